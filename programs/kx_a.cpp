@@ -1,0 +1,10 @@
+// The main program.
+#include <cstdio>
+
+#include "runtime/runtime.h"
+
+int main() {
+    xb::initRuntime();
+    std::puts("kx_a");
+    return 0;
+}

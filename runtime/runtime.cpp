@@ -1,0 +1,17 @@
+#include "runtime/runtime.h"
+
+namespace xb {
+
+void initRuntime() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerValueFunctions();
+    registerExprFunctions();
+    registerSysFunctions();
+    registerDbfFunctions();
+    registerTermFunctions();
+    registerOutFunctions();
+}
+
+}  // namespace xb

@@ -1,0 +1,7 @@
+#include "runtime/runtime.h"
+
+namespace xb {
+
+void registerTermFunctions() {}
+
+}  // namespace xb

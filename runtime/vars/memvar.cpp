@@ -1,0 +1,117 @@
+#include "runtime/vars/memvar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <unordered_map>
+
+#include "runtime/err/error.h"
+#include "runtime/vars/memvar_internal.h"
+
+namespace xb {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+struct Table {
+    std::unordered_map<std::string, std::unique_ptr<MemvarSymbol>> symbols;
+    std::vector<MemvarSymbol*> privates;  // declaration order; frames release from the end
+};
+
+Table& table() {
+    static Table t;
+    return t;
+}
+
+}  // namespace
+
+MemvarSymbol* memvarSymbol(std::string_view name) {
+    auto& t = table();
+    std::string key = upper(name);
+    auto it = t.symbols.find(key);
+    if (it != t.symbols.end()) return it->second.get();
+    auto sym = std::make_unique<MemvarSymbol>();
+    sym->name = key;
+    MemvarSymbol* p = sym.get();
+    t.symbols.emplace(std::move(key), std::move(sym));
+    return p;
+}
+
+size_t privateMark() { return table().privates.size(); }
+
+void releasePrivatesTo(size_t mark) {
+    auto& p = table().privates;
+    while (p.size() > mark) {
+        MemvarSymbol* s = p.back();
+        p.pop_back();
+        if (!s->slots.empty()) s->slots.pop_back();
+    }
+}
+
+Var::Var(std::string_view name) : sym_(memvarSymbol(name)) {}
+
+bool Var::exists() const { return !sym_->slots.empty(); }
+
+Value& Var::ref() const {
+    if (sym_->slots.empty()) {
+        Error e;
+        e.genCode = EG_NOVAR;
+        e.operation = sym_->name;
+        e.canDefault = true;
+        raise(e);
+        // A default creates the variable as a private, so the caller has a slot to work on.
+        declarePrivate(sym_->name);
+    }
+    return *sym_->slots.back();
+}
+
+void Var::set(Value v) const {
+    if (sym_->slots.empty()) declarePrivate(sym_->name);
+    *sym_->slots.back() = std::move(v);
+}
+
+const std::string& Var::name() const { return sym_->name; }
+
+void declarePublic(std::string_view name, Value init) {
+    MemvarSymbol* s = memvarSymbol(name);
+    if (s->hasPublic) return;
+    s->slots.insert(s->slots.begin(), std::make_unique<Value>(std::move(init)));
+    s->hasPublic = true;
+}
+
+void declarePrivate(std::string_view name, Value init) {
+    MemvarSymbol* s = memvarSymbol(name);
+    s->slots.push_back(std::make_unique<Value>(std::move(init)));
+    table().privates.push_back(s);
+}
+
+Value* findMemvar(std::string_view name) {
+    auto& t = table();
+    auto it = t.symbols.find(upper(name));
+    if (it == t.symbols.end() || it->second->slots.empty()) return nullptr;
+    return it->second->slots.back().get();
+}
+
+Value& assignMemvar(std::string_view name, Value v) {
+    MemvarSymbol* s = memvarSymbol(name);
+    if (s->slots.empty()) declarePrivate(s->name);
+    Value& slot = *s->slots.back();
+    slot = std::move(v);
+    return slot;
+}
+
+void clearMemvars() {
+    auto& t = table();
+    t.privates.clear();
+    for (auto& [k, s] : t.symbols) {
+        s->slots.clear();
+        s->hasPublic = false;
+    }
+}
+
+}  // namespace xb

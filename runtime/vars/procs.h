@@ -1,0 +1,79 @@
+// Procedures by name: the registry that menu rows, stored expressions, hot keys and print formats
+// call through, the argument slots, and the call stack of PROCNAME()/PROCLINE().
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace xb {
+
+// The arguments of one call. Each slot is either the caller's own variable (passed by reference:
+// writing it writes the caller's variable) or a copy. Reading past the passed count gives NIL;
+// writing past it writes a scratch slot.
+class Args {
+public:
+    Args() = default;
+    Args(Value** slots, size_t count) : slots_(slots), n_(count) {}
+    size_t count() const { return n_; }  // PCOUNT()
+    Value& operator[](size_t i) { return i < n_ && slots_[i] ? *slots_[i] : scratch_; }
+    const Value& operator[](size_t i) const { return i < n_ && slots_[i] ? *slots_[i] : nil_; }
+    bool has(size_t i) const { return i < n_ && slots_[i] && !slots_[i]->isNil(); }
+
+private:
+    Value** slots_ = nullptr;
+    size_t n_ = 0;
+    Value scratch_;
+    Value nil_;
+};
+
+// Builds an Args from values held by the caller (all by value unless the caller passes pointers
+// to its own variables).
+class ArgList {
+public:
+    ArgList() = default;
+    ArgList(std::initializer_list<Value> vals);
+    void add(Value v);          // by value
+    void addRef(Value& slot);   // by reference
+    Args args();
+    std::vector<Value>& values() { return vals_; }
+
+private:
+    std::vector<Value> vals_;
+    std::vector<Value*> ptrs_;
+    std::vector<int> refIndex_;  // -1 by value, else index into refs_
+    std::vector<Value*> refs_;
+};
+
+using ProcFn = Value (*)(Args& args);
+
+// Registers fn under name (upper-cased). Registering a name again replaces the function.
+void registerProc(std::string_view name, ProcFn fn);
+// The function registered under name (any case), or nullptr.
+ProcFn findProc(std::string_view name);
+// Calls a procedure by name with a frame on the call stack; an unknown name raises
+// EG_NOFUNC ("Undefined function") through the error system.
+Value callProc(std::string_view name, Args& args);
+Value callProc(std::string_view name, ArgList args = {});
+// Every registered name, sorted (for tools and checks).
+std::vector<std::string> procNames();
+
+// The call stack. A ProcFrame is pushed for the life of one procedure call; privates declared while
+// it is the top frame are released when it is destroyed.
+class ProcFrame {
+public:
+    explicit ProcFrame(std::string_view name);
+    ~ProcFrame();
+    ProcFrame(const ProcFrame&) = delete;
+    ProcFrame& operator=(const ProcFrame&) = delete;
+};
+// Sets the line number of the top frame (for PROCLINE and the error report).
+void setProcLine(int line);
+// PROCNAME(n) / PROCLINE(n): n = 0 the current procedure, 1 its caller; "" / 0 beyond the stack.
+std::string procName(int level = 0);
+int procLine(int level = 0);
+int callDepth();
+
+}  // namespace xb
