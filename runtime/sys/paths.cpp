@@ -1,0 +1,335 @@
+// DOS-style paths on the host: drive mapping, case-insensitive resolution, the current DOS
+// drive and directory.
+#include "runtime/sys/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace xb {
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string lowerName(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = lowerAscii(c);
+    return r;
+}
+
+bool isSep(char c) { return c == '\\' || c == '/'; }
+
+struct DosState {
+    bool loaded = false;
+    std::array<std::optional<fs::path>, 26> roots;  // host folder of each mapped drive
+    std::array<std::string, 26> curDir;             // "\" or "\KX\DATA" per drive
+    int curDrive = 'C' - 'A';
+};
+
+std::mutex gMutex;
+DosState gState;
+
+fs::path normalHost(const fs::path& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    if (ec) a = p;
+    a = a.lexically_normal();
+    // "/tmp/x/" normalises to "/tmp/x/"; drop the trailing separator (but keep "/").
+    std::string s = a.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return fs::path(s);
+}
+
+// The host folder of a drive (index 0..25), or nullopt when the drive is not mapped.
+std::optional<fs::path> rootOf(const DosState& st, int d) {
+    if (st.roots[d]) return st.roots[d];
+    if (d == 'C' - 'A') return fs::path("/");
+    return std::nullopt;
+}
+
+std::string dosFormLocked(const DosState& st, const fs::path& host, int* driveOut);
+
+void loadLocked(DosState& st) {
+    if (st.loaded) return;
+    st.loaded = true;
+    for (int d = 0; d < 26; ++d) {
+        st.curDir[d] = "\\";
+        std::string var = "KX_DRIVE_";
+        var += char('A' + d);
+        const char* v = std::getenv(var.c_str());
+        if (v && *v) st.roots[d] = normalHost(v);
+    }
+    // Start in the DOS form of the process's current directory when it lies under a mapped
+    // drive; otherwise in C:\.
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (!ec) {
+        int drive = -1;
+        std::string dos = dosFormLocked(st, cwd, &drive);
+        if (!dos.empty() && drive >= 0) {
+            st.curDrive = drive;
+            st.curDir[drive] = dos.substr(2);
+        }
+    }
+}
+
+DosState& state() {
+    loadLocked(gState);
+    return gState;
+}
+
+std::string dosFormLocked(const DosState& st, const fs::path& host, int* driveOut) {
+    fs::path h = normalHost(host);
+    std::string hs = h.string();
+    int best = -1;
+    size_t bestLen = 0;
+    std::string bestRest;
+    for (int d = 0; d < 26; ++d) {
+        auto root = rootOf(st, d);
+        if (!root) continue;
+        std::string rs = root->string();
+        std::string rest;
+        if (rs == "/") {
+            rest = hs;
+        } else if (hs == rs) {
+            rest = "/";
+        } else if (hs.size() > rs.size() && hs.compare(0, rs.size(), rs) == 0 && hs[rs.size()] == '/') {
+            rest = hs.substr(rs.size());
+        } else {
+            continue;
+        }
+        // The most specific mapping wins (C:=/ covers everything).
+        if (best < 0 || rs.size() > bestLen) {
+            best = d;
+            bestLen = rs.size();
+            bestRest = rest;
+        }
+    }
+    if (best < 0) return "";
+    if (driveOut) *driveOut = best;
+    std::string out;
+    out += char('A' + best);
+    out += ':';
+    for (char c : bestRest) out += c == '/' ? '\\' : upperAscii(c);
+    if (out.size() < 3) out += '\\';
+    return out;
+}
+
+bool entryExists(const fs::path& p) {
+    struct stat sb;
+    return ::lstat(p.c_str(), &sb) == 0;
+}
+
+// The name of the entry of dir that matches name case-insensitively: the exact spelling when
+// it exists, else the all-lower-case spelling, else the byte-wise smallest of the names that
+// differ only in case. Empty when nothing matches.
+std::string matchEntry(const fs::path& dir, const std::string& name) {
+    if (entryExists(dir / name)) return name;
+    std::string low = lowerName(name);
+    if (low != name && entryExists(dir / low)) return low;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) return "";
+    std::string best;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::string n = it->path().filename().string();
+        if (n.size() != name.size() || lowerName(n) != low) continue;
+        if (best.empty() || n < best) best = n;
+    }
+    return best;
+}
+
+struct Parsed {
+    int drive = -1;                    // 0..25
+    std::vector<std::string> parts;    // components below the drive root
+    bool ok = false;
+};
+
+// Splits a DOS path into drive and components, relative ones taken from the drive's current
+// directory. ".." above the root stays at the root, as DOS does.
+Parsed parseLocked(const DosState& st, std::string_view dos) {
+    Parsed p;
+    size_t b = 0, e = dos.size();
+    while (b < e && (dos[b] == ' ' || dos[b] == '\t')) ++b;
+    while (e > b && (dos[e - 1] == ' ' || dos[e - 1] == '\t')) --e;
+    dos = dos.substr(b, e - b);
+    if (dos.find('\0') != std::string_view::npos) return p;
+    std::string_view rest = dos;
+    if (dos.size() >= 2 && dos[1] == ':') {
+        char L = upperAscii(dos[0]);
+        if (L < 'A' || L > 'Z') return p;
+        p.drive = L - 'A';
+        rest = dos.substr(2);
+    } else {
+        p.drive = st.curDrive;
+    }
+    auto push = [&](std::string_view comp) {
+        if (comp.empty() || comp == ".") return;
+        if (comp == "..") {
+            if (!p.parts.empty()) p.parts.pop_back();
+            return;
+        }
+        p.parts.emplace_back(comp);
+    };
+    auto split = [&](std::string_view s) {
+        size_t i = 0;
+        while (i <= s.size()) {
+            size_t j = i;
+            while (j < s.size() && !isSep(s[j])) ++j;
+            push(s.substr(i, j - i));
+            i = j + 1;
+        }
+    };
+    if (rest.empty() || !isSep(rest[0])) split(st.curDir[p.drive]);
+    split(rest);
+    p.ok = true;
+    return p;
+}
+
+fs::path resolveLocked(const DosState& st, const Parsed& p, bool forCreate) {
+    auto root = rootOf(st, p.drive);
+    if (!root) return {};
+    fs::path cur = *root;
+    bool exists = true;
+    for (const std::string& comp : p.parts) {
+        if (exists) {
+            std::string m = matchEntry(cur, comp);
+            if (!m.empty()) {
+                cur /= m;
+                continue;
+            }
+            exists = false;
+        }
+        cur /= forCreate ? lowerName(comp) : comp;
+    }
+    return cur;
+}
+
+}  // namespace
+
+fs::path hostPath(std::string_view dos, bool forCreate) {
+    std::lock_guard<std::mutex> lk(gMutex);
+    const DosState& st = state();
+    Parsed p = parseLocked(st, dos);
+    if (!p.ok) return {};
+    return resolveLocked(st, p, forCreate);
+}
+
+std::string dosPath(const fs::path& host) {
+    std::lock_guard<std::mutex> lk(gMutex);
+    return dosFormLocked(state(), host, nullptr);
+}
+
+std::string fullDosPath(std::string_view dos) {
+    std::lock_guard<std::mutex> lk(gMutex);
+    const DosState& st = state();
+    Parsed p = parseLocked(st, dos);
+    if (!p.ok) return "";
+    std::string out;
+    out += char('A' + p.drive);
+    out += ':';
+    if (p.parts.empty()) out += '\\';
+    for (const auto& c : p.parts) {
+        out += '\\';
+        for (char ch : c) out += upperAscii(ch);
+    }
+    return out;
+}
+
+std::string currentDrive() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    return std::string(1, char('A' + state().curDrive));
+}
+
+std::string currentDosDir() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    const DosState& st = state();
+    return st.curDir[st.curDrive];
+}
+
+std::string currentDosFolder() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    const DosState& st = state();
+    return std::string(1, char('A' + st.curDrive)) + ":" + st.curDir[st.curDrive];
+}
+
+std::string currentDosDir(char drive) {
+    char L = upperAscii(drive);
+    if (L < 'A' || L > 'Z') return "";
+    std::lock_guard<std::mutex> lk(gMutex);
+    return state().curDir[L - 'A'];
+}
+
+bool changeDosDir(std::string_view dosDir) {
+    std::lock_guard<std::mutex> lk(gMutex);
+    DosState& st = state();
+    Parsed p = parseLocked(st, dosDir);
+    if (!p.ok) return false;
+    fs::path h = resolveLocked(st, p, false);
+    std::error_code ec;
+    if (h.empty() || !fs::is_directory(h, ec)) return false;
+    std::string d;
+    for (const auto& c : p.parts) {
+        d += '\\';
+        for (char ch : c) d += upperAscii(ch);
+    }
+    if (d.empty()) d = "\\";
+    st.curDir[p.drive] = d;
+    st.curDrive = p.drive;
+    return true;
+}
+
+bool changeDrive(char drive) {
+    char L = upperAscii(drive);
+    if (L < 'A' || L > 'Z') return false;
+    std::lock_guard<std::mutex> lk(gMutex);
+    DosState& st = state();
+    if (!rootOf(st, L - 'A')) return false;
+    st.curDrive = L - 'A';
+    return true;
+}
+
+bool driveMapped(char drive) {
+    char L = upperAscii(drive);
+    if (L < 'A' || L > 'Z') return false;
+    std::lock_guard<std::mutex> lk(gMutex);
+    return rootOf(state(), L - 'A').has_value();
+}
+
+fs::path driveRoot(char drive) {
+    char L = upperAscii(drive);
+    if (L < 'A' || L > 'Z') return {};
+    std::lock_guard<std::mutex> lk(gMutex);
+    auto r = rootOf(state(), L - 'A');
+    return r ? *r : fs::path();
+}
+
+void reloadDosState() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    gState = DosState{};
+    loadLocked(gState);
+}
+
+void setDriveMapping(char drive, const fs::path& hostFolder) {
+    char L = upperAscii(drive);
+    if (L < 'A' || L > 'Z') return;
+    std::lock_guard<std::mutex> lk(gMutex);
+    DosState& st = state();
+    int d = L - 'A';
+    if (hostFolder.empty())
+        st.roots[d].reset();
+    else
+        st.roots[d] = normalHost(hostFolder);
+    st.curDir[d] = "\\";
+}
+
+}  // namespace xb
