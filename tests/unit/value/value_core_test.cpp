@@ -12,7 +12,9 @@ TEST(ValueCore, DatesRoundTripThroughDtos) {
     for (auto& c : cases) {
         int32_t j = xb::dateFromDtos(c.dtos);
         EXPECT_EQ(j != 0, c.valid) << c.dtos;
-        if (c.valid) EXPECT_EQ(xb::dateToDtos(j), c.dtos);
+        if (c.valid) {
+            EXPECT_EQ(xb::dateToDtos(j), c.dtos);
+        }
     }
     EXPECT_EQ(xb::dateToDtos(0), "        ");
     EXPECT_EQ(xb::dateFromDtos("20240301") - xb::dateFromDtos("20240228"), 2);
