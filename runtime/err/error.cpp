@@ -18,6 +18,8 @@ std::string whatOf(const Error& e) {
 }
 }  // namespace
 
+std::string errorText(const Error& e) { return whatOf(e); }
+
 RuntimeError::RuntimeError(Error e) : std::runtime_error(whatOf(e)), err_(std::move(e)) {}
 
 ErrorBlock setErrorBlock(ErrorBlock b) {
@@ -33,14 +35,18 @@ ErrorAnswer raise(Error& e) {
     ++e.tries;
     const ErrorBlock& b = currentBlock();
     if (!b) throw RuntimeError(e);
-    ErrorAnswer a = b(e);
+    // The block may run code that raises again; keep a copy of what this raise needs.
+    ErrorBlock block = b;
+    ErrorAnswer a = block(e);
     switch (a.kind) {
         case ErrorAnswer::Retry:
-            if (!e.canRetry) throw RuntimeError(e);
-            break;
+            if (e.canRetry) break;
+            if (e.canSubstitute) return ErrorAnswer::substitute(Value::logic(true));
+            throw RuntimeError(e);
         case ErrorAnswer::Default:
-            if (!e.canDefault && !e.canSubstitute) throw RuntimeError(e);
-            break;
+            if (e.canDefault) break;
+            if (e.canSubstitute) return ErrorAnswer::substitute(Value::logic(false));
+            throw RuntimeError(e);
         case ErrorAnswer::Substitute:
             if (!e.canSubstitute && !e.canDefault) throw RuntimeError(e);
             break;
@@ -61,6 +67,20 @@ Value raiseValue(int genCode, std::string description, std::string operation, st
     ErrorAnswer a = raise(e);
     return a.kind == ErrorAnswer::Substitute ? a.value : Value();
 }
+
+void breakOut(Value value) { throw Break{std::move(value)}; }
+
+bool beginSequence(const std::function<void()>& body, const std::function<void(const Value&)>& recover) {
+    try {
+        body();
+        return true;
+    } catch (Break& b) {
+        if (recover) recover(b.value);
+        return false;
+    }
+}
+
+void quit() { throw QuitRequest{g_errorLevel}; }
 
 int errorLevel() { return g_errorLevel; }
 

@@ -75,9 +75,11 @@ ErrorBlock setErrorBlock(ErrorBlock b);
 const ErrorBlock& errorBlock();
 
 // Raises an error: counts the try, calls the error block and returns its answer. With no block
-// installed the error is thrown as RuntimeError. An answer the error does not allow (a retry when
-// canRetry is false, a default when canDefault is false and canSubstitute is false) is turned into
-// RuntimeError as well, so a caller never goes on after a refused answer.
+// installed the error is thrown as RuntimeError. As in the xBase runtime, where the block's logical
+// answer becomes the value of a failed operation that may be substituted, a retry of an error that
+// cannot be retried but can be substituted comes back as Substitute(.T.), and a default of one that
+// cannot be defaulted as Substitute(.F.). Any other answer the error does not allow is turned into
+// RuntimeError, so a caller never goes on after a refused answer.
 ErrorAnswer raise(Error& e);
 
 // Shorthand for the common case: raise and throw unless the block substitutes or defaults;
@@ -85,9 +87,31 @@ ErrorAnswer raise(Error& e);
 Value raiseValue(int genCode, std::string description, std::string operation,
                  std::vector<Value> args = {}, std::string subSystem = "BASE", int subCode = 0);
 
+// BREAK [value]: leaves the running operation for the nearest recovery point.
+[[noreturn]] void breakOut(Value value = Value());
+// BEGIN SEQUENCE ... RECOVER USING v ... END: runs body; a Break thrown inside ends it and, when
+// given, recover runs with the break value. Returns true when body ran to its end.
+bool beginSequence(const std::function<void()>& body,
+                   const std::function<void(const Value&)>& recover = nullptr);
+// QUIT: ends the program through the entry point's catch of QuitRequest, with ERRORLEVEL().
+[[noreturn]] void quit();
+// Temporarily installs a block and puts the old one back on leaving the scope.
+class ErrorBlockScope {
+public:
+    explicit ErrorBlockScope(ErrorBlock b) : old_(setErrorBlock(std::move(b))) {}
+    ~ErrorBlockScope() { setErrorBlock(std::move(old_)); }
+    ErrorBlockScope(const ErrorBlockScope&) = delete;
+    ErrorBlockScope& operator=(const ErrorBlockScope&) = delete;
+private:
+    ErrorBlock old_;
+};
+
 // ERRORLEVEL(): the exit code the program will end with.
 int errorLevel();
 int setErrorLevel(int level);  // returns the old level
+
+// One line for reports: "BASE/1003 Variable does not exist: X (file)".
+std::string errorText(const Error& e);
 
 // The xBase runtime's default description of a generic code ("Argument error", ...).
 std::string genCodeDescription(int genCode);

@@ -58,14 +58,18 @@ Var::Var(std::string_view name) : sym_(memvarSymbol(name)) {}
 bool Var::exists() const { return !sym_->slots.empty(); }
 
 Value& Var::ref() const {
-    if (sym_->slots.empty()) {
-        Error e;
-        e.genCode = EG_NOVAR;
-        e.operation = sym_->name;
-        e.canDefault = true;
-        raise(e);
-        // A default creates the variable as a private, so the caller has a slot to work on.
-        declarePrivate(sym_->name);
+    if (!sym_->slots.empty()) return *sym_->slots.back();
+    Error e;
+    e.genCode = EG_NOVAR;
+    e.subCode = 1003;
+    e.operation = sym_->name;
+    e.canRetry = true;
+    e.canDefault = true;
+    while (sym_->slots.empty()) {
+        ErrorAnswer a = raise(e);
+        if (a.kind == ErrorAnswer::Retry) continue;  // the block may have created it
+        // A default (or substitute) creates the variable as a private, so the caller has a slot.
+        declarePrivate(sym_->name, a.kind == ErrorAnswer::Substitute ? a.value : Value());
     }
     return *sym_->slots.back();
 }
@@ -104,6 +108,24 @@ Value& assignMemvar(std::string_view name, Value v) {
     slot = std::move(v);
     return slot;
 }
+
+Value getMemvar(std::string_view name) {
+    if (Value* v = findMemvar(name)) return *v;
+    Error e;
+    e.genCode = EG_NOVAR;
+    e.subCode = 1003;
+    e.operation = upper(name);
+    e.canRetry = true;
+    e.canDefault = true;
+    for (;;) {
+        if (Value* v = findMemvar(name)) return *v;
+        ErrorAnswer a = raise(e);
+        if (a.kind == ErrorAnswer::Retry) continue;
+        return a.kind == ErrorAnswer::Substitute ? a.value : Value();
+    }
+}
+
+bool memvarExists(std::string_view name) { return findMemvar(name) != nullptr; }
 
 void clearMemvars() {
     auto& t = table();

@@ -41,6 +41,10 @@ Value* findMemvar(std::string_view name);
 // Assignment by a name known only at run time: an existing visible slot is written, else a
 // private of the current frame is created (the xBase rule for assignment to an undeclared name).
 Value& assignMemvar(std::string_view name, Value v);
+// Reads a variable by a name known only at run time; raises EG_NOVAR (BASE/1003) when none is
+// visible, giving NIL when the error block takes the default.
+Value getMemvar(std::string_view name);
+bool memvarExists(std::string_view name);
 // Releases every public and private (used between tests and at program end).
 void clearMemvars();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <unordered_map>
 
 #include "runtime/err/error.h"
@@ -17,14 +18,16 @@ std::string upper(std::string_view s) {
     return r;
 }
 
-std::unordered_map<std::string, ProcFn>& registry() {
-    static std::unordered_map<std::string, ProcFn> r;
+// Rows are heap-held and never erased, so a ProcEntry* stays valid for the whole run.
+std::unordered_map<std::string, std::unique_ptr<ProcEntry>>& registry() {
+    static std::unordered_map<std::string, std::unique_ptr<ProcEntry>> r;
     return r;
 }
 
 struct FrameRec {
     std::string name;
     int line = 0;
+    int argCount = 0;
     size_t privMark = 0;
 };
 
@@ -32,6 +35,22 @@ std::vector<FrameRec>& stack() {
     static std::vector<FrameRec> s;
     return s;
 }
+
+void pushFrame(std::string name, int argCount) {
+    stack().push_back({std::move(name), 0, argCount, privateMark()});
+}
+
+// Pops the frame of one call, releasing the privates it declared, also when the call throws.
+struct CallGuard {
+    CallGuard(const std::string& name, int argCount) { pushFrame(name, argCount); }
+    ~CallGuard() {
+        auto& s = stack();
+        releasePrivatesTo(s.back().privMark);
+        s.pop_back();
+    }
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+};
 
 }  // namespace
 
@@ -57,31 +76,55 @@ Args ArgList::args() {
     return Args(ptrs_.data(), ptrs_.size());
 }
 
-void registerProc(std::string_view name, ProcFn fn) { registry()[upper(name)] = fn; }
+ProcEntry* procEntry(std::string_view name) {
+    auto& r = registry();
+    std::string key = upper(name);
+    auto it = r.find(key);
+    if (it != r.end()) return it->second.get();
+    auto e = std::make_unique<ProcEntry>();
+    e->name = key;
+    ProcEntry* p = e.get();
+    r.emplace(std::move(key), std::move(e));
+    return p;
+}
+
+void registerProc(std::string_view name, ProcFn fn) { registerProc(name, fn, PROC_NONE); }
+
+void registerProc(std::string_view name, ProcFn fn, unsigned flags) {
+    ProcEntry* e = procEntry(name);
+    e->fn = fn;
+    e->flags = flags;
+}
 
 ProcFn findProc(std::string_view name) {
     auto& r = registry();
     auto it = r.find(upper(name));
-    return it == r.end() ? nullptr : it->second;
+    return it == r.end() ? nullptr : it->second->fn;
 }
 
-Value callProc(std::string_view name, Args& args) {
+Value callEntry(ProcEntry* entry, Args& args) {
+    if (ProcFn fn = entry->fn) {
+        CallGuard frame(entry->name, int(args.count()));
+        return fn(args);
+    }
+    Error e;  // one error for all the tries, so that e.tries counts them
+    e.genCode = EG_NOFUNC;
+    e.subCode = 1001;
+    e.operation = entry->name;
+    e.canRetry = true;
+    e.canDefault = true;
     for (;;) {
-        ProcFn fn = findProc(name);
-        if (fn) {
-            ProcFrame frame(name);
+        if (ProcFn fn = entry->fn) {
+            CallGuard frame(entry->name, int(args.count()));
             return fn(args);
         }
-        Error e;
-        e.genCode = EG_NOFUNC;
-        e.operation = upper(name);
-        e.canRetry = true;
-        e.canDefault = true;
         ErrorAnswer a = raise(e);
         if (a.kind == ErrorAnswer::Retry) continue;
         return a.kind == ErrorAnswer::Substitute ? a.value : Value();
     }
 }
+
+Value callProc(std::string_view name, Args& args) { return callEntry(procEntry(name), args); }
 
 Value callProc(std::string_view name, ArgList args) {
     Args a = args.args();
@@ -90,12 +133,13 @@ Value callProc(std::string_view name, ArgList args) {
 
 std::vector<std::string> procNames() {
     std::vector<std::string> names;
-    for (auto& [k, v] : registry()) names.push_back(k);
+    for (auto& [k, v] : registry())
+        if (v->fn) names.push_back(k);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-ProcFrame::ProcFrame(std::string_view name) { stack().push_back({upper(name), 0, privateMark()}); }
+ProcFrame::ProcFrame(std::string_view name) { pushFrame(upper(name), 0); }
 
 ProcFrame::~ProcFrame() {
     auto& s = stack();
@@ -117,6 +161,12 @@ int procLine(int level) {
     auto& s = stack();
     if (level < 0 || size_t(level) >= s.size()) return 0;
     return s[s.size() - 1 - size_t(level)].line;
+}
+
+int procArgCount(int level) {
+    auto& s = stack();
+    if (level < 0 || size_t(level) >= s.size()) return 0;
+    return s[s.size() - 1 - size_t(level)].argCount;
 }
 
 int callDepth() { return int(stack().size()); }

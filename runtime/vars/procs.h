@@ -49,8 +49,29 @@ private:
 
 using ProcFn = Value (*)(Args& args);
 
+// Flags of a registered procedure.
+enum ProcFlags : unsigned {
+    PROC_NONE = 0,
+    // Runs programs or writes, renames or erases files: callable from C++ only, never from text
+    // that the expression engine compiles (stored filters, formulas, formats, macros).
+    PROC_NOT_FROM_TEXT = 1,
+};
+
+// One registry row. Rows live for the whole run (a name's row is kept when its function is
+// replaced), so the expression engine resolves a call's row once at compile time.
+struct ProcEntry {
+    std::string name;       // upper case
+    ProcFn fn = nullptr;    // nullptr: the name is not (yet) registered
+    unsigned flags = PROC_NONE;
+};
+
 // Registers fn under name (upper-cased). Registering a name again replaces the function.
 void registerProc(std::string_view name, ProcFn fn);
+void registerProc(std::string_view name, ProcFn fn, unsigned flags);
+// The row of name, created empty when the name is not registered.
+ProcEntry* procEntry(std::string_view name);
+// callProc through a row resolved earlier.
+Value callEntry(ProcEntry* entry, Args& args);
 // The function registered under name (any case), or nullptr.
 ProcFn findProc(std::string_view name);
 // Calls a procedure by name with a frame on the call stack; an unknown name raises
@@ -75,5 +96,7 @@ void setProcLine(int line);
 std::string procName(int level = 0);
 int procLine(int level = 0);
 int callDepth();
+// The number of arguments passed to the procedure at the given level (PCOUNT()).
+int procArgCount(int level = 0);
 
 }  // namespace xb
