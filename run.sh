@@ -4,7 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 scripts/build.sh build
-if [ -x build/tools/dorvu ] && [ ! -d demo ]; then
-  build/tools/dorvu demo demo
+if [ -x build/tools/dorvu ]; then
+  if [ ! -d demo ]; then
+    build/tools/dorvu demo demo
+  else
+    build/tools/dorvu restructure --root demo/kx --all-firms >/dev/null
+  fi
 fi
-exec build/programs/kx_a "$@"
+exec tools/launch.sh --build build --drive-c demo --prog demo/kx -- "$@"

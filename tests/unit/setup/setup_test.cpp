@@ -1,0 +1,620 @@
+// The setup tool end to end: trees it makes are complete and readable by the Perl XBase peer,
+// restructuring keeps every value, a re-index repairs a damaged index, users and passwords read
+// back through CONV, bad input changes nothing, and the launch command follows the flag files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/conv.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/runtime.h"
+#include "runtime/sys/paths.h"
+#include "runtime/vars/procs.h"
+#include "tools/dorvu/dictionary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a shell command line built from fixed parts and temporary paths (no outside input).
+Result sh(const std::string& cmd, const std::string& input = {}) {
+    Result r;
+    std::string line = cmd + " 2>&1";
+    fs::path in;
+    if (!input.empty()) {
+        in = fs::temp_directory_path() / ("kx_setup_in_" + std::to_string(::getpid()));
+        std::ofstream(in) << input;
+        line += " < '" + in.string() + "'";
+    }
+    FILE* p = ::popen(line.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (!in.empty()) fs::remove(in);
+    return r;
+}
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class Setup : public ::testing::Test {
+protected:
+    fs::path tmp, root, data;
+    std::string dorvu;
+
+    void SetUp() override {
+        xb::initRuntime();
+        tmp = fs::temp_directory_path() / ("kx_setup_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        root = tmp / "kx";
+        data = fs::path(KX_SOURCE_DIR) / "data";
+        ::setenv("KX_SECRET_FILE", (tmp / "secret").c_str(), 1);
+        dorvu = std::string(KX_BINARY_DIR) + "/tools/dorvu";
+        xb::setDriveMapping('C', tmp);
+    }
+    void TearDown() override {
+        xb::dbCloseAll();
+        fs::remove_all(tmp);
+    }
+
+    Result run(const std::string& args, const std::string& input = {}) {
+        return sh("'" + dorvu + "' " + args, input);
+    }
+    void makeTree() {
+        Result r = run("init --root " + q(root) + " --data " + q(data));
+        ASSERT_EQ(r.code, 0) << r.out;
+        r = run("firm --root " + q(root) + " --data " + q(data) +
+                " --letter A --name 'TEST FIRM' --folder a1 --from 20260401 --to 20270331");
+        ASSERT_EQ(r.code, 0) << r.out;
+    }
+    // Opens a table of the tree through the table layer (C: is the temporary folder).
+    void use(const std::string& dosName) {
+        xb::dbCloseAll();
+        ASSERT_TRUE(xb::dbUseArea(true, dosName, {}, 0)) << dosName;
+    }
+};
+
+// --- CONV ---------------------------------------------------------------------------------------
+
+TEST(Conv, RoundTripsEveryByteAtEveryPosition) {
+    for (int key : {kx::kConvKeyName, kx::kConvKeyPassword, kx::kConvKeySlot, kx::kConvKeyRights, 200}) {
+        for (int c = 0; c < 256; ++c) {
+            const std::string plain(10, char(c));
+            const std::string s = kx::scramble(plain, key);
+            ASSERT_EQ(s.size(), 10u);
+            EXPECT_EQ(kx::unscramble(s, key), plain) << "key " << key << " byte " << c;
+        }
+    }
+}
+
+TEST(Conv, ShiftIsPositionSquaredPlusKeyAndPadsToTen) {
+    struct Case { std::string in; int key; std::string out; };
+    const std::vector<Case> cases = {
+        {"A", 0, std::string("B") + char(' ' + 4) + char(' ' + 9) + char(' ' + 16) + char(' ' + 25) +
+                     char(' ' + 36) + char(' ' + 49) + char(' ' + 64) + char(' ' + 81) + char(' ' + 100)},
+        {"0123456789AB", 5, kx::scramble("0123456789", 5)},  // cut to ten
+        {std::string(1, char(250)), 10, std::string(1, char((250 + 11) % 256)) + kx::scramble("", 10).substr(1)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::scramble(c.in, c.key), c.out) << c.in;
+    // Printable text never scrambles into a blank or wraps past 255 with the system's keys.
+    for (int key : {kx::kConvKeyName, kx::kConvKeyPassword, kx::kConvKeySlot, kx::kConvKeyRights})
+        for (int c = 32; c < 127; ++c)
+            for (unsigned char s : kx::scramble(std::string(10, char(c)), key)) EXPECT_GT(int(s), 32);
+    // Unscrambling keeps a short field short (a five-character slot).
+    EXPECT_EQ(kx::unscramble(kx::scramble(" 1   ", kx::kConvKeySlot).substr(0, 5), kx::kConvKeySlot), " 1   ");
+}
+
+TEST(Conv, RegisteredProcedureWorksOnTheCallersField) {
+    xb::initRuntime();
+    kx::registerConvProcs();
+    xb::Value field = xb::Value::str("secret");
+    xb::ArgList args;
+    args.add(xb::Value::str("0"));
+    args.addRef(field);
+    args.add(xb::Value::num(kx::kConvKeyPassword));
+    xb::callProc("conv", std::move(args));
+    EXPECT_EQ(field.s(), kx::scramble("secret", kx::kConvKeyPassword));
+    xb::ArgList back;
+    back.add(xb::Value::str("1"));
+    back.addRef(field);
+    back.add(xb::Value::num(kx::kConvKeyPassword));
+    xb::callProc("CONV", std::move(back));
+    EXPECT_EQ(field.s(), "secret    ");
+}
+
+TEST(Conv, FirmSlotsAndRightsKeys) {
+    EXPECT_EQ(kx::firmSlotNumber('0'), 1);
+    EXPECT_EQ(kx::firmSlotNumber('A'), 11);
+    EXPECT_EQ(kx::firmSlotNumber('a'), 11);
+    EXPECT_EQ(kx::firmSlotNumber('Z'), 36);
+    EXPECT_EQ(kx::firmSlotNumber('-'), 0);
+    int width = 0;
+    for (const auto& f : kx::kSlotFields) width += f.width;
+    EXPECT_GE(width / kx::kSlotWidth, 36);  // a slot for every firm letter
+    const std::string slot = kx::makeFirmSlot('1');
+    ASSERT_EQ(slot.size(), 5u);
+    EXPECT_NE(slot, "     ");  // a granted slot is never blank
+    EXPECT_EQ(kx::unscramble(slot, kx::kConvKeySlot)[1], '1');
+    const std::string key = kx::rightsRowKey('1', 'd', 'A');
+    EXPECT_EQ(key.size(), 5u);
+    EXPECT_EQ(key[0], 'u');
+    EXPECT_EQ(key.substr(1), kx::scramble("1dA0", kx::kConvKeyRights).substr(0, 4));
+    EXPECT_NE(kx::rightsRowKey('2', 'd', 'A'), key);
+}
+
+// --- the installation data ------------------------------------------------------------------------
+
+TEST(Data, DictionaryAndMenusAreConsistent) {
+    const fs::path dir = fs::path(KX_SOURCE_DIR) / "data";
+    for (char ed : {'A', 'K'}) {
+        const dorvu::Dictionary d(dir, ed);  // throws on a malformed row
+        // Every table has fields, and every index key names fields of its table.
+        for (auto f : {dorvu::Folder::Root, dorvu::Folder::Prog, dorvu::Folder::Firm, dorvu::Folder::Work}) {
+            for (const auto* t : d.tables(f)) {
+                EXPECT_FALSE(t->fields.empty()) << t->name;
+                std::set<std::string> names;
+                for (const auto& fd : t->fields) names.insert(fd.name);
+                for (const auto& ix : d.indexes(t->name)) {
+                    std::string word;
+                    for (size_t i = 0; i <= ix.key.size(); ++i) {
+                        const char c = i < ix.key.size() ? ix.key[i] : ' ';
+                        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') { word += c; continue; }
+                        const bool call = c == '(';
+                        if (!word.empty() && !call && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+                            EXPECT_TRUE(names.count(word)) << t->name << " index " << ix.file << ": " << word;
+                        }
+                        word.clear();
+                    }
+                }
+            }
+        }
+        // Menu rows: the top menu leads to sub menus that exist, and each sub menu's hot letters
+        // are distinct so that a letter chooses one row.
+        const auto& m = d.menu();
+        std::set<std::string> subs;
+        std::map<std::string, std::set<char>> letters;
+        for (const auto& r : m.rows) {
+            const std::string nn = m.at(r, "NN"), nd = m.at(r, "ND");
+            ASSERT_FALSE(nd.empty());
+            if (nn == "m01") { subs.insert(std::string(1, char(std::tolower(nd[0]))) + "01"); continue; }
+            EXPECT_TRUE(letters[nn].insert(nd[0]).second) << ed << " " << nn << " " << nd;
+            const std::string dprg = m.at(r, "DPRG"), px2 = m.at(r, "PX2");
+            EXPECT_FALSE(dprg.empty()) << nd;
+            if (dprg == "*") {
+                EXPECT_TRUE(px2.empty()) << nd << ": an unfinished row must not hand over";
+            }
+        }
+        for (const auto& s : subs) EXPECT_TRUE(letters.count(s)) << "sub menu " << s << " has no rows";
+    }
+}
+
+// --- trees --------------------------------------------------------------------------------------
+
+TEST_F(Setup, NewTreeHasEveryTableAndIndexAndThePerlPeerReadsThem) {
+    makeTree();
+    const dorvu::Dictionary d(data, 'A');
+    // The tables and index files expected in each folder, with their fields.
+    struct Expect { fs::path file; std::string fields; bool index; std::string key; };
+    std::vector<Expect> expect;
+    auto add = [&](dorvu::Folder f, const fs::path& dir, std::vector<dorvu::Folder> from) {
+        std::set<std::string> seen;
+        for (auto tf : from)
+            for (const auto* t : d.tables(tf)) {
+                if (!seen.insert(t->file()).second) continue;
+                std::string names;
+                for (const auto& fd : t->fields) names += fd.name + ":" + fd.type + std::to_string(fd.len) + ",";
+                expect.push_back({dir / t->file(), names, false, {}});
+                if (tf == dorvu::Folder::Work && f == dorvu::Folder::Root) continue;
+                for (const auto& ix : d.indexes(t->name)) expect.push_back({dir / (ix.file + ".ntx"), t->file(), true, ix.key});
+            }
+    };
+    add(dorvu::Folder::Root, root, {dorvu::Folder::Root, dorvu::Folder::Work, dorvu::Folder::Prog});
+    add(dorvu::Folder::Firm, root / "a1", {dorvu::Folder::Firm, dorvu::Folder::Work});
+    ASSERT_GT(expect.size(), 300u);
+
+    // One Perl run reads every table (field list) and every index (key count and key text).
+    std::ostringstream script;
+    script << "use XBase; use XBase::Index;\n";
+    for (const auto& e : expect) {
+        if (!e.index) {
+            script << "{ my $t = XBase->new(q{" << e.file.string() << "}) or die XBase->errstr; "
+                   << "print q{T " << e.file.string() << " }, join(q{}, map { $_ . q{:} . $t->field_type($_) . $t->field_length($_) . q{,} } $t->field_names), qq{\\n}; $t->close; }\n";
+        } else {
+            script << "{ my $i = XBase::Index->new(q{" << e.file.string() << "}, type => q{C}) or die XBase::Index->errstr; "
+                   << "$i->prepare_select; my $n = 0; $n++ while $i->fetch; print q{I " << e.file.string() << " }, $n, q{ }, $i->{key_string}, qq{\\n}; }\n";
+        }
+    }
+    const fs::path pl = tmp / "check.pl";
+    std::ofstream(pl) << script.str();
+    const Result r = sh("perl " + q(pl));
+    ASSERT_EQ(r.code, 0) << r.out.substr(0, 2000);
+    std::map<std::string, std::string> got;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t a = line.find(' ', 2);
+        if (line.size() > 2 && a != std::string::npos) got[line.substr(2, a - 2)] = line.substr(a + 1);
+    }
+    for (const auto& e : expect) {
+        ASSERT_TRUE(got.count(e.file.string())) << "missing " << e.file;
+        if (!e.index) {
+            EXPECT_EQ(got[e.file.string()], e.fields) << e.file;
+        } else {
+            // A new index of an empty table has no keys; its key expression reads back.
+            std::string key = e.key;
+            for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+            const std::string g = got[e.file.string()];
+            EXPECT_EQ(g.substr(g.find(' ') + 1), key.substr(0, key.find(' '))) << e.file;
+        }
+    }
+    // The installation secret was made owner-only.
+    struct stat st{};
+    ASSERT_EQ(::stat((tmp / "secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readAll(tmp / "secret").size(), 65u);
+}
+
+TEST_F(Setup, RestructureAddsAndWidensFieldsAndKeepsEveryValue) {
+    makeTree();
+    // Records in the party table, one of them given up (deleted), one with a full-width address.
+    use("C:\\kx\\a1\\customer.dbf");
+    const std::vector<std::vector<std::string>> rows = {
+        {"S0001", "14 RANADE ROAD", "27AABCS1429B1ZB"},
+        {"S0002", std::string(35, 'X'), "29AAFCK5017M1ZQ"},
+        {"00000", "GIVEN UP", ""},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CCC", xb::Value::str(r[0]));
+        xb::fieldPut("CA1", xb::Value::str(r[1]));
+        xb::fieldPut("CDL", xb::Value::str(r[2]));
+        xb::fieldPut("CTT", xb::Value::numw(1234.5, 10, 2));
+        if (r[0] == "00000") xb::dbDelete();
+    }
+    xb::dbCloseAll();
+
+    // A changed dictionary: CA1 widened to 50, a new field NEWFLD after it.
+    const fs::path data2 = tmp / "data2";
+    fs::copy(data, data2, fs::copy_options::recursive);
+    {
+        std::string text = readAll(data2 / "dictionary.csv");
+        const std::string from = "customer,CA1,C,35,0,";
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "customer,CA1,C,50,0,");
+        const size_t eol = text.find('\n', at);
+        text.insert(eol + 1, "customer,NEWFLD,N,8,2,,,,,,001,Y,firm,inferred,test field\n");
+        // A work table grows too: its template in the data root and its copy in the firm.
+        const size_t w = text.find("vcash2,NU,");
+        ASSERT_NE(w, std::string::npos);
+        text.insert(text.find('\n', w) + 1, "vcash2,MARK,C,1,0,,,,,,000,N,work,inferred,test field\n");
+        std::ofstream(data2 / "dictionary.csv", std::ios::binary) << text;
+        // A procedure landed: its menu row now names it.
+        std::string menu = readAll(data2 / "menu_sys2a.csv");
+        const std::string row = "d01,A.Despatch Mgmt.,,7,4,\"Sales bills: add, change, print\",,12,31,13,31,,,*,";
+        const size_t m = menu.find(row);
+        ASSERT_NE(m, std::string::npos);
+        menu.replace(m + row.size() - 2, 1, "ASPRG1");
+        std::ofstream(data2 / "menu_sys2a.csv", std::ios::binary) << menu;
+    }
+    const Result r = run("restructure --root " + q(root) + " --data " + q(data2) + " --firm A");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("restructured customer.dbf (3 records)"), std::string::npos) << r.out;
+
+    use("C:\\kx\\a1\\customer.dbf");
+    ASSERT_EQ(xb::lastRec(), 3u);
+    EXPECT_EQ(xb::fieldInfo(xb::fieldPos("CA1")).len, 50);
+    ASSERT_GT(xb::fieldPos("NEWFLD"), 0);
+    EXPECT_EQ(xb::fieldPos("NEWFLD"), xb::fieldPos("CA1") + 1);
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+        xb::dbGoTo(i + 1);
+        EXPECT_EQ(xb::fieldGet("CCC").s(), rows[i][0]);
+        std::string ca1 = rows[i][1];
+        ca1.resize(50, ' ');
+        EXPECT_EQ(xb::fieldGet("CA1").s(), ca1);
+        EXPECT_EQ(xb::fieldGet("CDL").s().substr(0, 15), rows[i][2].empty() ? std::string(15, ' ') : rows[i][2]);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("CTT").n(), 1234.5);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("NEWFLD").n(), 0.0);
+        EXPECT_EQ(xb::deleted(), rows[i][0] == "00000");
+    }
+    for (const std::string t : {"C:\\kx\\vcash2.dbf", "C:\\kx\\a1\\vcash2.dbf"}) {
+        use(t);
+        EXPECT_GT(xb::fieldPos("MARK"), 0) << t;
+    }
+    // Nodes are told to copy the work tables again.
+    use("C:\\kx\\nodflag.dbf");
+    ASSERT_EQ(xb::lastRec(), 1u);
+    EXPECT_NE(xb::fieldGet("VERSION").s(), std::string(8, ' '));
+    // The menu table was reloaded from the installation data.
+    use("C:\\kx\\sys2a.dbf");
+    ASSERT_TRUE(xb::dbSetIndex("C:\\kx\\nnd.ntx"));
+    ASSERT_TRUE(xb::dbSeek(xb::Value::str("d01A")));
+    EXPECT_EQ(xb::fieldGet("DPRG").s().substr(0, 6), "ASPRG1");
+    use("C:\\kx\\a1\\customer.dbf");
+    // The table's index was rebuilt and finds every key.
+    ASSERT_TRUE(xb::dbSetIndex("C:\\kx\\a1\\ccc.ntx"));
+    EXPECT_TRUE(xb::dbSeek(xb::Value::str("S0002")));
+    EXPECT_EQ(xb::recNo(), 2u);
+    // While a program holds the table, a restructure refuses and leaves it alone.
+    const Result busy = run("restructure --root " + q(root) + " --data " + q(data) + " --firm A");
+    EXPECT_NE(busy.code, 0);
+    EXPECT_NE(busy.out.find("in use"), std::string::npos) << busy.out;
+    xb::dbCloseAll();
+
+    // A second run finds nothing to do; a narrower dictionary never cuts stored values.
+    const Result again = run("restructure --root " + q(root) + " --data " + q(data2) + " --firm A");
+    EXPECT_EQ(again.code, 0);
+    EXPECT_NE(again.out.find("\n0 tables changed"), std::string::npos) << again.out;
+    const Result narrow = run("restructure --root " + q(root) + " --data " + q(data) + " --firm A");
+    EXPECT_EQ(narrow.code, 0);
+    use("C:\\kx\\a1\\customer.dbf");
+    EXPECT_EQ(xb::fieldInfo(xb::fieldPos("CA1")).len, 50);
+    xb::dbGoTo(2);
+    EXPECT_EQ(xb::fieldGet("CA1").s().substr(0, 35), std::string(35, 'X'));
+    EXPECT_GT(xb::fieldPos("NEWFLD"), 0);  // a field the dictionary no longer names stays
+}
+
+TEST_F(Setup, ReindexRepairsADamagedIndex) {
+    makeTree();
+    use("C:\\kx\\a1\\master.dbf");
+    const std::vector<std::string> codes = {"S0003", "ACASH", "G0001", "S0001", "T0002"};
+    for (const auto& c : codes) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("MCE", xb::Value::str(c));
+        xb::fieldPut("MNE", xb::Value::str("NAME " + c));
+    }
+    xb::dbCloseAll();
+    // The index does not know the new records; then it is overwritten with rubbish.
+    const fs::path ntx = root / "a1" / "mce.ntx";
+    {
+        std::fstream f(ntx, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string junk(1500, '\xAB');
+        f.seekp(0);
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    const Result r = run("reindex --root " + q(root) + " --data " + q(data) + " --firm A");
+    ASSERT_EQ(r.code, 0) << r.out;
+    use("C:\\kx\\a1\\master.dbf");
+    ASSERT_TRUE(xb::dbSetIndex("C:\\kx\\a1\\mce.ntx"));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_TRUE(xb::dbSeek(xb::Value::str(codes[i]))) << codes[i];
+        EXPECT_EQ(xb::recNo(), uint32_t(i + 1));
+    }
+    xb::dbGoTop();
+    EXPECT_EQ(xb::fieldGet("MCE").s(), "ACASH");
+    xb::dbCloseAll();
+    const Result peer = sh("perl -MXBase::Index -e 'my $i = XBase::Index->new(q{" + ntx.string() +
+                           "}, type => q{C}) or die; $i->prepare_select; my @k; while (my @r = $i->fetch) { push @k, $r[0] } print qq{@k}'");
+    EXPECT_EQ(peer.out, "ACASH G0001 S0001 S0003 T0002");
+}
+
+TEST_F(Setup, UsersAndPasswordsReadBackThroughConv) {
+    makeTree();
+    struct Case { char code; std::string name, password, firms; };
+    const std::vector<Case> cases = {
+        {'1', "RAVI KUMAR", "s3cret!", "A:1"},
+        {'B', "A LONG NAME OF A USER", "0123456789", "A:0,Z:1"},
+        {'1', "RAVI K", "changed", "A:0"},  // changing an existing user
+    };
+    for (const auto& c : cases) {
+        const Result r = run("user --root " + q(root) + " --data " + q(data) + " --code " + c.code +
+                             " --name '" + c.name + "' --firms " + c.firms, c.password + "\n");
+        ASSERT_EQ(r.code, 0) << r.out;
+        use("C:\\kx\\sysmain.dbf");
+        int found = 0;
+        for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+            xb::dbGoTo(rec);
+            if (xb::fieldGet("VN").s() != std::string("u") + c.code) continue;
+            ++found;
+            std::string name = kx::unscramble(xb::fieldGet("VV").s().substr(0, 10), kx::kConvKeyName);
+            std::string pass = kx::unscramble(xb::fieldGet("MCN7").s().substr(0, 10), kx::kConvKeyPassword);
+            std::string wantName = c.name.substr(0, 10), wantPass = c.password;
+            wantName.resize(10, ' ');
+            wantPass.resize(10, ' ');
+            EXPECT_EQ(name, wantName);
+            EXPECT_EQ(pass, wantPass);
+            // The slot of firm A carries the level; other slots stay blank.
+            std::string slots;
+            for (const auto& f : kx::kSlotFields) {
+                std::string v = xb::fieldGet(f.name).s();
+                v.resize(size_t(f.width), ' ');
+                slots += v;
+            }
+            const size_t a = size_t(kx::firmSlotNumber('A') - 1) * 5;
+            EXPECT_EQ(kx::unscramble(slots.substr(a, 5), kx::kConvKeySlot)[1], c.firms[2]);
+            EXPECT_EQ(slots.substr(size_t(kx::firmSlotNumber('B') - 1) * 5, 5), "     ");
+            // The stored password is never the typed one.
+            EXPECT_EQ(xb::fieldGet("MCN7").s().find(c.password), std::string::npos);
+        }
+        EXPECT_EQ(found, 1) << c.code;
+        xb::dbCloseAll();
+        const Result chk = run("check-user --root " + q(root) + " --data " + q(data) + " --code " + c.code, c.password + "\n");
+        EXPECT_EQ(chk.code, 0) << chk.out;
+        EXPECT_EQ(chk.out.find(c.password), std::string::npos) << "the password is never shown";
+    }
+    // The administrator starts with the undefined marker, then gets a password.
+    use("C:\\kx\\sysmain.dbf");
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("VN").s() == "u0") {
+            EXPECT_EQ(kx::unscramble(xb::fieldGet("MCN7").s().substr(0, 10), kx::kConvKeyPassword).substr(0, 8),
+                      kx::kNoAdminPassword);
+        }
+    }
+    xb::dbCloseAll();
+    ASSERT_EQ(run("admin-password --root " + q(root) + " --data " + q(data), "adm1n\n").code, 0);
+    EXPECT_EQ(run("check-user --root " + q(root) + " --data " + q(data) + " --code 0", "adm1n\n").code, 0);
+    EXPECT_NE(run("check-user --root " + q(root) + " --data " + q(data) + " --code 0", "wrong\n").code, 0);
+}
+
+TEST_F(Setup, BadInputIsRefusedAndChangesNothing) {
+    makeTree();
+    const std::string before = readAll(root / "sysmain.dbf");
+    const std::string base = " --root " + q(root) + " --data " + q(data);
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"user" + base + " --code 1 --name X --firms A:1", "elevenchars\n"},
+        {"user" + base + " --code 1 --name X --firms A:1", "has blank\n"},
+        {"user" + base + " --code 0 --name X", "pw\n"},
+        {"user" + base + " --code 1 --name X --firms A:7", "pw\n"},
+        {"user" + base + " --code 1 --name X --firms A-1", "pw\n"},
+        {"admin-password" + base, "\n"},
+        {"firm" + base + " --letter A --name DUP --folder a2 --from 20260401 --to 20270331", ""},
+        {"firm" + base + " --letter B --name B --folder a1 --from 20260401 --to 20270331", ""},
+        {"firm" + base + " --letter C --name C --folder toolongname --from 20260401 --to 20270331", ""},
+        {"firm" + base + " --letter C --name C --folder c1 --from 20270401 --to 20260331", ""},
+        {"firm" + base + " --letter C --name C --folder c1 --from 20260401 --to 20270331 --state 99", ""},
+        {"firm" + base + " --letter C --name C --folder c1 --from 20260401 --to 20270331 --state 27 --gstin 29AAFCK5017M1ZQ", ""},
+        {"reindex" + base + " --firm Q", ""},
+        {"nonsense" + base, ""},
+    };
+    for (const auto& [args, input] : bad) {
+        const Result r = run(args, input);
+        EXPECT_NE(r.code, 0) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("dorvu: "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readAll(root / "sysmain.dbf"), before);
+    EXPECT_FALSE(fs::exists(root / "a2"));
+    EXPECT_FALSE(fs::exists(root / "c1"));
+}
+
+TEST_F(Setup, AnswersTheUtilitiesFlagFile) {
+    makeTree();
+    // An interrupted run: the firm is marked, the index damaged, the flag file written.
+    use("C:\\kx\\sysmain.dbf");
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("VN").s() == "cA") xb::fieldPut("CH2", xb::Value::str("A"));
+    }
+    xb::dbCloseAll();
+    std::ofstream(root / "a1" / "ace.ntx", std::ios::binary | std::ios::trunc) << "broken";
+    std::ofstream(root / "autilyes.flg", std::ios::binary) << "\r\ncA~u1~o01L~ ~0~~0~f_salimp~0";
+    const Result r = run("answer --prog " + q(root) + " --data " + q(data) + " --edition A");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(fs::exists(root / "autilyes.flg"));
+    use("C:\\kx\\sysmain.dbf");
+    bool seen = false;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("VN").s() == "cA") { seen = true; EXPECT_EQ(xb::fieldGet("CH2").s(), "Y"); }
+    }
+    EXPECT_TRUE(seen);
+    use("C:\\kx\\a1\\area.dbf");
+    EXPECT_TRUE(xb::dbSetIndex("C:\\kx\\a1\\ace.ntx"));
+    // A line without a firm changes nothing and is still taken away.
+    std::ofstream(root / "autilyes.flg", std::ios::binary) << "\r\nrubbish";
+    const Result bad = run("answer --prog " + q(root) + " --data " + q(data) + " --edition A");
+    EXPECT_NE(bad.code, 0);
+    EXPECT_FALSE(fs::exists(root / "autilyes.flg"));
+}
+
+TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
+    const fs::path demo = tmp / "demo";
+    const Result r = run("demo " + q(demo) + " --data " + q(data));
+    ASSERT_EQ(r.code, 0) << r.out;
+    xb::setDriveMapping('C', demo);
+    EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 0", "demo\n").code, 0);
+    EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 1", "demo1\n").code, 0);
+    use("C:\\cntr_dir\\cntr_qzt.dat");
+    ASSERT_EQ(xb::lastRec(), 1u);
+    EXPECT_NE(xb::fieldGet("PRNCODES").s().substr(0, 1), " ");
+    EXPECT_NE(xb::fieldGet("PRNTHRU").s().substr(0, 1), " ");
+    // The operator has rights rows for sales but not for final accounts.
+    use("C:\\kx\\sysmain.dbf");
+    std::string folder;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("VN").s() == "cA") folder = xb::fieldGet("DI").s();
+    }
+    ASSERT_FALSE(folder.empty());
+    while (!folder.empty() && folder.back() == ' ') folder.pop_back();
+    use("C:\\kx\\" + folder + "\\area.dbf");
+    std::set<std::string> keys;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (!xb::deleted()) keys.insert(xb::fieldGet("ACE").s());
+    }
+    EXPECT_TRUE(keys.count(kx::rightsRowKey('1', 'd', 'A')));
+    EXPECT_FALSE(keys.count(kx::rightsRowKey('1', 'f', 'A')));
+    EXPECT_FALSE(keys.count(kx::rightsRowKey('1', 'o', 'A')));
+    // The firm's state is a code-book letter whose row carries the GST code.
+    use("C:\\kx\\" + folder + "\\sysfirm.dbf");
+    bool state = false;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("VN").s() == "xR") state = xb::fieldGet("CHB").s().substr(0, 2) == "27";
+    }
+    EXPECT_TRUE(state);
+    // Parties in two states with GSTINs.
+    use("C:\\kx\\" + folder + "\\customer.dbf");
+    std::set<std::string> states;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        states.insert(xb::fieldGet("CDL").s().substr(0, 2));
+    }
+    EXPECT_GE(states.size(), 2u);
+}
+
+// --- the launch command ---------------------------------------------------------------------------
+
+TEST_F(Setup, LaunchCommandFollowsTheFlagFiles) {
+    // Stand-in programs that log their start and, the first time, ask for the reports program.
+    const fs::path build = tmp / "build";
+    fs::create_directories(build / "programs");
+    fs::create_directories(build / "tools");
+    const fs::path logf = tmp / "calls.log";
+    const fs::path prog = tmp / "prog";
+    fs::create_directories(prog);
+    auto stub = [&](const fs::path& p, const std::string& body) {
+        std::ofstream(p) << "#!/bin/sh\necho \"$(basename \"$0\") d_t=$d_t m_vl=$m_vl $*\" >> '" << logf.string() << "'\n" << body;
+        fs::permissions(p, fs::perms::owner_all);
+    };
+    stub(build / "programs" / "kx_a",
+         "n=$(grep -c '^kx_a ' '" + logf.string() + "')\n"
+         "if [ \"$n\" = 1 ]; then printf '\\r\\nx' > aexitno2.flg; fi\n"
+         "if [ \"$n\" = 2 ]; then rm -f aexitno2.flg; printf '\\r\\nx' > AUTILYES.FLG; fi\n"
+         "if [ \"$n\" = 3 ]; then rm -f autilyes.flg; fi\nexit 0\n");
+    stub(build / "programs" / "kx_a00", "printf '\\r\\nx' > aexitno2.flg\n");  // writes the line back
+    stub(build / "tools" / "dorvu", "rm -f \"$5\"/[Aa][Uu][Tt][Ii][Ll][Yy][Ee][Ss].[Ff][Ll][Gg]\n");
+    ::unsetenv("m_vl");
+    const std::string launch = std::string(KX_SOURCE_DIR) + "/tools/launch.sh";
+    const Result r = sh("cd " + q(prog) + " && bash '" + launch + "' --build " + q(build) + " --edition a -- X");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::istringstream calls(readAll(logf));
+    std::vector<std::string> seq;
+    std::string line;
+    while (std::getline(calls, line)) seq.push_back(line);
+    ASSERT_EQ(seq.size(), 5u) << readAll(logf);
+    EXPECT_EQ(seq[0], "kx_a d_t=X m_vl=A X");
+    EXPECT_EQ(seq[1], "kx_a00 d_t=X m_vl=A ");
+    EXPECT_EQ(seq[2], "kx_a d_t=X m_vl=A X");
+    EXPECT_EQ(seq[3].substr(0, 13), "dorvu d_t=X m");
+    EXPECT_EQ(seq[4], "kx_a d_t=X m_vl=A X");
+}
+
+}  // namespace

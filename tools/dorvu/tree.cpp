@@ -1,0 +1,820 @@
+// The setup tool's work on a data tree.
+#include "tools/dorvu/tree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/conv.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+
+namespace dorvu {
+
+namespace {
+
+int gAliasNo = 0;
+
+// One table open in its own work area for the life of the object.
+class OpenTable {
+public:
+    OpenTable(const fs::path& file, bool exclusive = true) : file_(file) {
+        const std::string alias = "DV" + std::to_string(++gAliasNo);
+        if (!xb::dbUseArea(true, dosName(file), alias, exclusive ? 0 : 1))
+            throw std::runtime_error("cannot open " + file.string() +
+                                     (xb::netErr() ? " (in use by a running program)" : ""));
+        area_ = xb::currentArea();
+    }
+    ~OpenTable() {
+        if (xb::dbSelectArea(area_)) xb::dbCloseArea();
+    }
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+    void select() const { xb::dbSelectArea(area_); }
+    int area() const { return area_; }
+
+private:
+    fs::path file_;
+    int area_ = 0;
+};
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+std::string trim(std::string s) {
+    s = trimRight(std::move(s));
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    return s.substr(i);
+}
+
+// Puts a text into a field of the selected table, converted to the field's type.
+void putText(const std::string& field, const std::string& text) {
+    const int pos = xb::fieldPos(field);
+    if (pos == 0) throw std::runtime_error("no field " + field + " in " + xb::aliasName());
+    const xb::FieldDef f = xb::fieldInfo(pos);
+    xb::Value v;
+    switch (f.type) {
+        case 'N': {
+            double d = 0;
+            if (!trim(text).empty()) {
+                try { d = std::stod(trim(text)); } catch (const std::exception&) {
+                    throw std::runtime_error("field " + field + ": not a number \"" + text + "\"");
+                }
+            }
+            v = xb::Value::numw(d, f.len, f.dec);
+            break;
+        }
+        case 'D': v = xb::Value::date(xb::dateFromDtos(text)); break;
+        case 'L': {
+            const char c = text.empty() ? 'F' : char(std::toupper(static_cast<unsigned char>(text[0])));
+            v = xb::Value::logic(c == 'T' || c == 'Y');
+            break;
+        }
+        case 'M': v = xb::Value::memo(text); break;
+        default:
+            if (int(text.size()) > f.len)
+                throw std::runtime_error("field " + field + ": \"" + text + "\" is wider than " + std::to_string(f.len));
+            v = xb::Value::str(text);
+    }
+    if (!xb::fieldPut(pos, v)) throw std::runtime_error("cannot write field " + field);
+}
+
+std::string getText(const std::string& field) {
+    const xb::Value v = xb::fieldGet(field);
+    return v.isStr() ? v.s() : std::string();
+}
+
+void appendRow(const std::vector<std::pair<std::string, std::string>>& values) {
+    if (!xb::dbAppend()) throw std::runtime_error("cannot append to " + xb::aliasName());
+    for (const auto& [f, v] : values) putText(f, v);
+}
+
+// Reuses a free record (deleted, key of zeros) or appends one.
+void freshRecord(const std::string& keyField, const std::string& zeroKey) {
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (xb::deleted() && getText(keyField).rfind(zeroKey, 0) == 0) {
+            xb::dbRecall();
+            return;
+        }
+    }
+    if (!xb::dbAppend()) throw std::runtime_error("cannot append to " + xb::aliasName());
+}
+
+// Positions on the first live record whose field equals the text (trailing blanks ignored).
+bool locate(const std::string& field, const std::string& value) {
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && trimRight(getText(field)) == trimRight(value)) return true;
+    }
+    return false;
+}
+
+fs::path tablePath(const fs::path& dir, const TableDef& t) { return dir / t.file(); }
+
+// A host file of the folder, matched without regard to case.
+fs::path findFile(const fs::path& dir, const std::string& name) {
+    const fs::path exact = dir / name;
+    if (fs::exists(exact)) return exact;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (lower(e.path().filename().string()) == lower(name)) return e.path();
+    return exact;
+}
+
+void buildIndexes(const Dictionary& d, const TableDef& t, const fs::path& dir, const Log& log) {
+    const auto list = d.indexes(t.name);
+    if (list.empty()) return;
+    OpenTable tab(findFile(dir, t.file()));
+    for (const auto& ix : list) {
+        const fs::path file = dir / (ix.file + ".ntx");
+        const fs::path old = findFile(dir, ix.file + ".ntx");
+        if (fs::exists(old)) fs::remove(old);
+        if (!xb::dbCreateIndex(dosName(file), ix.key))
+            throw std::runtime_error("cannot build index " + file.string() + " on " + ix.key);
+        log("  index " + ix.file + " of " + t.name + " on " + ix.key);
+    }
+}
+
+// Which indexes a folder's tables get: work templates in the data root are indexed by each node.
+bool indexedIn(Folder tableFolder, Folder target) {
+    return !(tableFolder == Folder::Work && target == Folder::Root);
+}
+
+// Fills a table of installation data (sys5, sys2, sys3) from data/; with replace, the rows it
+// held are dropped first (the programs only read these tables).
+void fillData(const Dictionary& d, const TableDef& t, const fs::path& dir, const Log& log, bool replace = false) {
+    const bool sys5 = t.name.rfind("sys5", 0) == 0, sys2 = t.name.rfind("sys2", 0) == 0, sys3 = t.name == "sys3";
+    if (!sys5 && !sys2 && !sys3) return;
+    OpenTable tab(findFile(dir, t.file()));
+    if (replace) xb::dbZap();
+    if (xb::lastRec() > 0) return;  // installation data already there
+    if (sys5) {
+        const auto& cols = Dictionary::sys5Columns();
+        for (const Row& r : d.sys5Rows()) {
+            std::vector<std::pair<std::string, std::string>> vals;
+            for (size_t i = 0; i < cols.size(); ++i) vals.emplace_back(cols[i], r[i]);
+            appendRow(vals);
+        }
+        log("  " + std::to_string(xb::lastRec()) + " dictionary rows in " + t.name);
+        return;
+    }
+    const Csv& csv = sys2 ? d.menu() : d.headings();
+    for (const Row& r : csv.rows) {
+        std::vector<std::pair<std::string, std::string>> vals;
+        for (size_t i = 0; i < csv.header.size(); ++i)
+            if (xb::fieldPos(csv.header[i]) > 0) vals.emplace_back(csv.header[i], r[i]);
+        appendRow(vals);
+    }
+    log("  " + std::to_string(xb::lastRec()) + " rows in " + t.name);
+}
+
+void createOne(const Dictionary& d, const TableDef& t, const fs::path& dir, Folder target, const Log& log) {
+    const fs::path file = findFile(dir, t.file());
+    const bool existed = fs::exists(file);
+    if (!existed) {
+        if (!xb::dbCreate(dosName(tablePath(dir, t)), t.fields))
+            throw std::runtime_error("cannot create " + tablePath(dir, t).string());
+        log("  table " + t.file());
+        fillData(d, t, dir, log);
+    }
+    if (indexedIn(t.folder, target)) {
+        for (const auto& ix : d.indexes(t.name)) {
+            if (!existed || !fs::exists(findFile(dir, ix.file + ".ntx"))) {
+                buildIndexes(d, t, dir, log);
+                break;
+            }
+        }
+    }
+}
+
+std::vector<Folder> tableFolders(Folder target) {
+    switch (target) {
+        case Folder::Root: return {Folder::Root, Folder::Work};  // work tables: templates for the nodes
+        case Folder::Firm: return {Folder::Firm, Folder::Work};  // single machine: the firm folder is the work folder
+        default: return {target};
+    }
+}
+
+std::string sysmainFile(const Tree& t) { return findFile(t.root, "sysmain.dbf").string(); }
+
+// Writes the firm-slot text of a user row into its fields, each cut to its width.
+void putSlotText(const std::string& all) {
+    size_t at = 0;
+    for (const auto& f : kx::kSlotFields) {
+        std::string piece = at < all.size() ? all.substr(at, size_t(f.width)) : std::string();
+        piece.resize(size_t(f.width), ' ');
+        xb::fieldPut(f.name, xb::Value::str(piece));
+        at += size_t(f.width);
+    }
+}
+
+void checkPassword(const std::string& p) {
+    if (p.empty() || p.size() > 10) throw std::runtime_error("a password has 1 to 10 characters");
+    for (unsigned char c : p)
+        if (c < 33 || c > 126) throw std::runtime_error("a password holds printable characters without blanks");
+}
+
+std::string dtos(int32_t j) { return xb::dateToDtos(j); }
+
+}  // namespace
+
+std::string dosName(const fs::path& host) {
+    static bool mapped = false;
+    if (!mapped) {
+        xb::setDriveMapping('Z', "/");
+        mapped = true;
+    }
+    std::error_code ec;
+    std::string s = fs::absolute(host, ec).lexically_normal().string();
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return "Z:" + s;
+}
+
+void createTables(const Dictionary& d, Folder f, const fs::path& dir, const Log& log) {
+    fs::create_directories(dir);
+    std::set<std::string> done;
+    for (Folder tf : tableFolders(f)) {
+        for (const TableDef* t : d.tables(tf)) {
+            if (!done.insert(t->file()).second) continue;
+            createOne(d, *t, dir, f, log);
+        }
+    }
+}
+
+void initTree(const Dictionary& d, const Tree& t, const Log& log) {
+    log("data root " + t.root.string());
+    createTables(d, Folder::Root, t.root, log);
+    log("program folder " + t.prog.string());
+    createTables(d, Folder::Prog, t.prog, log);
+    if (!t.machine.empty()) {
+        log("machine folder " + t.machine.string());
+        createTables(d, Folder::Machine, t.machine, log);
+    }
+    OpenTable sm(sysmainFile(t));
+    if (!locate("VN", "u0")) {
+        appendRow({{"VN", "u0"}});
+        xb::fieldPut("VV", xb::Value::str(kx::scramble("ADMIN", kx::kConvKeyName)));
+        xb::fieldPut("MCN7", xb::Value::str(kx::scramble(kx::kNoAdminPassword, kx::kConvKeyPassword)));
+        log("  administrator row u0 (password not yet defined)");
+    }
+    xb::dbCommit();
+}
+
+int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const Log& log) {
+    int changed = 0;
+    bool workChanged = false;
+    std::set<std::string> done;
+    for (Folder tf : tableFolders(f)) {
+        for (const TableDef* td : d.tables(tf)) {
+            if (!done.insert(td->file()).second) continue;
+            const fs::path file = findFile(dir, td->file());
+            if (!fs::exists(file)) {
+                createOne(d, *td, dir, f, log);
+                ++changed;
+                continue;
+            }
+            std::vector<xb::FieldDef> target;
+            std::vector<xb::FieldDef> old;
+            {
+                OpenTable tab(file);
+                old = xb::dbStruct();
+            }
+            // The dictionary's fields in its order, each at least as wide as before; then the
+            // fields the dictionary does not name, so that no value is lost.
+            for (const auto& nf : td->fields) {
+                xb::FieldDef out = nf;
+                for (const auto& of : old) {
+                    if (upper(of.name) != nf.name) continue;
+                    if (of.type != nf.type) {
+                        out = of;
+                        log("  " + td->name + "." + nf.name + ": stored as " + std::string(1, of.type) +
+                            ", the dictionary says " + std::string(1, nf.type) + "; kept as stored");
+                    } else if (of.len > nf.len || (of.type == 'N' && of.dec > nf.dec)) {
+                        out.len = std::max(of.len, nf.len);
+                        out.dec = std::max(of.dec, nf.dec);
+                        if (out.type == 'N' && out.dec > 0 && out.len < out.dec + 2) out.len = out.dec + 2;
+                        log("  " + td->name + "." + nf.name + ": kept at its stored width " + std::to_string(out.len));
+                    }
+                }
+                target.push_back(out);
+            }
+            for (const auto& of : old) {
+                bool named = false;
+                for (const auto& nf : td->fields) named = named || nf.name == upper(of.name);
+                if (!named) target.push_back(of);
+            }
+            bool same = target.size() == old.size();
+            for (size_t i = 0; same && i < old.size(); ++i)
+                same = upper(old[i].name) == target[i].name && old[i].type == target[i].type &&
+                       old[i].len == target[i].len && old[i].dec == target[i].dec;
+            if (same) continue;
+
+            // Copy into a new file beside the old one, then put it in the old one's place.
+            const std::string stem = file.stem().string();
+            const fs::path tmp = dir / ("rs_" + lower(stem) + ".dbf");
+            const fs::path tmpMemo = dir / ("rs_" + lower(stem) + ".dbt");
+            fs::remove(tmp);
+            fs::remove(tmpMemo);
+            if (!xb::dbCreate(dosName(tmp), target)) throw std::runtime_error("cannot create " + tmp.string());
+            uint32_t count = 0;
+            {
+                OpenTable src(file);
+                OpenTable dst(tmp);
+                src.select();
+                const uint32_t n = xb::lastRec();
+                for (uint32_t r = 1; r <= n; ++r) {
+                    src.select();
+                    xb::dbGoTo(r);
+                    const bool del = xb::deleted();
+                    std::vector<std::pair<std::string, xb::Value>> vals;
+                    for (const auto& of : old) vals.emplace_back(of.name, xb::fieldGet(of.name));
+                    dst.select();
+                    if (!xb::dbAppend()) throw std::runtime_error("cannot append to " + tmp.string());
+                    for (const auto& [name, v] : vals)
+                        if (!xb::fieldPut(name, v)) throw std::runtime_error("cannot copy " + name + " of record " + std::to_string(r));
+                    if (del) xb::dbDelete();
+                    ++count;
+                }
+                dst.select();
+                xb::dbCommit();
+            }
+            const fs::path oldMemo = findFile(dir, stem + ".dbt");
+            fs::rename(tmp, file);
+            if (fs::exists(tmpMemo)) fs::rename(tmpMemo, dir / (lower(stem) + ".dbt"));
+            else if (fs::exists(oldMemo) && oldMemo.stem() == file.stem()) fs::remove(oldMemo);
+            log("  restructured " + td->file() + " (" + std::to_string(count) + " records)");
+            ++changed;
+            workChanged = workChanged || td->folder == Folder::Work;
+            if (indexedIn(td->folder, f)) buildIndexes(d, *td, dir, log);
+        }
+    }
+    // New work-table layouts in the data root: a new date on nodflag makes every LAN node copy
+    // the templates again at its next start.
+    if (f == Folder::Root && workChanged && fs::exists(findFile(dir, "nodflag.dbf"))) {
+        OpenTable nf(findFile(dir, "nodflag.dbf"));
+        if (xb::lastRec() == 0) xb::dbAppend();
+        else xb::dbGoTo(1);
+        putText("VERSION", dtos(xb::today()));
+        xb::dbCommit();
+        log("  nodflag.dbf renewed: nodes refresh their work tables");
+    }
+    // The installation data tables follow data/ whether or not their layout changed.
+    if (f == Folder::Root || f == Folder::Prog) {
+        for (const TableDef* td : d.tables(f)) {
+            const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 || td->name == "sys3";
+            if (!install || !fs::exists(findFile(dir, td->file()))) continue;
+            fillData(d, *td, dir, [](const std::string&) {}, true);
+            buildIndexes(d, *td, dir, [](const std::string&) {});
+            log("  reloaded " + td->file() + " from the installation data");
+        }
+    }
+    return changed;
+}
+
+void reindexFolder(const Dictionary& d, Folder f, const fs::path& dir, const Log& log) {
+    std::set<std::string> done;
+    for (Folder tf : tableFolders(f)) {
+        if (!indexedIn(tf, f)) continue;
+        for (const TableDef* td : d.tables(tf)) {
+            if (!done.insert(td->file()).second) continue;
+            if (d.indexes(td->name).empty()) continue;
+            if (!fs::exists(findFile(dir, td->file()))) {
+                log("  " + td->file() + " missing: created");
+                createOne(d, *td, dir, f, log);
+                continue;
+            }
+            buildIndexes(d, *td, dir, log);
+        }
+    }
+}
+
+fs::path firmFolder(const Tree& t, char letter) {
+    OpenTable sm(sysmainFile(t));
+    const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
+    const std::string low = std::string("c") + char(std::tolower(static_cast<unsigned char>(letter)));
+    if (!locate("VN", up) && !locate("VN", low)) throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
+    const std::string di = trim(getText("DI"));
+    if (di.empty()) throw std::runtime_error(std::string("firm ") + letter + " has no folder");
+    return findFile(t.root, lower(di));
+}
+
+void setFirmFlag(const Tree& t, char letter, char flag) {
+    OpenTable sm(sysmainFile(t));
+    const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
+    const std::string low = std::string("c") + char(std::tolower(static_cast<unsigned char>(letter)));
+    if (!locate("VN", up) && !locate("VN", low)) throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
+    putText("CH2", std::string(1, flag));
+    xb::dbCommit();
+}
+
+void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& log) {
+    if (!std::isalnum(static_cast<unsigned char>(f.letter))) throw std::runtime_error("a firm letter is a letter or digit");
+    if (f.folder.empty() || f.folder.size() > 6) throw std::runtime_error("a firm folder name has 1 to 6 characters");
+    for (char c : f.folder)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') throw std::runtime_error("a firm folder name holds letters and digits");
+    if (f.name.empty()) throw std::runtime_error("a firm needs a name");
+    const char stateLetter = d.stateLetter(f.state);
+    if (stateLetter == 0) throw std::runtime_error("unknown GST state code " + f.state);
+    if (!f.gstin.empty() && (f.gstin.size() != 15 || f.gstin.substr(0, 2) != f.state))
+        throw std::runtime_error("the firm's GSTIN must have 15 characters and begin with its state code");
+    const int32_t from = xb::dateFromDtos(f.from), to = xb::dateFromDtos(f.to);
+    if (from == 0 || to == 0 || to < from) throw std::runtime_error("the year needs a first and a last date (yyyymmdd), in order");
+    const std::string key = std::string("c") + char(std::toupper(static_cast<unsigned char>(f.letter)));
+    {
+        OpenTable sm(sysmainFile(t));
+        if (locate("VN", key) || locate("VN", lower(key))) throw std::runtime_error("firm " + key.substr(1) + " exists already");
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (!xb::deleted() && getText("VN").rfind("c", 0) == 0 && lower(trim(getText("DI"))) == lower(f.folder))
+                throw std::runtime_error("folder " + f.folder + " belongs to another firm");
+        }
+    }
+    const fs::path dir = t.root / lower(f.folder);
+    log("firm " + key.substr(1) + " in " + dir.string());
+    createTables(d, Folder::Firm, dir, log);
+    {
+        OpenTable sm(sysmainFile(t));
+        appendRow({{"VN", key},
+                   {"VV", f.name.substr(0, 40)},
+                   {"VV1", f.address.substr(0, 60)},
+                   {"MCN3", f.gstin},
+                   {"SD", f.from},
+                   {"ED", f.to},
+                   {"DI", upper(f.folder)},
+                   {"VN1", std::string(1, f.previous)},
+                   {"CH2", "Y"},
+                   {"XCITY", f.city.substr(0, 20)},
+                   {"FI_STATE", std::string(1, stateLetter)},
+                   {"FI_PAN", f.pan},
+                   {"GSTSYSTEM", "1"},
+                   {"HSNSYSTEM", "1"},
+                   {"FCODE", "0"},
+                   {"BACKUP", "0|0|0|||"},
+                   {"AUDIT", "0"},
+                   {"SETMOUSE", "0|0|0"},
+                   {"FI_LPT", "0"},
+                   {"FI_BARD", "0"},
+                   {"FI_BNO", "0"}});
+        xb::dbCommit();
+    }
+    // The code book every firm starts with: account groups and one series of each kind.
+    {
+    OpenTable sf(findFile(dir, "sysfirm.dbf"));
+    const std::vector<std::vector<std::pair<std::string, std::string>>> book = {
+        {{"VN", "gA"}, {"VV", "CASH & BANK"}, {"CH1", "3"}},
+        {{"VN", "gC"}, {"VV", "SUNDRY CREDITORS"}, {"CH1", "3"}},
+        {{"VN", "gE"}, {"VV", "EXPENSES"}, {"CH1", "1"}},
+        {{"VN", "gG"}, {"VV", "GOODS"}, {"CH1", "0"}},
+        {{"VN", "gS"}, {"VV", "SUNDRY DEBTORS"}, {"CH1", "3"}},
+        {{"VN", "gT"}, {"VV", "DUTIES & TAXES"}, {"CH1", "3"}},
+        {{"VN", "8A"}, {"VV", "A"}, {"CH5", " 0 "}, {"DOCTYPE", "0"}},
+        {{"VN", "jA"}, {"VV", "PURCHASE"}, {"CH5", " 0 "}},
+        {{"VN", "kA"}, {"VV", "GENERAL"}, {"CH5", " 0 "}},
+        {{"VN", "lA"}, {"VV", "STOCK"}, {"CH5", " 0 "}},
+    };
+    for (const auto& row : book) appendRow(row);
+    // The states, code-book kind "x": the state letter after the kind, the GST code in CHB.
+    const Csv& st = d.states();
+    for (const Row& r : st.rows) appendRow({{"VN", st.at(r, "VN")}, {"VV", st.at(r, "VV")}, {"CHB", st.at(r, "CHB")}});
+    xb::dbCommit();
+    }
+    reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
+}
+
+void setUser(const Tree& t, const UserSpec& u, const Log& log) {
+    if (u.code == '0') throw std::runtime_error("user 0 is the administrator: use admin-password");
+    if (u.code <= ' ' || u.code > '~') throw std::runtime_error("a user code is one printable character");
+    checkPassword(u.password);
+    std::string name = trim(u.name);
+    if (name.empty()) throw std::runtime_error("a user needs a name");
+    if (name.size() > 10) {
+        log("  the name is kept to its first ten characters");
+        name.resize(10);
+    }
+    std::string slots(size_t(210), ' ');
+    for (const auto& [letter, level] : u.firms) {
+        const int n = kx::firmSlotNumber(letter);
+        if (n == 0) throw std::runtime_error(std::string("no firm letter ") + letter);
+        if (level != '0' && level != '1') throw std::runtime_error("a rights level is 0 or 1");
+        slots.replace(size_t(n - 1) * kx::kSlotWidth, kx::kSlotWidth, kx::makeFirmSlot(level));
+    }
+    OpenTable sm(sysmainFile(t));
+    const std::string key = std::string("u") + u.code;
+    const bool existed = locate("VN", key);
+    if (!existed) appendRow({{"VN", key}});
+    xb::fieldPut("VV", xb::Value::str(kx::scramble(name, kx::kConvKeyName)));
+    xb::fieldPut("MCN7", xb::Value::str(kx::scramble(u.password, kx::kConvKeyPassword)));
+    putSlotText(slots);
+    xb::dbCommit();
+    log(std::string(existed ? "changed" : "added") + " user " + u.code);
+}
+
+void setAdminPassword(const Tree& t, const std::string& password, const Log& log) {
+    checkPassword(password);
+    if (password.rfind(std::string(kx::kNoAdminPassword), 0) == 0) throw std::runtime_error("that text marks a password not yet defined");
+    OpenTable sm(sysmainFile(t));
+    if (!locate("VN", "u0")) throw std::runtime_error("no administrator row: run init first");
+    xb::fieldPut("MCN7", xb::Value::str(kx::scramble(password, kx::kConvKeyPassword)));
+    xb::dbCommit();
+    log("administrator password set");
+}
+
+std::pair<std::string, std::string> readUser(const Tree& t, char code) {
+    OpenTable sm(sysmainFile(t));
+    if (!locate("VN", std::string("u") + code)) throw std::runtime_error(std::string("no user ") + code);
+    const std::string vv = getText("VV"), pw = getText("MCN7");
+    return {trimRight(kx::unscramble(vv.substr(0, 10), kx::kConvKeyName)),
+            trimRight(kx::unscramble(pw.substr(0, 10), kx::kConvKeyPassword))};
+}
+
+void setRights(const Dictionary& d, const Tree& t, char firm, char user, const std::string& menuLetters,
+               const Log& log) {
+    const fs::path dir = firmFolder(t, firm);
+    const Csv& m = d.menu();
+    // Every option key the menu table can give this user.
+    std::set<std::string> all, allowed;
+    for (const Row& r : m.rows) {
+        const std::string nn = m.at(r, "NN"), nd = m.at(r, "ND");
+        // Sub-menu rows only ("d01" and so on); field-list rows of screens carry no rights.
+        if (nn.size() != 3 || nn == "m01" || nn.substr(1) != "01" || nd.empty()) continue;
+        const std::string k = kx::rightsRowKey(user, nn[0], nd[0]);
+        all.insert(k);
+        if (menuLetters.find(nn[0]) != std::string::npos) allowed.insert(k);
+    }
+    // The blocks of a row that grants every right, without date or series limits.
+    const std::string b1 = "YYYYYYYYYY", b2 = "        YY", b3 = "        YY", b4 = "          ",
+                      b5 = "          ", b6 = "     YYYY ";
+    const auto sc = [](const std::string& b) { return kx::scramble(b, kx::kConvKeyRights); };
+    const std::string ane = sc(b1) + sc(b2) + sc(b3) + sc(b4);
+    const std::string ane1 = sc(b5) + sc(b6);
+    int removed = 0;
+    {
+    OpenTable area(findFile(dir, "area.dbf"));
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && all.count(getText("ACE"))) {
+            xb::fieldPut("ACE", xb::Value::str("00000"));
+            xb::dbDelete();
+            ++removed;
+        }
+    }
+    for (const auto& k : allowed) {
+        freshRecord("ACE", "00000");
+        xb::fieldPut("ACE", xb::Value::str(k));
+        xb::fieldPut("ANE", xb::Value::str(ane));
+        xb::fieldPut("ANE1", xb::Value::str(ane1));
+        xb::fieldPut("ANE2", xb::Value::str(""));
+    }
+    xb::dbCommit();
+    }
+    log("rights of user " + std::string(1, user) + " in firm " + std::string(1, firm) + ": " +
+        std::to_string(allowed.size()) + " options (" + std::to_string(removed) + " old rows given up)");
+    // The area table's indexes follow the changed keys.
+    if (const TableDef* td = d.table(Folder::Firm, "area")) buildIndexes(d, *td, dir, [](const std::string&) {});
+}
+
+void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log) {
+    if (trim(p.codes).empty() || trim(p.thru).empty()) throw std::runtime_error("a printer needs codes and a port");
+    fs::create_directories(t.machine);
+    // The printer table of the machine, created from the program folder's template layout.
+    const fs::path file = findFile(t.machine, "cntr_qzt.dat");
+    if (!fs::exists(file)) {
+        std::vector<xb::FieldDef> layout;
+        {
+            OpenTable tpl(findFile(t.prog, "cntr_dir.dat"));
+            layout = xb::dbStruct();
+        }
+        if (!xb::dbCreate(dosName(t.machine / "cntr_qzt.dat"), layout)) throw std::runtime_error("cannot create the printer table");
+    }
+    {
+        OpenTable pt(findFile(t.machine, "cntr_qzt.dat"));
+        if (xb::lastRec() == 0) xb::dbAppend();
+        else xb::dbGoTo(1);
+        putText("PRNCODES", p.codes);
+        putText("PRNTHRU", p.thru);
+        putText("PFONT", p.font);
+        putText("FPRNTYPE", p.type);
+        putText("PRNTNAME", p.name);
+        xb::dbCommit();
+    }
+    // The printer's own row in sysmain ("w" + code), read by the printer choice.
+    OpenTable sm(sysmainFile(t));
+    const std::string key = "w" + p.codes.substr(0, 1);
+    if (!locate("VN", key)) appendRow({{"VN", key}});
+    putText("VV", p.name.substr(0, 40));
+    putText("CH1", p.type.substr(0, 1));
+    putText("VN1", p.thru.substr(0, 1));
+    putText("CH4", p.font.substr(0, 1));
+    xb::dbCommit();
+    log("printer " + p.codes + " (" + p.name + ")");
+}
+
+bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log) {
+    const fs::path flag = findFile(flagDir, std::string(1, char(std::tolower(d.edition()))) + "utilyes.flg");
+    if (!fs::exists(flag)) return false;
+    std::string line;
+    {
+        std::ifstream in(flag, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        line = ss.str();
+    }
+    fs::remove(flag);
+    line = trim(line);
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = line.find('~', start);
+        fields.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    if (fields.size() < 3 || fields[0].size() != 2 || fields[0][0] != 'c' ||
+        !std::isalnum(static_cast<unsigned char>(fields[0][1])))
+        throw std::runtime_error("the utilities flag file holds no firm: nothing done");
+    const char firm = fields[0][1];
+    log("rebuilding firm " + std::string(1, firm) + " (asked by menu key " + fields[2] + ")");
+    const fs::path dir = firmFolder(t, firm);
+    reindexFolder(d, Folder::Root, t.root, log);
+    reindexFolder(d, Folder::Firm, dir, log);
+    setFirmFlag(t, firm, 'Y');
+    log("firm " + std::string(1, firm) + " rebuilt");
+    return true;
+}
+
+fs::path ensureSecret(const Log& log) {
+    fs::path file;
+    if (const char* p = std::getenv("KX_SECRET_FILE"); p && *p) {
+        file = p;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) throw std::runtime_error("neither KX_SECRET_FILE nor HOME is set");
+        file = fs::path(home) / ".config" / "kx" / "secret";
+    }
+    if (fs::exists(file)) {
+        struct stat st{};
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+            log("warning: " + file.string() + " is readable by others; it should be mode 0600");
+        return file;
+    }
+    if (!file.parent_path().empty()) {
+        fs::create_directories(file.parent_path());
+        ::chmod(file.parent_path().c_str(), 0700);
+    }
+    unsigned char raw[32];
+    {
+        std::ifstream rnd("/dev/urandom", std::ios::binary);
+        if (!rnd.read(reinterpret_cast<char*>(raw), sizeof raw)) throw std::runtime_error("cannot read /dev/urandom");
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : raw) { text += hex[c >> 4]; text += hex[c & 15]; }
+    text += '\n';
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + file.string());
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!ok) {
+        fs::remove(file);
+        throw std::runtime_error("cannot write " + file.string());
+    }
+    log("installation secret created in " + file.string());
+    return file;
+}
+
+// --- the demo tree -------------------------------------------------------------------------------
+
+namespace {
+
+// A GSTIN with its check character.
+std::string gstin(const std::string& first14) {
+    static const std::string cs = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int sum = 0;
+    for (size_t i = 0; i < 14; ++i) {
+        const int v = int(cs.find(first14[i]));
+        const int p = v * (i % 2 ? 2 : 1);
+        sum += p / 36 + p % 36;
+    }
+    return first14 + cs[size_t((36 - sum % 36) % 36)];
+}
+
+}  // namespace
+
+void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
+    const fs::path home = driveC / "kx";
+    Tree t{home, home, driveC / "cntr_dir"};
+    initTree(d, t, log);
+    setAdminPassword(t, "demo", log);
+
+    int y = 0, m = 0, dd = 0;
+    xb::dateDecode(xb::today(), y, m, dd);
+    const int startYear = m >= 4 ? y : y - 1;
+    FirmSpec f;
+    f.letter = 'A';
+    f.name = "DEMO TRADERS";
+    f.address = "12 MARKET ROAD, MUMBAI";
+    f.folder = "a" + std::to_string(startYear % 100) + std::to_string((startYear + 1) % 100);
+    if (f.folder.size() < 5) f.folder = "a" + std::to_string(startYear);
+    f.from = dtos(xb::dateEncode(startYear, 4, 1));
+    f.to = dtos(xb::dateEncode(startYear + 1, 3, 31));
+    f.state = "27";
+    f.pan = "AAAPD1234D";
+    f.gstin = gstin("27" + f.pan + "1Z");
+    f.city = "MUMBAI";
+    addFirm(d, t, f, log);
+    const fs::path dir = firmFolder(t, 'A');
+
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        const std::vector<std::vector<std::pair<std::string, std::string>>> accounts = {
+            {{"MCE", "ACASH"}, {"MNE", "CASH"}, {"GP", "A"}},
+            {{"MCE", "A0001"}, {"MNE", "STATE BANK OF INDIA"}, {"GP", "A"}, {"GP1", "1"}},
+            {{"MCE", "EZ100"}, {"MNE", "ROUND OFF"}, {"GP", "A"}},
+            {{"MCE", "E0001"}, {"MNE", "FREIGHT"}, {"GP", "A"}},
+            {{"MCE", "T0001"}, {"MNE", "IGST 18%"}, {"GP", "A"}, {"GSTHEAD", "0"}, {"MTR", "18"}, {"TAXSYSTEM", "1"}},
+            {{"MCE", "T0002"}, {"MNE", "CGST 9%"}, {"GP", "A"}, {"GSTHEAD", "2"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
+            {{"MCE", "T0003"}, {"MNE", "SGST 9%"}, {"GP", "A"}, {"GSTHEAD", "1"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
+            {{"MCE", "G0001"}, {"MNE", "SALES INTER-STATE 18%"}, {"GP", "A"}, {"GP1", "1"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0001"}, {"CA2", "T0001"}},
+            {{"MCE", "G0002"}, {"MNE", "SALES LOCAL 18%"}, {"GP", "A"}, {"GP1", "1"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0002,T0003"}, {"CA2", "T0002"}},
+            {{"MCE", "G0003"}, {"MNE", "PURCHASE INTER-STATE 18%"}, {"GP", "A"}, {"GP1", "2"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0001"}, {"CA2", "T0001"}},
+            {{"MCE", "G0004"}, {"MNE", "PURCHASE LOCAL 18%"}, {"GP", "A"}, {"GP1", "2"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0002,T0003"}, {"CA2", "T0002"}},
+            {{"MCE", "S0001"}, {"MNE", "SHREE GANESH STORES"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "DADAR, MUMBAI"}, {"PVAT", "0"}, {"DIST", std::string(1, d.stateLetter("27"))}, {"MOB", "-15000"}, {"MCB", "-15000"}},
+            {{"MCE", "S0002"}, {"MNE", "KAVERI DISTRIBUTORS"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "JAYANAGAR, BENGALURU"}, {"PVAT", "1"}, {"DIST", std::string(1, d.stateLetter("29"))}},
+            {{"MCE", "C0001"}, {"MNE", "DECCAN SUPPLIERS"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "HADAPSAR, PUNE"}, {"PVAT", "0"}, {"DIST", std::string(1, d.stateLetter("27"))}, {"MOB", "25000"}, {"MCB", "25000"}},
+        };
+        for (const auto& a : accounts) {
+            auto row = a;
+            row.emplace_back("SCHN", std::to_string(int(static_cast<unsigned char>(a[0].second[0])) - 47));
+            appendRow(row);
+        }
+        xb::dbCommit();
+    }
+    {
+        OpenTable cu(findFile(dir, "customer.dbf"));
+        appendRow({{"CCC", "S0001"}, {"CA1", "14 RANADE ROAD"}, {"CA4", "DADAR"}, {"CA6", "MUMBAI,MAHARASHTRA"},
+                   {"CDL", gstin("27AABCS1429B1Z")}, {"CTX", "AABCS1429B"}, {"CPE", "022-24300000"}, {"PIN", "400028"}});
+        appendRow({{"CCC", "S0002"}, {"CA1", "45 9TH MAIN"}, {"CA4", "JAYANAGAR"}, {"CA6", "BENGALURU,KARNATAKA"},
+                   {"CDL", gstin("29AAFCK5017M1Z")}, {"CTX", "AAFCK5017M"}, {"CPE", "080-26630000"}, {"PIN", "560041"}});
+        appendRow({{"CCC", "C0001"}, {"CA1", "7 INDUSTRIAL ESTATE"}, {"CA4", "HADAPSAR"}, {"CA6", "PUNE,MAHARASHTRA"},
+                   {"CDL", gstin("27AAGCD7788K1Z")}, {"CTX", "AAGCD7788K"}, {"CPE", "020-26810000"}, {"PIN", "411028"}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable ar(findFile(dir, "area.dbf"));
+        appendRow({{"ACE", "%0001"}, {"ANE", "84713010"}, {"ANE1", "PORTABLE COMPUTERS"}});
+        appendRow({{"ACE", "%0002"}, {"ANE", "85285200"}, {"ANE1", "MONITORS"}});
+        appendRow({{"ACE", "%0003"}, {"ANE", "84716060"}, {"ANE1", "INPUT UNITS (KEYBOARDS, MICE)"}});
+        appendRow({{"ACE", "00001"}, {"ANE", "MUMBAI CITY"}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable pr(findFile(dir, "product.dbf"));
+        const std::vector<std::vector<std::string>> items = {
+            {"00001", "LAPTOP 14 INCH", "%0001", "42000", "36500"},
+            {"00002", "LED MONITOR 24 INCH", "%0002", "9800", "8200"},
+            {"00003", "WIRELESS KEYBOARD", "%0003", "1250", "940"},
+            {"00004", "OPTICAL MOUSE", "%0003", "450", "310"},
+        };
+        for (const auto& i : items)
+            appendRow({{"IIC", i[0]}, {"IIN", i[1]}, {"HSNCODE", i[2]}, {"UQC", "NOS"}, {"UT1", "NOS"},
+                       {"IPE1", i[3]}, {"IPE2", i[4]}, {"PBASE", "0"}, {"IGSTSALE", "G0001"}, {"SGSTSALE", "G0002"},
+                       {"IGSTPURCH", "G0003"}, {"SGSTPURCH", "G0004"}});
+        xb::dbCommit();
+    }
+    reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
+
+    UserSpec u;
+    u.code = '1';
+    u.name = "OPERATOR";
+    u.password = "demo1";
+    u.firms = {{'A', '1'}};
+    setUser(t, u, log);
+    // The operator enters bills, vouchers and masters and reads statements; final accounts,
+    // tax forms and the "Others" menu (firm change, formats, rebuild) stay with the administrator.
+    setRights(d, t, 'A', '1', "divasp", log);
+
+    PrinterSpec p;
+    p.codes = "1";
+    p.thru = "0";
+    p.font = "0";
+    p.type = "0";
+    p.name = "C:\\KX\\PRINTER.PRN";
+    setPrinter(t, p, log);
+    // The archiver the start-up looks for; backups are not made in the demo.
+    if (!fs::exists(t.machine / "rar.exe")) std::ofstream(t.machine / "rar.exe").flush();
+    ensureSecret(log);
+}
+
+}  // namespace dorvu
