@@ -1,0 +1,24 @@
+// The core library of the system as a whole: registration of its procedures under their names, so
+// that menu rows, stored expressions and print formats can call them, and the run-state defaults
+// the library reads.
+#pragma once
+
+#include <string>
+
+namespace kx {
+
+// How the library shows a message on a screen row and waits for a key before it ends the program.
+// The screen kit installs its own; until then the text goes to the standard error stream.
+using LibMessageFn = void (*)(const std::string& text, int row);
+void setLibMessage(LibMessageFn fn);
+void libMessage(const std::string& text, int row);
+
+// Registers every core-library procedure (dates and texts, locking and record reuse, numbering,
+// narrations) with the runtime's procedure registry. Safe to call more than once.
+void registerCoreLibProcs();
+
+// Declares, with their defaults, the public run-state variables the core library reads and does
+// not find elsewhere (an existing variable keeps its value).
+void declareLibRunState();
+
+}  // namespace kx

@@ -1,0 +1,72 @@
+// A temporary data folder mapped as drive C:, with tables opened shared and deleted records hidden,
+// as the programs run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/corelib.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/runtime.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+
+namespace kxtest {
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xb::initRuntime();
+        kx::registerCoreLibProcs();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kx_core_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+        std::filesystem::create_directories(dir_ / "firm");
+        xb::setDriveMapping('C', dir_);
+        xb::settings().exclusive = false;
+        xb::settings().deleted = true;
+        xb::settings().softseek = false;
+        xb::clearMemvars();
+        kx::declareLibRunState();
+        xb::assignMemvar("XDI", xb::Value::str("C:\\FIRM"));
+    }
+    void TearDown() override {
+        xb::dbCloseAll();
+        xb::clearMemvars();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+
+    // Creates C:\FIRM\<name> with the fields and its indexes (file, key) and opens it shared in a
+    // new area under the alias name, indexes in the order given.
+    static void makeTable(const std::string& name, const std::vector<xb::FieldDef>& fields,
+                          const std::vector<std::pair<std::string, std::string>>& indexes) {
+        std::string base = "C:\\FIRM\\" + name;
+        ASSERT_TRUE(xb::dbCreate(base, fields));
+        ASSERT_TRUE(xb::dbUseArea(true, base, name, 1));
+        for (const auto& [file, key] : indexes) ASSERT_TRUE(xb::dbCreateIndex("C:\\FIRM\\" + file, key));
+        xb::dbClearIndex();
+        for (const auto& ix : indexes) ASSERT_TRUE(xb::dbSetIndex("C:\\FIRM\\" + ix.first));
+        if (!indexes.empty()) xb::dbSetOrder(1);
+    }
+    // Appends a record with the given field values (by name) to the selected table.
+    static void addRow(const std::vector<std::pair<std::string, xb::Value>>& values, bool deleted = false) {
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : values) ASSERT_TRUE(xb::fieldPut(f, v)) << f;
+        if (deleted) xb::dbDelete();
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace kxtest
