@@ -1,0 +1,782 @@
+// GETS: one field read with its checks, the code look-up, time spans and the arithmetic pop-up.
+#include <cmath>
+#include <span>
+
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/term/get.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/transform.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "ui/ui.h"
+#include "ui/ui_internal.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// The field being read, for the copy key.
+xb::Get* g_active = nullptr;
+
+bool isIn(std::string_view s, std::initializer_list<std::string_view> set) {
+    for (auto v : set)
+        if (s == v) return true;
+    return false;
+}
+bool isAccountKind(std::string_view k) { return isIn(k, {"1", "B", "E"}); }
+bool isItemKind(std::string_view k) { return isIn(k, {"2", "8", "I", "i", "s", "^", "K"}); }
+bool beginsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// A picture argument: a quoted picture or the name of a variable holding one.
+std::string pictureOf(const std::string& mode) {
+    std::string t = xb::alltrim(mode);
+    if (t.empty()) return t;
+    std::string pic;
+    if ((t.front() == '\'' || t.front() == '"') && t.size() >= 2 && t.back() == t.front()) {
+        pic = t.substr(1, t.size() - 2);
+    } else {
+        std::string err;
+        xb::Expr e = xb::tryCompile(t, &err);
+        Value v;
+        if (e.valid()) {
+            xb::ErrorBlockScope scope([](xb::Error&) { return xb::ErrorAnswer::substitute(Value()); });
+            v = e.eval();
+        }
+        pic = v.isStr() ? v.s() : t;
+    }
+    pic = xb::alltrim(pic);
+    if (pic.size() >= 2 && (pic.front() == '\'' || pic.front() == '"') && pic.back() == pic.front())
+        pic = pic.substr(1, pic.size() - 2);
+    return pic;
+}
+
+// Evaluates a condition over mvar; true when the value is wrong.
+bool conditionFails(const std::string& cond, const Value& value) {
+    xb::ProcFrame frame("VALD");
+    xb::declarePrivate("MVAR", value);
+    Value r = xb::evalText(cond);
+    return r.isLogic() && r.l();
+}
+
+bool failWith(const std::string& msg, GetsField& f) {
+    BWARN(23, expandMacros(msg), kNoArg, int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0));
+    f.back = true;
+    xb::setCursor(0);
+    return true;
+}
+
+// Restores what GETS changes for the time of one read.
+struct ReadScope {
+    Value tabKey = xb::getKey(xb::K_TAB);
+    Value rightKey = xb::getKey(xb::K_RBUTTONDOWN);
+    std::string colour = xb::getColor();
+    bool escape = xb::settings().escape;
+    bool century = xb::settings().century;
+    ~ReadScope() {
+        xb::setKey(xb::K_TAB, tabKey);
+        xb::setKey(xb::K_RBUTTONDOWN, rightKey);
+        xb::setColor(colour);
+        xb::settings().escape = escape;
+        xb::settings().century = century;
+    }
+};
+
+enum class ReadEnd { Enter, Back, Esc, Page };
+
+// Reads one field: bound keys run, armed exit keys end it as Enter (PROCKEY tells which),
+// PgUp/PgDn end it as Page.
+ReadEnd readField(xb::Get& g) {
+    g_active = &g;
+    struct Clear {
+        ~Clear() { g_active = nullptr; }
+    } clear;
+    g.setFocus();
+    for (;;) {
+        int key = xb::inkey(0);
+        if (ui::isArmed(key)) {
+            if (g.changed() && !g.badDate()) g.assign();
+            rs::PROCKEY.set(Value::num(key));
+            g.killFocus();
+            return ReadEnd::Enter;  // an armed exit key leaves the field as Enter does
+        }
+        if (!xb::getKey(key).isNil()) {
+            if (g.changed() && !g.badDate()) g.assign();
+            xb::runKeyBinding(key);
+            g.updateBuffer();
+            continue;
+        }
+        g.applyKey(key);
+        int st = g.exitState();
+        if (st == xb::GE_NOEXIT) continue;
+        if (st == xb::GE_ESCAPE) {
+            g.killFocus();
+            return ReadEnd::Esc;
+        }
+        if (g.badDate()) {
+            g.setExitState(xb::GE_NOEXIT);
+            g.applyKey(xb::K_HOME);
+            xb::bell();
+            continue;
+        }
+        if (g.changed()) g.assign();
+        g.killFocus();
+        if (st == xb::GE_ENTER || st == xb::GE_DOWN) return ReadEnd::Enter;
+        if (st == xb::GE_WRITE && (key == xb::K_PGUP || key == xb::K_PGDN)) return ReadEnd::Page;
+        return ReadEnd::Back;
+    }
+}
+
+// --- the code look-up ----------------------------------------------------------------------
+
+struct ListKind {
+    const char* kind;
+    const char* title;
+    const char* insProc;
+};
+
+std::string areaTitle(char group, bool area1) {
+    struct G {
+        char g;
+        const char* name;
+    };
+    static const G kArea[] = {
+        {'1', "subject of work"}, {'2', "handling person"}, {'3', "maintenance/tasks name"}, {'4', "post"},
+        {'5', "department"}, {'6', "leave"}, {'7', "salary head"}, {'8', "range/division/collectorate"},
+        {'9', "id proof type"}, {'A', "town"}, {'B', "battery make"}, {'C', "tyre make"}, {'D', "region"},
+        {'E', "truck/cost-centre no."}, {'F', "machine activity"}, {'G', "location"}, {'H', "duty-credit head"},
+        {'I', "marketing person"}, {'J', "phrase"}, {'Q', "phrase"}, {'K', "phrase"}, {'O', "bank"},
+        {'P', "schedule 1"}, {'S', "name"}, {'T', "tax form book"}, {'Y', "additional group"},
+        {'Z', "country"}, {'!', "vehicle type"}, {'@', "goods type"}, {'#', "formula"}};
+    static const G kArea1[] = {
+        {'B', "transport"}, {'C', "stock group"}, {'D', "godown/shop/branch"}, {'E', "heading"},
+        {'G', "delivery-order no."}, {'H', "footer"}, {'K', "discount"}, {'L', "other group"},
+        {'M', "policy no."}, {'N', "form-18 book"}, {'O', "bank"}, {'R', "time slab"}, {'U', "VAT group"},
+        {'V', "district"}, {'W', "special group"}, {'X', "letter body"}};
+    if (!area1 && group == '%') return "<ENTER>=Select HSN Code";
+    if (!area1 && group == '^') return "<ENTER>=Select UQC Code";
+    if (area1 && group == 'A') return "<Select City name >";
+    for (const G& g : area1 ? std::span<const G>(kArea1) : std::span<const G>(kArea))
+        if (g.g == group) return std::string("<Select ") + g.name + ">";
+    return "<Select code>";
+}
+
+// VIEW1: the look-up list of a kind over the selected table. False after Esc.
+bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
+    const std::string oprg = ui::varText("O_PRG");
+    const std::string mvl = ui::varText("MVL");
+    const bool item = isItemKind(kind), account = isAccountKind(kind);
+    std::string title, line2, ins, codeField = "ACE";
+    if (kind == "1") {
+        title = "<Select Account Head> or add new";
+        line2 = "<New Account Head>";
+        ins = "MAPRG1";
+        codeField = "MCE";
+    } else if (kind == "E") {
+        title = "<Select Account Head> or add NEW>";
+        codeField = "MCE";
+    } else if (kind == "B") {
+        title = std::string("<Select ") + (oprg == "M" ? "Employee" : "Party") + " Name or add New>";
+        ins = oprg == "M" ? "MEPRG1" : ui::varText("MVLX") == "0" ? "MCPRG1A" : "MCPRG1";
+        codeField = "MCE";
+    } else if (kind == "\xD2") {
+        title = "<Select customer name or add new";
+        ins = "CUSTOMER";
+        codeField = "MCE";
+    } else if (kind == "2") {
+        title = "<Select Parts>";
+        ins = mvl == "K" ? "KIPRG1" : "AIPRG1";
+    } else if (kind == "8" || kind == "I" || kind == "^") {
+        title = "<Select Product or add New>";
+        ins = mvl == "K" ? "KIPRG1" : "AIPRG1";
+    } else if (kind == "i") {
+        title = "<Select Project/Machine>";
+        ins = "OIPRG1";
+    } else if (kind == "s") {
+        title = "<Select Machine>";
+    } else if (kind == "K") {
+        title = "<Select Product>";
+    } else if (kind == "e") {
+        title = areaTitle(group.empty() ? ' ' : group[0], false);
+        ins = "AREA";
+    } else if (kind == "f") {
+        title = areaTitle(group.empty() ? ' ' : group[0], true) + "<F2=Edit>";
+        ins = "AREA";
+    } else if (kind == "@") {
+        title = group == "E" ? "<ENTER>=Select Issue type" : "<ENTER>=Select Business type";
+        ins = "XMASTER";
+    } else {
+        title = "<Select>";
+    }
+    if (item) codeField = "IIC";
+    if (oprg == "9") ins = "DTIMPO1";
+
+    // Only records of the group are listed where the code carries the group.
+    std::string prefix, keyExpr;
+    if (!group.empty() && (isIn(kind, {"e", "f", "@"}) || (account && group != "A"))) {
+        prefix = group;
+        keyExpr = "LEFT(" + codeField + "," + std::to_string(group.size()) + ")";
+    }
+
+    if (account || item) {
+        rs::GFLDLIST.set(Value::array());
+        xb::ArgList a;
+        a.add(Value::str(account ? "jjd0A" : "jji0A"));
+        a.addRef(rs::GFLDLIST.ref());
+        xb::callProc("FLDLIST", std::move(a));
+    }
+    Value prompts = Value::array();
+    prompts.a().items.push_back(Value::str("-6|<F7>=Selective"));
+    prompts.a().items.push_back(Value::str("22|<Ins>=To Insert"));
+    rs::YPROMPT.set(prompts);
+
+    for (;;) {
+        ADDKEYS(std::vector<int>{xb::K_F7});
+        Value fl = Value::str(kind), mes1 = Value::str(title), mes2 = Value::str(line2), prg = Value::str(ins);
+        Value mcl = Value::num(0), mcr = Value::num(79), v1 = value, v2 = Value::str(prefix);
+        Value co = Value::str(keyExpr), mbr = Value::num(22), gch = Value::num(1);
+        xb::ArgList a;
+        for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
+        xb::callProc("VIEW", std::move(a));
+        const int pressed = int(rs::PROCKEY.num());
+        rs::EXITKEYS.set(Value::array());
+        rs::PROCKEY.set(Value::num(0));
+        if (pressed == xb::K_F7 && (account || item)) {
+            xb::callProc(item ? "MRP5E" : oprg == "M" ? "MRP5_C" : "MRP5C");
+            xb::dbGoTop();
+            continue;
+        }
+        rs::YPROMPT.set(Value::array());
+        return !(prg.isStr() && prg.s() == "E");
+    }
+}
+
+// Resolves a typed code or name on the selected table; true when GETS is done with the field.
+bool resolveCode(Value& value, GetsField& f) {
+    const std::string& kind = f.kind;
+    const std::string& group = f.group;
+    const bool account = isAccountKind(kind), item = isItemKind(kind);
+    const std::string mvl = ui::varText("MVL"), mvlx = ui::varText("MVLX"), mvlx1 = ui::varText("MVLX1");
+    std::string v = ui::textOf(value);
+    std::string trimmed = xb::rtrim(v);
+
+    // 1. A full code.
+    if (trimmed.size() == 5) {
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(Value::str(trimmed), 0)) {
+            VALD1(value, group, kind, f.back);
+            return true;
+        }
+    }
+    // 2. A name (or user code) that identifies one entry.
+    if (!trimmed.empty()) {
+        bool sought = false, hit = false;
+        if (kind == "e" && isIn(group, {"E", "F", "H"})) {
+            xb::dbSetOrder(3);
+            hit = xb::dbSeek(Value::str(group + xb::left(v, 6)), 0);
+            sought = true;
+        } else if (account) {
+            xb::dbSetOrder(6);
+            hit = xb::dbSeek(Value::str(xb::padr(v, 10)), 0);
+            sought = true;
+        } else if (item) {
+            xb::dbSetOrder(mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3);
+            hit = xb::dbSeek(Value::str(v), 0);
+            sought = true;
+        }
+        if (sought && hit && mvlx != "E") {
+            VALD1(value, group, kind, f.back);
+            return true;
+        }
+    }
+    // 3. The list.
+    const bool partial = v.empty() || v.back() == ' ';
+    const bool always = kind == "f" || kind == "4" ||
+                        (kind == "I" && (isIn(mvlx, {"Y", "k", "e"}) || mvlx1 == "Y"));
+    if (!partial && !always) return false;
+    int order = 2;
+    if (item && mvl == "A") order = 3;
+    if (isIn(kind, {"e", "i", "s", "^"})) order = 3;
+    if (kind == "f") order = 2;
+    if (item && (ui::varText("MVL0") == "8" || (mvl == "A" && mvlx1 == "L"))) order = 5;
+    if (kind == "B" && group == "A") order = 4;
+    if (item && ui::varText("MFCODE") == "g" && ui::varText("PROD_TYPE") == "0") order = 2;
+    std::string text = trimmed;
+    if (item && !text.empty() && text.back() == '*') {
+        text.pop_back();
+        order = mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3;
+    }
+    xb::dbSetOrder(order);
+    xb::dbSeek(Value::str(group + text), 1);
+    WARN(23, "");
+    if (!VIEW1(kind, group, value)) {
+        f.back = true;
+        return true;
+    }
+    VALD1(value, group, kind, f.back);
+    return true;
+}
+
+// --- time spans ----------------------------------------------------------------------------
+
+// Reads one time (hours.minutes) with its checks; false on Esc (esc set) or when the operator
+// left it backwards.
+bool readTime(int row, int col, const std::string& prompt, const std::string& cond, Value& t, bool& esc) {
+    const std::string gm = ui::varText("GM");
+    const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0);
+    for (;;) {
+        WARN(23, prompt);
+        GetsField f;
+        f.row = row;
+        f.col = col;
+        f.mode = "'99.99'";
+        GETS(t, f);
+        if (f.esc) {
+            esc = true;
+            return false;
+        }
+        if (f.back) {
+            rs::PROCKEY.set(Value::num(0));
+            return false;
+        }
+        double v = t.n();
+        double hours = std::floor(v + 1e-9);
+        double minutes = std::round((v - hours) * 100.0);
+        std::string msg;
+        if (conditionFails(cond, t)) msg = "Invalid time" + gm;
+        else if (hours > 24) msg = "Invalid hrs." + gm;
+        else if (minutes > 59) msg = "Invalid minutes" + gm;
+        if (msg.empty()) return true;
+        BWARN(23, msg, kNoArg, beeps);
+    }
+}
+
+int toMinutes(double t) {
+    double hours = std::floor(t + 1e-9);
+    return int(hours) * 60 + int(std::lround((t - hours) * 100.0));
+}
+
+std::string five(double v) { return xb::strNum(v, 5, 2); }
+
+void timeSpan(Value& value, GetsField& f) {
+    const int row = f.row, col = f.col;
+    std::string old = ui::textOf(value);
+    Value start = Value::numw(old.size() >= 5 ? xb::valText(old.substr(0, 5)).n() : 0, 5, 2);
+    Value end = Value::numw(old.size() >= 10 ? xb::valText(old.substr(5, 5)).n() : 0, 5, 2);
+    const std::string colour = rs::COLR1.str();
+    if (f.mode == "u") {
+        Value dur = Value::numw(old.size() >= 15 ? xb::valText(old.substr(10, 5)).n() : 0, 5, 2);
+        bool esc = false;
+        if (!readTime(row, col, "Enter time duration using 0-24 hrs convention of the day", " mvar < 0.00 ", dur,
+                      esc)) {
+            if (esc) f.esc = true;
+            else f.back = true;
+            return;
+        }
+        value = Value::str(five(0) + five(dur.n()) + five(dur.n()));
+        f.valid = true;
+        return;
+    }
+    xb::dispOutAt(row, col - 12, "From:", colour);
+    xb::dispOutAt(row, col, "UpTo:", colour);
+    xb::dispOutAt(row, col + 12, "Dur.:", colour);
+    int step = 0;
+    for (;;) {
+        bool esc = false;
+        if (step == 0) {
+            if (!readTime(row, col - 7, "Enter starting time using 0-24 hrs convention of the day",
+                          " mvar < 0.00 .or. mvar > 24.00 ", start, esc)) {
+                if (esc) f.esc = true;
+                else f.back = true;
+                return;
+            }
+            step = 1;
+            continue;
+        }
+        if (!readTime(row, col + 5, "Enter ending time using 0-24 hrs convention of the day",
+                      " mvar < 0.00 .or. mvar > 24.00 ", end, esc)) {
+            if (esc) {
+                f.esc = true;
+                return;
+            }
+            step = 0;
+            continue;
+        }
+        int s = toMinutes(start.n()), e = toMinutes(end.n());
+        int minutes;
+        if (e < s) {
+            std::string ans = BWARN(23, "Is it a date change?,Press <Y> to confirm");
+            if (xb::upper(ans) != "Y") continue;
+            minutes = 1440 - s + e;
+        } else {
+            minutes = e - s;
+        }
+        double dur = minutes / 60 + (minutes % 60) / 100.0;
+        xb::dispOutAt(row, col + 17, xb::transform(Value::numw(dur, 5, 2), "99.99"), colour);
+        value = Value::str(five(start.n()) + five(end.n()) + five(dur));
+        f.valid = true;
+        WARN(23, "");
+        return;
+    }
+}
+
+// --- the arithmetic pop-up -------------------------------------------------------------------
+
+double leadingNumber(const std::string& t) { return xb::valText(t).n(); }
+
+// Asks for an expression; true with the text and its value when a valid one was given.
+bool askExpression(const std::string& prefill, std::string& text, Value& result) {
+    const std::string gm = ui::varText("GM");
+    std::string current = prefill;
+    for (;;) {
+        Value buf = Value::str(xb::padr(current, 70));
+        xb::Get g(2, 2, buf, "");
+        g.setFocus();
+        if (!current.empty()) g.applyKey(xb::K_END);
+        int key = 0;
+        for (;;) {
+            key = xb::inkey(0);
+            if (key == xb::K_ESC || key == xb::K_PGUP || key == xb::K_PGDN) break;
+            g.applyKey(key);
+            if (g.exitState() != xb::GE_NOEXIT) {
+                g.setExitState(xb::GE_NOEXIT);
+                if (key == xb::K_ENTER || g.typeOut()) break;
+            }
+        }
+        if (g.changed()) g.assign();
+        g.killFocus();
+        if (key == xb::K_ESC || key == xb::K_PGUP || key == xb::K_PGDN) return false;
+        std::string t = xb::alltrim(ui::textOf(buf));
+        if (t.find_first_not_of(' ') == std::string::npos || leadingNumber(xb::alltrim(t)) == 0) return false;
+        bool ok = arithmeticTextOk(t);
+        if (ok) {
+            bool failed = false;
+            xb::ErrorBlockScope scope([&failed](xb::Error&) {
+                failed = true;
+                return xb::ErrorAnswer::substitute(Value());
+            });
+            std::string err;
+            xb::Expr e = xb::tryCompile(t, &err);
+            Value r = e.valid() ? e.eval() : Value();
+            if (!failed && r.isNum() && std::isfinite(r.n())) {
+                text = t;
+                result = r;
+                return true;
+            }
+            ok = false;
+        }
+        BWARN(23, "Wrong arithmetic expression" + gm);
+        current = t;
+    }
+}
+
+struct PopScreen {
+    std::string top = xb::saveScreen(1, 0, 3, 79);
+    std::string msg = xb::saveScreen(23, 0, 23, 79);
+    ~PopScreen() {
+        xb::restScreen(1, 0, 3, 79, top);
+        xb::restScreen(23, 0, 23, 79, msg);
+    }
+};
+
+}  // namespace
+
+bool arithmeticTextOk(std::string_view t) {
+    static const std::string_view allowed = "+-*/.()0123456789";
+    auto isOp = [](char c) { return c == '+' || c == '-' || c == '*' || c == '/'; };
+    auto isDig = [](char c) { return c >= '0' && c <= '9'; };
+    if (t.empty()) return false;
+    int depth = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (allowed.find(c) == std::string_view::npos) return false;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth < 0) return false;
+        if (i == 0) continue;
+        char p = t[i - 1];
+        if (isDig(c) && p == ')') return false;
+        if (isOp(c) && isOp(p)) return false;
+        if (c == '(' && (isDig(p) || p == ')' || p == '.')) return false;
+        if (c == ')' && (isOp(p) || p == '(' || p == ')' || p == '.')) return false;
+        if (c == '.' && p == '.') return false;
+    }
+    if (depth != 0) return false;
+    char last = t.back(), first = t.front();
+    if (isIn(std::string_view(&last, 1), {"*", "-", "/", "+", ".", "("})) return false;
+    if (isIn(std::string_view(&first, 1), {"*", "/", ".", ")"})) return false;
+    return true;
+}
+
+bool POP(Value& number) {
+    xb::KeyBindings keys = xb::saveKeyBindings();
+    for (int k : {'*', '+', ',', '/'}) xb::setKey(k, Value());
+    bool taken = false;
+    {
+        PopScreen screenGuard;
+        BOX(1, 0, 3, 79);
+        WARN(23, "Enter arithmetic expression,<SPACE> not allowed");
+        std::string prefill;
+        if (number.isNum() && number.n() != 0) prefill = xb::alltrim(xb::strValue(number)) + "*";
+        std::string text;
+        Value result;
+        if (askExpression(prefill, text, result)) {
+            number = result;
+            taken = true;
+        }
+    }
+    xb::restoreKeyBindings(keys);
+    return taken;
+}
+
+void POP_() {
+    xb::KeyBindings keys = xb::saveKeyBindings();
+    for (int k : {'*', '+', ',', '/'}) xb::setKey(k, Value());
+    {
+        PopScreen screenGuard;
+        BOX(1, 0, 3, 79);
+        WARN(23, "Enter arithmetic expression,<SPACE> not allowed");
+        std::string text;
+        Value result;
+        if (askExpression("", text, result)) {
+            xb::screen().fill(2, 1, 2, 78, ' ', xb::colorStringAttr(rs::COLR4.str(), xb::CLR_STANDARD));
+            xb::dispOutAt(2, 1, xb::left(text, 65) + " = " + xb::strNum(result.n(), 11, 2), rs::COLR4.str());
+            xb::inkey(0);
+        }
+    }
+    xb::restoreKeyBindings(keys);
+}
+
+// --- GETS ----------------------------------------------------------------------------------
+
+void GETS(Value& value, GetsField& f) {
+    xb::setKey(xb::K_DEL, Value());
+    ReadScope scope;
+    MKEYB(rs::MKEYB.ref());
+    if (!(rs::TABFLAG.exists() && rs::TABFLAG.logic())) xb::setKey(xb::K_TAB, Value::str("ENTER_"));
+    ACTCOPYPASTE();
+    xb::setCursor(1);
+    f.back = f.esc = f.valid = false;
+    xb::settings().escape = true;
+    xb::setColor(rs::COLR3.str());
+    xb::setKey(xb::K_RBUTTONDOWN, Value::str("_HOTMENU"));
+
+    if (f.mode == "t" || f.mode == "u") {
+        timeSpan(value, f);
+        return;
+    }
+
+    int row = f.row, col = f.col;
+    std::string pic;
+    int markCol;
+    const bool number = value.isNum();
+    if (number) {
+        if (!isIn(f.mode, {"x", "X", "d", "t", "u", ""})) pic = pictureOf(f.mode);
+        int width = pic.empty() ? value.width() : int(pic.size());
+        if (isIn(ui::varText("O_PRG"), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
+        WARN(24, "'ESC'= Previous field   " + ui::varText("E") + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
+             "/w");
+        markCol = col + width;
+    } else {
+        if (f.lookup == "Y" && value.isStr()) {
+            if (isAccountKind(f.kind)) value = Value::str(xb::padr(value.s(), 10));
+            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), ui::varText("MVL") == "K" ? 10 : 20));
+        }
+        if (f.mode == "d") xb::settings().century = true;
+        else if (!isIn(f.mode, {"x", "X", ""})) pic = pictureOf(f.mode);
+        markCol = f.mode == "x" && value.isStr() ? col + int(value.s().size()) : col + 10;
+    }
+    ADDKEYS(std::vector<int>{xb::K_CTRL_ENTER});
+
+    ReadEnd end;
+    for (;;) {
+        xb::Cell under{};
+        const bool markOn = markCol >= 0 && markCol < xb::kCols;
+        if (markOn) {
+            under = xb::screen().at(row, markCol);
+            xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.str());
+        }
+        xb::Get g(row, col, value, pic);
+        end = readField(g);
+        if (markOn) {
+            xb::screen().at(row, markCol) = under;
+            xb::screen().touched();
+        }
+        if (end == ReadEnd::Page) {
+            if (number) {
+                if (POP(value)) {
+                    end = ReadEnd::Enter;
+                    break;
+                }
+                continue;
+            }
+            end = ReadEnd::Back;
+        }
+        break;
+    }
+    rs::EXITKEYS.set(Value::array());
+
+    // The value as it now stands, in the normal colour.
+    std::string shown;
+    if (!pic.empty()) shown = xb::transform(value, pic);
+    else if (value.isStr()) shown = value.s();
+    else if (value.isDate()) shown = xb::dtoc(value.j());
+    else shown = xb::transform(value, "");
+    xb::dispOutAt(row, col, shown, rs::COLR1.str());
+
+    if (end == ReadEnd::Esc) {
+        f.esc = true;
+        return;
+    }
+    if (end == ReadEnd::Back) {
+        f.back = true;
+        return;
+    }
+    if (f.mode == "x" && value.isStr()) {
+        if (xb::isEmpty(value) && f.cond[0] == "T1B") {
+            f.cond[0] = "TBL";
+            return;
+        }
+        value = Value::str(xb::upper(value.s()));
+    }
+    if (f.lookup == "Y" && resolveCode(value, f)) return;
+    if (xb::lastKey() != xb::K_ESC) VALD(value, f);
+}
+
+void VALD(const Value& value, GetsField& f) {
+    for (int i = 0; i < 5; ++i) {
+        const std::string& c = f.cond[i];
+        if (c.empty() || c[0] == 'T') continue;
+        if (conditionFails(c, value)) {
+            failWith(f.msg[i], f);
+            return;
+        }
+    }
+    if (f.seek && !xb::isEmpty(value)) {
+        xb::dbSetOrder(1);
+        xb::dbSeek(value, 0);
+        if (!f.cond6.empty() && f.cond6[0] != 'T' && conditionFails(f.cond6, value)) {
+            failWith(f.msg6, f);
+            return;
+        }
+    }
+    f.valid = true;
+}
+
+void VALD1(Value& code, std::string_view group, std::string_view kind, bool& back) {
+    auto blank = [&] {
+        code = Value::str("     ");
+        back = true;
+    };
+    if (xb::eof()) {
+        blank();
+        return;
+    }
+    auto field = [](const char* name) {
+        Value v = xb::fieldGet(std::string_view(name));
+        return v.isStr() ? v.s() : std::string();
+    };
+    if (isAccountKind(kind)) {
+        std::string mce = field("MCE");
+        if (beginsWith(mce, group) || (group == "A" && field("GP1") == "A")) code = Value::str(mce);
+        else blank();
+    } else if (kind == "\xD2") {
+        code = Value::str(field("MCE"));
+    } else if (isItemKind(kind)) {
+        bool ok = true;
+        if (ui::varText("MVL0") == "8") ok = beginsWith(field("IGP3"), group);
+        else if (ui::varText("MFCODE") == "g") ok = beginsWith(field("PBASE1"), group);
+        if (ok) code = Value::str(field("IIC"));
+        else blank();
+    } else if (kind == "e" || kind == "f" || kind == "@") {
+        std::string ace = field("ACE");
+        if (beginsWith(ace, group)) code = Value::str(ace);
+        else blank();
+    } else if (kind == "4") {
+        code = Value::str(field("IIN1"));
+    } else if (kind == "O") {
+        code = Value::str(field("JCE"));
+    }
+}
+
+// --- keyboard helpers --------------------------------------------------------------------------
+
+void ACTCOPYPASTE() {
+    xb::setKeyFilter([](xb::KeyEvent& ev) {
+        if (ev.code == xb::K_CTRL_V && (ev.shift & xb::KS_CTRL)) {
+            std::string clip = xb::clipboardText();
+            for (char c : clip)
+                if (static_cast<unsigned char>(c) >= 32) xb::keyPut(static_cast<unsigned char>(c));
+            return true;
+        }
+        if (ev.code == xb::K_CTRL_C && (ev.shift & xb::KS_CTRL) && g_active) {
+            Value v = g_active->bufferValue();
+            xb::setClipboardText(xb::alltrim(v.isStr() ? v.s() : xb::padText(v)));
+            return true;
+        }
+        return false;
+    });
+}
+
+void MKEYB(Value& setting) {
+    int s = setting.isNum() ? int(setting.n()) : setting.isStr() ? int(xb::valText(setting.s()).n()) : 0;
+    if ((s == 1 || s == 2) && xb::lastKey() != xb::K_ESC && xb::nextKey() == 0) xb::keyPut(xb::K_ENTER);
+    else if (s == 9 && xb::lastKey() != xb::K_ESC) xb::keyPut(xb::K_ESC);
+    setting = rs::U_BX.exists() && rs::U_BX.logic() ? Value::str("0") : Value::num(0);
+}
+
+void FIRSTV(Value& value, std::string_view prefix, std::string_view field) {
+    const Value& mk = rs::MKEYB.get();
+    int s = mk.isNum() ? int(mk.n()) : mk.isStr() ? int(xb::valText(mk.s()).n()) : 0;
+    if (!xb::isEmpty(value) || s == 0) return;
+    if (prefix.empty()) xb::dbGoTop();
+    else xb::dbSeek(Value::str(std::string(prefix)), 0);
+    if (!xb::eof()) value = xb::fieldGet(field);
+}
+
+void SEARCH(Value& text) { xb::dbSeek(text, 1); }
+
+void PICT_DEC(int dec, int size, std::string& pic, std::string& quoted) {
+    int whole = dec > 0 ? size - dec - 1 : size;
+    pic = std::string(size_t(std::max(whole, 0)), '9');
+    if (dec > 0) pic += "." + std::string(size_t(dec), '9');
+    quoted = "'" + pic + "'";
+}
+
+void PIC_AMT(Value& amount, double maximum) {
+    int width = int(xb::alltrim(xb::strNum(maximum, 20, 2)).size());
+    double a = amount.n();
+    if (std::fabs(a) > maximum) amount = Value::str(xb::strNum(a, width, 0));
+    else amount = Value::str(xb::strNum(a, width, 2));
+}
+
+void SPLCHAR(Value& code, bool& found, std::string_view kind, std::string_view answer, int first) {
+    std::string ans(answer);
+    if (xb::upper(ans) != "Y") ans = BWARN(23, "Press <Y> to pick code automatically");
+    found = false;
+    if (xb::upper(ans) != "Y") return;
+    int area = xb::areaOf("sysfirm");
+    if (area == 0) return;
+    const int saved = xb::currentArea();
+    xb::dbSelectArea(area);
+    for (int c = first; c <= 255; ++c) {
+        if (c == '0' || c == '"' || c == '[' || c == ']' || c == '\'') continue;
+        std::string key = std::string(kind) + xb::upper(std::string(1, char(c)));
+        if (!xb::dbSeek(Value::str(key), 0)) {
+            code = Value::str(xb::upper(std::string(1, char(c))));
+            found = true;
+            break;
+        }
+    }
+    xb::dbSelectArea(saved);
+}
+
+}  // namespace kx
