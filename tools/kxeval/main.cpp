@@ -4,36 +4,13 @@
 // <description>" for a failing line. "kxeval --procs" lists every callable name.
 #include <cstring>
 #include <iostream>
-#include <string>
 
 #include "core/corelib.h"
-#include "runtime/err/error.h"
-#include "runtime/expr/expr.h"
+#include "runtime/expr/eval_loop.h"
 #include "runtime/runtime.h"
-#include "runtime/value/dates.h"
-#include "runtime/value/numbers.h"
 #include "runtime/vars/procs.h"
 
 namespace {
-
-std::string shown(const xb::Value& v) {
-    switch (v.type()) {
-        case xb::Type::Nil: return "NIL";
-        case xb::Type::Char:
-        case xb::Type::Memo: return v.s();
-        case xb::Type::Num: return xb::strValue(v);
-        case xb::Type::Date: return xb::dtoc(v.j());
-        case xb::Type::Logic: return v.l() ? ".T." : ".F.";
-        case xb::Type::Array: {
-            std::string out = "{";
-            const auto& items = v.a().items;
-            for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i]);
-            return out + "}";
-        }
-        case xb::Type::Block: return "{||...}";
-    }
-    return "";
-}
 
 // Every procedure of the system that stored text may call.
 void registerSystemProcs() {
@@ -50,22 +27,5 @@ int main(int argc, char** argv) {
         for (const auto& name : xb::procNames()) std::cout << name << '\n';
         return 0;
     }
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        try {
-            xb::Value v = xb::evalText(line);
-            std::cout << shown(v) << '\n';
-        } catch (const xb::RuntimeError& e) {
-            std::cout << "ERROR " << e.error().genCode << ' ' << e.error().description << '\n';
-        } catch (const xb::Break&) {
-            std::cout << "ERROR 0 BREAK\n";
-        } catch (const xb::QuitRequest& q) {
-            std::cout.flush();
-            return q.code;
-        }
-        std::cout.flush();
-    }
-    return 0;
+    return xb::evalLoop(std::cin, std::cout);
 }
