@@ -1,0 +1,74 @@
+// Firm opening and firm settings: the firm list, the firm row copied into the run state with
+// the switches derived from it, the machine's printer table, the probe for the .NET runtime and
+// the PDF printer, the background backup service, the code-book lists, the data checks, the
+// in-use registration and the year chains.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+// Registers the procedures of firm opening, the error handler, the in-use register and the exit
+// under their names. Safe to call more than once.
+void registerFirmProcs();
+// Declares the run-state variables of the firm, its switches and the printer settings with
+// their start-up defaults (an existing variable keeps its value).
+void declareFirmRunState();
+
+// MOPRG1: opens a firm. arg "Y" (the subroutine programs) or a hand-over line in C_LINE skip the
+// questions and checks that only a plain start makes. Ends the program on a refusal.
+void MOPRG1(std::string_view arg = "N");
+
+// PFND: positions sysmain (selected, index on VN) on the firm row of key ("c" + letter), trying
+// the upper-case letter first and then the lower-case one; key becomes the row's key.
+void PFND(bool& found, xb::Value& key);
+
+// The code-book lists of the open sysfirm (selected).
+struct CodeBookLists {
+    std::string mtrade, mpal, mbs, mheads, mfixed, asrs;
+};
+CodeBookLists ASCHEDULE();
+
+// DCHECK: the firm's data checks and its in-use registration. Ends the program on a fault.
+void DCHECK();
+
+// GETFILES: the table names of the data dictionary sys5 + MVL whose FNO is above "000" and whose
+// FLG is flag, upper case, each once, joined by ",".
+std::string GETFILES(std::string_view flag);
+
+// CNTR_CHK: creates the machine's printer table c:\cntr_dir\cntr_qzt.dat from the program
+// folder's template cntr_dir.dat when it is missing, and rebuilds it in the template's layout
+// when it lacks FPRNTYPE.
+void CNTR_CHK();
+
+// --- the steps of MOPRG1, for the programs' other start-ups and for tests ---------------------
+
+// Reads the printer table into the printer variables; false when the printer is not defined.
+bool readPrinterTable();
+// Runs the probe for the .NET runtime and the PDF printer; fills PDFDRIVER and returns the
+// .NET version ("" when missing, also when the probe program is missing).
+std::string probeMachine();
+// Positions sysmain on the firm to open: the firm list when XVN is "0" (filtered by TFIRMS),
+// else the given letter. False when no firm was chosen or the row is missing.
+bool chooseFirm();
+// The filter of the firm list for the user's TFIRMS.
+std::string firmListFilter();
+// Copies the current sysmain row (the firm) into the run state and derives the switches.
+void copyFirmRow();
+void deriveFirmSwitches();
+// P_BACKUP, the background service and its parameter file (handOver: no service start).
+void backupSettings(bool handOver);
+// The year chains N_XVN and F_XVN, QDBL and I__REC of the open firm (sysmain selected and on
+// the firm row; left on it).
+void buildYearChains();
+// G_TYPE, M_SALES and M_PURCH from the firm's master.
+void goodsHeads();
+
+// The file that hands the cloud account parameters to the backup service (owner-only).
+std::string backupAccountFile();
+
+}  // namespace kx

@@ -1,0 +1,172 @@
+// The LAN in-use register with several nodes on one data root: the "u0" lists, the claims of
+// chkopen, QUIT0 and the provisioning of a node's work folder.
+#include <chrono>
+
+#include "core/exit.h"
+#include "core/inuse.h"
+#include "firm_fixture.h"
+#include "runtime/sys/files.h"
+
+namespace {
+
+using firmtest::Kit;
+using firmtest::Tree;
+using xb::Value;
+namespace fs = std::filesystem;
+
+class Nodes : public Tree {
+protected:
+    void SetUp() override {
+        Tree::SetUp();
+        addFirm('A', "a2223", "20220401", "20230331");
+        addFirm('B', "b2223", "20220401", "20230331");
+    }
+    // Makes this process act as the LAN node with the given work folder, firm A open.
+    void node(const std::string& folder, const char* firm = "cA") {
+        xb::dbCloseAll();
+        xb::assignMemvar("L_NET", Value::logic(true));
+        set("YDI", folder);
+        set("XVN", firm);
+        set("XDI", std::string("C:\\KX\\") + (firm[1] == 'A' ? "A2223" : "B2223"));
+    }
+    void setU0(const std::string& nodes, const std::string& firms) {
+        putRow("u0", {{"MCN2", Value::str(nodes)}, {"MCN3", Value::str(firms)}});
+        xb::dbCloseAll();
+    }
+    std::pair<std::string, std::string> u0() {
+        EXPECT_TRUE(onRow("u0"));
+        auto r = std::make_pair(field("MCN2"), field("MCN3"));
+        xb::dbCloseAll();
+        return r;
+    }
+};
+
+TEST_F(Nodes, NumrightAndNodeNumbers) {
+    struct Case {
+        const char* text;
+        long num;
+    };
+    for (const Case& c : {Case{"NODE1", 1}, Case{"NODE12", 12}, Case{"WORK", 0}, Case{"", 0}, Case{"N07", 7}, Case{"3", 3}})
+        EXPECT_EQ(kx::NUMRIGHT(c.text), c.num) << c.text;
+    struct Node {
+        const char* ydi;
+        const char* number;
+        bool first;
+    };
+    for (const Node& n : {Node{"C:\\NODES\\NODE1", "1", true}, Node{"C:\\NODE12", "12", false}, Node{"C:\\NODE11", "11", false},
+                          Node{"C:\\CASHDESK", "CASHDESK", false}}) {
+        node(n.ydi);
+        EXPECT_EQ(kx::nodeNumber(), n.number) << n.ydi;
+        EXPECT_EQ(kx::isFirstNode(), n.first) << n.ydi;
+    }
+    xb::assignMemvar("L_NET", Value::logic(false));
+    EXPECT_EQ(kx::nodeNumber(), "1");
+    EXPECT_TRUE(kx::isFirstNode());
+}
+
+TEST_F(Nodes, RegisterAddsEachNodeAndFirmOnceAndNeverACutEntry) {
+    for (const char* n : {"C:\\NODE1", "C:\\NODE12", "C:\\NODE1"}) {
+        node(n);
+        ASSERT_TRUE(onRow("u0"));
+        EXPECT_TRUE(kx::registerInUse());
+    }
+    EXPECT_EQ(u0(), std::make_pair(std::string(",1,12"), std::string(",cA")));
+    // A full list: the entry that does not fit is left out and told.
+    setU0(",10,11,13,14,15,16,17,18", ",cA");
+    node("C:\\NODE123");
+    ASSERT_TRUE(onRow("u0"));
+    EXPECT_FALSE(kx::registerInUse());
+    EXPECT_EQ(u0(), std::make_pair(std::string(",10,11,13,14,15,16,17,18"), std::string(",cA")));
+    EXPECT_EQ(Kit::get().warns.back(), "In-use register full: node 123 is not listed");
+    // The list helpers work on whole entries.
+    std::string list = ",12,21";
+    EXPECT_FALSE(kx::inUseHas(list, "1"));
+    EXPECT_FALSE(kx::inUseHas(list, "2"));
+    EXPECT_TRUE(kx::inUseAdd(list, "1", 25));
+    EXPECT_EQ(list, ",12,21,1");
+    EXPECT_EQ(kx::inUseRemove(list, "1"), ",12,21");
+}
+
+TEST_F(Nodes, Quit0RemovesExactlyItsOwnEntries) {
+    setU0(",1,12,2", ",cA,cB");
+    node("C:\\NODE1", "cA");
+    EXPECT_EQ(quitCode([] { kx::QUIT0("0"); }), -1);
+    EXPECT_EQ(u0(), std::make_pair(std::string(",12,2"), std::string(",cB")));
+    // A node whose entry is missing leaves the others as they are, and mode "1" ends the program.
+    node("C:\\NODE7", "cB");
+    EXPECT_EQ(quitCode([] { kx::QUIT0("1"); }), 0);
+    EXPECT_EQ(u0(), std::make_pair(std::string(",12,2"), std::string("")));
+    // Without an open firm nothing is touched.
+    setU0(",3", ",cA");
+    node("C:\\NODE3", "0");
+    kx::QUIT0("0");
+    EXPECT_EQ(u0(), std::make_pair(std::string(",3"), std::string(",cA")));
+}
+
+TEST_F(Nodes, ClaimsAreHeldByOneNodeAndReleasedByTheWholeFolderName) {
+    // Two nodes whose folder names share their first eight characters.
+    node("C:\\NODE1");
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "");
+    EXPECT_TRUE(fs::exists(home / "chkopen.ntx"));
+    EXPECT_TRUE(fs::exists(home / "chkopen1.ntx"));
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "C:\\NODE1") << "a node sees its own claim too";
+    node("C:\\NODE12");
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "C:\\NODE1");
+    EXPECT_EQ(kx::CHKOPEN("1", "00001", true), "") << "a shorter value is a value of its own";
+    EXPECT_EQ(kx::CHKOPEN("2", "0000123", true), "") << "another kind";
+    node("C:\\NODE12", "cB");
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "") << "another firm";
+    // NODE1 releases its kind-1 claims of firm A; NODE12's stay.
+    node("C:\\NODE1");
+    kx::CHKOPEN("1", "", false);
+    node("C:\\NODE12");
+    EXPECT_EQ(kx::CHKOPEN("1", "00001", true), "C:\\NODE12");
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "") << "released by its holder, now claimed here";
+    // The released record is reused.
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\chkopen", "c", 1));
+    EXPECT_EQ(xb::lastRec(), 4u);
+    xb::dbCloseArea();
+    // A single machine keeps no claims.
+    xb::assignMemvar("L_NET", Value::logic(false));
+    EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "");
+}
+
+TEST_F(Nodes, Node0ProvisionsAFreshFolderAndRefreshesItWhenTheRootFlagChanges) {
+    node("C:\\NODES\\NODE2");
+    kx::NODE0();
+    const fs::path mine = dir / "nodes" / "node2";
+    for (const char* f : {"nodflag.dbf", "vcash2.dbf", "tbill.dbf", "trans2.dbf", "gstr1d.dbf", "cvftemp.dbf", "nu.ntx",
+                          "tbill.ntx", "tr1.ntx", "tr2.ntx"})
+        EXPECT_TRUE(fs::exists(mine / f)) << f;
+    EXPECT_EQ(fs::last_write_time(mine / "nodflag.dbf"), fs::last_write_time(home / "nodflag.dbf"));
+
+    // The node's own rows stay while the flags agree; the emptied tables are emptied each time.
+    auto addRow = [](const char* table) {
+        ASSERT_TRUE(xb::dbUseArea(true, std::string("C:\\NODES\\NODE2\\") + table, "w", 0));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::dbCommit();
+        xb::dbCloseArea();
+    };
+    auto rows = [](const char* table) {
+        EXPECT_TRUE(xb::dbUseArea(true, std::string("C:\\NODES\\NODE2\\") + table, "w", 0));
+        const uint32_t n = xb::lastRec();
+        xb::dbCloseArea();
+        return n;
+    };
+    addRow("tbill");
+    addRow("tledger");
+    kx::NODE0();
+    EXPECT_EQ(rows("tbill"), 1u);
+    EXPECT_EQ(rows("tledger"), 0u);
+    // The administrator changed the work-table layouts: the root's flag is newer.
+    fs::last_write_time(home / "nodflag.dbf", fs::last_write_time(home / "nodflag.dbf") + std::chrono::seconds(60));
+    kx::NODE0();
+    EXPECT_EQ(rows("tbill"), 0u);
+    // A single machine has no node folder to provision.
+    xb::assignMemvar("L_NET", Value::logic(false));
+    set("YDI", "C:\\SOLO");
+    kx::NODE0();
+    EXPECT_FALSE(fs::exists(dir / "solo"));
+}
+
+}  // namespace
