@@ -1,0 +1,136 @@
+// Tables for C++ code: DBF + DBT files with NTX indexes in numbered work areas. Every function
+// works on the selected work area unless it takes an area. The xBase names of the same
+// operations are registered by registerDbfFunctions().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace xb {
+
+struct FieldDef {
+    std::string name;  // upper case, at most 10 characters
+    char type = 'C';   // C, N, D, L, M
+    int len = 0;
+    int dec = 0;
+};
+
+// --- tables and work areas ---------------------------------------------------
+// Creates a table (".dbf" when the name has no extension; a ".dbt" beside it when it has memo
+// fields). A bad structure raises EG_ARG/EG_CREATE.
+bool dbCreate(std::string_view file, const std::vector<FieldDef>& fields);
+// Opens a table in the selected area (newArea: in the lowest free area). shared < 0 takes
+// SET EXCLUSIVE. Returns false and sets NETERR() when the table is in use by others.
+bool dbUseArea(bool newArea, std::string_view file, std::string_view alias = {}, int shared = -1,
+               bool readOnly = false);
+void dbCloseArea();
+void dbCloseAll();
+bool dbSelectArea(int area);            // SELECT n (0: the lowest free area)
+bool dbSelectArea(std::string_view alias);  // SELECT alias / letter / number in text
+int currentArea();                      // SELECT()
+int areaOf(std::string_view alias);     // SELECT(alias): 0 when unknown
+bool used();
+std::string aliasName(int area = 0);    // ALIAS(n): "" for an unused area
+bool netErr();
+void setNetErr(bool v);
+
+// --- structure ---------------------------------------------------------------
+std::vector<FieldDef> dbStruct();
+int fieldCount();
+int fieldPos(std::string_view name);    // 1 up; 0 when missing
+std::string fieldName(int pos);
+FieldDef fieldInfo(int pos);            // type ' ' when out of range
+Value fieldGet(int pos);
+bool fieldPut(int pos, const Value& v);
+Value fieldGet(std::string_view name);
+bool fieldPut(std::string_view name, const Value& v);
+
+// A field resolved once by name (optionally in a fixed alias); follows the area as tables open
+// and close, so it can be held in a static.
+class Field {
+public:
+    explicit Field(std::string_view name, std::string_view alias = {});
+    Value get() const;
+    bool put(const Value& v) const;
+    std::string str() const;  // character fields: the text as stored
+    double num() const;
+    int32_t date() const;
+    bool logic() const;
+
+private:
+    bool resolve(int& area, int& index) const;
+    std::string name_, alias_;
+    mutable int area_ = -1, index_ = -1;
+    mutable uint64_t stamp_ = 0;
+};
+
+// --- navigation --------------------------------------------------------------
+void dbGoTop();
+void dbGoBottom();
+void dbGoTo(uint32_t recno);
+void dbSkip(long n = 1);
+bool dbSeek(const Value& key, int soft = -1, bool last = false);  // soft < 0: SET SOFTSEEK
+bool bof();
+bool eof();
+bool found();
+uint32_t recNo();
+uint32_t lastRec();
+bool deleted();
+void dbDelete();
+void dbRecall();
+bool dbAppend(bool releaseLocks = true);
+void dbCommit();
+void dbCommitAll();
+bool dbZap();
+bool dbPack();
+
+// LOCATE FOR cond (from the top, or from the current record when rest is true) and CONTINUE;
+// FOUND() tells whether a record matched.
+bool dbLocate(std::string_view forCond, bool rest = false);
+bool dbContinue();
+
+// --- filters -----------------------------------------------------------------
+bool dbSetFilter(std::string_view text);  // compiled; "" clears
+void dbClearFilter();
+std::string dbFilter();
+
+// --- indexes -----------------------------------------------------------------
+bool dbCreateIndex(std::string_view file, std::string_view keyExpr, bool unique = false,
+                   bool descend = false);
+bool dbSetIndex(std::string_view file);   // ORDLISTADD
+void dbClearIndex();
+bool dbReindex();
+bool dbSetOrder(int n);                   // 0: natural order
+bool ordSetFocus(std::string_view nameOrNumber);
+int indexOrd();
+std::string indexKey(int n = 0);          // 0: the controlling order
+std::string ordName(int n = 0);
+int ordCount();
+std::string ordBagName(int n = 0);        // the index file's name ("mce.ntx")
+
+// --- locks -------------------------------------------------------------------
+bool rLock();                             // releases other locks, locks the current record
+bool dbRLock(uint32_t recno = 0);         // adds a record lock (0: the current record)
+void dbRUnlock(uint32_t recno = 0);       // 0: all record locks
+bool fLock();
+void dbUnlock();
+void dbUnlockAll();
+bool isShared();
+
+// --- copying -----------------------------------------------------------------
+// COPY TO / APPEND FROM with an optional field list and FOR condition text.
+bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields = {},
+              std::string_view forCond = {});
+bool dbAppendFrom(std::string_view file, const std::vector<std::string>& fields = {},
+                  std::string_view forCond = {});
+
+// Header facts.
+int headerSize();
+int recSize();
+int32_t lastUpdate();
+
+}  // namespace xb

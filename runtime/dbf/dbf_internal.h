@@ -1,0 +1,314 @@
+// The table layer's own types: files with open-file-description locks, the DBF table of one
+// work area, its memo file and its NTX indexes. Private to runtime/dbf.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
+#include "runtime/value/value.h"
+
+namespace xb::dbf {
+
+// The xBase runtime's lock offsets: a record lock is one byte at kLockBase + recno, the file lock
+// the range of every record-lock byte, the header (append) lock the byte at kLockBase. Index files
+// lock the byte at kLockBase, shared to read and exclusive to write.
+constexpr uint64_t kLockBase = 1000000000ULL;
+constexpr uint64_t kFileLockLen = 1000000000ULL;
+// Emulates the share mode of an open: a shared read lock by every shared user, a write lock by an
+// exclusive one (past the file-lock range).
+constexpr uint64_t kOpenLockPos = 0x7FFFFFF0ULL;
+
+// Thrown after the error block took the default for a failed table operation; caught at the
+// public entry points, which then return their neutral result.
+struct Abort {};
+
+// Raises a DBFNTX error through the error system and throws Abort when the block defaults.
+[[noreturn]] void fail(int genCode, int subCode, std::string description, std::string file,
+                       std::string operation = {}, int osCode = 0);
+
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    bool open(const std::string& path, bool write, bool create, int* err);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // Short reads give the count read; I/O errors raise.
+    size_t readAt(void* buf, size_t n, uint64_t off) const;
+    void writeAt(const void* buf, size_t n, uint64_t off);
+    uint64_t size() const;
+    void truncate(uint64_t n);
+    void sync();
+    bool lock(uint64_t pos, uint64_t len, bool exclusive, bool wait);
+    void unlock(uint64_t pos, uint64_t len);
+    // The first bytes of the file, read and written through a shared mapping of its first page
+    // (no system call); falls back to pread/pwrite when the file is too short to map.
+    size_t readHead(void* buf, size_t n, uint64_t off);
+    void writeHead(const void* buf, size_t n, uint64_t off);
+    const std::string& path() const { return path_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    uint8_t* map_ = nullptr;
+};
+
+struct FieldInfo {
+    std::string name;
+    char type;
+    int len;
+    int dec;
+    int offset;  // in the record, after the deleted flag
+};
+
+// Text of a number right-aligned in width with dec decimals, as STR() gives it; false (and
+// asterisks) when it does not fit.
+bool formatNumber(double d, int width, int dec, char* out);
+double parseNumber(const char* p, int len);
+// The NTX key text of a number (sorts as the numbers do; negatives complemented).
+void numberKey(double d, int width, int dec, char* out);
+double numberFromKey(const char* p, int len);
+
+class Area;
+
+// A key expression that is a plain field or a '+' of character fields, DTOS(date) and
+// STR(number[,w[,d]]): computed straight from the record bytes.
+struct FastKey {
+    struct Part {
+        int field;
+        int kind;  // 0 raw bytes, 1 numeric key of the field, 2 STR(field, w, d), 3 logical
+        int width, dec;
+    };
+    std::vector<Part> parts;
+    bool valid = false;
+};
+
+class Ntx {
+public:
+    ~Ntx();
+    File file;
+    std::string hostPath;
+    std::string name;      // order name: the file's base name, upper case
+    std::string keyText;
+    Expr key;
+    FastKey fast;
+    char keyType = 'C';
+    bool unique = false, descend = false;
+    uint16_t keyLen = 0, keyDec = 0, itemSize = 0, maxItems = 0, halfPage = 0;
+    uint16_t version = 0;
+    uint32_t root = 0, nextFree = 0;
+    uint64_t fileEnd = 0;
+    bool shared = false;
+    bool headerDirty = false;
+    uint64_t modCount = 1;  // changes whenever the tree may have changed
+
+    struct Cursor {
+        std::vector<std::pair<uint32_t, int>> stack;  // (page offset, item) root first
+        uint64_t mod = 0;
+        bool valid() const { return !stack.empty(); }
+    };
+
+    // Opening and creating.
+    void readHeader();
+    void writeHeader();
+    void initEmpty();  // header + an empty root page
+    void computeSizes();
+
+    // Shared access: read lock and version check around each operation.
+    void beginRead();
+    void endRead();
+    void beginWrite();
+    void endWrite();
+    void abortWrite();
+    void flush();
+    void dropCache();
+    void trimCache();
+
+    // Tree operations (between begin/end).
+    bool insert(const char* key, uint32_t rec);
+    bool remove(const char* key, uint32_t rec);
+    bool exists(const char* key, uint32_t rec);
+    bool first(Cursor& c);
+    bool last(Cursor& c);
+    bool next(Cursor& c);
+    bool prev(Cursor& c);
+    // Lower bound of (key[0..len), rec) in index order; rec 0 is before every record of the key,
+    // UINT32_MAX after. False at the end.
+    bool seek(Cursor& c, const char* key, int len, uint32_t rec);
+    const uint8_t* entry(const Cursor& c);  // child(4) rec(4) key
+    uint32_t recOf(const Cursor& c) { return rd32(entry(c) + 4); }
+    const char* keyOf(const Cursor& c) { return reinterpret_cast<const char*>(entry(c) + 8); }
+    int cmp(const char* a, uint32_t ra, const char* b, uint32_t rb, int len) const;
+
+    // Writes a whole tree from sorted (key, rec) pairs.
+    void bulkLoad(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs);
+
+    static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+    static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+    static void wr32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
+    static void wr16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+
+private:
+    struct Page {
+        uint8_t d[1024];
+        uint32_t no = 0;
+        bool dirty = false;
+    };
+    struct Entry {
+        uint32_t child, rec;
+        std::string key;
+    };
+    struct Decoded {
+        std::vector<Entry> e;
+        uint32_t last = 0;
+    };
+    Page* page(uint32_t off);
+    void markDirty(Page* p);
+    static void prefetch(const Page* p);
+    Page* newPage(uint32_t& off);
+    void freePage(uint32_t off);
+    void initPage(Page* p);
+    uint16_t cnt(const Page* p) const { return rd16(p->d); }
+    uint8_t* item(Page* p, int i) { return p->d + rd16(p->d + 2 + 2 * i); }
+    uint32_t child(Page* p, int i) { return rd32(item(p, i)); }
+    Decoded decode(Page* p);
+    void encode(Page* p, const Decoded& d);
+    void insertAt(Page* p, int i, uint32_t child, uint32_t rec, const char* key);
+    void removeAt(Page* p, int i);
+    void fixChild(std::vector<std::pair<uint32_t, int>>& path, size_t depth);
+    void normalizeNext(Cursor& c);
+    void descendLeft(Cursor& c);
+    uint32_t buildLevel(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs,
+                        size_t lo, size_t hi, int height, std::vector<uint8_t>& out);
+
+    std::vector<std::unique_ptr<Page>> cache_;
+    std::vector<uint32_t> dirty_;
+    size_t cached_ = 0;
+    bool locked_ = false;
+};
+
+class Memo {
+public:
+    File file;
+    bool shared = false;
+    std::string read(uint32_t block);
+    uint32_t write(const std::string& text, uint32_t oldBlock);
+};
+
+// One open table in one work area.
+class Area {
+public:
+    int number = 0;
+    std::string alias;
+    std::string hostPath;
+    bool shared = false, readOnly = false;
+    File dbf;
+    std::unique_ptr<Memo> memo;
+    std::vector<FieldInfo> fields;
+    std::unordered_map<std::string, int> fieldIndex;
+    uint16_t hdrLen = 0, recLen = 0;
+    uint32_t recCount = 0;
+    uint8_t version = 3;
+    int32_t updated = 0;
+    uint64_t stamp = 0;
+
+    // The current record.
+    uint32_t recno = 1;
+    bool bofFlag = false, eofFlag = false, foundFlag = false;
+    std::string rec;        // the record buffer
+    std::string blank;      // a blank record
+    bool recValid = false;  // rec holds recno's bytes
+    bool hot = false, isNew = false;
+    std::vector<std::string> oldKeys;
+
+    // Exclusive tables keep a run of records in memory.
+    std::vector<char> chunk;
+    uint32_t chunkFirst = 0, chunkCount = 0, lastRead = 0;
+    bool chunkDirty = false;
+    bool headerDirty = false;
+
+    std::vector<std::unique_ptr<Ntx>> orders;
+    int order = 0;  // 0: natural
+    Ntx::Cursor cur;
+    std::string curKey;  // key of the cursor's entry
+    uint32_t curRec = 0;
+
+    Expr filter;
+    std::string filterText;
+    Expr locate;
+
+    std::vector<uint32_t> locks;
+    bool fileLocked = false;
+
+    ~Area();
+    void open(const std::string& path);
+    void readHeaderFields(bool initial);
+    void writeHeader();
+    void refreshCount();
+    uint64_t recOffset(uint32_t r) const { return uint64_t(hdrLen) + uint64_t(r - 1) * recLen; }
+
+    void loadRecord();  // makes rec hold recno (blank at the phantom)
+    void readRaw(uint32_t r, char* out);
+    void writeRaw(uint32_t r, const char* in);
+    void flushChunk();
+    void goCold();
+    void makeHot();
+    void flushAll();
+    void closeAll();
+
+    Value getField(int i);
+    void putField(int i, const Value& v);
+
+    std::string keyOf(Ntx& x);  // the key of the current record buffer
+    void keyFromRaw(Ntx& x, const char* raw, char* out);
+    void keyFromValue(Ntx& x, const Value& v, char* out);
+    bool visible();  // SET DELETED and the filter
+    Ntx* ord() { return order > 0 && order <= int(orders.size()) ? orders[order - 1].get() : nullptr; }
+
+    // Positioning.
+    void gotoRec(uint32_t r);
+    void goTop();
+    void goBottom();
+    void skip(long n);
+    bool seek(const Value& key, bool soft, bool last);
+    bool skipRaw(int dir);  // one step in the current order; false at an end
+    void syncCursor(Ntx& x);
+    void skipFilter(int dir, bool bottom);
+    void phantom();
+    void firstRaw();
+    void lastRaw();
+    void stepRaw(int dir);
+
+    bool lockRecord(uint32_t r);
+    void unlockRecord(uint32_t r);
+    void unlockAll();
+    bool append(bool releaseLocks);
+    Ntx* openIndex(const std::string& path);
+    void buildIndex(Ntx& x);
+    void checkWritable();
+};
+
+// The work-area manager.
+// Makes an area the selected one for the life of the guard (key and filter evaluation).
+struct AreaGuard {
+    explicit AreaGuard(int area);
+    ~AreaGuard();
+    int saved;
+};
+Area* current();
+Area* areaAt(int n);
+Area* requireArea(const char* op);
+std::string ntxPathFor(std::string_view file, bool forCreate);
+std::string tablePathFor(std::string_view file, bool forCreate, const char* ext = ".dbf");
+void parseFastKey(Area& a, Ntx& x);
+
+}  // namespace xb::dbf

@@ -1,0 +1,846 @@
+// Work areas: opening and closing tables, the area of an alias, navigation with the xBase
+// runtime's BOF/EOF rules, seeks, filters, SET DELETED, appends, locks, and the hook through
+// which the expression engine reads and writes fields.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "runtime/dbf/dbf_internal.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/area_hook.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/settings.h"
+
+namespace xb::dbf {
+
+namespace {
+
+constexpr int kMaxAreas = 250;
+
+struct Manager {
+    std::vector<std::unique_ptr<Area>> areas = std::vector<std::unique_ptr<Area>>(kMaxAreas + 1);
+    int cur = 1;
+    bool netErr = false;
+    uint64_t stamps = 0;
+};
+
+Manager& mgr() {
+    static Manager m;
+    return m;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(uint8_t(c)));
+    return r;
+}
+
+std::string trim(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(uint8_t(s[a]))) ++a;
+    while (b > a && std::isspace(uint8_t(s[b - 1]))) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+// The base name of a DOS or host path, without its extension, upper case.
+std::string baseName(std::string_view file) {
+    size_t p = file.find_last_of("\\/:");
+    std::string_view b = p == std::string_view::npos ? file : file.substr(p + 1);
+    size_t dot = b.find('.');
+    if (dot != std::string_view::npos) b = b.substr(0, dot);
+    return upper(b);
+}
+
+}  // namespace
+
+std::unique_ptr<Area>& areaSlot(int n) { return mgr().areas[size_t(n)]; }
+int& selectedArea() { return mgr().cur; }
+void setNetErrFlag(bool v) { mgr().netErr = v; }
+bool netErrFlag() { return mgr().netErr; }
+uint64_t nextStamp() { return ++mgr().stamps; }
+
+AreaGuard::AreaGuard(int area) : saved(mgr().cur) { mgr().cur = area; }
+AreaGuard::~AreaGuard() { mgr().cur = saved; }
+
+Area* areaAt(int n) { return n >= 1 && n <= kMaxAreas ? mgr().areas[size_t(n)].get() : nullptr; }
+Area* current() { return areaAt(mgr().cur); }
+
+Area* requireArea(const char* op) {
+    Area* a = current();
+    if (!a) fail(EG_NOTABLE, 2001, "Workarea not in use", "", op);
+    return a;
+}
+
+std::string tablePathFor(std::string_view file, bool forCreate, const char* ext) {
+    std::string name = trim(file);
+    size_t p = name.find_last_of("\\/:");
+    std::string_view last = p == std::string::npos ? std::string_view(name) : std::string_view(name).substr(p + 1);
+    if (last.find('.') == std::string_view::npos) name += ext;
+    return hostPath(name, forCreate).string();
+}
+
+std::string ntxPathFor(std::string_view file, bool forCreate) { return tablePathFor(file, forCreate, ".ntx"); }
+
+// --- fast keys -----------------------------------------------------------------------------
+
+void parseFastKey(Area& a, Ntx& x) {
+    x.fast = FastKey{};
+    std::string t = upper(x.keyText);
+    std::vector<FastKey::Part> parts;
+    int total = 0;
+    size_t i = 0;
+    auto skipWs = [&] {
+        while (i < t.size() && t[i] == ' ') ++i;
+    };
+    auto ident = [&]() -> std::string {
+        skipWs();
+        size_t s = i;
+        while (i < t.size() && (std::isalnum(uint8_t(t[i])) || t[i] == '_')) ++i;
+        return t.substr(s, i - s);
+    };
+    auto number = [&](int& out) -> bool {
+        skipWs();
+        size_t s = i;
+        while (i < t.size() && std::isdigit(uint8_t(t[i]))) ++i;
+        if (s == i) return false;
+        out = std::stoi(t.substr(s, i - s));
+        return true;
+    };
+    for (;;) {
+        std::string id = ident();
+        if (id.empty()) return;
+        skipWs();
+        if (id == "FIELD" && t.compare(i, 2, "->") == 0) {
+            i += 2;
+            id = ident();
+            skipWs();
+        }
+        FastKey::Part part{};
+        if (i < t.size() && t[i] == '(') {
+            ++i;
+            std::string arg = ident();
+            auto it = a.fieldIndex.find(arg);
+            if (it == a.fieldIndex.end()) return;
+            const FieldInfo& f = a.fields[size_t(it->second)];
+            part.field = it->second;
+            if (id == "DTOS" && f.type == 'D' && f.len == 8) {
+                part.kind = 4;
+                part.width = 8;
+            } else if (id == "STR" && f.type == 'N') {
+                part.kind = 2;
+                part.width = 10;
+                part.dec = 0;
+                skipWs();
+                if (i < t.size() && t[i] == ',') {
+                    ++i;
+                    if (!number(part.width)) return;
+                    skipWs();
+                    if (i < t.size() && t[i] == ',') {
+                        ++i;
+                        if (!number(part.dec)) return;
+                    }
+                }
+                if (part.width < 1 || part.width > 64 || part.dec < 0 || part.dec > 15) return;
+            } else {
+                return;
+            }
+            skipWs();
+            if (i >= t.size() || t[i] != ')') return;
+            ++i;
+        } else {
+            auto it = a.fieldIndex.find(id);
+            if (it == a.fieldIndex.end()) return;
+            const FieldInfo& f = a.fields[size_t(it->second)];
+            part.field = it->second;
+            part.width = f.len;
+            if (f.type == 'C') {
+                part.kind = 0;
+            } else if (f.type == 'D' && f.len == 8) {
+                part.kind = 4;
+                part.width = 8;
+            } else if (f.type == 'N') {
+                part.kind = 1;
+                part.dec = f.dec;
+            } else if (f.type == 'L') {
+                part.kind = 3;
+                part.width = 1;
+            } else {
+                return;
+            }
+        }
+        parts.push_back(part);
+        total += part.width;
+        skipWs();
+        if (i >= t.size()) break;
+        if (t[i] != '+') return;
+        ++i;
+    }
+    if (parts.size() > 1)
+        for (auto& p : parts)
+            if (p.kind == 1 || p.kind == 3) return;  // numbers and logicals do not concatenate
+    if (total != x.keyLen) return;
+    x.fast.parts = std::move(parts);
+    x.fast.valid = true;
+}
+
+// --- keys ----------------------------------------------------------------------------------
+
+void Area::keyFromRaw(Ntx& x, const char* raw, char* out) {
+    char* o = out;
+    for (const auto& p : x.fast.parts) {
+        const FieldInfo& f = fields[size_t(p.field)];
+        const char* src = raw + f.offset;
+        switch (p.kind) {
+        case 0:
+            std::memcpy(o, src, size_t(p.width));
+            break;
+        case 1:
+            numberKey(parseNumber(src, f.len), p.width, p.dec, o);
+            break;
+        case 2:
+            formatNumber(parseNumber(src, f.len), p.width, p.dec, o);
+            break;
+        case 3:
+            *o = (*src == 'T' || *src == 't' || *src == 'Y' || *src == 'y') ? 'T' : 'F';
+            break;
+        case 4:
+            // As DTOS() gives it: a date that is not valid is the empty date.
+            std::memcpy(o, src, 8);
+            if (xb::dateFromDtos(std::string_view(src, 8)) == 0) std::memset(o, ' ', 8);
+            break;
+        }
+        o += p.width;
+    }
+}
+
+void Area::keyFromValue(Ntx& x, const Value& v, char* out) {
+    std::memset(out, ' ', x.keyLen);
+    switch (x.keyType) {
+    case 'C':
+        if (v.isStr()) std::memcpy(out, v.s().data(), std::min<size_t>(v.s().size(), x.keyLen));
+        break;
+    case 'N':
+        numberKey(v.n(), x.keyLen, x.keyDec, out);
+        break;
+    case 'D': {
+        std::string s = dateToDtos(v.j());
+        std::memcpy(out, s.data(), std::min<size_t>(8, x.keyLen));
+        break;
+    }
+    case 'L':
+        out[0] = v.l() ? 'T' : 'F';
+        break;
+    }
+}
+
+std::string Area::keyOf(Ntx& x) {
+    std::string k(x.keyLen, ' ');
+    loadRecord();
+    if (x.fast.valid) {
+        keyFromRaw(x, rec.data(), k.data());
+    } else {
+        AreaGuard g(number);
+        keyFromValue(x, x.key.eval(), k.data());
+    }
+    return k;
+}
+
+// --- open and close ------------------------------------------------------------------------
+
+void Area::open(const std::string& path) {
+    hostPath = path;
+    readHeaderFields(true);
+    bool hasMemo = false;
+    for (auto& f : fields)
+        if (f.type == 'M') hasMemo = true;
+    if (hasMemo) {
+        std::filesystem::path p(path);
+        std::filesystem::path m = p;
+        m.replace_extension(".dbt");
+        if (!std::filesystem::exists(m)) m.replace_extension(".DBT");
+        memo = std::make_unique<Memo>();
+        memo->shared = shared;
+        int err = 0;
+        if (!memo->file.open(m.string(), !readOnly, false, &err))
+            fail(EG_OPEN, 1001, "Open error: memo file", m.string(), "OPEN", err);
+    }
+    rec.assign(recLen, ' ');
+    recno = 1;
+}
+
+void Area::flushAll() {
+    goCold();
+    flushChunk();
+    if (headerDirty) writeHeader();
+    for (auto& o : orders)
+        if (!o->shared) o->flush();
+}
+
+void Area::closeAll() {
+    if (!dbf.isOpen()) return;
+    try {
+        flushAll();
+    } catch (...) {
+    }
+    orders.clear();
+    memo.reset();
+    dbf.close();
+}
+
+bool Area::visible() {
+    if (!settings().deleted && !filter.valid()) return true;
+    loadRecord();
+    if (settings().deleted && rec[0] == '*') return false;
+    if (filter.valid()) {
+        AreaGuard g(number);
+        return filter.test();
+    }
+    return true;
+}
+
+void Area::syncCursor(Ntx& x) {
+    if (cur.valid() && cur.mod == x.modCount && curRec == recno) return;
+    std::string k = keyOf(x);
+    x.seek(cur, k.data(), x.keyLen, recno);
+    curRec = recno;
+}
+
+bool Area::skipRaw(int dir) {
+    Ntx* x = ord();
+    if (!x) {
+        if (dir > 0) {
+            if (recno + 1 > recCount) refreshCount();
+            if (recno + 1 > recCount) {
+                recno = recCount + 1;
+                recValid = false;
+                return false;
+            }
+            ++recno;
+        } else {
+            if (recno > recCount) {
+                refreshCount();
+                if (recCount == 0) return false;
+                recno = recCount;
+            } else {
+                if (recno <= 1) return false;
+                --recno;
+            }
+        }
+        recValid = false;
+        return true;
+    }
+    x->beginRead();
+    bool ok;
+    try {
+        if (recno > recCount || recno == 0) {
+            if (dir > 0) {
+                x->endRead();
+                return false;
+            }
+            ok = x->last(cur);
+        } else {
+            bool exact = cur.valid() && cur.mod == x->modCount && curRec == recno;
+            if (!exact) {
+                std::string k = keyOf(*x);
+                bool at = x->seek(cur, k.data(), x->keyLen, recno);
+                exact = at && x->recOf(cur) == recno && std::memcmp(x->keyOf(cur), k.data(), x->keyLen) == 0;
+                if (!exact) {
+                    // The record is not in the index: the lower bound already is the next entry.
+                    ok = dir > 0 ? at : (at ? x->prev(cur) : x->last(cur));
+                    goto moved;
+                }
+            }
+            ok = dir > 0 ? x->next(cur) : x->prev(cur);
+        }
+    moved:
+        if (ok) {
+            uint32_t r = x->recOf(cur);
+            if (r == 0 || r > recCount) refreshCount();
+            recno = r;
+            curRec = r;
+            recValid = false;
+        } else {
+            cur.stack.clear();
+            if (dir > 0) {
+                recno = recCount + 1;
+                recValid = false;
+            }
+        }
+    } catch (...) {
+        x->endRead();
+        throw;
+    }
+    x->endRead();
+    return ok;
+}
+
+void Area::phantom() {
+    recno = recCount + 1;
+    recValid = false;
+    bofFlag = eofFlag = true;
+}
+
+void Area::gotoRec(uint32_t r) {
+    goCold();
+    foundFlag = false;
+    if (shared && r > recCount) refreshCount();
+    recValid = false;
+    if (r >= 1 && r <= recCount) {
+        recno = r;
+        bofFlag = eofFlag = false;
+    } else {
+        phantom();
+    }
+}
+
+void Area::firstRaw() {
+    Ntx* x = ord();
+    if (!x) {
+        refreshCount();
+        if (recCount == 0) return phantom();
+        recno = 1;
+    } else {
+        x->beginRead();
+        bool ok;
+        try {
+            ok = x->first(cur);
+            if (ok) recno = curRec = x->recOf(cur);
+        } catch (...) {
+            x->endRead();
+            throw;
+        }
+        x->endRead();
+        if (!ok) return phantom();
+        if (recno > recCount) refreshCount();
+        if (recno == 0 || recno > recCount) return phantom();
+    }
+    recValid = false;
+    bofFlag = eofFlag = false;
+}
+
+void Area::lastRaw() {
+    refreshCount();
+    Ntx* x = ord();
+    if (!x) {
+        if (recCount == 0) return phantom();
+        recno = recCount;
+    } else {
+        x->beginRead();
+        bool ok;
+        try {
+            ok = x->last(cur);
+            if (ok) recno = curRec = x->recOf(cur);
+        } catch (...) {
+            x->endRead();
+            throw;
+        }
+        x->endRead();
+        if (!ok || recno == 0 || recno > recCount) return phantom();
+    }
+    recValid = false;
+    bofFlag = eofFlag = false;
+}
+
+// One step in the current order. Past the end: the phantom record. Before the first: the first
+// record with BOF set.
+void Area::stepRaw(int dir) {
+    if (skipRaw(dir)) {
+        if (recno == 0 || recno > recCount) return phantom();
+        bofFlag = eofFlag = false;
+        return;
+    }
+    if (dir > 0) return phantom();
+    firstRaw();
+    bofFlag = true;
+}
+
+void Area::skipFilter(int dir, bool bottom) {
+    if (!settings().deleted && !filter.valid()) return;
+    while (!bofFlag && !eofFlag && !visible()) stepRaw(dir);
+    if (bofFlag && dir < 0) {
+        if (bottom) {
+            phantom();
+        } else {
+            firstRaw();
+            skipFilter(1, false);
+            bofFlag = true;
+        }
+    }
+}
+
+void Area::goTop() {
+    goCold();
+    foundFlag = false;
+    firstRaw();
+    skipFilter(1, false);
+}
+
+void Area::goBottom() {
+    goCold();
+    foundFlag = false;
+    lastRaw();
+    skipFilter(-1, true);
+}
+
+void Area::skip(long n) {
+    goCold();
+    foundFlag = false;
+    if (n == 0) {
+        gotoRec(recno);
+        return;
+    }
+    int dir = n > 0 ? 1 : -1;
+    for (long i = n > 0 ? n : -n; i > 0; --i) {
+        stepRaw(dir);
+        skipFilter(dir, false);
+        if (bofFlag || eofFlag) break;
+    }
+    if (dir < 0)
+        eofFlag = false;
+    else
+        bofFlag = false;
+}
+
+bool Area::seek(const Value& key, bool soft, bool lastOne) {
+    goCold();
+    foundFlag = false;
+    Ntx* x = ord();
+    if (!x) fail(EG_NOORDER, 1201, "Workarea not indexed", hostPath, "DBSEEK");
+    std::string k(x->keyLen, ' ');
+    int len = x->keyLen;
+    switch (x->keyType) {
+    case 'C':
+        if (!key.isStr()) fail(EG_DATATYPE, 1020, "Data type error", x->hostPath, "DBSEEK");
+        len = int(std::min<size_t>(key.s().size(), x->keyLen));
+        std::memcpy(k.data(), key.s().data(), size_t(len));
+        break;
+    case 'N':
+        if (!key.isNum()) fail(EG_DATATYPE, 1020, "Data type error", x->hostPath, "DBSEEK");
+        numberKey(key.n(), x->keyLen, x->keyDec, k.data());
+        break;
+    case 'D':
+        if (!key.isDate()) fail(EG_DATATYPE, 1020, "Data type error", x->hostPath, "DBSEEK");
+        keyFromValue(*x, key, k.data());
+        len = std::min<int>(8, x->keyLen);
+        break;
+    case 'L':
+        if (!key.isLogic()) fail(EG_DATATYPE, 1020, "Data type error", x->hostPath, "DBSEEK");
+        keyFromValue(*x, key, k.data());
+        len = 1;
+        break;
+    }
+    refreshCount();
+    x->beginRead();
+    bool at;
+    uint32_t hit = 0;
+    try {
+        if (lastOne) {
+            at = x->seek(cur, k.data(), len, UINT32_MAX);
+            at = at ? x->prev(cur) : x->last(cur);
+        } else {
+            at = x->seek(cur, k.data(), len, 0);
+        }
+        if (at) {
+            recno = curRec = x->recOf(cur);
+            if (std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0) hit = recno;
+        }
+    } catch (...) {
+        x->endRead();
+        throw;
+    }
+    x->endRead();
+    if (!at || recno == 0 || recno > recCount) {
+        phantom();
+        if (recCount > 0) bofFlag = false;
+        return false;
+    }
+    recValid = false;
+    bofFlag = eofFlag = false;
+    skipFilter(lastOne ? -1 : 1, false);
+    bool positioned = recno >= 1 && recno <= recCount;
+    if (positioned && hit) {
+        if (recno == hit) {
+            foundFlag = true;
+        } else {
+            syncCursor(*x);
+            x->beginRead();
+            try {
+                foundFlag = cur.valid() && std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0;
+            } catch (...) {
+                x->endRead();
+                throw;
+            }
+            x->endRead();
+        }
+    }
+    if (positioned && !foundFlag && !soft) {
+        phantom();
+        positioned = false;
+    }
+    if (positioned || recno != 1) bofFlag = false;
+    return foundFlag;
+}
+
+// --- writing -------------------------------------------------------------------------------
+
+void Area::goCold() {
+    if (!hot) return;
+    hot = false;
+    bool wasNew = isNew;
+    isNew = false;
+    writeRaw(recno, rec.data());
+    for (size_t k = 0; k < orders.size(); ++k) {
+        Ntx& x = *orders[k];
+        std::string nk = keyOf(x);
+        if (!wasNew && k < oldKeys.size() && oldKeys[k] == nk) continue;
+        x.beginWrite();
+        try {
+            if (!wasNew && k < oldKeys.size()) x.remove(oldKeys[k].data(), recno);
+            x.insert(nk.data(), recno);
+        } catch (...) {
+            x.abortWrite();
+            throw;
+        }
+        x.endWrite();
+    }
+    oldKeys.clear();
+}
+
+bool Area::lockRecord(uint32_t r) {
+    if (!shared || fileLocked) {
+        if (std::find(locks.begin(), locks.end(), r) == locks.end()) locks.push_back(r);
+        return true;
+    }
+    if (std::find(locks.begin(), locks.end(), r) != locks.end()) {
+        if (r == recno) recValid = false;
+        return true;
+    }
+    if (!dbf.lock(kLockBase + r, 1, !readOnly, false)) return false;
+    locks.push_back(r);
+    if (r == recno) {
+        // Re-read what others may have written before the lock was granted.
+        refreshCount();
+        recValid = false;
+    }
+    return true;
+}
+
+void Area::unlockRecord(uint32_t r) {
+    auto it = std::find(locks.begin(), locks.end(), r);
+    if (it == locks.end()) return;
+    goCold();
+    if (shared && !fileLocked) dbf.unlock(kLockBase + r, 1);
+    locks.erase(it);
+}
+
+void Area::unlockAll() {
+    goCold();
+    flushChunk();
+    if (headerDirty) writeHeader();
+    if (shared) {
+        for (uint32_t r : locks) dbf.unlock(kLockBase + r, 1);
+        if (fileLocked) dbf.unlock(kLockBase + 1, kFileLockLen);
+    }
+    locks.clear();
+    fileLocked = false;
+}
+
+bool Area::append(bool releaseLocks) {
+    if (readOnly) fail(EG_READONLY, 1025, "Table is read-only", hostPath, "APPEND");
+    goCold();
+    foundFlag = false;
+    uint32_t r;
+    if (blank.size() != recLen) blank.assign(recLen, ' ');
+    if (shared) {
+        if (releaseLocks && !fileLocked) {
+            for (uint32_t l : locks) dbf.unlock(kLockBase + l, 1);
+            locks.clear();
+        }
+        if (!dbf.lock(kLockBase, 1, true, true)) {
+            mgr().netErr = true;
+            return false;
+        }
+        try {
+            refreshCount();
+            r = recCount + 1;
+            // The new record is locked before others can see it in the count.
+            if (!fileLocked && !dbf.lock(kLockBase + r, 1, true, false)) {
+                dbf.unlock(kLockBase, 1);
+                mgr().netErr = true;
+                return false;
+            }
+            std::string out = blank;
+            out += '\x1A';
+            dbf.writeAt(out.data(), out.size(), recOffset(r));
+            recCount = r;
+            writeHeader();
+        } catch (...) {
+            dbf.unlock(kLockBase, 1);
+            throw;
+        }
+        dbf.unlock(kLockBase, 1);
+        if (!fileLocked) locks.push_back(r);
+    } else {
+        r = ++recCount;
+        headerDirty = true;
+        writeRaw(r, blank.data());
+    }
+    recno = r;
+    rec = blank;
+    recValid = true;
+    hot = true;
+    isNew = true;
+    bofFlag = eofFlag = false;
+    mgr().netErr = false;
+    return true;
+}
+
+// --- indexes -------------------------------------------------------------------------------
+
+namespace {
+char typeOfKey(const Value& v) {
+    switch (v.type()) {
+    case Type::Char:
+    case Type::Memo:
+        return 'C';
+    case Type::Num:
+        return 'N';
+    case Type::Date:
+        return 'D';
+    case Type::Logic:
+        return 'L';
+    default:
+        return 'U';
+    }
+}
+}  // namespace
+
+Ntx* Area::openIndex(const std::string& path) {
+    auto x = std::make_unique<Ntx>();
+    x->hostPath = path;
+    x->name = baseName(path);
+    x->shared = shared;
+    int err = 0;
+    if (!x->file.open(path, !readOnly, false, &err)) fail(EG_OPEN, 1003, "Open error", path, "ORDLISTADD", err);
+    if (!x->file.lock(kOpenLockPos, 1, !shared && !readOnly, false)) {
+        mgr().netErr = true;
+        return nullptr;
+    }
+    if (shared) x->file.lock(kLockBase, 1, false, true);
+    try {
+        x->readHeader();
+    } catch (...) {
+        if (shared) x->file.unlock(kLockBase, 1);
+        throw;
+    }
+    if (shared) x->file.unlock(kLockBase, 1);
+    std::string why;
+    x->key = tryCompile(x->keyText, &why);
+    if (!x->key.valid())
+        fail(EG_CORRUPTION, 1012, "Corruption detected: index key does not compile: " + x->keyText, path, "ORDLISTADD");
+    // The key's type: evaluated on the blank phantom record.
+    uint32_t saveRec = recno;
+    bool saveValid = recValid;
+    std::string saveBuf = rec;
+    recno = recCount + 1;
+    recValid = false;
+    Value v;
+    {
+        AreaGuard g(number);
+        v = x->key.eval();
+    }
+    recno = saveRec;
+    rec = saveBuf;
+    recValid = saveValid;
+    x->keyType = typeOfKey(v);
+    if (x->keyType == 'U') fail(EG_CORRUPTION, 1012, "Corruption detected: index key has no type", path, "ORDLISTADD");
+    parseFastKey(*this, *x);
+    orders.push_back(std::move(x));
+    return orders.back().get();
+}
+
+void Area::buildIndex(Ntx& x) {
+    goCold();
+    flushChunk();
+    // Key type and length from the blank phantom record.
+    uint32_t saveRec = recno;
+    recno = recCount + 1;
+    recValid = false;
+    Value v;
+    {
+        AreaGuard g(number);
+        v = x.key.eval();
+    }
+    x.keyType = typeOfKey(v);
+    x.keyDec = 0;
+    switch (x.keyType) {
+    case 'C':
+        x.keyLen = uint16_t(std::min<size_t>(v.s().size(), 256));
+        break;
+    case 'N':
+        x.keyLen = uint16_t(v.width());
+        x.keyDec = uint16_t(v.dec());
+        break;
+    case 'D':
+        x.keyLen = 8;
+        break;
+    case 'L':
+        x.keyLen = 1;
+        break;
+    default:
+        recno = saveRec;
+        fail(EG_DATATYPE, 1026, "Invalid index key type", x.hostPath, "INDEX");
+    }
+    if (x.keyLen == 0) {
+        recno = saveRec;
+        fail(EG_DATAWIDTH, 1026, "Invalid index key length", x.hostPath, "INDEX");
+    }
+    x.computeSizes();
+    parseFastKey(*this, x);
+    size_t kl = x.keyLen;
+    std::vector<char> keys(size_t(recCount) * kl);
+    std::vector<uint32_t> recs;
+    recs.reserve(recCount);
+    std::vector<char> raw(recLen);
+    size_t n = 0;
+    for (uint32_t r = 1; r <= recCount; ++r) {
+        char* out = keys.data() + n * kl;
+        if (x.fast.valid) {
+            readRaw(r, raw.data());
+            keyFromRaw(x, raw.data(), out);
+        } else {
+            recno = r;
+            recValid = false;
+            AreaGuard g(number);
+            keyFromValue(x, x.key.eval(), out);
+        }
+        recs.push_back(r);
+        ++n;
+    }
+    recno = saveRec;
+    recValid = false;
+    std::vector<uint32_t> idx(n);
+    for (size_t i = 0; i < n; ++i) idx[i] = uint32_t(i);
+    const char* kb = keys.data();
+    bool desc = x.descend;
+    std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
+        int c = std::memcmp(kb + a * kl, kb + b * kl, kl);
+        if (c) return desc ? c > 0 : c < 0;
+        return a < b;
+    });
+    std::vector<const char*> sk;
+    std::vector<uint32_t> sr;
+    sk.reserve(n);
+    sr.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* k = kb + size_t(idx[i]) * kl;
+        if (x.unique && !sk.empty() && std::memcmp(sk.back(), k, kl) == 0) continue;
+        sk.push_back(k);
+        sr.push_back(recs[idx[i]]);
+    }
+    x.bulkLoad(sk, sr);
+    cur.stack.clear();
+}
+
+}  // namespace xb::dbf

@@ -1,0 +1,326 @@
+// Sharing: record and file locks across two areas of one process and across processes, NETERR on
+// a refused open, several processes appending and updating one table at once, and a writer killed
+// in the middle of its appends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "dbf_test_util.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+
+namespace {
+
+using dbftest::TempDrive;
+using xb::Value;
+
+class DbfSharing : public TempDrive {};
+
+void makeShared(const char* name) {
+    ASSERT_TRUE(xb::dbCreate(name, {{"WORKER", 'N', 3, 0}, {"SEQ", 'N', 6, 0}, {"TAG", 'C', 10, 0}, {"HITS", 'N', 8, 0}}));
+}
+
+TEST_F(DbfSharing, RecordAndFileLocksAcrossAreas) {
+    makeShared("C:\\LK2");
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\LK2", "ONE", 1));
+    for (int i = 0; i < 3; ++i) xb::dbAppend();
+    xb::dbUnlock();
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\LK2", "TWO", 1));
+
+    xb::dbSelectArea("ONE");
+    xb::dbGoTo(1);
+    ASSERT_TRUE(xb::rLock());
+    xb::dbSelectArea("TWO");
+    xb::dbGoTo(1);
+    EXPECT_FALSE(xb::rLock());
+    EXPECT_FALSE(xb::fLock());
+    xb::dbGoTo(2);
+    EXPECT_TRUE(xb::rLock());
+    // A write without a lock is refused.
+    xb::dbGoTo(3);
+    EXPECT_THROW(xb::fieldPut("TAG", Value::str("x")), xb::RuntimeError);
+    xb::dbUnlock();
+
+    xb::dbSelectArea("ONE");
+    xb::fieldPut("TAG", Value::str("one wrote"));
+    xb::dbUnlock();
+    xb::dbSelectArea("TWO");
+    ASSERT_TRUE(xb::fLock());
+    xb::dbGoTo(1);
+    EXPECT_EQ(xb::fieldGet("TAG").s(), "one wrote ");  // read again once the lock is held
+    xb::fieldPut("TAG", Value::str("two wrote"));
+    xb::dbSelectArea("ONE");
+    EXPECT_FALSE(xb::rLock());
+    xb::dbSelectArea("TWO");
+    xb::dbUnlock();
+    xb::dbSelectArea("ONE");
+    ASSERT_TRUE(xb::rLock());
+    EXPECT_EQ(xb::fieldGet("TAG").s(), "two wrote ");
+    // Several record locks at once.
+    xb::dbUnlock();
+    EXPECT_TRUE(xb::dbRLock(1));
+    EXPECT_TRUE(xb::dbRLock(3));
+    Value list = xb::evalText("DBRLOCKLIST()");
+    ASSERT_EQ(list.a().items.size(), 2u);
+    EXPECT_EQ(list.a().items[1].n(), 3);
+    xb::dbRUnlock(1);
+    EXPECT_EQ(xb::evalText("DBRLOCKLIST()").a().items.size(), 1u);
+    xb::dbSelectArea("TWO");
+    xb::dbGoTo(1);
+    EXPECT_TRUE(xb::rLock());
+    xb::dbGoTo(3);
+    EXPECT_FALSE(xb::rLock());
+    xb::dbUnlock();
+    xb::dbSelectArea("ONE");
+    xb::dbUnlock();
+    xb::dbGoTo(1);
+    ASSERT_TRUE(xb::rLock());
+    // An append in one area is seen by the other.
+    ASSERT_TRUE(xb::dbAppend());
+    EXPECT_EQ(xb::recNo(), 4u);
+    xb::dbSelectArea("TWO");
+    EXPECT_EQ(xb::lastRec(), 4u);
+    xb::dbGoBottom();
+    EXPECT_EQ(xb::recNo(), 4u);
+}
+
+TEST_F(DbfSharing, ExclusiveAndSharedOpensConflictWithNetErr) {
+    makeShared("C:\\EXC");
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\EXC", "ONE", 0));
+    EXPECT_FALSE(xb::dbUseArea(true, "C:\\EXC", "TWO", 1));
+    EXPECT_TRUE(xb::netErr());
+    EXPECT_FALSE(xb::used());
+    xb::dbSelectArea("ONE");
+    xb::dbCloseArea();
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\EXC", "ONE", 1));
+    EXPECT_FALSE(xb::netErr());
+    EXPECT_FALSE(xb::dbUseArea(true, "C:\\EXC", "TWO", 0));
+    EXPECT_TRUE(xb::netErr());
+    EXPECT_TRUE(xb::dbUseArea(true, "C:\\EXC", "THREE", 1));
+}
+
+TEST_F(DbfSharing, ReadOnlyOpensLockAndRefuseWrites) {
+    makeShared("C:\\RO");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\RO", "", 0));
+    xb::dbAppend();
+    xb::fieldPut("TAG", Value::str("kept"));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\ROT", "TAG"));
+    xb::dbCloseAll();
+    for (int shared = 0; shared <= 1; ++shared) {
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\RO", "", shared, true)) << shared;
+        ASSERT_TRUE(xb::dbSetIndex("C:\\ROT"));
+        EXPECT_TRUE(xb::dbSeek(Value::str("kept")));
+        EXPECT_TRUE(xb::rLock());
+        EXPECT_THROW(xb::fieldPut("TAG", Value::str("x")), xb::RuntimeError);
+        EXPECT_THROW(xb::dbAppend(), xb::RuntimeError);
+        EXPECT_EQ(xb::fieldGet("TAG").s(), "kept      ");
+        xb::dbCloseAll();
+    }
+}
+
+// Runs fn in a child process; returns its exit status.
+template <class F>
+pid_t spawn(F fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = fn();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child failed: %s\n", e.what());
+            rc = 3;
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    return pid;
+}
+
+TEST_F(DbfSharing, LocksHoldAcrossProcesses) {
+    makeShared("C:\\XP");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\XP", "", 1));
+    for (int i = 0; i < 3; ++i) xb::dbAppend();
+    xb::dbUnlock();
+    xb::dbCloseAll();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    pid_t pid = spawn([&] {
+        if (!xb::dbUseArea(false, "C:\\XP", "", 1)) return 10;
+        xb::dbGoTo(2);
+        if (!xb::rLock()) return 11;
+        xb::fieldPut("TAG", Value::str("child"));
+        xb::dbCommit();
+        (void)!write(up[1], "r", 1);
+        char c;
+        (void)!read(down[0], &c, 1);  // hold the lock until told
+        xb::dbUnlock();
+        if (!xb::fLock()) return 12;
+        (void)!write(up[1], "f", 1);
+        (void)!read(down[0], &c, 1);
+        return 0;
+    });
+    char c;
+    ASSERT_EQ(read(up[0], &c, 1), 1);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\XP", "", 1));
+    xb::dbGoTo(2);
+    EXPECT_FALSE(xb::rLock());
+    EXPECT_FALSE(xb::fLock());
+    xb::dbGoTo(1);
+    EXPECT_TRUE(xb::rLock());
+    xb::dbUnlock();
+    ASSERT_EQ(write(down[1], "1", 1), 1);
+    ASSERT_EQ(read(up[0], &c, 1), 1);  // the child holds the file lock now
+    xb::dbGoTo(1);
+    EXPECT_FALSE(xb::rLock());
+    EXPECT_FALSE(xb::dbAppend());  // the new record falls in the locked range
+    EXPECT_TRUE(xb::netErr());
+    EXPECT_EQ(xb::lastRec(), 3u);
+    ASSERT_EQ(write(down[1], "2", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    xb::dbGoTo(2);
+    ASSERT_TRUE(xb::rLock());
+    EXPECT_EQ(xb::fieldGet("TAG").s(), "child     ");
+}
+
+TEST_F(DbfSharing, ProcessesAppendAndUpdateUnderLocks) {
+    makeShared("C:\\MP");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\MP", "", 0));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\MPW", "STR(WORKER,3)+STR(SEQ,6)"));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\MPT", "TAG"));
+    xb::dbCloseAll();
+
+    const int workers = 4, perWorker = 300, updates = 200;
+    std::vector<pid_t> kids;
+    for (int w = 1; w <= workers; ++w) {
+        kids.push_back(spawn([&, w] {
+            if (!xb::dbUseArea(false, "C:\\MP", "", 1)) return 10;
+            if (!xb::dbSetIndex("C:\\MPW") || !xb::dbSetIndex("C:\\MPT")) return 11;
+            uint32_t seed = uint32_t(w) * 7919u;
+            int done = 0, upd = 0;
+            while (done < perWorker || upd < updates) {
+                seed = seed * 1103515245u + 12345u;
+                if (done < perWorker && (seed >> 16) % 3 != 0) {
+                    if (!xb::dbAppend()) return 12;
+                    ++done;
+                    xb::fieldPut("WORKER", Value::num(w));
+                    xb::fieldPut("SEQ", Value::num(done));
+                    xb::fieldPut("TAG", Value::str("W" + std::to_string(w) + "-" + std::to_string(done)));
+                    xb::dbUnlock();
+                } else if (upd < updates) {
+                    uint32_t n = xb::lastRec();
+                    if (n == 0) continue;
+                    xb::dbGoTo(1 + (seed >> 8) % n);
+                    while (!xb::rLock()) std::this_thread::yield();
+                    // Read-modify-write under the lock: the copy is fresh.
+                    xb::fieldPut("HITS", Value::num(xb::fieldGet("HITS").n() + 1));
+                    xb::dbUnlock();
+                    ++upd;
+                }
+            }
+            xb::dbCommit();
+            xb::dbCloseAll();
+            return 0;
+        }));
+    }
+    for (pid_t p : kids) {
+        int status = 0;
+        waitpid(p, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "child crashed";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\MP", "", 1));
+    ASSERT_TRUE(xb::dbSetIndex("C:\\MPW"));
+    ASSERT_TRUE(xb::dbSetIndex("C:\\MPT"));
+    EXPECT_EQ(xb::lastRec(), uint32_t(workers * perWorker));
+    std::set<std::pair<int, int>> seen;
+    double hits = 0;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        int w = int(xb::fieldGet("WORKER").n()), s = int(xb::fieldGet("SEQ").n());
+        EXPECT_TRUE(seen.insert({w, s}).second) << "twice: " << w << "/" << s;
+        hits += xb::fieldGet("HITS").n();
+    }
+    EXPECT_EQ(seen.size(), size_t(workers * perWorker));
+    EXPECT_EQ(hits, double(workers * updates));
+    // Every index holds every key, in order.
+    for (int o = 1; o <= 2; ++o) {
+        xb::dbSetOrder(o);
+        size_t n = 0;
+        std::string prev;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1), ++n) {
+            std::string k = o == 1 ? std::to_string(int(xb::fieldGet("WORKER").n()) * 1000000 + int(xb::fieldGet("SEQ").n()))
+                                   : xb::fieldGet("TAG").s();
+            if (o == 1) k = std::string(12 - k.size(), '0') + k;
+            EXPECT_LT(prev, k);
+            prev = k;
+        }
+        EXPECT_EQ(n, size_t(workers * perWorker)) << "order " << o;
+    }
+    xb::dbSetOrder(2);
+    for (int w = 1; w <= workers; ++w)
+        for (int s = 1; s <= perWorker; s += 17) {
+            std::string tag = "W" + std::to_string(w) + "-" + std::to_string(s);
+            ASSERT_TRUE(xb::dbSeek(Value::str(tag))) << tag;
+            EXPECT_EQ(int(xb::fieldGet("SEQ").n()), s);
+        }
+}
+
+TEST_F(DbfSharing, AWriterKilledInTheMiddleLeavesAReadableTable) {
+    makeShared("C:\\KL");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KL", "", 0));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\KLS", "SEQ"));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\KLT", "TAG"));
+    xb::dbCloseAll();
+    for (int shared = 0; shared <= 1; ++shared) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = spawn([&] {
+            close(fds[0]);
+            if (!xb::dbUseArea(false, "C:\\KL", "", shared)) return 10;
+            xb::dbSetIndex("C:\\KLS");
+            xb::dbSetIndex("C:\\KLT");
+            for (int i = 1;; ++i) {
+                xb::dbAppend();
+                xb::fieldPut("SEQ", Value::num(i));
+                xb::fieldPut("TAG", Value::str("T" + std::to_string(i)));
+                if (i == 10000) (void)!write(fds[1], "x", 1);
+            }
+            return 0;
+        });
+        close(fds[1]);
+        char c;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\KL", "", 0)) << "shared " << shared;
+        uint32_t n = xb::lastRec();
+        EXPECT_GE(n, 1u);
+        uint32_t walked = 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            ++walked;
+            (void)xb::fieldGet("TAG");
+        }
+        EXPECT_EQ(walked, n);
+        // The indexes open, and rebuilt they hold every record.
+        ASSERT_TRUE(xb::dbSetIndex("C:\\KLS"));
+        ASSERT_TRUE(xb::dbSetIndex("C:\\KLT"));
+        ASSERT_TRUE(xb::dbReindex());
+        EXPECT_EQ(dbftest::walk().size(), size_t(n));
+        xb::dbCloseAll();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Tables: structure, field round trips, the bytes on disk, ZAP, PACK, COPY TO, APPEND FROM and
+// damaged files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dbf_test_util.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/vars/procs.h"
+
+namespace {
+
+using dbftest::TempDrive;
+using xb::FieldDef;
+using xb::Value;
+
+class DbfTable : public TempDrive {};
+
+const std::vector<FieldDef> kAll = {
+    {"NAME", 'C', 12, 0}, {"AMT", 'N', 10, 2}, {"QTY", 'N', 5, 0}, {"DT", 'D', 8, 0},
+    {"OK", 'L', 1, 0},    {"NOTE", 'M', 10, 0}, {"LONGC", 'C', 300, 0}, {"HUGE", 'C', 2000, 0},
+};
+
+TEST_F(DbfTable, StructureReadsBackAsCreated) {
+    ASSERT_TRUE(xb::dbCreate("C:\\T1", kAll));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T1", "", 0));
+    auto s = xb::dbStruct();
+    ASSERT_EQ(s.size(), kAll.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_EQ(s[i].name, kAll[i].name);
+        EXPECT_EQ(s[i].type, kAll[i].type);
+        EXPECT_EQ(s[i].len, kAll[i].len);
+        EXPECT_EQ(s[i].dec, kAll[i].dec);
+    }
+    EXPECT_EQ(xb::fieldCount(), 8);
+    EXPECT_EQ(xb::fieldPos("amt"), 2);
+    EXPECT_EQ(xb::fieldPos("nope"), 0);
+    EXPECT_EQ(xb::fieldName(4), "DT");
+    EXPECT_EQ(xb::recSize(), 1 + 12 + 10 + 5 + 8 + 1 + 10 + 300 + 2000);
+    EXPECT_TRUE(std::filesystem::exists(host("t1.dbf")));
+    EXPECT_TRUE(std::filesystem::exists(host("t1.dbt")));
+    EXPECT_EQ(xb::aliasName(), "T1");
+}
+
+TEST_F(DbfTable, EveryFieldTypeRoundTrips) {
+    ASSERT_TRUE(xb::dbCreate("C:\\T2", kAll));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T2", "", 0));
+    std::string memo(1500, 'm');
+    memo += "\r\nend\xB3";
+    struct Row {
+        std::string name;
+        double amt;
+        double qty;
+        int32_t dt;
+        bool ok;
+        std::string note;
+    } rows[] = {
+        {"ALPHA \xBA", 1234.5, 7, xb::dateEncode(2024, 2, 29), true, memo},
+        {"", -99.99, -42, 0, false, ""},
+        {"ZED", 0, 0, xb::dateEncode(1999, 12, 31), false, "short"},
+    };
+    for (auto& r : rows) {
+        ASSERT_TRUE(xb::dbAppend());
+        EXPECT_TRUE(xb::fieldPut("NAME", Value::str(r.name)));
+        EXPECT_TRUE(xb::fieldPut("AMT", Value::num(r.amt, 2)));
+        EXPECT_TRUE(xb::fieldPut("QTY", Value::num(r.qty)));
+        EXPECT_TRUE(xb::fieldPut("DT", Value::date(r.dt)));
+        EXPECT_TRUE(xb::fieldPut("OK", Value::logic(r.ok)));
+        EXPECT_TRUE(xb::fieldPut("NOTE", Value::memo(r.note)));
+        EXPECT_TRUE(xb::fieldPut("LONGC", Value::str(std::string(290, 'L'))));
+        EXPECT_TRUE(xb::fieldPut("HUGE", Value::str(std::string(2500, 'H'))));
+    }
+    xb::dbCloseArea();
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T2", "", 0));
+    EXPECT_EQ(xb::lastRec(), 3u);
+    int i = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1), ++i) {
+        const Row& r = rows[i];
+        std::string name = r.name;
+        name.resize(12, ' ');
+        EXPECT_EQ(xb::fieldGet("NAME").s(), name);
+        Value amt = xb::fieldGet("AMT");
+        EXPECT_DOUBLE_EQ(amt.n(), r.amt);
+        EXPECT_EQ(amt.rawWidth(), 10);
+        EXPECT_EQ(amt.dec(), 2);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("QTY").n(), r.qty);
+        EXPECT_EQ(xb::fieldGet("DT").j(), r.dt);
+        EXPECT_EQ(xb::fieldGet("OK").l(), r.ok);
+        EXPECT_EQ(xb::fieldGet("NOTE").s(), r.note);
+        EXPECT_EQ(xb::fieldGet("NOTE").type(), xb::Type::Memo);
+        EXPECT_EQ(xb::fieldGet("LONGC").s(), std::string(290, 'L') + std::string(10, ' '));
+        EXPECT_EQ(xb::fieldGet("HUGE").s(), std::string(2000, 'H'));
+    }
+    EXPECT_EQ(i, 3);
+}
+
+TEST_F(DbfTable, BytesOnDiskFollowTheFormat) {
+    ASSERT_TRUE(xb::dbCreate("C:\\T3", {{"NAME", 'C', 4, 0}, {"AMT", 'N', 7, 2}, {"DT", 'D', 8, 0}, {"OK", 'L', 1, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T3", "", 0));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("NAME", Value::str("AB"));
+    xb::fieldPut("AMT", Value::num(-3.456, 3));
+    xb::fieldPut("DT", Value::date(xb::dateEncode(2023, 4, 5)));
+    xb::fieldPut("OK", Value::logic(true));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::dbDelete();
+    xb::dbCommit();  // header and records reach the file while the table stays open
+    std::string b = readBytes("t3.dbf");
+    xb::dbCloseArea();
+    EXPECT_EQ(readBytes("t3.dbf"), b);
+    ASSERT_GE(b.size(), 32u);
+    EXPECT_EQ(uint8_t(b[0]), 0x03);
+    EXPECT_EQ(uint8_t(b[4]), 2);  // record count in the header
+    int hdr = uint8_t(b[8]) | uint8_t(b[9]) << 8;
+    int rl = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+    EXPECT_EQ(rl, 1 + 4 + 7 + 8 + 1);
+    EXPECT_EQ(b[32 + 11], 'C');
+    EXPECT_EQ(uint8_t(b[64 + 16]), 7);
+    EXPECT_EQ(uint8_t(b[64 + 17]), 2);
+    EXPECT_EQ(uint8_t(b[hdr - 2]), 0x0D);
+    EXPECT_EQ(b.substr(size_t(hdr), size_t(rl)), " AB    -3.4620230405T");
+    EXPECT_EQ(b.substr(size_t(hdr + rl), size_t(rl)), "*" + std::string(20, ' '));
+    EXPECT_EQ(b.size(), size_t(hdr + 2 * rl + 1));
+    EXPECT_EQ(b.back(), '\x1A');
+}
+
+TEST_F(DbfTable, BadValuesRaiseAndLeaveTheRecord) {
+    ASSERT_TRUE(xb::dbCreate("C:\\T4", {{"NAME", 'C', 4, 0}, {"AMT", 'N', 5, 1}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\T4", "", 0));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("AMT", Value::num(12.5, 1));
+    try {
+        xb::fieldPut("AMT", Value::str("x"));
+        FAIL() << "no error";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_DATATYPE);
+        EXPECT_EQ(e.error().subSystem, "DBFNTX");
+    }
+    try {
+        xb::fieldPut("AMT", Value::num(123456.0));
+        FAIL() << "no error";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_DATAWIDTH);
+    }
+    EXPECT_DOUBLE_EQ(xb::fieldGet("AMT").n(), 12.5);
+    EXPECT_THROW(xb::dbCreate("C:\\BAD", {{"1X", 'C', 3, 0}}), xb::RuntimeError);
+    EXPECT_THROW(xb::dbCreate("C:\\BAD", {{"A", 'Q', 3, 0}}), xb::RuntimeError);
+    EXPECT_THROW(xb::dbCreate("C:\\BAD", {{"A", 'C', 3, 0}, {"a", 'C', 3, 0}}), xb::RuntimeError);
+}
+
+TEST_F(DbfTable, ZapPackCopyAndAppend) {
+    ASSERT_TRUE(xb::dbCreate("C:\\SRC", {{"CODE", 'C', 3, 0}, {"N", 'N', 4, 0}, {"X", 'C', 2, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\SRC", "", 0));
+    for (int i = 1; i <= 6; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("CODE", Value::str("C" + std::to_string(i)));
+        xb::fieldPut("N", Value::num(i));
+        if (i % 3 == 0) xb::dbDelete();
+    }
+    ASSERT_TRUE(xb::dbCopyTo("C:\\CPY", {"CODE", "N"}, "N > 1"));
+    ASSERT_TRUE(xb::dbCopyTo("C:\\ALL"));
+    ASSERT_TRUE(xb::dbPack());
+    EXPECT_EQ(xb::lastRec(), 4u);
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"C1", "C2", "C4", "C5"}));
+    xb::dbCloseArea();
+
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\CPY", "", 0));
+    EXPECT_EQ(xb::fieldCount(), 2);
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"C2", "C3", "C4", "C5", "C6"}));
+    xb::dbGoTo(2);
+    EXPECT_TRUE(xb::deleted());  // the deleted mark travels with the record
+    ASSERT_TRUE(xb::dbZap());
+    EXPECT_EQ(xb::lastRec(), 0u);
+    EXPECT_TRUE(xb::eof() && xb::bof());
+    ASSERT_TRUE(xb::dbAppendFrom("C:\\ALL", {}, "N <= 2"));
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"C1", "C2"}));
+    xb::dbCloseArea();
+    EXPECT_EQ(readBytes("cpy.dbf").size(), size_t(32 + 2 * 32 + 2 + 2 * 8 + 1));
+}
+
+TEST_F(DbfTable, ATableInUseIsNotCreatedOver) {
+    ASSERT_TRUE(xb::dbCreate("C:\\INUSE", {{"A", 'C', 1, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\INUSE", "", 1));
+    xb::dbAppend();
+    xb::dbUnlock();
+    try {
+        xb::dbCreate("C:\\INUSE", {{"B", 'N', 2, 0}});
+        FAIL() << "no error";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_CREATE);
+    }
+    EXPECT_EQ(xb::lastRec(), 1u);
+    EXPECT_EQ(xb::fieldName(1), "A");
+}
+
+TEST_F(DbfTable, ZapAndPackNeedExclusiveUse) {
+    ASSERT_TRUE(xb::dbCreate("C:\\SH", {{"A", 'C', 1, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\SH", "", 1));
+    try {
+        xb::dbZap();
+        FAIL();
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_SHARED);
+    }
+}
+
+// Damaged files: each is a clear run-time error, never a crash, and no area is left open.
+TEST_F(DbfTable, DamagedTablesRaiseCorruption) {
+    ASSERT_TRUE(xb::dbCreate("C:\\GOOD", {{"NAME", 'C', 10, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\GOOD", "", 0));
+    for (int i = 0; i < 5; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("NAME", Value::str("R" + std::to_string(i)));
+    }
+    xb::dbCloseArea();
+    std::string good = readBytes("good.dbf");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"short header", good.substr(0, 20)},
+        {"truncated records", good.substr(0, good.size() - 25)},
+        {"count larger than the file", [&] {
+             std::string b = good;
+             b[4] = 50;
+             return b;
+         }()},
+        {"record length disagrees", [&] {
+             std::string b = good;
+             b[10] = 99;
+             return b;
+         }()},
+        {"header length too small", [&] {
+             std::string b = good;
+             b[8] = 10;
+             b[9] = 0;
+             return b;
+         }()},
+    };
+    for (auto& c : cases) {
+        writeBytes("bad.dbf", c.bytes);
+        try {
+            xb::dbUseArea(false, "C:\\BAD", "", 0);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const xb::RuntimeError& e) {
+            EXPECT_EQ(e.error().genCode, xb::EG_CORRUPTION) << c.what;
+            EXPECT_EQ(e.error().subSystem, "DBFNTX");
+        }
+        EXPECT_FALSE(xb::used()) << c.what;
+    }
+    // A file longer than its count (a writer stopped before the header) opens.
+    writeBytes("bad.dbf", good + std::string(11, 'x'));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\BAD", "", 0));
+    EXPECT_EQ(xb::lastRec(), 5u);
+}
+
+TEST_F(DbfTable, MissingTableIsAnOpenErrorAndSetsNetErr) {
+    try {
+        xb::dbUseArea(false, "C:\\NOSUCH", "", 0);
+        FAIL();
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_OPEN);
+    }
+    EXPECT_TRUE(xb::netErr());
+    EXPECT_FALSE(xb::used());
+}
+
+TEST_F(DbfTable, WorkAreasAliasesAndLetters) {
+    ASSERT_TRUE(xb::dbCreate("C:\\AA", {{"A", 'C', 2, 0}}));
+    ASSERT_TRUE(xb::dbCreate("C:\\BB", {{"B", 'N', 3, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\AA", "", 0));
+    EXPECT_EQ(xb::currentArea(), 1);
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\BB", "OTHER", 0));
+    EXPECT_EQ(xb::currentArea(), 2);
+    EXPECT_EQ(xb::areaOf("other"), 2);
+    EXPECT_EQ(xb::areaOf("aa"), 1);
+    EXPECT_EQ(xb::areaOf("c"), 3);
+    EXPECT_EQ(xb::areaOf("j"), 10);
+    EXPECT_EQ(xb::areaOf("k"), 0);
+    EXPECT_TRUE(xb::dbSelectArea("a"));
+    EXPECT_EQ(xb::aliasName(), "AA");
+    EXPECT_EQ(xb::aliasName(2), "OTHER");
+    EXPECT_TRUE(xb::dbSelectArea(5));
+    EXPECT_FALSE(xb::used());
+    EXPECT_EQ(xb::aliasName(), "");
+    // An alias in use elsewhere is refused.
+    EXPECT_THROW(xb::dbUseArea(false, "C:\\AA", "", 0), xb::RuntimeError);
+    EXPECT_FALSE(xb::used());
+    xb::dbSelectArea(0);
+    EXPECT_EQ(xb::currentArea(), 3);
+    // Field handles follow their alias and the tables opened and closed under them.
+    static const xb::Field b("B", "OTHER");
+    xb::dbSelectArea("OTHER");
+    xb::dbAppend();
+    xb::fieldPut("B", Value::num(7));
+    xb::dbSelectArea("AA");
+    EXPECT_EQ(b.num(), 7);
+    EXPECT_TRUE(b.put(Value::num(8)));
+    xb::dbSelectArea("OTHER");
+    xb::dbCloseArea();
+    xb::dbSelectArea(7);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\BB", "OTHER", 0));
+    xb::dbGoTop();
+    xb::dbSelectArea(1);
+    EXPECT_EQ(b.num(), 8);
+    xb::Field a("A");
+    EXPECT_EQ(a.str(), "  ");
+    xb::dbCloseAll();
+    EXPECT_EQ(xb::areaOf("other"), 0);
+    EXPECT_THROW(b.get(), xb::RuntimeError);
+}
+
+}  // namespace
