@@ -814,6 +814,14 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     setPrinter(t, p, log);
     // The archiver the start-up looks for; backups are not made in the demo.
     if (!fs::exists(t.machine / "rar.exe")) std::ofstream(t.machine / "rar.exe").flush();
+    // The stand-ins of the PDF-printer probe and the backup service, built beside this tool,
+    // go into the program folder where firm opening looks for them.
+    std::error_code ec;
+    const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    for (const char* name : {"fenwick", "corvel"}) {
+        if (!ec && fs::exists(tools / name))
+            fs::copy_file(tools / name, t.prog / (std::string(name) + ".exe"), fs::copy_options::overwrite_existing, ec);
+    }
     ensureSecret(log);
 }
 
