@@ -1,10 +1,50 @@
-// The main program.
+// The main program: registers every procedure under its name and runs MAIN with the command line
+// on the real terminal; the program's end (QUIT) comes back here with the exit code.
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "core/conv.h"
+#include "core/corelib.h"
+#include "core/firm.h"
+#include "core/mainprog.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/runtime.h"
+#include "runtime/term/screen.h"
+#include "ui/ui.h"
 
-int main() {
+int main(int argc, char** argv) {
     xb::initRuntime();
-    std::puts("kx_a");
-    return 0;
+    kx::registerUiKitProcs();
+    kx::registerCoreLibProcs();
+    kx::registerFirmProcs();
+    kx::registerConvProcs();
+    kx::registerMainProcs();
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc && i <= 3; ++i) args.emplace_back(argv[i]);
+
+    if (!xb::useTerminal()) {
+        std::fprintf(stderr, "kx_a: needs a terminal\n");
+        return 1;
+    }
+    int code = 0;
+    try {
+        kx::MAIN(args);
+        code = xb::errorLevel();
+    } catch (const xb::QuitRequest& q) {
+        code = q.code;
+    } catch (const xb::Break&) {
+        code = xb::errorLevel();
+    } catch (const std::exception& e) {
+        xb::dbCloseAll();
+        xb::endTerminal();
+        std::fprintf(stderr, "kx_a: %s\n", e.what());
+        return 1;
+    }
+    xb::dbCloseAll();
+    xb::endTerminal();
+    return code;
 }

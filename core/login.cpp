@@ -1,0 +1,471 @@
+// Users, log-in and rights.
+#include "core/login.h"
+
+#include "core/conv.h"
+#include "core/firm_internal.h"
+#include "core/mainprog.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+using firm::ftext;
+using firm::vset;
+using firm::vsetText;
+using firm::vtext;
+using xb::Value;
+
+namespace {
+
+constexpr int kSysmainArea = 36;
+constexpr int kAreaArea = 18;
+constexpr int kPasswordWidth = 10;
+
+bool g_trusted = false;
+
+struct AreaKeeper {
+    int area = xb::currentArea();
+    ~AreaKeeper() { xb::dbSelectArea(area); }
+};
+
+// The user's code as one character ("" when blank).
+std::string codeOf(std::string_view userCode) {
+    const std::string c = xb::alltrim(userCode);
+    return c.empty() ? std::string() : c.substr(0, 1);
+}
+
+// The hidden password field: echo characters for what is typed; Enter ends, a tenth character
+// ends without Enter, Backspace takes one back, Esc leaves (esc true).
+std::string readHidden(int row, int col, bool& esc) {
+    std::string typed;
+    esc = false;
+    xb::dispOutAt(row, col, std::string(kPasswordWidth, ' '));
+    const int oldCursor = xb::setCursor(1);
+    for (;;) {
+        xb::setPos(row, col + int(typed.size()));
+        const int k = xb::inkey(0);
+        if (k == xb::K_ESC) {
+            esc = true;
+            break;
+        }
+        if (k == xb::K_ENTER) break;
+        if ((k == xb::K_BS || k == xb::K_LEFT) && !typed.empty()) {
+            typed.pop_back();
+            xb::dispOutAt(row, col + int(typed.size()), " ");
+            continue;
+        }
+        if (k >= 32 && k <= 254) {
+            typed += char(k);
+            xb::dispOutAt(row, col + int(typed.size()) - 1, "*");
+            if (typed.size() >= size_t(kPasswordWidth)) break;
+        }
+    }
+    xb::setCursor(oldCursor);
+    return typed;
+}
+
+// The one-character user code through the one-field input of the screen kit; esc on Esc.
+std::string readUserCode(bool& esc) {
+    Value code = Value::str(" "), back = Value::logic(false), escv = Value::logic(false);
+    xb::ArgList a;
+    a.add(Value::num(11));
+    a.add(Value::num(35));
+    a.addRef(code);
+    a.addRef(back);
+    a.addRef(escv);
+    xb::callProc("GETS", std::move(a));
+    esc = escv.l();
+    return code.isStr() ? code.s() : std::string();
+}
+
+// The list of users (all rows "u" + code but the administrator's); the chosen code, "" when none.
+// The record browser shows it by view code "3" when the program has one; else a light-bar list.
+std::string pickUser() {
+    std::vector<std::pair<std::string, std::string>> users;  // code, name
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string vn = ftext("VN");
+        if (vn.size() < 2 || vn[0] != 'u' || vn[1] == ' ' || xb::rtrim(vn) == "u0") continue;
+        users.emplace_back(vn.substr(1, 1), xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName)));
+    }
+    if (users.empty()) return {};
+    const int height = std::min(int(users.size()) + 6, 22);
+    if (xb::findProc("VIEW")) {
+        xb::dbSetFilter("LEFT(VN,1)==\"u\" .AND. !(RTRIM(VN)==\"u0\")");
+        xb::dbGoTop();
+        xb::ArgList a;
+        Value fl = Value::str("3"), mes1 = Value::str("Select user "), mes2 = Value::str("<Exit>"),
+              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""),
+              v2 = Value::str(""), co = Value::str("vn"), mbr = Value::num(height), gch = Value::num(1);
+        for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
+        xb::callProc("VIEW", std::move(a));
+        const bool chosen = prg.isStr() && xb::alltrim(prg.s()).empty() && !xb::eof();
+        const std::string vn = chosen ? ftext("VN") : std::string();
+        xb::dbClearFilter();
+        return vn.size() > 1 ? vn.substr(1, 1) : std::string();
+    }
+    const int top = std::max(0, (xb::kRows - height) / 2);
+    const std::string saved = xb::saveScreen();
+    xb::dispBox(top, 25, top + height - 1, 55, 2);
+    xb::clearArea(top + 1, 26, top + height - 2, 54);
+    xb::dispOutAt(top, 27, "Select user ");
+    Value prompts = Value::array();
+    for (size_t i = 0; i < users.size() && i < size_t(height - 2); ++i)
+        prompts.a().items.push_back(
+            Value::str(std::to_string(top + 1 + int(i)) + "|27|" + users[i].first + " " + users[i].second + "|"));
+    const Value chosen = xb::callProc("MENUCH", {prompts, Value::num(1), Value::logic(false)});
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    const int n = int(chosen.n());
+    if (n < 1 || size_t(n) > users.size()) return {};
+    return users[size_t(n - 1)].first;
+}
+
+// The stored text of a user's firm slots, joined from their fields.
+std::string slotText() {
+    std::string s;
+    for (const SlotField& f : kSlotFields) s += xb::padr(ftext(f.name), f.width);
+    return s;
+}
+
+std::string slotOf(const std::string& slots, char letter) {
+    const int n = firmSlotNumber(letter);
+    if (n < 1 || size_t(n * kSlotWidth) > slots.size()) return std::string(kSlotWidth, ' ');
+    return slots.substr(size_t((n - 1) * kSlotWidth), kSlotWidth);
+}
+
+std::string dtos(const Value& v) {
+    if (v.isDate()) return xb::dateToDtos(v.j());
+    return v.isStr() ? xb::alltrim(v.s()) : std::string();
+}
+
+// A date limit: written "bde>= z_date1" when it stands first, " .and. bde >= z_date1" after.
+void joinDate(std::string& filter, const char* field, const char* op, const char* var, bool has) {
+    if (!has) return;
+    if (filter.empty())
+        filter = std::string(field) + op + " " + var;
+    else
+        filter += std::string(" .and. ") + field + " " + op + " " + var;
+}
+
+}  // namespace
+
+void setHandOverTrusted(bool trusted) { g_trusted = trusted; }
+bool handOverTrusted() { return g_trusted; }
+
+std::string userName(std::string_view userCode) {
+    AreaKeeper keep;
+    xb::dbSelectArea(kSysmainArea);
+    const bool opened = !xb::used();
+    if (opened && !firm::openSysmain(kSysmainArea)) return {};
+    std::string name;
+    if (xb::dbSeek(Value::str("u" + codeOf(userCode)), 0))
+        name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));
+    if (opened) xb::dbCloseArea();
+    return name;
+}
+
+void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
+    AreaKeeper keep;
+    ok = false;
+    const bool handOver = !xb::alltrim(vtext("C_LINE")).empty() && g_trusted;
+    const std::string saved = xb::saveScreen();
+    auto finish = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); };
+
+    // 1. sysmain with its index made afresh.
+    xb::dbSelectArea(kSysmainArea);
+    if (xb::used()) xb::dbCloseArea();
+    const std::string root = firm::zdi();
+    if (!firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain")) {
+        ask(23, "Unable to open " + root + "\\SYSMAIN.DBF");
+        finish();
+        return;
+    }
+    xb::dbCreateIndex(root + "\\sysmain", "VN");
+
+    // 2, 3. The user code.
+    if (!handOver) {
+        xb::dispBox(10, 20, 13, 60, 2, vtext("COLR1"));
+        xb::clearArea(11, 21, 12, 59);
+        xb::dispOutAt(11, 24, "User-code: ");
+        xb::dispOutAt(12, 24, "Pass-word: ");
+    }
+    if (codeOf(userCode).empty()) {
+        say(23, "Enter user code");
+        bool esc = false;
+        std::string c = readUserCode(esc);
+        if (esc) {
+            finish();
+            return;
+        }
+        if (codeOf(c).empty()) {
+            c = pickUser();
+            if (c.empty()) {
+                finish();
+                return;
+            }
+        }
+        userCode = codeOf(c);
+    }
+    const std::string code = codeOf(userCode);
+
+    // 4. The administrator's password must be defined; every log-in marks the "u0" row.
+    if (xb::dbSeek(Value::str("u0"), 0)) {
+        if (xb::rLock()) {
+            xb::fieldPut("MCN12", Value::str("1"));
+            xb::dbCommit();
+            xb::dbRUnlock(xb::recNo());
+        }
+        const std::string adm = unscramble(xb::left(ftext("MCN7"), 10), kConvKeyPassword);
+        if (adm.compare(0, kNoAdminPassword.size(), kNoAdminPassword) == 0) {
+            ask(23, "Define administrator pass-word at first in USERS MGMT. of DORVU.EXE");
+            xb::dbCloseAll();
+            xb::quit();
+        }
+    }
+
+    // 5, 6. The user's row.
+    if (!xb::dbSeek(Value::str("u" + code), 0)) {
+        ask(23, "Invalid user code:");
+        finish();
+        return;
+    }
+    const std::string name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));
+    const std::string password = xb::padr(unscramble(xb::left(ftext("MCN7"), 10), kConvKeyPassword), kPasswordWidth);
+    if (!handOver) xb::dispOutAt(11, 35, xb::padr(name, 10));
+
+    // 7. The firms the user may open.
+    firms.clear();
+    if (code != "0") {
+        const std::string slots = slotText();
+        const uint32_t userRec = xb::recNo();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string vn = ftext("VN");
+            if (vn.size() < 2 || vn[0] != 'c' || vn[1] == ' ') continue;
+            if (!xb::alltrim(slotOf(slots, vn[1])).empty() && firms.find(vn[1]) == std::string::npos) firms += vn[1];
+        }
+        xb::dbGoTo(userRec);
+    }
+
+    // 8. The answer.
+    std::string answer;
+    if (!handOver) {
+        say(23, code == "0" ? "Enter administrator pass-word" : "Enter user's pass-word");
+        bool esc = false;
+        answer = readHidden(12, 35, esc);
+        if (esc) {
+            finish();
+            return;
+        }
+    } else {
+        answer = xb::rtrim(password) + (xb::alltrim(vtext("ZQTYFLG")) == "noqty" ? "!" : "");
+    }
+
+    // 9. The try; the quantity-less mode of edition K.
+    ++tries;
+    if (xb::upper(xb::alltrim(vtext("MVL"))) == "K") {
+        std::string a = xb::rtrim(answer);
+        bool noqty = false;
+        if (!a.empty() && a.front() == '!') {
+            a.erase(0, 1);
+            noqty = true;
+        }
+        if (!a.empty() && a.back() == '!') {
+            a.pop_back();
+            noqty = true;
+        }
+        if (noqty) {
+            vsetText("ZQTYFLG", "noqty");
+            answer = a;
+        }
+    }
+
+    // 10. The comparison.
+    if (xb::padr(answer, kPasswordWidth) == password) {
+        ok = true;
+    } else {
+        xb::bell();
+        ask(23, "Invalid password" + vtext("GM"));
+    }
+    // 11.
+    finish();
+}
+
+void PASS2B(std::string_view userCode, std::string_view firmLetter) {
+    AreaKeeper keep;
+    const std::string code = codeOf(userCode);
+    if (code == "0") {
+        vsetText("TRIGHT", "0");
+        vsetText("TENTRY", "   ");
+        return;
+    }
+    xb::dbSelectArea(kSysmainArea);
+    if (!xb::used() && !firm::openSysmain(kSysmainArea)) return;
+    std::string slot(kSlotWidth, ' ');
+    const std::string letter = xb::alltrim(firmLetter);
+    if (!code.empty() && !letter.empty() && xb::dbSeek(Value::str("u" + code), 0)) {
+        const std::string stored = slotOf(slotText(), letter[0]);
+        if (!xb::alltrim(stored).empty()) slot = unscramble(stored, kConvKeySlot);
+    }
+    vsetText("TRIGHT", slot.substr(1, 1));
+    vsetText("TENTRY", slot.substr(2, 3));
+}
+
+RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_view zVou, std::string_view zSvou,
+                      std::string_view zDate1, std::string_view zDate2) {
+    RowFilters r;
+    const bool d1 = !xb::alltrim(zDate1).empty(), d2 = !xb::alltrim(zDate2).empty();
+    if (xb::alltrim(zBil).size() > 1) r.sal = "bti $ z_bil";
+    joinDate(r.sal, "bde", ">=", "z_date1", d1);
+    joinDate(r.sal, "bde", "<=", "z_date2", d2);
+    if (!xb::alltrim(zPur).empty()) r.pur = "vtype $ z_pur";
+    joinDate(r.pur, "bde", ">=", "z_date1", d1);
+    joinDate(r.pur, "bde", "<=", "z_date2", d2);
+    if (!xb::alltrim(zVou).empty()) r.vou = "vtype $ z_vou";
+    joinDate(r.vou, "tde", ">=", "z_date1", d1);
+    joinDate(r.vou, "tde", "<=", "z_date2", d2);
+    if (!xb::alltrim(zSvou).empty()) r.stk = "vtype $ z_svou";
+    joinDate(r.stk, "gde", ">=", "z_date1", d1);
+    joinDate(r.stk, "gde", "<=", "z_date2", d2);
+    joinDate(r.ord, "tde", ">=", "z_date1", d1);
+    joinDate(r.ord, "tde", "<=", "z_date2", d2);
+    joinDate(r.col, "odt", ">=", "z_date1", d1);
+    joinDate(r.col, "odt", "<=", "z_date2", d2);
+    return r;
+}
+
+void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_view rowLetter,
+            std::string_view subOption) {
+    static const char* const kBlock1[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK",
+                                          "Z_NEXT", "Z_CHAL", "Z_CRED", "Z_ACC", "Z_ITM"};
+    static const char* const kAll[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_CHAL",
+                                       "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_CHG", "Z_PROF", "Z_COST",
+                                       "Z_DIS", "Z_PAID", "Z_ALLOW", "Q_ALLOW"};
+    static const char* const kFilters[] = {"SAL_F", "PUR_F", "VOU_F", "STK_F", "COL_F", "ORD_F", "HIDE_F"};
+    AreaKeeper keep;
+    const std::string code = codeOf(userCode);
+    const bool admin = code == "0";
+    const std::string tright = xb::alltrim(vtext("TRIGHT"));
+
+    // 1. Every right.
+    if (tright == "0" || admin) {
+        for (const char* n : kAll) vsetText(n, "Y");
+        for (const char* n : {"Z_BIL", "Z_PUR", "Z_VOU", "Z_SVOU", "Z_HIDE"}) vsetText(n, "     ");
+        for (const char* n : kFilters) vsetText(n, "");
+        vsetText("Z_DATE1", "");
+        vsetText("Z_DATE2", "");
+        vsetText("TRIGHT", "0");
+        vset("YES", Value::logic(true));
+    }
+    // 2. The rights row.
+    if (!(tright == "1" || (tright == "0" && !admin))) return;
+    say(23, "Checking user's authorisation for the option");
+    xb::dbSelectArea(kAreaArea);
+    const bool opened = !xb::used();
+    if (opened) {
+        const std::string x = firm::xdi();
+        if (!firm::openTable(kAreaArea, x + "\\area", "area", {x + "\\ace"})) {
+            vset("YES", Value::logic(tright == "0"));
+            return;
+        }
+    }
+    const char m = menuLetter.empty() ? ' ' : menuLetter[0];
+    const char r = rowLetter.empty() ? ' ' : rowLetter[0];
+    const char s = subOption.empty() ? '0' : subOption[0];
+    const std::string key = rightsRowKey(code.empty() ? ' ' : code[0], m, r, s);
+    if (xb::dbSeek(Value::str(key), 0)) {
+        // 3. The six blocks.
+        const std::string ane = xb::padr(ftext("ANE"), 40), ane1 = xb::padr(ftext("ANE1"), 20);
+        auto block = [](const std::string& f, size_t n) { return unscramble(f.substr(n * 10, 10), kConvKeyRights); };
+        const std::string b1 = block(ane, 0), b2 = block(ane, 1), b3 = block(ane, 2), b4 = block(ane, 3);
+        const std::string b5 = block(ane1, 0), b6 = block(ane1, 1);
+        for (int i = 0; i < 10; ++i) vsetText(kBlock1[i], b1.substr(size_t(i), 1));
+        std::string d1 = b2.substr(0, 8), d2 = b3.substr(0, 8);
+        vsetText("Z_DLR", b2.substr(8, 1));
+        vsetText("Z_CHG", b2.substr(9, 1));
+        vsetText("Z_PROF", b3.substr(8, 1));
+        vsetText("Z_COST", b3.substr(9, 1));
+        vsetText("Z_BIL", xb::alltrim(b4.substr(0, 5)));
+        vsetText("Z_PUR", xb::alltrim(b4.substr(5, 5)));
+        vsetText("Z_VOU", xb::alltrim(b5.substr(0, 5)));
+        vsetText("Z_SVOU", xb::alltrim(b5.substr(5, 5)));
+        vsetText("Z_HIDE", b6.substr(0, 5));
+        vsetText("Z_DIS", b6.substr(5, 1) == "N" ? "N" : "Y");
+        vsetText("Z_PAID", b6.substr(6, 1) == "N" ? "N" : "Y");
+        vsetText("Z_ALLOW", b6.substr(7, 1));
+        vsetText("Q_ALLOW", b6.substr(8, 1));
+        const Value* f1 = xb::findMemvar("DATE1");
+        const Value* f2 = xb::findMemvar("DATE2");
+        const std::string firm1 = f1 ? dtos(*f1) : std::string(), firm2 = f2 ? dtos(*f2) : std::string();
+        if (xb::alltrim(d1).empty() || !(d1 > firm1)) d1.clear();
+        if (xb::alltrim(d2).empty() || firm2.empty() || !(d2 < firm2)) d2.clear();
+        vsetText("Z_DATE1", d1);
+        vsetText("Z_DATE2", d2);
+        const RowFilters rf = rowFilters(vtext("Z_BIL"), vtext("Z_PUR"), vtext("Z_VOU"), vtext("Z_SVOU"), d1, d2);
+        vsetText("SAL_F", rf.sal);
+        vsetText("PUR_F", rf.pur);
+        vsetText("VOU_F", rf.vou);
+        vsetText("STK_F", rf.stk);
+        vsetText("ORD_F", rf.ord);
+        vsetText("COL_F", rf.col);
+        vset("YES", Value::logic(true));
+    } else {
+        // 4.
+        vset("YES", Value::logic(tright == "0"));
+    }
+    // 6.
+    if (opened) xb::dbCloseArea();
+}
+
+namespace {
+
+using xb::Args;
+
+std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+
+Value pPASS2A(Args& a) {
+    std::string code = textArg(a, 0), firms;
+    bool ok = false;
+    int tries = int(a[3].n());
+    PASS2A(code, ok, firms, tries);
+    a[0] = Value::str(code);
+    a[1] = Value::logic(ok);
+    a[2] = Value::str(firms);
+    a[3] = Value::num(tries);
+    return Value::logic(ok);
+}
+
+Value pPASS2B(Args& a) {
+    PASS2B(textArg(a, 0), textArg(a, 1));
+    return Value();
+}
+
+// PASS2C(user, nn letter, nd letter, @rights in the documented order..., sub-option).
+Value pPASS2C(Args& a) {
+    static const char* const kRefs[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_DATE1",
+                                        "Z_DATE2", "Z_CHAL", "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_BIL",
+                                        "Z_PUR", "Z_VOU", "Z_SVOU", "Z_HIDE", "Z_CHG", "Z_PROF"};
+    constexpr size_t kSubArg = 3 + std::size(kRefs);
+    const std::string sub = a.count() > kSubArg && a[kSubArg].isStr() ? a[kSubArg].s() : std::string("0");
+    PASS2C(textArg(a, 0), textArg(a, 1), textArg(a, 2), sub);
+    for (size_t i = 0; i < std::size(kRefs) && 3 + i < a.count(); ++i) {
+        const Value* v = xb::findMemvar(kRefs[i]);
+        if (v) a[3 + i] = *v;
+    }
+    const Value* yes = xb::findMemvar("YES");
+    return yes ? *yes : Value::logic(false);
+}
+
+}  // namespace
+
+void registerLoginProcs() {
+    xb::registerProc("PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT);
+    xb::registerProc("PASS2B", pPASS2B);
+    xb::registerProc("PASS2C", pPASS2C);
+}
+
+}  // namespace kx

@@ -1,0 +1,627 @@
+// The main menu: MENU, HEAD, ASUB and the menu loop with its rights check and dispatch.
+#include "core/menu.h"
+
+#include <algorithm>
+
+#include "core/exit.h"
+#include "core/firm_internal.h"
+#include "core/handover.h"
+#include "core/inuse.h"
+#include "core/locking.h"
+#include "core/login.h"
+#include "core/mainprog.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+using firm::ftext;
+using firm::vset;
+using firm::vsetText;
+using firm::vtext;
+using xb::Value;
+
+namespace {
+
+constexpr int kSysmainArea = 36;
+
+// The key the menu loop computed for the next MENU from a pending hand-over line (0: none).
+int g_pendingKey = 0;
+
+std::string col(const char* name) { return vtext(name); }
+
+bool editionA() { return xb::upper(xb::alltrim(vtext("MVL"))) == "A"; }
+
+// The fields of the current menu row.
+struct Row {
+    std::string nn, nd, nm1, nm2, nv, np;
+    int nr = 0, nc = 0, r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+};
+
+int num(std::string_view field) {
+    const Value v = xb::fieldGet(field);
+    return v.isNum() ? int(v.n()) : 0;
+}
+
+Row currentRow() {
+    Row r;
+    r.nn = ftext("NN");
+    r.nd = ftext("ND");
+    r.nm1 = ftext("NM1");
+    r.nm2 = ftext("NM2");
+    r.nv = ftext("NV");
+    r.np = ftext("NP");
+    r.nr = num("NR");
+    r.nc = num("NC");
+    r.r1 = num("R1");
+    r.c1 = num("C1");
+    r.r2 = num("R2");
+    r.c2 = num("C2");
+    return r;
+}
+
+bool startsY(const std::string& s) { return !s.empty() && s[0] == 'Y'; }
+
+// The text a row shows: in a sub menu the first 21 characters unless NM1 is "Y".
+std::string shownText(const Row& r, bool vertical) {
+    if (!vertical) return xb::rtrim(r.nd);
+    return startsY(r.nm1) ? xb::alltrim(r.nd) : xb::left(r.nd, 21);
+}
+
+// Draws one row in a colour; a top-menu row of kind "S" with NM1 "Y" gets its separator.
+void drawRow(const Row& r, bool vertical, const std::string& colour) {
+    if (!vertical && xb::alltrim(r.nv) != "S") {
+        if (xb::alltrim(r.np) == "9") {
+            // The text through the row's picture.
+            xb::say(r.nr, r.nc, Value::str(xb::rtrim(r.nd)), xb::rtrim(r.np), colour);
+            return;
+        }
+        // An argument list (text and colour) evaluated for the screen; a faulty list shows as text.
+        std::string text = xb::rtrim(r.nd), own;
+        try {
+            const Value list = xb::evalText("{" + text + "}");
+            if (list.isArray() && !list.a().items.empty() && list.a().items[0].isStr()) {
+                text = list.a().items[0].s();
+                if (list.a().items.size() > 1 && list.a().items[1].isStr()) own = list.a().items[1].s();
+            }
+        } catch (const std::exception&) {
+        }
+        xb::dispOutAt(r.nr, r.nc, text, colour == col("COLR5") || own.empty() ? colour : own);
+        return;
+    }
+    const std::string text = shownText(r, vertical);
+    xb::dispOutAt(r.nr, r.nc, text, colour);
+    if (!vertical && startsY(r.nm1)) xb::dispOutAt(r.nr, r.nc + int(text.size()), "\xB3", col("COLR2C"));
+}
+
+void drawHelp(const Row& r) {
+    const std::string nm1 = xb::rtrim(r.nm1);
+    if (startsY(nm1)) {
+        if (nm1.size() == 2 && nm1[1] >= '1' && nm1[1] <= '9') ASUB(nm1);
+        return;
+    }
+    if (r.r1 > 0) xb::dispOutAt(r.r1, r.c1, xb::padr(xb::left(nm1, 39), 39), col("COLR2B"));
+    if (r.r2 > 0) xb::dispOutAt(r.r2, r.c2, xb::padr(xb::left(xb::rtrim(r.nm2), 39), 39), col("COLR2B"));
+}
+
+// Reads one menu key: the pending one, else the keyboard polled every tenth of a second, passed
+// through the screen kit's EXITBOX.
+int readMenuKey(const Row& r, bool vertical) {
+    if (g_pendingKey) {
+        const int k = g_pendingKey;
+        g_pendingKey = 0;
+        return k;
+    }
+    int k = 0;
+    while ((k = xb::inkeyWait(0.1)) == 0) {
+    }
+    if (xb::findProc("EXITBOX")) {
+        const int len = int(shownText(r, vertical).size());
+        const Value out = xb::callProc("EXITBOX", {Value::num(k), Value::num(r.nc), Value::num(r.nr),
+                                                   Value::num(r.nc + std::max(len, 1) - 1), Value::num(r.nr),
+                                                   Value::str(vertical ? "updown" : "leftright")});
+        k = int(out.n());
+    }
+    return k;
+}
+
+// Sets the firm row's clean-shutdown flag under a record lock; a null flag only takes and
+// releases the lock (a LAN node before an entry module).
+void setSysmainFlag(const char* flag) {
+    const int area = xb::currentArea();
+    xb::dbSelectArea(kSysmainArea);
+    if (!xb::used() && !firm::openSysmain(kSysmainArea)) {
+        xb::dbSelectArea(area);
+        return;
+    }
+    const uint32_t rec = uint32_t(firm::vnum("I__REC"));
+    if (rec > 0) {
+        xb::dbGoTo(rec);
+        RECLOCK();
+        if (flag) {
+            xb::fieldPut("CH2", Value::str(flag));
+            xb::dbCommit();
+        }
+        UN_LOCK();
+    }
+    xb::dbSelectArea(area);
+}
+
+void closeSysmain() {
+    const int area = xb::currentArea();
+    xb::dbSelectArea(kSysmainArea);
+    if (xb::used()) xb::dbCloseArea();
+    xb::dbSelectArea(area == kSysmainArea ? kMenuArea : area);
+}
+
+std::string printerKind() {
+    const std::string t = xb::alltrim(vtext("PRNTYPE"));
+    if (t == "0") return "LPTn-DMP";
+    if (t == "1") return "USB-Laser";
+    if (t == "2") return "USB-DMP";
+    return "USB-TXT";
+}
+
+void drawFirmLines() {
+    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
+    xb::dispOutAt(2, 0, xb::padc(letter + ":" + xb::alltrim(vtext("CN")) + ":" + vtext("YER"), xb::kCols, '\xB1'),
+                  col("COLR1"));
+    xb::dispOutAt(3, 0,
+                  xb::padc("PrinterName:" + xb::alltrim(vtext("MPRINTER")) + "(" + printerKind() + ")", xb::kCols, '\xB2'),
+                  col("COLR1"));
+}
+
+std::vector<std::string> handOverFields() {
+    return firm::split(vtext("C_LINE"), '~');
+}
+
+// The field of the pending hand-over line (1 up), "" when there is none.
+std::string pendingField(size_t n) {
+    if (xb::alltrim(vtext("C_LINE")).empty()) return {};
+    const auto f = handOverFields();
+    return n >= 1 && n <= f.size() ? f[n - 1] : std::string();
+}
+
+void setFilter(const std::string& code) {
+    xb::dbSelectArea(kMenuArea);
+    xb::dbSetOrder(1);
+    xb::dbSetFilter("NN == \"" + code + "\"");
+    xb::dbSeek(Value::str(code), 0);
+}
+
+// Shows every row of a sub menu in its place (over the preview box).
+void drawSubRows(const std::string& code) {
+    setFilter(code);
+    xb::clearArea(6, 3, 19, 27);
+    for (; !xb::eof() && xb::rtrim(ftext("NN")) == code; xb::dbSkip()) drawRow(currentRow(), true, col("COLR2B"));
+}
+
+// Runs one in-process row by name.
+void runRow(const std::string& prg) {
+    const std::string lp = xb::lower(prg);
+    const std::string zq = xb::alltrim(vtext("MVLX1"));
+    const Value* once3 = xb::findMemvar("ONCE3");
+    const bool qtyLess = !editionA() && zq == "q" && !(once3 && once3->l());
+    if (lp == "moprg4") return;
+    if (prg == "*" || qtyLess) {
+        ask(23, "Incomplete Module :" + vtext("GM"));
+        return;
+    }
+    static const char* const kWithY[] = {"maprg1", "mcprg1", "aiprg1", "kiprg1", "meprg1"};
+    const bool withY = std::find_if(std::begin(kWithY), std::end(kWithY), [&](const char* n) { return lp == n; }) != std::end(kWithY);
+    if (withY)
+        xb::callProc(xb::upper(prg), {Value::str("Y")});
+    else
+        xb::callProc(xb::upper(prg));
+}
+
+}  // namespace
+
+bool isListedEntryModule(std::string_view prg) {
+    static const char* const kListed[] = {"ksprg1", "kpprg1", "esprg1", "epprg1", "osprg1", "opprg1", "asprg1",
+                                          "npprg1", "ktprg1", "mcprg1", "mcprg3", "maprg1", "maprg3", "aiprg1",
+                                          "mfprg1", "aiprg3", "edprg1", "agprg1", "kiprg1"};
+    const std::string p = xb::lower(xb::alltrim(prg));
+    for (const char* n : kListed)
+        if (p == n) return true;
+    return false;
+}
+
+bool openMenuTable() {
+    const std::string dir = firm::czdi();
+    const std::string table = dir + "\\sys2" + xb::lower(xb::alltrim(vtext("MVL")));
+    return firm::openTable(kMenuArea, table, "sys2", {dir + "\\nn", dir + "\\nnd"});
+}
+
+void HEAD(std::string_view code) {
+    xb::dbSelectArea(kMenuArea);
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(std::string(code)), 0)) return;
+    bool first = true;
+    for (; !xb::eof() && xb::rtrim(ftext("NN")) == code; xb::dbSkip()) {
+        const Row r = currentRow();
+        if (first) {
+            xb::dispOutAt(r.nr, 1, std::string(xb::kCols - 2, ' '), col("COLR2B"));
+            first = false;
+        }
+        drawRow(r, false, col("COLR2B"));
+    }
+}
+
+void ASUB(std::string_view code) {
+    const std::string c = xb::alltrim(code);
+    const bool b = xb::alltrim(vtext("MFCODE")) == "b";
+    const bool a = editionA();
+    std::vector<std::string> lines;
+    int top = 7;
+    if (c == "Y1") {
+        lines = {b ? "A=Bilty Mgmt." : "A=Despatch Mgmt.", "B=Verify Nos.", "C=Advance Mgmt."};
+        if (!a) lines.push_back("D=Parta Invoice");
+        top = 9;
+    } else if (c == "Y2") {
+        lines = {b ? "A=Loading Mgmt." : "A=In-ward Mgmt.", "B=Advance Mgmt.", "C=Fix Expenses."};
+        top = 9;
+    } else if (c == "Y3") {
+        lines = {"A=Vouchers Mgmt.", "B=Print", "C=Advance Mgmt.", "D=Interest on bills"};
+        if (a) lines.push_back("E=Credits on sales");
+        top = 9;
+    } else if (c == "Y4") {
+        lines = {"A=Accounts Mgmt.", "B=Dealers Mgmt.", "C=View/Print", "D=Advance Mgmt.", "E=Specific Rates",
+                 "F=Interest Rates", "G=Previous year bills", "H=Employee Mgmt.", "I=Leaves Mgmt.", "J=Salary Heads"};
+        top = 7;
+    } else if (c == "Y5") {
+        lines = {b ? "A=Bilty Register" : "A=Sales Register", "B=Summary",
+                 b ? "C=Loading Register" : "C=Purchase Register", "D=Day Books", "E=Ledgers", "F=Closing Stock",
+                 a ? "G=Stock Stmt." : "G=Stock Register", a ? "H=G/R Register" : "H=Product-deals",
+                 "I=Outstandings", "J=Pendings", "K=Reminders", "L=Address Labels", "M=GST-Reports",
+                 "N=GST-Reports(New)"};
+        top = 6;
+    } else if (c == "Y6") {
+        lines = {"A=Products Mgmt.", "B=Print/View", "C=Advance Mgmt."};
+        if (a) {
+            lines.push_back("D=Scheme Structure");
+            lines.push_back("E=Fuel price table");
+        }
+        top = 9;
+    } else if (c == "Y7") {
+        lines = {"A=Trial Balance", "B=Trading A/c", "C=P. & L. Account", "D=Balance Sheet", "E=Schedule Print",
+                 "F=Analysis", "G=Dalal's Stmt.", "H=Stmt. of accounts", a ? "I=Pending Challans" : "I=Pending Saudas"};
+        top = 7;
+    } else if (c == "Y8") {
+        lines = {"A=Forms Mgmt.", "B=Statements"};
+        top = 10;
+    } else if (c == "Y9") {
+        lines = {"A=Business Unit", "B=Stock Vouchers", "C=Pre-Trade Mgmt.", "D=Output Formats", "E=By pass entries",
+                 "F=ZEB64.EXE", "G=Tasks scheduler.", "H=Dates scheduler.", "I=Adv.stock mgmt."};
+        lines.push_back(a ? "J=Machinery Mgmt." : "H=Marketing Challans");
+        top = 7;
+    } else {
+        return;
+    }
+    // The box clears its place and redraws the bands below it.
+    xb::clearArea(6, 3, 19, 27);
+    const char bands[3] = {'\xB0', '\xB1', '\xB2'};
+    for (int i = 0; i < 3; ++i) xb::dispOutAt(20 + i, 0, std::string(28, bands[i]), col("COLR1"));
+    for (size_t i = 0; i < lines.size(); ++i)
+        xb::dispOutAt(top + int(i), 5, lines[i], col("COLR2B"));
+}
+
+bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
+    xb::dbSelectArea(kMenuArea);
+    if (!xb::used() && !openMenuTable()) return true;
+    const std::string c(code);
+    const uint32_t first = xb::recNo();
+    if (startRec) xb::dbGoTo(startRec);
+    uint32_t prevRec = 0;
+    const int nextKey = vertical ? xb::K_DOWN : xb::K_RIGHT;
+    const int prevKey = vertical ? xb::K_UP : xb::K_LEFT;
+    for (;;) {
+        const uint32_t here = xb::recNo();
+        if (prevRec && prevRec != here) {
+            xb::dbGoTo(prevRec);
+            drawRow(currentRow(), vertical, col("COLR2B"));
+            xb::dbGoTo(here);
+        }
+        const Row r = currentRow();
+        drawRow(r, vertical, col("COLR5"));
+        drawHelp(r);
+        prevRec = here;
+
+        int k = readMenuKey(r, vertical);
+        if (k == xb::K_RBUTTONDOWN) {
+            if (xb::findProc("HOTMENU")) {
+                const Value hk = xb::callProc("HOTMENU");
+                if (hk.n() != 0 && xb::findProc("HOTOPTIONS")) xb::callProc("HOTOPTIONS", {Value::num(hk.n())});
+            }
+            continue;
+        }
+        if (k == 0 || k > 250) continue;
+        if (k == xb::K_ESC) return true;
+        if (k == xb::K_ENTER) break;
+        if (k == nextKey) {
+            xb::dbSkip(1);
+            if (xb::eof() || xb::rtrim(ftext("NN")) != c) xb::dbGoTo(first);
+            continue;
+        }
+        if (k == prevKey) {
+            if (here == first) {
+                xb::dbGoBottom();
+            } else {
+                xb::dbSkip(-1);
+                if (xb::bof() || xb::rtrim(ftext("NN")) != c) xb::dbGoTo(first);
+            }
+            continue;
+        }
+        if (k > 0 && k < 256 && std::isalpha(k)) {
+            xb::dbSetOrder(2);
+            const bool found = xb::dbSeek(Value::str(c + char(std::toupper(k))), 0);
+            const uint32_t at = found ? xb::recNo() : here;
+            xb::dbSetOrder(1);
+            xb::dbGoTo(at);
+            if (found) {
+                if (at != here) {
+                    xb::dbGoTo(here);
+                    drawRow(currentRow(), vertical, col("COLR2B"));
+                    xb::dbGoTo(at);
+                }
+                break;
+            }
+        }
+    }
+    const Row chosen = currentRow();
+    drawRow(chosen, vertical, col("COLR5"));
+    drawHelp(chosen);
+    return false;
+}
+
+// --- hand-over -----------------------------------------------------------------------------------
+
+std::string writeRowHandOver(std::string_view px2) {
+    if (!firm::onLan()) vsetText("YDI", firm::czdi());
+    const FlagFile f = flagFileOf(px2);
+    std::vector<std::string> fields = {vtext("U_XVN"),
+                                       "u" + xb::left(xb::alltrim(vtext("MUCODE")), 1),
+                                       xb::left(ftext("NN"), 3) + xb::left(ftext("ND"), 1),
+                                       " ",
+                                       "",
+                                       xb::alltrim(vtext("ZQTYFLG")),
+                                       "",
+                                       "f_salimp",
+                                       "",
+                                       ""};
+    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields);
+    writeFlagFile(firm::ydi(), vtext("MVL"), f, line);
+    return line;
+}
+
+std::string writeRebuildRequest() {
+    if (!firm::onLan()) vsetText("YDI", firm::czdi());
+    std::vector<std::string> fields = {vtext("U_XVN"),
+                                       "u" + xb::left(xb::alltrim(vtext("MUCODE")), 1),
+                                       std::string("o01") + (editionA() ? "L" : "K"),
+                                       " ",
+                                       "",
+                                       xb::alltrim(vtext("ZQTYFLG")),
+                                       "",
+                                       "f_salimp",
+                                       ""};
+    const std::string line = plainLine(fields);
+    writeFlagFile(firm::ydi(), vtext("MVL"), FlagFile::Utilities, line);
+    return line;
+}
+
+// --- exit ----------------------------------------------------------------------------------------
+
+bool exitBox() {
+    const bool lan = firm::onLan();
+    const int bottom = lan ? 20 : 18;
+    const std::string saved = xb::saveScreen(8, 0, bottom, xb::kCols - 1);
+    xb::dispBox(8, 5, bottom, 74, 2, col("COLR3"));
+    xb::clearArea(9, 6, bottom - 1, 73);
+    const char* const lines[] = {"Attention please !",
+                                 "You are likely to exit from software.",
+                                 "To overcome the losses of data due to sudden failure of hardware",
+                                 "or data corruption due to any reason,",
+                                 "it is recomended to make regular backups of your precious data ",
+                                 "on other backup drives.",
+                                 "Now it is correct time to make backup on other drive.",
+                                 "Press <C> to proceed for backup , <Y>=to exit"};
+    int r = 9;
+    for (const char* l : lines) xb::dispOutAt(r++, 7, l, col("COLR3"));
+    if (lan) xb::dispOutAt(r + 1, 7, "Since you are working on LAN,please do confirm that other nodes are IDLE.", col("COLR3"));
+    int k = 0;
+    do {
+        k = xb::inkey(0);
+    } while (k < 1 || k > 254);
+    if (k == 'C' || k == 'c') {
+        if (xb::findProc("AUTOBACK")) xb::callProc("AUTOBACK");
+        else ask(23, "Backup is not available in this installation");
+        return true;
+    }
+    if (k == 'Y' || k == 'y') return true;
+    xb::restScreen(8, 0, bottom, xb::kCols - 1, saved);
+    xb::clearArea(23, 0, 23, xb::kCols - 1);
+    return false;
+}
+
+void exitProgram() {
+    const auto parts = firm::split(vtext("P_BACKUP"), '|');
+    if (parts.size() > 1 && xb::alltrim(parts[1]) == "1" && isFirstNode()) {
+        std::string why;
+        if (!firm::runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
+    }
+    xb::cls();
+    xb::dbCloseAll();
+    xb::settings().scoreboard = true;
+    xb::settings().dateFormat = "mm/dd/yy";
+    xb::settings().deleted = false;
+    xb::setCursor(1);
+    xb::setKey(xb::K_F9, Value());
+    xb::setColor("w/n");
+    xb::cls();
+    QUIT0("1");
+    xb::quit();
+}
+
+// --- the loop ------------------------------------------------------------------------------------
+
+void MENULOOP() {
+    const bool lan = firm::onLan();
+    xb::dbSelectArea(kMenuArea);
+    if (!xb::used()) openMenuTable();
+    // 1, 2.
+    drawFirmLines();
+    xb::dbClearFilter();
+    HEAD("m01");
+    xb::clearArea(11, 30, 15, 74);
+    const std::string frame = xb::saveScreen();
+    uint32_t topRec = 0;
+
+    for (;;) {
+        // 3. The top menu.
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, frame);
+        drawFirmLines();
+        setFilter("m01");
+        if (topRec == 0) topRec = xb::recNo();
+        const std::string f3 = pendingField(3);
+        if (!f3.empty()) g_pendingKey = std::toupper(static_cast<unsigned char>(f3[0]));
+        if (MENU("m01", false, topRec)) {
+            // 4.
+            if (exitBox()) exitProgram();
+            continue;
+        }
+        topRec = xb::recNo();
+
+        // 5. The sub menu.
+        const std::string sub = xb::lower(xb::left(ftext("ND"), 1)) + "01";
+        setFilter(sub);
+        if (!f3.empty()) {
+            const char last = f3.size() > 3 ? f3[3] : ' ';
+            int count = 0;
+            for (uint32_t r0 = xb::recNo(); !xb::eof() && xb::rtrim(ftext("NN")) == sub; xb::dbSkip()) {
+                (void)r0;
+                const std::string nd = ftext("ND");
+                if (!nd.empty() && nd[0] <= last) ++count;
+            }
+            for (int i = 1; i < count; ++i) xb::keyPut(xb::K_DOWN);
+            vsetText("C_LINE", "");
+            setHandOverTrusted(false);
+            setFilter(sub);
+        }
+        uint32_t subRec = 0;
+        for (;;) {
+            xb::dbSelectArea(kMenuArea);
+            xb::dispBox(11, 30, 14, 73, 1, col("COLR2B"));
+            drawSubRows(sub);
+            setFilter(sub);
+            if (MENU(sub, true, subRec)) break;
+            subRec = xb::recNo();
+
+            // 6. Rights.
+            for (const char* n : {"Q_ALLOW", "Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_CHAL",
+                                  "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_CHG", "Z_PROF", "Z_COST", "Z_DIS",
+                                  "Z_PAID", "Z_ALLOW"})
+                vsetText(n, "Y");
+            for (const char* n : {"TODAYDT", "Z_HIDE", "Z_SVOU", "Z_VOU", "Z_PUR", "Z_BIL"}) vsetText(n, "     ");
+            for (const char* n : {"SAL_F", "PUR_F", "VOU_F", "STK_F", "COL_F", "ORD_F"}) vsetText(n, "");
+            if (const Value* d = xb::findMemvar("DATE1")) vset("Z_DATE1", *d);
+            if (const Value* d = xb::findMemvar("DATE2")) vset("Z_DATE2", *d);
+            vset("YES", Value::logic(false));
+            if (xb::alltrim(ftext("PX1")) != "D") {
+                PASS2C(vtext("MUCODE"), xb::left(ftext("NN"), 1), xb::left(ftext("ND"), 1), "0");
+                xb::dbSelectArea(kMenuArea);
+                if (!firm::vlogic("YES")) {
+                    ask(23, "Un-authorised Accessing");
+                    continue;
+                }
+            }
+
+            // 7.
+            const std::string prg = xb::alltrim(ftext("DPRG"));
+            vsetText("MPRG", prg);
+            vsetText("CW", ftext("MCW"));
+            vset("ONCE1", xb::fieldGet("MO1"));
+            vset("ONCE2", xb::fieldGet("MO2"));
+            vset("ONCE3", xb::fieldGet("MO3"));
+            const std::string px2 = xb::alltrim(ftext("PX2"));
+            vsetText("M_PX2", ftext("PX2"));
+            const bool f11 = xb::alltrim(vtext("MVL0")) == "A";
+            Value f11Binding;
+            if (f11) f11Binding = xb::setKey(xb::K_F11, Value());
+
+            // 8.
+            if (prg.empty()) {
+                if (f11) xb::setKey(xb::K_F11, f11Binding);
+                break;
+            }
+            // 9.
+            if (px2 == "B" || px2 == "Y" || px2 == "U") {
+                writeRowHandOver(px2);
+                xb::dbCloseAll();
+                xb::setCursor(1);
+                xb::setErrorLevel(0);
+                xb::quit();
+            }
+            // 10.
+            if (isListedEntryModule(prg)) setSysmainFlag(lan ? nullptr : "A");
+            // 11.
+            const std::string screen = xb::saveScreen();
+            runRow(prg);
+            // 12.
+            if (f11) xb::setKey(xb::K_F11, f11Binding);
+            xb::setKey(xb::K_F9, Value());
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            setSysmainFlag("Y");
+            closeSysmain();
+            const uint32_t keep = subRec;
+            openMenuTable();
+            setFilter(sub);
+            subRec = keep;
+        }
+        xb::dbSelectArea(kMenuArea);
+        xb::dbClearFilter();
+    }
+}
+
+namespace {
+
+using xb::Args;
+
+std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+
+Value pMENU(Args& a) {
+    const bool esc = MENU(textArg(a, 0), a[1].l(), a[3].isNum() ? uint32_t(a[3].n()) : 0);
+    a[2] = Value::logic(esc);
+    return Value::logic(esc);
+}
+Value pHEAD(Args& a) {
+    HEAD(textArg(a, 0));
+    return Value();
+}
+Value pASUB(Args& a) {
+    ASUB(textArg(a, 0));
+    return Value();
+}
+Value pMENULOOP(Args&) {
+    MENULOOP();
+    return Value();
+}
+
+}  // namespace
+
+void registerMenuProcs() {
+    xb::registerProc("MENU", pMENU, xb::PROC_NOT_FROM_TEXT);
+    xb::registerProc("HEAD", pHEAD);
+    xb::registerProc("ASUB", pASUB);
+    xb::registerProc("MENULOOP", pMENULOOP, xb::PROC_NOT_FROM_TEXT);
+}
+
+}  // namespace kx

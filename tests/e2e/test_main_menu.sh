@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The main program on the real terminal, started by the launch command on a fresh demo tree:
+# log in as the administrator, open the top menu and a sub menu, leave with Esc and "Y".
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+for p in programs/kx_a tools/dorvu tools/fenwick; do
+  [ -x "$BUILD/$p" ] || { echo "$p not built"; exit 1; }
+done
+
+WORK="$(mktemp -d)"
+cleanup() { tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+export KX_SECRET_FILE="$WORK/secret/secret"
+export KX_STANDIN_LOG="$WORK/standin.log"
+export KX_DATA_DIR="$SRC/data"
+"$BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
+
+# The outside stand-ins are found on the PATH, as an installation finds its programs.
+e2e_start main "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+  bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
+trap cleanup EXIT
+e2e_wait "User-code:"
+e2e_capture | grep -qF "Main Menu" || e2e_fail "no main frame"
+e2e_capture | grep -qF "DISCLAIMER" && e2e_fail "notice screen with a firm letter"
+e2e_type "0"
+e2e_wait "Enter administrator pass-word"
+e2e_type "demo"
+e2e_keys Enter
+e2e_wait "DEMO TRADERS" 20
+e2e_wait "Despatch"
+e2e_capture | grep -qF "User:ADMIN" || e2e_fail "user not shown"
+e2e_capture | grep -qF "PrinterName:C:\\KX\\PRINTER.PRN(LPTn-DMP)" || e2e_fail "printer line missing"
+# The statements menu by its letter: its rows and the help of the first one.
+e2e_type "S"
+e2e_wait "N.GST-Reports(New)"
+e2e_capture | grep -qF "A.Sales Register" || e2e_fail "sub menu rows missing"
+e2e_keys Down
+e2e_wait "Sales, purchase, voucher summary"
+# Esc back to the top menu, Esc again for the exit box, "Y" ends the program.
+e2e_keys Escape
+sleep 0.5
+e2e_keys Escape
+e2e_wait "Attention please !"
+e2e_capture | grep -qF "Press <C> to proceed for backup , <Y>=to exit" || e2e_fail "exit box text"
+e2e_type "Y"
+e2e_wait "E2E-PROGRAM-ENDED"
+[ ! -e "$WORK/demo/kx/aexitno1.flg" ] && [ ! -e "$WORK/demo/kx/autilyes.flg" ] || e2e_fail "flag file left behind"

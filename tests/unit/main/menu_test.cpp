@@ -1,0 +1,186 @@
+// The main menu through the whole program: choice by letter and by arrows, the rights check, the
+// dispatch by name, the clean-shutdown flag, the exit box and the hand-over round trip.
+#include <gtest/gtest.h>
+
+#include "core/menu.h"
+#include "main_fixture.h"
+
+namespace {
+
+using namespace maintest;
+
+class Menu : public MainTree {
+protected:
+    void SetUp() override {
+        MainTree::SetUp();
+        for (const char* n : {"NRPRG1", "MRPRG2", "LASTPRG", "MAPRG1", "MAPRG3", "TBPRG1", "AUTOBACK"})
+            xb::registerProc(n, stubProc);
+    }
+    // A fresh process for the next program start in the same test.
+    void restart() {
+        xb::dbCloseAll();
+        xb::clearMemvars();
+        xb::settings() = xb::Settings{};
+        xb::clearTypeahead();
+        kx::setHandOverTrusted(false);
+        xb::changeDosDir("C:\\KX");
+        rec->shots.clear();
+    }
+    std::vector<std::string> calls() const { return Kit::get().calls; }
+};
+
+constexpr const char* kAdmin = "0adm{Enter}";
+constexpr const char* kOperator = "1op1{Enter}";
+constexpr const char* kLeave = "{Esc}{Esc}Y";
+
+TEST_F(Menu, LetterChoosesTheRowTheIndexFindsFirst) {
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'B', {{"ND", "A.Second A row"}, {"DPRG", "MRPRG2"}});
+    setMenuRow("s01", 'C', {{"DPRG", "MRPRG2"}});
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + "Q" + "C" + kLeave), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"NRPRG1()", "MRPRG2()"})) << "a letter that begins no row does nothing";
+}
+
+TEST_F(Menu, ArrowsWrapAroundAtBothEnds) {
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'N', {{"DPRG", "LASTPRG"}});
+    setMenuRow("o01", 'B', {{"DPRG", "TBPRG1"}});
+    setMenuRow("d01", 'A', {{"DPRG", "MRPRG2"}});
+    // Top bar: Left on Despatch (the first) goes to Others (the last), Right on Others back to
+    // Despatch. Sub menu: Up on the first row goes to the last, Down on the last to the first.
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Left}{Enter}B{Esc}" + "{Right}{Enter}{Enter}{Esc}" +
+                                 "S{Up}{Enter}{Down}{Enter}" + kLeave),
+              0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"TBPRG1()", "MRPRG2()", "LASTPRG()", "NRPRG1()"}));
+}
+
+TEST_F(Menu, RightsRefuseOrPassTheRow) {
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("f01", 'A', {{"DPRG", "MRPRG2"}});
+    setMenuRow("f01", 'B', {{"DPRG", "TBPRG1"}, {"PX1", "D"}});
+    // The operator has rights rows for the statements menu only.
+    EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "SA{Esc}" + "FA" + "B" + kLeave), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"NRPRG1()", "TBPRG1()"}));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], "Un-authorised Accessing");
+    EXPECT_EQ(Kit::get().boxes[0].row, 23);
+}
+
+TEST_F(Menu, DispatchArgumentsAndTheCleanShutdownFlag) {
+    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+    setMenuRow("s01", 'B', {{"DPRG", "MAPRG3"}});
+    setMenuRow("s01", 'C', {{"DPRG", "NRPRG1"}});
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SABC" + "D" + kLeave), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)", "MAPRG3()", "NRPRG1()"}));
+    EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A", "A", "Y"}));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], "Incomplete Module ::Press any key to acknowledge");
+    EXPECT_EQ(firmFlag(), "Y");
+}
+
+TEST_F(Menu, ExitBoxAnswers) {
+    // Any other key returns to the top menu; "C" backs up, then ends; "Y" ends.
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Esc}x" + "{Esc}C"), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"AUTOBACK()"}));
+    bool sawBox = false;
+    for (const Shot& s : rec->shots)
+        if (s.has("Press <C> to proceed for backup , <Y>=to exit") && s.has("You are likely to exit from software."))
+            sawBox = true;
+    EXPECT_TRUE(sawBox);
+    for (const Shot& s : rec->shots) EXPECT_FALSE(s.has("working on LAN"));
+    restart();
+    Kit::get().calls.clear();
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Esc}y"), 0);
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Menu, InterruptedRunAsksForARebuild) {
+    {
+        xb::dbSelectArea(0);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\KX\\sysmain", "sm", 0));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::rtrim(xb::fieldGet("VN").s()) == "cA") xb::fieldPut("CH2", Value::str("A"));
+        xb::dbCloseAll();
+    }
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "xY"), 0);
+    ASSERT_FALSE(rec->shots.empty());
+    const Shot& s = rec->shots.back();
+    EXPECT_NE(s.rows[23].find("Premature previous shutdown :"), std::string::npos);
+    EXPECT_NE(s.rows[24].find("Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge"), std::string::npos);
+    EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u0~o01L~ ~0~~0~f_salimp~0");
+}
+
+TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
+    setMenuRow("s01", 'C', {{"DPRG", "NRPRG3"}, {"PX2", "Y"}});
+    xb::registerProc("NRPRG3", stubProc);
+    // kx_a hands the row over and quits.
+    EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "SC"), 0);
+    EXPECT_TRUE(calls().empty());
+    ASSERT_TRUE(fs::exists(home / "aexitno2.flg"));
+    // The reports program reads the line, runs the row and writes the same line back.
+    restart();
+    kx::HandOverLine h = kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Reports}, "Y");
+    ASSERT_TRUE(h.found);
+    EXPECT_TRUE(h.trusted);
+    EXPECT_EQ(h.field(1), "cA");
+    EXPECT_EQ(h.field(2), "u1");
+    EXPECT_EQ(h.field(3), "s01C");
+    EXPECT_EQ(h.field(4), " ");
+    EXPECT_EQ(h.field(8), "f_salimp");
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, h.line));
+    const std::string returned = readFile(home / "aexitno2.flg");
+    // kx_a comes back: no prompts, no notice, no archiver check, the same firm and user and the
+    // sub menu open on the row, not run again.
+    restart();
+    fs::remove(machine / "rar.exe");
+    Kit::get().boxes.clear();
+    EXPECT_EQ(runMain({}, ""), -1);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(fs::exists(home / "aexitno2.flg"));
+    EXPECT_EQ(text("MUCODE"), "1");
+    EXPECT_EQ(text("XVN"), "cA");
+    EXPECT_EQ(text("OF0"), "Y");
+    EXPECT_EQ(text("C_LINE"), "");
+    EXPECT_TRUE(calls().empty());
+    for (const Shot& s : rec->shots) {
+        EXPECT_FALSE(s.has("DISCLAIMER"));
+        EXPECT_FALSE(s.has("Pass-word"));
+    }
+    const uint8_t bar = xb::colorStringAttr("W+/B,B/W+", xb::CLR_STANDARD);
+    EXPECT_EQ(xb::screen().rowText(8).substr(4, 19), "C.Purchase Register");
+    EXPECT_EQ(xb::screen().at(8, 4).attr, bar);
+    EXPECT_NE(xb::screen().at(7, 4).attr, bar);
+
+    // The same file once more: a replayed line asks for the password.
+    restart();
+    {
+        std::ofstream(home / "aexitno2.flg", std::ios::binary) << returned;
+    }
+    EXPECT_EQ(runMain({}, "{Esc}"), 0);
+    ASSERT_FALSE(rec->shots.empty());
+    EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
+    EXPECT_TRUE(rec->shots.back().has("Pass-word: "));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace maintest;
+
+TEST_F(Menu, UtilitiesRowWritesThePlainLineThatNeverLogsIn) {
+    // Others, F: the rebuild utility (rights not checked, handed to the utilities program).
+    EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "OF"), 0);
+    EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u1~o01F~ ~0~~0~f_salimp~0~0");
+    // Started again with the line: firm and user come from it, the password is asked.
+    restart();
+    EXPECT_EQ(runMain({}, "op1{Enter}"), -1);
+    EXPECT_EQ(text("OF0"), "U");
+    EXPECT_EQ(text("MUCODE"), "1");
+    EXPECT_EQ(text("XVN"), "cA");
+    ASSERT_FALSE(rec->shots.empty());
+    EXPECT_TRUE(rec->shots[0].has("Pass-word: "));
+    EXPECT_FALSE(fs::exists(home / "autilyes.flg"));
+}
+
+}  // namespace
