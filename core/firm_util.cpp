@@ -42,7 +42,14 @@ void message(int row, std::string_view text) {
 
 std::string box(int row, std::string_view text) {
     if (xb::findProc("BWARN")) {
-        xb::Value r = xb::callProc("BWARN", {xb::Value::num(row), xb::Value::str(text)});
+        // BWARN hands the key back through its third argument.
+        xb::Value answer = xb::Value::str("");
+        xb::ArgList a;
+        a.add(xb::Value::num(row));
+        a.add(xb::Value::str(text));
+        a.addRef(answer);
+        const xb::Value r = xb::callProc("BWARN", std::move(a));
+        if (answer.isStr() && !answer.s().empty()) return answer.s();
         return r.isStr() ? r.s() : std::string();
     }
     message(row, text);

@@ -101,19 +101,7 @@ void noticeScreen() {
 
 void say(int row, std::string_view text) { firm::message(row, text); }
 
-std::string ask(int row, std::string_view text) {
-    if (xb::findProc("BWARN")) {
-        Value answer = Value::str("");
-        xb::ArgList a;
-        a.add(Value::num(row));
-        a.add(Value::str(text));
-        a.addRef(answer);
-        const Value r = xb::callProc("BWARN", std::move(a));
-        if (answer.isStr() && !answer.s().empty()) return answer.s();
-        return r.isStr() ? r.s() : std::string();
-    }
-    return firm::box(row, text);
-}
+std::string ask(int row, std::string_view text) { return firm::box(row, text); }
 
 void setFreeSpaceProbe(FreeSpaceProbe probe) { g_freeSpace = probe; }
 
