@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/conv.h"
-#include "core/corelib.h"
-#include "core/firm.h"
 #include "core/mainprog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
-#include "runtime/runtime.h"
 #include "runtime/term/screen.h"
-#include "ui/ui.h"
+#include "system/system.h"
 
 int main(int argc, char** argv) {
-    xb::initRuntime();
-    kx::registerUiKitProcs();
-    kx::registerCoreLibProcs();
-    kx::registerFirmProcs();
-    kx::registerConvProcs();
-    kx::registerMainProcs();
+    kx::registerSystemProcs();
 
     std::vector<std::string> args;
     for (int i = 1; i < argc && i <= 3; ++i) args.emplace_back(argv[i]);

@@ -7,21 +7,11 @@
 
 #include "core/corelib.h"
 #include "runtime/expr/eval_loop.h"
-#include "runtime/runtime.h"
 #include "runtime/vars/procs.h"
-
-namespace {
-
-// Every procedure of the system that stored text may call.
-void registerSystemProcs() {
-    kx::registerCoreLibProcs();
-}
-
-}  // namespace
+#include "system/system.h"
 
 int main(int argc, char** argv) {
-    xb::initRuntime();
-    registerSystemProcs();
+    kx::registerSystemProcs();
     kx::declareLibRunState();
     if (argc > 1 && std::strcmp(argv[1], "--procs") == 0) {
         for (const auto& name : xb::procNames()) std::cout << name << '\n';

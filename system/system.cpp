@@ -1,0 +1,24 @@
+#include "system/system.h"
+
+#include "core/conv.h"
+#include "core/corelib.h"
+#include "core/firm.h"
+#include "core/mainprog.h"
+#include "runtime/runtime.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+void registerSystemProcs() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    xb::initRuntime();
+    registerUiKitProcs();
+    registerCoreLibProcs();
+    registerFirmProcs();
+    registerConvProcs();
+    registerMainProcs();
+}
+
+}  // namespace kx
