@@ -5,6 +5,7 @@
 #include "core/firm.h"
 #include "core/mainprog.h"
 #include "runtime/runtime.h"
+#include "ui/browse.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -15,6 +16,7 @@ void registerSystemProcs() {
     done = true;
     xb::initRuntime();
     registerUiKitProcs();
+    registerBrowseProcs();
     registerCoreLibProcs();
     registerFirmProcs();
     registerConvProcs();

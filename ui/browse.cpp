@@ -1,0 +1,755 @@
+// The record browser VIEW: a boxed list of the records of the selected table that share a key
+// prefix, paged by ROWSSKIP, with page markers from PREVNEXT, column separators laid by DVIEW2, and
+// the add, edit and delete procedures of the editable view codes called by name.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "core/dates_text.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "ui/browse.h"
+#include "ui/ui.h"
+#include "ui/ui_internal.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+bool in(std::string_view code, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+}
+bool isAccount(std::string_view c) { return in(c, {"1", "B", "E"}); }
+bool isItem(std::string_view c) { return in(c, {"2", "4", "8", "I", "i", "s", "^", "K"}); }
+bool isArea(std::string_view c) { return in(c, {"e", "f"}); }
+// The codes whose records the browser hands to an edit or delete procedure.
+bool isEditable(std::string_view c) {
+    return in(c, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "^", "3", "\xD2"});
+}
+
+// Writes a public run-state variable, creating it when it does not exist.
+void setVar(std::string_view name, Value v) {
+    if (xb::findMemvar(name)) xb::assignMemvar(name, std::move(v));
+    else xb::declarePublic(name, std::move(v));
+}
+std::string text(std::string_view name) { return ui::varText(name); }
+
+std::string colour(const xb::Var& v, const char* dflt) {
+    return v.exists() && v.get().isStr() && !v.str().empty() ? v.str() : std::string(dflt);
+}
+
+// True when the current record's key expression equals the prefix (no prefix: always).
+bool keyMatches(const std::string& prefix, const std::string& keyExpr) {
+    if (prefix.empty() || keyExpr.empty()) return true;
+    if (xb::eof()) return false;
+    Value v = xb::evalText(keyExpr);
+    std::string k = v.isStr() ? v.s() : xb::padText(v);
+    return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
+}
+
+void toEof() {
+    xb::dbGoBottom();
+    if (!xb::eof()) xb::dbSkip(1);
+}
+
+// The table of a view code, for the code of the record under an action.
+std::string codeTable(std::string_view code, const std::string& v1) {
+    if (isAccount(code)) return "master";
+    if (isItem(code)) return "product";
+    if (code == "3") {
+        const char c = v1.empty() ? ' ' : v1[0];
+        return c == 'c' || c == 'x' || c == 'q' ? "sysmain" : "sysfirm";
+    }
+    if (code == "\x40") return "xmaster";
+    if (code == "f") return "area1";
+    return "area";
+}
+std::string codeField(std::string_view code) {
+    if (isAccount(code) || code == "\xD2") return "MCE";
+    if (isItem(code)) return "IIC";
+    if (code == "3") return "VN";
+    return "ACE";
+}
+Value codeOf(std::string_view code) {
+    const std::string f = codeField(code);
+    if (xb::fieldPos(f) == 0) return Value::str("");
+    return xb::fieldGet(f);
+}
+
+// The row-24 key help of a code ("" for the codes that show totals there).
+std::string keyHelp(std::string_view code) {
+    const std::string v = text("V_").empty() ? std::string("\xBA") : text("V_");
+    const std::string oprg = text("O_PRG"), mvl0 = text("MVL0"), mfcode = text("MFCODE");
+    const bool sales = oprg == "1";
+    std::vector<std::string> t;
+    const std::vector<std::string> paging = {"PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
+    if (code == "V") {
+        if (mvl0 == "A")
+            t = {"<F2>=Define cash received", "<F3>=To print", "<F4>=View items", "<F10>=Retail", "<Dels>=To cancel",
+                 "<Tab>=Search", "<F5>=Ledger"};
+        else if (oprg == "1" || oprg == "2") {
+            if (mfcode == "b") t.push_back("<F2>=Delivered");
+            t.push_back("<F3>=To print");
+            if (sales) t.push_back("<#>=E-WayBill");
+            t.push_back("<F4>=View items");
+            if (sales && text("MVL") == "A") t.push_back("<F10>=Retail");
+            for (const char* s : {"<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"}) t.push_back(s);
+        } else
+            t = {"[<F4>=View items", "<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"};
+    } else if (code == "5") {
+        if (mvl0 == "A")
+            t = {"To print:-<F1>=Estimate/Bill", "<F6>=KOT", "PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
+        else {
+            std::string from = sales ? (mfcode == "b" ? "Loading" : "Purchases") : (mfcode == "b" ? "Bilty" : "Sales");
+            t = {"<#>=Copy from " + from};
+            t.insert(t.end(), paging.begin(), paging.end());
+        }
+    } else if (code == "(") {
+        t = {"<F3>=Print despatches", "<F5>=Selective processing of bills", "<Dels>=To cancel"};
+    } else if (code == "^") {
+        t = {"<F3>=To print group items", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page"};
+    } else if (code == "8") {
+        t = {"[<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page", "  PGDN=Next Pg"};
+    } else if (code == "k" || code == "q") {
+        t = {"TAB=Search", "F7=Selective", "F3=Print", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page",
+             "  PGDN=Next Pg"};
+    } else if (code == "Q") {
+        t = {"<Dels>=To Remove", "<F1>GST-Payment-Entry", " <PGUP>=Pre. page", " <PGDN>=Next page", " <ESC>=Exit"};
+    } else if (code == "3") {
+        t = {"<F2>=Edit", "<Dels>=To cancel", "ESC=Exit", "PGUP=Pre. page", "PGDN=Next Pg"};
+    } else if (in(code, {"6", "\xCE", "\xAD"})) {
+        return {};
+    } else {
+        t = paging;
+    }
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) out += (i ? v : std::string()) + t[i];
+    return out;
+}
+
+// The split of the first-line text: line 1's own text and the part shown on row 4.
+void splitFirstLine(const std::string& mes2, std::string& own, std::string& rest) {
+    own = mes2;
+    rest.clear();
+    if (mes2.size() <= 15) return;
+    const std::string v = text("V_").empty() ? std::string("\xBA") : text("V_");
+    size_t at = mes2.find(v);
+    size_t skip = v.size();
+    if (at == std::string::npos) {
+        at = mes2.find(',');
+        skip = 1;
+    }
+    if (at == std::string::npos) {
+        at = mes2.find('>');
+        if (at != std::string::npos) ++at;
+        skip = 0;
+    }
+    if (at == std::string::npos) {
+        at = mes2.find('/');
+        skip = 1;
+    }
+    if (at == std::string::npos) return;
+    own = mes2.substr(0, at);
+    rest = mes2.substr(std::min(mes2.size(), at + skip));
+}
+
+struct Line {
+    std::string text, msg;
+    uint32_t rec = 0;
+    int row = 0;
+    char first = ' ';
+};
+
+// The browser state that a nested browser must not disturb.
+struct SavedState {
+    int area = 0;
+    Value znw, tabflag, mcl;
+    std::string color;
+    int cursor = 0;
+};
+
+}  // namespace
+
+std::string DVIEW2(const std::vector<std::pair<int, std::string>>& cols, std::vector<int>* seps) {
+    std::string out;
+    for (size_t i = 0; i < cols.size() && i < 10; ++i) {
+        if (i + 1 < cols.size() && i + 1 < 10) {
+            const int w = std::max(0, cols[i + 1].first - cols[i].first - 1);
+            out += xb::padr(cols[i].second, w);
+            if (seps) seps->push_back(int(out.size()));
+            out += "\xBA";
+        } else {
+            out += cols[i].second;
+        }
+    }
+    return out;
+}
+
+uint32_t ROWSSKIP(long n, const std::string& prefix, const std::string& keyExpr, int pageSize, bool* endOfList) {
+    if (endOfList) *endOfList = false;
+    if (n < 0) {
+        xb::dbSkip(n);
+        if (xb::bof()) xb::dbGoTop();
+        if (!prefix.empty() && !keyMatches(prefix, keyExpr)) xb::dbSeek(Value::str(prefix), 0);
+        return xb::recNo();
+    }
+    xb::dbSkip(n);
+    if (prefix.empty()) {
+        if (xb::eof()) {
+            if (endOfList) *endOfList = true;
+            xb::dbGoBottom();
+            xb::dbSkip(-(pageSize - 3));
+            if (xb::bof()) xb::dbGoTop();
+        }
+    } else if (!keyMatches(prefix, keyExpr)) {
+        if (endOfList) *endOfList = true;
+        xb::dbSeek(Value::str(prefix + "z"), 1);
+        xb::dbSkip(-(pageSize - 2));
+        if (xb::bof() || !keyMatches(prefix, keyExpr)) xb::dbSeek(Value::str(prefix), 0);
+    }
+    return xb::recNo();
+}
+
+void PREVNEXT(bool& prev, bool& next, const std::string& prefix, const std::string& keyExpr, int page) {
+    prev = next = false;
+    if (xb::eof()) return;
+    const uint32_t top = xb::recNo();
+    xb::dbSkip(-1);
+    prev = !xb::bof() && keyMatches(prefix, keyExpr);
+    xb::dbGoTo(top);
+    xb::dbSkip(page);
+    next = !xb::eof() && keyMatches(prefix, keyExpr);
+    xb::dbGoTo(top);
+}
+
+void VIEW(ViewCall& c) {
+    const std::string code = c.fl.substr(0, 1);
+    const bool acctItem = isAccount(code) || isItem(code);
+    const bool editable = isEditable(code);
+
+    // VSETVARS.
+    SavedState saved;
+    saved.area = xb::currentArea();
+    saved.znw = rs::ZNW.exists() ? rs::ZNW.get() : Value::str("N");
+    saved.tabflag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
+    saved.mcl = rs::MCL.exists() ? rs::MCL.get() : Value::num(0);
+    saved.color = xb::getColor();
+    saved.cursor = xb::setCursor(0);
+    const Value savedKeys = rs::EXITKEYS.exists() ? rs::EXITKEYS.get() : Value::array();
+    const std::vector<int> callerKeys = ui::keyList(savedKeys);
+
+    setVar("TABFLAG", Value::logic(true));
+    setVar("ZNW", Value::str("N"));
+    setVar("PT0", Value::num(1));
+    std::string znwAtEnd;  // "" keeps the entry value
+
+    const Value savedPrompts = rs::YPROMPT.exists() ? rs::YPROMPT.get() : Value::array();
+    if (acctItem || isArea(code) || code == "3" || code == "\xD2") {
+        // The code's action keys join the caller's prompts of the right-button menu.
+        Value prompts = Value::array();
+        if (savedPrompts.isArray()) prompts.a().items = savedPrompts.a().items;
+        if (acctItem)
+            for (const char* p : {"-1|<F2>=Edit", "22|<Ins>=Insert", "-6|<F7>=Selective", "7|<Dels>=Delete"})
+                prompts.a().items.push_back(Value::str(p));
+        else
+            for (const char* p : {"-1|<F2>=ToEdit", "7|<Dels>=Delete"}) prompts.a().items.push_back(Value::str(p));
+        setVar("YPROMPT", prompts);
+    }
+
+    const std::string oprg = text("O_PRG");
+    if ((code == "i" || code == "\xB6") && (oprg == "2" || oprg == "5") && text("F_TYPE") == "1") c.mcl = 0;
+    c.mcl = std::clamp(c.mcl, 0, xb::kCols - 2);
+    c.mcr = std::clamp(c.mcr, c.mcl + 1, xb::kCols - 1);
+    c.mbr = std::clamp(c.mbr, 6, 22);
+    setVar("MCL", Value::num(c.mcl));
+    const int width = c.mcr - c.mcl - 1;
+    const int page = c.mbr - 6;
+    const std::string addProc = xb::alltrim(c.prg);
+
+    // Opening.
+    BOX(4, c.mcl, c.mbr, c.mcr);
+    if (code == "H") {
+        if (std::string("NOWAE").find(text("MVL").empty() ? '?' : text("MVL")[0]) != std::string::npos &&
+            xb::findMemvar("PTOT"))
+            setVar("MTOT", xb::getMemvar("PTOT"));
+        if (xb::findMemvar("MTOT")) setVar("XTOT", xb::getMemvar("MTOT"));
+    }
+    const std::string title = xb::left(xb::alltrim(c.mes1), 78);
+    WARN(23, title, "w+");
+    if (!c.heading.empty()) xb::dispOutAt(3, 0, c.heading, colour(rs::COLR2B, "W+/N"));
+
+    auto totals = [&] {
+        auto amt = [](const char* name, int w, int d) {
+            Value* v = xb::findMemvar(name);
+            return MAKESTR(v && v->isNum() ? v->n() : 0.0, w, d);
+        };
+        if (code == "6" || code == "\xCE") {
+            const int a = code == "6" ? 32 : 51, b = code == "6" ? 45 : 65;
+            xb::dispOutAt(c.mbr, c.mcl + a, amt("CTOT", 12, 2));
+            xb::dispOutAt(c.mbr, c.mcl + b, amt("DTOT", 12, 2));
+        } else if (code == "\xAD") {
+            Value* amtv = xb::findMemvar("TYBAMT");
+            Value* tot = xb::findMemvar("TYBTOT");
+            const double a = amtv && amtv->isNum() ? amtv->n() : 0, t = tot && tot->isNum() ? tot->n() : 0;
+            xb::dispOutAt(c.mbr, c.mcl + 20, MAKESTR(a, 11, 2));
+            xb::dispOutAt(c.mbr, c.mcl + 32, MAKESTR(a - t, 11, 2));
+            xb::dispOutAt(c.mbr, c.mcl + 44, MAKESTR(t, 11, 2));
+            xb::dispOutAt(c.mbr, c.mcl + 56, amt("TYITOT", 11, 2));
+        }
+    };
+    const std::string help = keyHelp(code);
+    if (!help.empty()) WARN(24, help, "/w");
+    totals();
+
+    std::string mes2 = xb::left(c.mes2, 78);
+    if ((code == "i" || code == "\x9D") && xb::areaOf("product") > 0) {
+        const int caller = xb::currentArea();
+        xb::dbSelectArea(std::string_view("product"));
+        auto f = [](const char* n) { return xb::fieldPos(n) ? xb::rtrim(xb::padText(xb::fieldGet(n))) : std::string(); };
+        std::string add = text("V_").empty() ? std::string("\xBA") : text("V_");
+        if (!f("PDCODE").empty()) add += f("PDCODE") + ":";
+        if (!f("SKU").empty()) add += f("SKU") + ":";
+        add += f("IIN") + "-" + f("IPG") + (code == "\x9D" ? " (Chln. Recpt)" : " (Batch/Lot)");
+        mes2 += add;
+        xb::dbSelectArea(caller);
+    }
+    std::string line1, rest;
+    splitFirstLine(mes2, line1, rest);
+
+    const std::string normal = colour(rs::COLR1, "W/N"), bar = colour(rs::COLR4R, "N/W");
+    std::vector<Line> lines;
+    std::vector<int> seps;
+    uint32_t top = xb::recNo();
+    int pt0 = 1;
+
+    auto fit = [&](const std::string& s) { return xb::padr(xb::left(s, width), width); };
+    auto drawLine = [&](size_t i, bool lit) {
+        if (i >= lines.size()) return;
+        xb::dispOutAt(lines[i].row, c.mcl + 1, fit(lines[i].text), lit ? bar : normal);
+    };
+    const std::string heads = HVIEW(code);
+    auto redraw = [&](uint32_t newTop) {
+        top = newTop;
+        if (code == "\xCE") totals();
+        xb::clearArea(5, c.mcl + 1, c.mbr - 1, c.mcr - 1);
+        lines.clear();
+        seps.clear();
+        lines.push_back(Line{line1, title, top, 5, line1.empty() ? ' ' : char(std::toupper(uint8_t(line1[0])))});
+        xb::dispOutAt(5, c.mcl + 1, fit(line1), normal);
+        for (size_t i = line1.size() + 1; i < heads.size() && int(i) < width; ++i)
+            if (heads[i] != ' ') xb::dispOutAt(5, c.mcl + 1 + int(i), std::string(1, heads[i]), normal);
+        xb::dbGoTo(top);
+        int row = 6;
+        const int limit = std::min(c.mbr, 22);
+        while (!xb::eof() && row < limit && keyMatches(c.v2, c.co)) {
+            if (code == "9" && xb::fieldPos("VN") && !(xb::fieldGet("VN").s() < std::string("ca"))) break;
+            ViewLine vl = HVIEW1(code);
+            Line l;
+            l.text = vl.text;
+            l.msg = vl.msg.empty() ? title : xb::left(vl.msg, 78);
+            l.rec = xb::recNo();
+            l.row = row;
+            l.first = l.text.empty() ? ' ' : char(std::toupper(uint8_t(l.text[0])));
+            if (seps.empty()) seps = vl.seps;
+            lines.push_back(l);
+            drawLine(lines.size() - 1, false);
+            ++row;
+            xb::dbSkip(1);
+        }
+        xb::dbGoTo(top);
+        xb::dispOutAt(5, c.mcr, "\xDD", normal);
+        xb::dispOutAt(c.mbr - 1, c.mcr, "\xDD", normal);
+        if (c.mbr == 22 && xb::lastRec() > 0 && !xb::eof()) {
+            bool prev = false, next = false;
+            PREVNEXT(prev, next, c.v2, c.co, page);
+            if (prev) xb::dispOutAt(5, c.mcr, "\x18", normal);
+            if (next) xb::dispOutAt(c.mbr - 1, c.mcr, "\x19", normal);
+        }
+        std::vector<int> cols;
+        for (int s : seps) cols.push_back(c.mcl + 1 + s);
+        VERT(4, c.mbr, cols);
+        if (!rest.empty()) {
+            int start = c.mcr - int(rest.size()) + 1;
+            if (start <= c.mcl) start = xb::kCols - int(rest.size());
+            xb::dispOutAt(4, std::max(0, start), rest, colour(rs::COLR7A, "W+/N"));
+        }
+    };
+
+    const bool firstData =
+        (in(code, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "3", "t", "F", "J", "A", "9", "\xDC", "\xC8", "\xD2"}) &&
+         oprg != "A") ||
+        code == "f" || (rs::KEYDOWN.exists() && rs::KEYDOWN.get().isLogic() && rs::KEYDOWN.logic());
+    redraw(top);
+    size_t cur = firstData && lines.size() > 1 ? 1 : 0;
+
+    auto finish = [&] {
+        if (!znwAtEnd.empty()) setVar("ZNW", Value::str(znwAtEnd));
+        else setVar("ZNW", saved.znw);
+        setVar("EXITKEYS", savedKeys);
+        xb::setColor(saved.color);
+        xb::setCursor(saved.cursor);
+        setVar("MCL", saved.mcl);
+        if (saved.area > 0 && xb::currentArea() != saved.area) xb::dbSelectArea(saved.area);
+        setVar("TABFLAG", Value::logic(false));
+        setVar("GFLDLIST", Value::array());
+        setVar("YPROMPT", acctItem || isArea(code) ? Value::array() : savedPrompts);
+        c.gch = int(cur) + 1;
+    };
+    auto position = [&](size_t i) {
+        xb::dbGoTo(lines[i].rec);
+        setVar("SELREC", Value::num(double(lines[i].rec)));
+        if (!c.co.empty()) c.v1 = xb::evalText(c.co);
+    };
+    // The add path (Enter on line 1, Ins).
+    auto addPath = [&] {
+        setVar("OPN", Value::logic(true));
+        setVar("ONCE1", Value::logic(true));
+        toEof();
+        const Value oldCw = xb::findMemvar("CW") ? xb::getMemvar("CW") : Value::str("");
+        setVar("CW", Value::str("1"));
+        c.prg = "N";
+        znwAtEnd = "N";
+        if (editable) {
+            const std::string t = codeTable(code, ui::textOf(c.v1));
+            if (xb::areaOf(t) > 0) xb::dbSelectArea(std::string_view(t));
+            setVar("MVAR", codeOf(code));
+        }
+        if (acctItem || isArea(code)) {
+            if (xb::lower(addProc) == "maprg1" && oprg == "3") {
+                if (xb::upper(BWARN(23, "Press <Y> to for dealer management,Any key for accounts")) == "Y")
+                    xb::callProc("MCPRG1", {Value::str("N")});
+                else
+                    xb::callProc(addProc, {Value::str("N")});
+            } else if (oprg == "9") {
+            } else if (oprg == ".") {
+                setVar("CW", oldCw);
+                return;
+            } else if (!addProc.empty()) {
+                xb::callProc(addProc, {Value::str("N")});
+            }
+        } else if (code == "\xD2") {
+            xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {Value::str(""), Value::str("N")});
+        } else if (code == "3") {
+            // Without a key prefix there is no code-book kind to add to (the user list).
+            if (c.mes2 != "E" && oprg != "9" && !c.v2.empty())
+                xb::callProc("GRO", {Value::str(xb::left(c.v2, 1)), Value::str(""), Value::str("N")});
+        }
+        WARN(23, "");
+        setVar("CW", oldCw);
+    };
+
+    size_t shown = size_t(-1);
+    for (;;) {
+        if (cur >= lines.size()) cur = lines.empty() ? 0 : lines.size() - 1;
+        if (shown != cur) {
+            if (shown < lines.size()) drawLine(shown, false);
+            drawLine(cur, true);
+            WARN(23, lines[cur].msg, "w+");
+            shown = cur;
+        }
+        int key = xb::inkey(0.1);
+        key = EXITBOX(key, c.mcl + 1, lines[cur].row, c.mcr - 1, lines[cur].row, "updown");
+        if (key == 0) continue;
+        const size_t last = lines.size() - 1;
+        auto repaint = [&](uint32_t newTop, size_t newCur) {
+            redraw(newTop);
+            cur = std::min(newCur, lines.size() - 1);
+            shown = size_t(-1);
+        };
+
+        if (key == xb::K_DOWN) {
+            if (cur < last) {
+                ++cur;
+            } else if (lines.size() > 1) {
+                xb::dbGoTo(lines[cur].rec);
+                bool ended = false;
+                const uint32_t r = ROWSSKIP(1, c.v2, c.co, page, &ended);
+                if (r != lines[cur].rec && !ended) repaint(lines.size() > 2 ? lines[2].rec : r, size_t(-1) >> 1);
+                else xb::dbGoTo(top);
+            }
+        } else if (key == xb::K_UP) {
+            if (cur > 0) {
+                --cur;
+            } else if (!xb::eof() || xb::lastRec() > 0) {
+                xb::dbGoTo(top);
+                if (!xb::eof()) {
+                    const uint32_t r = ROWSSKIP(-1, c.v2, c.co, page);
+                    if (r != top) repaint(r, 0);
+                    else xb::dbGoTo(top);
+                }
+            }
+        } else if (key == xb::K_HOME) {
+            cur = 0;
+        } else if (key == xb::K_END) {
+            cur = last;
+        } else if (key == xb::K_PGUP || key == xb::K_PGDN) {
+            xb::dbGoTo(top);
+            if (!xb::eof()) {
+                const uint32_t r = ROWSSKIP(key == xb::K_PGUP ? -page : page, c.v2, c.co, page);
+                if (r != top) repaint(r, 0);
+                else xb::dbGoTo(top);
+            }
+        } else if ((key == xb::K_RIGHT || key == xb::K_LEFT) && code == "\xAC") {
+            pt0 = key == xb::K_RIGHT ? (pt0 == 4 ? 1 : pt0 + 1) : std::max(1, pt0 - 1);
+            setVar("PT0", Value::num(pt0));
+            repaint(top, cur);
+        } else if (key == xb::K_ESC) {
+            toEof();
+            c.prg = "E";
+            finish();
+            return;
+        } else if (std::find(callerKeys.begin(), callerKeys.end(), key) != callerKeys.end()) {
+            setVar("PROCKEY", Value::num(key));
+            if (cur > 0) position(cur);
+            else toEof();
+            c.prg = "O";
+            finish();
+            return;
+        } else if (code == "3" && key > 32 && key < 256 && std::isalpha(key)) {
+            const char want = char(std::toupper(key));
+            for (size_t i = 1; i < lines.size(); ++i)
+                if (lines[i].first == want) {
+                    cur = i;
+                    setVar("PROCKEY", Value::num(xb::K_ENTER));
+                    position(i);
+                    c.prg = "O";
+                    finish();
+                    return;
+                }
+        } else if (key == xb::K_F7 && acctItem) {
+            const std::string screen = xb::saveScreen();
+            const int order = xb::indexOrd();
+            xb::dbGoTop();
+            for (const char* p : isAccount(code) ? std::vector<const char*>{"MRP5C", "MRP5D"}
+                                                 : std::vector<const char*>{"MRP5E", "MRP5F"})
+                if (xb::findProc(p)) xb::callProc(p);
+            xb::dbSetOrder(order);
+            xb::dbGoTop();
+            if (!c.v2.empty()) xb::dbSeek(Value::str(c.v2), 0);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            repaint(xb::recNo(), 0);
+        } else if (key == xb::K_ENTER || ((key == xb::K_F2 || key == xb::K_INS || key == xb::K_DEL) && editable)) {
+            if (cur == 0) {
+                addPath();
+                finish();
+                return;
+            }
+            position(cur);
+            if (key == xb::K_ENTER) {
+                finish();
+                return;
+            }
+            if (key == xb::K_INS) {
+                setVar("ZNW3", Value::str("i" + xb::padl(std::to_string(lines[cur].rec), 7)));
+                addPath();
+                finish();
+                return;
+            }
+            // Edit or delete through the code's procedure.
+            const std::string act = key == xb::K_F2 ? "2" : "D";
+            setVar("ZNW", Value::str(act));
+            c.prg = "N";
+            setVar("OPN", Value::logic(true));
+            setVar("ONCE1", Value::logic(true));
+            const Value oldCw = xb::findMemvar("CW") ? xb::getMemvar("CW") : Value::str("");
+            setVar("CW", Value::str("1"));
+            const std::string t = codeTable(code, ui::textOf(c.v1));
+            if (xb::areaOf(t) > 0 && xb::currentArea() != xb::areaOf(t)) xb::dbSelectArea(std::string_view(t));
+            const Value mvar = codeOf(code);
+            setVar("MVAR", mvar);
+            setVar("ZNW", Value::str("N"));
+            setVar("ZNW00", Value::str(act));
+            if (code == "\xD2") {
+                xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {mvar, Value::str(act)});
+            } else if (code == "3") {
+                const std::string vn = ui::textOf(mvar);
+                xb::callProc("GRO", {Value::str(xb::left(vn, 1)), Value::str(xb::substr(vn, 2, 1, true)), Value::str(act)});
+            } else if (!addProc.empty()) {
+                xb::callProc(addProc, {Value::str("N"), Value::str(act)});
+            }
+            if (act == "D") {
+                toEof();
+                setVar("MVAR", Value::str(code == "3" ? " " : "     "));
+            }
+            setVar("CW", oldCw);
+            znwAtEnd = act;
+            finish();
+            return;
+        } else if (HOTOPTIONS(key)) {
+            shown = size_t(-1);
+        }
+    }
+}
+
+namespace {
+
+int I(const xb::Args& a, size_t i, int dflt) { return a[i].isNum() ? int(a[i].n()) : dflt; }
+std::string S(const xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+
+// VIEW(code, title, first line, @prg, left, right, @key value, prefix, key expression, bottom,
+// @choice, heading).
+Value pVIEW(xb::Args& a) {
+    ViewCall c;
+    c.fl = S(a, 0);
+    c.mes1 = S(a, 1);
+    c.mes2 = S(a, 2);
+    c.prg = S(a, 3);
+    c.mcl = I(a, 4, 0);
+    c.mcr = I(a, 5, 79);
+    c.v1 = a[6];
+    c.v2 = S(a, 7);
+    c.co = S(a, 8);
+    c.mbr = I(a, 9, 22);
+    c.gch = I(a, 10, 1);
+    c.heading = S(a, 11);
+    VIEW(c);
+    a[3] = Value::str(c.prg);
+    a[6] = c.v1;
+    a[10] = Value::num(c.gch);
+    return {};
+}
+
+// ROWSSKIP(n, @key value, prefix, key expression, code, line, start row, @end row, @end flag).
+Value pROWSSKIP(xb::Args& a) {
+    bool ended = false;
+    const int page = std::max(1, I(a, 7, 22) - 6);
+    const uint32_t r = ROWSSKIP(long(I(a, 0, 1)), S(a, 2), S(a, 3), page, &ended);
+    if (!S(a, 3).empty() && !xb::eof()) a[1] = xb::evalText(S(a, 3));
+    a[7] = Value::num(double(r));
+    if (a.count() > 8) a[8] = Value::logic(ended);
+    return Value::num(double(r));
+}
+
+// PREVNEXT(@prev, @next, key value, prefix, key expression, bottom row).
+Value pPREVNEXT(xb::Args& a) {
+    bool prev = false, next = false;
+    if (I(a, 5, 22) == 22 && xb::lastRec() > 0) PREVNEXT(prev, next, S(a, 3), S(a, 4), 16);
+    a[0] = Value::logic(prev);
+    a[1] = Value::logic(next);
+    return {};
+}
+
+// DVIEW2(col1, text1, ..., col10, text10, @message): the joined line.
+Value pDVIEW2(xb::Args& a) {
+    std::vector<std::pair<int, std::string>> cols;
+    for (size_t i = 0; i + 1 < a.count() && i < 20; i += 2) {
+        if (!a[i].isNum()) break;
+        cols.emplace_back(int(a[i].n()), a[i + 1].isStr() ? a[i + 1].s() : xb::padText(a[i + 1]));
+    }
+    return Value::str(DVIEW2(cols));
+}
+
+Value pHVIEW(xb::Args& a) {
+    const std::string h = HVIEW(S(a, 0));
+    const int mcl = rs::MCL.exists() && rs::MCL.get().isNum() ? int(rs::MCL.num()) : 0;
+    if (!h.empty()) xb::dispOutAt(xb::row(), mcl + 1, h);
+    return Value::str(h);
+}
+
+// HVIEW1(code): sets P_LINE and U11.
+Value pHVIEW1(xb::Args& a) {
+    ViewLine l = HVIEW1(S(a, 0));
+    setVar("P_LINE", Value::str(l.text));
+    setVar("U11", Value::str(l.msg));
+    return {};
+}
+
+// HVIEW1A(code, @handled).
+Value pHVIEW1A(xb::Args& a) {
+    ViewLine l;
+    const bool done = HVIEW1A(S(a, 0), l);
+    if (done) {
+        setVar("P_LINE", Value::str(l.text));
+        setVar("U11", Value::str(l.msg));
+    }
+    a[1] = Value::logic(done);
+    return {};
+}
+
+// JUMPER1(key, @settings, @captions).
+Value pJUMPER1(xb::Args& a) {
+    std::vector<int> s;
+    std::vector<std::string> cap;
+    JUMPER1(S(a, 0), s, cap);
+    Value sa = a[1].isArray() ? a[1] : Value::array();
+    Value ca = a[2].isArray() ? a[2] : Value::array();
+    auto& si = sa.a().items;
+    auto& ci = ca.a().items;
+    for (Value& v : si) v = Value::num(0);
+    for (Value& v : ci) v = Value::str("");
+    if (si.size() < s.size()) si.resize(s.size(), Value::num(0));
+    if (ci.size() < cap.size()) ci.resize(cap.size(), Value::str(""));
+    for (size_t i = 0; i < s.size(); ++i) si[i] = Value::num(s[i]);
+    for (size_t i = 0; i < cap.size(); ++i) ci[i] = Value::str(cap[i]);
+    a[1] = sa;
+    a[2] = ca;
+    return {};
+}
+
+// FLDLIST(key, @list): appends to the list.
+Value pFLDLIST(xb::Args& a) {
+    std::vector<std::string> names;
+    FLDLIST(S(a, 0), names);
+    Value list = a[1].isArray() ? a[1] : Value::array();
+    for (const std::string& n : names) list.a().items.push_back(Value::str(n));
+    a[1] = list;
+    return {};
+}
+
+// RESTR(tables, orders, records): three arrays.
+Value pRESTR(xb::Args& a) {
+    std::vector<std::string> t;
+    std::vector<int> o;
+    std::vector<uint32_t> r;
+    if (a[0].isArray())
+        for (const Value& v : a[0].a().items) t.push_back(v.isStr() ? v.s() : std::string());
+    if (a[1].isArray())
+        for (const Value& v : a[1].a().items) o.push_back(v.isNum() ? int(v.n()) : 0);
+    if (a[2].isArray())
+        for (const Value& v : a[2].a().items) r.push_back(v.isNum() ? uint32_t(v.n()) : 0);
+    RESTR(t, o, r);
+    return {};
+}
+
+Value pORDR(xb::Args& a) {
+    ORDR(S(a, 0), S(a, 1));
+    return {};
+}
+Value pSAVE_SAL(xb::Args&) {
+    SAVE_SAL();
+    return {};
+}
+Value pSAVV(xb::Args&) {
+    SAVV();
+    return {};
+}
+
+}  // namespace
+
+void registerBrowseProcs() {
+    using xb::registerProc;
+    registerProc("VIEW", pVIEW);
+    registerProc("ROWSSKIP", pROWSSKIP);
+    registerProc("PREVNEXT", pPREVNEXT);
+    registerProc("DVIEW2", pDVIEW2);
+    registerProc("HVIEW", pHVIEW);
+    registerProc("HVIEW1", pHVIEW1);
+    registerProc("HVIEW1A", pHVIEW1A);
+    registerProc("JUMPER1", pJUMPER1);
+    registerProc("FLDLIST", pFLDLIST);
+    registerProc("RESTR", pRESTR);
+    registerProc("ORDR", pORDR);
+    registerProc("SAVE_SAL", pSAVE_SAL);
+    registerProc("SAVV", pSAVV);
+}
+
+}  // namespace kx
