@@ -51,18 +51,6 @@ struct AreaKeeper {
 
 void stage(int n) { message(23, "Stage:-" + std::to_string(n)); }
 
-// Raises an open or create failure of a table the firm cannot do without.
-void tableError(int genCode, const std::string& op, const std::string& file) {
-    xb::Error e;
-    e.genCode = genCode;
-    e.subCode = genCode == xb::EG_CREATE ? 1004 : 1001;
-    e.operation = op;
-    e.filename = file;
-    e.osCode = xb::fError();
-    e.canDefault = true;
-    xb::raise(e);
-}
-
 std::string dtosOf(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : xb::alltrim(v.isStr() ? v.s() : ""); }
 
 // One firm row of sysmain.
@@ -164,7 +152,7 @@ void CNTR_CHK() {
     const std::string tpl = firm::czdi() + "\\cntr_dir.dat";
     auto templateLayout = [&](std::vector<xb::FieldDef>& layout) {
         if (!firm::openTable(0, tpl, "cntr_tpl")) {
-            tableError(xb::EG_OPEN, "USE", tpl);
+            firm::fileError(xb::EG_OPEN, "USE", tpl);
             return false;
         }
         layout = xb::dbStruct();
@@ -177,7 +165,7 @@ void CNTR_CHK() {
         if (!templateLayout(layout)) return;
         xb::makeDir(kMachineFolder);
         if (!xb::dbCreate(kPrinterTable, layout)) {
-            tableError(xb::EG_CREATE, "CREATE", kPrinterTable);
+            firm::fileError(xb::EG_CREATE, "CREATE", kPrinterTable);
             return;
         }
         if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return;
@@ -214,7 +202,7 @@ void CNTR_CHK() {
     const std::string fresh = std::string(kMachineFolder) + "\\cntr_new.dat";
     xb::fErase(fresh);
     if (!xb::dbCreate(fresh, layout)) {
-        tableError(xb::EG_CREATE, "CREATE", fresh);
+        firm::fileError(xb::EG_CREATE, "CREATE", fresh);
         return;
     }
     if (!firm::openTable(0, fresh, "cntr_new", {}, false)) return;
@@ -241,7 +229,7 @@ void CNTR_CHK() {
     xb::dbCloseArea();
     std::error_code ec;
     std::filesystem::rename(xb::hostPath(fresh), xb::hostPath(kPrinterTable), ec);
-    if (ec) tableError(xb::EG_CREATE, "RENAME", kPrinterTable);
+    if (ec) firm::fileError(xb::EG_CREATE, "RENAME", kPrinterTable);
 }
 
 bool readPrinterTable() {
@@ -521,11 +509,11 @@ void backupSettings(bool handOver) {
     const std::string line = "iBackup=NextExecuteTime|LastExecuteTime|" + firm::czdi() + "|" + firm::zdi() + "|" +
                              firm::xdi() + "|" + letter + "|" + safe + "|" + tables + "|SYSMAIN";
     if (!xb::memoWrit(std::string(kMachineFolder) + "\\qztservice.txt", line + "\r\n", false))
-        tableError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
+        firm::fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
     if (xb::alltrim(parts[4]).empty() && xb::alltrim(parts[5]).empty()) {
         xb::fErase(backupAccountFile());
     } else if (!writeOwnerOnly(backupAccountFile(), xb::alltrim(parts[4]) + "|" + xb::alltrim(parts[5]) + "\n")) {
-        tableError(xb::EG_CREATE, "WRITE", backupAccountFile());
+        firm::fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
     }
     std::string why;
     if (!firm::runOutside("corvel.exe", {"startservice", firm::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
@@ -546,7 +534,7 @@ void MOPRG1(std::string_view arg) {
     vsetText("W_PTR", " ");
     vset("MOVEFLG", Value::logic(false));
     if (!firm::openSysmain(kSysmainArea)) {
-        tableError(xb::EG_OPEN, "USE", firm::zdi() + "\\sysmain.dbf");
+        firm::fileError(xb::EG_OPEN, "USE", firm::zdi() + "\\sysmain.dbf");
         firm::quitPlain();
     }
 
@@ -662,7 +650,7 @@ void MOPRG1(std::string_view arg) {
         vsetText("M_FIXED", l.mfixed);
         vsetText("ASRS", l.asrs);
     } else {
-        tableError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
+        firm::fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
     }
 
     // 16. Data checks and the in-use register.
@@ -694,7 +682,7 @@ void MOPRG1(std::string_view arg) {
             for (const auto& f : xb::dbStruct())
                 if (xb::upper(f.name) == "CCC" || xb::upper(f.name) == "CA4") fields.push_back(f);
             xb::dbCloseArea();
-            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) tableError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
+            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) firm::fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
         }
     }
     xb::dbSelectArea(kSysmainArea);

@@ -22,6 +22,10 @@ void vsetText(std::string_view name, std::string_view text);
 void message(int row, std::string_view text);
 std::string box(int row, std::string_view text);
 
+// Raises the open or create failure of a file through the error system (the error handler's
+// report names it); a default answer lets the caller go on without the file.
+void fileError(int genCode, const std::string& op, const std::string& file);
+
 // True on a LAN node (L_NET).
 bool onLan();
 // The data root, firm folder, node work folder and program folder as DOS paths.

@@ -4,6 +4,7 @@
 #include "core/firm_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/process.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -57,6 +58,17 @@ std::string box(int row, std::string_view text) {
         int k = xb::inkey(0);
         if (k >= 1 && k <= 254) return std::string(1, char(k));
     }
+}
+
+void fileError(int genCode, const std::string& op, const std::string& file) {
+    xb::Error e;
+    e.genCode = genCode;
+    e.subCode = genCode == xb::EG_CREATE ? 1004 : 1001;
+    e.operation = op;
+    e.filename = file;
+    e.osCode = xb::fError();
+    e.canDefault = true;
+    xb::raise(e);
 }
 
 bool onLan() { return vlogic("L_NET"); }

@@ -27,6 +27,8 @@ std::vector<std::string> splitTilde(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
 std::string joinTilde(const std::vector<std::string>& fields) {
     std::string s;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -35,8 +37,6 @@ std::string joinTilde(const std::vector<std::string>& fields) {
     }
     return s;
 }
-
-}  // namespace
 
 std::string CONV0(std::string_view mode, std::string_view block, int key) {
     const bool un = !mode.empty() && mode[0] == '1';

@@ -84,4 +84,7 @@ void setSealClock(int64_t fixedNow);
 // Registers ENCRPSTR, DECRPSTR and CONV0.
 void registerHandOverProcs();
 
+// The fields of a hand-over line joined with "~".
+std::string joinTilde(const std::vector<std::string>& fields);
+
 }  // namespace kx

@@ -122,15 +122,6 @@ std::string oneTimeValue() {
     return hex(raw, sizeof raw);
 }
 
-std::string joinTilde(const std::vector<std::string>& fields) {
-    std::string s;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) s += '~';
-        s += fields[i];
-    }
-    return s;
-}
-
 std::string macOf(std::vector<std::string> fields, const std::string& secret) {
     fields[8].clear();
     return hmacSha256Hex(secret, joinTilde(fields));

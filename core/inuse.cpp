@@ -135,23 +135,10 @@ const std::vector<std::string>& nodeWorkTables() {
 
 namespace {
 
-// Raises a file error of the node's provisioning through the error system (the report of the
-// error handler names it); a default answer goes on without the file.
-void fileError(int genCode, const std::string& op, const std::string& file) {
-    xb::Error e;
-    e.genCode = genCode;
-    e.subCode = genCode == xb::EG_CREATE ? 1004 : 1001;
-    e.operation = op;
-    e.filename = file;
-    e.osCode = xb::fError();
-    e.canDefault = true;
-    xb::raise(e);
-}
-
 bool copyTable(const std::string& from, const std::string& to, const std::string& name) {
     const std::string src = from + "\\" + name;
     if (!xb::fileExists(src)) return false;
-    if (xb::copyFiles(src, to + "\\" + name) < 0) fileError(xb::EG_CREATE, "COPY", to + "\\" + name);
+    if (xb::copyFiles(src, to + "\\" + name) < 0) firm::fileError(xb::EG_CREATE, "COPY", to + "\\" + name);
     return true;
 }
 
@@ -169,7 +156,7 @@ void NODE0() {
     AreaKeeper keep;
     const std::string y = firm::ydi(), z = firm::zdi();
     if (y.empty()) return;
-    if (!xb::makeDir(y)) fileError(xb::EG_CREATE, "MD", y);
+    if (!xb::makeDir(y)) firm::fileError(xb::EG_CREATE, "MD", y);
 
     bool refresh = false;
     const std::string mine = y + "\\nodflag.dbf", root = z + "\\nodflag.dbf";
@@ -214,13 +201,13 @@ bool openClaims() {
     if (!xb::fileExists(table + ".dbf")) {
         const std::string tpl = firm::czdi() + "\\chkopen";
         if (!firm::openTable(0, tpl, "chkopen_t", {}, true)) {
-            fileError(xb::EG_OPEN, "USE", tpl + ".dbf");
+            firm::fileError(xb::EG_OPEN, "USE", tpl + ".dbf");
             return false;
         }
         auto layout = xb::dbStruct();
         xb::dbCloseArea();
         if (!xb::dbCreate(table, layout)) {
-            fileError(xb::EG_CREATE, "CREATE", table + ".dbf");
+            firm::fileError(xb::EG_CREATE, "CREATE", table + ".dbf");
             return false;
         }
     }
