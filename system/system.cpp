@@ -4,6 +4,7 @@
 #include "core/corelib.h"
 #include "core/firm.h"
 #include "core/mainprog.h"
+#include "core/taxheads.h"
 #include "runtime/runtime.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
@@ -21,6 +22,7 @@ void registerSystemProcs() {
     registerFirmProcs();
     registerConvProcs();
     registerMainProcs();
+    registerTaxProcs();
 }
 
 }  // namespace kx
