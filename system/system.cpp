@@ -7,6 +7,7 @@
 #include "core/taxheads.h"
 #include "runtime/runtime.h"
 #include "ui/browse.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -18,6 +19,7 @@ void registerSystemProcs() {
     xb::initRuntime();
     registerUiKitProcs();
     registerBrowseProcs();
+    registerPickListProcs();
     registerCoreLibProcs();
     registerFirmProcs();
     registerConvProcs();

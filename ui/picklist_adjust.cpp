@@ -1,0 +1,187 @@
+// The bill-adjustment mode of the pick-list window: Enter on a pending bill of the party (tempbill)
+// adjusts part of the voucher entry's amount against it and keeps the amount in tbpaid under the
+// entry, the bill's direction letter and its key.
+#include <algorithm>
+
+#include "core/dates_text.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "ui/picklist.h"
+#include "ui/picklist_internal.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+constexpr double kQmax = 9999999999.99;
+bool isZero(double v) { return v + kQmax == kQmax; }
+
+std::string entry() { return xb::padr(pl::var("WIND_ENT"), 3); }
+
+// The sum of what the entry has adjusted so far.
+double adjustedOfEntry() {
+    const int here = xb::currentArea();
+    double sum = 0;
+    if (xb::dbSelectArea("tbpaid")) {
+        const std::string e = entry();
+        if (xb::dbSeek(xb::Value::str(e), 0))
+            while (!xb::eof() && xb::fieldGet("ENT").s() == e) {
+                sum += xb::fieldGet("TAT").n();
+                xb::dbSkip(1);
+            }
+    }
+    xb::dbSelectArea(here);
+    return sum;
+}
+
+// Finds the tbpaid row of the entry for the bill (tbpaid is left selected).
+bool findRow(const std::string& kind, const std::string& bbn) {
+    xb::dbSelectArea("tbpaid");
+    return xb::dbSeek(xb::Value::str(entry() + xb::padr(kind, 1) + xb::padr(bbn, 7)), 0);
+}
+
+void freeRow() {
+    xb::fieldPut("BILLCODE", xb::Value::str("0"));
+    xb::fieldPut("BBN", xb::Value::str("0000000"));
+    xb::fieldPut("TAT", xb::Value::num(0));
+    xb::dbDelete();
+    xb::dbCommit();
+}
+
+}  // namespace
+
+void pl::showAdjustLine() {
+    const double adj = adjustedOfEntry();
+    pl::setVar("WIND_ADJ", xb::Value::num(adj, 2));
+    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) +
+                                       " Adj:" + MAKESTR(adj, 11, 2),
+                                   41));
+}
+
+bool WIND2() {
+    const int bills = xb::currentArea();
+    const uint32_t rec = xb::recNo();
+    const std::string kind = pl::fs("PFLAG"), bbn = pl::fs("BBN");
+    const double voucherAmt = pl::varNum("WIND_AMT");
+    std::string shown = pl::fs("BTE");
+
+    if (shown == "0" && findRow(kind, bbn)) freeRow();
+    double amt = 0;
+    std::string status;
+    const bool hasRow = findRow(kind, bbn);
+    if (hasRow) {
+        amt = xb::fieldGet("TAT").n();
+        status = shown;
+    }
+    xb::dbSelectArea(bills);
+    xb::dbGoTo(rec);
+    const double adjusted = adjustedOfEntry();
+    if (!hasRow) {
+        const double remainder = std::max(0.0, voucherAmt - adjusted);
+        // The balance before this entry (BTOT1 may still hold an adjustment just undone).
+        const double bal = pl::fn("BTOT") - pl::fn("ZDIFF");
+        amt = std::min(bal, remainder);
+        status = bal > remainder ? "1" : "0";
+    }
+    bool yes = false;
+    if (status == "1") {
+        yes = WIND3_(amt, adjusted - (hasRow ? amt : 0.0));
+        xb::dbSelectArea(bills);
+        xb::dbGoTo(rec);
+        if (!yes) return false;
+    }
+
+    // The tbpaid row of the bill.
+    if (findRow(kind, bbn)) {
+        if (isZero(amt)) freeRow();
+    } else if (!isZero(amt)) {
+        xb::dbAppend();
+        xb::fieldPut("BILLCODE", xb::Value::str(kind));
+        xb::fieldPut("BBN", xb::Value::str(bbn));
+        xb::fieldPut("ENT", xb::Value::str(entry()));
+    }
+    const bool rowLive = !isZero(amt);
+    if (rowLive) xb::fieldPut("TAT", xb::Value::num(amt, 2));
+
+    // The bill's balance and status.
+    xb::dbSelectArea(bills);
+    xb::dbGoTo(rec);
+    const double btot = pl::fn("BTOT");
+    const double bal = btot - pl::fn("ZDIFF") - amt;
+    const std::string bte = bal == btot ? "2" : isZero(bal) ? "0" : "1";
+    xb::fieldPut("BTOT1", xb::Value::num(bal, 2));
+    xb::fieldPut("BTE", xb::Value::str(bte));
+    xb::fieldPut("RO", xb::Value::num(amt, 2));
+    xb::dbCommit();
+    if (rowLive && findRow(kind, bbn)) {
+        xb::fieldPut("BTE", xb::Value::str(bte));
+        xb::dbCommit();
+    }
+    xb::dbSelectArea(bills);
+    xb::dbGoTo(rec);
+
+    const double total = adjustedOfEntry();
+    pl::setVar("WIND_ADJ", xb::Value::num(total, 2));
+    return yes || isZero(voucherAmt - total);
+}
+
+bool WIND3_(double& amount, double adjusted) {
+    const std::string saved = xb::saveScreen(0, 0, 24, 79);
+    const std::string e = pl::var("E").empty() ? std::string("\x11\xD9") : pl::var("E");
+    const double total = pl::fn("BTOT"), prev = pl::fn("ZDIFF");
+    BOX(12, 20, 20, 65);
+    xb::dispOutAt(1, 0, xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
+                                      ":Amt: " + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
+                                  80));
+    xb::dispOutAt(13, 22, "Bills total amount  :" + MAKESTR(total, 11, 2));
+    xb::dispOutAt(14, 22, "Previous Paid       :" + MAKESTR(prev, 11, 2));
+    xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - amount, 11, 2));
+    xb::dispOutAt(18, 22, "Proceed             :");
+    xb::dispOutAt(15, 22, "Amount adjusted     :");
+    xb::Value v = xb::Value::numw(amount, 10, 2);
+    bool yes = false;
+    for (;;) {
+        WARN(23, "Confirm adjusted amount of voucher entry in this bill");
+        GetsField f;
+        f.row = 15;
+        f.col = 43;
+        f.mode = "'9999999.99'";
+        f.cond[0] = " mvar < 0";
+        f.msg[0] = "Invalid amount:" + pl::var("GM");
+        GETS(v, f);
+        if (f.esc) break;
+        if (f.back) continue;
+        xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - v.n(), 11, 2));
+        // Yes or no through the option picker.
+        xb::ArgList a;
+        xb::Value m1 = xb::Value::str("Yes"), m2 = xb::Value::str("No "), m3 = xb::Value::str(""),
+                  m4 = xb::Value::str(""), m5 = xb::Value::str(""), esc = xb::Value::logic(false),
+                  ch = xb::Value::str("0");
+        a.addRef(m1);
+        a.addRef(m2);
+        a.addRef(m3);
+        a.addRef(m4);
+        a.addRef(m5);
+        a.add(xb::Value::num(18));
+        a.add(xb::Value::num(43));
+        a.add(xb::Value::num(2));
+        a.addRef(esc);
+        a.addRef(ch);
+        a.add(xb::Value::str("Pickup to change status,To select= " + e + ",To Ignore=\"ESC\""));
+        xb::callProc("SPC", a);
+        if (esc.isLogic() && esc.l()) continue;
+        if (ch.isStr() && ch.s() == "0") {
+            amount = v.n();
+            yes = true;
+        }
+        break;
+    }
+    xb::restScreen(0, 0, 24, 79, saved);
+    return yes;
+}
+
+}  // namespace kx

@@ -1,0 +1,35 @@
+// Small helpers shared by the files of the pick-list window and the viewer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/value/value.h"
+
+namespace kx::pl {
+
+// Field of the current record: trimmed text ("" when missing or not text) and number (0).
+std::string fs(std::string_view name);
+double fn(std::string_view name);
+// "yyyymmdd" -> "dd/mm/yy".
+std::string dmy(std::string_view stored);
+// Run-state text and number ("" / 0 when missing).
+std::string var(std::string_view name);
+double varNum(std::string_view name);
+// Assigns a run-state variable, creating a public when none is visible.
+void setVar(std::string_view name, xb::Value v);
+
+// Marks of vcash2.
+bool isMarked(uint32_t rec);
+bool toggleMark(uint32_t rec);
+
+// Row 0 of the bill-adjustment window.
+void showAdjustLine();
+// The Tab search of codes "2", "5" and "9": the record reached, 0 when nothing was entered.
+uint32_t searchBox(const std::string& code, const std::string& ystart);
+// Whether F7 runs the selective criteria for the code, and the run itself.
+bool hasSelective(const std::string& fl);
+void selective(const std::string& fl);
+
+}  // namespace kx::pl
