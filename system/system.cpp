@@ -1,5 +1,6 @@
 #include "system/system.h"
 
+#include "core/backup.h"
 #include "core/conv.h"
 #include "core/corelib.h"
 #include "core/firm.h"
@@ -25,6 +26,7 @@ void registerSystemProcs() {
     registerConvProcs();
     registerMainProcs();
     registerTaxProcs();
+    registerBackupProcs();
 }
 
 }  // namespace kx

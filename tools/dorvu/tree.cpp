@@ -812,16 +812,22 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     p.type = "0";
     p.name = "C:\\KX\\PRINTER.PRN";
     setPrinter(t, p, log);
-    // The archiver the start-up looks for; backups are not made in the demo.
-    if (!fs::exists(t.machine / "rar.exe")) std::ofstream(t.machine / "rar.exe").flush();
-    // The stand-ins of the PDF-printer probe and the backup service, built beside this tool,
-    // go into the program folder where firm opening looks for them.
+    // The stand-ins built beside this tool: the archiver of the backups goes into c:\cntr_dir,
+    // the PDF-printer probe, the backup service and the cloud upload into the program folder.
+    // Without a built archiver an empty placeholder still satisfies the start-up's check.
     std::error_code ec;
     const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    for (const char* name : {"fenwick", "corvel"}) {
-        if (!ec && fs::exists(tools / name))
-            fs::copy_file(tools / name, t.prog / (std::string(name) + ".exe"), fs::copy_options::overwrite_existing, ec);
+    const std::pair<const char*, fs::path> standIns[] = {
+        {"rar", t.machine / "rar.exe"},
+        {"fenwick", t.prog / "fenwick.exe"},
+        {"corvel", t.prog / "corvel.exe"},
+        {"ruddock", t.prog / "ruddock.exe"},
+    };
+    for (const auto& [name, target] : standIns) {
+        std::error_code cc;
+        if (!ec && fs::exists(tools / name)) fs::copy_file(tools / name, target, fs::copy_options::overwrite_existing, cc);
     }
+    if (!fs::exists(t.machine / "rar.exe")) std::ofstream(t.machine / "rar.exe").flush();
     ensureSecret(log);
 }
 
