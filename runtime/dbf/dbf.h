@@ -82,6 +82,9 @@ uint32_t lastRec();
 bool deleted();
 void dbDelete();
 void dbRecall();
+// Adds a blank record and makes it current, locked for this area (releaseLocks: the area's other
+// record locks are let go first). False, with NETERR(), when others hold the table lock or the
+// new record's lock: then nothing is added.
 bool dbAppend(bool releaseLocks = true);
 void dbCommit();
 void dbCommitAll();
@@ -117,6 +120,9 @@ bool rLock();                             // releases other locks, locks the cur
 bool dbRLock(uint32_t recno = 0);         // adds a record lock (0: the current record)
 void dbRUnlock(uint32_t recno = 0);       // 0: all record locks
 bool fLock();
+// Whether the selected area holds the table lock (FLOCK), or has the table for itself (opened
+// exclusive): its writes need no record lock. False for an unused area.
+bool fileLocked();
 void dbUnlock();
 void dbUnlockAll();
 bool isShared();

@@ -876,6 +876,11 @@ bool fLock() {
     });
 }
 
+bool fileLocked() {
+    Area* a = cur();
+    return a && (a->fileLocked || !a->shared);
+}
+
 void dbUnlock() { dbRUnlock(0); }
 
 void dbUnlockAll() {

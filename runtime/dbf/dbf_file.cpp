@@ -149,6 +149,17 @@ void File::unlock(uint64_t pos, uint64_t len) {
     ::fcntl(fd_, F_OFD_SETLK, &fl);
 }
 
+uint64_t File::conflictLen(uint64_t pos, uint64_t len) const {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(pos);
+    fl.l_len = off_t(len);
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return 0;
+    return fl.l_len == 0 ? UINT64_MAX : uint64_t(fl.l_len);
+}
+
 // --- numbers ---------------------------------------------------------------------------------
 
 namespace {

@@ -49,6 +49,9 @@ public:
     void sync();
     bool lock(uint64_t pos, uint64_t len, bool exclusive, bool wait);
     void unlock(uint64_t pos, uint64_t len);
+    // The length of a lock held elsewhere that a write lock of [pos, pos + len) would meet; 0
+    // when there is none.
+    uint64_t conflictLen(uint64_t pos, uint64_t len) const;
     // The first bytes of the file, read and written through a shared mapping of its first page
     // (no system call); falls back to pread/pwrite when the file is too short to map.
     size_t readHead(void* buf, size_t n, uint64_t off);
@@ -248,6 +251,7 @@ public:
 
     std::vector<uint32_t> locks;
     bool fileLocked = false;
+    int ownerPid = 0;  // the process that opened it
 
     ~Area();
     void open(const std::string& path);
@@ -292,6 +296,7 @@ public:
     void unlockRecord(uint32_t r);
     void unlockAll();
     bool append(bool releaseLocks);
+    uint32_t claimNewRecord(bool* appendLocked);
     Ntx* openIndex(const std::string& path);
     void buildIndex(Ntx& x);
     void checkWritable();

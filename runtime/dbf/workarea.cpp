@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include "runtime/dbf/dbf_internal.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/area_hook.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 
 namespace xb::dbf {
 
@@ -57,6 +63,44 @@ std::string baseName(std::string_view file) {
 std::unique_ptr<Area>& areaSlot(int n) { return mgr().areas[size_t(n)]; }
 int& selectedArea() { return mgr().cur; }
 void setNetErrFlag(bool v) { mgr().netErr = v; }
+// At a normal end of the program (exit(), a return from main, QUIT through the entry point)
+// every table still open is written out and closed: exclusive tables hold records and index pages
+// in memory until then. Areas a forked child inherited from its parent are the parent's to write:
+// the child lets them go unwritten (they stay reachable, so nothing reports them as leaked).
+void closeAllAtExit() {
+    static std::vector<std::unique_ptr<Area>>* inherited = new std::vector<std::unique_ptr<Area>>;
+    ErrorBlockScope quiet([](Error&) { return ErrorAnswer::byDefault(); });
+    const int pid = int(::getpid());
+    for (auto& slot : mgr().areas) {
+        if (!slot) continue;
+        if (slot->ownerPid != pid) {
+            inherited->push_back(std::move(slot));
+            continue;
+        }
+        try {
+            slot->unlockAll();
+        } catch (...) {
+        }
+        slot.reset();
+    }
+}
+
+void registerExitClose() {
+    static const bool once = [] {
+        // What the writing needs (key expressions call functions, which push call frames and
+        // mark private memvars) is made now, so that it is torn down after the handler runs.
+        (void)mgr();
+        (void)settings();
+        (void)errorBlock();
+        (void)callDepth();
+        (void)memvarExists("_");
+        (void)findProc("LEN");
+        std::atexit(closeAllAtExit);
+        return true;
+    }();
+    (void)once;
+}
+
 bool netErrFlag() { return mgr().netErr; }
 uint64_t nextStamp() { return ++mgr().stamps; }
 
@@ -249,6 +293,8 @@ std::string Area::keyOf(Ntx& x) {
 // --- open and close ------------------------------------------------------------------------
 
 void Area::open(const std::string& path) {
+    registerExitClose();
+    ownerPid = int(::getpid());
     hostPath = path;
     readHeaderFields(true);
     bool hasMemo = false;
@@ -646,6 +692,55 @@ void Area::unlockAll() {
     fileLocked = false;
 }
 
+// Claims the number of a new record in a shared table: its record lock is taken while no one has
+// yet added it, so the caller may write the record and then the count. A record number is only
+// ever added by the holder of its lock (or of the table lock), and the count is read again once
+// the lock is held, so two claims never meet. The claim is first tried by the record lock alone
+// (no append lock: two system calls fewer per append); when the number stays locked (another
+// appender about to add it, or a table or record lock held elsewhere) it is tried again under the
+// append lock, as other xBase programs append. Returns 0 when the table is locked against it;
+// *appendLocked tells whether the append lock is still held.
+uint32_t Area::claimNewRecord(bool* appendLocked) {
+    *appendLocked = false;
+    for (int i = 0; i < 8; ++i) {
+        refreshCount();
+        uint32_t r = recCount + 1;
+        if (dbf.lock(kLockBase + r, 1, true, false)) {
+            refreshCount();
+            if (recCount + 1 == r) return r;
+            dbf.unlock(kLockBase + r, 1);  // added by someone else in between
+            continue;
+        }
+        uint32_t before = recCount;
+        ::sched_yield();
+        refreshCount();
+        if (recCount == before) break;
+    }
+    if (!dbf.lock(kLockBase, 1, true, true)) return 0;
+    *appendLocked = true;
+    // A number locked by an appender that has not yet added it is free again (or added) within
+    // moments, unless that process is held up: it is waited for up to about a second. One under
+    // a table lock fails at once.
+    for (int idle = 0; idle < 400;) {
+        refreshCount();
+        uint32_t r = recCount + 1;
+        if (dbf.lock(kLockBase + r, 1, true, false)) {
+            refreshCount();
+            if (recCount + 1 == r) return r;
+            dbf.unlock(kLockBase + r, 1);
+            continue;
+        }
+        if (dbf.conflictLen(kLockBase + r, 1) > 1) break;  // the table lock
+        uint32_t before = recCount;
+        ::usleep(idle < 20 ? 100 : 2500);
+        refreshCount();
+        idle = recCount == before ? idle + 1 : 0;
+    }
+    dbf.unlock(kLockBase, 1);
+    *appendLocked = false;
+    return 0;
+}
+
 bool Area::append(bool releaseLocks) {
     if (readOnly) fail(EG_READONLY, 1025, "Table is read-only", hostPath, "APPEND");
     goCold();
@@ -657,29 +752,37 @@ bool Area::append(bool releaseLocks) {
             for (uint32_t l : locks) dbf.unlock(kLockBase + l, 1);
             locks.clear();
         }
-        if (!dbf.lock(kLockBase, 1, true, true)) {
-            mgr().netErr = true;
-            return false;
-        }
-        try {
-            refreshCount();
-            r = recCount + 1;
-            // The new record is locked before others can see it in the count.
-            if (!fileLocked && !dbf.lock(kLockBase + r, 1, true, false)) {
-                dbf.unlock(kLockBase, 1);
+        // Nothing is written before the new record is locked: a refused append adds nothing.
+        bool appendLocked = false;
+        if (fileLocked) {
+            // The table lock covers every record number: no one else can add one meanwhile.
+            if (!dbf.lock(kLockBase, 1, true, true)) {
                 mgr().netErr = true;
                 return false;
             }
+            appendLocked = true;
+            refreshCount();
+            r = recCount + 1;
+        } else {
+            r = claimNewRecord(&appendLocked);
+            if (r == 0) {
+                mgr().netErr = true;
+                return false;
+            }
+        }
+        try {
             std::string out = blank;
             out += '\x1A';
             dbf.writeAt(out.data(), out.size(), recOffset(r));
+            // The count follows the data: others see the record once both are there.
             recCount = r;
             writeHeader();
         } catch (...) {
-            dbf.unlock(kLockBase, 1);
+            if (!fileLocked) dbf.unlock(kLockBase + r, 1);
+            if (appendLocked) dbf.unlock(kLockBase, 1);
             throw;
         }
-        dbf.unlock(kLockBase, 1);
+        if (appendLocked) dbf.unlock(kLockBase, 1);
         if (!fileLocked) locks.push_back(r);
     } else {
         r = ++recCount;

@@ -212,6 +212,8 @@ const char* const kDenied[] = {
     // tables and indexes made as new files
     "DBCREATE", "__DBCOPY", "__DBCOPYSTRUCT", "__DBCOPYXSTRUCT", "__DBSDF", "__DBDELIM",
     "DBCREATEINDEX", "ORDCREATE",
+    // tables and indexes emptied, packed, filled from other files or rewritten
+    "DBZAP", "__DBZAP", "DBPACK", "__DBPACK", "__DBAPP", "DBREINDEX", "ORDLISTREBUILD",
 };
 
 struct BlockCtx {

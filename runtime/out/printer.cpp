@@ -1,6 +1,7 @@
 #include "runtime/out/printer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "runtime/err/error.h"
@@ -41,19 +42,33 @@ std::string withExtension(const std::string& name, const char* ext) {
 class OutFile {
 public:
     ~OutFile() { close(); }
+    // A file that cannot be made raises a create error naming it; the error block may answer
+    // retry (once the user closed whatever held the file) and the create is tried again.
     void open(const std::string& dosName, bool additive, const char* what) {
         close();
-        std::filesystem::path p = hostPath(dosName, true);
-        if (p.empty()) {
-            raiseValue(EG_CREATE, "Create error", what, {Value::str(dosName)});
-            return;
+        for (int tries = 1;; ++tries) {
+            std::filesystem::path p = hostPath(dosName, true);
+            int os = 0;
+            if (!p.empty()) {
+                f_ = std::fopen(p.c_str(), additive ? "ab" : "wb");
+                if (f_) {
+                    host_ = p.string();
+                    return;
+                }
+                os = errno;
+            }
+            Error e;
+            e.genCode = EG_CREATE;
+            e.description = "Create error";
+            e.operation = what;
+            e.filename = dosName;
+            e.osCode = os;
+            e.args = {Value::str(dosName)};
+            e.canRetry = true;
+            e.canDefault = true;
+            e.tries = tries - 1;  // raise() counts this try
+            if (raise(e).kind != ErrorAnswer::Retry) return;
         }
-        f_ = std::fopen(p.c_str(), additive ? "ab" : "wb");
-        if (!f_) {
-            raiseValue(EG_CREATE, "Create error", what, {Value::str(dosName)});
-            return;
-        }
-        host_ = p.string();
     }
     void close() {
         if (f_) std::fclose(f_);

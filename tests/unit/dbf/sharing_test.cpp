@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "dbf_test_util.h"
+#include <fmt/format.h>
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
 
@@ -51,14 +53,18 @@ TEST_F(DbfSharing, RecordAndFileLocksAcrossAreas) {
     xb::fieldPut("TAG", Value::str("one wrote"));
     xb::dbUnlock();
     xb::dbSelectArea("TWO");
+    EXPECT_FALSE(xb::fileLocked());
     ASSERT_TRUE(xb::fLock());
+    EXPECT_TRUE(xb::fileLocked());
     xb::dbGoTo(1);
     EXPECT_EQ(xb::fieldGet("TAG").s(), "one wrote ");  // read again once the lock is held
     xb::fieldPut("TAG", Value::str("two wrote"));
     xb::dbSelectArea("ONE");
     EXPECT_FALSE(xb::rLock());
+    EXPECT_FALSE(xb::fileLocked());
     xb::dbSelectArea("TWO");
     xb::dbUnlock();
+    EXPECT_FALSE(xb::fileLocked());
     xb::dbSelectArea("ONE");
     ASSERT_TRUE(xb::rLock());
     EXPECT_EQ(xb::fieldGet("TAG").s(), "two wrote ");
@@ -93,6 +99,7 @@ TEST_F(DbfSharing, RecordAndFileLocksAcrossAreas) {
 TEST_F(DbfSharing, ExclusiveAndSharedOpensConflictWithNetErr) {
     makeShared("C:\\EXC");
     ASSERT_TRUE(xb::dbUseArea(true, "C:\\EXC", "ONE", 0));
+    EXPECT_TRUE(xb::fileLocked());  // exclusive use needs no lock
     EXPECT_FALSE(xb::dbUseArea(true, "C:\\EXC", "TWO", 1));
     EXPECT_TRUE(xb::netErr());
     EXPECT_FALSE(xb::used());
@@ -191,6 +198,185 @@ TEST_F(DbfSharing, LocksHoldAcrossProcesses) {
     xb::dbGoTo(2);
     ASSERT_TRUE(xb::rLock());
     EXPECT_EQ(xb::fieldGet("TAG").s(), "child     ");
+}
+
+// Another process's table lock, or its lock on the number the next record would take, refuses
+// an append: it adds nothing (no record, no bytes), however often it is retried, and succeeds
+// once the lock is gone.
+TEST_F(DbfSharing, AnAppendRefusedByAnotherProcesssLockAddsNothing) {
+    for (bool tableLock : {true, false}) {
+        SCOPED_TRACE(tableLock ? "table lock" : "lock on the next number");
+        makeShared("C:\\AL");
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\AL", "", 0));
+        for (int i = 0; i < 2; ++i) xb::dbAppend();
+        xb::dbCloseAll();
+        auto fileSize = [&] { return std::filesystem::file_size(host("al.dbf")); };
+        const auto sizeBefore = fileSize();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        pid_t pid = spawn([&] {
+            if (!xb::dbUseArea(false, "C:\\AL", "", 1)) return 10;
+            if (!(tableLock ? xb::fLock() : xb::dbRLock(3))) return 11;
+            (void)!write(up[1], "f", 1);
+            char c;
+            (void)!read(down[0], &c, 1);  // hold the lock until told
+            xb::dbUnlock();
+            (void)!write(up[1], "u", 1);
+            (void)!read(down[0], &c, 1);
+            return 0;
+        });
+        char c;
+        ASSERT_EQ(read(up[0], &c, 1), 1);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\AL", "", 1));
+        xb::dbGoTo(1);
+        // Retried as a program on a network retries it: every try fails and adds nothing, through
+        // the function and through stored text, with or without keeping the other locks.
+        for (int i = 0; i < (tableLock ? 4 : 2); ++i) {
+            EXPECT_FALSE(i % 2 ? xb::evalText("DBAPPEND()").l() : xb::dbAppend(i != 2)) << i;
+            EXPECT_TRUE(xb::netErr()) << i;
+            EXPECT_EQ(xb::lastRec(), 2u) << i;
+            EXPECT_EQ(xb::evalText("RECCOUNT()").n(), 2);
+        }
+        EXPECT_EQ(fileSize(), sizeBefore);
+        ASSERT_EQ(write(down[1], "1", 1), 1);
+        ASSERT_EQ(read(up[0], &c, 1), 1);  // released
+        ASSERT_TRUE(xb::dbAppend());
+        EXPECT_FALSE(xb::netErr());
+        EXPECT_EQ(xb::recNo(), 3u);
+        EXPECT_EQ(xb::lastRec(), 3u);
+        xb::fieldPut("TAG", Value::str("after"));
+        xb::dbCloseAll();
+        ASSERT_EQ(write(down[1], "2", 1), 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\AL", "", 0));
+        EXPECT_EQ(xb::lastRec(), 3u);
+        EXPECT_EQ(dbftest::walk("TAG"), (std::vector<std::string>{"", "", "after"}));
+        xb::dbCloseAll();
+    }
+}
+
+// Processes appending at once, some of them under the table lock and some keeping their earlier
+// locks, each get record numbers of their own: nothing is added twice, lost or left blank, and
+// the count agrees with the file.
+TEST_F(DbfSharing, ConcurrentAppendsNeverMeet) {
+    makeShared("C:\\CA");
+    const int workers = 5, perWorker = 600;
+    std::vector<pid_t> kids;
+    for (int w = 1; w <= workers; ++w) {
+        kids.push_back(spawn([&, w] {
+            if (!xb::dbUseArea(false, "C:\\CA", "", 1)) return 10;
+            for (int i = 1; i <= perWorker; ++i) {
+                if (w == 4)
+                    while (!xb::fLock()) std::this_thread::yield();
+                // A refused append (the table is locked for a moment) is tried again.
+                while (!xb::dbAppend(w != 5)) {
+                    if (!xb::netErr()) return 12;
+                    std::this_thread::yield();
+                }
+                xb::fieldPut("WORKER", Value::num(w));
+                xb::fieldPut("SEQ", Value::num(i));
+                if (w != 5 || i % 10 == 0) xb::dbUnlock();
+            }
+            xb::dbCloseAll();
+            return 0;
+        }));
+    }
+    for (pid_t p : kids) {
+        int status = 0;
+        waitpid(p, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "child crashed";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\CA", "", 0));
+    const uint32_t n = xb::lastRec();
+    EXPECT_EQ(n, uint32_t(workers * perWorker));
+    EXPECT_EQ(std::filesystem::file_size(host("ca.dbf")), uint64_t(xb::headerSize()) + uint64_t(n) * xb::recSize() + 1);
+    std::set<std::pair<int, int>> seen;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        int w = int(xb::fieldGet("WORKER").n()), q = int(xb::fieldGet("SEQ").n());
+        EXPECT_TRUE(w >= 1 && w <= workers && q >= 1 && q <= perWorker) << xb::recNo();
+        EXPECT_TRUE(seen.insert({w, q}).second) << "twice: " << w << "/" << q;
+    }
+    EXPECT_EQ(seen.size(), size_t(workers * perWorker));
+}
+
+// A program that ends by exit() or by returning from main without closing its tables keeps
+// what it wrote to exclusive tables and their indexes (held in memory until then).
+TEST_F(DbfSharing, TablesOpenAtExitAreWrittenOut) {
+    makeShared("C:\\EX");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\EX", "", 0));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\EXT", "UPPER(TAG)"));
+    xb::dbCloseAll();
+    makeShared("C:\\EY");
+    for (int shared = 0; shared <= 1; ++shared) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            // Leaves through exit() with both tables open, one record still being written.
+            if (!xb::dbUseArea(false, "C:\\EX", "", shared)) _exit(10);
+            xb::dbSetIndex("C:\\EXT");
+            for (int i = 1; i <= 300; ++i) {
+                xb::dbAppend(false);
+                xb::fieldPut("SEQ", Value::num(i));
+                xb::fieldPut("TAG", Value::str(fmt::format("T{:05}", 1000 - i)));
+            }
+            if (!xb::dbUseArea(true, "C:\\EY", "", shared)) _exit(11);
+            xb::dbAppend();
+            xb::fieldPut("HITS", Value::num(42));
+            std::exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\EX", "", 0));
+        ASSERT_TRUE(xb::dbSetIndex("C:\\EXT"));
+        EXPECT_EQ(xb::lastRec(), uint32_t(300 * (shared + 1)));
+        EXPECT_EQ(dbftest::walk().size(), size_t(300 * (shared + 1)));
+        ASSERT_TRUE(xb::dbSeek(Value::str("T00700")));
+        EXPECT_EQ(xb::fieldGet("SEQ").n(), 300);
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\EY", "", 0));
+        EXPECT_EQ(xb::lastRec(), uint32_t(shared + 1));
+        xb::dbGoBottom();
+        EXPECT_EQ(xb::fieldGet("HITS").n(), 42);
+        xb::dbCloseAll();
+    }
+}
+
+// A forked child that ends through exit() leaves its parent's tables to the parent: it must not
+// write its stale copy of them over what the parent wrote since.
+TEST_F(DbfSharing, AForkedChildAtExitDoesNotWriteItsParentsTables) {
+    makeShared("C:\\FK");
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\FK", "", 0));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\FKT", "UPPER(TAG)"));
+    for (int i = 0; i < 3; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("TAG", Value::str("old" + std::to_string(i)));
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        char c;
+        (void)!read(fds[0], &c, 1);
+        std::exit(0);
+    }
+    xb::dbGoTo(1);
+    xb::fieldPut("TAG", Value::str("new"));
+    xb::dbCommit();
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    close(fds[1]);
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\FK", "", 0));
+    ASSERT_TRUE(xb::dbSetIndex("C:\\FKT"));
+    EXPECT_EQ(dbftest::walk("TAG"), (std::vector<std::string>{"new", "old1", "old2"}));
 }
 
 TEST_F(DbfSharing, ProcessesAppendAndUpdateUnderLocks) {

@@ -148,13 +148,16 @@ TEST_F(ErrorsTest, DangerousFunctionsAreNotReachableFromText) {
         ++ran;
         return xb::Value::logic(true);
     };
-    xb::registerProc("FERASE", fn);
-    xb::registerProc("RUN", fn);
+    for (const char* name : {"FERASE", "RUN", "DBZAP", "__DBZAP", "DBPACK", "__DBPACK", "__DBAPP",
+                             "DBREINDEX", "ORDLISTREBUILD", "DBAPPEND", "FIELDPUT", "DBDELETE"})
+        xb::registerProc(name, fn);
     xb::registerProc("T_SPAWN", fn, xb::PROC_NOT_FROM_TEXT);
     xb::registerProc("T_SAFE", fn);
     answerWith(xb::ErrorAnswer::byDefault());
     for (const char* t : {"ferase(\"c:\\x.dbf\")", "Run(\"ls\")", "t_spawn()", "eval({|| ferase(\"x\")})",
-                          "set(24, \"c:\\autoexec.bat\")", "dbcreate(\"x\", {})"}) {
+                          "set(24, \"c:\\autoexec.bat\")", "dbcreate(\"x\", {})", "dbzap()", "__DbZap()",
+                          "dbpack()", "__dbpack()", "__dbapp(\"c:\\other\")", "dbreindex()",
+                          "ordlistrebuild()", "eval({|| dbzap()})"}) {
         seen.clear();
         EXPECT_EQ(ev(t), "U") << t;
         ASSERT_EQ(seen.size(), 1u) << t;
@@ -163,10 +166,14 @@ TEST_F(ErrorsTest, DangerousFunctionsAreNotReachableFromText) {
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(ev("t_safe()"), "L:T");
     EXPECT_EQ(ran, 1);
+    // ordinary record writes stay reachable: stored text and xbeval drive tables
+    EXPECT_EQ(ev("dbappend() .and. fieldput(1, 2) .and. dbdelete()"), "L:T");
+    EXPECT_EQ(ran, 4);
     EXPECT_EQ(ev("set(24)"), "C:");  // reading the setting is fine
     // C++ code still calls them by name
     xb::callProc("T_SPAWN");
-    EXPECT_EQ(ran, 2);
+    xb::callProc("DBZAP");
+    EXPECT_EQ(ran, 6);
 }
 
 // Text that calls itself without end stops with an error instead of running out of stack.

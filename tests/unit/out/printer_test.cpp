@@ -122,4 +122,42 @@ TEST_F(PrinterFixture, AFileThatCannotBeMadeIsAnError) {
     EXPECT_THROW(xb::setPrinterTo("C:\\NOSUCH\\DIR\\X.PRN"), xb::RuntimeError);
 }
 
+// The create error names the file and may be retried: the error block's retry (once the file can
+// be made) creates it; a default leaves no file and asks once.
+TEST_F(PrinterFixture, ACreateErrorCanBeRetried) {
+    struct Case {
+        const char* what;
+        void (*open)(std::string_view, bool);
+        const char* dos;
+        const char* named;  // as the error names it
+        const char* made;
+    } const cases[] = {
+        {"SET PRINTER", xb::setPrinterTo, "C:\\LATER\\LIST", "C:\\LATER\\LIST.prn", "later/list.prn"},
+        {"SET ALTERNATE", xb::setAlternateTo, "C:\\LATER\\NOTE", "C:\\LATER\\NOTE.txt", "later/note.txt"},
+    };
+    for (const Case& c : cases) {
+        for (bool retry : {true, false}) {
+            fs::remove_all(dir / "later");
+            std::vector<xb::Error> seen;
+            xb::ErrorBlockScope block([&](xb::Error& e) {
+                seen.push_back(e);
+                if (!retry) return xb::ErrorAnswer::byDefault();
+                if (seen.size() == 2) fs::create_directories(dir / "later");  // the user freed it
+                return xb::ErrorAnswer::retry();
+            });
+            c.open(c.dos, false);
+            xb::closePrinterFiles();
+            ASSERT_EQ(seen.size(), retry ? 2u : 1u) << c.what;
+            for (size_t i = 0; i < seen.size(); ++i) {
+                EXPECT_EQ(seen[i].genCode, xb::EG_CREATE) << c.what;
+                EXPECT_TRUE(seen[i].canRetry) << c.what;
+                EXPECT_EQ(seen[i].filename, c.named) << c.what;
+                EXPECT_EQ(seen[i].operation, c.what);
+                EXPECT_EQ(seen[i].tries, int(i) + 1) << c.what;
+            }
+            EXPECT_EQ(fs::exists(dir / c.made), retry) << c.what;
+        }
+    }
+}
+
 }  // namespace
