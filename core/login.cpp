@@ -70,6 +70,21 @@ std::string readHidden(int row, int col, bool& esc) {
     return typed;
 }
 
+// The password through the screen kit's hidden field PASSWD when the program has it (it answers
+// .F. after Esc), else through readHidden.
+std::string readPassword(int row, int col, bool& esc) {
+    if (!xb::findProc("PASSWD")) return readHidden(row, col, esc);
+    Value pw = Value::str("");
+    xb::ArgList a;
+    a.addRef(pw);
+    a.add(Value::str("*"));
+    a.add(Value::num(row));
+    a.add(Value::num(col));
+    const Value r = xb::callProc("PASSWD", std::move(a));
+    esc = r.isLogic() ? !r.l() : xb::lastKey() == xb::K_ESC;
+    return !esc && pw.isStr() ? pw.s() : std::string();
+}
+
 // The one-character user code through the one-field input of the screen kit; esc on Esc.
 std::string readUserCode(bool& esc) {
     Value code = Value::str(" "), back = Value::logic(false), escv = Value::logic(false);
@@ -256,7 +271,7 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     if (!handOver) {
         say(23, code == "0" ? "Enter administrator pass-word" : "Enter user's pass-word");
         bool esc = false;
-        answer = readHidden(12, 35, esc);
+        answer = readPassword(12, 35, esc);
         if (esc) {
             finish();
             return;

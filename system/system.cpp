@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "ui/browse.h"
 #include "ui/picklist.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -21,6 +22,7 @@ void registerSystemProcs() {
     registerUiKitProcs();
     registerBrowseProcs();
     registerPickListProcs();
+    registerPickerProcs();
     registerCoreLibProcs();
     registerFirmProcs();
     registerConvProcs();
