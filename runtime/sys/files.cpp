@@ -110,19 +110,19 @@ fs::path resolve(std::string_view dosName, Use use) {
 }
 
 // Splits "C:\KX\*.DBF" into the folder part ("C:\KX\") and the last part ("*.DBF").
-void splitSpec(std::string_view spec, std::string& folder, std::string& last) {
-    size_t cut = spec.find_last_of("\\/");
-    if (cut == std::string_view::npos && spec.size() >= 2 && spec[1] == ':') cut = 1;
+void splitMask(std::string_view mask, std::string& folder, std::string& last) {
+    size_t cut = mask.find_last_of("\\/");
+    if (cut == std::string_view::npos && mask.size() >= 2 && mask[1] == ':') cut = 1;
     if (cut == std::string_view::npos) {
         folder.clear();
-        last = std::string(spec);
+        last = std::string(mask);
     } else {
-        folder = std::string(spec.substr(0, cut + 1));
-        last = std::string(spec.substr(cut + 1));
+        folder = std::string(mask.substr(0, cut + 1));
+        last = std::string(mask.substr(cut + 1));
     }
 }
 
-// The host folder of the folder part of a spec (SET DEFAULT or the current directory when empty).
+// The host folder of the folder part of a mask (SET DEFAULT or the current directory when empty).
 fs::path hostFolder(const std::string& folder) {
     if (folder.empty()) {
         const std::string& def = settings().defaultDir;
@@ -267,12 +267,12 @@ bool wildMatch(std::string_view pattern, std::string_view name) {
 
 bool fileExists(std::string_view dosSpec) {
     setError(0);
-    std::string_view spec = trim(dosSpec);
-    if (spec.empty()) return false;
+    std::string_view mask = trim(dosSpec);
+    if (mask.empty()) return false;
     std::string folder, last;
-    splitSpec(spec, folder, last);
+    splitMask(mask, folder, last);
     if (!hasWild(last)) {
-        fs::path p = resolve(spec, Use::Read);
+        fs::path p = resolve(mask, Use::Read);
         struct stat sb;
         return !p.empty() && ::stat(p.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode);
     }
@@ -296,10 +296,10 @@ bool fileExists(std::string_view dosSpec) {
 std::vector<DirEntry> directory(std::string_view dosSpec, std::string_view attributes) {
     setError(0);
     std::vector<DirEntry> out;
-    std::string spec(trim(dosSpec));
-    if (spec.empty() || isSep(spec.back()) || (spec.size() == 2 && spec[1] == ':')) spec += "*.*";
+    std::string mask(trim(dosSpec));
+    if (mask.empty() || isSep(mask.back()) || (mask.size() == 2 && mask[1] == ':')) mask += "*.*";
     std::string folder, last;
-    splitSpec(spec, folder, last);
+    splitMask(mask, folder, last);
     bool wantDirs = false, wantHidden = false;
     for (char c : attributes) {
         char u = char(std::toupper(static_cast<unsigned char>(c)));
@@ -518,7 +518,7 @@ int copyFiles(std::string_view dosSrc, std::string_view dosDst) {
     setError(0);
     std::string src(trim(dosSrc));
     std::string folder, last;
-    splitSpec(src, folder, last);
+    splitMask(src, folder, last);
     std::vector<fs::path> files;
     if (hasWild(last)) {
         fs::path dir = hostFolder(folder);

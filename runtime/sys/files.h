@@ -58,8 +58,8 @@ struct DirEntry {
     std::string time;       // last-write time "hh:mm:ss", local time
     std::string attributes; // "D" folder, "R" read-only, "H" hidden (name begins with "."), "A" file
 };
-// DIRECTORY(spec, attributes): the entries matching spec, sorted by name. A spec without a
-// wildcard in its last part names one entry; an empty spec or one ending in "\" lists "*.*" of
+// DIRECTORY(mask, attributes): the entries matching mask, sorted by name. A mask without a
+// wildcard in its last part names one entry; an empty mask or one ending in "\" lists "*.*" of
 // that folder. Folders come only when attributes holds "D", hidden entries only with "H".
 // "." and ".." are not listed. A missing folder gives no rows (fError() 3).
 std::vector<DirEntry> directory(std::string_view dosSpec, std::string_view attributes = "");

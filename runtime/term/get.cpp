@@ -349,10 +349,10 @@ struct Get::Impl {
 
     void display() {
         Screen& s = screen();
-        std::string spec = colorSpec;
+        std::string mask = colorSpec;
         uint8_t attr;
-        if (!spec.empty()) {
-            attr = colorStringAttr(spec, focus ? 1 : 0);
+        if (!mask.empty()) {
+            attr = colorStringAttr(mask, focus ? 1 : 0);
         } else {
             attr = colorAttr(focus ? CLR_ENHANCED : CLR_UNSELECTED);
         }

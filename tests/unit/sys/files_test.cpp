@@ -84,7 +84,7 @@ TEST(Wildcards, DosMatching) {
 
 TEST_F(Files, FileWithAndWithoutWildcards) {
     struct Case {
-        const char* spec;
+        const char* mask;
         bool found;
     };
     const std::vector<Case> cases = {
@@ -101,7 +101,7 @@ TEST_F(Files, FileWithAndWithoutWildcards) {
         {"", false},
         {"MASTER.DBF", false},                  // not in C:\ (the current directory)
     };
-    for (const auto& c : cases) EXPECT_EQ(xb::fileExists(c.spec), c.found) << c.spec;
+    for (const auto& c : cases) EXPECT_EQ(xb::fileExists(c.mask), c.found) << c.mask;
 
     // Bare names: the current directory, then SET DEFAULT, then SET PATH.
     ASSERT_TRUE(xb::changeDosDir("C:\\KX\\DATA\\A1"));
@@ -131,7 +131,7 @@ TEST_F(Files, DirectoryRows) {
         return s;
     };
     struct Case {
-        const char* spec;
+        const char* mask;
         const char* attrs;
         const char* names;
     };
@@ -146,7 +146,7 @@ TEST_F(Files, DirectoryRows) {
         {"C:\\KX\\DATA\\A1", "D", "a1|"},
         {"C:\\KX\\NOWHERE\\*.*", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(names(xb::directory(c.spec, c.attrs)), c.names) << c.spec;
+    for (const auto& c : cases) EXPECT_EQ(names(xb::directory(c.mask, c.attrs)), c.names) << c.mask;
 
     EXPECT_TRUE(xb::directory("C:\\KX\\NOWHERE\\*.*").empty());
     EXPECT_EQ(xb::fError(), 3);
