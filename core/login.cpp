@@ -40,40 +40,8 @@ std::string codeOf(std::string_view userCode) {
     return c.empty() ? std::string() : c.substr(0, 1);
 }
 
-// The hidden password field: echo characters for what is typed; Enter ends, a tenth character
-// ends without Enter, Backspace takes one back, Esc leaves (esc true).
-std::string readHidden(int row, int col, bool& esc) {
-    std::string typed;
-    esc = false;
-    xb::dispOutAt(row, col, std::string(kPasswordWidth, ' '));
-    const int oldCursor = xb::setCursor(1);
-    for (;;) {
-        xb::setPos(row, col + int(typed.size()));
-        const int k = xb::inkey(0);
-        if (k == xb::K_ESC) {
-            esc = true;
-            break;
-        }
-        if (k == xb::K_ENTER) break;
-        if ((k == xb::K_BS || k == xb::K_LEFT) && !typed.empty()) {
-            typed.pop_back();
-            xb::dispOutAt(row, col + int(typed.size()), " ");
-            continue;
-        }
-        if (k >= 32 && k <= 254) {
-            typed += char(k);
-            xb::dispOutAt(row, col + int(typed.size()) - 1, "*");
-            if (typed.size() >= size_t(kPasswordWidth)) break;
-        }
-    }
-    xb::setCursor(oldCursor);
-    return typed;
-}
-
-// The password through the screen kit's hidden field PASSWD when the program has it (it answers
-// .F. after Esc), else through readHidden.
+// The password through the screen kit's hidden field PASSWD (it answers .F. after Esc).
 std::string readPassword(int row, int col, bool& esc) {
-    if (!xb::findProc("PASSWD")) return readHidden(row, col, esc);
     Value pw = Value::str("");
     xb::ArgList a;
     a.addRef(pw);

@@ -10,6 +10,7 @@
 #include "core/corelib.h"
 #include "core/firm.h"
 #include "core/mainprog.h"
+#include "system/system.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
@@ -47,12 +48,7 @@ private:
 class MainStartScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        xb::initRuntime();
-        kx::registerUiKitProcs();
-        kx::registerCoreLibProcs();
-        kx::registerFirmProcs();
-        kx::registerConvProcs();
-        kx::registerMainProcs();
+        kx::registerSystemProcs();
         xb::clearMemvars();
         xb::settings() = xb::Settings{};
         xb::setErrorBlock(nullptr);

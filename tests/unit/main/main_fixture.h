@@ -24,6 +24,7 @@
 #include "core/handover.h"
 #include "core/login.h"
 #include "core/mainprog.h"
+#include "system/system.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -143,12 +144,7 @@ public:
 
 protected:
     void SetUp() override {
-        xb::initRuntime();
-        kx::registerUiKitProcs();
-        kx::registerCoreLibProcs();
-        kx::registerFirmProcs();
-        kx::registerConvProcs();
-        kx::registerMainProcs();
+        kx::registerSystemProcs();
         xb::registerProc("BWARN", stubBWARN);
         Kit::get() = Kit{};
         const std::string tag = std::to_string(::getpid()) + "_" +
