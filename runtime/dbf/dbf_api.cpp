@@ -18,31 +18,14 @@ namespace xb {
 using dbf::Abort;
 using dbf::Area;
 using dbf::fail;
+using dbf::baseName;
+using dbf::trim;
+using dbf::upper;
 
 namespace {
 
 constexpr int kMaxAreas = 250;
 
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(uint8_t(c)));
-    return r;
-}
-
-std::string trim(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(uint8_t(s[a]))) ++a;
-    while (b > a && std::isspace(uint8_t(s[b - 1]))) --b;
-    return std::string(s.substr(a, b - a));
-}
-
-std::string baseName(std::string_view file) {
-    size_t p = file.find_last_of("\\/:");
-    std::string_view b = p == std::string_view::npos ? file : file.substr(p + 1);
-    size_t dot = b.find('.');
-    if (dot != std::string_view::npos) b = b.substr(0, dot);
-    return upper(trim(b));
-}
 
 template <class F>
 auto guarded(F&& f, decltype(f()) neutral) -> decltype(f()) {

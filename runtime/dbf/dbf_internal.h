@@ -316,4 +316,10 @@ std::string ntxPathFor(std::string_view file, bool forCreate);
 std::string tablePathFor(std::string_view file, bool forCreate, const char* ext = ".dbf");
 void parseFastKey(Area& a, Ntx& x);
 
+// Text helpers of the table layer: upper case, blanks trimmed, and the base name of a DOS or host
+// path without its extension, upper case (the default alias).
+std::string upper(std::string_view s);
+std::string trim(std::string_view s);
+std::string baseName(std::string_view file);
+
 }  // namespace xb::dbf

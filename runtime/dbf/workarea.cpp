@@ -36,6 +36,9 @@ Manager& mgr() {
     return m;
 }
 
+
+}  // namespace
+
 std::string upper(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = char(std::toupper(uint8_t(c)));
@@ -49,16 +52,13 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(a, b - a));
 }
 
-// The base name of a DOS or host path, without its extension, upper case.
 std::string baseName(std::string_view file) {
     size_t p = file.find_last_of("\\/:");
     std::string_view b = p == std::string_view::npos ? file : file.substr(p + 1);
     size_t dot = b.find('.');
     if (dot != std::string_view::npos) b = b.substr(0, dot);
-    return upper(b);
+    return upper(trim(b));
 }
-
-}  // namespace
 
 std::unique_ptr<Area>& areaSlot(int n) { return mgr().areas[size_t(n)]; }
 int& selectedArea() { return mgr().cur; }
