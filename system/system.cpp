@@ -6,6 +6,9 @@
 #include "core/firm.h"
 #include "core/mainprog.h"
 #include "core/taxheads.h"
+#include "masters/accounts.h"
+#include "masters/codebook.h"
+#include "masters/items.h"
 #include "runtime/runtime.h"
 #include "ui/browse.h"
 #include "ui/picklist.h"
@@ -29,6 +32,9 @@ void registerSystemProcs() {
     registerMainProcs();
     registerTaxProcs();
     registerBackupProcs();
+    registerCodeBookProcs();
+    registerAccountProcs();
+    registerItemProcs();
 }
 
 }  // namespace kx

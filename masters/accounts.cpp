@@ -1,0 +1,633 @@
+// The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
+// uniqueness test of ACCFIND and STRJOIN.
+#include "masters/accounts.h"
+#include "masters/party.h"
+
+#include <cmath>
+
+#include "core/locking.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/term/keys.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+std::string ftext(std::string_view f) {
+    Value v = xb::fieldGet(f);
+    return v.isStr() ? xb::rtrim(v.s()) : std::string();
+}
+double fnum(std::string_view f) { return xb::fieldGet(f).n(); }
+
+std::string memText(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+
+bool isSpecial(std::string_view code) { return code == "ACASH" || code == "EZ100"; }
+
+// Keeps the selected area, and of one other area its order, record and filter, and puts them
+// back when it goes.
+class AreaKeep {
+public:
+    AreaKeep() : caller_(xb::currentArea()) {}
+    bool select(std::string_view alias) {
+        int a = xb::areaOf(alias);
+        if (a == 0) return false;
+        xb::dbSelectArea(a);
+        area_ = a;
+        order_ = xb::indexOrd();
+        rec_ = xb::recNo();
+        filter_ = xb::dbFilter();
+        return true;
+    }
+    ~AreaKeep() {
+        if (area_ != 0) {
+            xb::dbSelectArea(area_);
+            if (xb::dbFilter() != filter_) xb::dbSetFilter(filter_);
+            xb::dbSetOrder(order_);
+            xb::dbGoTo(rec_);
+        }
+        xb::dbSelectArea(caller_);
+    }
+    AreaKeep(const AreaKeep&) = delete;
+    AreaKeep& operator=(const AreaKeep&) = delete;
+
+private:
+    int caller_, area_ = 0, order_ = 0;
+    uint32_t rec_ = 0;
+    std::string filter_;
+};
+
+// The group kind CH1 of code-book row "g" + letter; false when the group is not defined.
+bool groupKind(std::string_view letter, std::string& kind) {
+    AreaKeep keep;
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str("g" + std::string(letter)), 0)) return false;
+    kind = ftext("CH1");
+    return true;
+}
+
+bool codeExists(std::string_view code) {
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+}
+
+std::string four(long n) {
+    std::string s = std::to_string(n);
+    return std::string(4 - std::min<size_t>(4, s.size()), '0') + s;
+}
+
+}  // namespace
+
+// --- LASTCODE, ACCFIND, STRJOIN -----------------------------------------------------------------
+
+std::string LASTCODE(std::string_view letter) {
+    const std::string l = xb::upper(xb::left(letter, 1));
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    std::string code;
+    if (!xb::dbSeek(Value::str(l), 0, true)) {
+        code = l + "0001";
+    } else {
+        const std::string last = ftext("MCE");
+        const std::string digits = last.size() >= 5 ? last.substr(1, 4) : last.substr(std::min<size_t>(1, last.size()));
+        long n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') break;
+            n = n * 10 + (c - '0');
+        }
+        if (n > 0 && n < 9999) {
+            code = l + four(n + 1);
+        } else {
+            for (char a = 'A'; a <= 'Z' && code.empty(); ++a)
+                for (int d = 1; d <= 999 && code.empty(); ++d) {
+                    if (d % 10 == 0) continue;
+                    std::string c = l + std::string(1, a) + four(d).substr(1);
+                    if (!codeExists(c)) code = c;
+                }
+        }
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return code;
+}
+
+bool ACCFIND(std::string_view prefix, std::string& code, const Value& value, std::string_view field,
+             std::string_view filter, std::string_view table, std::string_view keyField) {
+    AreaKeep keep;
+    if (!keep.select(table)) return false;
+    const uint32_t self = xb::recNo();
+    const bool selfLive = !xb::eof();
+    xb::dbSetFilter(filter);
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (selfLive && xb::recNo() == self) continue;
+        Value k = xb::fieldGet(keyField);
+        if (!k.isStr() || k.s().compare(0, prefix.size(), prefix) != 0) continue;
+        Value f = xb::fieldGet(field);
+        bool eq = f.isStr() && value.isStr() ? xb::rtrim(f.s()) == xb::rtrim(value.s())
+                                             : (f.isNum() && value.isNum() && f.n() == value.n());
+        if (eq) {
+            code = xb::rtrim(k.s());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string STRJOIN(const std::vector<Value>& items, std::string_view sep) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += sep;
+        const Value& v = items[i];
+        if (v.isStr()) out += v.s();
+        else if (v.isNum()) out += xb::alltrim(xb::strNum(v.n(), 20, 2));
+        else if (v.isDate()) out += xb::dateToDtos(v.j());
+        else if (v.isLogic()) out += v.l() ? "Y" : "N";
+    }
+    return out;
+}
+
+// --- checks and saving --------------------------------------------------------------------------
+
+std::string accountDeleteRefusal() {
+    const std::string code = ftext("MCE");
+    const double opening = fnum("MOB");
+    {
+        AreaKeep keep;
+        if (keep.select("CASH2")) {
+            xb::dbSetOrder(1);
+            const std::string key = "0" + xb::padr(code, 5);
+            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("CTE") + xb::padr(ftext("CDE"), 5) == key;
+                 xb::dbSkip())
+                if (fnum("CRAT") != 0 || fnum("DRAT") != 0) return "A/c code can't be deleted due to the voucher operations";
+        }
+    }
+    if (std::fabs(opening) >= 0.005) return "Not a zero balances Account code :";
+    if (isSpecial(code)) return "Special Account code :can't be deleted:";
+    return {};
+}
+
+std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode) {
+    const std::string uc = xb::alltrim(userCode);
+    if (uc.empty()) return {};
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    std::string msg;
+    if (uc.size() == 5 && uc != self && codeExists(uc)) msg = "Reserve code for " + ftext("MNE") + " specify new one";
+    if (msg.empty() && uc != xb::alltrim(oldUserCode)) {
+        xb::dbSetOrder(6);
+        if (xb::dbSeek(Value::str(xb::padr(uc, 10)), 0) && ftext("MCE") != self)
+            msg = "Code already defined for " + ftext("MNE") + " specify new one";
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return msg;
+}
+
+std::string newAccountCode(std::string_view letter) {
+    std::string code = LASTCODE(letter);
+    // Count on past codes that exist (as after a row written by another node).
+    for (int guard = 0; guard < 100000 && codeExists(code); ++guard) {
+        std::string next = code;
+        int i = 4;
+        while (i >= 1) {
+            if (next[size_t(i)] >= '0' && next[size_t(i)] < '9') { ++next[size_t(i)]; break; }
+            next[size_t(i)] = '0';
+            --i;
+        }
+        code = next;
+    }
+    return code;
+}
+
+std::string saveAccount(AccountEntry& a) {
+    if (a.code.empty()) {
+        FILELOCK();
+        std::string code = newAccountCode(a.group);
+        ADDREC();
+        xb::fieldPut("MCE", Value::str(code));
+        xb::fieldPut("GP", Value::str(a.gp));
+        xb::fieldPut("LEDT", Value::str(xb::dateToDtos(xb::today())));
+        a.code = code;
+        xb::dbCommit();
+        UN_LOCK();
+    } else {
+        codeExists(a.code);
+    }
+    RECLOCK();
+    const double oldOpening = fnum("MOB");
+    xb::fieldPut("MNE", Value::str(xb::upper(a.name)));
+    xb::fieldPut("CUCODE", Value::str(xb::upper(a.userCode)));
+    xb::fieldPut("MOB", Value::numw(a.opening, 13, 2));
+    xb::fieldPut("MCB", Value::numw(fnum("MCB") + (a.opening - oldOpening), 13, 2));
+    // The fields the screen asks only for some groups are written where the table has them.
+    if (xb::fieldPos("GP1") > 0) xb::fieldPut("GP1", Value::str(a.type));
+    if (xb::fieldPos("TAXSYSTEM") > 0) xb::fieldPut("TAXSYSTEM", Value::str(a.taxSystem));
+    if (xb::fieldPos("MTR") > 0) xb::fieldPut("MTR", Value::numw(a.rate, 12, 4));
+    if (xb::fieldPos("BREIF") > 0) xb::fieldPut("BREIF", Value::str(a.brief));
+    if (xb::fieldPos("MCE1") > 0) xb::fieldPut("MCE1", Value::numw(a.serial, 5, 0));
+    xb::dbCommit();
+    UN_LOCK();
+    return a.code;
+}
+
+// --- the entry screen ---------------------------------------------------------------------------
+
+namespace {
+
+enum Step { kName, kGroup, kUser, kOpening, kSide, kType, kTaxSys, kRate, kBrief, kSerial, kConfirm, kDone };
+
+void frame(const AccountEntry& a) {
+    BOX(4, 10, 16, 70, "R");
+    xb::dispOutAt(5, 12, "Code        : " + (a.code.empty() ? std::string("(new)") : a.code));
+    xb::dispOutAt(6, 12, "Name        :");
+    xb::dispOutAt(7, 12, "Group       :");
+    xb::dispOutAt(8, 12, "User code   :");
+    xb::dispOutAt(9, 12, "Opening bal.:");
+    xb::dispOutAt(10, 12, "Cr/Dr       :");
+}
+
+// The brief-name and serial checks of the account code self in group letter ("" when free).
+std::string briefRefusal(std::string_view letter, std::string_view self, std::string_view brief) {
+    if (xb::alltrim(brief).empty()) return {};
+    const uint32_t rec = xb::recNo();
+    if (self.empty()) xb::dbGoTo(xb::lastRec() + 1);  // a new account is not on file
+    else codeExists(self);
+    std::string other;
+    bool hit = ACCFIND(letter, other, Value::str(std::string(brief)), "BREIF", "", "MASTER", "MCE");
+    xb::dbGoTo(rec);
+    return hit ? "Breif name " + std::string(brief) + " is already defind previously" : std::string();
+}
+
+std::string serialRefusal(std::string_view self, int serial, std::string_view taxSystem) {
+    if (serial < 0 || serial > 30) return "Invalid no.";
+    if (serial == 0) return {};
+    const uint32_t rec = xb::recNo();
+    if (self.empty()) xb::dbGoTo(xb::lastRec() + 1);
+    else codeExists(self);
+    std::string other;
+    const std::string filter = "TAXSYSTEM = '" + xb::left(taxSystem, 1) + "'";
+    bool hit = ACCFIND("T", other, Value::num(serial), "MCE1", filter, "MASTER", "MCE");
+    xb::dbGoTo(rec);
+    return hit ? other + " has the same entry" : std::string();
+}
+
+enum class Outcome { Left, Saved, Prev, Next };
+
+// Runs the field chain over a: saved, left, or (menu mode) a move to the neighbouring account.
+Outcome editAccount(AccountEntry a, bool menu) {
+    const bool isNew = a.code.empty();
+    const std::string oldName = a.name, oldUser = a.userCode;
+    std::string kind = "0";
+    if (!isNew) groupKind(xb::left(a.code, 1), kind);
+    std::string side = a.opening < 0 ? "1" : "0";
+    double amount = std::fabs(a.opening);
+    frame(a);
+    int step = kName;
+    int dir = 1;
+    auto noOpening = [&] { return a.group == "G" || xb::left(a.code, 1) == "G" || kind == "1"; };
+    auto letter = [&] { return isNew ? a.group : xb::left(a.code, 1); };
+    auto stock = [&] { return letter() == "0"; };
+    while (step != kDone) {
+        if (step < kName) return Outcome::Left;
+        GetsField f;
+        f.row = step < kType ? 6 + step : 5 + step;
+        f.col = 26;
+        switch (step) {
+        case kName: {
+            Value v = Value::str(xb::padr(a.name, 40));
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kName - 1; continue; }
+            std::string name = xb::alltrim(v.s());
+            if (name.empty()) { BWARN(23, "Invalid name:"); continue; }
+            if (!isNew && isSpecial(a.code) && name != oldName) {
+                BWARN(23, "Special accounts,Modification not allowed:");
+                continue;
+            }
+            if (name != oldName) {
+                xb::dbSetOrder(2);
+                bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftext("MCE") != a.code;
+                xb::dbSetOrder(1);
+                if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y") continue;
+            }
+            a.name = name;
+            dir = 1;
+            break;
+        }
+        case kGroup: {
+            if (!isNew) break;
+            Value v = Value::str(xb::padr(a.group, 1));
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kName; continue; }
+            std::string g = xb::alltrim(v.s());
+            const std::string sch = xb::alltrim(memText("ACC_SCH"));
+            if (g.empty() || g == "1" || !groupKind(g, kind) || (!sch.empty() && sch.find(g) == std::string::npos)) {
+                BWARN(23, "Invalid Group name");
+                continue;
+            }
+            a.group = g;
+            xb::dbSelectArea("MASTER");
+            xb::dispOutAt(5, 26, LASTCODE(g) + "     ");
+            break;
+        }
+        case kUser: {
+            Value v = Value::str(xb::padr(a.userCode, 10));
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = isNew ? kGroup : kName; continue; }
+            std::string msg = userCodeRefusal(v.s(), a.code, oldUser);
+            if (!msg.empty()) { BWARN(23, msg); continue; }
+            a.userCode = xb::alltrim(v.s());
+            break;
+        }
+        case kOpening: {
+            if (noOpening()) { a.opening = 0; break; }
+            Value v = Value::numw(amount, 13, 2);
+            f.mode = "'9999999999.99'";
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kUser; continue; }
+            amount = std::fabs(v.n());
+            break;
+        }
+        case kSide: {
+            if (noOpening()) break;
+            if (stock()) { side = "1"; xb::dispOutAt(10, 26, "Debit "); break; }
+            SpcCall c;
+            c.options = {"Credit", "Debit ", "Others    "};
+            c.count = 3;
+            c.row = 10;
+            c.col = 26;
+            c.choice = side;
+            SPC(c);
+            if (c.esc) { step = kOpening; continue; }
+            side = c.choice;
+            break;
+        }
+        case kType: {
+            // Account types by group: options and the GP1 code of each.
+            std::vector<std::string> opts, codes;
+            if (letter() == "G") {
+                opts = {"Common goods a/c", "Sales A/c", "Purchase A/c", "Export", "Import"};
+                codes = {"0", "1", "2", "5", "6"};
+            } else if (letter() == "0") {
+                opts = {"Trading stock", "Commission Stk", "Stock transfer"};
+            } else if (letter() == "T") {
+                opts = {"State ST/VAT", "Central Sales Tax", "Common"};
+            } else if (kind == "1" || kind == "2" || kind == "3") {
+                opts = {"Others", "Bank", "Depreciation", "TDS A/c", "ModVat A/c"};
+            } else {
+                break;
+            }
+            if (codes.empty())
+                for (size_t i = 0; i < opts.size(); ++i) codes.push_back(std::to_string(i));
+            xb::dispOutAt(15, 12, "Account type:");
+            SpcCall c;
+            c.options = opts;
+            c.count = int(opts.size());
+            c.row = 15;
+            c.col = 26;
+            c.choice = "0";
+            for (size_t i = 0; i < codes.size(); ++i)
+                if (codes[i] == a.type) c.choice = std::to_string(i);
+            SPC(c);
+            if (c.esc) { step = kOpening; continue; }
+            a.type = codes[size_t(c.choice[0] - '0')];
+            break;
+        }
+        case kTaxSys: {
+            if (letter() != "T" && letter() != "G") break;
+            xb::dispOutAt(11, 12, "Tax system  :");
+            SpcCall c;
+            c.options = {"VAT", "GST"};
+            c.count = 2;
+            c.row = 11;
+            c.col = 26;
+            c.choice = a.taxSystem == "0" ? "0" : "1";
+            SPC(c);
+            if (c.esc) { step = kOpening; continue; }
+            a.taxSystem = c.choice;
+            break;
+        }
+        case kRate: {
+            const char* caption = letter() == "T" ? "TAX RATE:" : letter() == "0" ? "GP RATIO:" : kind == "1" ? "BUDGET:" : nullptr;
+            if (!caption) break;
+            xb::dispOutAt(12, 12, caption);
+            WARN(23, letter() == "T" ? "Enter TAX rate of account head"
+                     : kind == "1" ? "Enter BUDGET/TARGET figure of account head" : "Enter RATIO % of net profit divisible");
+            Value v = kind == "1" && letter() != "T" ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kOpening; continue; }
+            a.rate = v.n();
+            break;
+        }
+        case kBrief: {
+            if (letter() != "T" && (kind == "0" || kind == "1")) break;
+            xb::dispOutAt(13, 12, "Brief name  :");
+            Value v = Value::str(xb::padr(a.brief, 10));
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kOpening; continue; }
+            std::string b = xb::alltrim(v.s());
+            std::string msg = briefRefusal(letter(), a.code, b);
+            if (!msg.empty()) { BWARN(23, msg); continue; }
+            a.brief = b;
+            break;
+        }
+        case kSerial: {
+            if (letter() != "T") break;
+            xb::dispOutAt(14, 12, "Serial      :");
+            WARN(23, "Enter Tax head serial (permissible 1-30) ");
+            Value v = Value::numw(a.serial, 2, 0);
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) { step = kOpening; continue; }
+            std::string msg = serialRefusal(a.code, int(v.n()), a.taxSystem);
+            if (!msg.empty()) { BWARN(23, msg); continue; }
+            a.serial = int(v.n());
+            break;
+        }
+        case kConfirm: {
+            a.opening = side == "1" ? -amount : amount;
+            std::string q = "Confirm Informations <Y>";
+            if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
+            std::string ans = xb::upper(BWARN(23, q));
+            if (ans == "\x1B") return Outcome::Left;
+            if (menu && !isNew && ans == "U") return Outcome::Prev;
+            if (menu && !isNew && ans == "D") return Outcome::Next;
+            if (ans != "Y") { step = noOpening() ? kUser : kSide; continue; }
+            saveAccount(a);
+            return Outcome::Saved;
+        }
+        default: break;
+        }
+        (void)dir;
+        ++step;
+    }
+    return Outcome::Left;
+}
+
+AccountEntry fromRecord() {
+    AccountEntry a;
+    a.code = ftext("MCE");
+    a.name = ftext("MNE");
+    a.userCode = ftext("CUCODE");
+    a.opening = fnum("MOB");
+    a.gp = ftext("GP");
+    a.taxSystem = ftext("TAXSYSTEM");
+    a.type = ftext("GP1");
+    if (a.type.empty()) a.type = "0";
+    a.rate = fnum("MTR");
+    a.brief = ftext("BREIF");
+    a.serial = int(fnum("MCE1"));
+    return a;
+}
+
+void deleteAccount() {
+    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    std::string msg = accountDeleteRefusal();
+    if (!msg.empty()) {
+        BWARN(23, msg);
+        return;
+    }
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    UN_LOCK();
+    BWARN(23, "Account code successfully deleted");
+}
+
+// The search field: true with the record found (or a blank a for a new account).
+bool search(AccountEntry& a, bool& leave) {
+    GetsField f;
+    f.row = 3;
+    f.col = 26;
+    xb::dispOutAt(3, 12, "Search      :");
+    Value v = Value::str(std::string(10, ' '));
+    GETS(v, f);
+    if (f.esc || f.back) { leave = true; return false; }
+    const std::string s = xb::alltrim(v.s());
+    a = AccountEntry{};
+    if (s.empty()) return true;
+    if (codeExists(s)) { a = fromRecord(); return true; }
+    bool hasDigit = s.find_first_of("0123456789") != std::string::npos;
+    if (hasDigit && s.size() == 5) {
+        if (xb::upper(BWARN(23, "code " + s + " does not exist,press  <Y> to creat new")) != "Y") return false;
+        a.group = s.substr(0, 1);
+        return true;
+    }
+    xb::dbSetOrder(2);
+    bool hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftext("MNE"), s.size()) == s;
+    if (!hit) {
+        xb::dbSetOrder(6);
+        hit = xb::dbSeek(Value::str(xb::padr(s, 10)), 0);
+    }
+    xb::dbSetOrder(1);
+    if (!hit) { BWARN(23, "Such head does not exist"); return false; }
+    a = fromRecord();
+    return true;
+}
+
+}  // namespace
+
+void MAPRG1(std::string_view mode, std::string_view action) {
+    const bool menu = xb::upper(mode) == "Y";
+    const std::string act = xb::upper(action);
+    AreaKeep keep;
+    if (!keep.select("MASTER")) {
+        BWARN(23, "Account master is not open");
+        return;
+    }
+    const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    if (!menu && (act == "2" || act == "D" || act == "E")) {
+        if (!xb::eof() && !xb::deleted()) {
+            xb::dbSetOrder(1);
+            if (act == "D") deleteAccount();
+            else editAccount(fromRecord(), false);
+        }
+    } else {
+        for (;;) {
+            AccountEntry a;
+            bool leave = false;
+            xb::dbSetOrder(1);
+            if (!search(a, leave)) {
+                if (leave) break;
+                continue;
+            }
+            Outcome o = editAccount(a, menu);
+            // <U>/<D>: the neighbouring account in name order, until one is saved or left.
+            while (o == Outcome::Prev || o == Outcome::Next) {
+                codeExists(a.code);
+                xb::dbSetOrder(2);
+                xb::dbSkip(o == Outcome::Prev ? -1 : 1);
+                if (xb::bof() || xb::eof()) {
+                    codeExists(a.code);
+                } else {
+                    a = fromRecord();
+                }
+                xb::dbSetOrder(1);
+                codeExists(a.code);
+                o = editAccount(a, menu);
+            }
+            if (!menu) break;
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+}
+
+// --- registration -------------------------------------------------------------------------------
+
+namespace {
+
+std::string argText(xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+
+Value pMAPRG1(xb::Args& a) {
+    MAPRG1(a.has(0) ? argText(a, 0) : "Y", argText(a, 1));
+    return Value();
+}
+Value pLASTCODE(xb::Args& a) {
+    std::string code = LASTCODE(argText(a, 1));
+    a[0] = Value::str(code);
+    return Value::str(code);
+}
+Value pACCFIND(xb::Args& a) {
+    std::string code;
+    bool found = ACCFIND(argText(a, 0), code, a[3], argText(a, 4), argText(a, 5), argText(a, 6), argText(a, 7));
+    a[1] = Value::logic(found);
+    if (found) a[2] = Value::str(code);
+    return Value::logic(found);
+}
+Value pSTRJOIN(xb::Args& a) {
+    std::vector<Value> items;
+    if (a[0].isArray()) items = a[0].a().items;
+    return Value::str(STRJOIN(items, a.has(1) ? argText(a, 1) : ","));
+}
+
+}  // namespace
+
+void registerAccountProcs() {
+    xb::registerProc("MAPRG1", pMAPRG1);
+    xb::registerProc("LASTCODE", pLASTCODE);
+    xb::registerProc("ACCFIND", pACCFIND);
+    xb::registerProc("STRJOIN", pSTRJOIN);
+    registerPartyProcs();
+}
+
+}  // namespace kx

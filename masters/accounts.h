@@ -1,0 +1,61 @@
+// The account master: ledger accounts of the open firm in table master (alias "MASTER"), their
+// codes, deletion checks and saving; and the small routines LASTCODE, ACCFIND and STRJOIN.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+// Registers MAPRG1, LASTCODE, ACCFIND and STRJOIN under their names. Safe to call more than once.
+void registerAccountProcs();
+
+// MAPRG1: the account entry screen. mode "Y" from the menu (loops over accounts), else one
+// account; action "2"/"D" starts on the current account of master ("D" offers deletion), "E" edits.
+void MAPRG1(std::string_view mode = "Y", std::string_view action = {});
+
+// LASTCODE: the next free code of the group letter in master (selected): letter + "0001" when the
+// group has none, else the last code's number + 1; past 9999 (or after a lettered code) the first
+// free code letter + A..Z + digit + digit + 1..9.
+std::string LASTCODE(std::string_view letter);
+
+// ACCFIND: in table (an alias) under filter, true when a record other than the table's current
+// one whose keyField begins with prefix has field equal to value; code gets its keyField.
+bool ACCFIND(std::string_view prefix, std::string& code, const xb::Value& value, std::string_view field,
+             std::string_view filter, std::string_view table, std::string_view keyField);
+
+// STRJOIN: the items joined by sep (numbers with 2 decimals, dates "yyyymmdd", logicals "Y"/"N").
+std::string STRJOIN(const std::vector<xb::Value>& items, std::string_view sep);
+
+// --- the steps of MAPRG1, for other masters and tests ------------------------------------------
+
+// The refusal text of deleting the current master record ("" when it may go). Reads cash2.
+std::string accountDeleteRefusal();
+// The refusal text of a user code for the account code self ("" when free).
+std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode);
+
+// One account as the entry screen edits it.
+struct AccountEntry {
+    std::string code;        // "" for a new account
+    std::string group;       // group letter of a new account
+    std::string name;
+    std::string userCode;
+    double opening = 0;      // credit positive
+    std::string gp = "A";
+    std::string type = "0";  // GP1: account type within the group
+    std::string taxSystem;   // "0" VAT, "1" GST (goods and tax accounts)
+    double rate = 0;         // MTR
+    std::string brief;       // BREIF
+    int serial = 0;          // MCE1 (tax accounts)
+};
+// The code a new account of the group takes: LASTCODE, counted on while the code exists. Call
+// with master selected and locked.
+std::string newAccountCode(std::string_view letter);
+// Saves the account: a new one takes its code under a table lock and is appended; the running
+// balance moves with a changed opening balance. Returns the code written.
+std::string saveAccount(AccountEntry& a);
+
+}  // namespace kx

@@ -1,0 +1,1222 @@
+// Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
+// activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
+#include "masters/codebook.h"
+
+#include "masters/areas.h"
+#include "masters/areas_kit.h"
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "core/firm.h"
+#include "core/firm_internal.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "ui/picklist.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
+
+namespace kx {
+namespace kit {
+
+using xb::Value;
+
+// One text question; false on Esc or back (back set on either), true with the value typed.
+bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
+             bool& back, const char* mode) {
+    xb::dispOutAt(row, kLabel, std::string(label));
+    WARN(23, help);
+    Value v = Value::str(xb::padr(text, width));
+    GetsField f;
+    f.row = row;
+    f.col = kField;
+    f.mode = mode;
+    GETS(v, f);
+    back = f.back || f.esc;
+    if (back) return false;
+    text = v.s();
+    return true;
+}
+
+// One number question with a picture.
+bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture,
+               bool& back) {
+    xb::dispOutAt(row, kLabel, std::string(label));
+    WARN(23, help);
+    Value v = Value::num(n);
+    GetsField f;
+    f.row = row;
+    f.col = kField;
+    f.mode = picture;
+    GETS(v, f);
+    back = f.back || f.esc;
+    if (back) return false;
+    n = v.n();
+    return true;
+}
+
+// One option picker; choice is the digit text of the option.
+bool askOption(int row, std::string_view label, std::string_view help, const std::vector<std::string>& options,
+               std::string& choice, bool& back) {
+    xb::dispOutAt(row, kLabel, std::string(label));
+    SpcCall c;
+    c.options = options;
+    c.row = row;
+    c.col = kField;
+    c.count = int(options.size());
+    c.help = std::string(help);
+    c.choice = choice.empty() || choice[0] < '0' || choice[0] >= char('0' + options.size()) ? "0" : choice;
+    SPC(c);
+    back = c.esc;
+    if (back) return false;
+    choice = c.choice;
+    return true;
+}
+
+void refuse(std::string_view msg) { BWARN(23, msg); }
+
+// Evaluates a formula once with the named variables set to value; "" when it works, else why not.
+std::string formulaFault(const std::string& text, const std::vector<std::string>& vars, double value) {
+    std::string why;
+    if (text.empty()) return {};
+    const xb::Expr e = xb::tryCompile(text, &why);
+    if (!e.valid()) return why.empty() ? std::string("Invalid formula") : why;
+    xb::ProcFrame frame("FORMULA_CHECK");
+    for (const std::string& v : vars) xb::declarePrivate(v, Value::num(value));
+    xb::ErrorBlockScope plain{xb::ErrorBlock{}};
+    try {
+        e.eval();
+    } catch (const xb::RuntimeError& e) {
+        return xb::errorText(e.error());
+    }
+    return {};
+}
+
+
+Step runChain(const std::vector<Question>& qs) {
+    size_t i = 0;
+    for (;;) {
+        const Step s = qs[i]();
+        if (s == kLeave) return kLeave;
+        if (s == kBack) {
+            if (i == 0) return kBack;
+            --i;
+        } else if (s == kNext && ++i == qs.size()) {
+            return kNext;
+        }
+    }
+}
+
+
+}  // namespace kit
+
+namespace {
+
+using xb::Value;
+using namespace kit;
+
+
+const char kNationality = '\x96', kSizeRule = '\x97', kMechanic = '\x98', kJobType = '\x99', kReason = '\x9A',
+           kNoteFormat = '\x9C', kExtSource = '\xA0', kExtSource2 = '\xA1';
+
+
+// Selects the code-book table for the time of one screen with its filter lifted; puts the area
+// and the filter back on return.
+class TableScope {
+public:
+    explicit TableScope(std::string_view alias) : saved_(xb::currentArea()) {
+        const int area = xb::areaOf(alias);
+        if (area == 0) return;
+        xb::dbSelectArea(area);
+        filter_ = xb::dbFilter();
+        if (!filter_.empty()) xb::dbClearFilter();
+        order_ = xb::indexOrd();
+        xb::dbSetOrder(1);
+        ok_ = true;
+    }
+    ~TableScope() {
+        if (ok_) {
+            xb::dbSetOrder(order_);
+            if (!filter_.empty()) xb::dbSetFilter(filter_);
+        }
+        xb::dbSelectArea(saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    int saved_;
+    int order_ = 0;
+    std::string filter_;
+    bool ok_ = false;
+};
+
+double numOf(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+int widthOf(const char* name) {
+    const int pos = xb::fieldPos(name);
+    return pos > 0 ? xb::fieldInfo(pos).len : 0;
+}
+
+std::string field(const char* name) {
+    Value v = xb::fieldGet(std::string_view(name));
+    return v.isStr() ? v.s() : std::string();
+}
+
+std::string codeShown(const std::string& code) {
+    return code + "(" + std::to_string(int(static_cast<unsigned char>(code[0]))) + ")";
+}
+
+// The code question of every kind. False after Esc.
+bool askCode(char kind, std::string_view prompt, std::string& code) {
+    for (;;) {
+        xb::dispOutAt(kTop + 1, kLabel, "Code :");
+        WARN(23, prompt);
+        Value v = Value::str(code.empty() ? std::string(" ") : code.substr(0, 1));
+        GetsField f;
+        f.row = kTop + 1;
+        f.col = kField;
+        f.mode = "X";
+        GETS(v, f);
+        if (f.esc) return false;
+        if (f.back) continue;
+        std::string c = v.s().empty() ? std::string(" ") : v.s().substr(0, 1);
+        if (c == " ") {
+            bool found = false;
+            if (kind == '0' || kind == '1' || kind == '7') SPLCHAR(v, found, std::string(1, kind), "Y");
+            else if (kind == 'g') SPLCHAR(v, found, std::string(1, kind));
+            if (!found) continue;
+            c = v.s().substr(0, 1);
+        }
+        if ((kind == '4' || kind == 'p') && (c == "C" || c == "c" || c == "D" || c == "d")) {
+            refuse("Code 'C' or 'D' not allowed");
+            continue;
+        }
+        code = c;
+        xb::dispOutAt(kTop + 1, kField, codeShown(code));
+        return true;
+    }
+}
+
+// Present values of the row kind + code, or the defaults of a new row.
+struct Row {
+    bool found = false;
+    std::string vv, vv1, ch1 = "0", ch2 = "0", ch4 = "*", ch5 = "000", vn1 = "0", mcn2, doctype = "0";
+    std::string chb;
+    double cha = 2, chc = 0, mcn14 = 0;
+};
+
+Row readRow(char kind, const std::string& code) {
+    Row r;
+    if (xb::dbSeek(Value::str(std::string(1, kind) + code), 0)) {
+        r.found = true;
+        r.vv = xb::rtrim(field("VV"));
+        r.vv1 = xb::rtrim(field("VV1"));
+        r.ch1 = field("CH1");
+        r.ch2 = field("CH2");
+        r.ch4 = field("CH4");
+        r.ch5 = field("CH5");
+        r.vn1 = field("VN1");
+        r.mcn2 = xb::rtrim(field("MCN2"));
+        r.doctype = field("DOCTYPE");
+        r.chb = field("CHB");
+        r.mcn14 = xb::fieldPos("MCN14") > 0 ? xb::fieldGet("MCN14").n() : 0;
+        r.cha = xb::fieldGet("CHA").n();
+        r.chc = xb::fieldGet("CHC").n();
+    }
+    return r;
+}
+
+// Seeks the row again and stands on it locked, appending it when missing.
+void lockRow(const std::string& key) {
+    if (xb::dbSeek(Value::str(key), 0)) {
+        RECLOCK();
+    } else {
+        ADDREC();
+        xb::fieldPut("VN", Value::str(key));
+    }
+}
+
+// The same for the party table's settings rows (key field CCC).
+void lockRow2(const std::string& key) {
+    if (xb::dbSeek(Value::str(key), 0)) {
+        RECLOCK();
+    } else {
+        ADDREC();
+        xb::fieldPut("CCC", Value::str(key));
+    }
+}
+
+void finishWrite() {
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+bool firstBetween(const std::string& s, char lo, char hi) { return !s.empty() && s[0] >= lo && s[0] <= hi; }
+
+// --- group-0 codes and stock activities ---------------------------------------------------------
+
+void groupZero(std::string code, bool askFirst) {
+    for (;;) {
+        if (askFirst && !askCode('0', "Enter alphabet for Group-0 code", code)) return;
+        Row r = readRow('0', code);
+        std::string name = r.vv;
+        bool back = false;
+        for (;;) {
+            if (!askText(kTop + 2, "Name :", "Enter Group-0 name upto 30 letters", name, 30, back)) break;
+            if (!firstBetween(name, 'A', 'z')) {
+                refuse("only ALPHABET permissible");
+                continue;
+            }
+            const std::string key = std::string(1, '0') + code;
+            lockRow(key);
+            xb::fieldPut("VV", Value::str(name));
+            finishWrite();
+            return;
+        }
+        askFirst = true;
+    }
+}
+
+void stockActivity(std::string code, bool askFirst) {
+    for (;;) {
+        if (askFirst && !askCode('5', "Enter alphabet code for Stock Activity", code)) return;
+        Row r = readRow('5', code);
+        std::string name = r.vv, op = xb::left(r.vv1, 1);
+        double column = r.found ? r.cha : 0;
+        int step = 0;
+        bool back = false;
+        while (step >= 0) {
+            if (step == 0) {
+                if (!askText(kTop + 2, "Name :", "Enter name of Activity  upto 8 letters", name, 8, back)) {
+                    --step;
+                } else if (!firstBetween(name, '0', 'z')) {
+                    refuse("only ALPHABETS+NUMERALS permissible");
+                } else {
+                    ++step;
+                }
+            } else if (step == 1) {
+                step += askOption(kTop + 3, "Operation :", "Pickup operation mode in stock To select= &e ",
+                                  {"Addition    ", "Substraction", "None         "}, op, back)
+                            ? 1
+                            : -1;
+            } else if (step == 2) {
+                if (!askNumber(kTop + 4, "Column :", "Enter column serial", column, "99", back)) --step;
+                else if (column < 1 || column > 20) refuse("Invalid column serial");
+                else ++step;
+            } else {
+                const std::string ans = BWARN(23, "Press <Y> to store informations");
+                if (xb::upper(ans) != "Y") {
+                    --step;
+                    continue;
+                }
+                lockRow(std::string(1, '5') + code);
+                xb::fieldPut("VV", Value::str(name));
+                xb::fieldPut("VV1", Value::str(op));
+                xb::fieldPut("CHA", Value::num(column));
+                finishWrite();
+                return;
+            }
+        }
+        askFirst = true;
+    }
+}
+
+// --- account schedules --------------------------------------------------------------------------
+
+const char* const kLineFields[10] = {"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA8", "CPE", "CTX", "CDL"};
+
+void accountSchedule(std::string code, bool askFirst) {
+    const int party = xb::areaOf("customer");
+    for (;;) {
+        if (askFirst && !askCode('g', "Enter alphabet code for Account schedule", code)) return;
+        askFirst = true;
+        const Row r = readRow('g', code);
+        std::string name = r.vv, type = r.ch1, shown = r.ch2;
+        std::string lines[10];
+        if (party > 0) {
+            const int here = xb::currentArea();
+            xb::dbSelectArea(party);
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str("gggg" + code), 0))
+                for (int i = 0; i < 10; ++i) lines[i] = xb::rtrim(field(kLineFields[i]));
+            xb::dbSetOrder(order);
+            xb::dbSelectArea(here);
+        }
+        std::vector<Question> qs;
+        qs.push_back([&]() -> Step {
+            bool back = false;
+            if (!askText(kTop + 2, "Name :", "Enter Sch name upto 30 letters", name, 30, back)) return kBack;
+            if (xb::rtrim(name).empty()) {
+                refuse("Blank entry");
+                return kAgain;
+            }
+            return kNext;
+        });
+        qs.push_back([&] {
+            bool back = false;
+            return askOption(kTop + 3, "Type :", "Pickup correct schedule type,To select= &e",
+                             {"Trading Schedule", "P.& L. Schedule", "B.S. Schedule", "Debtors/Creditors",
+                              "Fixed Assets group"},
+                             type, back) ? kNext : kBack;
+        });
+        qs.push_back([&]() -> Step {
+            if (type != "2" && type != "3" && type != "4") {
+                shown = "0";
+                return kNext;
+            }
+            bool back = false;
+            return askOption(kTop + 4, "Schedule entries in B.S.:", "Show schedule entries in balance sheet",
+                             {"No.", "Yes"}, shown, back) ? kNext : kBack;
+        });
+        if (party > 0)
+            for (int i = 0; i < 10; ++i)
+                qs.push_back([&, i]() -> Step {
+                    bool back = false;
+                    return askText(kTop + 5 + i, "Line-" + std::to_string(i), "Enter extra description of schedule",
+                                   lines[i], 30, back) ? kNext : kBack;
+                });
+        if (runChain(qs) != kNext) continue;
+
+        lockRow("g" + code);
+        xb::fieldPut("VV", Value::str(xb::rtrim(name)));
+        xb::fieldPut("CH1", Value::str(type));
+        xb::fieldPut("CH2", Value::str(shown));
+        if (!r.found) {
+            xb::fieldPut("CHA", Value::num(2));
+            xb::fieldPut("VN1", Value::str("0"));
+            xb::fieldPut("CH4", Value::str("*"));
+            xb::fieldPut("CH5", Value::str("000"));
+        }
+        finishWrite();
+        if (party > 0) {
+            const int here = xb::currentArea();
+            xb::dbSelectArea(party);
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(1);
+            lockRow2("gggg" + code);
+            for (int i = 0; i < 10; ++i) xb::fieldPut(kLineFields[i], Value::str(lines[i]));
+            finishWrite();
+            xb::dbSetOrder(order);
+            xb::dbSelectArea(here);
+        }
+        // The schedule lists of the open firm.
+        const CodeBookLists l = ASCHEDULE();
+        firm::vsetText("MTRADE", l.mtrade);
+        firm::vsetText("MPAL", l.mpal);
+        firm::vsetText("M_BS", l.mbs);
+        firm::vsetText("M_HEADS", l.mheads);
+        firm::vsetText("M_FIXED", l.mfixed);
+        firm::vsetText("ASRS", l.asrs);
+        return;
+    }
+}
+
+// --- generic kinds ------------------------------------------------------------------------------
+
+struct KindText {
+    const char* codePrompt;
+    const char* namePrompt;
+    int width;
+};
+
+const char* kShortName = "Enter descriptive name  upto 20 letters";
+
+bool kindText(char k, KindText& t, std::string& scratch) {
+    switch (k) {
+    case 'a': t = {"Enter alphabet code for Sales man code", "Enter Name of Sales man", 30}; return true;
+    case 'x': t = {"Enter alphabet code for state", "Enter Name of state", 30}; return true;
+    case 'd': t = {"Enter alphabet code for colour", "Enter Name of colour", 30}; return true;
+    case 'e': t = {"Enter alphabet code for Debit/Credit head", "Enter Name of debit/credit head", 30}; return true;
+    case '1': case '7': case 'h': case 'm': case 'n':
+        t = {"Enter alphabet code for Item group/Exp-group", "Enter description for the Item/Group upto 30 letters",
+             k == '1' || k == '7' ? 30 : 25};
+        return true;
+    case '4': case 'p':
+        t = {"Enter alphabet code for the phrase to be defined", "Enter PHRASE  upto 40 letters", 40};
+        return true;
+    case '6':
+        t = {"Enter alphabet code for the Tax form to be defined", "Enter Tax form name  upto 30 letters", 30};
+        return true;
+    case '9':
+        t = {"Enter alphabet code for the Currency code to be defined", "Enter Currency name  upto 10 letters", 30};
+        return true;
+    case 'i': t = {"Enter numeric +alphabet code for the VAT column", "Enter VAT column name upto 10 letters", 30}; return true;
+    case 'b': t = {"Enter alphabet code for U-C code", kShortName, 30}; return true;
+    case kReason: t = {"Enter alphabet code for Reason of Debit/Credit note", kShortName, 30}; return true;
+    case kNoteFormat: t = {"Enter alphabet code for Format of Debit/Credit note", kShortName, 30}; return true;
+    case kExtSource: case kExtSource2: t = {"Enter 1-9 code for externel source", kShortName, 30}; return true;
+    default: break;
+    }
+    const char* word = nullptr;
+    switch (k) {
+    case 'f': word = "Dealer"; break;
+    case 't': word = "Rate"; break;
+    case 'q': word = "Caste "; break;
+    case 'r': word = "Religion"; break;
+    case 's': word = "Leave"; break;
+    case 'v': word = "GroupHead"; break;
+    case kNationality: word = "Nationality"; break;
+    case kSizeRule: word = "SizeRule"; break;
+    case kMechanic: word = "Mechanic"; break;
+    case kJobType: word = "Job Type"; break;
+    default: return false;
+    }
+    scratch = std::string("Enter alphabet code for ") + word + (k == 'f' || k == 't' ? " Type code" : " code");
+    t = {scratch.c_str(), kShortName, k == kSizeRule ? 100 : k == 't' ? 20 : 30};
+    return true;
+}
+
+bool isSeries(char k) { return k == '8' || k == 'j' || k == 'k' || k == 'l' || k == 'y' || k == 'o'; }
+bool isSaleOrPurchase(char k) { return k == '8' || k == 'j'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The answers of the generic screen, starting from the row's present values.
+struct Answers {
+    std::string name;
+    double factor = 0, seq = 0;
+    // external sources
+    std::string format = "0", layout[5];
+    double keyColumn = 0;
+    // rate types
+    std::string rounding = "0", rateDesc = "0", formula;
+    double include = 0, decimals = 0;
+    // series
+    std::string acct = "0", type = "0", doctype = "0", stocking = "0", hide = " ", billForm = "*",
+                accounting = "0", currency = "0", period = "0", common, vsrs, saleAc = "0", saleHead;
+};
+
+Answers answersOf(char kind, const Row& r) {
+    Answers a;
+    a.name = kind == kSizeRule ? xb::padr(r.vv, 40) + r.vv1 : r.vv;
+    a.factor = kind == '9' ? numOf(r.vv1) : 0;
+    a.seq = kind == 'i' ? r.cha : (kind == 'v' ? numOf(r.vv1) : 0);
+    if (kind == kExtSource) {
+        a.format = r.ch2 == "1" ? "1" : "0";
+        a.keyColumn = r.mcn14;
+        const std::vector<std::string> parts = firm::split(r.mcn2, '!');
+        const size_t first = a.format == "0" ? 0 : 3;
+        for (size_t i = 0; i + first < 5 && i < parts.size(); ++i) a.layout[i + first] = parts[i];
+    }
+    if (kind == 't') {
+        a.rounding = r.ch1;
+        a.include = r.chc;
+        a.decimals = r.found ? r.cha : 0;
+        a.rateDesc = r.ch2;
+        a.formula = r.mcn2;
+    }
+    if (isSeries(kind)) {
+        const std::string vv = xb::padr(r.vv, 21), vv1 = xb::padr(r.vv1, 11), ch5 = xb::padr(r.ch5, 3);
+        if (isSaleOrPurchase(kind)) {
+            a.name = xb::rtrim(vv.substr(0, 20));
+            a.hide = vv.substr(20, 1);
+        }
+        a.acct = vv1[0] == ' ' ? "0" : vv1.substr(0, 1);
+        a.common = xb::rtrim(vv1.substr(1, 10));
+        a.type = r.doctype == "1" ? "1" : r.ch1;
+        a.doctype = r.doctype.empty() || r.doctype == " " ? "0" : r.doctype;
+        a.stocking = r.vn1;
+        a.billForm = r.ch4;
+        a.accounting = ch5.substr(2, 1);
+        a.currency = ch5.substr(0, 1);
+        a.period = r.found && ch5[1] == ' ' ? "3" : ch5.substr(1, 1);
+        a.vsrs = r.ch2;
+        a.saleAc = r.ch2 == "1" ? "1" : "0";
+        a.saleHead = xb::rtrim(r.chb);
+    }
+    return a;
+}
+
+// Another series of the kind already named name (first 10 characters)?
+bool seriesNameTaken(char kind, const std::string& code, const std::string& name) {
+    const std::string want = xb::upper(xb::rtrim(xb::left(name, 10)));
+    bool taken = false;
+    const uint32_t rec = xb::recNo();
+    xb::dbSeek(Value::str(std::string(1, kind)), 1);
+    for (; !xb::eof() && xb::left(field("VN"), 1) == std::string(1, kind); xb::dbSkip()) {
+        if (field("VN").substr(1, 1) == code) continue;
+        if (xb::upper(xb::rtrim(xb::left(field("VV"), 10))) == want) {
+            taken = true;
+            break;
+        }
+    }
+    xb::dbGoTo(rec);
+    return taken;
+}
+
+std::vector<std::string> seriesTypes(char kind) {
+    const bool g = rs::MFCODE.exists() && rs::MFCODE.get().isStr() && rs::MFCODE.str() == "g";
+    if (kind == '8')
+        return g ? std::vector<std::string>{"Vehicle Sales", "Spare Sales", "WorkShop"}
+                 : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};
+    if (kind == 'j')
+        return g ? std::vector<std::string>{"VehiclePurchase", "SparePurchase"}
+                 : std::vector<std::string>{"Purchase", "DebitNote", "Consignment", "Production", "Transfer",
+                                            "Labour"};
+    if (kind == 'k') return {"Receipts", "Hundi   ", "Interest", "Others  "};
+    if (kind == 'l' && g) return {"Vehicle(StkVouchers)", "Spares(StkVoucher)"};
+    return {};
+}
+
+std::string varText(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
+
+
+Step option(int row, const char* label, const char* help, const std::vector<std::string>& options,
+            std::string& choice) {
+    bool back = false;
+    return askOption(row, label, help, options, choice, back) ? kNext : kBack;
+}
+
+// --- charge-head groups ---------------------------------------------------------------------------
+
+struct HeadGroup {
+    char headKind;
+    const char* bbn;
+    const char* settings;
+};
+
+bool headGroupOf(char kind, HeadGroup& g) {
+    if (kind == 'h') g = {'3', "aaaaaaaa", "aaaa"};
+    else if (kind == 'm') g = {'2', "bbbbbbbb", "bbbb"};
+    else if (kind == 'n') g = {'w', "cccccccc", "cccc"};
+    else return false;
+    return true;
+}
+
+// The member heads of a group (head letters) from nara1.
+std::string groupMembers(const HeadGroup& g, const std::string& code) {
+    std::string heads;
+    const int area = xb::areaOf("nara1");
+    if (area == 0) return heads;
+    const int here = xb::currentArea();
+    xb::dbSelectArea(area);
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str(std::string(g.bbn) + code), 1);
+    for (; !xb::eof() && field("BBN") == g.bbn && field("BDC").substr(0, 1) == code; xb::dbSkip())
+        heads += field("BGC").substr(0, 1);
+    xb::dbSetOrder(order);
+    xb::dbSelectArea(here);
+    return heads;
+}
+
+// Offers the heads of the group's kind with the present members marked. Returns false after Esc;
+// all set when every head was chosen (the members then stay as they are).
+bool pickHeads(const HeadGroup& g, const std::string& code, std::string& chosen, bool& all) {
+    const int book = xb::currentArea();
+    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
+    xb::dbSelectArea("vcash2");
+    xb::dbZap();
+    const std::string members = groupMembers(g, code);
+    xb::dbSelectArea(book);
+    std::vector<uint32_t> marks;
+    for (char h : members)
+        if (xb::dbSeek(Value::str(std::string(1, g.headKind) + h), 0)) marks.push_back(xb::recNo());
+    xb::dbSelectArea("vcash2");
+    for (uint32_t rec : marks) {
+        xb::dbAppend();
+        xb::fieldPut("NU", Value::num(double(rec)));
+    }
+    xb::dbSelectArea(book);
+    WindCall c;
+    c.fl = "0";
+    c.ystart = std::string(1, g.headKind);
+    c.hard = true;
+    {
+        const std::string saved = xb::saveScreen();
+        WIND(c);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    }
+    xb::dbSelectArea(book);
+    if (c.k == xb::K_ESC) return false;
+    all = c.alll;
+    chosen.clear();
+    std::vector<uint32_t> recs;
+    xb::dbSelectArea("vcash2");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    xb::dbSelectArea(book);
+    for (uint32_t rec : recs) {
+        xb::dbGoTo(rec);
+        if (!xb::eof() && field("VN").substr(0, 1) == std::string(1, g.headKind)) chosen += field("VN").substr(1, 1);
+    }
+    return true;
+}
+
+// Replaces the group's nara1 rows by one row per chosen head that has its settings row.
+void storeMembers(const HeadGroup& g, const std::string& code, const std::string& chosen) {
+    std::string heads;
+    const int here = xb::currentArea();
+    const int party = xb::areaOf("customer");
+    for (char h : chosen) {
+        bool defined = false;
+        if (party > 0) {
+            xb::dbSelectArea(party);
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(1);
+            defined = xb::dbSeek(Value::str(std::string(g.settings) + h), 0);
+            xb::dbSetOrder(order);
+        }
+        if (defined) heads += h;
+        else BWARN(23, "Undefined head,Can't be attached in the group");
+    }
+    const int area = xb::areaOf("nara1");
+    if (area == 0) {
+        xb::dbSelectArea(here);
+        return;
+    }
+    xb::dbSelectArea(area);
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    FILELOCK();
+    for (;;) {
+        if (!xb::dbSeek(Value::str(std::string(g.bbn) + code), 1)) {
+            if (xb::eof() || field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+        }
+        if (field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+        xb::fieldPut("BBN", Value::str("00000000"));
+        xb::dbDelete();
+    }
+    for (char h : heads) {
+        ADDREC();
+        xb::fieldPut("BBN", Value::str(g.bbn));
+        xb::fieldPut("BDC", Value::str(code));
+        xb::fieldPut("BGC", Value::str(std::string(1, h)));
+    }
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSetOrder(order);
+    xb::dbSelectArea(here);
+}
+
+// A sale account of items by code or by the letters its name begins with: an account of the
+// master whose GP1 is "0" or "1".
+bool saleAccount(const std::string& typed, std::string& code, std::string& name) {
+    const std::string t = xb::upper(xb::rtrim(typed));
+    const int area = xb::areaOf("master");
+    if (t.empty() || area == 0) return false;
+    const int here = xb::currentArea();
+    xb::dbSelectArea(area);
+    const int order = xb::indexOrd();
+    const uint32_t rec = xb::recNo();
+    auto fits = [] { return field("GP1") == "0" || field("GP1") == "1"; };
+    xb::dbSetOrder(1);
+    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(field("MCE")) == t && fits();
+    if (!ok && xb::ordCount() >= 2) {
+        xb::dbSetOrder(2);
+        xb::dbSeek(Value::str(t), 1);
+        for (; !xb::eof() && xb::upper(xb::left(field("MNE"), long(t.size()))) == t; xb::dbSkip())
+            if (fits()) {
+                ok = true;
+                break;
+            }
+    }
+    if (ok) {
+        code = field("MCE");
+        name = xb::rtrim(field("MNE"));
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    xb::dbSelectArea(here);
+    return ok;
+}
+
+// The mapping row of an import head in extsub of the data root (opened for the moment when it is
+// not open), written under a table lock.
+void writeImportRow(const std::string& key, const std::string& recType) {
+    const int here = xb::currentArea();
+    int area = xb::areaOf("extsub");
+    const bool opened = area == 0;
+    if (opened) {
+        const std::string file = firm::zdi() + "\\extsub";
+        if (!firm::openTable(0, file, "extsub", {file})) {
+            BWARN(23, "Cannot open " + file);
+            xb::dbSelectArea(here);
+            return;
+        }
+        area = xb::currentArea();
+    }
+    xb::dbSelectArea(area);
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    FILELOCK();
+    if (!xb::dbSeek(Value::str(key), 0)) {
+        ADDREC();
+        xb::fieldPut("VN", Value::str(key.substr(0, 1)));
+        xb::fieldPut("OPT", Value::str(key.substr(1, 2)));
+        xb::fieldPut("CH1", Value::str(key.substr(3, 1)));
+        xb::fieldPut("CH2", Value::str(key.substr(4, 1)));
+    }
+    xb::fieldPut("RECTYPE", Value::str(recType));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSetOrder(order);
+    if (opened) xb::dbCloseArea();
+    xb::dbSelectArea(here);
+}
+
+void genericKind(char kind, std::string code, bool askFirst) {
+    KindText t{};
+    std::string scratch;
+    const bool series = isSeries(kind);
+    if (series) {
+        t = {"Enter alphabet code or numeric 1-9 for entry series", "Enter 2 letters identification for entry series",
+             kind == 'o' ? 30 : 10};
+    } else if (!kindText(kind, t, scratch)) {
+        BWARN(23, "Entry of this kind of code is not available here");
+        return;
+    }
+    const std::string codePrompt = t.codePrompt;
+    for (;;) {
+        if (askFirst && !askCode(kind, codePrompt, code)) return;
+        askFirst = true;
+        const Row r = readRow(kind, code);
+        Answers a = answersOf(kind, r);
+        int line = kTop + 2;
+        std::vector<Question> qs;
+
+        // 1. the name
+        const int nameRow = line++;
+        qs.push_back([&, nameRow]() -> Step {
+            bool back = false;
+            if (kind == kSizeRule) {
+                xb::dispOutAt(nameRow, kLabel, "Size rule :");
+                WARN(23, "Enter size rule string ,comma separated");
+                bool accepted = false, esc = false;
+                a.name = xb::padr(a.name, 100);
+                SCRL(nameRow, kField, accepted, esc, kRight - kField - 1, a.name);
+                if (!accepted || esc) return kBack;
+            } else if (!askText(nameRow, "Name :", t.namePrompt, a.name, t.width, back)) {
+                return kBack;
+            }
+            if (!firstBetween(a.name, '0', 'z')) {
+                refuse("only ALPHABET+NUMERALS permissible");
+                return kAgain;
+            }
+            if (series && kind != 'l' && kind != 'o' &&
+                xb::upper(xb::rtrim(xb::left(a.name, 10))) != xb::upper(xb::rtrim(xb::left(r.vv, 10))) &&
+                seriesNameTaken(kind, code, a.name)) {
+                refuse("Series name already specified:");
+                return kAgain;
+            }
+            if (kind == '8' && !isLetter(a.name[0])) {
+                refuse("Name must be starts with alphabet");
+                return kAgain;
+            }
+            return kNext;
+        });
+        // 2. currency factor and head sequence
+        if (kind == '9') {
+            const int row = line++;
+            qs.push_back([&, row]() -> Step {
+                bool back = false;
+                return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
+                                 back) ? kNext : kBack;
+            });
+        }
+        if (kind == 'i' || kind == 'v') {
+            const int row = line++;
+            qs.push_back([&, row]() -> Step {
+                bool back = false;
+                return askNumber(row, "Head Seq.:",
+                                 "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
+                                 back) ? kNext : kBack;
+            });
+        }
+        // 3. external sources
+        const bool purchaseModule = varText(rs::O_PRG) == "PUR";
+        if (kind == kExtSource && !purchaseModule) {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Format:", "Pickup option for the type of external data format,to select= &e ",
+                              {"Single", "Multiple"}, a.format);
+            });
+            const int row2 = line++;
+            qs.push_back([&, row2]() -> Step {
+                bool back = false;
+                if (!askNumber(row2, "KeyColumn:", "Enter column no. holding Invoice no", a.keyColumn, "'999'", back))
+                    return kBack;
+                if (a.keyColumn <= 0) {
+                    refuse("Invalid column no");
+                    return kAgain;
+                }
+                return kNext;
+            });
+            static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
+                                                  "StartRowNo"};
+            const int row3 = line;
+            line += 5;
+            xb::dispOutAt(row3, kLabel, "Layout :");
+            for (int i = 0; i < 5; ++i) {
+                qs.push_back([&, i, row3]() -> Step {
+                    if (a.format == "1" && i < 3) return kNext;
+                    bool back = false;
+                    WARN(22, "Pickup Rows identifyling letters and delimiters");
+                    return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
+                               ? kNext : kBack;
+                });
+            }
+        }
+        // 14. rate types
+        if (kind == 't') {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Rounding off :", "Pickup rounding off option,To select= &e ",
+                              {"No    ", "Normal", "Upper ", "Lower ", "Reverse "}, a.rounding);
+            });
+            const int row2 = line++;
+            qs.push_back([&, row2]() -> Step {
+                if (a.rounding == "0") return kNext;
+                bool back = false;
+                return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
+                                 "'9999.9999'", back) ? kNext : kBack;
+            });
+            const int row3 = line++;
+            qs.push_back([&, row3]() -> Step {
+                if (a.rounding == "0") return kNext;
+                bool back = false;
+                if (!askNumber(row3, "No. of Decimal:", "Enter no. of decimals", a.decimals, "'9'", back)) return kBack;
+                if (a.decimals > 4) {
+                    refuse("Invalid decimal no.");
+                    return kAgain;
+                }
+                return kNext;
+            });
+            const int row4 = line++;
+            qs.push_back([&, row4] {
+                return option(row4, "Rate Description:", "Pickup rate description,To select= &e ",
+                              {"BASE    ", "STP/MTP", "MT Paid", "ST paid", "Formula"}, a.rateDesc);
+            });
+            const int row5 = line++;
+            qs.push_back([&, row5]() -> Step {
+                if (a.rateDesc != "4") return kNext;
+                WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
+                bool back = false;
+                if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
+                             "x"))
+                    return kBack;
+                const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
+                if (!why.empty()) {
+                    refuse(why);
+                    return kAgain;
+                }
+                return kNext;
+            });
+        }
+        // 4. to 13. and 16.: series
+        const bool sp = isSaleOrPurchase(kind);
+        if (kind == '8' || kind == 'j' || kind == 'k' || kind == 'l') {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Option:", "Pickup accounting option,To select= &e ", {"-0", "-1", "-2"}, a.acct);
+            });
+        }
+        if (!seriesTypes(kind).empty()) {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Type :",
+                              kind == 'k' ? "Pick up entry type of this series,To select= &e "
+                                          : "Pick up sales type of this series,To select= &e ",
+                              seriesTypes(kind), a.type);
+            });
+        }
+        if (sp) {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "DocType:", "Pickup document type of series,&e= To select",
+                              kind == '8' ? std::vector<std::string>{"Sales", "CrNote", "Refund", "Amend", "DbNote"}
+                                          : std::vector<std::string>{"Purch", "DbNote", "Advance", "Amend", "TDS/TCS"},
+                              a.doctype);
+            });
+            const int row2 = line++;
+            qs.push_back([&, row2] {
+                return option(row2, "Stocking:", "Pick up stock updation option for this series, &e= To select",
+                              {"Ask (billwise)", "No "}, a.stocking);
+            });
+            const int row3 = kind == 'j' ? line++ : line;
+            qs.push_back([&, row3]() -> Step {
+                if (!(kind == 'j' && a.stocking == "1" && varText(rs::MVL) == "K")) return kNext;
+                std::string h = a.hide == "1" ? "1" : "0";
+                Step s = option(row3, "Hide Qty:",
+                                "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
+                                {"No ", "Yes"}, h);
+                if (s == kNext) a.hide = h;
+                return s;
+            });
+            const int row4 = line++;
+            qs.push_back([&, row4]() -> Step {
+                bool back = false;
+                if (!askText(row4, "Bill form:",
+                             "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
+                    return kBack;
+                if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
+                return kNext;
+            });
+            const int row5 = line++;
+            qs.push_back([&, row5] {
+                return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
+                              a.accounting);
+            });
+        }
+        if (kind == '8') {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Currency:", "Pick up currency option of billing series,&e= To select",
+                              {"Rupees", "Others "}, a.currency);
+            });
+        }
+        if (series) {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "Increament:", "Pick up increament option of numbers of series,&e= To select",
+                              {"Yearly", "Monthly", "Daily", "Always"}, a.period);
+            });
+            const int row2 = line++;
+            qs.push_back([&, row2]() -> Step {
+                xb::dispOutAt(row2, kLabel, "Common series codes for last no.:");
+                Value v = Value::str(xb::padr(a.common, 10));
+                WARN(23, "Enter common SERIES CODES for last no.,<Blank> for single series '" + code + "'");
+                GetsField f;
+                f.row = row2;
+                f.col = kLabel + 34;
+                f.mode = "X";
+                GETS(v, f);
+                if (f.back || f.esc) return kBack;
+                const std::string list = xb::rtrim(v.s());
+                if (!list.empty() && list.find(code[0]) == std::string::npos) {
+                    refuse("'" + code + "' should be included in common series ");
+                    a.common = list;
+                    return kAgain;
+                }
+                a.common = list;
+                return kNext;
+            });
+        }
+        const bool editionA = varText(rs::MVL) == "A";
+        if (kind == '8' && editionA) {
+            const int row = line++;
+            qs.push_back([&, row] {
+                return option(row, "SaleAc:", "Pickup sale account option,To select= &e ", {"AsFixInItems", "Fix here"},
+                              a.saleAc);
+            });
+            const int row2 = line++;
+            qs.push_back([&, row2]() -> Step {
+                if (a.saleAc != "1") return kNext;
+                bool back = false;
+                std::string typed = a.saleHead;
+                if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
+                             back, "x"))
+                    return kBack;
+                std::string code5, name;
+                if (!saleAccount(typed, code5, name)) {
+                    refuse("Such account not exists");
+                    return kAgain;
+                }
+                a.saleHead = code5;
+                xb::dispOutAt(row2, kField, xb::padr(code5 + ":" + name, kRight - kField - 1));
+                return kNext;
+            });
+        }
+        if (kind == '8') {
+            const int row = line++;
+            qs.push_back([&, row]() -> Step {
+                if (a.type != "2") return kNext;
+                std::string v = a.vsrs == "0" ? std::string(" ") : a.vsrs;
+                bool esc = false, back = false;
+                F10(row, kLabel, "Voucher srs:", "<Select voucher series or create new >", "k", v, esc, back);
+                if (esc || back) return kBack;
+                a.vsrs = v;
+                return kNext;
+            });
+        }
+
+        // 17. charge-head groups: the pick-list is the last question; Esc there leaves.
+        HeadGroup hg{};
+        const bool headGroup = headGroupOf(kind, hg);
+        std::string chosen;
+        bool allHeads = false;
+        if (headGroup)
+            qs.push_back([&]() -> Step {
+                return pickHeads(hg, code, chosen, allHeads) ? kNext : kLeave;
+            });
+
+        // The chain: back from the first question returns to the code.
+        const Step end = runChain(qs);
+        if (end == kLeave) return;
+        if (end != kNext) continue;
+
+        // 18. store
+        lockRow(std::string(1, kind) + code);
+        std::string vv = xb::rtrim(a.name), vv1 = r.vv1, ch1 = r.ch1, ch2 = r.ch2, ch4 = r.ch4, ch5 = r.ch5,
+                    vn1 = r.vn1;
+        double cha = r.cha;
+        if (kind == kSizeRule) {
+            vv = xb::left(xb::padr(a.name, 100), 40);
+            vv1 = xb::substr(xb::padr(a.name, 100), 41, 60, true);
+        } else if (kind == '9') {
+            vv1 = xb::strNum(a.factor, 10, 5);
+        } else if (kind == 'i') {
+            vv1 = xb::strNum(a.seq, 2, 0);
+            cha = a.seq;
+        } else if (kind == 'v') {
+            vv1 = xb::right(xb::strNum(a.seq, 2, 0), 1);
+            vv = xb::left(vv, 12);
+        } else if (series) {
+            vv1 = a.acct + xb::padr(a.common, 10) + xb::rtrim(xb::substr(r.vv1, 12, -1));
+            vv1 = xb::rtrim(vv1);
+            if (!seriesTypes(kind).empty()) ch1 = a.type;
+            ch5 = (kind == '8' ? a.currency : std::string("0")) + a.period +
+                  (sp ? a.accounting : xb::padr(r.ch5, 3).substr(2, 1));
+            if (sp) {
+                vv = xb::padr(a.name, 20) + a.hide;
+                ch4 = a.billForm;
+                vn1 = a.stocking;
+                if (kind == '8' && a.type == "2") ch2 = a.vsrs;
+                // The sales-head flag is written last: in edition A it holds the field.
+                if (kind == '8' && editionA) {
+                    ch2 = a.saleAc;
+                    xb::fieldPut("CHB", Value::str(a.saleAc == "1" ? a.saleHead : std::string()));
+                }
+            }
+        }
+        double chc = r.chc;
+        std::string mcn2 = r.mcn2;
+        if (kind == kExtSource) {
+            std::string dl = xb::rtrim(a.layout[3]), sr = xb::rtrim(a.layout[4]);
+            if (dl.empty()) dl = ",";
+            if (sr.empty()) sr = "2";
+            mcn2 = a.format == "0" ? xb::rtrim(a.layout[0]) + "!" + xb::rtrim(a.layout[1]) + "!" +
+                                         xb::rtrim(a.layout[2]) + "!" + dl + "!" + sr
+                                   : dl + "!" + sr;
+        }
+        if (kind == 't') {
+            ch1 = a.rounding;
+            if (a.rounding != "0") {
+                chc = a.include;
+                cha = a.decimals;
+            }
+            ch2 = a.rateDesc;
+            if (a.rateDesc == "4") mcn2 = xb::rtrim(a.formula);
+        }
+        xb::fieldPut("VV", Value::str(vv));
+        xb::fieldPut("VV1", Value::str(vv1));
+        xb::fieldPut("CH1", Value::str(ch1));
+        xb::fieldPut("CH2", Value::str(ch2));
+        xb::fieldPut("CHA", Value::num(cha));
+        xb::fieldPut("CHC", Value::num(chc, 4));
+        xb::fieldPut("VN1", Value::str(vn1));
+        xb::fieldPut("CH4", Value::str(ch4));
+        xb::fieldPut("CH5", Value::str(ch5));
+        xb::fieldPut("MCN2", Value::str(mcn2));
+        if (sp) xb::fieldPut("DOCTYPE", Value::str(a.doctype));
+        if (headGroup) {
+            finishWrite();
+            if (!allHeads) storeMembers(hg, code, chosen);
+            return;
+        }
+        if (kind == kExtSource) {
+            const std::string prg = varText(rs::O_PRG);
+            const std::string di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16"
+                                 : prg == "GST" ? "17" : prg == "BNK" ? "18" : "00";
+            xb::fieldPut("CH1", Value::str("1"));
+            xb::fieldPut("CH2", Value::str(a.format));
+            xb::fieldPut("CH4", Value::str(prg == "PUR" ? "0" : "1"));
+            xb::fieldPut("DI", Value::str(di));
+            xb::fieldPut("MCN14", Value::num(a.keyColumn));
+            finishWrite();
+            writeImportRow(code + di + "1" + a.format, mcn2);
+            return;
+        }
+        finishWrite();
+        return;
+    }
+}
+
+void frame(std::string_view title) {
+    BOX(kTop, kLeft, kBottom, kRight, "R");
+    xb::dispOutAt(kTop, kLeft + 2, std::string(title));
+}
+
+std::string argText(xb::Args& a, size_t i) { return a.has(i) && a[i].isStr() ? a[i].s() : std::string(); }
+
+Value groProc(xb::Args& a) {
+    GRO(argText(a, 0), argText(a, 1), argText(a, 2));
+    return {};
+}
+
+Value groSubProc(xb::Args& a) {
+    GRO_SUB(argText(a, 0), argText(a, 1), argText(a, 2), argText(a, 3), argText(a, 4));
+    return {};
+}
+
+}  // namespace
+
+std::string codeBookTableOf(std::string_view kind) {
+    if (kind.empty()) return "sysmain";
+    const char k = kind[0];
+    return k == 'q' || k == 'c' || k == 'u' || k == kExtSource || k == kExtSource2 ? "sysmain" : "sysfirm";
+}
+
+void GRO(std::string_view kind, std::string_view code, std::string_view mode) {
+    if (kind.empty()) return;
+    const char k = kind[0];
+    const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
+    if (k == '3' || k == '2' || k == 'w') {
+        // Charge heads have their own screen, registered under GRO_HEAD with the same arguments.
+        if (xb::findProc("GRO_HEAD"))
+            xb::callProc("GRO_HEAD", {Value::str(std::string(kind)), Value::str(std::string(code)),
+                                      Value::str(std::string(mode))});
+        else
+            BWARN(23, "Entry of charge heads is not available here");
+        return;
+    }
+    if (k != '0' && k != '5' && k != 'g') {
+        GRO_SUB(kind, code, mode, codeBookTableOf(kind), k == 'o' ? "A" : "");
+        return;
+    }
+    TableScope scope(codeBookTableOf(kind));
+    if (!scope.ok()) {
+        BWARN(23, "Code book not open");
+        return;
+    }
+    frame(k == '0' ? " Group-0 " : k == 'g' ? " Account schedule " : " Stock Activity ");
+    std::string c = given ? std::string(code.substr(0, 1)) : std::string();
+    if (given) xb::dispOutAt(kTop + 1, kLabel, "Code :"), xb::dispOutAt(kTop + 1, kField, codeShown(c));
+    if (k == '0') groupZero(c, !given);
+    else if (k == 'g') accountSchedule(c, !given);
+    else stockActivity(c, !given);
+}
+
+void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode, std::string_view table,
+             std::string_view proposed) {
+    if (kind.empty()) return;
+    const char k = kind[0];
+    const std::string alias = table.empty() ? codeBookTableOf(kind) : std::string(table);
+    TableScope scope(alias);
+    if (!scope.ok()) {
+        BWARN(23, "Code book not open");
+        return;
+    }
+    const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
+    frame(" Code book ");
+    std::string c = given ? std::string(code.substr(0, 1)) : std::string(proposed.substr(0, 1));
+    if (given) xb::dispOutAt(kTop + 1, kLabel, "Code :"), xb::dispOutAt(kTop + 1, kField, codeShown(c));
+    genericKind(k, c, !given);
+}
+
+void registerCodeBookProcs() {
+    xb::registerProc("GRO", groProc);
+    xb::registerProc("GRO_SUB", groSubProc);
+    registerAreaProcs();
+}
+
+}  // namespace kx

@@ -1,0 +1,506 @@
+// The item master: the item screen (AIPRG1), the code proposal (LASTITEM) and the long
+// description store (DNARA).
+#include "masters/items.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/locking.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "ui/ui.h"
+
+namespace kx {
+namespace {
+
+using xb::Value;
+
+// Keeps the caller's work area, and the record and order of product, as they were.
+class AreaKeeper {
+public:
+    AreaKeeper() : area_(xb::currentArea()) {}
+    ~AreaKeeper() { xb::dbSelectArea(area_); }
+    AreaKeeper(const AreaKeeper&) = delete;
+    AreaKeeper& operator=(const AreaKeeper&) = delete;
+
+private:
+    int area_;
+};
+
+class PositionKeeper {
+public:
+    PositionKeeper() : rec_(xb::recNo()), ord_(xb::indexOrd()) {}
+    ~PositionKeeper() {
+        xb::dbSetOrder(ord_);
+        xb::dbGoTo(rec_);
+    }
+    PositionKeeper(const PositionKeeper&) = delete;
+    PositionKeeper& operator=(const PositionKeeper&) = delete;
+
+private:
+    uint32_t rec_;
+    int ord_;
+};
+
+std::string fieldText(const char* name) { return xb::fieldGet(name).s(); }
+
+// Selects the table open under alias; false (nothing selected) when none is.
+bool selectIfOpen(const char* alias) { return xb::areaOf(alias) > 0 && xb::dbSelectArea(std::string_view(alias)); }
+
+// True when code is the code of a live product record; the record's number in *rec.
+bool itemExists(const std::string& code, uint32_t* rec = nullptr) {
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(code), 0) || fieldText("IIC") != code || xb::deleted()) return false;
+    if (rec) *rec = xb::recNo();
+    return true;
+}
+
+// The first live product record other than skip whose field equals value.
+bool findOther(const char* field, const std::string& value, uint32_t skip, std::string* name) {
+    PositionKeeper keep;
+    xb::dbSetOrder(0);
+    const std::string want = xb::rtrim(value);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::recNo() == skip || xb::deleted()) continue;
+        if (xb::rtrim(fieldText(field)) == want) {
+            if (name) *name = xb::rtrim(fieldText("IIN"));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- LASTITEM -------------------------------------------------------------------------------------
+
+std::string LASTITEM() {
+    AreaKeeper area;
+    if (!selectIfOpen("product")) return "00001";
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    for (int c1 = 48; c1 <= 90; ++c1) {
+        for (int c2 = 48; c2 <= 90; ++c2) {
+            const std::string pair{char(c1), char(c2)};
+            xb::dbSeek(Value::str(pair), 1);
+            const bool inUse = !xb::eof() && fieldText("IIC").substr(0, 2) == pair;
+            if (inUse && fieldText("IIC").substr(2, 3) >= "999") continue;
+            for (int n = 1; n <= 999; ++n) {
+                std::string code = pair + fmt::format("{:03d}", n);
+                if (!inUse || !itemExists(code)) return code;
+            }
+        }
+    }
+    return "00001";
+}
+
+// --- DNARA ----------------------------------------------------------------------------------------
+
+void DNARA(const std::string& item, std::string& text, const std::string& mode) {
+    AreaKeeper area;
+    if (!selectIfOpen("prodn")) return;
+    xb::dbSetOrder(1);
+    const std::string code = xb::padr(item, 5);
+    if (mode == "1") {
+        std::string out;
+        xb::dbSeek(Value::str(code), 0);
+        for (; !xb::eof() && fieldText("IIC") == code; xb::dbSkip())
+            out += xb::rtrim(fieldText("D1")) + xb::rtrim(fieldText("LNBR"));
+        text = out;
+        return;
+    }
+    // Frees the old rows: each takes the zero code before it is deleted, so that it can be reused.
+    while (xb::dbSeek(Value::str(code), 0) && fieldText("IIC") == code) {
+        RECLOCK();
+        xb::fieldPut("IIC", Value::str("00000"));
+        xb::dbDelete();
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // Rows end at a line break (CR or the soft break 141, followed by LF) or after 65 characters.
+    int seq = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        std::string row, brk;
+        while (i < text.size()) {
+            const char c = text[i];
+            if ((c == '\r' || c == '\x8D') && i + 1 < text.size() && text[i + 1] == '\n') {
+                brk = text.substr(i, 2);
+                i += 2;
+                break;
+            }
+            if (row.size() == 65) break;
+            row += c;
+            ++i;
+        }
+        GHOST00();
+        RECLOCK();
+        xb::fieldPut("IIC", Value::str(code));
+        xb::fieldPut("SEQ", Value::num(++seq));
+        xb::fieldPut("D1", Value::str(row));
+        xb::fieldPut("LNBR", Value::str(brk));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+}
+
+// --- AIPRG1 ---------------------------------------------------------------------------------------
+
+namespace {
+
+// One question of the item screen.
+struct Question {
+    const char* field;
+    const char* label;
+    int row, col;       // where the label stands; the value follows it
+    const char* mode;   // GETS mode or quoted picture
+    const char* prompt; // shown on the message line while the field is read
+};
+
+const std::vector<Question>& questions() {
+    static const std::vector<Question> q = {
+        {"PDCODE", "Brief name/User code:", 4, 2, "x", "Enter Brief name/User code of product"},
+        {"IIN", "Name    :", 5, 2, "X", "Enter searching name of product upto 50 letters"},
+        {"D1", "Desc. 1 :", 6, 2, "X", "Description line 1"},
+        {"D2", "Desc. 2 :", 7, 2, "X", "Description line 2"},
+        {"UT1", "First unit          :", 9, 2, "x", "Enter first unit"},
+        {"REO", "Minimum stock       :", 10, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
+        {"RTDC", "Cost decimals       :", 11, 2, "'9'", "Enter decimals of cost price (0-4)"},
+        {"IPE2", "Cost price          :", 12, 2, "'9999999.9999'", "Enter cost price per first unit"},
+        {"UT2", "Second unit         :", 13, 2, "x", "Enter second unit"},
+        {"NT2", "First units / second:", 14, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
+        {"DEC_SPR", "Selling decimals    :", 15, 2, "'9'", "Enter decimals of selling price (0-4)"},
+        {"IPE1", "Selling price       :", 16, 2, "'9999999.9999'", "Enter selling price per first unit"},
+        {"MRP", "M.R.P.              :", 17, 2, "'9999999.9999'", "Enter maximum retail price"},
+        {"NODC", "Quantity decimals   :", 18, 2, "'9'", "Enter decimals of quantity (0-3)"},
+        {"BULK", "Bulk unit           :", 19, 2, "x", "Enter bulk (packing) unit"},
+        {"IGP6", "Bulk units per unit :", 20, 2, "'99999.9999'", "Enter bulk units per unit"},
+        {"HSNCODE", "HSN code:", 9, 44, "x", "Enter HSN code"},
+        {"UQC", "UQC     :", 10, 44, "x", "Enter UQC code of GST-System"},
+        {"UQCNO", "Per UQC :", 11, 44, "'99999.9999'", "Enter units per UQC"},
+        {"SGSTSALE", "Sale head, in state :", 13, 44, "x", "Enter goods head for sales within the state"},
+        {"IGSTSALE", "Sale head, inter st.:", 14, 44, "x", "Enter goods head for sales across states"},
+        {"SGSTPURCH", "Purc head, in state :", 15, 44, "x", "Enter goods head for purchases within the state"},
+        {"IGSTPURCH", "Purc head, inter st.:", 16, 44, "x", "Enter goods head for purchases across states"},
+        {"ITCYES", "Input tax credit Y/N:", 17, 44, "x", "Input tax credit available <Y/N>"},
+    };
+    return q;
+}
+
+// A blank value of the product field's type.
+Value blankOf(const char* field) {
+    const int pos = xb::fieldPos(field);
+    const xb::FieldDef d = xb::fieldInfo(pos);
+    if (d.type == 'N') return Value::num(0, d.dec);
+    return Value::str(std::string(size_t(d.len), ' '));
+}
+
+// A code that must be a live row of table alias (index order 1), checked when not blank.
+bool codeKnown(const char* alias, const std::string& code, char kind) {
+    if (xb::rtrim(code).empty()) return true;
+    if (kind && code[0] != kind) return false;
+    AreaKeeper area;
+    if (!selectIfOpen(alias)) return false;
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(code), 0) && !xb::deleted();
+}
+
+using Values = std::map<std::string, Value>;
+
+// The check of one answer: "" when it is good, else the message that keeps the question open.
+// A duplicate name may be taken after the operator's Y.
+std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
+    const auto num = [&](const char* f) { return v[f].n(); };
+    const std::string text = v[field].isNil() ? std::string() : v[field].s();
+    std::string other;
+    if (field == "PDCODE" && !xb::rtrim(text).empty()) {
+        const std::string brief = xb::rtrim(text);
+        if (brief.size() == 5 && findOther("IIC", brief, self, &other))
+            return "Reserve code for " + other + " specify new one";
+        if (findOther("PDCODE", brief, self, &other))
+            return "Code already defined for " + other + " specify new one";
+    }
+    if (field == "IIN") {
+        if (xb::rtrim(text).empty()) return "Enter searching name of product upto 50 letters";
+        if (findOther("IIN", text, self, nullptr) &&
+            xb::upper(BWARN(23, "Duplicate item name:Press <Y> to accept any-way")) != "Y")
+            return "-";  // declined: the question stays open without a further message
+    }
+    if (field == "REO" && num("REO") < 0) return "Invalid re-order level";
+    if ((field == "IPE2" || field == "IPE1" || field == "MRP") && num(field.c_str()) < 0) return "Invalid price";
+    if ((field == "RTDC" || field == "DEC_SPR") && num(field.c_str()) > 4) return "Invalid decimal no.";
+    if (field == "NODC" && num("NODC") > 3) return "Invalid decimal no.";
+    if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";
+    if (field == "HSNCODE" && !codeKnown("area", text, '%')) return "Such hsncode does not exist";
+    if (field == "UQC" && !codeKnown("area", text, '^')) return "Such UQC code does not exist";
+    if ((field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") &&
+        !codeKnown("master", text, 0))
+        return "Such account not exists";
+    if (field == "ITCYES" && text != "Y" && text != "N" && text != " ") return "Invalid option";
+    return {};
+}
+
+// Deletion of the current item after its checks; true when it was removed.
+bool deleteItem() {
+    const std::string code = fieldText("IIC");
+    const uint32_t rec = xb::recNo();
+    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return false;
+    bool handled = false;
+    {
+        AreaKeeper area;
+        // Month totals of quantity or amount.
+        if (selectIfOpen("stock2")) {
+            PositionKeeper keep;
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof() && !handled; xb::dbSkip()) {
+                if (xb::deleted() || fieldText("CDE") != code) continue;
+                const std::string kind = fieldText("CTE");
+                if (kind != "0" && kind != "1") continue;
+                for (const char* f : {"CRAT", "DRAT", "CRAT1", "DRAT1"})
+                    if (std::fabs(xb::fieldGet(f).n()) > 0.0000001) handled = true;
+            }
+        } else {
+            handled = true;  // totals that cannot be read: nothing is removed
+        }
+        for (const char* t : {"order", "order1", "order2", "order3", "order4"}) {
+            if (handled) break;
+            if (!selectIfOpen(t)) continue;  // an order table the firm does not keep
+            PositionKeeper keep;
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted() && fieldText("OPC") == code) { handled = true; break; }
+        }
+    }
+    xb::dbGoTo(rec);
+    if (handled) {
+        BWARN(23, "Product code can't be removed due to previous handling,Press any key");
+        return false;
+    }
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+    BWARN(23, "Product code successfully removed");
+    return true;
+}
+
+void drawScreen(const std::string& code, const Values& v) {
+    xb::Screen& scr = xb::screen();
+    scr.fill(2, 0, 22, xb::kCols - 1, ' ', scr.at(2, 0).attr);
+    xb::dispOutAt(2, 2, "Product code: " + code);
+    for (const Question& q : questions()) {
+        xb::dispOutAt(q.row, q.col, q.label);
+        auto it = v.find(q.field);
+        if (it == v.end()) continue;
+        const Value& val = it->second;
+        std::string shown = val.type() == xb::Type::Num ? fmt::format("{:.4f}", val.n()) : val.s();
+        if (val.type() == xb::Type::Num) {
+            // Trailing zeros of the decimals are not shown.
+            while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.')) {
+                const bool dot = shown.back() == '.';
+                shown.pop_back();
+                if (dot) break;
+            }
+        }
+        xb::dispOutAt(q.row, q.col + int(std::string(q.label).size()) + 1, shown);
+    }
+}
+
+// The screen of one item: the record number to change, 0 for a new item with the proposed code.
+// True when the item was stored.
+bool editItem(std::string code, uint32_t rec) {
+    Values v;
+    for (const Question& q : questions()) v[q.field] = rec ? xb::fieldGet(q.field) : blankOf(q.field);
+    const auto& qs = questions();
+    size_t i = 0;
+    while (true) {
+        drawScreen(code, v);
+        if (i == qs.size()) {
+            const std::string answer = xb::upper(BWARN(23, "Press <Y>=To confirm"));
+            if (answer == "Y") break;
+            if (answer == "\x1B" || answer.empty()) return false;
+            i = qs.size() - 1;
+            continue;
+        }
+        const Question& q = qs[i];
+        WARN(23, q.prompt);
+        GetsField f;
+        f.row = q.row;
+        f.col = q.col + int(std::string(q.label).size()) + 1;
+        f.mode = q.mode;
+        Value val = v[q.field];
+        GETS(val, f);
+        if (f.esc) return false;  // nothing stored
+        if (f.back && !f.valid) {
+            if (i > 0) --i;
+            continue;
+        }
+        Value before = v[q.field];
+        v[q.field] = val;
+        const std::string msg = checkAnswer(q.field, v, rec);
+        if (!msg.empty()) {
+            if (msg != "-") BWARN(23, msg);
+            v[q.field] = before;
+            continue;
+        }
+        ++i;
+    }
+    // A new item takes its code again when the proposed one was taken meanwhile.
+    if (!rec) {
+        if (itemExists(code)) {
+            const bool digits = code.find_first_not_of("0123456789") == std::string::npos && code[0] != '0';
+            if (digits) {
+                int n = std::stoi(code);
+                while (n < 99999 && itemExists(std::to_string(n))) ++n;
+                code = std::to_string(n);
+            } else {
+                code = LASTITEM();
+            }
+        }
+        ADDREC();
+        xb::fieldPut("IIC", Value::str(code));
+        xb::fieldPut("IDATE", Value::str(xb::dateToDtos(xb::today())));
+        xb::fieldPut("PBASE", Value::str("0"));
+        xb::fieldPut("PBASE1", Value::str("A"));
+        xb::fieldPut("LOTDTL", Value::str("0"));
+    } else {
+        xb::dbGoTo(rec);
+        RECLOCK();
+    }
+    for (const Question& q : qs) xb::fieldPut(q.field, v[q.field]);
+    xb::dbCommit();
+    xb::dbUnlock();
+    return true;
+}
+
+}  // namespace
+
+void AIPRG1(const std::string& mode, const std::string& action) {
+    AreaKeeper area;
+    if (!selectIfOpen("product")) return;
+    if (!mode.empty() && xb::upper(mode) != "Y") {
+        if (xb::eof()) return;
+        if (xb::upper(action) == "D")
+            deleteItem();
+        else
+            editItem(fieldText("IIC"), xb::recNo());
+        return;
+    }
+    // With itm=Y codes are numeric: from 10001, one more for each new item while the screen runs.
+    const char* itm = std::getenv("itm");
+    const bool numeric = itm && xb::upper(itm) == "Y";
+    int nextNumber = 10001;
+    while (true) {
+        xb::dispOutAt(2, 2, "Product code: ");
+        WARN(23, "Enter product code or search letters for product mgmt.");
+        Value code = Value::str("     ");
+        GetsField f;
+        f.row = 2;
+        f.col = 16;
+        f.mode = "x";
+        GETS(code, f);
+        if (f.esc) return;
+        if (!f.valid) continue;
+        const std::string typed = xb::rtrim(code.s());
+        if (typed.empty()) {
+            if (!numeric) {
+                editItem(LASTITEM(), 0);
+                continue;
+            }
+            while (nextNumber < 99999 && itemExists(std::to_string(nextNumber))) ++nextNumber;
+            if (editItem(std::to_string(nextNumber), 0)) ++nextNumber;
+            continue;
+        }
+        uint32_t rec = 0;
+        if (!itemExists(xb::padr(typed, 5), &rec)) {
+            BWARN(23, "Such Item does not exist");
+            continue;
+        }
+        xb::dbGoTo(rec);
+        const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
+        if (answer == "D")
+            deleteItem();
+        else if (answer == "M")
+            editItem(fieldText("IIC"), rec);
+    }
+}
+
+// --- TAXPAID0 -------------------------------------------------------------------------------------
+
+void TAXPAID0(double& price, const std::string& goodsHead, int dec, int row, int col) {
+    const Value rate = xb::callProc("GETTAXRATE", xb::ArgList{Value::str(goodsHead)});
+    const double r = rate.n();
+    if (r <= 0) return;  // a head without tax: the price stays
+    WARN(23, "Enter paid rate");
+    Value paid = Value::num(0, 4);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    f.mode = "'9999999.9999'";
+    GETS(paid, f);
+    if (!f.valid) return;
+    const std::string type = xb::rtrim(xb::callProc("GETTAXTYPE", xb::ArgList{Value::str(goodsHead)}).s());
+    if (type == "1" || type == "2") {
+        price = paid.n();
+        return;
+    }
+    const double tax = xb::roundHalfAway(paid.n() * 100 / (100 + r) * r / 100, 2);
+    price = xb::roundHalfAway(paid.n() - tax, dec);
+}
+
+// --- registration ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string textArg(const xb::Args& a, size_t i) {
+    return a.has(i) && (a[i].type() == xb::Type::Char || a[i].type() == xb::Type::Memo) ? a[i].s() : std::string();
+}
+
+Value pAIPRG1(xb::Args& a) {
+    AIPRG1(a.count() == 0 ? std::string("Y") : textArg(a, 0), textArg(a, 1));
+    return Value();
+}
+
+Value pLASTITEM(xb::Args& a) {
+    a[0] = Value::str(LASTITEM());
+    return Value();
+}
+
+Value pTAXPAID0(xb::Args& a) {
+    double price = a[0].n();
+    const int dec = a.has(2) ? int(a[2].n()) : 2;
+    const int row = a.has(3) ? int(a[3].n()) : 23;
+    const int col = a.has(4) ? int(a[4].n()) : 40;
+    TAXPAID0(price, textArg(a, 1), dec, row, col);
+    a[0] = Value::num(price, dec);
+    return Value();
+}
+
+Value pDNARA(xb::Args& a) {
+    std::string text = textArg(a, 1);
+    DNARA(textArg(a, 0), text, textArg(a, 2));
+    if (textArg(a, 2) == "1") a[1] = Value::str(text);
+    return Value();
+}
+
+}  // namespace
+
+void registerItemProcs() {
+    xb::registerProc("AIPRG1", pAIPRG1);
+    xb::registerProc("LASTITEM", pLASTITEM);
+    xb::registerProc("DNARA", pDNARA);
+    xb::registerProc("TAXPAID0", pTAXPAID0);
+}
+
+}  // namespace kx

@@ -1,0 +1,84 @@
+#include "masters/party.h"
+
+#include "core/taxheads.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+int gstValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return -1;
+}
+
+// type x location -> class; rows of the dealer types, columns of the locations.
+const char* const kClasses[6][5] = {
+    {"0", "1", nullptr, nullptr, nullptr}, {"2", "5", nullptr, nullptr, nullptr},
+    {"3", "A", nullptr, nullptr, nullptr}, {"9", "B", nullptr, nullptr, nullptr},
+    {"7", "C", nullptr, nullptr, nullptr}, {"8", "D", "4", "E", "6"},
+};
+}  // namespace
+
+char gstinCheckChar(std::string_view g) {
+    if (g.size() < 14) return 0;
+    int sum = 0;
+    for (size_t i = 0; i < 14; ++i) {
+        int v = gstValue(g[i]);
+        if (v < 0) return 0;
+        int p = v * (i % 2 == 0 ? 1 : 2);
+        sum += p / 36 + p % 36;
+    }
+    return kDigits[(36 - sum % 36) % 36];
+}
+
+bool gstinChecksumOk(std::string_view g) {
+    if (g.size() != 15) return false;
+    char c = gstinCheckChar(g);
+    char last = g[14];
+    if (last >= 'a' && last <= 'z') last = char(last - 32);
+    return c != 0 && c == last;
+}
+
+bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::string* why) {
+    const std::string g = xb::alltrim(gstin);
+    std::string msg;
+    if (!VALIDGST(g, stateCode, true, &msg)) {
+        if (why) *why = msg;
+        return false;
+    }
+    if (g == "." || g == "URP") {
+        if (why) why->clear();
+        return true;
+    }
+    if (!gstinChecksumOk(g)) {
+        if (why) *why = "Invalid GSTIN check digit";
+        return false;
+    }
+    if (why) why->clear();
+    return true;
+}
+
+std::string dealerClass(int type, int location) {
+    if (type < 0 || type > 5 || location < 0 || location > 4) return {};
+    const char* c = kClasses[type][location];
+    return c ? c : "";
+}
+
+bool dealerClassPositions(std::string_view pvat, int& type, int& location) {
+    std::string p = xb::alltrim(pvat);
+    if (p.empty()) p = "0";
+    for (int t = 0; t < 6; ++t)
+        for (int l = 0; l < 5; ++l)
+            if (kClasses[t][l] && p == kClasses[t][l]) {
+                type = t;
+                location = l;
+                return true;
+            }
+    return false;
+}
+
+}  // namespace kx

@@ -1,0 +1,59 @@
+// The party master: GSTIN and dealer-class rules, the TCS/TDS check, saving a party and its entry
+// screens MCPRG1 and MCPRG1A.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// The check character of a GSTIN from its first 14 characters (0-9, A-Z, any case); 0 when a
+// character is outside that set or fewer than 14 are given.
+char gstinCheckChar(std::string_view gstin);
+// True when the 15th character of the GSTIN is its check character.
+bool gstinChecksumOk(std::string_view gstin);
+// The party's GSTIN against its state's GST code: the layout checks of VALIDGST and the check
+// character. "." (defined later) and "URP" pass. why gets the refusal text.
+bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::string* why = nullptr);
+
+// The GST dealer class PVAT of a dealer type (0 Registered, 1 Un-Registered, 2 Composition,
+// 3 E-Commerce, 4 SEZ-Dealer, 5 Others) and location (0 home state, 1 out of state; for Others
+// 0..4: ISD home, ISD out, UID home, UID out, overseas). "" when out of range.
+std::string dealerClass(int type, int location);
+// The picker positions of a stored class (blank reads as "0"); false for an unknown class.
+bool dealerClassPositions(std::string_view pvat, int& type, int& location);
+
+}  // namespace kx
+
+namespace kx {
+
+// Registers MCPRG1 and MCPRG1A under their names. Called by registerAccountProcs.
+void registerPartyProcs();
+
+// True for the group letters kept by the account master ("0", "1", "2", "G", "T", "E").
+bool restrictedGroup(std::string_view letter);
+// The refusal text of a TCS and a TDS head of a party ("" when they may stand). Reads the tax
+// accounts' GSTHEAD in master; blank and "TZ001" (and "TZ006") mean none.
+std::string tcsTdsRefusal(std::string_view tcs, std::string_view tds);
+
+// One party as the entry screens edit it.
+struct PartyEntry {
+    std::string code;  // "" for a new party
+    std::string group;
+    std::string prefix = "M/S.", name, userCode;
+    std::string addr1, addr2, addr3, phone, gstin, state, pvat = "0";
+    std::string tcs = "TZ001", tds = "TZ001";
+    double opening = 0;  // credit positive
+    bool hold = false;
+};
+// Saves the party: master row (a new one takes its code under a table lock) and its customer
+// row (created when absent). Master and customer are the tables of aliases MASTER and CUSTOMER.
+std::string saveParty(PartyEntry& p);
+
+// MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
+// edits the current account of master, "D" offers its deletion).
+void MCPRG1(std::string_view mode = "Y", std::string_view action = {});
+// MCPRG1A: the second screen (TCS and TDS heads); true when completed.
+bool MCPRG1A(PartyEntry& p);
+
+}  // namespace kx

@@ -1,0 +1,551 @@
+// The party master: the entry screens MCPRG1 and MCPRG1A and the saving of a party's account
+// row and details row.
+#include <cmath>
+
+#include "core/locking.h"
+#include "masters/accounts.h"
+#include "masters/party.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+std::string ftext(std::string_view f) {
+    Value v = xb::fieldGet(f);
+    return v.isStr() ? xb::rtrim(v.s()) : std::string();
+}
+
+std::string memText(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+
+// Selects alias and puts back the caller's area, and the alias's order and record.
+class Keep {
+public:
+    Keep() : caller_(xb::currentArea()) {}
+    bool select(std::string_view alias) {
+        int a = xb::areaOf(alias);
+        if (a == 0) return false;
+        xb::dbSelectArea(a);
+        area_ = a;
+        order_ = xb::indexOrd();
+        rec_ = xb::recNo();
+        return true;
+    }
+    ~Keep() {
+        if (area_) {
+            xb::dbSelectArea(area_);
+            xb::dbSetOrder(order_);
+            xb::dbGoTo(rec_);
+        }
+        xb::dbSelectArea(caller_);
+    }
+    Keep(const Keep&) = delete;
+    Keep& operator=(const Keep&) = delete;
+
+private:
+    int caller_, area_ = 0, order_ = 0;
+    uint32_t rec_ = 0;
+};
+
+std::string noneHead(std::string_view h) {
+    std::string s = xb::alltrim(h);
+    if (s.empty() || s == "TZ006") return "TZ001";
+    return s;
+}
+
+// GSTHEAD of a tax account ("" when not a tax account on file).
+std::string gstGroupOf(std::string_view code) {
+    Keep keep;
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0) || xb::left(code, 1) != "T") return {};
+    return ftext("GSTHEAD");
+}
+
+bool seekCode(std::string_view code) {
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+}
+
+bool customerRow(std::string_view code) {
+    xb::dbSelectArea("CUSTOMER");
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+}
+
+}  // namespace
+
+bool restrictedGroup(std::string_view letter) {
+    const std::string l = xb::upper(xb::left(letter, 1));
+    return l == "0" || l == "1" || l == "2" || l == "G" || l == "T" || l == "E";
+}
+
+std::string tcsTdsRefusal(std::string_view tcsIn, std::string_view tdsIn) {
+    const std::string tcs = noneHead(tcsIn), tds = noneHead(tdsIn);
+    if (tcs != "TZ001" && gstGroupOf(tcs) != "A") return "Select tax heads of  TCS group only";
+    if (tds != "TZ001" && gstGroupOf(tds) != "B") return "Select tax heads of  TDS group only";
+    if (tcs != "TZ001" && tds != "TZ001") return "Either TDS or  TCS should be applicable";
+    return {};
+}
+
+std::string saveParty(PartyEntry& p) {
+    const int caller = xb::currentArea();
+    xb::dbSelectArea("MASTER");
+    if (p.code.empty()) {
+        FILELOCK();
+        const std::string code = newAccountCode(p.group);
+        ADDREC();
+        xb::fieldPut("MCE", Value::str(code));
+        xb::fieldPut("GP", Value::str("A"));
+        xb::fieldPut("GP1", Value::str("B"));
+        xb::fieldPut("LEDT", Value::str(xb::dateToDtos(xb::today())));
+        xb::dbCommit();
+        UN_LOCK();
+        p.code = code;
+    } else {
+        seekCode(p.code);
+    }
+    RECLOCK();
+    const double oldOpening = xb::fieldGet("MOB").n();
+    xb::fieldPut("MNE", Value::str(xb::upper(p.name)));
+    xb::fieldPut("BSC", Value::str(p.prefix));
+    xb::fieldPut("CUCODE", Value::str(xb::upper(p.userCode)));
+    xb::fieldPut("MOB", Value::numw(p.opening, 13, 2));
+    xb::fieldPut("MCB", Value::numw(xb::fieldGet("MCB").n() + (p.opening - oldOpening), 13, 2));
+    xb::fieldPut("DIST", Value::str(p.state));
+    xb::fieldPut("PVAT", Value::str(p.pvat));
+    xb::fieldPut("HOLD", Value::str(p.hold ? "H" : " "));
+    xb::fieldPut("TCSHEAD", Value::str(noneHead(p.tcs)));
+    xb::fieldPut("TDSHEAD", Value::str(noneHead(p.tds)));
+    xb::fieldPut("SCHN", Value::num(double(static_cast<unsigned char>(p.code[0])) - 47));
+    {
+        const std::string last4 = p.code.size() >= 5 ? p.code.substr(1, 4) : std::string();
+        int n4 = 0;
+        bool digits = !last4.empty();
+        for (char c : last4) {
+            if (c < '0' || c > '9') digits = false;
+            else n4 = n4 * 10 + (c - '0');
+        }
+        int n = digits && n4 > 1000 ? n4 : digits ? n4 % 1000 : 0;
+        xb::fieldPut("ACCN", Value::num(n));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+
+    if (!customerRow(p.code)) {
+        ADDREC();
+        xb::fieldPut("CCC", Value::str(p.code));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    RECLOCK();
+    xb::fieldPut("CA1", Value::str(p.addr1));
+    xb::fieldPut("CA4", Value::str(p.addr2));
+    xb::fieldPut("CA5", Value::str(p.addr3));
+    xb::fieldPut("CPE", Value::str(p.phone));
+    xb::fieldPut("CDL", Value::str(p.gstin));
+    xb::dbCommit();
+    UN_LOCK();
+    xb::dbSelectArea(caller);
+    return p.code;
+}
+
+// --- the screens --------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kTypes[] = {"Registered", "Un-Registered", "Composition", "E-Commerce", "SEZ-Dealer", "Others"};
+
+PartyEntry partyFromRecord() {
+    PartyEntry p;
+    p.code = ftext("MCE");
+    p.name = ftext("MNE");
+    p.prefix = ftext("BSC");
+    p.userCode = ftext("CUCODE");
+    p.opening = xb::fieldGet("MOB").n();
+    p.state = ftext("DIST");
+    p.pvat = ftext("PVAT");
+    if (p.pvat.empty()) p.pvat = "0";
+    p.hold = ftext("HOLD") == "H";
+    p.tcs = noneHead(ftext("TCSHEAD"));
+    p.tds = noneHead(ftext("TDSHEAD"));
+    const uint32_t rec = xb::recNo();
+    {
+        Keep keep;
+        if (keep.select("CUSTOMER") && customerRow(p.code)) {
+            p.addr1 = ftext("CA1");
+            p.addr2 = ftext("CA4");
+            p.addr3 = ftext("CA5");
+            p.phone = ftext("CPE");
+            p.gstin = ftext("CDL");
+        }
+    }
+    xb::dbGoTo(rec);
+    return p;
+}
+
+// The state's GST code: the first 2 characters of CHB of code-book row "x" + state.
+bool stateCode(std::string_view state, std::string& gst) {
+    Keep keep;
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str("x" + std::string(state)), 0)) return false;
+    gst = xb::left(ftext("CHB"), 2);
+    return true;
+}
+
+bool groupDefined(std::string_view letter) {
+    Keep keep;
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("g" + std::string(letter)), 0);
+}
+
+// A text field; 0 taken, 1 back, 2 Esc.
+int textField(int row, const char* caption, std::string& text, int width) {
+    xb::dispOutAt(row, 3, caption);
+    GetsField f;
+    f.row = row;
+    f.col = 24;
+    Value v = Value::str(xb::padr(text, width));
+    GETS(v, f);
+    if (f.esc) return 2;
+    if (f.back) return 1;
+    text = xb::alltrim(v.s());
+    return 0;
+}
+
+enum Step { kUser, kPrefix, kName, kType, kAddr1, kAddr2, kAddr3, kGroup, kState, kPhone, kGstin, kOpening,
+            kSide, kSecond, kConfirm, kEnd };
+
+enum class Outcome { Left, Saved, Prev, Next };
+
+Outcome editParty(PartyEntry p, bool menu) {
+    const bool isNew = p.code.empty();
+    const std::string oldName = p.name, oldUser = p.userCode;
+    int type = 0, loc = 0;
+    dealerClassPositions(p.pvat, type, loc);
+    std::string side = p.opening < 0 ? "1" : "0";
+    double amount = std::fabs(p.opening);
+    BOX(2, 1, 21, 78, "R");
+    xb::dispOutAt(3, 3, "Code              : " + (isNew ? std::string("(new)") : p.code));
+    int step = kUser;
+    while (step != kEnd) {
+        if (step < kUser) return Outcome::Left;
+        int r = 0;
+        switch (step) {
+        case kUser: {
+            std::string uc = p.userCode;
+            r = textField(4, "User code         :", uc, 10);
+            if (r == 0) {
+                std::string msg = userCodeRefusal(uc, p.code, oldUser);
+                if (!msg.empty()) { BWARN(23, msg); continue; }
+                p.userCode = uc;
+            }
+            break;
+        }
+        case kPrefix: r = textField(5, "Prefix            :", p.prefix, 5); break;
+        case kName: {
+            std::string name = p.name;
+            r = textField(6, "Name              :", name, 40);
+            if (r == 0) {
+                if (name.empty()) { BWARN(23, "Invalid name"); continue; }
+                if (name != oldName) {
+                    xb::dbSetOrder(2);
+                    bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftext("MCE") != p.code;
+                    xb::dbSetOrder(1);
+                    if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y")
+                        continue;
+                }
+                p.name = name;
+            }
+            break;
+        }
+        case kType: {
+            xb::dispOutAt(7, 3, "Dealer type       :");
+            SpcCall t;
+            for (const char* o : kTypes) t.options.push_back(o);
+            t.count = 6;
+            t.row = 7;
+            t.col = 24;
+            t.choice = std::to_string(type);
+            t.help = "Pickup type of dealer,To select= " + expandMacros("&e");
+            SPC(t);
+            if (t.esc) { r = 1; break; }
+            int nt = t.choice[0] - '0';
+            SpcCall l;
+            if (nt == 5) l.options = {"ISD-HomeSt", "ISD-OutSt", "UID-HomeSt", "UID-OutSt", "Overseas"};
+            else l.options = {"HomeState", "OutState"};
+            l.count = int(l.options.size());
+            l.row = 7;
+            l.col = 40;
+            l.choice = std::to_string(nt == type && loc < l.count ? loc : 0);
+            SPC(l);
+            if (l.esc) continue;
+            type = nt;
+            loc = l.choice[0] - '0';
+            p.pvat = dealerClass(type, loc);
+            break;
+        }
+        case kAddr1: r = textField(8, "Address           :", p.addr1, 35); break;
+        case kAddr2: r = textField(9, "                  :", p.addr2, 35); break;
+        case kAddr3: r = textField(10, "                  :", p.addr3, 35); break;
+        case kGroup: {
+            if (!isNew) break;
+            std::string g = p.group;
+            r = textField(11, "Group             :", g, 1);
+            if (r == 0) {
+                const std::string bs = xb::alltrim(memText("M_BS"));
+                if (restrictedGroup(g)) { BWARN(23, "Restricted group:Select Accounts mgmt."); continue; }
+                if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
+                    BWARN(23, "Invalid Group name");
+                    continue;
+                }
+                p.group = g;
+            }
+            break;
+        }
+        case kState: {
+            std::string s = p.state, gst;
+            r = textField(12, "State             :", s, 1);
+            if (r == 0) {
+                if (!s.empty() && !stateCode(s, gst)) { BWARN(23, "Invalid state"); continue; }
+                p.state = s;
+            }
+            break;
+        }
+        case kPhone: r = textField(13, "Phone             :", p.phone, 30); break;
+        case kGstin: {
+            xb::dispOutAt(14, 3, "GSTIN             :");
+            WARN(23, "Enter Party's GSTIN No.upto 15 letters or <.> to bypass");
+            std::string g = p.gstin;
+            r = textField(14, "GSTIN             :", g, 15);
+            if (r == 0 && type != 1 && !g.empty()) {
+                std::string gst, why;
+                stateCode(p.state, gst);
+                if (!partyGstinOk(g, gst, &why)) { BWARN(23, why); continue; }
+            }
+            if (r == 0) p.gstin = g;
+            break;
+        }
+        case kOpening: {
+            xb::dispOutAt(15, 3, "Opening balance   :");
+            GetsField f;
+            f.row = 15;
+            f.col = 24;
+            f.mode = "'9999999999.99'";
+            Value v = Value::numw(amount, 13, 2);
+            GETS(v, f);
+            r = f.esc ? 2 : f.back ? 1 : 0;
+            if (r == 0) {
+                if (v.n() < 0) { BWARN(23, "Opening balance can't be negative"); continue; }
+                amount = v.n();
+            }
+            break;
+        }
+        case kSide: {
+            SpcCall c;
+            c.options = {"Credit", "Debit ", "Others    "};
+            c.count = 3;
+            c.row = 15;
+            c.col = 40;
+            c.choice = side;
+            SPC(c);
+            if (c.esc) { r = 1; break; }
+            side = c.choice;
+            break;
+        }
+        case kSecond:
+            if (!MCPRG1A(p)) r = 1;
+            break;
+        case kConfirm: {
+            p.opening = side == "1" ? -amount : amount;
+            std::string q = "Confirm Informations<Y>  <H>=to exclude for billing";
+            if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
+            std::string ans = xb::upper(BWARN(23, q));
+            if (ans == "\x1B") return Outcome::Left;
+            if (menu && !isNew && ans == "U") return Outcome::Prev;
+            if (menu && !isNew && ans == "D") return Outcome::Next;
+            if (ans == "H") p.hold = true;
+            else if (ans != "Y") { step = kSide; continue; }
+            saveParty(p);
+            return Outcome::Saved;
+        }
+        default: break;
+        }
+        if (r == 2) return Outcome::Left;
+        if (r == 1) {
+            --step;
+            if (step == kGroup && !isNew) --step;
+            continue;
+        }
+        ++step;
+    }
+    return Outcome::Left;
+}
+
+void deleteParty() {
+    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    std::string msg = accountDeleteRefusal();
+    if (!msg.empty()) {
+        BWARN(23, msg);
+        return;
+    }
+    const std::string code = ftext("MCE");
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    UN_LOCK();
+    {
+        Keep keep;
+        if (keep.select("CUSTOMER") && customerRow(code)) {
+            RECLOCK();
+            xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+    BWARN(23, "Account code successfully deleted");
+}
+
+// The search field: true with a party to edit (blank code for a new one).
+bool searchParty(PartyEntry& p, bool& leave) {
+    xb::dispOutAt(1, 3, "Search            :");
+    GetsField f;
+    f.row = 1;
+    f.col = 24;
+    WARN(23, "Search alphabets for new/modify dealers");
+    Value v = Value::str(std::string(10, ' '));
+    GETS(v, f);
+    if (f.esc || f.back) { leave = true; return false; }
+    const std::string s = xb::alltrim(v.s());
+    p = PartyEntry{};
+    if (s.empty()) return true;
+    bool hit = seekCode(s);
+    if (!hit && s.size() == 5 && s.find_first_of("0123456789") != std::string::npos) {
+        if (xb::upper(BWARN(23, "code " + s + " does not exist,press  <Y> to creat new")) != "Y") return false;
+        p.group = s.substr(0, 1);
+        return true;
+    }
+    if (!hit) {
+        xb::dbSetOrder(2);
+        hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftext("MNE"), s.size()) == s;
+        xb::dbSetOrder(1);
+    }
+    if (!hit) { BWARN(23, "Such cusomer/vendor/distributor does not exist"); return false; }
+    if (restrictedGroup(ftext("MCE"))) {
+        BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
+        return false;
+    }
+    p = partyFromRecord();
+    return true;
+}
+
+}  // namespace
+
+bool MCPRG1A(PartyEntry& p) {
+    const std::string saved = xb::saveScreen(16, 1, 20, 78);
+    int step = 0;
+    std::string tcs = p.tcs, tds = p.tds;
+    bool done = false;
+    while (step >= 0 && !done) {
+        int r;
+        if (step == 0) {
+            r = textField(17, "TCS head          :", tcs, 5);
+            if (r == 0) {
+                tcs = noneHead(tcs);
+                std::string msg = tcsTdsRefusal(tcs, "TZ001");
+                if (!msg.empty()) { BWARN(23, msg); continue; }
+            }
+        } else {
+            r = textField(18, "TDS head          :", tds, 5);
+            if (r == 0) {
+                tds = noneHead(tds);
+                std::string msg = tcsTdsRefusal(tcs, tds);
+                if (!msg.empty()) { BWARN(23, msg); continue; }
+                done = true;
+            }
+        }
+        if (r == 2) break;
+        step += r == 1 ? -1 : 1;
+    }
+    xb::restScreen(16, 1, 20, 78, saved);
+    if (!done) return false;
+    p.tcs = tcs;
+    p.tds = tds;
+    return true;
+}
+
+void MCPRG1(std::string_view mode, std::string_view action) {
+    const bool menu = xb::upper(mode) == "Y";
+    const std::string act = xb::upper(action);
+    Keep keep;
+    if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
+        BWARN(23, "Party tables are not open");
+        return;
+    }
+    const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    if (!menu && (act == "2" || act == "D" || act == "E")) {
+        if (!xb::eof() && !xb::deleted()) {
+            if (restrictedGroup(ftext("MCE"))) {
+                BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
+            } else if (act == "D") {
+                xb::dbSetOrder(1);
+                deleteParty();
+            } else {
+                xb::dbSetOrder(1);
+                editParty(partyFromRecord(), false);
+            }
+        }
+    } else {
+        for (;;) {
+            PartyEntry p;
+            bool leave = false;
+            xb::dbSelectArea("MASTER");
+            xb::dbSetOrder(1);
+            if (!searchParty(p, leave)) {
+                if (leave) break;
+                continue;
+            }
+            Outcome o = editParty(p, menu);
+            // <U>/<D>: the neighbouring party in name order (accounts of restricted groups passed
+            // over), until one is saved or left.
+            while (o == Outcome::Prev || o == Outcome::Next) {
+                seekCode(p.code);
+                xb::dbSetOrder(2);
+                do xb::dbSkip(o == Outcome::Prev ? -1 : 1);
+                while (!xb::bof() && !xb::eof() && restrictedGroup(ftext("MCE")));
+                if (!xb::bof() && !xb::eof()) p = partyFromRecord();
+                xb::dbSetOrder(1);
+                seekCode(p.code);
+                o = editParty(p, menu);
+            }
+            if (!menu) break;
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+}
+
+namespace {
+std::string argText(xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+Value pMCPRG1(xb::Args& a) {
+    MCPRG1(a.has(0) ? argText(a, 0) : "Y", argText(a, 1));
+    return Value();
+}
+}  // namespace
+
+void registerPartyProcs() { xb::registerProc("MCPRG1", pMCPRG1); }
+
+}  // namespace kx
