@@ -1,6 +1,7 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
+#include "masters/owntables.h"
 #include "masters/party.h"
 
 #include <cmath>
@@ -550,6 +551,8 @@ bool search(AccountEntry& a, bool& leave) {
 void MAPRG1(std::string_view mode, std::string_view action) {
     const bool menu = xb::upper(mode) == "Y";
     const std::string act = xb::upper(action);
+    OwnTables own;
+    if (menu) openAccountTables(own);
     AreaKeep keep;
     if (!keep.select("MASTER")) {
         BWARN(23, "Account master is not open");

@@ -1,6 +1,7 @@
 // The item master: the item screen (AIPRG1), the code proposal (LASTITEM) and the long
 // description store (DNARA).
 #include "masters/items.h"
+#include "masters/owntables.h"
 
 #include <fmt/format.h>
 
@@ -387,6 +388,8 @@ bool editItem(std::string code, uint32_t rec) {
 }  // namespace
 
 void AIPRG1(const std::string& mode, const std::string& action) {
+    OwnTables own;
+    if (mode.empty() || xb::upper(mode) == "Y") openItemTables(own);
     AreaKeeper area;
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {

@@ -4,6 +4,7 @@
 
 #include "core/locking.h"
 #include "masters/accounts.h"
+#include "masters/owntables.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -491,6 +492,8 @@ bool MCPRG1A(PartyEntry& p) {
 void MCPRG1(std::string_view mode, std::string_view action) {
     const bool menu = xb::upper(mode) == "Y";
     const std::string act = xb::upper(action);
+    OwnTables own;
+    if (menu) openAccountTables(own);
     Keep keep;
     if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
         BWARN(23, "Party tables are not open");
