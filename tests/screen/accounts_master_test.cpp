@@ -422,3 +422,23 @@ TEST(PartyClass, TypeAndLocationRoundTrip) {
 }
 
 }  // namespace
+
+// From the menu the masters open the tables they need from the firm folder and close them again.
+TEST_F(AccountsTest, MenuModeOpensItsOwnTablesAndClosesThem) {
+    account("H0001", "RAM");
+    for (const char* alias : {"MASTER", "CUSTOMER", "CASH2"}) {
+        xb::dbSelectArea(alias);
+        xb::dbCloseArea();
+    }
+    xb::assignMemvar("XDI", Value::str("C:"));
+    h.run("H0001{Esc}{Esc}", [] { kx::MAPRG1("Y"); });
+    EXPECT_FALSE(shown("Account master is not open"));
+    EXPECT_EQ(xb::areaOf("MASTER"), 0);
+    EXPECT_EQ(xb::areaOf("CASH2"), 0);
+    h.run("{Esc}", [] { kx::MCPRG1("Y"); });
+    EXPECT_FALSE(shown("Party tables are not open"));
+    EXPECT_EQ(xb::areaOf("CUSTOMER"), 0);
+    // Called from a look-up, nothing is opened for it.
+    h.run("{Esc}", [] { kx::MAPRG1("N", "2"); });
+    EXPECT_TRUE(shown("Account master is not open"));
+}
