@@ -1,4 +1,5 @@
 // Firm opening: MOPRG1 and its steps.
+#include "core/formulas_areas.h"
 #include "core/firm.h"
 
 #include <fcntl.h>
@@ -43,11 +44,6 @@ constexpr int kSysmainArea = 36;
 constexpr int kSysfirmArea = 9;  // "i"
 constexpr const char* kMachineFolder = "C:\\cntr_dir";
 constexpr const char* kPrinterTable = "C:\\cntr_dir\\cntr_qzt.dat";
-
-struct AreaKeeper {
-    int area = xb::currentArea();
-    ~AreaKeeper() { xb::dbSelectArea(area); }
-};
 
 void stage(int n) { message(23, "Stage:-" + std::to_string(n)); }
 
@@ -148,7 +144,7 @@ bool askProceedWithoutPdf() {
 // --- printer table ------------------------------------------------------------------------------
 
 void CNTR_CHK() {
-    AreaKeeper keep;
+    areas::Keep keep;
     const std::string tpl = firm::czdi() + "\\cntr_dir.dat";
     auto templateLayout = [&](std::vector<xb::FieldDef>& layout) {
         if (!firm::openTable(0, tpl, "cntr_tpl")) {
@@ -233,7 +229,7 @@ void CNTR_CHK() {
 }
 
 bool readPrinterTable() {
-    AreaKeeper keep;
+    areas::Keep keep;
     if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return false;
     xb::dbGoTop();
     const std::string codes = xb::alltrim(ftext("PRNCODES"));
@@ -359,7 +355,7 @@ CodeBookLists ASCHEDULE() {
 }
 
 void goodsHeads() {
-    AreaKeeper keep;
+    areas::Keep keep;
     std::vector<std::string> types, sales, purch;
     const std::string x = firm::xdi();
     if (firm::openTable(0, x + "\\master", "master_g", {x + "\\mce"})) {
@@ -428,7 +424,7 @@ void buildYearChains() {
 // --- data dictionary and data checks --------------------------------------------------------
 
 std::string GETFILES(std::string_view flag) {
-    AreaKeeper keep;
+    areas::Keep keep;
     const std::string dict = firm::zdi() + "\\sys5" + xb::lower(xb::alltrim(vtext("MVL")));
     if (!firm::openTable(0, dict, "sys5_g")) return "";
     std::vector<std::string> names;
@@ -450,7 +446,7 @@ std::string GETFILES(std::string_view flag) {
 void DCHECK() {
     const std::string x = firm::xdi();
     {
-        AreaKeeper keep;
+        areas::Keep keep;
         bool old = false;
         if (firm::openTable(0, x + "\\area", "area_chk")) {
             old = xb::fieldPos("HDFLAG") == 0;
@@ -468,7 +464,7 @@ void DCHECK() {
         const char* field;
     };
     for (const Check& c : {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
-        AreaKeeper keep;
+        areas::Keep keep;
         if (!firm::openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
         xb::dbGoBottom();
         const bool damaged = !xb::eof() && !last.empty() && xb::alltrim(ftext(c.field)) > last;
@@ -667,7 +663,7 @@ void MOPRG1(std::string_view arg) {
     stage(11);
     const std::string y = firm::ydi();
     {
-        AreaKeeper keep;
+        areas::Keep keep;
         if (xb::fileExists(y + "\\cvftemp.dbf") && firm::openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
             xb::dbZap();
             xb::dbCreateIndex(y + "\\cvftemp", "FNO+FVN+FNO0");
@@ -676,7 +672,7 @@ void MOPRG1(std::string_view arg) {
     }
     // 20. pathfile of the work folder.
     if (!xb::fileExists(y + "\\pathfile.dbf")) {
-        AreaKeeper keep;
+        areas::Keep keep;
         if (firm::openTable(0, x + "\\customer", "customer_p")) {
             std::vector<xb::FieldDef> fields;
             for (const auto& f : xb::dbStruct())

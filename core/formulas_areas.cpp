@@ -37,6 +37,13 @@ int Keep::keep(int area) {
 
 int Keep::keepAlias(std::string_view alias) { return keep(xb::areaOf(alias)); }
 
+bool Keep::select(std::string_view alias) {
+    const int a = keepAlias(alias);
+    if (a == 0) return false;
+    xb::dbSelectArea(a);
+    return xb::used();
+}
+
 bool select(std::string_view alias) {
     int a = xb::areaOf(alias);
     if (a <= 0) return false;

@@ -23,6 +23,8 @@ public:
     int keep(int area);
     // The same by alias; 0 when no area holds it.
     int keepAlias(std::string_view alias);
+    // Remembers the area that holds alias and selects it; false (nothing selected) when none does.
+    bool select(std::string_view alias);
 
 private:
     struct Saved {

@@ -1,5 +1,6 @@
 // The LAN in-use register: the node's work folder, the "u0" lists of nodes and firms in use, and
 // the claims on single values kept in chkopen.
+#include "core/formulas_areas.h"
 #include "core/inuse.h"
 
 #include <cctype>
@@ -24,12 +25,6 @@ std::string folderName(std::string_view path) {
     size_t at = p.find_last_of("\\/:");
     return at == std::string::npos ? p : p.substr(at + 1);
 }
-
-// Restores the caller's work area on leaving.
-struct AreaKeeper {
-    int area = xb::currentArea();
-    ~AreaKeeper() { xb::dbSelectArea(area); }
-};
 
 int fieldWidth(std::string_view field) {
     int pos = xb::fieldPos(field);
@@ -111,7 +106,7 @@ bool registerInUse() {
 }
 
 void releaseInUse() {
-    AreaKeeper keep;
+    areas::Keep keep;
     if (!firm::openSysmain(0)) return;
     if (xb::dbSeek(xb::Value::str("u0"), 0)) {
         RECLOCK();
@@ -153,7 +148,7 @@ bool openWork(const std::string& y, const std::string& table) {
 
 void NODE0() {
     if (!firm::onLan()) return;
-    AreaKeeper keep;
+    areas::Keep keep;
     const std::string y = firm::ydi(), z = firm::zdi();
     if (y.empty()) return;
     if (!xb::makeDir(y)) firm::fileError(xb::EG_CREATE, "MD", y);
@@ -232,7 +227,7 @@ bool openClaims() {
 
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
     if (!firm::onLan()) return "";
-    AreaKeeper keep;
+    areas::Keep keep;
     if (!openClaims()) return "";
     const std::string firmKey = xb::padr(xb::alltrim(vtext("XVN")), 2);
     const std::string kindKey = xb::padr(kind, 1);

@@ -1,4 +1,5 @@
 // Users, log-in and rights.
+#include "core/formulas_areas.h"
 #include "core/login.h"
 
 #include "core/conv.h"
@@ -28,11 +29,6 @@ constexpr int kAreaArea = 18;
 constexpr int kPasswordWidth = 10;
 
 bool g_trusted = false;
-
-struct AreaKeeper {
-    int area = xb::currentArea();
-    ~AreaKeeper() { xb::dbSelectArea(area); }
-};
 
 // The user's code as one character ("" when blank).
 std::string codeOf(std::string_view userCode) {
@@ -141,7 +137,7 @@ void setHandOverTrusted(bool trusted) { g_trusted = trusted; }
 bool handOverTrusted() { return g_trusted; }
 
 std::string userName(std::string_view userCode) {
-    AreaKeeper keep;
+    areas::Keep keep;
     xb::dbSelectArea(kSysmainArea);
     const bool opened = !xb::used();
     if (opened && !firm::openSysmain(kSysmainArea)) return {};
@@ -153,7 +149,7 @@ std::string userName(std::string_view userCode) {
 }
 
 void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
-    AreaKeeper keep;
+    areas::Keep keep;
     ok = false;
     const bool handOver = !xb::alltrim(vtext("C_LINE")).empty() && g_trusted;
     const std::string saved = xb::saveScreen();
@@ -279,7 +275,7 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
 }
 
 void PASS2B(std::string_view userCode, std::string_view firmLetter) {
-    AreaKeeper keep;
+    areas::Keep keep;
     const std::string code = codeOf(userCode);
     if (code == "0") {
         vsetText("TRIGHT", "0");
@@ -329,7 +325,7 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
                                        "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_CHG", "Z_PROF", "Z_COST",
                                        "Z_DIS", "Z_PAID", "Z_ALLOW", "Q_ALLOW"};
     static const char* const kFilters[] = {"SAL_F", "PUR_F", "VOU_F", "STK_F", "COL_F", "ORD_F", "HIDE_F"};
-    AreaKeeper keep;
+    areas::Keep keep;
     const std::string code = codeOf(userCode);
     const bool admin = code == "0";
     const std::string tright = xb::alltrim(vtext("TRIGHT"));

@@ -1,6 +1,7 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
+#include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 
@@ -37,42 +38,9 @@ std::string memText(const char* name) {
 
 bool isSpecial(std::string_view code) { return code == "ACASH" || code == "EZ100"; }
 
-// Keeps the selected area, and of one other area its order, record and filter, and puts them
-// back when it goes.
-class AreaKeep {
-public:
-    AreaKeep() : caller_(xb::currentArea()) {}
-    bool select(std::string_view alias) {
-        int a = xb::areaOf(alias);
-        if (a == 0) return false;
-        xb::dbSelectArea(a);
-        area_ = a;
-        order_ = xb::indexOrd();
-        rec_ = xb::recNo();
-        filter_ = xb::dbFilter();
-        return true;
-    }
-    ~AreaKeep() {
-        if (area_ != 0) {
-            xb::dbSelectArea(area_);
-            if (xb::dbFilter() != filter_) xb::dbSetFilter(filter_);
-            xb::dbSetOrder(order_);
-            xb::dbGoTo(rec_);
-        }
-        xb::dbSelectArea(caller_);
-    }
-    AreaKeep(const AreaKeep&) = delete;
-    AreaKeep& operator=(const AreaKeep&) = delete;
-
-private:
-    int caller_, area_ = 0, order_ = 0;
-    uint32_t rec_ = 0;
-    std::string filter_;
-};
-
 // The group kind CH1 of code-book row "g" + letter; false when the group is not defined.
 bool groupKind(std::string_view letter, std::string& kind) {
-    AreaKeep keep;
+    areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str("g" + std::string(letter)), 0)) return false;
@@ -128,7 +96,7 @@ std::string LASTCODE(std::string_view letter) {
 
 bool ACCFIND(std::string_view prefix, std::string& code, const Value& value, std::string_view field,
              std::string_view filter, std::string_view table, std::string_view keyField) {
-    AreaKeep keep;
+    areas::Keep keep;
     if (!keep.select(table)) return false;
     const uint32_t self = xb::recNo();
     const bool selfLive = !xb::eof();
@@ -168,7 +136,7 @@ std::string accountDeleteRefusal() {
     const std::string code = ftext("MCE");
     const double opening = fnum("MOB");
     {
-        AreaKeep keep;
+        areas::Keep keep;
         if (keep.select("CASH2")) {
             xb::dbSetOrder(1);
             const std::string key = "0" + xb::padr(code, 5);
@@ -553,7 +521,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
     const std::string act = xb::upper(action);
     OwnTables own;
     if (menu) openAccountTables(own);
-    AreaKeep keep;
+    areas::Keep keep;
     if (!keep.select("MASTER")) {
         BWARN(23, "Account master is not open");
         return;

@@ -1,6 +1,7 @@
 // The item master: the item screen (AIPRG1), the code proposal (LASTITEM) and the long
 // description store (DNARA).
 #include "masters/items.h"
+#include "core/formulas_areas.h"
 #include "masters/owntables.h"
 
 #include <fmt/format.h>
@@ -24,18 +25,6 @@ namespace kx {
 namespace {
 
 using xb::Value;
-
-// Keeps the caller's work area, and the record and order of product, as they were.
-class AreaKeeper {
-public:
-    AreaKeeper() : area_(xb::currentArea()) {}
-    ~AreaKeeper() { xb::dbSelectArea(area_); }
-    AreaKeeper(const AreaKeeper&) = delete;
-    AreaKeeper& operator=(const AreaKeeper&) = delete;
-
-private:
-    int area_;
-};
 
 class PositionKeeper {
 public:
@@ -86,7 +75,7 @@ bool findOther(const char* field, const std::string& value, uint32_t skip, std::
 // --- LASTITEM -------------------------------------------------------------------------------------
 
 std::string LASTITEM() {
-    AreaKeeper area;
+    areas::Keep area;
     if (!selectIfOpen("product")) return "00001";
     PositionKeeper keep;
     xb::dbSetOrder(1);
@@ -108,7 +97,7 @@ std::string LASTITEM() {
 // --- DNARA ----------------------------------------------------------------------------------------
 
 void DNARA(const std::string& item, std::string& text, const std::string& mode) {
-    AreaKeeper area;
+    areas::Keep area;
     if (!selectIfOpen("prodn")) return;
     xb::dbSetOrder(1);
     const std::string code = xb::padr(item, 5);
@@ -210,7 +199,7 @@ Value blankOf(const char* field) {
 bool codeKnown(const char* alias, const std::string& code, char kind) {
     if (xb::rtrim(code).empty()) return true;
     if (kind && code[0] != kind) return false;
-    AreaKeeper area;
+    areas::Keep area;
     if (!selectIfOpen(alias)) return false;
     PositionKeeper keep;
     xb::dbSetOrder(1);
@@ -259,7 +248,7 @@ bool deleteItem() {
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return false;
     bool handled = false;
     {
-        AreaKeeper area;
+        areas::Keep area;
         // Month totals of quantity or amount.
         if (selectIfOpen("stock2")) {
             PositionKeeper keep;
@@ -390,7 +379,7 @@ bool editItem(std::string code, uint32_t rec) {
 void AIPRG1(const std::string& mode, const std::string& action) {
     OwnTables own;
     if (mode.empty() || xb::upper(mode) == "Y") openItemTables(own);
-    AreaKeeper area;
+    areas::Keep area;
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
         if (xb::eof()) return;

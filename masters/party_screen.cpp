@@ -4,6 +4,7 @@
 
 #include "core/locking.h"
 #include "masters/accounts.h"
+#include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
@@ -31,35 +32,6 @@ std::string memText(const char* name) {
     return v && v->isStr() ? v->s() : std::string();
 }
 
-// Selects alias and puts back the caller's area, and the alias's order and record.
-class Keep {
-public:
-    Keep() : caller_(xb::currentArea()) {}
-    bool select(std::string_view alias) {
-        int a = xb::areaOf(alias);
-        if (a == 0) return false;
-        xb::dbSelectArea(a);
-        area_ = a;
-        order_ = xb::indexOrd();
-        rec_ = xb::recNo();
-        return true;
-    }
-    ~Keep() {
-        if (area_) {
-            xb::dbSelectArea(area_);
-            xb::dbSetOrder(order_);
-            xb::dbGoTo(rec_);
-        }
-        xb::dbSelectArea(caller_);
-    }
-    Keep(const Keep&) = delete;
-    Keep& operator=(const Keep&) = delete;
-
-private:
-    int caller_, area_ = 0, order_ = 0;
-    uint32_t rec_ = 0;
-};
-
 std::string noneHead(std::string_view h) {
     std::string s = xb::alltrim(h);
     if (s.empty() || s == "TZ006") return "TZ001";
@@ -68,7 +40,7 @@ std::string noneHead(std::string_view h) {
 
 // GSTHEAD of a tax account ("" when not a tax account on file).
 std::string gstGroupOf(std::string_view code) {
-    Keep keep;
+    areas::Keep keep;
     if (!keep.select("MASTER")) return {};
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0) || xb::left(code, 1) != "T") return {};
@@ -184,7 +156,7 @@ PartyEntry partyFromRecord() {
     p.tds = noneHead(ftext("TDSHEAD"));
     const uint32_t rec = xb::recNo();
     {
-        Keep keep;
+        areas::Keep keep;
         if (keep.select("CUSTOMER") && customerRow(p.code)) {
             p.addr1 = ftext("CA1");
             p.addr2 = ftext("CA4");
@@ -199,7 +171,7 @@ PartyEntry partyFromRecord() {
 
 // The state's GST code: the first 2 characters of CHB of code-book row "x" + state.
 bool stateCode(std::string_view state, std::string& gst) {
-    Keep keep;
+    areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str("x" + std::string(state)), 0)) return false;
@@ -208,7 +180,7 @@ bool stateCode(std::string_view state, std::string& gst) {
 }
 
 bool groupDefined(std::string_view letter) {
-    Keep keep;
+    areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
     xb::dbSetOrder(1);
     return xb::dbSeek(Value::str("g" + std::string(letter)), 0);
@@ -410,7 +382,7 @@ void deleteParty() {
     xb::dbCommit();
     UN_LOCK();
     {
-        Keep keep;
+        areas::Keep keep;
         if (keep.select("CUSTOMER") && customerRow(code)) {
             RECLOCK();
             xb::dbDelete();
@@ -494,7 +466,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
     const std::string act = xb::upper(action);
     OwnTables own;
     if (menu) openAccountTables(own);
-    Keep keep;
+    areas::Keep keep;
     if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
         BWARN(23, "Party tables are not open");
         return;

@@ -127,6 +127,7 @@ public:
     void computeSizes();
 
     // Shared access: read lock and version check around each operation.
+    void beginAccess(bool write);
     void beginRead();
     void endRead();
     void beginWrite();

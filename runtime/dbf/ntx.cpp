@@ -212,10 +212,12 @@ void Ntx::flush() {
     }
 }
 
-void Ntx::beginRead() {
+// Takes the index lock of a shared index (shared to read, exclusive to write) and drops the
+// cached pages when another process changed the index since.
+void Ntx::beginAccess(bool write) {
     trimCache();
     if (!shared) return;
-    file.lock(kLockBase, 1, false, true);
+    file.lock(kLockBase, 1, write, true);
     locked_ = true;
     uint8_t h[12];
     if (file.readHead(h, 12, 0) < 12) corrupt(hostPath, "short index file");
@@ -230,30 +232,15 @@ void Ntx::beginRead() {
         fileEnd = file.size();
     }
 }
+
+void Ntx::beginRead() { beginAccess(false); }
 
 void Ntx::endRead() {
     if (shared && locked_) file.unlock(kLockBase, 1);
     locked_ = false;
 }
 
-void Ntx::beginWrite() {
-    trimCache();
-    if (!shared) return;
-    file.lock(kLockBase, 1, true, true);
-    locked_ = true;
-    uint8_t h[12];
-    if (file.readHead(h, 12, 0) < 12) corrupt(hostPath, "short index file");
-    if (rd16(h + 2) != version || rd32(h + 4) != root || rd32(h + 8) != nextFree) {
-        version = rd16(h + 2);
-        root = rd32(h + 4);
-        nextFree = rd32(h + 8);
-        dirty_.clear();
-        cache_.clear();
-        cached_ = 0;
-        ++modCount;
-        fileEnd = file.size();
-    }
-}
+void Ntx::beginWrite() { beginAccess(true); }
 
 void Ntx::endWrite() {
     if (!shared) return;
