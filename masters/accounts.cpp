@@ -183,35 +183,66 @@ std::string newAccountCode(std::string_view letter) {
     return code;
 }
 
-std::string saveAccount(AccountEntry& a) {
+const std::vector<std::string>& accountFields() {
+    static const std::vector<std::string> f = {"MNE", "CUCODE", "MOB", "GP1", "TAXSYSTEM", "MTR", "BREIF", "MCE1"};
+    return f;
+}
+
+namespace {
+
+// The values the save writes, in the order of accountFields().
+FieldValues accountValues(const AccountEntry& a) {
+    return {{"MNE", Value::str(xb::upper(a.name))},   {"CUCODE", Value::str(xb::upper(a.userCode))},
+            {"MOB", Value::numw(a.opening, 13, 2)},   {"GP1", Value::str(a.type)},
+            {"TAXSYSTEM", Value::str(a.taxSystem)},   {"MTR", Value::numw(a.rate, 12, 4)},
+            {"BREIF", Value::str(a.brief)},           {"MCE1", Value::numw(a.serial, 5, 0)}};
+}
+
+SaveResult tell(std::string* why, std::string_view msg, SaveResult r) {
+    if (why) *why = msg;
+    return r;
+}
+
+}  // namespace
+
+SaveResult saveAccount(AccountEntry& a, std::string* why) {
+    FieldValues values = accountValues(a);
     if (a.code.empty()) {
+        values.emplace_back("MCB", Value::numw(a.opening, 13, 2));
+        const std::string msg = fitRefusal(values);
+        if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
         FILELOCK();
-        std::string code = newAccountCode(a.group);
+        const std::string code = newAccountCode(a.group);
         ADDREC();
-        xb::fieldPut("MCE", Value::str(code));
-        xb::fieldPut("GP", Value::str(a.gp));
-        xb::fieldPut("LEDT", Value::str(xb::dateToDtos(xb::today())));
-        a.code = code;
+        putFields({{"MCE", Value::str(code)}, {"GP", Value::str(a.gp)}, {"LEDT", Value::str(xb::dateToDtos(xb::today()))}});
+        putFields(values);
         xb::dbCommit();
         UN_LOCK();
-    } else {
-        codeExists(a.code);
+        a.code = code;
+        a.seen = readFields(accountFields());
+        return SaveResult::Saved;
     }
-    RECLOCK();
-    const double oldOpening = fnum("MOB");
-    xb::fieldPut("MNE", Value::str(xb::upper(a.name)));
-    xb::fieldPut("CUCODE", Value::str(xb::upper(a.userCode)));
-    xb::fieldPut("MOB", Value::numw(a.opening, 13, 2));
-    xb::fieldPut("MCB", Value::numw(fnum("MCB") + (a.opening - oldOpening), 13, 2));
-    // The fields the screen asks only for some groups are written where the table has them.
-    if (xb::fieldPos("GP1") > 0) xb::fieldPut("GP1", Value::str(a.type));
-    if (xb::fieldPos("TAXSYSTEM") > 0) xb::fieldPut("TAXSYSTEM", Value::str(a.taxSystem));
-    if (xb::fieldPos("MTR") > 0) xb::fieldPut("MTR", Value::numw(a.rate, 12, 4));
-    if (xb::fieldPos("BREIF") > 0) xb::fieldPut("BREIF", Value::str(a.brief));
-    if (xb::fieldPos("MCE1") > 0) xb::fieldPut("MCE1", Value::numw(a.serial, 5, 0));
+    std::string msg = fitRefusal(values);
+    if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
+    if (!codeExists(a.code)) return tell(why, kChangedElsewhere, SaveResult::Changed);
+    RECLOCK();  // reads the record again as it now stands
+    if (!a.seen.empty() && changedSince(a.seen)) {
+        UN_LOCK();
+        return tell(why, kChangedElsewhere, SaveResult::Changed);
+    }
+    // The running balance as it now stands (bills of other nodes move it) moves by the change of
+    // the opening balance.
+    values.emplace_back("MCB", Value::numw(fnum("MCB") + (a.opening - fnum("MOB")), 13, 2));
+    msg = fitRefusal(values);
+    if (!msg.empty()) {
+        UN_LOCK();
+        return tell(why, msg, SaveResult::Refused);
+    }
+    putFields(values);
     xb::dbCommit();
     UN_LOCK();
-    return a.code;
+    a.seen = readFields(accountFields());
+    return SaveResult::Saved;
 }
 
 // --- the entry screen ---------------------------------------------------------------------------
@@ -255,7 +286,7 @@ std::string serialRefusal(std::string_view self, int serial, std::string_view ta
     return hit ? other + " has the same entry" : std::string();
 }
 
-enum class Outcome { Left, Saved, Prev, Next };
+enum class Outcome { Left, Saved, Prev, Next, Reload };
 
 // Runs the field chain over a: saved, left, or (menu mode) a move to the neighbouring account.
 Outcome editAccount(AccountEntry a, bool menu) {
@@ -442,7 +473,17 @@ Outcome editAccount(AccountEntry a, bool menu) {
             if (menu && !isNew && ans == "U") return Outcome::Prev;
             if (menu && !isNew && ans == "D") return Outcome::Next;
             if (ans != "Y") { step = noOpening() ? kUser : kSide; continue; }
-            saveAccount(a);
+            std::string why;
+            const SaveResult r = saveAccount(a, &why);
+            if (r == SaveResult::Changed) {
+                BWARN(23, why);
+                return Outcome::Reload;
+            }
+            if (r == SaveResult::Refused) {
+                BWARN(23, why);
+                step = kName;
+                continue;
+            }
             return Outcome::Saved;
         }
         default: break;
@@ -453,7 +494,9 @@ Outcome editAccount(AccountEntry a, bool menu) {
     return Outcome::Left;
 }
 
-AccountEntry fromRecord() {
+}  // namespace
+
+AccountEntry accountFromRecord() {
     AccountEntry a;
     a.code = ftext("MCE");
     a.name = ftext("MNE");
@@ -466,7 +509,27 @@ AccountEntry fromRecord() {
     a.rate = fnum("MTR");
     a.brief = ftext("BREIF");
     a.serial = int(fnum("MCE1"));
+    a.seen = readFields(accountFields());
     return a;
+}
+
+namespace {
+
+AccountEntry fromRecord() { return accountFromRecord(); }
+
+// The entry screen over a, shown again from the stored record each time another node changed it
+// meanwhile.
+Outcome editStored(AccountEntry a, bool menu) {
+    for (;;) {
+        const Outcome o = editAccount(a, menu);
+        if (o != Outcome::Reload) return o;
+        xb::dbSelectArea("MASTER");
+        if (!codeExists(a.code) || xb::deleted()) {
+            BWARN(23, "Such head does not exist");
+            return Outcome::Left;
+        }
+        a = fromRecord();
+    }
 }
 
 void deleteAccount() {
@@ -531,7 +594,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
         if (!xb::eof() && !xb::deleted()) {
             xb::dbSetOrder(1);
             if (act == "D") deleteAccount();
-            else editAccount(fromRecord(), false);
+            else editStored(fromRecord(), false);
         }
     } else {
         for (;;) {
@@ -542,7 +605,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
                 if (leave) break;
                 continue;
             }
-            Outcome o = editAccount(a, menu);
+            Outcome o = editStored(a, menu);
             // <U>/<D>: the neighbouring account in name order, until one is saved or left.
             while (o == Outcome::Prev || o == Outcome::Next) {
                 codeExists(a.code);
@@ -555,7 +618,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
                 }
                 xb::dbSetOrder(1);
                 codeExists(a.code);
-                o = editAccount(a, menu);
+                o = editStored(a, menu);
             }
             if (!menu) break;
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "masters/recordsave.h"
 #include "runtime/value/value.h"
 
 namespace kx {
@@ -50,12 +51,22 @@ struct AccountEntry {
     double rate = 0;         // MTR
     std::string brief;       // BREIF
     int serial = 0;          // MCE1 (tax accounts)
+    FieldValues seen;        // the stored fields as the screen read them (empty for a new account)
 };
+// The fields of master the account screen reads and writes.
+const std::vector<std::string>& accountFields();
+// The account of the current master record, with what was seen.
+AccountEntry accountFromRecord();
 // The code a new account of the group takes: LASTCODE, counted on while the code exists. Call
 // with master selected and locked.
 std::string newAccountCode(std::string_view letter);
-// Saves the account: a new one takes its code under a table lock and is appended; the running
-// balance moves with a changed opening balance. Returns the code written.
-std::string saveAccount(AccountEntry& a);
+// How a save ended: written whole, refused before any write (why says which value), or not
+// written because another node changed or removed the account since the screen read it.
+enum class SaveResult { Saved, Refused, Changed };
+// Saves the account: every value is checked against its field first; a new one takes its code
+// under a table lock and is appended whole; a changed one is read again under its record lock,
+// refused when a field it shows was changed elsewhere, and its running balance moves by the
+// difference of the opening balance from the balance as it now stands.
+SaveResult saveAccount(AccountEntry& a, std::string* why = nullptr);
 
 }  // namespace kx

@@ -3,6 +3,7 @@
 #include "masters/items.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
+#include "masters/recordsave.h"
 
 #include <fmt/format.h>
 
@@ -307,21 +308,69 @@ void drawScreen(const std::string& code, const Values& v) {
     }
 }
 
+// The values of the item's questions in the current product record.
+Values storedValues() {
+    Values v;
+    for (const Question& q : questions()) v[q.field] = xb::fieldGet(q.field);
+    return v;
+}
+
+// The fields the screen shows, as read from the record, for the test of a change elsewhere.
+FieldValues seenOf(const Values& v) {
+    FieldValues seen{{"IIC", xb::fieldGet("IIC")}};
+    for (const auto& [f, val] : v) seen.emplace_back(f, val);
+    return seen;
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
 // True when the item was stored.
 bool editItem(std::string code, uint32_t rec) {
     Values v;
-    for (const Question& q : questions()) v[q.field] = rec ? xb::fieldGet(q.field) : blankOf(q.field);
+    FieldValues seen;
+    if (rec) {
+        xb::dbGoTo(rec);
+        v = storedValues();
+        seen = seenOf(v);
+    } else {
+        for (const Question& q : questions()) v[q.field] = blankOf(q.field);
+    }
     const auto& qs = questions();
     size_t i = 0;
     while (true) {
         drawScreen(code, v);
         if (i == qs.size()) {
             const std::string answer = xb::upper(BWARN(23, "Press <Y>=To confirm"));
-            if (answer == "Y") break;
             if (answer == "\x1B" || answer.empty()) return false;
-            i = qs.size() - 1;
-            continue;
+            if (answer != "Y") {
+                i = qs.size() - 1;
+                continue;
+            }
+            // Every value is checked against its field before the first write.
+            FieldValues values;
+            for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
+            const std::string refusal = fitRefusal(values);
+            if (!refusal.empty()) {
+                BWARN(23, refusal);
+                i = 0;
+                continue;
+            }
+            if (!rec) break;
+            xb::dbGoTo(rec);
+            RECLOCK();  // reads the record again as it now stands
+            if (changedSince(seen)) {
+                xb::dbUnlock();
+                BWARN(23, kChangedElsewhere);
+                xb::dbGoTo(rec);
+                if (xb::deleted()) return false;
+                v = storedValues();
+                seen = seenOf(v);
+                i = 0;
+                continue;
+            }
+            putFields(values);
+            xb::dbCommit();
+            xb::dbUnlock();
+            return true;
         }
         const Question& q = qs[i];
         WARN(23, q.prompt);
@@ -347,28 +396,24 @@ bool editItem(std::string code, uint32_t rec) {
         ++i;
     }
     // A new item takes its code again when the proposed one was taken meanwhile.
-    if (!rec) {
-        if (itemExists(code)) {
-            const bool digits = code.find_first_not_of("0123456789") == std::string::npos && code[0] != '0';
-            if (digits) {
-                int n = std::stoi(code);
-                while (n < 99999 && itemExists(std::to_string(n))) ++n;
-                code = std::to_string(n);
-            } else {
-                code = LASTITEM();
-            }
+    if (itemExists(code)) {
+        const bool digits = code.find_first_not_of("0123456789") == std::string::npos && code[0] != '0';
+        if (digits) {
+            int n = std::stoi(code);
+            while (n < 99999 && itemExists(std::to_string(n))) ++n;
+            code = std::to_string(n);
+        } else {
+            code = LASTITEM();
         }
-        ADDREC();
-        xb::fieldPut("IIC", Value::str(code));
-        xb::fieldPut("IDATE", Value::str(xb::dateToDtos(xb::today())));
-        xb::fieldPut("PBASE", Value::str("0"));
-        xb::fieldPut("PBASE1", Value::str("A"));
-        xb::fieldPut("LOTDTL", Value::str("0"));
-    } else {
-        xb::dbGoTo(rec);
-        RECLOCK();
     }
-    for (const Question& q : qs) xb::fieldPut(q.field, v[q.field]);
+    FieldValues values{{"IIC", Value::str(code)},
+                       {"IDATE", Value::str(xb::dateToDtos(xb::today()))},
+                       {"PBASE", Value::str("0")},
+                       {"PBASE1", Value::str("A")},
+                       {"LOTDTL", Value::str("0")}};
+    for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
+    ADDREC();
+    putFields(values);
     xb::dbCommit();
     xb::dbUnlock();
     return true;
@@ -420,6 +465,8 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             continue;
         }
         xb::dbGoTo(rec);
+        // The item sought is on the screen before the operator chooses what to do with it.
+        drawScreen(fieldText("IIC"), storedValues());
         const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
         if (answer == "D")
             deleteItem();

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "masters/accounts.h"
+
 namespace kx {
 
 // The check character of a GSTIN from its first 14 characters (0-9, A-Z, any case); 0 when a
@@ -45,10 +47,13 @@ struct PartyEntry {
     std::string tcs = "TZ001", tds = "TZ001";
     double opening = 0;  // credit positive
     bool hold = false;
+    FieldValues seen, seenDetails;  // the master and customer rows as the screen read them
 };
 // Saves the party: master row (a new one takes its code under a table lock) and its customer
-// row (created when absent). Master and customer are the tables of aliases MASTER and CUSTOMER.
-std::string saveParty(PartyEntry& p);
+// row (created when absent), both checked before either is written; a changed party is read again
+// under the locks of both rows and not written when a field the screen shows was changed
+// elsewhere. Master and customer are the tables of aliases MASTER and CUSTOMER.
+SaveResult saveParty(PartyEntry& p, std::string* why = nullptr);
 
 // MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
 // edits the current account of master, "D" offers its deletion).

@@ -73,66 +73,120 @@ std::string tcsTdsRefusal(std::string_view tcsIn, std::string_view tdsIn) {
     return {};
 }
 
-std::string saveParty(PartyEntry& p) {
-    const int caller = xb::currentArea();
+namespace {
+
+const std::vector<std::string>& partyFields() {
+    static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",  "MOB",  "DIST",
+                                               "PVAT", "HOLD",    "TCSHEAD", "TDSHEAD"};
+    return f;
+}
+const std::vector<std::string>& detailFields() {
+    static const std::vector<std::string> f = {"CA1", "CA4", "CA5", "CPE", "CDL"};
+    return f;
+}
+
+FieldValues partyValues(const PartyEntry& p) {
+    const std::string last4 = p.code.size() >= 5 ? p.code.substr(1, 4) : std::string();
+    int n4 = 0;
+    bool digits = !last4.empty();
+    for (char c : last4) {
+        if (c < '0' || c > '9') digits = false;
+        else n4 = n4 * 10 + (c - '0');
+    }
+    const int accn = digits && n4 > 1000 ? n4 : digits ? n4 % 1000 : 0;
+    return {{"MNE", Value::str(xb::upper(p.name))},
+            {"BSC", Value::str(p.prefix)},
+            {"CUCODE", Value::str(xb::upper(p.userCode))},
+            {"MOB", Value::numw(p.opening, 13, 2)},
+            {"DIST", Value::str(p.state)},
+            {"PVAT", Value::str(p.pvat)},
+            {"HOLD", Value::str(p.hold ? "H" : " ")},
+            {"TCSHEAD", Value::str(noneHead(p.tcs))},
+            {"TDSHEAD", Value::str(noneHead(p.tds))},
+            {"SCHN", Value::num(p.code.empty() ? 0 : double(static_cast<unsigned char>(p.code[0])) - 47)},
+            {"ACCN", Value::num(accn)}};
+}
+
+FieldValues detailValues(const PartyEntry& p) {
+    return {{"CA1", Value::str(p.addr1)}, {"CA4", Value::str(p.addr2)}, {"CA5", Value::str(p.addr3)},
+            {"CPE", Value::str(p.phone)}, {"CDL", Value::str(p.gstin)}};
+}
+
+SaveResult tell(std::string* why, std::string_view msg, SaveResult r) {
+    if (why) *why = msg;
+    return r;
+}
+
+// Undoes the selection of the caller's work area when a save returns.
+struct BackToArea {
+    int area = xb::currentArea();
+    ~BackToArea() { xb::dbSelectArea(area); }
+};
+
+}  // namespace
+
+SaveResult saveParty(PartyEntry& p, std::string* why) {
+    BackToArea back;
+    // Every value of both rows is checked before either row is written.
+    {
+        PartyEntry probe = p;
+        if (probe.code.empty()) probe.code = probe.group + "0001";
+        FieldValues mv = partyValues(probe);
+        mv.emplace_back("MCB", Value::numw(p.opening, 13, 2));
+        xb::dbSelectArea("MASTER");
+        std::string msg = fitRefusal(mv);
+        xb::dbSelectArea("CUSTOMER");
+        if (msg.empty()) msg = fitRefusal(detailValues(p));
+        if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
+    }
     xb::dbSelectArea("MASTER");
     if (p.code.empty()) {
         FILELOCK();
         const std::string code = newAccountCode(p.group);
         ADDREC();
-        xb::fieldPut("MCE", Value::str(code));
-        xb::fieldPut("GP", Value::str("A"));
-        xb::fieldPut("GP1", Value::str("B"));
-        xb::fieldPut("LEDT", Value::str(xb::dateToDtos(xb::today())));
+        p.code = code;
+        putFields({{"MCE", Value::str(code)}, {"GP", Value::str("A")}, {"GP1", Value::str("B")},
+                   {"LEDT", Value::str(xb::dateToDtos(xb::today()))}, {"MCB", Value::numw(p.opening, 13, 2)}});
+        putFields(partyValues(p));
         xb::dbCommit();
         UN_LOCK();
-        p.code = code;
     } else {
-        seekCode(p.code);
-    }
-    RECLOCK();
-    const double oldOpening = xb::fieldGet("MOB").n();
-    xb::fieldPut("MNE", Value::str(xb::upper(p.name)));
-    xb::fieldPut("BSC", Value::str(p.prefix));
-    xb::fieldPut("CUCODE", Value::str(xb::upper(p.userCode)));
-    xb::fieldPut("MOB", Value::numw(p.opening, 13, 2));
-    xb::fieldPut("MCB", Value::numw(xb::fieldGet("MCB").n() + (p.opening - oldOpening), 13, 2));
-    xb::fieldPut("DIST", Value::str(p.state));
-    xb::fieldPut("PVAT", Value::str(p.pvat));
-    xb::fieldPut("HOLD", Value::str(p.hold ? "H" : " "));
-    xb::fieldPut("TCSHEAD", Value::str(noneHead(p.tcs)));
-    xb::fieldPut("TDSHEAD", Value::str(noneHead(p.tds)));
-    xb::fieldPut("SCHN", Value::num(double(static_cast<unsigned char>(p.code[0])) - 47));
-    {
-        const std::string last4 = p.code.size() >= 5 ? p.code.substr(1, 4) : std::string();
-        int n4 = 0;
-        bool digits = !last4.empty();
-        for (char c : last4) {
-            if (c < '0' || c > '9') digits = false;
-            else n4 = n4 * 10 + (c - '0');
+        if (!seekCode(p.code)) return tell(why, kChangedElsewhere, SaveResult::Changed);
+        RECLOCK();  // reads the record again as it now stands
+        const bool hasDetails = customerRow(p.code);
+        if (hasDetails) RECLOCK();
+        bool changed = !p.seenDetails.empty() && (!hasDetails || changedSince(p.seenDetails));
+        changed = changed || (p.seenDetails.empty() && hasDetails && !p.seen.empty());
+        xb::dbSelectArea("MASTER");
+        changed = changed || (!p.seen.empty() && changedSince(p.seen));
+        // The running balance as it now stands moves by the change of the opening balance.
+        FieldValues mv = partyValues(p);
+        mv.emplace_back("MCB", Value::numw(xb::fieldGet("MCB").n() + (p.opening - xb::fieldGet("MOB").n()), 13, 2));
+        const std::string msg = changed ? std::string() : fitRefusal(mv);
+        if (changed || !msg.empty()) {
+            UN_LOCK();
+            xb::dbSelectArea("CUSTOMER");
+            UN_LOCK();
+            return changed ? tell(why, kChangedElsewhere, SaveResult::Changed) : tell(why, msg, SaveResult::Refused);
         }
-        int n = digits && n4 > 1000 ? n4 : digits ? n4 % 1000 : 0;
-        xb::fieldPut("ACCN", Value::num(n));
+        putFields(mv);
+        xb::dbCommit();
+        UN_LOCK();
     }
-    xb::dbCommit();
-    UN_LOCK();
-
     if (!customerRow(p.code)) {
         ADDREC();
         xb::fieldPut("CCC", Value::str(p.code));
-        xb::dbCommit();
-        UN_LOCK();
+    } else {
+        RECLOCK();
     }
-    RECLOCK();
-    xb::fieldPut("CA1", Value::str(p.addr1));
-    xb::fieldPut("CA4", Value::str(p.addr2));
-    xb::fieldPut("CA5", Value::str(p.addr3));
-    xb::fieldPut("CPE", Value::str(p.phone));
-    xb::fieldPut("CDL", Value::str(p.gstin));
+    putFields(detailValues(p));
     xb::dbCommit();
     UN_LOCK();
-    xb::dbSelectArea(caller);
-    return p.code;
+    p.seenDetails = readFields(detailFields());
+    xb::dbSelectArea("MASTER");
+    seekCode(p.code);
+    p.seen = readFields(partyFields());
+    return SaveResult::Saved;
 }
 
 // --- the screens --------------------------------------------------------------------------------
@@ -163,9 +217,11 @@ PartyEntry partyFromRecord() {
             p.addr3 = ftext("CA5");
             p.phone = ftext("CPE");
             p.gstin = ftext("CDL");
+            p.seenDetails = readFields(detailFields());
         }
     }
     xb::dbGoTo(rec);
+    p.seen = readFields(partyFields());
     return p;
 }
 
@@ -203,7 +259,7 @@ int textField(int row, const char* caption, std::string& text, int width) {
 enum Step { kUser, kPrefix, kName, kType, kAddr1, kAddr2, kAddr3, kGroup, kState, kPhone, kGstin, kOpening,
             kSide, kSecond, kConfirm, kEnd };
 
-enum class Outcome { Left, Saved, Prev, Next };
+enum class Outcome { Left, Saved, Prev, Next, Reload };
 
 Outcome editParty(PartyEntry p, bool menu) {
     const bool isNew = p.code.empty();
@@ -353,7 +409,17 @@ Outcome editParty(PartyEntry p, bool menu) {
             if (menu && !isNew && ans == "D") return Outcome::Next;
             if (ans == "H") p.hold = true;
             else if (ans != "Y") { step = kSide; continue; }
-            saveParty(p);
+            std::string why;
+            const SaveResult saved = saveParty(p, &why);
+            if (saved == SaveResult::Changed) {
+                BWARN(23, why);
+                return Outcome::Reload;
+            }
+            if (saved == SaveResult::Refused) {
+                BWARN(23, why);
+                step = kSide;
+                continue;
+            }
             return Outcome::Saved;
         }
         default: break;
@@ -367,6 +433,21 @@ Outcome editParty(PartyEntry p, bool menu) {
         ++step;
     }
     return Outcome::Left;
+}
+
+// The entry screen over p, shown again from the stored rows each time another node changed them
+// meanwhile.
+Outcome editStored(PartyEntry p, bool menu) {
+    for (;;) {
+        const Outcome o = editParty(p, menu);
+        if (o != Outcome::Reload) return o;
+        xb::dbSelectArea("MASTER");
+        if (!seekCode(p.code) || xb::deleted()) {
+            BWARN(23, "Such head does not exist");
+            return Outcome::Left;
+        }
+        p = partyFromRecord();
+    }
 }
 
 void deleteParty() {
@@ -481,7 +562,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 deleteParty();
             } else {
                 xb::dbSetOrder(1);
-                editParty(partyFromRecord(), false);
+                editStored(partyFromRecord(), false);
             }
         }
     } else {
@@ -494,7 +575,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 if (leave) break;
                 continue;
             }
-            Outcome o = editParty(p, menu);
+            Outcome o = editStored(p, menu);
             // <U>/<D>: the neighbouring party in name order (accounts of restricted groups passed
             // over), until one is saved or left.
             while (o == Outcome::Prev || o == Outcome::Next) {
@@ -505,7 +586,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 if (!xb::bof() && !xb::eof()) p = partyFromRecord();
                 xb::dbSetOrder(1);
                 seekCode(p.code);
-                o = editParty(p, menu);
+                o = editStored(p, menu);
             }
             if (!menu) break;
         }

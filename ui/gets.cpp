@@ -479,6 +479,14 @@ bool askExpression(const std::string& prefill, std::string& text, Value& result)
     }
 }
 
+// True when the number n can be shown in the field's picture, or without one in the width and
+// decimals of the field's value.
+bool fitsField(const Value& n, const std::string& pic, const Value& field) {
+    if (!n.isNum() || !std::isfinite(n.n())) return false;
+    if (pic.empty()) return xb::strNum(n.n(), field.width(), field.dec()).find('*') == std::string::npos;
+    return xb::transform(n, pic) != xb::transform(Value::num(HUGE_VAL), pic);
+}
+
 struct PopScreen {
     std::string top = xb::saveScreen(1, 0, 3, 79);
     std::string msg = xb::saveScreen(23, 0, 23, 79);
@@ -612,7 +620,14 @@ void GETS(Value& value, GetsField& f) {
         }
         if (end == ReadEnd::Page) {
             if (number) {
-                if (POP(value)) {
+                Value worked = value;
+                if (POP(worked)) {
+                    // A figure the field cannot hold is refused; the field keeps its value.
+                    if (!fitsField(worked, pic, value)) {
+                        BWARN(23, "Figure too large for the field" + ui::varText("GM"));
+                        continue;
+                    }
+                    value = worked;
                     end = ReadEnd::Enter;
                     break;
                 }

@@ -1,5 +1,7 @@
 // The account master: next codes of a group, the entry screen's add, edit and delete with their
 // refusals, ACCFIND and STRJOIN; the party master's GSTIN check character and dealer classes.
+#include <unistd.h>
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "masters/party.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "nodes_fixture.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -159,6 +162,98 @@ TEST_F(AccountsTest, ChangedOpeningBalanceMovesRunningBalance) {
     EXPECT_DOUBLE_EQ(num("MOB"), 500);
     EXPECT_DOUBLE_EQ(num("MCB"), 1000);
     EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+// A bill saved at another node moves the running balance while this node edits the account: the
+// save waits for that node's record lock and moves the balance as it then stands.
+TEST_F(AccountsTest, RunningBalanceMovedByAnotherNodeDuringTheEditSurvivesTheSave) {
+    account("H0005", "RAM", 1000, 1500);
+    kxtest::OtherNode bill([this](const std::function<void()>& ready) {
+        if (!on("H0005") || !xb::rLock()) ::_exit(3);
+        ready();  // holds the record while the first node answers the confirmation
+        ::usleep(200 * 1000);
+        xb::fieldPut("MCB", Value::num(xb::fieldGet("MCB").n() + 700, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    // Name, user code, opening 500, side, type, brief; the other node starts before "Y".
+    kxtest::HookAtKey hook(rec, 9, [&] { bill.start(); });
+    ASSERT_TRUE(on("H0005"));
+    h.run("{Enter}{Enter}500{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(bill.finish());
+    EXPECT_FALSE(h.exhausted());
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_DOUBLE_EQ(num("MOB"), 500);
+    EXPECT_DOUBLE_EQ(num("MCB"), 1700);  // 1500 + 700 of the bill - 500 of the opening
+}
+
+// Two copies edit one account: the second to save is told and shown the stored account again, and
+// its change made on that keeps both.
+TEST_F(AccountsTest, AccountChangedAtAnotherNodeIsShownAgainNotOverwritten) {
+    account("H0005", "RAM", 1000, 1500);
+    kxtest::OtherNode other([this](const std::function<void()>&) {
+        if (!on("H0005")) ::_exit(3);
+        kx::AccountEntry a = kx::accountFromRecord();
+        a.brief = "RAMU";
+        a.opening = 1200;
+        if (kx::saveAccount(a) != kx::SaveResult::Saved) ::_exit(4);
+    });
+    const std::string edit = "RAM AND CO{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    kxtest::HookAtKey hook(rec, 15, [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(on("H0005"));
+    h.run(edit + "Y" + "x" + edit + "Y", [] { kx::MAPRG1("N", "E"); });
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    EXPECT_FALSE(h.exhausted());
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_TRUE(shown("changed at another node"));
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_EQ(fld("MNE"), "RAM AND CO");
+    EXPECT_EQ(fld("BREIF"), "RAMU");
+    EXPECT_DOUBLE_EQ(num("MOB"), 1200);
+    EXPECT_DOUBLE_EQ(num("MCB"), 1700);
+    EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+// Every value is checked against its field before the first write: a figure the table cannot hold
+// leaves the account (or the table, for a new one) as it was.
+TEST_F(AccountsTest, SaveWithAFigureTooLargeWritesNothing) {
+    account("H0005", "RAM", 1000, 1500);
+    struct Case {
+        const char* code;
+        double opening, rate;
+        const char* field;
+    } cases[] = {
+        {"", 1e13, 0, "MOB"},
+        {"H0005", 1e13, 0, "MOB"},
+        {"H0005", 10, 1e9, "MTR"},
+        {"H0005", 9999999999.99, 0, "MCB"},  // the running balance would pass the width
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(on("H0005"));
+        kx::AccountEntry a = c.code[0] ? kx::accountFromRecord() : kx::AccountEntry{};
+        a.group = "H";
+        a.name = "CHANGED";
+        a.opening = c.opening;
+        a.rate = c.rate;
+        std::string why;
+        EXPECT_EQ(kx::saveAccount(a, &why), kx::SaveResult::Refused) << c.field;
+        EXPECT_NE(why.find(c.field), std::string::npos) << why;
+        xb::dbSelectArea("MASTER");
+        EXPECT_EQ(xb::lastRec(), 1u) << c.field;
+        ASSERT_TRUE(on("H0005"));
+        EXPECT_EQ(fld("MNE"), "RAM") << c.field;
+        EXPECT_DOUBLE_EQ(num("MCB"), 1500) << c.field;
+    }
+    const kx::FieldValues fits = {{"MOB", Value::num(-999999999.99, 2)}, {"MNE", Value::str(std::string(50, 'x'))},
+                                  {"NOFIELD", Value::num(1e30)}};
+    EXPECT_EQ(kx::fitRefusal(fits), "");
+    EXPECT_NE(kx::fitRefusal({{"MNE", Value::num(1)}}), "");
+    EXPECT_NE(kx::fitRefusal({{"MCE1", Value::num(-99999)}}), "");
 }
 
 TEST_F(AccountsTest, MenuModeMovesToNextAccountByName) {

@@ -141,6 +141,42 @@ TEST_F(UiTest, GetsNumberShowsKeyHelpAndTakesTheArithmeticPopup) {
     EXPECT_EQ(h.text(6, 14, 7), "   5.00");
 }
 
+// A figure worked out in the calculator is taken only when the field can hold it; a refused one
+// leaves the field as it was, still open.
+TEST_F(UiTest, CalculatorFigureThatDoesNotFitTheFieldIsRefused) {
+    struct Case {
+        const char* mode;
+        Value start;
+        const char* expr;
+        bool taken;
+        double want;
+    };
+    const std::vector<Case> cases = {
+        {"'9999999.9999'", Value::numw(0, 12, 4), "12345555320755435520", false, 0},
+        {"'9999.99'", Value::numw(0, 7, 2), "9999.99", true, 9999.99},
+        {"'9999.99'", Value::numw(5, 7, 2), "3000", false, 5},  // 5*3000: the field keeps its 5
+        {"'9999.99'", Value::numw(5, 7, 2), "2", true, 10},
+        {"'999'", Value::numw(0, 3, 0), "1-6", true, -5},
+        {"'999'", Value::numw(0, 3, 0), "1-1000", false, 0},  // no place for the sign
+        {"x", Value::numw(0, 5, 2), "99.99", true, 99.99},     // no picture: the value's own width
+        {"x", Value::numw(0, 5, 2), "100", false, 0},
+    };
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        Value n = c.start;
+        kx::GetsField f = field(5, 10, c.mode);
+        // A refused figure is acknowledged and the field, read again, is left with Esc.
+        const std::string keys = std::string("{PgDn}") + c.expr + "{Enter}" + (c.taken ? "" : "x{Esc}");
+        ASSERT_TRUE(h.run(keys, [&] { kx::GETS(n, f); })) << c.expr;
+        EXPECT_EQ(h.keysLeft(), 0u) << c.expr;
+        EXPECT_NEAR(n.n(), c.want, 1e-9) << c.expr;
+        EXPECT_EQ(f.valid, c.taken) << c.expr;
+        bool told = false;
+        for (const auto& s : rec.shots) told = told || s.has(23, "Figure too large for the field");
+        EXPECT_EQ(told, !c.taken) << c.expr;
+    }
+}
+
 TEST_F(UiTest, GetsNumberPictureFromAVariable) {
     xb::declarePublic("TPIC0", Value::str("'9999999.99'"));
     Value n = Value::num(12.5, 2);
@@ -467,6 +503,7 @@ TEST_F(LookupTest, APartialItemNameOpensTheListAtTheFirstMatch) {
 
 TEST_F(LookupTest, AMissingInsertProcedureRaisesTheRuntimeError) {
     accounts();
+    kxtest::ProcStub missing("MAPRG1", nullptr);  // whatever earlier tests registered
     kxtest::ProcStub addPath("VIEW", [](xb::Args& a) -> Value {
         return xb::callProc(a[3].s());  // the browser's add path calls the Ins procedure by name
     });

@@ -1,0 +1,37 @@
+// Writing one record of a master whole or not at all: the values of a save are checked against
+// the table's fields before the first write, and a record changed by another node since the
+// screen read it is told apart from one that may be overwritten.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+// Field name and value, in the order they are written.
+using FieldValues = std::vector<std::pair<std::string, xb::Value>>;
+
+// The named fields of the current record as they stand (fields the table lacks are left out).
+FieldValues readFields(const std::vector<std::string>& names);
+
+// "" when every value suits its field of the current table: the field's type, and for numbers
+// the field's width and decimals. Otherwise the refusal that names the first field that does not.
+// Fields the table lacks are passed over (the masters write them only where the table has them).
+std::string fitRefusal(const FieldValues& values);
+
+// True when the current record is gone (deleted, or no record) or a field no longer holds the
+// value it had when seen was read. Read it under the record lock: the lock re-reads the record.
+bool changedSince(const FieldValues& seen);
+
+// Puts the values into the current record, which the caller holds locked (or has just added);
+// fields the table lacks are passed over. Check them with fitRefusal first.
+void putFields(const FieldValues& values);
+
+// The message that tells the operator another node changed the record the screen shows.
+inline constexpr std::string_view kChangedElsewhere = "Record changed at another node: shown again as stored";
+
+}  // namespace kx
