@@ -256,6 +256,56 @@ TEST_F(AccountsTest, SaveWithAFigureTooLargeWritesNothing) {
     EXPECT_NE(kx::fitRefusal({{"MCE1", Value::num(-99999)}}), "");
 }
 
+// A party's details row changed at another node since the screen read the party: nothing of the
+// party is written; unchanged, both rows are written and the running balance moves.
+TEST_F(AccountsTest, PartyChangedAtAnotherNodeIsNotOverwritten) {
+    account("H0007", "SITA", 100, 400);
+    xb::dbSelectArea("CUSTOMER");
+    addRow({{"CCC", Value::str("H0007")}, {"CA1", Value::str("SHOP")}});
+    auto read = [this] {
+        kx::PartyEntry p;
+        EXPECT_TRUE(on("H0007"));
+        p.code = "H0007";
+        p.group = "H";
+        p.name = "SITA STORES";
+        p.opening = 300;
+        p.addr1 = "SHOP 2";
+        p.seen = kx::readFields({"MNE", "MOB", "CUCODE"});
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str("H0007"), 0));
+        p.seenDetails = kx::readFields({"CA1", "CA4"});
+        return p;
+    };
+    kx::PartyEntry p = read();
+    kxtest::OtherNode other([](const std::function<void()>&) {
+        xb::dbSelectArea("CUSTOMER");
+        if (!xb::dbSeek(Value::str("H0007"), 0) || !xb::rLock()) ::_exit(3);
+        xb::fieldPut("CA4", Value::str("MARKET ROAD"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    other.start();
+    ASSERT_TRUE(other.finish());
+    std::string why;
+    EXPECT_EQ(kx::saveParty(p, &why), kx::SaveResult::Changed);
+    EXPECT_NE(why.find("changed at another node"), std::string::npos);
+    ASSERT_TRUE(on("H0007"));
+    EXPECT_EQ(fld("MNE"), "SITA");
+    EXPECT_DOUBLE_EQ(num("MCB"), 400);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(fld("CA1"), "SHOP");
+    EXPECT_EQ(fld("CA4"), "MARKET ROAD");
+
+    p = read();
+    EXPECT_EQ(kx::saveParty(p), kx::SaveResult::Saved);
+    ASSERT_TRUE(on("H0007"));
+    EXPECT_EQ(fld("MNE"), "SITA STORES");
+    EXPECT_DOUBLE_EQ(num("MCB"), 600);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(fld("CA1"), "SHOP 2");
+}
+
 TEST_F(AccountsTest, MenuModeMovesToNextAccountByName) {
     account("H0001", "ALPHA");
     account("H0002", "BETA");

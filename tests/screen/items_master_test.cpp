@@ -4,6 +4,7 @@
 
 #include "masters/items.h"
 #include "runtime/value/strings.h"
+#include "nodes_fixture.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -208,6 +209,73 @@ TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 White sugar"}));
     ASSERT_TRUE(h.run("00009y{Esc}", [] { kx::AIPRG1(); }));
     EXPECT_TRUE(sawMessage("Such Item does not exist"));
+}
+
+// The item sought stands on the screen when the operator is asked to modify or delete it, and D
+// then Y deletes that item.
+TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
+    addItem("00001", "SUGAR");
+    addItem("00002", "RICE");
+    ASSERT_TRUE(h.run("00001M{Esc}" "00002DYx{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    int asked = 0;
+    for (const auto& shot : rec.shots) {
+        if (!shot.has(23, "Press <M>=To modify, <D>=To delete") || !shot.has(2, "00002")) continue;
+        ++asked;
+        EXPECT_TRUE(shot.has(5, "RICE"));
+        EXPECT_FALSE(shot.has(5, "SUGAR"));
+    }
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+}
+
+// Every value is checked against the table's fields before the first write: an item whose figure
+// the table cannot hold is not written at all.
+TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
+    xb::dbSelectArea("product");
+    std::vector<xb::FieldDef> narrow = xb::dbStruct();
+    xb::dbCloseArea();
+    for (auto& f : narrow)
+        if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
+    makeTable("product", narrow, {{"xiic", "IIC"}});
+    addItem("00001", "SUGAR");
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
+        << h.dump();
+    EXPECT_TRUE(sawMessage("Figure too large for REO"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+    xb::dbSelectArea("product");
+    EXPECT_EQ(xb::lastRec(), 1u);
+    // The same for a change of an existing item: its name stays.
+    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
+        << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+}
+
+// Another node changes the item while it is being edited here: the save tells so and shows the
+// item as stored instead of overwriting it.
+TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
+    addItem("00001", "SUGAR");
+    kxtest::OtherNode other([this](const std::function<void()>&) {
+        if (field("00001", "IIN") == "<none>" || !xb::rLock()) ::_exit(3);
+        xb::fieldPut("IIN", Value::str("BROWN SUGAR"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    // Code and M (6 keys), brief, name (12), the other 22 questions; the other node runs before Y.
+    kxtest::HookAtKey hook(rec, 41, [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(22) + "Yx{Esc}{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    EXPECT_TRUE(sawMessage("changed at another node"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 BROWN SUGAR"}));
+    bool reloaded = false;
+    for (const auto& shot : rec.shots) reloaded = reloaded || shot.has(5, "BROWN SUGAR");
+    EXPECT_TRUE(reloaded);
 }
 
 TEST_F(ItemsTest, DeletionIsRefusedForAnItemWithTotalsOrOrders) {
