@@ -207,6 +207,25 @@ bool codeKnown(const char* alias, const std::string& code, char kind) {
     return xb::dbSeek(Value::str(code), 0) && !xb::deleted();
 }
 
+// The item's unit quantity code: blank, a key of the code list (kind "^"), or a unit code that a
+// row of that kind names (the GST list installed with the data tree: "NOS", "KGS", ...).
+bool uqcKnown(const std::string& text) {
+    const std::string code = xb::upper(xb::alltrim(text));
+    if (code.empty()) return true;
+    if (code[0] == '^') return codeKnown("area", text, '^');
+    areas::Keep area;
+    if (!selectIfOpen("area")) return false;
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str("^"), 1);
+    for (; !xb::eof() && fieldText("ACE").substr(0, 1) == "^"; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string name = xb::upper(xb::alltrim(fieldText("ANE")));
+        if (name.substr(0, name.find_first_of(" -")) == code) return true;
+    }
+    return false;
+}
+
 using Values = std::map<std::string, Value>;
 
 // The check of one answer: "" when it is good, else the message that keeps the question open.
@@ -234,7 +253,7 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
     if (field == "NODC" && num("NODC") > 3) return "Invalid decimal no.";
     if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";
     if (field == "HSNCODE" && !codeKnown("area", text, '%')) return "Such hsncode does not exist";
-    if (field == "UQC" && !codeKnown("area", text, '^')) return "Such UQC code does not exist";
+    if (field == "UQC" && !uqcKnown(text)) return "Such UQC code does not exist";
     if ((field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") &&
         !codeKnown("master", text, 0))
         return "Such account not exists";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -182,6 +183,18 @@ Dictionary::Dictionary(const fs::path& dataDir, char edition) : edition_(char(st
     menu_ = readCsv(dataDir / (edition_ == 'A' ? "menu_sys2a.csv" : "menu_sys2k.csv"));
     sys3_ = readCsv(dataDir / "sys3.csv");
     states_ = readCsv(dataDir / "states.csv");
+    uqc_ = readCsv(dataDir / "uqc.csv");
+    std::set<std::string> codes;
+    for (size_t i = 0; i < uqc_.rows.size(); ++i) {
+        const Row& r = uqc_.rows[i];
+        const std::string code = uqc_.at(r, "CODE"), text = uqc_.at(r, "DESCRIPTION");
+        const std::string where = "uqc.csv line " + std::to_string(i + 2) + ": ";
+        bool capitals = code.size() == 3;
+        for (char c : code) capitals = capitals && c >= 'A' && c <= 'Z';
+        if (!capitals) throw std::runtime_error(where + "a unit quantity code is three capital letters");
+        if (text.empty() || text.size() > 35) throw std::runtime_error(where + "a description has 1 to 35 characters");
+        if (!codes.insert(code).second) throw std::runtime_error(where + "code " + code + " given twice");
+    }
 }
 
 char Dictionary::stateLetter(const std::string& gstCode) const {

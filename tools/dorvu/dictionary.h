@@ -43,7 +43,7 @@ struct IndexDef {
 
 class Dictionary {
 public:
-    // Loads dictionary.csv, indexes.csv, menu_sys2a.csv or menu_sys2k.csv, sys3.csv and states.csv of the
+    // Loads dictionary.csv, indexes.csv, menu_sys2a.csv or menu_sys2k.csv, sys3.csv states.csv and uqc.csv of the
     // folder; checks names, types and widths. Throws std::runtime_error naming file and line.
     explicit Dictionary(const std::filesystem::path& dataDir, char edition = 'A');
 
@@ -63,12 +63,14 @@ public:
     const Csv& states() const { return states_; }
     // The state letter of a two-digit GST state code ("27" gives "R"); 0 when unknown.
     char stateLetter(const std::string& gstCode) const;
+    // The GST unit quantity codes (CODE, three capitals; DESCRIPTION) of uqc.csv.
+    const Csv& uqc() const { return uqc_; }
 
 private:
     char edition_;
     std::vector<TableDef> tables_;
     std::vector<IndexDef> indexes_;
-    Csv menu_, sys3_, states_;
+    Csv menu_, sys3_, states_, uqc_;
 };
 
 std::string lower(std::string s);

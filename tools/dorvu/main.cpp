@@ -39,6 +39,7 @@ Passwords are read from the first line of standard input, never from the command
   printer     --prog DIR --machine DIR [--root DIR] --codes X --port X [--type 0..3]
               [--font X] --name TEXT
   restructure --root DIR [--prog DIR] [--firm L | --all-firms]
+              also adds to each firm's code list the GST unit quantity codes it lacks
   reindex     --root DIR (--firm L | --system) [--prog DIR]
   answer      --prog DIR [--root DIR] [--flags DIR]
               reads and erases <ed>utilyes.flg, rebuilds the named firm's indexes and marks it clean
@@ -270,7 +271,9 @@ int run(const Args& a) {
         }
         for (char f : firms) {
             log(std::string("firm ") + f);
-            n += restructureFolder(d, Folder::Firm, firmFolder(t, f), log);
+            const fs::path dir = firmFolder(t, f);
+            n += restructureFolder(d, Folder::Firm, dir, log);
+            installUqc(d, dir, log);
         }
         log(std::to_string(n) + " tables changed");
         return 0;

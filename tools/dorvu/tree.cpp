@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -400,6 +401,46 @@ void reindexFolder(const Dictionary& d, Folder f, const fs::path& dir, const Log
     }
 }
 
+int installUqc(const Dictionary& d, const fs::path& firmDir, const Log& log) {
+    const TableDef* td = d.table(Folder::Firm, "area");
+    const fs::path file = findFile(firmDir, "area.dbf");
+    if (!td || !fs::exists(file) || d.uqc().rows.empty()) return 0;
+    int added = 0;
+    {
+        OpenTable tab(file);
+        std::set<std::string> have;
+        int last = 0;
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            const std::string ace = getText("ACE");
+            if (ace.size() < 5 || ace[0] != '^') continue;
+            const std::string digits = ace.substr(1, 4);
+            if (digits.find_first_not_of("0123456789") == std::string::npos) last = std::max(last, std::stoi(digits));
+            if (xb::deleted()) continue;
+            // The code is the name up to a blank or a dash ("NOS", "NOS-NUMBERS", "NOS NUMBERS").
+            const std::string name = upper(trim(getText("ANE")));
+            have.insert(name.substr(0, name.find_first_of(" -")));
+        }
+        const Csv& u = d.uqc();
+        for (const Row& r : u.rows) {
+            const std::string code = u.at(r, "CODE");
+            if (have.count(code)) continue;
+            if (last >= 9999) throw std::runtime_error("no free code of kind ^ left in " + file.string());
+            char key[16];
+            std::snprintf(key, sizeof key, "^%04d", ++last);
+            appendRow({{"ACE", key}, {"ANE", code}, {"ANE1", u.at(r, "DESCRIPTION")}});
+            have.insert(code);
+            ++added;
+        }
+        if (added) xb::dbCommit();
+    }
+    if (added) {
+        buildIndexes(d, *td, firmDir, [](const std::string&) {});
+        log("  " + std::to_string(added) + " unit quantity codes added to area");
+    }
+    return added;
+}
+
 fs::path firmFolder(const Tree& t, char letter) {
     OpenTable sm(sysmainFile(t));
     const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
@@ -490,6 +531,7 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
     for (const Row& r : st.rows) appendRow({{"VN", st.at(r, "VN")}, {"VV", st.at(r, "VV")}, {"CHB", st.at(r, "CHB")}});
     xb::dbCommit();
     }
+    installUqc(d, dir, log);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 }
 

@@ -50,6 +50,11 @@ struct FirmSpec {
 // Adds the firm row to sysmain and creates the firm folder with every firm and work table and
 // their indexes, and the firm's starting code book.
 void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& log);
+// Adds to the firm's code list area the GST unit quantity codes of uqc.csv that it lacks (kind
+// "^": ACE "^" + 4 digits counting on, ANE the code, ANE1 its description) and rebuilds the
+// list's indexes when any was added. A code is lacking when no live "^" row names it. Returns the
+// number added.
+int installUqc(const Dictionary& d, const fs::path& firmDir, const Log& log);
 // The host folder of a firm (from its sysmain row); throws when the firm is unknown.
 fs::path firmFolder(const Tree& t, char letter);
 // Sets the clean-shutdown flag CH2 of a firm.

@@ -618,3 +618,79 @@ TEST_F(Setup, LaunchCommandFollowsTheFlagFiles) {
 }
 
 }  // namespace
+
+// --- the GST unit quantity codes ------------------------------------------------------------------
+
+// The "^" rows of a firm's code list as code -> how many live rows name it, and the check that
+// each key finds its record through the list's code index.
+std::map<std::string, int> uqcRows(const std::string& firmDir) {
+    std::map<std::string, int> out;
+    xb::dbCloseAll();
+    EXPECT_TRUE(xb::dbUseArea(true, firmDir + "\\area.dbf", {}, 0));
+    EXPECT_TRUE(xb::dbSetIndex(firmDir + "\\ace.ntx"));
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        const std::string ace = xb::fieldGet("ACE").s();
+        if (xb::deleted() || ace[0] != '^') continue;
+        std::string name = xb::fieldGet("ANE").s();
+        name = name.substr(0, name.find_first_of(" -"));
+        ++out[name];
+        keys.emplace_back(ace, rec);
+    }
+    xb::dbSetOrder(1);
+    for (const auto& [ace, rec] : keys) {
+        EXPECT_TRUE(xb::dbSeek(xb::Value::str(ace), 0)) << ace;
+        EXPECT_EQ(xb::recNo(), rec) << ace;
+    }
+    return out;
+}
+
+TEST_F(Setup, UnitQuantityCodesComeWithEveryFirmOnceAndRestructureAddsOnlyTheMissing) {
+    const std::set<std::string> standard = {
+        "BAG", "BAL", "BDL", "BKL", "BOU", "BOX", "BTL", "BUN", "CAN", "CBM", "CCM", "CMS", "CTN", "DOZ", "DRM",
+        "GGK", "GMS", "GRS", "GYD", "KGS", "KLR", "KME", "LTR", "MLT", "MTR", "MTS", "NOS", "OTH", "PAC", "PCS",
+        "PRS", "QTL", "ROL", "SET", "SQF", "SQM", "SQY", "TBS", "TGM", "THD", "TON", "TUB", "UGS", "UNT", "YDS"};
+    makeTree();
+    auto rows = uqcRows("C:\\kx\\a1");
+    EXPECT_EQ(rows.size(), standard.size());
+    for (const auto& code : standard) EXPECT_EQ(rows[code], 1) << code;
+
+    // A tree made before the list: some codes gone, one kept by the user in a longer form.
+    {
+        xb::dbCloseAll();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\kx\\a1\\area.dbf", {}, 0));
+        for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+            xb::dbGoTo(rec);
+            const std::string name = xb::fieldGet("ANE").s();
+            if (name.rfind("NOS", 0) == 0) xb::fieldPut("ANE", xb::Value::str("NOS-NUMBERS"));
+            if (name.rfind("KGS", 0) == 0 || name.rfind("YDS", 0) == 0) {
+                xb::fieldPut("ACE", xb::Value::str("00000"));
+                xb::dbDelete();
+            }
+        }
+        xb::dbCloseAll();
+        ASSERT_EQ(run("reindex --root " + q(root) + " --data " + q(data) + " --firm A").code, 0);
+    }
+    rows = uqcRows("C:\\kx\\a1");
+    EXPECT_EQ(rows.count("KGS"), 0u);
+    xb::dbCloseAll();
+    for (int pass = 0; pass < 2; ++pass) {  // the second run finds nothing to add
+        const Result r = run("restructure --root " + q(root) + " --data " + q(data) + " --all-firms");
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.out.find("2 unit quantity codes added") != std::string::npos, pass == 0) << r.out;
+        rows = uqcRows("C:\\kx\\a1");
+        EXPECT_EQ(rows.size(), standard.size());
+        for (const auto& code : standard) EXPECT_EQ(rows[code], 1) << code;
+        xb::dbCloseAll();
+    }
+}
+
+TEST(UqcData, EveryCodeOnceWithItsDescription) {
+    const dorvu::Dictionary d(fs::path(KX_SOURCE_DIR) / "data");
+    EXPECT_EQ(d.uqc().rows.size(), 45u);
+    std::set<std::string> codes;
+    for (const auto& r : d.uqc().rows) codes.insert(d.uqc().at(r, "CODE"));
+    EXPECT_EQ(codes.size(), 45u);
+    EXPECT_TRUE(codes.count("NOS"));
+}

@@ -1,0 +1,75 @@
+// The item master on the demo tree the setup tool makes: a demo item is saved unchanged.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "masters/items.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/transform.h"
+#include "ui_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+class DemoItemsTest : public kxtest::UiTest {
+protected:
+    fs::path tmp;
+    void SetUp() override {
+        tmp = fs::temp_directory_path() / ("kx_demo_items_" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        kx::registerItemProcs();
+    }
+    void TearDown() override {
+        xb::dbCloseAll();
+        xb::setDriveMapping('C', fs::path());
+        fs::remove_all(tmp);
+    }
+};
+
+TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
+    // The demo tree, made by the setup tool from the installation data (fixed paths only).
+    ::setenv("KX_SECRET_FILE", (tmp / "secret").c_str(), 1);
+    const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + (tmp / "demo").string() +
+                            "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::string firm;
+    for (const auto& e : fs::directory_iterator(tmp / "demo" / "kx"))
+        if (e.is_directory() && e.path().filename().string()[0] == 'a') firm = e.path().filename().string();
+    ASSERT_FALSE(firm.empty());
+    xb::setDriveMapping('C', tmp / "demo");
+    xb::settings().exclusive = false;
+    xb::assignMemvar("XDI", Value::str("C:\\KX\\" + xb::upper(firm)));
+
+    auto stored = [&] {
+        std::vector<std::string> out;
+        xb::dbCloseAll();
+        EXPECT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + firm + "\\product", "p", 1));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            for (int i = 1; i <= xb::fieldCount(); ++i) out.push_back(xb::transform(xb::fieldGet(i), ""));
+        xb::dbCloseAll();
+        return out;
+    };
+    const std::vector<std::string> before = stored();
+    std::string keys = "00001M";
+    for (int i = 0; i < 24; ++i) keys += "{Enter}";
+    ASSERT_TRUE(h.run(keys + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u);
+    bool confirmed = false, refused = false;
+    for (const auto& s : rec.shots) {
+        confirmed = confirmed || s.has(23, "Press <Y>=To confirm");
+        refused = refused || s.has(23, "does not exist") || s.has(23, "Invalid") || s.has(23, "nothing saved");
+    }
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(stored(), before);
+}
+
+}  // namespace
