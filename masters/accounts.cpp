@@ -198,11 +198,6 @@ FieldValues accountValues(const AccountEntry& a) {
             {"BREIF", Value::str(a.brief)},           {"MCE1", Value::numw(a.serial, 5, 0)}};
 }
 
-SaveResult tell(std::string* why, std::string_view msg, SaveResult r) {
-    if (why) *why = msg;
-    return r;
-}
-
 }  // namespace
 
 SaveResult saveAccount(AccountEntry& a, std::string* why) {
@@ -210,7 +205,7 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
     if (a.code.empty()) {
         values.emplace_back("MCB", Value::numw(a.opening, 13, 2));
         const std::string msg = fitRefusal(values);
-        if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
+        if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
         FILELOCK();
         const std::string code = newAccountCode(a.group);
         ADDREC();
@@ -223,12 +218,12 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         return SaveResult::Saved;
     }
     std::string msg = fitRefusal(values);
-    if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
-    if (!codeExists(a.code)) return tell(why, kChangedElsewhere, SaveResult::Changed);
+    if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
+    if (!codeExists(a.code)) return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
     RECLOCK();  // reads the record again as it now stands
     if (!a.seen.empty() && changedSince(a.seen)) {
         UN_LOCK();
-        return tell(why, kChangedElsewhere, SaveResult::Changed);
+        return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
     }
     // The running balance as it now stands (bills of other nodes move it) moves by the change of
     // the opening balance.
@@ -236,7 +231,7 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
     msg = fitRefusal(values);
     if (!msg.empty()) {
         UN_LOCK();
-        return tell(why, msg, SaveResult::Refused);
+        return saveEnds(why, msg, SaveResult::Refused);
     }
     putFields(values);
     xb::dbCommit();

@@ -60,9 +60,6 @@ AccountEntry accountFromRecord();
 // The code a new account of the group takes: LASTCODE, counted on while the code exists. Call
 // with master selected and locked.
 std::string newAccountCode(std::string_view letter);
-// How a save ended: written whole, refused before any write (why says which value), or not
-// written because another node changed or removed the account since the screen read it.
-enum class SaveResult { Saved, Refused, Changed };
 // Saves the account: every value is checked against its field first; a new one takes its code
 // under a table lock and is appended whole; a changed one is read again under its record lock,
 // refused when a field it shows was changed elsewhere, and its running balance moves by the

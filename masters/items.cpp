@@ -414,7 +414,9 @@ bool editItem(std::string code, uint32_t rec) {
         }
         ++i;
     }
-    // A new item takes its code again when the proposed one was taken meanwhile.
+    // A new item takes its code again when the proposed one was taken meanwhile; the table lock
+    // keeps another node from taking the same code until the row is written.
+    FILELOCK();
     if (itemExists(code)) {
         const bool digits = code.find_first_not_of("0123456789") == std::string::npos && code[0] != '0';
         if (digits) {
@@ -434,7 +436,7 @@ bool editItem(std::string code, uint32_t rec) {
     ADDREC();
     putFields(values);
     xb::dbCommit();
-    xb::dbUnlock();
+    UN_LOCK();
     return true;
 }
 

@@ -112,11 +112,6 @@ FieldValues detailValues(const PartyEntry& p) {
             {"CPE", Value::str(p.phone)}, {"CDL", Value::str(p.gstin)}};
 }
 
-SaveResult tell(std::string* why, std::string_view msg, SaveResult r) {
-    if (why) *why = msg;
-    return r;
-}
-
 // Undoes the selection of the caller's work area when a save returns.
 struct BackToArea {
     int area = xb::currentArea();
@@ -137,7 +132,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         std::string msg = fitRefusal(mv);
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
-        if (!msg.empty()) return tell(why, msg, SaveResult::Refused);
+        if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");
     if (p.code.empty()) {
@@ -151,7 +146,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         xb::dbCommit();
         UN_LOCK();
     } else {
-        if (!seekCode(p.code)) return tell(why, kChangedElsewhere, SaveResult::Changed);
+        if (!seekCode(p.code)) return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
         RECLOCK();  // reads the record again as it now stands
         const bool hasDetails = customerRow(p.code);
         if (hasDetails) RECLOCK();
@@ -167,7 +162,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
             UN_LOCK();
             xb::dbSelectArea("CUSTOMER");
             UN_LOCK();
-            return changed ? tell(why, kChangedElsewhere, SaveResult::Changed) : tell(why, msg, SaveResult::Refused);
+            return changed ? saveEnds(why, kChangedElsewhere, SaveResult::Changed) : saveEnds(why, msg, SaveResult::Refused);
         }
         putFields(mv);
         xb::dbCommit();

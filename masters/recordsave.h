@@ -34,4 +34,13 @@ void putFields(const FieldValues& values);
 // The message that tells the operator another node changed the record the screen shows.
 inline constexpr std::string_view kChangedElsewhere = "Record changed at another node: shown again as stored";
 
+// How a save ended: written whole, refused before any write (why says which value), or not
+// written because another node changed or removed the record since the screen read it.
+enum class SaveResult { Saved, Refused, Changed };
+// Ends a save with result r and, when why is given, its message.
+inline SaveResult saveEnds(std::string* why, std::string_view msg, SaveResult r) {
+    if (why) *why = msg;
+    return r;
+}
+
 }  // namespace kx
