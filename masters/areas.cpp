@@ -1,6 +1,7 @@
 // Entry of coded-list rows (tables area and area1): the new code of a kind, the questions of
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
+#include "masters/recordsave.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -463,32 +464,19 @@ void AreaScreen::run() {
 }
 
 void AreaScreen::store() {
-    if (isNew_) {
-        // The code is taken again under the table lock, so two nodes never share one.
-        FILELOCK();
-        code_ = nextAreaCode(kind_);
-        ADDREC();
-        xb::fieldPut("ACE", Value::str(code_));
-        xb::dbCommit();
-        xb::dbUnlock();
-    } else {
-        xb::dbSeek(Value::str(code_), 0);
-    }
-    RECLOCK();
+    // The row's values by kind, all checked against the table before the first write.
+    FieldValues values;
+    auto put = [&values](const char* field, Value v) { values.emplace_back(field, std::move(v)); };
     if (!area1_ && kind_ == '#') {
         const std::string f = xb::padr(r_.formula, 100), n = xb::padr(r_.formulaName, 15);
-        xb::fieldPut("ANE", Value::str(f.substr(0, 40)));
-        xb::fieldPut("ANE1", Value::str(f.substr(40, 35)));
-        xb::fieldPut("ANE2", Value::str(f.substr(75, 25)));
-        xb::fieldPut("UNDER", Value::str(n.substr(0, 5)));
-        xb::fieldPut("PRODCODE", Value::str(n.substr(5, 5)));
-        xb::fieldPut("ACCCODE", Value::str(n.substr(10, 5)));
-        xb::fieldPut("HFLAG", Value::str(varText("MVL0") == "G" ? "G" : " "));
-        xb::dbCommit();
-        xb::dbUnlock();
-        return;
-    }
-    if (!area1_ && kind_ == 'F') {
+        put("ANE", Value::str(f.substr(0, 40)));
+        put("ANE1", Value::str(f.substr(40, 35)));
+        put("ANE2", Value::str(f.substr(75, 25)));
+        put("UNDER", Value::str(n.substr(0, 5)));
+        put("PRODCODE", Value::str(n.substr(5, 5)));
+        put("ACCCODE", Value::str(n.substr(10, 5)));
+        put("HFLAG", Value::str(varText("MVL0") == "G" ? "G" : " "));
+    } else if (!area1_ && kind_ == 'F') {
         char head[32];
         std::snprintf(head, sizeof head, "%2d%1d", int(r_.size) % 100, int(r_.dec) % 10);
         const std::string f = xb::padr(r_.formula, 44);
@@ -496,32 +484,47 @@ void AreaScreen::store() {
         if (r_.entryType == "1") tail = f.substr(0, 16);
         else if (r_.entryType == "2") tail = xb::padr(r_.accCode, 5) + " ";
         else if (r_.entryType == "3") tail = xb::padr(r_.prodCode, 5) + " ";
-        xb::fieldPut("ANE", Value::str(xb::padr(r_.name, 20) + r_.valueType + head + tail));
-        xb::fieldPut("ANE1", Value::str(xb::padr(r_.userCode, 6) + r_.entryType +
-                                        (r_.entryType == "1" ? f.substr(16, 28) : std::string())));
-        xb::fieldPut("ACCCODE", Value::str(r_.entryType == "2" ? r_.accCode : std::string()));
-        xb::fieldPut("PRODCODE", Value::str(r_.entryType == "3" ? r_.prodCode : std::string()));
-        xb::dbCommit();
-        xb::dbUnlock();
+        put("ANE", Value::str(xb::padr(r_.name, 20) + r_.valueType + head + tail));
+        put("ANE1", Value::str(xb::padr(r_.userCode, 6) + r_.entryType +
+                               (r_.entryType == "1" ? f.substr(16, 28) : std::string())));
+        put("ACCCODE", Value::str(r_.entryType == "2" ? r_.accCode : std::string()));
+        put("PRODCODE", Value::str(r_.entryType == "3" ? r_.prodCode : std::string()));
+    } else {
+        put("ANE", Value::str(r_.name));
+        if (!area1_ && kind_ == '%') put("ANE1", Value::str(r_.desc));
+        if (area1_ && kind_ == 'B') put("ANE1", Value::str(r_.gstin));
+        if (area1_ && kind_ == 'O') put("ANE2", Value::str(r_.address));
+        if (area1_ && kind_ == 'S') put("ANE1", Value::str(r_.address));
+        if (area1_ && kind_ == 'U') put("ANE2", Value::str(xb::padr(r_.part1, 15) + xb::padr(r_.part2, 15)));
+        if (area1_ && kind_ == 'R') put("ANE2", Value::str(r_.ane2));
+        if (area1_ && is("EFH") && isNew_) put("ANE1", Value::str(r_.ane1));
+        if (area1_ && (is("MNR") || kind_ == 'L')) put("IAMT", Value::num(r_.iamt, 2));
+        if (!area1_ && kind_ == 'E') put("ANE1", Value::str(xb::padr(r_.userCode, 6) + r_.owner));
+        if (!area1_ && is("YP")) {
+            // The code of a new row is known only under the table lock: the top row of a kind
+            // has no parent.
+            const bool top = !isNew_ && code_.substr(1) == "0000";
+            if (!top) put("UNDER", Value::str(r_.parent));
+            put("ANE1", Value::str(xb::padr(top ? std::string() : r_.parent, 5) + fourDigits(r_.level) + ":" +
+                                   r_.summary + ":" + r_.desc));
+        }
+    }
+    const std::string refusal = fitRefusal(values);
+    if (!refusal.empty()) {
+        refuse(refusal);
         return;
     }
-    xb::fieldPut("ANE", Value::str(r_.name));
-    if (!area1_ && kind_ == '%') xb::fieldPut("ANE1", Value::str(r_.desc));
-    if (area1_ && kind_ == 'B') xb::fieldPut("ANE1", Value::str(r_.gstin));
-    if (area1_ && kind_ == 'O') xb::fieldPut("ANE2", Value::str(r_.address));
-    if (area1_ && kind_ == 'S') xb::fieldPut("ANE1", Value::str(r_.address));
-    if (area1_ && kind_ == 'U') xb::fieldPut("ANE2", Value::str(xb::padr(r_.part1, 15) + xb::padr(r_.part2, 15)));
-    if (area1_ && kind_ == 'R') xb::fieldPut("ANE2", Value::str(r_.ane2));
-    if (area1_ && is("EFH") && isNew_) xb::fieldPut("ANE1", Value::str(r_.ane1));
-    if (area1_ && (is("MNR") || kind_ == 'L')) xb::fieldPut("IAMT", Value::num(r_.iamt, 2));
-    if (!area1_ && kind_ == 'E')
-        xb::fieldPut("ANE1", Value::str(xb::padr(r_.userCode, 6) + r_.owner));
-    if (!area1_ && is("YP")) {
-        if (code_.substr(1) != "0000") xb::fieldPut("UNDER", Value::str(r_.parent));
-        const std::string ane1 = xb::padr(code_.substr(1) == "0000" ? std::string() : r_.parent, 5) +
-                                 fourDigits(r_.level) + ":" + r_.summary + ":" + r_.desc;
-        xb::fieldPut("ANE1", Value::str(ane1));
+    if (isNew_) {
+        // The code is taken again under the table lock, so two nodes never share one.
+        FILELOCK();
+        code_ = nextAreaCode(kind_);
+        ADDREC();
+        xb::fieldPut("ACE", Value::str(code_));
+    } else {
+        xb::dbSeek(Value::str(code_), 0);
+        RECLOCK();
     }
+    putFields(values);
     xb::dbCommit();
     xb::dbUnlock();
 }

@@ -121,6 +121,24 @@ TEST_F(AreaTest, CountsAndShiftsAreChecked) {
     EXPECT_EQ(xb::fieldGet("IAMT").n(), 7);
 }
 
+// Every value of a list row is checked against the table before the first write: a count the
+// table cannot hold leaves no row behind, not even its code.
+TEST_F(AreaTest, RowWithAFigureTheTableCannotHoldIsNotWritten) {
+    xb::dbSelectArea("area1");
+    xb::dbCloseArea();
+    makeTable("area1",
+              {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 40, 0}, {"ANE2", 'C', 30, 0},
+               {"UNDER", 'C', 5, 0}, {"IAMT", 'N', 5, 2}},  // 99.99 at most
+              {{"ace1", "ACE"}, {"ane1", "ANE"}});
+    ASSERT_TRUE(area("BOOK A{Enter}2500{Enter}x", "area1", "N"));
+    EXPECT_TRUE(warned("Figure too large for IAMT"));
+    xb::dbSelectArea("area1");
+    EXPECT_EQ(xb::lastRec(), 0u);
+    ASSERT_TRUE(area("BOOK A{Enter}25{Enter}", "area1", "N"));
+    ASSERT_TRUE(row("area1", "N0001"));
+    EXPECT_EQ(xb::fieldGet("IAMT").n(), 25);
+}
+
 TEST_F(AreaTest, TruckUserCodeMustBeUniqueWithinTheKind) {
     add("area", {{"ACE", Value::str("E0001")}, {"ANE", Value::str("TRUCK ONE")}, {"ANE1", Value::str("MH01  1")}});
     ASSERT_TRUE(area("TRUCK TWO{Enter}MH01{Enter}x{Ctrl-Y}MH02{Enter}{Down}{Enter}", "area", "E"));
