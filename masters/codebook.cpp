@@ -1,6 +1,7 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
+#include "masters/recordsave.h"
 
 #include "masters/areas.h"
 #include "masters/areas_kit.h"
@@ -236,29 +237,34 @@ Row readRow(char kind, const std::string& code) {
     return r;
 }
 
-// Seeks the row again and stands on it locked, appending it when missing.
-void lockRow(const std::string& key) {
+// Seeks the row of key (field keyField: VN of the code book, CCC of the party table's settings
+// rows) again and stands on it locked, appending it when missing.
+void lockRow(const std::string& key, const char* keyField = "VN") {
     if (xb::dbSeek(Value::str(key), 0)) {
         RECLOCK();
     } else {
         ADDREC();
-        xb::fieldPut("VN", Value::str(key));
-    }
-}
-
-// The same for the party table's settings rows (key field CCC).
-void lockRow2(const std::string& key) {
-    if (xb::dbSeek(Value::str(key), 0)) {
-        RECLOCK();
-    } else {
-        ADDREC();
-        xb::fieldPut("CCC", Value::str(key));
+        xb::fieldPut(keyField, Value::str(key));
     }
 }
 
 void finishWrite() {
     xb::dbCommit();
     xb::dbUnlock();
+}
+
+// Writes the values into the row of key of the current table, whole: they are checked against
+// the table first, and a value that does not fit is shown and nothing is written (false).
+bool storeRow(const std::string& key, const FieldValues& values, const char* keyField = "VN") {
+    const std::string refusal = fitRefusal(values);
+    if (!refusal.empty()) {
+        refuse(refusal);
+        return false;
+    }
+    lockRow(key, keyField);
+    putFields(values);
+    finishWrite();
+    return true;
 }
 
 bool firstBetween(const std::string& s, char lo, char hi) { return !s.empty() && s[0] >= lo && s[0] <= hi; }
@@ -278,10 +284,8 @@ void groupZero(std::string code, bool askFirst) {
                 continue;
             }
             const std::string key = std::string(1, '0') + code;
-            lockRow(key);
-            xb::fieldPut("VV", Value::str(name));
-            finishWrite();
-            return;
+            if (storeRow(key, {{"VV", Value::str(name)}})) return;
+            continue;
         }
         askFirst = true;
     }
@@ -319,12 +323,11 @@ void stockActivity(std::string code, bool askFirst) {
                     --step;
                     continue;
                 }
-                lockRow(std::string(1, '5') + code);
-                xb::fieldPut("VV", Value::str(name));
-                xb::fieldPut("VV1", Value::str(op));
-                xb::fieldPut("CHA", Value::num(column));
-                finishWrite();
-                return;
+                if (storeRow(std::string(1, '5') + code,
+                             {{"VV", Value::str(name)}, {"VV1", Value::str(op)}, {"CHA", Value::num(column)}}))
+                    return;
+                --step;
+                continue;
             }
         }
         askFirst = true;
@@ -388,24 +391,37 @@ void accountSchedule(std::string code, bool askFirst) {
                 });
         if (runChain(qs) != kNext) continue;
 
-        lockRow("g" + code);
-        xb::fieldPut("VV", Value::str(xb::rtrim(name)));
-        xb::fieldPut("CH1", Value::str(type));
-        xb::fieldPut("CH2", Value::str(shown));
+        FieldValues row{{"VV", Value::str(xb::rtrim(name))}, {"CH1", Value::str(type)}, {"CH2", Value::str(shown)}};
         if (!r.found) {
-            xb::fieldPut("CHA", Value::num(2));
-            xb::fieldPut("VN1", Value::str("0"));
-            xb::fieldPut("CH4", Value::str("*"));
-            xb::fieldPut("CH5", Value::str("000"));
+            row.emplace_back("CHA", Value::num(2));
+            row.emplace_back("VN1", Value::str("0"));
+            row.emplace_back("CH4", Value::str("*"));
+            row.emplace_back("CH5", Value::str("000"));
         }
+        FieldValues extra;
+        for (int i = 0; i < 10; ++i) extra.emplace_back(kLineFields[i], Value::str(lines[i]));
+        // Both rows are checked before either is written.
+        std::string refusal = fitRefusal(row);
+        if (refusal.empty() && party > 0) {
+            const int here = xb::currentArea();
+            xb::dbSelectArea(party);
+            refusal = fitRefusal(extra);
+            xb::dbSelectArea(here);
+        }
+        if (!refusal.empty()) {
+            refuse(refusal);
+            continue;
+        }
+        lockRow("g" + code);
+        putFields(row);
         finishWrite();
         if (party > 0) {
             const int here = xb::currentArea();
             xb::dbSelectArea(party);
             const int order = xb::indexOrd();
             xb::dbSetOrder(1);
-            lockRow2("gggg" + code);
-            for (int i = 0; i < 10; ++i) xb::fieldPut(kLineFields[i], Value::str(lines[i]));
+            lockRow("gggg" + code, "CCC");
+            putFields(extra);
             finishWrite();
             xb::dbSetOrder(order);
             xb::dbSelectArea(here);
@@ -1055,7 +1071,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
         if (end != kNext) continue;
 
         // 18. store
-        lockRow(std::string(1, kind) + code);
+        FieldValues values;
         std::string vv = xb::rtrim(a.name), vv1 = r.vv1, ch1 = r.ch1, ch2 = r.ch2, ch4 = r.ch4, ch5 = r.ch5,
                     vn1 = r.vn1;
         double cha = r.cha;
@@ -1084,7 +1100,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
                 // The sales-head flag is written last: in edition A it holds the field.
                 if (kind == '8' && editionA) {
                     ch2 = a.saleAc;
-                    xb::fieldPut("CHB", Value::str(a.saleAc == "1" ? a.saleHead : std::string()));
+                    values.emplace_back("CHB", Value::str(a.saleAc == "1" ? a.saleHead : std::string()));
                 }
             }
         }
@@ -1107,36 +1123,34 @@ void genericKind(char kind, std::string code, bool askFirst) {
             ch2 = a.rateDesc;
             if (a.rateDesc == "4") mcn2 = xb::rtrim(a.formula);
         }
-        xb::fieldPut("VV", Value::str(vv));
-        xb::fieldPut("VV1", Value::str(vv1));
-        xb::fieldPut("CH1", Value::str(ch1));
-        xb::fieldPut("CH2", Value::str(ch2));
-        xb::fieldPut("CHA", Value::num(cha));
-        xb::fieldPut("CHC", Value::num(chc, 4));
-        xb::fieldPut("VN1", Value::str(vn1));
-        xb::fieldPut("CH4", Value::str(ch4));
-        xb::fieldPut("CH5", Value::str(ch5));
-        xb::fieldPut("MCN2", Value::str(mcn2));
-        if (sp) xb::fieldPut("DOCTYPE", Value::str(a.doctype));
-        if (headGroup) {
-            finishWrite();
-            if (!allHeads) storeMembers(hg, code, chosen);
-            return;
-        }
+        std::string di;
         if (kind == kExtSource) {
             const std::string prg = varText(rs::O_PRG);
-            const std::string di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16"
-                                 : prg == "GST" ? "17" : prg == "BNK" ? "18" : "00";
-            xb::fieldPut("CH1", Value::str("1"));
-            xb::fieldPut("CH2", Value::str(a.format));
-            xb::fieldPut("CH4", Value::str(prg == "PUR" ? "0" : "1"));
-            xb::fieldPut("DI", Value::str(di));
-            xb::fieldPut("MCN14", Value::num(a.keyColumn));
-            finishWrite();
-            writeImportRow(code + di + "1" + a.format, mcn2);
-            return;
+            di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16" : prg == "GST" ? "17"
+               : prg == "BNK" ? "18" : "00";
+            ch1 = "1";
+            ch2 = a.format;
+            ch4 = prg == "PUR" ? "0" : "1";
         }
-        finishWrite();
+        for (auto& [f, v] : FieldValues{{"VV", Value::str(vv)},
+                                        {"VV1", Value::str(vv1)},
+                                        {"CH1", Value::str(ch1)},
+                                        {"CH2", Value::str(ch2)},
+                                        {"CHA", Value::num(cha)},
+                                        {"CHC", Value::num(chc, 4)},
+                                        {"VN1", Value::str(vn1)},
+                                        {"CH4", Value::str(ch4)},
+                                        {"CH5", Value::str(ch5)},
+                                        {"MCN2", Value::str(mcn2)}})
+            values.emplace_back(f, v);
+        if (sp) values.emplace_back("DOCTYPE", Value::str(a.doctype));
+        if (kind == kExtSource) {
+            values.emplace_back("DI", Value::str(di));
+            values.emplace_back("MCN14", Value::num(a.keyColumn));
+        }
+        if (!storeRow(std::string(1, kind) + code, values)) continue;
+        if (headGroup && !allHeads) storeMembers(hg, code, chosen);
+        if (kind == kExtSource) writeImportRow(code + di + "1" + a.format, mcn2);
         return;
     }
 }

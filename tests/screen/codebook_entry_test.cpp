@@ -147,6 +147,24 @@ TEST_F(CodeBookTest, StockActivityLeftBeforeYStoresNothing) {
     EXPECT_EQ(h.keysLeft(), 0u);
 }
 
+// The values of a row are checked against the table before the first write: a figure the table
+// cannot hold leaves no row behind.
+TEST_F(CodeBookTest, RowWithAFigureTheTableCannotHoldIsNotWritten) {
+    xb::dbSelectArea("sysfirm");
+    std::vector<xb::FieldDef> narrow = xb::dbStruct();
+    xb::dbCloseArea();
+    for (auto& fd : narrow)
+        if (fd.name == "CHA") fd.len = 1;  // 9 at most, though the column serial goes to 20
+    makeTable("sysfirm", narrow, {{"sysfirm", "VN"}});
+    ASSERT_TRUE(gro("IISSUE{Enter}{Down}{Enter}15yx{Esc}{Esc}{Esc}{Esc}", "5"));
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_TRUE(warned("Figure too large for CHA"));
+    EXPECT_EQ(rows(), 0u);
+    ASSERT_TRUE(gro("IISSUE{Enter}{Down}{Enter}7{Enter}y", "5"));
+    ASSERT_TRUE(row("5I"));
+    EXPECT_EQ(n("CHA"), 7);
+}
+
 TEST_F(CodeBookTest, FilterOfTheBrowseIsLiftedAndSetAgain) {
     addRow({{"VN", Value::str("aA")}, {"VV", Value::str("OLD")}});
     xb::dbSetFilter("LEFT(VN,1) = 'x'");
