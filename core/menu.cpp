@@ -397,7 +397,7 @@ std::string writeRowHandOver(std::string_view px2) {
                                        "f_salimp",
                                        "",
                                        ""};
-    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields);
+    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields, readerOf(f));
     writeFlagFile(firm::ydi(), vtext("MVL"), f, line);
     return line;
 }

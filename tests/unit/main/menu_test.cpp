@@ -117,7 +117,9 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "SC"), 0);
     EXPECT_TRUE(calls().empty());
     ASSERT_TRUE(fs::exists(home / "aexitno2.flg"));
-    // The reports program reads the line, runs the row and writes the same line back.
+    const std::string written = readFile(home / "aexitno2.flg");
+    // The reports program reads the line, runs the row and hands the same fields back, sealed for
+    // kx_a.
     restart();
     kx::HandOverLine h = kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Reports}, "Y");
     ASSERT_TRUE(h.found);
@@ -127,7 +129,7 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     EXPECT_EQ(h.field(3), "s01C");
     EXPECT_EQ(h.field(4), " ");
     EXPECT_EQ(h.field(8), "f_salimp");
-    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, h.line));
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::sealedLine(h.fields, "A")));
     const std::string returned = readFile(home / "aexitno2.flg");
     // kx_a comes back: no prompts, no notice, no archiver check, the same firm and user and the
     // sub menu open on the row, not run again.
@@ -160,6 +162,15 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     ASSERT_FALSE(rec->shots.empty());
     EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
     EXPECT_TRUE(rec->shots.back().has("Pass-word: "));
+
+    // The line as kx_a wrote it, sealed for the reports program, does not log kx_a in either.
+    restart();
+    {
+        std::ofstream(home / "aexitno2.flg", std::ios::binary) << written;
+    }
+    EXPECT_EQ(runMain({}, "{Esc}"), 0);
+    ASSERT_FALSE(rec->shots.empty());
+    EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
 }
 
 }  // namespace
