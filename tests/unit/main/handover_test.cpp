@@ -90,6 +90,19 @@ TEST_F(HandOverFiles, ReaderTakesTheFilesInOrderAndErasesOnlyTheOneRead) {
     EXPECT_TRUE(fs::exists(home / "aexitno1.flg"));
 }
 
+// The fields of a plain line.
+std::vector<std::string> splitLine(const std::string& l) {
+    std::vector<std::string> f;
+    size_t s = 0;
+    for (;;) {
+        size_t at = l.find('~', s);
+        f.push_back(l.substr(s, at == std::string::npos ? std::string::npos : at - s));
+        if (at == std::string::npos) break;
+        s = at + 1;
+    }
+    return f;
+}
+
 TEST_F(HandOverFiles, SealedLineIsTrustedOnceByTheReaderItIsMeantFor) {
     const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
     const std::string line = kx::sealedLine(base, "Y");
@@ -118,22 +131,11 @@ TEST_F(HandOverFiles, SealedLineIsTrustedOnceByTheReaderItIsMeantFor) {
 
 TEST_F(HandOverFiles, LineSealedForOneProgramIsRefusedByTheOthers) {
     const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
-    auto fields = [](const std::string& l) {
-        std::vector<std::string> f;
-        size_t s = 0;
-        for (;;) {
-            size_t at = l.find('~', s);
-            f.push_back(l.substr(s, at == std::string::npos ? std::string::npos : at - s));
-            if (at == std::string::npos) break;
-            s = at + 1;
-        }
-        return f;
-    };
     const char* const readers[] = {"A", "B", "Y"};
     for (const char* target : readers) {
         // Each line is fresh for every reader: a refusal takes no one-time value, so the last
         // check (by the target) must still hold.
-        const auto f = fields(kx::sealedLine(base, target));
+        const auto f = splitLine(kx::sealedLine(base, target));
         ASSERT_EQ(f.size(), 10u);
         const int64_t written = std::stoll(f[4]);
         for (const char* other : readers) {
@@ -155,18 +157,7 @@ TEST_F(HandOverFiles, LineSealedForOneProgramIsRefusedByTheOthers) {
 TEST_F(HandOverFiles, ForgedStaleOrUtilitiesLinesAreNotTrusted) {
     const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
     const std::string good = kx::sealedLine(base, "A");
-    auto fields = [](const std::string& l) {
-        std::vector<std::string> f;
-        size_t s = 0;
-        for (;;) {
-            size_t at = l.find('~', s);
-            f.push_back(l.substr(s, at == std::string::npos ? std::string::npos : at - s));
-            if (at == std::string::npos) break;
-            s = at + 1;
-        }
-        return f;
-    };
-    const auto g = fields(good);
+    const auto g = splitLine(good);
     ASSERT_EQ(g.size(), 10u);
     const int64_t written = std::stoll(g[4]);
 
