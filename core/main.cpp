@@ -1,5 +1,8 @@
 // The main program's start-up: MAIN and its folder helpers.
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <ctime>
 
 #include "core/conv.h"
 #include "core/corelib.h"
@@ -124,6 +127,17 @@ std::string ADDDRIVE(std::string_view path, std::string_view drive) {
     return d.substr(0, 1) + ":" + (!path.empty() && path[0] == '\\' ? "" : "\\") + std::string(path);
 }
 
+int32_t runningProgramDate() {
+    struct stat st{};
+    struct tm t{};
+    if (::stat("/proc/self/exe", &st) == 0 && ::localtime_r(&st.st_mtime, &t)) {
+        const int32_t d = xb::dateEncode(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+        if (d) return d;
+    }
+    // No process file system: the program file of the program folder, as the version check reads it.
+    return FILEUPDT(xb::rtrim(vtext("C_ZDI")) + "\\" + programFile());
+}
+
 int32_t FILEUPDT(std::string_view dosName) {
     const int32_t d = xb::fileExists(dosName) ? xb::fileDate(dosName) : 0;
     return d ? d : xb::dateEncode(1900, 1, 1);
@@ -198,9 +212,8 @@ void MAIN(const std::vector<std::string>& args) {
     if (vtext("MVL0") == "A" && xb::findProc("F11")) xb::setKey(xb::K_F11, Value::str("F11"));
     xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
 
-    // 8. The version.
-    vsetText("P_VER", std::string("Vol-") + (a ? "3" : "2") + "(" +
-                          xb::dtoc(FILEUPDT(xb::rtrim(vtext("C_ZDI")) + "\\" + programFile())) + ")");
+    // 8. The version: the date of the program that runs.
+    vsetText("P_VER", std::string("Vol-") + (a ? "3" : "2") + "(" + xb::dtoc(runningProgramDate()) + ")");
 
     // 9.
     if (lan) NODE0();
