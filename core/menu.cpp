@@ -343,7 +343,19 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
             }
             continue;
         }
-        if (k == 0 || k > 250) continue;
+        if (k > 250) {
+            // The global hot keys that the key help and the right-button menu name (Alt-B the
+            // backup, Alt-H the help desk) act on the menus too; the screen comes back after.
+            if (xb::findProc("HOTOPTIONS")) {
+                const std::string screen = xb::saveScreen();
+                const Value acted = xb::callProc("HOTOPTIONS", {Value::num(k)});
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+                xb::dbSelectArea(kMenuArea);
+                if (acted.l()) xb::dbGoTo(here);
+            }
+            continue;
+        }
+        if (k == 0) continue;
         if (k == xb::K_ESC) return true;
         if (k == xb::K_ENTER) break;
         if (k == nextKey) {

@@ -110,6 +110,17 @@ TEST_F(Menu, InterruptedRunAsksForARebuild) {
     EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u0~o01L~ ~0~~0~f_salimp~0");
 }
 
+TEST_F(Menu, HotKeysOfTheKeyHelpActOnTheMenus) {
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    // Alt-B on the top menu and in a sub menu makes the backup; Alt-H, whose help-desk module this
+    // installation lacks, says so; the menus go on (the sub-menu row is still chosen by Enter).
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Alt-B}" + "S{Alt-B}{Alt-H}x{Enter}" + kLeave), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"AUTOBACK()", "AUTOBACK()", "NRPRG1()"}));
+    bool told = false;
+    for (const Shot& s : rec->shots) told = told || s.has("Incomplete Module ::Press any key to acknowledge");
+    EXPECT_TRUE(told);
+}
+
 TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     setMenuRow("s01", 'C', {{"DPRG", "NRPRG3"}, {"PX2", "Y"}});
     xb::registerProc("NRPRG3", stubProc);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The hot keys of the key help on the real terminal: Alt-B (tmux M-b, an ESC-prefixed key) on the
+# top menu makes a backup archive of the firm; a message box on row 23 leaves nothing of the
+# version beside its right edge; the version is the running program's date.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+for p in programs/kx_a tools/dorvu tools/fenwick tools/rar; do
+  [ -x "$BUILD/$p" ] || { echo "$p not built"; exit 1; }
+done
+
+WORK="$(mktemp -d)"
+cleanup() { tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+export KX_SECRET_FILE="$WORK/secret/secret"
+export KX_STANDIN_LOG="$WORK/standin.log"
+export KX_DATA_DIR="$SRC/data"
+"$BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
+
+e2e_start hotkeys "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+  bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
+trap cleanup EXIT
+e2e_wait "User-code:"
+e2e_type "0"
+e2e_wait "Enter administrator pass-word"
+e2e_type "demo"
+e2e_keys Enter
+e2e_wait "Despatch" 20
+want="Vol-3($(date -r "$BUILD/programs/kx_a" +%d/%m/%y))"
+e2e_capture | grep -qF "$want" || e2e_fail "version is not the program's date ($want)"
+
+# Alt-B: an archive of firm A appears in the backup folder.
+[ -z "$(ls "$WORK/demo/kx/back_" 2>/dev/null)" ] || e2e_fail "backup folder not empty at the start"
+e2e_keys M-b
+for ((i = 0; i < 100; i++)); do
+  [ -n "$(ls "$WORK/demo/kx/back_" 2>/dev/null | grep -i '^a_.*\.rar$')" ] && break
+  sleep 0.1
+done
+ls "$WORK/demo/kx/back_" 2>/dev/null | grep -qi '^a_.*\.rar$' || e2e_fail "Alt-B made no backup"
+e2e_wait "Despatch"
+
+# A box on row 23 (an unfinished module: Accounts, C): nothing stands beside its right edge.
+e2e_type "A"
+e2e_wait "A.Accounts Mgmt."
+e2e_type "C"
+e2e_wait "Incomplete Module :"
+row22="$(e2e_capture | sed -n 23p)"
+case "$row22" in
+  *")") e2e_fail "a piece of the version stands beside the box" ;;
+esac
+e2e_keys Enter
+e2e_keys Escape
+sleep 0.5
+e2e_keys Escape
+e2e_wait "Attention please !"
+e2e_type "Y"
+e2e_wait "E2E-PROGRAM-ENDED"
