@@ -7,28 +7,9 @@ set -euo pipefail
 BUILD="$1"
 SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-for p in programs/kx_a tools/dorvu tools/fenwick tools/rar; do
-  [ -x "$BUILD/$p" ] || { echo "$p not built"; exit 1; }
-done
-
-WORK="$(mktemp -d)"
-cleanup() { tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true; rm -rf "$WORK"; }
-trap cleanup EXIT
-export KX_SECRET_FILE="$WORK/secret/secret"
-export KX_STANDIN_LOG="$WORK/standin.log"
-export KX_DATA_DIR="$SRC/data"
-"$BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
-
-e2e_start hotkeys "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
-  bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
-trap cleanup EXIT
-e2e_wait "User-code:"
-e2e_type "0"
-e2e_wait "Enter administrator pass-word"
-e2e_type "demo"
-e2e_keys Enter
-e2e_wait "Despatch" 20
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch hotkeys
+e2e_login
 want="Vol-3($(date -r "$BUILD/programs/kx_a" +%d/%m/%y))"
 e2e_capture | grep -qF "$want" || e2e_fail "version is not the program's date ($want)"
 
