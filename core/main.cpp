@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/conv.h"
+#include "core/copies.h"
 #include "core/corelib.h"
 #include "core/errhandler.h"
 #include "core/firm.h"
@@ -300,6 +301,9 @@ void MAIN(const std::vector<std::string>& args) {
     xb::cls();
     drawFrame();
 
+    // This copy in the register of running copies, before it opens any table of the data root.
+    registerCopy();
+
     // 21. Log-in.
     std::string code = " ";
     if (h.found) {
@@ -342,8 +346,24 @@ void MAIN(const std::vector<std::string>& args) {
                             xb::right(d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string(), 2));
     }
 
-    // 25. A run that ended without a clean shutdown asks for a rebuild.
-    if (xb::alltrim(vtext("CCH2")) != "Y") {
+    // 25. A run that ended without a clean shutdown asks for a rebuild; a flag set by another
+    // copy that is at work now is no crash. The rebuild cannot run while other copies hold the
+    // tables open: this start says so and ends.
+    const FlagMeaning shutdown = checkCleanShutdown();
+    if (shutdown == FlagMeaning::CrashBusy) {
+        int k = 0;
+        do {
+            say(23, "Premature previous shutdown :");
+            xb::clearArea(24, 0, 24, xb::kCols - 1);
+            xb::dispOutAt(24, 0, xb::padc("Other copies are running: rebuild after they end,Press <Y> to acknowledge",
+                                          xb::kCols));
+            k = xb::inkey(0);
+        } while (k != 'Y' && k != 'y');
+        xb::cls();
+        xb::dbCloseAll();
+        xb::quit();
+    }
+    if (shutdown == FlagMeaning::Crash) {
         int k = 0;
         do {
             say(23, "Premature previous shutdown :");

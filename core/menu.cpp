@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/copies.h"
 #include "core/exit.h"
 #include "core/firm_internal.h"
 #include "core/handover.h"
@@ -130,28 +131,6 @@ int readMenuKey(const Row& r, bool vertical) {
         k = int(out.n());
     }
     return k;
-}
-
-// Sets the firm row's clean-shutdown flag under a record lock; a null flag only takes and
-// releases the lock (a LAN node before an entry module).
-void setSysmainFlag(const char* flag) {
-    const int area = xb::currentArea();
-    xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) {
-        xb::dbSelectArea(area);
-        return;
-    }
-    const uint32_t rec = uint32_t(firm::vnum("I__REC"));
-    if (rec > 0) {
-        xb::dbGoTo(rec);
-        RECLOCK();
-        if (flag) {
-            xb::fieldPut("CH2", Value::str(flag));
-            xb::dbCommit();
-        }
-        UN_LOCK();
-    }
-    xb::dbSelectArea(area);
 }
 
 void closeSysmain() {
@@ -486,7 +465,6 @@ void exitProgram() {
 // --- the loop ------------------------------------------------------------------------------------
 
 void MENULOOP() {
-    const bool lan = firm::onLan();
     xb::dbSelectArea(kMenuArea);
     if (!xb::used()) openMenuTable();
     // 1, 2.
@@ -583,7 +561,7 @@ void MENULOOP() {
                 xb::quit();
             }
             // 10.
-            if (isListedEntryModule(prg)) setSysmainFlag(lan ? nullptr : "A");
+            if (isListedEntryModule(prg)) markEntryWork(true);
             // 11.
             const std::string screen = xb::saveScreen();
             runRow(prg);
@@ -591,7 +569,7 @@ void MENULOOP() {
             if (f11) xb::setKey(xb::K_F11, f11Binding);
             xb::setKey(xb::K_F9, Value());
             xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-            setSysmainFlag("Y");
+            markEntryWork(false);
             closeSysmain();
             const uint32_t keep = subRec;
             openMenuTable();

@@ -8,7 +8,8 @@
 #   e2e_demo_tree BUILD SRC     checks the programs are built and makes a demo data tree in a fresh
 #                               folder $WORK (removed on exit with every session started here)
 #   e2e_launch NAME             starts kx_a for firm A through the launch command on the demo tree
-#   e2e_login                   logs in as the administrator and waits for the top menu
+#   e2e_login [TEXT]            logs in as the administrator and waits for the top menu (or TEXT)
+#   e2e_leave                   from a sub menu: Esc to the top menu, Esc, "Y"; waits for the end
 E2E_SESSION=""
 E2E_SESSIONS=()
 
@@ -56,7 +57,7 @@ e2e_login() {
     e2e_wait "Enter administrator pass-word"
     e2e_type "demo"
     e2e_keys Enter
-    e2e_wait "Despatch" 20
+    e2e_wait "${1:-Despatch}" 20
 }
 
 e2e_keys() { tmux send-keys -t "$E2E_SESSION" "$@"; }
@@ -78,4 +79,13 @@ e2e_wait() {
         sleep 0.1
     done
     e2e_fail "did not see '$text' within ${secs}s"
+}
+
+e2e_leave() {
+    e2e_keys Escape
+    sleep 0.5
+    e2e_keys Escape
+    e2e_wait "Attention please !"
+    e2e_type "Y"
+    e2e_wait "E2E-PROGRAM-ENDED"
 }

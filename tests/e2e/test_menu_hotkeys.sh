@@ -33,9 +33,4 @@ case "$row22" in
   *")") e2e_fail "a piece of the version stands beside the box" ;;
 esac
 e2e_keys Enter
-e2e_keys Escape
-sleep 0.5
-e2e_keys Escape
-e2e_wait "Attention please !"
-e2e_type "Y"
-e2e_wait "E2E-PROGRAM-ENDED"
+e2e_leave

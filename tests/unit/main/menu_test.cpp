@@ -1,5 +1,6 @@
 // The main menu through the whole program: choice by letter and by arrows, the rights check, the
 // dispatch by name, the clean-shutdown flag, the exit box and the hand-over round trip.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "core/menu.h"
@@ -108,6 +109,109 @@ TEST_F(Menu, InterruptedRunAsksForARebuild) {
     EXPECT_NE(s.rows[23].find("Premature previous shutdown :"), std::string::npos);
     EXPECT_NE(s.rows[24].find("Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge"), std::string::npos);
     EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u0~o01L~ ~0~~0~f_salimp~0");
+}
+
+// Another copy's file in the register of running copies: inside entry work of firm A or not,
+// alive (its lock held here, on a description of its own) or dead (no lock).
+struct OtherCopy {
+    bool inside;
+    bool live;
+};
+
+class Copies : public Menu {
+protected:
+    void TearDown() override {
+        for (int fd : fds) ::close(fd);
+        Menu::TearDown();
+    }
+    fs::path addCopy(const OtherCopy& c, int n) {
+        fs::create_directories(home / "copies");
+        const fs::path p = home / "copies" / ("9" + std::to_string(n) + "_test.run");
+        std::ofstream(p) << (c.inside ? "AcA" : "YcA") << " pid 9\n";
+        if (c.live) {
+            const int fd = ::open(p.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+            fds.push_back(fd);
+        }
+        return p;
+    }
+    void setFlag(const char* flag) {
+        xb::dbSelectArea(0);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\KX\\sysmain", "sm", 0));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::rtrim(xb::fieldGet("VN").s()) == "cA") xb::fieldPut("CH2", Value::str(flag));
+        xb::dbCloseAll();
+    }
+    std::vector<int> fds;
+};
+
+TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
+    enum Outcome { Menu, Rebuild, Wait };
+    struct Case {
+        const char* what;
+        const char* flag;
+        std::vector<OtherCopy> others;
+        Outcome outcome;
+        const char* flagAfter;  // after a master ran and the program ended
+    };
+    const std::vector<Case> cases = {
+        {"a live copy inside a master", "A", {{true, true}}, Menu, "A"},
+        {"a live copy that left the master since", "Y", {{false, true}}, Menu, "Y"},
+        {"a dead copy inside, no other copy", "A", {{true, false}}, Rebuild, "A"},
+        {"a dead copy inside and a live one inside", "A", {{true, false}, {true, true}}, Wait, "A"},
+        {"a dead copy inside and a live one at the menu", "A", {{true, false}, {false, true}}, Wait, "A"},
+        {"a flag not set by any copy, another copy running", "A", {{false, true}}, Wait, "A"},
+        {"a dead copy's file after the rebuild", "Y", {{true, false}, {false, false}}, Menu, "Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+        setFlag(c.flag);
+        std::vector<fs::path> files;
+        for (size_t i = 0; i < c.others.size(); ++i) files.push_back(addCopy(c.others[i], int(i)));
+        const std::string keys = c.outcome == Menu ? std::string(kAdmin) + "SA" + kLeave
+                                                   : std::string(kAdmin) + "xY";
+        EXPECT_EQ(runMain({"A"}, keys), 0);
+        ASSERT_FALSE(rec->shots.empty());
+        const Shot& last = rec->shots.back();
+        EXPECT_EQ(fs::exists(home / "autilyes.flg"), c.outcome == Rebuild);
+        if (c.outcome == Menu) {
+            EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)"}));
+            EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
+        } else {
+            EXPECT_TRUE(calls().empty());
+            EXPECT_NE(last.rows[23].find("Premature previous shutdown :"), std::string::npos);
+            EXPECT_NE(last.rows[24].find(c.outcome == Wait ? "Other copies are running: rebuild after they end"
+                                                           : "Execute rebuilding from ZEB64.EXE"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(firmFlag(), c.flagAfter);
+        // A clean start clears the files of dead copies; live ones stay; this copy's went at its end.
+        for (size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(fs::exists(files[i]), c.others[i].live || std::string(c.flag) != "Y") << i;
+    }
+}
+
+TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
+    // While this copy is inside the master, another copy (inside the same firm) is killed.
+    xb::registerProc("MAPRG1", [](xb::Args& a) -> Value {
+        fs::path dir = fs::path(xb::hostPath("C:\\KX\\COPIES"));
+        std::ofstream(dir / "977_killed.run") << "AcA pid 977\n";
+        return stubProc(a);
+    });
+    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + kLeave), 0);
+    EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(firmFlag(), "A");
+    // The next start, alone, asks for the rebuild.
+    restart();
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "xY"), 0);
+    EXPECT_TRUE(fs::exists(home / "autilyes.flg"));
 }
 
 TEST_F(Menu, HotKeysOfTheKeyHelpActOnTheMenus) {
