@@ -169,7 +169,7 @@ std::vector<CopyEntry> otherCopies() {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path p = it->path();
         if (p.extension() != kSuffix || p == g_own.file) continue;
-        const int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         CopyEntry c;
         c.file = p.string();
