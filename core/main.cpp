@@ -350,30 +350,20 @@ void MAIN(const std::vector<std::string>& args) {
     // copy that is at work now is no crash. The rebuild cannot run while other copies hold the
     // tables open: this start says so and ends.
     const FlagMeaning shutdown = checkCleanShutdown();
-    if (shutdown == FlagMeaning::CrashBusy) {
+    if (shutdown == FlagMeaning::CrashBusy || shutdown == FlagMeaning::Crash) {
+        const bool busy = shutdown == FlagMeaning::CrashBusy;
         int k = 0;
         do {
             say(23, "Premature previous shutdown :");
             xb::clearArea(24, 0, 24, xb::kCols - 1);
-            xb::dispOutAt(24, 0, xb::padc("Other copies are running: rebuild after they end,Press <Y> to acknowledge",
+            xb::dispOutAt(24, 0, xb::padc(busy ? "Other copies are running: rebuild after they end,Press <Y> to acknowledge"
+                                               : "Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge",
                                           xb::kCols));
             k = xb::inkey(0);
         } while (k != 'Y' && k != 'y');
         xb::cls();
         xb::dbCloseAll();
-        xb::quit();
-    }
-    if (shutdown == FlagMeaning::Crash) {
-        int k = 0;
-        do {
-            say(23, "Premature previous shutdown :");
-            xb::clearArea(24, 0, 24, xb::kCols - 1);
-            xb::dispOutAt(24, 0, xb::padc("Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge", xb::kCols));
-            k = xb::inkey(0);
-        } while (k != 'Y' && k != 'y');
-        xb::cls();
-        xb::dbCloseAll();
-        writeRebuildRequest();
+        if (!busy) writeRebuildRequest();
         xb::quit();
     }
 
