@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/copies.h"
 #include "core/exit.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
@@ -55,22 +56,12 @@ bool concernsPrinter(const xb::Error& e) {
     return false;
 }
 
-// Abort after a printer error: the firm was not left half-way, so its clean-shutdown flag is set
-// back to "Y" before the program ends.
+// Abort after a printer error: the firm was not left half-way, so this copy's entry work ends and
+// the clean-shutdown flag goes back to "Y" before the program ends.
 [[noreturn]] void abortAfterPrinterError() {
     xb::dbCloseAll();
-    if (firm::openSysmain(36)) {
-        bool found = false;
-        xb::Value key = xb::Value::str(xb::alltrim(vtext("XVN")));
-        PFND(found, key);
-        if (found) {
-            RECLOCK();
-            xb::fieldPut("CH2", xb::Value::str("Y"));
-            xb::dbCommit();
-            UN_LOCK();
-        }
-        xb::dbCloseArea();
-    }
+    // As after any module: "Y" unless another copy is at work in the firm or died there.
+    markEntryWork(false);
     QUIT0("1");
     xb::quit();  // QUIT0 with "1" does not come back
 }

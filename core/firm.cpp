@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/copies.h"
 #include "core/exit.h"
 #include "core/firm_internal.h"
 #include "core/inuse.h"
@@ -583,6 +584,7 @@ void MOPRG1(std::string_view arg) {
     stage(5);
     copyFirmRow();
     vsetText("U_XVN", vtext("XVN"));
+    setCopyFirm(vtext("XVN"));
     if (!firm::onLan()) vsetText("YDI", firm::xdi());
     {
         const uint32_t here = xb::recNo();

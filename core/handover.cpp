@@ -74,6 +74,12 @@ FlagFile flagFileOf(std::string_view px2) {
     return FlagFile::Utilities;
 }
 
+std::string readerOf(FlagFile f) {
+    if (f == FlagFile::BackOffice) return "B";
+    if (f == FlagFile::Reports) return "Y";
+    return {};
+}
+
 HandOverLine readHandOver(std::string_view folder, std::string_view edition, const std::vector<FlagFile>& order,
                           std::string_view reader) {
     HandOverLine h;

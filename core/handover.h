@@ -4,8 +4,8 @@
 // plain.
 //
 // The reserved fields 5, 7, 9 and 10 carry the line's seal: the time it was written (field 5),
-// a one-time value (field 7), a keyed hash of the whole line with field 9 empty (field 9) and the
-// seal's version (field 10). The key is the installation secret, a file outside the data tree
+// a one-time value (field 7), a keyed hash of the program the line is meant for and the whole line
+// with field 9 empty (field 9) and the seal's version (field 10). The key is the installation secret, a file outside the data tree
 // that only its owner may read. A reader logs the named user in without a password only when the
 // seal checks out, the line is recent and its one-time value has not been taken by that reader
 // before; every other line (and every utilities line) only steers the firm and the menu.
@@ -58,9 +58,15 @@ std::string flagFileBytes(FlagFile f, std::string_view plainLine);
 // Writes a flag file into the DOS folder (replacing any earlier one); false on failure.
 bool writeFlagFile(std::string_view folder, std::string_view edition, FlagFile f, std::string_view plainLine);
 
-// Builds the sealed line of fields 1, 2, 3, 4, 6 and 8 (the reserved fields are filled here).
-// Without an installation secret the seal is left empty and the line never logs anyone in.
-std::string sealedLine(const std::vector<std::string>& tenFields);
+// Builds the line of fields 1, 2, 3, 4, 6 and 8 sealed for one reader ("A" kx_a, "B" the
+// back-office program, "Y" the reports program); the reserved fields are filled here. Only that
+// reader trusts it: kx_a seals for the program it hands over to, and a subroutine program seals
+// the line it hands back for "A". Without an installation secret (or a reader) the seal is left
+// empty and the line never logs anyone in.
+std::string sealedLine(const std::vector<std::string>& tenFields, std::string_view reader);
+// The reader a flag file is meant for when kx_a writes it: "B" for the back-office file, "Y" for
+// the reports file, "" for the utilities file (never sealed).
+std::string readerOf(FlagFile f);
 // The line for the utilities program: its reserved fields carry fixed values and no seal.
 std::string plainLine(const std::vector<std::string>& fields);
 

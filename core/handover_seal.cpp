@@ -1,11 +1,13 @@
-// The seal of a hand-over line: HMAC-SHA-256 with the installation secret over the line, the time
-// it was written and a one-time value; the list of one-time values each reader has taken.
+// The seal of a hand-over line: HMAC-SHA-256 with the installation secret over the program the
+// line is meant for, the line, the time it was written and a one-time value; the list of one-time
+// values each reader has taken.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -122,9 +124,22 @@ std::string oneTimeValue() {
     return hex(raw, sizeof raw);
 }
 
-std::string macOf(std::vector<std::string> fields, const std::string& secret) {
+// The version of the seal (field 10): the sealed text names the program the line is meant for.
+constexpr const char* kSealVersion = "2";
+
+// The reader's code as it goes into the sealed text: "A", "B" or "Y" (upper case, one letter).
+std::string readerCode(std::string_view reader) {
+    std::string r;
+    for (char c : reader)
+        if (c != ' ') r += char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// The keyed hash of a line for its reader: the reader's code, a line break, then the line with
+// the hash field empty. A line sealed for one program never checks out for another.
+std::string macOf(std::vector<std::string> fields, const std::string& secret, std::string_view reader) {
     fields[8].clear();
-    return hmacSha256Hex(secret, joinTilde(fields));
+    return hmacSha256Hex(secret, readerCode(reader) + "\n" + joinTilde(fields));
 }
 
 // Takes a one-time value for a reader in the list beside the secret; false when that reader
@@ -202,29 +217,31 @@ std::string installationSecret() {
 
 void setSealClock(int64_t fixedNow) { g_fixedNow = fixedNow; }
 
-std::string sealedLine(const std::vector<std::string>& tenFields) {
+std::string sealedLine(const std::vector<std::string>& tenFields, std::string_view reader) {
     std::vector<std::string> f = tenFields;
     f.resize(10);
     const std::string secret = installationSecret();
     const std::string once = secret.empty() ? std::string() : oneTimeValue();
-    if (secret.empty() || once.empty()) {
+    if (secret.empty() || once.empty() || readerCode(reader).empty()) {
         f[4] = f[6] = f[8] = f[9] = "0";
         return joinTilde(f);
     }
     f[4] = std::to_string(nowSeconds());
     f[6] = once;
-    f[9] = "1";
-    f[8] = macOf(f, secret);
+    f[9] = kSealVersion;
+    f[8] = macOf(f, secret, reader);
     return joinTilde(f);
 }
 
 bool checkSeal(const std::vector<std::string>& fields, std::string_view reader, int64_t now) {
-    if (fields.size() != 10 || fields[9] != "1" || !isHex(fields[8], 64) || !isHex(fields[6], 32)) return false;
+    if (fields.size() != 10 || fields[9] != kSealVersion || readerCode(reader).empty() || !isHex(fields[8], 64) ||
+        !isHex(fields[6], 32))
+        return false;
     const std::string& t = fields[4];
     if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos) return false;
     const std::string secret = installationSecret();
     if (secret.empty()) return false;
-    if (!equalConstantTime(macOf(fields, secret), fields[8])) return false;
+    if (!equalConstantTime(macOf(fields, secret, reader), fields[8])) return false;
     if (now == 0) now = nowSeconds();
     const int64_t written = std::stoll(t);
     if (now - written > kSealLifetime || written - now > kSealSkew) return false;

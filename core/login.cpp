@@ -7,6 +7,7 @@
 #include "core/mainprog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -155,16 +156,23 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     const std::string saved = xb::saveScreen();
     auto finish = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); };
 
-    // 1. sysmain with its index made afresh.
+    // 1. sysmain with its index made afresh, when no other copy has the table open (another
+    // copy's open index is never made again under it; a missing one is made all the same).
     xb::dbSelectArea(kSysmainArea);
     if (xb::used()) xb::dbCloseArea();
     const std::string root = firm::zdi();
-    if (!firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain")) {
+    bool fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
+    if (!fresh && !xb::fileExists(root + "\\sysmain.ntx"))
+        fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain");
+    if (fresh) {
+        xb::dbCreateIndex(root + "\\sysmain", "VN");
+        xb::dbCloseArea();
+    }
+    if (!firm::openSysmain(kSysmainArea)) {
         ask(23, "Unable to open " + root + "\\SYSMAIN.DBF");
         finish();
         return;
     }
-    xb::dbCreateIndex(root + "\\sysmain", "VN");
 
     // 2, 3. The user code.
     if (!handOver) {

@@ -1,7 +1,11 @@
 // The main program's start-up: MAIN and its folder helpers.
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <ctime>
 
 #include "core/conv.h"
+#include "core/copies.h"
 #include "core/corelib.h"
 #include "core/errhandler.h"
 #include "core/firm.h"
@@ -124,6 +128,17 @@ std::string ADDDRIVE(std::string_view path, std::string_view drive) {
     return d.substr(0, 1) + ":" + (!path.empty() && path[0] == '\\' ? "" : "\\") + std::string(path);
 }
 
+int32_t runningProgramDate() {
+    struct stat st{};
+    struct tm t{};
+    if (::stat("/proc/self/exe", &st) == 0 && ::localtime_r(&st.st_mtime, &t)) {
+        const int32_t d = xb::dateEncode(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+        if (d) return d;
+    }
+    // No process file system: the program file of the program folder, as the version check reads it.
+    return FILEUPDT(xb::rtrim(vtext("C_ZDI")) + "\\" + programFile());
+}
+
 int32_t FILEUPDT(std::string_view dosName) {
     const int32_t d = xb::fileExists(dosName) ? xb::fileDate(dosName) : 0;
     return d ? d : xb::dateEncode(1900, 1, 1);
@@ -198,9 +213,8 @@ void MAIN(const std::vector<std::string>& args) {
     if (vtext("MVL0") == "A" && xb::findProc("F11")) xb::setKey(xb::K_F11, Value::str("F11"));
     xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
 
-    // 8. The version.
-    vsetText("P_VER", std::string("Vol-") + (a ? "3" : "2") + "(" +
-                          xb::dtoc(FILEUPDT(xb::rtrim(vtext("C_ZDI")) + "\\" + programFile())) + ")");
+    // 8. The version: the date of the program that runs.
+    vsetText("P_VER", std::string("Vol-") + (a ? "3" : "2") + "(" + xb::dtoc(runningProgramDate()) + ")");
 
     // 9.
     if (lan) NODE0();
@@ -287,6 +301,9 @@ void MAIN(const std::vector<std::string>& args) {
     xb::cls();
     drawFrame();
 
+    // This copy in the register of running copies, before it opens any table of the data root.
+    registerCopy();
+
     // 21. Log-in.
     std::string code = " ";
     if (h.found) {
@@ -329,18 +346,24 @@ void MAIN(const std::vector<std::string>& args) {
                             xb::right(d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string(), 2));
     }
 
-    // 25. A run that ended without a clean shutdown asks for a rebuild.
-    if (xb::alltrim(vtext("CCH2")) != "Y") {
+    // 25. A run that ended without a clean shutdown asks for a rebuild; a flag set by another
+    // copy that is at work now is no crash. The rebuild cannot run while other copies hold the
+    // tables open: this start says so and ends.
+    const FlagMeaning shutdown = checkCleanShutdown();
+    if (shutdown == FlagMeaning::CrashBusy || shutdown == FlagMeaning::Crash) {
+        const bool busy = shutdown == FlagMeaning::CrashBusy;
         int k = 0;
         do {
             say(23, "Premature previous shutdown :");
             xb::clearArea(24, 0, 24, xb::kCols - 1);
-            xb::dispOutAt(24, 0, xb::padc("Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge", xb::kCols));
+            xb::dispOutAt(24, 0, xb::padc(busy ? "Other copies are running: rebuild after they end,Press <Y> to acknowledge"
+                                               : "Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge",
+                                          xb::kCols));
             k = xb::inkey(0);
         } while (k != 'Y' && k != 'y');
         xb::cls();
         xb::dbCloseAll();
-        writeRebuildRequest();
+        if (!busy) writeRebuildRequest();
         xb::quit();
     }
 

@@ -29,6 +29,9 @@ std::string GETCURPATH();
 // ADDDRIVE: a path whose second character is not ":" gets the drive (given, else the current
 // one) and ":" in front, and a "\" unless it begins with one; other paths come back unchanged.
 std::string ADDDRIVE(std::string_view path, std::string_view drive = {});
+// The last-write date of the file of the program that runs (its own executable), the date the
+// version on every screen shows.
+int32_t runningProgramDate();
 // FILEUPDT: the last-write date of a file (a day number), 01/01/1900 when it does not exist.
 int32_t FILEUPDT(std::string_view dosName);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/copies.h"
 #include "core/exit.h"
 #include "core/firm_internal.h"
 #include "core/handover.h"
@@ -130,28 +131,6 @@ int readMenuKey(const Row& r, bool vertical) {
         k = int(out.n());
     }
     return k;
-}
-
-// Sets the firm row's clean-shutdown flag under a record lock; a null flag only takes and
-// releases the lock (a LAN node before an entry module).
-void setSysmainFlag(const char* flag) {
-    const int area = xb::currentArea();
-    xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) {
-        xb::dbSelectArea(area);
-        return;
-    }
-    const uint32_t rec = uint32_t(firm::vnum("I__REC"));
-    if (rec > 0) {
-        xb::dbGoTo(rec);
-        RECLOCK();
-        if (flag) {
-            xb::fieldPut("CH2", Value::str(flag));
-            xb::dbCommit();
-        }
-        UN_LOCK();
-    }
-    xb::dbSelectArea(area);
 }
 
 void closeSysmain() {
@@ -343,7 +322,19 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
             }
             continue;
         }
-        if (k == 0 || k > 250) continue;
+        if (k > 250) {
+            // The global hot keys that the key help and the right-button menu name (Alt-B the
+            // backup, Alt-H the help desk) act on the menus too; the screen comes back after.
+            if (xb::findProc("HOTOPTIONS")) {
+                const std::string screen = xb::saveScreen();
+                const Value acted = xb::callProc("HOTOPTIONS", {Value::num(k)});
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+                xb::dbSelectArea(kMenuArea);
+                if (acted.l()) xb::dbGoTo(here);
+            }
+            continue;
+        }
+        if (k == 0) continue;
         if (k == xb::K_ESC) return true;
         if (k == xb::K_ENTER) break;
         if (k == nextKey) {
@@ -397,7 +388,7 @@ std::string writeRowHandOver(std::string_view px2) {
                                        "f_salimp",
                                        "",
                                        ""};
-    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields);
+    const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields, readerOf(f));
     writeFlagFile(firm::ydi(), vtext("MVL"), f, line);
     return line;
 }
@@ -474,7 +465,6 @@ void exitProgram() {
 // --- the loop ------------------------------------------------------------------------------------
 
 void MENULOOP() {
-    const bool lan = firm::onLan();
     xb::dbSelectArea(kMenuArea);
     if (!xb::used()) openMenuTable();
     // 1, 2.
@@ -571,7 +561,7 @@ void MENULOOP() {
                 xb::quit();
             }
             // 10.
-            if (isListedEntryModule(prg)) setSysmainFlag(lan ? nullptr : "A");
+            if (isListedEntryModule(prg)) markEntryWork(true);
             // 11.
             const std::string screen = xb::saveScreen();
             runRow(prg);
@@ -579,7 +569,7 @@ void MENULOOP() {
             if (f11) xb::setKey(xb::K_F11, f11Binding);
             xb::setKey(xb::K_F9, Value());
             xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-            setSysmainFlag("Y");
+            markEntryWork(false);
             closeSysmain();
             const uint32_t keep = subRec;
             openMenuTable();

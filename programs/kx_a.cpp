@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copies.h"
 #include "core/mainprog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -31,11 +32,13 @@ int main(int argc, char** argv) {
         code = xb::errorLevel();
     } catch (const std::exception& e) {
         xb::dbCloseAll();
+        kx::endCopy();
         xb::endTerminal();
         std::fprintf(stderr, "kx_a: %s\n", e.what());
         return 1;
     }
     xb::dbCloseAll();
+    kx::endCopy();
     xb::endTerminal();
     return code;
 }

@@ -250,15 +250,27 @@ void GETKEYS(bool& acted) {
     rs::ZNW3.set(xb::Value::str(d));
 }
 
+namespace {
+
+// Runs a hot key's procedure; one this installation lacks is told as an unfinished module.
+void runHotProc(const char* name) {
+    if (xb::findProc(name))
+        xb::callProc(name);
+    else
+        BWARN(23, "Incomplete Module :" + ui::varText("GM"));
+}
+
+}  // namespace
+
 bool HOTOPTIONS(int key) {
     switch (key) {
         case xb::K_F5:
             if (ui::varText("O_PRG") == "F") return false;
-            xb::callProc("MRP5A");
+            runHotProc("MRP5A");
             return true;
         case xb::K_F12: F12(); return true;
-        case xb::K_ALT_H: xb::callProc("HELPDESK"); return true;
-        case xb::K_ALT_B: xb::callProc("AUTOBACK"); return true;
+        case xb::K_ALT_H: runHotProc("HELPDESK"); return true;
+        case xb::K_ALT_B: runHotProc("AUTOBACK"); return true;
         default: return false;
     }
 }

@@ -1,4 +1,5 @@
 // Message lines, warning boxes, frames, column separators, the key wait and mouse keys.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -73,6 +74,13 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
     std::string saved = xb::saveScreen(top, 0, bottom, xb::kCols - 1);
     BOX(row - 1, 0, row + 1, 78, "R");
     const std::string colour = rs::COLR4.str();
+    // The box spans the screen but the last column, which its shadow covers from the second row
+    // down. Where the shadow does not reach (the top row, and every row of a box that ends on the
+    // last row and so has none) the column is blanked: a piece of the text beneath (the end of
+    // the version on row 22) would otherwise stand beside the box's right edge.
+    const int shadowFrom = row + 1 < xb::kRows - 1 ? row : xb::kRows;
+    for (int r = std::max(top, 0); r <= std::min(row + 1, xb::kRows - 1); ++r)
+        if (r < shadowFrom) xb::dispOutAt(r, xb::kCols - 1, " ", colour);
     if (col != kNoArg && beeps == kNoArg) {
         xb::dispOutAt(row, col, text, colour);
     } else {

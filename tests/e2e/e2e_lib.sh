@@ -5,7 +5,13 @@
 #   e2e_wait TEXT [SECONDS]     waits until the pane shows TEXT (default 10 s); fails otherwise
 #   e2e_capture                 prints the pane
 #   e2e_fail MESSAGE            prints the pane and the message, exits 1
+#   e2e_demo_tree BUILD SRC     checks the programs are built and makes a demo data tree in a fresh
+#                               folder $WORK (removed on exit with every session started here)
+#   e2e_launch NAME             starts kx_a for firm A through the launch command on the demo tree
+#   e2e_login [TEXT]            logs in as the administrator and waits for the top menu (or TEXT)
+#   e2e_leave                   from a sub menu: Esc to the top menu, Esc, "Y"; waits for the end
 E2E_SESSION=""
+E2E_SESSIONS=()
 
 e2e_start() {
     E2E_SESSION="kx_e2e_$1_$$"
@@ -13,7 +19,45 @@ e2e_start() {
     tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
     tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
         "env TERM=screen-256color LANG=C.UTF-8 $*; echo E2E-PROGRAM-ENDED; sleep 30"
-    trap 'tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true' EXIT
+    E2E_SESSIONS+=("$E2E_SESSION")
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+    local s
+    for s in "${E2E_SESSIONS[@]}"; do tmux kill-session -t "$s" 2>/dev/null || true; done
+    if [ -n "${WORK:-}" ]; then rm -rf "$WORK"; fi
+}
+
+e2e_demo_tree() {
+    E2E_BUILD="$1"
+    E2E_SRC="$2"
+    command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+    local p
+    for p in programs/kx_a tools/dorvu tools/fenwick tools/rar; do
+        [ -x "$E2E_BUILD/$p" ] || { echo "$p not built"; exit 1; }
+    done
+    WORK="$(mktemp -d)"
+    trap e2e_cleanup EXIT
+    export KX_SECRET_FILE="$WORK/secret/secret"
+    export KX_STANDIN_LOG="$WORK/standin.log"
+    export KX_DATA_DIR="$E2E_SRC/data"
+    "$E2E_BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
+}
+
+# The outside stand-ins are found on the PATH, as an installation finds its programs.
+e2e_launch() {
+    e2e_start "$1" "PATH=$E2E_BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+        bash "$E2E_SRC/tools/launch.sh" --build "$E2E_BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
+}
+
+e2e_login() {
+    e2e_wait "User-code:"
+    e2e_type "0"
+    e2e_wait "Enter administrator pass-word"
+    e2e_type "demo"
+    e2e_keys Enter
+    e2e_wait "${1:-Despatch}" 20
 }
 
 e2e_keys() { tmux send-keys -t "$E2E_SESSION" "$@"; }
@@ -35,4 +79,13 @@ e2e_wait() {
         sleep 0.1
     done
     e2e_fail "did not see '$text' within ${secs}s"
+}
+
+e2e_leave() {
+    e2e_keys Escape
+    sleep 0.5
+    e2e_keys Escape
+    e2e_wait "Attention please !"
+    e2e_type "Y"
+    e2e_wait "E2E-PROGRAM-ENDED"
 }

@@ -6,23 +6,8 @@ set -euo pipefail
 BUILD="$1"
 SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-for p in programs/kx_a tools/dorvu tools/fenwick; do
-  [ -x "$BUILD/$p" ] || { echo "$p not built"; exit 1; }
-done
-
-WORK="$(mktemp -d)"
-cleanup() { tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true; rm -rf "$WORK"; }
-trap cleanup EXIT
-export KX_SECRET_FILE="$WORK/secret/secret"
-export KX_STANDIN_LOG="$WORK/standin.log"
-export KX_DATA_DIR="$SRC/data"
-"$BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
-
-# The outside stand-ins are found on the PATH, as an installation finds its programs.
-e2e_start main "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
-  bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
-trap cleanup EXIT
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch main
 e2e_wait "User-code:"
 e2e_capture | grep -qF "Main Menu" || e2e_fail "no main frame"
 e2e_capture | grep -qF "DISCLAIMER" && e2e_fail "notice screen with a firm letter"

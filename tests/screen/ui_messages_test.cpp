@@ -105,6 +105,25 @@ TEST_F(UiTest, BwarnAfterAMouseClickWaitsForARealKey) {
     EXPECT_EQ(answer, "Y");
 }
 
+TEST_F(UiTest, BwarnLeavesNoTextBesideItsRightEdge) {
+    // The main frame's version ends in column 79 of row 22, the top row of a row-23 box, which
+    // has no shadow (it ends on the last row); a box higher up has its shadow from its second row.
+    for (int row : {23, 12}) {
+        SCOPED_TRACE(row);
+        rec.shots.clear();
+        ASSERT_TRUE(h.run("y", [&] {
+            for (int r = 0; r < 25; ++r) xb::dispOutAt(r, 0, std::string(65, '.') + "Vol-3(01/01/00)");
+            kx::BWARN(row, "Incomplete Module :");
+        }));
+        ASSERT_EQ(rec.shots.size(), 1u);
+        const auto& s = rec.shots[0];
+        EXPECT_EQ(s.ch(row - 1, 78), 0xDD);  // the box's right end
+        EXPECT_EQ(s.ch(row - 1, 79), ' ');
+        for (int r = row; r <= std::min(row + 1, 24); ++r) EXPECT_EQ(s.ch(r, 79), row == 23 ? ' ' : 0xB2) << r;
+        EXPECT_EQ(h.term().rowText(row - 1).substr(65), "Vol-3(01/01/00)");  // put back
+    }
+}
+
 TEST_F(UiTest, BoxFramesClearModesAndShadows) {
     ASSERT_TRUE(h.run("", [] {
         for (int r = 0; r < 25; ++r) xb::dispOutAt(r, 0, std::string(80, '.'));

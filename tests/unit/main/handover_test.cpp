@@ -90,10 +90,25 @@ TEST_F(HandOverFiles, ReaderTakesTheFilesInOrderAndErasesOnlyTheOneRead) {
     EXPECT_TRUE(fs::exists(home / "aexitno1.flg"));
 }
 
-TEST_F(HandOverFiles, SealedLineIsTrustedOnceByEachReader) {
-    const std::string line = kx::sealedLine({"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""});
+// The fields of a plain line.
+std::vector<std::string> splitLine(const std::string& l) {
+    std::vector<std::string> f;
+    size_t s = 0;
+    for (;;) {
+        size_t at = l.find('~', s);
+        f.push_back(l.substr(s, at == std::string::npos ? std::string::npos : at - s));
+        if (at == std::string::npos) break;
+        s = at + 1;
+    }
+    return f;
+}
+
+TEST_F(HandOverFiles, SealedLineIsTrustedOnceByTheReaderItIsMeantFor) {
+    const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
+    const std::string line = kx::sealedLine(base, "Y");
     const std::vector<kx::FlagFile> two = {kx::FlagFile::Reports};
-    // kx_a writes it, the reports program reads it and writes it back unchanged, kx_a reads it.
+    // kx_a writes it for the reports program, which reads it, runs the row and hands the same
+    // fields back sealed for kx_a, which reads them.
     ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, line));
     kx::HandOverLine h = kx::readHandOver("C:\\KX", "A", two, "Y");
     ASSERT_TRUE(h.found);
@@ -102,32 +117,47 @@ TEST_F(HandOverFiles, SealedLineIsTrustedOnceByEachReader) {
     EXPECT_EQ(h.field(1), "cA");
     EXPECT_EQ(h.field(3), "s01C");
     EXPECT_EQ(h.field(8), "f_salimp");
-    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, h.line));
-    EXPECT_TRUE(kx::readHandOver("C:\\KX", "A", two, "A").trusted);
-    // The same line again: replayed, for either reader.
-    for (const char* reader : {"A", "Y"}) {
-        ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, line));
-        h = kx::readHandOver("C:\\KX", "A", two, reader);
-        EXPECT_TRUE(h.found);
-        EXPECT_FALSE(h.trusted) << reader;
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::sealedLine(h.fields, "A")));
+    h = kx::readHandOver("C:\\KX", "A", two, "A");
+    EXPECT_TRUE(h.trusted);
+    EXPECT_EQ(h.field(1), "cA");
+    EXPECT_EQ(h.field(3), "s01C");
+    // The same line again: replayed.
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, line));
+    h = kx::readHandOver("C:\\KX", "A", two, "Y");
+    EXPECT_TRUE(h.found);
+    EXPECT_FALSE(h.trusted);
+}
+
+TEST_F(HandOverFiles, LineSealedForOneProgramIsRefusedByTheOthers) {
+    const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
+    const char* const readers[] = {"A", "B", "Y"};
+    for (const char* target : readers) {
+        // Each line is fresh for every reader: a refusal takes no one-time value, so the last
+        // check (by the target) must still hold.
+        const auto f = splitLine(kx::sealedLine(base, target));
+        ASSERT_EQ(f.size(), 10u);
+        const int64_t written = std::stoll(f[4]);
+        for (const char* other : readers) {
+            if (std::string(other) == target) continue;
+            EXPECT_FALSE(kx::checkSeal(f, other, written + 1)) << "sealed for " << target << ", read by " << other;
+        }
+        EXPECT_TRUE(kx::checkSeal(f, target, written + 1)) << target;
     }
+    // The line kx_a writes for a menu row is sealed for the program of the row's flag file.
+    EXPECT_EQ(kx::readerOf(kx::FlagFile::BackOffice), "B");
+    EXPECT_EQ(kx::readerOf(kx::FlagFile::Reports), "Y");
+    EXPECT_EQ(kx::readerOf(kx::FlagFile::Utilities), "");
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::BackOffice, kx::sealedLine(base, "B")));
+    EXPECT_FALSE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::BackOffice}, "A").trusted);
+    // A line without a reader carries no seal.
+    EXPECT_NE(kx::sealedLine(base, "").find("~0~~0~f_salimp~0~0"), std::string::npos);
 }
 
 TEST_F(HandOverFiles, ForgedStaleOrUtilitiesLinesAreNotTrusted) {
     const std::vector<std::string> base = {"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""};
-    const std::string good = kx::sealedLine(base);
-    auto fields = [](const std::string& l) {
-        std::vector<std::string> f;
-        size_t s = 0;
-        for (;;) {
-            size_t at = l.find('~', s);
-            f.push_back(l.substr(s, at == std::string::npos ? std::string::npos : at - s));
-            if (at == std::string::npos) break;
-            s = at + 1;
-        }
-        return f;
-    };
-    const auto g = fields(good);
+    const std::string good = kx::sealedLine(base, "A");
+    const auto g = splitLine(good);
     ASSERT_EQ(g.size(), 10u);
     const int64_t written = std::stoll(g[4]);
 
@@ -153,7 +183,7 @@ TEST_F(HandOverFiles, ForgedStaleOrUtilitiesLinesAreNotTrusted) {
     // The untouched line holds (once) ...
     EXPECT_TRUE(kx::checkSeal(g, "A", written + 60));
     // ... but never from the utilities file.
-    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(base)));
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Utilities, kx::sealedLine(base, "A")));
     EXPECT_FALSE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Utilities}, "A").trusted);
 }
 
@@ -162,7 +192,7 @@ TEST_F(HandOverFiles, SecretReadableByOthersOrMissingSealsNothing) {
     ASSERT_FALSE(kx::installationSecret().empty());
     ::chmod(secret.c_str(), 0644);
     EXPECT_TRUE(kx::installationSecret().empty());
-    const std::string line = kx::sealedLine({"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""});
+    const std::string line = kx::sealedLine({"cA", "u1", "s01C", " ", "", "", "", "f_salimp", "", ""}, "Y");
     EXPECT_NE(line.find("~0~~0~f_salimp~0~0"), std::string::npos) << line;
     ::chmod(secret.c_str(), 0600);
     fs::remove(secret);

@@ -1,6 +1,8 @@
 // Users, log-in and rights against a data tree made by the setup tool.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/login.h"
 #include "main_fixture.h"
 #include "runtime/value/value.h"
@@ -110,6 +112,28 @@ TEST_F(Login, OutcomesOfThePrompts) {
     }
     // Every log-in that got past the code marks the administrator row.
     EXPECT_EQ(sysmainField("u0", "MCN12"), "1");
+}
+
+TEST_F(Login, SysmainIndexIsMadeAfreshOnlyWhenNoOtherCopyHasTheTableOpen) {
+    const fs::path ntx = home / "sysmain.ntx";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "another copy has sysmain open" : "alone");
+        fs::last_write_time(ntx, old);
+        if (held) {
+            // Another open of the table and its index (a description of its own, as another
+            // process has).
+            xb::dbSelectArea(60);
+            ASSERT_TRUE(xb::dbUseArea(false, "C:\\KX\\sysmain", "other", 1));
+            ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\sysmain"));
+        }
+        const Result r = login("", "0adm{Enter}");
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.quit);
+        EXPECT_EQ(r.code, "0");
+        EXPECT_EQ(fs::last_write_time(ntx) == old, held);
+        xb::dbCloseAll();
+    }
 }
 
 TEST_F(Login, PromptShowsTheBoxAndTheUsersName) {

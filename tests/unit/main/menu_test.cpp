@@ -1,5 +1,6 @@
 // The main menu through the whole program: choice by letter and by arrows, the rights check, the
 // dispatch by name, the clean-shutdown flag, the exit box and the hand-over round trip.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "core/menu.h"
@@ -110,6 +111,120 @@ TEST_F(Menu, InterruptedRunAsksForARebuild) {
     EXPECT_EQ(readFile(home / "autilyes.flg"), "\r\ncA~u0~o01L~ ~0~~0~f_salimp~0");
 }
 
+// Another copy's file in the register of running copies: inside entry work of firm A or not,
+// alive (its lock held here, on a description of its own) or dead (no lock).
+struct OtherCopy {
+    bool inside;
+    bool live;
+};
+
+class Copies : public Menu {
+protected:
+    void TearDown() override {
+        for (int fd : fds) ::close(fd);
+        Menu::TearDown();
+    }
+    fs::path addCopy(const OtherCopy& c, int n) {
+        fs::create_directories(home / "copies");
+        const fs::path p = home / "copies" / ("9" + std::to_string(n) + "_test.run");
+        std::ofstream(p) << (c.inside ? "AcA" : "YcA") << " pid 9\n";
+        if (c.live) {
+            const int fd = ::open(p.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+            fds.push_back(fd);
+        }
+        return p;
+    }
+    void setFlag(const char* flag) {
+        xb::dbSelectArea(0);
+        ASSERT_TRUE(xb::dbUseArea(false, "C:\\KX\\sysmain", "sm", 0));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::rtrim(xb::fieldGet("VN").s()) == "cA") xb::fieldPut("CH2", Value::str(flag));
+        xb::dbCloseAll();
+    }
+    std::vector<int> fds;
+};
+
+TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
+    enum Outcome { Menu, Rebuild, Wait };
+    struct Case {
+        const char* what;
+        const char* flag;
+        std::vector<OtherCopy> others;
+        Outcome outcome;
+        const char* flagAfter;  // after a master ran and the program ended
+    };
+    const std::vector<Case> cases = {
+        {"a live copy inside a master", "A", {{true, true}}, Menu, "A"},
+        {"a live copy that left the master since", "Y", {{false, true}}, Menu, "Y"},
+        {"a dead copy inside, no other copy", "A", {{true, false}}, Rebuild, "A"},
+        {"a dead copy inside and a live one inside", "A", {{true, false}, {true, true}}, Wait, "A"},
+        {"a dead copy inside and a live one at the menu", "A", {{true, false}, {false, true}}, Wait, "A"},
+        {"a flag not set by any copy, another copy running", "A", {{false, true}}, Wait, "A"},
+        {"a dead copy's file after the rebuild", "Y", {{true, false}, {false, false}}, Menu, "Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+        setFlag(c.flag);
+        std::vector<fs::path> files;
+        for (size_t i = 0; i < c.others.size(); ++i) files.push_back(addCopy(c.others[i], int(i)));
+        const std::string keys = c.outcome == Menu ? std::string(kAdmin) + "SA" + kLeave
+                                                   : std::string(kAdmin) + "xY";
+        EXPECT_EQ(runMain({"A"}, keys), 0);
+        ASSERT_FALSE(rec->shots.empty());
+        const Shot& last = rec->shots.back();
+        EXPECT_EQ(fs::exists(home / "autilyes.flg"), c.outcome == Rebuild);
+        if (c.outcome == Menu) {
+            EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)"}));
+            EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
+        } else {
+            EXPECT_TRUE(calls().empty());
+            EXPECT_NE(last.rows[23].find("Premature previous shutdown :"), std::string::npos);
+            EXPECT_NE(last.rows[24].find(c.outcome == Wait ? "Other copies are running: rebuild after they end"
+                                                           : "Execute rebuilding from ZEB64.EXE"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(firmFlag(), c.flagAfter);
+        // A clean start clears the files of dead copies; live ones stay; this copy's went at its end.
+        for (size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(fs::exists(files[i]), c.others[i].live || std::string(c.flag) != "Y") << i;
+    }
+}
+
+TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
+    // While this copy is inside the master, another copy (inside the same firm) is killed.
+    xb::registerProc("MAPRG1", [](xb::Args& a) -> Value {
+        fs::path dir = fs::path(xb::hostPath("C:\\KX\\COPIES"));
+        std::ofstream(dir / "977_killed.run") << "AcA pid 977\n";
+        return stubProc(a);
+    });
+    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + kLeave), 0);
+    EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(firmFlag(), "A");
+    // The next start, alone, asks for the rebuild.
+    restart();
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "xY"), 0);
+    EXPECT_TRUE(fs::exists(home / "autilyes.flg"));
+}
+
+TEST_F(Menu, HotKeysOfTheKeyHelpActOnTheMenus) {
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    // Alt-B on the top menu and in a sub menu makes the backup; Alt-H, whose help-desk module this
+    // installation lacks, says so; the menus go on (the sub-menu row is still chosen by Enter).
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Alt-B}" + "S{Alt-B}{Alt-H}x{Enter}" + kLeave), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"AUTOBACK()", "AUTOBACK()", "NRPRG1()"}));
+    bool told = false;
+    for (const Shot& s : rec->shots) told = told || s.has("Incomplete Module ::Press any key to acknowledge");
+    EXPECT_TRUE(told);
+}
+
 TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     setMenuRow("s01", 'C', {{"DPRG", "NRPRG3"}, {"PX2", "Y"}});
     xb::registerProc("NRPRG3", stubProc);
@@ -117,7 +232,9 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     EXPECT_EQ(runMain({"A"}, std::string(kOperator) + "SC"), 0);
     EXPECT_TRUE(calls().empty());
     ASSERT_TRUE(fs::exists(home / "aexitno2.flg"));
-    // The reports program reads the line, runs the row and writes the same line back.
+    const std::string written = readFile(home / "aexitno2.flg");
+    // The reports program reads the line, runs the row and hands the same fields back, sealed for
+    // kx_a.
     restart();
     kx::HandOverLine h = kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Reports}, "Y");
     ASSERT_TRUE(h.found);
@@ -127,7 +244,7 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     EXPECT_EQ(h.field(3), "s01C");
     EXPECT_EQ(h.field(4), " ");
     EXPECT_EQ(h.field(8), "f_salimp");
-    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, h.line));
+    ASSERT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::sealedLine(h.fields, "A")));
     const std::string returned = readFile(home / "aexitno2.flg");
     // kx_a comes back: no prompts, no notice, no archiver check, the same firm and user and the
     // sub menu open on the row, not run again.
@@ -160,6 +277,15 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
     ASSERT_FALSE(rec->shots.empty());
     EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
     EXPECT_TRUE(rec->shots.back().has("Pass-word: "));
+
+    // The line as kx_a wrote it, sealed for the reports program, does not log kx_a in either.
+    restart();
+    {
+        std::ofstream(home / "aexitno2.flg", std::ios::binary) << written;
+    }
+    EXPECT_EQ(runMain({}, "{Esc}"), 0);
+    ASSERT_FALSE(rec->shots.empty());
+    EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
 }
 
 }  // namespace

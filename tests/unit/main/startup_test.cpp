@@ -1,7 +1,10 @@
 // The start-up of the main program: its refusals, the command line and the notice screen.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "main_fixture.h"
@@ -24,6 +27,17 @@ protected:
         ::unsetenv("TZ");
         ::tzset();
         MainTree::TearDown();
+    }
+    // The version the screens show: the volume and the date (dd/mm/yy, UTC here) of the running
+    // program's own file, read apart from the code under test.
+    static std::string runningVersion(const char* volume) {
+        struct stat st{};
+        EXPECT_EQ(::stat("/proc/self/exe", &st), 0);
+        std::tm tm{};
+        gmtime_r(&st.st_mtime, &tm);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "Vol-%s(%02d/%02d/%02d)", volume, tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
+        return buf;
     }
     // Gives a file the last-write time of noon on a day.
     static void stamp(const fs::path& p, int y, int m, int d) {
@@ -111,7 +125,9 @@ TEST_F(Startup, NoVersionQuestionForEqualDatesOrAMissingFile) {
         }
         EXPECT_EQ(runMain({"A", "C:\\KX"}, "{Esc}"), 0);  // on to the log-in, left with Esc
         EXPECT_EQ(boxTexts().size(), pass == 2 ? 1u : 0u);
-        EXPECT_EQ(text("P_VER"), "Vol-3(01/05/24)");
+        // The version is the running program's, not the program folder's file.
+        EXPECT_EQ(text("P_VER"), runningVersion("3"));
+        EXPECT_NE(text("P_VER"), "Vol-3(01/05/24)");
         ASSERT_FALSE(rec->shots.empty());
         EXPECT_TRUE(rec->shots.back().has("Enter user code"));
     }
@@ -154,11 +170,11 @@ TEST_F(Startup, EnvironmentIntoTheRunState) {
     ::setenv("x_cl", "q", 1);
     ::setenv("m_black", "y", 1);
     EXPECT_EQ(runMain({"A"}, "{Esc}"), 0);
-    const std::pair<const char*, const char*> want[] = {
+    const std::pair<const char*, std::string> want[] = {
         {"MVL", "K"}, {"MVL0", "A"}, {"MVL00", "B"}, {"DENTRY", "01"}, {"APPTYPE", "egr"}, {"TPIC", "999999.999"},
         {"TPIC0", "'999999.999'"}, {"THR", "ksub"}, {"X_CL", "Q"}, {"IRPT", "Y"}, {"IPASS", "2"}, {"IPURP", "Y"},
         {"I_GOD", "N"}, {"I_SALE", "Y"}, {"I_SALM", "N"}, {"I_PART", "Y"}, {"I_PROD", "Y"}, {"D_T", "X"},
-        {"P_VER", "Vol-2(01/01/00)"}, {"COLR1", "W+/BG+,BG+/N, , ,W+/BG+"}, {"GM", ":Press any key to acknowledge"},
+        {"P_VER", runningVersion("2")}, {"COLR1", "W+/BG+,BG+/N, , ,W+/BG+"}, {"GM", ":Press any key to acknowledge"},
     };
     for (const auto& [name, value] : want) EXPECT_EQ(text(name), value) << name;
     EXPECT_FALSE(xb::findMemvar("M_MON")->l());
@@ -195,7 +211,7 @@ TEST_F(Startup, FrameAndKeyHelp) {
     EXPECT_EQ(s.rows[10][79], '\xB2');
     EXPECT_NE(s.rows[21].find("KovraMorvex"), std::string::npos);
     EXPECT_EQ(s.rows[20].substr(65, 5), "Date:");
-    EXPECT_EQ(s.rows[22].substr(65), "Vol-3(01/01/00)");
+    EXPECT_EQ(s.rows[22].substr(65), runningVersion("3"));
     EXPECT_EQ(xb::rtrim(s.rows[24]),
               "Backup (Alt-B)\xB3[Use\x1A\x1B&\x11\xC4\xD9 Or first letter to select choice ; 'ESC'= EXIT");
 }
