@@ -267,6 +267,35 @@ void numberKey(double d, int width, int dec, char* out) {
     }
 }
 
+bool numberKeyFromText(const char* p, int len, int dec, char* out) {
+    int i = 0;
+    while (i < len && p[i] == ' ') ++i;
+    bool neg = i < len && p[i] == '-';
+    int s = neg ? i + 1 : i;
+    int point = dec > 0 ? len - dec - 1 : len;
+    if (s >= point) return false;  // no digit before the point
+    int digits = 0;
+    bool nonzero = false;
+    for (int k = s; k < len; ++k) {
+        if (k == point) {
+            if (p[k] != '.') return false;
+            continue;
+        }
+        if (p[k] < '0' || p[k] > '9') return false;
+        nonzero |= p[k] != '0';
+        ++digits;
+    }
+    // Past fifteen digits the value is rounded on its way through a double; minus zero is zero.
+    if (digits > 15 || (neg && !nonzero)) return false;
+    for (int k = 0; k < len; ++k) out[k] = p[k] == ' ' ? '0' : p[k];
+    if (neg) {
+        out[i] = '0';
+        for (int k = 0; k < len; ++k)
+            if (out[k] >= '0' && out[k] <= '9') out[k] = char('0' - (out[k] - '0') - 4);
+    }
+    return true;
+}
+
 double numberFromKey(const char* p, int len) {
     char buf[300];
     if (len > 299) len = 299;

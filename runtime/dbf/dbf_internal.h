@@ -80,6 +80,10 @@ double parseNumber(const char* p, int len);
 // The NTX key text of a number (sorts as the numbers do; negatives complemented).
 void numberKey(double d, int width, int dec, char* out);
 double numberFromKey(const char* p, int len);
+// numberKey() of a number field read straight from its text when the text is as STR() writes it
+// at the field's width and decimals (blanks, an optional '-', digits, the point); false, and
+// nothing written, for any other text.
+bool numberKeyFromText(const char* p, int len, int dec, char* out);
 
 class Area;
 
@@ -153,8 +157,8 @@ public:
     const char* keyOf(const Cursor& c) { return reinterpret_cast<const char*>(entry(c) + 8); }
     int cmp(const char* a, uint32_t ra, const char* b, uint32_t rb, int len) const;
 
-    // Writes a whole tree from sorted (key, rec) pairs.
-    void bulkLoad(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs);
+    // Writes a whole tree from n sorted (key, rec) pairs, the keys one run of keyLen bytes each.
+    void bulkLoad(const char* keys, const uint32_t* recs, size_t n);
 
     static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
     static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -191,9 +195,11 @@ private:
     void fixChild(std::vector<std::pair<uint32_t, int>>& path, size_t depth);
     void normalizeNext(Cursor& c);
     void descendLeft(Cursor& c);
-    uint32_t buildLevel(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs,
-                        size_t lo, size_t hi, int height, std::vector<uint8_t>& out);
+    struct PageWriter;
+    uint32_t buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height,
+                        PageWriter& out);
 
+    std::vector<uint8_t> blankPage_;  // an empty page, copied for each page of a build
     std::vector<std::unique_ptr<Page>> cache_;
     std::vector<uint32_t> dirty_;
     size_t cached_ = 0;
@@ -316,6 +322,11 @@ Area* requireArea(const char* op);
 std::string ntxPathFor(std::string_view file, bool forCreate);
 std::string tablePathFor(std::string_view file, bool forCreate, const char* ext = ".dbf");
 void parseFastKey(Area& a, Ntx& x);
+// The key type letter of a key value (C, N, D, L; U for any other type).
+char typeOfKey(const Value& v);
+// The order of n keys of kl bytes each (keys[i * kl], the key of record i + 1) in an index: by
+// key (descending keys reversed), equal keys by record number.
+std::vector<uint32_t> sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend);
 
 // Text helpers of the table layer: upper case, blanks trimmed, and the base name of a DOS or host
 // path without its extension, upper case (the default alias).

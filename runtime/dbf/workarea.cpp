@@ -240,7 +240,8 @@ void Area::keyFromRaw(Ntx& x, const char* raw, char* out) {
             std::memcpy(o, src, size_t(p.width));
             break;
         case 1:
-            numberKey(parseNumber(src, f.len), p.width, p.dec, o);
+            if (p.width != f.len || p.dec != f.dec || !numberKeyFromText(src, f.len, f.dec, o))
+                numberKey(parseNumber(src, f.len), p.width, p.dec, o);
             break;
         case 2:
             formatNumber(parseNumber(src, f.len), p.width, p.dec, o);
@@ -801,7 +802,6 @@ bool Area::append(bool releaseLocks) {
 
 // --- indexes -------------------------------------------------------------------------------
 
-namespace {
 char typeOfKey(const Value& v) {
     switch (v.type()) {
     case Type::Char:
@@ -817,7 +817,6 @@ char typeOfKey(const Value& v) {
         return 'U';
     }
 }
-}  // namespace
 
 Ntx* Area::openIndex(const std::string& path) {
     auto x = std::make_unique<Ntx>();
@@ -861,89 +860,6 @@ Ntx* Area::openIndex(const std::string& path) {
     parseFastKey(*this, *x);
     orders.push_back(std::move(x));
     return orders.back().get();
-}
-
-void Area::buildIndex(Ntx& x) {
-    goCold();
-    flushChunk();
-    // Key type and length from the blank phantom record.
-    uint32_t saveRec = recno;
-    recno = recCount + 1;
-    recValid = false;
-    Value v;
-    {
-        AreaGuard g(number);
-        v = x.key.eval();
-    }
-    x.keyType = typeOfKey(v);
-    x.keyDec = 0;
-    switch (x.keyType) {
-    case 'C':
-        x.keyLen = uint16_t(std::min<size_t>(v.s().size(), 256));
-        break;
-    case 'N':
-        x.keyLen = uint16_t(v.width());
-        x.keyDec = uint16_t(v.dec());
-        break;
-    case 'D':
-        x.keyLen = 8;
-        break;
-    case 'L':
-        x.keyLen = 1;
-        break;
-    default:
-        recno = saveRec;
-        fail(EG_DATATYPE, 1026, "Invalid index key type", x.hostPath, "INDEX");
-    }
-    if (x.keyLen == 0) {
-        recno = saveRec;
-        fail(EG_DATAWIDTH, 1026, "Invalid index key length", x.hostPath, "INDEX");
-    }
-    x.computeSizes();
-    parseFastKey(*this, x);
-    size_t kl = x.keyLen;
-    std::vector<char> keys(size_t(recCount) * kl);
-    std::vector<uint32_t> recs;
-    recs.reserve(recCount);
-    std::vector<char> raw(recLen);
-    size_t n = 0;
-    for (uint32_t r = 1; r <= recCount; ++r) {
-        char* out = keys.data() + n * kl;
-        if (x.fast.valid) {
-            readRaw(r, raw.data());
-            keyFromRaw(x, raw.data(), out);
-        } else {
-            recno = r;
-            recValid = false;
-            AreaGuard g(number);
-            keyFromValue(x, x.key.eval(), out);
-        }
-        recs.push_back(r);
-        ++n;
-    }
-    recno = saveRec;
-    recValid = false;
-    std::vector<uint32_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = uint32_t(i);
-    const char* kb = keys.data();
-    bool desc = x.descend;
-    std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
-        int c = std::memcmp(kb + a * kl, kb + b * kl, kl);
-        if (c) return desc ? c > 0 : c < 0;
-        return a < b;
-    });
-    std::vector<const char*> sk;
-    std::vector<uint32_t> sr;
-    sk.reserve(n);
-    sr.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const char* k = kb + size_t(idx[i]) * kl;
-        if (x.unique && !sk.empty() && std::memcmp(sk.back(), k, kl) == 0) continue;
-        sk.push_back(k);
-        sr.push_back(recs[idx[i]]);
-    }
-    x.bulkLoad(sk, sr);
-    cur.stack.clear();
 }
 
 }  // namespace xb::dbf
