@@ -132,6 +132,11 @@ public:
 
     // Shared access: read lock and version check around each operation.
     void beginAccess(bool write);
+    // A read of a shared index whose header (change counter, root, free list) is as cached runs
+    // on the cached pages without the lock; the first page it needs from the file takes the
+    // lock then. Thrown by that page read when the index changed since the read began: the read
+    // starts again, holding the lock, on the changed index (Area's indexRead does it).
+    struct Stale {};
     void beginRead();
     void endRead();
     void beginWrite();
@@ -199,11 +204,15 @@ private:
     uint32_t buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height,
                         PageWriter& out);
 
+    bool headerAsCached();
+    void lockAndCheck(bool write);
+    void lockForMiss();
     std::vector<uint8_t> blankPage_;  // an empty page, copied for each page of a build
     std::vector<std::unique_ptr<Page>> cache_;
     std::vector<uint32_t> dirty_;
     size_t cached_ = 0;
     bool locked_ = false;
+    bool unlockedRead_ = false;  // a read running on the cached pages without the lock
 };
 
 class Memo {

@@ -119,6 +119,7 @@ Ntx::Page* Ntx::page(uint32_t off) {
     if (off % 1024 || off < 1024 || off >= fileEnd) corrupt(hostPath, "index page outside the file");
     size_t n = off / 1024;
     if (n < cache_.size() && cache_[n]) return cache_[n].get();
+    if (unlockedRead_) lockForMiss();
     if (n >= cache_.size()) cache_.resize(std::max(n + 1, cache_.size() * 2));
     auto p = std::make_unique<Page>();
     p->no = uint32_t(n);
@@ -217,6 +218,11 @@ void Ntx::flush() {
 void Ntx::beginAccess(bool write) {
     trimCache();
     if (!shared) return;
+    lockAndCheck(write);
+}
+
+void Ntx::lockAndCheck(bool write) {
+    unlockedRead_ = false;
     file.lock(kLockBase, 1, write, true);
     locked_ = true;
     uint8_t h[12];
@@ -233,9 +239,35 @@ void Ntx::beginAccess(bool write) {
     }
 }
 
-void Ntx::beginRead() { beginAccess(false); }
+// Whether the header still says what the cached pages were read under. Every writer changes the
+// counter (or the root or the free list) before it lets go of its lock, so pages cached under
+// the same header are the pages in the file.
+bool Ntx::headerAsCached() {
+    uint8_t h[12];
+    if (file.readHead(h, 12, 0) < 12) return false;
+    return rd16(h + 2) == version && rd32(h + 4) == root && rd32(h + 8) == nextFree;
+}
+
+void Ntx::beginRead() {
+    trimCache();
+    if (!shared) return;
+    if (cached_ > 0 && headerAsCached()) {
+        unlockedRead_ = true;
+        return;
+    }
+    lockAndCheck(false);
+}
+
+// A read on the cached pages needs one from the file: it is read under the lock, and only while
+// the index is still the one the read began on.
+void Ntx::lockForMiss() {
+    uint64_t before = modCount;
+    lockAndCheck(false);
+    if (modCount != before) throw Stale{};
+}
 
 void Ntx::endRead() {
+    unlockedRead_ = false;
     if (shared && locked_) file.unlock(kLockBase, 1);
     locked_ = false;
 }

@@ -353,6 +353,38 @@ void Area::syncCursor(Ntx& x) {
     curRec = recno;
 }
 
+namespace {
+// Runs one read of the area's index x (body: the tree steps and what they set in the area). A
+// read that finds the index changed by another process half way starts again from the area as it
+// was, now under the index's lock.
+template <class F>
+bool indexRead(Area& a, Ntx& x, F&& body) {
+    Ntx::Cursor cur = a.cur;
+    const uint32_t curRec = a.curRec, recno = a.recno;
+    const bool bof = a.bofFlag, eof = a.eofFlag;
+    x.beginRead();
+    try {
+        bool r;
+        try {
+            r = body();
+        } catch (const Ntx::Stale&) {
+            a.cur = std::move(cur);
+            a.curRec = curRec;
+            a.recno = recno;
+            a.recValid = false;
+            a.bofFlag = bof;
+            a.eofFlag = eof;
+            r = body();
+        }
+        x.endRead();
+        return r;
+    } catch (...) {
+        x.endRead();
+        throw;
+    }
+}
+}  // namespace
+
 bool Area::skipRaw(int dir) {
     Ntx* x = ord();
     if (!x) {
@@ -377,14 +409,10 @@ bool Area::skipRaw(int dir) {
         recValid = false;
         return true;
     }
-    x->beginRead();
-    bool ok;
-    try {
+    if ((recno > recCount || recno == 0) && dir > 0) return false;
+    return indexRead(*this, *x, [&] {
+        bool ok;
         if (recno > recCount || recno == 0) {
-            if (dir > 0) {
-                x->endRead();
-                return false;
-            }
             ok = x->last(cur);
         } else {
             bool exact = cur.valid() && cur.mod == x->modCount && curRec == recno;
@@ -392,15 +420,11 @@ bool Area::skipRaw(int dir) {
                 std::string k = keyOf(*x);
                 bool at = x->seek(cur, k.data(), x->keyLen, recno);
                 exact = at && x->recOf(cur) == recno && std::memcmp(x->keyOf(cur), k.data(), x->keyLen) == 0;
-                if (!exact) {
-                    // The record is not in the index: the lower bound already is the next entry.
-                    ok = dir > 0 ? at : (at ? x->prev(cur) : x->last(cur));
-                    goto moved;
-                }
+                // The record is not in the index: the lower bound already is the next entry.
+                if (!exact) ok = dir > 0 ? at : (at ? x->prev(cur) : x->last(cur));
             }
-            ok = dir > 0 ? x->next(cur) : x->prev(cur);
+            if (exact) ok = dir > 0 ? x->next(cur) : x->prev(cur);
         }
-    moved:
         if (ok) {
             uint32_t r = x->recOf(cur);
             if (r == 0 || r > recCount) refreshCount();
@@ -414,12 +438,8 @@ bool Area::skipRaw(int dir) {
                 recValid = false;
             }
         }
-    } catch (...) {
-        x->endRead();
-        throw;
-    }
-    x->endRead();
-    return ok;
+        return ok;
+    });
 }
 
 void Area::phantom() {
@@ -448,16 +468,11 @@ void Area::firstRaw() {
         if (recCount == 0) return phantom();
         recno = 1;
     } else {
-        x->beginRead();
-        bool ok;
-        try {
-            ok = x->first(cur);
-            if (ok) recno = curRec = x->recOf(cur);
-        } catch (...) {
-            x->endRead();
-            throw;
-        }
-        x->endRead();
+        bool ok = indexRead(*this, *x, [&] {
+            bool at = x->first(cur);
+            if (at) recno = curRec = x->recOf(cur);
+            return at;
+        });
         if (!ok) return phantom();
         if (recno > recCount) refreshCount();
         if (recno == 0 || recno > recCount) return phantom();
@@ -473,16 +488,11 @@ void Area::lastRaw() {
         if (recCount == 0) return phantom();
         recno = recCount;
     } else {
-        x->beginRead();
-        bool ok;
-        try {
-            ok = x->last(cur);
-            if (ok) recno = curRec = x->recOf(cur);
-        } catch (...) {
-            x->endRead();
-            throw;
-        }
-        x->endRead();
+        bool ok = indexRead(*this, *x, [&] {
+            bool at = x->last(cur);
+            if (at) recno = curRec = x->recOf(cur);
+            return at;
+        });
         if (!ok || recno == 0 || recno > recCount) return phantom();
     }
     recValid = false;
@@ -578,25 +588,22 @@ bool Area::seek(const Value& key, bool soft, bool lastOne) {
         break;
     }
     refreshCount();
-    x->beginRead();
-    bool at;
     uint32_t hit = 0;
-    try {
+    bool at = indexRead(*this, *x, [&] {
+        bool on;
+        hit = 0;
         if (lastOne) {
-            at = x->seek(cur, k.data(), len, UINT32_MAX);
-            at = at ? x->prev(cur) : x->last(cur);
+            on = x->seek(cur, k.data(), len, UINT32_MAX);
+            on = on ? x->prev(cur) : x->last(cur);
         } else {
-            at = x->seek(cur, k.data(), len, 0);
+            on = x->seek(cur, k.data(), len, 0);
         }
-        if (at) {
+        if (on) {
             recno = curRec = x->recOf(cur);
             if (std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0) hit = recno;
         }
-    } catch (...) {
-        x->endRead();
-        throw;
-    }
-    x->endRead();
+        return on;
+    });
     if (!at || recno == 0 || recno > recCount) {
         phantom();
         if (recCount > 0) bofFlag = false;
@@ -610,15 +617,10 @@ bool Area::seek(const Value& key, bool soft, bool lastOne) {
         if (recno == hit) {
             foundFlag = true;
         } else {
-            syncCursor(*x);
-            x->beginRead();
-            try {
-                foundFlag = cur.valid() && std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0;
-            } catch (...) {
-                x->endRead();
-                throw;
-            }
-            x->endRead();
+            foundFlag = indexRead(*this, *x, [&] {
+                syncCursor(*x);
+                return cur.valid() && std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0;
+            });
         }
     }
     if (positioned && !foundFlag && !soft) {
