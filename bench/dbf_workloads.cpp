@@ -6,8 +6,9 @@
 // Usage: bench_dbf_workloads [append|read|build|all] [--rows N] [--repeat R]
 //        (build: the fastest of R builds; all: append and read R times, then builds on 200,000
 //        and 1,000,000 records)
-//        bench_dbf_workloads probe seek|skip COUNT   (for strace: COUNT shared seeks or skips
-//        after a line "PROBE BEGIN" on standard error; count the calls after it).
+//        bench_dbf_workloads probe seek|skip COUNT   (for strace: COUNT shared seeks or skips,
+//        once the index pages were read, after a line "PROBE BEGIN" on standard error; count the
+//        calls after it).
 // The tables live in a temporary folder mapped as drive C: (files in the page cache).
 #include <unistd.h>
 
@@ -195,6 +196,10 @@ int probe(const char* what, long count) {
     openReadShared();
     std::vector<Value> keys;
     for (long i = 0; i < count; ++i) keys.push_back(Value::str(codeOf(uint32_t(1 + i * 7919 % 200000))));
+    // Every index page read once, as in a long session.
+    for (auto& k : keys) xb::dbSeek(k, 0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+    }
     xb::dbGoTop();
     std::fprintf(stderr, "PROBE BEGIN\n");
     if (std::strcmp(what, "seek") == 0)
