@@ -81,8 +81,8 @@ double parseNumber(const char* p, int len);
 void numberKey(double d, int width, int dec, char* out);
 double numberFromKey(const char* p, int len);
 // numberKey() of a number field read straight from its text when the text is as STR() writes it
-// at the field's width and decimals (blanks, an optional '-', digits, the point); false, and
-// nothing written, for any other text.
+// at the field's width and decimals (blanks, an optional '-', digits, the point); false for any
+// other text (out then holds nothing of use).
 bool numberKeyFromText(const char* p, int len, int dec, char* out);
 
 class Area;
@@ -162,7 +162,13 @@ public:
     const char* keyOf(const Cursor& c) { return reinterpret_cast<const char*>(entry(c) + 8); }
     int cmp(const char* a, uint32_t ra, const char* b, uint32_t rb, int len) const;
 
-    // Writes a whole tree from n sorted (key, rec) pairs, the keys one run of keyLen bytes each.
+    // Opens the file an index is to be built into: an existing one is taken over in place (its
+    // blocks written over, not freed and taken again) once no one else has it open, its header
+    // cleared at once so that the old index is gone whatever becomes of the build.
+    bool openForBuild(const std::string& path, int* err);
+    void clearHeader();
+    // Writes a whole tree from n sorted (key, rec) pairs, the keys one run of keyLen bytes each;
+    // the header is cleared first and written last, so a build cut short leaves no index.
     void bulkLoad(const char* keys, const uint32_t* recs, size_t n);
 
     static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }

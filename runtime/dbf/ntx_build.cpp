@@ -2,6 +2,7 @@
 // put in index order by a radix sort on their leading bytes, and written as a tree filled bottom
 // up (Ntx::bulkLoad).
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "runtime/dbf/dbf_internal.h"
@@ -94,25 +95,34 @@ private:
         constexpr int kDigits = 64 / Bits;
         constexpr size_t kBuckets = size_t(1) << Bits;
         constexpr uint64_t kMask = kBuckets - 1;
+        // The digits that differ somewhere: only they are counted and passed over (counting a
+        // digit every item shares would add one to the same counter item after item).
+        const uint64_t first = items_[lo].pre();
+        uint64_t diff = 0;
+        for (size_t i = lo + 1; i < hi; ++i) diff |= items_[i].pre() ^ first;
+        int active[kDigits], na = 0;
+        for (int d = 0; d < kDigits; ++d)
+            if ((diff >> (Bits * d)) & kMask) active[na++] = d;
+        if (na == 0) return;
         std::vector<uint32_t>& count = count_;
-        count.assign(kDigits * kBuckets, 0);
+        count.assign(size_t(na) * kBuckets, 0);
         for (size_t i = lo; i < hi; ++i) {
             uint64_t v = items_[i].pre();
-            for (int d = 0; d < kDigits; ++d) ++count[size_t(d) * kBuckets + ((v >> (Bits * d)) & kMask)];
+            for (int j = 0; j < na; ++j) ++count[size_t(j) * kBuckets + ((v >> (Bits * active[j])) & kMask)];
         }
         SortItem* src = items_.data() + lo;
         SortItem* dst = tmp_.data() + lo;
         size_t n = hi - lo;
-        for (int d = 0; d < kDigits; ++d) {
-            uint32_t* c = count.data() + size_t(d) * kBuckets;
-            if (c[(src[0].pre() >> (Bits * d)) & kMask] == n) continue;
+        for (int j = 0; j < na; ++j) {
+            const int shift = Bits * active[j];
+            uint32_t* c = count.data() + size_t(j) * kBuckets;
             uint32_t sum = 0;
             for (size_t k = 0; k < kBuckets; ++k) {
                 uint32_t t = c[k];
                 c[k] = sum;
                 sum += t;
             }
-            for (size_t i = 0; i < n; ++i) dst[c[(src[i].pre() >> (Bits * d)) & kMask]++] = src[i];
+            for (size_t i = 0; i < n; ++i) dst[c[(src[i].pre() >> shift) & kMask]++] = src[i];
             std::swap(src, dst);
         }
         if (src != items_.data() + lo) std::memcpy(items_.data() + lo, src, n * sizeof(SortItem));
@@ -309,7 +319,24 @@ uint32_t Ntx::buildLevel(const char* keys, const uint32_t* recs, size_t lo, size
     return off;
 }
 
+bool Ntx::openForBuild(const std::string& path, int* err) {
+    if (!file.open(path, true, false, err)) return file.open(path, true, true, err);
+    if (!file.lock(kOpenLockPos, 1, true, false)) {
+        if (err) *err = EBUSY;
+        file.close();
+        return false;
+    }
+    clearHeader();
+    return true;
+}
+
+void Ntx::clearHeader() {
+    static const uint8_t zero[1024] = {};
+    file.writeAt(zero, sizeof zero, 0);
+}
+
 void Ntx::bulkLoad(const char* keys, const uint32_t* recs, size_t n) {
+    clearHeader();
     dropCache();
     computeSizes();
     Page blank;

@@ -12,6 +12,7 @@
 
 #include "dbf_test_util.h"
 #include "runtime/dbf/dbf_internal.h"
+#include "runtime/err/error.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ TEST(DbfKeySort, OrdersAsAComparisonSortWithTiesByRecord) {
     };
     const Case cases[] = {{0, 4, 4, 0},     {1, 10, 4, 0},      {47, 3, 2, 0},     {300, 8, 3, 0},
                           {5000, 9, 10, 1}, {5000, 17, 3, 12},  {70000, 10, 10, 1}, {70000, 12, 4, 4},
-                          {20000, 40, 2, 30}, {3000, 1, 256, 0}};
+                          {20000, 40, 2, 30}, {3000, 1, 256, 0},  {5000, 40, 10, 0},  {70000, 30, 8, 2},
+                          {3000, 25, 6, 0}};
     for (const Case& c : cases)
         for (bool desc : {false, true}) {
             std::vector<char> keys(c.n * c.kl);
@@ -150,6 +152,55 @@ TEST_F(DbfBuildCache, ABuiltIndexWalksAsOneKeptByInserts) {
             EXPECT_EQ(walkRecs(), kept[k]) << keys[k].expr;
         }
     }
+}
+
+// An index built over an existing file takes the file over in place: a smaller index leaves no
+// tail of the old one, a build that fails half way leaves no index to open (neither the old one
+// nor a part of the new), and a file another process has open is not built over.
+TEST_F(DbfBuildCache, ABuildOverAnOldIndexFileReplacesItWhole) {
+    ASSERT_TRUE(xb::dbCreate("C:\\BIG", {{"CODE", 'C', 8, 0}}));
+    ASSERT_TRUE(xb::dbCreate("C:\\SMALL", {{"CODE", 'C', 8, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\BIG", "", 0));
+    for (int i = 0; i < 3000; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("CODE", Value::str("B" + std::to_string(i)));
+    }
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\OVER", "CODE"));
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\SMALL", "", 0));
+    for (const char* c : {"s3", "s1", "s2"}) {
+        xb::dbAppend();
+        xb::fieldPut("CODE", Value::str(c));
+    }
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\OVER", "CODE"));
+    EXPECT_EQ(readBytes("over.ntx").size(), 2048u);  // the header and one page
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"s1", "s2", "s3"}));
+    xb::dbCloseAll();
+
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\BIG", "", 0));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\OVER", "CODE"));
+    EXPECT_THROW(xb::dbCreateIndex("C:\\OVER", "IIF(RECNO() = 2500, CODE + 1, CODE)"), xb::RuntimeError);
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\BIG", "", 0));
+    try {
+        xb::dbSetIndex("C:\\OVER");
+        ADD_FAILURE() << "the index of a failed build opened";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_CORRUPTION);
+    }
+    xb::dbCloseAll();
+
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\SMALL", "ONE", 1));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\OVER", "CODE"));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\SMALL", "TWO", 1));
+    try {
+        xb::dbCreateIndex("C:\\OVER", "CODE");
+        ADD_FAILURE() << "an index open elsewhere was built over";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_CREATE);
+    }
+    xb::dbSelectArea("ONE");
+    EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
 std::string codeOf(int i) {
