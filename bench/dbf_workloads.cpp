@@ -10,6 +10,7 @@
 //        once the index pages were read, after a line "PROBE BEGIN" on standard error; count the
 //        calls after it).
 // The tables live in a temporary folder mapped as drive C: (files in the page cache).
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,8 +85,18 @@ void makeTable(const char* name, uint32_t rows) {
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-void report(const char* what, double secs, const char* note = "") {
-    std::printf("%-44s %9.3f s %s\n", what, secs, note);
+// The processor time of the whole process so far (user and system), in seconds.
+double cpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void report(const char* what, double secs, const char* note = "", double cpu = -1) {
+    if (cpu >= 0)
+        std::printf("%-44s %9.3f s (cpu %.3f s) %s\n", what, secs, cpu, note);
+    else
+        std::printf("%-44s %9.3f s %s\n", what, secs, note);
     std::fflush(stdout);
 }
 
@@ -100,6 +111,7 @@ void appendWorkload(uint32_t rows) {
     xb::dbSetIndex("C:\\WAPPA");
     Fields f;
     auto t = Clock::now();
+    double c0 = cpuNow();
     for (uint32_t i = 1; i <= rows; ++i) {
         if (!xb::dbAppend()) std::abort();
         f.put(i);
@@ -108,7 +120,8 @@ void appendWorkload(uint32_t rows) {
     xb::dbCloseAll();
     char what[80];
     std::snprintf(what, sizeof what, "append %u shared, two indexes", rows);
-    report(what, since(t));
+    double cpu = cpuNow() - c0;
+    report(what, since(t), "", cpu);
 }
 
 // The read table with its two indexes, built once.
@@ -139,6 +152,7 @@ void readWorkload(uint32_t rows) {
     for (uint32_t i = 0; i < rows; ++i) keys.push_back(Value::str(codeOf(1 + rng() % rows)));
     xb::Field amt("AMT");
     auto t0 = Clock::now();
+    double c0 = cpuNow();
     uint32_t hits = 0;
     for (auto& k : keys) hits += xb::dbSeek(k, 0);
     double tSeek = since(t0);
@@ -158,6 +172,7 @@ void readWorkload(uint32_t rows) {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++passed;
     xb::dbClearFilter();
     double tScan = since(t2);
+    double cpu = cpuNow() - c0;
     xb::dbCloseAll();
     if (hits != rows || n != rows) {
         std::fprintf(stderr, "read workload lost records: %u seeks hit, %u walked\n", hits, n);
@@ -167,15 +182,16 @@ void readWorkload(uint32_t rows) {
     std::snprintf(what, sizeof what, "read %u shared (seeks+walk+scan)", rows);
     std::snprintf(note, sizeof note, "(seeks %.3f, walk %.3f, scan %.3f; sum %.2f, passed %u)", tSeek, tWalk,
                   tScan, sum, passed);
-    report(what, tSeek + tWalk + tScan, note);
+    report(what, tSeek + tWalk + tScan, note, cpu);
 }
 
 // The table is made once; the builds are timed repeat times and the fastest run reported.
 void buildWorkload(uint32_t rows, int repeat) {
     makeTable("C:\\WBLD", rows);
     xb::dbUseArea(true, "C:\\WBLD", "", 0);
-    double best = 1e9, bc = 0, ba = 0;
+    double best = 1e9, bc = 0, ba = 0, bestCpu = 1e9;
     for (int r = 0; r < repeat; ++r) {
+        double c0 = cpuNow();
         auto t = Clock::now();
         xb::dbCreateIndex("C:\\WBLDC", "CODE");
         double tc = since(t);
@@ -183,12 +199,13 @@ void buildWorkload(uint32_t rows, int repeat) {
         xb::dbCreateIndex("C:\\WBLDA", "AMT");
         double ta = since(t2);
         if (tc + ta < best) best = tc + ta, bc = tc, ba = ta;
+        bestCpu = std::min(bestCpu, cpuNow() - c0);
     }
     xb::dbCloseAll();
     char what[80], note[80];
     std::snprintf(what, sizeof what, "build two indexes on %u", rows);
     std::snprintf(note, sizeof note, "(CODE %.3f, AMT %.3f; best of %d)", bc, ba, repeat);
-    report(what, best, note);
+    report(what, best, note, bestCpu);
 }
 
 int probe(const char* what, long count) {
