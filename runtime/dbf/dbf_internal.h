@@ -339,9 +339,9 @@ std::string tablePathFor(std::string_view file, bool forCreate, const char* ext 
 void parseFastKey(Area& a, Ntx& x);
 // The key type letter of a key value (C, N, D, L; U for any other type).
 char typeOfKey(const Value& v);
-// The order of n keys of kl bytes each (keys[i * kl], the key of record i + 1) in an index: by
-// key (descending keys reversed), equal keys by record number.
-std::vector<uint32_t> sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend);
+// The order of n keys of kl bytes each (keys[i * kl], the key of record i + 1) in an index, as
+// places 0..n-1 into order[0..n): by key (descending keys reversed), equal keys by record number.
+void sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend, uint32_t* order);
 
 // Text helpers of the table layer: upper case, blanks trimmed, and the base name of a DOS or host
 // path without its extension, upper case (the default alias).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "runtime/dbf/dbf_internal.h"
 #include "runtime/err/error.h"
@@ -41,17 +42,15 @@ inline void setPre(SortItem& it, uint64_t v) {
 class KeySorter {
 public:
     KeySorter(const char* keys, size_t n, size_t kl, bool descend)
-        : keys_(keys), n_(n), kl_(kl), descend_(descend), items_(n), tmp_(n) {}
+        : keys_(keys), n_(n), kl_(kl), descend_(descend), items_(new SortItem[n]), tmp_(new SortItem[n]) {}
 
-    std::vector<uint32_t> run() {
+    void run(uint32_t* order) {
         for (size_t i = 0; i < n_; ++i) {
             items_[i].idx = uint32_t(i);
             setPre(items_[i], prefixAt(keys_ + i * kl_, kl_, 0, descend_));
         }
         sortRange(0, n_, 0);
-        std::vector<uint32_t> order(n_);
         for (size_t i = 0; i < n_; ++i) order[i] = items_[i].idx;
-        return order;
     }
 
 private:
@@ -110,8 +109,8 @@ private:
             uint64_t v = items_[i].pre();
             for (int j = 0; j < na; ++j) ++count[size_t(j) * kBuckets + ((v >> (Bits * active[j])) & kMask)];
         }
-        SortItem* src = items_.data() + lo;
-        SortItem* dst = tmp_.data() + lo;
+        SortItem* src = items_.get() + lo;
+        SortItem* dst = tmp_.get() + lo;
         size_t n = hi - lo;
         for (int j = 0; j < na; ++j) {
             const int shift = Bits * active[j];
@@ -125,7 +124,7 @@ private:
             for (size_t i = 0; i < n; ++i) dst[c[(src[i].pre() >> shift) & kMask]++] = src[i];
             std::swap(src, dst);
         }
-        if (src != items_.data() + lo) std::memcpy(items_.data() + lo, src, n * sizeof(SortItem));
+        if (src != items_.get() + lo) std::memcpy(items_.get() + lo, src, n * sizeof(SortItem));
     }
 
     void smallSort(size_t lo, size_t hi, size_t off) {
@@ -133,7 +132,7 @@ private:
         const char* kb = keys_;
         size_t kl = kl_;
         bool desc = descend_;
-        std::sort(items_.begin() + long(lo), items_.begin() + long(hi), [&](const SortItem& a, const SortItem& b) {
+        std::sort(items_.get() + lo, items_.get() + hi, [&](const SortItem& a, const SortItem& b) {
             uint64_t pa = a.pre(), pb = b.pre();
             if (pa != pb) return pa < pb;
             if (rest) {
@@ -147,14 +146,14 @@ private:
     const char* keys_;
     size_t n_, kl_;
     bool descend_;
-    std::vector<SortItem> items_, tmp_;
+    std::unique_ptr<SortItem[]> items_, tmp_;  // left uninitialised: every item is set first
     std::vector<uint32_t> count_;
 };
 
 }  // namespace
 
-std::vector<uint32_t> sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend) {
-    return KeySorter(keys, n, kl, descend).run();
+void sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend, uint32_t* order) {
+    KeySorter(keys, n, kl, descend).run(order);
 }
 
 void Area::buildIndex(Ntx& x) {
@@ -197,7 +196,7 @@ void Area::buildIndex(Ntx& x) {
     parseFastKey(*this, x);
     const size_t kl = x.keyLen;
     const size_t n = recCount;
-    std::vector<char> keys(n * kl);
+    std::unique_ptr<char[]> keys(new char[std::max<size_t>(1, n * kl)]);  // every byte set below
     // The records are read a block at a time; a key that is an expression sees each record as
     // the current one.
     const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recLen);
@@ -210,7 +209,7 @@ void Area::buildIndex(Ntx& x) {
                 fail(EG_CORRUPTION, 1012, "Corruption detected: record past the end of the file", hostPath, "INDEX");
             for (uint32_t k = 0; k < count; ++k) {
                 const char* raw = block.data() + size_t(k) * recLen;
-                char* out = keys.data() + size_t(first - 1 + k) * kl;
+                char* out = keys.get() + size_t(first - 1 + k) * kl;
                 if (x.fast.valid) {
                     keyFromRaw(x, raw, out);
                 } else {
@@ -229,22 +228,22 @@ void Area::buildIndex(Ntx& x) {
     }
     recno = saveRec;
     recValid = false;
-    std::vector<uint32_t> order = sortKeyOrder(keys.data(), n, kl, x.descend);
-    // The keys copied into index order, so that the tree is written from one sequential run.
-    std::vector<char> sorted(n * kl);
+    // The order is made in recs, which then takes the record numbers in place.
     std::vector<uint32_t> recs(n);
+    sortKeyOrder(keys.get(), n, kl, x.descend, recs.data());
+    // The keys copied into index order, so that the tree is written from one sequential run.
+    std::unique_ptr<char[]> sorted(new char[std::max<size_t>(1, n * kl)]);
     size_t m = 0;
     for (size_t j = 0; j < n; ++j) {
-        if (j + 16 < n) __builtin_prefetch(keys.data() + size_t(order[j + 16]) * kl);
-        const char* k = keys.data() + size_t(order[j]) * kl;
+        if (j + 16 < n) __builtin_prefetch(keys.get() + size_t(recs[j + 16]) * kl);
+        const char* k = keys.get() + size_t(recs[j]) * kl;
         // A unique index keeps the first record of each key.
-        if (x.unique && m > 0 && std::memcmp(sorted.data() + (m - 1) * kl, k, kl) == 0) continue;
-        std::memcpy(sorted.data() + m * kl, k, kl);
-        recs[m++] = order[j] + 1;
+        if (x.unique && m > 0 && std::memcmp(sorted.get() + (m - 1) * kl, k, kl) == 0) continue;
+        std::memcpy(sorted.get() + m * kl, k, kl);
+        recs[m++] = recs[j] + 1;
     }
-    keys = std::vector<char>();
-    order = std::vector<uint32_t>();
-    x.bulkLoad(sorted.data(), recs.data(), m);
+    keys.reset();
+    x.bulkLoad(sorted.get(), recs.data(), m);
     cur.stack.clear();
 }
 

@@ -56,7 +56,9 @@ TEST(DbfKeySort, OrdersAsAComparisonSortWithTiesByRecord) {
                 int r = std::memcmp(&keys[a * c.kl], &keys[b * c.kl], c.kl);
                 return desc ? r > 0 : r < 0;
             });
-            EXPECT_EQ(xb::dbf::sortKeyOrder(keys.data(), c.n, c.kl, desc), want)
+            std::vector<uint32_t> got(c.n);
+            xb::dbf::sortKeyOrder(keys.data(), c.n, c.kl, desc, got.data());
+            EXPECT_EQ(got, want)
                 << "n " << c.n << " length " << c.kl << (desc ? " descending" : "");
         }
 }
