@@ -82,6 +82,8 @@ private:
     // A least-significant-digit radix sort of the prefixes, sixteen bits a pass for long runs
     // (keys are mostly text: few of the 65,536 buckets are used) and eight for shorter ones;
     // passes over digits that all items share are left out.
+    static constexpr size_t kCacheItems = 32768;
+
     void radix(size_t lo, size_t hi) {
         if (hi - lo >= 65536)
             radixBy<16>(lo, hi);
@@ -103,6 +105,21 @@ private:
         for (int d = 0; d < kDigits; ++d)
             if ((diff >> (Bits * d)) & kMask) active[na++] = d;
         if (na == 0) return;
+        if (na > 1 && hi - lo > kCacheItems) {
+            // Too many items to stay in the cache through the passes: they are first dealt out
+            // by their leading digit, and each share sorted on its own.
+            const int shift = Bits * active[na - 1];
+            std::vector<uint32_t> at(kBuckets + 1, 0);
+            for (size_t i = lo; i < hi; ++i) ++at[((items_[i].pre() >> shift) & kMask) + 1];
+            for (size_t k = 0; k < kBuckets; ++k) at[k + 1] += at[k];
+            std::vector<uint32_t> next(at.begin(), at.end() - 1);
+            SortItem* dst = tmp_.get() + lo;
+            for (size_t i = lo; i < hi; ++i) dst[next[(items_[i].pre() >> shift) & kMask]++] = items_[i];
+            std::memcpy(items_.get() + lo, dst, (hi - lo) * sizeof(SortItem));
+            for (size_t k = 0; k < kBuckets; ++k)
+                if (at[k + 1] - at[k] > 1) radix(lo + at[k], lo + at[k + 1]);
+            return;
+        }
         std::vector<uint32_t>& count = count_;
         count.assign(size_t(na) * kBuckets, 0);
         for (size_t i = lo; i < hi; ++i) {
