@@ -704,7 +704,7 @@ bool dbCreateIndex(std::string_view file, std::string_view keyExpr, bool unique,
         x->descend = descend;
         x->shared = a->shared;
         int err = 0;
-        if (!x->file.open(path, true, true, &err)) fail(EG_CREATE, 1004, "Create error", path, "INDEX", err);
+        if (!x->openForBuild(path, &err)) fail(EG_CREATE, 1004, "Create error", path, "INDEX", err);
         if (!x->file.lock(dbf::kOpenLockPos, 1, !a->shared, false)) {
             dbf::setNetErrFlag(true);
             return false;

@@ -267,6 +267,37 @@ void numberKey(double d, int width, int dec, char* out) {
     }
 }
 
+bool numberKeyFromText(const char* p, int len, int dec, char* out) {
+    const int point = dec > 0 ? len - dec - 1 : len;
+    int i = 0;
+    while (i < len && p[i] == ' ') out[i++] = '0';
+    const bool neg = i < len && p[i] == '-';
+    const int s = neg ? i + 1 : i;
+    // A digit before the point; past fifteen digits the value is rounded on its way through a
+    // double.
+    if (s >= point || len - s - (dec > 0 ? 1 : 0) > 15) return false;
+    unsigned nonzero = 0;
+    for (int k = s; k < len; ++k) {
+        const char c = p[k];
+        if (k == point) {
+            if (c != '.') return false;
+            out[k] = '.';
+            continue;
+        }
+        const unsigned d = unsigned(c - '0');
+        if (d > 9) return false;
+        nonzero |= d;
+        out[k] = c;
+    }
+    if (neg) {
+        if (!nonzero) return false;  // minus zero is zero
+        out[i] = '0';
+        for (int k = 0; k < len; ++k)
+            if (out[k] != '.') out[k] = char('0' - (out[k] - '0') - 4);
+    }
+    return true;
+}
+
 double numberFromKey(const char* p, int len) {
     char buf[300];
     if (len > 299) len = 299;

@@ -80,6 +80,10 @@ double parseNumber(const char* p, int len);
 // The NTX key text of a number (sorts as the numbers do; negatives complemented).
 void numberKey(double d, int width, int dec, char* out);
 double numberFromKey(const char* p, int len);
+// numberKey() of a number field read straight from its text when the text is as STR() writes it
+// at the field's width and decimals (blanks, an optional '-', digits, the point); false for any
+// other text (out then holds nothing of use).
+bool numberKeyFromText(const char* p, int len, int dec, char* out);
 
 class Area;
 
@@ -128,6 +132,11 @@ public:
 
     // Shared access: read lock and version check around each operation.
     void beginAccess(bool write);
+    // A read of a shared index whose header (change counter, root, free list) is as cached runs
+    // on the cached pages without the lock; the first page it needs from the file takes the
+    // lock then. Thrown by that page read when the index changed since the read began: the read
+    // starts again, holding the lock, on the changed index (Area's indexRead does it).
+    struct Stale {};
     void beginRead();
     void endRead();
     void beginWrite();
@@ -153,8 +162,14 @@ public:
     const char* keyOf(const Cursor& c) { return reinterpret_cast<const char*>(entry(c) + 8); }
     int cmp(const char* a, uint32_t ra, const char* b, uint32_t rb, int len) const;
 
-    // Writes a whole tree from sorted (key, rec) pairs.
-    void bulkLoad(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs);
+    // Opens the file an index is to be built into: an existing one is taken over in place (its
+    // blocks written over, not freed and taken again) once no one else has it open, its header
+    // cleared at once so that the old index is gone whatever becomes of the build.
+    bool openForBuild(const std::string& path, int* err);
+    void clearHeader();
+    // Writes a whole tree from n sorted (key, rec) pairs, the keys one run of keyLen bytes each;
+    // the header is cleared first and written last, so a build cut short leaves no index.
+    void bulkLoad(const char* keys, const uint32_t* recs, size_t n);
 
     static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
     static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -191,13 +206,19 @@ private:
     void fixChild(std::vector<std::pair<uint32_t, int>>& path, size_t depth);
     void normalizeNext(Cursor& c);
     void descendLeft(Cursor& c);
-    uint32_t buildLevel(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs,
-                        size_t lo, size_t hi, int height, std::vector<uint8_t>& out);
+    struct PageWriter;
+    uint32_t buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height,
+                        PageWriter& out);
 
+    bool headerAsCached();
+    void lockAndCheck(bool write);
+    void lockForMiss();
+    std::vector<uint8_t> blankPage_;  // an empty page, copied for each page of a build
     std::vector<std::unique_ptr<Page>> cache_;
     std::vector<uint32_t> dirty_;
     size_t cached_ = 0;
     bool locked_ = false;
+    bool unlockedRead_ = false;  // a read running on the cached pages without the lock
 };
 
 class Memo {
@@ -316,6 +337,11 @@ Area* requireArea(const char* op);
 std::string ntxPathFor(std::string_view file, bool forCreate);
 std::string tablePathFor(std::string_view file, bool forCreate, const char* ext = ".dbf");
 void parseFastKey(Area& a, Ntx& x);
+// The key type letter of a key value (C, N, D, L; U for any other type).
+char typeOfKey(const Value& v);
+// The order of n keys of kl bytes each (keys[i * kl], the key of record i + 1) in an index, as
+// places 0..n-1 into order[0..n): by key (descending keys reversed), equal keys by record number.
+void sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend, uint32_t* order);
 
 // Text helpers of the table layer: upper case, blanks trimmed, and the base name of a DOS or host
 // path without its extension, upper case (the default alias).

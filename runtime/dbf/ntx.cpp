@@ -119,6 +119,7 @@ Ntx::Page* Ntx::page(uint32_t off) {
     if (off % 1024 || off < 1024 || off >= fileEnd) corrupt(hostPath, "index page outside the file");
     size_t n = off / 1024;
     if (n < cache_.size() && cache_[n]) return cache_[n].get();
+    if (unlockedRead_) lockForMiss();
     if (n >= cache_.size()) cache_.resize(std::max(n + 1, cache_.size() * 2));
     auto p = std::make_unique<Page>();
     p->no = uint32_t(n);
@@ -217,6 +218,11 @@ void Ntx::flush() {
 void Ntx::beginAccess(bool write) {
     trimCache();
     if (!shared) return;
+    lockAndCheck(write);
+}
+
+void Ntx::lockAndCheck(bool write) {
+    unlockedRead_ = false;
     file.lock(kLockBase, 1, write, true);
     locked_ = true;
     uint8_t h[12];
@@ -233,9 +239,35 @@ void Ntx::beginAccess(bool write) {
     }
 }
 
-void Ntx::beginRead() { beginAccess(false); }
+// Whether the header still says what the cached pages were read under. Every writer changes the
+// counter (or the root or the free list) before it lets go of its lock, so pages cached under
+// the same header are the pages in the file.
+bool Ntx::headerAsCached() {
+    uint8_t h[12];
+    if (file.readHead(h, 12, 0) < 12) return false;
+    return rd16(h + 2) == version && rd32(h + 4) == root && rd32(h + 8) == nextFree;
+}
+
+void Ntx::beginRead() {
+    trimCache();
+    if (!shared) return;
+    if (cached_ > 0 && headerAsCached()) {
+        unlockedRead_ = true;
+        return;
+    }
+    lockAndCheck(false);
+}
+
+// A read on the cached pages needs one from the file: it is read under the lock, and only while
+// the index is still the one the read began on.
+void Ntx::lockForMiss() {
+    uint64_t before = modCount;
+    lockAndCheck(false);
+    if (modCount != before) throw Stale{};
+}
 
 void Ntx::endRead() {
+    unlockedRead_ = false;
     if (shared && locked_) file.unlock(kLockBase, 1);
     locked_ = false;
 }
@@ -614,76 +646,6 @@ void Ntx::fixChild(std::vector<std::pair<uint32_t, int>>& path, size_t depth) {
         markDirty(parent);
         return;
     }
-}
-
-// Builds a subtree of the given height over keys[lo, hi) into out (pages appended from the end
-// of the file); returns its page offset.
-uint32_t Ntx::buildLevel(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs,
-                         size_t lo, size_t hi, int height, std::vector<uint8_t>& out) {
-    size_t n = hi - lo;
-    Page pg;
-    initPage(&pg);
-    Decoded d;
-    if (height == 1) {
-        for (size_t i = lo; i < hi; ++i) {
-            uint8_t* it = item(&pg, int(i - lo));
-            wr32(it, 0);
-            wr32(it + 4, recs[i]);
-            std::memcpy(it + 8, keys[i], keyLen);
-        }
-        wr16(pg.d, uint16_t(n));
-    } else {
-        // Capacity of one subtree of height - 1.
-        uint64_t cap = 1;
-        for (int h = 1; h < height; ++h) cap *= uint64_t(maxItems) + 1;
-        cap -= 1;
-        size_t kids = size_t((n + 1 + cap) / (cap + 1));
-        if (kids < 2) kids = 2;
-        if (kids > size_t(maxItems) + 1) kids = size_t(maxItems) + 1;
-        size_t share = n - (kids - 1);
-        size_t base = share / kids, extra = share % kids;
-        size_t pos = lo;
-        int slot = 0;
-        for (size_t k = 0; k < kids; ++k) {
-            size_t take = base + (k < extra ? 1 : 0);
-            uint32_t sub = buildLevel(keys, recs, pos, pos + take, height - 1, out);
-            pos += take;
-            uint8_t* it = item(&pg, slot);
-            wr32(it, sub);
-            if (k + 1 < kids) {
-                wr32(it + 4, recs[pos]);
-                std::memcpy(it + 8, keys[pos], keyLen);
-                ++pos;
-                ++slot;
-            }
-        }
-        wr16(pg.d, uint16_t(kids - 1));
-    }
-    uint32_t off = uint32_t(fileEnd + out.size());
-    out.insert(out.end(), pg.d, pg.d + 1024);
-    return off;
-}
-
-void Ntx::bulkLoad(const std::vector<const char*>& keys, const std::vector<uint32_t>& recs) {
-    dropCache();
-    computeSizes();
-    fileEnd = 1024;
-    nextFree = 0;
-    int height = 1;
-    uint64_t cap = maxItems;
-    while (cap < keys.size()) {
-        ++height;
-        cap = cap * (uint64_t(maxItems) + 1) + maxItems;
-    }
-    std::vector<uint8_t> out;
-    out.reserve((keys.size() / std::max<size_t>(1, halfPage) + 2) * 1024);
-    root = buildLevel(keys, recs, 0, keys.size(), height, out);
-    file.writeAt(out.data(), out.size(), 1024);
-    fileEnd += out.size();
-    file.truncate(fileEnd);  // after writing, so the header page never leaves the file
-    ++version;
-    writeHeader();
-    ++modCount;
 }
 
 }  // namespace xb::dbf

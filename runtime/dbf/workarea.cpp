@@ -240,7 +240,8 @@ void Area::keyFromRaw(Ntx& x, const char* raw, char* out) {
             std::memcpy(o, src, size_t(p.width));
             break;
         case 1:
-            numberKey(parseNumber(src, f.len), p.width, p.dec, o);
+            if (p.width != f.len || p.dec != f.dec || !numberKeyFromText(src, f.len, f.dec, o))
+                numberKey(parseNumber(src, f.len), p.width, p.dec, o);
             break;
         case 2:
             formatNumber(parseNumber(src, f.len), p.width, p.dec, o);
@@ -352,6 +353,38 @@ void Area::syncCursor(Ntx& x) {
     curRec = recno;
 }
 
+namespace {
+// Runs one read of the area's index x (body: the tree steps and what they set in the area). A
+// read that finds the index changed by another process half way starts again from the area as it
+// was, now under the index's lock.
+template <class F>
+bool indexRead(Area& a, Ntx& x, F&& body) {
+    Ntx::Cursor cur = a.cur;
+    const uint32_t curRec = a.curRec, recno = a.recno;
+    const bool bof = a.bofFlag, eof = a.eofFlag;
+    x.beginRead();
+    try {
+        bool r;
+        try {
+            r = body();
+        } catch (const Ntx::Stale&) {
+            a.cur = std::move(cur);
+            a.curRec = curRec;
+            a.recno = recno;
+            a.recValid = false;
+            a.bofFlag = bof;
+            a.eofFlag = eof;
+            r = body();
+        }
+        x.endRead();
+        return r;
+    } catch (...) {
+        x.endRead();
+        throw;
+    }
+}
+}  // namespace
+
 bool Area::skipRaw(int dir) {
     Ntx* x = ord();
     if (!x) {
@@ -376,14 +409,10 @@ bool Area::skipRaw(int dir) {
         recValid = false;
         return true;
     }
-    x->beginRead();
-    bool ok;
-    try {
+    if ((recno > recCount || recno == 0) && dir > 0) return false;
+    return indexRead(*this, *x, [&] {
+        bool ok;
         if (recno > recCount || recno == 0) {
-            if (dir > 0) {
-                x->endRead();
-                return false;
-            }
             ok = x->last(cur);
         } else {
             bool exact = cur.valid() && cur.mod == x->modCount && curRec == recno;
@@ -391,15 +420,11 @@ bool Area::skipRaw(int dir) {
                 std::string k = keyOf(*x);
                 bool at = x->seek(cur, k.data(), x->keyLen, recno);
                 exact = at && x->recOf(cur) == recno && std::memcmp(x->keyOf(cur), k.data(), x->keyLen) == 0;
-                if (!exact) {
-                    // The record is not in the index: the lower bound already is the next entry.
-                    ok = dir > 0 ? at : (at ? x->prev(cur) : x->last(cur));
-                    goto moved;
-                }
+                // The record is not in the index: the lower bound already is the next entry.
+                if (!exact) ok = dir > 0 ? at : (at ? x->prev(cur) : x->last(cur));
             }
-            ok = dir > 0 ? x->next(cur) : x->prev(cur);
+            if (exact) ok = dir > 0 ? x->next(cur) : x->prev(cur);
         }
-    moved:
         if (ok) {
             uint32_t r = x->recOf(cur);
             if (r == 0 || r > recCount) refreshCount();
@@ -413,12 +438,8 @@ bool Area::skipRaw(int dir) {
                 recValid = false;
             }
         }
-    } catch (...) {
-        x->endRead();
-        throw;
-    }
-    x->endRead();
-    return ok;
+        return ok;
+    });
 }
 
 void Area::phantom() {
@@ -447,16 +468,11 @@ void Area::firstRaw() {
         if (recCount == 0) return phantom();
         recno = 1;
     } else {
-        x->beginRead();
-        bool ok;
-        try {
-            ok = x->first(cur);
-            if (ok) recno = curRec = x->recOf(cur);
-        } catch (...) {
-            x->endRead();
-            throw;
-        }
-        x->endRead();
+        bool ok = indexRead(*this, *x, [&] {
+            bool at = x->first(cur);
+            if (at) recno = curRec = x->recOf(cur);
+            return at;
+        });
         if (!ok) return phantom();
         if (recno > recCount) refreshCount();
         if (recno == 0 || recno > recCount) return phantom();
@@ -472,16 +488,11 @@ void Area::lastRaw() {
         if (recCount == 0) return phantom();
         recno = recCount;
     } else {
-        x->beginRead();
-        bool ok;
-        try {
-            ok = x->last(cur);
-            if (ok) recno = curRec = x->recOf(cur);
-        } catch (...) {
-            x->endRead();
-            throw;
-        }
-        x->endRead();
+        bool ok = indexRead(*this, *x, [&] {
+            bool at = x->last(cur);
+            if (at) recno = curRec = x->recOf(cur);
+            return at;
+        });
         if (!ok || recno == 0 || recno > recCount) return phantom();
     }
     recValid = false;
@@ -577,25 +588,22 @@ bool Area::seek(const Value& key, bool soft, bool lastOne) {
         break;
     }
     refreshCount();
-    x->beginRead();
-    bool at;
     uint32_t hit = 0;
-    try {
+    bool at = indexRead(*this, *x, [&] {
+        bool on;
+        hit = 0;
         if (lastOne) {
-            at = x->seek(cur, k.data(), len, UINT32_MAX);
-            at = at ? x->prev(cur) : x->last(cur);
+            on = x->seek(cur, k.data(), len, UINT32_MAX);
+            on = on ? x->prev(cur) : x->last(cur);
         } else {
-            at = x->seek(cur, k.data(), len, 0);
+            on = x->seek(cur, k.data(), len, 0);
         }
-        if (at) {
+        if (on) {
             recno = curRec = x->recOf(cur);
             if (std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0) hit = recno;
         }
-    } catch (...) {
-        x->endRead();
-        throw;
-    }
-    x->endRead();
+        return on;
+    });
     if (!at || recno == 0 || recno > recCount) {
         phantom();
         if (recCount > 0) bofFlag = false;
@@ -609,15 +617,10 @@ bool Area::seek(const Value& key, bool soft, bool lastOne) {
         if (recno == hit) {
             foundFlag = true;
         } else {
-            syncCursor(*x);
-            x->beginRead();
-            try {
-                foundFlag = cur.valid() && std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0;
-            } catch (...) {
-                x->endRead();
-                throw;
-            }
-            x->endRead();
+            foundFlag = indexRead(*this, *x, [&] {
+                syncCursor(*x);
+                return cur.valid() && std::memcmp(x->keyOf(cur), k.data(), size_t(len)) == 0;
+            });
         }
     }
     if (positioned && !foundFlag && !soft) {
@@ -801,7 +804,6 @@ bool Area::append(bool releaseLocks) {
 
 // --- indexes -------------------------------------------------------------------------------
 
-namespace {
 char typeOfKey(const Value& v) {
     switch (v.type()) {
     case Type::Char:
@@ -817,7 +819,6 @@ char typeOfKey(const Value& v) {
         return 'U';
     }
 }
-}  // namespace
 
 Ntx* Area::openIndex(const std::string& path) {
     auto x = std::make_unique<Ntx>();
@@ -861,89 +862,6 @@ Ntx* Area::openIndex(const std::string& path) {
     parseFastKey(*this, *x);
     orders.push_back(std::move(x));
     return orders.back().get();
-}
-
-void Area::buildIndex(Ntx& x) {
-    goCold();
-    flushChunk();
-    // Key type and length from the blank phantom record.
-    uint32_t saveRec = recno;
-    recno = recCount + 1;
-    recValid = false;
-    Value v;
-    {
-        AreaGuard g(number);
-        v = x.key.eval();
-    }
-    x.keyType = typeOfKey(v);
-    x.keyDec = 0;
-    switch (x.keyType) {
-    case 'C':
-        x.keyLen = uint16_t(std::min<size_t>(v.s().size(), 256));
-        break;
-    case 'N':
-        x.keyLen = uint16_t(v.width());
-        x.keyDec = uint16_t(v.dec());
-        break;
-    case 'D':
-        x.keyLen = 8;
-        break;
-    case 'L':
-        x.keyLen = 1;
-        break;
-    default:
-        recno = saveRec;
-        fail(EG_DATATYPE, 1026, "Invalid index key type", x.hostPath, "INDEX");
-    }
-    if (x.keyLen == 0) {
-        recno = saveRec;
-        fail(EG_DATAWIDTH, 1026, "Invalid index key length", x.hostPath, "INDEX");
-    }
-    x.computeSizes();
-    parseFastKey(*this, x);
-    size_t kl = x.keyLen;
-    std::vector<char> keys(size_t(recCount) * kl);
-    std::vector<uint32_t> recs;
-    recs.reserve(recCount);
-    std::vector<char> raw(recLen);
-    size_t n = 0;
-    for (uint32_t r = 1; r <= recCount; ++r) {
-        char* out = keys.data() + n * kl;
-        if (x.fast.valid) {
-            readRaw(r, raw.data());
-            keyFromRaw(x, raw.data(), out);
-        } else {
-            recno = r;
-            recValid = false;
-            AreaGuard g(number);
-            keyFromValue(x, x.key.eval(), out);
-        }
-        recs.push_back(r);
-        ++n;
-    }
-    recno = saveRec;
-    recValid = false;
-    std::vector<uint32_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = uint32_t(i);
-    const char* kb = keys.data();
-    bool desc = x.descend;
-    std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
-        int c = std::memcmp(kb + a * kl, kb + b * kl, kl);
-        if (c) return desc ? c > 0 : c < 0;
-        return a < b;
-    });
-    std::vector<const char*> sk;
-    std::vector<uint32_t> sr;
-    sk.reserve(n);
-    sr.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const char* k = kb + size_t(idx[i]) * kl;
-        if (x.unique && !sk.empty() && std::memcmp(sk.back(), k, kl) == 0) continue;
-        sk.push_back(k);
-        sr.push_back(recs[idx[i]]);
-    }
-    x.bulkLoad(sk, sr);
-    cur.stack.clear();
 }
 
 }  // namespace xb::dbf

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +65,25 @@ inline std::vector<std::string> walk(const char* field = nullptr) {
         out.push_back(s);
     }
     return out;
+}
+
+// Runs fn (returning an exit code) in a child process; returns its pid.
+template <class F>
+pid_t spawn(F fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = fn();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child failed: %s\n", e.what());
+            rc = 3;
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    return pid;
 }
 
 }  // namespace dbftest

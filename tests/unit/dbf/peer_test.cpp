@@ -210,4 +210,57 @@ print "DONE\n";
     EXPECT_EQ(dbftest::walk("CODE"), (std::vector<std::string>{"abc", "gone", "new", "zz"}));
 }
 
+// Indexes built whole (character, number and date keys with runs of equal keys, unique and
+// descending ones, trees of three levels) read in our order by the peer.
+TEST_F(DbfPeer, ReadsIndexesBuiltWhole) {
+    ASSERT_TRUE(xb::dbCreate("C:\\PB", {{"NAME", 'C', 10, 0}, {"AMT", 'N', 9, 2}, {"DT", 'D', 8, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\PB", "", 0));
+    std::mt19937 rng(17);
+    for (int i = 0; i < 20000; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("NAME", Value::str("N" + std::to_string(rng() % 3000)));
+        xb::fieldPut("AMT", Value::num(double(int(rng() % 200001) - 100000) / 100.0, 2));
+        xb::fieldPut("DT", Value::date(xb::dateEncode(1990 + int(rng() % 40), 1 + int(rng() % 12), 1)));
+    }
+    struct Built {
+        const char* file;
+        const char* key;
+        bool unique, descend;
+    };
+    const Built built[] = {{"bname", "NAME", false, false}, {"bamt", "AMT", false, false},
+                           {"bdt", "DT", false, false},     {"bnameu", "NAME", true, false},
+                           {"bamtd", "AMT", false, true},   {"bdtud", "DT", true, true}};
+    std::map<std::string, std::vector<uint32_t>> ours;
+    for (const Built& b : built) {
+        ASSERT_TRUE(xb::dbCreateIndex(std::string("C:\\") + b.file, b.key, b.unique, b.descend));
+        std::vector<uint32_t> v;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) v.push_back(xb::recNo());
+        ours[b.file] = v;
+    }
+    xb::dbCloseAll();
+    auto out = perl(R"(
+use strict; use XBase; use XBase::Index;
+my $d = shift;
+my $t = XBase->new("$d/pb.dbf") or die XBase->errstr;
+for my $n ("bname", "bamt", "bdt", "bnameu", "bamtd", "bdtud") {
+    my $x = XBase::Index->new("$d/$n.ntx", dbf => $t) or die XBase::Index->errstr;
+    $x->prepare_select;
+    while (my ($k, $r) = $x->fetch) { print "K|$n|$r\n"; }
+}
+print "DONE\n";
+)");
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ(out.back(), "DONE") << out.back();
+    std::map<std::string, std::vector<uint32_t>> theirs;
+    for (const auto& line : out) {
+        auto f = split(line);
+        if (f[0] == "K") theirs[f[1]].push_back(uint32_t(std::stoul(f[2])));
+    }
+    for (const Built& b : built) {
+        EXPECT_FALSE(ours[b.file].empty()) << b.file;
+        EXPECT_EQ(theirs[b.file], ours[b.file]) << b.file;
+    }
+    EXPECT_LT(ours["bnameu"].size(), 20000u);
+}
+
 }  // namespace
