@@ -138,6 +138,8 @@ Value setPut(int id, const Value& v, const Value& extra) {
     return old;
 }
 
+bool setRedirectsOutput(int id) { return id >= SET_ALTERNATE && id <= SET_PRINTFILE; }
+
 bool setCentury(bool on) {
     bool old = settings().century;
     settings().century = on;
