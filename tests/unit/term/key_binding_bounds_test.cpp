@@ -51,13 +51,13 @@ private:
 };
 
 struct KeyBindingBounds : ::testing::Test {
-    KeyBindingBounds() { xb::initRuntime(); }
     ~KeyBindingBounds() override {
         xb::restoreKeyBindings(keys);
         xb::clearTypeahead();
         xb::clearMemvars();
         xb::settings() = saved;
     }
+    bool ready = (xb::initRuntime(), true);  // before the stand-ins replace what it registers
     xb::Settings saved = xb::settings();
     xb::HeadlessTerminal term;
     xb::KeyBindings keys = xb::saveKeyBindings();
