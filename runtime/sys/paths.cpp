@@ -218,8 +218,15 @@ fs::path resolveLocked(const DosState& st, const Parsed& p, bool forCreate) {
 
 // --- the bounds of stored text ------------------------------------------------------------------
 
-std::mutex gHiddenMutex;
-std::vector<HiddenPathFn> gHidden;
+// Held in a function so that a registration made while the program's statics start up finds it.
+struct Hidden {
+    std::mutex mutex;
+    std::vector<HiddenPathFn> fns;
+};
+Hidden& hidden() {
+    static Hidden h;
+    return h;
+}
 thread_local bool tRefused = false;
 
 bool startsWith(const std::string& s, const std::string& prefix) {
@@ -242,8 +249,8 @@ std::string realPlace(const fs::path& p) {
 bool hiddenPlace(const std::string& real, const fs::path& target) {
     std::vector<HiddenPathFn> fns;
     {
-        std::lock_guard<std::mutex> lk(gHiddenMutex);
-        fns = gHidden;
+        std::lock_guard<std::mutex> lk(hidden().mutex);
+        fns = hidden().fns;
     }
     struct stat tsb;
     bool targetExists = ::stat(target.c_str(), &tsb) == 0;
@@ -301,8 +308,8 @@ fs::path hostPath(std::string_view dos, bool forCreate) {
 
 void hideFromStoredText(HiddenPathFn fn) {
     if (!fn) return;
-    std::lock_guard<std::mutex> lk(gHiddenMutex);
-    gHidden.push_back(fn);
+    std::lock_guard<std::mutex> lk(hidden().mutex);
+    hidden().fns.push_back(fn);
 }
 
 bool storedTextMayReach(const fs::path& host) {
