@@ -10,7 +10,7 @@
 // and syntax may be substituted but never retried, so the handler's "retry" makes the failed
 // value .T. (and its "default" .F.), while a missing function may be retried once registered.
 // Functions that run programs or write, rename or erase files cannot be called from text, nor
-// SET() of the settings that send output to a file or the printer.
+// SET() of the settings that choose files (SET PATH, SET DEFAULT, and where output goes).
 #pragma once
 
 #include <initializer_list>
@@ -68,7 +68,7 @@ Value evalBlock(const Value& block, std::initializer_list<Value> args = {});
 
 // Calls a procedure by name under the rules of stored text, as a compiled call to it would (for
 // names that stored text handed over, such as a key binding it made): a name denied to text, or
-// arguments that would redirect output, raise EG_NOFUNC and yield the error block's answer.
+// SET() of a setting that chooses files, raise EG_NOFUNC and yield the error block's answer.
 Value callNameFromText(std::string_view name, Args& args);
 
 }  // namespace xb

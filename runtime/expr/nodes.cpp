@@ -489,19 +489,20 @@ const Value& IncDecNode::eval(Value& tmp) const {
 
 namespace {
 
-// SET() of the alternate, extra or printer file or switch, or of the device: it would create,
-// empty or append to a file that stored text never names. The values looked at are the ones
-// passed, by reference or not; the setting number is read as SET() reads it.
-bool redirectsOutput(const ProcEntry* entry, Args& args) {
+// SET() of a setting that chooses files: the folders where names are looked for and made, or
+// the alternate, extra or printer file or switch, or the device, which would create, empty or
+// append to a file that stored text never names. The values looked at are the ones passed, by
+// reference or not; the setting number is read as SET() reads it.
+bool choosesFiles(const ProcEntry* entry, Args& args) {
     if (entry->name != "SET" || args.count() < 2 || args[1].isNil() || !args[0].isNum()) return false;
     double id = args[0].n();
-    return id > -1 && id < 1e9 && setRedirectsOutput(int(id));
+    return id > -1 && id < 1e9 && setChoosesFiles(int(id));
 }
 
 }  // namespace
 
 const Value& callFromText(ProcEntry* entry, bool denied, Args& args, Value& tmp) {
-    if (denied || (entry->flags & PROC_NOT_FROM_TEXT) || redirectsOutput(entry, args)) {
+    if (denied || (entry->flags & PROC_NOT_FROM_TEXT) || choosesFiles(entry, args)) {
         Error e;
         e.genCode = EG_NOFUNC;
         e.subCode = 1001;

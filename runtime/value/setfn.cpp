@@ -138,7 +138,9 @@ Value setPut(int id, const Value& v, const Value& extra) {
     return old;
 }
 
-bool setRedirectsOutput(int id) { return id >= SET_ALTERNATE && id <= SET_PRINTFILE; }
+bool setChoosesFiles(int id) {
+    return id == SET_PATH || id == SET_DEFAULT || (id >= SET_ALTERNATE && id <= SET_PRINTFILE);
+}
 
 bool setCentury(bool on) {
     bool old = settings().century;

@@ -19,6 +19,7 @@
 #include "runtime/out/printer.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/setfn.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -35,6 +36,14 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
         std::ifstream f(e.path(), std::ios::binary);
         out[fs::relative(e.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(f), {});
     }
+    return out;
+}
+
+// A setting's value as text ("C:name", "L:T").
+std::string shown(const xb::Value& v) {
+    std::string out(1, v.typeLetter());
+    if (v.isStr()) out += ":" + v.s();
+    if (v.isLogic()) out += v.l() ? ":T" : ":F";
     return out;
 }
 
@@ -149,7 +158,35 @@ TEST_F(OutputBounds, StoredTextNeverRedirectsOutput) {
     }
 }
 
-// Reading the settings, and the settings that do not send output anywhere, stay reachable.
+// Every setting that chooses files is refused to stored text and stays as it was, however its
+// number and value are passed.
+TEST_F(OutputBounds, SettingsThatChooseFilesStayAsTheyWere) {
+    const char* values[] = {R"("C:\ELSE")", ".T.", R"("PRINTER")", R"("ON")"};
+    const int ids[] = {xb::SET_PATH, xb::SET_DEFAULT, xb::SET_ALTERNATE, xb::SET_ALTFILE, xb::SET_DEVICE,
+                       xb::SET_EXTRA, xb::SET_EXTRAFILE, xb::SET_PRINTER, xb::SET_PRINTFILE};
+    std::vector<int> refused;
+    xb::ErrorBlockScope answer([&](xb::Error& e) {
+        refused.push_back(e.genCode);
+        return xb::ErrorAnswer::byDefault();
+    });
+    for (int id : ids) {
+        for (const char* v : values) {
+            for (const std::string form : {"SET(%n, %v)", "n := %n, v := %v, SET(@n, @v)", "SET(%n.9, %v, .T.)"}) {
+                std::string text = form;
+                text.replace(text.find("%n"), 2, std::to_string(id));
+                text.replace(text.find("%v"), 2, v);
+                SCOPED_TRACE(text);
+                refused.clear();
+                const std::string before = shown(xb::setGet(id));
+                xb::evalText(text);
+                EXPECT_EQ(shown(xb::setGet(id)), before);
+                EXPECT_EQ(refused, std::vector<int>{xb::EG_NOFUNC});
+            }
+        }
+    }
+}
+
+// Reading the settings, and the settings that do not choose files, stay reachable.
 TEST_F(OutputBounds, OtherSettingsStayReachable) {
     std::vector<int> refused;
     xb::ErrorBlockScope answer([&](xb::Error& e) {
