@@ -289,6 +289,7 @@ bool mayReach(const fs::path& host, const std::array<std::optional<fs::path>, 26
 
 fs::path hostPath(std::string_view dos, bool forCreate) {
     tRefused = false;
+    const bool bounded = calledFromStoredText();
     fs::path out;
     std::array<std::optional<fs::path>, 26> roots;
     {
@@ -297,9 +298,9 @@ fs::path hostPath(std::string_view dos, bool forCreate) {
         Parsed p = parseLocked(st, dos);
         if (!p.ok) return {};
         out = resolveLocked(st, p, forCreate);
-        roots = st.roots;
+        if (bounded) roots = st.roots;
     }
-    if (!out.empty() && calledFromStoredText() && !mayReach(out, roots)) {
+    if (bounded && !out.empty() && !mayReach(out, roots)) {
         tRefused = true;
         return {};
     }
