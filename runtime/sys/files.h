@@ -15,8 +15,8 @@
 // 29 write fault, 30 read fault, 32 sharing violation, 80 file exists.
 // Every file and handle is opened close-on-exec, so outside programs never inherit them.
 // Called for stored text, every function here reaches only the data tree (paths.h): a place
-// outside it is refused (FERROR() 5, access denied), and wildcards and DIRECTORY() pass over entries that lead
-// out of it.
+// outside it is refused (FERROR() 5, access denied), and wildcards and DIRECTORY() pass over
+// entries that lead out of it.
 #pragma once
 
 #include <cstdint>
