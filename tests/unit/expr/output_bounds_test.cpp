@@ -51,6 +51,8 @@ class OutputBounds : public ::testing::Test {
 public:
     void SetUp() override {
         xb::initRuntime();
+        xb::registerDbfFunctions();  // the table layer's fields again, after tests of a fake one
+        xb::setErrorBlock(nullptr);
         char tmpl[] = "/tmp/kx_outb_XXXXXX";
         dir = ::mkdtemp(tmpl);
         xb::setDriveMapping('C', dir);
