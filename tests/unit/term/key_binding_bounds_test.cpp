@@ -61,7 +61,12 @@ struct KeyBindingBounds : ::testing::Test {
     xb::Settings saved = xb::settings();
     xb::HeadlessTerminal term;
     xb::KeyBindings keys = xb::saveKeyBindings();
-    StandIns standIns{{"DBZAP", 0u}, {"__DBCOPY", 0u}, {"T_CREATETXT", xb::PROC_NOT_FROM_TEXT},
+    // as the system registers them: the table functions denied by name, its own writers by flag
+    StandIns standIns{{"DBZAP", 0u},
+                      {"DBPACK", 0u},
+                      {"__DBCOPY", 0u},
+                      {"CREATETXT", xb::PROC_NOT_FROM_TEXT},
+                      {"CREATEDIR", xb::PROC_NOT_FROM_TEXT},
                       {"T_HOT", 0u}};
 };
 
@@ -70,7 +75,9 @@ TEST_F(KeyBindingBounds, ANameBoundByStoredTextIsCheckedWhenItsKeyFires) {
         R"(SETKEY(28, "DBZAP"))",
         R"(SETKEY(28, "dbzap  "))",
         R"(SETKEY(28, "__DbCopy"))",
-        R"(SETKEY(28, "T_CREATETXT"))",
+        R"(SETKEY(28, "DBPACK"))",
+        R"(SETKEY(28, "CreateTxt"))",
+        R"(SETKEY(28, "CREATEDIR"))",
         R"(k := "DBZAP", SETKEY(28, @k))",
         R"(EVAL({|| SETKEY(28, "DBZAP")}))",
         R"(SETKEY(28, {|| DBZAP()}))",
@@ -115,11 +122,11 @@ TEST_F(KeyBindingBounds, OtherBindingsStillRun) {
     EXPECT_EQ(g_ran, std::vector<std::string>{"T_HOT"});
     // the program binds its own procedures, whatever stored text may call
     g_ran.clear();
-    xb::setKey(28, xb::Value::str("T_CREATETXT"));
+    xb::setKey(28, xb::Value::str("CREATETXT"));
     xb::callProc("SETKEY", {xb::Value::num(29), xb::Value::str("DBZAP")});
     xb::keyboard("\x1C\x1Dz");
     EXPECT_EQ(xb::inkeyWait(0), 'z');
-    EXPECT_EQ(g_ran, (std::vector<std::string>{"T_CREATETXT", "DBZAP"}));
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"CREATETXT", "DBZAP"}));
     EXPECT_TRUE(refused.empty());
     xb::setKey(29, xb::Value());
 }
