@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "core/handover.h"
+#include "runtime/sys/paths.h"
 
 namespace kx {
 
@@ -107,6 +108,10 @@ std::string secretPath() {
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/kx/secret";
     return {};
 }
+
+// Stored text may never read the secret, nor the list of one-time values beside it.
+[[maybe_unused]] const bool g_secretHidden =
+    (xb::hideFromStoredText([] { return std::filesystem::path(secretPath()); }), true);
 
 int64_t g_fixedNow = 0;
 

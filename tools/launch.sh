@@ -13,7 +13,9 @@
 #               flag files are then looked for in --flags, the host folder of ydi
 #   --build     the build folder holding programs/ and tools/ (default: ../build beside this file)
 #   --prog      the program folder; kx_a starts there (default: the current folder)
-#   --drive-c   the host folder that drive C: stands for (sets KX_DRIVE_C)
+#   --drive-c   the host folder that drive C: stands for (sets KX_DRIVE_C); without it and
+#               without KX_DRIVE_C, C: is the host root, where stored formulas, filters and
+#               index keys may read no file
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -31,12 +33,15 @@ while [ $# -gt 0 ]; do
     --prog) prog="${2:-}"; shift 2 ;;
     --drive-c) export KX_DRIVE_C="$(cd "${2:-.}" && pwd)"; shift 2 ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) break ;;
   esac
 done
 
 build="$(cd "$build" 2>/dev/null && pwd)" || { echo "launch: build folder not found" >&2; exit 2; }
+if [ -z "${KX_DRIVE_C:-}" ]; then
+  echo "launch: drive C: is not mapped (--drive-c): it stands for the host root, and stored formulas and filters read no files on it" >&2
+fi
 prog="$(cd "$prog" 2>/dev/null && pwd)" || { echo "launch: program folder not found" >&2; exit 2; }
 
 current="${m_vl:-}"

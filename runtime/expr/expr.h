@@ -9,7 +9,8 @@
 // Errors go through the error block with the xBase runtime's codes; those of operators, names
 // and syntax may be substituted but never retried, so the handler's "retry" makes the failed
 // value .T. (and its "default" .F.), while a missing function may be retried once registered.
-// Functions that run programs or write, rename or erase files cannot be called from text.
+// Functions that run programs or write, rename or erase files cannot be called from text, nor
+// SET() of the settings that choose files (SET PATH, SET DEFAULT, and where output goes).
 #pragma once
 
 #include <initializer_list>
@@ -23,6 +24,7 @@
 namespace xb {
 
 struct ExprNode;  // the compiled form, private to the engine
+class Args;       // runtime/vars/procs.h
 
 // A compiled expression; cheap to copy. An invalid (default) Expr evaluates to NIL.
 class Expr {
@@ -63,5 +65,10 @@ Value compileBlock(std::string_view body, std::initializer_list<std::string_view
 // EG_NOMETHOD (BASE/1004) and yields the error block's substitute.
 Value evalBlock(const Value& block, std::span<Value> args);
 Value evalBlock(const Value& block, std::initializer_list<Value> args = {});
+
+// Calls a procedure by name under the rules of stored text, as a compiled call to it would (for
+// names that stored text handed over, such as a key binding it made): a name denied to text, or
+// SET() of a setting that chooses files, raise EG_NOFUNC and yield the error block's answer.
+Value callNameFromText(std::string_view name, Args& args);
 
 }  // namespace xb

@@ -5,6 +5,7 @@
 
 #include "runtime/err/error.h"
 #include "runtime/value/ops.h"
+#include "runtime/value/setfn.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 
@@ -486,6 +487,42 @@ const Value& IncDecNode::eval(Value& tmp) const {
 
 // --- calls ------------------------------------------------------------------------------------
 
+namespace {
+
+// SET() of a setting that chooses files: the folders where names are looked for and made, or
+// the alternate, extra or printer file or switch, or the device, which would create, empty or
+// append to a file that stored text never names. The values looked at are the ones passed, by
+// reference or not; the setting number is read as SET() reads it.
+bool choosesFiles(const ProcEntry* entry, Args& args) {
+    if (entry->name != "SET" || args.count() < 2 || args[1].isNil() || !args[0].isNum()) return false;
+    double id = args[0].n();
+    return id > -1 && id < 1e9 && setChoosesFiles(int(id));
+}
+
+}  // namespace
+
+const Value& callFromText(ProcEntry* entry, bool denied, Args& args, Value& tmp) {
+    if (denied || (entry->flags & PROC_NOT_FROM_TEXT) || choosesFiles(entry, args)) {
+        Error e;
+        e.genCode = EG_NOFUNC;
+        e.subCode = 1001;
+        e.description = "Function not allowed in an expression";
+        e.operation = entry->name;
+        e.canDefault = true;
+        return exprFail(e, tmp);
+    }
+    tmp = callEntry(entry, args, true);
+    return tmp;
+}
+
+Value callNameFromText(std::string_view name, Args& args) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    ProcEntry* entry = procEntry(name);
+    Value tmp;
+    const Value& r = callFromText(entry, detail::deniedFromText(entry->name), args, tmp);
+    return &r == &tmp ? tmp : r;
+}
+
 const Value& CallNode::eval(Value& tmp) const {
     ProcEntry* entry = this->entry;
     bool denied = this->denied;
@@ -495,15 +532,6 @@ const Value& CallNode::eval(Value& tmp) const {
         while (!name.empty() && name.back() == ' ') name.pop_back();
         entry = procEntry(name);
         denied = detail::deniedFromText(entry->name);
-    }
-    if (denied || (entry->flags & PROC_NOT_FROM_TEXT)) {
-        Error e;
-        e.genCode = EG_NOFUNC;
-        e.subCode = 1001;
-        e.description = "Function not allowed in an expression";
-        e.operation = entry->name;
-        e.canDefault = true;
-        return exprFail(e, tmp);
     }
     const size_t n = args.size();
     constexpr size_t kSmall = 6;
@@ -533,22 +561,8 @@ const Value& CallNode::eval(Value& tmp) const {
         const Value& v = a->eval(t);
         vals[i] = &v == &t ? std::move(t) : v;
     }
-    // SET() of the alternate, extra or printer file would create the file it names.
-    if (n >= 2 && !vals[1].isNil() && entry->name == "SET" && vals[0].isNum()) {
-        int id = int(vals[0].n());
-        if (id == SET_ALTFILE || id == SET_EXTRAFILE || id == SET_PRINTFILE) {
-            Error e;
-            e.genCode = EG_NOFUNC;
-            e.subCode = 1001;
-            e.description = "Function not allowed in an expression";
-            e.operation = "SET";
-            e.canDefault = true;
-            return exprFail(e, tmp);
-        }
-    }
     Args av(ptrs, n);
-    tmp = callEntry(entry, av);
-    return tmp;
+    return callFromText(entry, denied, av, tmp);
 }
 
 // --- code blocks ------------------------------------------------------------------------------

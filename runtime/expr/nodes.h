@@ -229,6 +229,11 @@ struct IncDecNode : ExprNode {
     const Value& eval(Value& tmp) const override;
 };
 
+// The one gate of every call that stored text makes (compiled calls, calls through a macro name,
+// key bindings that stored text made): refuses names denied to text and SET() of the settings
+// that choose files, then calls with the frame marked as stored text's. tmp as in ExprNode::eval.
+const Value& callFromText(ProcEntry* entry, bool denied, Args& args, Value& tmp);
+
 struct CallNode : ExprNode {
     ProcEntry* entry;  // null when a macro names the function
     bool denied;

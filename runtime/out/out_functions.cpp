@@ -3,6 +3,7 @@
 
 #include "runtime/out/printer.h"
 #include "runtime/runtime.h"
+#include "runtime/value/settings.h"
 #include "runtime/vars/procs.h"
 
 namespace xb {
@@ -23,7 +24,13 @@ Value fnSetPrc(Args& a) {
     setPrc(a[0].isNum() ? int(a[0].n()) : prow(), a[1].isNum() ? int(a[1].n()) : pcol());
     return {};
 }
-Value fnEject(Args&) { eject(); return {}; }
+// Stored text ejects a page only on a printer the program turned on: it never opens the default
+// printer file by itself.
+Value fnEject(Args&) {
+    if (calledFromStoredText() && !settings().printer && settings().device != "PRINTER") return {};
+    eject();
+    return {};
+}
 
 }  // namespace
 

@@ -98,7 +98,7 @@ fs::path resolve(std::string_view dosName, Use use) {
     std::string first = bare ? joinDos(settings().defaultDir, name) : std::string(name);
     fs::path p = hostPath(first, use == Use::Create);
     if (p.empty()) {
-        setError(DOSERR_DRIVE);
+        setError(lastPathRefused() ? DOSERR_ACCESS : DOSERR_DRIVE);
         return {};
     }
     if (use != Use::Read || !bare || lexists(p)) return p;
@@ -285,7 +285,7 @@ bool fileExists(std::string_view dosSpec) {
         std::error_code ec;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             std::string n = it->path().filename().string();
-            if (!wildMatch(last, n)) continue;
+            if (!wildMatch(last, n) || !storedTextMayReach(it->path())) continue;
             struct stat sb;
             if (::stat(it->path().c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) return true;
         }
@@ -309,13 +309,13 @@ std::vector<DirEntry> directory(std::string_view dosSpec, std::string_view attri
     fs::path dir = hostFolder(folder);
     struct stat dsb;
     if (dir.empty() || ::stat(dir.c_str(), &dsb) != 0 || !S_ISDIR(dsb.st_mode)) {
-        setError(dir.empty() ? DOSERR_DRIVE : DOSERR_NOPATH);
+        setError(!dir.empty() ? DOSERR_NOPATH : lastPathRefused() ? DOSERR_ACCESS : DOSERR_DRIVE);
         return out;
     }
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string n = it->path().filename().string();
-        if (!wildMatch(last, n)) continue;
+        if (!wildMatch(last, n) || !storedTextMayReach(it->path())) continue;
         struct stat sb;
         if (::stat(it->path().c_str(), &sb) != 0) continue;  // a dangling link
         bool isDir = S_ISDIR(sb.st_mode);
@@ -503,7 +503,7 @@ bool makeDir(std::string_view dosDir) {
     }
     fs::path p = hostPath(name, true);
     if (p.empty()) {
-        setError(DOSERR_DRIVE);
+        setError(lastPathRefused() ? DOSERR_ACCESS : DOSERR_DRIVE);
         return false;
     }
     std::error_code ec;
@@ -526,7 +526,7 @@ int copyFiles(std::string_view dosSrc, std::string_view dosDst) {
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             struct stat sb;
             std::string n = it->path().filename().string();
-            if (n[0] != '.' && wildMatch(last, n) &&
+            if (n[0] != '.' && wildMatch(last, n) && storedTextMayReach(it->path()) &&
                 ::stat(it->path().c_str(), &sb) == 0 && S_ISREG(sb.st_mode))
                 files.push_back(it->path());
         }

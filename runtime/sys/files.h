@@ -14,6 +14,9 @@
 // enough memory, 15 invalid drive, 17 not the same device, 19 write-protected, 25 seek error,
 // 29 write fault, 30 read fault, 32 sharing violation, 80 file exists.
 // Every file and handle is opened close-on-exec, so outside programs never inherit them.
+// Called for stored text, every function here reaches only the data tree (paths.h): a place
+// outside it is refused (FERROR() 5, access denied), and wildcards and DIRECTORY() pass over
+// entries that lead out of it.
 #pragma once
 
 #include <cstdint>

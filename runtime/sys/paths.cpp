@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/vars/procs.h"
+
 namespace fs = std::filesystem;
 
 namespace xb {
@@ -214,15 +216,114 @@ fs::path resolveLocked(const DosState& st, const Parsed& p, bool forCreate) {
     return cur;
 }
 
+// --- the bounds of stored text ------------------------------------------------------------------
+
+// Held in a function so that a registration made while the program's statics start up finds it.
+struct Hidden {
+    std::mutex mutex;
+    std::vector<HiddenPathFn> fns;
+};
+Hidden& hidden() {
+    static Hidden h;
+    return h;
+}
+thread_local bool tRefused = false;
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// s is the folder root or lies under it.
+bool under(const std::string& s, const std::string& root) {
+    if (root == "/") return true;
+    return s == root || (startsWith(s, root) && s[root.size()] == '/');
+}
+
+// The real place of p: symbolic links resolved, the parts that do not exist yet kept as written.
+std::string realPlace(const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    return ec ? std::string() : r.lexically_normal().string();
+}
+
+bool hiddenPlace(const std::string& real, const fs::path& target) {
+    std::vector<HiddenPathFn> fns;
+    {
+        std::lock_guard<std::mutex> lk(hidden().mutex);
+        fns = hidden().fns;
+    }
+    struct stat tsb;
+    bool targetExists = ::stat(target.c_str(), &tsb) == 0;
+    for (HiddenPathFn fn : fns) {
+        fs::path h = fn();
+        if (h.empty()) continue;
+        // The name as given (its folder resolved) and the place it leads to.
+        std::string named = realPlace(h.parent_path().empty() ? fs::path(".") : h.parent_path());
+        if (named.empty()) return true;
+        named = (fs::path(named) / h.filename()).string();
+        std::string leads = realPlace(h);
+        if (startsWith(real, named) || (!leads.empty() && startsWith(real, leads))) return true;
+        struct stat hsb;
+        if (targetExists && ::stat(h.c_str(), &hsb) == 0 && hsb.st_dev == tsb.st_dev && hsb.st_ino == tsb.st_ino)
+            return true;
+    }
+    return false;
+}
+
+bool mayReach(const fs::path& host, const std::array<std::optional<fs::path>, 26>& roots) {
+    std::string real = realPlace(host);
+    if (real.empty()) return false;
+    bool inside = false;
+    for (const auto& root : roots) {
+        if (!root) continue;
+        std::string r = realPlace(*root);
+        if (!r.empty() && under(real, r)) {
+            inside = true;
+            break;
+        }
+    }
+    return inside && !hiddenPlace(real, host);
+}
+
 }  // namespace
 
 fs::path hostPath(std::string_view dos, bool forCreate) {
-    std::lock_guard<std::mutex> lk(gMutex);
-    const DosState& st = state();
-    Parsed p = parseLocked(st, dos);
-    if (!p.ok) return {};
-    return resolveLocked(st, p, forCreate);
+    tRefused = false;
+    const bool bounded = calledFromStoredText();
+    fs::path out;
+    std::array<std::optional<fs::path>, 26> roots;
+    {
+        std::lock_guard<std::mutex> lk(gMutex);
+        const DosState& st = state();
+        Parsed p = parseLocked(st, dos);
+        if (!p.ok) return {};
+        out = resolveLocked(st, p, forCreate);
+        if (bounded) roots = st.roots;
+    }
+    if (bounded && !out.empty() && !mayReach(out, roots)) {
+        tRefused = true;
+        return {};
+    }
+    return out;
 }
+
+void hideFromStoredText(HiddenPathFn fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> lk(hidden().mutex);
+    hidden().fns.push_back(fn);
+}
+
+bool storedTextMayReach(const fs::path& host) {
+    if (!calledFromStoredText()) return true;
+    std::array<std::optional<fs::path>, 26> roots;
+    {
+        std::lock_guard<std::mutex> lk(gMutex);
+        roots = state().roots;
+    }
+    return mayReach(host, roots);
+}
+
+bool lastPathRefused() { return tRefused; }
 
 std::string dosPath(const fs::path& host) {
     std::lock_guard<std::mutex> lk(gMutex);

@@ -20,6 +20,12 @@
 //   has several names that differ only in case, the choice is fixed: the exact spelling given,
 //   else the all-lower-case spelling, else the byte-wise smallest name.
 // - DOS forms returned by dosPath(), fullDosPath() and currentDosDir() are upper case.
+// - Stored text: while a procedure that stored text called runs (calledFromStoredText() in
+//   runtime/vars/procs.h), hostPath() gives an empty path for every place outside the data tree,
+//   which is the folders of the drives mapped through KX_DRIVE_* or setDriveMapping, symbolic
+//   links resolved (a link inside a drive that leads out of it leads nowhere). C: left unmapped
+//   stands for the host root, which is no data tree: stored text then reaches nothing on C:.
+//   Places hidden with hideFromStoredText() are refused even inside the data tree.
 #pragma once
 
 #include <filesystem>
@@ -56,6 +62,18 @@ bool changeDrive(char drive);
 // Whether a drive letter has a host folder, and that folder (empty when unmapped).
 bool driveMapped(char drive);
 std::filesystem::path driveRoot(char drive);
+// Hides a place from stored text whatever the drive mapping: the path fn gives (asked at each
+// check, so it follows the environment; empty hides nothing), everything under it, the files
+// beside it whose names extend its name ("secret" also hides "secret.used"), and the file it
+// names under any other name (a hard or symbolic link to it).
+using HiddenPathFn = std::filesystem::path (*)();
+void hideFromStoredText(HiddenPathFn fn);
+// Whether stored text may reach a host path (always true when no stored text is running).
+bool storedTextMayReach(const std::filesystem::path& host);
+// Whether the last hostPath() of this thread gave an empty path because stored text may not go
+// there.
+bool lastPathRefused();
+
 // Forgets every mapping and current directory and reads the environment and the process's
 // working directory again, as at start (for tests).
 void reloadDosState();

@@ -5,7 +5,8 @@
 // tables, so nothing that writes, erases or renames a file, makes a folder, opens a file
 // handle or runs a program is reachable from them: MEMOWRIT, FERASE, FRENAME, FCREATE, FOPEN,
 // FWRITE, md, copy and runProgram stay C++ functions (files.h, process.h) that the system's
-// procedures call directly.
+// procedures call directly. Called from stored text, the readers reach only the data tree
+// (paths.h).
 #include <string>
 
 #include "runtime/runtime.h"

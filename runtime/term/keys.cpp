@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "runtime/expr/expr.h"
 #include "runtime/term/get.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/settings.h"
@@ -219,21 +220,21 @@ int setEventMask(int mask) {
     return old;
 }
 
-Value setKey(int key, Value binding) {
+Value setKey(int key, Value binding, bool fromStoredText) {
     KeyState& s = ks();
     Value old;
     auto it = s.bindings.find(key);
-    if (it != s.bindings.end()) old = it->second;
+    if (it != s.bindings.end()) old = it->second.action;
     if (binding.isNil() || (binding.isStr() && binding.s().find_first_not_of(' ') == std::string::npos))
         s.bindings.erase(key);
     else
-        s.bindings[key] = std::move(binding);
+        s.bindings[key] = KeyBinding{std::move(binding), fromStoredText};
     return old;
 }
 
 Value getKey(int key) {
     auto it = ks().bindings.find(key);
-    return it == ks().bindings.end() ? Value() : it->second;
+    return it == ks().bindings.end() ? Value() : it->second.action;
 }
 
 KeyBindings saveKeyBindings() { return ks().bindings; }
@@ -243,20 +244,22 @@ bool runKeyBinding(int key) {
     KeyState& s = ks();
     auto it = s.bindings.find(key);
     if (it == s.bindings.end() || s.running.count(key)) return false;
-    Value b = it->second;
+    KeyBinding b = it->second;
     s.running.insert(key);
     struct Guard {
         int key;
         ~Guard() { ks().running.erase(key); }
     } guard{key};
-    ArgList args{Value::str(procName(0)), Value::num(procLine(0)), Value::str(readVar())};
-    if (b.isBlock()) {
-        std::vector<Value> v{Value::str(procName(0)), Value::num(procLine(0)), Value::str(readVar())};
-        b.blk()->call(v);
-    } else if (b.isStr()) {
-        std::string name = b.s();
+    std::vector<Value> v{Value::str(procName(0)), Value::num(procLine(0)), Value::str(readVar())};
+    if (b.action.isBlock()) {
+        b.action.blk()->call(v);
+    } else if (b.action.isStr()) {
+        std::string name = b.action.s();
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        callProc(name, std::move(args));
+        Value* slots[] = {&v[0], &v[1], &v[2]};
+        Args args(slots, 3);
+        if (b.fromStoredText) callNameFromText(name, args);
+        else callEntry(procEntry(name), args);
     }
     return true;
 }

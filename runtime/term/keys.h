@@ -101,10 +101,15 @@ int mRow();
 int mCol();
 int setEventMask(int mask);  // returns the old mask
 
-// SET KEY: a binding is a procedure name (text) or a code block; NIL removes it.
-Value setKey(int key, Value binding);   // returns the old binding
+// SET KEY: a binding is a procedure name (text) or a code block; NIL removes it. A name bound by
+// stored text (fromStoredText) is called under the rules of stored text when its key fires.
+Value setKey(int key, Value binding, bool fromStoredText = false);   // returns the old binding
 Value getKey(int key);
-using KeyBindings = std::map<int, Value>;
+struct KeyBinding {
+    Value action;
+    bool fromStoredText = false;
+};
+using KeyBindings = std::map<int, KeyBinding>;
 KeyBindings saveKeyBindings();
 void restoreKeyBindings(const KeyBindings& b);
 // Runs the binding of key when there is one (not while that same key's procedure runs);

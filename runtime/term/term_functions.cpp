@@ -72,7 +72,7 @@ Value fnMCol(Args&) { return Value::num(mCol()); }
 Value fnSetKey(Args& a) {
     int key = argInt(a, 0, 0);
     if (a.count() < 2) return getKey(key);
-    return setKey(key, a[1]);
+    return setKey(key, a[1], calledFromStoredText());
 }
 Value fnReadExit(Args& a) { return Value::logic(readExit(a[0].isLogic() ? int(a[0].l()) : -1)); }
 Value fnReadInsert(Args& a) { return Value::logic(readInsert(a[0].isLogic() ? int(a[0].l()) : -1)); }

@@ -138,6 +138,10 @@ Value setPut(int id, const Value& v, const Value& extra) {
     return old;
 }
 
+bool setChoosesFiles(int id) {
+    return id == SET_PATH || id == SET_DEFAULT || (id >= SET_ALTERNATE && id <= SET_PRINTFILE);
+}
+
 bool setCentury(bool on) {
     bool old = settings().century;
     settings().century = on;

@@ -14,6 +14,11 @@ Value setGet(int id);
 // (the additive flag of the file settings), passed on to the listeners.
 Value setPut(int id, const Value& value, const Value& extra = Value());
 
+// Whether setting id chooses where files are looked for or made (SET PATH, SET DEFAULT) or where
+// output goes (SET ALTERNATE, EXTRA, PRINTER and their files, SET DEVICE): settings that stored
+// text may read but never change.
+bool setChoosesFiles(int id);
+
 // SET CENTURY on or off; returns the old state. SET(_SET_DATEFORMAT, f) also sets the century
 // switch from the number of year letters in f.
 bool setCentury(bool on);

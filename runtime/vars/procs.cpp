@@ -29,6 +29,7 @@ struct FrameRec {
     int line = 0;
     int argCount = 0;
     size_t privMark = 0;
+    bool fromText = false;
 };
 
 std::vector<FrameRec>& stack() {
@@ -36,18 +37,20 @@ std::vector<FrameRec>& stack() {
     return s;
 }
 
-void pushFrame(std::string name, int argCount) {
-    stack().push_back({std::move(name), 0, argCount, privateMark()});
+void pushFrame(std::string name, int argCount, bool fromText = false) {
+    stack().push_back({std::move(name), 0, argCount, privateMark(), fromText});
+}
+
+void popFrame() {
+    auto& s = stack();
+    releasePrivatesTo(s.back().privMark);
+    s.pop_back();
 }
 
 // Pops the frame of one call, releasing the privates it declared, also when the call throws.
 struct CallGuard {
-    CallGuard(const std::string& name, int argCount) { pushFrame(name, argCount); }
-    ~CallGuard() {
-        auto& s = stack();
-        releasePrivatesTo(s.back().privMark);
-        s.pop_back();
-    }
+    CallGuard(const std::string& name, int argCount, bool fromText) { pushFrame(name, argCount, fromText); }
+    ~CallGuard() { popFrame(); }
     CallGuard(const CallGuard&) = delete;
     CallGuard& operator=(const CallGuard&) = delete;
 };
@@ -102,9 +105,9 @@ ProcFn findProc(std::string_view name) {
     return it == r.end() ? nullptr : it->second->fn;
 }
 
-Value callEntry(ProcEntry* entry, Args& args) {
+Value callEntry(ProcEntry* entry, Args& args, bool fromStoredText) {
     if (ProcFn fn = entry->fn) {
-        CallGuard frame(entry->name, int(args.count()));
+        CallGuard frame(entry->name, int(args.count()), fromStoredText);
         return fn(args);
     }
     Error e;  // one error for all the tries, so that e.tries counts them
@@ -115,7 +118,7 @@ Value callEntry(ProcEntry* entry, Args& args) {
     e.canDefault = true;
     for (;;) {
         if (ProcFn fn = entry->fn) {
-            CallGuard frame(entry->name, int(args.count()));
+            CallGuard frame(entry->name, int(args.count()), fromStoredText);
             return fn(args);
         }
         ErrorAnswer a = raise(e);
@@ -141,11 +144,7 @@ std::vector<std::string> procNames() {
 
 ProcFrame::ProcFrame(std::string_view name) { pushFrame(upper(name), 0); }
 
-ProcFrame::~ProcFrame() {
-    auto& s = stack();
-    releasePrivatesTo(s.back().privMark);
-    s.pop_back();
-}
+ProcFrame::~ProcFrame() { popFrame(); }
 
 void setProcLine(int line) {
     if (!stack().empty()) stack().back().line = line;
@@ -170,5 +169,7 @@ int procArgCount(int level) {
 }
 
 int callDepth() { return int(stack().size()); }
+
+bool calledFromStoredText() { return !stack().empty() && stack().back().fromText; }
 
 }  // namespace xb

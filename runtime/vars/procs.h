@@ -70,8 +70,9 @@ void registerProc(std::string_view name, ProcFn fn);
 void registerProc(std::string_view name, ProcFn fn, unsigned flags);
 // The row of name, created empty when the name is not registered.
 ProcEntry* procEntry(std::string_view name);
-// callProc through a row resolved earlier.
-Value callEntry(ProcEntry* entry, Args& args);
+// callProc through a row resolved earlier. fromStoredText marks the call as made by stored text
+// (the expression engine's calls, which have passed its checks): see calledFromStoredText().
+Value callEntry(ProcEntry* entry, Args& args, bool fromStoredText = false);
 // The function registered under name (any case), or nullptr.
 ProcFn findProc(std::string_view name);
 // Calls a procedure by name with a frame on the call stack; an unknown name raises
@@ -98,5 +99,9 @@ int procLine(int level = 0);
 int callDepth();
 // The number of arguments passed to the procedure at the given level (PCOUNT()).
 int procArgCount(int level = 0);
+// Whether the running procedure was called by stored text (a compiled expression, or a key
+// binding that stored text made). What it does directly acts for stored text (its paths stay in
+// the data tree, see paths.h); a procedure it calls by name runs as the program's own.
+bool calledFromStoredText();
 
 }  // namespace xb
