@@ -224,7 +224,8 @@ struct BlockCtx {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> toks) : text_(text), t_(std::move(toks)) {}
+    Parser(std::string_view text, std::vector<Token> toks, bool script)
+        : text_(text), t_(std::move(toks)), script_(script) {}
 
     NodeP parseAll() {
         NodeP n = exprList();
@@ -237,6 +238,7 @@ private:
     std::vector<Token> t_;
     size_t p_ = 0;
     std::vector<BlockCtx> blocks_;
+    bool script_ = false;
     int depth_ = 0;
     static constexpr int kMaxDepth = 200;
 
@@ -576,6 +578,7 @@ private:
         }
         if (nameMacro) {
             auto c = std::make_unique<CallNode>(nullptr, false);
+            c->script = script_;
             c->nameMacro = std::move(nameMacro);
             c->args = std::move(args);
             c->byRef = std::move(byRef);
@@ -592,6 +595,7 @@ private:
         }
         bool denied = detail::deniedFromText(name);
         auto c = std::make_unique<CallNode>(procEntry(name), denied);
+        c->script = script_;
         c->args = std::move(args);
         c->byRef = std::move(byRef);
         return c;
@@ -649,11 +653,11 @@ bool deniedFromText(std::string_view name) {
     return false;
 }
 
-std::shared_ptr<const ExprNode> parse(std::string_view text) {
+std::shared_ptr<const ExprNode> parse(std::string_view text, bool script) {
     Lexer lx(text);
     std::vector<Token> toks = lx.run();
     if (toks.size() == 1) fail("empty expression");
-    Parser p(text, std::move(toks));
+    Parser p(text, std::move(toks), script);
     return std::shared_ptr<const ExprNode>(p.parseAll());
 }
 

@@ -112,6 +112,18 @@ Expr compileUncached(std::string_view text, std::string* error) {
 
 Value evalText(std::string_view text) { return compile(text).eval(); }
 
+namespace detail {
+Expr compileScript(std::string_view text) {
+    std::shared_ptr<const ExprNode> root;
+    try {
+        root = parse(text, true);
+    } catch (const SyntaxError& e) {
+        return syntaxError(text, e.message);
+    }
+    return ExprAccess::make(std::move(root), std::make_shared<const std::string>(text));
+}
+}  // namespace detail
+
 namespace {
 struct TypeAbort {
     int genCode;

@@ -496,7 +496,7 @@ const Value& CallNode::eval(Value& tmp) const {
         entry = procEntry(name);
         denied = detail::deniedFromText(entry->name);
     }
-    if (denied || (entry->flags & PROC_NOT_FROM_TEXT)) {
+    if (!script && (denied || (entry->flags & PROC_NOT_FROM_TEXT))) {
         Error e;
         e.genCode = EG_NOFUNC;
         e.subCode = 1001;
@@ -534,7 +534,7 @@ const Value& CallNode::eval(Value& tmp) const {
         vals[i] = &v == &t ? std::move(t) : v;
     }
     // SET() of the alternate, extra or printer file would create the file it names.
-    if (n >= 2 && !vals[1].isNil() && entry->name == "SET" && vals[0].isNum()) {
+    if (!script && n >= 2 && !vals[1].isNil() && entry->name == "SET" && vals[0].isNum()) {
         int id = int(vals[0].n());
         if (id == SET_ALTFILE || id == SET_EXTRAFILE || id == SET_PRINTFILE) {
             Error e;
