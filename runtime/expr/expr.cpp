@@ -127,6 +127,7 @@ Expr compileScript(std::string_view text) {
 namespace {
 struct TypeAbort {
     int genCode;
+    bool canRetry;
 };
 }  // namespace
 
@@ -135,14 +136,16 @@ std::string typeOfText(std::string_view text) {
     if (!lookup(text, c, nullptr)) return "UE";
     Value v;
     try {
-        ErrorBlockScope scope([](Error& e) -> ErrorAnswer { throw TypeAbort{e.genCode}; });
+        ErrorBlockScope scope([](Error& e) -> ErrorAnswer { throw TypeAbort{e.genCode, e.canRetry}; });
         Value t;
         const Value& r = c.root->eval(t);
         v = &r == &t ? std::move(t) : r;
     } catch (const TypeAbort& a) {
+        // A name that is not there (a variable, an alias, a function never registered) leaves
+        // the type undefined; any other failure of the evaluation is an error in the text.
         if (a.genCode == EG_NOVAR || a.genCode == EG_NOALIAS) return "U";
-        if (a.genCode == EG_SYNTAX) return "UE";
-        return "UI";
+        if (a.genCode == EG_NOFUNC && a.canRetry) return "U";
+        return "UE";
     }
     return std::string(1, v.typeLetter());
 }

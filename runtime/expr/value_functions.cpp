@@ -83,10 +83,7 @@ Value fnAbs(Args& a) {
     return absValue(a[0]);
 }
 
-Value fnMod(Args& a) {
-    if (!num(a, 0) || !num(a, 1)) return argErr(a, "MOD", 1085);
-    return modValue(a[0], a[1]);
-}
+Value fnMod(Args& a) { return modValue(a[0], a[1]); }
 
 Value fnMax(Args& a) {
     if (num(a, 0) && num(a, 1)) return a[0].n() >= a[1].n() ? a[0] : a[1];
