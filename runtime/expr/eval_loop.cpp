@@ -12,7 +12,12 @@
 
 namespace xb {
 
-std::string shownValue(const Value& v) {
+namespace {
+
+// Arrays nested deeper than this (an array holding itself has no end) show as {...}.
+constexpr int kShownDepth = 8;
+
+std::string shown(const Value& v, int depth) {
     switch (v.type()) {
         case Type::Nil: return "NIL";
         case Type::Char:
@@ -21,15 +26,20 @@ std::string shownValue(const Value& v) {
         case Type::Date: return dtoc(v.j());
         case Type::Logic: return v.l() ? ".T." : ".F.";
         case Type::Array: {
+            if (depth >= kShownDepth) return "{...}";
             std::string out = "{";
             const auto& items = v.a().items;
-            for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shownValue(items[i]);
+            for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i], depth + 1);
             return out + "}";
         }
         case Type::Block: return "{||...}";
     }
     return "";
 }
+
+}  // namespace
+
+std::string shownValue(const Value& v) { return shown(v, 0); }
 
 namespace {
 

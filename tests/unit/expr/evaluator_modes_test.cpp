@@ -111,6 +111,14 @@ TEST(EvaluatorModes, AScriptStopsAtItsFirstFailingLine) {
     EXPECT_EQ(d.out, "         2\nERROR 5 Zero divisor\n         4\n");
 }
 
+TEST(EvaluatorModes, AnArrayHoldingItselfIsShownToADepth) {
+    if (!fs::exists(fs::path(KX_BINARY_DIR) / "tools" / "xbeval")) GTEST_SKIP() << "xbeval not built";
+    ToolRun r = runTool("xbeval", "", "a := {1}, AADD(a, a), a\nASIZE(a, 1)\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{         1, {         1, {         1, {         1, {         1, {         1, {         1, {"
+                     "         1, {...}}}}}}}}}\n{         1}\n");
+}
+
 TEST(EvaluatorModes, HelpSaysBothModesAndHowToOpenATable) {
     for (const char* tool : {"xbeval", "kxeval"}) {
         if (!fs::exists(fs::path(KX_BINARY_DIR) / "tools" / tool)) continue;
