@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/err/error.h"
 #include "runtime/value/numbers.h"
 #include "runtime/vars/memvar.h"
 
@@ -206,6 +207,11 @@ bool STRCOMP(std::string_view a, std::string_view b) { return a == b; }
 // --- numbers ----------------------------------------------------------------------------------
 
 std::string MAKESTR(double n, int width, int dec) {
+    // Widths past a number field's and decimals past the runtime's are a caller's mistake.
+    if (width < 0 || width > 255 || dec < 0 || dec > 30)
+        return xb::raiseValue(xb::EG_ARG, "Argument error", "MAKESTR",
+                              {xb::Value::num(n), xb::Value::num(width), xb::Value::num(dec)})
+            .s();
     // The largest value that fits: nines over the width (one fewer for a negative number) with a
     // point in place of the digit at position digits - decimals.
     int digits = n < 0 ? width - 1 : width;
@@ -217,7 +223,7 @@ std::string MAKESTR(double n, int width, int dec) {
     return xb::strNum(n, width, dec);
 }
 
-std::string MAKESTR(double n, int width) { return xb::strNum(n, width, 0); }
+std::string MAKESTR(double n, int width) { return MAKESTR(n, width, 0); }
 
 std::string MAKESTR(const xb::Value& n) { return xb::strValue(n); }
 

@@ -200,7 +200,18 @@ void financialYear(std::string_view date, std::string& first, std::string& last)
     }
 }
 
+namespace {
+// A stored date is eight characters ("yyyymmdd", blanks when empty); a shorter text cannot be
+// placed in a period: an argument error of op.
+bool badDate(std::string_view date, const char* op) {
+    if (date.size() >= 8) return false;
+    xb::raiseValue(xb::EG_ARG, "Argument error", op, {xb::Value::str(date)});
+    return true;
+}
+}  // namespace
+
 double ADDNUM(std::string_view series, std::string_view date, std::string_view kindText) {
+    if (badDate(date, "ADDNUM")) return 0;
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
     double result = 1;
@@ -249,6 +260,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
 
 bool CHKNUM(std::string_view series, std::string_view date, std::string_view kindText, double number,
             uint32_t* recno) {
+    if (badDate(date, "CHKNUM")) return false;
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
     if (kind == '8' && !editionA() && textOf(F_BNO()) == "5") {

@@ -224,7 +224,8 @@ struct BlockCtx {
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> toks) : text_(text), t_(std::move(toks)) {}
+    Parser(std::string_view text, std::vector<Token> toks, bool script)
+        : text_(text), t_(std::move(toks)), script_(script) {}
 
     NodeP parseAll() {
         NodeP n = exprList();
@@ -237,8 +238,23 @@ private:
     std::vector<Token> t_;
     size_t p_ = 0;
     std::vector<BlockCtx> blocks_;
+    bool script_ = false;
+    // The parser recurses once per nesting level, and a compiled tree is evaluated (and freed)
+    // by recursing once per level of its height, so both are bounded: nesting by kMaxDepth,
+    // and the height by kMaxHeight, counted as the nesting plus every operator built along the
+    // way (an operator chain without parentheses, "1+1+...", is one level deeper per operator).
     int depth_ = 0;
+    int ops_ = 0;
     static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxHeight = 1000;
+
+    void nest() {
+        if (++depth_ > kMaxDepth) fail("expression too complex");
+    }
+    // Counts one operator node about to be built on the current path.
+    void oneMore() {
+        if (++ops_ + depth_ > kMaxHeight) fail("expression too complex");
+    }
 
     const Token& cur() const { return t_[p_]; }
     const Token& ahead(size_t k) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
@@ -267,8 +283,10 @@ private:
 
     NodeP expr() {
         // Deep nesting would exhaust the stack; no real expression comes near this.
-        if (++depth_ > kMaxDepth) fail("expression too complex");
+        nest();
+        const int opsBefore = ops_;
         NodeP n = assignment();
+        ops_ = opsBefore;
         --depth_;
         return n;
     }
@@ -290,7 +308,9 @@ private:
         }
         if (!lhs->isLvalue()) fail("cannot assign at column " + std::to_string(cur().pos + 1));
         ++p_;
+        nest();
         NodeP rhs = assignment();
+        --depth_;
         auto a = std::make_unique<AssignNode>(std::move(lhs), std::move(rhs));
         a->compound = compound;
         a->op = op;
@@ -299,19 +319,28 @@ private:
 
     NodeP orExpr() {
         NodeP l = andExpr();
-        while (accept(Tok::Or)) l = std::make_unique<OrNode>(std::move(l), andExpr());
+        while (accept(Tok::Or)) {
+            oneMore();
+            l = std::make_unique<OrNode>(std::move(l), andExpr());
+        }
         return l;
     }
 
     NodeP andExpr() {
         NodeP l = notExpr();
-        while (accept(Tok::And)) l = std::make_unique<AndNode>(std::move(l), notExpr());
+        while (accept(Tok::And)) {
+            oneMore();
+            l = std::make_unique<AndNode>(std::move(l), notExpr());
+        }
         return l;
     }
 
     NodeP notExpr() {
         int nots = 0;
-        while (accept(Tok::Not)) ++nots;
+        while (accept(Tok::Not)) {
+            oneMore();
+            ++nots;
+        }
         NodeP n = relExpr();
         for (; nots > 0; --nots) n = std::make_unique<NotNode>(std::move(n));
         return n;
@@ -332,11 +361,13 @@ private:
                 case Tok::Ge: op = CmpOp::Ge; break;
                 case Tok::Dollar:
                     ++p_;
+                    oneMore();
                     l = std::make_unique<ContainsNode>(std::move(l), addExpr());
                     continue;
                 default: return l;
             }
             ++p_;
+            oneMore();
             l = std::make_unique<CompareNode>(op, std::move(l), addExpr());
         }
     }
@@ -344,6 +375,7 @@ private:
     NodeP addExpr() {
         NodeP l = mulExpr();
         for (;;) {
+            if (is(Tok::Plus) || is(Tok::Minus)) oneMore();
             if (accept(Tok::Plus)) l = std::make_unique<ArithNode>(ArithOp::Add, std::move(l), mulExpr());
             else if (accept(Tok::Minus)) l = std::make_unique<ArithNode>(ArithOp::Sub, std::move(l), mulExpr());
             else return l;
@@ -353,6 +385,7 @@ private:
     NodeP mulExpr() {
         NodeP l = powExpr();
         for (;;) {
+            if (is(Tok::Star) || is(Tok::Slash) || is(Tok::Percent)) oneMore();
             if (accept(Tok::Star)) l = std::make_unique<ArithNode>(ArithOp::Mul, std::move(l), powExpr());
             else if (accept(Tok::Slash)) l = std::make_unique<ArithNode>(ArithOp::Div, std::move(l), powExpr());
             else if (accept(Tok::Percent)) l = std::make_unique<ArithNode>(ArithOp::Mod, std::move(l), powExpr());
@@ -362,12 +395,15 @@ private:
 
     NodeP powExpr() {
         NodeP l = unary();
-        while (accept(Tok::Pow)) l = std::make_unique<ArithNode>(ArithOp::Pow, std::move(l), unary());
+        while (accept(Tok::Pow)) {
+            oneMore();
+            l = std::make_unique<ArithNode>(ArithOp::Pow, std::move(l), unary());
+        }
         return l;
     }
 
     NodeP unary() {
-        if (++depth_ > kMaxDepth) fail("expression too complex");
+        nest();
         NodeP n = unaryInner();
         --depth_;
         return n;
@@ -406,10 +442,11 @@ private:
                 while (accept(Tok::Comma)) ix.push_back(expr());
                 expect(Tok::RBracket, "']'");
                 if (auto* in = dynamic_cast<IndexNode*>(n.get())) {
-                    // a[i][j] is a[i, j]
-                    for (auto& x : ix) in->index.push_back(std::move(x));
-                    in->pure = in->pure && true;
-                    for (auto& x : in->index) in->pure = in->pure && x->pure;
+                    // a[i][j] is a[i, j]; only the new subscripts can change its purity
+                    for (auto& x : ix) {
+                        in->pure = in->pure && x->pure;
+                        in->index.push_back(std::move(x));
+                    }
                 } else {
                     n = std::make_unique<IndexNode>(std::move(n), std::move(ix));
                 }
@@ -576,6 +613,7 @@ private:
         }
         if (nameMacro) {
             auto c = std::make_unique<CallNode>(nullptr, false);
+            c->script = script_;
             c->nameMacro = std::move(nameMacro);
             c->args = std::move(args);
             c->byRef = std::move(byRef);
@@ -592,6 +630,7 @@ private:
         }
         bool denied = detail::deniedFromText(name);
         auto c = std::make_unique<CallNode>(procEntry(name), denied);
+        c->script = script_;
         c->args = std::move(args);
         c->byRef = std::move(byRef);
         return c;
@@ -649,11 +688,11 @@ bool deniedFromText(std::string_view name) {
     return false;
 }
 
-std::shared_ptr<const ExprNode> parse(std::string_view text) {
+std::shared_ptr<const ExprNode> parse(std::string_view text, bool script) {
     Lexer lx(text);
     std::vector<Token> toks = lx.run();
     if (toks.size() == 1) fail("empty expression");
-    Parser p(text, std::move(toks));
+    Parser p(text, std::move(toks), script);
     return std::shared_ptr<const ExprNode>(p.parseAll());
 }
 

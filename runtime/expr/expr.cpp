@@ -112,9 +112,22 @@ Expr compileUncached(std::string_view text, std::string* error) {
 
 Value evalText(std::string_view text) { return compile(text).eval(); }
 
+namespace detail {
+Expr compileScript(std::string_view text) {
+    std::shared_ptr<const ExprNode> root;
+    try {
+        root = parse(text, true);
+    } catch (const SyntaxError& e) {
+        return syntaxError(text, e.message);
+    }
+    return ExprAccess::make(std::move(root), std::make_shared<const std::string>(text));
+}
+}  // namespace detail
+
 namespace {
 struct TypeAbort {
     int genCode;
+    bool canRetry;
 };
 }  // namespace
 
@@ -123,14 +136,16 @@ std::string typeOfText(std::string_view text) {
     if (!lookup(text, c, nullptr)) return "UE";
     Value v;
     try {
-        ErrorBlockScope scope([](Error& e) -> ErrorAnswer { throw TypeAbort{e.genCode}; });
+        ErrorBlockScope scope([](Error& e) -> ErrorAnswer { throw TypeAbort{e.genCode, e.canRetry}; });
         Value t;
         const Value& r = c.root->eval(t);
         v = &r == &t ? std::move(t) : r;
     } catch (const TypeAbort& a) {
+        // A name that is not there (a variable, an alias, a function never registered) leaves
+        // the type undefined; any other failure of the evaluation is an error in the text.
         if (a.genCode == EG_NOVAR || a.genCode == EG_NOALIAS) return "U";
-        if (a.genCode == EG_SYNTAX) return "UE";
-        return "UI";
+        if (a.genCode == EG_NOFUNC && a.canRetry) return "U";
+        return "UE";
     }
     return std::string(1, v.typeLetter());
 }

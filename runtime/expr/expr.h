@@ -52,7 +52,8 @@ Expr tryCompile(std::string_view text, std::string* error = nullptr);
 Expr compileUncached(std::string_view text, std::string* error = nullptr);
 // compile(text).eval(), the form of `&(text)`.
 Value evalText(std::string_view text);
-// TYPE(text): "U" undefined, "UE" a syntax error, "UI" an error in evaluation, else the type letter.
+// TYPE(text): "U" undefined (a name or function that is not there), "UE" a syntax error or an
+// error in evaluation, else the type letter.
 std::string typeOfText(std::string_view text);
 // Wraps a compiled block text such as "{|a| a+1}" as a Value of type B. Text that is not a block
 // ("x + 1") is taken as the body of a block without parameters.

@@ -17,7 +17,7 @@ Value fnEval(Args& a) {
 }
 
 Value fnType(Args& a) {
-    if (!a[0].isStr()) return Value::str("U");
+    if (!a[0].isStr()) return raiseValue(EG_ARG, "Argument error", "TYPE", {a[0]}, "BASE", 1121);
     return Value::str(typeOfText(a[0].s()));
 }
 

@@ -49,7 +49,12 @@ extern std::shared_ptr<HeapBlockEnv> g_envHeap;
 struct SyntaxError {
     std::string message;
 };
-std::shared_ptr<const ExprNode> parse(std::string_view text);
+// script: the text is an operator's own script line, whose calls keep none of the stored-text
+// rules; such a tree is never put in the cache that stored text is compiled through.
+std::shared_ptr<const ExprNode> parse(std::string_view text, bool script = false);
+// Compiles a line of an operator's own script (every function callable), bypassing the cache;
+// bad text raises EG_SYNTAX as compile() does.
+Expr compileScript(std::string_view text);
 // True when a procedure of that name may not be called from compiled text.
 bool deniedFromText(std::string_view upperName);
 }  // namespace detail

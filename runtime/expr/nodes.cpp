@@ -1,6 +1,8 @@
 // The nodes of compiled expressions and how each one evaluates.
 #include "runtime/expr/nodes.h"
 
+#include <pthread.h>
+
 #include <cmath>
 
 #include "runtime/err/error.h"
@@ -562,6 +564,10 @@ const Value& CallNode::eval(Value& tmp) const {
         vals[i] = &v == &t ? std::move(t) : v;
     }
     Args av(ptrs, n);
+    if (script) {  // the operator's own script calls as C++ code does
+        tmp = callEntry(entry, av);
+        return tmp;
+    }
     return callFromText(entry, denied, av, tmp);
 }
 
@@ -569,14 +575,33 @@ const Value& CallNode::eval(Value& tmp) const {
 
 namespace {
 
-// Blocks and macros that call themselves without end would exhaust the stack: past this depth
-// the run stops with an error that cannot be substituted.
+// Blocks and macros that call themselves without end would exhaust the stack: past this depth,
+// or with less than kStackReserve of the thread's stack left (each level may hold an expression
+// as tall as the compiler allows), the run stops with an error that cannot be substituted.
 int g_depth = 0;
 constexpr int kMaxDepth = 1000;
+constexpr size_t kStackReserve = size_t(1) << 20;
+
+bool stackNearlyFull() {
+    thread_local const char* low = nullptr;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) low = static_cast<const char*>(addr);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    const char* sp = static_cast<const char*>(__builtin_frame_address(0));
+    return low && sp > low && size_t(sp - low) < kStackReserve;
+}
 }  // namespace
 
 DepthGuard::DepthGuard() {
-    if (++g_depth > kMaxDepth) {
+    if (++g_depth > kMaxDepth || stackNearlyFull()) {
         --g_depth;
         Error e;
         e.genCode = EG_LIMIT;

@@ -240,6 +240,7 @@ struct CallNode : ExprNode {
     std::unique_ptr<MacroNode> nameMacro;
     std::vector<NodeP> args;  // null: an argument left out
     std::vector<bool> byRef;
+    bool script = false;  // compiled from an operator's own script: the stored-text rules do not apply
     CallNode(ProcEntry* e, bool d) : entry(e), denied(d) { pure = false; }
     const Value& eval(Value& tmp) const override;
 };

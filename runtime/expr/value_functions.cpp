@@ -44,6 +44,11 @@ inline Value N(double d, int dec = 0) { return Value::num(d, dec); }
 inline Value L(bool b) { return Value::logic(b); }
 inline Value D(int32_t j) { return Value::date(j); }
 
+// The String overflow error of fn: a text longer than the runtime builds was asked for.
+Value tooLong(Args& a, const char* fn, int subCode = 0) {
+    return raiseValue(EG_STROVERFLOW, "String overflow", fn, argList(a), "BASE", subCode);
+}
+
 // The fill character of PADR/PADL/PADC.
 char padFill(Args& a) { return txt(a, 2) && !a[2].s().empty() ? a[2].s()[0] : ' '; }
 
@@ -83,10 +88,7 @@ Value fnAbs(Args& a) {
     return absValue(a[0]);
 }
 
-Value fnMod(Args& a) {
-    if (!num(a, 0) || !num(a, 1)) return argErr(a, "MOD", 1085);
-    return modValue(a[0], a[1]);
-}
+Value fnMod(Args& a) { return modValue(a[0], a[1]); }
 
 Value fnMax(Args& a) {
     if (num(a, 0) && num(a, 1)) return a[0].n() >= a[1].n() ? a[0] : a[1];
@@ -156,13 +158,17 @@ Value fnStrtran(Args& a) {
     if (!txt(a, 0) || !txt(a, 1) || (given(a, 2) && !txt(a, 2)) || (given(a, 3) && !num(a, 3)) ||
         (given(a, 4) && !num(a, 4)))
         return argErr(a, "STRTRAN", 1126);
-    return S(strtran(a[0].s(), a[1].s(), a[2].s(), given(a, 3) ? lng(a, 3) : 1,
-                     given(a, 4) ? lng(a, 4) : -1));
+    bool over = false;
+    std::string r = strtran(a[0].s(), a[1].s(), a[2].s(), given(a, 3) ? lng(a, 3) : 1,
+                            given(a, 4) ? lng(a, 4) : -1, &over);
+    if (over) return tooLong(a, "STRTRAN");
+    return S(std::move(r));
 }
 
 Value fnStuff(Args& a) {
     if (!txt(a, 0) || !num(a, 1) || !num(a, 2) || !(txt(a, 3) || a[3].isNil()))
         return argErr(a, "STUFF");
+    if (!textFits(double(a[0].s().size()) + double(a[3].s().size()))) return tooLong(a, "STUFF");
     return S(stuff(a[0].s(), lng(a, 1), lng(a, 2), a[3].s()));
 }
 
@@ -178,16 +184,19 @@ Value fnLower(Args& a) {
 
 Value fnPadr(Args& a) {
     if (!num(a, 1)) return argErr(a, "PADR");
+    if (!textFits(a[1].n())) return tooLong(a, "PADR");
     return S(padr(padText(a[0]), lng(a, 1), padFill(a)));
 }
 
 Value fnPadl(Args& a) {
     if (!num(a, 1)) return argErr(a, "PADL");
+    if (!textFits(a[1].n())) return tooLong(a, "PADL");
     return S(padl(padText(a[0]), lng(a, 1), padFill(a)));
 }
 
 Value fnPadc(Args& a) {
     if (!num(a, 1)) return argErr(a, "PADC");
+    if (!textFits(a[1].n())) return tooLong(a, "PADC");
     return S(padc(padText(a[0]), lng(a, 1), padFill(a)));
 }
 
@@ -213,14 +222,13 @@ Value fnTrim(Args& a) {
 
 Value fnReplicate(Args& a) {
     if (!txt(a, 0) || !num(a, 1)) return argErr(a, "REPLICATE", 1106);
-    double total = double(a[0].s().size()) * a[1].n();
-    if (total >= 1e9) return raiseValue(EG_STROVERFLOW, "String overflow", "REPLICATE", argList(a), "BASE", 1234);
+    if (!textFits(double(a[0].s().size()) * a[1].n())) return tooLong(a, "REPLICATE", 1234);
     return S(replicate(a[0].s(), lng(a, 1)));
 }
 
 Value fnSpace(Args& a) {
     if (!num(a, 0)) return argErr(a, "SPACE", 1105);
-    if (a[0].n() >= 1e9) return raiseValue(EG_STROVERFLOW, "String overflow", "SPACE", argList(a), "BASE", 1233);
+    if (!textFits(a[0].n())) return tooLong(a, "SPACE", 1233);
     return S(space(lng(a, 0)));
 }
 
@@ -335,8 +343,7 @@ Value fnArray(Args& a) {
         dims.push_back(lng(a, i));
         cells *= a[i].n() > 1 ? a[i].n() : 1;
     }
-    // A size no program means (a wrong number in stored text) must not take all memory.
-    if (cells > 16e6) return raiseValue(EG_BOUND, "Bound error", "ARRAY", argList(a), "BASE", 1131);
+    if (cells > kMaxArrayCells) return raiseValue(EG_BOUND, "Bound error", "ARRAY", argList(a), "BASE", 1131);
     if (dims.empty()) return argErr(a, "ARRAY");
     return arrayNew(dims);
 }
@@ -348,6 +355,7 @@ Value fnAadd(Args& a) {
 
 Value fnAsize(Args& a) {
     if (!a[0].isArray() || !num(a, 1)) return argErr(a, "ASIZE", 2023);
+    if (a[1].n() > kMaxArrayCells) return raiseValue(EG_BOUND, "Bound error", "ASIZE", argList(a), "BASE", 1131);
     return asize(a[0], lng(a, 1));
 }
 

@@ -43,7 +43,7 @@ Value aadd(const Value& a, const Value& v) {
 }
 
 Value asize(const Value& a, long n) {
-    if (a.isArray()) a.a().items.resize(n > 0 ? size_t(n) : 0);
+    if (a.isArray()) a.a().items.resize(n > 0 ? size_t(std::min(double(n), kMaxArrayCells)) : 0);
     return a;
 }
 

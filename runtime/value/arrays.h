@@ -9,6 +9,10 @@
 
 namespace xb {
 
+// The most elements ARRAY() and ASIZE() make: a size no program means (a wrong number in stored
+// text) must not take all memory.
+constexpr double kMaxArrayCells = 16e6;
+
 // ARRAY(n1 [, n2 ...]): nested arrays of NILs.
 Value arrayNew(const std::vector<long>& dims);
 // AADD(a, v): appends v and returns it.

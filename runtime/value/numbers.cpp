@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/value/ops.h"
 #include "runtime/value/settings.h"
 
 namespace xb {
@@ -138,25 +139,38 @@ std::string strZero(const Value& n) { return zeroFill(strValue(n)); }
 std::string strZero(double n, int width, int dec) { return zeroFill(strWidth(n, width, dec)); }
 
 Value valText(std::string_view s) {
-    size_t i = 0, n = s.size();
-    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const size_t n = s.size();
+    // Blanks, tabs and line ends before the number are skipped.
+    size_t i = 0;
+    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     size_t start = i;
     if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
-    int intDigits = 0, dec = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++intDigits; }
-    size_t intEnd = i;
+    int digits = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && s[i] >= '0' && s[i] <= '9') { ++dec; ++i; }
+        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
     }
-    if (intDigits == 0 && dec == 0) return Value::num(0, 0);
-    // strtod gives the nearest double of the decimal text.
-    std::string t(s.substr(start, i - start));
-    double v = std::strtod(t.c_str(), nullptr);
+    double v = 0;
+    if (digits) {
+        // strtod gives the nearest double of the decimal text.
+        std::string t(s.substr(start, i - start));
+        v = std::strtod(t.c_str(), nullptr);
+    }
     if (v == 0) v = 0.0;  // no negative zero
-    int intw = int(intEnd);
-    if (intw < 1) intw = 1;
-    return Value::numw(v, intw + (dec ? dec + 1 : 0), dec);
+    if (n == 0) return Value::num(v, 0);
+    // The value is sized by the whole text: its length is the width and everything after the
+    // first point counts as decimals ("1.2.3" is 1.200, "12ab" four wide), widened only when
+    // the number itself needs more ("-.1" is -0.1).
+    size_t point = s.find('.');
+    int dec = point == std::string_view::npos ? 0 : int(n - point - 1);
+    long intw = long(n) - (dec ? dec + 1 : 0);
+    double whole = std::fabs(roundHalfAway(v, dec));
+    long need = whole < 10 ? 1 : long(std::floor(std::log10(whole))) + 1;
+    if (roundHalfAway(v, dec) < 0) ++need;
+    if (intw < need) intw = need;
+    long width = intw + (dec ? dec + 1 : 0);
+    return Value::numw(v, int(width > 255 ? 255 : width), dec);
 }
 
 Value roundValue(const Value& n, int dec) {
@@ -184,8 +198,11 @@ double modFn(double a, double b) {
 }
 
 Value modValue(const Value& a, const Value& b) {
-    int d = a.dec() > b.dec() ? a.dec() : b.dec();
-    return Value::num(modFn(a.n(), b.n()), d);
+    // Operands the % operator refuses (not numbers, a zero divisor) get its errors.
+    if (!a.isNum() || !b.isNum() || b.n() == 0) return mod(a, b);
+    double r = modFn(a.n(), b.n());
+    if (r == 0) r = 0.0;
+    return Value::num(r, settings().decimals);
 }
 
 }  // namespace xb

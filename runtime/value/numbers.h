@@ -24,8 +24,9 @@ std::string strWidth(double n, int width, int dec = 0);
 std::string strZero(const Value& n);
 std::string strZero(double n, int width, int dec = 0);
 
-// VAL: the leading number of the text (blanks first are skipped; "12ab" is 12, "(100)" is 0),
-// keeping the decimals it was written with.
+// VAL: the leading number of the text (blanks first are skipped; "12ab" is 12, "(100)" is 0).
+// The text's length is the width and everything after its first point the decimals ("12ab"
+// prints "  12", "1.2.3" prints "1.200"); "" gives the default width.
 Value valText(std::string_view s);
 
 // Sized results of the number functions.
@@ -33,6 +34,8 @@ Value roundValue(const Value& n, int dec);   // ROUND(n, dec): dec decimals, def
 Value intValue(const Value& n);              // INT: toward zero, no decimals
 Value absValue(const Value& n);              // ABS: keeps width and decimals
 double modFn(double a, double b);            // MOD(): the sign of the divisor (b = 0 gives a)
+// MOD(a, b): the sign of the divisor, SET DECIMALS decimals at the default width; operands that
+// are not numbers or a zero divisor raise the % operator's errors.
 Value modValue(const Value& a, const Value& b);
 
 // The printable text of a number as QOUT and TRANSFORM without picture show it (same as STR(n)).

@@ -5,6 +5,7 @@
 
 #include "runtime/err/error.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
 
 namespace xb {
 
@@ -30,12 +31,13 @@ Value zeroDivide(const char* op, int subCode, const Value& a, const Value& b) {
 
 inline int maxDec(const Value& a, const Value& b) { return a.dec() > b.dec() ? a.dec() : b.dec(); }
 
-// Days as a whole number for date arithmetic.
-inline int32_t days(double d) { return int32_t(std::trunc(d)); }
-
-Value dateShift(int32_t j, double n) {
+// A date moved by n days (whole days, toward zero). A day before 0001-01-01 gives the empty
+// date; past 9999-12-31, or a count that is no number, is an argument error of the operator.
+Value dateShift(const Value& date, double n, const char* op, int subCode, const Value& a, const Value& b) {
+    int32_t j = date.j();
     if (j == 0) return Value::date(0);  // the empty date stays empty
-    int64_t r = int64_t(j) + days(n);
+    double r = double(j) + std::trunc(n);
+    if (!(r <= double(kLastDay))) return argError(op, subCode, a, b);
     if (r <= 0) return Value::date(0);
     return Value::date(int32_t(r));
 }
@@ -116,20 +118,24 @@ const char* cmpOpName(CmpOp op) {
 Value add(const Value& a, const Value& b) {
     if (a.isNum() && b.isNum()) return Value::num(a.n() + b.n(), maxDec(a, b));
     if (a.isStr() && b.isStr()) {
+        if (!textFits(double(a.s().size()) + double(b.s().size())))
+            return raiseValue(EG_STROVERFLOW, "String overflow", "+", {a, b}, "BASE", 1209);
         std::string s;
         s.reserve(a.s().size() + b.s().size());
         s += a.s();
         s += b.s();
         return Value::str(std::move(s));
     }
-    if (a.isDate() && b.isNum()) return dateShift(a.j(), b.n());
-    if (a.isNum() && b.isDate()) return dateShift(b.j(), a.n());
+    if (a.isDate() && b.isNum()) return dateShift(a, b.n(), "+", 1081, a, b);
+    if (a.isNum() && b.isDate()) return dateShift(b, a.n(), "+", 1081, a, b);
     return argError("+", 1081, a, b);
 }
 
 Value sub(const Value& a, const Value& b) {
     if (a.isNum() && b.isNum()) return Value::num(a.n() - b.n(), maxDec(a, b));
     if (a.isStr() && b.isStr()) {
+        if (!textFits(double(a.s().size()) + double(b.s().size())))
+            return raiseValue(EG_STROVERFLOW, "String overflow", "-", {a, b}, "BASE", 1210);
         // The trailing blanks of the left text move to the end of the result.
         const std::string& l = a.s();
         size_t keep = l.size();
@@ -141,7 +147,7 @@ Value sub(const Value& a, const Value& b) {
         s.append(l.size() - keep, ' ');
         return Value::str(std::move(s));
     }
-    if (a.isDate() && b.isNum()) return dateShift(a.j(), -b.n());
+    if (a.isDate() && b.isNum()) return dateShift(a, -b.n(), "-", 1082, a, b);
     if (a.isDate() && b.isDate()) return Value::num(double(a.j()) - double(b.j()), 0);
     return argError("-", 1082, a, b);
 }

@@ -48,9 +48,20 @@ long rat(std::string_view needle, std::string_view hay) {
 }
 
 std::string strtran(std::string_view s, std::string_view search, std::string_view repl, long first,
-                    long count) {
+                    long count, bool* tooLong) {
     if (search.empty() || count == 0) return std::string(s);
     if (first < 1) first = 1;
+    if (repl.size() > search.size()) {
+        // The result grows by every replacement: its length is known before it is built.
+        size_t found = 0;
+        for (size_t p = s.find(search); p != std::string_view::npos; p = s.find(search, p + search.size())) ++found;
+        size_t replaced = found >= size_t(first) ? found - size_t(first) + 1 : 0;
+        if (count >= 0 && replaced > size_t(count)) replaced = size_t(count);
+        if (!textFits(double(s.size()) + double(replaced) * double(repl.size() - search.size()))) {
+            if (tooLong) *tooLong = true;
+            return {};
+        }
+    }
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;

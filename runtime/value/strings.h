@@ -9,6 +9,12 @@
 
 namespace xb {
 
+// The longest text the runtime builds: one limit for every text function and the + and -
+// operators, so that a length taken from stored text cannot take all memory.
+constexpr size_t kMaxTextLength = size_t(1) << 28;
+// True when a text of n bytes (a length that may come from stored text) may be built.
+inline bool textFits(double n) { return n <= double(kMaxTextLength); }
+
 // SUBSTR(s, start [, count]): start 0 counts as 1, a negative start counts from the end
 // (-1 the last byte). With hasCount false the rest of the text is taken; a count below 1 gives "".
 std::string substr(std::string_view s, long start, long count = -1, bool hasCount = false);
@@ -17,9 +23,10 @@ std::string right(std::string_view s, long n);
 long at(std::string_view needle, std::string_view hay);   // 0 when absent or needle empty
 long rat(std::string_view needle, std::string_view hay);
 // STRTRAN(s, search [, replace [, first [, count]]]): replaces occurrences first, first+1, ...
-// (count < 0: all of them).
+// (count < 0: all of them). A result longer than kMaxTextLength is not built: "" is returned and
+// *tooLong set.
 std::string strtran(std::string_view s, std::string_view search, std::string_view repl = {},
-                    long first = 1, long count = -1);
+                    long first = 1, long count = -1, bool* tooLong = nullptr);
 std::string stuff(std::string_view s, long start, long del, std::string_view ins);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);

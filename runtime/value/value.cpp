@@ -124,15 +124,16 @@ int32_t dateEncode(int y, int m, int d) {
 
 void dateDecode(int32_t jd, int& y, int& m, int& d) {
     if (jd <= 0) { y = m = d = 0; return; }
-    int a = jd + 32044;
-    int b = (4 * a + 3) / 146097;
-    int c = a - 146097 * b / 4;
-    int dd = (4 * c + 3) / 1461;
-    int e = c - 1461 * dd / 4;
-    int mm = (5 * e + 2) / 153;
-    d = e - (153 * mm + 2) / 5 + 1;
-    m = mm + 3 - 12 * (mm / 10);
-    y = 100 * b + dd - 4800 + mm / 10;
+    // In 64 bits: any day number decodes without overflow (past year 9999 only by the formula).
+    int64_t a = int64_t(jd) + 32044;
+    int64_t b = (4 * a + 3) / 146097;
+    int64_t c = a - 146097 * b / 4;
+    int64_t dd = (4 * c + 3) / 1461;
+    int64_t e = c - 1461 * dd / 4;
+    int64_t mm = (5 * e + 2) / 153;
+    d = int(e - (153 * mm + 2) / 5 + 1);
+    m = int(mm + 3 - 12 * (mm / 10));
+    y = int(100 * b + dd - 4800 + mm / 10);
 }
 
 int32_t dateFromDtos(std::string_view s) {

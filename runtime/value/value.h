@@ -112,6 +112,9 @@ private:
 };
 
 // --- dates: proleptic Gregorian calendar, Julian day numbers -----------------
+// The days a date can hold: 1 January 0001 to 31 December 9999.
+constexpr int32_t kFirstDay = 1721426;
+constexpr int32_t kLastDay = 5373484;
 int32_t dateEncode(int year, int month, int day);   // 0 when the date is not valid
 void dateDecode(int32_t julian, int& year, int& month, int& day);  // all 0 for the empty date
 // "yyyymmdd" <-> date; blank or invalid text gives the empty date, the empty date gives 8 blanks.

@@ -129,7 +129,7 @@ TEST_F(ErrorsTest, TypeOfText) {
         {"n + 1", "N"}, {"d + 1", "D"}, {"NIL", "U"},
         {"undefined_thing", "U"}, {"n + undefined_thing", "U"}, {"nosuch->fld", "U"},
         {"1 +", "UE"}, {"(", "UE"}, {"n +* 2", "UE"},
-        {"\"a\" + 1", "UI"},
+        {"\"a\" + 1", "UE"},
     };
     for (auto& [t, e] : cases) EXPECT_EQ(xb::typeOfText(t), e) << t;
     // TYPE() never bothers the error block

@@ -112,19 +112,20 @@ TEST(Numbers, RoundHalfAwayOnValuesJustBelowAHalf) {
 }
 
 TEST(Numbers, ValReadsTheLeadingNumberOnly) {
+    // The text's length is the width and all after its first point the decimals.
     struct Case { const char* text; double n; int dec; const char* str; } cases[] = {
-        {"12ab", 12, 0, "12"},
-        {"(100)", 0, 0, "         0"},
-        {"  -12.50xyz", -12.5, 2, "  -12.50"},
+        {"12ab", 12, 0, "  12"},
+        {"(100)", 0, 0, "    0"},
+        {"  -12.50xyz", -12.5, 5, "  -12.50000"},
         {"100.20", 100.2, 2, "100.20"},
         {".5", 0.5, 1, "0.5"},
         {"", 0, 0, "         0"},
-        {"abc", 0, 0, "         0"},
-        {"1e3", 1, 0, "1"},
+        {"abc", 0, 0, "  0"},
+        {"1e3", 1, 0, "  1"},
         {"+7", 7, 0, " 7"},
-        {"- 5", 0, 0, "         0"},
-        {"12.", 12, 0, "12"},
-        {"\xB3" "12", 0, 0, "         0"},
+        {"- 5", 0, 0, "  0"},
+        {"12.", 12, 0, " 12"},
+        {"\xB3" "12", 0, 0, "  0"},
     };
     for (auto& c : cases) {
         Value v = xb::valText(c.text);
