@@ -859,8 +859,64 @@ Ntx* Area::openIndex(const std::string& path) {
     x->keyType = typeOfKey(v);
     if (x->keyType == 'U') fail(EG_CORRUPTION, 1012, "Corruption detected: index key has no type", path, "ORDLISTADD");
     parseFastKey(*this, *x);
+    if (!checkWriters(*x)) return nullptr;
     orders.push_back(std::move(x));
     return orders.back().get();
+}
+
+// An index that a process stopped in the middle of writing may lack records or hold a half
+// written change: it is rebuilt at its next open, which must have it for itself (no one else
+// may have it open; openers that meet it at once take turns). A read-only open cannot mend it
+// and says so. A writer then leaves its own mark. False (NETERR) when the index became
+// exclusively someone else's meanwhile.
+bool Area::checkWriters(Ntx& x) {
+    const bool write = !readOnly;
+    for (int tries = 0;; ++tries) {
+        // The checks and claims of the marks take turns under the index lock.
+        x.file.lock(kLockBase, 1, write, true);
+        if (!x.hasDeadWriters()) break;
+        const char* why = nullptr;
+        if (!write) {
+            why = "Corruption detected: index of a process that stopped while writing it needs rebuilding";
+        } else if (x.file.lock(kOpenLockPos, 1, true, false)) {
+            refreshCount();
+            try {
+                x.readHeader();
+                buildIndex(x);
+            } catch (...) {
+                x.file.unlock(kLockBase, 1);
+                throw;
+            }
+            x.forgetDeadWriters();
+            if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
+            break;
+        } else if (tries >= 40) {
+            why = "Corruption detected: index of a process that stopped while writing it needs rebuilding; it is in use elsewhere";
+        }
+        x.file.unlock(kLockBase, 1);
+        if (why) fail(EG_CORRUPTION, 1012, why, x.hostPath, "ORDLISTADD");
+        // Another opener may be waiting to mend it: let it, then look again.
+        x.file.unlock(kOpenLockPos, 1);
+        ::usleep(useconds_t(5000 + (uint32_t(::getpid()) * 7919u + uint32_t(tries) * 104729u) % 20000));
+        if (!x.file.lock(kOpenLockPos, 1, !shared, false)) {
+            mgr().netErr = true;
+            return false;
+        }
+        x.file.lock(kLockBase, 1, false, true);
+        try {
+            x.readHeader();
+        } catch (...) {
+            x.file.unlock(kLockBase, 1);
+            throw;
+        }
+        x.file.unlock(kLockBase, 1);
+    }
+    if (write && !x.claimWriterSlot()) {
+        x.file.unlock(kLockBase, 1);
+        fail(EG_OPEN, 1003, "Open error: too many writers of the index", x.hostPath, "ORDLISTADD");
+    }
+    x.file.unlock(kLockBase, 1);
+    return true;
 }
 
 void Area::buildIndex(Ntx& x) {

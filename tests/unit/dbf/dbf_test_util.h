@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
@@ -47,6 +48,30 @@ protected:
     std::string dir;
     xb::Settings saved;
 };
+
+// Runs fn and expects it to raise a table-layer EG_CORRUPTION error (the error block of the tests
+// throws it).
+template <class F>
+void expectCorruption(const std::string& what, F fn) {
+    try {
+        fn();
+        ADD_FAILURE() << what << ": no error";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_CORRUPTION) << what << ": " << e.error().description;
+        EXPECT_EQ(e.error().subSystem, "DBFNTX") << what;
+    }
+}
+
+// Creates a table of one NAME field (C 10) holding name(i) for i in [0, n), left open exclusive.
+template <class F>
+void makeNames(const char* table, int n, F name) {
+    ASSERT_TRUE(xb::dbCreate(table, {{"NAME", 'C', 10, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, table, "", 0));
+    for (int i = 0; i < n; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("NAME", xb::Value::str(name(i)));
+    }
+}
 
 // Visits the table in the current order and collects one field's trimmed text (or recno).
 inline std::vector<std::string> walk(const char* field = nullptr) {
