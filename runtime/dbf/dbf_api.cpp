@@ -809,6 +809,19 @@ std::string ordBagName(int n) {
     return std::filesystem::path(a->orders[size_t(n - 1)]->hostPath).filename().string();
 }
 
+bool indexNeedsRebuild(std::string_view file) {
+    return guarded([&] {
+        dbf::Ntx x;
+        x.hostPath = dbf::ntxPathFor(file, false);
+        if (!x.file.open(x.hostPath, false, false, nullptr)) return false;
+        // Under the index lock: no writer claims or lets go of its mark meanwhile.
+        x.file.lock(dbf::kLockBase, 1, false, true);
+        bool dead = x.hasDeadWriters();
+        x.file.unlock(dbf::kLockBase, 1);
+        return dead;
+    }, false);
+}
+
 int ordCount() {
     Area* a = cur();
     return a ? int(a->orders.size()) : 0;

@@ -337,6 +337,7 @@ public:
     bool append(bool releaseLocks);
     uint32_t claimNewRecord(bool* appendLocked);
     Ntx* openIndex(const std::string& path);
+    bool lockAndReadIndex(Ntx& x);
     bool checkWriters(Ntx& x);
     void buildIndex(Ntx& x);
     void checkWritable();

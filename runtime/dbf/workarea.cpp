@@ -826,18 +826,7 @@ Ntx* Area::openIndex(const std::string& path) {
     x->shared = shared;
     int err = 0;
     if (!x->file.open(path, !readOnly, false, &err)) fail(EG_OPEN, 1003, "Open error", path, "ORDLISTADD", err);
-    if (!x->file.lock(kOpenLockPos, 1, !shared && !readOnly, false)) {
-        mgr().netErr = true;
-        return nullptr;
-    }
-    if (shared) x->file.lock(kLockBase, 1, false, true);
-    try {
-        x->readHeader();
-    } catch (...) {
-        if (shared) x->file.unlock(kLockBase, 1);
-        throw;
-    }
-    if (shared) x->file.unlock(kLockBase, 1);
+    if (!lockAndReadIndex(*x)) return nullptr;
     std::string why;
     x->key = tryCompile(x->keyText, &why);
     if (!x->key.valid())
@@ -862,6 +851,26 @@ Ntx* Area::openIndex(const std::string& path) {
     if (!checkWriters(*x)) return nullptr;
     orders.push_back(std::move(x));
     return orders.back().get();
+}
+
+// Takes the open lock of an index (shared by shared users, exclusive by an exclusive writer) and
+// reads its header, both under the index lock: an opener that is rebuilding the index holds it
+// meanwhile. False (NETERR) when the index is someone else's.
+bool Area::lockAndReadIndex(Ntx& x) {
+    x.file.lock(kLockBase, 1, false, true);
+    if (!x.file.lock(kOpenLockPos, 1, !shared && !readOnly, false)) {
+        x.file.unlock(kLockBase, 1);
+        mgr().netErr = true;
+        return false;
+    }
+    try {
+        x.readHeader();
+    } catch (...) {
+        x.file.unlock(kLockBase, 1);
+        throw;
+    }
+    x.file.unlock(kLockBase, 1);
+    return true;
 }
 
 // An index that a process stopped in the middle of writing may lack records or hold a half
@@ -898,18 +907,7 @@ bool Area::checkWriters(Ntx& x) {
         // Another opener may be waiting to mend it: let it, then look again.
         x.file.unlock(kOpenLockPos, 1);
         ::usleep(useconds_t(5000 + (uint32_t(::getpid()) * 7919u + uint32_t(tries) * 104729u) % 20000));
-        if (!x.file.lock(kOpenLockPos, 1, !shared, false)) {
-            mgr().netErr = true;
-            return false;
-        }
-        x.file.lock(kLockBase, 1, false, true);
-        try {
-            x.readHeader();
-        } catch (...) {
-            x.file.unlock(kLockBase, 1);
-            throw;
-        }
-        x.file.unlock(kLockBase, 1);
+        if (!lockAndReadIndex(x)) return false;
     }
     if (write && !x.claimWriterSlot()) {
         x.file.unlock(kLockBase, 1);

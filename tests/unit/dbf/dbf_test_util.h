@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,25 @@ void makeNames(const char* table, int n, F name) {
         xb::dbAppend();
         xb::fieldPut("NAME", xb::Value::str(name(i)));
     }
+}
+
+// Runs fn in a child process, which ends with fn's result as its exit status.
+template <class F>
+pid_t spawn(F fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = fn();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child failed: %s\n", e.what());
+            rc = 3;
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    return pid;
 }
 
 // Visits the table in the current order and collects one field's trimmed text (or recno).

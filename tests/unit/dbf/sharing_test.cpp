@@ -19,6 +19,7 @@
 
 namespace {
 
+using dbftest::spawn;
 using dbftest::TempDrive;
 using xb::Value;
 
@@ -129,25 +130,6 @@ TEST_F(DbfSharing, ReadOnlyOpensLockAndRefuseWrites) {
         EXPECT_EQ(xb::fieldGet("TAG").s(), "kept      ");
         xb::dbCloseAll();
     }
-}
-
-// Runs fn in a child process; returns its exit status.
-template <class F>
-pid_t spawn(F fn) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 1;
-        try {
-            rc = fn();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "child failed: %s\n", e.what());
-            rc = 3;
-        } catch (...) {
-            rc = 3;
-        }
-        _exit(rc);
-    }
-    return pid;
 }
 
 TEST_F(DbfSharing, LocksHoldAcrossProcesses) {
