@@ -890,7 +890,6 @@ bool Area::checkWriters(Ntx& x) {
         } else if (x.file.lock(kOpenLockPos, 1, true, false)) {
             refreshCount();
             try {
-                x.readHeader();
                 buildIndex(x);
             } catch (...) {
                 x.file.unlock(kLockBase, 1);
