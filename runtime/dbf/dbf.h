@@ -116,8 +116,9 @@ int ordCount();
 std::string ordBagName(int n = 0);        // the index file's name ("mce.ntx")
 // Whether an index file holds the mark of a process that stopped while it had the index open to
 // write (killed, or ended without closing its tables): the index may lack that process's last
-// records. Such an index is rebuilt when it is next opened by a writer that can have it for
-// itself; re-creating it (INDEX ON) mends it too. False for a missing or unreadable file.
+// records. The next writer to open it mends it: it rebuilds it when no one else has it open,
+// else it checks it against the table in place; re-creating it (INDEX ON) mends it too. False
+// for a missing or unreadable file.
 bool indexNeedsRebuild(std::string_view file);
 
 // --- locks -------------------------------------------------------------------

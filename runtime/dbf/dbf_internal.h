@@ -339,6 +339,8 @@ public:
     Ntx* openIndex(const std::string& path);
     bool lockAndReadIndex(Ntx& x);
     bool checkWriters(Ntx& x);
+    void keyOfRecord(Ntx& x, uint32_t r, char* raw, char* out);
+    bool mendIndex(Ntx& x);
     void buildIndex(Ntx& x);
     void checkWritable();
 };

@@ -874,46 +874,100 @@ bool Area::lockAndReadIndex(Ntx& x) {
 }
 
 // An index that a process stopped in the middle of writing may lack records or hold a half
-// written change: it is rebuilt at its next open, which must have it for itself (no one else
-// may have it open; openers that meet it at once take turns). A read-only open cannot mend it
-// and says so. A writer then leaves its own mark. False (NETERR) when the index became
-// exclusively someone else's meanwhile.
+// written change. The next writer to open it mends it: it rebuilds it when it can have it for
+// itself, else (others have it open) it checks every entry against its record in place, under
+// the index lock. A read-only open cannot mend it and says so. A writer then leaves its own mark.
 bool Area::checkWriters(Ntx& x) {
     const bool write = !readOnly;
-    for (int tries = 0;; ++tries) {
-        // The checks and claims of the marks take turns under the index lock.
-        x.file.lock(kLockBase, 1, write, true);
-        if (!x.hasDeadWriters()) break;
-        const char* why = nullptr;
-        if (!write) {
-            why = "Corruption detected: index of a process that stopped while writing it needs rebuilding";
-        } else if (x.file.lock(kOpenLockPos, 1, true, false)) {
-            refreshCount();
+    // The checks and claims of the marks take turns under the index lock; errors are raised once
+    // it is let go, so that no one waits on an error message.
+    x.file.lock(kLockBase, 1, write, true);
+    auto failUnlocked = [&](int gen, int sub, const char* why) {
+        x.file.unlock(kLockBase, 1);
+        fail(gen, sub, why, x.hostPath, "ORDLISTADD");
+    };
+    if (x.hasDeadWriters()) {
+        if (!write) failUnlocked(EG_CORRUPTION, 1012, "Corruption detected: index of a process that stopped while writing it needs rebuilding");
+        bool mended = false, complete = true;
+        {
+            ErrorBlockScope quiet([](Error&) { return ErrorAnswer::byDefault(); });
             try {
-                buildIndex(x);
-            } catch (...) {
-                x.file.unlock(kLockBase, 1);
-                throw;
+                if (x.file.lock(kOpenLockPos, 1, true, false)) {
+                    refreshCount();
+                    buildIndex(x);
+                    if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
+                } else {
+                    complete = mendIndex(x);
+                }
+                mended = true;
+            } catch (const Abort&) {
+                x.abortWrite();
+                x.file.lock(kLockBase, 1, true, true);
             }
-            x.forgetDeadWriters();
-            if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
-            break;
-        } else if (tries >= 40) {
-            why = "Corruption detected: index of a process that stopped while writing it needs rebuilding; it is in use elsewhere";
         }
-        x.file.unlock(kLockBase, 1);
-        if (why) fail(EG_CORRUPTION, 1012, why, x.hostPath, "ORDLISTADD");
-        // Another opener may be waiting to mend it: let it, then look again.
-        x.file.unlock(kOpenLockPos, 1);
-        ::usleep(useconds_t(5000 + (uint32_t(::getpid()) * 7919u + uint32_t(tries) * 104729u) % 20000));
-        if (!lockAndReadIndex(x)) return false;
+        if (!mended)
+            failUnlocked(EG_CORRUPTION, 1012,
+                         "Corruption detected: index of a process that stopped while writing it is damaged; rebuild it when no one has it open");
+        if (complete) x.forgetDeadWriters();
     }
-    if (write && !x.claimWriterSlot()) {
-        x.file.unlock(kLockBase, 1);
-        fail(EG_OPEN, 1003, "Open error: too many writers of the index", x.hostPath, "ORDLISTADD");
-    }
+    if (write && !x.claimWriterSlot()) failUnlocked(EG_OPEN, 1003, "Open error: too many writers of the index");
     x.file.unlock(kLockBase, 1);
     return true;
+}
+
+// The key of record r, read from the file (raw has room for a record).
+void Area::keyOfRecord(Ntx& x, uint32_t r, char* raw, char* out) {
+    if (x.fast.valid) {
+        readRaw(r, raw);
+        keyFromRaw(x, raw, out);
+        return;
+    }
+    recno = r;
+    recValid = false;
+    AreaGuard g(number);
+    keyFromValue(x, x.key.eval(), out);
+}
+
+// Mends an index in place (the caller holds the index lock): entries whose record is gone or has
+// another key now are taken out, and records without an entry are put in. A tree damaged beyond
+// that (pages out of order, a loop) raises. False when records others hold locked were left.
+bool Area::mendIndex(Ntx& x) {
+    goCold();
+    flushChunk();
+    refreshCount();
+    const uint32_t n = recCount, saveRec = recno;
+    const size_t kl = x.keyLen;
+    std::vector<char> keys(size_t(n) * kl), raw(recLen);
+    for (uint32_t r = 1; r <= n; ++r) keyOfRecord(x, r, raw.data(), keys.data() + size_t(r - 1) * kl);
+    recno = saveRec;
+    recValid = false;
+    x.beginWrite();  // the pages as they are on disk now
+    std::vector<uint8_t> have(size_t(n) + 1, 0);
+    std::vector<std::pair<std::string, uint32_t>> stale;
+    Ntx::Cursor c;
+    for (bool ok = x.first(c); ok; ok = x.next(c)) {
+        const uint32_t r = x.recOf(c);
+        const char* k = x.keyOf(c);
+        if (r >= 1 && r <= n && !have[r] && std::memcmp(k, keys.data() + size_t(r - 1) * kl, kl) == 0)
+            have[r] = 1;
+        else
+            stale.emplace_back(std::string(k, kl), r);
+    }
+    // A record another process has locked may be one it is adding or changing: its keys are
+    // that process's to write. It is left, and the marks stay for the next open to look again.
+    bool complete = true;
+    auto othersHold = [&](uint32_t r) {
+        bool held = shared && dbf.conflictLen(kLockBase + r, 1) != 0;
+        if (held) complete = false;
+        return held;
+    };
+    for (auto& [k, r] : stale)
+        if (r < 1 || r > n || !othersHold(r)) x.remove(k.data(), r);
+    for (uint32_t r = 1; r <= n; ++r)
+        if (!have[r] && !othersHold(r)) x.insert(keys.data() + size_t(r - 1) * kl, r);
+    x.flush();  // still under the lock: others see the mended index at their next access
+    cur.stack.clear();
+    return complete;
 }
 
 void Area::buildIndex(Ntx& x) {

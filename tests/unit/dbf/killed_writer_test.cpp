@@ -1,6 +1,6 @@
 // Writers killed at any moment (real processes, SIGKILL) never leave an index that silently lacks
-// a row of its table: the index is found out at its next open and rebuilt there, unless others
-// have it open, when the open says so instead.
+// a row of its table: the index is found out at its next open and rebuilt there, or mended in
+// place when others have it open.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -149,48 +149,89 @@ TEST_F(DbfKilledWriter, OnlyAWriterThatStoppedWithoutClosingLeavesItsMark) {
     EXPECT_EQ(after, std::string(128, '\0'));
 }
 
-// The index of a killed writer is not rebuilt while another process has it open: the open says
-// why, and changes nothing; once the other closes it, the next open rebuilds it. A read-only open
-// cannot rebuild it and says so too.
-TEST_F(DbfKilledWriter, NoRebuildWhileAnotherProcessHasTheIndexOpen) {
+// While another process has the index open, a killed writer's index is not rebuilt (that needs
+// it for oneself) but mended in place: every row is found, by the opener and by the process that
+// had it open all along. A read-only open cannot mend it and says so; an index damaged beyond
+// mending in place (a loop of pages) raises, keeps its marks, and is rebuilt once the other
+// process has closed it.
+TEST_F(DbfKilledWriter, WhileAnotherProcessHasTheIndexOpenItIsMendedInPlace) {
     makeTable();
     int up[2], down[2], ready[2];
     ASSERT_EQ(pipe(up), 0);
     ASSERT_EQ(pipe(down), 0);
     ASSERT_EQ(pipe(ready), 0);
+    // The holder keeps the table and its indexes open; told 'c' it counts the rows of each order
+    // and answers with both counts (0 when they differ); told 'x' it closes and ends.
     pid_t holder = spawn([&] {
         if (!openWithIndexes(1)) return 10;
         (void)!write(up[1], "h", 1);
         char c;
-        (void)!read(down[0], &c, 1);
+        while (read(down[0], &c, 1) == 1 && c == 'c') {
+            uint32_t counts[2] = {0, 0};
+            for (int o = 1; o <= 2; ++o) {
+                xb::dbSetOrder(o);
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++counts[o - 1];
+            }
+            uint32_t answer = counts[0] == counts[1] ? counts[0] : 0;
+            (void)!write(up[1], &answer, sizeof answer);
+        }
         xb::dbCloseAll();
         return 0;
     });
     char c;
     ASSERT_EQ(read(up[0], &c, 1), 1);
-    pid_t writer = startWriter(1, ready[1], 7);
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    usleep(3000);
-    kill9(writer);
-    EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
-    const std::string before = readBytes("kws.ntx");
-    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KW", "", 1));
-    dbftest::expectCorruption("held elsewhere", [] { xb::dbSetIndex("C:\\KWS"); });
-    EXPECT_EQ(readBytes("kws.ntx"), before);
+    auto killAWriter = [&](uint32_t seed) {
+        pid_t writer = startWriter(1, ready[1], seed);
+        char r;
+        ASSERT_EQ(read(ready[0], &r, 1), 1);
+        usleep(1000 + seed % 4000);
+        kill9(writer);
+        EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
+    };
+    auto holderCount = [&] {
+        uint32_t n = 0;
+        EXPECT_EQ(write(down[1], "c", 1), 1);
+        EXPECT_EQ(read(up[0], &n, sizeof n), ssize_t(sizeof n));
+        return n;
+    };
+    for (uint32_t k = 0; k < 8; ++k) {
+        killAWriter(k * 7919u);
+        ASSERT_TRUE(openWithIndexes(1)) << "kill " << k;
+        expectEveryRowInEveryIndex("mended in place after kill " + std::to_string(k));
+        const uint32_t n = xb::lastRec();
+        xb::dbCloseAll();
+        EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWS"));
+        EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWT"));
+        EXPECT_EQ(holderCount(), n) << "the holder's view after kill " << k;
+    }
+    killAWriter(5);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KW", "", 1, true));
+    dbftest::expectCorruption("read-only", [] { xb::dbSetIndex("C:\\KWS"); });
     xb::dbCloseAll();
-    // The holder lets go.
+    // A loop of pages: the root's first item leads back to the root.
+    std::string b = readBytes("kws.ntx");
+    auto rd = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+        return v;
+    };
+    const uint32_t root = rd(4, 4), item0 = root + rd(root + 2, 2);
+    for (int i = 0; i < 4; ++i) b[item0 + size_t(i)] = char(root >> (8 * i));
+    writeBytes("kws.ntx", b);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KW", "", 1));
+    dbftest::expectCorruption("a loop, held elsewhere", [] { xb::dbSetIndex("C:\\KWS"); });
+    xb::dbCloseAll();
+    EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
+    // The holder lets go: the next open rebuilds it.
     ASSERT_EQ(write(down[1], "x", 1), 1);
     int status = 0;
     waitpid(holder, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     for (int fd : {up[0], up[1], down[0], down[1], ready[0], ready[1]}) close(fd);
-    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KW", "", 1, true));
-    dbftest::expectCorruption("read-only", [] { xb::dbSetIndex("C:\\KWS"); });
-    xb::dbCloseAll();
     ASSERT_TRUE(openWithIndexes(1));
     EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWS"));
-    expectEveryRowInEveryIndex("after the holder closed");
+    expectEveryRowInEveryIndex("rebuilt after the holder closed");
 }
 
 // Several openers meet a killed writer's index at once: one rebuilds it, the others wait their
