@@ -879,8 +879,8 @@ bool Area::lockAndReadIndex(Ntx& x) {
 // the index lock. A read-only open cannot mend it and says so. A writer then leaves its own mark.
 bool Area::checkWriters(Ntx& x) {
     const bool write = !readOnly;
-    // The checks and claims of the marks take turns under the index lock; errors are raised once
-    // it is let go, so that no one waits on an error message.
+    // The checks and claims of the marks take turns under the index lock, which is let go before
+    // their errors are raised: no one waits on an error message.
     x.file.lock(kLockBase, 1, write, true);
     auto failUnlocked = [&](int gen, int sub, const char* why) {
         x.file.unlock(kLockBase, 1);
@@ -888,26 +888,35 @@ bool Area::checkWriters(Ntx& x) {
     };
     if (x.hasDeadWriters()) {
         if (!write) failUnlocked(EG_CORRUPTION, 1012, "Corruption detected: index of a process that stopped while writing it needs rebuilding");
-        bool mended = false, complete = true;
-        {
-            ErrorBlockScope quiet([](Error&) { return ErrorAnswer::byDefault(); });
+        bool complete = true;
+        if (x.file.lock(kOpenLockPos, 1, true, false)) {
+            // No one else has it open: built anew.
+            refreshCount();
             try {
-                if (x.file.lock(kOpenLockPos, 1, true, false)) {
-                    refreshCount();
-                    buildIndex(x);
-                    if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
-                } else {
-                    complete = mendIndex(x);
-                }
-                mended = true;
-            } catch (const Abort&) {
-                x.abortWrite();
-                x.file.lock(kLockBase, 1, true, true);
+                buildIndex(x);
+            } catch (...) {
+                x.file.unlock(kLockBase, 1);
+                throw;
             }
+            if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
+        } else {
+            bool mended = false;
+            {
+                // Others wait on the index lock: the error of a tree damaged beyond mending is
+                // raised once it is let go.
+                ErrorBlockScope quiet([](Error&) { return ErrorAnswer::byDefault(); });
+                try {
+                    complete = mendIndex(x);
+                    mended = true;
+                } catch (const Abort&) {
+                    x.abortWrite();
+                    x.file.lock(kLockBase, 1, true, true);
+                }
+            }
+            if (!mended)
+                failUnlocked(EG_CORRUPTION, 1012,
+                             "Corruption detected: index of a process that stopped while writing it is damaged; rebuild it when no one has it open");
         }
-        if (!mended)
-            failUnlocked(EG_CORRUPTION, 1012,
-                         "Corruption detected: index of a process that stopped while writing it is damaged; rebuild it when no one has it open");
         if (complete) x.forgetDeadWriters();
     }
     if (write && !x.claimWriterSlot()) failUnlocked(EG_OPEN, 1003, "Open error: too many writers of the index");
