@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, skipping those already present.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libncurses-dev tmux libdbd-xbase-perl)
+      libncurses-dev tmux libdbd-xbase-perl
+      clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -114,6 +114,12 @@ std::string indexKey(int n = 0);          // 0: the controlling order
 std::string ordName(int n = 0);
 int ordCount();
 std::string ordBagName(int n = 0);        // the index file's name ("mce.ntx")
+// Whether an index file holds the mark of a process that stopped while it had the index open to
+// write (killed, or ended without closing its tables): the index may lack that process's last
+// records. The next writer to open it mends it: it rebuilds it when no one else has it open,
+// else it checks it against the table in place; re-creating it (INDEX ON) mends it too. False
+// for a missing or unreadable file.
+bool indexNeedsRebuild(std::string_view file);
 
 // --- locks -------------------------------------------------------------------
 bool rLock();                             // releases other locks, locks the current record

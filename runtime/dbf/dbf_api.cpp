@@ -560,6 +560,7 @@ static void rebuildOrders(Area* a) {
         if (o->shared) o->file.lock(dbf::kLockBase, 1, true, true);
         try {
             a->buildIndex(*o);
+            o->forgetDeadWriters();  // rebuilt: what a stopped writer left out is in again
         } catch (...) {
             if (o->shared) o->file.unlock(dbf::kLockBase, 1);
             throw;
@@ -705,11 +706,13 @@ bool dbCreateIndex(std::string_view file, std::string_view keyExpr, bool unique,
         x->shared = a->shared;
         int err = 0;
         if (!x->openForBuild(path, &err)) fail(EG_CREATE, 1004, "Create error", path, "INDEX", err);
+        // Built while no one else can open it; then open as the table is.
+        a->buildIndex(*x);
+        x->claimWriterSlot();
         if (!x->file.lock(dbf::kOpenLockPos, 1, !a->shared, false)) {
             dbf::setNetErrFlag(true);
             return false;
         }
-        a->buildIndex(*x);
         a->orders.push_back(std::move(x));
         a->order = 1;
         a->goTop();
@@ -804,6 +807,19 @@ std::string ordBagName(int n) {
     if (n == 0) n = a->order;
     if (n < 1 || n > int(a->orders.size())) return {};
     return std::filesystem::path(a->orders[size_t(n - 1)]->hostPath).filename().string();
+}
+
+bool indexNeedsRebuild(std::string_view file) {
+    return guarded([&] {
+        dbf::Ntx x;
+        x.hostPath = dbf::ntxPathFor(file, false);
+        if (!x.file.open(x.hostPath, false, false, nullptr)) return false;
+        // Under the index lock: no writer claims or lets go of its mark meanwhile.
+        x.file.lock(dbf::kLockBase, 1, false, true);
+        bool dead = x.hasDeadWriters();
+        x.file.unlock(dbf::kLockBase, 1);
+        return dead;
+    }, false);
 }
 
 int ordCount() {

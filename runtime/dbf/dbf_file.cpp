@@ -311,53 +311,92 @@ double numberFromKey(const char* p, int len) {
 
 // --- memo ------------------------------------------------------------------------------------
 
-std::string Memo::read(uint32_t block) {
-    std::string out;
-    if (block == 0) return out;
+namespace {
+constexpr size_t kMemoLimit = 64u << 20;  // the longest memo read or written
+}  // namespace
+
+// A memo ends at its end mark; one that has none before the end of the file, or runs past the
+// longest memo, is damaged (it would take in the memos after it): false.
+bool Memo::scan(uint32_t block, std::string& out) {
+    out.clear();
     uint64_t off = uint64_t(block) * 512;
     uint64_t sz = file.size();
-    if (off >= sz) fail(EG_CORRUPTION, 1012, "Corruption detected", file.path(), "MEMO");
+    // Nothing is stored past the next free block the header names.
+    uint8_t hdr[4];
+    if (file.readAt(hdr, 4, 0) == 4) {
+        uint64_t next = uint64_t(Ntx::rd32(hdr)) * 512;
+        if (next > off && next < sz) sz = next;
+    }
     char buf[512];
-    while (off < sz && out.size() < (64u << 20)) {
+    while (off < sz && out.size() <= kMemoLimit) {
         size_t n = file.readAt(buf, sizeof buf, off);
         if (n == 0) break;
         const void* end = std::memchr(buf, 0x1A, n);
         if (end) {
             out.append(buf, size_t(static_cast<const char*>(end) - buf));
-            return out;
+            return true;
         }
         out.append(buf, n);
         off += n;
     }
+    return false;
+}
+
+std::string Memo::read(uint32_t block) {
+    std::string out;
+    if (block == 0) return out;
+    if (uint64_t(block) * 512 >= file.size())
+        fail(EG_CORRUPTION, 1012, "Corruption detected: memo block outside the memo file", file.path(), "MEMO");
+    if (!scan(block, out)) fail(EG_CORRUPTION, 1012, "Corruption detected: memo without its end mark", file.path(), "MEMO");
     return out;
+}
+
+// The block of a memo field as stored (blanks: none).
+uint32_t memoBlock(const char* p, int len, const std::string& file) {
+    double d = parseNumber(p, len);
+    if (!(d >= 0 && d < 4294967296.0) || d != std::floor(d))
+        fail(EG_CORRUPTION, 1012, "Corruption detected: bad memo block number", file, "MEMO");
+    return uint32_t(d);
 }
 
 uint32_t Memo::write(const std::string& text, uint32_t oldBlock) {
     if (text.empty()) return 0;
+    if (text.size() > kMemoLimit) fail(EG_DATAWIDTH, 1021, "Data width error: memo too long", file.path(), "MEMO");
     size_t need = (text.size() + 2 + 511) / 512;
     std::string data = text;
     data += "\x1A\x1A";
     data.resize(need * 512, '\0');
-    if (oldBlock) {
-        std::string old = read(oldBlock);
-        size_t had = (old.size() + 2 + 511) / 512;
+    std::string old;
+    if (oldBlock && scan(oldBlock, old)) {
+        // The blocks the old text surely has: its own and at least one end mark. A damaged old
+        // memo is left where it is.
+        size_t had = (old.size() + 1 + 511) / 512;
         if (had >= need) {
             file.writeAt(data.data(), data.size(), uint64_t(oldBlock) * 512);
             return oldBlock;
         }
     }
     if (shared) file.lock(kLockBase, 1, true, true);
-    uint8_t hdr[4] = {0, 0, 0, 0};
-    file.readAt(hdr, 4, 0);
-    uint32_t next = Ntx::rd32(hdr);
-    uint64_t sz = file.size();
-    if (next == 0 || uint64_t(next) * 512 < sz) next = uint32_t((sz + 511) / 512);
-    if (next == 0) next = 1;
-    file.writeAt(data.data(), data.size(), uint64_t(next) * 512);
-    Ntx::wr32(hdr, uint32_t(next + need));
-    file.writeAt(hdr, 4, 0);
-    if (shared) file.unlock(kLockBase, 1);
-    return next;
+    try {
+        uint8_t hdr[4] = {0, 0, 0, 0};
+        file.readAt(hdr, 4, 0);
+        uint32_t next = Ntx::rd32(hdr);
+        uint64_t sz = file.size();
+        uint64_t end = (sz + 511) / 512;  // the first block past the file
+        // The next free block is never past the end of the file: a header that says so is damaged.
+        if (next > end) fail(EG_CORRUPTION, 1012, "Corruption detected: memo file header past the end of the file", file.path(), "MEMO");
+        if (next == 0 || next < end) next = uint32_t(end);
+        if (next == 0) next = 1;
+        if (uint64_t(next) + need > UINT32_MAX) fail(EG_WRITE, 1011, "Write error: memo file full", file.path(), "MEMO");
+        file.writeAt(data.data(), data.size(), uint64_t(next) * 512);
+        Ntx::wr32(hdr, uint32_t(next + need));
+        file.writeAt(hdr, 4, 0);
+        if (shared) file.unlock(kLockBase, 1);
+        return next;
+    } catch (...) {
+        if (shared) file.unlock(kLockBase, 1);
+        throw;
+    }
 }
 
 // --- the table -------------------------------------------------------------------------------
@@ -389,7 +428,8 @@ void Area::readHeaderFields(bool initial) {
     fields.clear();
     fieldIndex.clear();
     int offset = 1;
-    for (size_t p = 0; p + 32 <= desc.size() && desc[p] != 0x0D; p += 32) {
+    size_t p = 0;
+    for (; p + 32 <= desc.size() && desc[p] != 0x0D; p += 32) {
         const uint8_t* d = &desc[p];
         FieldInfo f;
         size_t nl = 0;
@@ -414,6 +454,11 @@ void Area::readHeaderFields(bool initial) {
     }
     if (fields.empty() || offset != recLen)
         fail(EG_CORRUPTION, 1012, "Corruption detected: record length disagrees with the fields", hostPath, "OPEN");
+    // The field list ends with its mark; the header ends there, or a byte later (some programs
+    // write a 0 after the mark), or 263 bytes later in tables that keep a back link there.
+    size_t extra = p < desc.size() && desc[p] == 0x0D ? desc.size() - p - 1 : SIZE_MAX;
+    if (extra != 0 && extra != 1 && !((version == 0x30 || version == 0xF5) && (extra == 263 || extra == 264)))
+        fail(EG_CORRUPTION, 1012, "Corruption detected: header length disagrees with the fields", hostPath, "OPEN");
     if (uint64_t(hdrLen) + uint64_t(recCount) * recLen > fsize)
         fail(EG_CORRUPTION, 1012, "Corruption detected: record count disagrees with the file size", hostPath, "OPEN");
 }
@@ -565,7 +610,7 @@ Value Area::getField(int i) {
     case 'L':
         return Value::logic(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
     case 'M': {
-        uint32_t block = uint32_t(parseNumber(p, f.len));
+        uint32_t block = memoBlock(p, f.len, hostPath);
         if (!memo || block == 0) return Value::memo(std::string());
         return Value::memo(memo->read(block));
     }
@@ -638,7 +683,7 @@ void Area::putField(int i, const Value& v) {
     makeHot();
     if (isMemo) {
         if (!memo) fail(EG_OPEN, 1001, "Memo file missing", hostPath, f.name);
-        uint32_t old = uint32_t(parseNumber(rec.data() + f.offset, f.len));
+        uint32_t old = memoBlock(rec.data() + f.offset, f.len, hostPath);
         uint32_t block = memo->write(memoText, old);
         if (block == 0) {
             std::memset(buf, ' ', size_t(f.len));

@@ -24,6 +24,15 @@ constexpr uint64_t kFileLockLen = 1000000000ULL;
 // exclusive one (past the file-lock range).
 constexpr uint64_t kOpenLockPos = 0x7FFFFFF0ULL;
 
+// Index files: the deepest tree a walk follows, and the marks of the processes that have an index
+// open to write. The format leaves the header's last bytes free: byte kWriterMarks + i is set
+// while the process holding the lock byte kWriterSlotPos + i writes the index. A mark whose lock
+// no one holds is a writer that stopped without closing: the index may lack its last changes.
+constexpr int kMaxDepth = 40;
+constexpr uint32_t kWriterMarks = 896;
+constexpr int kWriterSlots = 1024 - kWriterMarks;
+constexpr uint64_t kWriterSlotPos = kOpenLockPos + 16;
+
 // Thrown after the error block took the default for a failed table operation; caught at the
 // public entry points, which then return their neutral result.
 struct Abort {};
@@ -31,6 +40,8 @@ struct Abort {};
 // Raises a DBFNTX error through the error system and throws Abort when the block defaults.
 [[noreturn]] void fail(int genCode, int subCode, std::string description, std::string file,
                        std::string operation = {}, int osCode = 0);
+// Raises EG_CORRUPTION for a damaged index file.
+[[noreturn]] void corrupt(const std::string& file, const char* what);
 
 class File {
 public:
@@ -77,6 +88,8 @@ struct FieldInfo {
 // asterisks) when it does not fit.
 bool formatNumber(double d, int width, int dec, char* out);
 double parseNumber(const char* p, int len);
+// The memo block of a memo field's text; raises EG_CORRUPTION for one that is no block number.
+uint32_t memoBlock(const char* p, int len, const std::string& file);
 // The NTX key text of a number (sorts as the numbers do; negatives complemented).
 void numberKey(double d, int width, int dec, char* out);
 double numberFromKey(const char* p, int len);
@@ -121,6 +134,8 @@ public:
     struct Cursor {
         std::vector<std::pair<uint32_t, int>> stack;  // (page offset, item) root first
         uint64_t mod = 0;
+        uint64_t steps = 0;  // steps in one direction since the last seek: bounded by the entries
+        int dir = 0;
         bool valid() const { return !stack.empty(); }
     };
 
@@ -166,10 +181,21 @@ public:
     // blocks written over, not freed and taken again) once no one else has it open, its header
     // cleared at once so that the old index is gone whatever becomes of the build.
     bool openForBuild(const std::string& path, int* err);
-    void clearHeader();
+    // Zeroes the header; the writers' marks too only when no one else has the index open.
+    void clearHeader(bool marksToo);
     // Writes a whole tree from n sorted (key, rec) pairs, the keys one run of keyLen bytes each;
     // the header is cleared first and written last, so a build cut short leaves no index.
     void bulkLoad(const char* keys, const uint32_t* recs, size_t n);
+
+    // The marks of the processes writing the index (see kWriterMarks). A writer claims a slot
+    // when it opens the index and lets it go when it closes it.
+    int writerSlot = -1;
+    bool claimWriterSlot();
+    void releaseWriterSlot();
+    bool deadWriter(int slot, uint8_t mark);
+    bool hasDeadWriters();
+    void forgetDeadWriters();
+
 
     static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
     static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -191,6 +217,19 @@ private:
         uint32_t last = 0;
     };
     Page* page(uint32_t off);
+    // Page checks: every item offset inside the page and no two items overlapping, the count
+    // within the page's room, and the items of a page either all leaves or all with children.
+    bool pageSane(const uint8_t* d) const;
+    void checkPage(const uint8_t* d) const;
+    // Adds a page to a path down the tree; a page met twice or a path deeper than any tree is a
+    // loop.
+    void pushPage(std::vector<std::pair<uint32_t, int>>& path, uint32_t off, int item);
+    // After a step of a walk: the keys keep their order and the walk is no longer than the file
+    // has entries.
+    void checkStep(Cursor& c, const uint8_t* was, int dir);
+    // The first page of the free list when it is sound to reuse (its successor becomes the head);
+    // false, with the list dropped, when it is not.
+    bool takeFreePage(uint32_t& off);
     void markDirty(Page* p);
     static void prefetch(const Page* p);
     Page* newPage(uint32_t& off);
@@ -226,6 +265,7 @@ public:
     File file;
     bool shared = false;
     std::string read(uint32_t block);
+    bool scan(uint32_t block, std::string& out);
     uint32_t write(const std::string& text, uint32_t oldBlock);
 };
 
@@ -320,6 +360,10 @@ public:
     bool append(bool releaseLocks);
     uint32_t claimNewRecord(bool* appendLocked);
     Ntx* openIndex(const std::string& path);
+    bool lockAndReadIndex(Ntx& x);
+    bool checkWriters(Ntx& x);
+    void keyOfRecord(Ntx& x, uint32_t r, char* raw, char* out);
+    bool mendIndex(Ntx& x);
     void buildIndex(Ntx& x);
     void checkWritable();
 };

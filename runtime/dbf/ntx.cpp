@@ -12,16 +12,16 @@ namespace xb::dbf {
 
 namespace {
 constexpr size_t kCacheLimit = 32768;  // pages kept in memory (32 MB)
-constexpr int kMaxDepth = 40;
+}  // namespace
 
-[[noreturn]] void corrupt(const std::string& file, const char* what) {
+void corrupt(const std::string& file, const char* what) {
     fail(EG_CORRUPTION, 1012, std::string("Corruption detected: ") + what, file, "INDEX");
 }
-}  // namespace
 
 Ntx::~Ntx() {
     try {
         if (file.isOpen() && !shared) flush();
+        releaseWriterSlot();
     } catch (...) {
     }
 }
@@ -54,7 +54,7 @@ void Ntx::readHeader() {
     unique = h[278] != 0;
     descend = h[280] != 0;
     fileEnd = file.size();
-    if (keyLen == 0 || keyLen > 256 || itemSize != keyLen + 8 || maxItems < 2 ||
+    if (keyLen == 0 || keyLen > 256 || itemSize != keyLen + 8 || maxItems < 2 || halfPage < 1 || halfPage > maxItems ||
         2 + 2 * (uint32_t(maxItems) + 1) + (uint32_t(maxItems) + 1) * itemSize > 1024)
         corrupt(hostPath, "bad index header");
     if (root % 1024 || root < 1024 || root >= fileEnd) corrupt(hostPath, "root page outside the file");
@@ -75,7 +75,7 @@ void Ntx::writeHeader() {
     std::memcpy(h + 22, keyText.data(), std::min<size_t>(255, keyText.size()));
     h[278] = unique ? 1 : 0;
     h[280] = descend ? 1 : 0;
-    file.writeAt(h, 1024, 0);
+    file.writeAt(h, kWriterMarks, 0);  // the marks of the processes writing it stay
     headerDirty = false;
 }
 
@@ -124,23 +124,15 @@ Ntx::Page* Ntx::page(uint32_t off) {
     auto p = std::make_unique<Page>();
     p->no = uint32_t(n);
     if (file.readAt(p->d, 1024, off) < 1024) corrupt(hostPath, "short index page");
-    uint16_t c = rd16(p->d);
-    if (c > maxItems) corrupt(hostPath, "bad item count in an index page");
-    for (int k = 0; k <= c; ++k) {
-        uint16_t o = rd16(p->d + 2 + 2 * k);
-        if (o < 2 + 2 * (c + 1) || o + itemSize > 1024) corrupt(hostPath, "bad item offset in an index page");
-    }
+    checkPage(p->d);
     cache_[n] = std::move(p);
     ++cached_;
     return cache_[n].get();
 }
 
 Ntx::Page* Ntx::newPage(uint32_t& off) {
-    if (nextFree) {
-        off = nextFree;
+    if (takeFreePage(off)) {
         Page* p = page(off);
-        nextFree = rd32(p->d + rd16(p->d + 2));
-        if (nextFree && (nextFree % 1024 || nextFree >= fileEnd)) nextFree = 0;
         initPage(p);
         markDirty(p);
         headerDirty = true;
@@ -383,9 +375,9 @@ void Ntx::removeAt(Page* p, int i) {
 bool Ntx::seek(Cursor& c, const char* key, int len, uint32_t rec) {
     c.stack.clear();
     c.mod = modCount;
+    c.steps = 0;
     uint32_t off = root;
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+    for (;;) {
         Page* p = page(off);
         prefetch(p);
         int lo = 0, hi = cnt(p);
@@ -397,7 +389,7 @@ bool Ntx::seek(Cursor& c, const char* key, int len, uint32_t rec) {
             else
                 hi = mid;
         }
-        c.stack.emplace_back(off, lo);
+        pushPage(c.stack, off, lo);
         uint32_t ch = child(p, lo);
         if (!ch) break;
         off = ch;
@@ -415,19 +407,19 @@ void Ntx::normalizeNext(Cursor& c) {
 }
 
 void Ntx::descendLeft(Cursor& c) {
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+    for (;;) {
         auto t = c.stack.back();
         uint32_t ch = child(page(t.first), t.second);
         if (!ch) return;
-        c.stack.emplace_back(ch, 0);
+        pushPage(c.stack, ch, 0);
     }
 }
 
 bool Ntx::first(Cursor& c) {
     c.stack.clear();
     c.mod = modCount;
-    c.stack.emplace_back(root, 0);
+    c.steps = 0;
+    pushPage(c.stack, root, 0);
     descendLeft(c);
     normalizeNext(c);
     return c.valid();
@@ -436,13 +428,13 @@ bool Ntx::first(Cursor& c) {
 bool Ntx::last(Cursor& c) {
     c.stack.clear();
     c.mod = modCount;
-    c.stack.emplace_back(root, cnt(page(root)));
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+    c.steps = 0;
+    pushPage(c.stack, root, cnt(page(root)));
+    for (;;) {
         auto t = c.stack.back();
         uint32_t ch = child(page(t.first), t.second);
         if (!ch) break;
-        c.stack.emplace_back(ch, cnt(page(ch)));
+        pushPage(c.stack, ch, cnt(page(ch)));
     }
     while (!c.stack.empty()) {
         if (--c.stack.back().second >= 0) return true;
@@ -453,23 +445,28 @@ bool Ntx::last(Cursor& c) {
 
 bool Ntx::next(Cursor& c) {
     if (c.stack.empty()) return false;
+    const uint8_t* was = entry(c);
     ++c.stack.back().second;
     descendLeft(c);
     normalizeNext(c);
+    if (c.valid()) checkStep(c, was, 1);
     return c.valid();
 }
 
 bool Ntx::prev(Cursor& c) {
     if (c.stack.empty()) return false;
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+    const uint8_t* was = c.stack.back().second < cnt(page(c.stack.back().first)) ? entry(c) : nullptr;
+    for (;;) {
         auto t = c.stack.back();
         uint32_t ch = child(page(t.first), t.second);
         if (!ch) break;
-        c.stack.emplace_back(ch, cnt(page(ch)));
+        pushPage(c.stack, ch, cnt(page(ch)));
     }
     while (!c.stack.empty()) {
-        if (--c.stack.back().second >= 0) return true;
+        if (--c.stack.back().second >= 0) {
+            if (was) checkStep(c, was, -1);
+            return true;
+        }
         c.stack.pop_back();
     }
     return false;
@@ -493,8 +490,7 @@ bool Ntx::insert(const char* key, uint32_t rec) {
     }
     std::vector<std::pair<uint32_t, int>> path;
     uint32_t off = root;
-    for (int depth = 0;; ++depth) {
-        if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+    for (;;) {
         Page* p = page(off);
         prefetch(p);
         int lo = 0, hi = cnt(p);
@@ -508,7 +504,7 @@ bool Ntx::insert(const char* key, uint32_t rec) {
             else
                 hi = mid;
         }
-        path.emplace_back(off, lo);
+        pushPage(path, off, lo);
         uint32_t ch = child(p, lo);
         if (!ch) break;
         off = ch;
@@ -567,11 +563,10 @@ bool Ntx::remove(const char* key, uint32_t rec) {
         // An inner entry: take the largest entry of its left subtree in its place.
         size_t innerDepth = path.size() - 1;
         uint32_t off = child(p, at);
-        for (int depth = 0;; ++depth) {
-            if (depth > kMaxDepth) corrupt(hostPath, "index pages form a loop");
+        for (;;) {
             Page* q = page(off);
             int n = cnt(q);
-            path.emplace_back(off, n);
+            pushPage(path, off, n);
             uint32_t ch = child(q, n);
             if (!ch) break;
             off = ch;
@@ -613,6 +608,8 @@ void Ntx::fixChild(std::vector<std::pair<uint32_t, int>>& path, size_t depth) {
         int pc = cnt(parent);
         int li = j < pc ? j : j - 1;  // the pair (child li, child li+1) and separator li
         uint32_t lOff = child(parent, li), rOff = child(parent, li + 1);
+        if (lOff == rOff || lOff == path[depth - 1].first || rOff == path[depth - 1].first)
+            corrupt(hostPath, "index pages form a loop");
         Decoded L = decode(page(lOff)), R = decode(page(rOff));
         uint8_t* sep = item(parent, li);
         Entry s{L.last, rd32(sep + 4), std::string(reinterpret_cast<char*>(sep + 8), keyLen)};

@@ -342,17 +342,17 @@ bool Ntx::openForBuild(const std::string& path, int* err) {
         file.close();
         return false;
     }
-    clearHeader();
+    clearHeader(true);  // no one else has it open: a dead writer's marks go with the old index
     return true;
 }
 
-void Ntx::clearHeader() {
+void Ntx::clearHeader(bool marksToo) {
     static const uint8_t zero[1024] = {};
-    file.writeAt(zero, sizeof zero, 0);
+    file.writeAt(zero, marksToo ? sizeof zero : kWriterMarks, 0);
 }
 
 void Ntx::bulkLoad(const char* keys, const uint32_t* recs, size_t n) {
-    clearHeader();
+    clearHeader(false);  // the marks of the processes that have it open stay
     dropCache();
     computeSizes();
     Page blank;

@@ -827,18 +827,7 @@ Ntx* Area::openIndex(const std::string& path) {
     x->shared = shared;
     int err = 0;
     if (!x->file.open(path, !readOnly, false, &err)) fail(EG_OPEN, 1003, "Open error", path, "ORDLISTADD", err);
-    if (!x->file.lock(kOpenLockPos, 1, !shared && !readOnly, false)) {
-        mgr().netErr = true;
-        return nullptr;
-    }
-    if (shared) x->file.lock(kLockBase, 1, false, true);
-    try {
-        x->readHeader();
-    } catch (...) {
-        if (shared) x->file.unlock(kLockBase, 1);
-        throw;
-    }
-    if (shared) x->file.unlock(kLockBase, 1);
+    if (!lockAndReadIndex(*x)) return nullptr;
     std::string why;
     x->key = tryCompile(x->keyText, &why);
     if (!x->key.valid())
@@ -860,8 +849,135 @@ Ntx* Area::openIndex(const std::string& path) {
     x->keyType = typeOfKey(v);
     if (x->keyType == 'U') fail(EG_CORRUPTION, 1012, "Corruption detected: index key has no type", path, "ORDLISTADD");
     parseFastKey(*this, *x);
+    if (!checkWriters(*x)) return nullptr;
     orders.push_back(std::move(x));
     return orders.back().get();
+}
+
+// Takes the open lock of an index (shared by shared users, exclusive by an exclusive writer) and
+// reads its header, both under the index lock: an opener that is rebuilding the index holds it
+// meanwhile. False (NETERR) when the index is someone else's.
+bool Area::lockAndReadIndex(Ntx& x) {
+    x.file.lock(kLockBase, 1, false, true);
+    if (!x.file.lock(kOpenLockPos, 1, !shared && !readOnly, false)) {
+        x.file.unlock(kLockBase, 1);
+        mgr().netErr = true;
+        return false;
+    }
+    try {
+        x.readHeader();
+    } catch (...) {
+        x.file.unlock(kLockBase, 1);
+        throw;
+    }
+    x.file.unlock(kLockBase, 1);
+    return true;
+}
+
+// An index that a process stopped in the middle of writing may lack records or hold a half
+// written change. The next writer to open it mends it: it rebuilds it when it can have it for
+// itself, else (others have it open) it checks every entry against its record in place, under
+// the index lock. A read-only open cannot mend it and says so. A writer then leaves its own mark.
+bool Area::checkWriters(Ntx& x) {
+    const bool write = !readOnly;
+    // The checks and claims of the marks take turns under the index lock, which is let go before
+    // their errors are raised: no one waits on an error message.
+    x.file.lock(kLockBase, 1, write, true);
+    auto failUnlocked = [&](int gen, int sub, const char* why) {
+        x.file.unlock(kLockBase, 1);
+        fail(gen, sub, why, x.hostPath, "ORDLISTADD");
+    };
+    if (x.hasDeadWriters()) {
+        if (!write) failUnlocked(EG_CORRUPTION, 1012, "Corruption detected: index of a process that stopped while writing it needs rebuilding");
+        bool complete = true;
+        if (x.file.lock(kOpenLockPos, 1, true, false)) {
+            // No one else has it open: built anew.
+            refreshCount();
+            try {
+                buildIndex(x);
+            } catch (...) {
+                x.file.unlock(kLockBase, 1);
+                throw;
+            }
+            if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
+        } else {
+            bool mended = false;
+            {
+                // Others wait on the index lock: the error of a tree damaged beyond mending is
+                // raised once it is let go.
+                ErrorBlockScope quiet([](Error&) { return ErrorAnswer::byDefault(); });
+                try {
+                    complete = mendIndex(x);
+                    mended = true;
+                } catch (const Abort&) {
+                    x.abortWrite();
+                    x.file.lock(kLockBase, 1, true, true);
+                }
+            }
+            if (!mended)
+                failUnlocked(EG_CORRUPTION, 1012,
+                             "Corruption detected: index of a process that stopped while writing it is damaged; rebuild it when no one has it open");
+        }
+        if (complete) x.forgetDeadWriters();
+    }
+    if (write && !x.claimWriterSlot()) failUnlocked(EG_OPEN, 1003, "Open error: too many writers of the index");
+    x.file.unlock(kLockBase, 1);
+    return true;
+}
+
+// The key of record r, read from the file (raw has room for a record).
+void Area::keyOfRecord(Ntx& x, uint32_t r, char* raw, char* out) {
+    if (x.fast.valid) {
+        readRaw(r, raw);
+        keyFromRaw(x, raw, out);
+        return;
+    }
+    recno = r;
+    recValid = false;
+    AreaGuard g(number);
+    keyFromValue(x, x.key.eval(), out);
+}
+
+// Mends an index in place (the caller holds the index lock): entries whose record is gone or has
+// another key now are taken out, and records without an entry are put in. A tree damaged beyond
+// that (pages out of order, a loop) raises. False when records others hold locked were left.
+bool Area::mendIndex(Ntx& x) {
+    goCold();
+    flushChunk();
+    refreshCount();
+    const uint32_t n = recCount, saveRec = recno;
+    const size_t kl = x.keyLen;
+    std::vector<char> keys(size_t(n) * kl), raw(recLen);
+    for (uint32_t r = 1; r <= n; ++r) keyOfRecord(x, r, raw.data(), keys.data() + size_t(r - 1) * kl);
+    recno = saveRec;
+    recValid = false;
+    x.beginWrite();  // the pages as they are on disk now
+    std::vector<uint8_t> have(size_t(n) + 1, 0);
+    std::vector<std::pair<std::string, uint32_t>> stale;
+    Ntx::Cursor c;
+    for (bool ok = x.first(c); ok; ok = x.next(c)) {
+        const uint32_t r = x.recOf(c);
+        const char* k = x.keyOf(c);
+        if (r >= 1 && r <= n && !have[r] && std::memcmp(k, keys.data() + size_t(r - 1) * kl, kl) == 0)
+            have[r] = 1;
+        else
+            stale.emplace_back(std::string(k, kl), r);
+    }
+    // A record another process has locked may be one it is adding or changing: its keys are
+    // that process's to write. It is left, and the marks stay for the next open to look again.
+    bool complete = true;
+    auto othersHold = [&](uint32_t r) {
+        bool held = shared && dbf.conflictLen(kLockBase + r, 1) != 0;
+        if (held) complete = false;
+        return held;
+    };
+    for (auto& [k, r] : stale)
+        if (r < 1 || r > n || !othersHold(r)) x.remove(k.data(), r);
+    for (uint32_t r = 1; r <= n; ++r)
+        if (!have[r] && !othersHold(r)) x.insert(keys.data() + size_t(r - 1) * kl, r);
+    x.flush();  // still under the lock: others see the mended index at their next access
+    cur.stack.clear();
+    return complete;
 }
 
 }  // namespace xb::dbf

@@ -28,8 +28,9 @@ copy_pid() {
   done
 }
 # The clean-shutdown flag of firm A as the table holds it.
+# Opened to write: a read-only open refuses an index a killed copy was writing, and this one mends it.
 firm_flag() {
-  printf '%s\n' 'DBUSEAREA(.T.,,"C:\KX\SYSMAIN",,.T.,.T.)' 'DBSETINDEX("C:\KX\SYSMAIN")' 'DBSEEK("cA")' \
+  printf '%s\n' 'DBUSEAREA(.T.,,"C:\KX\SYSMAIN",,.T.)' 'DBSETINDEX("C:\KX\SYSMAIN")' 'DBSEEK("cA")' \
     'FIELDGET(FIELDPOS("CH2"))' | KX_DRIVE_C="$WORK/demo" "$BUILD/tools/xbeval" | tail -1
 }
 no_fault() { e2e_capture | grep -qF "Please Note this error" && e2e_fail "$1" || true; }

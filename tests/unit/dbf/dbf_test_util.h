@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <exception>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
@@ -52,22 +56,31 @@ protected:
     xb::Settings saved;
 };
 
-// Visits the table in the current order and collects one field's trimmed text (or recno).
-inline std::vector<std::string> walk(const char* field = nullptr) {
-    std::vector<std::string> out;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
-        if (!field) {
-            out.push_back(std::to_string(xb::recNo()));
-            continue;
-        }
-        std::string s = xb::fieldGet(field).s();
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        out.push_back(s);
+// Runs fn and expects it to raise a table-layer EG_CORRUPTION error (the error block of the tests
+// throws it).
+template <class F>
+void expectCorruption(const std::string& what, F fn) {
+    try {
+        fn();
+        ADD_FAILURE() << what << ": no error";
+    } catch (const xb::RuntimeError& e) {
+        EXPECT_EQ(e.error().genCode, xb::EG_CORRUPTION) << what << ": " << e.error().description;
+        EXPECT_EQ(e.error().subSystem, "DBFNTX") << what;
     }
-    return out;
 }
 
-// Runs fn (returning an exit code) in a child process; returns its pid.
+// Creates a table of one NAME field (C 10) holding name(i) for i in [0, n), left open exclusive.
+template <class F>
+void makeNames(const char* table, int n, F name) {
+    ASSERT_TRUE(xb::dbCreate(table, {{"NAME", 'C', 10, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, table, "", 0));
+    for (int i = 0; i < n; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("NAME", xb::Value::str(name(i)));
+    }
+}
+
+// Runs fn in a child process, which ends with fn's result as its exit status.
 template <class F>
 pid_t spawn(F fn) {
     pid_t pid = fork();
@@ -84,6 +97,21 @@ pid_t spawn(F fn) {
         _exit(rc);
     }
     return pid;
+}
+
+// Visits the table in the current order and collects one field's trimmed text (or recno).
+inline std::vector<std::string> walk(const char* field = nullptr) {
+    std::vector<std::string> out;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        if (!field) {
+            out.push_back(std::to_string(xb::recNo()));
+            continue;
+        }
+        std::string s = xb::fieldGet(field).s();
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        out.push_back(s);
+    }
+    return out;
 }
 
 }  // namespace dbftest

@@ -304,12 +304,7 @@ TEST_F(DbfIndex, ExpressionKeysAndUserFunctions) {
 }
 
 TEST_F(DbfIndex, DamagedIndexesRaise) {
-    ASSERT_TRUE(xb::dbCreate("C:\\DI", {{"NAME", 'C', 10, 0}}));
-    ASSERT_TRUE(xb::dbUseArea(false, "C:\\DI", "", 0));
-    for (int i = 0; i < 300; ++i) {
-        xb::dbAppend();
-        xb::fieldPut("NAME", Value::str("N" + std::to_string(i * 7919 % 1000)));
-    }
+    dbftest::makeNames("C:\\DI", 300, [](int i) { return "N" + std::to_string(i * 7919 % 1000); });
     ASSERT_TRUE(xb::dbCreateIndex("C:\\DI", "NAME"));
     xb::dbCloseAll();
     std::string good = readBytes("di.ntx");

@@ -207,12 +207,7 @@ TEST_F(DbfTable, ZapAndPackNeedExclusiveUse) {
 
 // Damaged files: each is a clear run-time error, never a crash, and no area is left open.
 TEST_F(DbfTable, DamagedTablesRaiseCorruption) {
-    ASSERT_TRUE(xb::dbCreate("C:\\GOOD", {{"NAME", 'C', 10, 0}}));
-    ASSERT_TRUE(xb::dbUseArea(false, "C:\\GOOD", "", 0));
-    for (int i = 0; i < 5; ++i) {
-        xb::dbAppend();
-        xb::fieldPut("NAME", Value::str("R" + std::to_string(i)));
-    }
+    dbftest::makeNames("C:\\GOOD", 5, [](int i) { return "R" + std::to_string(i); });
     xb::dbCloseArea();
     std::string good = readBytes("good.dbf");
     struct Case {
@@ -241,13 +236,7 @@ TEST_F(DbfTable, DamagedTablesRaiseCorruption) {
     };
     for (auto& c : cases) {
         writeBytes("bad.dbf", c.bytes);
-        try {
-            xb::dbUseArea(false, "C:\\BAD", "", 0);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const xb::RuntimeError& e) {
-            EXPECT_EQ(e.error().genCode, xb::EG_CORRUPTION) << c.what;
-            EXPECT_EQ(e.error().subSystem, "DBFNTX");
-        }
+        dbftest::expectCorruption(c.what, [] { xb::dbUseArea(false, "C:\\BAD", "", 0); });
         EXPECT_FALSE(xb::used()) << c.what;
     }
     // A file longer than its count (a writer stopped before the header) opens.

@@ -1,4 +1,5 @@
 // Users, log-in and rights against a data tree made by the setup tool.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,11 +116,25 @@ TEST_F(Login, OutcomesOfThePrompts) {
 }
 
 TEST_F(Login, SysmainIndexIsMadeAfreshOnlyWhenNoOtherCopyHasTheTableOpen) {
+    // A rebuilt index starts its change counter (bytes 2-3 of the header) afresh; one left
+    // alone keeps the high value set here. (Its time stamp tells nothing: every writer that
+    // opens an index marks its header.)
     const fs::path ntx = home / "sysmain.ntx";
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    constexpr unsigned kMarked = 0x7000;
+    auto counter = [&] {
+        std::ifstream f(ntx, std::ios::binary);
+        unsigned char b[4] = {};
+        f.read(reinterpret_cast<char*>(b), 4);
+        return unsigned(b[2]) | unsigned(b[3]) << 8;
+    };
     for (bool held : {true, false}) {
         SCOPED_TRACE(held ? "another copy has sysmain open" : "alone");
-        fs::last_write_time(ntx, old);
+        {
+            std::fstream f(ntx, std::ios::binary | std::ios::in | std::ios::out);
+            const unsigned char b[2] = {kMarked & 0xFF, kMarked >> 8};
+            f.seekp(2);
+            f.write(reinterpret_cast<const char*>(b), 2);
+        }
         if (held) {
             // Another open of the table and its index (a description of its own, as another
             // process has).
@@ -131,7 +146,7 @@ TEST_F(Login, SysmainIndexIsMadeAfreshOnlyWhenNoOtherCopyHasTheTableOpen) {
         EXPECT_TRUE(r.ok);
         EXPECT_FALSE(r.quit);
         EXPECT_EQ(r.code, "0");
-        EXPECT_EQ(fs::last_write_time(ntx) == old, held);
+        EXPECT_EQ(counter() >= kMarked, held) << counter();
         xb::dbCloseAll();
     }
 }
