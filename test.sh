@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+# KX_WERROR=ON (as CI sets it) makes compiler warnings errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh build
+if [ -n "${KX_WERROR:-}" ]; then
+  scripts/build.sh build "-DKX_WERROR=${KX_WERROR}"
+else
+  scripts/build.sh build
+fi
 ctest --test-dir build --output-on-failure -j "$(nproc)"
