@@ -13,7 +13,7 @@
 #include "runtime/sys/files.h"
 #include "runtime/sys/process.h"
 #include "runtime/value/dates.h"
-#include "unit/firm/firm_fixture.h"
+#include "unit/core/firm/firm_fixture.h"
 
 namespace {
 
