@@ -33,27 +33,14 @@ protected:
         kx::registerTaxProcs();
         kx::registerAccountProcs();
         useDataFolder();
-        makeTable("sysfirm", {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"CH1", 'C', 1, 0}, {"CHB", 'C', 10, 0}},
-                  {{"sysfirm", "VN"}});
+        makeTable("sysfirm");
         addRow({{"VN", Value::str("xM")}, {"VV", Value::str("MAHARASHTRA")}, {"CHB", Value::str("27")}});
         for (auto [vn, ch1] : std::vector<std::pair<const char*, const char*>>{
                  {"gE", "1"}, {"gH", "2"}, {"gA", "5"}, {"g1", "0"}, {"gG", "0"}, {"g0", "0"}, {"gT", "0"}})
             addRow({{"VN", Value::str(vn)}, {"VV", Value::str("GROUP")}, {"CH1", Value::str(ch1)}});
-        makeTable("cash2", {{"CTE", 'C', 1, 0}, {"CDE", 'C', 5, 0}, {"DTE", 'C', 6, 0}, {"CRAT", 'N', 13, 2},
-                            {"DRAT", 'N', 13, 2}},
-                  {{"cde2", "CTE+CDE+DTE"}});
-        makeTable("master",
-                  {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"MOB", 'N', 13, 2}, {"MCB", 'N', 13, 2},
-                   {"GP", 'C', 1, 0}, {"CA3", 'C', 5, 0}, {"SCH1", 'C', 5, 0}, {"ADLG", 'C', 5, 0},
-                   {"CUCODE", 'C', 10, 0}, {"LEDT", 'C', 8, 0}, {"GP1", 'C', 1, 0}, {"GSTHEAD", 'C', 1, 0},
-                   {"BSC", 'C', 5, 0}, {"DIST", 'C', 1, 0}, {"PVAT", 'C', 1, 0}, {"HOLD", 'C', 1, 0},
-                   {"TCSHEAD", 'C', 5, 0}, {"TDSHEAD", 'C', 5, 0}, {"SCHN", 'N', 3, 0}, {"ACCN", 'N', 4, 0},
-                   {"MTR", 'N', 12, 4}, {"TAXSYSTEM", 'C', 1, 0}, {"BREIF", 'C', 10, 0}, {"MCE1", 'N', 5, 0}},
-                  {{"mce", "MCE"}, {"mne", "MNE"}, {"mce1", "SCH1+MCE"}, {"mce2", "ADLG+MCE"}, {"ca3", "CA3"},
-                   {"cucode", "CUCODE"}});
-        makeTable("customer", {{"CCC", 'C', 5, 0}, {"CA1", 'C', 35, 0}, {"CA4", 'C', 35, 0}, {"CA5", 'C', 35, 0},
-                               {"CPE", 'C', 30, 0}, {"CDL", 'C', 30, 0}},
-                  {{"ccc", "CCC"}});
+        makeTable("cash2");
+        makeTable("master");
+        makeTable("customer");
         xb::dbSelectArea("MASTER");
     }
     void account(const char* code, const char* name, double mob = 0, double mcb = 0, const char* uc = "") {

@@ -18,15 +18,8 @@ protected:
         kx::registerPickerProcs();
         kx::registerCodeBookProcs();
         useDataFolder();
-        makeTable("area",
-                  {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 35, 0}, {"ANE2", 'C', 25, 0},
-                   {"UNDER", 'C', 5, 0}, {"PRODCODE", 'C', 5, 0}, {"ACCCODE", 'C', 5, 0}, {"IAMT", 'N', 12, 2},
-                   {"HFLAG", 'C', 1, 0}},
-                  {{"ace", "ACE"}, {"ane", "ANE"}});
-        makeTable("area1",
-                  {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 40, 0}, {"ANE2", 'C', 30, 0},
-                   {"UNDER", 'C', 5, 0}, {"IAMT", 'N', 12, 2}},
-                  {{"ace1", "ACE"}, {"ane1", "ANE"}});
+        makeTable("area");
+        makeTable("area1");
     }
 
     bool area(const std::string& keys, const std::string& table, const std::string& kind,
@@ -125,11 +118,11 @@ TEST_F(AreaTest, CountsAndShiftsAreChecked) {
 // table cannot hold leaves no row behind, not even its code.
 TEST_F(AreaTest, RowWithAFigureTheTableCannotHoldIsNotWritten) {
     xb::dbSelectArea("area1");
+    std::vector<xb::FieldDef> narrow = xb::dbStruct();
     xb::dbCloseArea();
-    makeTable("area1",
-              {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 40, 0}, {"ANE2", 'C', 30, 0},
-               {"UNDER", 'C', 5, 0}, {"IAMT", 'N', 5, 2}},  // 99.99 at most
-              {{"ace1", "ACE"}, {"ane1", "ANE"}});
+    for (auto& f : narrow)
+        if (f.name == "IAMT") f.len = 5;  // 99.99 at most
+    makeOddTable("area1", narrow, kxtest::tableIndexes("area1"));
     ASSERT_TRUE(area("BOOK A{Enter}2500{Enter}x", "area1", "N"));
     EXPECT_TRUE(warned("Figure too large for IAMT"));
     xb::dbSelectArea("area1");
@@ -195,7 +188,7 @@ TEST_F(AreaTest, MachineActivityChecksSizeAndDecimalsAndPacksItsFields) {
     EXPECT_EQ(f("ANE1"), "      0");  // no user code, keyboard entry
 
     // Debit of an account: the code goes to ACCCODE and into the name field.
-    makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}}, {{"mce", "MCE"}});
+    makeTable("master");
     addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("DIESEL")}});
     ASSERT_TRUE(area("FUEL{Enter}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}ZZZ{Enter}x{Ctrl-Y}A0001", "area", "F"));
     EXPECT_TRUE(warned("Such account not exists"));

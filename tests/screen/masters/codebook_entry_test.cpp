@@ -18,12 +18,7 @@ protected:
         kx::registerPickerProcs();
         kx::registerCodeBookProcs();
         useDataFolder();
-        makeTable("sysfirm",
-                  {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"VV1", 'C', 60, 0}, {"CH1", 'C', 1, 0},
-                   {"CH2", 'C', 1, 0}, {"CH4", 'C', 1, 0}, {"CH5", 'C', 3, 0}, {"CHA", 'N', 3, 0},
-                   {"CHB", 'C', 10, 0}, {"CHC", 'N', 9, 4}, {"VN1", 'C', 1, 0}, {"MCN2", 'C', 25, 0},
-                   {"MCN14", 'N', 3, 0}, {"DI", 'C', 2, 0}, {"DOCTYPE", 'C', 1, 0}},
-                  {{"sysfirm", "VN"}});
+        makeTable("sysfirm");
         other_ = xb::currentArea();
     }
 
@@ -155,7 +150,7 @@ TEST_F(CodeBookTest, RowWithAFigureTheTableCannotHoldIsNotWritten) {
     xb::dbCloseArea();
     for (auto& fd : narrow)
         if (fd.name == "CHA") fd.len = 1;  // 9 at most, though the column serial goes to 20
-    makeTable("sysfirm", narrow, {{"sysfirm", "VN"}});
+    makeOddTable("sysfirm", narrow, kxtest::tableIndexes("sysfirm"));
     ASSERT_TRUE(gro("IISSUE{Enter}{Down}{Enter}15yx{Esc}{Esc}{Esc}{Esc}", "5"));
     EXPECT_EQ(h.keysLeft(), 0u);
     EXPECT_TRUE(warned("Figure too large for CHA"));
@@ -250,10 +245,7 @@ using xb::Value;
 class CodeBookScheduleTest : public CodeBookTest {
 protected:
     CodeBookScheduleTest() {
-        std::vector<xb::FieldDef> fields{{"CCC", 'C', 5, 0}};
-        for (const char* n : {"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA8", "CPE", "CTX", "CDL"})
-            fields.push_back({n, 'C', 30, 0});
-        makeTable("customer", fields, {{"ccc", "CCC"}});
+        makeTable("customer");
         for (const char* v : {"MTRADE", "MPAL", "M_BS", "M_HEADS", "M_FIXED", "ASRS"})
             xb::declarePublic(v, Value::str(""));
         xb::dbSelectArea("sysfirm");
@@ -338,15 +330,8 @@ using xb::Value;
 class CodeBookImportTest : public CodeBookTest {
 protected:
     CodeBookImportTest() {
-        makeTable("sysmain",
-                  {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"VV1", 'C', 60, 0}, {"CH1", 'C', 1, 0},
-                   {"CH2", 'C', 1, 0}, {"CH4", 'C', 1, 0}, {"CH5", 'C', 3, 0}, {"CHA", 'N', 3, 0},
-                   {"CHC", 'N', 9, 4}, {"VN1", 'C', 1, 0}, {"MCN2", 'C', 25, 0}, {"MCN14", 'N', 3, 0},
-                   {"DI", 'C', 2, 0}},
-                  {{"sysmain", "VN"}});
-        makeTable("extsub", {{"VN", 'C', 1, 0}, {"OPT", 'C', 2, 0}, {"CH1", 'C', 1, 0}, {"CH2", 'C', 1, 0},
-                             {"RECTYPE", 'C', 25, 0}},
-                  {{"extsub", "VN+OPT+CH1+CH2"}});
+        makeTable("sysmain");
+        makeTable("extsub");
         xb::dbCloseArea();  // opened by the screen for the moment
         xb::assignMemvar("ZDI", Value::str("C:"));
         xb::declarePublic("O_PRG");
@@ -400,11 +385,10 @@ protected:
         xb::assignMemvar("YDI", Value::str("C:"));
         for (const char* h : {"3A", "3B", "3C"}) addRow({{"VN", Value::str(h)}, {"VV", Value::str(std::string("HEAD ") + h)}});
         addRow({{"VN", Value::str("hG")}, {"VV", Value::str("OLD GROUP")}});
-        makeTable("customer", {{"CCC", 'C', 5, 0}}, {{"ccc", "CCC"}});
+        makeTable("customer");
         addRow({{"CCC", Value::str("aaaaA")}});
         addRow({{"CCC", Value::str("aaaaB")}});
-        makeTable("nara1", {{"BBN", 'C', 8, 0}, {"BDC", 'C', 2, 0}, {"BGC", 'C', 6, 0}, {"SUBT", 'C', 2, 0}},
-                  {{"nara1", "BBN+BDC+SUBT"}});
+        makeTable("nara1");
         addRow({{"BBN", Value::str("aaaaaaaa")}, {"BDC", Value::str("G")}, {"BGC", Value::str("A")}});
         addRow({{"BBN", Value::str("bbbbbbbb")}, {"BDC", Value::str("G")}, {"BGC", Value::str("Z")}});
         xb::dbSelectArea("sysfirm");
@@ -449,7 +433,7 @@ namespace {
 using xb::Value;
 
 TEST_F(CodeBookSeriesTest, SaleSeriesOfEditionAFixesItsSaleAccount) {
-    makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"GP1", 'C', 1, 0}}, {{"mce", "MCE"}, {"mne", "MNE"}});
+    makeTable("master");
     addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("GST SALES")}, {"GP1", Value::str("0")}});
     addRow({{"MCE", Value::str("G0002")}, {"MNE", Value::str("GOODS OTHER")}, {"GP1", Value::str("5")}});
     xb::assignMemvar("MVL", Value::str("A"));

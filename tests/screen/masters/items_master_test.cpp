@@ -16,26 +16,13 @@ protected:
     ItemsTest() {
         useDataFolder();
         kx::registerItemProcs();
-        makeTable("product",
-                  {{"IIC", 'C', 5, 0},     {"IIN", 'C', 50, 0},    {"PDCODE", 'C', 20, 0}, {"D1", 'C', 50, 0},
-                   {"D2", 'C', 50, 0},     {"IDATE", 'C', 8, 0},   {"PBASE", 'C', 1, 0},   {"PBASE1", 'C', 1, 0},
-                   {"LOTDTL", 'C', 1, 0},  {"UT1", 'C', 5, 0},     {"UT2", 'C', 5, 0},     {"NT2", 'N', 10, 4},
-                   {"BULK", 'C', 5, 0},    {"IGP6", 'N', 10, 4},   {"REO", 'N', 12, 3},    {"IPE1", 'N', 12, 4},
-                   {"IPE2", 'N', 12, 4},   {"MRP", 'N', 12, 4},    {"RTDC", 'N', 1, 0},    {"DEC_SPR", 'N', 1, 0},
-                   {"NODC", 'N', 1, 0},    {"HSNCODE", 'C', 5, 0}, {"UQC", 'C', 5, 0},     {"UQCNO", 'N', 10, 4},
-                   {"SGSTSALE", 'C', 5, 0}, {"IGSTSALE", 'C', 5, 0}, {"SGSTPURCH", 'C', 5, 0},
-                   {"IGSTPURCH", 'C', 5, 0}, {"ITCYES", 'C', 1, 0}},
-                  {{"xiic", "IIC"}});
-        makeTable("prodn", {{"IIC", 'C', 5, 0}, {"SEQ", 'N', 3, 0}, {"D1", 'C', 65, 0}, {"LNBR", 'C', 2, 0}},
-                  {{"prodn", "IIC+STR(SEQ,3)"}});
-        makeTable("stock2",
-                  {{"CTE", 'C', 1, 0}, {"CDE", 'C', 5, 0}, {"CDE1", 'C', 5, 0}, {"DTE", 'C', 6, 0},
-                   {"CRAT", 'N', 12, 3}, {"DRAT", 'N', 12, 3}, {"CRAT1", 'N', 13, 2}, {"DRAT1", 'N', 13, 2}},
-                  {{"cde4", "CTE+CDE+CDE1+DTE"}});
-        makeTable("order", {{"OPC", 'C', 5, 0}, {"OOD", 'C', 8, 0}}, {{"opc", "OPC"}});
-        makeTable("area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 30, 0}}, {{"ace", "ACE"}});
+        makeTable("product");
+        makeTable("prodn");
+        makeTable("stock2");
+        makeTable("order");
+        makeTable("area");
         addRow({{"ACE", Value::str("%0001")}, {"ANE", Value::str("HSN 1001")}});
-        makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 30, 0}}, {{"mce", "MCE"}});
+        makeTable("master");
         addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES 18%")}});
     }
 
@@ -236,7 +223,7 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     xb::dbCloseArea();
     for (auto& f : narrow)
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
-    makeTable("product", narrow, {{"xiic", "IIC"}});
+    makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
     ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
                       [] { kx::AIPRG1(); }))

@@ -22,10 +22,7 @@ protected:
         xb::assignMemvar("MVL", Value::str("A"));
     }
     void customer(const std::vector<std::vector<std::pair<std::string, Value>>>& rows) {
-        makeTable("customer",
-                  {{"CCC", 'C', 5, 0}, {"CA1", 'C', 35, 0}, {"CA2", 'C', 30, 0}, {"CGM", 'C', 25, 0},
-                   {"CPE", 'C', 30, 0}, {"CDL", 'C', 30, 0}, {"PVAT", 'C', 1, 0}, {"MCE", 'C', 5, 0}},
-                  {{"ccc", "CCC"}});
+        makeTable("customer");
         for (const auto& r : rows) addRow(r);
     }
 };
@@ -64,10 +61,7 @@ TEST(DealerKind, NamesEachGstKindCharacter) {
 
 TEST_F(LayoutTest, CodeBookLinesShowTheKindsOwnColumns) {
     customer({{{"CCC", Value::str("bbbbX")}}});
-    makeTable("sysfirm",
-              {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"CH1", 'C', 1, 0}, {"CH2", 'C', 1, 0}, {"DOCTYPE", 'C', 1, 0},
-               {"SEQ", 'N', 3, 0}},
-              {{"sysfirm", "VN"}});
+    makeTable("sysfirm");
     struct Case {
         const char *vn, *ch1, *doctype;
         std::string tail;  // the text after the first separator
@@ -103,9 +97,7 @@ TEST_F(LayoutTest, CodeBookLinesShowTheKindsOwnColumns) {
 TEST_F(LayoutTest, AccountLinesCarryTheListedFieldsAndPartyDetails) {
     customer({{{"CCC", Value::str("P0001")}, {"CPE", Value::str("080-1234/98450")}, {"CDL", Value::str("29ABCDE1234F1Z5")},
                {"PVAT", Value::str("1")}, {"MCE", Value::str("J0001")}}});
-    makeTable("master",
-              {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"CUCODE", 'C', 10, 0}, {"WDISC", 'N', 6, 2}, {"CA3", 'C', 5, 0}},
-              {{"mce", "MCE"}});
+    makeTable("master");
     addRow({{"MCE", Value::str("P0001")}, {"MNE", Value::str("RAMESH TRADERS")}, {"CUCODE", Value::str("RAM")},
             {"WDISC", Value::num(2.5, 2)}, {"CA3", Value::str("X0001")}});
     addRow({{"MCE", Value::str("P0002")}, {"MNE", Value::str("CASH SALES")}});
@@ -132,8 +124,7 @@ protected:
         customer({{{"CCC", Value::str("jjd0A")}, {"CA1", Value::str("10552")}},
                   {{"CCC", Value::str("d0A01")}, {"CA1", Value::str("ABCDEFGHIJKLMN")}},
                   {{"CCC", Value::str("d0A02")}, {"CA1", Value::str("FIRM CAPTION")}}});
-        makeTable("sys2a", {{"NN", 'C', 3, 0}, {"NR", 'N', 2, 0}, {"R1", 'N', 2, 0}, {"ND", 'C', 40, 0}, {"ND1", 'C', 30, 0}},
-                  {{"nn", "NN"}});
+        makeTable("sys2a");
         struct Row {
             const char* nn;
             int nr, r1;
@@ -146,7 +137,7 @@ protected:
             addRow({{"NN", Value::str(r.nn)}, {"NR", Value::num(r.nr)}, {"R1", Value::num(r.r1)},
                     {"ND", Value::str(r.nd)}, {"ND1", Value::str(r.nd1)}});
         xb::dbCloseAll();
-        makeTable("work", {{"X", 'C', 1, 0}}, {});
+        makeOddTable("work", {{"X", 'C', 1, 0}}, {});
     }
 };
 
@@ -201,15 +192,14 @@ TEST_F(FieldSettings, FldlistListsTheNamedFieldsOfDigitFive) {
 }
 
 TEST_F(LayoutTest, OrdrAndRestrPutTablesBack) {
-    makeTable("area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}},
-              {{"ace", "ACE"}, {"ane", "ANE"}, {"uane", "UPPER(ANE)"}});
+    makeTable("area");
     for (const char* n : {"C", "A", "B"}) addRow({{"ACE", Value::str(n)}, {"ANE", Value::str(n)}});
-    makeTable("other", {{"X", 'C', 1, 0}}, {});
+    makeOddTable("other", {{"X", 'C', 1, 0}}, {});
     const int other = xb::currentArea();
 
     kx::ORDR("nosuch", "ace");
     EXPECT_EQ(xb::currentArea(), other);  // a table that is not open: nothing changes
-    kx::ORDR("area", "upper(ane)");
+    kx::ORDR("area", "left(ace,1)+left(ane1,6)");
     EXPECT_EQ(xb::aliasName(), "AREA");
     EXPECT_EQ(xb::indexOrd(), 3);
 

@@ -49,7 +49,7 @@ protected:
 
     // The area table with `e` rows of kind "E" and `f` of kind "F", names "NAME 01" up.
     void areas(int e, int f) {
-        makeTable("area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"UNDER", 'C', 5, 0}}, {{"ace", "ACE"}});
+        makeTable("area");
         int n = 0;
         for (int i = 1; i <= e + f; ++i) {
             const char kind = i <= e ? 'E' : 'F';
@@ -261,8 +261,7 @@ TEST_F(BrowseTest, EditDeleteAndInsertCallTheAddProcedureWithTheirAction) {
 }
 
 TEST_F(BrowseTest, CodeBookLettersJumpToTheirLine) {
-    makeTable("sysfirm", {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"CH1", 'C', 1, 0}, {"DOCTYPE", 'C', 1, 0}},
-              {{"sysfirm", "VN"}});
+    makeTable("sysfirm");
     for (auto [vn, vv] : {std::pair{"4A", "APPLE"}, {"4B", "BANANA"}, {"4C", "CHERRY"}})
         addRow({{"VN", Value::str(vn)}, {"VV", Value::str(vv)}});
     kx::ViewCall c = call("3", "4", "LEFT(VN,1)");
@@ -317,9 +316,7 @@ TEST_F(BrowseTest, TheRegisteredViewWritesItsByReferenceSlots) {
 class FirmList : public BrowseTest {
 protected:
     FirmList() {
-        makeTable("sysmain", {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"CH4", 'C', 1, 0}, {"SD", 'D', 8, 0},
-                              {"ED", 'D', 8, 0}, {"DI", 'C', 6, 0}},
-                  {{"sysmain", "VN"}});
+        makeTable("sysmain");
         addFirm("cA", "ALPHA TRADERS", "", "a2425");
         addFirm("cB", "BETA STORES", "0", "b2425");
         addFirm("cb", "A CODE-BOOK ROW", "", "");
@@ -378,8 +375,7 @@ TEST_F(FirmList, ListsFirmRowsAndTakesTheChosenOne) {
 
 // The one-field input's code look-up lists through the browser and takes the chosen code.
 TEST_F(BrowseTest, TheLookUpOfTheOneFieldInputBrowsesAndTakesTheCode) {
-    makeTable("area1", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"UNDER", 'C', 5, 0}},
-              {{"ace1", "ACE"}, {"ane1", "ANE"}});
+    makeTable("area1");
     for (auto [code, name] : {std::pair{"A0001", "AGRA"}, {"A0002", "AJMER"}, {"B0001", "BHOPAL"}})
         addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
     xb::dbSetOrder(1);
@@ -458,7 +454,7 @@ Value nestedEdit(xb::Args& a) {
 }
 
 TEST_F(BrowseTest, ANestedBrowserLeavesTheOuterStateIntact) {
-    makeTable("other", {{"X", 'C', 1, 0}}, {});
+    makeOddTable("other", {{"X", 'C', 1, 0}}, {});
     addRow({{"X", Value::str("q")}});
     areas(2, 0);
     const int areaTable = xb::currentArea();

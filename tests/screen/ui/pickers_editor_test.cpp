@@ -30,12 +30,7 @@ protected:
     }
     void phrases() {
         useDataFolder();
-        makeTable("sysfirm",
-                  {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"VV1", 'C', 60, 0}, {"CH1", 'C', 1, 0},
-                   {"CH2", 'C', 1, 0}, {"CH4", 'C', 1, 0}, {"CHA", 'N', 3, 0}, {"CHB", 'C', 10, 0},
-                   {"CHC", 'N', 9, 4}, {"SEQ", 'N', 3, 0}, {"ACCTG", 'C', 5, 0}, {"ABATE", 'N', 6, 2},
-                   {"APPLYGST", 'C', 1, 0}},
-                  {{"vn", "VN"}});
+        makeTable("sysfirm");
         addRow({{"VN", Value::str("4A")}, {"VV", Value::str("Good morning")}});
         addRow({{"VN", Value::str("41")}, {"VV", Value::str("Thanks")}});
         addRow({{"VN", Value::str("7A")}, {"VV", Value::str("Sold as seen")}});

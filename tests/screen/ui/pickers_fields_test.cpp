@@ -22,12 +22,7 @@ protected:
     // The code book with rows of kind "0" (codes A, B) and kind "7" (code A).
     void codeBook() {
         useDataFolder();
-        makeTable("sysfirm",
-                  {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}, {"VV1", 'C', 60, 0}, {"CH1", 'C', 1, 0},
-                   {"CH2", 'C', 1, 0}, {"CH4", 'C', 1, 0}, {"CHA", 'N', 3, 0}, {"CHB", 'C', 10, 0},
-                   {"CHC", 'N', 9, 4}, {"SEQ", 'N', 3, 0}, {"ACCTG", 'C', 5, 0}, {"ABATE", 'N', 6, 2},
-                   {"APPLYGST", 'C', 1, 0}},
-                  {{"vn", "VN"}});
+        makeTable("sysfirm");
         addRow({{"VN", Value::str("0A")}, {"VV", Value::str("Alpha transport company limited")}});
         addRow({{"VN", Value::str("0B")}, {"VV", Value::str("Bravo")}});
         addRow({{"VN", Value::str("7A")}, {"VV", Value::str("Seven")}});
@@ -308,11 +303,7 @@ class QuantityTextTest : public PickerTest {
 protected:
     QuantityTextTest() {
         useDataFolder();
-        makeTable("product",
-                  {{"IIC", 'C', 5, 0}, {"NODC", 'N', 1, 0}, {"UT1", 'C', 5, 0}, {"UT2", 'C', 5, 0},
-                   {"NT2", 'N', 10, 4}, {"HSFR", 'N', 10, 4}, {"HSUN", 'C', 5, 0}, {"HPFR", 'N', 10, 4},
-                   {"HPUN", 'C', 5, 0}, {"SUNIT1", 'C', 5, 0}, {"UNIT", 'C', 5, 0}},
-                  {{"iic", "IIC"}});
+        makeTable("product");
         // A box of 2 packets of 10 pieces: 20 pieces a box.
         addRow({{"IIC", Value::str("00001")}, {"NODC", Value::num(0)}, {"UT1", Value::str("PCS")},
                 {"UT2", Value::str("PKT")}, {"NT2", Value::num(10)}, {"HSFR", Value::num(20)},
@@ -411,8 +402,7 @@ class ItemPickerTest : public PickerTest {
 protected:
     ItemPickerTest() {
         useDataFolder();
-        makeTable("product", {{"IIC", 'C', 5, 0}, {"IIN", 'C', 50, 0}, {"HSNCODE", 'C', 5, 0}, {"SIZERULE", 'C', 1, 0}},
-                  {{"iic", "IIC"}, {"iin2", "IIN"}, {"iin3", "IIN"}});
+        makeTable("product");
         addRow({{"IIC", Value::str("00001")}, {"IIN", Value::str("BOLT")}, {"SIZERULE", Value::str("S")}});
         addRow({{"IIC", Value::str("00002")}, {"IIN", Value::str("NUT")}, {"SIZERULE", Value::str("T")}});
         xb::assignMemvar("MVL", Value::str("K"));

@@ -20,13 +20,11 @@ protected:
         useDataFolder();
         xb::declarePublic("YDI", Value::str("C:\\"));
         xb::assignMemvar("YDI", Value::str("C:\\"));
-        makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"CA2", 'C', 35, 0}},
-                  {{"mce", "MCE"}, {"mne", "MNE"}});
+        makeTable("master");
         for (const char* code : {"A0001", "A0002", "H0001", "A0003"})
             addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(std::string("NAME ") + code)},
                     {"CA2", Value::str(std::string("AT ") + code)}});
-        makeTable("area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 10, 0}},
-                  {{"ace", "ACE"}, {"ane", "ANE"}});
+        makeTable("area");
         for (const char* code : {"00001", "00002", "E0001", "E0002", "00003"})
             addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(std::string("AREA ") + code)},
                     {"ANE1", Value::str(code == std::string("E0002") ? "0000001" : "")}});
@@ -195,17 +193,16 @@ Value noSelection(xb::Args&) { return {}; }
 
 TEST_F(CriteriaTest, SaleBillsBringTheirLinesAndTheChargeRowsOfTheirHeads) {
     kxtest::ProcStub stub("MRP5XX", noSelection);
-    makeTable("bills", {{"BBN", 'C', 7, 0}, {"ENT", 'C', 3, 0}, {"BHEAD", 'C', 10, 0}}, {{"bbn", "BBN+ENT"}});
+    makeTable("bills");
     addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("001")}, {"BHEAD", Value::str("A")}});
     addRow({{"BBN", Value::str("0000002")}, {"ENT", Value::str("001")}});
     addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("002")}});
-    makeTable("nara1", {{"BBN", 'C', 8, 0}, {"BDC", 'C', 2, 0}, {"SUBT", 'C', 1, 0}}, {{"nara1", "BBN+BDC+SUBT"}});
+    makeTable("nara1");
     addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3A")}});
     addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3B")}});   // a head no line names
     addRow({{"BBN", Value::str("s0000002")}, {"BDC", Value::str("3C")}});   // lines without heads: all rows
     addRow({{"BBN", Value::str("x0000001")}, {"BDC", Value::str("3A")}});   // a purchase row
-    makeTable("btemp", {{"BBN", 'C', 7, 0}, {"BDE", 'C', 8, 0}, {"BTI", 'C', 1, 0}, {"BNK", 'N', 7, 0}},
-              {{"bde", "BDE"}});
+    makeTable("btemp");
     addRow({{"BBN", Value::str("0000001")}, {"BDE", Value::str("20240401")}, {"BTI", Value::str("S")}, {"BNK", Value::num(11)}});
     addRow({{"BBN", Value::str("0000002")}, {"BDE", Value::str("20240402")}, {"BTI", Value::str("S")}, {"BNK", Value::num(12)}});
     addRow({{"BBN", Value::str("0000003")}, {"BDE", Value::str("20240501")}, {"BTI", Value::str("S")}, {"BNK", Value::num(13)}});

@@ -29,9 +29,10 @@ protected:
         xb::declarePublic("CN", Value::str("DEMO TRADERS"));
         ledgerCalls().clear();
     }
-    // The work table "mast" with n rows "ROW 01".. and amounts 10, 20, ..
+    // The work table "mast" with n rows "ROW 01".. and amounts 10, 20, ..: three fields of its own,
+    // as a report gathers them (the viewer shows whatever fields the report's table holds).
     void work(int n) {
-        makeTable("mast", {{"MCE", 'C', 5, 0}, {"NAME", 'C', 20, 0}, {"AMT", 'N', 10, 2}}, {});
+        makeOddTable("mast", {{"MCE", 'C', 5, 0}, {"NAME", 'C', 20, 0}, {"AMT", 'N', 10, 2}}, {});
         for (int i = 1; i <= n; ++i)
             addRow({{"MCE", Value::str("A" + xb::padl(std::to_string(i), 4, '0'))},
                     {"NAME", Value::str("ROW " + xb::padl(std::to_string(i), 2, '0'))},
@@ -91,7 +92,7 @@ TEST_F(ViewerTest, EnterMakesTheLineTheTopAndCodeEightOpensTheLedger) {
 
     // Code "8" with the drill-down on: the account of the line is found and its ledger shown.
     kxtest::ProcStub stub("MRP5B", ledgerStub);
-    makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}}, {{"mce", "MCE"}});
+    makeTable("master");
     addRow({{"MCE", Value::str("A0004")}, {"MNE", Value::str("FOURTH")}});
     xb::declarePublic("YN2", Value::str("0"));
     xb::declarePublic("TMMOB1", Value::num(150, 2));

@@ -23,8 +23,7 @@ protected:
 
     // master with n accounts "A0001".. named "NAME 001".. (name order = code order); order 6 by name.
     void accounts(int n) {
-        makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"CA2", 'C', 35, 0}, {"CA3", 'C', 5, 0}, {"CUCODE", 'C', 10, 0}},
-                  {{"mce", "MCE"}, {"mne", "MNE"}, {"mce1", "MCE"}, {"mce2", "MCE"}, {"ca3", "CA3"}, {"cucode", "MNE"}});
+        makeTable("master");
         for (int i = 1; i <= n; ++i)
             addRow({{"MCE", Value::str("A" + xb::padl(std::to_string(i), 4, '0'))},
                     {"MNE", Value::str("NAME " + xb::padl(std::to_string(i), 3, '0'))},
@@ -129,13 +128,8 @@ TEST_F(PickListTest, TabSearchFindsACodeOrANameAndMissesLeaveTheSoftSeekPosition
 class AdjustTest : public PickListTest {
 protected:
     AdjustTest() {
-        makeTable("tbpaid", {{"BILLCODE", 'C', 1, 0}, {"BBN", 'C', 7, 0}, {"TVR", 'C', 8, 0}, {"ENT", 'C', 3, 0},
-                             {"TAT", 'N', 13, 2}, {"BTE", 'C', 1, 0}},
-                  {{"tbpaid", "ENT+BILLCODE+BBN"}});
-        makeTable("tempbill", {{"PFLAG", 'C', 1, 0}, {"BBN", 'C', 7, 0}, {"BDE", 'C', 8, 0}, {"BSC", 'C', 5, 0},
-                               {"BTOT", 'N', 13, 2}, {"BTOT1", 'N', 13, 2}, {"ZDIFF", 'N', 13, 2}, {"CASHR", 'N', 13, 2},
-                               {"RO", 'N', 13, 2}, {"BTE", 'C', 1, 0}, {"CNAME", 'C', 35, 0}},
-                  {{"tempbil2", "BDE+PFLAG+BBN"}});
+        makeTableWith("tbpaid", {{"tbpaid", "ENT+BILLCODE+BBN"}});  // the order its module builds
+        makeTable("tempbill");
         // Bill 1: 1000 with 200 paid earlier; bill 2: 300 unpaid; bill 3: 500 unpaid.
         const struct {
             const char* bbn;
@@ -274,9 +268,7 @@ TEST_F(PickListMoreTest, SelectiveCriteriaKeepTheMarksAndListTheFilteredAccounts
 }
 
 TEST_F(PickListMoreTest, BillListsOfAPartyLeaveOutCancelledAndSmallBills) {
-    makeTable("btemp", {{"BBN", 'C', 7, 0}, {"BDE", 'C', 8, 0}, {"BSC", 'C', 5, 0}, {"BCE", 'C', 1, 0}, {"BCE1", 'C', 1, 0},
-                        {"BTOT", 'N', 13, 2}, {"DB_CRAMT", 'N', 13, 2}},
-              {{"bde", "BDE"}, {"bbn1", "BBN"}, {"bsc", "BSC+BCE1"}});
+    makeTable("btemp");
     const struct {
         const char* bbn;
         const char* bsc;

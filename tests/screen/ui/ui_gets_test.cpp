@@ -423,19 +423,17 @@ struct LookupTest : UiTest {
         useDataFolder();
     }
     void accounts() {
-        makeTable("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"GP1", 'C', 1, 0}, {"CUCODE", 'C', 10, 0}},
-                  {{"mce", "MCE"}, {"mne", "MNE"}, {"mce1", "MCE"}, {"mce2", "MCE"}, {"ca3", "MCE"},
-                   {"cucode", "CUCODE"}});
+        makeTable("master");
         addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("RAMESH TRADERS")}, {"CUCODE", Value::str("RAM")}});
         addRow({{"MCE", Value::str("B0001")}, {"MNE", Value::str("BHARAT STORES")}, {"CUCODE", Value::str("BHA")}});
         xb::dbSetOrder(1);
     }
+    // Items named alike in both name fields (edition A lists items in the order of the second).
     void items() {
-        makeTable("product", {{"IIC", 'C', 5, 0}, {"IIN", 'C', 40, 0}, {"IIN1", 'C', 40, 0}},
-                  {{"xiic", "IIC"}, {"xiin", "IIN"}, {"xiin1", "IIN"}, {"pdcode", "IIN"}, {"xigp3", "IIN"}});
+        makeTable("product");
         for (auto [code, name] : {std::pair{"I0001", "SALT"}, {"I0002", "SUGAR"}, {"I0003", "SUNFLOWER OIL"},
                                   {"I0004", "TEA"}})
-            addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(name)}});
+            addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(name)}, {"IIN1", Value::str(name)}});
         xb::dbSetOrder(1);
     }
 };
@@ -540,7 +538,7 @@ TEST_F(LookupTest, SeekCheckUsesTheSixthCondition) {
 namespace {
 
 TEST_F(LookupTest, SplcharPicksTheFirstFreeCharacter) {
-    makeTable("sysfirm", {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}}, {{"sysfirm", "VN"}});
+    makeTable("sysfirm");
     addRow({{"VN", Value::str("6!")}});
     addRow({{"VN", Value::str("6#")}});
     addRow({{"VN", Value::str("6A")}});

@@ -22,47 +22,33 @@ protected:
         addRow({{"CCC", Value::str("P0001")}});
         addRow({{"CCC", Value::str("P0002")}, {"CTX", Value::str("ABCDE1234F")}});
         addRow({{"CCC", Value::str("ACASH")}});
-        const std::vector<xb::FieldDef> totals2 = {
-            {"CTE", 'C', 1, 0}, {"CDE", 'C', 5, 0}, {"DTE", 'C', 6, 0}, {"CRAT", 'N', 13, 2}, {"DRAT", 'N', 13, 2}};
-        makeTable("cash2", totals2, {{"cde2", "CTE+CDE+DTE"}});
+        makeTable("cash2");
         total("P0001", "202403", 5000, 0);  // an earlier year's month counts too
         total("P0001", "202404", 1000, 4200);
         total("P0001", "202405", 50, 0);
         total("P0001", "202406", 7, 0);
         total("P0002", "202404", 1, 0);
-        std::vector<xb::FieldDef> totals1 = totals2;
-        totals1[2].len = 8;
-        makeTable("cash1", totals1, {{"cde1", "CTE+CDE+DTE"}});
+        makeTable("cash1");
         total("P0001", "20240531", 999, 0);
         total("P0001", "20240601", 3, 0);
         total("P0001", "20240615", 0, 1);
         total("P0001", "20240616", 100, 0);
         total("P0002", "20240601", 1, 0);
 
-        makeTable("bpaid",
-                  {{"BILLCODE", 'C', 1, 0}, {"BBN", 'C', 7, 0}, {"TVR", 'C', 8, 0}, {"ENT", 'C', 3, 0},
-                   {"TAT", 'N', 13, 2}, {"BTE", 'C', 1, 0}},
-                  {{"bpaid1", "TVR+ENT"}, {"bpaid2", "BILLCODE+BBN"}});
+        makeTable("bpaid");
         paid("*000001", "x0240320", 300);  // before the first date: opening adjustment
         paid("*000001", "x0240405", 100);
         paid("*000001", "T0000001", 200);
         paid("*000001", "X0000050", 50);
         paid("*000002", "x0240301", 150);
         paid("0000003", "T0000002", 500);
-        makeTable("btemp",
-                  {{"BBN", 'C', 7, 0}, {"BTI", 'C', 1, 0}, {"BSC", 'C', 5, 0}, {"BDE", 'C', 8, 0},
-                   {"BCE", 'C', 1, 0}, {"BCE1", 'C', 1, 0}, {"BTOT", 'N', 13, 2}, {"BTOT1", 'N', 13, 2},
-                   {"BTE", 'C', 1, 0}, {"DB_CRAMT", 'N', 13, 2}},
-                  {{"bde", "BDE"}, {"bbn1", "BBN"}, {"bsc", "BSC+BCE1"}});
+        makeTable("btemp");
         bill("*000001", "20240315", "0", 1000);
         bill("*000002", "20240310", "0", 100);
         bill("0000003", "20240410", "0", 500);
         bill("0000004", "20240411", "1", 250);  // cash bill
         bill("0000005", "20240412", "0", 400);
-        makeTable("trans",
-                  {{"TVR", 'C', 8, 0}, {"TCE", 'C', 5, 0}, {"TDE", 'C', 8, 0}, {"TAT", 'N', 13, 2},
-                   {"TTE1", 'C', 1, 0}},
-                  {{"tde1", "TDE"}, {"tvr", "TVR"}, {"tce", "TCE+TDE"}});
+        makeTable("trans");
         voucher("P0001", 1000, "1");
         voucher("P0001", 500, "2");   // by bank
         voucher("P0001", -300, "1");  // a payment

@@ -68,10 +68,7 @@ TEST_F(Formulas, RateIsZeroWithoutItsConditions) {
 }
 
 TEST_F(Formulas, RawMaterialQuantity) {
-    ASSERT_TRUE(xb::dbCreate("C:\\FIRM\\bprod", {{"ACT0", 'C', 1, 0}, {"IIC", 'C', 5, 0}, {"IIC1", 'C', 5, 0},
-                                                  {"RAW_EXPR", 'C', 5, 0}}));
-    ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\bprod", "bprod", 0));
-    ASSERT_TRUE(xb::dbCreateIndex("C:\\FIRM\\bprod", "ACT0+IIC"));
+    makeTable("bprod");
     addRow({{"ACT0", Value::str("a")}, {"IIC", Value::str("00010")}, {"IIC1", Value::str("00006")},
             {"RAW_EXPR", Value::str("#0006")}});
     addRow({{"ACT0", Value::str("a")}, {"IIC", Value::str("00010")}, {"IIC1", Value::str("00005")},
@@ -89,15 +86,14 @@ class Filters : public taxtest::TaxTest {
 protected:
     void SetUp() override {
         TaxTest::SetUp();
-        makeTable("btemp",
-                  {{"BBN", 'C', 7, 0}, {"BCE1", 'C', 1, 0}, {"ACTS", 'C', 1, 0}, {"EFLAG", 'C', 1, 0}}, {});
+        makeTable("btemp");
         bill("0000001", " ", " ", "0");
         bill("0000002", " ", " ", "1");
         bill("0000003", " ", " ", "2");
         bill("*000004", " ", " ", "0");  // carried over
         bill("0000005", "1", " ", "0");  // challan
         bill("0000006", " ", "1", "1");  // inactive
-        makeTable("trans", {{"TVR", 'C', 8, 0}, {"EFLAG", 'C', 1, 0}}, {});
+        makeTable("trans");
         addRow({{"TVR", Value::str("T0000001")}, {"EFLAG", Value::str("0")}});
         addRow({{"TVR", Value::str("*0000002")}, {"EFLAG", Value::str("0")}});
         addRow({{"TVR", Value::str("T0000003")}, {"EFLAG", Value::str("2")}});
@@ -152,7 +148,7 @@ TEST_F(Filters, EntryTypeAndBillFilters) {
 TEST_F(Filters, FirmListOfTheUser) {
     set("ZDI", "C:\\FIRM");
     set("TFIRMS", "AC");
-    makeTable("sysmain", {{"VN", 'C', 2, 0}}, {{"sysmain", "VN"}});
+    makeTable("sysmain");
     for (const char* vn : {"cA", "cB", "cC", "u1"}) addRow({{"VN", Value::str(vn)}});
     sel("btemp");
     xb::dbSetFilter("EFLAG = \"0\"");
@@ -181,7 +177,7 @@ TEST_F(Filters, EntryTypeChoice) {
 
 TEST_F(Filters, SelectionCheckAgainstCriteria) {
     set("YDI", "C:\\FIRM");
-    makeTable("arrfile", {{"ARRNO", 'C', 2, 0}, {"ARRKEY", 'C', 10, 0}}, {{"arrfile", "ARRNO+ARRKEY"}});
+    makeTable("arrfile");
     addRow({{"ARRNO", Value::str("01")}, {"ARRKEY", Value::str("**********")}});
     addRow({{"ARRNO", Value::str("05")}, {"ARRKEY", Value::str("00001")}});
     struct Case {

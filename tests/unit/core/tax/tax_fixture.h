@@ -71,23 +71,10 @@ protected:
         set("O_PRG", "0");
         xb::assignMemvar("QMAX", Value::num(9999999999.99, 2));
         xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2024, 4, 1)));
-        makeTable("master",
-                  {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"MOB", 'N', 13, 2}, {"MCB", 'N', 13, 2},
-                   {"GP1", 'C', 1, 0}, {"MTR", 'N', 12, 4}, {"MTR2", 'N', 10, 4}, {"CA2", 'C', 35, 0},
-                   {"TAXV", 'C', 1, 0}, {"TAXSYSTEM", 'C', 1, 0}, {"TAXHEADS", 'C', 23, 0},
-                   {"GSTHEAD", 'C', 1, 0}},
-                  {{"mce", "MCE"}});
-        makeTable("customer", {{"CCC", 'C', 5, 0}, {"CTX", 'C', 30, 0}}, {{"ccc", "CCC"}});
-        makeTable("product",
-                  {{"IIC", 'C', 5, 0}, {"PBASE1", 'C', 1, 0}, {"IGP6", 'N', 10, 4}, {"IQU", 'N', 10, 4},
-                   {"DEC_SPR", 'N', 1, 0}, {"HSNCODE", 'C', 5, 0}, {"UQC", 'C', 5, 0},
-                   {"UQCNO", 'N', 10, 4}, {"SGSTSALE", 'C', 5, 0}, {"IGSTSALE", 'C', 5, 0},
-                   {"SGSTPURCH", 'C', 5, 0}, {"IGSTPURCH", 'C', 5, 0}, {"FAT_EXPR", 'C', 5, 0},
-                   {"FAT_RATE", 'C', 5, 0}, {"SNF_EXPR", 'C', 5, 0}, {"SNF_RATE", 'C', 5, 0},
-                   {"RATE_EXPR", 'C', 5, 0}},
-                  {{"xiic", "IIC"}});
-        makeTable("area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 35, 0}, {"ANE2", 'C', 25, 0}},
-                  {{"ace", "ACE"}});
+        makeTable("master");
+        makeTable("customer");
+        makeTable("product");
+        makeTable("area");
     }
 
     static void set(const char* name, const std::string& v) { xb::assignMemvar(name, Value::str(v)); }

@@ -148,12 +148,7 @@ protected:
         TaxHeads::SetUp();
         sel("product");
         addRow({{"IIC", Value::str("00001")}, {"IGP6", Value::num(2, 4)}, {"IQU", Value::num(4, 4)}});
-        makeTable("bills",
-                  {{"BIC", 'C', 5, 0}, {"BQY", 'N', 12, 3}, {"BGC", 'C', 5, 0}, {"BTC", 'C', 5, 0},
-                   {"BAT", 'N', 13, 2}, {"BAX", 'N', 13, 2}, {"GSTBASE", 'N', 13, 2}, {"IGST", 'N', 13, 2},
-                   {"SGST", 'N', 13, 2}, {"CGST", 'N', 13, 2}, {"CESS", 'N', 13, 2}, {"QTYCESS", 'N', 13, 2},
-                   {"QTYBASE", 'N', 12, 3}},
-                  {});
+        makeTable("bills");
         // 1: stored amounts
         addRow({{"BGC", Value::str("G0001")}, {"GSTBASE", Value::num(1000, 2)}, {"SGST", Value::num(90, 2)},
                 {"CGST", Value::num(90, 2)}, {"QTYCESS", Value::num(3, 2)}});
@@ -282,11 +277,7 @@ TEST_F(TaxHeads, GstinChecks) {
 }
 
 TEST_F(TaxHeads, TcsSurchargeAndCessRowsOfABill) {
-    makeTable("nara1",
-              {{"BBN", 'C', 8, 0}, {"BDC", 'C', 2, 0}, {"SUBT", 'C', 1, 0}, {"BGC", 'C', 6, 0},
-               {"BOA", 'C', 12, 0}, {"BNET", 'N', 13, 2}, {"WBOA", 'N', 13, 2}, {"GSTGROUP", 'C', 1, 0},
-               {"NGC", 'C', 5, 0}},
-              {{"nara1", "BBN+BDC+SUBT"}});
+    makeTable("nara1");
     auto row = [&](const char* bbn, const char* bdc, const char* grp, double net, const char* rate, double base,
                    const char* bgc, const char* ngc) {
         addRow({{"BBN", Value::str(bbn)}, {"BDC", Value::str(bdc)}, {"GSTGROUP", Value::str(grp)},
@@ -340,13 +331,8 @@ class Notes : public TaxHeads {
 protected:
     void SetUp() override {
         TaxHeads::SetUp();
-        makeTable("bpaid",
-                  {{"BILLCODE", 'C', 1, 0}, {"BBN", 'C', 7, 0}, {"TVR", 'C', 8, 0}, {"ENT", 'C', 3, 0},
-                   {"TAT", 'N', 13, 2}, {"BTE", 'C', 1, 0}},
-                  {{"bpaid1", "TVR+ENT"}, {"bpaid2", "BILLCODE+BBN"}});
-        makeTable("btemp",
-                  {{"BBN", 'C', 7, 0}, {"BDE", 'C', 8, 0}, {"BTOT", 'N', 13, 2}, {"DB_CRAMT", 'N', 13, 2}},
-                  {{"bde", "BDE"}, {"bbn1", "BBN"}});
+        makeTable("bpaid");
+        makeTable("btemp");
         addRow({{"BBN", Value::str("0000001")}, {"BTOT", Value::num(1000, 2)}});
         addRow({{"BBN", Value::str("0000002")}, {"BTOT", Value::num(500, 2)}});
         addRow({{"BBN", Value::str("0000050")}, {"BTOT", Value::num(-100, 2)}});  // a note
@@ -400,7 +386,7 @@ TEST_F(Notes, LinksAndTotalsOfNotesAgainstInvoices) {
 }
 
 TEST_F(TaxHeads, SpecialCodeBookRows) {
-    makeTable("sysfirm", {{"VN", 'C', 2, 0}, {"CH1", 'C', 1, 0}}, {{"sysfirm", "VN"}});
+    makeTable("sysfirm");
     addRow({{"VN", Value::str("2A")}, {"CH1", Value::str("9")}});
     addRow({{"VN", Value::str("2\x97")}, {"CH1", Value::str("3")}});
     EXPECT_FALSE(kx::ADD50FLAG());

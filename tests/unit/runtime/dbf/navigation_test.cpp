@@ -40,7 +40,8 @@ void run(const std::vector<Step>& steps, const char* label) {
     }
 }
 
-void makeTable(const char* name, int rows) {
+// A table of the runtime's own (the system's tables are unknown here): rows CODE "C1".., N 1..
+void makeNumbered(const char* name, int rows) {
     ASSERT_TRUE(xb::dbCreate(name, {{"CODE", 'C', 4, 0}, {"N", 'N', 3, 0}}));
     ASSERT_TRUE(xb::dbUseArea(false, name, "", 0));
     for (int i = 1; i <= rows; ++i) {
@@ -51,7 +52,7 @@ void makeTable(const char* name, int rows) {
 }
 
 TEST_F(DbfNavigation, EmptyTable) {
-    makeTable("C:\\E0", 0);
+    makeNumbered("C:\\E0", 0);
     const std::vector<Step> natural = {
         {"top", "", 0, 1, true, true, false},     {"skip", "", 1, 1, false, true, false},
         {"skip", "", -1, 1, true, false, false},  {"bottom", "", 0, 1, true, true, false},
@@ -66,7 +67,7 @@ TEST_F(DbfNavigation, EmptyTable) {
 }
 
 TEST_F(DbfNavigation, OneRecordTable) {
-    makeTable("C:\\E1", 1);
+    makeNumbered("C:\\E1", 1);
     const std::vector<Step> natural = {
         {"top", "", 0, 1, false, false, false},    {"skip", "", 1, 2, false, true, false},
         {"skip", "", 1, 2, false, true, false},    {"skip", "", -1, 1, false, false, false},
@@ -90,7 +91,7 @@ TEST_F(DbfNavigation, OneRecordTable) {
 
 // Records 1..6; 2 and 5 deleted, SET DELETED ON; the filter hides 3. Visible: 1, 4, 6.
 TEST_F(DbfNavigation, FilteredTableWithDeletedRecords) {
-    makeTable("C:\\F6", 6);
+    makeNumbered("C:\\F6", 6);
     xb::dbGoTo(2);
     xb::dbDelete();
     xb::dbGoTo(5);
@@ -156,7 +157,7 @@ TEST_F(DbfNavigation, MemoTextGrowsAndShrinks) {
 }
 
 TEST_F(DbfNavigation, LocateAndContinue) {
-    makeTable("C:\\LC", 6);
+    makeNumbered("C:\\LC", 6);
     xb::dbGoTo(4);
     xb::dbDelete();
     xb::settings().deleted = true;
@@ -176,7 +177,7 @@ TEST_F(DbfNavigation, LocateAndContinue) {
 }
 
 TEST_F(DbfNavigation, BadFilterIsASyntaxErrorAndKeepsTheOldOne) {
-    makeTable("C:\\BF", 3);
+    makeNumbered("C:\\BF", 3);
     ASSERT_TRUE(xb::dbSetFilter("N > 1"));
     EXPECT_THROW(xb::dbSetFilter("N >"), xb::RuntimeError);
     EXPECT_EQ(xb::dbFilter(), "N > 1");
@@ -185,7 +186,7 @@ TEST_F(DbfNavigation, BadFilterIsASyntaxErrorAndKeepsTheOldOne) {
 
 // The functions as stored text calls them.
 TEST_F(DbfNavigation, FunctionFormsFromText) {
-    makeTable("C:\\FX", 3);
+    makeNumbered("C:\\FX", 3);
     EXPECT_TRUE(xb::evalText("DBSETFILTER({|| N >= 2}, 'N >= 2')").isNil());
     EXPECT_EQ(xb::evalText("DBFILTER()").s(), "N >= 2");
     xb::evalText("DBGOTOP()");
