@@ -97,9 +97,18 @@ TEST_F(AccountsTest, LastCodeCountsOnWithinTheGroup) {
 TEST_F(AccountsTest, NewAccountIsAddedWithNextCodeAndBalance) {
     account("E0012", "RENT");
     xb::dbSelectArea(1);  // the caller stands elsewhere
-    h.run("{Enter}salary{Enter}HSAL{Enter}1000{Enter}{Down}{Enter}{Down}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
-    EXPECT_EQ(h.keysLeft(), 0u);
-    EXPECT_FALSE(h.exhausted());
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "salary{Enter}"},
+           {"group", "H"},
+           {"user code", "SAL{Enter}"},
+           {"opening balance", "1000{Enter}"},
+           {"Cr/Dr: Debit", "{Down}{Enter}"},
+           {"account type: Bank", "{Down}{Enter}"},
+           {"brief name", "{Enter}"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_EQ(xb::currentArea(), 1);
     ASSERT_TRUE(on("H0001"));
     EXPECT_EQ(fld("MNE"), "SALARY");
@@ -410,11 +419,26 @@ TEST_F(AccountsTest, AccfindAndStrjoin) {
 }
 
 TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
-    h.run("{Enter}{Enter}{Enter}ram traders{Enter}{Enter}{Down}{Enter}SHOP 1{Enter}{Enter}{Enter}HM{Enter}"
-          "27AAPFU0939F1ZWx" "27AAPFU0939F1ZV" "500{Enter}{Enter}{Enter}{Enter}Y",
+    h.run({{"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "ram traders{Enter}"},
+           {"dealer type: Registered", "{Enter}"},
+           {"state class: OutState", "{Down}{Enter}"},
+           {"address, three lines", "SHOP 1{Enter}{Enter}{Enter}"},
+           {"group", "H"},
+           {"state", "M"},
+           {"phone", "{Enter}"},
+           {"GSTIN with a wrong check character, and the warning", "27AAPFU0939F1ZWx"},
+           {"GSTIN", "27AAPFU0939F1ZV"},
+           {"opening balance", "500{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"TCS head", "{Enter}"},
+           {"TDS head", "{Enter}"},
+           {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
-    EXPECT_FALSE(h.exhausted());
-    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(shown("Invalid GSTIN check digit"));
     ASSERT_TRUE(on("H0001"));
     EXPECT_EQ(fld("MNE"), "RAM TRADERS");

@@ -122,14 +122,33 @@ std::string restOfScreen(int questionsLeft) {
 
 TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     addItem("00001", "SUGAR");
-    // Code blank: new item 00002. Brief, name, D1, D2, UT1, REO, RTDC, IPE2, UT2, NT2, DEC_SPR,
-    // IPE1, MRP, NODC, BULK, IGP6, HSNCODE, UQC, UQCNO, four heads, ITC.
-    const std::string keys = "{Enter}" "SALT1{Enter}" "Salt 1kg{Enter}" "{Enter}{Enter}" "kg{Enter}"
-                             "5{Enter}" "2" "12{Enter}" "bag{Enter}" "50{Enter}" "2"
-                             "15{Enter}" "20{Enter}" "3" "box{Enter}" "10{Enter}"
-                             "%0001" "{Enter}" "{Enter}" "G0001" "G0001" "{Enter}"
-                             "{Enter}" "Y" "y" "{Esc}";
-    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+    const std::vector<kxtest::Answer> keys{
+        {"code: blank, new item 00002", "{Enter}"},
+        {"brief", "SALT1{Enter}"},
+        {"name", "Salt 1kg{Enter}"},
+        {"D1, D2", "{Enter}{Enter}"},
+        {"UT1", "kg{Enter}"},
+        {"REO", "5{Enter}"},
+        {"RTDC", "2"},
+        {"IPE2", "12{Enter}"},
+        {"UT2", "bag{Enter}"},
+        {"NT2", "50{Enter}"},
+        {"DEC_SPR", "2"},
+        {"IPE1", "15{Enter}"},
+        {"MRP", "20{Enter}"},
+        {"NODC", "3"},
+        {"BULK", "box{Enter}"},
+        {"IGP6", "10{Enter}"},
+        {"HSNCODE", "%0001"},
+        {"UQC", "{Enter}"},
+        {"UQCNO", "{Enter}"},
+        {"heads: SGST and IGST on sale", "G0001" "G0001"},
+        {"heads: SGST and IGST on purchase", "{Enter}{Enter}"},
+        {"ITC", "Y"},
+        {"confirm", "y"},
+        {"next code: leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR", "00002 Salt 1kg"}));
     EXPECT_EQ(xb::rtrim(field("00002", "PDCODE")), "SALT1");
     EXPECT_EQ(xb::rtrim(field("00002", "UT1")), "KG");
