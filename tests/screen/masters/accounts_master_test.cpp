@@ -134,13 +134,20 @@ TEST_F(AccountsTest, NewAccountRefusals) {
     account("H0002", "SHYAM", 0, 0, "SHY");
     // Empty name, group "1" and an unknown group, a user code that is another account's code,
     // a user code already used, a duplicate name refused and then accepted. Esc leaves at the end.
-    h.run("{Enter}{Enter}xram traders{Enter}n"
-          "ram traders{Enter}Y"
-          "1x" "Qx" "H"
-          "H0002{Enter}x" "SHY{Enter}x" "{Enter}"
-          "{Esc}{Esc}",
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name empty, and the warning", "{Enter}x"},
+           {"name of another account, refused", "ram traders{Enter}n"},
+           {"name of another account, accepted", "ram traders{Enter}Y"},
+           {"group 1, and the warning", "1x"},
+           {"unknown group, and the warning", "Qx"},
+           {"group", "H"},
+           {"user code that is another account's code, and the warning", "H0002{Enter}x"},
+           {"user code in use, and the warning", "SHY{Enter}x"},
+           {"user code", "{Enter}"},
+           {"opening balance: leave", "{Esc}"},
+           {"search: leave", "{Esc}"}},
           [] { kx::MAPRG1("Y"); });
-    EXPECT_FALSE(h.exhausted());
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_TRUE(shown("Invalid name:"));
     EXPECT_TRUE(shown("Duplicate account name:Press <Y> to accept any-way"));
     EXPECT_TRUE(shown("Invalid Group name"));
@@ -328,11 +335,24 @@ TEST_F(AccountsTest, TaxAccountRateBriefAndSerial) {
     }
     // GST (the default), rate 18; brief IG5 taken; serial 31 out of range, 5 taken on GST, 6 free
     // on GST (taken only on VAT).
-    h.run("{Enter}igst 18{Enter}T{Enter}{Enter}{Enter}{Enter}{Enter}18{Enter}IG5{Enter}xIG18{Enter}"
-          "31x" "5{Enter}x" "6{Enter}Y",
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "igst 18{Enter}"},
+           {"group", "T"},
+           {"user code", "{Enter}"},
+           {"opening balance", "{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"account type: State ST/VAT", "{Enter}"},
+           {"tax system: GST", "{Enter}"},
+           {"tax rate", "18{Enter}"},
+           {"brief name taken, and the warning", "IG5{Enter}x"},
+           {"brief name", "IG18{Enter}"},
+           {"serial out of range, and the warning", "31x"},
+           {"serial taken on GST, and the warning", "5{Enter}x"},
+           {"serial", "6{Enter}"},
+           {"confirm", "Y"}},
           [] { kx::MAPRG1("N"); });
-    EXPECT_FALSE(h.exhausted());
-    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(shown("Breif name IG5 is already defind previously"));
     EXPECT_TRUE(shown("Invalid no."));
     EXPECT_TRUE(shown("T0001 has the same entry"));
@@ -461,9 +481,19 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
 
 TEST_F(AccountsTest, PartyRefusesRestrictedGroups) {
     account("E0001", "RENT");
-    h.run("E0001{Enter}x" "{Enter}{Enter}{Enter}sita{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Ex{Esc}{Esc}",
+    h.run({{"search: an account of a restricted group, and the warning", "E0001{Enter}x"},
+           {"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "sita{Enter}"},
+           {"dealer type: Registered", "{Enter}"},
+           {"state class: HomeState", "{Enter}"},
+           {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"restricted group, and the warning", "Ex"},
+           {"group: leave", "{Esc}"},
+           {"search: leave", "{Esc}"}},
           [] { kx::MCPRG1("Y"); });
-    EXPECT_FALSE(h.exhausted());
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_TRUE(shown("Restricted group accounts:To modify select Accounts mgmt."));
     EXPECT_TRUE(shown("Restricted group:Select Accounts mgmt."));
     EXPECT_EQ(xb::lastRec(), 1u);

@@ -1,6 +1,7 @@
 // Coded lists: new codes of a kind, the questions of the kinds with more than a name, parent
 // groups and their descendants, and what area and area1 hold afterwards.
 #include <string>
+#include <vector>
 
 #include "masters/areas.h"
 #include "masters/codebook.h"
@@ -25,6 +26,9 @@ protected:
     bool area(const std::string& keys, const std::string& table, const std::string& kind,
               const std::string& mode = "N", const std::string& code = "") {
         return h.run(keys, [&] { kx::AREA(mode, kind, table, " Title ", code); });
+    }
+    bool area(const std::vector<kxtest::Answer>& answers, const std::string& table, const std::string& kind) {
+        return h.run(answers, [&] { kx::AREA("N", kind, table, " Title ", ""); });
     }
     bool row(const std::string& table, const std::string& ace) {
         xb::dbSelectArea(std::string_view(table));
@@ -181,7 +185,16 @@ using xb::Value;
 
 TEST_F(AreaTest, MachineActivityChecksSizeAndDecimalsAndPacksItsFields) {
     // Keyboard entry, Numeric: size 3 with 2 decimals is refused, size 4 with 2 accepted.
-    ASSERT_TRUE(area("HOURS RUN{Enter}{Enter}{Down}{Enter}3{Enter}2x{Ctrl-Y}{Up}{Ctrl-Y}4{Enter}2", "area", "F"));
+    ASSERT_TRUE(area({{"name", "HOURS RUN{Enter}"},
+                      {"entry: Keyboard", "{Enter}"},
+                      {"type: Numeric", "{Down}{Enter}"},
+                      {"size", "3{Enter}"},
+                      {"decimals 2, and the warning", "2x"},
+                      {"decimals cleared, back to the size", "{Ctrl-Y}{Up}"},
+                      {"size", "{Ctrl-Y}4{Enter}"},
+                      {"decimals", "2"}},
+                     "area", "F"))
+        << h.stoppedAt();
     EXPECT_TRUE(warned("Invalid decimals"));
     ASSERT_TRUE(row("area", "F0001"));
     EXPECT_EQ(xb::fieldGet("ANE").s().substr(0, 24), xb::padr("HOURS RUN", 20) + "N 42");
@@ -190,7 +203,13 @@ TEST_F(AreaTest, MachineActivityChecksSizeAndDecimalsAndPacksItsFields) {
     // Debit of an account: the code goes to ACCCODE and into the name field.
     makeTable("master");
     addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("DIESEL")}});
-    ASSERT_TRUE(area("FUEL{Enter}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}ZZZ{Enter}x{Ctrl-Y}A0001", "area", "F"));
+    ASSERT_TRUE(area({{"name", "FUEL{Enter}"},
+                      {"entry: Debit of A/c", "{Down}{Down}{Enter}"},
+                      {"type: Time", "{Down}{Down}{Down}{Enter}"},
+                      {"unknown account, and the warning", "ZZZ{Enter}x"},
+                      {"account", "{Ctrl-Y}A0001"}},
+                     "area", "F"))
+        << h.stoppedAt();
     EXPECT_TRUE(warned("Such account not exists"));
     ASSERT_TRUE(row("area", "F0002"));
     EXPECT_EQ(xb::fieldGet("ANE").s().substr(0, 30), xb::padr("FUEL", 20) + "T 52A0001 ");

@@ -1,6 +1,7 @@
 // Code-book entry: the code question, the generic named kinds, group-0 codes and stock
 // activities, and what the sysfirm rows hold afterwards.
 #include <string>
+#include <vector>
 
 #include "masters/codebook.h"
 #include "runtime/value/strings.h"
@@ -25,6 +26,9 @@ protected:
     bool gro(const std::string& keys, const std::string& kind, const std::string& code = "",
              const std::string& mode = "N") {
         return h.run(keys, [&] { xb::callProc("GRO", {Value::str(kind), Value::str(code), Value::str(mode)}); });
+    }
+    bool gro(const std::vector<kxtest::Answer>& answers, const std::string& kind) {
+        return h.run(answers, [&] { xb::callProc("GRO", {Value::str(kind), Value::str(""), Value::str("N")}); });
     }
     // The row of key vn in sysfirm: false when missing.
     bool row(const std::string& vn) {
@@ -127,7 +131,16 @@ TEST_F(CodeBookTest, CurrencyAndHeadSequenceValues) {
 
 TEST_F(CodeBookTest, StockActivityStoresOnlyOnYAndChecksTheColumn) {
     // Column 21 is refused, 3 taken; "N" at the last question goes back to the column.
-    ASSERT_TRUE(gro("IISSUE{Enter}{Down}{Enter}21{Enter} 3{Enter}n3{Enter}y", "5"));
+    ASSERT_TRUE(gro({{"code", "I"},
+                     {"name", "ISSUE{Enter}"},
+                     {"operation: Substraction", "{Down}{Enter}"},
+                     {"column 21, and the warning", "21{Enter} "},
+                     {"column", "3{Enter}"},
+                     {"store: no", "n"},
+                     {"column again", "3{Enter}"},
+                     {"store", "y"}},
+                    "5"))
+        << h.stoppedAt();
     EXPECT_TRUE(warned("Invalid column serial"));
     ASSERT_TRUE(row("5I"));
     EXPECT_EQ(f("VV"), "ISSUE");
@@ -258,11 +271,18 @@ TEST_F(CodeBookScheduleTest, BlankCodeIsPickedOnlyAfterYAndTheLinesGoToTheParty)
     EXPECT_TRUE(warned("Press <Y> to pick code automatically"));
     EXPECT_EQ(rows(), 0u);
 
-    std::string keys = "{Enter}y{Enter}x" /* blank name refused */ "{Ctrl-Y}CURRENT ASSETS{Enter}"
-                       "{Down}{Down}{Enter}{Down}{Enter}LINE ZERO{Enter}";
-    for (int i = 1; i < 9; ++i) keys += "{Enter}";
-    keys += "LAST{Enter}";
-    ASSERT_TRUE(gro(keys, "g"));
+    std::string blankLines;
+    for (int i = 1; i < 9; ++i) blankLines += "{Enter}";
+    ASSERT_TRUE(gro({{"code: blank, picked on Y", "{Enter}y"},
+                     {"name blank, and the warning", "{Enter}x"},
+                     {"name", "{Ctrl-Y}CURRENT ASSETS{Enter}"},
+                     {"type: B.S. Schedule", "{Down}{Down}{Enter}"},
+                     {"schedule entries in the balance sheet: Yes", "{Down}{Enter}"},
+                     {"line 0", "LINE ZERO{Enter}"},
+                     {"lines 1 to 8", blankLines},
+                     {"last line", "LAST{Enter}"}},
+                    "g"))
+        << h.stoppedAt();
     EXPECT_TRUE(warned("Blank entry"));
     ASSERT_TRUE(row("g!"));
     EXPECT_EQ(f("VV"), "CURRENT ASSETS");
@@ -352,7 +372,15 @@ protected:
 
 TEST_F(CodeBookImportTest, BlankLayoutGetsTheDefaultsForEitherFormat) {
     const std::string src = "\xA0";
-    ASSERT_TRUE(gro("3TALLY{Enter}{Enter}0{Enter}x5{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}", src));
+    ASSERT_TRUE(gro({{"code", "3"},
+                     {"name", "TALLY{Enter}"},
+                     {"format: Single", "{Enter}"},
+                     {"key column 0, and the warning", "0{Enter}x"},
+                     {"key column", "5{Enter}"},
+                     {"layout: header, transaction and footer lines", "{Enter}{Enter}{Enter}"},
+                     {"layout: delimiter, start row", "{Enter}{Enter}"}},
+                    src))
+        << h.stoppedAt();
     EXPECT_TRUE(warned("Invalid column no"));
     ASSERT_TRUE(sysmainRow(src + "3"));
     EXPECT_EQ(f("MCN2"), "!!!,!2");
