@@ -27,6 +27,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "support/tables.h"
 #include "tools/dorvu/tree.h"
 
 namespace firmtest {
@@ -70,7 +71,7 @@ class Tree : public ::testing::Test {
 public:
     fs::path dir, home, machine;
     dorvu::Tree tree;
-    std::unique_ptr<dorvu::Dictionary> dict;
+    const dorvu::Dictionary* dict = &kxtest::dictionary();  // the installation data of data/
     std::unique_ptr<xb::HeadlessTerminal> term;
 
 protected:
@@ -100,7 +101,6 @@ protected:
         xb::setErrorLevel(0);
         term = std::make_unique<xb::HeadlessTerminal>();
 
-        dict = std::make_unique<dorvu::Dictionary>(fs::path(KX_SOURCE_DIR) / "data", 'A');
         tree = dorvu::Tree{home, home, machine};
         auto quiet = [](const std::string&) {};
         dorvu::initTree(*dict, tree, quiet);

@@ -37,6 +37,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "support/tables.h"
 #include "tools/dorvu/tree.h"
 #include "ui/ui.h"
 
@@ -138,7 +139,7 @@ class MainTree : public ::testing::Test {
 public:
     fs::path dir, home, machine, secretDir;
     dorvu::Tree tree;
-    std::unique_ptr<dorvu::Dictionary> dict;
+    const dorvu::Dictionary* dict = &kxtest::dictionary();  // the installation data of data/
     std::unique_ptr<xb::HeadlessTerminal> term;
     std::unique_ptr<Recorder> rec;
 
@@ -174,7 +175,6 @@ protected:
         term = std::make_unique<xb::HeadlessTerminal>();
         rec = std::make_unique<Recorder>(*term);
 
-        dict = std::make_unique<dorvu::Dictionary>(fs::path(KX_SOURCE_DIR) / "data", 'A');
         tree = dorvu::Tree{home, home, machine};
         auto quiet = [](const std::string&) {};
         dorvu::initTree(*dict, tree, quiet);
