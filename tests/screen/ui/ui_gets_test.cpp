@@ -286,8 +286,16 @@ TEST_F(UiTest, GetsTimeSpanChecksAndSteps) {
     kx::GetsField f = field(10, 30, "t");
     // 25.00 is refused, 9.75 has bad minutes; the end before the start not confirmed is asked again;
     // Up on the end goes back to the start.
-    ASSERT_TRUE(h.run("25{Enter}x9.75x9.1{Enter}8{Enter}n{Up}9.2{Enter}10.3{Enter}",
-                      [&] { kx::GETS(t, f); }));
+    ASSERT_TRUE(h.run({{"start 25.00, and the warning", "25{Enter}x"},
+                       {"start 9.75, and the warning", "9.75x"},
+                       {"start", "9.1{Enter}"},
+                       {"end before the start", "8{Enter}"},
+                       {"not confirmed", "n"},
+                       {"end: back to the start", "{Up}"},
+                       {"start", "9.2{Enter}"},
+                       {"end", "10.3{Enter}"}},
+                      [&] { kx::GETS(t, f); }))
+        << h.stoppedAt();
     EXPECT_EQ(t.s(), " 9.2010.30 1.10");
     bool badTime = false, badMinutes = false;
     for (const auto& s : rec.shots) {
