@@ -8,11 +8,22 @@
 //
 // A procedure that waits for a key after the script is used up throws xb::KeysExhausted, so a
 // forgotten key fails the test instead of hanging it; run() reports whether that happened.
+//
+// A long script is written one answer a line, each labelled with what it answers; stoppedAt()
+// then names the answer the program stopped in:
+//
+//   h.run({{"code: blank, a new one", "{Enter}"},
+//          {"name", "salary{Enter}"},
+//          {"confirm", "Y"}},
+//         [&] { ... });
+//   EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/term/headless.h"
 #include "runtime/term/keys.h"
@@ -20,6 +31,12 @@
 #include "runtime/value/settings.h"
 
 namespace kxtest {
+
+// One answer of a key script: what the program asks, and the keys typed to it.
+struct Answer {
+    std::string label;
+    std::string keys;
+};
 
 class ScreenHarness {
 public:
@@ -32,7 +49,31 @@ public:
     // Types the script, then runs the procedure. Returns false when the procedure waited for a
     // key after the script was used up.
     bool run(std::string_view script, const std::function<void()>& proc) {
+        answers_.clear();
         term_.type(script);
+        return runTyped(proc);
+    }
+    // The same with the script written as labelled answers, typed in order.
+    bool run(const std::vector<Answer>& answers, const std::function<void()>& proc) {
+        answers_.clear();
+        for (const Answer& a : answers) {
+            term_.type(a.keys);
+            answers_.emplace_back(a.label, term_.keysLeft());
+        }
+        return runTyped(proc);
+    }
+    // The label of the answer the last labelled script stopped in: the first whose keys were not
+    // all taken, else the last ("" for a script without labels).
+    std::string stoppedAt() const {
+        if (answers_.empty()) return {};
+        const size_t taken = answers_.back().second - term_.keysLeft();
+        for (const auto& [label, typedTo] : answers_)
+            if (typedTo > taken) return "stopped in the answer: " + label;
+        return "stopped after the answer: " + answers_.back().first;
+    }
+
+private:
+    bool runTyped(const std::function<void()>& proc) {
         try {
             proc();
         } catch (const xb::KeysExhausted&) {
@@ -42,6 +83,7 @@ public:
         return true;
     }
 
+public:
     // Row r with its trailing blanks cut.
     std::string row(int r) const {
         std::string s = term_.rowText(r);
@@ -62,6 +104,8 @@ private:
     xb::HeadlessTerminal term_;
     xb::Settings saved_;
     bool exhausted_ = false;
+    // Each answer's label and the keys typed up to its end (counted as keysLeft() counts them).
+    std::vector<std::pair<std::string, size_t>> answers_;
 };
 
 }  // namespace kxtest

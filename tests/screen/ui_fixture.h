@@ -22,6 +22,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
+#include "support/tables.h"
 #include "ui/ui.h"
 
 namespace kxtest {
@@ -105,16 +106,18 @@ protected:
         xb::settings().exclusive = false;
         xb::settings().softseek = false;
     }
-    // Creates C:\<name> with its indexes (file, key) in that order and opens it in a new area.
-    void makeTable(const std::string& name, const std::vector<xb::FieldDef>& fields,
-                   const std::vector<std::pair<std::string, std::string>>& indexes) {
-        std::string base = "C:\\" + name;
-        ASSERT_TRUE(xb::dbCreate(base, fields));
-        ASSERT_TRUE(xb::dbUseArea(true, base, name, 1));
-        for (const auto& [file, key] : indexes) ASSERT_TRUE(xb::dbCreateIndex("C:\\" + file, key));
-        xb::dbClearIndex();
-        for (const auto& ix : indexes) ASSERT_TRUE(xb::dbSetIndex("C:\\" + ix.first));
-        xb::dbSetOrder(1);
+    // Creates the table of the system C:\<name> (fields and indexes from the data dictionary) and
+    // opens it shared in a new area, its usual indexes attached.
+    static void makeTable(const std::string& name) { createSystemTable("C:", name); }
+    // The table of the system with other index files than its usual set: the orders a module builds
+    // at run time, or attaches in its own order.
+    static void makeTableWith(const std::string& name, const IndexList& indexes) {
+        createTable("C:", name, tableFields(name), indexes);
+    }
+    // A table that is none of the system's (or deliberately unlike it), made the same way.
+    static void makeOddTable(const std::string& name, const std::vector<xb::FieldDef>& fields,
+                             const IndexList& indexes) {
+        createTable("C:", name, fields, indexes);
     }
     void addRow(const std::vector<std::pair<std::string, xb::Value>>& values) {
         ASSERT_TRUE(xb::dbAppend());

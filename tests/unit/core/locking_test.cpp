@@ -19,7 +19,7 @@ class Reuse : public kxtest::TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        makeTable("items", {{"KEY", 'C', 7, 0}, {"NAME", 'C', 10, 0}}, {{"itkey", "KEY"}});
+        makeOddTable("items", {{"KEY", 'C', 7, 0}, {"NAME", 'C', 10, 0}}, {{"itkey", "KEY"}});
     }
     // Rows: (key, deleted).
     void rows(const std::vector<std::pair<const char*, bool>>& list) {
@@ -51,7 +51,7 @@ TEST_F(Reuse, GhostTakesTheFirstFreeRecordInIndexOrderThenAppends) {
 
 TEST_F(Reuse, IndexOrderNotRecordOrderDecides) {
     // Longer keys: the zeros are a leading part, and the rest orders the free records.
-    makeTable("lines", {{"KEY", 'C', 7, 0}, {"SEQ", 'C', 1, 0}}, {{"lnkey", "KEY+SEQ"}});
+    makeOddTable("lines", {{"KEY", 'C', 7, 0}, {"SEQ", 'C', 1, 0}}, {{"lnkey", "KEY+SEQ"}});
     addRow({{"KEY", Value::str("0000000")}, {"SEQ", Value::str("5")}}, true);
     addRow({{"KEY", Value::str("0000000")}, {"SEQ", Value::str("1")}}, true);
     kx::GHOST();
@@ -101,7 +101,7 @@ TEST_F(Reuse, Ghost2ReusesOnlyADeletedFirstRecord) {
 }
 
 TEST_F(Reuse, FiveCharacterKeysOfTheAreaTable) {
-    makeTable("area", {{"ACE", 'C', 5, 0}}, {{"ace", "ACE"}});
+    makeTable("area");
     addRow({{"ACE", Value::str("00001")}});
     addRow({{"ACE", Value::str("00000")}}, true);
     kx::GHOST00();
@@ -217,7 +217,7 @@ TEST_F(Reuse, SmallTableRoutines) {
 
 TEST_F(Reuse, MismatchComparesFieldsOfTheSameName) {
     rows({{"0000001", false}});
-    makeTable("copy", {{"KEY", 'C', 7, 0}, {"OTHER", 'N', 5, 0}}, {});
+    makeOddTable("copy", {{"KEY", 'C', 7, 0}, {"OTHER", 'N', 5, 0}}, {});
     addRow({{"KEY", Value::str("0000001")}, {"OTHER", Value::num(3)}});
     xb::dbGoTo(1);
     xb::dbSelectArea(std::string_view("items"));
@@ -253,7 +253,9 @@ TEST_F(Reuse, ReopenFromTheFirmOrSystemFolder) {
 class IndexCheck : public kxtest::TableTest {};
 
 TEST_F(IndexCheck, IndkeyEndsTheProgramOnAWrongKey) {
-    makeTable("pbtemp", {{"BBN", 'C', 7, 0}, {"VNO", 'N', 7, 0}}, {{"pb1", "BBN"}, {"pb2", "bbn"}});
+    // The key order second, as the purchase routines attach it (the index list's second order is
+    // the date: a clash it notes).
+    makeTableWith("pbtemp", {{"pb1", "BBN"}, {"pb2", "bbn"}});
     xb::dbSelectArea(0);
     EXPECT_NO_THROW(kx::INDKEY("SAVEPUR"));
     xb::dbSelectArea(std::string_view("pbtemp"));
@@ -268,10 +270,10 @@ TEST_F(IndexCheck, IndkeyEndsTheProgramOnAWrongKey) {
 }
 
 TEST_F(IndexCheck, EmptyTableEndsTheCheckAndAWrongKeyIsFound) {
-    makeTable("master", {{"MCE", 'C', 7, 0}}, {{"mce", "MCE"}});
+    makeTable("master");
     addRow({{"MCE", Value::str("0000001")}});
-    makeTable("customer", {{"CCC", 'C', 7, 0}}, {{"ccc", "CCC"}});
-    makeTable("area", {{"ACE", 'C', 5, 0}}, {{"ace", "ACE"}});
+    makeTable("customer");
+    makeTable("area");
     addRow({{"ACE", Value::str("00001")}});
     xb::dbCloseAll();
     // A row added without the index open: the index no longer finds it.

@@ -13,8 +13,7 @@ class Narration : public kxtest::TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        makeTable("nara", {{"TVR", 'C', 8, 0}, {"ENT", 'C', 3, 0}, {"SEQ", 'C', 1, 0}, {"N1", 'C', 50, 0}},
-                  {{"nara", "TVR+ENT+SEQ"}});
+        makeTable("nara");
         xb::dbCloseAll();  // the store opens it itself
         ASSERT_TRUE(xb::dbCreate("C:\\FIRM\\other", {{"X", 'C', 1, 0}}));
         ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\other", "other", 1));

@@ -19,9 +19,7 @@ protected:
         xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2025, 3, 31)));
         xb::assignMemvar("MVL", Value::str("A"));
         xb::assignMemvar("F_BNO", Value::str("0"));
-        makeTable("sysfirm",
-                  {{"VN", 'C', 2, 0}, {"VV", 'C', 10, 0}, {"VV1", 'C', 20, 0}, {"CH5", 'C', 3, 0}},
-                  {{"vn", "VN"}});
+        makeTable("sysfirm");
         series("8A", "Retail", " ", "000");   // per financial year
         series("8M", "M", " ", "010");        // per month
         series("8D", "D", " ", "020");        // per day
@@ -31,11 +29,7 @@ protected:
         series("8T", "T", " ST", "000");
         series("8U", "U", " UVW", "000");     // three letters share one
         series("kB", "Bank", " ", "000");
-        makeTable("btemp",
-                  {{"BBN", 'C', 7, 0}, {"BTI", 'C', 1, 0}, {"BNK", 'N', 7, 0}, {"BDE", 'C', 8, 0},
-                   {"BNK3", 'C', 10, 0}},
-                  {{"bbn1", "BBN"}, {"bbn", "BBN"}, {"bde", "BDE"}, {"bti", "BTI"},
-                   {"bnk", "BTI+STR(BNK+10000000,8)"}});
+        makeTable("btemp");
     }
     static void series(const char* vn, const char* vv, const char* vv1, const char* ch5) {
         xb::dbSelectArea(std::string_view("sysfirm"));
@@ -129,9 +123,7 @@ TEST_F(Numbering, TableNotOpenIsAnError) {
 }
 
 TEST_F(Numbering, VouchersGoToMvno) {
-    makeTable("trans", {{"VTYPE", 'C', 1, 0}, {"VNO", 'N', 7, 0}, {"TDE", 'C', 8, 0}},
-              {{"t1", "TDE"}, {"t2", "TDE"}, {"t3", "TDE"}, {"t4", "TDE"}, {"t5", "TDE"},
-               {"t6", "VTYPE+STR(VNO+10000000,8)"}});
+    makeTable("trans");
     addRow({{"VTYPE", Value::str("B")}, {"VNO", Value::num(41)}, {"TDE", Value::str("20240501")}});
     EXPECT_EQ(kx::ADDNUM("B", "20240601", "k"), 42);
     EXPECT_EQ(xb::findMemvar("MVNO")->n(), 42);
@@ -195,16 +187,17 @@ TEST_F(Numbering, PrintedNumberInEveryStyle) {
 }
 
 TEST_F(Numbering, PurchaseBillNumbers) {
-    makeTable("pbtemp", {{"BBN", 'C', 7, 0}, {"BNK2", 'C', 5, 0}, {"BNK", 'C', 10, 0}},
-              {{"pbbn1", "BBN"}, {"pbbn", "BBN"}});
+    // The key order second, as the purchase routines attach it (the index list's second order is
+    // the date: a clash it notes).
+    makeTableWith("pbtemp", {{"pbbn1", "BBN"}, {"pbbn", "BBN"}});
     const struct { const char* bnk2; const char* want; } cases[] = {
-        {"INV", "INV-123"}, {"%%", "123"}, {"", "123"}, {"*", "*-123"},
+        {"IN", "IN-123"}, {"%%", "123"}, {"", "123"}, {"*", "*-123"},
     };
     int n = 0;
     for (const auto& c : cases) {
         char key[32];
         std::snprintf(key, sizeof key, "%07d", ++n);
-        addRow({{"BBN", Value::str(key)}, {"BNK2", Value::str(c.bnk2)}, {"BNK", Value::str("123")}});
+        addRow({{"BBN", Value::str(key)}, {"BNK2", Value::str(c.bnk2)}, {"BNK", Value::num(123)}});
         Value v = Value::str(key);
         kx::BILLN(v);
         EXPECT_EQ(v.s(), c.want) << c.bnk2;

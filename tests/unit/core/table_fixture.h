@@ -15,6 +15,7 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
+#include "support/tables.h"
 
 namespace kxtest {
 
@@ -45,17 +46,18 @@ protected:
         return n;
     }
 
-    // Creates C:\FIRM\<name> with the fields and its indexes (file, key) and opens it shared in a
-    // new area under the alias name, indexes in the order given.
-    static void makeTable(const std::string& name, const std::vector<xb::FieldDef>& fields,
-                          const std::vector<std::pair<std::string, std::string>>& indexes) {
-        std::string base = "C:\\FIRM\\" + name;
-        ASSERT_TRUE(xb::dbCreate(base, fields));
-        ASSERT_TRUE(xb::dbUseArea(true, base, name, 1));
-        for (const auto& [file, key] : indexes) ASSERT_TRUE(xb::dbCreateIndex("C:\\FIRM\\" + file, key));
-        xb::dbClearIndex();
-        for (const auto& ix : indexes) ASSERT_TRUE(xb::dbSetIndex("C:\\FIRM\\" + ix.first));
-        if (!indexes.empty()) xb::dbSetOrder(1);
+    // Creates the table of the system C:\FIRM\<name> (fields and indexes from the data dictionary)
+    // and opens it shared in a new area under the alias name, its usual indexes attached.
+    static void makeTable(const std::string& name) { createSystemTable("C:\\FIRM", name); }
+    // The table of the system with other index files than its usual set: the orders a module builds
+    // at run time, or attaches in its own order.
+    static void makeTableWith(const std::string& name, const IndexList& indexes) {
+        createTable("C:\\FIRM", name, tableFields(name), indexes);
+    }
+    // A table that is none of the system's, for routines that work on any table.
+    static void makeOddTable(const std::string& name, const std::vector<xb::FieldDef>& fields,
+                             const IndexList& indexes) {
+        createTable("C:\\FIRM", name, fields, indexes);
     }
     // Appends a record with the given field values (by name) to the selected table.
     static void addRow(const std::vector<std::pair<std::string, xb::Value>>& values, bool deleted = false) {

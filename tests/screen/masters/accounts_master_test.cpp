@@ -1,0 +1,630 @@
+// The account master: next codes of a group, the entry screen's add, edit and delete with their
+// refusals, ACCFIND and STRJOIN; the party master's GSTIN check character and dealer classes.
+#include <unistd.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/taxheads.h"
+#include "masters/accounts.h"
+#include "masters/party.h"
+#include "runtime/value/strings.h"
+#include "ui/pickers.h"
+#include "nodes_fixture.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using kxtest::UiTest;
+using xb::Value;
+
+class AccountsTest : public UiTest {
+protected:
+    // The procedures registered here are put back as they were, for the tests that follow.
+    static constexpr const char* kProcs[] = {"MAPRG1", "LASTCODE", "ACCFIND", "STRJOIN", "MCPRG1"};
+    std::vector<xb::ProcFn> saved_;
+    void TearDown() override {
+        for (size_t i = 0; i < saved_.size(); ++i) xb::registerProc(kProcs[i], saved_[i]);
+    }
+    void SetUp() override {
+        for (const char* n : kProcs) saved_.push_back(xb::findProc(n));
+        kx::registerPickerProcs();
+        kx::registerTaxProcs();
+        kx::registerAccountProcs();
+        useDataFolder();
+        makeTable("sysfirm");
+        addRow({{"VN", Value::str("xM")}, {"VV", Value::str("MAHARASHTRA")}, {"CHB", Value::str("27")}});
+        for (auto [vn, ch1] : std::vector<std::pair<const char*, const char*>>{
+                 {"gE", "1"}, {"gH", "2"}, {"gA", "5"}, {"g1", "0"}, {"gG", "0"}, {"g0", "0"}, {"gT", "0"}})
+            addRow({{"VN", Value::str(vn)}, {"VV", Value::str("GROUP")}, {"CH1", Value::str(ch1)}});
+        makeTable("cash2");
+        makeTable("master");
+        makeTable("customer");
+        xb::dbSelectArea("MASTER");
+    }
+    void account(const char* code, const char* name, double mob = 0, double mcb = 0, const char* uc = "") {
+        xb::dbSelectArea("MASTER");
+        addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(name)}, {"MOB", Value::num(mob, 2)},
+                {"MCB", Value::num(mcb, 2)}, {"CUCODE", Value::str(uc)}});
+    }
+    // Stands master on the account (order 1).
+    bool on(const char* code) {
+        xb::dbSelectArea("MASTER");
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(code), 0);
+    }
+    std::string fld(const char* f) { return xb::rtrim(xb::fieldGet(f).s()); }
+    double num(const char* f) { return xb::fieldGet(f).n(); }
+    // True when some screen the program showed while taking a key had text on row 23 or 24.
+    bool shown(const std::string& text) {
+        for (const auto& s : rec.shots)
+            for (int r = 21; r < 25; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+};
+
+TEST_F(AccountsTest, LastCodeCountsOnWithinTheGroup) {
+    struct Case {
+        std::vector<const char*> codes;
+        const char* next;
+    } cases[] = {
+        {{}, "E0001"},
+        {{"F0007", "D0003"}, "E0001"},
+        {{"E0001", "E0012", "F0040"}, "E0013"},
+        {{"E9998"}, "E9999"},
+        {{"E9999"}, "EA001"},
+        {{"E9999", "EA001", "EA002"}, "EA003"},
+        {{"E9999", "EA001", "EA002", "EA003", "EA004", "EA005", "EA006", "EA007", "EA008", "EA009"}, "EA011"},
+    };
+    for (const auto& c : cases) {
+        xb::dbSelectArea("MASTER");
+        xb::settings().deleted = true;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::dbDelete();
+            xb::dbUnlock();
+        }
+        for (const char* code : c.codes) account(code, code);
+        xb::dbSelectArea("MASTER");
+        EXPECT_EQ(kx::LASTCODE("e"), c.next) << c.codes.size();
+        xb::ArgList args{Value::str(""), Value::str("E")};
+        EXPECT_EQ(xb::callProc("LASTCODE", args).s(), c.next);
+    }
+}
+
+TEST_F(AccountsTest, NewAccountIsAddedWithNextCodeAndBalance) {
+    account("E0012", "RENT");
+    xb::dbSelectArea(1);  // the caller stands elsewhere
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "salary{Enter}"},
+           {"group", "H"},
+           {"user code", "SAL{Enter}"},
+           {"opening balance", "1000{Enter}"},
+           {"Cr/Dr: Debit", "{Down}{Enter}"},
+           {"account type: Bank", "{Down}{Enter}"},
+           {"brief name", "{Enter}"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(xb::currentArea(), 1);
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("MNE"), "SALARY");
+    EXPECT_EQ(fld("CUCODE"), "SAL");
+    EXPECT_EQ(fld("GP"), "A");
+    EXPECT_EQ(fld("GP1"), "1");  // bank
+    EXPECT_DOUBLE_EQ(num("MOB"), -1000);  // debit
+    EXPECT_DOUBLE_EQ(num("MCB"), -1000);
+    EXPECT_EQ(xb::lastRec(), 2u);
+}
+
+TEST_F(AccountsTest, ChargingHeadAsksNoOpeningBalance) {
+    account("E0012", "RENT");
+    h.run("{Enter}wages{Enter}E{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
+    EXPECT_FALSE(h.exhausted());
+    ASSERT_TRUE(on("E0013"));
+    EXPECT_EQ(fld("MNE"), "WAGES");
+    EXPECT_DOUBLE_EQ(num("MOB"), 0);
+}
+
+TEST_F(AccountsTest, NewAccountRefusals) {
+    account("H0001", "RAM TRADERS");
+    account("H0002", "SHYAM", 0, 0, "SHY");
+    // Empty name, group "1" and an unknown group, a user code that is another account's code,
+    // a user code already used, a duplicate name refused and then accepted. Esc leaves at the end.
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name empty, and the warning", "{Enter}x"},
+           {"name of another account, refused", "ram traders{Enter}n"},
+           {"name of another account, accepted", "ram traders{Enter}Y"},
+           {"group 1, and the warning", "1x"},
+           {"unknown group, and the warning", "Qx"},
+           {"group", "H"},
+           {"user code that is another account's code, and the warning", "H0002{Enter}x"},
+           {"user code in use, and the warning", "SHY{Enter}x"},
+           {"user code", "{Enter}"},
+           {"opening balance: leave", "{Esc}"},
+           {"search: leave", "{Esc}"}},
+          [] { kx::MAPRG1("Y"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_TRUE(shown("Invalid name:"));
+    EXPECT_TRUE(shown("Duplicate account name:Press <Y> to accept any-way"));
+    EXPECT_TRUE(shown("Invalid Group name"));
+    EXPECT_TRUE(shown("Reserve code for SHYAM specify new one"));
+    EXPECT_TRUE(shown("Code already defined for SHYAM specify new one"));
+    EXPECT_EQ(xb::lastRec(), 2u);  // nothing stored without the confirmation
+}
+
+TEST_F(AccountsTest, ChangedOpeningBalanceMovesRunningBalance) {
+    account("H0005", "RAM", 1000, 1500);
+    ASSERT_TRUE(on("H0005"));
+    h.run("{Enter}{Enter}500{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    EXPECT_FALSE(h.exhausted());
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_DOUBLE_EQ(num("MOB"), 500);
+    EXPECT_DOUBLE_EQ(num("MCB"), 1000);
+    EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+// A bill saved at another node moves the running balance while this node edits the account: the
+// save waits for that node's record lock and moves the balance as it then stands.
+TEST_F(AccountsTest, RunningBalanceMovedByAnotherNodeDuringTheEditSurvivesTheSave) {
+    account("H0005", "RAM", 1000, 1500);
+    kxtest::OtherNode bill([this](const std::function<void()>& ready) {
+        if (!on("H0005") || !xb::rLock()) ::_exit(3);
+        ready();  // holds the record while the first node answers the confirmation
+        ::usleep(200 * 1000);
+        xb::fieldPut("MCB", Value::num(xb::fieldGet("MCB").n() + 700, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    // Name, user code, opening 500, side, type, brief; the other node starts before "Y".
+    kxtest::HookAtKey hook(rec, 9, [&] { bill.start(); });
+    ASSERT_TRUE(on("H0005"));
+    h.run("{Enter}{Enter}500{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(bill.finish());
+    EXPECT_FALSE(h.exhausted());
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_DOUBLE_EQ(num("MOB"), 500);
+    EXPECT_DOUBLE_EQ(num("MCB"), 1700);  // 1500 + 700 of the bill - 500 of the opening
+}
+
+// Two copies edit one account: the second to save is told and shown the stored account again, and
+// its change made on that keeps both.
+TEST_F(AccountsTest, AccountChangedAtAnotherNodeIsShownAgainNotOverwritten) {
+    account("H0005", "RAM", 1000, 1500);
+    kxtest::OtherNode other([this](const std::function<void()>&) {
+        if (!on("H0005")) ::_exit(3);
+        kx::AccountEntry a = kx::accountFromRecord();
+        a.brief = "RAMU";
+        a.opening = 1200;
+        if (kx::saveAccount(a) != kx::SaveResult::Saved) ::_exit(4);
+    });
+    const std::string edit = "RAM AND CO{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    kxtest::HookAtKey hook(rec, 15, [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(on("H0005"));
+    h.run(edit + "Y" + "x" + edit + "Y", [] { kx::MAPRG1("N", "E"); });
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    EXPECT_FALSE(h.exhausted());
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_TRUE(shown("changed at another node"));
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_EQ(fld("MNE"), "RAM AND CO");
+    EXPECT_EQ(fld("BREIF"), "RAMU");
+    EXPECT_DOUBLE_EQ(num("MOB"), 1200);
+    EXPECT_DOUBLE_EQ(num("MCB"), 1700);
+    EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+// Every value is checked against its field before the first write: a figure the table cannot hold
+// leaves the account (or the table, for a new one) as it was.
+TEST_F(AccountsTest, SaveWithAFigureTooLargeWritesNothing) {
+    account("H0005", "RAM", 1000, 1500);
+    struct Case {
+        const char* code;
+        double opening, rate;
+        const char* field;
+    } cases[] = {
+        {"", 1e13, 0, "MOB"},
+        {"H0005", 1e13, 0, "MOB"},
+        {"H0005", 10, 1e9, "MTR"},
+        {"H0005", 9999999999.99, 0, "MCB"},  // the running balance would pass the width
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(on("H0005"));
+        kx::AccountEntry a = c.code[0] ? kx::accountFromRecord() : kx::AccountEntry{};
+        a.group = "H";
+        a.name = "CHANGED";
+        a.opening = c.opening;
+        a.rate = c.rate;
+        std::string why;
+        EXPECT_EQ(kx::saveAccount(a, &why), kx::SaveResult::Refused) << c.field;
+        EXPECT_NE(why.find(c.field), std::string::npos) << why;
+        xb::dbSelectArea("MASTER");
+        EXPECT_EQ(xb::lastRec(), 1u) << c.field;
+        ASSERT_TRUE(on("H0005"));
+        EXPECT_EQ(fld("MNE"), "RAM") << c.field;
+        EXPECT_DOUBLE_EQ(num("MCB"), 1500) << c.field;
+    }
+    const kx::FieldValues fits = {{"MOB", Value::num(-999999999.99, 2)}, {"MNE", Value::str(std::string(50, 'x'))},
+                                  {"NOFIELD", Value::num(1e30)}};
+    EXPECT_EQ(kx::fitRefusal(fits), "");
+    EXPECT_NE(kx::fitRefusal({{"MNE", Value::num(1)}}), "");
+    EXPECT_NE(kx::fitRefusal({{"MCE1", Value::num(-99999)}}), "");
+}
+
+// A party's details row changed at another node since the screen read the party: nothing of the
+// party is written; unchanged, both rows are written and the running balance moves.
+TEST_F(AccountsTest, PartyChangedAtAnotherNodeIsNotOverwritten) {
+    account("H0007", "SITA", 100, 400);
+    xb::dbSelectArea("CUSTOMER");
+    addRow({{"CCC", Value::str("H0007")}, {"CA1", Value::str("SHOP")}});
+    auto read = [this] {
+        kx::PartyEntry p;
+        EXPECT_TRUE(on("H0007"));
+        p.code = "H0007";
+        p.group = "H";
+        p.name = "SITA STORES";
+        p.opening = 300;
+        p.addr1 = "SHOP 2";
+        p.seen = kx::readFields({"MNE", "MOB", "CUCODE"});
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str("H0007"), 0));
+        p.seenDetails = kx::readFields({"CA1", "CA4"});
+        return p;
+    };
+    kx::PartyEntry p = read();
+    kxtest::OtherNode other([](const std::function<void()>&) {
+        xb::dbSelectArea("CUSTOMER");
+        if (!xb::dbSeek(Value::str("H0007"), 0) || !xb::rLock()) ::_exit(3);
+        xb::fieldPut("CA4", Value::str("MARKET ROAD"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    other.start();
+    ASSERT_TRUE(other.finish());
+    std::string why;
+    EXPECT_EQ(kx::saveParty(p, &why), kx::SaveResult::Changed);
+    EXPECT_NE(why.find("changed at another node"), std::string::npos);
+    ASSERT_TRUE(on("H0007"));
+    EXPECT_EQ(fld("MNE"), "SITA");
+    EXPECT_DOUBLE_EQ(num("MCB"), 400);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(fld("CA1"), "SHOP");
+    EXPECT_EQ(fld("CA4"), "MARKET ROAD");
+
+    p = read();
+    EXPECT_EQ(kx::saveParty(p), kx::SaveResult::Saved);
+    ASSERT_TRUE(on("H0007"));
+    EXPECT_EQ(fld("MNE"), "SITA STORES");
+    EXPECT_DOUBLE_EQ(num("MCB"), 600);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(fld("CA1"), "SHOP 2");
+}
+
+TEST_F(AccountsTest, MenuModeMovesToNextAccountByName) {
+    account("H0001", "ALPHA");
+    account("H0002", "BETA");
+    h.run("H0001{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}D" "gamma{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y{Esc}",
+          [] { kx::MAPRG1("Y"); });
+    EXPECT_FALSE(h.exhausted());
+    ASSERT_TRUE(on("H0002"));
+    EXPECT_EQ(fld("MNE"), "GAMMA");
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("MNE"), "ALPHA");
+}
+
+TEST_F(AccountsTest, TaxAccountRateBriefAndSerial) {
+    account("T0001", "IGST 5");
+    account("T0002", "VAT 5");
+    for (auto [c, sys, serial, brief] : std::vector<std::tuple<const char*, const char*, int, const char*>>{
+             {"T0001", "1", 5, "IG5"}, {"T0002", "0", 6, "VAT5"}}) {
+        ASSERT_TRUE(on(c));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("TAXSYSTEM", Value::str(sys));
+        xb::fieldPut("MCE1", Value::num(serial));
+        xb::fieldPut("BREIF", Value::str(brief));
+        xb::dbUnlock();
+    }
+    // GST (the default), rate 18; brief IG5 taken; serial 31 out of range, 5 taken on GST, 6 free
+    // on GST (taken only on VAT).
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "igst 18{Enter}"},
+           {"group", "T"},
+           {"user code", "{Enter}"},
+           {"opening balance", "{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"account type: State ST/VAT", "{Enter}"},
+           {"tax system: GST", "{Enter}"},
+           {"tax rate", "18{Enter}"},
+           {"brief name taken, and the warning", "IG5{Enter}x"},
+           {"brief name", "IG18{Enter}"},
+           {"serial out of range, and the warning", "31x"},
+           {"serial taken on GST, and the warning", "5{Enter}x"},
+           {"serial", "6{Enter}"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Breif name IG5 is already defind previously"));
+    EXPECT_TRUE(shown("Invalid no."));
+    EXPECT_TRUE(shown("T0001 has the same entry"));
+    ASSERT_TRUE(on("T0003"));
+    EXPECT_EQ(fld("MNE"), "IGST 18");
+    EXPECT_EQ(fld("TAXSYSTEM"), "1");
+    EXPECT_DOUBLE_EQ(num("MTR"), 18);
+    EXPECT_EQ(fld("BREIF"), "IG18");
+    EXPECT_EQ(num("MCE1"), 6);
+}
+
+TEST_F(AccountsTest, SpecialAccountKeepsItsName) {
+    account("ACASH", "CASH");
+    ASSERT_TRUE(on("ACASH"));
+    h.run("petty{Enter}x{Esc}", [] { kx::MAPRG1("N", "E"); });
+    EXPECT_TRUE(shown("Special accounts,Modification not allowed:"));
+    ASSERT_TRUE(on("ACASH"));
+    EXPECT_EQ(fld("MNE"), "CASH");
+}
+
+TEST_F(AccountsTest, DeletionChecks) {
+    account("H0001", "POSTED");
+    account("H0002", "OPENING", 250, 250);
+    account("ACASH", "CASH");
+    account("H0003", "FREE");
+    account("H0004", "UNUSED MONTH ROW");
+    xb::dbSelectArea("CASH2");
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("H0001")}, {"DTE", Value::str("202504")},
+            {"CRAT", Value::num(10, 2)}});
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("H0004")}, {"DTE", Value::str("202504")}});
+    addRow({{"CTE", Value::str("1")}, {"CDE", Value::str("H0003")}, {"DTE", Value::str("202504")},
+            {"DRAT", Value::num(5, 2)}});  // another kind of total does not count
+    struct Case {
+        const char* code;
+        const char* msg;
+        bool deleted;
+    } cases[] = {
+        {"H0001", "A/c code can't be deleted due to the voucher operations", false},
+        {"H0002", "Not a zero balances Account code :", false},
+        {"ACASH", "Special Account code :can't be deleted:", false},
+        {"H0003", "Account code successfully deleted", true},
+        {"H0004", "Account code successfully deleted", true},
+    };
+    for (const auto& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(on(c.code));
+        h.run("Yx", [] { kx::MAPRG1("N", "D"); });
+        EXPECT_TRUE(shown(c.msg)) << c.code;
+        ASSERT_TRUE(on(c.code));
+        EXPECT_EQ(xb::deleted(), c.deleted) << c.code;
+    }
+    // Not answered Y: nothing happens.
+    account("H0009", "KEEP");
+    ASSERT_TRUE(on("H0009"));
+    h.run("n", [] { kx::MAPRG1("N", "D"); });
+    ASSERT_TRUE(on("H0009"));
+    EXPECT_FALSE(xb::deleted());
+}
+
+TEST_F(AccountsTest, SearchUnknownCodeOffersNew) {
+    account("H0001", "RAM");
+    h.run("H0077{Enter}n{Esc}", [] { kx::MAPRG1("Y"); });
+    EXPECT_TRUE(shown("code H0077 does not exist,press  <Y> to creat new"));
+    h.run("ZZZ{Enter}x{Esc}", [] { kx::MAPRG1("Y"); });
+    EXPECT_TRUE(shown("Such head does not exist"));
+    EXPECT_FALSE(h.exhausted());
+}
+
+TEST_F(AccountsTest, AccfindAndStrjoin) {
+    account("T0001", "GST 5", 0, 0, "S1");
+    account("T0002", "GST 12", 0, 0, "S2");
+    account("H0001", "PARTY", 0, 0, "S1");
+    ASSERT_TRUE(on("T0002"));
+    std::string code;
+    EXPECT_TRUE(kx::ACCFIND("T", code, Value::str("S1"), "CUCODE", "", "MASTER", "MCE"));
+    EXPECT_EQ(code, "T0001");
+    EXPECT_FALSE(kx::ACCFIND("T", code, Value::str("S2"), "CUCODE", "", "MASTER", "MCE"));  // itself
+    EXPECT_FALSE(kx::ACCFIND("T", code, Value::str("S1"), "CUCODE", "MCE # 'T0001'", "MASTER", "MCE"));
+    EXPECT_EQ(fld("MCE"), "T0002");  // left where it stood
+    EXPECT_EQ(kx::STRJOIN({Value::str("TA001"), Value::num(5, 0), Value::logic(true), Value::logic(false),
+                           Value::date(xb::dateFromDtos("20250401"))},
+                          ","),
+              "TA001,5.00,Y,N,20250401");
+}
+
+TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
+    h.run({{"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "ram traders{Enter}"},
+           {"dealer type: Registered", "{Enter}"},
+           {"state class: OutState", "{Down}{Enter}"},
+           {"address, three lines", "SHOP 1{Enter}{Enter}{Enter}"},
+           {"group", "H"},
+           {"state", "M"},
+           {"phone", "{Enter}"},
+           {"GSTIN with a wrong check character, and the warning", "27AAPFU0939F1ZWx"},
+           {"GSTIN", "27AAPFU0939F1ZV"},
+           {"opening balance", "500{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"TCS head", "{Enter}"},
+           {"TDS head", "{Enter}"},
+           {"confirm", "Y"}},
+          [] { kx::MCPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Invalid GSTIN check digit"));
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("MNE"), "RAM TRADERS");
+    EXPECT_EQ(fld("BSC"), "M/S.");
+    EXPECT_EQ(fld("PVAT"), "1");  // registered, out of state
+    EXPECT_EQ(fld("DIST"), "M");
+    EXPECT_EQ(fld("GP"), "A");
+    EXPECT_EQ(fld("GP1"), "B");
+    EXPECT_EQ(fld("TCSHEAD"), "TZ001");
+    EXPECT_EQ(num("SCHN"), 'H' - 47);
+    EXPECT_EQ(num("ACCN"), 1);
+    EXPECT_DOUBLE_EQ(num("MOB"), 500);
+    EXPECT_DOUBLE_EQ(num("MCB"), 500);
+    xb::dbSelectArea("CUSTOMER");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("H0001"), 0));
+    EXPECT_EQ(fld("CA1"), "SHOP 1");
+    EXPECT_EQ(fld("CDL"), "27AAPFU0939F1ZV");
+}
+
+TEST_F(AccountsTest, PartyRefusesRestrictedGroups) {
+    account("E0001", "RENT");
+    h.run({{"search: an account of a restricted group, and the warning", "E0001{Enter}x"},
+           {"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "sita{Enter}"},
+           {"dealer type: Registered", "{Enter}"},
+           {"state class: HomeState", "{Enter}"},
+           {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"restricted group, and the warning", "Ex"},
+           {"group: leave", "{Esc}"},
+           {"search: leave", "{Esc}"}},
+          [] { kx::MCPRG1("Y"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_TRUE(shown("Restricted group accounts:To modify select Accounts mgmt."));
+    EXPECT_TRUE(shown("Restricted group:Select Accounts mgmt."));
+    EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+TEST_F(AccountsTest, EditingPartyShowsStoredClass) {
+    account("H0003", "OVERSEAS BUYER");
+    ASSERT_TRUE(on("H0003"));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("PVAT", Value::str("6"));
+    xb::dbUnlock();
+    h.run("{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}", [] { kx::MCPRG1("N", "E"); });
+    bool type = false, loc = false;
+    for (const auto& s : rec.shots) {
+        type = type || s.has(7, "Others");
+        loc = loc || s.has(7, "Overseas");
+    }
+    EXPECT_TRUE(type);
+    EXPECT_TRUE(loc);
+    ASSERT_TRUE(on("H0003"));
+    EXPECT_EQ(fld("PVAT"), "6");
+}
+
+TEST_F(AccountsTest, TcsAndTdsHeads) {
+    account("TA001", "TCS 0.1");
+    account("TB001", "TDS 0.1");
+    account("TG001", "IGST 18");
+    for (auto [c, g] : std::vector<std::pair<const char*, const char*>>{{"TA001", "A"}, {"TB001", "B"}, {"TG001", "0"}}) {
+        ASSERT_TRUE(on(c));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("GSTHEAD", Value::str(g));
+        xb::dbUnlock();
+    }
+    struct Case {
+        const char *tcs, *tds, *msg;
+    } cases[] = {
+        {"TZ001", "TZ001", ""},
+        {"TA001", "TZ006", ""},
+        {"", "TB001", ""},
+        {"TG001", "TZ001", "Select tax heads of  TCS group only"},
+        {"TB001", "TZ001", "Select tax heads of  TCS group only"},
+        {"TZ001", "TA001", "Select tax heads of  TDS group only"},
+        {"TA001", "TB001", "Either TDS or  TCS should be applicable"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::tcsTdsRefusal(c.tcs, c.tds), c.msg) << c.tcs << " " << c.tds;
+}
+
+TEST_F(AccountsTest, DeletingPartyRemovesItsDetails) {
+    account("H0001", "RAM");
+    xb::dbSelectArea("CUSTOMER");
+    addRow({{"CCC", Value::str("H0001")}, {"CA1", Value::str("SHOP")}});
+    ASSERT_TRUE(on("H0001"));
+    h.run("Yx", [] { kx::MCPRG1("N", "D"); });
+    EXPECT_TRUE(shown("Account code successfully deleted"));
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_TRUE(xb::deleted());
+    xb::dbSelectArea("CUSTOMER");
+    xb::dbGoTop();
+    EXPECT_TRUE(xb::deleted());
+}
+
+TEST(PartyGstin, CheckCharacter) {
+    struct Case {
+        const char* gstin;
+        bool ok;
+    } cases[] = {
+        {"27AAPFU0939F1ZV", true}, {"29AAGCB7383J1Z4", true}, {"07AAGFF2194N1Z1", true},
+        {"24AAACC1206D1ZM", true}, {"24aaacc1206d1zm", true}, {"27AAPFU0939F1ZW", false},
+        {"27AAPFU0939F1Z5", false}, {"72AAPFU0939F1ZV", false}, {"27AAPFU0939F1Z", false},
+        {"27AAPFU0939F1Z#", false}, {"27AAPF-0939F1ZV", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::gstinChecksumOk(c.gstin), c.ok) << c.gstin;
+    EXPECT_EQ(kx::gstinCheckChar("27AAPFU0939F1Z"), 'V');
+    EXPECT_EQ(kx::gstinCheckChar("27AAPFU0939F1"), 0);
+}
+
+TEST(PartyGstin, PartyCheckAddsTheCheckCharacterToTheLayoutChecks) {
+    kx::registerTaxProcs();
+    std::string why;
+    EXPECT_TRUE(kx::partyGstinOk("27AAPFU0939F1ZV", "27", &why));
+    EXPECT_EQ(why, "");
+    EXPECT_FALSE(kx::partyGstinOk("27AAPFU0939F1ZW", "27", &why));
+    EXPECT_EQ(why, "Invalid GSTIN check digit");
+    EXPECT_FALSE(kx::partyGstinOk("27AAPFU0939F1ZV", "29", &why));
+    EXPECT_EQ(why, "Invalid State Code");
+    EXPECT_FALSE(kx::partyGstinOk("27AAPFU0939", "27", &why));
+    EXPECT_EQ(why, "Invalid gstin size");
+    EXPECT_TRUE(kx::partyGstinOk(".", "27"));
+    EXPECT_TRUE(kx::partyGstinOk("URP", "27"));
+}
+
+TEST(PartyClass, TypeAndLocationRoundTrip) {
+    EXPECT_EQ(kx::dealerClass(0, 1), "1");  // registered, out of state
+    EXPECT_EQ(kx::dealerClass(5, 4), "6");  // overseas
+    EXPECT_EQ(kx::dealerClass(1, 1), "5");
+    EXPECT_EQ(kx::dealerClass(0, 2), "");
+    EXPECT_EQ(kx::dealerClass(6, 0), "");
+    for (int t = 0; t < 6; ++t)
+        for (int l = 0; l < 5; ++l) {
+            std::string c = kx::dealerClass(t, l);
+            if (c.empty()) continue;
+            int tt = -1, ll = -1;
+            ASSERT_TRUE(kx::dealerClassPositions(c, tt, ll)) << c;
+            EXPECT_EQ(tt, t);
+            EXPECT_EQ(ll, l);
+        }
+    int t = -1, l = -1;
+    EXPECT_TRUE(kx::dealerClassPositions(" ", t, l));
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(l, 0);
+    EXPECT_FALSE(kx::dealerClassPositions("Z", t, l));
+}
+
+}  // namespace
+
+// From the menu the masters open the tables they need from the firm folder and close them again.
+TEST_F(AccountsTest, MenuModeOpensItsOwnTablesAndClosesThem) {
+    account("H0001", "RAM");
+    for (const char* alias : {"MASTER", "CUSTOMER", "CASH2"}) {
+        xb::dbSelectArea(alias);
+        xb::dbCloseArea();
+    }
+    xb::assignMemvar("XDI", Value::str("C:"));
+    h.run("H0001{Esc}{Esc}", [] { kx::MAPRG1("Y"); });
+    EXPECT_FALSE(shown("Account master is not open"));
+    EXPECT_EQ(xb::areaOf("MASTER"), 0);
+    EXPECT_EQ(xb::areaOf("CASH2"), 0);
+    h.run("{Esc}", [] { kx::MCPRG1("Y"); });
+    EXPECT_FALSE(shown("Party tables are not open"));
+    EXPECT_EQ(xb::areaOf("CUSTOMER"), 0);
+    // Called from a look-up, nothing is opened for it.
+    h.run("{Esc}", [] { kx::MAPRG1("N", "2"); });
+    EXPECT_TRUE(shown("Account master is not open"));
+}

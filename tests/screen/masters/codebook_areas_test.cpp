@@ -1,0 +1,221 @@
+// Coded lists: new codes of a kind, the questions of the kinds with more than a name, parent
+// groups and their descendants, and what area and area1 hold afterwards.
+#include <string>
+#include <vector>
+
+#include "masters/areas.h"
+#include "masters/codebook.h"
+#include "runtime/value/strings.h"
+#include "ui/pickers.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class AreaTest : public kxtest::UiTest {
+protected:
+    AreaTest() {
+        kx::registerPickerProcs();
+        kx::registerCodeBookProcs();
+        useDataFolder();
+        makeTable("area");
+        makeTable("area1");
+    }
+
+    bool area(const std::string& keys, const std::string& table, const std::string& kind,
+              const std::string& mode = "N", const std::string& code = "") {
+        return h.run(keys, [&] { kx::AREA(mode, kind, table, " Title ", code); });
+    }
+    bool area(const std::vector<kxtest::Answer>& answers, const std::string& table, const std::string& kind) {
+        return h.run(answers, [&] { kx::AREA("N", kind, table, " Title ", ""); });
+    }
+    bool row(const std::string& table, const std::string& ace) {
+        xb::dbSelectArea(std::string_view(table));
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(ace), 0);
+    }
+    std::string f(const char* name) { return xb::rtrim(xb::fieldGet(std::string_view(name)).s()); }
+    bool warned(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            if (s.has(23, text) || s.has(12, text)) return true;
+        return false;
+    }
+    void add(const std::string& table, const std::vector<std::pair<std::string, Value>>& values) {
+        xb::dbSelectArea(std::string_view(table));
+        addRow(values);
+    }
+};
+
+TEST_F(AreaTest, NewCodesCountOnWithinTheKind) {
+    ASSERT_TRUE(area("DELHI{Enter}", "area", "0"));
+    ASSERT_TRUE(row("area", "00001"));
+    EXPECT_EQ(f("ANE"), "DELHI");
+    for (int i = 2; i <= 9; ++i) add("area", {{"ACE", Value::str("0000" + std::to_string(i))}});
+    add("area", {{"ACE", Value::str("A0042")}});  // another kind does not count
+    ASSERT_TRUE(area("PUNE{Enter}", "area", "0"));
+    ASSERT_TRUE(row("area", "00010"));
+    EXPECT_EQ(f("ANE"), "PUNE");
+    ASSERT_TRUE(area("AGRA{Enter}", "area", "A"));
+    EXPECT_TRUE(row("area", "A0043"));
+}
+
+TEST_F(AreaTest, EscOnTheNameStoresNothing) {
+    ASSERT_TRUE(area("DELHI{Esc}", "area", "0"));
+    xb::dbSelectArea("area");
+    EXPECT_EQ(xb::lastRec(), 0u);
+}
+
+TEST_F(AreaTest, GroupsTakeTheirParentsLevelAndRefuseADescendantAsParent) {
+    add("area", {{"ACE", Value::str("Y0000")}, {"ANE", Value::str("ALL")}, {"ANE1", Value::str("     0000:#:")}});
+    add("area", {{"ACE", Value::str("Y0001")}, {"ANE", Value::str("ASSETS")}, {"UNDER", Value::str("Y0000")},
+                 {"ANE1", Value::str("Y00000001:#:ALL")}});
+    add("area", {{"ACE", Value::str("Y0002")}, {"ANE", Value::str("CURRENT")}, {"UNDER", Value::str("Y0001")},
+                 {"ANE1", Value::str("Y00010002:#:ASSETS")}});
+    // A new group under the level-2 group gets level 3; "@" summarises it.
+    ASSERT_TRUE(area("CASH{Enter}Y0002{Enter}@", "area", "Y"));
+    ASSERT_TRUE(row("area", "Y0003"));
+    EXPECT_EQ(f("UNDER"), "Y0002");
+    EXPECT_EQ(f("ANE1"), "Y00020003:@:CURRENT");
+    // Parent found by the letters of its name.
+    ASSERT_TRUE(area("BANK{Enter}CURR{Enter}x", "area", "Y"));
+    ASSERT_TRUE(row("area", "Y0004"));
+    EXPECT_EQ(f("ANE1"), "Y00020003:#:CURRENT");
+
+    xb::dbSelectArea("area");
+    EXPECT_TRUE(kx::LOW_SEQ("Y0001", "Y0003"));
+    EXPECT_FALSE(kx::LOW_SEQ("Y0002", "Y0001"));
+    // Y0001 may not move under its grandchild, nor under itself; unknown parents are refused.
+    ASSERT_TRUE(area("{Enter}Y0003{Enter}x{Ctrl-Y}Y0001{Enter}x{Ctrl-Y}ZZZ{Enter}x{Ctrl-Y}Y0000{Enter}#", "area",
+                     "Y", "2", "Y0001"));
+    EXPECT_TRUE(warned("Group already selected as child"));
+    EXPECT_TRUE(warned(" Such group does not exist"));
+    ASSERT_TRUE(row("area", "Y0001"));
+    EXPECT_EQ(f("UNDER"), "Y0000");
+    EXPECT_EQ(f("ANE1"), "Y00000001:#:ALL");
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+TEST_F(AreaTest, TransporterGstinDotPassesAndAFaultyOneIsAskedAgain) {
+    ASSERT_TRUE(area("FAST ROADWAYS{Enter}12345{Enter}x{Ctrl-Y}.LATER{Enter}", "area1", "B"));
+    EXPECT_TRUE(warned("Invalid gstin size"));
+    ASSERT_TRUE(row("area1", "B0001"));
+    EXPECT_EQ(f("ANE1"), ".LATER");
+}
+
+TEST_F(AreaTest, CountsAndShiftsAreChecked) {
+    ASSERT_TRUE(area("BOOK A{Enter}-5{Enter}x{Ctrl-Y}25{Enter}", "area1", "N"));
+    EXPECT_TRUE(warned("Invalid no."));
+    ASSERT_TRUE(row("area1", "N0001"));
+    EXPECT_EQ(xb::fieldGet("IAMT").n(), 25);
+
+    rec.shots.clear();
+    ASSERT_TRUE(area("MORNING{Enter}5{Enter}x2{Enter}30{Enter}x7{Enter}", "area1", "R"));
+    EXPECT_TRUE(warned(" Invalid shift no."));
+    EXPECT_TRUE(warned("Invalid no."));
+    ASSERT_TRUE(row("area1", "R0001"));
+    EXPECT_EQ(f("ANE2"), "2");
+    EXPECT_EQ(xb::fieldGet("IAMT").n(), 7);
+}
+
+// Every value of a list row is checked against the table before the first write: a count the
+// table cannot hold leaves no row behind, not even its code.
+TEST_F(AreaTest, RowWithAFigureTheTableCannotHoldIsNotWritten) {
+    xb::dbSelectArea("area1");
+    std::vector<xb::FieldDef> narrow = xb::dbStruct();
+    xb::dbCloseArea();
+    for (auto& f : narrow)
+        if (f.name == "IAMT") f.len = 5;  // 99.99 at most
+    makeOddTable("area1", narrow, kxtest::tableIndexes("area1"));
+    ASSERT_TRUE(area("BOOK A{Enter}2500{Enter}x", "area1", "N"));
+    EXPECT_TRUE(warned("Figure too large for IAMT"));
+    xb::dbSelectArea("area1");
+    EXPECT_EQ(xb::lastRec(), 0u);
+    ASSERT_TRUE(area("BOOK A{Enter}25{Enter}", "area1", "N"));
+    ASSERT_TRUE(row("area1", "N0001"));
+    EXPECT_EQ(xb::fieldGet("IAMT").n(), 25);
+}
+
+TEST_F(AreaTest, TruckUserCodeMustBeUniqueWithinTheKind) {
+    add("area", {{"ACE", Value::str("E0001")}, {"ANE", Value::str("TRUCK ONE")}, {"ANE1", Value::str("MH01  1")}});
+    ASSERT_TRUE(area("TRUCK TWO{Enter}MH01{Enter}x{Ctrl-Y}MH02{Enter}{Down}{Enter}", "area", "E"));
+    EXPECT_TRUE(warned("UserCode already defined for Title TRUCK ONE"));
+    ASSERT_TRUE(row("area", "E0002"));
+    EXPECT_EQ(f("ANE1"), "MH02  1");
+    // Keeping one's own code is accepted.
+    ASSERT_TRUE(area("{Enter}{Enter}{Enter}", "area", "E", "2", "E0001"));
+    ASSERT_TRUE(row("area", "E0001"));
+    EXPECT_EQ(f("ANE1"), "MH01  1");
+}
+
+TEST_F(AreaTest, AreaProcedureTakesKindTableAndTitleFromTheBrowse) {
+    xb::declarePublic("V2", Value::str("A"));
+    xb::declarePublic("FL", Value::str("f"));
+    xb::declarePublic("MES3", Value::str(" City "));
+    xb::declarePublic("MVAR", Value::str(""));
+    ASSERT_TRUE(h.run("NAGPUR{Enter}", [] { xb::callProc("AREA", {Value::str("N"), Value::str("N")}); }));
+    EXPECT_TRUE(warned("Enter name of City"));
+    ASSERT_TRUE(row("area1", "A0001"));
+    EXPECT_EQ(f("ANE"), "NAGPUR");
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+TEST_F(AreaTest, FormulaIsTriedWithEveryVariableOneAndStoredInThreePieces) {
+    const std::string formula = "i_0*i_1+i_2*i_3+i_4+i_5+i_6+i_7+100000000000000000000000000000000000";
+    ASSERT_TRUE(area("MILK RATE{Enter}i_0*(i_1{Enter}x{Ctrl-Y}i_9*2{Enter}x{Ctrl-Y}" + formula + "{Enter}",
+                     "area", "#"));
+    EXPECT_TRUE(warned("I_9"));
+    ASSERT_TRUE(row("area", "#0001"));
+    EXPECT_EQ(xb::fieldGet("ANE").s() + xb::fieldGet("ANE1").s() + xb::fieldGet("ANE2").s(), xb::padr(formula, 100));
+    EXPECT_EQ(f("UNDER") + "|" + f("PRODCODE") + "|" + f("ACCCODE"), "MILK|RATE|");
+    EXPECT_EQ(f("HFLAG"), "");
+    EXPECT_TRUE(h.dump().find("i_7=SNF Rate/kg") != std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+TEST_F(AreaTest, MachineActivityChecksSizeAndDecimalsAndPacksItsFields) {
+    // Keyboard entry, Numeric: size 3 with 2 decimals is refused, size 4 with 2 accepted.
+    ASSERT_TRUE(area({{"name", "HOURS RUN{Enter}"},
+                      {"entry: Keyboard", "{Enter}"},
+                      {"type: Numeric", "{Down}{Enter}"},
+                      {"size", "3{Enter}"},
+                      {"decimals 2, and the warning", "2x"},
+                      {"decimals cleared, back to the size", "{Ctrl-Y}{Up}"},
+                      {"size", "{Ctrl-Y}4{Enter}"},
+                      {"decimals", "2"}},
+                     "area", "F"))
+        << h.stoppedAt();
+    EXPECT_TRUE(warned("Invalid decimals"));
+    ASSERT_TRUE(row("area", "F0001"));
+    EXPECT_EQ(xb::fieldGet("ANE").s().substr(0, 24), xb::padr("HOURS RUN", 20) + "N 42");
+    EXPECT_EQ(f("ANE1"), "      0");  // no user code, keyboard entry
+
+    // Debit of an account: the code goes to ACCCODE and into the name field.
+    makeTable("master");
+    addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("DIESEL")}});
+    ASSERT_TRUE(area({{"name", "FUEL{Enter}"},
+                      {"entry: Debit of A/c", "{Down}{Down}{Enter}"},
+                      {"type: Time", "{Down}{Down}{Down}{Enter}"},
+                      {"unknown account, and the warning", "ZZZ{Enter}x"},
+                      {"account", "{Ctrl-Y}A0001"}},
+                     "area", "F"))
+        << h.stoppedAt();
+    EXPECT_TRUE(warned("Such account not exists"));
+    ASSERT_TRUE(row("area", "F0002"));
+    EXPECT_EQ(xb::fieldGet("ANE").s().substr(0, 30), xb::padr("FUEL", 20) + "T 52A0001 ");
+    EXPECT_EQ(f("ANE1"), "      2");
+    EXPECT_EQ(f("ACCCODE"), "A0001");
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// The item master: code proposal, long descriptions, the item screen and deletion with its checks.
+#include <string>
+#include <vector>
+
+#include "masters/items.h"
+#include "runtime/value/strings.h"
+#include "nodes_fixture.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class ItemsTest : public kxtest::UiTest {
+protected:
+    ItemsTest() {
+        useDataFolder();
+        kx::registerItemProcs();
+        makeTable("product");
+        makeTable("prodn");
+        makeTable("stock2");
+        makeTable("order");
+        makeTable("area");
+        addRow({{"ACE", Value::str("%0001")}, {"ANE", Value::str("HSN 1001")}});
+        makeTable("master");
+        addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES 18%")}});
+    }
+
+    void addItem(const char* code, const char* name, const char* brief = "") {
+        xb::dbSelectArea("product");
+        addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(name)}, {"PDCODE", Value::str(brief)}});
+    }
+    // The live product rows as "code name".
+    std::vector<std::string> items() {
+        std::vector<std::string> out;
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) out.push_back(xb::fieldGet("IIC").s() + " " + xb::rtrim(xb::fieldGet("IIN").s()));
+        return out;
+    }
+    std::string field(const char* code, const char* name) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(Value::str(code), 0) || xb::deleted()) return "<none>";
+        Value v = xb::fieldGet(name);
+        return v.type() == xb::Type::Num ? std::to_string(v.n()) : v.s();
+    }
+    bool sawMessage(const std::string& text) {
+        for (const auto& s : rec.shots)
+            for (int r = 20; r < 25; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+};
+
+TEST_F(ItemsTest, LastItemProposesTheFirstFreeCode) {
+    struct Case {
+        std::vector<const char*> codes;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {{}, "00001"},                              // the first item of an empty firm
+        {{"00001", "00002", "00004"}, "00003"},     // the first gap
+        {{"00001", "00002"}, "00003"},              // after the last
+        {{"00999"}, "01001"},                       // a pair whose first item ends at 999 is full
+        {{"00999", "01001", "01002"}, "01003"},
+    };
+    for (const Case& c : cases) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("IIC", Value::str("zzzzz"));  // out of the way of every proposal
+            xb::dbDelete();
+            xb::dbUnlock();
+        }
+        for (const char* code : c.codes) addItem(code, "X");
+        Value slot;
+        xb::ArgList a;
+        a.addRef(slot);
+        xb::callProc("LASTITEM", std::move(a));
+        EXPECT_EQ(slot.s(), c.want) << c.codes.size();
+    }
+}
+
+TEST_F(ItemsTest, LongDescriptionIsCutAtBreaksAndAt65AndReadBackWhole) {
+    const std::string long70(70, 'x');
+    struct Case {
+        std::string text;
+        std::vector<std::string> rows;  // D1 + "|" + LNBR
+    };
+    const std::vector<Case> cases = {
+        {"first line\r\nsecond\x8D\nthird", {"first line|\r\n", "second|\x8D\n", "third|"}},
+        {long70, {std::string(65, 'x') + "|", "xxxxx|"}},
+        {"a\rb", {"a\rb|"}},  // a carriage return without a line feed is text
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        kx::DNARA("00007", text, "0");
+        xb::dbSelectArea("prodn");
+        std::vector<std::string> rows;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && xb::fieldGet("IIC").s() == "00007")
+                rows.push_back(xb::rtrim(xb::fieldGet("D1").s()) + "|" + xb::rtrim(xb::fieldGet("LNBR").s()));
+        EXPECT_EQ(rows, c.rows);
+        std::string back;
+        kx::DNARA("00007", back, "1");
+        EXPECT_EQ(back, c.text);
+    }
+    // Rewriting reuses the freed rows: three rows were the most ever written.
+    xb::dbSelectArea("prodn");
+    EXPECT_EQ(xb::lastRec(), 3u);
+}
+
+// Keys that answer every question of a new item with Enter (blank/zero) after the name.
+std::string restOfScreen(int questionsLeft) {
+    std::string s;
+    for (int i = 0; i < questionsLeft; ++i) s += "{Enter}";
+    return s;
+}
+
+TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
+    addItem("00001", "SUGAR");
+    const std::vector<kxtest::Answer> keys{
+        {"code: blank, new item 00002", "{Enter}"},
+        {"brief", "SALT1{Enter}"},
+        {"name", "Salt 1kg{Enter}"},
+        {"D1, D2", "{Enter}{Enter}"},
+        {"UT1", "kg{Enter}"},
+        {"REO", "5{Enter}"},
+        {"RTDC", "2"},
+        {"IPE2", "12{Enter}"},
+        {"UT2", "bag{Enter}"},
+        {"NT2", "50{Enter}"},
+        {"DEC_SPR", "2"},
+        {"IPE1", "15{Enter}"},
+        {"MRP", "20{Enter}"},
+        {"NODC", "3"},
+        {"BULK", "box{Enter}"},
+        {"IGP6", "10{Enter}"},
+        {"HSNCODE", "%0001"},
+        {"UQC", "{Enter}"},
+        {"UQCNO", "{Enter}"},
+        {"heads: SGST and IGST on sale", "G0001" "G0001"},
+        {"heads: SGST and IGST on purchase", "{Enter}{Enter}"},
+        {"ITC", "Y"},
+        {"confirm", "y"},
+        {"next code: leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR", "00002 Salt 1kg"}));
+    EXPECT_EQ(xb::rtrim(field("00002", "PDCODE")), "SALT1");
+    EXPECT_EQ(xb::rtrim(field("00002", "UT1")), "KG");
+    EXPECT_EQ(xb::rtrim(field("00002", "UT2")), "BAG");
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "NT2")), 50);
+    EXPECT_EQ(xb::rtrim(field("00002", "BULK")), "BOX");
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "IGP6")), 10);
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "IPE1")), 15);
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "NODC")), 3);
+    EXPECT_EQ(field("00002", "HSNCODE"), "%0001");
+    EXPECT_EQ(field("00002", "SGSTSALE"), "G0001");
+    EXPECT_EQ(field("00002", "ITCYES"), "Y");
+    EXPECT_EQ(field("00002", "PBASE"), "0");
+}
+
+TEST_F(ItemsTest, NumericCodesWithItmCountOnFrom10001) {
+    addItem("10001", "TAKEN");
+    ::setenv("itm", "Y", 1);
+    const std::string rest = restOfScreen(22) + "Y";
+    const bool ok = h.run("{Enter}{Enter}Tea{Enter}" + rest + "{Enter}{Enter}Coffee{Enter}" + rest + "{Esc}",
+                          [] { kx::AIPRG1(); });
+    ::unsetenv("itm");
+    ASSERT_TRUE(ok) << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"10001 TAKEN", "10002 Tea", "10003 Coffee"}));
+}
+
+TEST_F(ItemsTest, EscOnAQuestionStoresNothing) {
+    ASSERT_TRUE(h.run("{Enter}AB{Enter}Almonds{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_TRUE(items().empty());
+}
+
+TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
+    addItem("00001", "SUGAR", "SUG");
+    addItem("00002", "RICE");
+    struct Case {
+        const char* keys;   // after the blank code
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"00002{Enter}y{Esc}{Esc}", "Reserve code for RICE specify new one"},
+        {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
+        {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
+        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
+        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+         "{Enter}{Enter}{Enter}%0009y{Esc}{Esc}",
+         "Such hsncode does not exist"},
+        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+         "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}G0009y{Esc}{Esc}",
+         "Such account not exists"},
+    };
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(h.run(std::string("{Enter}") + c.keys, [] { kx::AIPRG1(); })) << c.message << h.dump();
+        EXPECT_TRUE(sawMessage(c.message)) << c.message;
+        EXPECT_EQ(items().size(), 2u) << c.message;
+    }
+}
+
+TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
+    addItem("00001", "SUGAR");
+    std::string keys = "00001M" "{Enter}" "White sugar{Enter}";
+    keys += restOfScreen(22) + "Y{Esc}";
+    ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 White sugar"}));
+    ASSERT_TRUE(h.run("00009y{Esc}", [] { kx::AIPRG1(); }));
+    EXPECT_TRUE(sawMessage("Such Item does not exist"));
+}
+
+// The item sought stands on the screen when the operator is asked to modify or delete it, and D
+// then Y deletes that item.
+TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
+    addItem("00001", "SUGAR");
+    addItem("00002", "RICE");
+    ASSERT_TRUE(h.run("00001M{Esc}" "00002DYx{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    int asked = 0;
+    for (const auto& shot : rec.shots) {
+        if (!shot.has(23, "Press <M>=To modify, <D>=To delete") || !shot.has(2, "00002")) continue;
+        ++asked;
+        EXPECT_TRUE(shot.has(5, "RICE"));
+        EXPECT_FALSE(shot.has(5, "SUGAR"));
+    }
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+}
+
+// Every value is checked against the table's fields before the first write: an item whose figure
+// the table cannot hold is not written at all.
+TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
+    xb::dbSelectArea("product");
+    std::vector<xb::FieldDef> narrow = xb::dbStruct();
+    xb::dbCloseArea();
+    for (auto& f : narrow)
+        if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
+    makeOddTable("product", narrow, kxtest::tableIndexes("product"));
+    addItem("00001", "SUGAR");
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
+        << h.dump();
+    EXPECT_TRUE(sawMessage("Figure too large for REO"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+    xb::dbSelectArea("product");
+    EXPECT_EQ(xb::lastRec(), 1u);
+    // The same for a change of an existing item: its name stays.
+    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
+        << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
+}
+
+// Another node changes the item while it is being edited here: the save tells so and shows the
+// item as stored instead of overwriting it.
+TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
+    addItem("00001", "SUGAR");
+    kxtest::OtherNode other([this](const std::function<void()>&) {
+        if (field("00001", "IIN") == "<none>" || !xb::rLock()) ::_exit(3);
+        xb::fieldPut("IIN", Value::str("BROWN SUGAR"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    // Code and M (6 keys), brief, name (12), the other 22 questions; the other node runs before Y.
+    kxtest::HookAtKey hook(rec, 41, [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(22) + "Yx{Esc}{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    EXPECT_TRUE(sawMessage("changed at another node"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 BROWN SUGAR"}));
+    bool reloaded = false;
+    for (const auto& shot : rec.shots) reloaded = reloaded || shot.has(5, "BROWN SUGAR");
+    EXPECT_TRUE(reloaded);
+}
+
+TEST_F(ItemsTest, DeletionIsRefusedForAnItemWithTotalsOrOrders) {
+    addItem("00001", "SOLD");
+    addItem("00002", "ORDERED");
+    addItem("00003", "UNUSED");
+    addItem("00004", "ONLY GODOWN ROWS");
+    xb::dbSelectArea("stock2");
+    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("00001")}, {"DTE", Value::str("202504")},
+            {"DRAT", Value::num(2, 3)}});
+    addRow({{"CTE", Value::str("7")}, {"CDE", Value::str("00004")}, {"CRAT", Value::num(5, 3)}});
+    xb::dbSelectArea("order");
+    addRow({{"OPC", Value::str("00002")}});
+    struct Case {
+        const char* code;
+        const char* message;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"00001", "Product code can't be removed due to previous handling,Press any key", false},
+        {"00002", "Product code can't be removed due to previous handling,Press any key", false},
+        {"00003", "Product code successfully removed", true},
+        {"00004", "Product code successfully removed", true},  // godown day rows do not count
+    };
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(h.run(std::string(c.code) + "DYx{Esc}", [] { kx::AIPRG1(); })) << c.code << h.dump();
+        EXPECT_TRUE(sawMessage(c.message)) << c.code;
+        EXPECT_EQ(field(c.code, "IIN") == "<none>", c.removed) << c.code;
+    }
+    // Not confirming keeps the item; the look-up's action "D" deletes the current item.
+    addItem("00005", "KEPT");
+    ASSERT_TRUE(h.run("00005DN{Esc}", [] { kx::AIPRG1(); }));
+    EXPECT_NE(field("00005", "IIN"), "<none>");
+    field("00005", "IIN");  // stands on it
+    ASSERT_TRUE(h.run("Yx", [] { kx::AIPRG1("N", "D"); }));
+    EXPECT_EQ(field("00005", "IIN"), "<none>");
+}
+
+double gRate = 0;
+const char* gType = "0";
+Value stubRate(xb::Args&) { return Value::num(gRate, 2); }
+Value stubType(xb::Args&) { return Value::str(gType); }
+
+TEST_F(ItemsTest, TaxPaidRateGivesThePriceWithoutTheTax) {
+    kxtest::ProcStub rate("GETTAXRATE", stubRate);
+    kxtest::ProcStub type("GETTAXTYPE", stubType);
+    struct Case {
+        double r;
+        const char* type;
+        const char* keys;
+        int dec;
+        double want;
+    };
+    const std::vector<Case> cases = {
+        {18, "0", "118{Enter}", 2, 100.00},  // 118 paid: 18 of tax
+        {12, "0", "100{Enter}", 2, 89.29},   // tax 10.71
+        {12, "0", "100{Enter}", 0, 89},      // rounded to the selling decimals
+        {5, "1", "250{Enter}", 2, 250},      // tax types 1 and 2 take the paid rate
+        {0, "0", "", 2, 7},                  // a head without tax: nothing asked, nothing changed
+        {18, "0", "{Esc}", 2, 7},            // Esc keeps the price
+    };
+    for (const Case& c : cases) {
+        gRate = c.r;
+        gType = c.type;
+        Value price = Value::num(7, 2);
+        xb::ArgList a;
+        a.addRef(price);
+        a.add(Value::str("G0001"));
+        a.add(Value::num(c.dec));
+        a.add(Value::num(5));
+        a.add(Value::num(10));
+        ASSERT_TRUE(h.run(c.keys, [&] { xb::callProc("TAXPAID0", std::move(a)); })) << c.keys;
+        EXPECT_NEAR(price.n(), c.want, 0.0001) << c.r << " " << c.keys;
+    }
+}
+
+}  // namespace

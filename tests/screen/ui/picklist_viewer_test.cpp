@@ -1,0 +1,119 @@
+// The paged report viewer: eighteen lines a page, PgDn 17 records on and PgUp 15 back, the ends of
+// the table, Enter making a line the top of the page, the ledger drill-down of code "8" and an
+// empty work table.
+#include <string>
+#include <vector>
+
+#include "runtime/value/strings.h"
+#include "ui/picklist.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+std::vector<std::string>& ledgerCalls() {
+    static std::vector<std::string> v;
+    return v;
+}
+Value ledgerStub(xb::Args& a) {
+    ledgerCalls().push_back(a[0].isStr() ? a[0].s() : "?");
+    return {};
+}
+
+class ViewerTest : public kxtest::UiTest {
+protected:
+    ViewerTest() {
+        kx::registerPickListProcs();
+        useDataFolder();
+        xb::declarePublic("CN", Value::str("DEMO TRADERS"));
+        ledgerCalls().clear();
+    }
+    // The work table "mast" with n rows "ROW 01".. and amounts 10, 20, ..: three fields of its own,
+    // as a report gathers them (the viewer shows whatever fields the report's table holds).
+    void work(int n) {
+        makeOddTable("mast", {{"MCE", 'C', 5, 0}, {"NAME", 'C', 20, 0}, {"AMT", 'N', 10, 2}}, {});
+        for (int i = 1; i <= n; ++i)
+            addRow({{"MCE", Value::str("A" + xb::padl(std::to_string(i), 4, '0'))},
+                    {"NAME", Value::str("ROW " + xb::padl(std::to_string(i), 2, '0'))},
+                    {"AMT", Value::num(10.0 * i, 2)}});
+        xb::dbGoTop();
+    }
+    // The name shown on a screen row of a shot.
+    static std::string nameAt(const kxtest::Shot& s, int row) { return xb::rtrim(s.text(row, 6, 6)); }
+    bool view(const std::string& keys, const std::string& code = "A") {
+        return h.run(keys, [&] { kx::SVIEW(code, "Accounts", "2024-25"); });
+    }
+};
+
+TEST_F(ViewerTest, PagesMoveSeventeenOnAndFifteenBack) {
+    work(40);
+    ASSERT_TRUE(view("{PgDn}{PgDn}{PgUp}{Esc}"));
+    ASSERT_EQ(rec.shots.size(), 4u);
+    const kxtest::Shot& first = rec.shots[0];
+    EXPECT_EQ(nameAt(first, 4), "ROW 01");
+    EXPECT_EQ(nameAt(first, 21), "ROW 18");  // eighteen lines
+    EXPECT_EQ(first.text(1, 0, 30), "DEMO TRADERS  Accounts listing");
+    EXPECT_EQ(first.text(3, 0, 26), "Code\xBA" "Account Name\xBA" "Balances");
+    EXPECT_EQ(first.ch(2, 0), 0xDC);
+    EXPECT_EQ(first.text(4, 0, 12), "A0001\xBAROW 01");
+    EXPECT_TRUE(first.has(22, "Total Dr: "));
+    const std::string help = "              PGUP=Pre. page         PGDN=Next page        ESC=Exit          ";
+    EXPECT_EQ(first.rows[24].substr(0, help.size()), help);
+    EXPECT_EQ(nameAt(rec.shots[1], 4), "ROW 18");  // the old last line is the new first
+    EXPECT_EQ(nameAt(rec.shots[2], 4), "ROW 35");
+    EXPECT_EQ(nameAt(rec.shots[2], 9), "ROW 40");  // the end of the table
+    EXPECT_EQ(nameAt(rec.shots[2], 10), "");
+    EXPECT_EQ(nameAt(rec.shots[3], 4), "ROW 20");  // 15 back
+    // Esc clears the screen and leaves the table where the last page began.
+    EXPECT_EQ(h.row(4), "");
+    EXPECT_EQ(h.row(24), "");
+    EXPECT_EQ(xb::recNo(), 20u);
+}
+
+TEST_F(ViewerTest, TheEndsOfTheTable) {
+    work(20);
+    // PgUp on the first page stays there; PgDn past the end shows the last sixteen records.
+    ASSERT_TRUE(view("{PgUp}{PgDn}{PgDn}{Esc}"));
+    ASSERT_EQ(rec.shots.size(), 4u);
+    EXPECT_EQ(nameAt(rec.shots[1], 4), "ROW 01");
+    EXPECT_EQ(nameAt(rec.shots[2], 4), "ROW 18");
+    EXPECT_EQ(nameAt(rec.shots[2], 6), "ROW 20");
+    EXPECT_EQ(nameAt(rec.shots[3], 4), "ROW 05");
+    EXPECT_EQ(nameAt(rec.shots[3], 19), "ROW 20");
+    EXPECT_EQ(nameAt(rec.shots[3], 20), "");
+}
+
+TEST_F(ViewerTest, EnterMakesTheLineTheTopAndCodeEightOpensTheLedger) {
+    work(30);
+    ASSERT_TRUE(view("{Down}{Down}{Enter}{Esc}"));
+    EXPECT_EQ(nameAt(rec.shots[3], 4), "ROW 03");
+    EXPECT_TRUE(ledgerCalls().empty());
+
+    // Code "8" with the drill-down on: the account of the line is found and its ledger shown.
+    kxtest::ProcStub stub("MRP5B", ledgerStub);
+    makeTable("master");
+    addRow({{"MCE", Value::str("A0004")}, {"MNE", Value::str("FOURTH")}});
+    xb::declarePublic("YN2", Value::str("0"));
+    xb::declarePublic("TMMOB1", Value::num(150, 2));
+    xb::declarePublic("TMMOB2", Value::num(75, 2));
+    xb::dbSelectArea("mast");
+    xb::dbGoTop();
+    rec.shots.clear();
+    ASSERT_TRUE(view("{Down}{Down}{Down}{Enter}{Esc}", "8"));
+    EXPECT_EQ(ledgerCalls(), (std::vector<std::string>{"A0004"}));
+    EXPECT_EQ(nameAt(rec.shots.back(), 4), "ROW 04");
+    EXPECT_EQ(xb::aliasName(xb::currentArea()), "MAST");
+    EXPECT_TRUE(rec.shots.front().has(24, "      150.00\xBA       75.00\xBA^^^^T O T A L^^^*"));
+}
+
+TEST_F(ViewerTest, AnEmptyTableShowsTheFrameAndEscLeaves) {
+    work(0);
+    ASSERT_TRUE(view("x{Esc}", "6"));
+    const kxtest::Shot& s = rec.shots.front();
+    EXPECT_EQ(s.text(3, 0, 42), "Code\xBA" "Customer Name\xBA" "Oldest bill\xBA" "Balances-Dr");
+    EXPECT_EQ(xb::rtrim(s.rows[4]), "");
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// A data tree made by the setup tool in a temporary folder mapped as drive C: (program folder and
+// data root C:\KX, machine folder C:\CNTR_DIR), the run state of a plain start, and stand-ins for
+// the screen kit's message line and warning box that record their texts and answer from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/corelib.h"
+#include "core/errhandler.h"
+#include "core/firm.h"
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/runtime.h"
+#include "runtime/sys/paths.h"
+#include "runtime/term/headless.h"
+#include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "support/tables.h"
+#include "tools/dorvu/tree.h"
+
+namespace firmtest {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+// What the message line and the warning box were asked to show, and the box's answers.
+struct Kit {
+    std::vector<std::string> warns, boxes;
+    std::deque<std::string> answers;  // empty: the box answers "x"
+    static Kit& get() {
+        static Kit k;
+        return k;
+    }
+};
+
+inline Value stubWARN(xb::Args& a) {
+    Kit::get().warns.push_back(a[1].isStr() ? a[1].s() : "");
+    return Value();
+}
+inline Value stubBWARN(xb::Args& a) {
+    Kit& k = Kit::get();
+    k.boxes.push_back(a[1].isStr() ? a[1].s() : "");
+    std::string ans = "x";
+    if (!k.answers.empty()) {
+        ans = k.answers.front();
+        k.answers.pop_front();
+    }
+    return Value::str(ans);
+}
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+class Tree : public ::testing::Test {
+public:
+    fs::path dir, home, machine;
+    dorvu::Tree tree;
+    const dorvu::Dictionary* dict = &kxtest::dictionary();  // the installation data of data/
+    std::unique_ptr<xb::HeadlessTerminal> term;
+
+protected:
+    void SetUp() override {
+        xb::initRuntime();
+        kx::registerCoreLibProcs();
+        kx::registerFirmProcs();
+        xb::registerProc("WARN", stubWARN);
+        xb::registerProc("BWARN", stubBWARN);
+        Kit::get() = Kit{};
+        dir = fs::temp_directory_path() / ("kx_firm_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        home = dir / "kx";
+        machine = dir / "cntr_dir";
+        xb::setDriveMapping('C', dir);
+        ::setenv("KX_DRIVE_C", dir.c_str(), 1);  // the outside programs see the same drive C:
+        ::setenv("KX_SECRET_FILE", (dir / "secret").c_str(), 1);
+        ::setenv("KX_STANDIN_LOG", (dir / "standin.log").c_str(), 1);
+        ::unsetenv("KX_FENWICK_NET");
+        ::unsetenv("KX_FENWICK_PDF");
+        xb::settings() = xb::Settings{};
+        xb::settings().exclusive = false;
+        xb::settings().deleted = true;
+        xb::setErrorBlock(nullptr);
+        xb::setErrorLevel(0);
+        term = std::make_unique<xb::HeadlessTerminal>();
+
+        tree = dorvu::Tree{home, home, machine};
+        auto quiet = [](const std::string&) {};
+        dorvu::initTree(*dict, tree, quiet);
+        dorvu::PrinterSpec p;
+        p.name = "C:\\KX\\PRINTER.PRN";
+        dorvu::setPrinter(tree, p, quiet);
+        reindexRoot();
+
+        xb::clearMemvars();
+        kx::declareRunState();
+        kx::declareLibRunState();
+        kx::declareFirmRunState();
+        set("ZDI", "C:\\KX");
+        set("C_ZDI", "C:\\KX");
+        set("YDI", "C:\\KX");
+        set("MVL", "A");
+    }
+    void TearDown() override {
+        xb::setErrorBlock(nullptr);
+        xb::dbCloseAll();
+        term.reset();
+        xb::clearMemvars();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    static void set(const char* name, const std::string& v) { xb::assignMemvar(name, Value::str(v)); }
+    static void setv(const char* name, Value v) { xb::assignMemvar(name, std::move(v)); }
+    static std::string text(const char* name) {
+        const Value* v = xb::findMemvar(name);
+        return v && v->isStr() ? v->s() : std::string("<not text>");
+    }
+
+    void addFirm(char letter, const std::string& folder, const std::string& from, const std::string& to,
+                 char prev = '0') {
+        dorvu::FirmSpec f;
+        f.letter = letter;
+        f.name = std::string("FIRM ") + letter;
+        f.folder = folder;
+        f.from = from;
+        f.to = to;
+        f.previous = prev;
+        dorvu::addFirm(*dict, tree, f, [](const std::string&) {});
+        reindexRoot();
+    }
+    // The setup tool writes sysmain without its index; the log-in rebuilds it, as here.
+    void reindexRoot() {
+        xb::dbCloseAll();
+        dorvu::reindexFolder(*dict, dorvu::Folder::Root, home, [](const std::string&) {});
+    }
+
+    // Opens sysmain in area 36 and stands on the row whose VN is key (exact).
+    static bool onRow(const std::string& key) {
+        xb::dbSelectArea(36);
+        if (!xb::used()) {
+            EXPECT_TRUE(xb::dbUseArea(false, "C:\\KX\\sysmain", "sysmain", 1));
+            EXPECT_TRUE(xb::dbSetIndex("C:\\KX\\sysmain"));
+        }
+        return xb::dbSeek(Value::str(key), 0);
+    }
+    // Writes fields of a sysmain row.
+    static void putRow(const std::string& key, const std::vector<std::pair<std::string, Value>>& fields) {
+        ASSERT_TRUE(onRow(key)) << key;
+        ASSERT_TRUE(xb::rLock());
+        for (const auto& [f, v] : fields) ASSERT_TRUE(xb::fieldPut(f, v)) << f;
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static std::string field(const char* name) { return xb::rtrim(xb::fieldGet(name).s()); }
+
+    // Puts a built stand-in program into the program folder, as the installation does.
+    void install(const char* program) {
+        const fs::path built = fs::path(KX_BINARY_DIR) / "tools" / program;
+        ASSERT_TRUE(fs::exists(built)) << built;
+        fs::copy_file(built, home / (std::string(program) + ".exe"), fs::copy_options::overwrite_existing);
+    }
+    std::string standinLog() const { return readFile(dir / "standin.log"); }
+
+    // Runs fn and returns the exit code it ended the program with (-1 when it did not end it).
+    static int quitCode(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const xb::QuitRequest& q) {
+            return q.code;
+        }
+        return -1;
+    }
+};
+
+}  // namespace firmtest
