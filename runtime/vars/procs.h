@@ -2,6 +2,7 @@
 // call through, the argument slots, and the call stack of PROCNAME()/PROCLINE().
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,30 @@ public:
     Args() = default;
     Args(Value** slots, size_t count) : slots_(slots), n_(count) {}
     size_t count() const { return n_; }  // PCOUNT()
+    // Slot i itself: a by-reference slot is written through this.
     Value& operator[](size_t i) { return i < n_ && slots_[i] ? *slots_[i] : scratch_; }
     const Value& operator[](size_t i) const { return i < n_ && slots_[i] ? *slots_[i] : nil_; }
     bool has(size_t i) const { return i < n_ && slots_[i] && !slots_[i]->isNil(); }
+
+    // Typed reads of slot i: its value when the slot holds that type, else dflt (so an argument
+    // not passed, or of another type, reads as the default). Text comes back as stored, untrimmed.
+    std::string text(size_t i, std::string_view dflt = {}) const {
+        const Value& v = (*this)[i];
+        return v.isStr() ? v.s() : std::string(dflt);
+    }
+    double num(size_t i, double dflt = 0) const {
+        const Value& v = (*this)[i];
+        return v.isNum() ? v.n() : dflt;
+    }
+    // A number as an int (truncated toward zero).
+    int integer(size_t i, int dflt = 0) const {
+        const Value& v = (*this)[i];
+        return v.isNum() ? int(v.n()) : dflt;
+    }
+    bool logic(size_t i, bool dflt = false) const {
+        const Value& v = (*this)[i];
+        return v.isLogic() ? v.l() : dflt;
+    }
 
 private:
     Value** slots_ = nullptr;
@@ -68,6 +90,23 @@ struct ProcEntry {
 // Registers fn under name (upper-cased). Registering a name again replaces the function.
 void registerProc(std::string_view name, ProcFn fn);
 void registerProc(std::string_view name, ProcFn fn, unsigned flags);
+
+// One row of a file's procedure table: the name, the adapter that reads its argument slots, and
+// its flags. Each file of the system ends with the table of the procedures it defines.
+struct ProcDef {
+    std::string_view name;
+    ProcFn fn = nullptr;
+    unsigned flags = PROC_NONE;
+};
+using ProcTable = std::span<const ProcDef>;
+// The adapter of a procedure that reads no argument and returns NIL.
+template <void (*F)()>
+Value noArgs(Args&) {
+    F();
+    return {};
+}
+// Registers every row of a table (registerProc for each).
+void registerProcs(ProcTable table);
 // The row of name, created empty when the name is not registered.
 ProcEntry* procEntry(std::string_view name);
 // callProc through a row resolved earlier. fromStoredText marks the call as made by stored text

@@ -4,8 +4,10 @@
 
 #include "masters/areas.h"
 #include "masters/codebook.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -15,8 +17,9 @@ using xb::Value;
 class AreaTest : public kxtest::UiTest {
 protected:
     AreaTest() {
-        kx::registerPickerProcs();
-        kx::registerCodeBookProcs();
+        xb::registerProcs(kx::kPickerProcs);
+        xb::registerProcs(kx::kCodeBookProcs);
+        xb::registerProcs(kx::kAreaProcs);
         useDataFolder();
         makeTable("area",
                   {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}, {"ANE1", 'C', 35, 0}, {"ANE2", 'C', 25, 0},

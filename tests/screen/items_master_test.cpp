@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "masters/items.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "nodes_fixture.h"
 #include "ui_fixture.h"
@@ -15,7 +16,7 @@ class ItemsTest : public kxtest::UiTest {
 protected:
     ItemsTest() {
         useDataFolder();
-        kx::registerItemProcs();
+        xb::registerProcs(kx::kItemProcs);
         makeTable("product",
                   {{"IIC", 'C', 5, 0},     {"IIN", 'C', 50, 0},    {"PDCODE", 'C', 20, 0}, {"D1", 'C', 50, 0},
                    {"D2", 'C', 50, 0},     {"IDATE", 'C', 8, 0},   {"PBASE", 'C', 1, 0},   {"PBASE1", 'C', 1, 0},

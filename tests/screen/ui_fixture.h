@@ -22,6 +22,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
+#include "ui/procs.h"
 #include "ui/ui.h"
 
 namespace kxtest {
@@ -75,7 +76,7 @@ class UiTest : public ::testing::Test {
 protected:
     UiTest() : rec(h.term()) {
         xb::initRuntime();
-        kx::registerUiKitProcs();
+        kx::registerUiProcs();
         xb::clearMemvars();
         kx::declareRunState();
         xb::settings().eventMask = xb::INKEY_ALL;
