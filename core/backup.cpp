@@ -120,8 +120,6 @@ void reopenAfterBackup(const std::string& name, const Closed& c, xb::Value& firm
 
 // --- the procedures by name ---------------------------------------------------------------------
 
-xb::Value procAUTOBACK(xb::Args&) { return xb::Value::str(AUTOBACK()); }
-
 std::vector<uint32_t> recordList(const xb::Value& v) {
     std::vector<uint32_t> out;
     auto add = [&](const xb::Value& x) {
@@ -152,8 +150,6 @@ xb::Value procCREATETXT(xb::Args& a) {
     }
     return xb::Value::logic(CREATETXT(a.text(0), lines));
 }
-
-xb::Value procCREATEDIR(xb::Args& a) { return xb::Value::logic(CREATEDIR(a.text(0))); }
 
 }  // namespace
 
@@ -260,11 +256,11 @@ std::string AUTOBACK() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"AUTOBACK", procAUTOBACK, xb::PROC_NOT_FROM_TEXT},
+    {"AUTOBACK", xb::adapt<AUTOBACK>, xb::PROC_NOT_FROM_TEXT},
     {"GETLOGS", procGETLOGS},
     {"WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT},
     {"CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT},
-    {"CREATEDIR", procCREATEDIR, xb::PROC_NOT_FROM_TEXT},
+    {"CREATEDIR", xb::adapt<CREATEDIR>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -41,7 +41,6 @@ Value pDTC(Args& a) {
     return a[0];
 }
 Value pDTC0(Args& a) { return DTC0(a[0], a.integer(1), a.has(2) ? std::string_view(a[2].s()) : "/"); }
-Value pDTFORMAT(Args& a) { return Value::str(DTFORMAT(a.text(0))); }
 
 // --- text -------------------------------------------------------------------------------------
 Value pSPLIT0(Args& a) { return strList(SPLIT0(a.text(0), a.has(1) ? a[1].s() : std::string(","))); }
@@ -53,8 +52,6 @@ Value pSPLIT(Args& a) {
     for (auto& p : parts) items.push_back(Value::str(p));
     return a[1];
 }
-Value pCHR_REPL(Args& a) { return Value::str(CHR_REPL(a.text(0), a.text(1), a.text(2))); }
-Value pCHR_REMOVE(Args& a) { return Value::str(CHR_REMOVE(a.text(0), a.text(1))); }
 Value pREMSPLCHR(Args& a) {
     auto chars = listOf(a[1]);
     if (a[0].isArray())
@@ -62,9 +59,6 @@ Value pREMSPLCHR(Args& a) {
     return a[0];
 }
 Value pREMSPLCHRW(Args& a) { return Value::str(REMSPLCHRW(a.text(0), listOf(a[1]))); }
-Value pGETALPHA(Args& a) { return Value::str(GETALPHA(a.text(0), a.integer(1))); }
-Value pGETNUMBER(Args& a) { return Value::str(GETNUMBER(a.text(0))); }
-Value pGETNAME(Args& a) { return Value::str(GETNAME(a.text(0), a.integer(1))); }
 Value pSTRCOMP(Args& a) { return Value::logic(a[0].isStr() && a[1].isStr() && STRCOMP(a.text(0), a.text(1))); }
 
 // --- numbers ----------------------------------------------------------------------------------
@@ -91,13 +85,8 @@ Value pFROM_INCH(Args& a) {
 }
 
 // --- locking and record reuse -----------------------------------------------------------------
-Value pDBFTOP(Args&) { return Value::logic(DBFTOP()); }
-Value pSETORDER(Args& a) { SETORDER(a.text(0)); return Value(); }
-Value pGETALIASNO(Args& a) { return Value::str(GETALIASNO(a.text(0))); }
 Value pGETNTXFL(Args&) { return strList(GETNTXFL()); }
 Value pDD_OPN(Args& a) { DD_OPN(a[0], a[1], a[2], a[3], a[4]); return Value(); }
-Value pINDKEY(Args& a) { INDKEY(a.text(0)); return Value(); }
-Value pMISMATCH(Args& a) { return Value::logic(MISMATCH(a.text(0))); }
 
 // --- numbering --------------------------------------------------------------------------------
 std::string dateArg(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : v.s(); }
@@ -116,7 +105,6 @@ Value pBILLN(Args& a) {
 }
 Value pGETBILLNO(Args& a) { return Value::str(GETBILLNO(a.text(0), a[1], a[2].l())); }
 Value pGETBNO(Args& a) { return Value::str(GETBNO(a.text(0), a[1].l())); }
-Value pJOIN_BNO(Args& a) { return Value::num(JOIN_BNO(a.text(0), a.num(1))); }
 Value pPARSE_BNO(Args& a) {
     double n = 0;
     std::string series;
@@ -149,22 +137,29 @@ void libMessage(const std::string& text, int row) {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"DTC", pDTC},                       {"DTC0", pDTC0},                     {"DTFORMAT", pDTFORMAT},
-    {"SPLIT0", pSPLIT0},                 {"SPLIT", pSPLIT},                   {"CHR_REPL", pCHR_REPL},
-    {"CHR_REMOVE", pCHR_REMOVE},         {"REMSPLCHR", pREMSPLCHR},           {"REMSPLCHRW", pREMSPLCHRW},
-    {"GETALPHA", pGETALPHA},             {"GETNUMBER", pGETNUMBER},           {"GETNAME", pGETNAME},
-    {"STRCOMP", pSTRCOMP},               {"MAKESTR", pMAKESTR},               {"ROUNDLOWER", pROUNDLOWER},
-    {"ENG", xb::noArgs<ENG>},            {"INCH_DEC", pINCH_DEC},             {"FT_DEC", pFT_DEC},
-    {"DEC_FT", pDEC_FT},                 {"DEC_INCH", pDEC_INCH},             {"TO_INCH", pTO_INCH},
-    {"FROM_INCH", pFROM_INCH},           {"RECLOCK", xb::noArgs<RECLOCK>},    {"FILELOCK", xb::noArgs<FILELOCK>},
-    {"UN_LOCK", xb::noArgs<UN_LOCK>},    {"ADDREC", xb::noArgs<ADDREC>},      {"GHOST", xb::noArgs<GHOST>},
-    {"GHOST00", xb::noArgs<GHOST00>},    {"GHOST2", xb::noArgs<GHOST2>},      {"DBFTOP", pDBFTOP},
-    {"SETORDER", pSETORDER},             {"GETALIASNO", pGETALIASNO},         {"GETNTXFL", pGETNTXFL},
-    {"DD_OPN", pDD_OPN},                 {"INDKEY", pINDKEY},                 {"CHK_IND", xb::noArgs<CHK_IND>},
-    {"MISMATCH", pMISMATCH},             {"ADDNUM", pADDNUM},                 {"CHKNUM", pCHKNUM},
-    {"BILLN", pBILLN},                   {"GETBILLNO", pGETBILLNO},           {"GETBNO", pGETBNO},
-    {"JOIN_BNO", pJOIN_BNO},             {"PARSE_BNO", pPARSE_BNO},           {"SIZETOCHRG", pSIZETOCHRG},
-    {"NARA0", pNARA0},
+    {"DTC", pDTC},                          {"DTC0", pDTC0},
+    {"DTFORMAT", xb::adapt<DTFORMAT>},      {"SPLIT0", pSPLIT0},
+    {"SPLIT", pSPLIT},                      {"CHR_REPL", xb::adapt<CHR_REPL>},
+    {"CHR_REMOVE", xb::adapt<CHR_REMOVE>},  {"REMSPLCHR", pREMSPLCHR},
+    {"REMSPLCHRW", pREMSPLCHRW},            {"GETALPHA", xb::adapt<GETALPHA>},
+    {"GETNUMBER", xb::adapt<GETNUMBER>},    {"GETNAME", xb::adapt<GETNAME>},
+    {"STRCOMP", pSTRCOMP},                  {"MAKESTR", pMAKESTR},
+    {"ROUNDLOWER", pROUNDLOWER},            {"ENG", xb::adapt<ENG>},
+    {"INCH_DEC", pINCH_DEC},                {"FT_DEC", pFT_DEC},
+    {"DEC_FT", pDEC_FT},                    {"DEC_INCH", pDEC_INCH},
+    {"TO_INCH", pTO_INCH},                  {"FROM_INCH", pFROM_INCH},
+    {"RECLOCK", xb::adapt<RECLOCK>},        {"FILELOCK", xb::adapt<FILELOCK>},
+    {"UN_LOCK", xb::adapt<UN_LOCK>},        {"ADDREC", xb::adapt<ADDREC>},
+    {"GHOST", xb::adapt<GHOST>},            {"GHOST00", xb::adapt<GHOST00>},
+    {"GHOST2", xb::adapt<GHOST2>},          {"DBFTOP", xb::adapt<DBFTOP>},
+    {"SETORDER", xb::adapt<SETORDER>},      {"GETALIASNO", xb::adapt<GETALIASNO>},
+    {"GETNTXFL", pGETNTXFL},                {"DD_OPN", pDD_OPN},
+    {"INDKEY", xb::adapt<INDKEY>},          {"CHK_IND", xb::adapt<CHK_IND>},
+    {"MISMATCH", xb::adapt<MISMATCH>},      {"ADDNUM", pADDNUM},
+    {"CHKNUM", pCHKNUM},                    {"BILLN", pBILLN},
+    {"GETBILLNO", pGETBILLNO},              {"GETBNO", pGETBNO},
+    {"JOIN_BNO", xb::adapt<JOIN_BNO>},      {"PARSE_BNO", pPARSE_BNO},
+    {"SIZETOCHRG", pSIZETOCHRG},            {"NARA0", pNARA0},
 };
 
 }  // namespace

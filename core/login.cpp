@@ -425,11 +425,6 @@ Value pPASS2A(Args& a) {
     return Value::logic(ok);
 }
 
-Value pPASS2B(Args& a) {
-    PASS2B(a.text(0), a.text(1));
-    return Value();
-}
-
 // PASS2C(user, nn letter, nd letter, @rights in the documented order..., sub-option).
 Value pPASS2C(Args& a) {
     static const char* const kRefs[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_DATE1",
@@ -448,7 +443,7 @@ Value pPASS2C(Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT},
-    {"PASS2B", pPASS2B},
+    {"PASS2B", xb::adapt<PASS2B>},
     {"PASS2C", pPASS2C},
 };
 

@@ -386,14 +386,12 @@ Value pMAIN(Args& a) {
     MAIN(args);
     return Value();
 }
-Value pGETCURPATH(Args&) { return Value::str(GETCURPATH()); }
-Value pADDDRIVE(Args& a) { return Value::str(ADDDRIVE(a.text(0), a.text(1))); }
 Value pFILEUPDT(Args& a) { return Value::date(FILEUPDT(a.text(0))); }
 
 const xb::ProcDef kProcs[] = {
     {"MAIN", pMAIN, xb::PROC_NOT_FROM_TEXT},
-    {"GETCURPATH", pGETCURPATH},
-    {"ADDDRIVE", pADDDRIVE},
+    {"GETCURPATH", xb::adapt<GETCURPATH>},
+    {"ADDDRIVE", xb::adapt<ADDDRIVE>},
     {"FILEUPDT", pFILEUPDT},
 };
 

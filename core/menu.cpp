@@ -591,20 +591,12 @@ Value pMENU(Args& a) {
     a[2] = Value::logic(esc);
     return Value::logic(esc);
 }
-Value pHEAD(Args& a) {
-    HEAD(a.text(0));
-    return Value();
-}
-Value pASUB(Args& a) {
-    ASUB(a.text(0));
-    return Value();
-}
 
 const xb::ProcDef kProcs[] = {
     {"MENU", pMENU, xb::PROC_NOT_FROM_TEXT},
-    {"HEAD", pHEAD},
-    {"ASUB", pASUB},
-    {"MENULOOP", xb::noArgs<MENULOOP>, xb::PROC_NOT_FROM_TEXT},
+    {"HEAD", xb::adapt<HEAD>},
+    {"ASUB", xb::adapt<ASUB>},
+    {"MENULOOP", xb::adapt<MENULOOP>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -45,7 +45,6 @@ Value pGETTAXHEAD(Args& a) {
     return Value::array(std::move(codes));
 }
 Value pGETGSTHEAD(Args& a) { return list(GETGSTHEAD(a.text(0))); }
-Value pGETTAXTYPE(Args& a) { return Value::str(GETTAXTYPE(a.text(0), a.text(1))); }
 Value pGETTAXRATE(Args& a) { return rate(GETTAXRATE(a.text(0), a.text(1))); }
 Value pGETDIFRATE(Args& a) { return rate(GETDIFRATE(a.text(0), a.text(1))); }
 Value pGETTAXALL(Args& a) {
@@ -54,7 +53,6 @@ Value pGETTAXALL(Args& a) {
     return Value::array({rate(g), rate(c), rate(u)});
 }
 Value pEWAYTAX(Args& a) { return Value::str(EWAYTAX(a.text(0), a.text(6))); }
-Value pGETTAXSTR(Args& a) { return Value::str(GETTAXSTR(a.text(0), a.text(1))); }
 Value pGETTAXAMT(Args& a) {
     const double qty = a.has(4) ? a.num(4) : a.num(2);
     return money(GETTAXAMT(a.text(0), a.num(1), qty, a.num(3)));
@@ -62,10 +60,6 @@ Value pGETTAXAMT(Args& a) {
 Value pGETTAXAMT0(Args& a) { return money(GETTAXAMT0(a.text(0), a.has(1) ? uint32_t(a.num(1)) : 0)); }
 Value pCALCGSTTAX(Args& a) { return money(CALCGSTTAX(a.text(0), a.text(1))); }
 Value pCALCGSTAMT(Args& a) { return money(CALCGSTAMT(a.text(0), a.text(1))); }
-Value pGETIGSTHD(Args& a) { return Value::str(GETIGSTHD(a.text(0))); }
-Value pGETGOODSHD(Args& a) { return Value::str(GETGOODSHD(a.text(0))); }
-Value pGETGDSGRP(Args& a) { return Value::str(GETGDSGRP(a.text(0))); }
-Value pGETTAXGRP(Args& a) { return Value::str(GETTAXGRP(a.text(0))); }
 Value pGETHSNCODE(Args& a) {
     std::string desc;
     std::string code = GETHSNCODE(a.text(0), &desc);
@@ -80,8 +74,6 @@ Value pGETUQC(Args& a) {
     a[2] = Value::num(factor, 4);
     return Value::str(unit);
 }
-Value pITEMSALEHD(Args& a) { return Value::str(ITEMSALEHD(a.text(0), a.text(1), a.text(2))); }
-Value pITEMPURHD(Args& a) { return Value::str(ITEMPURHD(a.text(0), a.text(1))); }
 Value pVALIDGST(Args& a) {
     std::string state = a[1].isNum() ? xb::padl(std::to_string(long(a[1].n())), 2, '0') : a.text(1);
     return Value::logic(VALIDGST(a.text(0), state, flag(a, 2)));
@@ -93,7 +85,6 @@ Value pSETDBCRFLG(Args& a) {
     a[1] = Value::str(inv);
     return Value::logic(true);
 }
-Value pADD50FLAG(Args&) { return Value::logic(ADD50FLAG()); }
 
 // Adds amount to code's entry of the lists (codes, amounts, values; the grand lists follow the
 // same positions).
@@ -173,15 +164,10 @@ Value pCALC_EXPR(Args& a) {
     return Value::num(CALC_EXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 4);
 }
 Value pPROD_EXPR(Args& a) { return Value::num(PROD_EXPR(a.text(0), a.text(1), a.num(2), a.num(3), a.num(4)), 8); }
-Value pF11(Args&) {
-    F11();
-    return {};
-}
 Value pFLTR(Args& a) {
     FLTR(a[0].isNum() ? std::to_string(long(a[0].n())) : a.text(0), a.text(1));
     return Value::logic(true);
 }
-Value pSETFILTER(Args& a) { return Value::logic(SETFILTER(a.text(0))); }
 Value pCHKVAL(Args& a) {
     std::vector<std::string> vals;
     for (size_t i = 1; i < a.count() && i <= 5; ++i)
@@ -256,20 +242,27 @@ Value pGETORDER(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"GETTAXHEAD", pGETTAXHEAD}, {"GETGSTHEAD", pGETGSTHEAD}, {"GETTAXCODE", pGETGSTHEAD},
-    {"GETTAXTYPE", pGETTAXTYPE}, {"GETTAXRATE", pGETTAXRATE}, {"GETDIFRATE", pGETDIFRATE},
-    {"GETTAXALL", pGETTAXALL},   {"EWAYTAX", pEWAYTAX},       {"GETTAXSTR", pGETTAXSTR},
-    {"GETTAXAMT", pGETTAXAMT},   {"GETTAXAMT0", pGETTAXAMT0}, {"CALCGSTTAX", pCALCGSTTAX},
-    {"CALCGSTAMT", pCALCGSTAMT}, {"GETIGSTHD", pGETIGSTHD},   {"GETGOODSHD", pGETGOODSHD},
-    {"GETGDSGRP", pGETGDSGRP},   {"GETTAXGRP", pGETTAXGRP},   {"GETHSNCODE", pGETHSNCODE},
-    {"GETUQC", pGETUQC},         {"ITEMSALEHD", pITEMSALEHD}, {"ITEMPURHD", pITEMPURHD},
-    {"VALIDGST", pVALIDGST},     {"GET_TCS", pGET_TCS},       {"GETDBCRAMT", pGETDBCRAMT},
-    {"SETDBCRFLG", pSETDBCRFLG}, {"ADD50FLAG", pADD50FLAG},   {"CALC_EXPR", pCALC_EXPR},
-    {"PROD_EXPR", pPROD_EXPR},   {"F11", pF11},               {"FLTR", pFLTR},
-    {"SETFILTER", pSETFILTER},   {"CHKVAL", pCHKVAL},         {"CHKPIC", pCHKPIC},
-    {"BALS", pBALS},             {"PENDBILL", pPENDBILL},     {"OPEND", pOPEND},
-    {"PENDCALC", pPENDCALC},     {"GETBILLBAL", pGETBILLBAL}, {"CASHRECP", pCASHRECP},
-    {"TOTALSALE", pTOTALSALE},   {"TOTALPURCH", pTOTALPURCH}, {"CASHTRAN", pCASHTRAN},
+    {"GETTAXHEAD", pGETTAXHEAD},            {"GETGSTHEAD", pGETGSTHEAD},
+    {"GETTAXCODE", pGETGSTHEAD},            {"GETTAXTYPE", xb::adapt<GETTAXTYPE>},
+    {"GETTAXRATE", pGETTAXRATE},            {"GETDIFRATE", pGETDIFRATE},
+    {"GETTAXALL", pGETTAXALL},              {"EWAYTAX", pEWAYTAX},
+    {"GETTAXSTR", xb::adapt<GETTAXSTR>},    {"GETTAXAMT", pGETTAXAMT},
+    {"GETTAXAMT0", pGETTAXAMT0},            {"CALCGSTTAX", pCALCGSTTAX},
+    {"CALCGSTAMT", pCALCGSTAMT},            {"GETIGSTHD", xb::adapt<GETIGSTHD>},
+    {"GETGOODSHD", xb::adapt<GETGOODSHD>},  {"GETGDSGRP", xb::adapt<GETGDSGRP>},
+    {"GETTAXGRP", xb::adapt<GETTAXGRP>},    {"GETHSNCODE", pGETHSNCODE},
+    {"GETUQC", pGETUQC},                    {"ITEMSALEHD", xb::adapt<ITEMSALEHD>},
+    {"ITEMPURHD", xb::adapt<ITEMPURHD>},    {"VALIDGST", pVALIDGST},
+    {"GET_TCS", pGET_TCS},                  {"GETDBCRAMT", pGETDBCRAMT},
+    {"SETDBCRFLG", pSETDBCRFLG},            {"ADD50FLAG", xb::adapt<ADD50FLAG>},
+    {"CALC_EXPR", pCALC_EXPR},              {"PROD_EXPR", pPROD_EXPR},
+    {"F11", xb::adapt<F11>},                {"FLTR", pFLTR},
+    {"SETFILTER", xb::adapt<SETFILTER>},    {"CHKVAL", pCHKVAL},
+    {"CHKPIC", pCHKPIC},                    {"BALS", pBALS},
+    {"PENDBILL", pPENDBILL},                {"OPEND", pOPEND},
+    {"PENDCALC", pPENDCALC},                {"GETBILLBAL", pGETBILLBAL},
+    {"CASHRECP", pCASHRECP},                {"TOTALSALE", pTOTALSALE},
+    {"TOTALPURCH", pTOTALPURCH},            {"CASHTRAN", pCASHTRAN},
     {"GETORDER", pGETORDER},
     // Rewrites a file: callable from C++ only, never from stored text.
     {"PRN_REM", pPRN_REM, xb::PROC_NOT_FROM_TEXT},

@@ -1161,16 +1161,6 @@ void frame(std::string_view title) {
     xb::dispOutAt(kTop, kLeft + 2, std::string(title));
 }
 
-Value groProc(xb::Args& a) {
-    GRO(a.text(0), a.text(1), a.text(2));
-    return {};
-}
-
-Value groSubProc(xb::Args& a) {
-    GRO_SUB(a.text(0), a.text(1), a.text(2), a.text(3), a.text(4));
-    return {};
-}
-
 }  // namespace
 
 std::string codeBookTableOf(std::string_view kind) {
@@ -1229,8 +1219,8 @@ void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"GRO", groProc},
-    {"GRO_SUB", groSubProc},
+    {"GRO", xb::adapt<GRO>},
+    {"GRO_SUB", xb::adapt<GRO_SUB>},
 };
 
 }  // namespace

@@ -718,11 +718,6 @@ Value pRESTR(xb::Args& a) {
     return {};
 }
 
-Value pORDR(xb::Args& a) {
-    ORDR(a.text(0), a.text(1));
-    return {};
-}
-
 const xb::ProcDef kProcs[] = {
     {"VIEW", pVIEW},
     {"ROWSSKIP", pROWSSKIP},
@@ -734,9 +729,9 @@ const xb::ProcDef kProcs[] = {
     {"JUMPER1", pJUMPER1},
     {"FLDLIST", pFLDLIST},
     {"RESTR", pRESTR},
-    {"ORDR", pORDR},
-    {"SAVE_SAL", xb::noArgs<SAVE_SAL>},
-    {"SAVV", xb::noArgs<SAVV>},
+    {"ORDR", xb::adapt<ORDR>},
+    {"SAVE_SAL", xb::adapt<SAVE_SAL>},
+    {"SAVV", xb::adapt<SAVV>},
 };
 
 }  // namespace

@@ -34,14 +34,12 @@ Value pWIND1(Args& a) {
     a[2] = Value::str(l.group);
     return Value::str(std::string(1, l.status));
 }
-Value pWIND2(Args&) { return Value::logic(WIND2()); }
 Value pWIND3_(Args& a) {
     double amt = a[0].n();
     const bool yes = WIND3_(amt, a[1].n());
     a[0] = Value::num(amt, 2);
     return Value::logic(yes);
 }
-Value pSAREA(Args& a) { return Value::logic(SAREA(a.text(0))); }
 // ADDARR: number, key, name, second text, amount, quantity.
 Value pADDARR(Args& a) {
     std::string name = a.text(2), add = a.text(3);
@@ -97,10 +95,6 @@ Value pOLD_VV(Args& a) {
     if (s.selected.area > 0) OLD_VV("1", s);
     return {};
 }
-Value pSVIEW(Args& a) {
-    SVIEW(a.text(0), a.text(1), a.text(2));
-    return {};
-}
 Value pPOP2(Args& a) {
     POP2(a.text(0), !a.has(1) || a.logic(1));
     return {};
@@ -109,15 +103,15 @@ Value pPOP2(Args& a) {
 const xb::ProcDef kProcs[] = {
     {"WIND", pWIND},
     {"WIND1", pWIND1},
-    {"WIND2", pWIND2},
+    {"WIND2", xb::adapt<WIND2>},
     {"WIND3_", pWIND3_},
-    {"SAREA", pSAREA},
+    {"SAREA", xb::adapt<SAREA>},
     {"ADDARR", pADDARR},
     {"WIND4", pWIND4},
     {"OLD_VV", pOLD_VV},
-    {"SVIEW", pSVIEW},
+    {"SVIEW", xb::adapt<SVIEW>},
     {"POP2", pPOP2},
-    {"POP3", xb::noArgs<POP3>},
+    {"POP3", xb::adapt<POP3>},
 };
 
 }  // namespace

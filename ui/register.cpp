@@ -15,10 +15,6 @@ Value pWARN(Args& a) {
     WARN(a.integer(0), a.text(1), a.text(2), a.integer(3, kNoArg));
     return {};
 }
-Value pWARN1(Args& a) {
-    WARN1(a.integer(0), a.text(1), a.text(2));
-    return {};
-}
 Value pBWARN(Args& a) {
     int col = a.count() == 4 ? a.integer(3, kNoArg) : kNoArg;
     int beeps = a.count() >= 5 ? a.integer(4) : kNoArg;
@@ -36,7 +32,6 @@ Value pVERT(Args& a) {
     VERT(a.integer(0), a.integer(1), cols);
     return {};
 }
-Value pWAIT0(Args&) { return Value::str(WAIT0()); }
 Value pEXITBOX(Args& a) {
     return Value::num(EXITBOX(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.has(5) ? a.text(5) : "both", a.integer(6, kNoArg),
                               a.integer(7, kNoArg), a.integer(8, kNoArg), a.integer(9, kNoArg), a.logic(10)));
@@ -57,9 +52,6 @@ Value pGETKEYS(Args& a) {
     a[4] = Value::logic(acted);
     return {};
 }
-Value pHOTOPTIONS(Args& a) { return Value::logic(HOTOPTIONS(a.integer(0))); }
-Value pHOTMENU(Args&) { return Value::num(HOTMENU()); }
-Value pGETOPTION(Args& a) { return Value::str(GETOPTION(a.text(0))); }
 
 // GETS: row, column, value, back, Esc, five condition/message pairs, seek flag, the sixth pair,
 // picture or mode, look-up flag, kind, group, list height, valid flag, list window.
@@ -138,46 +130,37 @@ Value pSPLCHAR(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"WARN", pWARN},
-    {"WARN1", pWARN1},
-    {"BWARN", pBWARN},
-    {"BOX", pBOX},
-    {"VERT", pVERT},
-    {"WAIT0", pWAIT0},
-    {"EXITBOX", pEXITBOX},
-    {"HELPBOX", xb::noArgs<HELPBOX>},
-    {"MENUCH", pMENUCH},
-    {"ADDKEYS", pADDKEYS},
-    {"GETKEYS", pGETKEYS},
-    {"HOTOPTIONS", pHOTOPTIONS},
-    {"HOTMENU", pHOTMENU},
-    {"_HOTMENU", xb::noArgs<_HOTMENU>},
-    {"ALTKEY1", xb::noArgs<ALTKEY1>},
-    {"F12", xb::noArgs<F12>},
-    {"GETOPTION", pGETOPTION},
-    {"GETS", pGETS},
-    {"VALD", pVALD},
-    {"VALD1", pVALD1},
-    {"POP", pPOP},
-    {"POP_", xb::noArgs<POP_>},
-    {"ACTCOPYPASTE", xb::noArgs<ACTCOPYPASTE>},
-    {"MKEYB", pMKEYB},
-    {"FIRSTV", pFIRSTV},
-    {"SEARCH", pSEARCH},
-    {"PICT_DEC", pPICT_DEC},
-    {"PIC_AMT", pPIC_AMT},
-    {"SPLCHAR", pSPLCHAR},
-    {"F1_", xb::noArgs<F1_>},       {"F2_", xb::noArgs<F2_>},         {"F3_", xb::noArgs<F3_>},
-    {"F4_", xb::noArgs<F4_>},       {"F5_", xb::noArgs<F5_>},         {"F6_", xb::noArgs<F6_>},
-    {"F7_", xb::noArgs<F7_>},       {"F8_", xb::noArgs<F8_>},         {"F9_", xb::noArgs<F9_>},
-    {"F10_", xb::noArgs<F10_>},     {"F11_", xb::noArgs<F11_>},       {"F22_", xb::noArgs<F22_>},
-    {"F33_", xb::noArgs<F33_>},     {"F35_", xb::noArgs<F35_>},       {"F47_", xb::noArgs<F47_>},
-    {"F64_", xb::noArgs<F64_>},     {"F92_", xb::noArgs<F92_>},       {"TAB_", xb::noArgs<TAB_>},
-    {"DELS", xb::noArgs<DELS>},     {"DELS_", xb::noArgs<DELS_>},     {"CBILL", xb::noArgs<CBILL>},
-    {"K_43", xb::noArgs<K_43>},     {"K_45", xb::noArgs<K_45>},       {"K_F1", xb::noArgs<K_F1>},
-    {"K_F6", xb::noArgs<K_F6>},     {"ENTER_", xb::noArgs<ENTER_>},   {"K_10", xb::noArgs<K_10>},
-    {"K_UP", xb::noArgs<K_UP>},     {"K_DN", xb::noArgs<K_DN>},       {"K_LEFT", xb::noArgs<K_LEFT>},
-    {"K_RIGHT", xb::noArgs<K_RIGHT>}, {"K_ESC", xb::noArgs<K_ESC>},
+    {"WARN", pWARN},                            {"WARN1", xb::adapt<WARN1>},
+    {"BWARN", pBWARN},                          {"BOX", pBOX},
+    {"VERT", pVERT},                            {"WAIT0", xb::adapt<WAIT0>},
+    {"EXITBOX", pEXITBOX},                      {"HELPBOX", xb::adapt<HELPBOX>},
+    {"MENUCH", pMENUCH},                        {"ADDKEYS", pADDKEYS},
+    {"GETKEYS", pGETKEYS},                      {"HOTOPTIONS", xb::adapt<HOTOPTIONS>},
+    {"HOTMENU", xb::adapt<HOTMENU>},            {"_HOTMENU", xb::adapt<_HOTMENU>},
+    {"ALTKEY1", xb::adapt<ALTKEY1>},            {"F12", xb::adapt<F12>},
+    {"GETOPTION", xb::adapt<GETOPTION>},        {"GETS", pGETS},
+    {"VALD", pVALD},                            {"VALD1", pVALD1},
+    {"POP", pPOP},                              {"POP_", xb::adapt<POP_>},
+    {"ACTCOPYPASTE", xb::adapt<ACTCOPYPASTE>},  {"MKEYB", pMKEYB},
+    {"FIRSTV", pFIRSTV},                        {"SEARCH", pSEARCH},
+    {"PICT_DEC", pPICT_DEC},                    {"PIC_AMT", pPIC_AMT},
+    {"SPLCHAR", pSPLCHAR},                      {"F1_", xb::adapt<F1_>},
+    {"F2_", xb::adapt<F2_>},                    {"F3_", xb::adapt<F3_>},
+    {"F4_", xb::adapt<F4_>},                    {"F5_", xb::adapt<F5_>},
+    {"F6_", xb::adapt<F6_>},                    {"F7_", xb::adapt<F7_>},
+    {"F8_", xb::adapt<F8_>},                    {"F9_", xb::adapt<F9_>},
+    {"F10_", xb::adapt<F10_>},                  {"F11_", xb::adapt<F11_>},
+    {"F22_", xb::adapt<F22_>},                  {"F33_", xb::adapt<F33_>},
+    {"F35_", xb::adapt<F35_>},                  {"F47_", xb::adapt<F47_>},
+    {"F64_", xb::adapt<F64_>},                  {"F92_", xb::adapt<F92_>},
+    {"TAB_", xb::adapt<TAB_>},                  {"DELS", xb::adapt<DELS>},
+    {"DELS_", xb::adapt<DELS_>},                {"CBILL", xb::adapt<CBILL>},
+    {"K_43", xb::adapt<K_43>},                  {"K_45", xb::adapt<K_45>},
+    {"K_F1", xb::adapt<K_F1>},                  {"K_F6", xb::adapt<K_F6>},
+    {"ENTER_", xb::adapt<ENTER_>},              {"K_10", xb::adapt<K_10>},
+    {"K_UP", xb::adapt<K_UP>},                  {"K_DN", xb::adapt<K_DN>},
+    {"K_LEFT", xb::adapt<K_LEFT>},              {"K_RIGHT", xb::adapt<K_RIGHT>},
+    {"K_ESC", xb::adapt<K_ESC>},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/value/value.h"
@@ -99,11 +101,55 @@ struct ProcDef {
     unsigned flags = PROC_NONE;
 };
 using ProcTable = std::span<const ProcDef>;
-// The adapter of a procedure that reads no argument and returns NIL.
-template <void (*F)()>
-Value noArgs(Args&) {
-    F();
-    return {};
+// The adapter of a C++ function whose parameters are read from the slots in order, each through
+// the accessor of its type with the accessor's default (bool: logic, int: integer, double: num,
+// text: text), and whose result comes back as a value (void: NIL). By-reference slots and other
+// defaults need a hand-written adapter.
+template <auto F>
+Value adapt(Args& a);
+
+namespace detail {
+
+template <class P>
+auto readSlot(const Args& a, size_t i) {
+    using T = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<T, bool>) return a.logic(i);
+    else if constexpr (std::is_same_v<T, int>) return a.integer(i);
+    else if constexpr (std::is_same_v<T, double>) return a.num(i);
+    else {
+        static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>,
+                      "adapt reads bool, int, double and text parameters");
+        return a.text(i);
+    }
+}
+
+template <class R>
+Value result(R r) {
+    if constexpr (std::is_same_v<R, bool>) return Value::logic(r);
+    else if constexpr (std::is_arithmetic_v<R>) return Value::num(r);
+    else return Value::str(std::move(r));
+}
+
+template <auto F, class R, class... Ps, size_t... I>
+Value call(Args& a, R (*)(Ps...), std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+        F(readSlot<Ps>(a, I)...);
+        return {};
+    } else {
+        return result(F(readSlot<Ps>(a, I)...));
+    }
+}
+
+template <auto F, class R, class... Ps>
+Value call(Args& a, R (*fn)(Ps...)) {
+    return call<F>(a, fn, std::index_sequence_for<Ps...>{});
+}
+
+}  // namespace detail
+
+template <auto F>
+Value adapt(Args& a) {
+    return detail::call<F>(a, F);
 }
 // Registers every row of a table (registerProc for each).
 void registerProcs(ProcTable table);
