@@ -10,7 +10,10 @@ namespace kx {
 // Registers every procedure of core/ under its name. Safe to call more than once.
 void registerCoreProcs();
 
-// The tables of the files, in the order registerCoreProcs reads them.
+// The tables of the files, in the order registerCoreProcs reads them (for checks).
+std::span<const xb::ProcTable> coreProcTables();
+
+// Each file's table.
 extern const xb::ProcTable kCoreLibProcs;   // corelib.cpp: dates, texts, numbers, locking, numbering
 extern const xb::ProcTable kConvProcs;      // conv.cpp
 extern const xb::ProcTable kFirmProcs;      // firm_procs.cpp: firm opening, errors, in-use, exit

@@ -2,8 +2,13 @@
 
 namespace kx {
 
+std::span<const xb::ProcTable> mastersProcTables() {
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs, kAccountProcs, kPartyProcs, kItemProcs};
+    return tables;
+}
+
 void registerMastersProcs() {
-    for (xb::ProcTable t : {kCodeBookProcs, kAreaProcs, kAccountProcs, kPartyProcs, kItemProcs}) xb::registerProcs(t);
+    for (xb::ProcTable t : mastersProcTables()) xb::registerProcs(t);
 }
 
 }  // namespace kx

@@ -10,7 +10,10 @@ namespace kx {
 // Registers every procedure of masters/ under its name. Safe to call more than once.
 void registerMastersProcs();
 
-// The tables of the files, in the order registerMastersProcs reads them.
+// The tables of the files, in the order registerMastersProcs reads them (for checks).
+std::span<const xb::ProcTable> mastersProcTables();
+
+// Each file's table.
 extern const xb::ProcTable kCodeBookProcs;  // codebook.cpp
 extern const xb::ProcTable kAreaProcs;      // areas.cpp
 extern const xb::ProcTable kAccountProcs;   // accounts.cpp

@@ -17,4 +17,11 @@ void registerSystemProcs() {
     registerMastersProcs();
 }
 
+std::vector<xb::ProcTable> systemProcTables() {
+    std::vector<xb::ProcTable> all;
+    for (auto folder : {coreProcTables, uiProcTables, mastersProcTables})
+        for (xb::ProcTable t : folder()) all.push_back(t);
+    return all;
+}
+
 }  // namespace kx

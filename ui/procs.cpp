@@ -5,8 +5,13 @@
 
 namespace kx {
 
+std::span<const xb::ProcTable> uiProcTables() {
+    static const xb::ProcTable tables[] = {kUiKitProcs, kBrowseProcs, kPickListProcs, kPickerProcs};
+    return tables;
+}
+
 void registerUiProcs() {
-    for (xb::ProcTable t : {kUiKitProcs, kBrowseProcs, kPickListProcs, kPickerProcs}) xb::registerProcs(t);
+    for (xb::ProcTable t : uiProcTables()) xb::registerProcs(t);
     // The core library's messages appear in a warning box that waits for a key.
     setLibMessage([](const std::string& text, int row) { BWARN(row, text); });
 }

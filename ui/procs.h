@@ -11,7 +11,10 @@ namespace kx {
 // kit's warning box. Safe to call more than once.
 void registerUiProcs();
 
-// The tables of the files, in the order registerUiProcs reads them.
+// The tables of the files, in the order registerUiProcs reads them (for checks).
+std::span<const xb::ProcTable> uiProcTables();
+
+// Each file's table.
 extern const xb::ProcTable kUiKitProcs;     // register.cpp: messages, boxes, menus, keys, GETS
 extern const xb::ProcTable kBrowseProcs;    // browse.cpp
 extern const xb::ProcTable kPickListProcs;  // picklist_register.cpp
