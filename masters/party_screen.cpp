@@ -595,6 +595,7 @@ Value pMCPRG1(xb::Args& a) {
     MCPRG1(a.has(0) ? a.text(0) : "Y", a.text(1));
     return Value();
 }
+
 const xb::ProcDef kProcs[] = {
     {"MCPRG1", pMCPRG1},
 };
