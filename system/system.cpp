@@ -7,20 +7,33 @@
 
 namespace kx {
 
+namespace {
+
+// The folders of the system, lowest first: each registers its procedures and lists its tables.
+struct Folder {
+    void (*registerProcs)();
+    std::span<const xb::ProcTable> (*tables)();
+};
+constexpr Folder kFolders[] = {
+    {registerCoreProcs, coreProcTables},
+    {registerUiProcs, uiProcTables},
+    {registerMastersProcs, mastersProcTables},
+};
+
+}  // namespace
+
 void registerSystemProcs() {
     static bool done = false;
     if (done) return;
     done = true;
     xb::initRuntime();
-    registerCoreProcs();
-    registerUiProcs();
-    registerMastersProcs();
+    for (const Folder& f : kFolders) f.registerProcs();
 }
 
 std::vector<xb::ProcTable> systemProcTables() {
     std::vector<xb::ProcTable> all;
-    for (auto folder : {coreProcTables, uiProcTables, mastersProcTables})
-        for (xb::ProcTable t : folder()) all.push_back(t);
+    for (const Folder& f : kFolders)
+        for (xb::ProcTable t : f.tables()) all.push_back(t);
     return all;
 }
 
