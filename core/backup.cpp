@@ -14,6 +14,7 @@
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
+#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/sys/process.h"
@@ -119,8 +120,6 @@ void reopenAfterBackup(const std::string& name, const Closed& c, xb::Value& firm
 
 // --- the procedures by name ---------------------------------------------------------------------
 
-xb::Value procAUTOBACK(xb::Args&) { return xb::Value::str(AUTOBACK()); }
-
 std::vector<uint32_t> recordList(const xb::Value& v) {
     std::vector<uint32_t> out;
     auto add = [&](const xb::Value& x) {
@@ -134,14 +133,12 @@ std::vector<uint32_t> recordList(const xb::Value& v) {
     return out;
 }
 
-std::string textArg(const xb::Value& v) { return v.isStr() ? v.s() : std::string(); }
-
 xb::Value procGETLOGS(xb::Args& a) {
-    GETLOGS(textArg(a[0]), recordList(a[1]), a[2], textArg(a[3]));
+    GETLOGS(a.text(0), recordList(a[1]), a[2], a.text(3));
     return xb::Value();
 }
 
-xb::Value procWRITETXT(xb::Args& a) { return xb::Value::str(WRITETXT(textArg(a[0]), a[1])); }
+xb::Value procWRITETXT(xb::Args& a) { return xb::Value::str(WRITETXT(a.text(0), a[1])); }
 
 xb::Value procCREATETXT(xb::Args& a) {
     std::vector<std::string> lines;
@@ -151,10 +148,8 @@ xb::Value procCREATETXT(xb::Args& a) {
     } else if (a[1].isStr()) {
         lines.push_back(a[1].s());
     }
-    return xb::Value::logic(CREATETXT(textArg(a[0]), lines));
+    return xb::Value::logic(CREATETXT(a.text(0), lines));
 }
-
-xb::Value procCREATEDIR(xb::Args& a) { return xb::Value::logic(CREATEDIR(textArg(a[0]))); }
 
 }  // namespace
 
@@ -258,12 +253,18 @@ std::string AUTOBACK() {
     return archive;
 }
 
-void registerBackupProcs() {
-    xb::registerProc("AUTOBACK", procAUTOBACK, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("GETLOGS", procGETLOGS);
-    xb::registerProc("WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("CREATEDIR", procCREATEDIR, xb::PROC_NOT_FROM_TEXT);
-}
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"AUTOBACK", xb::adapt<AUTOBACK>, xb::PROC_NOT_FROM_TEXT},
+    {"GETLOGS", procGETLOGS},
+    {"WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT},
+    {"CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT},
+    {"CREATEDIR", xb::adapt<CREATEDIR>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kBackupProcs = kProcs;
 
 }  // namespace kx

@@ -7,10 +7,6 @@
 
 namespace kx {
 
-// Registers AUTOBACK, GETLOGS, WRITETXT, CREATETXT and CREATEDIR under their names. Safe to call
-// more than once.
-void registerBackupProcs();
-
 // AUTOBACK: the archive backup under the settings in P_BACKUP. Returns the archive's DOS name,
 // "" when no backup was made.
 std::string AUTOBACK();

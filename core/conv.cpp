@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "core/procs.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -51,15 +52,19 @@ xb::Value procConv(xb::Args& args) {
     char mode = '0';
     if (modeArg.isStr() && !modeArg.s().empty()) mode = modeArg.s()[0];
     else if (modeArg.isNum()) mode = modeArg.n() == 1 ? '1' : '0';
-    const int key = args[2].isNum() ? int(args[2].n()) : 0;
-    const std::string text = args[1].isStr() ? args[1].s() : std::string();
+    const int key = args.integer(2);
+    const std::string text = args.text(1);
     xb::Value result = xb::Value::str(conv(mode, text, key));
     args[1] = result;
     return result;
 }
 
+const xb::ProcDef kProcs[] = {
+    {"CONV", procConv},
+};
+
 }  // namespace
 
-void registerConvProcs() { xb::registerProc("CONV", procConv); }
+const xb::ProcTable kConvProcs = kProcs;
 
 }  // namespace kx

@@ -47,7 +47,4 @@ std::string makeFirmSlot(char rightsLevel, std::string_view entry = "   ");
 // padded to ten and scrambled with the rights key.
 std::string rightsRowKey(char userCode, char menuLetter, char rowLetter, char subOption = '0');
 
-// Registers CONV(mode, @field, key) with the procedure registry (called by the programs at start).
-void registerConvProcs();
-
 }  // namespace kx

@@ -13,10 +13,6 @@ using LibMessageFn = void (*)(const std::string& text, int row);
 void setLibMessage(LibMessageFn fn);
 void libMessage(const std::string& text, int row);
 
-// Registers every core-library procedure (dates and texts, locking and record reuse, numbering,
-// narrations) with the runtime's procedure registry. Safe to call more than once.
-void registerCoreLibProcs();
-
 // Declares, with their defaults, the public run-state variables the core library reads and does
 // not find elsewhere (an existing variable keeps its value).
 void declareLibRunState();

@@ -12,9 +12,6 @@
 
 namespace kx {
 
-// Registers the procedures of firm opening, the error handler, the in-use register and the exit
-// under their names. Safe to call more than once.
-void registerFirmProcs();
 // Declares the run-state variables of the firm, its switches and the printer settings with
 // their start-up defaults (an existing variable keeps its value).
 void declareFirmRunState();

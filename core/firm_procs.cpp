@@ -4,6 +4,7 @@
 #include "core/exit.h"
 #include "core/firm.h"
 #include "core/inuse.h"
+#include "core/procs.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 
@@ -14,10 +15,8 @@ namespace {
 using xb::Args;
 using xb::Value;
 
-std::string textArg(const Args& a, size_t i, const char* def = "") { return a[i].isStr() ? a[i].s() : std::string(def); }
-
 Value pMOPRG1(Args& a) {
-    MOPRG1(textArg(a, 0, "N"));
+    MOPRG1(a.text(0, "N"));
     return Value();
 }
 
@@ -41,53 +40,35 @@ Value pASCHEDULE(Args& a) {
     return Value();
 }
 
-Value pDCHECK(Args&) {
-    DCHECK();
-    return Value();
-}
-
-Value pGETFILES(Args& a) { return Value::str(GETFILES(textArg(a, 0, "Y"))); }
-
-Value pCNTR_CHK(Args&) {
-    CNTR_CHK();
-    return Value();
-}
-
-Value pERRORSYS(Args&) {
-    ERRORSYS();
-    return Value();
-}
+Value pGETFILES(Args& a) { return Value::str(GETFILES(a.text(0, "Y"))); }
 
 Value pQUIT0(Args& a) {
-    QUIT0(textArg(a, 0, "1"));
-    return Value();
-}
-
-Value pNODE0(Args&) {
-    NODE0();
+    QUIT0(a.text(0, "1"));
     return Value();
 }
 
 Value pCHKOPEN(Args& a) {
-    return Value::str(CHKOPEN(textArg(a, 0), a[1].isStr() ? a[1].s() : std::string(), a[2].l()));
+    return Value::str(CHKOPEN(a.text(0), a.text(1), a[2].l()));
 }
 
-Value pNUMRIGHT(Args& a) { return Value::num(double(NUMRIGHT(xb::rtrim(textArg(a, 0))))); }
+Value pNUMRIGHT(Args& a) { return Value::num(double(NUMRIGHT(xb::rtrim(a.text(0))))); }
+
+const xb::ProcDef kProcs[] = {
+    {"MOPRG1", pMOPRG1, xb::PROC_NOT_FROM_TEXT},
+    {"PFND", pPFND},
+    {"ASCHEDULE", pASCHEDULE},
+    {"DCHECK", xb::adapt<DCHECK>, xb::PROC_NOT_FROM_TEXT},
+    {"GETFILES", pGETFILES},
+    {"CNTR_CHK", xb::adapt<CNTR_CHK>, xb::PROC_NOT_FROM_TEXT},
+    {"ERRORSYS", xb::adapt<ERRORSYS>, xb::PROC_NOT_FROM_TEXT},
+    {"QUIT0", pQUIT0, xb::PROC_NOT_FROM_TEXT},
+    {"NODE0", xb::adapt<NODE0>, xb::PROC_NOT_FROM_TEXT},
+    {"CHKOPEN", pCHKOPEN, xb::PROC_NOT_FROM_TEXT},
+    {"NUMRIGHT", pNUMRIGHT},
+};
 
 }  // namespace
 
-void registerFirmProcs() {
-    xb::registerProc("MOPRG1", pMOPRG1, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("PFND", pPFND);
-    xb::registerProc("ASCHEDULE", pASCHEDULE);
-    xb::registerProc("DCHECK", pDCHECK, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("GETFILES", pGETFILES);
-    xb::registerProc("CNTR_CHK", pCNTR_CHK, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("ERRORSYS", pERRORSYS, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("QUIT0", pQUIT0, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("NODE0", pNODE0, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("CHKOPEN", pCHKOPEN, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("NUMRIGHT", pNUMRIGHT);
-}
+const xb::ProcTable kFirmProcs = kProcs;
 
 }  // namespace kx

@@ -74,9 +74,6 @@ double fnum(std::string_view field) {
     return xb::fieldGet(field).n();
 }
 
-std::string argText(const xb::Value& v) { return v.isStr() ? v.s() : std::string(); }
-double argNum(const xb::Value& v) { return v.isNum() ? v.n() : 0.0; }
-
 bool gstSystem() { return xb::alltrim(text("F_GSTSYS")) == "1"; }
 
 double round(double x, int dec) { return xb::roundHalfAway(x, dec); }

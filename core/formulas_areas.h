@@ -47,9 +47,6 @@ double num(std::string_view name);
 std::string ftext(std::string_view field);
 std::string ftrim(std::string_view field);
 double fnum(std::string_view field);
-// The text of an argument ("" when it is not text); numbers as an argument (0 when not numeric).
-std::string argText(const xb::Value& v);
-double argNum(const xb::Value& v);
 // The firm works under the GST system (F_GSTSYS "1").
 bool gstSystem();
 // Rounding of money and rates as the runtime's ROUND does.

@@ -1,6 +1,7 @@
 // The hand-over line: scrambler, flag files, reading at start-up and writing.
 #include "core/handover.h"
 
+#include "core/procs.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
@@ -125,19 +126,18 @@ namespace {
 using xb::Args;
 using xb::Value;
 
-int keyArg(const Args& a, size_t i) { return a[i].isNum() ? int(a[i].n()) : kHandKey; }
-std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
+Value pENCRPSTR(Args& a) { return Value::str(ENCRPSTR(a.text(0), a.integer(1, kHandKey))); }
+Value pDECRPSTR(Args& a) { return Value::str(DECRPSTR(a.text(0), a.integer(1, kHandKey))); }
+Value pCONV0(Args& a) { return Value::str(CONV0(a.text(0), a.text(1), a.integer(2, kHandKey))); }
 
-Value pENCRPSTR(Args& a) { return Value::str(ENCRPSTR(textArg(a, 0), keyArg(a, 1))); }
-Value pDECRPSTR(Args& a) { return Value::str(DECRPSTR(textArg(a, 0), keyArg(a, 1))); }
-Value pCONV0(Args& a) { return Value::str(CONV0(textArg(a, 0), textArg(a, 1), keyArg(a, 2))); }
+const xb::ProcDef kProcs[] = {
+    {"ENCRPSTR", pENCRPSTR},
+    {"DECRPSTR", pDECRPSTR},
+    {"CONV0", pCONV0},
+};
 
 }  // namespace
 
-void registerHandOverProcs() {
-    xb::registerProc("ENCRPSTR", pENCRPSTR);
-    xb::registerProc("DECRPSTR", pDECRPSTR);
-    xb::registerProc("CONV0", pCONV0);
-}
+const xb::ProcTable kHandOverProcs = kProcs;
 
 }  // namespace kx

@@ -87,9 +87,6 @@ bool checkSeal(const std::vector<std::string>& fields, std::string_view reader, 
 // For tests: the clock of the seal (0 puts the real clock back).
 void setSealClock(int64_t fixedNow);
 
-// Registers ENCRPSTR, DECRPSTR and CONV0.
-void registerHandOverProcs();
-
 // The fields of a hand-over line joined with "~".
 std::string joinTilde(const std::vector<std::string>& fields);
 

@@ -5,6 +5,7 @@
 #include "core/conv.h"
 #include "core/firm_internal.h"
 #include "core/mainprog.h"
+#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/files.h"
@@ -412,10 +413,8 @@ namespace {
 
 using xb::Args;
 
-std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-
 Value pPASS2A(Args& a) {
-    std::string code = textArg(a, 0), firms;
+    std::string code = a.text(0), firms;
     bool ok = false;
     int tries = int(a[3].n());
     PASS2A(code, ok, firms, tries);
@@ -426,11 +425,6 @@ Value pPASS2A(Args& a) {
     return Value::logic(ok);
 }
 
-Value pPASS2B(Args& a) {
-    PASS2B(textArg(a, 0), textArg(a, 1));
-    return Value();
-}
-
 // PASS2C(user, nn letter, nd letter, @rights in the documented order..., sub-option).
 Value pPASS2C(Args& a) {
     static const char* const kRefs[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_DATE1",
@@ -438,7 +432,7 @@ Value pPASS2C(Args& a) {
                                         "Z_PUR", "Z_VOU", "Z_SVOU", "Z_HIDE", "Z_CHG", "Z_PROF"};
     constexpr size_t kSubArg = 3 + std::size(kRefs);
     const std::string sub = a.count() > kSubArg && a[kSubArg].isStr() ? a[kSubArg].s() : std::string("0");
-    PASS2C(textArg(a, 0), textArg(a, 1), textArg(a, 2), sub);
+    PASS2C(a.text(0), a.text(1), a.text(2), sub);
     for (size_t i = 0; i < std::size(kRefs) && 3 + i < a.count(); ++i) {
         const Value* v = xb::findMemvar(kRefs[i]);
         if (v) a[3 + i] = *v;
@@ -447,12 +441,14 @@ Value pPASS2C(Args& a) {
     return yes ? *yes : Value::logic(false);
 }
 
+const xb::ProcDef kProcs[] = {
+    {"PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT},
+    {"PASS2B", xb::adapt<PASS2B>},
+    {"PASS2C", pPASS2C},
+};
+
 }  // namespace
 
-void registerLoginProcs() {
-    xb::registerProc("PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("PASS2B", pPASS2B);
-    xb::registerProc("PASS2C", pPASS2C);
-}
+const xb::ProcTable kLoginProcs = kProcs;
 
 }  // namespace kx

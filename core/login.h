@@ -36,7 +36,4 @@ std::string userName(std::string_view userCode);
 void setHandOverTrusted(bool trusted);
 bool handOverTrusted();
 
-// Registers PASS2A, PASS2B and PASS2C.
-void registerLoginProcs();
-
 }  // namespace kx

@@ -15,6 +15,7 @@
 #include "core/login.h"
 #include "core/mainprog.h"
 #include "core/menu.h"
+#include "core/procs.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -379,28 +380,23 @@ namespace {
 
 using xb::Args;
 
-std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-
 Value pMAIN(Args& a) {
     std::vector<std::string> args;
     for (size_t i = 0; i < a.count() && i < 3; ++i) args.push_back(a[i].isStr() ? a[i].s() : std::string());
     MAIN(args);
     return Value();
 }
-Value pGETCURPATH(Args&) { return Value::str(GETCURPATH()); }
-Value pADDDRIVE(Args& a) { return Value::str(ADDDRIVE(textArg(a, 0), textArg(a, 1))); }
-Value pFILEUPDT(Args& a) { return Value::date(FILEUPDT(textArg(a, 0))); }
+Value pFILEUPDT(Args& a) { return Value::date(FILEUPDT(a.text(0))); }
+
+const xb::ProcDef kProcs[] = {
+    {"MAIN", pMAIN, xb::PROC_NOT_FROM_TEXT},
+    {"GETCURPATH", xb::adapt<GETCURPATH>},
+    {"ADDDRIVE", xb::adapt<ADDDRIVE>},
+    {"FILEUPDT", pFILEUPDT},
+};
 
 }  // namespace
 
-void registerMainProcs() {
-    xb::registerProc("MAIN", pMAIN, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("GETCURPATH", pGETCURPATH);
-    xb::registerProc("ADDDRIVE", pADDDRIVE);
-    xb::registerProc("FILEUPDT", pFILEUPDT);
-    registerMenuProcs();
-    registerHandOverProcs();
-    registerLoginProcs();
-}
+const xb::ProcTable kMainProcs = kProcs;
 
 }  // namespace kx

@@ -9,10 +9,6 @@
 
 namespace kx {
 
-// Registers MAIN, GETCURPATH, ADDDRIVE, FILEUPDT, the menu loop, the hand-over and the log-in
-// procedures. Safe to call more than once.
-void registerMainProcs();
-
 // Declares the run state of the main program that the screen kit's declareRunState does not:
 // program identity, mode and hand-over, user, firm, printing, numbers, tax and documents, audit,
 // report selection and entry work, with their start-up defaults (an existing variable keeps its

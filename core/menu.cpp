@@ -11,6 +11,7 @@
 #include "core/locking.h"
 #include "core/login.h"
 #include "core/mainprog.h"
+#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
@@ -585,33 +586,21 @@ namespace {
 
 using xb::Args;
 
-std::string textArg(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-
 Value pMENU(Args& a) {
-    const bool esc = MENU(textArg(a, 0), a[1].l(), a[3].isNum() ? uint32_t(a[3].n()) : 0);
+    const bool esc = MENU(a.text(0), a[1].l(), a[3].isNum() ? uint32_t(a[3].n()) : 0);
     a[2] = Value::logic(esc);
     return Value::logic(esc);
 }
-Value pHEAD(Args& a) {
-    HEAD(textArg(a, 0));
-    return Value();
-}
-Value pASUB(Args& a) {
-    ASUB(textArg(a, 0));
-    return Value();
-}
-Value pMENULOOP(Args&) {
-    MENULOOP();
-    return Value();
-}
+
+const xb::ProcDef kProcs[] = {
+    {"MENU", pMENU, xb::PROC_NOT_FROM_TEXT},
+    {"HEAD", xb::adapt<HEAD>},
+    {"ASUB", xb::adapt<ASUB>},
+    {"MENULOOP", xb::adapt<MENULOOP>, xb::PROC_NOT_FROM_TEXT},
+};
 
 }  // namespace
 
-void registerMenuProcs() {
-    xb::registerProc("MENU", pMENU, xb::PROC_NOT_FROM_TEXT);
-    xb::registerProc("HEAD", pHEAD);
-    xb::registerProc("ASUB", pASUB);
-    xb::registerProc("MENULOOP", pMENULOOP, xb::PROC_NOT_FROM_TEXT);
-}
+const xb::ProcTable kMenuProcs = kProcs;
 
 }  // namespace kx

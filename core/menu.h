@@ -42,7 +42,4 @@ std::string writeRebuildRequest();
 // The entry modules during which the firm's clean-shutdown flag reads "A" (lower case).
 bool isListedEntryModule(std::string_view prg);
 
-// Registers MENU, HEAD, ASUB and MENULOOP.
-void registerMenuProcs();
-
 }  // namespace kx

@@ -1,6 +1,6 @@
 // GST tax heads of goods heads, tax amounts and bases of bill lines, item goods heads, GSTIN
 // checks and the TCS rows of a bill; stored formulas, list filters and selection checks; balances,
-// pending bills and cash checks. Every routine is registered under its name by registerTaxProcs.
+// pending bills and cash checks. Every routine is registered under its name (registerCoreProcs).
 #pragma once
 
 #include <string>
@@ -14,9 +14,6 @@ class Args;
 }
 
 namespace kx {
-
-// Registers the routines of this header under their names. Safe to call more than once.
-void registerTaxProcs();
 
 // One tax head of a goods head as the account master holds it.
 struct TaxHead {

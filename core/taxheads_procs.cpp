@@ -1,6 +1,7 @@
 // The tax, formula and balance routines under their names, with their argument slots, and the
 // TCS rows of a bill (GET_TCS), which works on its slots directly.
 #include "core/formulas_areas.h"
+#include "core/procs.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
@@ -15,13 +16,10 @@ using xb::Value;
 
 namespace {
 
-std::string S(const Args& a, size_t i) { return areas::argText(a[i]); }
-double N(const Args& a, size_t i) { return areas::argNum(a[i]); }
-bool L(const Args& a, size_t i) { return a[i].isLogic() ? a[i].l() : false; }
 // A flag given as .T. or as "Y"/"T"/"1".
 bool flag(const Args& a, size_t i) {
     if (a[i].isLogic()) return a[i].l();
-    std::string s = xb::upper(xb::alltrim(S(a, i)));
+    std::string s = xb::upper(xb::alltrim(a.text(i)));
     return s == "Y" || s == "T" || s == "1";
 }
 Value money(double x) { return Value::num(x, 2); }
@@ -34,7 +32,7 @@ Value list(const std::vector<std::string>& v) {
 
 Value pGETTAXHEAD(Args& a) {
     std::vector<Value> codes, rates, kinds, abates;
-    for (const TaxHead& h : taxHeads(S(a, 0))) {
+    for (const TaxHead& h : taxHeads(a.text(0))) {
         codes.push_back(Value::str(h.code));
         rates.push_back(rate(h.rate));
         kinds.push_back(Value::str(std::string(1, h.kind)));
@@ -46,56 +44,47 @@ Value pGETTAXHEAD(Args& a) {
     a[4] = Value::array(std::move(abates));
     return Value::array(std::move(codes));
 }
-Value pGETGSTHEAD(Args& a) { return list(GETGSTHEAD(S(a, 0))); }
-Value pGETTAXTYPE(Args& a) { return Value::str(GETTAXTYPE(S(a, 0), S(a, 1))); }
-Value pGETTAXRATE(Args& a) { return rate(GETTAXRATE(S(a, 0), S(a, 1))); }
-Value pGETDIFRATE(Args& a) { return rate(GETDIFRATE(S(a, 0), S(a, 1))); }
+Value pGETGSTHEAD(Args& a) { return list(GETGSTHEAD(a.text(0))); }
+Value pGETTAXRATE(Args& a) { return rate(GETTAXRATE(a.text(0), a.text(1))); }
+Value pGETDIFRATE(Args& a) { return rate(GETDIFRATE(a.text(0), a.text(1))); }
 Value pGETTAXALL(Args& a) {
     double g = 0, c = 0, u = 0;
-    GETTAXALL(S(a, 0), S(a, 6), g, c, u);
+    GETTAXALL(a.text(0), a.text(6), g, c, u);
     return Value::array({rate(g), rate(c), rate(u)});
 }
-Value pEWAYTAX(Args& a) { return Value::str(EWAYTAX(S(a, 0), S(a, 6))); }
-Value pGETTAXSTR(Args& a) { return Value::str(GETTAXSTR(S(a, 0), S(a, 1))); }
+Value pEWAYTAX(Args& a) { return Value::str(EWAYTAX(a.text(0), a.text(6))); }
 Value pGETTAXAMT(Args& a) {
-    const double qty = a.has(4) ? N(a, 4) : N(a, 2);
-    return money(GETTAXAMT(S(a, 0), N(a, 1), qty, N(a, 3)));
+    const double qty = a.has(4) ? a.num(4) : a.num(2);
+    return money(GETTAXAMT(a.text(0), a.num(1), qty, a.num(3)));
 }
-Value pGETTAXAMT0(Args& a) { return money(GETTAXAMT0(S(a, 0), a.has(1) ? uint32_t(N(a, 1)) : 0)); }
-Value pCALCGSTTAX(Args& a) { return money(CALCGSTTAX(S(a, 0), S(a, 1))); }
-Value pCALCGSTAMT(Args& a) { return money(CALCGSTAMT(S(a, 0), S(a, 1))); }
-Value pGETIGSTHD(Args& a) { return Value::str(GETIGSTHD(S(a, 0))); }
-Value pGETGOODSHD(Args& a) { return Value::str(GETGOODSHD(S(a, 0))); }
-Value pGETGDSGRP(Args& a) { return Value::str(GETGDSGRP(S(a, 0))); }
-Value pGETTAXGRP(Args& a) { return Value::str(GETTAXGRP(S(a, 0))); }
+Value pGETTAXAMT0(Args& a) { return money(GETTAXAMT0(a.text(0), a.has(1) ? uint32_t(a.num(1)) : 0)); }
+Value pCALCGSTTAX(Args& a) { return money(CALCGSTTAX(a.text(0), a.text(1))); }
+Value pCALCGSTAMT(Args& a) { return money(CALCGSTAMT(a.text(0), a.text(1))); }
 Value pGETHSNCODE(Args& a) {
     std::string desc;
-    std::string code = GETHSNCODE(S(a, 0), &desc);
-    if (xb::upper(xb::alltrim(S(a, 1))) == "D") return Value::array({Value::str(code), Value::str(desc)});
+    std::string code = GETHSNCODE(a.text(0), &desc);
+    if (xb::upper(xb::alltrim(a.text(1))) == "D") return Value::array({Value::str(code), Value::str(desc)});
     return Value::str(code);
 }
 Value pGETUQC(Args& a) {
     std::string unit;
     double factor = 1;
-    GETUQC(S(a, 0), unit, factor, int(N(a, 3)));
+    GETUQC(a.text(0), unit, factor, int(a.num(3)));
     a[1] = Value::str(unit);
     a[2] = Value::num(factor, 4);
     return Value::str(unit);
 }
-Value pITEMSALEHD(Args& a) { return Value::str(ITEMSALEHD(S(a, 0), S(a, 1), S(a, 2))); }
-Value pITEMPURHD(Args& a) { return Value::str(ITEMPURHD(S(a, 0), S(a, 1))); }
 Value pVALIDGST(Args& a) {
-    std::string state = a[1].isNum() ? xb::padl(std::to_string(long(a[1].n())), 2, '0') : S(a, 1);
-    return Value::logic(VALIDGST(S(a, 0), state, flag(a, 2)));
+    std::string state = a[1].isNum() ? xb::padl(std::to_string(long(a[1].n())), 2, '0') : a.text(1);
+    return Value::logic(VALIDGST(a.text(0), state, flag(a, 2)));
 }
-Value pGETDBCRAMT(Args& a) { return money(GETDBCRAMT(S(a, 0), S(a, 1), flag(a, 2))); }
+Value pGETDBCRAMT(Args& a) { return money(GETDBCRAMT(a.text(0), a.text(1), flag(a, 2))); }
 Value pSETDBCRFLG(Args& a) {
-    std::string inv = S(a, 1);
-    SETDBCRFLG(S(a, 0), inv, flag(a, 2));
+    std::string inv = a.text(1);
+    SETDBCRFLG(a.text(0), inv, flag(a, 2));
     a[1] = Value::str(inv);
     return Value::logic(true);
 }
-Value pADD50FLAG(Args&) { return Value::logic(ADD50FLAG()); }
 
 // Adds amount to code's entry of the lists (codes, amounts, values; the grand lists follow the
 // same positions).
@@ -122,11 +111,11 @@ void addToLists(Args& a, const std::string& code, double amount) {
 // GET_TCS(group, bill key, @TCS base, rate, amount, @surcharge base, rate, amount, @cess base,
 // rate, amount [, codes, amounts, values, grand amounts, grand values]).
 Value pGET_TCS(Args& a) {
-    const std::string key = S(a, 1);
+    const std::string key = a.text(1);
     const double sign = xb::left(key, 1) == "x" ? 1 : -1;
     double base[3] = {0, 0, 0}, rt[3] = {0, 0, 0}, amt[3] = {0, 0, 0};
     bool seen[3] = {false, false, false};
-    std::string group = S(a, 0);
+    std::string group = a.text(0);
     {
         areas::Keep keep;
         if (keep.keepAlias("NARA1")) {
@@ -172,18 +161,13 @@ Value pGET_TCS(Args& a) {
 
 // --- formulas, filters and checks ---------------------------------------------------------------
 Value pCALC_EXPR(Args& a) {
-    return Value::num(CALC_EXPR(S(a, 0), N(a, 1), N(a, 2), N(a, 3), N(a, 4)), 4);
+    return Value::num(CALC_EXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 4);
 }
-Value pPROD_EXPR(Args& a) { return Value::num(PROD_EXPR(S(a, 0), S(a, 1), N(a, 2), N(a, 3), N(a, 4)), 8); }
-Value pF11(Args&) {
-    F11();
-    return {};
-}
+Value pPROD_EXPR(Args& a) { return Value::num(PROD_EXPR(a.text(0), a.text(1), a.num(2), a.num(3), a.num(4)), 8); }
 Value pFLTR(Args& a) {
-    FLTR(a[0].isNum() ? std::to_string(long(a[0].n())) : S(a, 0), S(a, 1));
+    FLTR(a[0].isNum() ? std::to_string(long(a[0].n())) : a.text(0), a.text(1));
     return Value::logic(true);
 }
-Value pSETFILTER(Args& a) { return Value::logic(SETFILTER(S(a, 0))); }
 Value pCHKVAL(Args& a) {
     std::vector<std::string> vals;
     for (size_t i = 1; i < a.count() && i <= 5; ++i)
@@ -194,26 +178,26 @@ Value pCHKVAL(Args& a) {
 }
 Value pCHKPIC(Args& a) {
     std::string pic;
-    int dec = int(N(a, 3));
-    CHKPIC(N(a, 0), pic, int(N(a, 2)), dec);
+    int dec = int(a.num(3));
+    CHKPIC(a.num(0), pic, int(a.num(2)), dec);
     a[1] = Value::str(pic);
     a[3] = Value::num(dec);
     return Value::str(pic);
 }
-Value pPRN_REM(Args& a) { return Value::num(double(PRN_REM(S(a, 0)))); }
+Value pPRN_REM(Args& a) { return Value::num(double(PRN_REM(a.text(0)))); }
 
 // --- balances -----------------------------------------------------------------------------------
 Value pBALS(Args& a) {
-    std::string date = a[2].isDate() ? (a[2].j() ? xb::dateToDtos(a[2].j()) : std::string()) : S(a, 2);
-    const double b = BALS(S(a, 0), date);
+    std::string date = a[2].isDate() ? (a[2].j() ? xb::dateToDtos(a[2].j()) : std::string()) : a.text(2);
+    const double b = BALS(a.text(0), date);
     a[1] = money(b);
     return money(b);
 }
-Value pPENDBILL(Args& a) { return money(PENDBILL(S(a, 0), flag(a, 1))); }
-Value pOPEND(Args& a) { return money(OPEND(S(a, 0))); }
+Value pPENDBILL(Args& a) { return money(PENDBILL(a.text(0), flag(a, 1))); }
+Value pOPEND(Args& a) { return money(OPEND(a.text(0))); }
 Value pPENDCALC(Args& a) {
     double c = 0, o = 0, op = 0, cp = 0;
-    PENDCALC(S(a, 0), c, o, op, cp);
+    PENDCALC(a.text(0), c, o, op, cp);
     a[1] = money(c);
     a[2] = money(o);
     a[3] = money(op);
@@ -222,69 +206,70 @@ Value pPENDCALC(Args& a) {
 }
 Value pGETBILLBAL(Args& a) {
     std::string st;
-    const double b = GETBILLBAL(S(a, 0), S(a, 1), st);
+    const double b = GETBILLBAL(a.text(0), a.text(1), st);
     a[2] = money(b);
     a[3] = Value::str(st);
     return money(b);
 }
 Value pCASHRECP(Args& a) {
-    double t = N(a, 1);
-    CASHRECP(S(a, 0), t);
+    double t = a.num(1);
+    CASHRECP(a.text(0), t);
     a[1] = money(t);
     return money(t);
 }
 Value pTOTALSALE(Args& a) {
-    double t = N(a, 1);
-    TOTALSALE(S(a, 0), t);
+    double t = a.num(1);
+    TOTALSALE(a.text(0), t);
     a[1] = money(t);
     return money(t);
 }
 Value pTOTALPURCH(Args& a) {
-    double t = N(a, 1);
-    TOTALPURCH(S(a, 0), t);
+    double t = a.num(1);
+    TOTALPURCH(a.text(0), t);
     a[1] = money(t);
     return money(t);
 }
 Value pCASHTRAN(Args& a) {
-    bool proceed = L(a, 2);
-    CASHTRAN(S(a, 0), N(a, 1), proceed);
+    bool proceed = a.logic(2);
+    CASHTRAN(a.text(0), a.num(1), proceed);
     a[2] = Value::logic(proceed);
     return Value::logic(proceed);
 }
 Value pGETORDER(Args& a) {
-    const int n = GETORDER(S(a, 1));
+    const int n = GETORDER(a.text(1));
     a[0] = Value::num(n);
     return Value::num(n);
 }
 
-struct Entry {
-    const char* name;
-    xb::ProcFn fn;
-};
-const Entry kProcs[] = {
-    {"GETTAXHEAD", pGETTAXHEAD}, {"GETGSTHEAD", pGETGSTHEAD}, {"GETTAXCODE", pGETGSTHEAD},
-    {"GETTAXTYPE", pGETTAXTYPE}, {"GETTAXRATE", pGETTAXRATE}, {"GETDIFRATE", pGETDIFRATE},
-    {"GETTAXALL", pGETTAXALL},   {"EWAYTAX", pEWAYTAX},       {"GETTAXSTR", pGETTAXSTR},
-    {"GETTAXAMT", pGETTAXAMT},   {"GETTAXAMT0", pGETTAXAMT0}, {"CALCGSTTAX", pCALCGSTTAX},
-    {"CALCGSTAMT", pCALCGSTAMT}, {"GETIGSTHD", pGETIGSTHD},   {"GETGOODSHD", pGETGOODSHD},
-    {"GETGDSGRP", pGETGDSGRP},   {"GETTAXGRP", pGETTAXGRP},   {"GETHSNCODE", pGETHSNCODE},
-    {"GETUQC", pGETUQC},         {"ITEMSALEHD", pITEMSALEHD}, {"ITEMPURHD", pITEMPURHD},
-    {"VALIDGST", pVALIDGST},     {"GET_TCS", pGET_TCS},       {"GETDBCRAMT", pGETDBCRAMT},
-    {"SETDBCRFLG", pSETDBCRFLG}, {"ADD50FLAG", pADD50FLAG},   {"CALC_EXPR", pCALC_EXPR},
-    {"PROD_EXPR", pPROD_EXPR},   {"F11", pF11},               {"FLTR", pFLTR},
-    {"SETFILTER", pSETFILTER},   {"CHKVAL", pCHKVAL},         {"CHKPIC", pCHKPIC},
-    {"BALS", pBALS},             {"PENDBILL", pPENDBILL},     {"OPEND", pOPEND},
-    {"PENDCALC", pPENDCALC},     {"GETBILLBAL", pGETBILLBAL}, {"CASHRECP", pCASHRECP},
-    {"TOTALSALE", pTOTALSALE},   {"TOTALPURCH", pTOTALPURCH}, {"CASHTRAN", pCASHTRAN},
+const xb::ProcDef kProcs[] = {
+    {"GETTAXHEAD", pGETTAXHEAD},            {"GETGSTHEAD", pGETGSTHEAD},
+    {"GETTAXCODE", pGETGSTHEAD},            {"GETTAXTYPE", xb::adapt<GETTAXTYPE>},
+    {"GETTAXRATE", pGETTAXRATE},            {"GETDIFRATE", pGETDIFRATE},
+    {"GETTAXALL", pGETTAXALL},              {"EWAYTAX", pEWAYTAX},
+    {"GETTAXSTR", xb::adapt<GETTAXSTR>},    {"GETTAXAMT", pGETTAXAMT},
+    {"GETTAXAMT0", pGETTAXAMT0},            {"CALCGSTTAX", pCALCGSTTAX},
+    {"CALCGSTAMT", pCALCGSTAMT},            {"GETIGSTHD", xb::adapt<GETIGSTHD>},
+    {"GETGOODSHD", xb::adapt<GETGOODSHD>},  {"GETGDSGRP", xb::adapt<GETGDSGRP>},
+    {"GETTAXGRP", xb::adapt<GETTAXGRP>},    {"GETHSNCODE", pGETHSNCODE},
+    {"GETUQC", pGETUQC},                    {"ITEMSALEHD", xb::adapt<ITEMSALEHD>},
+    {"ITEMPURHD", xb::adapt<ITEMPURHD>},    {"VALIDGST", pVALIDGST},
+    {"GET_TCS", pGET_TCS},                  {"GETDBCRAMT", pGETDBCRAMT},
+    {"SETDBCRFLG", pSETDBCRFLG},            {"ADD50FLAG", xb::adapt<ADD50FLAG>},
+    {"CALC_EXPR", pCALC_EXPR},              {"PROD_EXPR", pPROD_EXPR},
+    {"F11", xb::adapt<F11>},                {"FLTR", pFLTR},
+    {"SETFILTER", xb::adapt<SETFILTER>},    {"CHKVAL", pCHKVAL},
+    {"CHKPIC", pCHKPIC},                    {"BALS", pBALS},
+    {"PENDBILL", pPENDBILL},                {"OPEND", pOPEND},
+    {"PENDCALC", pPENDCALC},                {"GETBILLBAL", pGETBILLBAL},
+    {"CASHRECP", pCASHRECP},                {"TOTALSALE", pTOTALSALE},
+    {"TOTALPURCH", pTOTALPURCH},            {"CASHTRAN", pCASHTRAN},
     {"GETORDER", pGETORDER},
+    // Rewrites a file: callable from C++ only, never from stored text.
+    {"PRN_REM", pPRN_REM, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
 
-void registerTaxProcs() {
-    for (const auto& e : kProcs) xb::registerProc(e.name, e.fn);
-    // Rewrites a file: callable from C++ only, never from stored text.
-    xb::registerProc("PRN_REM", pPRN_REM, xb::PROC_NOT_FROM_TEXT);
-}
+const xb::ProcTable kTaxProcs = kProcs;
 
 }  // namespace kx

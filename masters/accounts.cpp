@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/locking.h"
+#include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/term/keys.h"
@@ -625,20 +626,18 @@ void MAPRG1(std::string_view mode, std::string_view action) {
 
 namespace {
 
-std::string argText(xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-
 Value pMAPRG1(xb::Args& a) {
-    MAPRG1(a.has(0) ? argText(a, 0) : "Y", argText(a, 1));
+    MAPRG1(a.has(0) ? a.text(0) : "Y", a.text(1));
     return Value();
 }
 Value pLASTCODE(xb::Args& a) {
-    std::string code = LASTCODE(argText(a, 1));
+    std::string code = LASTCODE(a.text(1));
     a[0] = Value::str(code);
     return Value::str(code);
 }
 Value pACCFIND(xb::Args& a) {
     std::string code;
-    bool found = ACCFIND(argText(a, 0), code, a[3], argText(a, 4), argText(a, 5), argText(a, 6), argText(a, 7));
+    bool found = ACCFIND(a.text(0), code, a[3], a.text(4), a.text(5), a.text(6), a.text(7));
     a[1] = Value::logic(found);
     if (found) a[2] = Value::str(code);
     return Value::logic(found);
@@ -646,17 +645,18 @@ Value pACCFIND(xb::Args& a) {
 Value pSTRJOIN(xb::Args& a) {
     std::vector<Value> items;
     if (a[0].isArray()) items = a[0].a().items;
-    return Value::str(STRJOIN(items, a.has(1) ? argText(a, 1) : ","));
+    return Value::str(STRJOIN(items, a.has(1) ? a.text(1) : ","));
 }
+
+const xb::ProcDef kProcs[] = {
+    {"MAPRG1", pMAPRG1},
+    {"LASTCODE", pLASTCODE},
+    {"ACCFIND", pACCFIND},
+    {"STRJOIN", pSTRJOIN},
+};
 
 }  // namespace
 
-void registerAccountProcs() {
-    xb::registerProc("MAPRG1", pMAPRG1);
-    xb::registerProc("LASTCODE", pLASTCODE);
-    xb::registerProc("ACCFIND", pACCFIND);
-    xb::registerProc("STRJOIN", pSTRJOIN);
-    registerPartyProcs();
-}
+const xb::ProcTable kAccountProcs = kProcs;
 
 }  // namespace kx

@@ -11,9 +11,6 @@
 
 namespace kx {
 
-// Registers MAPRG1, LASTCODE, ACCFIND and STRJOIN under their names. Safe to call more than once.
-void registerAccountProcs();
-
 // MAPRG1: the account entry screen. mode "Y" from the menu (loops over accounts), else one
 // account; action "2"/"D" starts on the current account of master ("D" offers deletion), "E" edits.
 void MAPRG1(std::string_view mode = "Y", std::string_view action = {});

@@ -1,6 +1,7 @@
 // Entry of coded-list rows (tables area and area1): the new code of a kind, the questions of
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 
 #include <algorithm>
@@ -530,7 +531,7 @@ void AreaScreen::store() {
 }
 
 Value areaProc(xb::Args& a) {
-    const std::string mode = a.has(1) && a[1].isStr() ? a[1].s() : std::string();
+    const std::string mode = a.text(1);
     std::string table = varText("FL") == "f" ? "area1" : varText("FL") == "e" ? "area" : xb::lower(xb::aliasName());
     std::string kind = xb::left(varText("V2"), 1);
     const std::string code = varText("MVAR");
@@ -540,8 +541,8 @@ Value areaProc(xb::Args& a) {
 }
 
 Value lowSeqProc(xb::Args& a) {
-    const std::string group = a.has(0) && a[0].isStr() ? a[0].s() : std::string();
-    const std::string parent = a.has(2) && a[2].isStr() ? a[2].s() : std::string();
+    const std::string group = a.text(0);
+    const std::string parent = a.text(2);
     a[1] = Value::logic(LOW_SEQ(group, parent));
     return {};
 }
@@ -608,9 +609,15 @@ void AREA(std::string_view mode, std::string_view kind, std::string_view table, 
     xb::dbSelectArea(saved);
 }
 
-void registerAreaProcs() {
-    xb::registerProc("AREA", areaProc);
-    xb::registerProc("LOW_SEQ", lowSeqProc);
-}
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"AREA", areaProc},
+    {"LOW_SEQ", lowSeqProc},
+};
+
+}  // namespace
+
+const xb::ProcTable kAreaProcs = kProcs;
 
 }  // namespace kx

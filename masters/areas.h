@@ -7,9 +7,6 @@
 
 namespace kx {
 
-// Registers AREA and LOW_SEQ (registerCodeBookProcs calls it).
-void registerAreaProcs();
-
 // AREA: a new row of kind in table ("area" or "area1"), or with mode "2" or "D" the row of code
 // (the browse's MVAR). title is the list title shown in the prompts.
 void AREA(std::string_view mode, std::string_view kind, std::string_view table, std::string_view title,

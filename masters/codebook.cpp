@@ -1,6 +1,7 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 
 #include "masters/areas.h"
@@ -1160,18 +1161,6 @@ void frame(std::string_view title) {
     xb::dispOutAt(kTop, kLeft + 2, std::string(title));
 }
 
-std::string argText(xb::Args& a, size_t i) { return a.has(i) && a[i].isStr() ? a[i].s() : std::string(); }
-
-Value groProc(xb::Args& a) {
-    GRO(argText(a, 0), argText(a, 1), argText(a, 2));
-    return {};
-}
-
-Value groSubProc(xb::Args& a) {
-    GRO_SUB(argText(a, 0), argText(a, 1), argText(a, 2), argText(a, 3), argText(a, 4));
-    return {};
-}
-
 }  // namespace
 
 std::string codeBookTableOf(std::string_view kind) {
@@ -1227,10 +1216,15 @@ void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode
     genericKind(k, c, !given);
 }
 
-void registerCodeBookProcs() {
-    xb::registerProc("GRO", groProc);
-    xb::registerProc("GRO_SUB", groSubProc);
-    registerAreaProcs();
-}
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"GRO", xb::adapt<GRO>},
+    {"GRO_SUB", xb::adapt<GRO_SUB>},
+};
+
+}  // namespace
+
+const xb::ProcTable kCodeBookProcs = kProcs;
 
 }  // namespace kx

@@ -7,9 +7,6 @@
 
 namespace kx {
 
-// Registers GRO and GRO_SUB. Safe to call more than once.
-void registerCodeBookProcs();
-
 // GRO: entry of one code-book row of a kind. Mode "2" (or "D") edits the given code, otherwise
 // the code is asked. Returns after one row is stored or after Esc on the code.
 void GRO(std::string_view kind, std::string_view code, std::string_view mode);

@@ -3,6 +3,7 @@
 #include "masters/items.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 
 #include <fmt/format.h>
@@ -523,12 +524,8 @@ void TAXPAID0(double& price, const std::string& goodsHead, int dec, int row, int
 
 namespace {
 
-std::string textArg(const xb::Args& a, size_t i) {
-    return a.has(i) && (a[i].type() == xb::Type::Char || a[i].type() == xb::Type::Memo) ? a[i].s() : std::string();
-}
-
 Value pAIPRG1(xb::Args& a) {
-    AIPRG1(a.count() == 0 ? std::string("Y") : textArg(a, 0), textArg(a, 1));
+    AIPRG1(a.count() == 0 ? std::string("Y") : a.text(0), a.text(1));
     return Value();
 }
 
@@ -542,25 +539,27 @@ Value pTAXPAID0(xb::Args& a) {
     const int dec = a.has(2) ? int(a[2].n()) : 2;
     const int row = a.has(3) ? int(a[3].n()) : 23;
     const int col = a.has(4) ? int(a[4].n()) : 40;
-    TAXPAID0(price, textArg(a, 1), dec, row, col);
+    TAXPAID0(price, a.text(1), dec, row, col);
     a[0] = Value::num(price, dec);
     return Value();
 }
 
 Value pDNARA(xb::Args& a) {
-    std::string text = textArg(a, 1);
-    DNARA(textArg(a, 0), text, textArg(a, 2));
-    if (textArg(a, 2) == "1") a[1] = Value::str(text);
+    std::string text = a.text(1);
+    DNARA(a.text(0), text, a.text(2));
+    if (a.text(2) == "1") a[1] = Value::str(text);
     return Value();
 }
 
+const xb::ProcDef kProcs[] = {
+    {"AIPRG1", pAIPRG1},
+    {"LASTITEM", pLASTITEM},
+    {"DNARA", pDNARA},
+    {"TAXPAID0", pTAXPAID0},
+};
+
 }  // namespace
 
-void registerItemProcs() {
-    xb::registerProc("AIPRG1", pAIPRG1);
-    xb::registerProc("LASTITEM", pLASTITEM);
-    xb::registerProc("DNARA", pDNARA);
-    xb::registerProc("TAXPAID0", pTAXPAID0);
-}
+const xb::ProcTable kItemProcs = kProcs;
 
 }  // namespace kx

@@ -6,9 +6,6 @@
 
 namespace kx {
 
-// Registers AIPRG1, LASTITEM, DNARA and TAXPAID0. Safe to call more than once.
-void registerItemProcs();
-
 // AIPRG1: the item screen. mode "Y" (or empty): from the menu; otherwise called from a look-up
 // with action "2" (change) or "D" (delete) on the current product record.
 void AIPRG1(const std::string& mode = "Y", const std::string& action = "");

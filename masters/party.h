@@ -29,9 +29,6 @@ bool dealerClassPositions(std::string_view pvat, int& type, int& location);
 
 namespace kx {
 
-// Registers MCPRG1 and MCPRG1A under their names. Called by registerAccountProcs.
-void registerPartyProcs();
-
 // True for the group letters kept by the account master ("0", "1", "2", "G", "T", "E").
 bool restrictedGroup(std::string_view letter);
 // The refusal text of a TCS and a TDS head of a party ("" when they may stand). Reads the tax

@@ -7,6 +7,7 @@
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
+#include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -590,13 +591,17 @@ void MCPRG1(std::string_view mode, std::string_view action) {
 }
 
 namespace {
-std::string argText(xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
 Value pMCPRG1(xb::Args& a) {
-    MCPRG1(a.has(0) ? argText(a, 0) : "Y", argText(a, 1));
+    MCPRG1(a.has(0) ? a.text(0) : "Y", a.text(1));
     return Value();
 }
+
+const xb::ProcDef kProcs[] = {
+    {"MCPRG1", pMCPRG1},
+};
+
 }  // namespace
 
-void registerPartyProcs() { xb::registerProc("MCPRG1", pMCPRG1); }
+const xb::ProcTable kPartyProcs = kProcs;
 
 }  // namespace kx

@@ -1,40 +1,40 @@
 #include "system/system.h"
 
-#include "core/backup.h"
-#include "core/conv.h"
-#include "core/corelib.h"
-#include "core/firm.h"
-#include "core/mainprog.h"
-#include "core/taxheads.h"
-#include "masters/accounts.h"
-#include "masters/codebook.h"
-#include "masters/items.h"
+#include "core/procs.h"
+#include "masters/procs.h"
 #include "runtime/runtime.h"
-#include "ui/browse.h"
-#include "ui/picklist.h"
-#include "ui/pickers.h"
-#include "ui/ui.h"
+#include "ui/procs.h"
 
 namespace kx {
+
+namespace {
+
+// The folders of the system, lowest first: each registers its procedures and lists its tables.
+struct Folder {
+    void (*registerProcs)();
+    std::span<const xb::ProcTable> (*tables)();
+};
+constexpr Folder kFolders[] = {
+    {registerCoreProcs, coreProcTables},
+    {registerUiProcs, uiProcTables},
+    {registerMastersProcs, mastersProcTables},
+};
+
+}  // namespace
 
 void registerSystemProcs() {
     static bool done = false;
     if (done) return;
     done = true;
     xb::initRuntime();
-    registerUiKitProcs();
-    registerBrowseProcs();
-    registerPickListProcs();
-    registerPickerProcs();
-    registerCoreLibProcs();
-    registerFirmProcs();
-    registerConvProcs();
-    registerMainProcs();
-    registerTaxProcs();
-    registerBackupProcs();
-    registerCodeBookProcs();
-    registerAccountProcs();
-    registerItemProcs();
+    for (const Folder& f : kFolders) f.registerProcs();
+}
+
+std::vector<xb::ProcTable> systemProcTables() {
+    std::vector<xb::ProcTable> all;
+    for (const Folder& f : kFolders)
+        for (xb::ProcTable t : f.tables()) all.push_back(t);
+    return all;
 }
 
 }  // namespace kx

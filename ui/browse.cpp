@@ -16,6 +16,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "ui/browse.h"
+#include "ui/procs.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 
@@ -592,25 +593,22 @@ void VIEW(ViewCall& c) {
 
 namespace {
 
-int I(const xb::Args& a, size_t i, int dflt) { return a[i].isNum() ? int(a[i].n()) : dflt; }
-std::string S(const xb::Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-
 // VIEW(code, title, first line, @prg, left, right, @key value, prefix, key expression, bottom,
 // @choice, heading).
 Value pVIEW(xb::Args& a) {
     ViewCall c;
-    c.fl = S(a, 0);
-    c.mes1 = S(a, 1);
-    c.mes2 = S(a, 2);
-    c.prg = S(a, 3);
-    c.mcl = I(a, 4, 0);
-    c.mcr = I(a, 5, 79);
+    c.fl = a.text(0);
+    c.mes1 = a.text(1);
+    c.mes2 = a.text(2);
+    c.prg = a.text(3);
+    c.mcl = a.integer(4, 0);
+    c.mcr = a.integer(5, 79);
     c.v1 = a[6];
-    c.v2 = S(a, 7);
-    c.co = S(a, 8);
-    c.mbr = I(a, 9, 22);
-    c.gch = I(a, 10, 1);
-    c.heading = S(a, 11);
+    c.v2 = a.text(7);
+    c.co = a.text(8);
+    c.mbr = a.integer(9, 22);
+    c.gch = a.integer(10, 1);
+    c.heading = a.text(11);
     VIEW(c);
     a[3] = Value::str(c.prg);
     a[6] = c.v1;
@@ -621,9 +619,9 @@ Value pVIEW(xb::Args& a) {
 // ROWSSKIP(n, @key value, prefix, key expression, code, line, start row, @end row, @end flag).
 Value pROWSSKIP(xb::Args& a) {
     bool ended = false;
-    const int page = std::max(1, I(a, 7, 22) - 6);
-    const uint32_t r = ROWSSKIP(long(I(a, 0, 1)), S(a, 2), S(a, 3), page, &ended);
-    if (!S(a, 3).empty() && !xb::eof()) a[1] = xb::evalText(S(a, 3));
+    const int page = std::max(1, a.integer(7, 22) - 6);
+    const uint32_t r = ROWSSKIP(long(a.integer(0, 1)), a.text(2), a.text(3), page, &ended);
+    if (!a.text(3).empty() && !xb::eof()) a[1] = xb::evalText(a.text(3));
     a[7] = Value::num(double(r));
     if (a.count() > 8) a[8] = Value::logic(ended);
     return Value::num(double(r));
@@ -632,7 +630,7 @@ Value pROWSSKIP(xb::Args& a) {
 // PREVNEXT(@prev, @next, key value, prefix, key expression, bottom row).
 Value pPREVNEXT(xb::Args& a) {
     bool prev = false, next = false;
-    if (I(a, 5, 22) == 22 && xb::lastRec() > 0) PREVNEXT(prev, next, S(a, 3), S(a, 4), 16);
+    if (a.integer(5, 22) == 22 && xb::lastRec() > 0) PREVNEXT(prev, next, a.text(3), a.text(4), 16);
     a[0] = Value::logic(prev);
     a[1] = Value::logic(next);
     return {};
@@ -649,7 +647,7 @@ Value pDVIEW2(xb::Args& a) {
 }
 
 Value pHVIEW(xb::Args& a) {
-    const std::string h = HVIEW(S(a, 0));
+    const std::string h = HVIEW(a.text(0));
     const int mcl = rs::MCL.exists() && rs::MCL.get().isNum() ? int(rs::MCL.num()) : 0;
     if (!h.empty()) xb::dispOutAt(xb::row(), mcl + 1, h);
     return Value::str(h);
@@ -657,7 +655,7 @@ Value pHVIEW(xb::Args& a) {
 
 // HVIEW1(code): sets P_LINE and U11.
 Value pHVIEW1(xb::Args& a) {
-    ViewLine l = HVIEW1(S(a, 0));
+    ViewLine l = HVIEW1(a.text(0));
     setVar("P_LINE", Value::str(l.text));
     setVar("U11", Value::str(l.msg));
     return {};
@@ -666,7 +664,7 @@ Value pHVIEW1(xb::Args& a) {
 // HVIEW1A(code, @handled).
 Value pHVIEW1A(xb::Args& a) {
     ViewLine l;
-    const bool done = HVIEW1A(S(a, 0), l);
+    const bool done = HVIEW1A(a.text(0), l);
     if (done) {
         setVar("P_LINE", Value::str(l.text));
         setVar("U11", Value::str(l.msg));
@@ -679,7 +677,7 @@ Value pHVIEW1A(xb::Args& a) {
 Value pJUMPER1(xb::Args& a) {
     std::vector<int> s;
     std::vector<std::string> cap;
-    JUMPER1(S(a, 0), s, cap);
+    JUMPER1(a.text(0), s, cap);
     Value sa = a[1].isArray() ? a[1] : Value::array();
     Value ca = a[2].isArray() ? a[2] : Value::array();
     auto& si = sa.a().items;
@@ -698,7 +696,7 @@ Value pJUMPER1(xb::Args& a) {
 // FLDLIST(key, @list): appends to the list.
 Value pFLDLIST(xb::Args& a) {
     std::vector<std::string> names;
-    FLDLIST(S(a, 0), names);
+    FLDLIST(a.text(0), names);
     Value list = a[1].isArray() ? a[1] : Value::array();
     for (const std::string& n : names) list.a().items.push_back(Value::str(n));
     a[1] = list;
@@ -720,36 +718,24 @@ Value pRESTR(xb::Args& a) {
     return {};
 }
 
-Value pORDR(xb::Args& a) {
-    ORDR(S(a, 0), S(a, 1));
-    return {};
-}
-Value pSAVE_SAL(xb::Args&) {
-    SAVE_SAL();
-    return {};
-}
-Value pSAVV(xb::Args&) {
-    SAVV();
-    return {};
-}
+const xb::ProcDef kProcs[] = {
+    {"VIEW", pVIEW},
+    {"ROWSSKIP", pROWSSKIP},
+    {"PREVNEXT", pPREVNEXT},
+    {"DVIEW2", pDVIEW2},
+    {"HVIEW", pHVIEW},
+    {"HVIEW1", pHVIEW1},
+    {"HVIEW1A", pHVIEW1A},
+    {"JUMPER1", pJUMPER1},
+    {"FLDLIST", pFLDLIST},
+    {"RESTR", pRESTR},
+    {"ORDR", xb::adapt<ORDR>},
+    {"SAVE_SAL", xb::adapt<SAVE_SAL>},
+    {"SAVV", xb::adapt<SAVV>},
+};
 
 }  // namespace
 
-void registerBrowseProcs() {
-    using xb::registerProc;
-    registerProc("VIEW", pVIEW);
-    registerProc("ROWSSKIP", pROWSSKIP);
-    registerProc("PREVNEXT", pPREVNEXT);
-    registerProc("DVIEW2", pDVIEW2);
-    registerProc("HVIEW", pHVIEW);
-    registerProc("HVIEW1", pHVIEW1);
-    registerProc("HVIEW1A", pHVIEW1A);
-    registerProc("JUMPER1", pJUMPER1);
-    registerProc("FLDLIST", pFLDLIST);
-    registerProc("RESTR", pRESTR);
-    registerProc("ORDR", pORDR);
-    registerProc("SAVE_SAL", pSAVE_SAL);
-    registerProc("SAVV", pSAVV);
-}
+const xb::ProcTable kBrowseProcs = kProcs;
 
 }  // namespace kx

@@ -3,7 +3,7 @@
 // add, edit or delete procedure that it calls by name. Also the screen field settings of a firm
 // (JUMPER1, FLDLIST) and the routines that put tables back (RESTR, ORDR, SAVE_SAL, SAVV).
 //
-// Every routine is registered under its name by registerBrowseProcs(); by-reference parameters are
+// Every routine is registered under its name by registerUiProcs(); by-reference parameters are
 // the slots the callee writes.
 #pragma once
 
@@ -14,10 +14,6 @@
 #include "runtime/value/value.h"
 
 namespace kx {
-
-// Registers VIEW, ROWSSKIP, PREVNEXT, DVIEW2, HVIEW, HVIEW1, HVIEW1A, JUMPER1, FLDLIST, RESTR,
-// ORDR, SAVE_SAL and SAVV. Safe to call more than once.
-void registerBrowseProcs();
 
 // --- the browser -------------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // lists, the item picker of bill lines, numbered option forms, the hidden password field, the
 // quantity and packing texts, and the one-line text editor with phrases.
 //
-// Each routine is also registered under its name (registerPickerProcs); by-reference parameters
+// Each routine is also registered under its name (registerUiProcs); by-reference parameters
 // are the slots the callee writes.
 #pragma once
 
@@ -13,10 +13,6 @@
 #include "runtime/value/value.h"
 
 namespace kx {
-
-// Registers SPC, F10, F1, SITEM, MLT_OPT, MLT_OPT0, MULTY_OP, PASSWD, UNIT1X, UNIT6, SCRL and
-// SCRL1. Safe to call more than once.
-void registerPickerProcs();
 
 // --- option picker ------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -12,10 +13,6 @@ namespace {
 
 using xb::Args;
 using xb::Value;
-
-int I(const Args& a, size_t i, int dflt = 0) { return a[i].isNum() ? int(a[i].n()) : dflt; }
-std::string S(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-bool L(const Args& a, size_t i) { return a[i].isLogic() && a[i].l(); }
 
 std::vector<std::string> texts(const Value& arr) {
     std::vector<std::string> out;
@@ -35,17 +32,17 @@ void writeBack(Value& arr, const std::vector<Value>& vals) {
 // SPC(@m1, @m2, @m3, @m4, @m5, row, col, count, @esc, @choice, help [, width])
 Value pSPC(Args& a) {
     SpcCall c;
-    for (size_t i = 0; i < 5; ++i) c.options.push_back(S(a, i));
+    for (size_t i = 0; i < 5; ++i) c.options.push_back(a.text(i));
     for (int i = 6; i <= 9; ++i) {
         const Value* v = xb::findMemvar("M" + std::to_string(i));
         c.options.push_back(v && v->isStr() ? v->s() : std::string());
     }
-    c.row = I(a, 5);
-    c.col = I(a, 6);
-    c.count = I(a, 7);
+    c.row = a.integer(5);
+    c.col = a.integer(6);
+    c.count = a.integer(7);
     c.choice = a[9].isStr() ? a[9].s() : a[9].isNum() ? std::to_string(int(a[9].n())) : std::string("0");
-    c.help = S(a, 10);
-    c.width = I(a, 11);
+    c.help = a.text(10);
+    c.width = a.integer(11);
     SPC(c);
     for (size_t i = 0; i < 5 && i < size_t(c.count); ++i)
         if (a[i].isStr()) a[i] = Value::str(c.options[i]);
@@ -56,9 +53,9 @@ Value pSPC(Args& a) {
 
 // F10(row, col, title, exit text, kind, @code, @esc, @back [, name width])
 Value pF10(Args& a) {
-    std::string code = S(a, 5);
+    std::string code = a.text(5);
     bool esc = false, back = false;
-    F10(I(a, 0), I(a, 1), S(a, 2), S(a, 3), S(a, 4), code, esc, back, a.has(8) ? I(a, 8, 15) : 15);
+    F10(a.integer(0), a.integer(1), a.text(2), a.text(3), a.text(4), code, esc, back, a.has(8) ? a.integer(8, 15) : 15);
     a[5] = Value::str(code);
     a[6] = Value::logic(esc);
     a[7] = Value::logic(back);
@@ -67,9 +64,9 @@ Value pF10(Args& a) {
 
 // F1(title, exit text, kind, @code, @esc, @back)
 Value pF1(Args& a) {
-    std::string code = S(a, 3);
+    std::string code = a.text(3);
     bool esc = false, back = false;
-    F1(S(a, 0), S(a, 1), S(a, 2), code, esc, back);
+    F1(a.text(0), a.text(1), a.text(2), code, esc, back);
     a[3] = Value::str(code);
     a[4] = Value::logic(esc);
     a[5] = Value::logic(back);
@@ -80,7 +77,7 @@ Value pF1(Args& a) {
 Value pSITEM(Args& a) {
     Value code = a[5].isStr() ? a[5] : Value::str("");
     bool found = false;
-    SITEM(I(a, 0), I(a, 1), code, found, L(a, 7));
+    SITEM(a.integer(0), a.integer(1), code, found, a.logic(7));
     a[5] = code;
     a[6] = Value::logic(found);
     return {};
@@ -89,7 +86,7 @@ Value pSITEM(Args& a) {
 // MLT_OPT(row, col, labels, @values, label width, type)
 Value pMLT_OPT(Args& a) {
     std::vector<Value> vals = values(a[3]);
-    MLT_OPT(I(a, 0), I(a, 1), texts(a[2]), vals, I(a, 4, 10), S(a, 5));
+    MLT_OPT(a.integer(0), a.integer(1), texts(a[2]), vals, a.integer(4, 10), a.text(5));
     writeBack(a[3], vals);
     return {};
 }
@@ -97,7 +94,7 @@ Value pMLT_OPT(Args& a) {
 // MLT_OPT0(row, col, labels, @values, label width, type [, help [, picture]])
 Value pMLT_OPT0(Args& a) {
     std::vector<Value> vals = values(a[3]);
-    MLT_OPT0(I(a, 0), I(a, 1), texts(a[2]), vals, I(a, 4, 10), S(a, 5), S(a, 6), a.has(7) ? S(a, 7) : "9");
+    MLT_OPT0(a.integer(0), a.integer(1), texts(a[2]), vals, a.integer(4, 10), a.text(5), a.text(6), a.has(7) ? a.text(7) : "9");
     writeBack(a[3], vals);
     return {};
 }
@@ -105,7 +102,7 @@ Value pMLT_OPT0(Args& a) {
 // MULTY_OP(row, col, labels, @values, @values2, label width, type [, help [, picture]])
 Value pMULTY_OP(Args& a) {
     std::vector<Value> vals = values(a[3]), vals2 = values(a[4]);
-    MULTY_OP(I(a, 0), I(a, 1), texts(a[2]), vals, vals2, I(a, 5, 10), S(a, 6), S(a, 7), a.has(8) ? S(a, 8) : "9");
+    MULTY_OP(a.integer(0), a.integer(1), texts(a[2]), vals, vals2, a.integer(5, 10), a.text(6), a.text(7), a.has(8) ? a.text(8) : "9");
     writeBack(a[3], vals);
     writeBack(a[4], vals2);
     return {};
@@ -114,22 +111,22 @@ Value pMULTY_OP(Args& a) {
 // PASSWD(@password, echo character, row, col): .T. when the field was left by Enter or filled,
 // .F. after Esc (the password then unchanged).
 Value pPASSWD(Args& a) {
-    std::string pw = S(a, 0);
-    const bool ok = PASSWD(pw, I(a, 2), I(a, 3));
+    std::string pw = a.text(0);
+    const bool ok = PASSWD(pw, a.integer(2), a.integer(3));
     if (ok) a[0] = Value::str(pw);
     return Value::logic(ok);
 }
 
 // UNIT1X(item, quantity, @result, mode, length)
 Value pUNIT1X(Args& a) {
-    const std::string r = UNIT1X(S(a, 0), a[1].isNum() ? a[1].n() : 0, S(a, 3), I(a, 4));
+    const std::string r = UNIT1X(a.text(0), a.num(1), a.text(3), a.integer(4));
     a[2] = Value::str(r);
     return Value::str(r);
 }
 
 // UNIT6(@packing)
 Value pUNIT6(Args& a) {
-    std::string p = S(a, 0);
+    std::string p = a.text(0);
     UNIT6(p);
     a[0] = Value::str(p);
     return {};
@@ -137,9 +134,9 @@ Value pUNIT6(Args& a) {
 
 // SCRL(row, col, @accepted, @esc, width, @text)
 Value pSCRL(Args& a) {
-    std::string text = S(a, 5);
+    std::string text = a.text(5);
     bool accepted = false, esc = false;
-    SCRL(I(a, 0), I(a, 1), accepted, esc, I(a, 4, 1), text);
+    SCRL(a.integer(0), a.integer(1), accepted, esc, a.integer(4, 1), text);
     a[2] = Value::logic(accepted);
     a[3] = Value::logic(esc);
     a[5] = Value::str(text);
@@ -148,27 +145,28 @@ Value pSCRL(Args& a) {
 
 // SCRL1(key, @phrase key)
 Value pSCRL1(Args& a) {
-    const std::string k = SCRL1(I(a, 0));
+    const std::string k = SCRL1(a.integer(0));
     a[1] = Value::str(k);
     return Value::str(k);
 }
 
+const xb::ProcDef kProcs[] = {
+    {"SPC", pSPC},
+    {"F10", pF10},
+    {"F1", pF1},
+    {"SITEM", pSITEM},
+    {"MLT_OPT", pMLT_OPT},
+    {"MLT_OPT0", pMLT_OPT0},
+    {"MULTY_OP", pMULTY_OP},
+    {"PASSWD", pPASSWD},
+    {"UNIT1X", pUNIT1X},
+    {"UNIT6", pUNIT6},
+    {"SCRL", pSCRL},
+    {"SCRL1", pSCRL1},
+};
+
 }  // namespace
 
-void registerPickerProcs() {
-    using xb::registerProc;
-    registerProc("SPC", pSPC);
-    registerProc("F10", pF10);
-    registerProc("F1", pF1);
-    registerProc("SITEM", pSITEM);
-    registerProc("MLT_OPT", pMLT_OPT);
-    registerProc("MLT_OPT0", pMLT_OPT0);
-    registerProc("MULTY_OP", pMULTY_OP);
-    registerProc("PASSWD", pPASSWD);
-    registerProc("UNIT1X", pUNIT1X);
-    registerProc("UNIT6", pUNIT6);
-    registerProc("SCRL", pSCRL);
-    registerProc("SCRL1", pSCRL1);
-}
+const xb::ProcTable kPickerProcs = kProcs;
 
 }  // namespace kx

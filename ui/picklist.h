@@ -4,7 +4,7 @@
 // a report criterion into rows of arrfile, which CHKVAL and the reports read. SVIEW is the paged
 // viewer of a report's work table.
 //
-// Every routine is registered under its name by registerPickListProcs(); by-reference parameters
+// Every routine is registered under its name by registerUiProcs(); by-reference parameters
 // are the slots the callee writes.
 #pragma once
 
@@ -16,10 +16,6 @@
 #include "runtime/value/value.h"
 
 namespace kx {
-
-// Registers WIND, WIND1, WIND2, WIND3_, WIND4, SAREA, ADDARR, OLD_VV, SVIEW, POP2 and POP3.
-// Safe to call more than once.
-void registerPickListProcs();
 
 // --- work tables -------------------------------------------------------------------------------
 

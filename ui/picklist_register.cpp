@@ -5,6 +5,7 @@
 #include "runtime/vars/procs.h"
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
+#include "ui/procs.h"
 
 namespace kx {
 
@@ -13,17 +14,14 @@ namespace {
 using xb::Args;
 using xb::Value;
 
-std::string S(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-bool L(const Args& a, size_t i) { return a[i].isLogic() && a[i].l(); }
-
 // WIND: code, start key, select-all flag (by reference), last key (by reference), HARD, FLAG.
 Value pWIND(Args& a) {
     WindCall c;
-    c.fl = S(a, 0);
-    c.ystart = S(a, 1);
-    c.alll = L(a, 2);
-    c.hard = L(a, 4);
-    c.flag = L(a, 5);
+    c.fl = a.text(0);
+    c.ystart = a.text(1);
+    c.alll = a.logic(2);
+    c.hard = a.logic(4);
+    c.flag = a.logic(5);
     WIND(c);
     a[2] = Value::logic(c.alll);
     a[3] = Value::num(c.k);
@@ -31,23 +29,21 @@ Value pWIND(Args& a) {
 }
 // WIND1: code, line (by reference), group key (by reference), mark state.
 Value pWIND1(Args& a) {
-    WindLine l = WIND1(S(a, 0), S(a, 0).size() == 1, false);
+    WindLine l = WIND1(a.text(0), a.text(0).size() == 1, false);
     a[1] = Value::str(l.text);
     a[2] = Value::str(l.group);
     return Value::str(std::string(1, l.status));
 }
-Value pWIND2(Args&) { return Value::logic(WIND2()); }
 Value pWIND3_(Args& a) {
     double amt = a[0].n();
     const bool yes = WIND3_(amt, a[1].n());
     a[0] = Value::num(amt, 2);
     return Value::logic(yes);
 }
-Value pSAREA(Args& a) { return Value::logic(SAREA(S(a, 0))); }
 // ADDARR: number, key, name, second text, amount, quantity.
 Value pADDARR(Args& a) {
-    std::string name = S(a, 2), add = S(a, 3);
-    ADDARR(S(a, 0), S(a, 1), a.has(2) ? &name : nullptr, a.has(3) ? &add : nullptr, a[4].n(), a[5].n());
+    std::string name = a.text(2), add = a.text(3);
+    ADDARR(a.text(0), a.text(1), a.has(2) ? &name : nullptr, a.has(3) ? &add : nullptr, a[4].n(), a[5].n());
     return {};
 }
 // WIND4: criterion, counter (by reference), FYY, record numbers (array, by reference).
@@ -57,7 +53,7 @@ Value pWIND4(Args& a) {
     const bool hasFrec = a[3].isArray();
     if (hasFrec)
         for (const Value& v : a[3].a().items) frec.push_back(uint32_t(v.n()));
-    WIND4(int(a[0].n()), lmpch, S(a, 2), hasFrec ? &frec : nullptr);
+    WIND4(int(a[0].n()), lmpch, a.text(2), hasFrec ? &frec : nullptr);
     a[1] = Value::num(lmpch);
     if (hasFrec) {
         auto& items = a[3].a().items;
@@ -69,7 +65,7 @@ Value pWIND4(Args& a) {
 // order and filter), all written by "0" and read by "1".
 Value pOLD_VV(Args& a) {
     SavedAreas s;
-    if (S(a, 0) == "0") {
+    if (a.text(0) == "0") {
         OLD_VV("0", s);
         Value arr = Value::array();
         for (const AreaState& st : s.areas)
@@ -89,44 +85,37 @@ Value pOLD_VV(Args& a) {
             s.areas.push_back({int(r[0].n()), r[1].isStr() ? r[1].s() : "", r[4].isStr() ? r[4].s() : "",
                                uint32_t(r[2].n()), int(r[3].n())});
         }
-    const std::string sel = S(a, 2);
+    const std::string sel = a.text(2);
     const size_t bar = sel.find('|');
     s.selected.area = bar == std::string::npos ? 0 : std::atoi(sel.substr(0, bar).c_str());
     s.selected.alias = bar == std::string::npos ? std::string() : sel.substr(bar + 1);
     s.selected.rec = uint32_t(a[3].n());
     s.selected.order = int(a[4].n());
-    s.selected.filter = S(a, 5);
+    s.selected.filter = a.text(5);
     if (s.selected.area > 0) OLD_VV("1", s);
     return {};
 }
-Value pSVIEW(Args& a) {
-    SVIEW(S(a, 0), S(a, 1), S(a, 2));
-    return {};
-}
 Value pPOP2(Args& a) {
-    POP2(S(a, 0), !a.has(1) || L(a, 1));
+    POP2(a.text(0), !a.has(1) || a.logic(1));
     return {};
 }
-Value pPOP3(Args&) {
-    POP3();
-    return {};
-}
+
+const xb::ProcDef kProcs[] = {
+    {"WIND", pWIND},
+    {"WIND1", pWIND1},
+    {"WIND2", xb::adapt<WIND2>},
+    {"WIND3_", pWIND3_},
+    {"SAREA", xb::adapt<SAREA>},
+    {"ADDARR", pADDARR},
+    {"WIND4", pWIND4},
+    {"OLD_VV", pOLD_VV},
+    {"SVIEW", xb::adapt<SVIEW>},
+    {"POP2", pPOP2},
+    {"POP3", xb::adapt<POP3>},
+};
 
 }  // namespace
 
-void registerPickListProcs() {
-    using xb::registerProc;
-    registerProc("WIND", pWIND);
-    registerProc("WIND1", pWIND1);
-    registerProc("WIND2", pWIND2);
-    registerProc("WIND3_", pWIND3_);
-    registerProc("SAREA", pSAREA);
-    registerProc("ADDARR", pADDARR);
-    registerProc("WIND4", pWIND4);
-    registerProc("OLD_VV", pOLD_VV);
-    registerProc("SVIEW", pSVIEW);
-    registerProc("POP2", pPOP2);
-    registerProc("POP3", pPOP3);
-}
+const xb::ProcTable kPickListProcs = kProcs;
 
 }  // namespace kx

@@ -1,7 +1,7 @@
 // The screen kit's routines under their names, for menu rows, key bindings and stored text.
-#include "core/corelib.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/procs.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -11,53 +11,39 @@ namespace {
 using xb::Args;
 using xb::Value;
 
-int I(const Args& a, size_t i, int dflt = 0) { return a[i].isNum() ? int(a[i].n()) : dflt; }
-std::string S(const Args& a, size_t i) { return a[i].isStr() ? a[i].s() : std::string(); }
-bool L(const Args& a, size_t i) { return a[i].isLogic() && a[i].l(); }
-int optI(const Args& a, size_t i) { return a.has(i) && a[i].isNum() ? int(a[i].n()) : kNoArg; }
-
 Value pWARN(Args& a) {
-    WARN(I(a, 0), S(a, 1), S(a, 2), a.count() >= 4 ? optI(a, 3) : kNoArg);
-    return {};
-}
-Value pWARN1(Args& a) {
-    WARN1(I(a, 0), S(a, 1), S(a, 2));
+    WARN(a.integer(0), a.text(1), a.text(2), a.integer(3, kNoArg));
     return {};
 }
 Value pBWARN(Args& a) {
-    int col = a.count() == 4 ? optI(a, 3) : kNoArg;
-    int beeps = a.count() >= 5 ? (a[4].isNum() ? int(a[4].n()) : 0) : kNoArg;
-    a[2] = Value::str(BWARN(I(a, 0), S(a, 1), col, beeps));
+    int col = a.count() == 4 ? a.integer(3, kNoArg) : kNoArg;
+    int beeps = a.count() >= 5 ? a.integer(4) : kNoArg;
+    a[2] = Value::str(BWARN(a.integer(0), a.text(1), col, beeps));
     return {};
 }
 Value pBOX(Args& a) {
-    BOX(I(a, 0), I(a, 1), I(a, 2), I(a, 3), a.has(4) ? S(a, 4) : "N", a.has(5) ? S(a, 5) : "Y");
+    BOX(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.has(4) ? a.text(4) : "N", a.has(5) ? a.text(5) : "Y");
     return {};
 }
 Value pVERT(Args& a) {
     std::vector<int> cols;
     for (size_t i = 3; i < a.count() && i < 13; ++i)
         if (a[i].isNum()) cols.push_back(int(a[i].n()));
-    VERT(I(a, 0), I(a, 1), cols);
+    VERT(a.integer(0), a.integer(1), cols);
     return {};
 }
-Value pWAIT0(Args&) { return Value::str(WAIT0()); }
 Value pEXITBOX(Args& a) {
-    return Value::num(EXITBOX(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4), a.has(5) ? S(a, 5) : "both", optI(a, 6),
-                              optI(a, 7), optI(a, 8), optI(a, 9), L(a, 10)));
+    return Value::num(EXITBOX(a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.has(5) ? a.text(5) : "both", a.integer(6, kNoArg),
+                              a.integer(7, kNoArg), a.integer(8, kNoArg), a.integer(9, kNoArg), a.logic(10)));
 }
-Value pHELPBOX(Args&) {
-    HELPBOX();
-    return {};
-}
-Value pMENUCH(Args& a) { return Value::num(MENUCH(a[0], I(a, 1, 1), L(a, 2))); }
+Value pMENUCH(Args& a) { return Value::num(MENUCH(a[0], a.integer(1, 1), a.logic(2))); }
 Value pADDKEYS(Args& a) {
     ADDKEYS(a[0]);
     return {};
 }
 Value pGETKEYS(Args& a) {
     std::string z, z1, z2, z3;
-    bool acted = L(a, 4);
+    bool acted = a.logic(4);
     GETKEYS(z, z1, z2, z3, acted);
     a[0] = Value::str(z);
     a[1] = Value::str(z1);
@@ -66,27 +52,24 @@ Value pGETKEYS(Args& a) {
     a[4] = Value::logic(acted);
     return {};
 }
-Value pHOTOPTIONS(Args& a) { return Value::logic(HOTOPTIONS(I(a, 0))); }
-Value pHOTMENU(Args&) { return Value::num(HOTMENU()); }
-Value pGETOPTION(Args& a) { return Value::str(GETOPTION(S(a, 0))); }
 
 // GETS: row, column, value, back, Esc, five condition/message pairs, seek flag, the sixth pair,
 // picture or mode, look-up flag, kind, group, list height, valid flag, list window.
 Value pGETS(Args& a) {
     GetsField f;
-    f.row = I(a, 0);
-    f.col = I(a, 1);
+    f.row = a.integer(0);
+    f.col = a.integer(1);
     for (int i = 0; i < 5; ++i) {
-        f.cond[i] = S(a, size_t(5 + 2 * i));
-        f.msg[i] = S(a, size_t(6 + 2 * i));
+        f.cond[i] = a.text(size_t(5 + 2 * i));
+        f.msg[i] = a.text(size_t(6 + 2 * i));
     }
-    f.seek = L(a, 15);
-    f.cond6 = a.has(16) ? S(a, 16) : "T6";
-    f.msg6 = S(a, 17);
-    f.mode = a.has(18) ? S(a, 18) : "x";
-    f.lookup = S(a, 19);
-    f.kind = S(a, 20);
-    f.group = S(a, 21);
+    f.seek = a.logic(15);
+    f.cond6 = a.has(16) ? a.text(16) : "T6";
+    f.msg6 = a.text(17);
+    f.mode = a.has(18) ? a.text(18) : "x";
+    f.lookup = a.text(19);
+    f.kind = a.text(20);
+    f.group = a.text(21);
     std::string cond0 = f.cond[0];
     GETS(a[2], f);
     a[3] = Value::logic(f.back);
@@ -99,12 +82,12 @@ Value pGETS(Args& a) {
 Value pVALD(Args& a) {
     GetsField f;
     for (int i = 0; i < 5; ++i) {
-        f.cond[i] = S(a, size_t(2 + 2 * i));
-        f.msg[i] = S(a, size_t(3 + 2 * i));
+        f.cond[i] = a.text(size_t(2 + 2 * i));
+        f.msg[i] = a.text(size_t(3 + 2 * i));
     }
-    f.seek = L(a, 12);
-    f.cond6 = a.has(13) ? S(a, 13) : "T6";
-    f.msg6 = S(a, 14);
+    f.seek = a.logic(12);
+    f.cond6 = a.has(13) ? a.text(13) : "T6";
+    f.msg6 = a.text(14);
     VALD(a[0], f);
     a[1] = Value::logic(f.back);
     a[15] = Value::logic(f.valid);
@@ -112,24 +95,16 @@ Value pVALD(Args& a) {
 }
 Value pVALD1(Args& a) {
     bool back = false;
-    VALD1(a[0], S(a, 1), S(a, 2), back);
+    VALD1(a[0], a.text(1), a.text(2), back);
     return Value::logic(back);
 }
 Value pPOP(Args& a) { return Value::logic(POP(a[0])); }
-Value pPOP_(Args&) {
-    POP_();
-    return {};
-}
-Value pACTCOPYPASTE(Args&) {
-    ACTCOPYPASTE();
-    return {};
-}
 Value pMKEYB(Args& a) {
     MKEYB(a[0]);
     return {};
 }
 Value pFIRSTV(Args& a) {
-    FIRSTV(a[0], S(a, 1), S(a, 2));
+    FIRSTV(a[0], a.text(1), a.text(2));
     return {};
 }
 Value pSEARCH(Args& a) {
@@ -138,7 +113,7 @@ Value pSEARCH(Args& a) {
 }
 Value pPICT_DEC(Args& a) {
     std::string pic, quoted;
-    PICT_DEC(I(a, 0), I(a, 1), pic, quoted);
+    PICT_DEC(a.integer(0), a.integer(1), pic, quoted);
     a[2] = Value::str(pic);
     a[3] = Value::str(quoted);
     return {};
@@ -149,67 +124,47 @@ Value pPIC_AMT(Args& a) {
 }
 Value pSPLCHAR(Args& a) {
     bool found = false;
-    SPLCHAR(a[0], found, S(a, 2), S(a, 3), a.has(4) ? I(a, 4) : 33);
+    SPLCHAR(a[0], found, a.text(2), a.text(3), a.has(4) ? a.integer(4) : 33);
     a[1] = Value::logic(found);
     return {};
 }
 
-template <void (*F)()>
-Value plain(Args&) {
-    F();
-    return {};
-}
+const xb::ProcDef kProcs[] = {
+    {"WARN", pWARN},                            {"WARN1", xb::adapt<WARN1>},
+    {"BWARN", pBWARN},                          {"BOX", pBOX},
+    {"VERT", pVERT},                            {"WAIT0", xb::adapt<WAIT0>},
+    {"EXITBOX", pEXITBOX},                      {"HELPBOX", xb::adapt<HELPBOX>},
+    {"MENUCH", pMENUCH},                        {"ADDKEYS", pADDKEYS},
+    {"GETKEYS", pGETKEYS},                      {"HOTOPTIONS", xb::adapt<HOTOPTIONS>},
+    {"HOTMENU", xb::adapt<HOTMENU>},            {"_HOTMENU", xb::adapt<_HOTMENU>},
+    {"ALTKEY1", xb::adapt<ALTKEY1>},            {"F12", xb::adapt<F12>},
+    {"GETOPTION", xb::adapt<GETOPTION>},        {"GETS", pGETS},
+    {"VALD", pVALD},                            {"VALD1", pVALD1},
+    {"POP", pPOP},                              {"POP_", xb::adapt<POP_>},
+    {"ACTCOPYPASTE", xb::adapt<ACTCOPYPASTE>},  {"MKEYB", pMKEYB},
+    {"FIRSTV", pFIRSTV},                        {"SEARCH", pSEARCH},
+    {"PICT_DEC", pPICT_DEC},                    {"PIC_AMT", pPIC_AMT},
+    {"SPLCHAR", pSPLCHAR},                      {"F1_", xb::adapt<F1_>},
+    {"F2_", xb::adapt<F2_>},                    {"F3_", xb::adapt<F3_>},
+    {"F4_", xb::adapt<F4_>},                    {"F5_", xb::adapt<F5_>},
+    {"F6_", xb::adapt<F6_>},                    {"F7_", xb::adapt<F7_>},
+    {"F8_", xb::adapt<F8_>},                    {"F9_", xb::adapt<F9_>},
+    {"F10_", xb::adapt<F10_>},                  {"F11_", xb::adapt<F11_>},
+    {"F22_", xb::adapt<F22_>},                  {"F33_", xb::adapt<F33_>},
+    {"F35_", xb::adapt<F35_>},                  {"F47_", xb::adapt<F47_>},
+    {"F64_", xb::adapt<F64_>},                  {"F92_", xb::adapt<F92_>},
+    {"TAB_", xb::adapt<TAB_>},                  {"DELS", xb::adapt<DELS>},
+    {"DELS_", xb::adapt<DELS_>},                {"CBILL", xb::adapt<CBILL>},
+    {"K_43", xb::adapt<K_43>},                  {"K_45", xb::adapt<K_45>},
+    {"K_F1", xb::adapt<K_F1>},                  {"K_F6", xb::adapt<K_F6>},
+    {"ENTER_", xb::adapt<ENTER_>},              {"K_10", xb::adapt<K_10>},
+    {"K_UP", xb::adapt<K_UP>},                  {"K_DN", xb::adapt<K_DN>},
+    {"K_LEFT", xb::adapt<K_LEFT>},              {"K_RIGHT", xb::adapt<K_RIGHT>},
+    {"K_ESC", xb::adapt<K_ESC>},
+};
 
 }  // namespace
 
-void registerUiKitProcs() {
-    using xb::registerProc;
-    registerProc("WARN", pWARN);
-    registerProc("WARN1", pWARN1);
-    registerProc("BWARN", pBWARN);
-    registerProc("BOX", pBOX);
-    registerProc("VERT", pVERT);
-    registerProc("WAIT0", pWAIT0);
-    registerProc("EXITBOX", pEXITBOX);
-    registerProc("HELPBOX", pHELPBOX);
-    registerProc("MENUCH", pMENUCH);
-    registerProc("ADDKEYS", pADDKEYS);
-    registerProc("GETKEYS", pGETKEYS);
-    registerProc("HOTOPTIONS", pHOTOPTIONS);
-    registerProc("HOTMENU", pHOTMENU);
-    registerProc("_HOTMENU", plain<_HOTMENU>);
-    registerProc("ALTKEY1", plain<ALTKEY1>);
-    registerProc("F12", plain<F12>);
-    registerProc("GETOPTION", pGETOPTION);
-    registerProc("GETS", pGETS);
-    registerProc("VALD", pVALD);
-    registerProc("VALD1", pVALD1);
-    registerProc("POP", pPOP);
-    registerProc("POP_", pPOP_);
-    registerProc("ACTCOPYPASTE", pACTCOPYPASTE);
-    registerProc("MKEYB", pMKEYB);
-    registerProc("FIRSTV", pFIRSTV);
-    registerProc("SEARCH", pSEARCH);
-    registerProc("PICT_DEC", pPICT_DEC);
-    registerProc("PIC_AMT", pPIC_AMT);
-    registerProc("SPLCHAR", pSPLCHAR);
-    struct Stub {
-        const char* name;
-        xb::ProcFn fn;
-    };
-    static const Stub kStubs[] = {
-        {"F1_", plain<F1_>},     {"F2_", plain<F2_>},     {"F3_", plain<F3_>},     {"F4_", plain<F4_>},
-        {"F5_", plain<F5_>},     {"F6_", plain<F6_>},     {"F7_", plain<F7_>},     {"F8_", plain<F8_>},
-        {"F9_", plain<F9_>},     {"F10_", plain<F10_>},   {"F11_", plain<F11_>},   {"F22_", plain<F22_>},
-        {"F33_", plain<F33_>},   {"F35_", plain<F35_>},   {"F47_", plain<F47_>},   {"F64_", plain<F64_>},
-        {"F92_", plain<F92_>},   {"TAB_", plain<TAB_>},   {"DELS", plain<DELS>},   {"DELS_", plain<DELS_>},
-        {"CBILL", plain<CBILL>}, {"K_43", plain<K_43>},   {"K_45", plain<K_45>},   {"K_F1", plain<K_F1>},
-        {"K_F6", plain<K_F6>},   {"ENTER_", plain<ENTER_>}, {"K_10", plain<K_10>}, {"K_UP", plain<K_UP>},
-        {"K_DN", plain<K_DN>},   {"K_LEFT", plain<K_LEFT>}, {"K_RIGHT", plain<K_RIGHT>}, {"K_ESC", plain<K_ESC>},
-    };
-    for (const Stub& s : kStubs) registerProc(s.name, s.fn);
-    // The core library's messages appear in a warning box that waits for a key.
-    setLibMessage([](const std::string& text, int row) { BWARN(row, text); });
-}
+const xb::ProcTable kUiKitProcs = kProcs;
 
 }  // namespace kx

@@ -1,7 +1,7 @@
 // The screen kit: message lines, warning boxes, frames, mouse keys, light-bar menus, the exit-key
 // protocol, hot keys and the one-field input GETS. Every entry screen is built from these.
 //
-// Each routine is also registered under its name (registerUiKitProcs) so that menu rows, key
+// Each routine is also registered under its name (registerUiProcs) so that menu rows, key
 // bindings and stored expressions reach it; by-reference parameters are the slots the callee
 // writes.
 #pragma once
@@ -17,9 +17,6 @@ class Args;
 }
 
 namespace kx {
-
-// Registers every routine of the kit under its name. Safe to call more than once.
-void registerUiKitProcs();
 
 // "No argument" for the optional numeric parameters below.
 constexpr int kNoArg = -32768;

@@ -99,6 +99,10 @@ void registerProc(std::string_view name, ProcFn fn, unsigned flags) {
     e->flags = flags;
 }
 
+void registerProcs(ProcTable table) {
+    for (const ProcDef& d : table) registerProc(d.name, d.fn, d.flags);
+}
+
 ProcFn findProc(std::string_view name) {
     auto& r = registry();
     auto it = r.find(upper(name));

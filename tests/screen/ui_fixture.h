@@ -23,6 +23,7 @@
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
 #include "support/tables.h"
+#include "ui/procs.h"
 #include "ui/ui.h"
 
 namespace kxtest {
@@ -76,7 +77,7 @@ class UiTest : public ::testing::Test {
 protected:
     UiTest() : rec(h.term()) {
         xb::initRuntime();
-        kx::registerUiKitProcs();
+        kx::registerUiProcs();
         xb::clearMemvars();
         kx::declareRunState();
         xb::settings().eventMask = xb::INKEY_ALL;

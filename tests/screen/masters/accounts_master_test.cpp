@@ -6,12 +6,15 @@
 #include <tuple>
 #include <vector>
 
+#include "core/procs.h"
 #include "core/taxheads.h"
 #include "masters/accounts.h"
 #include "masters/party.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
 #include "nodes_fixture.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -29,9 +32,10 @@ protected:
     }
     void SetUp() override {
         for (const char* n : kProcs) saved_.push_back(xb::findProc(n));
-        kx::registerPickerProcs();
-        kx::registerTaxProcs();
-        kx::registerAccountProcs();
+        xb::registerProcs(kx::kPickerProcs);
+        xb::registerProcs(kx::kTaxProcs);
+        xb::registerProcs(kx::kAccountProcs);
+        xb::registerProcs(kx::kPartyProcs);
         useDataFolder();
         makeTable("sysfirm");
         addRow({{"VN", Value::str("xM")}, {"VV", Value::str("MAHARASHTRA")}, {"CHB", Value::str("27")}});
@@ -571,7 +575,7 @@ TEST(PartyGstin, CheckCharacter) {
 }
 
 TEST(PartyGstin, PartyCheckAddsTheCheckCharacterToTheLayoutChecks) {
-    kx::registerTaxProcs();
+    xb::registerProcs(kx::kTaxProcs);
     std::string why;
     EXPECT_TRUE(kx::partyGstinOk("27AAPFU0939F1ZV", "27", &why));
     EXPECT_EQ(why, "");

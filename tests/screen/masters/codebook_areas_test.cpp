@@ -5,8 +5,10 @@
 
 #include "masters/areas.h"
 #include "masters/codebook.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -16,8 +18,9 @@ using xb::Value;
 class AreaTest : public kxtest::UiTest {
 protected:
     AreaTest() {
-        kx::registerPickerProcs();
-        kx::registerCodeBookProcs();
+        xb::registerProcs(kx::kPickerProcs);
+        xb::registerProcs(kx::kCodeBookProcs);
+        xb::registerProcs(kx::kAreaProcs);
         useDataFolder();
         makeTable("area");
         makeTable("area1");

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "masters/codebook.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "ui/picklist.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -16,8 +18,9 @@ using xb::Value;
 class CodeBookTest : public kxtest::UiTest {
 protected:
     CodeBookTest() {
-        kx::registerPickerProcs();
-        kx::registerCodeBookProcs();
+        xb::registerProcs(kx::kPickerProcs);
+        xb::registerProcs(kx::kCodeBookProcs);
+        xb::registerProcs(kx::kAreaProcs);
         useDataFolder();
         makeTable("sysfirm");
         other_ = xb::currentArea();
@@ -409,7 +412,7 @@ using xb::Value;
 class CodeBookHeadGroupTest : public CodeBookTest {
 protected:
     CodeBookHeadGroupTest() {
-        kx::registerPickListProcs();
+        xb::registerProcs(kx::kPickListProcs);
         xb::assignMemvar("YDI", Value::str("C:"));
         for (const char* h : {"3A", "3B", "3C"}) addRow({{"VN", Value::str(h)}, {"VV", Value::str(std::string("HEAD ") + h)}});
         addRow({{"VN", Value::str("hG")}, {"VV", Value::str("OLD GROUP")}});

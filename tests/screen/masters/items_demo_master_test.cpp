@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "masters/items.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/transform.h"
 #include "ui_fixture.h"
@@ -24,7 +25,7 @@ protected:
         tmp = fs::temp_directory_path() / ("kx_demo_items_" + std::to_string(::getpid()));
         fs::remove_all(tmp);
         fs::create_directories(tmp);
-        kx::registerItemProcs();
+        xb::registerProcs(kx::kItemProcs);
     }
     void TearDown() override {
         xb::dbCloseAll();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "masters/items.h"
+#include "masters/procs.h"
 #include "runtime/value/strings.h"
 #include "nodes_fixture.h"
 #include "ui_fixture.h"
@@ -15,7 +16,7 @@ class ItemsTest : public kxtest::UiTest {
 protected:
     ItemsTest() {
         useDataFolder();
-        kx::registerItemProcs();
+        xb::registerProcs(kx::kItemProcs);
         makeTable("product");
         makeTable("prodn");
         makeTable("stock2");

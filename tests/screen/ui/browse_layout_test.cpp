@@ -6,6 +6,7 @@
 #include "core/conv.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ using xb::Value;
 class LayoutTest : public kxtest::UiTest {
 protected:
     LayoutTest() {
-        kx::registerBrowseProcs();
+        xb::registerProcs(kx::kBrowseProcs);
         useDataFolder();
         xb::assignMemvar("XDI", Value::str("C:"));
         xb::assignMemvar("C_ZDI", Value::str("C:"));

@@ -6,6 +6,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
+#include "ui/procs.h"
 #include "ui/ui_internal.h"
 #include "ui_fixture.h"
 
@@ -42,7 +43,7 @@ inline Value recordCall(xb::Args& a) {
 class BrowseTest : public kxtest::UiTest {
 protected:
     BrowseTest() {
-        kx::registerBrowseProcs();
+        xb::registerProcs(kx::kBrowseProcs);
         useDataFolder();
         Calls::get().clear();
     }

@@ -4,6 +4,7 @@
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace rs = kx::rs;
 class LineEditorTest : public kxtest::UiTest {
 protected:
     LineEditorTest() {
-        kx::registerBrowseProcs();
-        kx::registerPickerProcs();
+        xb::registerProcs(kx::kBrowseProcs);
+        xb::registerProcs(kx::kPickerProcs);
     }
     struct Result {
         std::string text;

@@ -6,6 +6,7 @@
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -16,8 +17,8 @@ namespace rs = kx::rs;
 class PickerTest : public kxtest::UiTest {
 protected:
     PickerTest() {
-        kx::registerBrowseProcs();
-        kx::registerPickerProcs();
+        xb::registerProcs(kx::kBrowseProcs);
+        xb::registerProcs(kx::kPickerProcs);
     }
     // The code book with rows of kind "0" (codes A, B) and kind "7" (code A).
     void codeBook() {

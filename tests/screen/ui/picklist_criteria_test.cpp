@@ -7,6 +7,7 @@
 
 #include "runtime/value/strings.h"
 #include "ui/picklist.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ using xb::Value;
 class CriteriaTest : public kxtest::UiTest {
 protected:
     CriteriaTest() {
-        kx::registerPickListProcs();
+        xb::registerProcs(kx::kPickListProcs);
         useDataFolder();
         xb::declarePublic("YDI", Value::str("C:\\"));
         xb::assignMemvar("YDI", Value::str("C:\\"));

@@ -6,6 +6,7 @@
 
 #include "runtime/value/strings.h"
 #include "ui/picklist.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ Value ledgerStub(xb::Args& a) {
 class ViewerTest : public kxtest::UiTest {
 protected:
     ViewerTest() {
-        kx::registerPickListProcs();
+        xb::registerProcs(kx::kPickListProcs);
         useDataFolder();
         xb::declarePublic("CN", Value::str("DEMO TRADERS"));
         ledgerCalls().clear();

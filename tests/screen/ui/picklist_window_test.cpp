@@ -6,6 +6,7 @@
 
 #include "runtime/value/strings.h"
 #include "ui/picklist.h"
+#include "ui/procs.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ using xb::Value;
 class PickListTest : public kxtest::UiTest {
 protected:
     PickListTest() {
-        kx::registerPickListProcs();
+        xb::registerProcs(kx::kPickListProcs);
         useDataFolder();
         xb::declarePublic("YDI", Value::str("C:\\"));
         xb::assignMemvar("YDI", Value::str("C:\\"));

@@ -6,6 +6,7 @@
 
 #include "core/corelib.h"
 #include "core/dates_text.h"
+#include "core/procs.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
@@ -203,7 +204,7 @@ TEST(FeetInches, ConversionsBothWays) {
 
 // The procedures as stored text calls them: by name, with by-reference slots.
 TEST(Procs, ConversionsAreCallableByName) {
-    kx::registerCoreLibProcs();
+    xb::registerProcs(kx::kCoreLibProcs);
     Value v = Value::str("20240105");
     xb::ArgList byRef;
     byRef.addRef(v);

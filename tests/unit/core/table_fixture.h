@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/corelib.h"
+#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
@@ -23,7 +24,7 @@ class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         xb::initRuntime();
-        kx::registerCoreLibProcs();
+        xb::registerProcs(kx::kCoreLibProcs);
         dir_ = std::filesystem::temp_directory_path() /
                ("kx_core_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
         std::filesystem::create_directories(dir_ / "firm");

@@ -10,6 +10,7 @@
 
 #include "core/auditlog.h"
 #include "core/backup.h"
+#include "core/procs.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/process.h"
 #include "runtime/value/dates.h"
@@ -37,7 +38,7 @@ public:
 
     void SetUp() override {
         Tree::SetUp();
-        kx::registerBackupProcs();
+        xb::registerProcs(kx::kBackupProcs);
         xb::declarePublic("LOGLINES", Value::array());  // the main program's run state
         addFirm('A', "a2223", "20220401", "20230331");
         firmDir = dorvu::firmFolder(tree, 'A');

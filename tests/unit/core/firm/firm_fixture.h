@@ -17,6 +17,7 @@
 #include "core/corelib.h"
 #include "core/errhandler.h"
 #include "core/firm.h"
+#include "core/procs.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -77,8 +78,8 @@ public:
 protected:
     void SetUp() override {
         xb::initRuntime();
-        kx::registerCoreLibProcs();
-        kx::registerFirmProcs();
+        xb::registerProcs(kx::kCoreLibProcs);
+        xb::registerProcs(kx::kFirmProcs);
         xb::registerProc("WARN", stubWARN);
         xb::registerProc("BWARN", stubBWARN);
         Kit::get() = Kit{};

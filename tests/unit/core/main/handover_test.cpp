@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/handover.h"
+#include "core/procs.h"
 #include "main_fixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(Scrambler, NoPrintableByteBecomesWhiteSpaceOrAByteTrimmingTakes) {
 
 TEST(Scrambler, RegisteredUnderItsNames) {
     xb::initRuntime();
-    kx::registerHandOverProcs();
+    xb::registerProcs(kx::kHandOverProcs);
     const Value s = xb::callProc("ENCRPSTR", {Value::str("cA~u1"), Value::num(kx::kHandKey)});
     EXPECT_EQ(s.s(), kx::ENCRPSTR("cA~u1"));
     EXPECT_EQ(xb::callProc("DECRPSTR", {s, Value::num(kx::kHandKey)}).s(), "cA~u1");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/procs.h"
 #include "core/taxheads.h"
 #include "runtime/vars/procs.h"
 #include "tests/unit/core/table_fixture.h"
@@ -60,7 +61,7 @@ class TaxTest : public kxtest::TableTest {
 protected:
     void SetUp() override {
         TableTest::SetUp();
-        kx::registerTaxProcs();
+        xb::registerProcs(kx::kTaxProcs);
         xb::registerProc("BWARN", stubBWARN);
         xb::registerProc("WARN", stubWARN);
         xb::registerProc("GETS", stubGETS);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/conv.h"
+#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
@@ -132,7 +133,7 @@ TEST(Conv, ShiftIsPositionSquaredPlusKeyAndPadsToTen) {
 
 TEST(Conv, RegisteredProcedureWorksOnTheCallersField) {
     xb::initRuntime();
-    kx::registerConvProcs();
+    xb::registerProcs(kx::kConvProcs);
     xb::Value field = xb::Value::str("secret");
     xb::ArgList args;
     args.add(xb::Value::str("0"));

@@ -1,0 +1,15 @@
+#include "core/procs.h"
+
+namespace kx {
+
+std::span<const xb::ProcTable> coreProcTables() {
+    static const xb::ProcTable tables[] = {kCoreLibProcs,  kConvProcs,  kFirmProcs, kMainProcs,  kMenuProcs,
+                                           kHandOverProcs, kLoginProcs, kTaxProcs,  kBackupProcs};
+    return tables;
+}
+
+void registerCoreProcs() {
+    for (xb::ProcTable t : coreProcTables()) xb::registerProcs(t);
+}
+
+}  // namespace kx

@@ -1,0 +1,27 @@
+// The procedures of the core folder under their names, for menu rows, stored text, key bindings
+// and print formats. Each file that defines procedures ends with its table (name, adapter,
+// flags); registerCoreProcs registers them all.
+#pragma once
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Registers every procedure of core/ under its name. Safe to call more than once.
+void registerCoreProcs();
+
+// The tables of the files, in the order registerCoreProcs reads them (for checks).
+std::span<const xb::ProcTable> coreProcTables();
+
+// Each file's table.
+extern const xb::ProcTable kCoreLibProcs;   // corelib.cpp: dates, texts, numbers, locking, numbering
+extern const xb::ProcTable kConvProcs;      // conv.cpp
+extern const xb::ProcTable kFirmProcs;      // firm_procs.cpp: firm opening, errors, in-use, exit
+extern const xb::ProcTable kMainProcs;      // main.cpp: start-up and folder helpers
+extern const xb::ProcTable kMenuProcs;      // menu.cpp
+extern const xb::ProcTable kHandOverProcs;  // handover.cpp
+extern const xb::ProcTable kLoginProcs;     // login.cpp
+extern const xb::ProcTable kTaxProcs;       // taxheads_procs.cpp: tax, formulas, balances
+extern const xb::ProcTable kBackupProcs;    // backup.cpp
+
+}  // namespace kx

@@ -1,0 +1,14 @@
+#include "masters/procs.h"
+
+namespace kx {
+
+std::span<const xb::ProcTable> mastersProcTables() {
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs, kAccountProcs, kPartyProcs, kItemProcs};
+    return tables;
+}
+
+void registerMastersProcs() {
+    for (xb::ProcTable t : mastersProcTables()) xb::registerProcs(t);
+}
+
+}  // namespace kx

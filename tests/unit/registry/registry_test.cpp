@@ -1,0 +1,107 @@
+// The registry of the system: every procedure is registered once, from its file's table, and the
+// menu rows name procedures the program has (and none that it has is left behind a "*" row).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+#include "system/system.h"
+#include "tools/dorvu/dictionary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the tables ------------------------------------------------------------------------------
+
+TEST(Registry, EveryTableRowIsRegisteredUnderItsNameOnceAndAsItsTableSays) {
+    kx::registerSystemProcs();
+    std::map<std::string, int> seen;
+    for (xb::ProcTable table : kx::systemProcTables())
+        for (const xb::ProcDef& d : table) {
+            const std::string name(d.name);
+            EXPECT_EQ(++seen[name], 1) << name << " is in two tables";
+            EXPECT_NE(d.fn, nullptr) << name;
+            for (char c : name) EXPECT_FALSE(c >= 'a' && c <= 'z') << name << " is not upper case";
+            const xb::ProcEntry* e = xb::procEntry(name);
+            EXPECT_EQ(e->fn, d.fn) << name << " is registered with another function";
+            EXPECT_EQ(e->flags, d.flags) << name << " is registered with other flags";
+        }
+    EXPECT_GT(seen.size(), 200u);
+}
+
+// --- the menu rows ---------------------------------------------------------------------------
+
+struct MenuRow {
+    std::string where;  // file and line, for the message
+    std::string dprg, px2, planPrg;
+};
+
+std::vector<MenuRow> menuRows(const std::string& file) {
+    const dorvu::Csv csv = dorvu::readCsv(fs::path(KX_SOURCE_DIR) / "data" / file);
+    std::vector<MenuRow> rows;
+    int line = 1;
+    for (const dorvu::Row& r : csv.rows) {
+        ++line;
+        const std::string where = file + ":" + std::to_string(line) + " (" + csv.at(r, "NN") + " " + csv.at(r, "ND") + ")";
+        rows.push_back({where, csv.at(r, "DPRG"), csv.at(r, "PX2"), csv.at(r, "PLAN_PRG")});
+    }
+    return rows;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// What is wrong with the rows: a row that runs a procedure here names one that is not registered,
+// or a row not built yet ("*") plans a procedure that is. Rows that open a sub menu (no
+// procedure) or hand over to another program (PX2 "B", "Y" or "U") run nothing here.
+std::vector<std::string> menuFaults(const std::vector<MenuRow>& rows) {
+    std::vector<std::string> faults;
+    for (const MenuRow& r : rows) {
+        const std::string prg = trimmed(r.dprg), px2 = trimmed(r.px2), plan = trimmed(r.planPrg);
+        if (prg == "*") {
+            if (!plan.empty() && xb::findProc(plan))
+                faults.push_back(r.where + ": " + plan + " is built but the row still shows \"*\"");
+            continue;
+        }
+        if (prg.empty() || px2 == "B" || px2 == "Y" || px2 == "U") continue;
+        if (!xb::findProc(prg)) faults.push_back(r.where + ": " + prg + " is not a procedure of the program");
+    }
+    return faults;
+}
+
+TEST(MenuRows, EveryRowNamesARegisteredProcedureAndNoBuiltOneWaitsBehindAStar) {
+    kx::registerSystemProcs();
+    for (const char* file : {"menu_sys2a.csv", "menu_sys2k.csv"}) {
+        const std::vector<MenuRow> rows = menuRows(file);
+        EXPECT_GT(rows.size(), 60u) << file;
+        for (const std::string& f : menuFaults(rows)) ADD_FAILURE() << f;
+    }
+}
+
+TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
+    kx::registerSystemProcs();
+    struct Case {
+        MenuRow row;
+        bool fault;
+    };
+    const Case cases[] = {
+        {{"built", "MAPRG1", "", "MAPRG1"}, false},
+        {{"misspelt", "MAPGR1", "", "MAPRG1"}, true},
+        {{"lower case", "maprg1", "", ""}, false},
+        {{"unwired", "*", "", "MOPRG1"}, true},
+        {{"not built yet", "*", "", "NRPRG1"}, false},
+        {{"no plan", "*", "", ""}, false},
+        {{"sub menu", "", "", ""}, false},
+        {{"handed over", "ZEB", "U", "ZEB"}, false},
+        {{"to the reports program", "MRPRG13", "Y", "MRPRG13"}, false},
+        {{"misspelt, not handed over", "ZEB", "", "ZEB"}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(menuFaults({c.row}).size(), c.fault ? 1u : 0u) << c.row.where;
+}
+
+}  // namespace
