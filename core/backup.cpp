@@ -14,6 +14,7 @@
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/sys/process.h"
@@ -170,7 +171,7 @@ std::string archiveName(const std::string& folder, const std::string& letter, lo
 
 std::string AUTOBACK() {
     // 1. The settings.
-    const auto p = firm::split(firm::vtext("P_BACKUP"), '|');
+    const auto p = firm::split(rs::P_BACKUP.text(), '|');
     if (p.size() < 9) {
         firm::box(23, "Backup parameters should be defined in dorvu64-->firmmgmt->Define business unit");
         return {};

@@ -13,6 +13,7 @@
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -90,12 +91,12 @@ void onFirmRow(const std::function<void()>& fn) {
         return;
     }
     // The row the firm opening remembered, else the row of the firm key.
-    const uint32_t rec = uint32_t(firm::vnum("I__REC"));
+    const uint32_t rec = uint32_t(rs::I__REC.number());
     bool found = rec > 0;
     if (found) {
         xb::dbGoTo(rec);
     } else {
-        xb::Value key = xb::Value::str(xb::alltrim(firm::vtext("XVN")));
+        xb::Value key = xb::Value::str(xb::alltrim(rs::XVN.text()));
         PFND(found, key);
     }
     if (found) {
@@ -201,7 +202,7 @@ FlagMeaning flagMeaning(std::string_view flag, std::string_view xvn, const std::
 void markEntryWork(bool inside) {
     const bool lan = firm::onLan();
     onFirmRow([&] {
-        const std::string firmKey = xb::alltrim(firm::vtext("XVN"));
+        const std::string firmKey = xb::alltrim(rs::XVN.text());
         if (inside) {
             // On a LAN node the flag is not set: the row is only locked and released.
             g_own.inside = !lan;
@@ -227,12 +228,12 @@ FlagMeaning checkCleanShutdown() {
     bool read = false;
     onFirmRow([&] {
         const std::vector<CopyEntry> others = otherCopies();
-        m = flagMeaning(firm::ftext("CH2"), firm::vtext("XVN"), others);
+        m = flagMeaning(firm::ftext("CH2"), rs::XVN.text(), others);
         read = true;
         // With the flag clean, a dead copy's file tells of a crash that was rebuilt since.
         if (m == FlagMeaning::Clean) removeDeadFiles(others);
     });
-    if (!read) m = flagMeaning(firm::vtext("CCH2"), firm::vtext("XVN"), otherCopies());
+    if (!read) m = flagMeaning(rs::CCH2.text(), rs::XVN.text(), otherCopies());
     return m;
 }
 

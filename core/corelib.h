@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/libstate.h"
+
 namespace kx {
 
 // How the library shows a message on a screen row and waits for a key before it ends the program.
@@ -16,9 +18,5 @@ void libMessage(const std::string& text, int row);
 // Registers every core-library procedure (dates and texts, locking and record reuse, numbering,
 // narrations) with the runtime's procedure registry. Safe to call more than once.
 void registerCoreLibProcs();
-
-// Declares, with their defaults, the public run-state variables the core library reads and does
-// not find elsewhere (an existing variable keeps its value).
-void declareLibRunState();
 
 }  // namespace kx

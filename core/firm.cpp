@@ -1,6 +1,7 @@
 // Firm opening: MOPRG1 and its steps.
 #include "core/formulas_areas.h"
 #include "core/firm.h"
+#include "core/runstate_firm.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,9 +35,6 @@ namespace kx {
 using firm::box;
 using firm::ftext;
 using firm::message;
-using firm::vset;
-using firm::vsetText;
-using firm::vtext;
 using xb::Value;
 
 namespace {
@@ -96,7 +94,7 @@ Value textArray(const std::vector<std::string>& items) {
 }
 
 bool handOverRun(std::string_view arg) {
-    return xb::upper(xb::alltrim(arg)) == "Y" || !xb::alltrim(vtext("C_LINE")).empty();
+    return xb::upper(xb::alltrim(arg)) == "Y" || !xb::alltrim(rs::C_LINE.text()).empty();
 }
 
 // Writes a file that only its owner may read, replacing it whole.
@@ -241,17 +239,17 @@ bool readPrinterTable() {
     const bool rowThere = !xb::eof();
     xb::dbCloseArea();
     if (!rowThere || codes.empty() || port.empty()) return false;
-    vsetText("MPRNCODES", codes);
-    vsetText("PRNCODE", "w" + codes.substr(0, 1));
-    vsetText("MPORT", port);
-    vsetText("MPFONT", font.empty() ? std::string("0") : font);
+    rs::MPRNCODES.set(xb::Value::str(codes));
+    rs::PRNCODE.set(xb::Value::str("w" + codes.substr(0, 1)));
+    rs::MPORT.set(xb::Value::str(port));
+    rs::MPFONT.set(xb::Value::str(font.empty() ? std::string("0") : font));
     const std::string t = type.empty() ? std::string(" ") : type;
-    vsetText("PRNTYPE", t);
+    rs::PRNTYPE.set(xb::Value::str(t));
     std::string printer = name;
     if (xb::alltrim(t) == "2") printer = port == "0" ? "LPT1" : port == "2" ? "LPT2" : "LPT3";
-    vsetText("PRNNAME", printer);
-    vsetText("MPRINTER", printer);
-    vset("PGBREAK", Value::num(xb::alltrim(t) == "1" ? 56 : 60));
+    rs::PRNNAME.set(xb::Value::str(printer));
+    rs::MPRINTER.set(xb::Value::str(printer));
+    rs::PGBREAK.set(Value::num(xb::alltrim(t) == "1" ? 56 : 60));
     return true;
 }
 
@@ -268,7 +266,7 @@ std::string probeMachine() {
         if (c == '\r' || c == '\n') c = ' ';
     const auto parts = firm::split(text, '|');
     const std::string version = xb::alltrim(parts[0]);
-    vsetText("PDFDRIVER", parts.size() > 1 ? xb::alltrim(parts[1]) : std::string());
+    rs::PDFDRIVER.set(xb::Value::str(parts.size() > 1 ? xb::alltrim(parts[1]) : std::string()));
     return version;
 }
 
@@ -293,7 +291,7 @@ std::string firmListFilter() {
 }
 
 bool chooseFirm() {
-    std::string xvn = xb::alltrim(vtext("XVN"));
+    std::string xvn = xb::alltrim(rs::XVN.text());
     if (xvn == "0" || xvn.empty()) {
         xb::dbSetFilter(firmListFilter());
         int count = 0;
@@ -317,11 +315,21 @@ bool chooseFirm() {
     bool found = false;
     Value key = Value::str(xvn);
     PFND(found, key);
-    vsetText("XVN", found ? key.s() : xvn);
+    rs::XVN.set(xb::Value::str(found ? key.s() : xvn));
     return found;
 }
 
 // --- code book, goods heads, year chains ------------------------------------------------------
+
+void keepCodeBookLists() {
+    const CodeBookLists l = ASCHEDULE();
+    rs::MTRADE.set(xb::Value::str(l.mtrade));
+    rs::MPAL.set(xb::Value::str(l.mpal));
+    rs::M_BS.set(xb::Value::str(l.mbs));
+    rs::M_HEADS.set(xb::Value::str(l.mheads));
+    rs::M_FIXED.set(xb::Value::str(l.mfixed));
+    rs::ASRS.set(xb::Value::str(l.asrs));
+}
 
 CodeBookLists ASCHEDULE() {
     CodeBookLists l;
@@ -371,9 +379,9 @@ void goodsHeads() {
         }
         xb::dbCloseArea();
     }
-    vset("G_TYPE", textArray(types));
-    vset("M_SALES", textArray(sales));
-    vset("M_PURCH", textArray(purch));
+    rs::G_TYPE.set(textArray(types));
+    rs::M_SALES.set(textArray(sales));
+    rs::M_PURCH.set(textArray(purch));
 }
 
 void buildYearChains() {
@@ -383,7 +391,7 @@ void buildYearChains() {
     const FirmRow* open = nullptr;
     for (const auto& r : rows)
         if (r.rec == here) open = &r;
-    vset("I__REC", Value::num(here));
+    rs::I__REC.set(Value::num(here));
     std::vector<std::string> back, ahead;
     int same = 0;
     if (open) {
@@ -417,16 +425,16 @@ void buildYearChains() {
         for (const auto& r : rows)
             if (r.sd == open->sd && r.ed == open->ed) ++same;
     }
-    vset("N_XVN", textArray(back));
-    vset("F_XVN", textArray(ahead));
-    vset("QDBL", Value::num(same));
+    rs::N_XVN.set(textArray(back));
+    rs::F_XVN.set(textArray(ahead));
+    rs::QDBL.set(Value::num(same));
 }
 
 // --- data dictionary and data checks --------------------------------------------------------
 
 std::string GETFILES(std::string_view flag) {
     areas::Keep keep;
-    const std::string dict = firm::zdi() + "\\sys5" + xb::lower(xb::alltrim(vtext("MVL")));
+    const std::string dict = firm::zdi() + "\\sys5" + xb::lower(xb::alltrim(rs::MVL.text()));
     if (!firm::openTable(0, dict, "sys5_g")) return "";
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -458,7 +466,7 @@ void DCHECK() {
             firm::quitPlain();
         }
     }
-    const std::string last = dtosOf(xb::findMemvar("DATE2") ? *xb::findMemvar("DATE2") : Value());
+    const std::string last = dtosOf(rs::DATE2.value());
     struct Check {
         const char* table;
         const char* index;
@@ -487,10 +495,10 @@ std::string backupAccountFile() { return std::string(kMachineFolder) + "\\qztacc
 
 void backupSettings(bool handOver) {
     const std::string backup = xb::alltrim(ftext("BACKUP"));
-    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
     const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
     const std::string tables = GETFILES("Y");
-    vsetText("P_BACKUP", letter + "|" + backup + "|" + tables + "|" + "SYSMAIN");
+    rs::P_BACKUP.set(xb::Value::str(letter + "|" + backup + "|" + tables + "|" + "SYSMAIN"));
     auto parts = firm::split(backup, '|');
     parts.resize(std::max<size_t>(parts.size(), 6));
     if (handOver || xb::alltrim(parts[0]) != "1" || !isFirstNode()) return;
@@ -525,19 +533,19 @@ void MOPRG1(std::string_view arg) {
     stage(1);
     xb::dbSelectArea(kSysmainArea);
     if (xb::used()) xb::dbCloseArea();
-    vsetText("M_MOVE", "0");
-    vsetText("M_SELECT", "0");
-    vsetText("M_DISABLE", "0");
-    vsetText("W_PTR", " ");
-    vset("MOVEFLG", Value::logic(false));
+    rs::M_MOVE.set(xb::Value::str("0"));
+    rs::M_SELECT.set(xb::Value::str("0"));
+    rs::M_DISABLE.set(xb::Value::str("0"));
+    rs::W_PTR.set(xb::Value::str(" "));
+    rs::MOVEFLG.set(Value::logic(false));
     if (!firm::openSysmain(kSysmainArea)) {
         firm::fileError(xb::EG_OPEN, "USE", firm::zdi() + "\\sysmain.dbf");
         firm::quitPlain();
     }
 
     // 2. Change of firm: the old firm's entries and service go.
-    if (xb::alltrim(vtext("CW")) == "9") {
-        const auto old = firm::split(vtext("P_BACKUP"), '|');
+    if (xb::alltrim(rs::CW.text()) == "9") {
+        const auto old = firm::split(rs::P_BACKUP.text(), '|');
         QUIT0("0");
         if (old.size() > 1 && xb::alltrim(old[1]) == "1" && isFirstNode()) {
             std::string why;
@@ -545,7 +553,7 @@ void MOPRG1(std::string_view arg) {
                 message(23, why + ": the backup service was not stopped");
         }
         if (!firm::openSysmain(kSysmainArea)) firm::quitPlain();
-        vsetText("XVN", "0");
+        rs::XVN.set(xb::Value::str("0"));
     }
 
     // 3. The machine's printer.
@@ -562,14 +570,14 @@ void MOPRG1(std::string_view arg) {
         box(23, ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex");
         firm::quitPlain();
     }
-    if (xb::alltrim(vtext("PDFDRIVER")).empty() && !handOver && !askProceedWithoutPdf()) firm::quitPlain();
+    if (xb::alltrim(rs::PDFDRIVER.text()).empty() && !handOver && !askProceedWithoutPdf()) firm::quitPlain();
 
     // 5, 6. The firm.
     stage(4);
     xb::dbSelectArea(kSysmainArea);
     if (!chooseFirm()) {
         xb::dbCloseAll();
-        xb::setColor(vtext("COLR1"));
+        xb::setColor(rs::COLR1.text());
         xb::cls();
         QUIT0("1");
     }
@@ -583,16 +591,16 @@ void MOPRG1(std::string_view arg) {
     // 8, 9. The firm row and its switches.
     stage(5);
     copyFirmRow();
-    vsetText("U_XVN", vtext("XVN"));
-    setCopyFirm(vtext("XVN"));
-    if (!firm::onLan()) vsetText("YDI", firm::xdi());
+    rs::U_XVN.set(xb::Value::str(rs::XVN.text()));
+    setCopyFirm(rs::XVN.text());
+    if (!firm::onLan()) rs::YDI.set(xb::Value::str(firm::xdi()));
     {
         const uint32_t here = xb::recNo();
         const auto rows = firmRows();
         xb::dbGoTo(here);
         const std::string prev = xb::alltrim(ftext("VN1"));
         const FirmRow* p = !prev.empty() && prev != "0" ? rowOf(rows, prev[0]) : nullptr;
-        vsetText("O_DI", p ? firm::zdi() + "\\" + p->di : std::string(" "));
+        rs::O_DI.set(xb::Value::str(p ? firm::zdi() + "\\" + p->di : std::string(" ")));
     }
     deriveFirmSwitches();
 
@@ -608,45 +616,39 @@ void MOPRG1(std::string_view arg) {
         const int32_t t = xb::today();
         char dmy[16];
         std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", xb::dateDay(t), xb::dateMonth(t), xb::dateYear(t) % 100);
-        vsetText("DATELOG", folder + "\\Dt" + dmy + ".txt");
+        rs::DATELOG.set(xb::Value::str(folder + "\\Dt" + dmy + ".txt"));
     } else {
-        vsetText("DATELOG", "");
+        rs::DATELOG.set(xb::Value::str(""));
     }
 
     // 12. Mouse.
     const auto mouse = firm::split(xb::alltrim(ftext("SETMOUSE")), '|');
     if (mouse.size() == 3) {
-        vsetText("M_MOVE", mouse[0]);
-        vsetText("M_SELECT", mouse[1]);
-        vsetText("M_DISABLE", mouse[2]);
+        rs::M_MOVE.set(xb::Value::str(mouse[0]));
+        rs::M_SELECT.set(xb::Value::str(mouse[1]));
+        rs::M_DISABLE.set(xb::Value::str(mouse[2]));
         if (mouse[2] == "1") xb::setEventMask(xb::INKEY_KEYBOARD);
     }
 
     // 13. The firm on the screen; its record and the firms of the same year.
     stage(7);
-    const xb::Value* d1 = xb::findMemvar("DATE1");
-    const xb::Value* d2 = xb::findMemvar("DATE2");
+    const xb::Value* d1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
+    const xb::Value* d2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
     const std::string shown2 = d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string();
-    vsetText("YER", (d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" + xb::right(shown2, 2));
-    const std::string xvn = xb::alltrim(vtext("XVN"));
-    xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(vtext("CN")), xb::kCols));
-    xb::dispOutAt(3, 36, vtext("YER"));
+    rs::YER.set(xb::Value::str((d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" + xb::right(shown2, 2)));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
+    xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(rs::CN.text()), xb::kCols));
+    xb::dispOutAt(3, 36, rs::YER.text());
     buildYearChains();
 
     // 14. The user's rights in this firm.
-    if (xb::findProc("PASS2B")) xb::callProc("PASS2B", {Value::str(vtext("MUCODE")), Value::str(xvn.substr(1))});
+    if (xb::findProc("PASS2B")) xb::callProc("PASS2B", {Value::str(rs::MUCODE.text()), Value::str(xvn.substr(1))});
 
     // 15. The code book.
     stage(8);
     const std::string x = firm::xdi();
     if (firm::openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
-        const CodeBookLists l = ASCHEDULE();
-        vsetText("MTRADE", l.mtrade);
-        vsetText("MPAL", l.mpal);
-        vsetText("M_BS", l.mbs);
-        vsetText("M_HEADS", l.mheads);
-        vsetText("M_FIXED", l.mfixed);
-        vsetText("ASRS", l.asrs);
+        keepCodeBookLists();
     } else {
         firm::fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
     }
@@ -659,7 +661,7 @@ void MOPRG1(std::string_view arg) {
     stage(10);
     goodsHeads();
     xb::dbSelectArea(kSysmainArea);
-    xb::dbGoTo(uint32_t(firm::vnum("I__REC")));
+    xb::dbGoTo(uint32_t(rs::I__REC.number()));
 
     // 19. The print-format cache of the work folder.
     stage(11);

@@ -9,14 +9,6 @@
 
 namespace kx::firm {
 
-// The text of a run-state variable ("" when missing or not text), its logical and number.
-std::string vtext(std::string_view name);
-bool vlogic(std::string_view name);
-double vnum(std::string_view name);
-// Assigns a run-state variable (the visible one, else a private of the caller's frame).
-void vset(std::string_view name, xb::Value v);
-void vsetText(std::string_view name, std::string_view text);
-
 // The message line and the warning box of the screen kit, called by name. Before the kit has
 // registered them, the text is written on the row and a key is awaited for the box.
 void message(int row, std::string_view text);

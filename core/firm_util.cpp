@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "core/firm_internal.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/files.h"
@@ -13,24 +14,6 @@
 #include "runtime/vars/procs.h"
 
 namespace kx::firm {
-
-std::string vtext(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
-bool vlogic(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->l();
-}
-
-double vnum(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v ? v->n() : 0.0;
-}
-
-void vset(std::string_view name, xb::Value v) { xb::assignMemvar(name, std::move(v)); }
-void vsetText(std::string_view name, std::string_view text) { vset(name, xb::Value::str(text)); }
 
 void message(int row, std::string_view text) {
     if (xb::findProc("WARN")) {
@@ -71,11 +54,11 @@ void fileError(int genCode, const std::string& op, const std::string& file) {
     xb::raise(e);
 }
 
-bool onLan() { return vlogic("L_NET"); }
-std::string zdi() { return xb::rtrim(vtext("ZDI")); }
-std::string xdi() { return xb::rtrim(vtext("XDI")); }
-std::string ydi() { return xb::rtrim(vtext("YDI")); }
-std::string czdi() { return xb::rtrim(vtext("C_ZDI")); }
+bool onLan() { return rs::L_NET.isTrue(); }
+std::string zdi() { return xb::rtrim(rs::ZDI.text()); }
+std::string xdi() { return xb::rtrim(rs::XDI.text()); }
+std::string ydi() { return xb::rtrim(rs::YDI.text()); }
+std::string czdi() { return xb::rtrim(rs::C_ZDI.text()); }
 
 bool openTable(int area, std::string_view dosFile, std::string_view alias,
                const std::vector<std::string>& indexes, bool shared) {

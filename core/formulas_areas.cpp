@@ -1,6 +1,7 @@
 // Putting back work areas, orders, records and filters; run-state and field readers.
 #include "core/formulas_areas.h"
 
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -51,16 +52,6 @@ bool select(std::string_view alias) {
     return xb::used();
 }
 
-std::string text(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
-double num(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isNum() ? v->n() : 0.0;
-}
-
 std::string ftext(std::string_view field) {
     if (xb::fieldPos(field) == 0) return {};
     xb::Value v = xb::fieldGet(field);
@@ -77,7 +68,7 @@ double fnum(std::string_view field) {
 std::string argText(const xb::Value& v) { return v.isStr() ? v.s() : std::string(); }
 double argNum(const xb::Value& v) { return v.isNum() ? v.n() : 0.0; }
 
-bool gstSystem() { return xb::alltrim(text("F_GSTSYS")) == "1"; }
+bool gstSystem() { return xb::alltrim(rs::F_GSTSYS.text()) == "1"; }
 
 double round(double x, int dec) { return xb::roundHalfAway(x, dec); }
 

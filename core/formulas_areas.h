@@ -40,9 +40,6 @@ private:
 
 // Selects the area that holds alias; false (nothing selected) when none does.
 bool select(std::string_view alias);
-// Run-state values: text ("" when missing or not text), number (0 when missing).
-std::string text(std::string_view name);
-double num(std::string_view name);
 // Fields of the current record by name: text as stored, trimmed text, number (0 when missing).
 std::string ftext(std::string_view field);
 std::string ftrim(std::string_view field);

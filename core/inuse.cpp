@@ -2,6 +2,7 @@
 // the claims on single values kept in chkopen.
 #include "core/formulas_areas.h"
 #include "core/inuse.h"
+#include "core/runstate_firm.h"
 
 #include <cctype>
 
@@ -14,7 +15,6 @@
 
 namespace kx {
 
-using firm::vtext;
 
 namespace {
 
@@ -91,7 +91,7 @@ std::string inUseRemove(std::string_view list, std::string_view entry) {
 bool registerInUse() {
     if (!xb::dbSeek(xb::Value::str("u0"), 0)) return true;
     const std::string node = nodeNumber();
-    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
     RECLOCK();
     std::string nodes = firm::ftext("MCN2"), firms = firm::ftext("MCN3");
     const bool firmFits = inUseAdd(firms, xvn, size_t(fieldWidth("MCN3")));
@@ -111,7 +111,7 @@ void releaseInUse() {
     if (xb::dbSeek(xb::Value::str("u0"), 0)) {
         RECLOCK();
         xb::fieldPut("MCN2", xb::Value::str(inUseRemove(firm::ftext("MCN2"), nodeNumber())));
-        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(firm::ftext("MCN3"), xb::alltrim(vtext("XVN")))));
+        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(firm::ftext("MCN3"), xb::alltrim(rs::XVN.text()))));
         xb::dbCommit();
         UN_LOCK();
     }
@@ -229,7 +229,7 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
     if (!firm::onLan()) return "";
     areas::Keep keep;
     if (!openClaims()) return "";
-    const std::string firmKey = xb::padr(xb::alltrim(vtext("XVN")), 2);
+    const std::string firmKey = xb::padr(xb::alltrim(rs::XVN.text()), 2);
     const std::string kindKey = xb::padr(kind, 1);
     const int nodeWidth = fieldWidth("FNODE");
     const std::string node = xb::padr(xb::upper(firm::ydi()), nodeWidth);

@@ -37,9 +37,8 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-using namespace libstate;
 
-bool onLan() { return valueOf(L_NET()).l(); }
+bool onLan() { return rs::L_NET.value().l(); }
 
 // Shows deleted records while a reuse routine searches; hides them again afterwards (as they
 // were before, in fact: the run hides them throughout).
@@ -193,9 +192,9 @@ void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTab
         return false;
     };
     std::string folder;
-    if (listed(firmTables)) folder = textOf(XDI());
-    else if (listed(sysTables)) folder = textOf(ZDI());
-    else folder = textOf(YDI());
+    if (listed(firmTables)) folder = rs::XDI.text();
+    else if (listed(sysTables)) folder = rs::ZDI.text();
+    else folder = rs::YDI.text();
     std::string base = folder.empty() ? std::string() : folder + "\\";
 
     bool blank = area.isNil() || (area.isStr() && trim(area.s()).empty()) ||
@@ -213,7 +212,7 @@ void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTab
     area = area.isStr() ? xb::Value::str(std::to_string(used)) : xb::Value::num(used);
 
     if (ntx.isArray()) {
-        std::string work = textOf(YDI());
+        std::string work = rs::YDI.text();
         for (const auto& it : ntx.a().items) {
             std::string file = trim(it.s());
             if (file.empty()) continue;
@@ -241,14 +240,14 @@ void INDKEY(std::string_view procName) {
 
 bool indexesSound() {
     struct Check { const char* table; const char* index; const char* field; };
-    const bool editionA = textOf(MVL()) == "A";
+    const bool editionA = rs::MVL.text() == "A";
     const Check checks[] = {
         {"master", "mce", "MCE"},      {"customer", "ccc", "CCC"},
         {"area", "ace", "ACE"},        {"area1", "ace1", "ACE"},
         {"btemp", "bbn1", "BBN"},      {"pbtemp", "pbbn1", "BBN"},
         {"product", editionA ? "xiic" : "kiic", "IIC"},
     };
-    std::string xdi = textOf(XDI());
+    std::string xdi = rs::XDI.text();
     std::string base = xdi.empty() ? std::string() : xdi + "\\";
     bool sound = true;
     for (const auto& c : checks) {

@@ -7,17 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/runstate_main.h"
+
 namespace kx {
 
 // Registers MAIN, GETCURPATH, ADDDRIVE, FILEUPDT, the menu loop, the hand-over and the log-in
 // procedures. Safe to call more than once.
 void registerMainProcs();
 
-// Declares the run state of the main program that the screen kit's declareRunState does not:
-// program identity, mode and hand-over, user, firm, printing, numbers, tax and documents, audit,
-// report selection and entry work, with their start-up defaults (an existing variable keeps its
-// value).
-void declareMainRunState();
 
 // MAIN: the program's start-up with its command-line arguments (at most three count); ends the
 // process through the runtime's QUIT.

@@ -32,9 +32,8 @@ std::string upper(std::string_view s) {
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-using namespace libstate;
 
-bool editionA() { return textOf(MVL()) == "A"; }
+bool editionA() { return rs::MVL.text() == "A"; }
 
 // "yyyymmdd" of a date value or a stored date text.
 std::string dateText(const xb::Value& v) {
@@ -66,7 +65,7 @@ KindInfo kindInfo(char kind, bool forCheck) {
         case 'j': return {"PBTEMP", 6, "VNO", "VTYPE", "BDE"};
         case 'k': return {"TRANS", 6, "VNO", "VTYPE", "TDE"};
         case 'y': return {"MACHINE", 3, "VNO", "VTYPE", "BDE"};
-        case 'o': return {trim(textOf(MFILE())), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
+        case 'o': return {trim(rs::MFILE.text()), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
         default: return {"GODOWN", 4, "VNO", "VTYPE", "GDE"};
     }
 }
@@ -179,7 +178,7 @@ SeriesInfo seriesInfo(char kind, std::string_view series) {
 }
 
 void financialYear(std::string_view date, std::string& first, std::string& last) {
-    std::string d1 = dateText(valueOf(DATE1())), d2 = dateText(valueOf(DATE2()));
+    std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string mmdd1 = d1.size() == 8 && d1[0] != ' ' ? d1.substr(4) : "0401";
     std::string mmdd2 = d2.size() == 8 && d2[0] != ' ' ? d2.substr(4) : "0331";
     std::string d(date.substr(0, 8));
@@ -204,7 +203,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
     double result = 1;
-    if (kind == '8' && !editionA() && textOf(F_BNO()) == "5") {
+    if (kind == '8' && !editionA() && rs::F_BNO.text() == "5") {
         // Bills numbered by their stored series text, without the code book.
         KeepTable t("BTEMP");
         if (t.ok() || !noTable("BTEMP", "ADDNUM")) {
@@ -226,7 +225,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
                 for (char letter : si.shared) best = std::max(best, lastInPeriod(k, letter, p) + 1);
             }
         }
-        if (kind == '8' && editionA() && textOf(MBCE1()) == "1") {
+        if (kind == '8' && editionA() && rs::MBCE1.text() == "1") {
             // A challan: the challan numbers of the bill lines count too.
             KeepTable lines("BILLS");
             if (lines.ok()) {
@@ -243,7 +242,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
         }
         result = std::max(best, 1.0);
     }
-    (kind == '8' ? MBNK() : MVNO()).set(xb::Value::num(result));
+    (kind == '8' ? rs::MBNK : rs::MVNO).set(xb::Value::num(result));
     return result;
 }
 
@@ -251,7 +250,7 @@ bool CHKNUM(std::string_view series, std::string_view date, std::string_view kin
             uint32_t* recno) {
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
-    if (kind == '8' && !editionA() && textOf(F_BNO()) == "5") {
+    if (kind == '8' && !editionA() && rs::F_BNO.text() == "5") {
         // Order 5 of the current table, keyed on the stored series text.
         int r = 0;
         {
@@ -301,7 +300,7 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
     if (upper(xb::aliasName()) == "PBTEMP") {
         // A purchase bill: the supplier's series and number.
         KeepTable t("PBTEMP");
-        if (textOf(O_PRG()) != "3") xb::dbSetOrder(2);
+        if (rs::O_PRG.text() != "3") xb::dbSetOrder(2);
         if (xb::dbSeek(keyOrNumber, 0)) {
             std::string bnk2 = trim(xb::fieldGet("BNK2").s());
             std::string bnk = numberText(xb::fieldGet("BNK"));
@@ -313,10 +312,10 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
         xb::Value num;
         bool inHand = keyOrNumber.isStr() && !keyOrNumber.s().empty() && keyOrNumber.s()[0] == 'm';
         if (inHand) {
-            series = trim(textOf(MBTI()));
-            num = valueOf(MBNK());
-            bde = dateText(valueOf(MBDE()));
-            bnk3 = textOf(MBNK3());
+            series = trim(rs::MBTI.text());
+            num = rs::MBNK.value();
+            bde = dateText(rs::MBDE.value());
+            bnk3 = rs::MBNK3.text();
         } else {
             KeepTable t("BTEMP");
             series = trim(xb::fieldGet("BTI").s());
@@ -333,11 +332,11 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
         else text = (vv.size() > 2 || vv.empty()) ? letter : vv;
         std::string numText = numberText(num);
         result = text + "-" + numText;
-        std::string style = textOf(F_BNO());
+        std::string style = rs::F_BNO.text();
         long n = long(std::llround(num.n()));
         if (style == "1" || style == "2" || style == "3" || style == "4") result = bookStyle(style, n);
         else if (style == "5") result = trim(bnk3) + "-" + numText;
-        if (textOf(MVLX1()) == "$" && textOf(O_PRG()) == "gst") {
+        if (rs::MVLX1.text() == "$" && rs::O_PRG.text() == "gst") {
             int32_t j = xb::dateFromDtos(bde);
             int y1 = 0, y2 = 0, m, d;
             if (j) {

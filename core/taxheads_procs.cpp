@@ -1,6 +1,7 @@
 // The tax, formula and balance routines under their names, with their argument slots, and the
 // TCS rows of a bill (GET_TCS), which works on its slots directly.
 #include "core/formulas_areas.h"
+#include "core/runstate.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
@@ -146,7 +147,7 @@ Value pGET_TCS(Args& a) {
                 if (slot == 0) {
                     if (xb::alltrim(group) == "N") group = g;
                     code = xb::left(areas::ftext("BGC"), 5);
-                    if (xb::alltrim(areas::text("O_PRG")) == "1") {
+                    if (xb::alltrim(rs::O_PRG.text()) == "1") {
                         areas::Keep inner;
                         if (inner.keepAlias("MASTER")) {
                             areas::select("MASTER");

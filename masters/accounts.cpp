@@ -1,6 +1,7 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
+#include "core/runstate_main.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
@@ -31,10 +32,6 @@ std::string ftext(std::string_view f) {
 }
 double fnum(std::string_view f) { return xb::fieldGet(f).n(); }
 
-std::string memText(const char* name) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
 
 bool isSpecial(std::string_view code) { return code == "ACASH" || code == "EZ100"; }
 
@@ -331,7 +328,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
             if (f.esc) return Outcome::Left;
             if (f.back) { step = kName; continue; }
             std::string g = xb::alltrim(v.s());
-            const std::string sch = xb::alltrim(memText("ACC_SCH"));
+            const std::string sch = xb::alltrim(rs::ACC_SCH.text());
             if (g.empty() || g == "1" || !groupKind(g, kind) || (!sch.empty() && sch.find(g) == std::string::npos)) {
                 BWARN(23, "Invalid Group name");
                 continue;

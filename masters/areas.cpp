@@ -1,7 +1,9 @@
 // Entry of coded-list rows (tables area and area1): the new code of a kind, the questions of
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
+#include "core/runstate_main.h"
 #include "masters/recordsave.h"
+#include "ui/ui_runstate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,10 +36,6 @@ std::string text(const char* name) {
     return v.isStr() ? v.s() : std::string();
 }
 
-std::string varText(std::string_view name) {
-    Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
 
 std::string fourDigits(long n) {
     char buf[32];
@@ -200,7 +198,7 @@ void AreaScreen::run() {
         const int row = line;
         line += 4;
         qs.push_back([&, row]() -> Step {
-            const bool bullion = varText("MVL0") == "G";
+            const bool bullion = rs::MVL0.text() == "G";
             const std::vector<std::string> vars =
                 bullion ? std::vector<std::string>{"I_0", "I_1", "I_2", "I_3"}
                         : std::vector<std::string>{"I_0", "I_1", "I_2", "I_3", "I_4", "I_5", "I_6", "I_7"};
@@ -284,7 +282,7 @@ void AreaScreen::run() {
             return kNext;
         });
     }
-    const bool sizes = varText("MVL0") == "u" || varText("MVL") == "I";
+    const bool sizes = rs::MVL0.text() == "u" || rs::MVL.text() == "I";
     if (area1_ && (is("MNR") || (kind_ == 'L' && sizes))) {
         const int row = line++;
         qs.push_back([&, row]() -> Step {
@@ -475,7 +473,7 @@ void AreaScreen::store() {
         put("UNDER", Value::str(n.substr(0, 5)));
         put("PRODCODE", Value::str(n.substr(5, 5)));
         put("ACCCODE", Value::str(n.substr(10, 5)));
-        put("HFLAG", Value::str(varText("MVL0") == "G" ? "G" : " "));
+        put("HFLAG", Value::str(rs::MVL0.text() == "G" ? "G" : " "));
     } else if (!area1_ && kind_ == 'F') {
         char head[32];
         std::snprintf(head, sizeof head, "%2d%1d", int(r_.size) % 100, int(r_.dec) % 10);
@@ -531,11 +529,11 @@ void AreaScreen::store() {
 
 Value areaProc(xb::Args& a) {
     const std::string mode = a.has(1) && a[1].isStr() ? a[1].s() : std::string();
-    std::string table = varText("FL") == "f" ? "area1" : varText("FL") == "e" ? "area" : xb::lower(xb::aliasName());
-    std::string kind = xb::left(varText("V2"), 1);
-    const std::string code = varText("MVAR");
+    std::string table = rs::FL.text() == "f" ? "area1" : rs::FL.text() == "e" ? "area" : xb::lower(xb::aliasName());
+    std::string kind = xb::left(rs::V2.text(), 1);
+    const std::string code = rs::MVAR.text();
     if ((mode == "2" || mode == "D") && !code.empty()) kind = code.substr(0, 1);
-    AREA(mode, kind, table, varText("MES3"), code);
+    AREA(mode, kind, table, rs::MES3.text(), code);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
+#include "core/runstate_firm.h"
 #include "masters/recordsave.h"
 
 #include "masters/areas.h"
@@ -427,13 +428,7 @@ void accountSchedule(std::string code, bool askFirst) {
             xb::dbSelectArea(here);
         }
         // The schedule lists of the open firm.
-        const CodeBookLists l = ASCHEDULE();
-        firm::vsetText("MTRADE", l.mtrade);
-        firm::vsetText("MPAL", l.mpal);
-        firm::vsetText("M_BS", l.mbs);
-        firm::vsetText("M_HEADS", l.mheads);
-        firm::vsetText("M_FIXED", l.mfixed);
-        firm::vsetText("ASRS", l.asrs);
+        keepCodeBookLists();
         return;
     }
 }
@@ -583,9 +578,6 @@ std::vector<std::string> seriesTypes(char kind) {
     if (kind == 'l' && g) return {"Vehicle(StkVouchers)", "Spares(StkVoucher)"};
     return {};
 }
-
-std::string varText(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
-
 
 Step option(int row, const char* label, const char* help, const std::vector<std::string>& options,
             std::string& choice) {
@@ -849,7 +841,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
             });
         }
         // 3. external sources
-        const bool purchaseModule = varText(rs::O_PRG) == "PUR";
+        const bool purchaseModule = rs::O_PRG.text() == "PUR";
         if (kind == kExtSource && !purchaseModule) {
             const int row = line++;
             qs.push_back([&, row] {
@@ -960,7 +952,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
             });
             const int row3 = kind == 'j' ? line++ : line;
             qs.push_back([&, row3]() -> Step {
-                if (!(kind == 'j' && a.stocking == "1" && varText(rs::MVL) == "K")) return kNext;
+                if (!(kind == 'j' && a.stocking == "1" && rs::MVL.text() == "K")) return kNext;
                 std::string h = a.hide == "1" ? "1" : "0";
                 Step s = option(row3, "Hide Qty:",
                                 "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
@@ -1017,7 +1009,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
                 return kNext;
             });
         }
-        const bool editionA = varText(rs::MVL) == "A";
+        const bool editionA = rs::MVL.text() == "A";
         if (kind == '8' && editionA) {
             const int row = line++;
             qs.push_back([&, row] {
@@ -1125,7 +1117,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
         }
         std::string di;
         if (kind == kExtSource) {
-            const std::string prg = varText(rs::O_PRG);
+            const std::string prg = rs::O_PRG.text();
             di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16" : prg == "GST" ? "17"
                : prg == "BNK" ? "18" : "00";
             ch1 = "1";

@@ -1,6 +1,7 @@
 #include "masters/owntables.h"
 
 #include "core/firm_internal.h"
+#include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -37,7 +38,7 @@ void openAccountTables(OwnTables& t) {
 }
 
 void openItemTables(OwnTables& t) {
-    const bool editionK = xb::upper(xb::alltrim(firm::vtext("MVL"))) == "K";
+    const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(3, "product", {editionK ? "kiic" : "xiic", "xiin", "xiin1", "pdcode", "xigp3", "xigp5"});
     t.need(18, "area", {"ace", "ane", "ane1a", "under"});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
@@ -27,10 +28,6 @@ std::string ftext(std::string_view f) {
     return v.isStr() ? xb::rtrim(v.s()) : std::string();
 }
 
-std::string memText(const char* name) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
 
 std::string noneHead(std::string_view h) {
     std::string s = xb::alltrim(h);
@@ -331,7 +328,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             std::string g = p.group;
             r = textField(11, "Group             :", g, 1);
             if (r == 0) {
-                const std::string bs = xb::alltrim(memText("M_BS"));
+                const std::string bs = xb::alltrim(rs::M_BS.text());
                 if (restrictedGroup(g)) { BWARN(23, "Restricted group:Select Accounts mgmt."); continue; }
                 if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
                     BWARN(23, "Invalid Group name");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -21,8 +22,8 @@ namespace {
 
 using xb::Value;
 
-std::string folderOf(std::string_view var) {
-    std::string f = xb::rtrim(ui::varText(var));
+std::string folderOf(const xb::Var& var) {
+    std::string f = xb::rtrim(var.text());
     return f.empty() ? std::string() : f + "\\";
 }
 
@@ -71,7 +72,7 @@ private:
 
 // The 80 setting digits of a screen key from the firm's customer table ("" when no row).
 std::string digitRow(std::string_view key, bool fallback) {
-    const std::string xdi = folderOf("XDI");
+    const std::string xdi = folderOf(rs::XDI);
     TableUse cust("customer", xdi + "customer", xdi + "ccc", 2);
     if (!cust.ok()) return {};
     auto rowOf = [](std::string_view k) -> std::string {
@@ -85,7 +86,7 @@ std::string digitRow(std::string_view key, bool fallback) {
 
 // The firm's caption of field n of the screen ("" when none).
 std::string firmCaption(std::string_view key, int n) {
-    const std::string xdi = folderOf("XDI");
+    const std::string xdi = folderOf(rs::XDI);
     TableUse cust("customer", xdi + "customer", xdi + "ccc", 2);
     if (!cust.ok()) return {};
     const std::string k = std::string(xb::right(key, 3)) + (n < 10 ? "0" : "") + std::to_string(n);
@@ -101,8 +102,8 @@ struct FieldRow {
 // The field rows of a screen from the edition's menu table.
 std::vector<FieldRow> fieldRows(std::string_view key) {
     std::vector<FieldRow> rows;
-    const std::string table = ui::varText("MVL") == "A" ? "sys2a" : "sys2k";
-    const std::string czdi = folderOf("C_ZDI");
+    const std::string table = rs::MVL.text() == "A" ? "sys2a" : "sys2k";
+    const std::string czdi = folderOf(rs::C_ZDI);
     TableUse menu(table, czdi + table, czdi + "nn", 0);
     if (!menu.ok()) return rows;
     const std::string nn = std::string(key.size() >= 4 ? key.substr(2, 2) : std::string_view()) + "A";

@@ -18,6 +18,7 @@
 #include "runtime/vars/procs.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -63,7 +64,7 @@ std::string pictureOf(const std::string& mode) {
 // Evaluates a condition over mvar; true when the value is wrong.
 bool conditionFails(const std::string& cond, const Value& value) {
     xb::ProcFrame frame("VALD");
-    xb::declarePrivate("MVAR", value);
+    xb::declarePrivate(rs::MVAR.name(), value);
     Value r = xb::evalText(cond);
     return r.isLogic() && r.l();
 }
@@ -172,8 +173,8 @@ std::string areaTitle(char group, bool area1) {
 
 // VIEW1: the look-up list of a kind over the selected table. False after Esc.
 bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
-    const std::string oprg = ui::varText("O_PRG");
-    const std::string mvl = ui::varText("MVL");
+    const std::string oprg = rs::O_PRG.text();
+    const std::string mvl = rs::MVL.text();
     const bool item = isItemKind(kind), account = isAccountKind(kind);
     std::string title, line2, ins, codeField = "ACE";
     if (kind == "1") {
@@ -186,7 +187,7 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
         codeField = "MCE";
     } else if (kind == "B") {
         title = std::string("<Select ") + (oprg == "M" ? "Employee" : "Party") + " Name or add New>";
-        ins = oprg == "M" ? "MEPRG1" : ui::varText("MVLX") == "0" ? "MCPRG1A" : "MCPRG1";
+        ins = oprg == "M" ? "MEPRG1" : rs::MVLX.text() == "0" ? "MCPRG1A" : "MCPRG1";
         codeField = "MCE";
     } else if (kind == "\xD2") {
         title = "<Select customer name or add new";
@@ -265,7 +266,7 @@ bool resolveCode(Value& value, GetsField& f) {
     const std::string& kind = f.kind;
     const std::string& group = f.group;
     const bool account = isAccountKind(kind), item = isItemKind(kind);
-    const std::string mvl = ui::varText("MVL"), mvlx = ui::varText("MVLX"), mvlx1 = ui::varText("MVLX1");
+    const std::string mvl = rs::MVL.text(), mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text();
     std::string v = ui::textOf(value);
     std::string trimmed = xb::rtrim(v);
 
@@ -307,9 +308,9 @@ bool resolveCode(Value& value, GetsField& f) {
     if (item && mvl == "A") order = 3;
     if (isIn(kind, {"e", "i", "s", "^"})) order = 3;
     if (kind == "f") order = 2;
-    if (item && (ui::varText("MVL0") == "8" || (mvl == "A" && mvlx1 == "L"))) order = 5;
+    if (item && (rs::MVL0.text() == "8" || (mvl == "A" && mvlx1 == "L"))) order = 5;
     if (kind == "B" && group == "A") order = 4;
-    if (item && ui::varText("MFCODE") == "g" && ui::varText("PROD_TYPE") == "0") order = 2;
+    if (item && rs::MFCODE.text() == "g" && rs::PROD_TYPE.text() == "0") order = 2;
     std::string text = trimmed;
     if (item && !text.empty() && text.back() == '*') {
         text.pop_back();
@@ -331,7 +332,7 @@ bool resolveCode(Value& value, GetsField& f) {
 // Reads one time (hours.minutes) with its checks; false on Esc (esc set) or when the operator
 // left it backwards.
 bool readTime(int row, int col, const std::string& prompt, const std::string& cond, Value& t, bool& esc) {
-    const std::string gm = ui::varText("GM");
+    const std::string gm = rs::GM.text();
     const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0);
     for (;;) {
         WARN(23, prompt);
@@ -435,7 +436,7 @@ double leadingNumber(const std::string& t) { return xb::valText(t).n(); }
 
 // Asks for an expression; true with the text and its value when a valid one was given.
 bool askExpression(const std::string& prefill, std::string& text, Value& result) {
-    const std::string gm = ui::varText("GM");
+    const std::string gm = rs::GM.text();
     std::string current = prefill;
     for (;;) {
         Value buf = Value::str(xb::padr(current, 70));
@@ -589,14 +590,14 @@ void GETS(Value& value, GetsField& f) {
     if (number) {
         if (!isIn(f.mode, {"x", "X", "d", "t", "u", ""})) pic = pictureOf(f.mode);
         int width = pic.empty() ? value.width() : int(pic.size());
-        if (isIn(ui::varText("O_PRG"), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
-        WARN(24, "'ESC'= Previous field   " + ui::varText("E") + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
+        if (isIn(rs::O_PRG.text(), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
+        WARN(24, "'ESC'= Previous field   " + rs::E.text() + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
              "/w");
         markCol = col + width;
     } else {
         if (f.lookup == "Y" && value.isStr()) {
             if (isAccountKind(f.kind)) value = Value::str(xb::padr(value.s(), 10));
-            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), ui::varText("MVL") == "K" ? 10 : 20));
+            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), rs::MVL.text() == "K" ? 10 : 20));
         }
         if (f.mode == "d") xb::settings().century = true;
         else if (!isIn(f.mode, {"x", "X", ""})) pic = pictureOf(f.mode);
@@ -624,7 +625,7 @@ void GETS(Value& value, GetsField& f) {
                 if (POP(worked)) {
                     // A figure the field cannot hold is refused; the field keeps its value.
                     if (!fitsField(worked, pic, value)) {
-                        BWARN(23, "Figure too large for the field" + ui::varText("GM"));
+                        BWARN(23, "Figure too large for the field" + rs::GM.text());
                         continue;
                     }
                     value = worked;
@@ -707,8 +708,8 @@ void VALD1(Value& code, std::string_view group, std::string_view kind, bool& bac
         code = Value::str(field("MCE"));
     } else if (isItemKind(kind)) {
         bool ok = true;
-        if (ui::varText("MVL0") == "8") ok = beginsWith(field("IGP3"), group);
-        else if (ui::varText("MFCODE") == "g") ok = beginsWith(field("PBASE1"), group);
+        if (rs::MVL0.text() == "8") ok = beginsWith(field("IGP3"), group);
+        else if (rs::MFCODE.text() == "g") ok = beginsWith(field("PBASE1"), group);
         if (ok) code = Value::str(field("IIC"));
         else blank();
     } else if (kind == "e" || kind == "f" || kind == "@") {

@@ -29,10 +29,6 @@ bool isArmed(int key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-std::string varText(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
 
 }  // namespace ui
 
@@ -227,7 +223,7 @@ void GETKEYS(std::string& znw, std::string& znw1, std::string& znw2, std::string
         case '*': znw2 = "R"; break;
         case '+':
             znw = "4";
-            if (ui::varText("MVL0") == "A") znw1 = "+";
+            if (rs::MVL0.text() == "A") znw1 = "+";
             break;
         case '-': znw = "F"; break;
         case '/': znw = "/"; break;
@@ -257,7 +253,7 @@ void runHotProc(const char* name) {
     if (xb::findProc(name))
         xb::callProc(name);
     else
-        BWARN(23, "Incomplete Module :" + ui::varText("GM"));
+        BWARN(23, "Incomplete Module :" + rs::GM.text());
 }
 
 }  // namespace
@@ -265,7 +261,7 @@ void runHotProc(const char* name) {
 bool HOTOPTIONS(int key) {
     switch (key) {
         case xb::K_F5:
-            if (ui::varText("O_PRG") == "F") return false;
+            if (rs::O_PRG.text() == "F") return false;
             runHotProc("MRP5A");
             return true;
         case xb::K_F12: F12(); return true;
@@ -297,7 +293,7 @@ void ALTKEY1() {
     xb::keyboard("\r");
     char c = xb::altKeyChar(xb::lastKey());
     // The phrase codes: every letter but C and D, and the digits.
-    if (c && c != 'C' && c != 'D') rs::MX.set(xb::Value::str(ui::varText("MVN") + c));
+    if (c && c != 'C' && c != 'D') rs::MX.set(xb::Value::str(rs::MVN.text() + c));
     else rs::MX.set(xb::Value::str(" "));
 }
 

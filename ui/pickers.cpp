@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/get.h"
 #include "runtime/term/keys.h"
@@ -19,15 +20,11 @@
 #include "ui/pickers_internal.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
 namespace pk {
-
-void setPublic(std::string_view name, xb::Value v) {
-    if (!xb::memvarExists(name)) xb::declarePublic(name);
-    xb::assignMemvar(name, std::move(v));
-}
 
 std::string colour(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
 
@@ -217,7 +214,7 @@ void F10(int row, int col, std::string_view title, std::string_view exitText, st
          std::string& code, bool& esc, bool& back, int nameWidth) {
     KitScope scope;
     esc = back = false;
-    const std::string mvlx = ui::varText("MVLX"), mvlx1 = ui::varText("MVLX1"), ipass = ui::varText("IPASS");
+    const std::string mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text(), ipass = rs::IPASS.text();
     auto in = [&](std::initializer_list<std::string_view> set) {
         return std::find(set.begin(), set.end(), kind) != set.end();
     };
@@ -271,7 +268,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
     KitScope scope;
     found = false;
     const std::string saved = xb::saveScreen();
-    const std::string mvl0 = ui::varText("MVL0"), mvlx = ui::varText("MVLX");
+    const std::string mvl0 = rs::MVL0.text(), mvlx = rs::MVLX.text();
     const int itemArea = xb::currentArea();
     struct Restore {
         std::string saved;
@@ -282,7 +279,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
         }
     } restore{saved, itemArea};
-    std::string group = ui::varText("PROD_TYPE");
+    std::string group = rs::PROD_TYPE.text();
     for (;;) {
         // 1. The publisher group.
         if (mvl0 == "8") {
@@ -291,13 +288,13 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             xb::dbSelectArea(area1);
             xb::dispOutAt(row - 1, std::max(0, col - 12), "Publisher:", pk::colour(rs::COLR1));
             WARN(23, "Enter the publisher group  name");
-            Value pub = Value::str(xb::padr(ui::varText("COMP_S"), 5));
+            Value pub = Value::str(xb::padr(rs::COMP_S.text(), 5));
             GetsField g;
             g.row = row - 1;
             g.col = col;
             g.seek = true;
             g.cond6 = ".not. found()";
-            g.msg6 = "Such stock group does not exists" + ui::varText("GM");
+            g.msg6 = "Such stock group does not exists" + rs::GM.text();
             g.lookup = "Y";
             g.kind = "f";
             g.group = "C";
@@ -307,14 +304,14 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             const std::string ace = xb::fieldPos("ACE") ? xb::rtrim(xb::fieldGet("ACE").s()) : std::string();
             const std::string ane = xb::fieldPos("ANE") ? xb::rtrim(xb::fieldGet("ANE").s()) : std::string();
             xb::dispOutAt(row - 1, col, ace + ":" + ane, pk::colour(rs::COLR1));
-            pk::setPublic("COMP_S", Value::str(ace));
+            rs::COMP_S.setPublic(Value::str(ace));
             group = ace;
             xb::dbSelectArea(itemArea);
         }
         // 2. The item filter of the selection screens.
         if (mvl0 != "8") {
-            if (ui::varText("MFCODE") == "d")
-                pk::setPublic("MIGP0_", Value::str(ui::varText("O_PRG") == "1"
+            if (rs::MFCODE.text() == "d")
+                rs::MIGP0_.setPublic(Value::str(rs::O_PRG.text() == "1"
                                                        ? " (booked $ 'N' .and. pbase='0') .or. pbase # '0' "
                                                        : " pbase # '0' "));
             if (xb::findProc("MRP5F")) xb::callProc("MRP5F");
@@ -324,7 +321,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         WARN(23, mvlx == "E" ? "Enter part no or initial letters followed by <*>"
                              : "Enter Initial letter of item ,or item code,List follwed by <*>");
         const int widen = (mvlx == "Y" || mvlx == "E") ? 15 : 5;
-        const std::string mvl = ui::varText("MVL");
+        const std::string mvl = rs::MVL.text();
         const int base = mvl == "K" ? 10 : 20;
         code = Value::str(xb::padr(code.isStr() ? code.s() : std::string(), base + widen));
         xb::dbSelectArea(itemArea);
@@ -333,10 +330,10 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         g.col = col;
         g.lookup = "Y";
         g.kind = kindK ? "K" : "I";
-        g.group = mvl0 == "8" ? group : ui::varText("PROD_TYPE");
+        g.group = mvl0 == "8" ? group : rs::PROD_TYPE.text();
         g.seek = true;
         g.cond6 = ".not. found()";
-        g.msg6 = "Such Item does not exist" + ui::varText("GM");
+        g.msg6 = "Such Item does not exist" + rs::GM.text();
         GETS(code, g);
         if (mvl == "A" && code.isStr()) code = Value::str(xb::left(code.s(), 5));
         // 4. Esc goes back to the publisher, or leaves.
@@ -350,23 +347,23 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         xb::dbSetOrder(1);
         found = xb::dbSeek(Value::str(xb::rtrim(code.isStr() ? code.s() : std::string())), 0);
         if (!found) continue;
-        if (xb::fieldPos("SIZERULE")) pk::setPublic("MSIZERULE", xb::fieldGet("SIZERULE"));
-        const bool selling = ui::varText("O_PRG") == "1";
+        if (xb::fieldPos("SIZERULE")) rs::MSIZERULE.setPublic(xb::fieldGet("SIZERULE"));
+        const bool selling = rs::O_PRG.text() == "1";
         const std::string iic = xb::fieldPos("IIC") ? xb::fieldGet("IIC").s() : std::string();
         const char* head = selling ? "ITEMSALEHD" : "ITEMPURHD";
         if (xb::findProc(head)) {
-            xb::ArgList a{Value::str(iic), Value::str(ui::varText("MPVAT"))};
-            if (selling) a.add(Value::str(ui::varText("MDOCTYPE")));
+            xb::ArgList a{Value::str(iic), Value::str(rs::MPVAT.text())};
+            if (selling) a.add(Value::str(rs::MDOCTYPE.text()));
             const Value r = xb::callProc(head, std::move(a));
             xb::dbSelectArea(itemArea);
-            if (r.isStr()) pk::setPublic("MBGC", r);
+            if (r.isStr()) rs::MBGC.setPublic(r);
         }
         if (!kindK && xb::findProc("GST_HSN")) {
-            if (!xb::memvarExists("MBGC")) pk::setPublic("MBGC", Value::str(""));
+            if (!rs::MBGC.exists()) rs::MBGC.setPublic(Value::str(""));
             const Value hsn = xb::fieldPos("HSNCODE") ? xb::fieldGet("HSNCODE") : Value::str("");
             Value passed = Value::logic(false);
             xb::ArgList a{hsn};
-            a.addRef(xb::Var("MBGC").ref());
+            a.addRef(rs::MBGC.ref());
             a.add(Value::str(selling ? "1" : "2"));
             a.addRef(passed);
             xb::callProc("GST_HSN", std::move(a));

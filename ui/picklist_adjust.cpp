@@ -12,6 +12,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr double kQmax = 9999999999.99;
 bool isZero(double v) { return v + kQmax == kQmax; }
 
-std::string entry() { return xb::padr(pl::var("WIND_ENT"), 3); }
+std::string entry() { return xb::padr(rs::WIND_ENT.text(), 3); }
 
 // The sum of what the entry has adjusted so far.
 double adjustedOfEntry() {
@@ -56,8 +57,8 @@ void freeRow() {
 
 void pl::showAdjustLine() {
     const double adj = adjustedOfEntry();
-    pl::setVar("WIND_ADJ", xb::Value::num(adj, 2));
-    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) +
+    rs::WIND_ADJ.setPublic(xb::Value::num(adj, 2));
+    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(rs::WIND_AMT.number(), 11, 2) +
                                        " Adj:" + MAKESTR(adj, 11, 2),
                                    41));
 }
@@ -66,7 +67,7 @@ bool WIND2() {
     const int bills = xb::currentArea();
     const uint32_t rec = xb::recNo();
     const std::string kind = pl::fs("PFLAG"), bbn = pl::fs("BBN");
-    const double voucherAmt = pl::varNum("WIND_AMT");
+    const double voucherAmt = rs::WIND_AMT.number();
     std::string shown = pl::fs("BTE");
 
     if (shown == "0" && findRow(kind, bbn)) freeRow();
@@ -125,17 +126,17 @@ bool WIND2() {
     xb::dbGoTo(rec);
 
     const double total = adjustedOfEntry();
-    pl::setVar("WIND_ADJ", xb::Value::num(total, 2));
+    rs::WIND_ADJ.setPublic(xb::Value::num(total, 2));
     return yes || isZero(voucherAmt - total);
 }
 
 bool WIND3_(double& amount, double adjusted) {
     const std::string saved = xb::saveScreen(0, 0, 24, 79);
-    const std::string e = pl::var("E").empty() ? std::string("\x11\xD9") : pl::var("E");
+    const std::string e = rs::E.text().empty() ? std::string("\x11\xD9") : rs::E.text();
     const double total = pl::fn("BTOT"), prev = pl::fn("ZDIFF");
     BOX(12, 20, 20, 65);
     xb::dispOutAt(1, 0, xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
-                                      ":Amt: " + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
+                                      ":Amt: " + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
                                   80));
     xb::dispOutAt(13, 22, "Bills total amount  :" + MAKESTR(total, 11, 2));
     xb::dispOutAt(14, 22, "Previous Paid       :" + MAKESTR(prev, 11, 2));
@@ -151,7 +152,7 @@ bool WIND3_(double& amount, double adjusted) {
         f.col = 43;
         f.mode = "'9999999.99'";
         f.cond[0] = " mvar < 0";
-        f.msg[0] = "Invalid amount:" + pl::var("GM");
+        f.msg[0] = "Invalid amount:" + rs::GM.text();
         GETS(v, f);
         if (f.esc) break;
         if (f.back) continue;

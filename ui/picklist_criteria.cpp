@@ -15,6 +15,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -268,7 +269,7 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
     w.fl = c.code;
     w.ystart = c.ystart;
     w.hard = c.hard;
-    pl::setVar("WIND_AREA", xb::Value::num(area));
+    rs::WIND_AREA.setPublic(xb::Value::num(area));
     WIND(w);
     xb::dbSelectArea(area);
     if (w.k == xb::K_ESC) {
@@ -343,13 +344,13 @@ uint32_t pl::searchBox(const std::string& code, const std::string& ystart) {
         found = xb::dbSeek(xb::Value::str(text), 0);
     }
     if (!found) {
-        const std::string mvl = pl::var("MVL");
-        int o = code == "2" ? 6 : code == "9" ? 1 : (mvl == "A" ? (pl::var("MVLX1") == "L" ? 5 : 4) : 3);
+        const std::string mvl = rs::MVL.text();
+        int o = code == "2" ? 6 : code == "9" ? 1 : (mvl == "A" ? (rs::MVLX1.text() == "L" ? 5 : 4) : 3);
         xb::dbSetOrder(o);
         found = xb::dbSeek(xb::Value::str(code == "9" ? ystart.substr(0, 1) + text : text), 0);
     }
     if (!found) {
-        xb::dbSetOrder(code == "5" && pl::var("MVL") != "K" ? 3 : 2);
+        xb::dbSetOrder(code == "5" && rs::MVL.text() != "K" ? 3 : 2);
         xb::dbSeek(xb::Value::str(code == "9" ? ystart.substr(0, 1) + text : text), 1);
     }
     const uint32_t r = xb::eof() ? 0 : xb::recNo();
@@ -375,7 +376,7 @@ bool pl::hasSelective(const std::string& fl) {
     if (fl.size() != 1) return false;
     static const std::string kCodes = "256XYECZ9JNH";
     if (kCodes.find(fl) != std::string::npos) return true;
-    const std::string mf = var("MFCODE"), prg = var("O_PRG");
+    const std::string mf = rs::MFCODE.text(), prg = rs::O_PRG.text();
     return fl == "b" && ((mf == "c" && prg != "PUR") || (mf == "b" && prg == "PUR"));
 }
 
