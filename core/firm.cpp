@@ -635,7 +635,8 @@ void MOPRG1(std::string_view arg) {
     const xb::Value* d1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
     const xb::Value* d2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
     const std::string shown2 = d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string();
-    rs::YER.set(xb::Value::str((d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" + xb::right(shown2, 2)));
+    rs::YER.set(xb::Value::str((d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" +
+                               xb::right(shown2, 2)));
     const std::string xvn = xb::alltrim(rs::XVN.text());
     xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(rs::CN.text()), xb::kCols));
     xb::dispOutAt(3, 36, rs::YER.text());

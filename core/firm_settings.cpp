@@ -195,14 +195,17 @@ void deriveFirmSwitches() {
     const std::string fstk = ftext("FSTK");
     if (!blank(fstk) && rs::MVL00.text() != "M") rs::MVL00.set(xb::Value::str(fstk == "1" ? "G" : " "));
 
-    auto yesNo = [](const char* field, const xb::Var& var) { var.set(Value::str(blankOrZero(ftext(field)) ? "N" : "Y")); };
+    auto yesNo = [](const char* field, const xb::Var& var) {
+        var.set(Value::str(blankOrZero(ftext(field)) ? "N" : "Y"));
+    };
     yesNo("FIPURP", rs::IPURP);
     yesNo("FI_GOD", rs::I_GOD);
     yesNo("FI_SALE", rs::I_SALE);
     yesNo("FI_SALM", rs::I_SALM);
     yesNo("FI_PART", rs::I_PART);
     const std::string mvlx = xb::alltrim(rs::MVLX.text());
-    if (mvlx == "I" || mvlx == "V" || mvlx == "H" || xb::alltrim(rs::MVLX1.text()) == "c") rs::I_GOD.set(xb::Value::str("Y"));
+    if (mvlx == "I" || mvlx == "V" || mvlx == "H" || xb::alltrim(rs::MVLX1.text()) == "c")
+        rs::I_GOD.set(xb::Value::str("Y"));
 
     const std::string fistk = ftext("FI_STK");
     rs::I_STK.set(xb::Value::str(blankOrZero(fistk) ? std::string("0") : fistk));

@@ -341,7 +341,8 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
     // 1. Every right.
     if (tright == "0" || admin) {
         for (const xb::Var* v : kAll) v->set(Value::str("Y"));
-        for (const xb::Var* v : {&rs::Z_BIL, &rs::Z_PUR, &rs::Z_VOU, &rs::Z_SVOU, &rs::Z_HIDE}) v->set(Value::str("     "));
+        for (const xb::Var* v : {&rs::Z_BIL, &rs::Z_PUR, &rs::Z_VOU, &rs::Z_SVOU, &rs::Z_HIDE})
+            v->set(Value::str("     "));
         for (const xb::Var* v : kFilters) v->set(Value::str(""));
         rs::Z_DATE1.set(xb::Value::str(""));
         rs::Z_DATE2.set(xb::Value::str(""));
@@ -392,7 +393,8 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
         if (xb::alltrim(d2).empty() || firm2.empty() || !(d2 < firm2)) d2.clear();
         rs::Z_DATE1.set(xb::Value::str(d1));
         rs::Z_DATE2.set(xb::Value::str(d2));
-        const RowFilters rf = rowFilters(rs::Z_BIL.text(), rs::Z_PUR.text(), rs::Z_VOU.text(), rs::Z_SVOU.text(), d1, d2);
+        const RowFilters rf =
+            rowFilters(rs::Z_BIL.text(), rs::Z_PUR.text(), rs::Z_VOU.text(), rs::Z_SVOU.text(), d1, d2);
         rs::SAL_F.set(xb::Value::str(rf.sal));
         rs::PUR_F.set(xb::Value::str(rf.pur));
         rs::VOU_F.set(xb::Value::str(rf.vou));

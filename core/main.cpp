@@ -72,8 +72,8 @@ void drawFrame() {
     xb::dispOutAt(20, 65, "Date:", colour);
     xb::dispOutAt(22, 65, xb::padl(rs::P_VER.text(), 15), colour);
     xb::dispOutAt(24, 0,
-                  xb::padr("Backup (Alt-B)" + rs::V_1.text() + "[Use" + rs::X.text() + rs::Y.text() + "&" + rs::E.text() +
-                               " Or first letter to select choice ; 'ESC'= EXIT",
+                  xb::padr("Backup (Alt-B)" + rs::V_1.text() + "[Use" + rs::X.text() + rs::Y.text() + "&" +
+                               rs::E.text() + " Or first letter to select choice ; 'ESC'= EXIT",
                            xb::kCols),
                   colour);
 }

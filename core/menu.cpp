@@ -149,9 +149,10 @@ void drawFirmLines() {
     const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
     xb::dispOutAt(2, 0, xb::padc(letter + ":" + xb::alltrim(rs::CN.text()) + ":" + rs::YER.text(), xb::kCols, '\xB1'),
                   rs::COLR1.text());
-    xb::dispOutAt(3, 0,
-                  xb::padc("PrinterName:" + xb::alltrim(rs::MPRINTER.text()) + "(" + printerKind() + ")", xb::kCols, '\xB2'),
-                  rs::COLR1.text());
+    xb::dispOutAt(
+        3, 0,
+        xb::padc("PrinterName:" + xb::alltrim(rs::MPRINTER.text()) + "(" + printerKind() + ")", xb::kCols, '\xB2'),
+        rs::COLR1.text());
 }
 
 std::vector<std::string> handOverFields() {
@@ -422,7 +423,9 @@ bool exitBox() {
                                  "Press <C> to proceed for backup , <Y>=to exit"};
     int r = 9;
     for (const char* l : lines) xb::dispOutAt(r++, 7, l, rs::COLR3.text());
-    if (lan) xb::dispOutAt(r + 1, 7, "Since you are working on LAN,please do confirm that other nodes are IDLE.", rs::COLR3.text());
+    if (lan)
+        xb::dispOutAt(r + 1, 7, "Since you are working on LAN,please do confirm that other nodes are IDLE.",
+                      rs::COLR3.text());
     int k = 0;
     do {
         k = xb::inkey(0);

@@ -566,7 +566,7 @@ bool seriesNameTaken(char kind, const std::string& code, const std::string& name
 }
 
 std::vector<std::string> seriesTypes(char kind) {
-    const bool g = rs::MFCODE.exists() && rs::MFCODE.get().isStr() && rs::MFCODE.str() == "g";
+    const bool g = rs::MFCODE.text() == "g";
     if (kind == '8')
         return g ? std::vector<std::string>{"Vehicle Sales", "Spare Sales", "WorkShop"}
                  : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};

@@ -38,9 +38,8 @@ bool isEditable(std::string_view c) {
     return in(c, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "^", "3", "\xD2"});
 }
 
-
 std::string colour(const xb::Var& v, const char* dflt) {
-    return v.exists() && v.get().isStr() && !v.str().empty() ? v.str() : std::string(dflt);
+    return v.text().empty() ? std::string(dflt) : v.text();
 }
 
 // True when the current record's key expression equals the prefix (no prefix: always).
@@ -383,7 +382,7 @@ void VIEW(ViewCall& c) {
     const bool firstData =
         (in(code, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "3", "t", "F", "J", "A", "9", "\xDC", "\xC8", "\xD2"}) &&
          oprg != "A") ||
-        code == "f" || (rs::KEYDOWN.exists() && rs::KEYDOWN.get().isLogic() && rs::KEYDOWN.logic());
+        code == "f" || rs::KEYDOWN.isTrue();
     redraw(top);
     size_t cur = firstData && lines.size() > 1 ? 1 : 0;
 
@@ -646,7 +645,7 @@ Value pDVIEW2(xb::Args& a) {
 
 Value pHVIEW(xb::Args& a) {
     const std::string h = HVIEW(S(a, 0));
-    const int mcl = rs::MCL.exists() && rs::MCL.get().isNum() ? int(rs::MCL.num()) : 0;
+    const int mcl = int(rs::MCL.number());
     if (!h.empty()) xb::dispOutAt(xb::row(), mcl + 1, h);
     return Value::str(h);
 }

@@ -115,13 +115,13 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
     MKEYB(rs::MKEYB.ref());
     const int oldCursor = xb::setCursor(1);
     const int oldMask = xb::setEventMask(xb::INKEY_KEYBOARD);
-    const std::string colr3d = pk::colour(rs::COLR3D), colr1 = pk::colour(rs::COLR1);
+    const std::string colr3d = rs::COLR3D.text(), colr1 = rs::COLR1.text();
     const int markCol = col + width;
     const bool markOn = markCol < xb::kCols;
     xb::Cell underMark{};
     if (markOn) {
         underMark = xb::screen().at(row, markCol);
-        xb::dispOutAt(row, markCol, "\x11", pk::colour(rs::COLR3B));
+        xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.text());
     }
     const std::string underIns = xb::saveScreen(0, 75, 0, 77);
     const std::string kind = phraseKind();

@@ -70,7 +70,7 @@ bool conditionFails(const std::string& cond, const Value& value) {
 }
 
 bool failWith(const std::string& msg, GetsField& f) {
-    BWARN(23, expandMacros(msg), kNoArg, int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0));
+    BWARN(23, expandMacros(msg), kNoArg, int(rs::F_BEEP.exists() ? rs::F_BEEP.number() : 0));
     f.back = true;
     xb::setCursor(0);
     return true;
@@ -248,7 +248,7 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
         xb::ArgList a;
         for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
         xb::callProc("VIEW", std::move(a));
-        const int pressed = int(rs::PROCKEY.num());
+        const int pressed = int(rs::PROCKEY.number());
         rs::EXITKEYS.set(Value::array());
         rs::PROCKEY.set(Value::num(0));
         if (pressed == xb::K_F7 && (account || item)) {
@@ -333,7 +333,7 @@ bool resolveCode(Value& value, GetsField& f) {
 // left it backwards.
 bool readTime(int row, int col, const std::string& prompt, const std::string& cond, Value& t, bool& esc) {
     const std::string gm = rs::GM.text();
-    const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0);
+    const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.number() : 0);
     for (;;) {
         WARN(23, prompt);
         GetsField f;
@@ -373,7 +373,7 @@ void timeSpan(Value& value, GetsField& f) {
     std::string old = ui::textOf(value);
     Value start = Value::numw(old.size() >= 5 ? xb::valText(old.substr(0, 5)).n() : 0, 5, 2);
     Value end = Value::numw(old.size() >= 10 ? xb::valText(old.substr(5, 5)).n() : 0, 5, 2);
-    const std::string colour = rs::COLR1.str();
+    const std::string colour = rs::COLR1.text();
     if (f.mode == "u") {
         Value dur = Value::numw(old.size() >= 15 ? xb::valText(old.substr(10, 5)).n() : 0, 5, 2);
         bool esc = false;
@@ -556,8 +556,8 @@ void POP_() {
         std::string text;
         Value result;
         if (askExpression("", text, result)) {
-            xb::screen().fill(2, 1, 2, 78, ' ', xb::colorStringAttr(rs::COLR4.str(), xb::CLR_STANDARD));
-            xb::dispOutAt(2, 1, xb::left(text, 65) + " = " + xb::strNum(result.n(), 11, 2), rs::COLR4.str());
+            xb::screen().fill(2, 1, 2, 78, ' ', xb::colorStringAttr(rs::COLR4.text(), xb::CLR_STANDARD));
+            xb::dispOutAt(2, 1, xb::left(text, 65) + " = " + xb::strNum(result.n(), 11, 2), rs::COLR4.text());
             xb::inkey(0);
         }
     }
@@ -570,12 +570,12 @@ void GETS(Value& value, GetsField& f) {
     xb::setKey(xb::K_DEL, Value());
     ReadScope scope;
     MKEYB(rs::MKEYB.ref());
-    if (!(rs::TABFLAG.exists() && rs::TABFLAG.logic())) xb::setKey(xb::K_TAB, Value::str("ENTER_"));
+    if (!(rs::TABFLAG.exists() && rs::TABFLAG.isTrue())) xb::setKey(xb::K_TAB, Value::str("ENTER_"));
     ACTCOPYPASTE();
     xb::setCursor(1);
     f.back = f.esc = f.valid = false;
     xb::settings().escape = true;
-    xb::setColor(rs::COLR3.str());
+    xb::setColor(rs::COLR3.text());
     xb::setKey(xb::K_RBUTTONDOWN, Value::str("_HOTMENU"));
 
     if (f.mode == "t" || f.mode == "u") {
@@ -611,7 +611,7 @@ void GETS(Value& value, GetsField& f) {
         const bool markOn = markCol >= 0 && markCol < xb::kCols;
         if (markOn) {
             under = xb::screen().at(row, markCol);
-            xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.str());
+            xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.text());
         }
         xb::Get g(row, col, value, pic);
         end = readField(g);
@@ -646,7 +646,7 @@ void GETS(Value& value, GetsField& f) {
     else if (value.isStr()) shown = value.s();
     else if (value.isDate()) shown = xb::dtoc(value.j());
     else shown = xb::transform(value, "");
-    xb::dispOutAt(row, col, shown, rs::COLR1.str());
+    xb::dispOutAt(row, col, shown, rs::COLR1.text());
 
     if (end == ReadEnd::Esc) {
         f.esc = true;
@@ -746,7 +746,7 @@ void MKEYB(Value& setting) {
     int s = setting.isNum() ? int(setting.n()) : setting.isStr() ? int(xb::valText(setting.s()).n()) : 0;
     if ((s == 1 || s == 2) && xb::lastKey() != xb::K_ESC && xb::nextKey() == 0) xb::keyPut(xb::K_ENTER);
     else if (s == 9 && xb::lastKey() != xb::K_ESC) xb::keyPut(xb::K_ESC);
-    setting = rs::U_BX.exists() && rs::U_BX.logic() ? Value::str("0") : Value::num(0);
+    setting = rs::U_BX.exists() && rs::U_BX.isTrue() ? Value::str("0") : Value::num(0);
 }
 
 void FIRSTV(Value& value, std::string_view prefix, std::string_view field) {

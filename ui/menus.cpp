@@ -123,7 +123,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
     }
     if (popup) fcol = 40, lcol = 79, frow = top, lrow = bottom;
 
-    const std::string normal = rs::COLR1.str(), bar = rs::COLR4R.str();
+    const std::string normal = rs::COLR1.text(), bar = rs::COLR4R.text();
     auto draw = [&](int i, bool lit) {
         const Prompt& p = list[size_t(i)];
         xb::dispOutAt(p.row, p.col, p.text, lit ? bar : normal);
@@ -187,7 +187,7 @@ void ADDKEYS(const std::vector<int>& keys) {
 }
 
 void GETKEYS(std::string& znw, std::string& znw1, std::string& znw2, std::string& znw3, bool& acted) {
-    const int key = rs::PROCKEY.exists() ? int(rs::PROCKEY.num()) : 0;
+    const int key = rs::PROCKEY.exists() ? int(rs::PROCKEY.number()) : 0;
     znw = znw1 = znw2 = znw3 = "N";
     int variant = 0;
     if (key != 0) {
@@ -351,20 +351,20 @@ void ENTER_() { xb::keyboard("\r"); }
 void K_10() { xb::keyboard(std::string(20, '\r')); }
 
 void K_UP() {
-    rs::CHOICE.set(xb::Value::num(std::max(1.0, rs::CHOICE.num() - 1)));
+    rs::CHOICE.set(xb::Value::num(std::max(1.0, rs::CHOICE.number() - 1)));
     rs::K.set(xb::Value::num(xb::K_UP));
 }
 void K_DN() {
-    double last = 21 - rs::MBR0.num();
-    rs::CHOICE.set(xb::Value::num(std::max(1.0, std::min(last, rs::CHOICE.num() + 1))));
+    double last = 21 - rs::MBR0.number();
+    rs::CHOICE.set(xb::Value::num(std::max(1.0, std::min(last, rs::CHOICE.number() + 1))));
     rs::K.set(xb::Value::num(xb::K_DOWN));
 }
 void K_LEFT() {
-    rs::PT00.set(xb::Value::num(std::max(1.0, rs::PT00.num() - 1)));
+    rs::PT00.set(xb::Value::num(std::max(1.0, rs::PT00.number() - 1)));
     rs::K.set(xb::Value::num(xb::K_LEFT));
 }
 void K_RIGHT() {
-    rs::PT00.set(xb::Value::num(std::max(1.0, std::min(rs::PT0.num(), rs::PT00.num() + 1))));
+    rs::PT00.set(xb::Value::num(std::max(1.0, std::min(rs::PT0.number(), rs::PT00.number() + 1))));
     rs::K.set(xb::Value::num(xb::K_RIGHT));
 }
 void K_ESC() { rs::K.set(xb::Value::num(xb::K_ESC)); }

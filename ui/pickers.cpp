@@ -26,8 +26,6 @@ namespace kx {
 
 namespace pk {
 
-std::string colour(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
-
 CodeBook::CodeBook(std::string_view kind) {
     const int area = xb::areaOf(codeBookTable(kind));
     if (area > 0) {
@@ -102,7 +100,7 @@ void SPC(SpcCall& c) {
     int cur = digitOf(c.choice);
     if (std::find(shown.begin(), shown.end(), cur) == shown.end()) cur = shown.front();
     xb::setKey(xb::K_CTRL_ENTER, Value::str("K_10"));
-    const std::string colr1 = pk::colour(rs::COLR1), colr3d = pk::colour(rs::COLR3D);
+    const std::string colr1 = rs::COLR1.text(), colr3d = rs::COLR3D.text();
 
     if (c.row + count > 25) {
         // In place: Space steps through the options.
@@ -147,7 +145,7 @@ void SPC(SpcCall& c) {
     const int saveTop = std::max(0, top), saveBottom = std::min(xb::kRows - 1, bottom + 1);
     const std::string saved = xb::saveScreen(saveTop, 0, saveBottom, xb::kCols - 1);
     if (top >= 0 && bottom < 25) BOX(top, left, bottom, right);
-    if (c.col >= 2) xb::dispOutAt(c.row, c.col - 2, "\x1A", pk::colour(rs::COLR4));
+    if (c.col >= 2) xb::dispOutAt(c.row, c.col - 2, "\x1A", rs::COLR4.text());
     Value prompts = Value::array();
     int start = 1;
     for (int i = 0; i < n; ++i) {
@@ -223,13 +221,13 @@ void F10(int row, int col, std::string_view title, std::string_view exitText, st
                          ((mvlx == "p" || mvlx1 == "c" || mvlx1 == "D" || mvlx1 == "h") && in({"1", "7"})) ||
                          (ipass == "1" && kind == "7") || (ipass == "2" && in({"1", "7"})) ||
                          (ipass == "3" && in({"0", "1", "7"})));
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     if (code.empty()) code = " ";
     int key = 0;
     if (accept) {
         key = xb::K_ENTER;
     } else {
-        xb::dispOutAt(row, col, code, pk::colour(rs::COLR3D));
+        xb::dispOutAt(row, col, code, rs::COLR3D.text());
         xb::setPos(row, col);
         for (;;) {
             key = xb::inkey(0);
@@ -286,7 +284,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             const int area1 = xb::areaOf("area1");
             if (area1 == 0) return;
             xb::dbSelectArea(area1);
-            xb::dispOutAt(row - 1, std::max(0, col - 12), "Publisher:", pk::colour(rs::COLR1));
+            xb::dispOutAt(row - 1, std::max(0, col - 12), "Publisher:", rs::COLR1.text());
             WARN(23, "Enter the publisher group  name");
             Value pub = Value::str(xb::padr(rs::COMP_S.text(), 5));
             GetsField g;
@@ -303,7 +301,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             if (g.back) continue;
             const std::string ace = xb::fieldPos("ACE") ? xb::rtrim(xb::fieldGet("ACE").s()) : std::string();
             const std::string ane = xb::fieldPos("ANE") ? xb::rtrim(xb::fieldGet("ANE").s()) : std::string();
-            xb::dispOutAt(row - 1, col, ace + ":" + ane, pk::colour(rs::COLR1));
+            xb::dispOutAt(row - 1, col, ace + ":" + ane, rs::COLR1.text());
             rs::COMP_S.setPublic(Value::str(ace));
             group = ace;
             xb::dbSelectArea(itemArea);
@@ -390,7 +388,7 @@ struct FormField {
 // One pass over the fields; true when it ended with Esc.
 bool readForm(std::vector<FormField>& fields) {
     KitScope scope;
-    xb::setColor(pk::colour(rs::COLR3) + "," + pk::colour(rs::COLR3));
+    xb::setColor(rs::COLR3.text() + "," + rs::COLR3.text());
     std::vector<xb::Get> gets;
     gets.reserve(fields.size());
     for (FormField& f : fields) gets.emplace_back(f.row, f.col, *f.var, f.picture);
@@ -433,7 +431,7 @@ void columnsForm(int row, int col, const std::vector<std::string>& labels, std::
     const int rowW = numW + width + 1 + fieldsW;
     int left = std::max(0, std::min(col, 78 - ncols * rowW));
     int top = std::max(1, std::min(row, 22 - nrows + 1));
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     std::vector<FormField> fields;
     for (int i = 0; i < count; ++i) {
         const int r = top + i % 22, c = left + (i / 22) * rowW;
@@ -470,7 +468,7 @@ bool MLT_OPT(int row, int col, const std::vector<std::string>& labels, std::vect
     if (row + count - 1 > 24) row = 24 - count + 1;
     const std::string pic = type == "C" ? "!" : "9";
     const int numW = int(std::to_string(count).size()) + 1;
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     std::vector<FormField> fields;
     for (int i = 0; i < count; ++i) {
         const std::string lab = labelRow(size_t(i), xb::left(labels[size_t(i)], width), width);

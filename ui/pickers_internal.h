@@ -10,8 +10,6 @@
 
 namespace kx::pk {
 
-// The text of a colour variable ("" when missing).
-std::string colour(const xb::Var& v);
 
 // Selects the code-book table of a kind for its lifetime; the caller's area comes back after.
 struct CodeBook {

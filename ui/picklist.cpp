@@ -320,8 +320,8 @@ void WIND(WindCall& c) {
     Grid g;
     g.two = two;
     const std::string code = c.fl.substr(0, 1);
-    const std::string colMark = rs::COLR1CC.str(), colNorm = rs::COLR1A.str(), colBar = rs::COLR2A.str();
-    const std::string enterSym = rs::E.exists() && rs::E.get().isStr() ? rs::E.str() : std::string("\x11\xD9");
+    const std::string colMark = rs::COLR1CC.text(), colNorm = rs::COLR1A.text(), colBar = rs::COLR2A.text();
+    const std::string enterSym = rs::E.exists() && rs::E.get().isStr() ? rs::E.text() : std::string("\x11\xD9");
     const std::string v_ = rs::V_.text(), v_1 = rs::V_1.text();
     // Tab keeps its own meaning (the search) while the window is open.
     struct TabGuard {
@@ -546,7 +546,8 @@ void WIND(WindCall& c) {
             drawPage();
             cur = 0;
             shown = -1;
-        } else if (key == 'G' || key == 'g' || ((key == 'X' || key == 'x') && code == "S" && rs::F_TYPE.text() == "1")) {
+        } else if (key == 'G' || key == 'g' ||
+                   ((key == 'X' || key == 'x') && code == "S" && rs::F_TYPE.text() == "1")) {
             xb::dbSelectArea(area);
             return;
         } else if ((key == 'A' || key == 'a') && !c.flag) {

@@ -135,9 +135,10 @@ bool WIND3_(double& amount, double adjusted) {
     const std::string e = rs::E.text().empty() ? std::string("\x11\xD9") : rs::E.text();
     const double total = pl::fn("BTOT"), prev = pl::fn("ZDIFF");
     BOX(12, 20, 20, 65);
-    xb::dispOutAt(1, 0, xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
-                                      ":Amt: " + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
-                                  80));
+    xb::dispOutAt(1, 0,
+                  xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
+                               ":Amt: " + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
+                           80));
     xb::dispOutAt(13, 22, "Bills total amount  :" + MAKESTR(total, 11, 2));
     xb::dispOutAt(14, 22, "Previous Paid       :" + MAKESTR(prev, 11, 2));
     xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - amount, 11, 2));

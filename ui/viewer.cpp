@@ -117,7 +117,9 @@ void drawTotals(std::string_view fle) {
         xb::dispOutAt(22, 0, std::string(79, '\xDF'));
     }
     if (c == '8')
-        xb::dispOutAt(24, 0, xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + "^^^^T O T A L^^^*", 80));
+        xb::dispOutAt(
+            24, 0,
+            xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + "^^^^T O T A L^^^*", 80));
     else
         xb::dispOutAt(24, 0, kHelp);
 }
