@@ -15,8 +15,6 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
 using areas::Keep;
 
 namespace {

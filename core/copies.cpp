@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 
+#include "core/fields.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
@@ -215,7 +216,7 @@ void markEntryWork(bool inside) {
         }
         g_own.inside = false;
         writeOwn();
-        if (xb::alltrim(firm::ftext("CH2")) != "A") return;  // clean already, or a rebuild asked for
+        if (xb::alltrim(ftext("CH2")) != "A") return;  // clean already, or a rebuild asked for
         for (const CopyEntry& c : otherCopies())
             if (c.inside && c.firm == firmKey) return;  // another copy's work, or its crash
         xb::fieldPut("CH2", xb::Value::str("Y"));
@@ -228,7 +229,7 @@ FlagMeaning checkCleanShutdown() {
     bool read = false;
     onFirmRow([&] {
         const std::vector<CopyEntry> others = otherCopies();
-        m = flagMeaning(firm::ftext("CH2"), rs::XVN.text(), others);
+        m = flagMeaning(ftext("CH2"), rs::XVN.text(), others);
         read = true;
         // With the flag clean, a dead copy's file tells of a crash that was rebuilt since.
         if (m == FlagMeaning::Clean) removeDeadFiles(others);

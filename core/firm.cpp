@@ -33,7 +33,6 @@
 namespace kx {
 
 using firm::box;
-using firm::ftext;
 using firm::message;
 using xb::Value;
 

@@ -32,8 +32,6 @@ bool openTable(int area, std::string_view dosFile, std::string_view alias,
                const std::vector<std::string>& indexes = {}, bool shared = true);
 // Opens sysmain of the data root (index sysmain) in the given area.
 bool openSysmain(int area);
-// The text of a field of the current record as stored ("" for a missing field or non-text).
-std::string ftext(std::string_view field);
 
 // Runs an outside program of the system with an argument vector. The program is looked for in
 // the program folder first (where the installation puts it), then on the host's PATH. Returns

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/firm.h"
+#include "core/fields.h"
 #include "core/firm_internal.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
@@ -11,7 +12,6 @@
 
 namespace kx {
 
-using firm::ftext;
 using xb::Value;
 
 namespace {

@@ -79,12 +79,6 @@ bool openSysmain(int area) {
     return openTable(area, zdi() + "\\sysmain", "sysmain", {zdi() + "\\sysmain"});
 }
 
-std::string ftext(std::string_view field) {
-    if (xb::fieldPos(field) == 0) return {};
-    xb::Value v = xb::fieldGet(field);
-    return v.isStr() ? v.s() : std::string();
-}
-
 bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why) {
     std::string file;
     const std::string prog = czdi();

@@ -16,15 +16,12 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
 using areas::Keep;
 
 namespace {
 
 constexpr int kItemArea = 3;    // work area "c": product
 constexpr int kBprodArea = 25;  // raw-material rows when opened here
-
 
 // The eight formula parameters i_0 .. i_7.
 struct Params {

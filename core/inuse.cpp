@@ -15,7 +15,6 @@
 
 namespace kx {
 
-
 namespace {
 
 // The last component of a DOS folder name.
@@ -93,7 +92,7 @@ bool registerInUse() {
     const std::string node = nodeNumber();
     const std::string xvn = xb::alltrim(rs::XVN.text());
     RECLOCK();
-    std::string nodes = firm::ftext("MCN2"), firms = firm::ftext("MCN3");
+    std::string nodes = ftext("MCN2"), firms = ftext("MCN3");
     const bool firmFits = inUseAdd(firms, xvn, size_t(fieldWidth("MCN3")));
     const bool nodeFits = inUseAdd(nodes, node, size_t(fieldWidth("MCN2")));
     if (firmFits) xb::fieldPut("MCN3", xb::Value::str(firms));
@@ -110,8 +109,8 @@ void releaseInUse() {
     if (!firm::openSysmain(0)) return;
     if (xb::dbSeek(xb::Value::str("u0"), 0)) {
         RECLOCK();
-        xb::fieldPut("MCN2", xb::Value::str(inUseRemove(firm::ftext("MCN2"), nodeNumber())));
-        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(firm::ftext("MCN3"), xb::alltrim(rs::XVN.text()))));
+        xb::fieldPut("MCN2", xb::Value::str(inUseRemove(ftext("MCN2"), nodeNumber())));
+        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(ftext("MCN3"), xb::alltrim(rs::XVN.text()))));
         xb::dbCommit();
         UN_LOCK();
     }
@@ -237,12 +236,12 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
     if (claim) {
         const xb::Value key = xb::Value::str(firmKey + kindKey + xb::padr(value, fieldWidth("FVALUE")));
         if (xb::dbSeek(key, 0)) {
-            result = xb::rtrim(firm::ftext("FNODE"));
+            result = xb::rtrim(ftext("FNODE"));
         } else {
             FILELOCK();
             // Another node may have claimed the value between the look and the lock.
             if (xb::dbSeek(key, 0)) {
-                result = xb::rtrim(firm::ftext("FNODE"));
+                result = xb::rtrim(ftext("FNODE"));
             } else {
                 GHOST2();
                 xb::fieldPut("FNODE", xb::Value::str(node));

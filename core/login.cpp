@@ -18,7 +18,6 @@
 
 namespace kx {
 
-using firm::ftext;
 using xb::Value;
 
 namespace {

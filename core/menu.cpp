@@ -5,6 +5,7 @@
 
 #include "core/copies.h"
 #include "core/exit.h"
+#include "core/fields.h"
 #include "core/firm_internal.h"
 #include "core/handover.h"
 #include "core/inuse.h"
@@ -24,7 +25,6 @@
 
 namespace kx {
 
-using firm::ftext;
 using xb::Value;
 
 namespace {

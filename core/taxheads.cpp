@@ -16,9 +16,6 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
-using areas::ftrim;
 using areas::Keep;
 
 namespace {
@@ -289,7 +286,7 @@ std::string GETGOODSHD(std::string_view head) {
     Keep keep;
     if (!keep.keepAlias("MASTER")) return {};
     areas::select("MASTER");
-    return seekCode(head) ? ftrim("MNE") : std::string();
+    return seekCode(head) ? ftextTrim("MNE") : std::string();
 }
 
 std::string GETGDSGRP(std::string_view head) {
@@ -316,8 +313,8 @@ std::string GETHSNCODE(std::string_view item, std::string* description) {
     areas::select("AREA");
     xb::dbSetOrder(1);
     if (!xb::dbSeek(xb::Value::str(hsn), 0)) return "NONE";
-    if (description) *description = ftrim("ANE1");
-    return ftrim("ANE");
+    if (description) *description = ftextTrim("ANE1");
+    return ftextTrim("ANE");
 }
 
 std::string GETUQC(std::string_view item, std::string& unit, double& factor, int start) {

@@ -1,6 +1,7 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
+#include "core/fields.h"
 #include "core/runstate_firm.h"
 #include "masters/recordsave.h"
 
@@ -104,7 +105,6 @@ std::string formulaFault(const std::string& text, const std::vector<std::string>
     return {};
 }
 
-
 Step runChain(const std::vector<Question>& qs) {
     size_t i = 0;
     for (;;) {
@@ -119,7 +119,6 @@ Step runChain(const std::vector<Question>& qs) {
     }
 }
 
-
 }  // namespace kit
 
 namespace {
@@ -127,10 +126,8 @@ namespace {
 using xb::Value;
 using namespace kit;
 
-
 const char kNationality = '\x96', kSizeRule = '\x97', kMechanic = '\x98', kJobType = '\x99', kReason = '\x9A',
            kNoteFormat = '\x9C', kExtSource = '\xA0', kExtSource2 = '\xA1';
-
 
 // Selects the code-book table for the time of one screen with its filter lifted; puts the area
 // and the filter back on return.
@@ -169,10 +166,6 @@ int widthOf(const char* name) {
     return pos > 0 ? xb::fieldInfo(pos).len : 0;
 }
 
-std::string field(const char* name) {
-    Value v = xb::fieldGet(std::string_view(name));
-    return v.isStr() ? v.s() : std::string();
-}
 
 std::string codeShown(const std::string& code) {
     return code + "(" + std::to_string(int(static_cast<unsigned char>(code[0]))) + ")";
@@ -221,16 +214,16 @@ Row readRow(char kind, const std::string& code) {
     Row r;
     if (xb::dbSeek(Value::str(std::string(1, kind) + code), 0)) {
         r.found = true;
-        r.vv = xb::rtrim(field("VV"));
-        r.vv1 = xb::rtrim(field("VV1"));
-        r.ch1 = field("CH1");
-        r.ch2 = field("CH2");
-        r.ch4 = field("CH4");
-        r.ch5 = field("CH5");
-        r.vn1 = field("VN1");
-        r.mcn2 = xb::rtrim(field("MCN2"));
-        r.doctype = field("DOCTYPE");
-        r.chb = field("CHB");
+        r.vv = xb::rtrim(ftext("VV"));
+        r.vv1 = xb::rtrim(ftext("VV1"));
+        r.ch1 = ftext("CH1");
+        r.ch2 = ftext("CH2");
+        r.ch4 = ftext("CH4");
+        r.ch5 = ftext("CH5");
+        r.vn1 = ftext("VN1");
+        r.mcn2 = xb::rtrim(ftext("MCN2"));
+        r.doctype = ftext("DOCTYPE");
+        r.chb = ftext("CHB");
         r.mcn14 = xb::fieldPos("MCN14") > 0 ? xb::fieldGet("MCN14").n() : 0;
         r.cha = xb::fieldGet("CHA").n();
         r.chc = xb::fieldGet("CHC").n();
@@ -353,7 +346,7 @@ void accountSchedule(std::string code, bool askFirst) {
             const int order = xb::indexOrd();
             xb::dbSetOrder(1);
             if (xb::dbSeek(Value::str("gggg" + code), 0))
-                for (int i = 0; i < 10; ++i) lines[i] = xb::rtrim(field(kLineFields[i]));
+                for (int i = 0; i < 10; ++i) lines[i] = xb::rtrim(ftext(kLineFields[i]));
             xb::dbSetOrder(order);
             xb::dbSelectArea(here);
         }
@@ -554,9 +547,9 @@ bool seriesNameTaken(char kind, const std::string& code, const std::string& name
     bool taken = false;
     const uint32_t rec = xb::recNo();
     xb::dbSeek(Value::str(std::string(1, kind)), 1);
-    for (; !xb::eof() && xb::left(field("VN"), 1) == std::string(1, kind); xb::dbSkip()) {
-        if (field("VN").substr(1, 1) == code) continue;
-        if (xb::upper(xb::rtrim(xb::left(field("VV"), 10))) == want) {
+    for (; !xb::eof() && xb::left(ftext("VN"), 1) == std::string(1, kind); xb::dbSkip()) {
+        if (ftext("VN").substr(1, 1) == code) continue;
+        if (xb::upper(xb::rtrim(xb::left(ftext("VV"), 10))) == want) {
             taken = true;
             break;
         }
@@ -611,8 +604,8 @@ std::string groupMembers(const HeadGroup& g, const std::string& code) {
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
     xb::dbSeek(Value::str(std::string(g.bbn) + code), 1);
-    for (; !xb::eof() && field("BBN") == g.bbn && field("BDC").substr(0, 1) == code; xb::dbSkip())
-        heads += field("BGC").substr(0, 1);
+    for (; !xb::eof() && ftext("BBN") == g.bbn && ftext("BDC").substr(0, 1) == code; xb::dbSkip())
+        heads += ftext("BGC").substr(0, 1);
     xb::dbSetOrder(order);
     xb::dbSelectArea(here);
     return heads;
@@ -655,7 +648,7 @@ bool pickHeads(const HeadGroup& g, const std::string& code, std::string& chosen,
     xb::dbSelectArea(book);
     for (uint32_t rec : recs) {
         xb::dbGoTo(rec);
-        if (!xb::eof() && field("VN").substr(0, 1) == std::string(1, g.headKind)) chosen += field("VN").substr(1, 1);
+        if (!xb::eof() && ftext("VN").substr(0, 1) == std::string(1, g.headKind)) chosen += ftext("VN").substr(1, 1);
     }
     return true;
 }
@@ -688,9 +681,9 @@ void storeMembers(const HeadGroup& g, const std::string& code, const std::string
     FILELOCK();
     for (;;) {
         if (!xb::dbSeek(Value::str(std::string(g.bbn) + code), 1)) {
-            if (xb::eof() || field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+            if (xb::eof() || ftext("BBN") != g.bbn || ftext("BDC").substr(0, 1) != code) break;
         }
-        if (field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+        if (ftext("BBN") != g.bbn || ftext("BDC").substr(0, 1) != code) break;
         xb::fieldPut("BBN", Value::str("00000000"));
         xb::dbDelete();
     }
@@ -716,21 +709,21 @@ bool saleAccount(const std::string& typed, std::string& code, std::string& name)
     xb::dbSelectArea(area);
     const int order = xb::indexOrd();
     const uint32_t rec = xb::recNo();
-    auto fits = [] { return field("GP1") == "0" || field("GP1") == "1"; };
+    auto fits = [] { return ftext("GP1") == "0" || ftext("GP1") == "1"; };
     xb::dbSetOrder(1);
-    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(field("MCE")) == t && fits();
+    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(ftext("MCE")) == t && fits();
     if (!ok && xb::ordCount() >= 2) {
         xb::dbSetOrder(2);
         xb::dbSeek(Value::str(t), 1);
-        for (; !xb::eof() && xb::upper(xb::left(field("MNE"), long(t.size()))) == t; xb::dbSkip())
+        for (; !xb::eof() && xb::upper(xb::left(ftext("MNE"), long(t.size()))) == t; xb::dbSkip())
             if (fits()) {
                 ok = true;
                 break;
             }
     }
     if (ok) {
-        code = field("MCE");
-        name = xb::rtrim(field("MNE"));
+        code = ftext("MCE");
+        name = xb::rtrim(ftext("MNE"));
     }
     xb::dbSetOrder(order);
     xb::dbGoTo(rec);

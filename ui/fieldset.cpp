@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "core/fields.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
@@ -27,10 +28,6 @@ std::string folderOf(const xb::Var& var) {
     return f.empty() ? std::string() : f + "\\";
 }
 
-std::string fieldText(std::string_view name) {
-    Value v = xb::fieldGet(name);
-    return v.isStr() ? v.s() : std::string();
-}
 
 // Opens a table for the life of the guard when it is not open yet (in `area` when that is free,
 // else in a free area), and selects the caller's area again at the end.
@@ -77,7 +74,7 @@ std::string digitRow(std::string_view key, bool fallback) {
     if (!cust.ok()) return {};
     auto rowOf = [](std::string_view k) -> std::string {
         if (!xb::dbSeek(Value::str(std::string(k)), 0)) return {};
-        return xb::left(fieldText("CA1") + fieldText("CA2") + fieldText("CGM"), 80);
+        return xb::left(ftext("CA1") + ftext("CA2") + ftext("CGM"), 80);
     };
     std::string row = rowOf(key);
     if (row.empty() && fallback) row = rowOf(std::string(xb::left(key, 4)) + "A");
@@ -91,7 +88,7 @@ std::string firmCaption(std::string_view key, int n) {
     if (!cust.ok()) return {};
     const std::string k = std::string(xb::right(key, 3)) + (n < 10 ? "0" : "") + std::to_string(n);
     if (!xb::dbSeek(Value::str(k), 0)) return {};
-    return xb::rtrim(fieldText("CA1"));
+    return xb::rtrim(ftext("CA1"));
 }
 
 struct FieldRow {
@@ -108,13 +105,13 @@ std::vector<FieldRow> fieldRows(std::string_view key) {
     if (!menu.ok()) return rows;
     const std::string nn = std::string(key.size() >= 4 ? key.substr(2, 2) : std::string_view()) + "A";
     if (!xb::dbSeek(Value::str(nn), 0)) return rows;
-    for (; !xb::eof() && fieldText("NN") == nn; xb::dbSkip()) {
+    for (; !xb::eof() && ftext("NN") == nn; xb::dbSkip()) {
         FieldRow f;
         Value nr = xb::fieldGet("NR"), r1 = xb::fieldGet("R1");
         f.nr = nr.isNum() ? int(nr.n()) : 0;
         f.width = r1.isNum() && int(r1.n()) > 0 ? int(r1.n()) : 10;
-        f.caption = xb::rtrim(fieldText("ND"));
-        f.name = xb::alltrim(fieldText("ND1"));
+        f.caption = xb::rtrim(ftext("ND"));
+        f.name = xb::alltrim(ftext("ND1"));
         if (f.nr >= 1 && f.nr <= 80) rows.push_back(f);
     }
     return rows;

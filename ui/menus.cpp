@@ -29,7 +29,6 @@ bool isArmed(int key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-
 }  // namespace ui
 
 namespace {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
@@ -23,11 +24,6 @@ double num(const char* field) {
     if (xb::fieldPos(field) == 0) return 0;
     const Value v = xb::fieldGet(std::string_view(field));
     return v.isNum() ? v.n() : v.isStr() ? xb::valText(v.s()).n() : 0;
-}
-std::string txt(const char* field) {
-    if (xb::fieldPos(field) == 0) return {};
-    const Value v = xb::fieldGet(std::string_view(field));
-    return v.isStr() ? v.s() : std::string();
 }
 
 // A number as trimmed text with dec decimals.
@@ -58,16 +54,16 @@ std::string UNIT1X(std::string_view item, double qty, std::string_view mode, int
             }
             if (there && !xb::eof()) {
                 u.dec = int(num("NODC"));
-                u.ut1 = xb::rtrim(txt("UT1"));
-                u.ut2 = xb::rtrim(txt("UT2"));
+                u.ut1 = xb::rtrim(ftext("UT1"));
+                u.ut2 = xb::rtrim(ftext("UT2"));
                 u.nt2 = num("NT2");
                 const std::string oprg = rs::O_PRG.text();
                 if (oprg == "1") {
                     u.factor = num("HSFR");
-                    u.packUnit = xb::rtrim(txt("HSUN"));
+                    u.packUnit = xb::rtrim(ftext("HSUN"));
                 } else if (oprg == "2" || oprg == "5" || oprg == "6" || oprg == "7") {
                     u.factor = num("HPFR");
-                    u.packUnit = xb::rtrim(txt("HPUN"));
+                    u.packUnit = xb::rtrim(ftext("HPUN"));
                 }
             }
             if (!code.empty()) xb::dbGoTo(rec);
@@ -137,8 +133,8 @@ void UNIT6(std::string& packing) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(area);
         if (!xb::eof()) {
-            sunit1 = xb::rtrim(txt("SUNIT1"));
-            unit = xb::rtrim(txt("UNIT"));
+            sunit1 = xb::rtrim(ftext("SUNIT1"));
+            unit = xb::rtrim(ftext("UNIT"));
         }
         xb::dbSelectArea(caller);
     }

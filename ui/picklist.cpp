@@ -2,6 +2,7 @@
 // for two-character codes), in which the user marks records; the marks are the record numbers kept
 // in the work table vcash2. The bill-adjustment mode lives in picklist_adjust.cpp, the criteria
 // (WIND4, ADDARR, OLD_VV) in picklist_criteria.cpp.
+#include "core/fields.h"
 #include "ui/picklist.h"
 
 #include <algorithm>
@@ -26,16 +27,6 @@ namespace kx {
 
 namespace pl {
 
-std::string fs(std::string_view name) {
-    const int p = xb::fieldPos(name);
-    if (p == 0) return {};
-    xb::Value v = xb::fieldGet(p);
-    return v.isStr() ? xb::rtrim(v.s()) : std::string();
-}
-double fn(std::string_view name) {
-    const int p = xb::fieldPos(name);
-    return p == 0 ? 0.0 : xb::fieldGet(p).n();
-}
 std::string dmy(std::string_view stored) {
     if (stored.size() < 8) return std::string(stored);
     return DTC0(xb::Value::str(std::string(stored)), 3).s();
@@ -144,12 +135,12 @@ bool select(std::string_view alias) {
 }
 
 std::string accountLine(bool two) {
-    std::string code = fs("CUCODE");
-    if (code.empty()) code = fs("MCE");
-    const std::string mce = fs("MCE");
+    std::string code = ftextRtrim("CUCODE");
+    if (code.empty()) code = ftextRtrim("MCE");
+    const std::string mce = ftextRtrim("MCE");
     const bool whole = !mce.empty() && std::string("GTE20Z").find(mce[0]) != std::string::npos;
-    if (!two) return code + ":" + fs("MNE") + ":" + fs("CA2");
-    return code + ":" + (whole ? fs("MNE") : xb::padr(fs("MNE"), 20)) + ":" + fs("CA2");
+    if (!two) return code + ":" + ftextRtrim("MNE") + ":" + ftextRtrim("CA2");
+    return code + ":" + (whole ? ftextRtrim("MNE") : xb::padr(ftextRtrim("MNE"), 20)) + ":" + ftextRtrim("CA2");
 }
 
 }  // namespace
@@ -199,43 +190,43 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
     const size_t width = two ? 38 : 78;
     if (c == "2" || c == "8" || c == "6" || c == "A") {
         l.text = accountLine(two);
-        if (detail && c == "A") WARN(23, fs("MCE") + rs::V_1.text() + fs("MNE") + rs::V_1.text() + fs("CA2"), "", 0);
-        if (c == "8") l.group = rs::MVLX.text() == "0" ? std::string() : fs("CA3");
-        else l.group = xb::left(fs("MCE"), 1);
+        if (detail && c == "A") WARN(23, ftextRtrim("MCE") + rs::V_1.text() + ftextRtrim("MNE") + rs::V_1.text() + ftextRtrim("CA2"), "", 0);
+        if (c == "8") l.group = rs::MVLX.text() == "0" ? std::string() : ftextRtrim("CA3");
+        else l.group = xb::left(ftextRtrim("MCE"), 1);
     } else if (c == "5") {
-        l.text = xb::padr(fs("IIN"), 33) + "[" + fs("IVC") + fs("IGP1") + fs("IGP2") + "]";
-        l.group = fs("IGP1");
-        if (detail) WARN(23, fs("IIC") + rs::V_1.text() + fs("D2") + rs::V_1.text() + fs("D3"), "", 0);
+        l.text = xb::padr(ftextRtrim("IIN"), 33) + "[" + ftextRtrim("IVC") + ftextRtrim("IGP1") + ftextRtrim("IGP2") + "]";
+        l.group = ftextRtrim("IGP1");
+        if (detail) WARN(23, ftextRtrim("IIC") + rs::V_1.text() + ftextRtrim("D2") + rs::V_1.text() + ftextRtrim("D3"), "", 0);
     } else if (c == "9") {
-        l.text = fs("ANE");
-        if (xb::left(rs::WIND_YSTART.text(), 1) == "%") l.text += " (" + fs("ANE1") + ")";
-        l.group = xb::left(fs("ACE"), 1);
+        l.text = ftextRtrim("ANE");
+        if (xb::left(rs::WIND_YSTART.text(), 1) == "%") l.text += " (" + ftextRtrim("ANE1") + ")";
+        l.group = xb::left(ftextRtrim("ACE"), 1);
     } else if (c == "0") {
-        const std::string vn = fs("VN");
-        l.text = xb::substr(vn, 2, 1, true) + "-" + fs("VV");
+        const std::string vn = ftextRtrim("VN");
+        l.text = xb::substr(vn, 2, 1, true) + "-" + ftextRtrim("VV");
         l.group = xb::left(vn, 1);
     } else if (c == "Z" || cc == "ZZ") {
-        const double amt = fn("TAT");
-        l.text = xb::padr(fs("TCE"), 6) + (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) +
-                 " " + fs("TVR") + " " + fs("VTYPE") + " " + dmy(fs("TDE"));
+        const double amt = fnum("TAT");
+        l.text = xb::padr(ftextRtrim("TCE"), 6) + (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) +
+                 " " + ftextRtrim("TVR") + " " + ftextRtrim("VTYPE") + " " + dmy(ftextRtrim("TDE"));
     } else if (cc == "NN" || c == "N") {
-        l.text = fs("GSC") + " " + fs("GPC") + " " + MAKESTR(fn("GQY"), 11, 3) + " " + fs("GVR") + " " + dmy(fs("GDE"));
-        if (detail && c == "N") WARN(23, fs("GVR") + rs::V_1.text() + dmy(fs("GDE")), "", 0);
+        l.text = ftextRtrim("GSC") + " " + ftextRtrim("GPC") + " " + MAKESTR(fnum("GQY"), 11, 3) + " " + ftextRtrim("GVR") + " " + dmy(ftextRtrim("GDE"));
+        if (detail && c == "N") WARN(23, ftextRtrim("GVR") + rs::V_1.text() + dmy(ftextRtrim("GDE")), "", 0);
     } else if (c == "!") {
-        const double prevPaid = fn("ZDIFF") - fn("CASHR");
+        const double prevPaid = fnum("ZDIFF") - fnum("CASHR");
         const std::string s = rs::V_1.text();
-        l.status = fs("BTE").empty() ? '2' : fs("BTE")[0];
-        l.text = xb::padr(fs("BBN"), 11) + s + dmy(fs("BDE")) + s + MAKESTR(fn("BTOT"), 9, 2) + s +
-                 MAKESTR(fn("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s + MAKESTR(fn("BTOT") - fn("ZDIFF"), 9, 2) +
-                 s + MAKESTR(fn("RO"), 9, 2) + s + MAKESTR(fn("BTOT1"), 9, 2);
-        if (detail) WARN(23, "Party: " + fs("BSC") + s + fs("CNAME"), "", 0);
+        l.status = ftextRtrim("BTE").empty() ? '2' : ftextRtrim("BTE")[0];
+        l.text = xb::padr(ftextRtrim("BBN"), 11) + s + dmy(ftextRtrim("BDE")) + s + MAKESTR(fnum("BTOT"), 9, 2) + s +
+                 MAKESTR(fnum("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s + MAKESTR(fnum("BTOT") - fnum("ZDIFF"), 9, 2) +
+                 s + MAKESTR(fnum("RO"), 9, 2) + s + MAKESTR(fnum("BTOT1"), 9, 2);
+        if (detail) WARN(23, "Party: " + ftextRtrim("BSC") + s + ftextRtrim("CNAME"), "", 0);
     } else if (c == "X" || c == "Y" || c == "3" || c == "G" || c == "4" || c == "7" || cc == "XX" || cc == "YY") {
-        l.text = xb::padr(fs("BBN"), 7) + " " + dmy(fs("BDE")) + " " + xb::padr(fs("BSC"), 5) + " " + MAKESTR(fn("BTOT"), 11, 2);
+        l.text = xb::padr(ftextRtrim("BBN"), 7) + " " + dmy(ftextRtrim("BDE")) + " " + xb::padr(ftextRtrim("BSC"), 5) + " " + MAKESTR(fnum("BTOT"), 11, 2);
         if (c == "X") {
-            const double bal = fn("BTOT1");
-            l.text += bal == 0 ? " Paid   " : (bal == fn("BTOT") ? " Unpaid " : " " + MAKESTR(bal, 11, 2));
+            const double bal = fnum("BTOT1");
+            l.text += bal == 0 ? " Paid   " : (bal == fnum("BTOT") ? " Unpaid " : " " + MAKESTR(bal, 11, 2));
         }
-        l.status = fs("BTE").empty() ? ' ' : fs("BTE")[0];
+        l.status = ftextRtrim("BTE").empty() ? ' ' : ftextRtrim("BTE")[0];
     } else {
         // Other tables: their first fields, as stored.
         const int n = std::min(xb::fieldCount(), 6);
@@ -264,7 +255,7 @@ struct Grid {
 // bills and bills of 5.00 or less after notes.
 bool listed(const WindCall& c) {
     const std::string code = c.fl.substr(0, 1);
-    if (code == "4" || code == "7") return pl::fs("BCE") != "1" && pl::fn("BTOT") + pl::fn("DB_CRAMT") > 5.00;
+    if (code == "4" || code == "7") return ftextRtrim("BCE") != "1" && fnum("BTOT") + fnum("DB_CRAMT") > 5.00;
     return true;
 }
 
@@ -272,7 +263,7 @@ bool inGroup(const WindCall& c) {
     if (xb::eof()) return false;
     if (!c.hard) return true;
     const std::string code = c.fl.substr(0, 1);
-    if (code == "4" || code == "7") return pl::fs("BSC") == c.ystart;
+    if (code == "4" || code == "7") return ftextRtrim("BSC") == c.ystart;
     const std::string g = WIND1(c.fl, c.fl.size() == 1).group;
     if (code == "9" || code == "0" || code == "6" || code == "A") return g == c.ystart.substr(0, 1);
     return xb::left(g, long(c.ystart.size())) == c.ystart || g == c.ystart;
@@ -407,7 +398,7 @@ void WIND(WindCall& c) {
         xb::dispOutAt(24, 0, "G=To proceed , " + enterSym + " =Select/Unselect ESC=Exit");
     } else if (code == "a") {
         std::string item;
-        if (xb::dbSelectArea("product")) item = pl::fs("IIN");
+        if (xb::dbSelectArea("product")) item = ftextRtrim("IIN");
         xb::dbSelectArea(area);
         xb::dispOutAt(1, 0, "Leave (Exclude) Charges/discount for item:" + item);
         xb::dispOutAt(24, 0, "G=To proceed , A=Select All  " + enterSym + " =Select/Unselect ESC=Exit");

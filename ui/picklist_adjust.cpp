@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -66,9 +67,9 @@ void pl::showAdjustLine() {
 bool WIND2() {
     const int bills = xb::currentArea();
     const uint32_t rec = xb::recNo();
-    const std::string kind = pl::fs("PFLAG"), bbn = pl::fs("BBN");
+    const std::string kind = ftextRtrim("PFLAG"), bbn = ftextRtrim("BBN");
     const double voucherAmt = rs::WIND_AMT.number();
-    std::string shown = pl::fs("BTE");
+    std::string shown = ftextRtrim("BTE");
 
     if (shown == "0" && findRow(kind, bbn)) freeRow();
     double amt = 0;
@@ -84,7 +85,7 @@ bool WIND2() {
     if (!hasRow) {
         const double remainder = std::max(0.0, voucherAmt - adjusted);
         // The balance before this entry (BTOT1 may still hold an adjustment just undone).
-        const double bal = pl::fn("BTOT") - pl::fn("ZDIFF");
+        const double bal = fnum("BTOT") - fnum("ZDIFF");
         amt = std::min(bal, remainder);
         status = bal > remainder ? "1" : "0";
     }
@@ -111,8 +112,8 @@ bool WIND2() {
     // The bill's balance and status.
     xb::dbSelectArea(bills);
     xb::dbGoTo(rec);
-    const double btot = pl::fn("BTOT");
-    const double bal = btot - pl::fn("ZDIFF") - amt;
+    const double btot = fnum("BTOT");
+    const double bal = btot - fnum("ZDIFF") - amt;
     const std::string bte = bal == btot ? "2" : isZero(bal) ? "0" : "1";
     xb::fieldPut("BTOT1", xb::Value::num(bal, 2));
     xb::fieldPut("BTE", xb::Value::str(bte));
@@ -133,10 +134,10 @@ bool WIND2() {
 bool WIND3_(double& amount, double adjusted) {
     const std::string saved = xb::saveScreen(0, 0, 24, 79);
     const std::string e = rs::E.text().empty() ? std::string("\x11\xD9") : rs::E.text();
-    const double total = pl::fn("BTOT"), prev = pl::fn("ZDIFF");
+    const double total = fnum("BTOT"), prev = fnum("ZDIFF");
     BOX(12, 20, 20, 65);
     xb::dispOutAt(1, 0,
-                  xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
+                  xb::padr("Status of bill no: " + ftextRtrim("BBN") + "  Entry no.:" + entry() +
                                ":Amt: " + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
                            80));
     xb::dispOutAt(13, 22, "Bills total amount  :" + MAKESTR(total, 11, 2));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -171,7 +172,7 @@ void addBillParts(bool sale, const std::string& bbn) {
     if (xb::dbSelectArea(sale ? "bills" : "pbills")) {
         if (xb::dbSeek(xb::Value::str(xb::padr(bbn, 7)), 0))
             while (!xb::eof() && xb::rtrim(xb::fieldGet("BBN").s()) == bbn) {
-                heads += pl::fs("BHEAD");
+                heads += ftextRtrim("BHEAD");
                 ADDARR(sale ? "41" : "42", recKey(xb::recNo()));
                 xb::dbSkip(1);
             }
@@ -195,22 +196,22 @@ void addBillParts(bool sale, const std::string& bbn) {
 void addRecord(const Criterion& c, const std::string& no, int& lmpch) {
     std::string key, name, add;
     switch (c.kind) {
-        case Kind::Accounts: key = pl::fs("MCE"); name = pl::fs("MNE"); add = pl::fs("CA2"); break;
-        case Kind::Areas: key = pl::fs("ACE"); name = pl::fs("ANE"); break;
-        case Kind::CodeBook: key = xb::substr(pl::fs("VN"), 2, 1, true); name = pl::fs("VV"); break;
-        case Kind::Items: key = pl::fs("IIC"); name = pl::fs("IIN"); break;
+        case Kind::Accounts: key = ftextRtrim("MCE"); name = ftextRtrim("MNE"); add = ftextRtrim("CA2"); break;
+        case Kind::Areas: key = ftextRtrim("ACE"); name = ftextRtrim("ANE"); break;
+        case Kind::CodeBook: key = xb::substr(ftextRtrim("VN"), 2, 1, true); name = ftextRtrim("VV"); break;
+        case Kind::Items: key = ftextRtrim("IIC"); name = ftextRtrim("IIN"); break;
         case Kind::Sales:
-            key = pl::fs("BBN");
-            name = pl::fs("BTI") + "-" + xb::alltrim(MAKESTR(pl::fn("BNK"), 10, 0));
+            key = ftextRtrim("BBN");
+            name = ftextRtrim("BTI") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
             break;
         case Kind::Purchases:
-            key = pl::fs("BBN");
-            name = pl::fs("BNK2") + "-" + xb::alltrim(MAKESTR(pl::fn("BNK"), 10, 0));
+            key = ftextRtrim("BBN");
+            name = ftextRtrim("BNK2") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
             break;
         case Kind::Vouchers:
         case Kind::Stock:
-            key = pl::fs(c.kind == Kind::Vouchers ? "TVR" : "GVR");
-            name = pl::fs("VTYPE") + "-" + xb::alltrim(MAKESTR(pl::fn("VNO"), 10, 0));
+            key = ftextRtrim(c.kind == Kind::Vouchers ? "TVR" : "GVR");
+            name = ftextRtrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 10, 0));
             break;
         case Kind::None: return;
     }

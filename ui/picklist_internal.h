@@ -9,9 +9,6 @@
 
 namespace kx::pl {
 
-// Field of the current record: trimmed text ("" when missing or not text) and number (0).
-std::string fs(std::string_view name);
-double fn(std::string_view name);
 // "yyyymmdd" -> "dd/mm/yy".
 std::string dmy(std::string_view stored);
 

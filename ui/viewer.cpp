@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
@@ -175,7 +176,7 @@ void POP2(const std::string& text, bool selectable) {
 void POP3() {
     const int work = xb::currentArea();
     const uint32_t rec = xb::recNo();
-    const std::string mce = pl::fs("MCE");
+    const std::string mce = ftextRtrim("MCE");
     if (xb::dbSelectArea("master") && xb::dbSeek(xb::Value::str(mce), 0)) {
         const std::string saved = xb::saveScreen(12, 0, 16, 79);
         xb::callProc("MRP5B", {xb::Value::str(mce)});
