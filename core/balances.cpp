@@ -42,7 +42,7 @@ public:
     OpenIfNeeded(const char* alias, const char* index) {
         if (xb::areaOf(alias) > 0) return;
         const int caller = xb::currentArea();
-        const std::string xdi = firm::xdi();
+        const std::string xdi = folders::xdi();
         const std::string base = xdi.empty() ? std::string() : xdi + "\\";
         if (xb::dbUseArea(true, base + xb::lower(alias), alias, 1)) {
             if (index) xb::dbSetIndex(base + index);

@@ -63,7 +63,7 @@ void writeOwn() {
         (void)::ftruncate(g_own.fd, off_t(text.size()));
 }
 
-fs::path rootFolder() { return xb::hostPath(firm::zdi()); }
+fs::path rootFolder() { return xb::hostPath(folders::zdi()); }
 
 std::string uniqueName() {
     std::random_device rd;
@@ -87,7 +87,7 @@ void closeOwn(bool remove) {
 void onFirmRow(const std::function<void()>& fn) {
     const int area = xb::currentArea();
     xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) {
+    if (!xb::used() && !openSysmain(kSysmainArea)) {
         xb::dbSelectArea(area);
         return;
     }
@@ -129,7 +129,7 @@ bool registerCopy() {
     }
     closeOwn(!g_own.inside);
     std::error_code ec;
-    const fs::path dir = xb::hostPath(firm::zdi() + "\\" + kFolder, true);
+    const fs::path dir = xb::hostPath(folders::zdi() + "\\" + kFolder, true);
     fs::create_directories(dir, ec);
     // Made under a passing name and put in place with its lock held: the others never see the
     // file of a live copy unlocked.
@@ -166,7 +166,7 @@ std::vector<CopyEntry> otherCopies() {
     std::vector<CopyEntry> out;
     const fs::path root = rootFolder();
     if (root.empty()) return out;
-    const fs::path dir = xb::hostPath(firm::zdi() + "\\" + kFolder);
+    const fs::path dir = xb::hostPath(folders::zdi() + "\\" + kFolder);
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path p = it->path();
@@ -201,7 +201,7 @@ FlagMeaning flagMeaning(std::string_view flag, std::string_view xvn, const std::
 }
 
 void markEntryWork(bool inside) {
-    const bool lan = firm::onLan();
+    const bool lan = folders::onLan();
     onFirmRow([&] {
         const std::string firmKey = xb::alltrim(rs::XVN.text());
         if (inside) {

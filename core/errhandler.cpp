@@ -79,7 +79,7 @@ std::vector<std::string> errorReportLines(const xb::Error& e) {
     if (!e.subSystem.empty()) {
         out.push_back(" " + e.subSystem + "/" + std::to_string(e.subCode));
         if (xb::upper(e.subSystem) == "DBFNTX" && (e.subCode == 1021 || e.subCode == 1026)) {
-            const std::string folder = firm::onLan() ? firm::ydi() : firm::xdi();
+            const std::string folder = folders::onLan() ? folders::ydi() : folders::xdi();
             out.push_back("   In File " + folder + "\\" + xb::aliasName() + "  at Record No. " +
                           std::to_string(xb::recNo()));
         }

@@ -143,10 +143,10 @@ bool askProceedWithoutPdf() {
 
 void CNTR_CHK() {
     areas::Keep keep;
-    const std::string tpl = firm::czdi() + "\\cntr_dir.dat";
+    const std::string tpl = folders::czdi() + "\\cntr_dir.dat";
     auto templateLayout = [&](std::vector<xb::FieldDef>& layout) {
-        if (!firm::openTable(0, tpl, "cntr_tpl")) {
-            firm::fileError(xb::EG_OPEN, "USE", tpl);
+        if (!openTable(0, tpl, "cntr_tpl")) {
+            fileError(xb::EG_OPEN, "USE", tpl);
             return false;
         }
         layout = xb::dbStruct();
@@ -159,10 +159,10 @@ void CNTR_CHK() {
         if (!templateLayout(layout)) return;
         xb::makeDir(kMachineFolder);
         if (!xb::dbCreate(kPrinterTable, layout)) {
-            firm::fileError(xb::EG_CREATE, "CREATE", kPrinterTable);
+            fileError(xb::EG_CREATE, "CREATE", kPrinterTable);
             return;
         }
-        if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return;
+        if (!openTable(0, kPrinterTable, "cntr_dir")) return;
         FILELOCK();
         ADDREC();
         xb::dbCommit();
@@ -171,7 +171,7 @@ void CNTR_CHK() {
         return;
     }
 
-    if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return;
+    if (!openTable(0, kPrinterTable, "cntr_dir")) return;
     if (xb::fieldPos("FPRNTYPE") != 0) {
         xb::dbCloseArea();
         return;
@@ -196,10 +196,10 @@ void CNTR_CHK() {
     const std::string fresh = std::string(kMachineFolder) + "\\cntr_new.dat";
     xb::fErase(fresh);
     if (!xb::dbCreate(fresh, layout)) {
-        firm::fileError(xb::EG_CREATE, "CREATE", fresh);
+        fileError(xb::EG_CREATE, "CREATE", fresh);
         return;
     }
-    if (!firm::openTable(0, fresh, "cntr_new", {}, false)) return;
+    if (!openTable(0, fresh, "cntr_new", {}, false)) return;
     for (size_t r = 0; r < rows.size(); ++r) {
         xb::dbAppend();
         for (const auto& nf : layout) {
@@ -223,12 +223,12 @@ void CNTR_CHK() {
     xb::dbCloseArea();
     std::error_code ec;
     std::filesystem::rename(xb::hostPath(fresh), xb::hostPath(kPrinterTable), ec);
-    if (ec) firm::fileError(xb::EG_CREATE, "RENAME", kPrinterTable);
+    if (ec) fileError(xb::EG_CREATE, "RENAME", kPrinterTable);
 }
 
 bool readPrinterTable() {
     areas::Keep keep;
-    if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return false;
+    if (!openTable(0, kPrinterTable, "cntr_dir")) return false;
     xb::dbGoTop();
     const std::string codes = xb::alltrim(ftext("PRNCODES"));
     const std::string port = xb::alltrim(ftext("PRNTHRU"));
@@ -256,14 +256,14 @@ bool readPrinterTable() {
 
 std::string probeMachine() {
     message(23, "Executing external fenwick.exe,plz wait a little!");
-    const std::string file = firm::ydi() + "\\fenwick.txt";
+    const std::string file = folders::ydi() + "\\fenwick.txt";
     xb::fErase(file);
-    const bool ran = firm::runOutside("fenwick.exe", {file});
+    const bool ran = runOutside("fenwick.exe", {file});
     xb::clearArea(23, 0, 23, xb::kCols - 1);
     std::string text = ran ? xb::memoRead(file) : std::string();
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
-    const auto parts = firm::split(text, '|');
+    const auto parts = split(text, '|');
     const std::string version = xb::alltrim(parts[0]);
     rs::PDFDRIVER.set(xb::Value::str(parts.size() > 1 ? xb::alltrim(parts[1]) : std::string()));
     return version;
@@ -365,8 +365,8 @@ CodeBookLists ASCHEDULE() {
 void goodsHeads() {
     areas::Keep keep;
     std::vector<std::string> types, sales, purch;
-    const std::string x = firm::xdi();
-    if (firm::openTable(0, x + "\\master", "master_g", {x + "\\mce"})) {
+    const std::string x = folders::xdi();
+    if (openTable(0, x + "\\master", "master_g", {x + "\\mce"})) {
         xb::dbSeek(Value::str("G"), 1);
         for (; !xb::eof(); xb::dbSkip()) {
             const std::string mce = ftext("MCE");
@@ -433,8 +433,8 @@ void buildYearChains() {
 
 std::string GETFILES(std::string_view flag) {
     areas::Keep keep;
-    const std::string dict = firm::zdi() + "\\sys5" + xb::lower(xb::alltrim(rs::MVL.text()));
-    if (!firm::openTable(0, dict, "sys5_g")) return "";
+    const std::string dict = folders::zdi() + "\\sys5" + xb::lower(xb::alltrim(rs::MVL.text()));
+    if (!openTable(0, dict, "sys5_g")) return "";
     std::vector<std::string> names;
     std::set<std::string> seen;
     const std::string want = std::string(flag);
@@ -452,11 +452,11 @@ std::string GETFILES(std::string_view flag) {
 }
 
 void DCHECK() {
-    const std::string x = firm::xdi();
+    const std::string x = folders::xdi();
     {
         areas::Keep keep;
         bool old = false;
-        if (firm::openTable(0, x + "\\area", "area_chk")) {
+        if (openTable(0, x + "\\area", "area_chk")) {
             old = xb::fieldPos("HDFLAG") == 0;
             xb::dbCloseArea();
         }
@@ -473,7 +473,7 @@ void DCHECK() {
     };
     for (const Check& c : {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
         areas::Keep keep;
-        if (!firm::openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
+        if (!openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
         xb::dbGoBottom();
         const bool damaged = !xb::eof() && !last.empty() && xb::alltrim(ftext(c.field)) > last;
         const uint32_t rec = xb::recNo();
@@ -498,7 +498,7 @@ void backupSettings(bool handOver) {
     const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
     const std::string tables = GETFILES("Y");
     rs::P_BACKUP.set(xb::Value::str(letter + "|" + backup + "|" + tables + "|" + "SYSMAIN"));
-    auto parts = firm::split(backup, '|');
+    auto parts = split(backup, '|');
     parts.resize(std::max<size_t>(parts.size(), 6));
     if (handOver || xb::alltrim(parts[0]) != "1" || !isFirstNode()) return;
 
@@ -510,17 +510,17 @@ void backupSettings(bool handOver) {
     std::string safe;
     for (size_t i = 0; i < shown.size(); ++i) safe += (i ? "|" : "") + shown[i];
     xb::makeDir(kMachineFolder);
-    const std::string line = "iBackup=NextExecuteTime|LastExecuteTime|" + firm::czdi() + "|" + firm::zdi() + "|" +
-                             firm::xdi() + "|" + letter + "|" + safe + "|" + tables + "|SYSMAIN";
+    const std::string line = "iBackup=NextExecuteTime|LastExecuteTime|" + folders::czdi() + "|" + folders::zdi() + "|" +
+                             folders::xdi() + "|" + letter + "|" + safe + "|" + tables + "|SYSMAIN";
     if (!xb::memoWrit(std::string(kMachineFolder) + "\\qztservice.txt", line + "\r\n", false))
-        firm::fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
+        fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
     if (xb::alltrim(parts[4]).empty() && xb::alltrim(parts[5]).empty()) {
         xb::fErase(backupAccountFile());
     } else if (!writeOwnerOnly(backupAccountFile(), xb::alltrim(parts[4]) + "|" + xb::alltrim(parts[5]) + "\n")) {
-        firm::fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
+        fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
     }
     std::string why;
-    if (!firm::runOutside("corvel.exe", {"startservice", firm::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
+    if (!runOutside("corvel.exe", {"startservice", folders::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
         message(23, why + ": the backup service was not started");
 }
 
@@ -537,21 +537,21 @@ void MOPRG1(std::string_view arg) {
     rs::M_DISABLE.set(xb::Value::str("0"));
     rs::W_PTR.set(xb::Value::str(" "));
     rs::MOVEFLG.set(Value::logic(false));
-    if (!firm::openSysmain(kSysmainArea)) {
-        firm::fileError(xb::EG_OPEN, "USE", firm::zdi() + "\\sysmain.dbf");
+    if (!openSysmain(kSysmainArea)) {
+        fileError(xb::EG_OPEN, "USE", folders::zdi() + "\\sysmain.dbf");
         firm::quitPlain();
     }
 
     // 2. Change of firm: the old firm's entries and service go.
     if (xb::alltrim(rs::CW.text()) == "9") {
-        const auto old = firm::split(rs::P_BACKUP.text(), '|');
+        const auto old = split(rs::P_BACKUP.text(), '|');
         QUIT0("0");
         if (old.size() > 1 && xb::alltrim(old[1]) == "1" && isFirstNode()) {
             std::string why;
-            if (!firm::runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why))
+            if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why))
                 message(23, why + ": the backup service was not stopped");
         }
-        if (!firm::openSysmain(kSysmainArea)) firm::quitPlain();
+        if (!openSysmain(kSysmainArea)) firm::quitPlain();
         rs::XVN.set(xb::Value::str("0"));
     }
 
@@ -592,14 +592,14 @@ void MOPRG1(std::string_view arg) {
     copyFirmRow();
     rs::U_XVN.set(xb::Value::str(rs::XVN.text()));
     setCopyFirm(rs::XVN.text());
-    if (!firm::onLan()) rs::YDI.set(xb::Value::str(firm::xdi()));
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::xdi()));
     {
         const uint32_t here = xb::recNo();
         const auto rows = firmRows();
         xb::dbGoTo(here);
         const std::string prev = xb::alltrim(ftext("VN1"));
         const FirmRow* p = !prev.empty() && prev != "0" ? rowOf(rows, prev[0]) : nullptr;
-        rs::O_DI.set(xb::Value::str(p ? firm::zdi() + "\\" + p->di : std::string(" ")));
+        rs::O_DI.set(xb::Value::str(p ? folders::zdi() + "\\" + p->di : std::string(" ")));
     }
     deriveFirmSwitches();
 
@@ -608,10 +608,10 @@ void MOPRG1(std::string_view arg) {
     backupSettings(handOver);
 
     // 11. Audit log.
-    const auto bparts = firm::split(xb::alltrim(ftext("BACKUP")), '|');
+    const auto bparts = split(xb::alltrim(ftext("BACKUP")), '|');
     if (ftext("AUDIT") == "1") {
         std::string folder = bparts.size() > 3 ? xb::alltrim(bparts[3]) : std::string();
-        if (folder.empty()) folder = firm::zdi() + "\\back_";
+        if (folder.empty()) folder = folders::zdi() + "\\back_";
         const int32_t t = xb::today();
         char dmy[16];
         std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", xb::dateDay(t), xb::dateMonth(t), xb::dateYear(t) % 100);
@@ -621,7 +621,7 @@ void MOPRG1(std::string_view arg) {
     }
 
     // 12. Mouse.
-    const auto mouse = firm::split(xb::alltrim(ftext("SETMOUSE")), '|');
+    const auto mouse = split(xb::alltrim(ftext("SETMOUSE")), '|');
     if (mouse.size() == 3) {
         rs::M_MOVE.set(xb::Value::str(mouse[0]));
         rs::M_SELECT.set(xb::Value::str(mouse[1]));
@@ -646,11 +646,11 @@ void MOPRG1(std::string_view arg) {
 
     // 15. The code book.
     stage(8);
-    const std::string x = firm::xdi();
-    if (firm::openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
+    const std::string x = folders::xdi();
+    if (openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
         keepCodeBookLists();
     } else {
-        firm::fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
+        fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
     }
 
     // 16. Data checks and the in-use register.
@@ -665,10 +665,10 @@ void MOPRG1(std::string_view arg) {
 
     // 19. The print-format cache of the work folder.
     stage(11);
-    const std::string y = firm::ydi();
+    const std::string y = folders::ydi();
     {
         areas::Keep keep;
-        if (xb::fileExists(y + "\\cvftemp.dbf") && firm::openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
+        if (xb::fileExists(y + "\\cvftemp.dbf") && openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
             xb::dbZap();
             xb::dbCreateIndex(y + "\\cvftemp", "FNO+FVN+FNO0");
             xb::dbCloseArea();
@@ -677,12 +677,12 @@ void MOPRG1(std::string_view arg) {
     // 20. pathfile of the work folder.
     if (!xb::fileExists(y + "\\pathfile.dbf")) {
         areas::Keep keep;
-        if (firm::openTable(0, x + "\\customer", "customer_p")) {
+        if (openTable(0, x + "\\customer", "customer_p")) {
             std::vector<xb::FieldDef> fields;
             for (const auto& f : xb::dbStruct())
                 if (xb::upper(f.name) == "CCC" || xb::upper(f.name) == "CA4") fields.push_back(f);
             xb::dbCloseArea();
-            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) firm::fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
+            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
         }
     }
     xb::dbSelectArea(kSysmainArea);

@@ -136,7 +136,7 @@ void copyFirmRow() {
     rs::DATE1.set(xb::fieldGet("SD"));
     rs::DATE2.set(xb::fieldGet("ED"));
     rs::MDI.set(xb::Value::str(ftext("DI")));
-    rs::XDI.set(xb::Value::str(firm::zdi() + "\\" + xb::alltrim(ftext("DI"))));
+    rs::XDI.set(xb::Value::str(folders::zdi() + "\\" + xb::alltrim(ftext("DI"))));
     const std::pair<const char*, const xb::Var*> lines[] = {{"MCN2", &rs::CN2}, {"MCN3", &rs::CN3},
                                                             {"MCN4", &rs::CN4}, {"MCN5", &rs::CN5},
                                                             {"MCN6", &rs::CN6}, {"MCN9", &rs::CN9},

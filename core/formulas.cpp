@@ -118,7 +118,7 @@ double PROD_EXPR(std::string_view product, std::string_view raw, double i0, doub
     if (xb::areaOf("BPROD") == 0) {
         xb::dbSelectArea(kBprodArea);
         if (xb::used()) return 0;
-        const std::string base = firm::xdi().empty() ? std::string("bprod") : firm::xdi() + "\\bprod";
+        const std::string base = folders::xdi().empty() ? std::string("bprod") : folders::xdi() + "\\bprod";
         if (!xb::dbUseArea(false, base, "BPROD", 1)) return 0;
         xb::dbSetIndex(base);
         opened = true;
@@ -214,7 +214,7 @@ void FLTR(std::string_view mode, std::string_view billsFlag) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(xb::areaOf("SYSMAIN"));
         xb::dbCloseArea();
-        if (firm::openSysmain(36)) xb::dbSetFilter("vn=\"c\" .AND. substr(vn,2,1) $ tfirms");
+        if (openSysmain(36)) xb::dbSetFilter("vn=\"c\" .AND. substr(vn,2,1) $ tfirms");
         xb::dbSelectArea(caller);
     }
     if (m == "1" && xb::used()) xb::dbClearFilter();
@@ -229,7 +229,7 @@ bool CHKVAL(const std::vector<std::string>& values) {
     Keep keep;
     bool opened = false;
     if (xb::areaOf("ARRFILE") == 0) {
-        const std::string base = firm::ydi().empty() ? std::string("arrfile") : firm::ydi() + "\\arrfile";
+        const std::string base = folders::ydi().empty() ? std::string("arrfile") : folders::ydi() + "\\arrfile";
         if (!xb::dbUseArea(true, base, "ARRFILE", 1)) return false;
         xb::dbSetIndex(base);
         opened = true;
@@ -325,7 +325,7 @@ long PRN_REM(std::string_view dosFile) {
         out += line + "\r\n";
         ++count;
     }
-    const std::string work = firm::ydi().empty() ? std::string("pfile0.txt") : firm::ydi() + "\\pfile0.txt";
+    const std::string work = folders::ydi().empty() ? std::string("pfile0.txt") : folders::ydi() + "\\pfile0.txt";
     if (!xb::memoWrit(work, out, false)) return 0;
     xb::copyFiles(work, dosFile);
     return count;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/corelib.h"
+#include "core/folders.h"
 #include "core/libstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -23,8 +24,6 @@ namespace {
 
 // A short pause between lock tries, so that a waiting node does not spin.
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-bool onLan() { return rs::L_NET.isTrue(); }
 
 // Shows deleted records while a reuse routine searches; hides them again afterwards (as they
 // were before, in fact: the run hides them throughout).
@@ -97,7 +96,7 @@ void ADDREC() {
     uint32_t before = xb::lastRec();
     xb::dbAppend();
     uint32_t after = xb::lastRec();
-    if (onLan()) {
+    if (folders::onLan()) {
         while (xb::netErr() || after <= before) {
             xb::dbAppend();
             after = xb::lastRec();

@@ -138,7 +138,7 @@ std::string userName(std::string_view userCode) {
     areas::Keep keep;
     xb::dbSelectArea(kSysmainArea);
     const bool opened = !xb::used();
-    if (opened && !firm::openSysmain(kSysmainArea)) return {};
+    if (opened && !openSysmain(kSysmainArea)) return {};
     std::string name;
     if (xb::dbSeek(Value::str("u" + codeOf(userCode)), 0))
         name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));
@@ -157,15 +157,15 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     // copy's open index is never made again under it; a missing one is made all the same).
     xb::dbSelectArea(kSysmainArea);
     if (xb::used()) xb::dbCloseArea();
-    const std::string root = firm::zdi();
-    bool fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
+    const std::string root = folders::zdi();
+    bool fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
     if (!fresh && !xb::fileExists(root + "\\sysmain.ntx"))
-        fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain");
+        fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain");
     if (fresh) {
         xb::dbCreateIndex(root + "\\sysmain", "VN");
         xb::dbCloseArea();
     }
-    if (!firm::openSysmain(kSysmainArea)) {
+    if (!openSysmain(kSysmainArea)) {
         ask(23, "Unable to open " + root + "\\SYSMAIN.DBF");
         finish();
         return;
@@ -288,7 +288,7 @@ void PASS2B(std::string_view userCode, std::string_view firmLetter) {
         return;
     }
     xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) return;
+    if (!xb::used() && !openSysmain(kSysmainArea)) return;
     std::string slot(kSlotWidth, ' ');
     const std::string letter = xb::alltrim(firmLetter);
     if (!code.empty() && !letter.empty() && xb::dbSeek(Value::str("u" + code), 0)) {
@@ -354,8 +354,8 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
     xb::dbSelectArea(kAreaArea);
     const bool opened = !xb::used();
     if (opened) {
-        const std::string x = firm::xdi();
-        if (!firm::openTable(kAreaArea, x + "\\area", "area", {x + "\\ace"})) {
+        const std::string x = folders::xdi();
+        if (!openTable(kAreaArea, x + "\\area", "area", {x + "\\ace"})) {
             rs::YES.set(Value::logic(tright == "0"));
             return;
         }

@@ -156,7 +156,7 @@ void drawFirmLines() {
 }
 
 std::vector<std::string> handOverFields() {
-    return firm::split(rs::C_LINE.text(), '~');
+    return split(rs::C_LINE.text(), '~');
 }
 
 // The field of the pending hand-over line (1 up), "" when there is none.
@@ -211,9 +211,9 @@ bool isListedEntryModule(std::string_view prg) {
 }
 
 bool openMenuTable() {
-    const std::string dir = firm::czdi();
+    const std::string dir = folders::czdi();
     const std::string table = dir + "\\sys2" + xb::lower(xb::alltrim(rs::MVL.text()));
-    return firm::openTable(kMenuArea, table, "sys2", {dir + "\\nn", dir + "\\nnd"});
+    return openTable(kMenuArea, table, "sys2", {dir + "\\nn", dir + "\\nnd"});
 }
 
 void HEAD(std::string_view code) {
@@ -372,7 +372,7 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
 // --- hand-over -----------------------------------------------------------------------------------
 
 std::string writeRowHandOver(std::string_view px2) {
-    if (!firm::onLan()) rs::YDI.set(xb::Value::str(firm::czdi()));
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::czdi()));
     const FlagFile f = flagFileOf(px2);
     std::vector<std::string> fields = {rs::U_XVN.text(),
                                        "u" + xb::left(xb::alltrim(rs::MUCODE.text()), 1),
@@ -385,12 +385,12 @@ std::string writeRowHandOver(std::string_view px2) {
                                        "",
                                        ""};
     const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields, readerOf(f));
-    writeFlagFile(firm::ydi(), rs::MVL.text(), f, line);
+    writeFlagFile(folders::ydi(), rs::MVL.text(), f, line);
     return line;
 }
 
 std::string writeRebuildRequest() {
-    if (!firm::onLan()) rs::YDI.set(xb::Value::str(firm::czdi()));
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::czdi()));
     std::vector<std::string> fields = {rs::U_XVN.text(),
                                        "u" + xb::left(xb::alltrim(rs::MUCODE.text()), 1),
                                        std::string("o01") + (editionA() ? "L" : "K"),
@@ -401,14 +401,14 @@ std::string writeRebuildRequest() {
                                        "f_salimp",
                                        ""};
     const std::string line = plainLine(fields);
-    writeFlagFile(firm::ydi(), rs::MVL.text(), FlagFile::Utilities, line);
+    writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Utilities, line);
     return line;
 }
 
 // --- exit ----------------------------------------------------------------------------------------
 
 bool exitBox() {
-    const bool lan = firm::onLan();
+    const bool lan = folders::onLan();
     const int bottom = lan ? 20 : 18;
     const std::string saved = xb::saveScreen(8, 0, bottom, xb::kCols - 1);
     xb::dispBox(8, 5, bottom, 74, 2, rs::COLR3.text());
@@ -442,10 +442,10 @@ bool exitBox() {
 }
 
 void exitProgram() {
-    const auto parts = firm::split(rs::P_BACKUP.text(), '|');
+    const auto parts = split(rs::P_BACKUP.text(), '|');
     if (parts.size() > 1 && xb::alltrim(parts[1]) == "1" && isFirstNode()) {
         std::string why;
-        if (!firm::runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
+        if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
     }
     xb::cls();
     xb::dbCloseAll();

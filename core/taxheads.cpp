@@ -41,7 +41,7 @@ std::string tableOr(std::string_view table) {
 std::vector<std::string> headCodesHere() {
     std::vector<std::string> codes;
     if (ftext("TAXSYSTEM") == "1" && areas::gstSystem()) {
-        for (const std::string& part : firm::split(ftext("TAXHEADS"), ',')) {
+        for (const std::string& part : split(ftext("TAXHEADS"), ',')) {
             std::string c = xb::alltrim(part);
             if (!c.empty()) codes.push_back(c);
         }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/firm.h"
-#include "core/firm_internal.h"
+#include "core/folders.h"
+#include "core/split.h"
+#include "core/tables.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
@@ -30,96 +32,6 @@
 #include "ui/ui.h"
 
 namespace kx {
-namespace kit {
-
-using xb::Value;
-
-// One text question; false on Esc or back (back set on either), true with the value typed.
-bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
-             bool& back, const char* mode) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    WARN(23, help);
-    Value v = Value::str(xb::padr(text, width));
-    GetsField f;
-    f.row = row;
-    f.col = kField;
-    f.mode = mode;
-    GETS(v, f);
-    back = f.back || f.esc;
-    if (back) return false;
-    text = v.s();
-    return true;
-}
-
-// One number question with a picture.
-bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture,
-               bool& back) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    WARN(23, help);
-    Value v = Value::num(n);
-    GetsField f;
-    f.row = row;
-    f.col = kField;
-    f.mode = picture;
-    GETS(v, f);
-    back = f.back || f.esc;
-    if (back) return false;
-    n = v.n();
-    return true;
-}
-
-// One option picker; choice is the digit text of the option.
-bool askOption(int row, std::string_view label, std::string_view help, const std::vector<std::string>& options,
-               std::string& choice, bool& back) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    SpcCall c;
-    c.options = options;
-    c.row = row;
-    c.col = kField;
-    c.count = int(options.size());
-    c.help = std::string(help);
-    c.choice = choice.empty() || choice[0] < '0' || choice[0] >= char('0' + options.size()) ? "0" : choice;
-    SPC(c);
-    back = c.esc;
-    if (back) return false;
-    choice = c.choice;
-    return true;
-}
-
-void refuse(std::string_view msg) { BWARN(23, msg); }
-
-// Evaluates a formula once with the named variables set to value; "" when it works, else why not.
-std::string formulaFault(const std::string& text, const std::vector<std::string>& vars, double value) {
-    std::string why;
-    if (text.empty()) return {};
-    const xb::Expr e = xb::tryCompile(text, &why);
-    if (!e.valid()) return why.empty() ? std::string("Invalid formula") : why;
-    xb::ProcFrame frame("FORMULA_CHECK");
-    for (const std::string& v : vars) xb::declarePrivate(v, Value::num(value));
-    xb::ErrorBlockScope plain{xb::ErrorBlock{}};
-    try {
-        e.eval();
-    } catch (const xb::RuntimeError& e) {
-        return xb::errorText(e.error());
-    }
-    return {};
-}
-
-Step runChain(const std::vector<Question>& qs) {
-    size_t i = 0;
-    for (;;) {
-        const Step s = qs[i]();
-        if (s == kLeave) return kLeave;
-        if (s == kBack) {
-            if (i == 0) return kBack;
-            --i;
-        } else if (s == kNext && ++i == qs.size()) {
-            return kNext;
-        }
-    }
-}
-
-}  // namespace kit
 
 namespace {
 
@@ -508,7 +420,7 @@ Answers answersOf(char kind, const Row& r) {
     if (kind == kExtSource) {
         a.format = r.ch2 == "1" ? "1" : "0";
         a.keyColumn = r.mcn14;
-        const std::vector<std::string> parts = firm::split(r.mcn2, '!');
+        const std::vector<std::string> parts = split(r.mcn2, '!');
         const size_t first = a.format == "0" ? 0 : 3;
         for (size_t i = 0; i + first < 5 && i < parts.size(); ++i) a.layout[i + first] = parts[i];
     }
@@ -738,8 +650,8 @@ void writeImportRow(const std::string& key, const std::string& recType) {
     int area = xb::areaOf("extsub");
     const bool opened = area == 0;
     if (opened) {
-        const std::string file = firm::zdi() + "\\extsub";
-        if (!firm::openTable(0, file, "extsub", {file})) {
+        const std::string file = folders::zdi() + "\\extsub";
+        if (!openTable(0, file, "extsub", {file})) {
             BWARN(23, "Cannot open " + file);
             xb::dbSelectArea(here);
             return;

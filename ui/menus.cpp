@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/runstate.h"
+#include "core/split.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
@@ -36,21 +37,6 @@ namespace {
 constexpr int kHotOptionsKey = 297;
 const char kHotOptionsPrompt[] = "297|<Mix>=HotOptions";
 
-std::vector<std::string> splitBar(const std::string& s) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t p = s.find('|', start);
-        if (p == std::string::npos) {
-            parts.push_back(s.substr(start));
-            break;
-        }
-        parts.push_back(s.substr(start, p - start));
-        start = p + 1;
-    }
-    return parts;
-}
-
 struct Prompt {
     int row = 0, col = 0;
     std::string text, help;
@@ -77,7 +63,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
         auto& items = prompts.a().items;
         bool has = false;
         for (const xb::Value& v : items)
-            if (v.isStr() && xb::alltrim(splitBar(v.s())[0]) == "297") has = true;
+            if (v.isStr() && xb::alltrim(split(v.s(), '|')[0]) == "297") has = true;
         if (!has) items.push_back(xb::Value::str(kHotOptionsPrompt));
         if (!ui::isArmed(kHotOptionsKey)) {
             if (!rs::EXITKEYS.get().isArray()) rs::EXITKEYS.set(xb::Value::array());
@@ -101,7 +87,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
         BOX(top, 40, bottom, 79);
     } else {
         for (const xb::Value& v : prompts.a().items) {
-            std::vector<std::string> parts = splitBar(ui::textOf(v));
+            std::vector<std::string> parts = split(ui::textOf(v), '|');
             Prompt p;
             p.row = parts.size() > 0 ? int(xb::valText(parts[0]).n()) : 0;
             p.col = parts.size() > 1 ? int(xb::valText(parts[1]).n()) : 0;
