@@ -14,19 +14,28 @@ namespace kx::kit {
 
 using xb::Value;
 
-// One text question; false on Esc or back (back set on either), true with the value typed.
-bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
-             bool& back, const char* mode) {
+namespace {
+
+// Shows the label and the help and edits v on the row; false on Esc or back (back set on either).
+bool ask(int row, std::string_view label, std::string_view help, Value& v, const char* mode, bool& back) {
     xb::dispOutAt(row, kLabel, std::string(label));
     WARN(23, help);
-    Value v = Value::str(xb::padr(text, width));
     GetsField f;
     f.row = row;
     f.col = kField;
     f.mode = mode;
     GETS(v, f);
     back = f.back || f.esc;
-    if (back) return false;
+    return !back;
+}
+
+}  // namespace
+
+// One text question; false on Esc or back (back set on either), true with the value typed.
+bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
+             bool& back, const char* mode) {
+    Value v = Value::str(xb::padr(text, width));
+    if (!ask(row, label, help, v, mode, back)) return false;
     text = v.s();
     return true;
 }
@@ -34,16 +43,8 @@ bool askText(int row, std::string_view label, std::string_view help, std::string
 // One number question with a picture.
 bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture,
                bool& back) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    WARN(23, help);
     Value v = Value::num(n);
-    GetsField f;
-    f.row = row;
-    f.col = kField;
-    f.mode = picture;
-    GETS(v, f);
-    back = f.back || f.esc;
-    if (back) return false;
+    if (!ask(row, label, help, v, picture, back)) return false;
     n = v.n();
     return true;
 }
