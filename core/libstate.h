@@ -22,6 +22,7 @@ inline const xb::Var MBNK{"MBNK"}, MFILE{"MFILE"}, MVNO{"MVNO"}, XDI{"XDI"}, YDI
 // Made at run time by the caller or by the routine that uses them, not at start-up.
 inline const xb::Var I_6{"I_6"}, I_7{"I_7"}, XFATS{"XFATS"}, XSNFS{"XSNFS"}, MBTC{"MBTC"}, MREASON{"MREASON"};
 inline const xb::Var OPNGFLG{"OPNGFLG"}, PENDBAL{"PENDBAL"}, MBTI{"MBTI"}, MBDE{"MBDE"}, MBNK3{"MBNK3"};
+// Their names, for the check that every handle names a variable that something makes.
 inline constexpr std::string_view kLibWorkVars[] = {"I_6", "I_7", "XFATS", "XSNFS", "MBTC", "MREASON",
     "OPNGFLG", "PENDBAL", "MBTI", "MBDE", "MBNK3"};
 

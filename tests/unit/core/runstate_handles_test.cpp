@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/runstate_main.h"
-#include "masters/areas.h"
 #include "runtime/runtime.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+
+// Every header that declares run-state handles, so that each handle is made in this program.
+#include "core/runstate_main.h"
+#include "masters/areas.h"
 #include "ui/ui_runstate.h"
 
 namespace {
