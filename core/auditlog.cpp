@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/firm_internal.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
@@ -63,15 +64,15 @@ bool lockWhole(int fd) {
 }
 
 void emptyLogLines() {
-    xb::Value* v = xb::findMemvar("LOGLINES");
+    xb::Value* v = rs::LOGLINES.exists() ? &rs::LOGLINES.ref() : nullptr;
     if (v && v->isArray()) v->a().items.clear();
-    else xb::assignMemvar("LOGLINES", xb::Value::array());
+    else rs::LOGLINES.set(xb::Value::array());
 }
 
 }  // namespace
 
 std::string auditLine(std::string_view action) {
-    std::string line = firm::vtext("O_PRG");
+    std::string line = rs::O_PRG.text();
     line += "|" + xb::aliasName();
     line += "|" + xb::timeText();
     line += "|" + std::to_string(xb::recNo());
@@ -94,7 +95,7 @@ std::string auditLine(std::string_view action) {
 
 void GETLOGS(std::string_view alias, const std::vector<uint32_t>& records, xb::Value& lines,
              std::string_view action) {
-    if (xb::alltrim(firm::vtext("DATELOG")).empty()) return;
+    if (xb::alltrim(rs::DATELOG.text()).empty()) return;
     const int area = areaOfAlias(alias);
     if (area == 0) return;
     const int caller = xb::currentArea();

@@ -15,6 +15,7 @@
 #include "core/firm_internal.h"
 #include "core/locking.h"
 #include "core/procs.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/sys/process.h"
@@ -35,7 +36,7 @@ constexpr const char* kServiceFiles = "|c:\\cntr_dir\\servicelogfile.txt|C:\\cnt
 // The table names of a comma-separated list, trimmed and in upper case.
 std::vector<std::string> tableNames(const std::string& list) {
     std::vector<std::string> out;
-    for (const std::string& n : firm::split(list, ',')) {
+    for (const std::string& n : split(list, ',')) {
         const std::string t = xb::upper(xb::alltrim(n));
         if (!t.empty()) out.push_back(t);
     }
@@ -165,14 +166,14 @@ std::string archiveName(const std::string& folder, const std::string& letter, lo
 
 std::string AUTOBACK() {
     // 1. The settings.
-    const auto p = firm::split(firm::vtext("P_BACKUP"), '|');
+    const auto p = split(rs::P_BACKUP.text(), '|');
     if (p.size() < 9) {
         firm::box(23, "Backup parameters should be defined in dorvu64-->firmmgmt->Define business unit");
         return {};
     }
     const int caller = xb::currentArea();
     std::string folder = xb::alltrim(p[4]);
-    if (folder.empty()) folder = firm::zdi() + "\\back_";
+    if (folder.empty()) folder = folders::zdi() + "\\back_";
 
     // 2. The backup folder; no archiver, no backup.
     if (CREATEDIR(folder)) return {};
@@ -181,7 +182,7 @@ std::string AUTOBACK() {
         return {};
     }
     const std::string archive = archiveName(folder, xb::alltrim(p[0]), (long long)std::time(nullptr));
-    const std::string ydi = firm::ydi();
+    const std::string ydi = folders::ydi();
     xb::RunOptions quiet;
     quiet.stdoutFile = ydi.empty() ? std::string("mes") : ydi + "\\mes";
     quiet.stderrToStdout = true;
@@ -211,15 +212,15 @@ std::string AUTOBACK() {
         }
         reopenAfterBackup(name, closed, firmList, sysList);
     };
-    for (const std::string& t : firmTables) pack(t, firm::xdi(), true);
-    for (const std::string& t : sysTables) pack(t, firm::zdi(), false);
+    for (const std::string& t : firmTables) pack(t, folders::xdi(), true);
+    for (const std::string& t : sysTables) pack(t, folders::zdi(), false);
 
     // 5. The upload. The account goes to the program on its standard input, from the
     // owner-only account file; its command line carries the account parts blank.
     std::string uploadFault;
     if (xb::alltrim(p[2]) == "1" && packed) {
         firm::message(23, "Uploading File... " + archive + " on Google-Cloud");
-        const std::string program = firm::czdi() + "\\" + kUploadProgram;
+        const std::string program = folders::czdi() + "\\" + kUploadProgram;
         const std::string account = backupAccountFile();
         if (xb::findProgram(program).empty()) {
             uploadFault = std::string(kUploadProgram) + " is not installed";

@@ -4,6 +4,7 @@
 #include "core/firm_internal.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
+#include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -14,15 +15,13 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
 using areas::Keep;
 
 namespace {
 
 // An amount counts as zero when adding it to QMAX leaves QMAX.
 bool isZero(double x) {
-    double q = areas::num("QMAX");
+    double q = rs::QMAX.number();
     if (q == 0) q = 9999999999.99;
     return q + x == q;
 }
@@ -31,7 +30,7 @@ std::string key5(std::string_view code) { return xb::padr(xb::alltrim(code), 5);
 
 // The firm's first date as "yyyymmdd".
 std::string firstDate() {
-    const xb::Value* v = xb::findMemvar("DATE1");
+    const xb::Value* v = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
     if (!v) return {};
     if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
     return v->isStr() ? xb::alltrim(v->s()) : std::string();
@@ -43,7 +42,7 @@ public:
     OpenIfNeeded(const char* alias, const char* index) {
         if (xb::areaOf(alias) > 0) return;
         const int caller = xb::currentArea();
-        const std::string xdi = firm::xdi();
+        const std::string xdi = folders::xdi();
         const std::string base = xdi.empty() ? std::string() : xdi + "\\";
         if (xb::dbUseArea(true, base + xb::lower(alias), alias, 1)) {
             if (index) xb::dbSetIndex(base + index);
@@ -162,7 +161,7 @@ double PENDBILL(std::string_view key, bool opening) {
     keep.keep(xb::currentArea());
     if (!xb::used() || !onBill(key) || ftext("BCE") != "0") return 0;
     const bool old = oldBill();
-    if (opening) return old ? openingPending(xb::alltrim(areas::text("OPNGFLG")) == "*") : 0;
+    if (opening) return old ? openingPending(xb::alltrim(rs::OPNGFLG.text()) == "*") : 0;
     const bool purch = purchaseTable();
     const std::string codeKey = std::string(purch ? "B" : "A") + ftext("BBN");
     const std::string kinds = purch ? "YTy" : "XTx";
@@ -180,8 +179,7 @@ double OPEND(std::string_view key) {
         keep.keep(xb::currentArea());
         if (xb::used() && onBill(key) && ftext("BCE") == "0" && oldBill()) pending = openingPending(false);
     }
-    if (!xb::memvarExists("PENDBAL")) xb::declarePublic("PENDBAL");
-    xb::assignMemvar("PENDBAL", xb::Value::num(pending, 2));
+    rs::PENDBAL.setPublic(xb::Value::num(pending, 2));
     return pending;
 }
 

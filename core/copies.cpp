@@ -10,9 +10,11 @@
 #include <functional>
 #include <random>
 
+#include "core/fields.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -61,7 +63,7 @@ void writeOwn() {
         (void)::ftruncate(g_own.fd, off_t(text.size()));
 }
 
-fs::path rootFolder() { return xb::hostPath(firm::zdi()); }
+fs::path rootFolder() { return xb::hostPath(folders::zdi()); }
 
 std::string uniqueName() {
     std::random_device rd;
@@ -85,17 +87,17 @@ void closeOwn(bool remove) {
 void onFirmRow(const std::function<void()>& fn) {
     const int area = xb::currentArea();
     xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) {
+    if (!xb::used() && !openSysmain(kSysmainArea)) {
         xb::dbSelectArea(area);
         return;
     }
     // The row the firm opening remembered, else the row of the firm key.
-    const uint32_t rec = uint32_t(firm::vnum("I__REC"));
+    const uint32_t rec = uint32_t(rs::I__REC.number());
     bool found = rec > 0;
     if (found) {
         xb::dbGoTo(rec);
     } else {
-        xb::Value key = xb::Value::str(xb::alltrim(firm::vtext("XVN")));
+        xb::Value key = xb::Value::str(xb::alltrim(rs::XVN.text()));
         PFND(found, key);
     }
     if (found) {
@@ -127,7 +129,7 @@ bool registerCopy() {
     }
     closeOwn(!g_own.inside);
     std::error_code ec;
-    const fs::path dir = xb::hostPath(firm::zdi() + "\\" + kFolder, true);
+    const fs::path dir = xb::hostPath(folders::zdi() + "\\" + kFolder, true);
     fs::create_directories(dir, ec);
     // Made under a passing name and put in place with its lock held: the others never see the
     // file of a live copy unlocked.
@@ -164,7 +166,7 @@ std::vector<CopyEntry> otherCopies() {
     std::vector<CopyEntry> out;
     const fs::path root = rootFolder();
     if (root.empty()) return out;
-    const fs::path dir = xb::hostPath(firm::zdi() + "\\" + kFolder);
+    const fs::path dir = xb::hostPath(folders::zdi() + "\\" + kFolder);
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path p = it->path();
@@ -199,9 +201,9 @@ FlagMeaning flagMeaning(std::string_view flag, std::string_view xvn, const std::
 }
 
 void markEntryWork(bool inside) {
-    const bool lan = firm::onLan();
+    const bool lan = folders::onLan();
     onFirmRow([&] {
-        const std::string firmKey = xb::alltrim(firm::vtext("XVN"));
+        const std::string firmKey = xb::alltrim(rs::XVN.text());
         if (inside) {
             // On a LAN node the flag is not set: the row is only locked and released.
             g_own.inside = !lan;
@@ -214,7 +216,7 @@ void markEntryWork(bool inside) {
         }
         g_own.inside = false;
         writeOwn();
-        if (xb::alltrim(firm::ftext("CH2")) != "A") return;  // clean already, or a rebuild asked for
+        if (xb::alltrim(ftext("CH2")) != "A") return;  // clean already, or a rebuild asked for
         for (const CopyEntry& c : otherCopies())
             if (c.inside && c.firm == firmKey) return;  // another copy's work, or its crash
         xb::fieldPut("CH2", xb::Value::str("Y"));
@@ -227,12 +229,12 @@ FlagMeaning checkCleanShutdown() {
     bool read = false;
     onFirmRow([&] {
         const std::vector<CopyEntry> others = otherCopies();
-        m = flagMeaning(firm::ftext("CH2"), firm::vtext("XVN"), others);
+        m = flagMeaning(ftext("CH2"), rs::XVN.text(), others);
         read = true;
         // With the flag clean, a dead copy's file tells of a crash that was rebuilt since.
         if (m == FlagMeaning::Clean) removeDeadFiles(others);
     });
-    if (!read) m = flagMeaning(firm::vtext("CCH2"), firm::vtext("XVN"), otherCopies());
+    if (!read) m = flagMeaning(rs::CCH2.text(), rs::XVN.text(), otherCopies());
     return m;
 }
 

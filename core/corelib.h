@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/libstate.h"
+
 namespace kx {
 
 // How the library shows a message on a screen row and waits for a key before it ends the program.
@@ -13,8 +15,5 @@ using LibMessageFn = void (*)(const std::string& text, int row);
 void setLibMessage(LibMessageFn fn);
 void libMessage(const std::string& text, int row);
 
-// Declares, with their defaults, the public run-state variables the core library reads and does
-// not find elsewhere (an existing variable keeps its value).
-void declareLibRunState();
 
 }  // namespace kx

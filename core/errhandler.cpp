@@ -11,6 +11,7 @@
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
@@ -24,8 +25,6 @@ namespace kx {
 
 using firm::box;
 using firm::message;
-using firm::vlogic;
-using firm::vtext;
 
 namespace {
 
@@ -80,7 +79,7 @@ std::vector<std::string> errorReportLines(const xb::Error& e) {
     if (!e.subSystem.empty()) {
         out.push_back(" " + e.subSystem + "/" + std::to_string(e.subCode));
         if (xb::upper(e.subSystem) == "DBFNTX" && (e.subCode == 1021 || e.subCode == 1026)) {
-            const std::string folder = firm::onLan() ? firm::ydi() : firm::xdi();
+            const std::string folder = folders::onLan() ? folders::ydi() : folders::xdi();
             out.push_back("   In File " + folder + "\\" + xb::aliasName() + "  at Record No. " +
                           std::to_string(xb::recNo()));
         }
@@ -103,9 +102,9 @@ xb::ErrorAnswer MY_ERR(xb::Error& e) {
 
     // 1. Create error: an output file still open, or a printer port that is not there.
     if (e.genCode == xb::EG_CREATE) {
-        const std::string file = xb::alltrim(vtext("MFNAME"));
-        const std::string printer = xb::upper(xb::alltrim(vtext("MPRINTER")));
-        if (vlogic("SCN1") && !file.empty()) {
+        const std::string file = xb::alltrim(rs::MFNAME.text());
+        const std::string printer = xb::upper(xb::alltrim(rs::MPRINTER.text()));
+        if (rs::SCN1.isTrue() && !file.empty()) {
             const std::string a = box(23, "Output filename " + file + " is already open plz close it first,<A>=To ABORT");
             if (a == "A" || a == "a") {
                 xb::cls();
@@ -114,16 +113,16 @@ xb::ErrorAnswer MY_ERR(xb::Error& e) {
             }
             if (e.canRetry) return xb::ErrorAnswer::retry();
         } else if ((printer == "LPT1" || printer == "LPT2") && concernsPrinter(e)) {
-            firm::vsetText("MPRINTER", "");
+            rs::MPRINTER.set(xb::Value::str(""));
             return xb::ErrorAnswer::byDefault();
         }
     }
 
     // 2. A stored expression under trial: told once, then it counts as true.
-    if (xb::alltrim(vtext("O_PRG")) == "F") {
-        if (e.genCode > 0 && !vlogic("ABT1")) {
+    if (xb::alltrim(rs::O_PRG.text()) == "F") {
+        if (e.genCode > 0 && !rs::ABT1.isTrue()) {
             box(23, "Invalid expression,variable,press any key acknowledge");
-            firm::vset("ABT1", xb::Value::logic(true));
+            rs::ABT1.set(xb::Value::logic(true));
         }
         if (e.canRetry) {
             message(23, "Invalid expression,variable,Load program again");
@@ -143,7 +142,7 @@ xb::ErrorAnswer MY_ERR(xb::Error& e) {
             xb::setPrint(false);
             xb::setDevice("SCREEN");
             xb::setConsole(false);
-            firm::vset("ABT", xb::Value::logic(true));
+            rs::ABT.set(xb::Value::logic(true));
             return xb::ErrorAnswer::retry();
         }
         if (a == "R") {

@@ -3,6 +3,7 @@
 
 #include "core/firm_internal.h"
 #include "core/inuse.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/term/screen.h"
@@ -13,8 +14,8 @@ namespace kx {
 void QUIT0(std::string_view mode) {
     xb::dbCloseAll();
     xb::setCursor(1);
-    const std::string xvn = xb::alltrim(firm::vtext("XVN"));
-    if (!xvn.empty() && xvn[0] == 'c' && !firm::xdi().empty()) releaseInUse();
+    const std::string xvn = xb::alltrim(rs::XVN.text());
+    if (!xvn.empty() && xvn[0] == 'c' && !folders::xdi().empty()) releaseInUse();
     if (xb::alltrim(mode) == "1") {
         xb::dbCloseAll();
         xb::setCursor(1);

@@ -1,6 +1,7 @@
 // Firm opening: MOPRG1 and its steps.
 #include "core/formulas_areas.h"
 #include "core/firm.h"
+#include "core/runstate_firm.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,11 +33,7 @@
 namespace kx {
 
 using firm::box;
-using firm::ftext;
 using firm::message;
-using firm::vset;
-using firm::vsetText;
-using firm::vtext;
 using xb::Value;
 
 namespace {
@@ -96,7 +93,7 @@ Value textArray(const std::vector<std::string>& items) {
 }
 
 bool handOverRun(std::string_view arg) {
-    return xb::upper(xb::alltrim(arg)) == "Y" || !xb::alltrim(vtext("C_LINE")).empty();
+    return xb::upper(xb::alltrim(arg)) == "Y" || !xb::alltrim(rs::C_LINE.text()).empty();
 }
 
 // Writes a file that only its owner may read, replacing it whole.
@@ -146,10 +143,10 @@ bool askProceedWithoutPdf() {
 
 void CNTR_CHK() {
     areas::Keep keep;
-    const std::string tpl = firm::czdi() + "\\cntr_dir.dat";
+    const std::string tpl = folders::czdi() + "\\cntr_dir.dat";
     auto templateLayout = [&](std::vector<xb::FieldDef>& layout) {
-        if (!firm::openTable(0, tpl, "cntr_tpl")) {
-            firm::fileError(xb::EG_OPEN, "USE", tpl);
+        if (!openTable(0, tpl, "cntr_tpl")) {
+            fileError(xb::EG_OPEN, "USE", tpl);
             return false;
         }
         layout = xb::dbStruct();
@@ -162,10 +159,10 @@ void CNTR_CHK() {
         if (!templateLayout(layout)) return;
         xb::makeDir(kMachineFolder);
         if (!xb::dbCreate(kPrinterTable, layout)) {
-            firm::fileError(xb::EG_CREATE, "CREATE", kPrinterTable);
+            fileError(xb::EG_CREATE, "CREATE", kPrinterTable);
             return;
         }
-        if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return;
+        if (!openTable(0, kPrinterTable, "cntr_dir")) return;
         FILELOCK();
         ADDREC();
         xb::dbCommit();
@@ -174,7 +171,7 @@ void CNTR_CHK() {
         return;
     }
 
-    if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return;
+    if (!openTable(0, kPrinterTable, "cntr_dir")) return;
     if (xb::fieldPos("FPRNTYPE") != 0) {
         xb::dbCloseArea();
         return;
@@ -199,10 +196,10 @@ void CNTR_CHK() {
     const std::string fresh = std::string(kMachineFolder) + "\\cntr_new.dat";
     xb::fErase(fresh);
     if (!xb::dbCreate(fresh, layout)) {
-        firm::fileError(xb::EG_CREATE, "CREATE", fresh);
+        fileError(xb::EG_CREATE, "CREATE", fresh);
         return;
     }
-    if (!firm::openTable(0, fresh, "cntr_new", {}, false)) return;
+    if (!openTable(0, fresh, "cntr_new", {}, false)) return;
     for (size_t r = 0; r < rows.size(); ++r) {
         xb::dbAppend();
         for (const auto& nf : layout) {
@@ -226,12 +223,12 @@ void CNTR_CHK() {
     xb::dbCloseArea();
     std::error_code ec;
     std::filesystem::rename(xb::hostPath(fresh), xb::hostPath(kPrinterTable), ec);
-    if (ec) firm::fileError(xb::EG_CREATE, "RENAME", kPrinterTable);
+    if (ec) fileError(xb::EG_CREATE, "RENAME", kPrinterTable);
 }
 
 bool readPrinterTable() {
     areas::Keep keep;
-    if (!firm::openTable(0, kPrinterTable, "cntr_dir")) return false;
+    if (!openTable(0, kPrinterTable, "cntr_dir")) return false;
     xb::dbGoTop();
     const std::string codes = xb::alltrim(ftext("PRNCODES"));
     const std::string port = xb::alltrim(ftext("PRNTHRU"));
@@ -241,17 +238,17 @@ bool readPrinterTable() {
     const bool rowThere = !xb::eof();
     xb::dbCloseArea();
     if (!rowThere || codes.empty() || port.empty()) return false;
-    vsetText("MPRNCODES", codes);
-    vsetText("PRNCODE", "w" + codes.substr(0, 1));
-    vsetText("MPORT", port);
-    vsetText("MPFONT", font.empty() ? std::string("0") : font);
+    rs::MPRNCODES.set(xb::Value::str(codes));
+    rs::PRNCODE.set(xb::Value::str("w" + codes.substr(0, 1)));
+    rs::MPORT.set(xb::Value::str(port));
+    rs::MPFONT.set(xb::Value::str(font.empty() ? std::string("0") : font));
     const std::string t = type.empty() ? std::string(" ") : type;
-    vsetText("PRNTYPE", t);
+    rs::PRNTYPE.set(xb::Value::str(t));
     std::string printer = name;
     if (xb::alltrim(t) == "2") printer = port == "0" ? "LPT1" : port == "2" ? "LPT2" : "LPT3";
-    vsetText("PRNNAME", printer);
-    vsetText("MPRINTER", printer);
-    vset("PGBREAK", Value::num(xb::alltrim(t) == "1" ? 56 : 60));
+    rs::PRNNAME.set(xb::Value::str(printer));
+    rs::MPRINTER.set(xb::Value::str(printer));
+    rs::PGBREAK.set(Value::num(xb::alltrim(t) == "1" ? 56 : 60));
     return true;
 }
 
@@ -259,16 +256,16 @@ bool readPrinterTable() {
 
 std::string probeMachine() {
     message(23, "Executing external fenwick.exe,plz wait a little!");
-    const std::string file = firm::ydi() + "\\fenwick.txt";
+    const std::string file = folders::ydi() + "\\fenwick.txt";
     xb::fErase(file);
-    const bool ran = firm::runOutside("fenwick.exe", {file});
+    const bool ran = runOutside("fenwick.exe", {file});
     xb::clearArea(23, 0, 23, xb::kCols - 1);
     std::string text = ran ? xb::memoRead(file) : std::string();
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
-    const auto parts = firm::split(text, '|');
+    const auto parts = split(text, '|');
     const std::string version = xb::alltrim(parts[0]);
-    vsetText("PDFDRIVER", parts.size() > 1 ? xb::alltrim(parts[1]) : std::string());
+    rs::PDFDRIVER.set(xb::Value::str(parts.size() > 1 ? xb::alltrim(parts[1]) : std::string()));
     return version;
 }
 
@@ -293,7 +290,7 @@ std::string firmListFilter() {
 }
 
 bool chooseFirm() {
-    std::string xvn = xb::alltrim(vtext("XVN"));
+    std::string xvn = xb::alltrim(rs::XVN.text());
     if (xvn == "0" || xvn.empty()) {
         xb::dbSetFilter(firmListFilter());
         int count = 0;
@@ -317,11 +314,21 @@ bool chooseFirm() {
     bool found = false;
     Value key = Value::str(xvn);
     PFND(found, key);
-    vsetText("XVN", found ? key.s() : xvn);
+    rs::XVN.set(xb::Value::str(found ? key.s() : xvn));
     return found;
 }
 
 // --- code book, goods heads, year chains ------------------------------------------------------
+
+void keepCodeBookLists() {
+    const CodeBookLists l = ASCHEDULE();
+    rs::MTRADE.set(xb::Value::str(l.mtrade));
+    rs::MPAL.set(xb::Value::str(l.mpal));
+    rs::M_BS.set(xb::Value::str(l.mbs));
+    rs::M_HEADS.set(xb::Value::str(l.mheads));
+    rs::M_FIXED.set(xb::Value::str(l.mfixed));
+    rs::ASRS.set(xb::Value::str(l.asrs));
+}
 
 CodeBookLists ASCHEDULE() {
     CodeBookLists l;
@@ -358,8 +365,8 @@ CodeBookLists ASCHEDULE() {
 void goodsHeads() {
     areas::Keep keep;
     std::vector<std::string> types, sales, purch;
-    const std::string x = firm::xdi();
-    if (firm::openTable(0, x + "\\master", "master_g", {x + "\\mce"})) {
+    const std::string x = folders::xdi();
+    if (openTable(0, x + "\\master", "master_g", {x + "\\mce"})) {
         xb::dbSeek(Value::str("G"), 1);
         for (; !xb::eof(); xb::dbSkip()) {
             const std::string mce = ftext("MCE");
@@ -371,9 +378,9 @@ void goodsHeads() {
         }
         xb::dbCloseArea();
     }
-    vset("G_TYPE", textArray(types));
-    vset("M_SALES", textArray(sales));
-    vset("M_PURCH", textArray(purch));
+    rs::G_TYPE.set(textArray(types));
+    rs::M_SALES.set(textArray(sales));
+    rs::M_PURCH.set(textArray(purch));
 }
 
 void buildYearChains() {
@@ -383,7 +390,7 @@ void buildYearChains() {
     const FirmRow* open = nullptr;
     for (const auto& r : rows)
         if (r.rec == here) open = &r;
-    vset("I__REC", Value::num(here));
+    rs::I__REC.set(Value::num(here));
     std::vector<std::string> back, ahead;
     int same = 0;
     if (open) {
@@ -417,17 +424,17 @@ void buildYearChains() {
         for (const auto& r : rows)
             if (r.sd == open->sd && r.ed == open->ed) ++same;
     }
-    vset("N_XVN", textArray(back));
-    vset("F_XVN", textArray(ahead));
-    vset("QDBL", Value::num(same));
+    rs::N_XVN.set(textArray(back));
+    rs::F_XVN.set(textArray(ahead));
+    rs::QDBL.set(Value::num(same));
 }
 
 // --- data dictionary and data checks --------------------------------------------------------
 
 std::string GETFILES(std::string_view flag) {
     areas::Keep keep;
-    const std::string dict = firm::zdi() + "\\sys5" + xb::lower(xb::alltrim(vtext("MVL")));
-    if (!firm::openTable(0, dict, "sys5_g")) return "";
+    const std::string dict = folders::zdi() + "\\sys5" + xb::lower(xb::alltrim(rs::MVL.text()));
+    if (!openTable(0, dict, "sys5_g")) return "";
     std::vector<std::string> names;
     std::set<std::string> seen;
     const std::string want = std::string(flag);
@@ -445,11 +452,11 @@ std::string GETFILES(std::string_view flag) {
 }
 
 void DCHECK() {
-    const std::string x = firm::xdi();
+    const std::string x = folders::xdi();
     {
         areas::Keep keep;
         bool old = false;
-        if (firm::openTable(0, x + "\\area", "area_chk")) {
+        if (openTable(0, x + "\\area", "area_chk")) {
             old = xb::fieldPos("HDFLAG") == 0;
             xb::dbCloseArea();
         }
@@ -458,7 +465,7 @@ void DCHECK() {
             firm::quitPlain();
         }
     }
-    const std::string last = dtosOf(xb::findMemvar("DATE2") ? *xb::findMemvar("DATE2") : Value());
+    const std::string last = dtosOf(rs::DATE2.value());
     struct Check {
         const char* table;
         const char* index;
@@ -466,7 +473,7 @@ void DCHECK() {
     };
     for (const Check& c : {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
         areas::Keep keep;
-        if (!firm::openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
+        if (!openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
         xb::dbGoBottom();
         const bool damaged = !xb::eof() && !last.empty() && xb::alltrim(ftext(c.field)) > last;
         const uint32_t rec = xb::recNo();
@@ -487,11 +494,11 @@ std::string backupAccountFile() { return std::string(kMachineFolder) + "\\qztacc
 
 void backupSettings(bool handOver) {
     const std::string backup = xb::alltrim(ftext("BACKUP"));
-    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
     const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
     const std::string tables = GETFILES("Y");
-    vsetText("P_BACKUP", letter + "|" + backup + "|" + tables + "|" + "SYSMAIN");
-    auto parts = firm::split(backup, '|');
+    rs::P_BACKUP.set(xb::Value::str(letter + "|" + backup + "|" + tables + "|" + "SYSMAIN"));
+    auto parts = split(backup, '|');
     parts.resize(std::max<size_t>(parts.size(), 6));
     if (handOver || xb::alltrim(parts[0]) != "1" || !isFirstNode()) return;
 
@@ -503,17 +510,17 @@ void backupSettings(bool handOver) {
     std::string safe;
     for (size_t i = 0; i < shown.size(); ++i) safe += (i ? "|" : "") + shown[i];
     xb::makeDir(kMachineFolder);
-    const std::string line = "iBackup=NextExecuteTime|LastExecuteTime|" + firm::czdi() + "|" + firm::zdi() + "|" +
-                             firm::xdi() + "|" + letter + "|" + safe + "|" + tables + "|SYSMAIN";
+    const std::string line = "iBackup=NextExecuteTime|LastExecuteTime|" + folders::czdi() + "|" + folders::zdi() + "|" +
+                             folders::xdi() + "|" + letter + "|" + safe + "|" + tables + "|SYSMAIN";
     if (!xb::memoWrit(std::string(kMachineFolder) + "\\qztservice.txt", line + "\r\n", false))
-        firm::fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
+        fileError(xb::EG_CREATE, "WRITE", std::string(kMachineFolder) + "\\qztservice.txt");
     if (xb::alltrim(parts[4]).empty() && xb::alltrim(parts[5]).empty()) {
         xb::fErase(backupAccountFile());
     } else if (!writeOwnerOnly(backupAccountFile(), xb::alltrim(parts[4]) + "|" + xb::alltrim(parts[5]) + "\n")) {
-        firm::fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
+        fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
     }
     std::string why;
-    if (!firm::runOutside("corvel.exe", {"startservice", firm::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
+    if (!runOutside("corvel.exe", {"startservice", folders::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
         message(23, why + ": the backup service was not started");
 }
 
@@ -525,27 +532,27 @@ void MOPRG1(std::string_view arg) {
     stage(1);
     xb::dbSelectArea(kSysmainArea);
     if (xb::used()) xb::dbCloseArea();
-    vsetText("M_MOVE", "0");
-    vsetText("M_SELECT", "0");
-    vsetText("M_DISABLE", "0");
-    vsetText("W_PTR", " ");
-    vset("MOVEFLG", Value::logic(false));
-    if (!firm::openSysmain(kSysmainArea)) {
-        firm::fileError(xb::EG_OPEN, "USE", firm::zdi() + "\\sysmain.dbf");
+    rs::M_MOVE.set(xb::Value::str("0"));
+    rs::M_SELECT.set(xb::Value::str("0"));
+    rs::M_DISABLE.set(xb::Value::str("0"));
+    rs::W_PTR.set(xb::Value::str(" "));
+    rs::MOVEFLG.set(Value::logic(false));
+    if (!openSysmain(kSysmainArea)) {
+        fileError(xb::EG_OPEN, "USE", folders::zdi() + "\\sysmain.dbf");
         firm::quitPlain();
     }
 
     // 2. Change of firm: the old firm's entries and service go.
-    if (xb::alltrim(vtext("CW")) == "9") {
-        const auto old = firm::split(vtext("P_BACKUP"), '|');
+    if (xb::alltrim(rs::CW.text()) == "9") {
+        const auto old = split(rs::P_BACKUP.text(), '|');
         QUIT0("0");
         if (old.size() > 1 && xb::alltrim(old[1]) == "1" && isFirstNode()) {
             std::string why;
-            if (!firm::runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why))
+            if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why))
                 message(23, why + ": the backup service was not stopped");
         }
-        if (!firm::openSysmain(kSysmainArea)) firm::quitPlain();
-        vsetText("XVN", "0");
+        if (!openSysmain(kSysmainArea)) firm::quitPlain();
+        rs::XVN.set(xb::Value::str("0"));
     }
 
     // 3. The machine's printer.
@@ -562,14 +569,14 @@ void MOPRG1(std::string_view arg) {
         box(23, ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex");
         firm::quitPlain();
     }
-    if (xb::alltrim(vtext("PDFDRIVER")).empty() && !handOver && !askProceedWithoutPdf()) firm::quitPlain();
+    if (xb::alltrim(rs::PDFDRIVER.text()).empty() && !handOver && !askProceedWithoutPdf()) firm::quitPlain();
 
     // 5, 6. The firm.
     stage(4);
     xb::dbSelectArea(kSysmainArea);
     if (!chooseFirm()) {
         xb::dbCloseAll();
-        xb::setColor(vtext("COLR1"));
+        xb::setColor(rs::COLR1.text());
         xb::cls();
         QUIT0("1");
     }
@@ -583,16 +590,16 @@ void MOPRG1(std::string_view arg) {
     // 8, 9. The firm row and its switches.
     stage(5);
     copyFirmRow();
-    vsetText("U_XVN", vtext("XVN"));
-    setCopyFirm(vtext("XVN"));
-    if (!firm::onLan()) vsetText("YDI", firm::xdi());
+    rs::U_XVN.set(xb::Value::str(rs::XVN.text()));
+    setCopyFirm(rs::XVN.text());
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::xdi()));
     {
         const uint32_t here = xb::recNo();
         const auto rows = firmRows();
         xb::dbGoTo(here);
         const std::string prev = xb::alltrim(ftext("VN1"));
         const FirmRow* p = !prev.empty() && prev != "0" ? rowOf(rows, prev[0]) : nullptr;
-        vsetText("O_DI", p ? firm::zdi() + "\\" + p->di : std::string(" "));
+        rs::O_DI.set(xb::Value::str(p ? folders::zdi() + "\\" + p->di : std::string(" ")));
     }
     deriveFirmSwitches();
 
@@ -601,54 +608,49 @@ void MOPRG1(std::string_view arg) {
     backupSettings(handOver);
 
     // 11. Audit log.
-    const auto bparts = firm::split(xb::alltrim(ftext("BACKUP")), '|');
+    const auto bparts = split(xb::alltrim(ftext("BACKUP")), '|');
     if (ftext("AUDIT") == "1") {
         std::string folder = bparts.size() > 3 ? xb::alltrim(bparts[3]) : std::string();
-        if (folder.empty()) folder = firm::zdi() + "\\back_";
+        if (folder.empty()) folder = folders::zdi() + "\\back_";
         const int32_t t = xb::today();
         char dmy[16];
         std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", xb::dateDay(t), xb::dateMonth(t), xb::dateYear(t) % 100);
-        vsetText("DATELOG", folder + "\\Dt" + dmy + ".txt");
+        rs::DATELOG.set(xb::Value::str(folder + "\\Dt" + dmy + ".txt"));
     } else {
-        vsetText("DATELOG", "");
+        rs::DATELOG.set(xb::Value::str(""));
     }
 
     // 12. Mouse.
-    const auto mouse = firm::split(xb::alltrim(ftext("SETMOUSE")), '|');
+    const auto mouse = split(xb::alltrim(ftext("SETMOUSE")), '|');
     if (mouse.size() == 3) {
-        vsetText("M_MOVE", mouse[0]);
-        vsetText("M_SELECT", mouse[1]);
-        vsetText("M_DISABLE", mouse[2]);
+        rs::M_MOVE.set(xb::Value::str(mouse[0]));
+        rs::M_SELECT.set(xb::Value::str(mouse[1]));
+        rs::M_DISABLE.set(xb::Value::str(mouse[2]));
         if (mouse[2] == "1") xb::setEventMask(xb::INKEY_KEYBOARD);
     }
 
     // 13. The firm on the screen; its record and the firms of the same year.
     stage(7);
-    const xb::Value* d1 = xb::findMemvar("DATE1");
-    const xb::Value* d2 = xb::findMemvar("DATE2");
+    const xb::Value* d1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
+    const xb::Value* d2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
     const std::string shown2 = d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string();
-    vsetText("YER", (d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" + xb::right(shown2, 2));
-    const std::string xvn = xb::alltrim(vtext("XVN"));
-    xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(vtext("CN")), xb::kCols));
-    xb::dispOutAt(3, 36, vtext("YER"));
+    rs::YER.set(xb::Value::str((d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" +
+                               xb::right(shown2, 2)));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
+    xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(rs::CN.text()), xb::kCols));
+    xb::dispOutAt(3, 36, rs::YER.text());
     buildYearChains();
 
     // 14. The user's rights in this firm.
-    if (xb::findProc("PASS2B")) xb::callProc("PASS2B", {Value::str(vtext("MUCODE")), Value::str(xvn.substr(1))});
+    if (xb::findProc("PASS2B")) xb::callProc("PASS2B", {Value::str(rs::MUCODE.text()), Value::str(xvn.substr(1))});
 
     // 15. The code book.
     stage(8);
-    const std::string x = firm::xdi();
-    if (firm::openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
-        const CodeBookLists l = ASCHEDULE();
-        vsetText("MTRADE", l.mtrade);
-        vsetText("MPAL", l.mpal);
-        vsetText("M_BS", l.mbs);
-        vsetText("M_HEADS", l.mheads);
-        vsetText("M_FIXED", l.mfixed);
-        vsetText("ASRS", l.asrs);
+    const std::string x = folders::xdi();
+    if (openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
+        keepCodeBookLists();
     } else {
-        firm::fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
+        fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
     }
 
     // 16. Data checks and the in-use register.
@@ -659,14 +661,14 @@ void MOPRG1(std::string_view arg) {
     stage(10);
     goodsHeads();
     xb::dbSelectArea(kSysmainArea);
-    xb::dbGoTo(uint32_t(firm::vnum("I__REC")));
+    xb::dbGoTo(uint32_t(rs::I__REC.number()));
 
     // 19. The print-format cache of the work folder.
     stage(11);
-    const std::string y = firm::ydi();
+    const std::string y = folders::ydi();
     {
         areas::Keep keep;
-        if (xb::fileExists(y + "\\cvftemp.dbf") && firm::openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
+        if (xb::fileExists(y + "\\cvftemp.dbf") && openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
             xb::dbZap();
             xb::dbCreateIndex(y + "\\cvftemp", "FNO+FVN+FNO0");
             xb::dbCloseArea();
@@ -675,12 +677,12 @@ void MOPRG1(std::string_view arg) {
     // 20. pathfile of the work folder.
     if (!xb::fileExists(y + "\\pathfile.dbf")) {
         areas::Keep keep;
-        if (firm::openTable(0, x + "\\customer", "customer_p")) {
+        if (openTable(0, x + "\\customer", "customer_p")) {
             std::vector<xb::FieldDef> fields;
             for (const auto& f : xb::dbStruct())
                 if (xb::upper(f.name) == "CCC" || xb::upper(f.name) == "CA4") fields.push_back(f);
             xb::dbCloseArea();
-            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) firm::fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
+            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
         }
     }
     xb::dbSelectArea(kSysmainArea);

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/runstate_firm.h"
 #include "runtime/value/value.h"
 
 namespace kx {
 
-// Declares the run-state variables of the firm, its switches and the printer settings with
-// their start-up defaults (an existing variable keeps its value).
-void declareFirmRunState();
 
 // MOPRG1: opens a firm. arg "Y" (the subroutine programs) or a hand-over line in C_LINE skip the
 // questions and checks that only a plain start makes. Ends the program on a refusal.
@@ -29,6 +27,8 @@ struct CodeBookLists {
     std::string mtrade, mpal, mbs, mheads, mfixed, asrs;
 };
 CodeBookLists ASCHEDULE();
+// Runs ASCHEDULE and keeps its lists in the run state (MTRADE, MPAL, M_BS, M_HEADS, M_FIXED, ASRS).
+void keepCodeBookLists();
 
 // DCHECK: the firm's data checks and its in-use registration. Ends the program on a fault.
 void DCHECK();

@@ -3,17 +3,15 @@
 #include <cstdlib>
 
 #include "core/firm.h"
+#include "core/fields.h"
 #include "core/firm_internal.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
 
-using firm::ftext;
-using firm::vset;
-using firm::vsetText;
-using firm::vtext;
 using xb::Value;
 
 namespace {
@@ -23,7 +21,7 @@ constexpr const char* kDefaultCity = "MUMBAI";
 
 bool blankOrZero(const std::string& s) { return xb::alltrim(s).empty() || xb::alltrim(s) == "0"; }
 bool blank(const std::string& s) { return xb::alltrim(s).empty(); }
-bool editionK() { return xb::upper(xb::alltrim(vtext("MVL"))) == "K"; }
+bool editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
 
 }  // namespace
 
@@ -133,127 +131,134 @@ void declareFirmRunState() {
 }
 
 void copyFirmRow() {
-    vsetText("CN", ftext("VV"));
-    vsetText("CN1", ftext("VV1"));
-    vset("DATE1", xb::fieldGet("SD"));
-    vset("DATE2", xb::fieldGet("ED"));
-    vsetText("MDI", ftext("DI"));
-    vsetText("XDI", firm::zdi() + "\\" + xb::alltrim(ftext("DI")));
-    for (int i : {2, 3, 4, 5, 6, 9, 10, 11}) vsetText("CN" + std::to_string(i), ftext("MCN" + std::to_string(i)));
-    vsetText("PW1", ftext("MCN12"));
-    vsetText("PW2", ftext("MCN13"));
-    vsetText("CCH2", ftext("CH2"));
-    vsetText("CCH3", ftext("CH3"));
-    vsetText("CCH4", ftext("CH4"));
-    vsetText("MCHL1", ftext("CHL1"));
-    vsetText("MCHL2", ftext("CHL2"));
-    vsetText("MDINEX", ftext("DINEX"));
-    vsetText("MCHEAD", ftext("CHEAD"));
-    vsetText("MVLX", ftext("CLIENT"));
-    vsetText("MZFORM", ftext("ZFORM"));
+    rs::CN.set(xb::Value::str(ftext("VV")));
+    rs::CN1.set(xb::Value::str(ftext("VV1")));
+    rs::DATE1.set(xb::fieldGet("SD"));
+    rs::DATE2.set(xb::fieldGet("ED"));
+    rs::MDI.set(xb::Value::str(ftext("DI")));
+    rs::XDI.set(xb::Value::str(folders::zdi() + "\\" + xb::alltrim(ftext("DI"))));
+    const std::pair<const char*, const xb::Var*> lines[] = {{"MCN2", &rs::CN2}, {"MCN3", &rs::CN3},
+                                                            {"MCN4", &rs::CN4}, {"MCN5", &rs::CN5},
+                                                            {"MCN6", &rs::CN6}, {"MCN9", &rs::CN9},
+                                                            {"MCN10", &rs::CN10}, {"MCN11", &rs::CN11}};
+    for (const auto& [field, var] : lines) var->set(Value::str(ftext(field)));
+    rs::PW1.set(xb::Value::str(ftext("MCN12")));
+    rs::PW2.set(xb::Value::str(ftext("MCN13")));
+    rs::CCH2.set(xb::Value::str(ftext("CH2")));
+    rs::CCH3.set(xb::Value::str(ftext("CH3")));
+    rs::CCH4.set(xb::Value::str(ftext("CH4")));
+    rs::MCHL1.set(xb::Value::str(ftext("CHL1")));
+    rs::MCHL2.set(xb::Value::str(ftext("CHL2")));
+    rs::MDINEX.set(xb::Value::str(ftext("DINEX")));
+    rs::MCHEAD.set(xb::Value::str(ftext("CHEAD")));
+    rs::MVLX.set(xb::Value::str(ftext("CLIENT")));
+    rs::MZFORM.set(xb::Value::str(ftext("ZFORM")));
     std::string variant = ftext("XCLI");
-    if (editionK() && xb::lower(xb::alltrim(vtext("ZQTYFLG"))) == "noqty") variant = "q";
-    vsetText("MVLX1", variant);
+    if (editionK() && xb::lower(xb::alltrim(rs::ZQTYFLG.text())) == "noqty") variant = "q";
+    rs::MVLX1.set(xb::Value::str(variant));
     const std::string city = ftext("XCITY");
-    vsetText("TH1", blank(city) ? std::string(kDefaultCity) : city);
-    vset("INS", Value::logic(xb::upper(xb::alltrim(city)) == "BHARAT"));
-    vsetText("MRST", ftext("RST"));
-    vsetText("M_RO", ftext("RO"));
-    vsetText("PFREE", ftext("FREE"));
-    vsetText("PMANF", ftext("MANF"));
-    vsetText("I_PROD", ftext("MANF") == "0" ? "Y" : "N");
-    vsetText("MF_TYPE", editionK() ? ftext("FTYPE") : std::string(" "));
+    rs::TH1.set(xb::Value::str(blank(city) ? std::string(kDefaultCity) : city));
+    rs::INS.set(Value::logic(xb::upper(xb::alltrim(city)) == "BHARAT"));
+    rs::MRST.set(xb::Value::str(ftext("RST")));
+    rs::M_RO.set(xb::Value::str(ftext("RO")));
+    rs::PFREE.set(xb::Value::str(ftext("FREE")));
+    rs::PMANF.set(xb::Value::str(ftext("MANF")));
+    rs::I_PROD.set(xb::Value::str(ftext("MANF") == "0" ? "Y" : "N"));
+    rs::MF_TYPE.set(xb::Value::str(editionK() ? ftext("FTYPE") : std::string(" ")));
     const std::string bwt = ftext("BWT");
-    vsetText("XBWT", blank(bwt) ? std::string("0") : bwt);
+    rs::XBWT.set(xb::Value::str(blank(bwt) ? std::string("0") : bwt));
     const std::string fcode = ftext("FCODE");
-    vsetText("MFCODE", fcode);
-    vsetText("NMVL0", fcode);
-    if (blank(vtext("MVL0"))) vsetText("MVL0", fcode);
+    rs::MFCODE.set(xb::Value::str(fcode));
+    rs::NMVL0.set(xb::Value::str(fcode));
+    if (blank(rs::MVL0.text())) rs::MVL0.set(xb::Value::str(fcode));
     const double trln = xb::fieldGet("TRLN").n(), trdn = xb::fieldGet("TRDN").n();
-    vset("TEARLN", Value::num(trln));
-    vset("TEARDN", Value::num(trdn == 0 ? trln : trdn));
-    vsetText("O_XVN", ftext("VN1"));
-    vsetText("MFI_PAN", ftext("FI_PAN"));
-    vsetText("MFI_TDS", ftext("FI_TDS"));
-    vsetText("MFI_CID1", ftext("FI_CID1"));
-    vsetText("MFI_CID2", ftext("FI_CID2"));
-    vsetText("MCUSTCODE", ftext("CUSTCODE"));
+    rs::TEARLN.set(Value::num(trln));
+    rs::TEARDN.set(Value::num(trdn == 0 ? trln : trdn));
+    rs::O_XVN.set(xb::Value::str(ftext("VN1")));
+    rs::MFI_PAN.set(xb::Value::str(ftext("FI_PAN")));
+    rs::MFI_TDS.set(xb::Value::str(ftext("FI_TDS")));
+    rs::MFI_CID1.set(xb::Value::str(ftext("FI_CID1")));
+    rs::MFI_CID2.set(xb::Value::str(ftext("FI_CID2")));
+    rs::MCUSTCODE.set(xb::Value::str(ftext("CUSTCODE")));
 }
 
 void deriveFirmSwitches() {
     // Optional-field passwords: the firm's digit, else what the environment gave.
     const std::string fipass = ftext("FIPASS");
     if (blankOrZero(fipass)) {
-        const std::string env = xb::alltrim(vtext("IPASS"));
-        vsetText("IPASS", env == "1" || env == "2" || env == "3" ? env : std::string("0"));
+        const std::string env = xb::alltrim(rs::IPASS.text());
+        rs::IPASS.set(xb::Value::str(env == "1" || env == "2" || env == "3" ? env : std::string("0")));
     } else {
-        vsetText("IPASS", xb::alltrim(fipass));
+        rs::IPASS.set(xb::Value::str(xb::alltrim(fipass)));
     }
     // Stock edition letter.
     const std::string fstk = ftext("FSTK");
-    if (!blank(fstk) && vtext("MVL00") != "M") vsetText("MVL00", fstk == "1" ? "G" : " ");
+    if (!blank(fstk) && rs::MVL00.text() != "M") rs::MVL00.set(xb::Value::str(fstk == "1" ? "G" : " "));
 
-    auto yesNo = [](const char* field, const char* var) { vsetText(var, blankOrZero(ftext(field)) ? "N" : "Y"); };
-    yesNo("FIPURP", "IPURP");
-    yesNo("FI_GOD", "I_GOD");
-    yesNo("FI_SALE", "I_SALE");
-    yesNo("FI_SALM", "I_SALM");
-    yesNo("FI_PART", "I_PART");
-    const std::string mvlx = xb::alltrim(vtext("MVLX"));
-    if (mvlx == "I" || mvlx == "V" || mvlx == "H" || xb::alltrim(vtext("MVLX1")) == "c") vsetText("I_GOD", "Y");
+    auto yesNo = [](const char* field, const xb::Var& var) {
+        var.set(Value::str(blankOrZero(ftext(field)) ? "N" : "Y"));
+    };
+    yesNo("FIPURP", rs::IPURP);
+    yesNo("FI_GOD", rs::I_GOD);
+    yesNo("FI_SALE", rs::I_SALE);
+    yesNo("FI_SALM", rs::I_SALM);
+    yesNo("FI_PART", rs::I_PART);
+    const std::string mvlx = xb::alltrim(rs::MVLX.text());
+    if (mvlx == "I" || mvlx == "V" || mvlx == "H" || xb::alltrim(rs::MVLX1.text()) == "c")
+        rs::I_GOD.set(xb::Value::str("Y"));
 
     const std::string fistk = ftext("FI_STK");
-    vsetText("I_STK", blankOrZero(fistk) ? std::string("0") : fistk);
+    rs::I_STK.set(xb::Value::str(blankOrZero(fistk) ? std::string("0") : fistk));
 
-    auto orZero = [](const char* field, const char* var) {
+    auto orZero = [](const char* field, const xb::Var& var) {
         const std::string v = ftext(field);
-        vsetText(var, blank(v) ? std::string("0") : v);
+        var.set(Value::str(blank(v) ? std::string("0") : v));
     };
-    orZero("FI_VREF", "I_VREF");
-    orZero("FI_SDIS", "I_SDIS");
-    orZero("FI_PDIS", "I_PDIS");
-    orZero("FI_FORM", "I_FORM");
-    orZero("FI_PBPS", "I_PUR");
-    orZero("FI_BGC", "I_BGC");
-    orZero("FI_SELF", "I_SELF");
-    orZero("FI_SCRL", "I_SCRL");
-    orZero("FI_IND", "I_IND");
-    orZero("FI_LOT", "I_LOT");
-    orZero("FI_COSTC", "I_COSTC");
-    vsetText("I_SDTL", "0");
+    orZero("FI_VREF", rs::I_VREF);
+    orZero("FI_SDIS", rs::I_SDIS);
+    orZero("FI_PDIS", rs::I_PDIS);
+    orZero("FI_FORM", rs::I_FORM);
+    orZero("FI_PBPS", rs::I_PUR);
+    orZero("FI_BGC", rs::I_BGC);
+    orZero("FI_SELF", rs::I_SELF);
+    orZero("FI_SCRL", rs::I_SCRL);
+    orZero("FI_IND", rs::I_IND);
+    orZero("FI_LOT", rs::I_LOT);
+    orZero("FI_COSTC", rs::I_COSTC);
+    rs::I_SDTL.set(xb::Value::str("0"));
     const std::string sldt = ftext("FI_SLDT");
-    vsetText("I_SPV", blank(sldt) ? std::string(editionK() ? "0" : "1") : sldt);
-    orZero("FI_UPDT", "F_UPDT");
-    orZero("FI_GRP", "F_GRP");
-    orZero("FI_LPUR", "F_LPUR");
-    orZero("EXPY", "F_EXPY");
-    orZero("STK_DT", "F_STKDT");
+    rs::I_SPV.set(xb::Value::str(blank(sldt) ? std::string(editionK() ? "0" : "1") : sldt));
+    orZero("FI_UPDT", rs::F_UPDT);
+    orZero("FI_GRP", rs::F_GRP);
+    orZero("FI_LPUR", rs::F_LPUR);
+    orZero("EXPY", rs::F_EXPY);
+    orZero("STK_DT", rs::F_STKDT);
     const std::string unit = ftext("FI_UNIT");
-    vsetText("F_UNIT", blank(unit) ? std::string("YNNNN") : unit);
+    rs::F_UNIT.set(xb::Value::str(blank(unit) ? std::string("YNNNN") : unit));
 
     // Bar-code decimals and pictures.
     const int dec = blankOrZero(ftext("FI_BARD")) ? 0 : 2;
-    vset("B_DEC", Value::num(dec));
+    rs::B_DEC.set(Value::num(dec));
     std::string pic = "99999999";
     if (dec > 0) pic[size_t(8 - dec - 1)] = '.';
-    vsetText("B_PIC", pic);
-    vsetText("B_PIC0", dec == 0 ? std::string("'99999'") : "'" + pic + "'");
+    rs::B_PIC.set(xb::Value::str(pic));
+    rs::B_PIC0.set(xb::Value::str(dec == 0 ? std::string("'99999'") : "'" + pic + "'"));
 
     // Printer port.
     const std::string lpt = ftext("FI_LPT");
     const std::string l = xb::alltrim(lpt);
-    vsetText("P_LPT", l == "1" ? "lpt2" : l == "2" ? "lpt3" : "lpt1");
-    vsetText("F_LPT", blankOrZero(lpt) ? std::string("0") : lpt);
+    rs::P_LPT.set(xb::Value::str(l == "1" ? "lpt2" : l == "2" ? "lpt3" : "lpt1"));
+    rs::F_LPT.set(xb::Value::str(blankOrZero(lpt) ? std::string("0") : lpt));
 
     const std::string bno = ftext("FI_BNO");
-    vsetText("F_BNO", blankOrZero(bno) ? std::string("0") : bno);
-    vsetText("F_HEADS", ftext("FI_HEADS"));
-    orZero("GSTSYSTEM", "F_GSTSYS");
-    orZero("HSNSYSTEM", "F_HSN");
-    vset("F_BEEP", Value::num(std::atof(xb::alltrim(ftext("FI_BEEP")).c_str())));
-    vsetText("F_ASKPRN", ftext("ASKPRN"));
-    orZero("EDITOR", "F_EDITOR");
-    vset("F_IRN", Value::logic(true));
+    rs::F_BNO.set(xb::Value::str(blankOrZero(bno) ? std::string("0") : bno));
+    rs::F_HEADS.set(xb::Value::str(ftext("FI_HEADS")));
+    orZero("GSTSYSTEM", rs::F_GSTSYS);
+    orZero("HSNSYSTEM", rs::F_HSN);
+    rs::F_BEEP.set(Value::num(std::atof(xb::alltrim(ftext("FI_BEEP")).c_str())));
+    rs::F_ASKPRN.set(xb::Value::str(ftext("ASKPRN")));
+    orZero("EDITOR", rs::F_EDITOR);
+    rs::F_IRN.set(Value::logic(true));
 }
 
 }  // namespace kx

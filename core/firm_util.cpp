@@ -1,7 +1,8 @@
-// Small helpers shared by the firm-opening, error-handler, in-use and exit files.
+// The messages of the firm-opening, error-handler, in-use and exit files, and the plain exit.
 #include <filesystem>
 
 #include "core/firm_internal.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/files.h"
@@ -13,24 +14,6 @@
 #include "runtime/vars/procs.h"
 
 namespace kx::firm {
-
-std::string vtext(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
-bool vlogic(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->l();
-}
-
-double vnum(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v ? v->n() : 0.0;
-}
-
-void vset(std::string_view name, xb::Value v) { xb::assignMemvar(name, std::move(v)); }
-void vsetText(std::string_view name, std::string_view text) { vset(name, xb::Value::str(text)); }
 
 void message(int row, std::string_view text) {
     if (xb::findProc("WARN")) {
@@ -58,79 +41,6 @@ std::string box(int row, std::string_view text) {
         int k = xb::inkey(0);
         if (k >= 1 && k <= 254) return std::string(1, char(k));
     }
-}
-
-void fileError(int genCode, const std::string& op, const std::string& file) {
-    xb::Error e;
-    e.genCode = genCode;
-    e.subCode = genCode == xb::EG_CREATE ? 1004 : 1001;
-    e.operation = op;
-    e.filename = file;
-    e.osCode = xb::fError();
-    e.canDefault = true;
-    xb::raise(e);
-}
-
-bool onLan() { return vlogic("L_NET"); }
-std::string zdi() { return xb::rtrim(vtext("ZDI")); }
-std::string xdi() { return xb::rtrim(vtext("XDI")); }
-std::string ydi() { return xb::rtrim(vtext("YDI")); }
-std::string czdi() { return xb::rtrim(vtext("C_ZDI")); }
-
-bool openTable(int area, std::string_view dosFile, std::string_view alias,
-               const std::vector<std::string>& indexes, bool shared) {
-    xb::dbSelectArea(area);
-    if (xb::used()) xb::dbCloseArea();
-    if (!xb::dbUseArea(false, dosFile, alias, shared ? 1 : 0)) return false;
-    if (!xb::used()) return false;
-    for (const auto& ix : indexes)
-        if (!xb::dbSetIndex(ix)) {
-            xb::dbCloseArea();
-            return false;
-        }
-    if (!indexes.empty()) xb::dbSetOrder(1);
-    return true;
-}
-
-bool openSysmain(int area) {
-    return openTable(area, zdi() + "\\sysmain", "sysmain", {zdi() + "\\sysmain"});
-}
-
-std::string ftext(std::string_view field) {
-    if (xb::fieldPos(field) == 0) return {};
-    xb::Value v = xb::fieldGet(field);
-    return v.isStr() ? v.s() : std::string();
-}
-
-bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why) {
-    std::string file;
-    const std::string prog = czdi();
-    if (!prog.empty() && !xb::findProgram(prog + "\\" + std::string(program)).empty())
-        file = prog + "\\" + std::string(program);
-    else if (!xb::findProgram(program).empty())
-        file = std::string(program);
-    if (file.empty()) {
-        if (why) *why = std::string(program) + " is not installed";
-        return false;
-    }
-    xb::RunResult r = xb::runProgram(file, args);
-    if (!r.started) {
-        if (why) *why = r.error.empty() ? std::string(program) + " could not be started" : r.error;
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> split(std::string_view text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(sep, start);
-        out.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return out;
 }
 
 void quitPlain() {

@@ -4,6 +4,7 @@
 
 #include "core/firm_internal.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
@@ -15,19 +16,12 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
 using areas::Keep;
 
 namespace {
 
 constexpr int kItemArea = 3;    // work area "c": product
 constexpr int kBprodArea = 25;  // raw-material rows when opened here
-
-void setPublic(std::string_view name, xb::Value v) {
-    if (!xb::memvarExists(name)) xb::declarePublic(name);
-    xb::assignMemvar(name, std::move(v));
-}
 
 // The eight formula parameters i_0 .. i_7.
 struct Params {
@@ -67,7 +61,7 @@ bool seekItem(std::string_view item) {
 }
 
 bool formulaPriced() {
-    return xb::alltrim(areas::text("MFCODE")) == "9" && ftext("PBASE1") == "0";
+    return xb::alltrim(rs::MFCODE.text()) == "9" && ftext("PBASE1") == "0";
 }
 
 // Steps 2 and 3 of the rate formula on the item the selected area stands on.
@@ -111,10 +105,10 @@ double CALC_EXPR(std::string_view item, double i0, double i1, double i2, double 
             if (hasKey(rateKey) && i0 != 0 && evalFormula(rateKey, p, v)) rate = areas::round(v, dec);
         }
     }
-    setPublic("XFATS", xb::Value::num(fat, 3));
-    setPublic("XSNFS", xb::Value::num(snf, 3));
-    setPublic("I_6", xb::Value::num(p.i[6], 4));
-    setPublic("I_7", xb::Value::num(p.i[7], 4));
+    rs::XFATS.setPublic(xb::Value::num(fat, 3));
+    rs::XSNFS.setPublic(xb::Value::num(snf, 3));
+    rs::I_6.setPublic(xb::Value::num(p.i[6], 4));
+    rs::I_7.setPublic(xb::Value::num(p.i[7], 4));
     return rate;
 }
 
@@ -124,7 +118,7 @@ double PROD_EXPR(std::string_view product, std::string_view raw, double i0, doub
     if (xb::areaOf("BPROD") == 0) {
         xb::dbSelectArea(kBprodArea);
         if (xb::used()) return 0;
-        const std::string base = firm::xdi().empty() ? std::string("bprod") : firm::xdi() + "\\bprod";
+        const std::string base = folders::xdi().empty() ? std::string("bprod") : folders::xdi() + "\\bprod";
         if (!xb::dbUseArea(false, base, "BPROD", 1)) return 0;
         xb::dbSetIndex(base);
         opened = true;
@@ -170,7 +164,7 @@ void F11() {
     else
         xb::dispBox(12, 29, 14, 50);
     firm::message(23, "Define entry type combination of <0,1,2> <Space>=All entries");
-    xb::Value answer = xb::Value::str(xb::padr(areas::text("DENTRY"), 3));
+    xb::Value answer = xb::Value::str(xb::padr(rs::DENTRY.text(), 3));
     for (;;) {
         xb::say(13, 31, "Entry type:");
         xb::Value back = xb::Value::logic(false), esc = xb::Value::logic(false);
@@ -191,7 +185,7 @@ void F11() {
             firm::box(12, "Invalid entry-type,Allow only the combination of 0,1,2");
             continue;
         }
-        setPublic("DENTRY", xb::Value::str(xb::alltrim(answer.s())));
+        rs::DENTRY.setPublic(xb::Value::str(xb::alltrim(answer.s())));
         break;
     }
     xb::restScreen(12, 29, 14, 50, saved);
@@ -200,7 +194,7 @@ void F11() {
 
 void FLTR(std::string_view mode, std::string_view billsFlag) {
     const std::string m = xb::alltrim(mode);
-    const bool entries = !xb::alltrim(areas::text("DENTRY")).empty();
+    const bool entries = !xb::alltrim(rs::DENTRY.text()).empty();
     if (m == "0") {
         if (!xb::used() || xb::upper(xb::aliasName()) == "SYSMAIN") return;
         std::string filter;
@@ -216,11 +210,11 @@ void FLTR(std::string_view mode, std::string_view billsFlag) {
         xb::dbGoTop();
         return;
     }
-    if (!xb::alltrim(areas::text("TFIRMS")).empty() && xb::areaOf("SYSMAIN") > 0) {
+    if (!xb::alltrim(rs::TFIRMS.text()).empty() && xb::areaOf("SYSMAIN") > 0) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(xb::areaOf("SYSMAIN"));
         xb::dbCloseArea();
-        if (firm::openSysmain(36)) xb::dbSetFilter("vn=\"c\" .AND. substr(vn,2,1) $ tfirms");
+        if (openSysmain(36)) xb::dbSetFilter("vn=\"c\" .AND. substr(vn,2,1) $ tfirms");
         xb::dbSelectArea(caller);
     }
     if (m == "1" && xb::used()) xb::dbClearFilter();
@@ -235,7 +229,7 @@ bool CHKVAL(const std::vector<std::string>& values) {
     Keep keep;
     bool opened = false;
     if (xb::areaOf("ARRFILE") == 0) {
-        const std::string base = firm::ydi().empty() ? std::string("arrfile") : firm::ydi() + "\\arrfile";
+        const std::string base = folders::ydi().empty() ? std::string("arrfile") : folders::ydi() + "\\arrfile";
         if (!xb::dbUseArea(true, base, "ARRFILE", 1)) return false;
         xb::dbSetIndex(base);
         opened = true;
@@ -290,7 +284,7 @@ void CHKPIC(double value, std::string& picture, int width, int& dec) {
 long PRN_REM(std::string_view dosFile) {
     if (!xb::fileExists(dosFile)) return 0;
     const std::string data = xb::memoRead(dosFile);
-    const std::string pc = xb::alltrim(areas::text("PCONTROL"));
+    const std::string pc = xb::alltrim(rs::PCONTROL.text());
     const bool clean = pc == "0" || pc == "1" || pc == "2";
     const std::string E = "\x1b";
     const std::vector<std::string> seqs = {
@@ -331,7 +325,7 @@ long PRN_REM(std::string_view dosFile) {
         out += line + "\r\n";
         ++count;
     }
-    const std::string work = firm::ydi().empty() ? std::string("pfile0.txt") : firm::ydi() + "\\pfile0.txt";
+    const std::string work = folders::ydi().empty() ? std::string("pfile0.txt") : folders::ydi() + "\\pfile0.txt";
     if (!xb::memoWrit(work, out, false)) return 0;
     xb::copyFiles(work, dosFile);
     return count;

@@ -2,6 +2,7 @@
 // the claims on single values kept in chkopen.
 #include "core/formulas_areas.h"
 #include "core/inuse.h"
+#include "core/runstate_firm.h"
 
 #include <cctype>
 
@@ -13,8 +14,6 @@
 #include "runtime/value/strings.h"
 
 namespace kx {
-
-using firm::vtext;
 
 namespace {
 
@@ -46,19 +45,19 @@ long NUMRIGHT(std::string_view text) {
 }
 
 std::string nodeNumber() {
-    if (!firm::onLan()) return "1";
-    const std::string name = folderName(firm::ydi());
+    if (!folders::onLan()) return "1";
+    const std::string name = folderName(folders::ydi());
     if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
         return std::to_string(NUMRIGHT(name));
     return xb::upper(name);
 }
 
-bool isFirstNode() { return !firm::onLan() || NUMRIGHT(folderName(firm::ydi())) == 1; }
+bool isFirstNode() { return !folders::onLan() || NUMRIGHT(folderName(folders::ydi())) == 1; }
 
 std::vector<std::string> inUseEntries(std::string_view list) {
     std::vector<std::string> out;
     const std::string t = xb::alltrim(list);
-    for (auto& part : firm::split(t, ',')) {
+    for (auto& part : split(t, ',')) {
         std::string e = xb::alltrim(part);
         if (!e.empty()) out.push_back(e);
     }
@@ -91,9 +90,9 @@ std::string inUseRemove(std::string_view list, std::string_view entry) {
 bool registerInUse() {
     if (!xb::dbSeek(xb::Value::str("u0"), 0)) return true;
     const std::string node = nodeNumber();
-    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
     RECLOCK();
-    std::string nodes = firm::ftext("MCN2"), firms = firm::ftext("MCN3");
+    std::string nodes = ftext("MCN2"), firms = ftext("MCN3");
     const bool firmFits = inUseAdd(firms, xvn, size_t(fieldWidth("MCN3")));
     const bool nodeFits = inUseAdd(nodes, node, size_t(fieldWidth("MCN2")));
     if (firmFits) xb::fieldPut("MCN3", xb::Value::str(firms));
@@ -107,11 +106,11 @@ bool registerInUse() {
 
 void releaseInUse() {
     areas::Keep keep;
-    if (!firm::openSysmain(0)) return;
+    if (!openSysmain(0)) return;
     if (xb::dbSeek(xb::Value::str("u0"), 0)) {
         RECLOCK();
-        xb::fieldPut("MCN2", xb::Value::str(inUseRemove(firm::ftext("MCN2"), nodeNumber())));
-        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(firm::ftext("MCN3"), xb::alltrim(vtext("XVN")))));
+        xb::fieldPut("MCN2", xb::Value::str(inUseRemove(ftext("MCN2"), nodeNumber())));
+        xb::fieldPut("MCN3", xb::Value::str(inUseRemove(ftext("MCN3"), xb::alltrim(rs::XVN.text()))));
         xb::dbCommit();
         UN_LOCK();
     }
@@ -133,7 +132,7 @@ namespace {
 bool copyTable(const std::string& from, const std::string& to, const std::string& name) {
     const std::string src = from + "\\" + name;
     if (!xb::fileExists(src)) return false;
-    if (xb::copyFiles(src, to + "\\" + name) < 0) firm::fileError(xb::EG_CREATE, "COPY", to + "\\" + name);
+    if (xb::copyFiles(src, to + "\\" + name) < 0) fileError(xb::EG_CREATE, "COPY", to + "\\" + name);
     return true;
 }
 
@@ -147,11 +146,11 @@ bool openWork(const std::string& y, const std::string& table) {
 }  // namespace
 
 void NODE0() {
-    if (!firm::onLan()) return;
+    if (!folders::onLan()) return;
     areas::Keep keep;
-    const std::string y = firm::ydi(), z = firm::zdi();
+    const std::string y = folders::ydi(), z = folders::zdi();
     if (y.empty()) return;
-    if (!xb::makeDir(y)) firm::fileError(xb::EG_CREATE, "MD", y);
+    if (!xb::makeDir(y)) fileError(xb::EG_CREATE, "MD", y);
 
     bool refresh = false;
     const std::string mine = y + "\\nodflag.dbf", root = z + "\\nodflag.dbf";
@@ -191,22 +190,22 @@ namespace {
 // Opens chkopen of the data root in a free area with both its orders, creating the table (in
 // the layout of the program folder's chkopen) and its indexes when they are missing.
 bool openClaims() {
-    const std::string z = firm::zdi();
+    const std::string z = folders::zdi();
     const std::string table = z + "\\chkopen";
     if (!xb::fileExists(table + ".dbf")) {
-        const std::string tpl = firm::czdi() + "\\chkopen";
-        if (!firm::openTable(0, tpl, "chkopen_t", {}, true)) {
-            firm::fileError(xb::EG_OPEN, "USE", tpl + ".dbf");
+        const std::string tpl = folders::czdi() + "\\chkopen";
+        if (!openTable(0, tpl, "chkopen_t", {}, true)) {
+            fileError(xb::EG_OPEN, "USE", tpl + ".dbf");
             return false;
         }
         auto layout = xb::dbStruct();
         xb::dbCloseArea();
         if (!xb::dbCreate(table, layout)) {
-            firm::fileError(xb::EG_CREATE, "CREATE", table + ".dbf");
+            fileError(xb::EG_CREATE, "CREATE", table + ".dbf");
             return false;
         }
     }
-    if (!firm::openTable(0, table, "chkopen")) return false;
+    if (!openTable(0, table, "chkopen")) return false;
     const std::string ix1 = z + "\\chkopen", ix2 = z + "\\chkopen1";
     if (!xb::fileExists(ix1 + ".ntx") || !xb::fileExists(ix2 + ".ntx")) {
         FILELOCK();
@@ -226,23 +225,23 @@ bool openClaims() {
 }  // namespace
 
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
-    if (!firm::onLan()) return "";
+    if (!folders::onLan()) return "";
     areas::Keep keep;
     if (!openClaims()) return "";
-    const std::string firmKey = xb::padr(xb::alltrim(vtext("XVN")), 2);
+    const std::string firmKey = xb::padr(xb::alltrim(rs::XVN.text()), 2);
     const std::string kindKey = xb::padr(kind, 1);
     const int nodeWidth = fieldWidth("FNODE");
-    const std::string node = xb::padr(xb::upper(firm::ydi()), nodeWidth);
+    const std::string node = xb::padr(xb::upper(folders::ydi()), nodeWidth);
     std::string result;
     if (claim) {
         const xb::Value key = xb::Value::str(firmKey + kindKey + xb::padr(value, fieldWidth("FVALUE")));
         if (xb::dbSeek(key, 0)) {
-            result = xb::rtrim(firm::ftext("FNODE"));
+            result = xb::rtrim(ftext("FNODE"));
         } else {
             FILELOCK();
             // Another node may have claimed the value between the look and the lock.
             if (xb::dbSeek(key, 0)) {
-                result = xb::rtrim(firm::ftext("FNODE"));
+                result = xb::rtrim(ftext("FNODE"));
             } else {
                 GHOST2();
                 xb::fieldPut("FNODE", xb::Value::str(node));

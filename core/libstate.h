@@ -1,33 +1,30 @@
-// The run-state variables the core library reads and writes, as handles resolved once.
+// The run state of the core library (dates, locking, numbering, narrations, tax heads, formulas
+// and balances): declareLibRunState() creates the variables it reads with their defaults; C++ code
+// reaches them through the handles below.
 #pragma once
 
-#include <string>
+#include <string_view>
 
+#include "core/runstate.h"
 #include "runtime/vars/memvar.h"
 
-namespace kx::libstate {
+namespace kx {
 
-const xb::Var& MVL();     // edition letter
-const xb::Var& L_NET();   // running as a LAN node
-const xb::Var& O_PRG();   // the module at work
-const xb::Var& ZDI();     // data root
-const xb::Var& YDI();     // node work folder
-const xb::Var& XDI();     // firm folder
-const xb::Var& DATE1();   // first and last date of the firm's year
-const xb::Var& DATE2();
-const xb::Var& F_BNO();   // bill-number style
-const xb::Var& MVLX1();   // firm variant ("$": GST-return numbers)
-const xb::Var& MBNK();    // next sale number
-const xb::Var& MVNO();    // next number of other kinds
-const xb::Var& MBCE1();   // "1": the bill in hand is a challan
-const xb::Var& MFILE();   // the order table of the caller
-const xb::Var& MBTI();    // series, date and series text of the bill in hand
-const xb::Var& MBDE();
-const xb::Var& MBNK3();
+// Declares, with their defaults, the public run-state variables the core library reads and does
+// not find elsewhere (an existing variable keeps its value).
+void declareLibRunState();
 
-// The value of a variable, NIL when it is not declared.
-const xb::Value& valueOf(const xb::Var& v);
-// Its text ("" when it is not a text or not declared).
-inline const std::string& textOf(const xb::Var& v) { return valueOf(v).s(); }
+namespace rs {
 
-}  // namespace kx::libstate
+inline const xb::Var DATE1{"DATE1"}, DATE2{"DATE2"}, F_BNO{"F_BNO"}, L_NET{"L_NET"}, MBCE1{"MBCE1"};
+inline const xb::Var MBNK{"MBNK"}, MFILE{"MFILE"}, MVNO{"MVNO"}, XDI{"XDI"}, YDI{"YDI"}, ZDI{"ZDI"};
+
+// Made at run time by the caller or by the routine that uses them, not at start-up.
+inline const xb::Var I_6{"I_6"}, I_7{"I_7"}, XFATS{"XFATS"}, XSNFS{"XSNFS"}, MBTC{"MBTC"}, MREASON{"MREASON"};
+inline const xb::Var OPNGFLG{"OPNGFLG"}, PENDBAL{"PENDBAL"}, MBTI{"MBTI"}, MBDE{"MBDE"}, MBNK3{"MBNK3"};
+// Their names, for the check that every handle names a variable that something makes.
+inline constexpr std::string_view kLibWorkVars[] = {"I_6", "I_7", "XFATS", "XSNFS", "MBTC", "MREASON",
+    "OPNGFLG", "PENDBAL", "MBTI", "MBDE", "MBNK3"};
+
+}  // namespace rs
+}  // namespace kx

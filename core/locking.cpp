@@ -2,19 +2,20 @@
 #include "core/locking.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "core/corelib.h"
+#include "core/folders.h"
 #include "core/libstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
@@ -23,23 +24,6 @@ namespace {
 
 // A short pause between lock tries, so that a waiting node does not spin.
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-using namespace libstate;
-
-bool onLan() { return valueOf(L_NET()).l(); }
 
 // Shows deleted records while a reuse routine searches; hides them again afterwards (as they
 // were before, in fact: the run hides them throughout).
@@ -112,7 +96,7 @@ void ADDREC() {
     uint32_t before = xb::lastRec();
     xb::dbAppend();
     uint32_t after = xb::lastRec();
-    if (onLan()) {
+    if (folders::onLan()) {
         while (xb::netErr() || after <= before) {
             xb::dbAppend();
             after = xb::lastRec();
@@ -141,7 +125,7 @@ void GHOST() { reuseFree("0000000"); }
 void GHOST00() { reuseFree("00000"); }
 
 void GHOST2() {
-    std::string zero = upper(xb::aliasName()) == "AREA" ? "00000" : "0000000";
+    std::string zero = xb::upper(xb::aliasName()) == "AREA" ? "00000" : "0000000";
     DeletedVisible show;
     if (xb::dbSeek(xb::Value::str(zero), 0) && xb::deleted())
         xb::dbRecall();
@@ -155,10 +139,10 @@ bool DBFTOP() {
 }
 
 void SETORDER(std::string_view key) {
-    std::string want = upper(trim(key));
+    std::string want = xb::upper(xb::alltrim(key));
     int n = std::min(xb::ordCount(), 10);
     for (int i = 1; i <= n; ++i) {
-        if (startsWith(upper(xb::indexKey(i)), want)) {
+        if (startsWith(xb::upper(xb::indexKey(i)), want)) {
             xb::dbSetOrder(i);
             return;
         }
@@ -166,11 +150,11 @@ void SETORDER(std::string_view key) {
 }
 
 std::string GETALIASNO(std::string_view alias) {
-    std::string want = upper(trim(alias));
+    std::string want = xb::upper(xb::alltrim(alias));
     int saved = xb::currentArea();
     for (int i = 1; i <= 60; ++i) {
         xb::dbSelectArea(i);
-        if (xb::used() && upper(xb::aliasName()) == want) return std::to_string(i);
+        if (xb::used() && xb::upper(xb::aliasName()) == want) return std::to_string(i);
     }
     xb::dbSelectArea(saved);
     return "0";
@@ -185,26 +169,26 @@ std::vector<std::string> GETNTXFL() {
 
 void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTables,
             xb::Value& sysTables) {
-    std::string table = upper(trim(name.s()));
+    std::string table = xb::upper(xb::alltrim(name.s()));
     auto listed = [&](const xb::Value& list) {
         if (!list.isArray()) return false;
         for (const auto& it : list.a().items)
-            if (upper(trim(it.s())) == table) return true;
+            if (xb::upper(xb::alltrim(it.s())) == table) return true;
         return false;
     };
     std::string folder;
-    if (listed(firmTables)) folder = textOf(XDI());
-    else if (listed(sysTables)) folder = textOf(ZDI());
-    else folder = textOf(YDI());
+    if (listed(firmTables)) folder = rs::XDI.text();
+    else if (listed(sysTables)) folder = rs::ZDI.text();
+    else folder = rs::YDI.text();
     std::string base = folder.empty() ? std::string() : folder + "\\";
 
-    bool blank = area.isNil() || (area.isStr() && trim(area.s()).empty()) ||
+    bool blank = area.isNil() || (area.isStr() && xb::alltrim(area.s()).empty()) ||
                  (area.isNum() && area.n() == 0);
     if (blank) {
         xb::dbSelectArea(0);
     } else {
-        int n = area.isNum() ? int(area.n()) : xb::areaOf(trim(area.s()));
-        if (n == 0) n = std::atoi(trim(area.s()).c_str());
+        int n = area.isNum() ? int(area.n()) : xb::areaOf(xb::alltrim(area.s()));
+        if (n == 0) n = std::atoi(xb::alltrim(area.s()).c_str());
         xb::dbSelectArea(n);
     }
     if (xb::used()) xb::dbCloseArea();
@@ -213,9 +197,9 @@ void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTab
     area = area.isStr() ? xb::Value::str(std::to_string(used)) : xb::Value::num(used);
 
     if (ntx.isArray()) {
-        std::string work = textOf(YDI());
+        std::string work = rs::YDI.text();
         for (const auto& it : ntx.a().items) {
-            std::string file = trim(it.s());
+            std::string file = xb::alltrim(it.s());
             if (file.empty()) continue;
             std::string here = base + file;
             std::string dosName = here;
@@ -233,7 +217,7 @@ void INDKEY(std::string_view procName) {
     std::string key;
     if (xb::dbSelectArea(std::string_view("PBTEMP")) && xb::used()) key = xb::indexKey(2);
     xb::dbSelectArea(saved);
-    if (upper(trim(key)) == "BBN") return;
+    if (xb::upper(xb::alltrim(key)) == "BBN") return;
     libMessage("Defective indexkey after " + std::string(procName) + "  " + key, 23);
     xb::dbCloseAll();
     throw xb::QuitRequest{1};
@@ -241,14 +225,14 @@ void INDKEY(std::string_view procName) {
 
 bool indexesSound() {
     struct Check { const char* table; const char* index; const char* field; };
-    const bool editionA = textOf(MVL()) == "A";
+    const bool editionA = rs::MVL.text() == "A";
     const Check checks[] = {
         {"master", "mce", "MCE"},      {"customer", "ccc", "CCC"},
         {"area", "ace", "ACE"},        {"area1", "ace1", "ACE"},
         {"btemp", "bbn1", "BBN"},      {"pbtemp", "pbbn1", "BBN"},
         {"product", editionA ? "xiic" : "kiic", "IIC"},
     };
-    std::string xdi = textOf(XDI());
+    std::string xdi = rs::XDI.text();
     std::string base = xdi.empty() ? std::string() : xdi + "\\";
     bool sound = true;
     for (const auto& c : checks) {
@@ -263,7 +247,7 @@ bool indexesSound() {
             xb::dbGoTo(r);
             if (xb::deleted()) continue;
             xb::Value key = xb::fieldGet(c.field);
-            if (key.isStr() && trim(key.s()).empty()) continue;
+            if (key.isStr() && xb::alltrim(key.s()).empty()) continue;
             if (!xb::dbSeek(key, 0) || xb::recNo() != r) sound = false;
         }
         if (!sound) break;

@@ -1,6 +1,7 @@
 // Users, log-in and rights.
 #include "core/formulas_areas.h"
 #include "core/login.h"
+#include "core/runstate_main.h"
 
 #include "core/conv.h"
 #include "core/firm_internal.h"
@@ -18,10 +19,6 @@
 
 namespace kx {
 
-using firm::ftext;
-using firm::vset;
-using firm::vsetText;
-using firm::vtext;
 using xb::Value;
 
 namespace {
@@ -142,7 +139,7 @@ std::string userName(std::string_view userCode) {
     areas::Keep keep;
     xb::dbSelectArea(kSysmainArea);
     const bool opened = !xb::used();
-    if (opened && !firm::openSysmain(kSysmainArea)) return {};
+    if (opened && !openSysmain(kSysmainArea)) return {};
     std::string name;
     if (xb::dbSeek(Value::str("u" + codeOf(userCode)), 0))
         name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));
@@ -153,7 +150,7 @@ std::string userName(std::string_view userCode) {
 void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     areas::Keep keep;
     ok = false;
-    const bool handOver = !xb::alltrim(vtext("C_LINE")).empty() && g_trusted;
+    const bool handOver = !xb::alltrim(rs::C_LINE.text()).empty() && g_trusted;
     const std::string saved = xb::saveScreen();
     auto finish = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); };
 
@@ -161,15 +158,15 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     // copy's open index is never made again under it; a missing one is made all the same).
     xb::dbSelectArea(kSysmainArea);
     if (xb::used()) xb::dbCloseArea();
-    const std::string root = firm::zdi();
-    bool fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
+    const std::string root = folders::zdi();
+    bool fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain", {}, false);
     if (!fresh && !xb::fileExists(root + "\\sysmain.ntx"))
-        fresh = firm::openTable(kSysmainArea, root + "\\sysmain", "sysmain");
+        fresh = openTable(kSysmainArea, root + "\\sysmain", "sysmain");
     if (fresh) {
         xb::dbCreateIndex(root + "\\sysmain", "VN");
         xb::dbCloseArea();
     }
-    if (!firm::openSysmain(kSysmainArea)) {
+    if (!openSysmain(kSysmainArea)) {
         ask(23, "Unable to open " + root + "\\SYSMAIN.DBF");
         finish();
         return;
@@ -177,7 +174,7 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
 
     // 2, 3. The user code.
     if (!handOver) {
-        xb::dispBox(10, 20, 13, 60, 2, vtext("COLR1"));
+        xb::dispBox(10, 20, 13, 60, 2, rs::COLR1.text());
         xb::clearArea(11, 21, 12, 59);
         xb::dispOutAt(11, 24, "User-code: ");
         xb::dispOutAt(12, 24, "Pass-word: ");
@@ -250,12 +247,12 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
             return;
         }
     } else {
-        answer = xb::rtrim(password) + (xb::alltrim(vtext("ZQTYFLG")) == "noqty" ? "!" : "");
+        answer = xb::rtrim(password) + (xb::alltrim(rs::ZQTYFLG.text()) == "noqty" ? "!" : "");
     }
 
     // 9. The try; the quantity-less mode of edition K.
     ++tries;
-    if (xb::upper(xb::alltrim(vtext("MVL"))) == "K") {
+    if (xb::upper(xb::alltrim(rs::MVL.text())) == "K") {
         std::string a = xb::rtrim(answer);
         bool noqty = false;
         if (!a.empty() && a.front() == '!') {
@@ -267,7 +264,7 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
             noqty = true;
         }
         if (noqty) {
-            vsetText("ZQTYFLG", "noqty");
+            rs::ZQTYFLG.set(xb::Value::str("noqty"));
             answer = a;
         }
     }
@@ -277,7 +274,7 @@ void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
         ok = true;
     } else {
         xb::bell();
-        ask(23, "Invalid password" + vtext("GM"));
+        ask(23, "Invalid password" + rs::GM.text());
     }
     // 11.
     finish();
@@ -287,20 +284,20 @@ void PASS2B(std::string_view userCode, std::string_view firmLetter) {
     areas::Keep keep;
     const std::string code = codeOf(userCode);
     if (code == "0") {
-        vsetText("TRIGHT", "0");
-        vsetText("TENTRY", "   ");
+        rs::TRIGHT.set(xb::Value::str("0"));
+        rs::TENTRY.set(xb::Value::str("   "));
         return;
     }
     xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !firm::openSysmain(kSysmainArea)) return;
+    if (!xb::used() && !openSysmain(kSysmainArea)) return;
     std::string slot(kSlotWidth, ' ');
     const std::string letter = xb::alltrim(firmLetter);
     if (!code.empty() && !letter.empty() && xb::dbSeek(Value::str("u" + code), 0)) {
         const std::string stored = slotOf(slotText(), letter[0]);
         if (!xb::alltrim(stored).empty()) slot = unscramble(stored, kConvKeySlot);
     }
-    vsetText("TRIGHT", slot.substr(1, 1));
-    vsetText("TENTRY", slot.substr(2, 3));
+    rs::TRIGHT.set(xb::Value::str(slot.substr(1, 1)));
+    rs::TENTRY.set(xb::Value::str(slot.substr(2, 3)));
 }
 
 RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_view zVou, std::string_view zSvou,
@@ -328,26 +325,29 @@ RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_
 
 void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_view rowLetter,
             std::string_view subOption) {
-    static const char* const kBlock1[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK",
-                                          "Z_NEXT", "Z_CHAL", "Z_CRED", "Z_ACC", "Z_ITM"};
-    static const char* const kAll[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_CHAL",
-                                       "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_CHG", "Z_PROF", "Z_COST",
-                                       "Z_DIS", "Z_PAID", "Z_ALLOW", "Q_ALLOW"};
-    static const char* const kFilters[] = {"SAL_F", "PUR_F", "VOU_F", "STK_F", "COL_F", "ORD_F", "HIDE_F"};
+    static const xb::Var* const kBlock1[] = {&rs::Z_ADD, &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
+                                             &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED, &rs::Z_ACC,  &rs::Z_ITM};
+    static const xb::Var* const kAll[] = {&rs::Z_ADD,  &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE,  &rs::Z_STK,
+                                          &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED, &rs::Z_ACC,   &rs::Z_ITM,
+                                          &rs::Z_DLR,  &rs::Z_CHG,  &rs::Z_PROF, &rs::Z_COST,  &rs::Z_DIS,
+                                          &rs::Z_PAID, &rs::Z_ALLOW, &rs::Q_ALLOW};
+    static const xb::Var* const kFilters[] = {&rs::SAL_F, &rs::PUR_F, &rs::VOU_F, &rs::STK_F,
+                                              &rs::COL_F, &rs::ORD_F, &rs::HIDE_F};
     areas::Keep keep;
     const std::string code = codeOf(userCode);
     const bool admin = code == "0";
-    const std::string tright = xb::alltrim(vtext("TRIGHT"));
+    const std::string tright = xb::alltrim(rs::TRIGHT.text());
 
     // 1. Every right.
     if (tright == "0" || admin) {
-        for (const char* n : kAll) vsetText(n, "Y");
-        for (const char* n : {"Z_BIL", "Z_PUR", "Z_VOU", "Z_SVOU", "Z_HIDE"}) vsetText(n, "     ");
-        for (const char* n : kFilters) vsetText(n, "");
-        vsetText("Z_DATE1", "");
-        vsetText("Z_DATE2", "");
-        vsetText("TRIGHT", "0");
-        vset("YES", Value::logic(true));
+        for (const xb::Var* v : kAll) v->set(Value::str("Y"));
+        for (const xb::Var* v : {&rs::Z_BIL, &rs::Z_PUR, &rs::Z_VOU, &rs::Z_SVOU, &rs::Z_HIDE})
+            v->set(Value::str("     "));
+        for (const xb::Var* v : kFilters) v->set(Value::str(""));
+        rs::Z_DATE1.set(xb::Value::str(""));
+        rs::Z_DATE2.set(xb::Value::str(""));
+        rs::TRIGHT.set(xb::Value::str("0"));
+        rs::YES.set(Value::logic(true));
     }
     // 2. The rights row.
     if (!(tright == "1" || (tright == "0" && !admin))) return;
@@ -355,9 +355,9 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
     xb::dbSelectArea(kAreaArea);
     const bool opened = !xb::used();
     if (opened) {
-        const std::string x = firm::xdi();
-        if (!firm::openTable(kAreaArea, x + "\\area", "area", {x + "\\ace"})) {
-            vset("YES", Value::logic(tright == "0"));
+        const std::string x = folders::xdi();
+        if (!openTable(kAreaArea, x + "\\area", "area", {x + "\\ace"})) {
+            rs::YES.set(Value::logic(tright == "0"));
             return;
         }
     }
@@ -371,39 +371,40 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
         auto block = [](const std::string& f, size_t n) { return unscramble(f.substr(n * 10, 10), kConvKeyRights); };
         const std::string b1 = block(ane, 0), b2 = block(ane, 1), b3 = block(ane, 2), b4 = block(ane, 3);
         const std::string b5 = block(ane1, 0), b6 = block(ane1, 1);
-        for (int i = 0; i < 10; ++i) vsetText(kBlock1[i], b1.substr(size_t(i), 1));
+        for (int i = 0; i < 10; ++i) kBlock1[i]->set(Value::str(b1.substr(size_t(i), 1)));
         std::string d1 = b2.substr(0, 8), d2 = b3.substr(0, 8);
-        vsetText("Z_DLR", b2.substr(8, 1));
-        vsetText("Z_CHG", b2.substr(9, 1));
-        vsetText("Z_PROF", b3.substr(8, 1));
-        vsetText("Z_COST", b3.substr(9, 1));
-        vsetText("Z_BIL", xb::alltrim(b4.substr(0, 5)));
-        vsetText("Z_PUR", xb::alltrim(b4.substr(5, 5)));
-        vsetText("Z_VOU", xb::alltrim(b5.substr(0, 5)));
-        vsetText("Z_SVOU", xb::alltrim(b5.substr(5, 5)));
-        vsetText("Z_HIDE", b6.substr(0, 5));
-        vsetText("Z_DIS", b6.substr(5, 1) == "N" ? "N" : "Y");
-        vsetText("Z_PAID", b6.substr(6, 1) == "N" ? "N" : "Y");
-        vsetText("Z_ALLOW", b6.substr(7, 1));
-        vsetText("Q_ALLOW", b6.substr(8, 1));
-        const Value* f1 = xb::findMemvar("DATE1");
-        const Value* f2 = xb::findMemvar("DATE2");
+        rs::Z_DLR.set(xb::Value::str(b2.substr(8, 1)));
+        rs::Z_CHG.set(xb::Value::str(b2.substr(9, 1)));
+        rs::Z_PROF.set(xb::Value::str(b3.substr(8, 1)));
+        rs::Z_COST.set(xb::Value::str(b3.substr(9, 1)));
+        rs::Z_BIL.set(xb::Value::str(xb::alltrim(b4.substr(0, 5))));
+        rs::Z_PUR.set(xb::Value::str(xb::alltrim(b4.substr(5, 5))));
+        rs::Z_VOU.set(xb::Value::str(xb::alltrim(b5.substr(0, 5))));
+        rs::Z_SVOU.set(xb::Value::str(xb::alltrim(b5.substr(5, 5))));
+        rs::Z_HIDE.set(xb::Value::str(b6.substr(0, 5)));
+        rs::Z_DIS.set(xb::Value::str(b6.substr(5, 1) == "N" ? "N" : "Y"));
+        rs::Z_PAID.set(xb::Value::str(b6.substr(6, 1) == "N" ? "N" : "Y"));
+        rs::Z_ALLOW.set(xb::Value::str(b6.substr(7, 1)));
+        rs::Q_ALLOW.set(xb::Value::str(b6.substr(8, 1)));
+        const Value* f1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
+        const Value* f2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
         const std::string firm1 = f1 ? dtos(*f1) : std::string(), firm2 = f2 ? dtos(*f2) : std::string();
         if (xb::alltrim(d1).empty() || !(d1 > firm1)) d1.clear();
         if (xb::alltrim(d2).empty() || firm2.empty() || !(d2 < firm2)) d2.clear();
-        vsetText("Z_DATE1", d1);
-        vsetText("Z_DATE2", d2);
-        const RowFilters rf = rowFilters(vtext("Z_BIL"), vtext("Z_PUR"), vtext("Z_VOU"), vtext("Z_SVOU"), d1, d2);
-        vsetText("SAL_F", rf.sal);
-        vsetText("PUR_F", rf.pur);
-        vsetText("VOU_F", rf.vou);
-        vsetText("STK_F", rf.stk);
-        vsetText("ORD_F", rf.ord);
-        vsetText("COL_F", rf.col);
-        vset("YES", Value::logic(true));
+        rs::Z_DATE1.set(xb::Value::str(d1));
+        rs::Z_DATE2.set(xb::Value::str(d2));
+        const RowFilters rf =
+            rowFilters(rs::Z_BIL.text(), rs::Z_PUR.text(), rs::Z_VOU.text(), rs::Z_SVOU.text(), d1, d2);
+        rs::SAL_F.set(xb::Value::str(rf.sal));
+        rs::PUR_F.set(xb::Value::str(rf.pur));
+        rs::VOU_F.set(xb::Value::str(rf.vou));
+        rs::STK_F.set(xb::Value::str(rf.stk));
+        rs::ORD_F.set(xb::Value::str(rf.ord));
+        rs::COL_F.set(xb::Value::str(rf.col));
+        rs::YES.set(Value::logic(true));
     } else {
         // 4.
-        vset("YES", Value::logic(tright == "0"));
+        rs::YES.set(Value::logic(tright == "0"));
     }
     // 6.
     if (opened) xb::dbCloseArea();
@@ -427,18 +428,17 @@ Value pPASS2A(Args& a) {
 
 // PASS2C(user, nn letter, nd letter, @rights in the documented order..., sub-option).
 Value pPASS2C(Args& a) {
-    static const char* const kRefs[] = {"Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_DATE1",
-                                        "Z_DATE2", "Z_CHAL", "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_BIL",
-                                        "Z_PUR", "Z_VOU", "Z_SVOU", "Z_HIDE", "Z_CHG", "Z_PROF"};
+    static const xb::Var* const kRefs[] = {&rs::Z_ADD,  &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
+                                           &rs::Z_NEXT, &rs::Z_DATE1, &rs::Z_DATE2, &rs::Z_CHAL, &rs::Z_CRED,
+                                           &rs::Z_ACC,  &rs::Z_ITM,  &rs::Z_DLR,  &rs::Z_BIL,  &rs::Z_PUR,
+                                           &rs::Z_VOU,  &rs::Z_SVOU, &rs::Z_HIDE, &rs::Z_CHG,  &rs::Z_PROF};
     constexpr size_t kSubArg = 3 + std::size(kRefs);
     const std::string sub = a.count() > kSubArg && a[kSubArg].isStr() ? a[kSubArg].s() : std::string("0");
     PASS2C(a.text(0), a.text(1), a.text(2), sub);
     for (size_t i = 0; i < std::size(kRefs) && 3 + i < a.count(); ++i) {
-        const Value* v = xb::findMemvar(kRefs[i]);
-        if (v) a[3 + i] = *v;
+        if (kRefs[i]->exists()) a[3 + i] = kRefs[i]->get();
     }
-    const Value* yes = xb::findMemvar("YES");
-    return yes ? *yes : Value::logic(false);
+    return rs::YES.exists() ? rs::YES.get() : Value::logic(false);
 }
 
 const xb::ProcDef kProcs[] = {

@@ -7,13 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/runstate_main.h"
+
 namespace kx {
 
-// Declares the run state of the main program that the screen kit's declareRunState does not:
-// program identity, mode and hand-over, user, firm, printing, numbers, tax and documents, audit,
-// report selection and entry work, with their start-up defaults (an existing variable keeps its
-// value).
-void declareMainRunState();
 
 // MAIN: the program's start-up with its command-line arguments (at most three count); ends the
 // process through the runtime's QUIT.

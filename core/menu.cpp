@@ -5,6 +5,7 @@
 
 #include "core/copies.h"
 #include "core/exit.h"
+#include "core/fields.h"
 #include "core/firm_internal.h"
 #include "core/handover.h"
 #include "core/inuse.h"
@@ -12,6 +13,7 @@
 #include "core/login.h"
 #include "core/mainprog.h"
 #include "core/procs.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
@@ -24,10 +26,6 @@
 
 namespace kx {
 
-using firm::ftext;
-using firm::vset;
-using firm::vsetText;
-using firm::vtext;
 using xb::Value;
 
 namespace {
@@ -37,9 +35,7 @@ constexpr int kSysmainArea = 36;
 // The key the menu loop computed for the next MENU from a pending hand-over line (0: none).
 int g_pendingKey = 0;
 
-std::string col(const char* name) { return vtext(name); }
-
-bool editionA() { return xb::upper(xb::alltrim(vtext("MVL"))) == "A"; }
+bool editionA() { return xb::upper(xb::alltrim(rs::MVL.text())) == "A"; }
 
 // The fields of the current menu row.
 struct Row {
@@ -95,12 +91,12 @@ void drawRow(const Row& r, bool vertical, const std::string& colour) {
             }
         } catch (const std::exception&) {
         }
-        xb::dispOutAt(r.nr, r.nc, text, colour == col("COLR5") || own.empty() ? colour : own);
+        xb::dispOutAt(r.nr, r.nc, text, colour == rs::COLR5.text() || own.empty() ? colour : own);
         return;
     }
     const std::string text = shownText(r, vertical);
     xb::dispOutAt(r.nr, r.nc, text, colour);
-    if (!vertical && startsY(r.nm1)) xb::dispOutAt(r.nr, r.nc + int(text.size()), "\xB3", col("COLR2C"));
+    if (!vertical && startsY(r.nm1)) xb::dispOutAt(r.nr, r.nc + int(text.size()), "\xB3", rs::COLR2C.text());
 }
 
 void drawHelp(const Row& r) {
@@ -109,8 +105,8 @@ void drawHelp(const Row& r) {
         if (nm1.size() == 2 && nm1[1] >= '1' && nm1[1] <= '9') ASUB(nm1);
         return;
     }
-    if (r.r1 > 0) xb::dispOutAt(r.r1, r.c1, xb::padr(xb::left(nm1, 39), 39), col("COLR2B"));
-    if (r.r2 > 0) xb::dispOutAt(r.r2, r.c2, xb::padr(xb::left(xb::rtrim(r.nm2), 39), 39), col("COLR2B"));
+    if (r.r1 > 0) xb::dispOutAt(r.r1, r.c1, xb::padr(xb::left(nm1, 39), 39), rs::COLR2B.text());
+    if (r.r2 > 0) xb::dispOutAt(r.r2, r.c2, xb::padr(xb::left(xb::rtrim(r.nm2), 39), 39), rs::COLR2B.text());
 }
 
 // Reads one menu key: the pending one, else the keyboard polled every tenth of a second, passed
@@ -142,7 +138,7 @@ void closeSysmain() {
 }
 
 std::string printerKind() {
-    const std::string t = xb::alltrim(vtext("PRNTYPE"));
+    const std::string t = xb::alltrim(rs::PRNTYPE.text());
     if (t == "0") return "LPTn-DMP";
     if (t == "1") return "USB-Laser";
     if (t == "2") return "USB-DMP";
@@ -150,22 +146,23 @@ std::string printerKind() {
 }
 
 void drawFirmLines() {
-    const std::string xvn = xb::alltrim(vtext("XVN"));
+    const std::string xvn = xb::alltrim(rs::XVN.text());
     const std::string letter = xvn.size() > 1 ? xvn.substr(1, 1) : xvn;
-    xb::dispOutAt(2, 0, xb::padc(letter + ":" + xb::alltrim(vtext("CN")) + ":" + vtext("YER"), xb::kCols, '\xB1'),
-                  col("COLR1"));
-    xb::dispOutAt(3, 0,
-                  xb::padc("PrinterName:" + xb::alltrim(vtext("MPRINTER")) + "(" + printerKind() + ")", xb::kCols, '\xB2'),
-                  col("COLR1"));
+    xb::dispOutAt(2, 0, xb::padc(letter + ":" + xb::alltrim(rs::CN.text()) + ":" + rs::YER.text(), xb::kCols, '\xB1'),
+                  rs::COLR1.text());
+    xb::dispOutAt(
+        3, 0,
+        xb::padc("PrinterName:" + xb::alltrim(rs::MPRINTER.text()) + "(" + printerKind() + ")", xb::kCols, '\xB2'),
+        rs::COLR1.text());
 }
 
 std::vector<std::string> handOverFields() {
-    return firm::split(vtext("C_LINE"), '~');
+    return split(rs::C_LINE.text(), '~');
 }
 
 // The field of the pending hand-over line (1 up), "" when there is none.
 std::string pendingField(size_t n) {
-    if (xb::alltrim(vtext("C_LINE")).empty()) return {};
+    if (xb::alltrim(rs::C_LINE.text()).empty()) return {};
     const auto f = handOverFields();
     return n >= 1 && n <= f.size() ? f[n - 1] : std::string();
 }
@@ -181,18 +178,17 @@ void setFilter(const std::string& code) {
 void drawSubRows(const std::string& code) {
     setFilter(code);
     xb::clearArea(6, 3, 19, 27);
-    for (; !xb::eof() && xb::rtrim(ftext("NN")) == code; xb::dbSkip()) drawRow(currentRow(), true, col("COLR2B"));
+    for (; !xb::eof() && xb::rtrim(ftext("NN")) == code; xb::dbSkip()) drawRow(currentRow(), true, rs::COLR2B.text());
 }
 
 // Runs one in-process row by name.
 void runRow(const std::string& prg) {
     const std::string lp = xb::lower(prg);
-    const std::string zq = xb::alltrim(vtext("MVLX1"));
-    const Value* once3 = xb::findMemvar("ONCE3");
-    const bool qtyLess = !editionA() && zq == "q" && !(once3 && once3->l());
+    const std::string zq = xb::alltrim(rs::MVLX1.text());
+    const bool qtyLess = !editionA() && zq == "q" && !rs::ONCE3.isTrue();
     if (lp == "moprg4") return;
     if (prg == "*" || qtyLess) {
-        ask(23, "Incomplete Module :" + vtext("GM"));
+        ask(23, "Incomplete Module :" + rs::GM.text());
         return;
     }
     static const char* const kWithY[] = {"maprg1", "mcprg1", "aiprg1", "kiprg1", "meprg1"};
@@ -216,9 +212,9 @@ bool isListedEntryModule(std::string_view prg) {
 }
 
 bool openMenuTable() {
-    const std::string dir = firm::czdi();
-    const std::string table = dir + "\\sys2" + xb::lower(xb::alltrim(vtext("MVL")));
-    return firm::openTable(kMenuArea, table, "sys2", {dir + "\\nn", dir + "\\nnd"});
+    const std::string dir = folders::czdi();
+    const std::string table = dir + "\\sys2" + xb::lower(xb::alltrim(rs::MVL.text()));
+    return openTable(kMenuArea, table, "sys2", {dir + "\\nn", dir + "\\nnd"});
 }
 
 void HEAD(std::string_view code) {
@@ -229,16 +225,16 @@ void HEAD(std::string_view code) {
     for (; !xb::eof() && xb::rtrim(ftext("NN")) == code; xb::dbSkip()) {
         const Row r = currentRow();
         if (first) {
-            xb::dispOutAt(r.nr, 1, std::string(xb::kCols - 2, ' '), col("COLR2B"));
+            xb::dispOutAt(r.nr, 1, std::string(xb::kCols - 2, ' '), rs::COLR2B.text());
             first = false;
         }
-        drawRow(r, false, col("COLR2B"));
+        drawRow(r, false, rs::COLR2B.text());
     }
 }
 
 void ASUB(std::string_view code) {
     const std::string c = xb::alltrim(code);
-    const bool b = xb::alltrim(vtext("MFCODE")) == "b";
+    const bool b = xb::alltrim(rs::MFCODE.text()) == "b";
     const bool a = editionA();
     std::vector<std::string> lines;
     int top = 7;
@@ -289,9 +285,9 @@ void ASUB(std::string_view code) {
     // The box clears its place and redraws the bands below it.
     xb::clearArea(6, 3, 19, 27);
     const char bands[3] = {'\xB0', '\xB1', '\xB2'};
-    for (int i = 0; i < 3; ++i) xb::dispOutAt(20 + i, 0, std::string(28, bands[i]), col("COLR1"));
+    for (int i = 0; i < 3; ++i) xb::dispOutAt(20 + i, 0, std::string(28, bands[i]), rs::COLR1.text());
     for (size_t i = 0; i < lines.size(); ++i)
-        xb::dispOutAt(top + int(i), 5, lines[i], col("COLR2B"));
+        xb::dispOutAt(top + int(i), 5, lines[i], rs::COLR2B.text());
 }
 
 bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
@@ -307,11 +303,11 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
         const uint32_t here = xb::recNo();
         if (prevRec && prevRec != here) {
             xb::dbGoTo(prevRec);
-            drawRow(currentRow(), vertical, col("COLR2B"));
+            drawRow(currentRow(), vertical, rs::COLR2B.text());
             xb::dbGoTo(here);
         }
         const Row r = currentRow();
-        drawRow(r, vertical, col("COLR5"));
+        drawRow(r, vertical, rs::COLR5.text());
         drawHelp(r);
         prevRec = here;
 
@@ -361,7 +357,7 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
             if (found) {
                 if (at != here) {
                     xb::dbGoTo(here);
-                    drawRow(currentRow(), vertical, col("COLR2B"));
+                    drawRow(currentRow(), vertical, rs::COLR2B.text());
                     xb::dbGoTo(at);
                 }
                 break;
@@ -369,7 +365,7 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
         }
     }
     const Row chosen = currentRow();
-    drawRow(chosen, vertical, col("COLR5"));
+    drawRow(chosen, vertical, rs::COLR5.text());
     drawHelp(chosen);
     return false;
 }
@@ -377,46 +373,46 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
 // --- hand-over -----------------------------------------------------------------------------------
 
 std::string writeRowHandOver(std::string_view px2) {
-    if (!firm::onLan()) vsetText("YDI", firm::czdi());
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::czdi()));
     const FlagFile f = flagFileOf(px2);
-    std::vector<std::string> fields = {vtext("U_XVN"),
-                                       "u" + xb::left(xb::alltrim(vtext("MUCODE")), 1),
+    std::vector<std::string> fields = {rs::U_XVN.text(),
+                                       "u" + xb::left(xb::alltrim(rs::MUCODE.text()), 1),
                                        xb::left(ftext("NN"), 3) + xb::left(ftext("ND"), 1),
                                        " ",
                                        "",
-                                       xb::alltrim(vtext("ZQTYFLG")),
+                                       xb::alltrim(rs::ZQTYFLG.text()),
                                        "",
                                        "f_salimp",
                                        "",
                                        ""};
     const std::string line = f == FlagFile::Utilities ? plainLine(fields) : sealedLine(fields, readerOf(f));
-    writeFlagFile(firm::ydi(), vtext("MVL"), f, line);
+    writeFlagFile(folders::ydi(), rs::MVL.text(), f, line);
     return line;
 }
 
 std::string writeRebuildRequest() {
-    if (!firm::onLan()) vsetText("YDI", firm::czdi());
-    std::vector<std::string> fields = {vtext("U_XVN"),
-                                       "u" + xb::left(xb::alltrim(vtext("MUCODE")), 1),
+    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::czdi()));
+    std::vector<std::string> fields = {rs::U_XVN.text(),
+                                       "u" + xb::left(xb::alltrim(rs::MUCODE.text()), 1),
                                        std::string("o01") + (editionA() ? "L" : "K"),
                                        " ",
                                        "",
-                                       xb::alltrim(vtext("ZQTYFLG")),
+                                       xb::alltrim(rs::ZQTYFLG.text()),
                                        "",
                                        "f_salimp",
                                        ""};
     const std::string line = plainLine(fields);
-    writeFlagFile(firm::ydi(), vtext("MVL"), FlagFile::Utilities, line);
+    writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Utilities, line);
     return line;
 }
 
 // --- exit ----------------------------------------------------------------------------------------
 
 bool exitBox() {
-    const bool lan = firm::onLan();
+    const bool lan = folders::onLan();
     const int bottom = lan ? 20 : 18;
     const std::string saved = xb::saveScreen(8, 0, bottom, xb::kCols - 1);
-    xb::dispBox(8, 5, bottom, 74, 2, col("COLR3"));
+    xb::dispBox(8, 5, bottom, 74, 2, rs::COLR3.text());
     xb::clearArea(9, 6, bottom - 1, 73);
     const char* const lines[] = {"Attention please !",
                                  "You are likely to exit from software.",
@@ -427,8 +423,10 @@ bool exitBox() {
                                  "Now it is correct time to make backup on other drive.",
                                  "Press <C> to proceed for backup , <Y>=to exit"};
     int r = 9;
-    for (const char* l : lines) xb::dispOutAt(r++, 7, l, col("COLR3"));
-    if (lan) xb::dispOutAt(r + 1, 7, "Since you are working on LAN,please do confirm that other nodes are IDLE.", col("COLR3"));
+    for (const char* l : lines) xb::dispOutAt(r++, 7, l, rs::COLR3.text());
+    if (lan)
+        xb::dispOutAt(r + 1, 7, "Since you are working on LAN,please do confirm that other nodes are IDLE.",
+                      rs::COLR3.text());
     int k = 0;
     do {
         k = xb::inkey(0);
@@ -445,10 +443,10 @@ bool exitBox() {
 }
 
 void exitProgram() {
-    const auto parts = firm::split(vtext("P_BACKUP"), '|');
+    const auto parts = split(rs::P_BACKUP.text(), '|');
     if (parts.size() > 1 && xb::alltrim(parts[1]) == "1" && isFirstNode()) {
         std::string why;
-        if (!firm::runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
+        if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
     }
     xb::cls();
     xb::dbCloseAll();
@@ -503,33 +501,35 @@ void MENULOOP() {
                 if (!nd.empty() && nd[0] <= last) ++count;
             }
             for (int i = 1; i < count; ++i) xb::keyPut(xb::K_DOWN);
-            vsetText("C_LINE", "");
+            rs::C_LINE.set(xb::Value::str(""));
             setHandOverTrusted(false);
             setFilter(sub);
         }
         uint32_t subRec = 0;
         for (;;) {
             xb::dbSelectArea(kMenuArea);
-            xb::dispBox(11, 30, 14, 73, 1, col("COLR2B"));
+            xb::dispBox(11, 30, 14, 73, 1, rs::COLR2B.text());
             drawSubRows(sub);
             setFilter(sub);
             if (MENU(sub, true, subRec)) break;
             subRec = xb::recNo();
 
             // 6. Rights.
-            for (const char* n : {"Q_ALLOW", "Z_ADD", "Z_DEL", "Z_PRN", "Z_RATE", "Z_STK", "Z_NEXT", "Z_CHAL",
-                                  "Z_CRED", "Z_ACC", "Z_ITM", "Z_DLR", "Z_CHG", "Z_PROF", "Z_COST", "Z_DIS",
-                                  "Z_PAID", "Z_ALLOW"})
-                vsetText(n, "Y");
-            for (const char* n : {"TODAYDT", "Z_HIDE", "Z_SVOU", "Z_VOU", "Z_PUR", "Z_BIL"}) vsetText(n, "     ");
-            for (const char* n : {"SAL_F", "PUR_F", "VOU_F", "STK_F", "COL_F", "ORD_F"}) vsetText(n, "");
-            if (const Value* d = xb::findMemvar("DATE1")) vset("Z_DATE1", *d);
-            if (const Value* d = xb::findMemvar("DATE2")) vset("Z_DATE2", *d);
-            vset("YES", Value::logic(false));
+            for (const xb::Var* v : {&rs::Q_ALLOW, &rs::Z_ADD, &rs::Z_DEL, &rs::Z_PRN, &rs::Z_RATE, &rs::Z_STK,
+                                     &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED, &rs::Z_ACC, &rs::Z_ITM, &rs::Z_DLR,
+                                     &rs::Z_CHG, &rs::Z_PROF, &rs::Z_COST, &rs::Z_DIS, &rs::Z_PAID, &rs::Z_ALLOW})
+                v->set(Value::str("Y"));
+            for (const xb::Var* v : {&rs::TODAYDT, &rs::Z_HIDE, &rs::Z_SVOU, &rs::Z_VOU, &rs::Z_PUR, &rs::Z_BIL})
+                v->set(Value::str("     "));
+            for (const xb::Var* v : {&rs::SAL_F, &rs::PUR_F, &rs::VOU_F, &rs::STK_F, &rs::COL_F, &rs::ORD_F})
+                v->set(Value::str(""));
+            if (rs::DATE1.exists()) rs::Z_DATE1.set(rs::DATE1.get());
+            if (rs::DATE2.exists()) rs::Z_DATE2.set(rs::DATE2.get());
+            rs::YES.set(Value::logic(false));
             if (xb::alltrim(ftext("PX1")) != "D") {
-                PASS2C(vtext("MUCODE"), xb::left(ftext("NN"), 1), xb::left(ftext("ND"), 1), "0");
+                PASS2C(rs::MUCODE.text(), xb::left(ftext("NN"), 1), xb::left(ftext("ND"), 1), "0");
                 xb::dbSelectArea(kMenuArea);
-                if (!firm::vlogic("YES")) {
+                if (!rs::YES.isTrue()) {
                     ask(23, "Un-authorised Accessing");
                     continue;
                 }
@@ -537,14 +537,14 @@ void MENULOOP() {
 
             // 7.
             const std::string prg = xb::alltrim(ftext("DPRG"));
-            vsetText("MPRG", prg);
-            vsetText("CW", ftext("MCW"));
-            vset("ONCE1", xb::fieldGet("MO1"));
-            vset("ONCE2", xb::fieldGet("MO2"));
-            vset("ONCE3", xb::fieldGet("MO3"));
+            rs::MPRG.set(xb::Value::str(prg));
+            rs::CW.set(xb::Value::str(ftext("MCW")));
+            rs::ONCE1.set(xb::fieldGet("MO1"));
+            rs::ONCE2.set(xb::fieldGet("MO2"));
+            rs::ONCE3.set(xb::fieldGet("MO3"));
             const std::string px2 = xb::alltrim(ftext("PX2"));
-            vsetText("M_PX2", ftext("PX2"));
-            const bool f11 = xb::alltrim(vtext("MVL0")) == "A";
+            rs::M_PX2.set(xb::Value::str(ftext("PX2")));
+            const bool f11 = xb::alltrim(rs::MVL0.text()) == "A";
             Value f11Binding;
             if (f11) f11Binding = xb::setKey(xb::K_F11, Value());
 

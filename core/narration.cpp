@@ -33,7 +33,7 @@ public:
             xb::dbSelectArea(std::string_view("NARA"));
             return;
         }
-        const std::string& xdi = libstate::textOf(libstate::XDI());
+        const std::string& xdi = rs::XDI.text();
         std::string base = xdi.empty() ? std::string() : xdi + "\\";
         if (xb::dbUseArea(true, base + "nara", "NARA", 1)) {
             xb::dbSetIndex(base + "nara");

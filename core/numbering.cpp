@@ -1,8 +1,8 @@
 // Bill and voucher numbering.
+#include "core/fields.h"
 #include "core/numbering.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,30 +11,16 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
 
 namespace {
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-using namespace libstate;
-
-bool editionA() { return textOf(MVL()) == "A"; }
+bool editionA() { return rs::MVL.text() == "A"; }
 
 // "yyyymmdd" of a date value or a stored date text.
 std::string dateText(const xb::Value& v) {
@@ -44,8 +30,8 @@ std::string dateText(const xb::Value& v) {
 
 // The text of a bill number: a number without leading blanks, a text trimmed.
 std::string numberText(const xb::Value& v) {
-    if (v.isNum()) return trim(xb::strNum(v.n(), v.rawWidth() ? v.width() : 10, v.dec()));
-    return trim(v.s());
+    if (v.isNum()) return xb::alltrim(xb::strNum(v.n(), v.rawWidth() ? v.width() : 10, v.dec()));
+    return xb::alltrim(v.s());
 }
 
 // The index-key part of a number: the number plus 10,000,000 in eight digits.
@@ -66,7 +52,7 @@ KindInfo kindInfo(char kind, bool forCheck) {
         case 'j': return {"PBTEMP", 6, "VNO", "VTYPE", "BDE"};
         case 'k': return {"TRANS", 6, "VNO", "VTYPE", "TDE"};
         case 'y': return {"MACHINE", 3, "VNO", "VTYPE", "BDE"};
-        case 'o': return {trim(textOf(MFILE())), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
+        case 'o': return {xb::alltrim(rs::MFILE.text()), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
         default: return {"GODOWN", 4, "VNO", "VTYPE", "GDE"};
     }
 }
@@ -127,11 +113,10 @@ Period periodOf(char kind, std::string_view date) {
     return p;
 }
 
-std::string fieldText(const char* name) { return trim(xb::fieldGet(name).s()); }
 
 // A stored series text as its field holds it: padded to the width of BNK3 in the selected table.
 std::string asStored(const std::string& series) {
-    std::string s = trim(series);
+    std::string s = xb::alltrim(series);
     int pos = xb::fieldPos("BNK3");
     if (pos > 0) s.resize(size_t(std::max<int>(xb::fieldInfo(pos).len, int(s.size()))), ' ');
     return s;
@@ -148,7 +133,7 @@ double lastInPeriod(const KindInfo& k, char letter, const Period& p) {
     xb::dbSeek(xb::Value::str(std::string(1, letter) + "a"), 1);
     xb::dbSkip(-1);
     while (!xb::bof() && !xb::eof()) {
-        std::string s = fieldText(k.seriesField);
+        std::string s = ftextTrim(k.seriesField);
         if (s != std::string(1, letter)) return 0;
         if (p.holds(dateText(xb::fieldGet(k.dateField)))) return xb::fieldGet(k.numField).n();
         xb::dbSkip(-1);
@@ -179,7 +164,7 @@ SeriesInfo seriesInfo(char kind, std::string_view series) {
 }
 
 void financialYear(std::string_view date, std::string& first, std::string& last) {
-    std::string d1 = dateText(valueOf(DATE1())), d2 = dateText(valueOf(DATE2()));
+    std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string mmdd1 = d1.size() == 8 && d1[0] != ' ' ? d1.substr(4) : "0401";
     std::string mmdd2 = d2.size() == 8 && d2[0] != ' ' ? d2.substr(4) : "0331";
     std::string d(date.substr(0, 8));
@@ -215,14 +200,14 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
     double result = 1;
-    if (kind == '8' && !editionA() && textOf(F_BNO()) == "5") {
+    if (kind == '8' && !editionA() && rs::F_BNO.text() == "5") {
         // Bills numbered by their stored series text, without the code book.
         KeepTable t("BTEMP");
         if (t.ok() || !noTable("BTEMP", "ADDNUM")) {
             xb::dbSetOrder(5);
             xb::dbSeek(xb::Value::str(asStored(ser) + "A"), 1);
             xb::dbSkip(-1);
-            if (!xb::bof() && !xb::eof() && trim(xb::fieldGet("BNK3").s()) == trim(ser))
+            if (!xb::bof() && !xb::eof() && xb::alltrim(xb::fieldGet("BNK3").s()) == xb::alltrim(ser))
                 result = xb::fieldGet("BNK").n() + 1;
         }
     } else {
@@ -237,7 +222,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
                 for (char letter : si.shared) best = std::max(best, lastInPeriod(k, letter, p) + 1);
             }
         }
-        if (kind == '8' && editionA() && textOf(MBCE1()) == "1") {
+        if (kind == '8' && editionA() && rs::MBCE1.text() == "1") {
             // A challan: the challan numbers of the bill lines count too.
             KeepTable lines("BILLS");
             if (lines.ok()) {
@@ -246,7 +231,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
                     xb::dbSeek(xb::Value::str(std::string(1, letter) + "a"), 1);
                     xb::dbSkip(-1);
                     double c = 1;
-                    if (!xb::bof() && !xb::eof() && fieldText("CBTI") == std::string(1, letter))
+                    if (!xb::bof() && !xb::eof() && ftextTrim("CBTI") == std::string(1, letter))
                         c = xb::fieldGet("CHLN").n() + 1;
                     best = std::max(best, c);
                 }
@@ -254,7 +239,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
         }
         result = std::max(best, 1.0);
     }
-    (kind == '8' ? MBNK() : MVNO()).set(xb::Value::num(result));
+    (kind == '8' ? rs::MBNK : rs::MVNO).set(xb::Value::num(result));
     return result;
 }
 
@@ -263,7 +248,7 @@ bool CHKNUM(std::string_view series, std::string_view date, std::string_view kin
     if (badDate(date, "CHKNUM")) return false;
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
-    if (kind == '8' && !editionA() && textOf(F_BNO()) == "5") {
+    if (kind == '8' && !editionA() && rs::F_BNO.text() == "5") {
         // Order 5 of the current table, keyed on the stored series text.
         int r = 0;
         {
@@ -285,7 +270,7 @@ bool CHKNUM(std::string_view series, std::string_view date, std::string_view kin
     xb::dbSetOrder(k.order);
     for (char letter : si.shared) {
         if (!xb::dbSeek(xb::Value::str(std::string(1, letter) + numberKey(number)), 0)) continue;
-        while (!xb::eof() && fieldText(k.seriesField) == std::string(1, letter) &&
+        while (!xb::eof() && ftextTrim(k.seriesField) == std::string(1, letter) &&
                xb::fieldGet(k.numField).n() == number) {
             if (p.holds(dateText(xb::fieldGet(k.dateField)))) {
                 if (recno) *recno = xb::recNo();
@@ -310,12 +295,12 @@ std::string bookStyle(std::string_view style, long n) {
 void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
     std::string result;
     int caller = xb::currentArea();
-    if (upper(xb::aliasName()) == "PBTEMP") {
+    if (xb::upper(xb::aliasName()) == "PBTEMP") {
         // A purchase bill: the supplier's series and number.
         KeepTable t("PBTEMP");
-        if (textOf(O_PRG()) != "3") xb::dbSetOrder(2);
+        if (rs::O_PRG.text() != "3") xb::dbSetOrder(2);
         if (xb::dbSeek(keyOrNumber, 0)) {
-            std::string bnk2 = trim(xb::fieldGet("BNK2").s());
+            std::string bnk2 = xb::alltrim(xb::fieldGet("BNK2").s());
             std::string bnk = numberText(xb::fieldGet("BNK"));
             result = (!bnk2.empty() && bnk2 != "%%") ? bnk2 + "-" + bnk : bnk;
         }
@@ -325,19 +310,19 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
         xb::Value num;
         bool inHand = keyOrNumber.isStr() && !keyOrNumber.s().empty() && keyOrNumber.s()[0] == 'm';
         if (inHand) {
-            series = trim(textOf(MBTI()));
-            num = valueOf(MBNK());
-            bde = dateText(valueOf(MBDE()));
-            bnk3 = textOf(MBNK3());
+            series = xb::alltrim(rs::MBTI.text());
+            num = rs::MBNK.value();
+            bde = dateText(rs::MBDE.value());
+            bnk3 = rs::MBNK3.text();
         } else {
             KeepTable t("BTEMP");
-            series = trim(xb::fieldGet("BTI").s());
+            series = xb::alltrim(xb::fieldGet("BTI").s());
             num = xb::fieldGet("BNK");
             bde = dateText(xb::fieldGet("BDE"));
             bnk3 = xb::fieldGet("BNK3").s();
         }
         SeriesInfo si = seriesInfo('8', series);
-        std::string vv = trim(si.text);
+        std::string vv = xb::alltrim(si.text);
         std::string letter = series.empty() ? std::string(" ") : series.substr(0, 1);
         std::string text;
         if (series == "*") text = "*";
@@ -345,11 +330,11 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
         else text = (vv.size() > 2 || vv.empty()) ? letter : vv;
         std::string numText = numberText(num);
         result = text + "-" + numText;
-        std::string style = textOf(F_BNO());
+        std::string style = rs::F_BNO.text();
         long n = long(std::llround(num.n()));
         if (style == "1" || style == "2" || style == "3" || style == "4") result = bookStyle(style, n);
-        else if (style == "5") result = trim(bnk3) + "-" + numText;
-        if (textOf(MVLX1()) == "$" && textOf(O_PRG()) == "gst") {
+        else if (style == "5") result = xb::alltrim(bnk3) + "-" + numText;
+        if (rs::MVLX1.text() == "$" && rs::O_PRG.text() == "gst") {
             int32_t j = xb::dateFromDtos(bde);
             int y1 = 0, y2 = 0, m, d;
             if (j) {
@@ -371,7 +356,7 @@ std::string seriesLabel(std::string_view series, bool seriesText, size_t cut) {
     std::string letter = series.empty() ? std::string(" ") : std::string(series);
     SeriesInfo si = seriesInfo('8', letter);
     std::string text = letter;
-    std::string vv = trim(si.text);
+    std::string vv = xb::alltrim(si.text);
     if (seriesText && !vv.empty()) text = cut ? vv.substr(0, cut) : vv;
     if (text.empty() || !isLetter(text[0])) text.insert(0, "'");
     return text;
@@ -396,7 +381,7 @@ std::string GETBNO(std::string_view key, bool seriesText) {
         xb::dbSetOrder(2);
         if (xb::dbSeek(xb::Value::str(std::string(key)), 0)) {
             found = true;
-            series = trim(xb::fieldGet("BTI").s());
+            series = xb::alltrim(xb::fieldGet("BTI").s());
             num = xb::fieldGet("BNK");
         }
     }
@@ -415,7 +400,7 @@ double SIZETOCHRG(double size, std::string_view key) {
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string piece = trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string piece = xb::alltrim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty()) {
             double v = std::strtod(piece.c_str(), nullptr);
             if (v >= size) return v;
@@ -427,8 +412,8 @@ double SIZETOCHRG(double size, std::string_view key) {
 }
 
 double JOIN_BNO(std::string_view series, double number) {
-    std::string s = upper(series);
-    if (trim(s).empty()) return number;
+    std::string s = xb::upper(series);
+    if (xb::alltrim(s).empty()) return number;
     s.resize(2, ' ');
     int c1 = static_cast<unsigned char>(s.front()), c2 = static_cast<unsigned char>(s.back());
     return double(c1) * 1e8 + double(c2) * 1e6 + std::fmod(std::fabs(std::round(number)), 1e6);

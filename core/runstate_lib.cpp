@@ -1,43 +1,9 @@
 // Run-state defaults read by the core library (dates, locking, numbering and narrations).
-#include "core/corelib.h"
 #include "core/libstate.h"
 
 #include "runtime/vars/memvar.h"
 
 namespace kx {
-
-namespace libstate {
-
-#define KX_LIBVAR(name) \
-    const xb::Var& name() {                 \
-        static const xb::Var v{#name};      \
-        return v;                           \
-    }
-KX_LIBVAR(MVL)
-KX_LIBVAR(L_NET)
-KX_LIBVAR(O_PRG)
-KX_LIBVAR(ZDI)
-KX_LIBVAR(YDI)
-KX_LIBVAR(XDI)
-KX_LIBVAR(DATE1)
-KX_LIBVAR(DATE2)
-KX_LIBVAR(F_BNO)
-KX_LIBVAR(MVLX1)
-KX_LIBVAR(MBNK)
-KX_LIBVAR(MVNO)
-KX_LIBVAR(MBCE1)
-KX_LIBVAR(MFILE)
-KX_LIBVAR(MBTI)
-KX_LIBVAR(MBDE)
-KX_LIBVAR(MBNK3)
-#undef KX_LIBVAR
-
-const xb::Value& valueOf(const xb::Var& v) {
-    static const xb::Value nil;
-    return v.exists() ? v.get() : nil;
-}
-
-}  // namespace libstate
 
 void declareLibRunState() {
     using xb::Value;

@@ -7,6 +7,7 @@
 
 #include "core/firm_internal.h"
 #include "core/formulas_areas.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
@@ -15,9 +16,6 @@
 
 namespace kx {
 
-using areas::fnum;
-using areas::ftext;
-using areas::ftrim;
 using areas::Keep;
 
 namespace {
@@ -43,7 +41,7 @@ std::string tableOr(std::string_view table) {
 std::vector<std::string> headCodesHere() {
     std::vector<std::string> codes;
     if (ftext("TAXSYSTEM") == "1" && areas::gstSystem()) {
-        for (const std::string& part : firm::split(ftext("TAXHEADS"), ',')) {
+        for (const std::string& part : split(ftext("TAXHEADS"), ',')) {
             std::string c = xb::alltrim(part);
             if (!c.empty()) codes.push_back(c);
         }
@@ -85,7 +83,7 @@ double itemFactor(std::string_view item) {
     if (!xb::used()) return 1;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(xb::Value::str(key5(item)), 0)) return 1;
-    std::string ed = xb::alltrim(areas::text("MVL"));
+    std::string ed = xb::alltrim(rs::MVL.text());
     double f = ed == "K" ? fnum("IQU") : ed == "A" ? fnum("IGP6") : 1;
     return f == 0 ? 1 : f;
 }
@@ -253,7 +251,7 @@ double CALCGSTAMT(std::string_view table, std::string_view taxHead) {
     areas::select(table);
     if (xb::eof()) return 0;
     if (!areas::gstSystem()) {
-        std::string code = xb::fieldPos("BTC") ? ftext("BTC") : areas::text("MBTC");
+        std::string code = xb::fieldPos("BTC") ? ftext("BTC") : rs::MBTC.text();
         double rate = headByCode(code).rate;
         return rate != 0 ? areas::round(fnum("BAX") * 100 / rate, 2) : fnum("BAT");
     }
@@ -288,7 +286,7 @@ std::string GETGOODSHD(std::string_view head) {
     Keep keep;
     if (!keep.keepAlias("MASTER")) return {};
     areas::select("MASTER");
-    return seekCode(head) ? ftrim("MNE") : std::string();
+    return seekCode(head) ? ftextTrim("MNE") : std::string();
 }
 
 std::string GETGDSGRP(std::string_view head) {
@@ -315,8 +313,8 @@ std::string GETHSNCODE(std::string_view item, std::string* description) {
     areas::select("AREA");
     xb::dbSetOrder(1);
     if (!xb::dbSeek(xb::Value::str(hsn), 0)) return "NONE";
-    if (description) *description = ftrim("ANE1");
-    return ftrim("ANE");
+    if (description) *description = ftextTrim("ANE1");
+    return ftextTrim("ANE");
 }
 
 std::string GETUQC(std::string_view item, std::string& unit, double& factor, int start) {
@@ -367,7 +365,7 @@ bool inSet(std::string_view s, std::initializer_list<const char*> set) {
 
 std::string ITEMSALEHD(std::string_view item, std::string_view supply, std::string_view docType) {
     const std::string doc = xb::alltrim(docType);
-    if (doc == "4" && xb::alltrim(areas::text("MREASON")) == "H")
+    if (doc == "4" && xb::alltrim(rs::MREASON.text()) == "H")
         return itemField(item, inSet(supply, {"1", "5", "A"}) ? "IGSTPURCH" : "SGSTPURCH");
     return itemField(item, inSet(supply, {"1", "5", "A", "B", "C", "D", "E"}) ? "IGSTSALE" : "SGSTSALE");
 }

@@ -2,6 +2,7 @@
 // TCS rows of a bill (GET_TCS), which works on its slots directly.
 #include "core/formulas_areas.h"
 #include "core/procs.h"
+#include "core/runstate.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
@@ -122,29 +123,29 @@ Value pGET_TCS(Args& a) {
             areas::select("NARA1");
             xb::dbSetOrder(1);
             const std::string k = xb::padr(key, 8);
-            for (xb::dbSeek(Value::str(k), 0); !xb::eof() && areas::ftext("BBN") == k; xb::dbSkip()) {
-                const std::string g = areas::ftext("GSTGROUP");
+            for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("BBN") == k; xb::dbSkip()) {
+                const std::string g = ftext("GSTGROUP");
                 int slot = g == "A" || g == "B" ? 0 : g == "C" ? 1 : g == "D" ? 2 : -1;
                 if (slot < 0) continue;
-                const double amount = sign * areas::fnum("BNET");
+                const double amount = sign * fnum("BNET");
                 amt[slot] += amount;
-                rt[slot] = sign * xb::valText(xb::left(areas::ftext("BOA"), 10)).n();
-                base[slot] = areas::fnum("WBOA");
+                rt[slot] = sign * xb::valText(xb::left(ftext("BOA"), 10)).n();
+                base[slot] = fnum("WBOA");
                 seen[slot] = true;
                 std::string code;
                 if (slot == 0) {
                     if (xb::alltrim(group) == "N") group = g;
-                    code = xb::left(areas::ftext("BGC"), 5);
-                    if (xb::alltrim(areas::text("O_PRG")) == "1") {
+                    code = xb::left(ftext("BGC"), 5);
+                    if (xb::alltrim(rs::O_PRG.text()) == "1") {
                         areas::Keep inner;
                         if (inner.keepAlias("MASTER")) {
                             areas::select("MASTER");
                             xb::dbSetOrder(1);
-                            if (xb::dbSeek(Value::str(code), 0)) code = xb::substr(areas::ftext("CA2"), 12, 10, true);
+                            if (xb::dbSeek(Value::str(code), 0)) code = xb::substr(ftext("CA2"), 12, 10, true);
                         }
                     }
                 } else {
-                    code = areas::ftext("NGC");
+                    code = ftext("NGC");
                 }
                 addToLists(a, code, amount);
             }

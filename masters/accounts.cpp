@@ -1,6 +1,7 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
+#include "core/runstate_main.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
@@ -26,17 +27,6 @@ namespace {
 
 using xb::Value;
 
-std::string ftext(std::string_view f) {
-    Value v = xb::fieldGet(f);
-    return v.isStr() ? xb::rtrim(v.s()) : std::string();
-}
-double fnum(std::string_view f) { return xb::fieldGet(f).n(); }
-
-std::string memText(const char* name) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
 bool isSpecial(std::string_view code) { return code == "ACASH" || code == "EZ100"; }
 
 // The group kind CH1 of code-book row "g" + letter; false when the group is not defined.
@@ -45,7 +35,7 @@ bool groupKind(std::string_view letter, std::string& kind) {
     if (!keep.select("SYSFIRM")) return false;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str("g" + std::string(letter)), 0)) return false;
-    kind = ftext("CH1");
+    kind = ftextRtrim("CH1");
     return true;
 }
 
@@ -72,7 +62,7 @@ std::string LASTCODE(std::string_view letter) {
     if (!xb::dbSeek(Value::str(l), 0, true)) {
         code = l + "0001";
     } else {
-        const std::string last = ftext("MCE");
+        const std::string last = ftextRtrim("MCE");
         const std::string digits = last.size() >= 5 ? last.substr(1, 4) : last.substr(std::min<size_t>(1, last.size()));
         long n = 0;
         for (char c : digits) {
@@ -134,14 +124,14 @@ std::string STRJOIN(const std::vector<Value>& items, std::string_view sep) {
 // --- checks and saving --------------------------------------------------------------------------
 
 std::string accountDeleteRefusal() {
-    const std::string code = ftext("MCE");
+    const std::string code = ftextRtrim("MCE");
     const double opening = fnum("MOB");
     {
         areas::Keep keep;
         if (keep.select("CASH2")) {
             xb::dbSetOrder(1);
             const std::string key = "0" + xb::padr(code, 5);
-            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("CTE") + xb::padr(ftext("CDE"), 5) == key;
+            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftextRtrim("CTE") + xb::padr(ftextRtrim("CDE"), 5) == key;
                  xb::dbSkip())
                 if (fnum("CRAT") != 0 || fnum("DRAT") != 0) return "A/c code can't be deleted due to the voucher operations";
         }
@@ -157,11 +147,11 @@ std::string userCodeRefusal(std::string_view userCode, std::string_view self, st
     const uint32_t rec = xb::recNo();
     const int order = xb::indexOrd();
     std::string msg;
-    if (uc.size() == 5 && uc != self && codeExists(uc)) msg = "Reserve code for " + ftext("MNE") + " specify new one";
+    if (uc.size() == 5 && uc != self && codeExists(uc)) msg = "Reserve code for " + ftextRtrim("MNE") + " specify new one";
     if (msg.empty() && uc != xb::alltrim(oldUserCode)) {
         xb::dbSetOrder(6);
-        if (xb::dbSeek(Value::str(xb::padr(uc, 10)), 0) && ftext("MCE") != self)
-            msg = "Code already defined for " + ftext("MNE") + " specify new one";
+        if (xb::dbSeek(Value::str(xb::padr(uc, 10)), 0) && ftextRtrim("MCE") != self)
+            msg = "Code already defined for " + ftextRtrim("MNE") + " specify new one";
     }
     xb::dbSetOrder(order);
     xb::dbGoTo(rec);
@@ -317,7 +307,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
             }
             if (name != oldName) {
                 xb::dbSetOrder(2);
-                bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftext("MCE") != a.code;
+                bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftextRtrim("MCE") != a.code;
                 xb::dbSetOrder(1);
                 if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y") continue;
             }
@@ -332,7 +322,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
             if (f.esc) return Outcome::Left;
             if (f.back) { step = kName; continue; }
             std::string g = xb::alltrim(v.s());
-            const std::string sch = xb::alltrim(memText("ACC_SCH"));
+            const std::string sch = xb::alltrim(rs::ACC_SCH.text());
             if (g.empty() || g == "1" || !groupKind(g, kind) || (!sch.empty() && sch.find(g) == std::string::npos)) {
                 BWARN(23, "Invalid Group name");
                 continue;
@@ -494,16 +484,16 @@ Outcome editAccount(AccountEntry a, bool menu) {
 
 AccountEntry accountFromRecord() {
     AccountEntry a;
-    a.code = ftext("MCE");
-    a.name = ftext("MNE");
-    a.userCode = ftext("CUCODE");
+    a.code = ftextRtrim("MCE");
+    a.name = ftextRtrim("MNE");
+    a.userCode = ftextRtrim("CUCODE");
     a.opening = fnum("MOB");
-    a.gp = ftext("GP");
-    a.taxSystem = ftext("TAXSYSTEM");
-    a.type = ftext("GP1");
+    a.gp = ftextRtrim("GP");
+    a.taxSystem = ftextRtrim("TAXSYSTEM");
+    a.type = ftextRtrim("GP1");
     if (a.type.empty()) a.type = "0";
     a.rate = fnum("MTR");
-    a.brief = ftext("BREIF");
+    a.brief = ftextRtrim("BREIF");
     a.serial = int(fnum("MCE1"));
     a.seen = readFields(accountFields());
     return a;
@@ -562,7 +552,7 @@ bool search(AccountEntry& a, bool& leave) {
         return true;
     }
     xb::dbSetOrder(2);
-    bool hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftext("MNE"), s.size()) == s;
+    bool hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftextRtrim("MNE"), s.size()) == s;
     if (!hit) {
         xb::dbSetOrder(6);
         hit = xb::dbSeek(Value::str(xb::padr(s, 10)), 0);

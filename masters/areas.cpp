@@ -2,7 +2,10 @@
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
 #include "masters/procs.h"
+#include "core/fields.h"
+#include "core/runstate_main.h"
 #include "masters/recordsave.h"
+#include "ui/ui_runstate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,15 +33,6 @@ namespace {
 using xb::Value;
 using namespace kit;
 
-std::string text(const char* name) {
-    Value v = xb::fieldGet(std::string_view(name));
-    return v.isStr() ? v.s() : std::string();
-}
-
-std::string varText(std::string_view name) {
-    Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
 
 std::string fourDigits(long n) {
     char buf[32];
@@ -57,13 +51,13 @@ bool findGroup(char kind, const std::string& typed) {
     const std::string t = xb::rtrim(typed);
     if (t.empty()) return false;
     const int order = xb::indexOrd();
-    bool ok = xb::dbSeek(Value::str(xb::upper(t)), 0) && text("ACE")[0] == kind;
+    bool ok = xb::dbSeek(Value::str(xb::upper(t)), 0) && ftext("ACE")[0] == kind;
     if (!ok && xb::ordCount() >= 2) {
         xb::dbSetOrder(2);
         xb::dbSeek(Value::str(xb::upper(t)), 1);
         for (; !xb::eof(); xb::dbSkip()) {
-            if (xb::upper(xb::left(text("ANE"), long(t.size()))) != xb::upper(t)) break;
-            if (text("ACE")[0] == kind) {
+            if (xb::upper(xb::left(ftext("ANE"), long(t.size()))) != xb::upper(t)) break;
+            if (ftext("ACE")[0] == kind) {
                 ok = true;
                 break;
             }
@@ -88,8 +82,8 @@ bool codeOf(const char* alias, const char* codeField, const char* nameField, con
     const int order = xb::indexOrd();
     const uint32_t rec = xb::recNo();
     xb::dbSetOrder(1);
-    const bool ok = xb::dbSeek(Value::str(t), 0) && xb::rtrim(text(codeField)) == t;
-    if (ok) name = xb::rtrim(text(nameField));
+    const bool ok = xb::dbSeek(Value::str(t), 0) && xb::rtrim(ftext(codeField)) == t;
+    if (ok) name = xb::rtrim(ftext(nameField));
     xb::dbSetOrder(order);
     xb::dbGoTo(rec);
     xb::dbSelectArea(here);
@@ -131,10 +125,10 @@ private:
 
 void AreaScreen::load() {
     if (isNew_) return;
-    r_.name = xb::rtrim(text("ANE"));
-    r_.ane1 = text("ANE1");
-    r_.ane2 = text("ANE2");
-    r_.under = xb::rtrim(text("UNDER"));
+    r_.name = xb::rtrim(ftext("ANE"));
+    r_.ane1 = ftext("ANE1");
+    r_.ane2 = ftext("ANE2");
+    r_.under = xb::rtrim(ftext("UNDER"));
     r_.iamt = xb::fieldGet("IAMT").n();
     const std::string a1 = xb::padr(r_.ane1, 40), a2 = xb::padr(r_.ane2, 30);
     r_.userCode = xb::rtrim(a1.substr(0, 6));
@@ -148,19 +142,19 @@ void AreaScreen::load() {
     r_.part1 = xb::rtrim(a2.substr(0, 15));
     r_.part2 = xb::rtrim(a2.substr(15, 15));
     if (kind_ == 'F' && !area1_) {
-        const std::string ane = xb::padr(text("ANE"), 40), a1 = xb::padr(r_.ane1, 35);
+        const std::string ane = xb::padr(ftext("ANE"), 40), a1 = xb::padr(r_.ane1, 35);
         r_.name = xb::rtrim(ane.substr(0, 20));
         r_.valueType = ane[20] == ' ' ? "C" : ane.substr(20, 1);
         r_.size = std::atof(ane.substr(21, 2).c_str());
         r_.dec = std::atof(ane.substr(23, 1).c_str());
         r_.entryType = a1[6] >= '0' && a1[6] <= '3' ? a1.substr(6, 1) : "0";
         r_.formula = xb::rtrim(ane.substr(24, 16) + a1.substr(7, 28));
-        r_.accCode = xb::rtrim(text("ACCCODE"));
-        r_.prodCode = xb::rtrim(text("PRODCODE"));
+        r_.accCode = xb::rtrim(ftext("ACCCODE"));
+        r_.prodCode = xb::rtrim(ftext("PRODCODE"));
     }
     if (kind_ == '#' && !area1_) {
-        r_.formula = xb::padr(text("ANE"), 40) + xb::padr(text("ANE1"), 35) + xb::padr(text("ANE2"), 25);
-        r_.formulaName = xb::rtrim(xb::padr(text("UNDER"), 5) + xb::padr(text("PRODCODE"), 5) + xb::padr(text("ACCCODE"), 5));
+        r_.formula = xb::padr(ftext("ANE"), 40) + xb::padr(ftext("ANE1"), 35) + xb::padr(ftext("ANE2"), 25);
+        r_.formulaName = xb::rtrim(xb::padr(ftext("UNDER"), 5) + xb::padr(ftext("PRODCODE"), 5) + xb::padr(ftext("ACCCODE"), 5));
     }
 }
 
@@ -173,9 +167,9 @@ void AreaScreen::run() {
         if (xb::upper(BWARN(23, "Press <Y> to repeat prevoiuos ")) == "Y") {
             const uint32_t rec = xb::recNo();
             xb::dbSeek(Value::str(std::string(1, kind_)), 1);
-            for (; !xb::eof() && text("ACE")[0] == kind_; xb::dbSkip()) {
-                r_.name = xb::rtrim(text("ANE"));
-                r_.ane1 = text("ANE1");
+            for (; !xb::eof() && ftext("ACE")[0] == kind_; xb::dbSkip()) {
+                r_.name = xb::rtrim(ftext("ANE"));
+                r_.ane1 = ftext("ANE1");
                 r_.desc = xb::rtrim(r_.ane1);
             }
             xb::dbGoTo(rec);
@@ -201,7 +195,7 @@ void AreaScreen::run() {
         const int row = line;
         line += 4;
         qs.push_back([&, row]() -> Step {
-            const bool bullion = varText("MVL0") == "G";
+            const bool bullion = rs::MVL0.text() == "G";
             const std::vector<std::string> vars =
                 bullion ? std::vector<std::string>{"I_0", "I_1", "I_2", "I_3"}
                         : std::vector<std::string>{"I_0", "I_1", "I_2", "I_3", "I_4", "I_5", "I_6", "I_7"};
@@ -285,7 +279,7 @@ void AreaScreen::run() {
             return kNext;
         });
     }
-    const bool sizes = varText("MVL0") == "u" || varText("MVL") == "I";
+    const bool sizes = rs::MVL0.text() == "u" || rs::MVL.text() == "I";
     if (area1_ && (is("MNR") || (kind_ == 'L' && sizes))) {
         const int row = line++;
         qs.push_back([&, row]() -> Step {
@@ -320,9 +314,9 @@ void AreaScreen::run() {
                 std::string other;
                 xb::dbGoTop();
                 for (; !xb::eof(); xb::dbSkip())
-                    if (text("ACE")[0] == kind_ && text("ACE") != code_ &&
-                        xb::rtrim(xb::left(text("ANE1"), 6)) == r_.userCode) {
-                        other = xb::rtrim(text("ANE"));
+                    if (ftext("ACE")[0] == kind_ && ftext("ACE") != code_ &&
+                        xb::rtrim(xb::left(ftext("ANE1"), 6)) == r_.userCode) {
+                        other = xb::rtrim(ftext("ANE"));
                         break;
                     }
                 xb::dbGoTo(rec);
@@ -343,9 +337,9 @@ void AreaScreen::run() {
             if (!askText(row, "Under:", "Enter parental group or search letters", typed, 20, back)) return kBack;
             const uint32_t rec = xb::recNo();
             const bool found = findGroup(kind_, typed);
-            const std::string parent = found ? text("ACE") : std::string();
-            const std::string parentName = found ? xb::rtrim(text("ANE")) : std::string();
-            const int parentLevel = found ? std::atoi(xb::padr(text("ANE1"), 10).substr(5, 4).c_str()) : 0;
+            const std::string parent = found ? ftext("ACE") : std::string();
+            const std::string parentName = found ? xb::rtrim(ftext("ANE")) : std::string();
+            const int parentLevel = found ? std::atoi(xb::padr(ftext("ANE1"), 10).substr(5, 4).c_str()) : 0;
             xb::dbGoTo(rec);
             if (!found) {
                 refuse(" Such group does not exist");
@@ -476,7 +470,7 @@ void AreaScreen::store() {
         put("UNDER", Value::str(n.substr(0, 5)));
         put("PRODCODE", Value::str(n.substr(5, 5)));
         put("ACCCODE", Value::str(n.substr(10, 5)));
-        put("HFLAG", Value::str(varText("MVL0") == "G" ? "G" : " "));
+        put("HFLAG", Value::str(rs::MVL0.text() == "G" ? "G" : " "));
     } else if (!area1_ && kind_ == 'F') {
         char head[32];
         std::snprintf(head, sizeof head, "%2d%1d", int(r_.size) % 100, int(r_.dec) % 10);
@@ -532,11 +526,11 @@ void AreaScreen::store() {
 
 Value areaProc(xb::Args& a) {
     const std::string mode = a.text(1);
-    std::string table = varText("FL") == "f" ? "area1" : varText("FL") == "e" ? "area" : xb::lower(xb::aliasName());
-    std::string kind = xb::left(varText("V2"), 1);
-    const std::string code = varText("MVAR");
+    std::string table = rs::FL.text() == "f" ? "area1" : rs::FL.text() == "e" ? "area" : xb::lower(xb::aliasName());
+    std::string kind = xb::left(rs::V2.text(), 1);
+    const std::string code = rs::MVAR.text();
     if ((mode == "2" || mode == "D") && !code.empty()) kind = code.substr(0, 1);
-    AREA(mode, kind, table, varText("MES3"), code);
+    AREA(mode, kind, table, rs::MES3.text(), code);
     return {};
 }
 
@@ -554,7 +548,7 @@ std::string nextAreaCode(char kind) {
     xb::dbSetOrder(1);
     long last = 0;
     xb::dbSeek(Value::str(std::string(1, kind)), 1);
-    for (; !xb::eof() && text("ACE")[0] == kind; xb::dbSkip()) last = std::max(last, std::atol(text("ACE").substr(1).c_str()));
+    for (; !xb::eof() && ftext("ACE")[0] == kind; xb::dbSkip()) last = std::max(last, std::atol(ftext("ACE").substr(1).c_str()));
     xb::dbSetOrder(order);
     return std::string(1, kind) + fourDigits(last + 1);
 }
@@ -568,9 +562,9 @@ bool LOW_SEQ(std::string_view group, std::string_view parent) {
     while (!round.empty()) {
         std::set<std::string> next;
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            const std::string ace = text("ACE");
+            const std::string ace = ftext("ACE");
             if (ace.empty() || ace[0] != kind) continue;
-            if (round.count(xb::left(text("UNDER"), 5)) && !found.count(ace) && ace != g) next.insert(ace);
+            if (round.count(xb::left(ftext("UNDER"), 5)) && !found.count(ace) && ace != g) next.insert(ace);
         }
         found.insert(next.begin(), next.end());
         round = std::move(next);

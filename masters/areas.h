@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/vars/memvar.h"
+
 namespace kx {
 
 // AREA: a new row of kind in table ("area" or "area1"), or with mode "2" or "D" the row of code
@@ -18,5 +20,13 @@ bool LOW_SEQ(std::string_view group, std::string_view parent);
 
 // The next code of a kind in the selected table: kind + last number + 1 in four digits.
 std::string nextAreaCode(char kind);
+
+namespace rs {
+
+// Set by the list that calls AREA: the list title and the kind letter of its rows.
+inline const xb::Var MES3{"MES3"}, V2{"V2"};
+inline constexpr std::string_view kAreaWorkVars[] = {"MES3", "V2"};
+
+}  // namespace rs
 
 }  // namespace kx

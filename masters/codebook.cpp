@@ -2,6 +2,8 @@
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
 #include "masters/procs.h"
+#include "core/fields.h"
+#include "core/runstate_firm.h"
 #include "masters/recordsave.h"
 
 #include "masters/areas.h"
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "core/firm.h"
-#include "core/firm_internal.h"
+#include "core/folders.h"
+#include "core/split.h"
+#include "core/tables.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
@@ -29,108 +33,14 @@
 #include "ui/ui.h"
 
 namespace kx {
-namespace kit {
-
-using xb::Value;
-
-// One text question; false on Esc or back (back set on either), true with the value typed.
-bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
-             bool& back, const char* mode) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    WARN(23, help);
-    Value v = Value::str(xb::padr(text, width));
-    GetsField f;
-    f.row = row;
-    f.col = kField;
-    f.mode = mode;
-    GETS(v, f);
-    back = f.back || f.esc;
-    if (back) return false;
-    text = v.s();
-    return true;
-}
-
-// One number question with a picture.
-bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture,
-               bool& back) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    WARN(23, help);
-    Value v = Value::num(n);
-    GetsField f;
-    f.row = row;
-    f.col = kField;
-    f.mode = picture;
-    GETS(v, f);
-    back = f.back || f.esc;
-    if (back) return false;
-    n = v.n();
-    return true;
-}
-
-// One option picker; choice is the digit text of the option.
-bool askOption(int row, std::string_view label, std::string_view help, const std::vector<std::string>& options,
-               std::string& choice, bool& back) {
-    xb::dispOutAt(row, kLabel, std::string(label));
-    SpcCall c;
-    c.options = options;
-    c.row = row;
-    c.col = kField;
-    c.count = int(options.size());
-    c.help = std::string(help);
-    c.choice = choice.empty() || choice[0] < '0' || choice[0] >= char('0' + options.size()) ? "0" : choice;
-    SPC(c);
-    back = c.esc;
-    if (back) return false;
-    choice = c.choice;
-    return true;
-}
-
-void refuse(std::string_view msg) { BWARN(23, msg); }
-
-// Evaluates a formula once with the named variables set to value; "" when it works, else why not.
-std::string formulaFault(const std::string& text, const std::vector<std::string>& vars, double value) {
-    std::string why;
-    if (text.empty()) return {};
-    const xb::Expr e = xb::tryCompile(text, &why);
-    if (!e.valid()) return why.empty() ? std::string("Invalid formula") : why;
-    xb::ProcFrame frame("FORMULA_CHECK");
-    for (const std::string& v : vars) xb::declarePrivate(v, Value::num(value));
-    xb::ErrorBlockScope plain{xb::ErrorBlock{}};
-    try {
-        e.eval();
-    } catch (const xb::RuntimeError& e) {
-        return xb::errorText(e.error());
-    }
-    return {};
-}
-
-
-Step runChain(const std::vector<Question>& qs) {
-    size_t i = 0;
-    for (;;) {
-        const Step s = qs[i]();
-        if (s == kLeave) return kLeave;
-        if (s == kBack) {
-            if (i == 0) return kBack;
-            --i;
-        } else if (s == kNext && ++i == qs.size()) {
-            return kNext;
-        }
-    }
-}
-
-
-}  // namespace kit
 
 namespace {
 
 using xb::Value;
 using namespace kit;
 
-
 const char kNationality = '\x96', kSizeRule = '\x97', kMechanic = '\x98', kJobType = '\x99', kReason = '\x9A',
            kNoteFormat = '\x9C', kExtSource = '\xA0', kExtSource2 = '\xA1';
-
 
 // Selects the code-book table for the time of one screen with its filter lifted; puts the area
 // and the filter back on return.
@@ -169,10 +79,6 @@ int widthOf(const char* name) {
     return pos > 0 ? xb::fieldInfo(pos).len : 0;
 }
 
-std::string field(const char* name) {
-    Value v = xb::fieldGet(std::string_view(name));
-    return v.isStr() ? v.s() : std::string();
-}
 
 std::string codeShown(const std::string& code) {
     return code + "(" + std::to_string(int(static_cast<unsigned char>(code[0]))) + ")";
@@ -221,16 +127,16 @@ Row readRow(char kind, const std::string& code) {
     Row r;
     if (xb::dbSeek(Value::str(std::string(1, kind) + code), 0)) {
         r.found = true;
-        r.vv = xb::rtrim(field("VV"));
-        r.vv1 = xb::rtrim(field("VV1"));
-        r.ch1 = field("CH1");
-        r.ch2 = field("CH2");
-        r.ch4 = field("CH4");
-        r.ch5 = field("CH5");
-        r.vn1 = field("VN1");
-        r.mcn2 = xb::rtrim(field("MCN2"));
-        r.doctype = field("DOCTYPE");
-        r.chb = field("CHB");
+        r.vv = xb::rtrim(ftext("VV"));
+        r.vv1 = xb::rtrim(ftext("VV1"));
+        r.ch1 = ftext("CH1");
+        r.ch2 = ftext("CH2");
+        r.ch4 = ftext("CH4");
+        r.ch5 = ftext("CH5");
+        r.vn1 = ftext("VN1");
+        r.mcn2 = xb::rtrim(ftext("MCN2"));
+        r.doctype = ftext("DOCTYPE");
+        r.chb = ftext("CHB");
         r.mcn14 = xb::fieldPos("MCN14") > 0 ? xb::fieldGet("MCN14").n() : 0;
         r.cha = xb::fieldGet("CHA").n();
         r.chc = xb::fieldGet("CHC").n();
@@ -353,7 +259,7 @@ void accountSchedule(std::string code, bool askFirst) {
             const int order = xb::indexOrd();
             xb::dbSetOrder(1);
             if (xb::dbSeek(Value::str("gggg" + code), 0))
-                for (int i = 0; i < 10; ++i) lines[i] = xb::rtrim(field(kLineFields[i]));
+                for (int i = 0; i < 10; ++i) lines[i] = xb::rtrim(ftext(kLineFields[i]));
             xb::dbSetOrder(order);
             xb::dbSelectArea(here);
         }
@@ -428,13 +334,7 @@ void accountSchedule(std::string code, bool askFirst) {
             xb::dbSelectArea(here);
         }
         // The schedule lists of the open firm.
-        const CodeBookLists l = ASCHEDULE();
-        firm::vsetText("MTRADE", l.mtrade);
-        firm::vsetText("MPAL", l.mpal);
-        firm::vsetText("M_BS", l.mbs);
-        firm::vsetText("M_HEADS", l.mheads);
-        firm::vsetText("M_FIXED", l.mfixed);
-        firm::vsetText("ASRS", l.asrs);
+        keepCodeBookLists();
         return;
     }
 }
@@ -521,7 +421,7 @@ Answers answersOf(char kind, const Row& r) {
     if (kind == kExtSource) {
         a.format = r.ch2 == "1" ? "1" : "0";
         a.keyColumn = r.mcn14;
-        const std::vector<std::string> parts = firm::split(r.mcn2, '!');
+        const std::vector<std::string> parts = split(r.mcn2, '!');
         const size_t first = a.format == "0" ? 0 : 3;
         for (size_t i = 0; i + first < 5 && i < parts.size(); ++i) a.layout[i + first] = parts[i];
     }
@@ -560,9 +460,9 @@ bool seriesNameTaken(char kind, const std::string& code, const std::string& name
     bool taken = false;
     const uint32_t rec = xb::recNo();
     xb::dbSeek(Value::str(std::string(1, kind)), 1);
-    for (; !xb::eof() && xb::left(field("VN"), 1) == std::string(1, kind); xb::dbSkip()) {
-        if (field("VN").substr(1, 1) == code) continue;
-        if (xb::upper(xb::rtrim(xb::left(field("VV"), 10))) == want) {
+    for (; !xb::eof() && xb::left(ftext("VN"), 1) == std::string(1, kind); xb::dbSkip()) {
+        if (ftext("VN").substr(1, 1) == code) continue;
+        if (xb::upper(xb::rtrim(xb::left(ftext("VV"), 10))) == want) {
             taken = true;
             break;
         }
@@ -572,7 +472,7 @@ bool seriesNameTaken(char kind, const std::string& code, const std::string& name
 }
 
 std::vector<std::string> seriesTypes(char kind) {
-    const bool g = rs::MFCODE.exists() && rs::MFCODE.get().isStr() && rs::MFCODE.str() == "g";
+    const bool g = rs::MFCODE.text() == "g";
     if (kind == '8')
         return g ? std::vector<std::string>{"Vehicle Sales", "Spare Sales", "WorkShop"}
                  : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};
@@ -584,9 +484,6 @@ std::vector<std::string> seriesTypes(char kind) {
     if (kind == 'l' && g) return {"Vehicle(StkVouchers)", "Spares(StkVoucher)"};
     return {};
 }
-
-std::string varText(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
-
 
 Step option(int row, const char* label, const char* help, const std::vector<std::string>& options,
             std::string& choice) {
@@ -620,8 +517,8 @@ std::string groupMembers(const HeadGroup& g, const std::string& code) {
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
     xb::dbSeek(Value::str(std::string(g.bbn) + code), 1);
-    for (; !xb::eof() && field("BBN") == g.bbn && field("BDC").substr(0, 1) == code; xb::dbSkip())
-        heads += field("BGC").substr(0, 1);
+    for (; !xb::eof() && ftext("BBN") == g.bbn && ftext("BDC").substr(0, 1) == code; xb::dbSkip())
+        heads += ftext("BGC").substr(0, 1);
     xb::dbSetOrder(order);
     xb::dbSelectArea(here);
     return heads;
@@ -664,7 +561,7 @@ bool pickHeads(const HeadGroup& g, const std::string& code, std::string& chosen,
     xb::dbSelectArea(book);
     for (uint32_t rec : recs) {
         xb::dbGoTo(rec);
-        if (!xb::eof() && field("VN").substr(0, 1) == std::string(1, g.headKind)) chosen += field("VN").substr(1, 1);
+        if (!xb::eof() && ftext("VN").substr(0, 1) == std::string(1, g.headKind)) chosen += ftext("VN").substr(1, 1);
     }
     return true;
 }
@@ -697,9 +594,9 @@ void storeMembers(const HeadGroup& g, const std::string& code, const std::string
     FILELOCK();
     for (;;) {
         if (!xb::dbSeek(Value::str(std::string(g.bbn) + code), 1)) {
-            if (xb::eof() || field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+            if (xb::eof() || ftext("BBN") != g.bbn || ftext("BDC").substr(0, 1) != code) break;
         }
-        if (field("BBN") != g.bbn || field("BDC").substr(0, 1) != code) break;
+        if (ftext("BBN") != g.bbn || ftext("BDC").substr(0, 1) != code) break;
         xb::fieldPut("BBN", Value::str("00000000"));
         xb::dbDelete();
     }
@@ -725,21 +622,21 @@ bool saleAccount(const std::string& typed, std::string& code, std::string& name)
     xb::dbSelectArea(area);
     const int order = xb::indexOrd();
     const uint32_t rec = xb::recNo();
-    auto fits = [] { return field("GP1") == "0" || field("GP1") == "1"; };
+    auto fits = [] { return ftext("GP1") == "0" || ftext("GP1") == "1"; };
     xb::dbSetOrder(1);
-    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(field("MCE")) == t && fits();
+    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(ftext("MCE")) == t && fits();
     if (!ok && xb::ordCount() >= 2) {
         xb::dbSetOrder(2);
         xb::dbSeek(Value::str(t), 1);
-        for (; !xb::eof() && xb::upper(xb::left(field("MNE"), long(t.size()))) == t; xb::dbSkip())
+        for (; !xb::eof() && xb::upper(xb::left(ftext("MNE"), long(t.size()))) == t; xb::dbSkip())
             if (fits()) {
                 ok = true;
                 break;
             }
     }
     if (ok) {
-        code = field("MCE");
-        name = xb::rtrim(field("MNE"));
+        code = ftext("MCE");
+        name = xb::rtrim(ftext("MNE"));
     }
     xb::dbSetOrder(order);
     xb::dbGoTo(rec);
@@ -754,8 +651,8 @@ void writeImportRow(const std::string& key, const std::string& recType) {
     int area = xb::areaOf("extsub");
     const bool opened = area == 0;
     if (opened) {
-        const std::string file = firm::zdi() + "\\extsub";
-        if (!firm::openTable(0, file, "extsub", {file})) {
+        const std::string file = folders::zdi() + "\\extsub";
+        if (!openTable(0, file, "extsub", {file})) {
             BWARN(23, "Cannot open " + file);
             xb::dbSelectArea(here);
             return;
@@ -850,7 +747,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
             });
         }
         // 3. external sources
-        const bool purchaseModule = varText(rs::O_PRG) == "PUR";
+        const bool purchaseModule = rs::O_PRG.text() == "PUR";
         if (kind == kExtSource && !purchaseModule) {
             const int row = line++;
             qs.push_back([&, row] {
@@ -961,7 +858,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
             });
             const int row3 = kind == 'j' ? line++ : line;
             qs.push_back([&, row3]() -> Step {
-                if (!(kind == 'j' && a.stocking == "1" && varText(rs::MVL) == "K")) return kNext;
+                if (!(kind == 'j' && a.stocking == "1" && rs::MVL.text() == "K")) return kNext;
                 std::string h = a.hide == "1" ? "1" : "0";
                 Step s = option(row3, "Hide Qty:",
                                 "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
@@ -1018,7 +915,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
                 return kNext;
             });
         }
-        const bool editionA = varText(rs::MVL) == "A";
+        const bool editionA = rs::MVL.text() == "A";
         if (kind == '8' && editionA) {
             const int row = line++;
             qs.push_back([&, row] {
@@ -1126,7 +1023,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
         }
         std::string di;
         if (kind == kExtSource) {
-            const std::string prg = varText(rs::O_PRG);
+            const std::string prg = rs::O_PRG.text();
             di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16" : prg == "GST" ? "17"
                : prg == "BNK" ? "18" : "00";
             ch1 = "1";

@@ -43,7 +43,6 @@ private:
     int ord_;
 };
 
-std::string fieldText(const char* name) { return xb::fieldGet(name).s(); }
 
 // Selects the table open under alias; false (nothing selected) when none is.
 bool selectIfOpen(const char* alias) { return xb::areaOf(alias) > 0 && xb::dbSelectArea(std::string_view(alias)); }
@@ -52,7 +51,7 @@ bool selectIfOpen(const char* alias) { return xb::areaOf(alias) > 0 && xb::dbSel
 bool itemExists(const std::string& code, uint32_t* rec = nullptr) {
     PositionKeeper keep;
     xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(code), 0) || fieldText("IIC") != code || xb::deleted()) return false;
+    if (!xb::dbSeek(Value::str(code), 0) || ftext("IIC") != code || xb::deleted()) return false;
     if (rec) *rec = xb::recNo();
     return true;
 }
@@ -64,8 +63,8 @@ bool findOther(const char* field, const std::string& value, uint32_t skip, std::
     const std::string want = xb::rtrim(value);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::recNo() == skip || xb::deleted()) continue;
-        if (xb::rtrim(fieldText(field)) == want) {
-            if (name) *name = xb::rtrim(fieldText("IIN"));
+        if (xb::rtrim(ftext(field)) == want) {
+            if (name) *name = xb::rtrim(ftext("IIN"));
             return true;
         }
     }
@@ -85,8 +84,8 @@ std::string LASTITEM() {
         for (int c2 = 48; c2 <= 90; ++c2) {
             const std::string pair{char(c1), char(c2)};
             xb::dbSeek(Value::str(pair), 1);
-            const bool inUse = !xb::eof() && fieldText("IIC").substr(0, 2) == pair;
-            if (inUse && fieldText("IIC").substr(2, 3) >= "999") continue;
+            const bool inUse = !xb::eof() && ftext("IIC").substr(0, 2) == pair;
+            if (inUse && ftext("IIC").substr(2, 3) >= "999") continue;
             for (int n = 1; n <= 999; ++n) {
                 std::string code = pair + fmt::format("{:03d}", n);
                 if (!inUse || !itemExists(code)) return code;
@@ -106,13 +105,13 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode) 
     if (mode == "1") {
         std::string out;
         xb::dbSeek(Value::str(code), 0);
-        for (; !xb::eof() && fieldText("IIC") == code; xb::dbSkip())
-            out += xb::rtrim(fieldText("D1")) + xb::rtrim(fieldText("LNBR"));
+        for (; !xb::eof() && ftext("IIC") == code; xb::dbSkip())
+            out += xb::rtrim(ftext("D1")) + xb::rtrim(ftext("LNBR"));
         text = out;
         return;
     }
     // Frees the old rows: each takes the zero code before it is deleted, so that it can be reused.
-    while (xb::dbSeek(Value::str(code), 0) && fieldText("IIC") == code) {
+    while (xb::dbSeek(Value::str(code), 0) && ftext("IIC") == code) {
         RECLOCK();
         xb::fieldPut("IIC", Value::str("00000"));
         xb::dbDelete();
@@ -219,9 +218,9 @@ bool uqcKnown(const std::string& text) {
     PositionKeeper keep;
     xb::dbSetOrder(1);
     xb::dbSeek(Value::str("^"), 1);
-    for (; !xb::eof() && fieldText("ACE").substr(0, 1) == "^"; xb::dbSkip()) {
+    for (; !xb::eof() && ftext("ACE").substr(0, 1) == "^"; xb::dbSkip()) {
         if (xb::deleted()) continue;
-        const std::string name = xb::upper(xb::alltrim(fieldText("ANE")));
+        const std::string name = xb::upper(xb::alltrim(ftext("ANE")));
         if (name.substr(0, name.find_first_of(" -")) == code) return true;
     }
     return false;
@@ -264,7 +263,7 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
 
 // Deletion of the current item after its checks; true when it was removed.
 bool deleteItem() {
-    const std::string code = fieldText("IIC");
+    const std::string code = ftext("IIC");
     const uint32_t rec = xb::recNo();
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return false;
     bool handled = false;
@@ -275,8 +274,8 @@ bool deleteItem() {
             PositionKeeper keep;
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof() && !handled; xb::dbSkip()) {
-                if (xb::deleted() || fieldText("CDE") != code) continue;
-                const std::string kind = fieldText("CTE");
+                if (xb::deleted() || ftext("CDE") != code) continue;
+                const std::string kind = ftext("CTE");
                 if (kind != "0" && kind != "1") continue;
                 for (const char* f : {"CRAT", "DRAT", "CRAT1", "DRAT1"})
                     if (std::fabs(xb::fieldGet(f).n()) > 0.0000001) handled = true;
@@ -290,7 +289,7 @@ bool deleteItem() {
             PositionKeeper keep;
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (!xb::deleted() && fieldText("OPC") == code) { handled = true; break; }
+                if (!xb::deleted() && ftext("OPC") == code) { handled = true; break; }
         }
     }
     xb::dbGoTo(rec);
@@ -453,7 +452,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         if (xb::upper(action) == "D")
             deleteItem();
         else
-            editItem(fieldText("IIC"), xb::recNo());
+            editItem(ftext("IIC"), xb::recNo());
         return;
     }
     // With itm=Y codes are numeric: from 10001, one more for each new item while the screen runs.
@@ -488,12 +487,12 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         }
         xb::dbGoTo(rec);
         // The item sought is on the screen before the operator chooses what to do with it.
-        drawScreen(fieldText("IIC"), storedValues());
+        drawScreen(ftext("IIC"), storedValues());
         const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
         if (answer == "D")
             deleteItem();
         else if (answer == "M")
-            editItem(fieldText("IIC"), rec);
+            editItem(ftext("IIC"), rec);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "masters/owntables.h"
 
-#include "core/firm_internal.h"
+#include "core/folders.h"
+#include "core/tables.h"
+#include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -18,13 +20,13 @@ OwnTables::~OwnTables() {
 
 bool OwnTables::need(int area, const std::string& table, std::initializer_list<const char*> indexes) {
     if (xb::areaOf(table) != 0) return true;
-    const std::string folder = firm::xdi();
+    const std::string folder = folders::xdi();
     std::vector<std::string> files;
     for (const char* ix : indexes) files.push_back(folder + "\\" + ix);
     const int keep = xb::currentArea();
     // A fixed area that holds another table is left alone: the table goes to a free area.
     if (area != 0 && !xb::aliasName(area).empty()) area = 0;
-    bool ok = firm::openTable(area, folder + "\\" + table, table, files, true);
+    bool ok = openTable(area, folder + "\\" + table, table, files, true);
     if (ok) opened_.push_back(xb::currentArea());
     xb::dbSelectArea(keep);
     return ok;
@@ -37,7 +39,7 @@ void openAccountTables(OwnTables& t) {
 }
 
 void openItemTables(OwnTables& t) {
-    const bool editionK = xb::upper(xb::alltrim(firm::vtext("MVL"))) == "K";
+    const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(3, "product", {editionK ? "kiic" : "xiic", "xiin", "xiin1", "pdcode", "xigp3", "xigp5"});
     t.need(18, "area", {"ace", "ane", "ane1a", "under"});

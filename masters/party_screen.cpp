@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
@@ -23,16 +24,6 @@ namespace {
 
 using xb::Value;
 
-std::string ftext(std::string_view f) {
-    Value v = xb::fieldGet(f);
-    return v.isStr() ? xb::rtrim(v.s()) : std::string();
-}
-
-std::string memText(const char* name) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
 std::string noneHead(std::string_view h) {
     std::string s = xb::alltrim(h);
     if (s.empty() || s == "TZ006") return "TZ001";
@@ -45,7 +36,7 @@ std::string gstGroupOf(std::string_view code) {
     if (!keep.select("MASTER")) return {};
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0) || xb::left(code, 1) != "T") return {};
-    return ftext("GSTHEAD");
+    return ftextRtrim("GSTHEAD");
 }
 
 bool seekCode(std::string_view code) {
@@ -193,26 +184,26 @@ const char* const kTypes[] = {"Registered", "Un-Registered", "Composition", "E-C
 
 PartyEntry partyFromRecord() {
     PartyEntry p;
-    p.code = ftext("MCE");
-    p.name = ftext("MNE");
-    p.prefix = ftext("BSC");
-    p.userCode = ftext("CUCODE");
+    p.code = ftextRtrim("MCE");
+    p.name = ftextRtrim("MNE");
+    p.prefix = ftextRtrim("BSC");
+    p.userCode = ftextRtrim("CUCODE");
     p.opening = xb::fieldGet("MOB").n();
-    p.state = ftext("DIST");
-    p.pvat = ftext("PVAT");
+    p.state = ftextRtrim("DIST");
+    p.pvat = ftextRtrim("PVAT");
     if (p.pvat.empty()) p.pvat = "0";
-    p.hold = ftext("HOLD") == "H";
-    p.tcs = noneHead(ftext("TCSHEAD"));
-    p.tds = noneHead(ftext("TDSHEAD"));
+    p.hold = ftextRtrim("HOLD") == "H";
+    p.tcs = noneHead(ftextRtrim("TCSHEAD"));
+    p.tds = noneHead(ftextRtrim("TDSHEAD"));
     const uint32_t rec = xb::recNo();
     {
         areas::Keep keep;
         if (keep.select("CUSTOMER") && customerRow(p.code)) {
-            p.addr1 = ftext("CA1");
-            p.addr2 = ftext("CA4");
-            p.addr3 = ftext("CA5");
-            p.phone = ftext("CPE");
-            p.gstin = ftext("CDL");
+            p.addr1 = ftextRtrim("CA1");
+            p.addr2 = ftextRtrim("CA4");
+            p.addr3 = ftextRtrim("CA5");
+            p.phone = ftextRtrim("CPE");
+            p.gstin = ftextRtrim("CDL");
             p.seenDetails = readFields(detailFields());
         }
     }
@@ -227,7 +218,7 @@ bool stateCode(std::string_view state, std::string& gst) {
     if (!keep.select("SYSFIRM")) return false;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str("x" + std::string(state)), 0)) return false;
-    gst = xb::left(ftext("CHB"), 2);
+    gst = xb::left(ftextRtrim("CHB"), 2);
     return true;
 }
 
@@ -289,7 +280,7 @@ Outcome editParty(PartyEntry p, bool menu) {
                 if (name.empty()) { BWARN(23, "Invalid name"); continue; }
                 if (name != oldName) {
                     xb::dbSetOrder(2);
-                    bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftext("MCE") != p.code;
+                    bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftextRtrim("MCE") != p.code;
                     xb::dbSetOrder(1);
                     if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y")
                         continue;
@@ -332,7 +323,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             std::string g = p.group;
             r = textField(11, "Group             :", g, 1);
             if (r == 0) {
-                const std::string bs = xb::alltrim(memText("M_BS"));
+                const std::string bs = xb::alltrim(rs::M_BS.text());
                 if (restrictedGroup(g)) { BWARN(23, "Restricted group:Select Accounts mgmt."); continue; }
                 if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
                     BWARN(23, "Invalid Group name");
@@ -453,7 +444,7 @@ void deleteParty() {
         BWARN(23, msg);
         return;
     }
-    const std::string code = ftext("MCE");
+    const std::string code = ftextRtrim("MCE");
     RECLOCK();
     xb::dbDelete();
     xb::dbCommit();
@@ -491,11 +482,11 @@ bool searchParty(PartyEntry& p, bool& leave) {
     }
     if (!hit) {
         xb::dbSetOrder(2);
-        hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftext("MNE"), s.size()) == s;
+        hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftextRtrim("MNE"), s.size()) == s;
         xb::dbSetOrder(1);
     }
     if (!hit) { BWARN(23, "Such cusomer/vendor/distributor does not exist"); return false; }
-    if (restrictedGroup(ftext("MCE"))) {
+    if (restrictedGroup(ftextRtrim("MCE"))) {
         BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
         return false;
     }
@@ -551,7 +542,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
     if (!menu && (act == "2" || act == "D" || act == "E")) {
         if (!xb::eof() && !xb::deleted()) {
-            if (restrictedGroup(ftext("MCE"))) {
+            if (restrictedGroup(ftextRtrim("MCE"))) {
                 BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
             } else if (act == "D") {
                 xb::dbSetOrder(1);
@@ -578,7 +569,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 seekCode(p.code);
                 xb::dbSetOrder(2);
                 do xb::dbSkip(o == Outcome::Prev ? -1 : 1);
-                while (!xb::bof() && !xb::eof() && restrictedGroup(ftext("MCE")));
+                while (!xb::bof() && !xb::eof() && restrictedGroup(ftextRtrim("MCE")));
                 if (!xb::bof() && !xb::eof()) p = partyFromRecord();
                 xb::dbSetOrder(1);
                 seekCode(p.code);

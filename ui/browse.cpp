@@ -8,6 +8,7 @@
 
 #include "core/dates_text.h"
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
 #include "runtime/term/keys.h"
@@ -19,6 +20,7 @@
 #include "ui/procs.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -37,15 +39,8 @@ bool isEditable(std::string_view c) {
     return in(c, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "^", "3", "\xD2"});
 }
 
-// Writes a public run-state variable, creating it when it does not exist.
-void setVar(std::string_view name, Value v) {
-    if (xb::findMemvar(name)) xb::assignMemvar(name, std::move(v));
-    else xb::declarePublic(name, std::move(v));
-}
-std::string text(std::string_view name) { return ui::varText(name); }
-
 std::string colour(const xb::Var& v, const char* dflt) {
-    return v.exists() && v.get().isStr() && !v.str().empty() ? v.str() : std::string(dflt);
+    return v.text().empty() ? std::string(dflt) : v.text();
 }
 
 // True when the current record's key expression equals the prefix (no prefix: always).
@@ -88,8 +83,8 @@ Value codeOf(std::string_view code) {
 
 // The row-24 key help of a code ("" for the codes that show totals there).
 std::string keyHelp(std::string_view code) {
-    const std::string v = text("V_").empty() ? std::string("\xBA") : text("V_");
-    const std::string oprg = text("O_PRG"), mvl0 = text("MVL0"), mfcode = text("MFCODE");
+    const std::string v = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
+    const std::string oprg = rs::O_PRG.text(), mvl0 = rs::MVL0.text(), mfcode = rs::MFCODE.text();
     const bool sales = oprg == "1";
     std::vector<std::string> t;
     const std::vector<std::string> paging = {"PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
@@ -102,7 +97,7 @@ std::string keyHelp(std::string_view code) {
             t.push_back("<F3>=To print");
             if (sales) t.push_back("<#>=E-WayBill");
             t.push_back("<F4>=View items");
-            if (sales && text("MVL") == "A") t.push_back("<F10>=Retail");
+            if (sales && rs::MVL.text() == "A") t.push_back("<F10>=Retail");
             for (const char* s : {"<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"}) t.push_back(s);
         } else
             t = {"[<F4>=View items", "<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"};
@@ -142,7 +137,7 @@ void splitFirstLine(const std::string& mes2, std::string& own, std::string& rest
     own = mes2;
     rest.clear();
     if (mes2.size() <= 15) return;
-    const std::string v = text("V_").empty() ? std::string("\xBA") : text("V_");
+    const std::string v = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
     size_t at = mes2.find(v);
     size_t skip = v.size();
     if (at == std::string::npos) {
@@ -248,9 +243,9 @@ void VIEW(ViewCall& c) {
     const Value savedKeys = rs::EXITKEYS.exists() ? rs::EXITKEYS.get() : Value::array();
     const std::vector<int> callerKeys = ui::keyList(savedKeys);
 
-    setVar("TABFLAG", Value::logic(true));
-    setVar("ZNW", Value::str("N"));
-    setVar("PT0", Value::num(1));
+    rs::TABFLAG.setPublic(Value::logic(true));
+    rs::ZNW.setPublic(Value::str("N"));
+    rs::PT0.setPublic(Value::num(1));
     std::string znwAtEnd;  // "" keeps the entry value
 
     const Value savedPrompts = rs::YPROMPT.exists() ? rs::YPROMPT.get() : Value::array();
@@ -263,15 +258,15 @@ void VIEW(ViewCall& c) {
                 prompts.a().items.push_back(Value::str(p));
         else
             for (const char* p : {"-1|<F2>=ToEdit", "7|<Dels>=Delete"}) prompts.a().items.push_back(Value::str(p));
-        setVar("YPROMPT", prompts);
+        rs::YPROMPT.setPublic(prompts);
     }
 
-    const std::string oprg = text("O_PRG");
-    if ((code == "i" || code == "\xB6") && (oprg == "2" || oprg == "5") && text("F_TYPE") == "1") c.mcl = 0;
+    const std::string oprg = rs::O_PRG.text();
+    if ((code == "i" || code == "\xB6") && (oprg == "2" || oprg == "5") && rs::F_TYPE.text() == "1") c.mcl = 0;
     c.mcl = std::clamp(c.mcl, 0, xb::kCols - 2);
     c.mcr = std::clamp(c.mcr, c.mcl + 1, xb::kCols - 1);
     c.mbr = std::clamp(c.mbr, 6, 22);
-    setVar("MCL", Value::num(c.mcl));
+    rs::MCL.setPublic(Value::num(c.mcl));
     const int width = c.mcr - c.mcl - 1;
     const int page = c.mbr - 6;
     const std::string addProc = xb::alltrim(c.prg);
@@ -279,10 +274,10 @@ void VIEW(ViewCall& c) {
     // Opening.
     BOX(4, c.mcl, c.mbr, c.mcr);
     if (code == "H") {
-        if (std::string("NOWAE").find(text("MVL").empty() ? '?' : text("MVL")[0]) != std::string::npos &&
-            xb::findMemvar("PTOT"))
-            setVar("MTOT", xb::getMemvar("PTOT"));
-        if (xb::findMemvar("MTOT")) setVar("XTOT", xb::getMemvar("MTOT"));
+        if (std::string("NOWAE").find(rs::MVL.text().empty() ? '?' : rs::MVL.text()[0]) != std::string::npos &&
+            rs::PTOT.exists())
+            rs::MTOT.setPublic(rs::PTOT.get());
+        if (rs::MTOT.exists()) rs::XTOT.setPublic(rs::MTOT.get());
     }
     const std::string title = xb::left(xb::alltrim(c.mes1), 78);
     WARN(23, title, "w+");
@@ -298,8 +293,8 @@ void VIEW(ViewCall& c) {
             xb::dispOutAt(c.mbr, c.mcl + a, amt("CTOT", 12, 2));
             xb::dispOutAt(c.mbr, c.mcl + b, amt("DTOT", 12, 2));
         } else if (code == "\xAD") {
-            Value* amtv = xb::findMemvar("TYBAMT");
-            Value* tot = xb::findMemvar("TYBTOT");
+            Value* amtv = rs::TYBAMT.exists() ? &rs::TYBAMT.ref() : nullptr;
+            Value* tot = rs::TYBTOT.exists() ? &rs::TYBTOT.ref() : nullptr;
             const double a = amtv && amtv->isNum() ? amtv->n() : 0, t = tot && tot->isNum() ? tot->n() : 0;
             xb::dispOutAt(c.mbr, c.mcl + 20, MAKESTR(a, 11, 2));
             xb::dispOutAt(c.mbr, c.mcl + 32, MAKESTR(a - t, 11, 2));
@@ -316,7 +311,7 @@ void VIEW(ViewCall& c) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(std::string_view("product"));
         auto f = [](const char* n) { return xb::fieldPos(n) ? xb::rtrim(xb::padText(xb::fieldGet(n))) : std::string(); };
-        std::string add = text("V_").empty() ? std::string("\xBA") : text("V_");
+        std::string add = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
         if (!f("PDCODE").empty()) add += f("PDCODE") + ":";
         if (!f("SKU").empty()) add += f("SKU") + ":";
         add += f("IIN") + "-" + f("IPG") + (code == "\x9D" ? " (Chln. Recpt)" : " (Batch/Lot)");
@@ -388,41 +383,41 @@ void VIEW(ViewCall& c) {
     const bool firstData =
         (in(code, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "3", "t", "F", "J", "A", "9", "\xDC", "\xC8", "\xD2"}) &&
          oprg != "A") ||
-        code == "f" || (rs::KEYDOWN.exists() && rs::KEYDOWN.get().isLogic() && rs::KEYDOWN.logic());
+        code == "f" || rs::KEYDOWN.isTrue();
     redraw(top);
     size_t cur = firstData && lines.size() > 1 ? 1 : 0;
 
     auto finish = [&] {
-        if (!znwAtEnd.empty()) setVar("ZNW", Value::str(znwAtEnd));
-        else setVar("ZNW", saved.znw);
-        setVar("EXITKEYS", savedKeys);
+        if (!znwAtEnd.empty()) rs::ZNW.setPublic(Value::str(znwAtEnd));
+        else rs::ZNW.setPublic(saved.znw);
+        rs::EXITKEYS.setPublic(savedKeys);
         xb::setColor(saved.color);
         xb::setCursor(saved.cursor);
-        setVar("MCL", saved.mcl);
+        rs::MCL.setPublic(saved.mcl);
         if (saved.area > 0 && xb::currentArea() != saved.area) xb::dbSelectArea(saved.area);
-        setVar("TABFLAG", Value::logic(false));
-        setVar("GFLDLIST", Value::array());
-        setVar("YPROMPT", acctItem || isArea(code) ? Value::array() : savedPrompts);
+        rs::TABFLAG.setPublic(Value::logic(false));
+        rs::GFLDLIST.setPublic(Value::array());
+        rs::YPROMPT.setPublic(acctItem || isArea(code) ? Value::array() : savedPrompts);
         c.gch = int(cur) + 1;
     };
     auto position = [&](size_t i) {
         xb::dbGoTo(lines[i].rec);
-        setVar("SELREC", Value::num(double(lines[i].rec)));
+        rs::SELREC.setPublic(Value::num(double(lines[i].rec)));
         if (!c.co.empty()) c.v1 = xb::evalText(c.co);
     };
     // The add path (Enter on line 1, Ins).
     auto addPath = [&] {
-        setVar("OPN", Value::logic(true));
-        setVar("ONCE1", Value::logic(true));
+        rs::OPN.setPublic(Value::logic(true));
+        rs::ONCE1.setPublic(Value::logic(true));
         toEof();
-        const Value oldCw = xb::findMemvar("CW") ? xb::getMemvar("CW") : Value::str("");
-        setVar("CW", Value::str("1"));
+        const Value oldCw = rs::CW.exists() ? rs::CW.get() : Value::str("");
+        rs::CW.setPublic(Value::str("1"));
         c.prg = "N";
         znwAtEnd = "N";
         if (editable) {
             const std::string t = codeTable(code, ui::textOf(c.v1));
             if (xb::areaOf(t) > 0) xb::dbSelectArea(std::string_view(t));
-            setVar("MVAR", codeOf(code));
+            rs::MVAR.setPublic(codeOf(code));
         }
         if (acctItem || isArea(code)) {
             if (xb::lower(addProc) == "maprg1" && oprg == "3") {
@@ -432,7 +427,7 @@ void VIEW(ViewCall& c) {
                     xb::callProc(addProc, {Value::str("N")});
             } else if (oprg == "9") {
             } else if (oprg == ".") {
-                setVar("CW", oldCw);
+                rs::CW.setPublic(oldCw);
                 return;
             } else if (!addProc.empty()) {
                 xb::callProc(addProc, {Value::str("N")});
@@ -445,7 +440,7 @@ void VIEW(ViewCall& c) {
                 xb::callProc("GRO", {Value::str(xb::left(c.v2, 1)), Value::str(""), Value::str("N")});
         }
         WARN(23, "");
-        setVar("CW", oldCw);
+        rs::CW.setPublic(oldCw);
     };
 
     size_t shown = size_t(-1);
@@ -501,7 +496,7 @@ void VIEW(ViewCall& c) {
             }
         } else if ((key == xb::K_RIGHT || key == xb::K_LEFT) && code == "\xAC") {
             pt0 = key == xb::K_RIGHT ? (pt0 == 4 ? 1 : pt0 + 1) : std::max(1, pt0 - 1);
-            setVar("PT0", Value::num(pt0));
+            rs::PT0.setPublic(Value::num(pt0));
             repaint(top, cur);
         } else if (key == xb::K_ESC) {
             toEof();
@@ -509,7 +504,7 @@ void VIEW(ViewCall& c) {
             finish();
             return;
         } else if (std::find(callerKeys.begin(), callerKeys.end(), key) != callerKeys.end()) {
-            setVar("PROCKEY", Value::num(key));
+            rs::PROCKEY.setPublic(Value::num(key));
             if (cur > 0) position(cur);
             else toEof();
             c.prg = "O";
@@ -520,7 +515,7 @@ void VIEW(ViewCall& c) {
             for (size_t i = 1; i < lines.size(); ++i)
                 if (lines[i].first == want) {
                     cur = i;
-                    setVar("PROCKEY", Value::num(xb::K_ENTER));
+                    rs::PROCKEY.setPublic(Value::num(xb::K_ENTER));
                     position(i);
                     c.prg = "O";
                     finish();
@@ -550,25 +545,25 @@ void VIEW(ViewCall& c) {
                 return;
             }
             if (key == xb::K_INS) {
-                setVar("ZNW3", Value::str("i" + xb::padl(std::to_string(lines[cur].rec), 7)));
+                rs::ZNW3.setPublic(Value::str("i" + xb::padl(std::to_string(lines[cur].rec), 7)));
                 addPath();
                 finish();
                 return;
             }
             // Edit or delete through the code's procedure.
             const std::string act = key == xb::K_F2 ? "2" : "D";
-            setVar("ZNW", Value::str(act));
+            rs::ZNW.setPublic(Value::str(act));
             c.prg = "N";
-            setVar("OPN", Value::logic(true));
-            setVar("ONCE1", Value::logic(true));
-            const Value oldCw = xb::findMemvar("CW") ? xb::getMemvar("CW") : Value::str("");
-            setVar("CW", Value::str("1"));
+            rs::OPN.setPublic(Value::logic(true));
+            rs::ONCE1.setPublic(Value::logic(true));
+            const Value oldCw = rs::CW.exists() ? rs::CW.get() : Value::str("");
+            rs::CW.setPublic(Value::str("1"));
             const std::string t = codeTable(code, ui::textOf(c.v1));
             if (xb::areaOf(t) > 0 && xb::currentArea() != xb::areaOf(t)) xb::dbSelectArea(std::string_view(t));
             const Value mvar = codeOf(code);
-            setVar("MVAR", mvar);
-            setVar("ZNW", Value::str("N"));
-            setVar("ZNW00", Value::str(act));
+            rs::MVAR.setPublic(mvar);
+            rs::ZNW.setPublic(Value::str("N"));
+            rs::ZNW00.setPublic(Value::str(act));
             if (code == "\xD2") {
                 xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {mvar, Value::str(act)});
             } else if (code == "3") {
@@ -579,9 +574,9 @@ void VIEW(ViewCall& c) {
             }
             if (act == "D") {
                 toEof();
-                setVar("MVAR", Value::str(code == "3" ? " " : "     "));
+                rs::MVAR.setPublic(Value::str(code == "3" ? " " : "     "));
             }
-            setVar("CW", oldCw);
+            rs::CW.setPublic(oldCw);
             znwAtEnd = act;
             finish();
             return;
@@ -648,7 +643,7 @@ Value pDVIEW2(xb::Args& a) {
 
 Value pHVIEW(xb::Args& a) {
     const std::string h = HVIEW(a.text(0));
-    const int mcl = rs::MCL.exists() && rs::MCL.get().isNum() ? int(rs::MCL.num()) : 0;
+    const int mcl = int(rs::MCL.number());
     if (!h.empty()) xb::dispOutAt(xb::row(), mcl + 1, h);
     return Value::str(h);
 }
@@ -656,8 +651,8 @@ Value pHVIEW(xb::Args& a) {
 // HVIEW1(code): sets P_LINE and U11.
 Value pHVIEW1(xb::Args& a) {
     ViewLine l = HVIEW1(a.text(0));
-    setVar("P_LINE", Value::str(l.text));
-    setVar("U11", Value::str(l.msg));
+    rs::P_LINE.setPublic(Value::str(l.text));
+    rs::U11.setPublic(Value::str(l.msg));
     return {};
 }
 
@@ -666,8 +661,8 @@ Value pHVIEW1A(xb::Args& a) {
     ViewLine l;
     const bool done = HVIEW1A(a.text(0), l);
     if (done) {
-        setVar("P_LINE", Value::str(l.text));
-        setVar("U11", Value::str(l.msg));
+        rs::P_LINE.setPublic(Value::str(l.text));
+        rs::U11.setPublic(Value::str(l.msg));
     }
     a[1] = Value::logic(done);
     return {};

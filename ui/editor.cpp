@@ -12,6 +12,7 @@
 #include "ui/pickers_internal.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -63,7 +64,7 @@ struct Line {
 
 // The phrase kind's settings of a bottom-charge head, copied into the run state for the caller.
 void chargeSettings(const pk::CodeBook& book) {
-    const std::string oprg = ui::varText("O_PRG");
+    const std::string oprg = rs::O_PRG.text();
     const bool ssyy = oprg == "ss" || oprg == "yy";
     auto num = [&](const char* f) {
         if (xb::fieldPos(f) == 0) return Value::num(0);
@@ -73,29 +74,29 @@ void chargeSettings(const pk::CodeBook& book) {
     auto ch = [](const std::string& s, size_t n) { return s.size() >= n ? s.substr(n - 1, 1) : std::string(" "); };
     auto zeroIfBlank = [](std::string s) { return s == " " || s.empty() ? std::string("0") : s; };
     const std::string vv1 = book.text("VV1"), chb = book.text("CHB");
-    pk::setPublic("NSN_0", ssyy ? num("CHA") : Value::num(0));
+    rs::NSN_0.setPublic(ssyy ? num("CHA") : Value::num(0));
     const std::string mngc = ssyy ? xb::left(vv1, 5) : std::string();
-    pk::setPublic("MNGC_0", Value::str(mngc));
+    rs::MNGC_0.setPublic(Value::str(mngc));
     std::string mnex = book.text("CH2");
     if (!xb::alltrim(mngc).empty()) mnex = oprg == "ss" ? "1" : oprg == "yy" ? "2" : mnex;
-    pk::setPublic("MNEX_0", Value::str(mnex));
-    pk::setPublic("MANRE7_0", Value::str(book.text("CH1")));
-    pk::setPublic("MANRE3_0", Value::str(oprg == "yy" ? book.text("CH4") : "0"));
-    pk::setPublic("MANRE_0", Value::str(oprg == "yy" ? zeroIfBlank(ch(vv1, 7)) : "0"));
-    pk::setPublic("M_INCL", Value::str(zeroIfBlank(ch(vv1, 28))));
-    pk::setPublic("M_NET1", Value::str(ssyy ? ch(chb, 8) : "0"));
-    pk::setPublic("M_ANRE4", Value::str(ssyy ? ch(chb, 9) : "0"));
-    pk::setPublic("M_ANRE4A", Value::str(ssyy ? ch(chb, 10) : "0"));
-    pk::setPublic("M_NRE", ssyy ? num("CHC") : Value::num(0));
-    pk::setPublic("MACCTG", Value::str(book.text("ACCTG")));
-    pk::setPublic("MABATE", Value::str(book.text("ABATE")));
-    pk::setPublic("APPLY_0", Value::str(book.text("APPLYGST")));
+    rs::MNEX_0.setPublic(Value::str(mnex));
+    rs::MANRE7_0.setPublic(Value::str(book.text("CH1")));
+    rs::MANRE3_0.setPublic(Value::str(oprg == "yy" ? book.text("CH4") : "0"));
+    rs::MANRE_0.setPublic(Value::str(oprg == "yy" ? zeroIfBlank(ch(vv1, 7)) : "0"));
+    rs::M_INCL.setPublic(Value::str(zeroIfBlank(ch(vv1, 28))));
+    rs::M_NET1.setPublic(Value::str(ssyy ? ch(chb, 8) : "0"));
+    rs::M_ANRE4.setPublic(Value::str(ssyy ? ch(chb, 9) : "0"));
+    rs::M_ANRE4A.setPublic(Value::str(ssyy ? ch(chb, 10) : "0"));
+    rs::M_NRE.setPublic(ssyy ? num("CHC") : Value::num(0));
+    rs::MACCTG.setPublic(Value::str(book.text("ACCTG")));
+    rs::MABATE.setPublic(Value::str(book.text("ABATE")));
+    rs::APPLY_0.setPublic(Value::str(book.text("APPLYGST")));
 }
 
 }  // namespace
 
 std::string phraseKind() {
-    const std::string oprg = ui::varText("O_PRG");
+    const std::string oprg = rs::O_PRG.text();
     if (oprg == "1") return "7";
     if (oprg == "ss" || oprg == "yy") return "6";
     return "4";
@@ -114,13 +115,13 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
     MKEYB(rs::MKEYB.ref());
     const int oldCursor = xb::setCursor(1);
     const int oldMask = xb::setEventMask(xb::INKEY_KEYBOARD);
-    const std::string colr3d = pk::colour(rs::COLR3D), colr1 = pk::colour(rs::COLR1);
+    const std::string colr3d = rs::COLR3D.text(), colr1 = rs::COLR1.text();
     const int markCol = col + width;
     const bool markOn = markCol < xb::kCols;
     xb::Cell underMark{};
     if (markOn) {
         underMark = xb::screen().at(row, markCol);
-        xb::dispOutAt(row, markCol, "\x11", pk::colour(rs::COLR3B));
+        xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.text());
     }
     const std::string underIns = xb::saveScreen(0, 75, 0, 77);
     const std::string kind = phraseKind();
@@ -154,7 +155,7 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
             case xb::K_F1: {
                 std::string code = " ";
                 bool e = false, b = false;
-                const std::string v1 = rs::V_1.exists() ? ui::varText("V_1") : std::string("\xB3");
+                const std::string v1 = rs::V_1.exists() ? rs::V_1.text() : std::string("\xB3");
                 const std::string saved = xb::saveScreen();
                 F1("<Select Phrase>", "<New Phrase>" + v1 + "<F2>Edit" + v1 + "<Del>Remove", kind, code, e, b);
                 xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
@@ -214,7 +215,7 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
         xb::screen().at(row, markCol) = underMark;
         xb::screen().touched();
     }
-    xb::setEventMask(ui::varText("M_DISABLE") == "1" ? xb::INKEY_KEYBOARD : oldMask);
+    xb::setEventMask(rs::M_DISABLE.text() == "1" ? xb::INKEY_KEYBOARD : oldMask);
     xb::setCursor(oldCursor);
 }
 

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "core/fields.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -21,15 +23,11 @@ namespace {
 
 using xb::Value;
 
-std::string folderOf(std::string_view var) {
-    std::string f = xb::rtrim(ui::varText(var));
+std::string folderOf(const xb::Var& var) {
+    std::string f = xb::rtrim(var.text());
     return f.empty() ? std::string() : f + "\\";
 }
 
-std::string fieldText(std::string_view name) {
-    Value v = xb::fieldGet(name);
-    return v.isStr() ? v.s() : std::string();
-}
 
 // Opens a table for the life of the guard when it is not open yet (in `area` when that is free,
 // else in a free area), and selects the caller's area again at the end.
@@ -71,12 +69,12 @@ private:
 
 // The 80 setting digits of a screen key from the firm's customer table ("" when no row).
 std::string digitRow(std::string_view key, bool fallback) {
-    const std::string xdi = folderOf("XDI");
+    const std::string xdi = folderOf(rs::XDI);
     TableUse cust("customer", xdi + "customer", xdi + "ccc", 2);
     if (!cust.ok()) return {};
     auto rowOf = [](std::string_view k) -> std::string {
         if (!xb::dbSeek(Value::str(std::string(k)), 0)) return {};
-        return xb::left(fieldText("CA1") + fieldText("CA2") + fieldText("CGM"), 80);
+        return xb::left(ftext("CA1") + ftext("CA2") + ftext("CGM"), 80);
     };
     std::string row = rowOf(key);
     if (row.empty() && fallback) row = rowOf(std::string(xb::left(key, 4)) + "A");
@@ -85,12 +83,12 @@ std::string digitRow(std::string_view key, bool fallback) {
 
 // The firm's caption of field n of the screen ("" when none).
 std::string firmCaption(std::string_view key, int n) {
-    const std::string xdi = folderOf("XDI");
+    const std::string xdi = folderOf(rs::XDI);
     TableUse cust("customer", xdi + "customer", xdi + "ccc", 2);
     if (!cust.ok()) return {};
     const std::string k = std::string(xb::right(key, 3)) + (n < 10 ? "0" : "") + std::to_string(n);
     if (!xb::dbSeek(Value::str(k), 0)) return {};
-    return xb::rtrim(fieldText("CA1"));
+    return xb::rtrim(ftext("CA1"));
 }
 
 struct FieldRow {
@@ -101,19 +99,19 @@ struct FieldRow {
 // The field rows of a screen from the edition's menu table.
 std::vector<FieldRow> fieldRows(std::string_view key) {
     std::vector<FieldRow> rows;
-    const std::string table = ui::varText("MVL") == "A" ? "sys2a" : "sys2k";
-    const std::string czdi = folderOf("C_ZDI");
+    const std::string table = rs::MVL.text() == "A" ? "sys2a" : "sys2k";
+    const std::string czdi = folderOf(rs::C_ZDI);
     TableUse menu(table, czdi + table, czdi + "nn", 0);
     if (!menu.ok()) return rows;
     const std::string nn = std::string(key.size() >= 4 ? key.substr(2, 2) : std::string_view()) + "A";
     if (!xb::dbSeek(Value::str(nn), 0)) return rows;
-    for (; !xb::eof() && fieldText("NN") == nn; xb::dbSkip()) {
+    for (; !xb::eof() && ftext("NN") == nn; xb::dbSkip()) {
         FieldRow f;
         Value nr = xb::fieldGet("NR"), r1 = xb::fieldGet("R1");
         f.nr = nr.isNum() ? int(nr.n()) : 0;
         f.width = r1.isNum() && int(r1.n()) > 0 ? int(r1.n()) : 10;
-        f.caption = xb::rtrim(fieldText("ND"));
-        f.name = xb::alltrim(fieldText("ND1"));
+        f.caption = xb::rtrim(ftext("ND"));
+        f.name = xb::alltrim(ftext("ND1"));
         if (f.nr >= 1 && f.nr <= 80) rows.push_back(f);
     }
     return rows;

@@ -18,6 +18,7 @@
 #include "runtime/vars/procs.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -63,13 +64,13 @@ std::string pictureOf(const std::string& mode) {
 // Evaluates a condition over mvar; true when the value is wrong.
 bool conditionFails(const std::string& cond, const Value& value) {
     xb::ProcFrame frame("VALD");
-    xb::declarePrivate("MVAR", value);
+    xb::declarePrivate(rs::MVAR.name(), value);
     Value r = xb::evalText(cond);
     return r.isLogic() && r.l();
 }
 
 bool failWith(const std::string& msg, GetsField& f) {
-    BWARN(23, expandMacros(msg), kNoArg, int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0));
+    BWARN(23, expandMacros(msg), kNoArg, int(rs::F_BEEP.exists() ? rs::F_BEEP.number() : 0));
     f.back = true;
     xb::setCursor(0);
     return true;
@@ -172,8 +173,8 @@ std::string areaTitle(char group, bool area1) {
 
 // VIEW1: the look-up list of a kind over the selected table. False after Esc.
 bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
-    const std::string oprg = ui::varText("O_PRG");
-    const std::string mvl = ui::varText("MVL");
+    const std::string oprg = rs::O_PRG.text();
+    const std::string mvl = rs::MVL.text();
     const bool item = isItemKind(kind), account = isAccountKind(kind);
     std::string title, line2, ins, codeField = "ACE";
     if (kind == "1") {
@@ -186,7 +187,7 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
         codeField = "MCE";
     } else if (kind == "B") {
         title = std::string("<Select ") + (oprg == "M" ? "Employee" : "Party") + " Name or add New>";
-        ins = oprg == "M" ? "MEPRG1" : ui::varText("MVLX") == "0" ? "MCPRG1A" : "MCPRG1";
+        ins = oprg == "M" ? "MEPRG1" : rs::MVLX.text() == "0" ? "MCPRG1A" : "MCPRG1";
         codeField = "MCE";
     } else if (kind == "\xD2") {
         title = "<Select customer name or add new";
@@ -247,7 +248,7 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
         xb::ArgList a;
         for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
         xb::callProc("VIEW", std::move(a));
-        const int pressed = int(rs::PROCKEY.num());
+        const int pressed = int(rs::PROCKEY.number());
         rs::EXITKEYS.set(Value::array());
         rs::PROCKEY.set(Value::num(0));
         if (pressed == xb::K_F7 && (account || item)) {
@@ -265,7 +266,7 @@ bool resolveCode(Value& value, GetsField& f) {
     const std::string& kind = f.kind;
     const std::string& group = f.group;
     const bool account = isAccountKind(kind), item = isItemKind(kind);
-    const std::string mvl = ui::varText("MVL"), mvlx = ui::varText("MVLX"), mvlx1 = ui::varText("MVLX1");
+    const std::string mvl = rs::MVL.text(), mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text();
     std::string v = ui::textOf(value);
     std::string trimmed = xb::rtrim(v);
 
@@ -307,9 +308,9 @@ bool resolveCode(Value& value, GetsField& f) {
     if (item && mvl == "A") order = 3;
     if (isIn(kind, {"e", "i", "s", "^"})) order = 3;
     if (kind == "f") order = 2;
-    if (item && (ui::varText("MVL0") == "8" || (mvl == "A" && mvlx1 == "L"))) order = 5;
+    if (item && (rs::MVL0.text() == "8" || (mvl == "A" && mvlx1 == "L"))) order = 5;
     if (kind == "B" && group == "A") order = 4;
-    if (item && ui::varText("MFCODE") == "g" && ui::varText("PROD_TYPE") == "0") order = 2;
+    if (item && rs::MFCODE.text() == "g" && rs::PROD_TYPE.text() == "0") order = 2;
     std::string text = trimmed;
     if (item && !text.empty() && text.back() == '*') {
         text.pop_back();
@@ -331,8 +332,8 @@ bool resolveCode(Value& value, GetsField& f) {
 // Reads one time (hours.minutes) with its checks; false on Esc (esc set) or when the operator
 // left it backwards.
 bool readTime(int row, int col, const std::string& prompt, const std::string& cond, Value& t, bool& esc) {
-    const std::string gm = ui::varText("GM");
-    const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.num() : 0);
+    const std::string gm = rs::GM.text();
+    const int beeps = int(rs::F_BEEP.exists() ? rs::F_BEEP.number() : 0);
     for (;;) {
         WARN(23, prompt);
         GetsField f;
@@ -372,7 +373,7 @@ void timeSpan(Value& value, GetsField& f) {
     std::string old = ui::textOf(value);
     Value start = Value::numw(old.size() >= 5 ? xb::valText(old.substr(0, 5)).n() : 0, 5, 2);
     Value end = Value::numw(old.size() >= 10 ? xb::valText(old.substr(5, 5)).n() : 0, 5, 2);
-    const std::string colour = rs::COLR1.str();
+    const std::string colour = rs::COLR1.text();
     if (f.mode == "u") {
         Value dur = Value::numw(old.size() >= 15 ? xb::valText(old.substr(10, 5)).n() : 0, 5, 2);
         bool esc = false;
@@ -435,7 +436,7 @@ double leadingNumber(const std::string& t) { return xb::valText(t).n(); }
 
 // Asks for an expression; true with the text and its value when a valid one was given.
 bool askExpression(const std::string& prefill, std::string& text, Value& result) {
-    const std::string gm = ui::varText("GM");
+    const std::string gm = rs::GM.text();
     std::string current = prefill;
     for (;;) {
         Value buf = Value::str(xb::padr(current, 70));
@@ -555,8 +556,8 @@ void POP_() {
         std::string text;
         Value result;
         if (askExpression("", text, result)) {
-            xb::screen().fill(2, 1, 2, 78, ' ', xb::colorStringAttr(rs::COLR4.str(), xb::CLR_STANDARD));
-            xb::dispOutAt(2, 1, xb::left(text, 65) + " = " + xb::strNum(result.n(), 11, 2), rs::COLR4.str());
+            xb::screen().fill(2, 1, 2, 78, ' ', xb::colorStringAttr(rs::COLR4.text(), xb::CLR_STANDARD));
+            xb::dispOutAt(2, 1, xb::left(text, 65) + " = " + xb::strNum(result.n(), 11, 2), rs::COLR4.text());
             xb::inkey(0);
         }
     }
@@ -569,12 +570,12 @@ void GETS(Value& value, GetsField& f) {
     xb::setKey(xb::K_DEL, Value());
     ReadScope scope;
     MKEYB(rs::MKEYB.ref());
-    if (!(rs::TABFLAG.exists() && rs::TABFLAG.logic())) xb::setKey(xb::K_TAB, Value::str("ENTER_"));
+    if (!(rs::TABFLAG.exists() && rs::TABFLAG.isTrue())) xb::setKey(xb::K_TAB, Value::str("ENTER_"));
     ACTCOPYPASTE();
     xb::setCursor(1);
     f.back = f.esc = f.valid = false;
     xb::settings().escape = true;
-    xb::setColor(rs::COLR3.str());
+    xb::setColor(rs::COLR3.text());
     xb::setKey(xb::K_RBUTTONDOWN, Value::str("_HOTMENU"));
 
     if (f.mode == "t" || f.mode == "u") {
@@ -589,14 +590,14 @@ void GETS(Value& value, GetsField& f) {
     if (number) {
         if (!isIn(f.mode, {"x", "X", "d", "t", "u", ""})) pic = pictureOf(f.mode);
         int width = pic.empty() ? value.width() : int(pic.size());
-        if (isIn(ui::varText("O_PRG"), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
-        WARN(24, "'ESC'= Previous field   " + ui::varText("E") + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
+        if (isIn(rs::O_PRG.text(), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
+        WARN(24, "'ESC'= Previous field   " + rs::E.text() + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
              "/w");
         markCol = col + width;
     } else {
         if (f.lookup == "Y" && value.isStr()) {
             if (isAccountKind(f.kind)) value = Value::str(xb::padr(value.s(), 10));
-            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), ui::varText("MVL") == "K" ? 10 : 20));
+            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), rs::MVL.text() == "K" ? 10 : 20));
         }
         if (f.mode == "d") xb::settings().century = true;
         else if (!isIn(f.mode, {"x", "X", ""})) pic = pictureOf(f.mode);
@@ -610,7 +611,7 @@ void GETS(Value& value, GetsField& f) {
         const bool markOn = markCol >= 0 && markCol < xb::kCols;
         if (markOn) {
             under = xb::screen().at(row, markCol);
-            xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.str());
+            xb::dispOutAt(row, markCol, "\x11", rs::COLR3B.text());
         }
         xb::Get g(row, col, value, pic);
         end = readField(g);
@@ -624,7 +625,7 @@ void GETS(Value& value, GetsField& f) {
                 if (POP(worked)) {
                     // A figure the field cannot hold is refused; the field keeps its value.
                     if (!fitsField(worked, pic, value)) {
-                        BWARN(23, "Figure too large for the field" + ui::varText("GM"));
+                        BWARN(23, "Figure too large for the field" + rs::GM.text());
                         continue;
                     }
                     value = worked;
@@ -645,7 +646,7 @@ void GETS(Value& value, GetsField& f) {
     else if (value.isStr()) shown = value.s();
     else if (value.isDate()) shown = xb::dtoc(value.j());
     else shown = xb::transform(value, "");
-    xb::dispOutAt(row, col, shown, rs::COLR1.str());
+    xb::dispOutAt(row, col, shown, rs::COLR1.text());
 
     if (end == ReadEnd::Esc) {
         f.esc = true;
@@ -707,8 +708,8 @@ void VALD1(Value& code, std::string_view group, std::string_view kind, bool& bac
         code = Value::str(field("MCE"));
     } else if (isItemKind(kind)) {
         bool ok = true;
-        if (ui::varText("MVL0") == "8") ok = beginsWith(field("IGP3"), group);
-        else if (ui::varText("MFCODE") == "g") ok = beginsWith(field("PBASE1"), group);
+        if (rs::MVL0.text() == "8") ok = beginsWith(field("IGP3"), group);
+        else if (rs::MFCODE.text() == "g") ok = beginsWith(field("PBASE1"), group);
         if (ok) code = Value::str(field("IIC"));
         else blank();
     } else if (kind == "e" || kind == "f" || kind == "@") {
@@ -745,7 +746,7 @@ void MKEYB(Value& setting) {
     int s = setting.isNum() ? int(setting.n()) : setting.isStr() ? int(xb::valText(setting.s()).n()) : 0;
     if ((s == 1 || s == 2) && xb::lastKey() != xb::K_ESC && xb::nextKey() == 0) xb::keyPut(xb::K_ENTER);
     else if (s == 9 && xb::lastKey() != xb::K_ESC) xb::keyPut(xb::K_ESC);
-    setting = rs::U_BX.exists() && rs::U_BX.logic() ? Value::str("0") : Value::num(0);
+    setting = rs::U_BX.exists() && rs::U_BX.isTrue() ? Value::str("0") : Value::num(0);
 }
 
 void FIRSTV(Value& value, std::string_view prefix, std::string_view field) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/runstate.h"
+#include "core/split.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
@@ -29,32 +30,12 @@ bool isArmed(int key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-std::string varText(std::string_view name) {
-    const xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-
 }  // namespace ui
 
 namespace {
 
 constexpr int kHotOptionsKey = 297;
 const char kHotOptionsPrompt[] = "297|<Mix>=HotOptions";
-
-std::vector<std::string> splitBar(const std::string& s) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t p = s.find('|', start);
-        if (p == std::string::npos) {
-            parts.push_back(s.substr(start));
-            break;
-        }
-        parts.push_back(s.substr(start, p - start));
-        start = p + 1;
-    }
-    return parts;
-}
 
 struct Prompt {
     int row = 0, col = 0;
@@ -82,7 +63,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
         auto& items = prompts.a().items;
         bool has = false;
         for (const xb::Value& v : items)
-            if (v.isStr() && xb::alltrim(splitBar(v.s())[0]) == "297") has = true;
+            if (v.isStr() && xb::alltrim(split(v.s(), '|')[0]) == "297") has = true;
         if (!has) items.push_back(xb::Value::str(kHotOptionsPrompt));
         if (!ui::isArmed(kHotOptionsKey)) {
             if (!rs::EXITKEYS.get().isArray()) rs::EXITKEYS.set(xb::Value::array());
@@ -106,7 +87,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
         BOX(top, 40, bottom, 79);
     } else {
         for (const xb::Value& v : prompts.a().items) {
-            std::vector<std::string> parts = splitBar(ui::textOf(v));
+            std::vector<std::string> parts = split(ui::textOf(v), '|');
             Prompt p;
             p.row = parts.size() > 0 ? int(xb::valText(parts[0]).n()) : 0;
             p.col = parts.size() > 1 ? int(xb::valText(parts[1]).n()) : 0;
@@ -127,7 +108,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
     }
     if (popup) fcol = 40, lcol = 79, frow = top, lrow = bottom;
 
-    const std::string normal = rs::COLR1.str(), bar = rs::COLR4R.str();
+    const std::string normal = rs::COLR1.text(), bar = rs::COLR4R.text();
     auto draw = [&](int i, bool lit) {
         const Prompt& p = list[size_t(i)];
         xb::dispOutAt(p.row, p.col, p.text, lit ? bar : normal);
@@ -191,7 +172,7 @@ void ADDKEYS(const std::vector<int>& keys) {
 }
 
 void GETKEYS(std::string& znw, std::string& znw1, std::string& znw2, std::string& znw3, bool& acted) {
-    const int key = rs::PROCKEY.exists() ? int(rs::PROCKEY.num()) : 0;
+    const int key = rs::PROCKEY.exists() ? int(rs::PROCKEY.number()) : 0;
     znw = znw1 = znw2 = znw3 = "N";
     int variant = 0;
     if (key != 0) {
@@ -227,7 +208,7 @@ void GETKEYS(std::string& znw, std::string& znw1, std::string& znw2, std::string
         case '*': znw2 = "R"; break;
         case '+':
             znw = "4";
-            if (ui::varText("MVL0") == "A") znw1 = "+";
+            if (rs::MVL0.text() == "A") znw1 = "+";
             break;
         case '-': znw = "F"; break;
         case '/': znw = "/"; break;
@@ -257,7 +238,7 @@ void runHotProc(const char* name) {
     if (xb::findProc(name))
         xb::callProc(name);
     else
-        BWARN(23, "Incomplete Module :" + ui::varText("GM"));
+        BWARN(23, "Incomplete Module :" + rs::GM.text());
 }
 
 }  // namespace
@@ -265,7 +246,7 @@ void runHotProc(const char* name) {
 bool HOTOPTIONS(int key) {
     switch (key) {
         case xb::K_F5:
-            if (ui::varText("O_PRG") == "F") return false;
+            if (rs::O_PRG.text() == "F") return false;
             runHotProc("MRP5A");
             return true;
         case xb::K_F12: F12(); return true;
@@ -297,7 +278,7 @@ void ALTKEY1() {
     xb::keyboard("\r");
     char c = xb::altKeyChar(xb::lastKey());
     // The phrase codes: every letter but C and D, and the digits.
-    if (c && c != 'C' && c != 'D') rs::MX.set(xb::Value::str(ui::varText("MVN") + c));
+    if (c && c != 'C' && c != 'D') rs::MX.set(xb::Value::str(rs::MVN.text() + c));
     else rs::MX.set(xb::Value::str(" "));
 }
 
@@ -355,20 +336,20 @@ void ENTER_() { xb::keyboard("\r"); }
 void K_10() { xb::keyboard(std::string(20, '\r')); }
 
 void K_UP() {
-    rs::CHOICE.set(xb::Value::num(std::max(1.0, rs::CHOICE.num() - 1)));
+    rs::CHOICE.set(xb::Value::num(std::max(1.0, rs::CHOICE.number() - 1)));
     rs::K.set(xb::Value::num(xb::K_UP));
 }
 void K_DN() {
-    double last = 21 - rs::MBR0.num();
-    rs::CHOICE.set(xb::Value::num(std::max(1.0, std::min(last, rs::CHOICE.num() + 1))));
+    double last = 21 - rs::MBR0.number();
+    rs::CHOICE.set(xb::Value::num(std::max(1.0, std::min(last, rs::CHOICE.number() + 1))));
     rs::K.set(xb::Value::num(xb::K_DOWN));
 }
 void K_LEFT() {
-    rs::PT00.set(xb::Value::num(std::max(1.0, rs::PT00.num() - 1)));
+    rs::PT00.set(xb::Value::num(std::max(1.0, rs::PT00.number() - 1)));
     rs::K.set(xb::Value::num(xb::K_LEFT));
 }
 void K_RIGHT() {
-    rs::PT00.set(xb::Value::num(std::max(1.0, std::min(rs::PT0.num(), rs::PT00.num() + 1))));
+    rs::PT00.set(xb::Value::num(std::max(1.0, std::min(rs::PT0.number(), rs::PT00.number() + 1))));
     rs::K.set(xb::Value::num(xb::K_RIGHT));
 }
 void K_ESC() { rs::K.set(xb::Value::num(xb::K_ESC)); }

@@ -25,7 +25,7 @@ const char kBoxFrame[] = "\xDE\xDF\xDD\xDD\xDD\xDC\xDE\xDE";
 }  // namespace
 
 void WARN(int row, std::string_view text, std::string_view /*color*/, int col) {
-    const std::string colour = row == 23 ? rs::COLR4.str() : rs::COLR5.str();
+    const std::string colour = row == 23 ? rs::COLR4.text() : rs::COLR5.text();
     xb::Screen& scr = xb::screen();
     scr.fill(row, 0, row, xb::kCols - 1, ' ', xb::colorStringAttr(colour, xb::CLR_STANDARD));
     if (col != kNoArg) {
@@ -52,7 +52,7 @@ void WARN(int row, std::string_view text, std::string_view /*color*/, int col) {
 
 void WARN1(int row, std::string_view text, std::string_view color) {
     std::string up = xb::upper(color);
-    std::string colour = up.find('W') != std::string::npos ? rs::COLR4.str() : std::string(color);
+    std::string colour = up.find('W') != std::string::npos ? rs::COLR4.text() : std::string(color);
     int c = int(40.0 - double(text.size()) / 2.0);
     xb::dispOutAt(row, c < 0 ? 0 : c, text, colour);
 }
@@ -73,7 +73,7 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
     const int top = row - 1, bottom = row + 2;
     std::string saved = xb::saveScreen(top, 0, bottom, xb::kCols - 1);
     BOX(row - 1, 0, row + 1, 78, "R");
-    const std::string colour = rs::COLR4.str();
+    const std::string colour = rs::COLR4.text();
     // The box spans the screen but the last column, which its shadow covers from the second row
     // down. Where the shadow does not reach (the top row, and every row of a box that ends on the
     // last row and so has none) the column is blanked: a piece of the text beneath (the end of
@@ -93,33 +93,34 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
 
 void BOX(int top, int left, int bottom, int right, std::string_view shadow, std::string_view clear) {
     xb::Screen& scr = xb::screen();
-    const uint8_t frameAttr = xb::colorStringAttr(rs::COLR4.str(), xb::CLR_STANDARD);
+    const uint8_t frameAttr = xb::colorStringAttr(rs::COLR4.text(), xb::CLR_STANDARD);
     const std::string cm = xb::upper(clear);
     if (cm == "Y" || cm == "X" || cm == "Z") {
-        const std::string& colour = cm == "Y" ? rs::COLR4.str() : cm == "X" ? rs::COLR1.str() : rs::COLR2B.str();
+        const std::string& colour = cm == "Y" ? rs::COLR4.text() : cm == "X" ? rs::COLR1.text() : rs::COLR2B.text();
         scr.fill(top, left, bottom, right, ' ', xb::colorStringAttr(colour, xb::CLR_STANDARD));
     }
     scr.box(top, left, bottom, right, kBoxFrame, frameAttr);
     const std::string sh = xb::upper(shadow);
     if (sh == "L" && top > 0 && left > 0) {
-        for (int r = top + 1; r <= bottom + 1; ++r) xb::dispOutAt(r, left - 1, "\xDE", rs::COLR4.str());
+        for (int r = top + 1; r <= bottom + 1; ++r) xb::dispOutAt(r, left - 1, "\xDE", rs::COLR4.text());
         if (right - 2 >= left)
-            xb::dispOutAt(bottom + 1, left, std::string(size_t(right - 2 - left + 1), '\xB2'), rs::COLR4.str());
+            xb::dispOutAt(bottom + 1, left, std::string(size_t(right - 2 - left + 1), '\xB2'), rs::COLR4.text());
     } else if (sh == "R" && bottom < xb::kRows - 1 && right < xb::kCols - 1) {
-        for (int r = top + 1; r <= bottom + 1; ++r) xb::dispOutAt(r, right + 1, "\xB2", rs::COLR4.str());
+        for (int r = top + 1; r <= bottom + 1; ++r) xb::dispOutAt(r, right + 1, "\xB2", rs::COLR4.text());
         if (right + 1 >= left + 2)
-            xb::dispOutAt(bottom + 1, left + 2, std::string(size_t(right + 1 - (left + 2) + 1), '\xB2'), rs::COLR4.str());
+            xb::dispOutAt(bottom + 1, left + 2, std::string(size_t(right + 1 - (left + 2) + 1), '\xB2'),
+                          rs::COLR4.text());
     }
     scr.touched();
 }
 
 void VERT(int top, int bottom, const std::vector<int>& cols) {
-    const int mcl = rs::MCL.exists() ? int(rs::MCL.num()) : 0;
-    const std::string& sep = rs::V_.str();
+    const int mcl = rs::MCL.exists() ? int(rs::MCL.number()) : 0;
+    const std::string& sep = rs::V_.text();
     for (size_t i = 0; i < cols.size() && i < 10; ++i) {
         int c = cols[i];
         if (c <= mcl + 3) continue;
-        for (int r = top; r <= bottom; ++r) xb::dispOutAt(r, c, sep, rs::COLR4.str());
+        for (int r = top; r <= bottom; ++r) xb::dispOutAt(r, c, sep, rs::COLR4.text());
     }
 }
 
@@ -150,7 +151,7 @@ int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav,
             break;
         case xb::K_LBUTTONDOWN:
         case xb::K_LDBLCLK: {
-            const bool single = rs::M_SELECT.get().isStr() ? rs::M_SELECT.str() != "1" : true;
+            const bool single = rs::M_SELECT.get().isStr() ? rs::M_SELECT.text() != "1" : true;
             if ((key == xb::K_LBUTTONDOWN) != single) break;  // the other kind of click: unchanged
             bool on = nav == "both" ? onCols && onRows : horiz ? onCols : onRows;
             out = on ? xb::K_ENTER : 0;
@@ -160,7 +161,7 @@ int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav,
         case xb::K_MWBACKWARD: out = xb::K_DOWN; break;
         case xb::K_NCMOUSEMOVE: out = 0; break;
         case xb::K_TAB:
-            if (!(rs::TABFLAG.exists() && rs::TABFLAG.logic())) out = xb::K_ENTER;
+            if (!(rs::TABFLAG.exists() && rs::TABFLAG.isTrue())) out = xb::K_ENTER;
             break;
         default: break;
     }
@@ -169,7 +170,7 @@ int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav,
 }
 
 void HELPBOX() {
-    if (!(rs::HELPBX.exists() && rs::HELPBX.logic())) return;
+    if (!(rs::HELPBX.exists() && rs::HELPBX.isTrue())) return;
     static const char* const kLines[] = {
         "Enter either of :",
         "Field no of Main file",
@@ -188,7 +189,7 @@ void HELPBOX() {
     std::string saved = xb::saveScreen(5, 5, 23, 76);
     BOX(5, 5, 22, 75);
     int r = 6;
-    for (const char* line : kLines) xb::dispOutAt(r++, 7, line, rs::COLR4.str());
+    for (const char* line : kLines) xb::dispOutAt(r++, 7, line, rs::COLR4.text());
     WAIT0();
     xb::restScreen(5, 5, 23, 76, saved);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/get.h"
 #include "runtime/term/keys.h"
@@ -19,17 +20,11 @@
 #include "ui/pickers_internal.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
 namespace pk {
-
-void setPublic(std::string_view name, xb::Value v) {
-    if (!xb::memvarExists(name)) xb::declarePublic(name);
-    xb::assignMemvar(name, std::move(v));
-}
-
-std::string colour(const xb::Var& v) { return v.exists() && v.get().isStr() ? v.str() : std::string(); }
 
 CodeBook::CodeBook(std::string_view kind) {
     const int area = xb::areaOf(codeBookTable(kind));
@@ -105,7 +100,7 @@ void SPC(SpcCall& c) {
     int cur = digitOf(c.choice);
     if (std::find(shown.begin(), shown.end(), cur) == shown.end()) cur = shown.front();
     xb::setKey(xb::K_CTRL_ENTER, Value::str("K_10"));
-    const std::string colr1 = pk::colour(rs::COLR1), colr3d = pk::colour(rs::COLR3D);
+    const std::string colr1 = rs::COLR1.text(), colr3d = rs::COLR3D.text();
 
     if (c.row + count > 25) {
         // In place: Space steps through the options.
@@ -150,7 +145,7 @@ void SPC(SpcCall& c) {
     const int saveTop = std::max(0, top), saveBottom = std::min(xb::kRows - 1, bottom + 1);
     const std::string saved = xb::saveScreen(saveTop, 0, saveBottom, xb::kCols - 1);
     if (top >= 0 && bottom < 25) BOX(top, left, bottom, right);
-    if (c.col >= 2) xb::dispOutAt(c.row, c.col - 2, "\x1A", pk::colour(rs::COLR4));
+    if (c.col >= 2) xb::dispOutAt(c.row, c.col - 2, "\x1A", rs::COLR4.text());
     Value prompts = Value::array();
     int start = 1;
     for (int i = 0; i < n; ++i) {
@@ -217,7 +212,7 @@ void F10(int row, int col, std::string_view title, std::string_view exitText, st
          std::string& code, bool& esc, bool& back, int nameWidth) {
     KitScope scope;
     esc = back = false;
-    const std::string mvlx = ui::varText("MVLX"), mvlx1 = ui::varText("MVLX1"), ipass = ui::varText("IPASS");
+    const std::string mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text(), ipass = rs::IPASS.text();
     auto in = [&](std::initializer_list<std::string_view> set) {
         return std::find(set.begin(), set.end(), kind) != set.end();
     };
@@ -226,13 +221,13 @@ void F10(int row, int col, std::string_view title, std::string_view exitText, st
                          ((mvlx == "p" || mvlx1 == "c" || mvlx1 == "D" || mvlx1 == "h") && in({"1", "7"})) ||
                          (ipass == "1" && kind == "7") || (ipass == "2" && in({"1", "7"})) ||
                          (ipass == "3" && in({"0", "1", "7"})));
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     if (code.empty()) code = " ";
     int key = 0;
     if (accept) {
         key = xb::K_ENTER;
     } else {
-        xb::dispOutAt(row, col, code, pk::colour(rs::COLR3D));
+        xb::dispOutAt(row, col, code, rs::COLR3D.text());
         xb::setPos(row, col);
         for (;;) {
             key = xb::inkey(0);
@@ -271,7 +266,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
     KitScope scope;
     found = false;
     const std::string saved = xb::saveScreen();
-    const std::string mvl0 = ui::varText("MVL0"), mvlx = ui::varText("MVLX");
+    const std::string mvl0 = rs::MVL0.text(), mvlx = rs::MVLX.text();
     const int itemArea = xb::currentArea();
     struct Restore {
         std::string saved;
@@ -282,22 +277,22 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
         }
     } restore{saved, itemArea};
-    std::string group = ui::varText("PROD_TYPE");
+    std::string group = rs::PROD_TYPE.text();
     for (;;) {
         // 1. The publisher group.
         if (mvl0 == "8") {
             const int area1 = xb::areaOf("area1");
             if (area1 == 0) return;
             xb::dbSelectArea(area1);
-            xb::dispOutAt(row - 1, std::max(0, col - 12), "Publisher:", pk::colour(rs::COLR1));
+            xb::dispOutAt(row - 1, std::max(0, col - 12), "Publisher:", rs::COLR1.text());
             WARN(23, "Enter the publisher group  name");
-            Value pub = Value::str(xb::padr(ui::varText("COMP_S"), 5));
+            Value pub = Value::str(xb::padr(rs::COMP_S.text(), 5));
             GetsField g;
             g.row = row - 1;
             g.col = col;
             g.seek = true;
             g.cond6 = ".not. found()";
-            g.msg6 = "Such stock group does not exists" + ui::varText("GM");
+            g.msg6 = "Such stock group does not exists" + rs::GM.text();
             g.lookup = "Y";
             g.kind = "f";
             g.group = "C";
@@ -306,15 +301,15 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
             if (g.back) continue;
             const std::string ace = xb::fieldPos("ACE") ? xb::rtrim(xb::fieldGet("ACE").s()) : std::string();
             const std::string ane = xb::fieldPos("ANE") ? xb::rtrim(xb::fieldGet("ANE").s()) : std::string();
-            xb::dispOutAt(row - 1, col, ace + ":" + ane, pk::colour(rs::COLR1));
-            pk::setPublic("COMP_S", Value::str(ace));
+            xb::dispOutAt(row - 1, col, ace + ":" + ane, rs::COLR1.text());
+            rs::COMP_S.setPublic(Value::str(ace));
             group = ace;
             xb::dbSelectArea(itemArea);
         }
         // 2. The item filter of the selection screens.
         if (mvl0 != "8") {
-            if (ui::varText("MFCODE") == "d")
-                pk::setPublic("MIGP0_", Value::str(ui::varText("O_PRG") == "1"
+            if (rs::MFCODE.text() == "d")
+                rs::MIGP0_.setPublic(Value::str(rs::O_PRG.text() == "1"
                                                        ? " (booked $ 'N' .and. pbase='0') .or. pbase # '0' "
                                                        : " pbase # '0' "));
             if (xb::findProc("MRP5F")) xb::callProc("MRP5F");
@@ -324,7 +319,7 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         WARN(23, mvlx == "E" ? "Enter part no or initial letters followed by <*>"
                              : "Enter Initial letter of item ,or item code,List follwed by <*>");
         const int widen = (mvlx == "Y" || mvlx == "E") ? 15 : 5;
-        const std::string mvl = ui::varText("MVL");
+        const std::string mvl = rs::MVL.text();
         const int base = mvl == "K" ? 10 : 20;
         code = Value::str(xb::padr(code.isStr() ? code.s() : std::string(), base + widen));
         xb::dbSelectArea(itemArea);
@@ -333,10 +328,10 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         g.col = col;
         g.lookup = "Y";
         g.kind = kindK ? "K" : "I";
-        g.group = mvl0 == "8" ? group : ui::varText("PROD_TYPE");
+        g.group = mvl0 == "8" ? group : rs::PROD_TYPE.text();
         g.seek = true;
         g.cond6 = ".not. found()";
-        g.msg6 = "Such Item does not exist" + ui::varText("GM");
+        g.msg6 = "Such Item does not exist" + rs::GM.text();
         GETS(code, g);
         if (mvl == "A" && code.isStr()) code = Value::str(xb::left(code.s(), 5));
         // 4. Esc goes back to the publisher, or leaves.
@@ -350,23 +345,23 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         xb::dbSetOrder(1);
         found = xb::dbSeek(Value::str(xb::rtrim(code.isStr() ? code.s() : std::string())), 0);
         if (!found) continue;
-        if (xb::fieldPos("SIZERULE")) pk::setPublic("MSIZERULE", xb::fieldGet("SIZERULE"));
-        const bool selling = ui::varText("O_PRG") == "1";
+        if (xb::fieldPos("SIZERULE")) rs::MSIZERULE.setPublic(xb::fieldGet("SIZERULE"));
+        const bool selling = rs::O_PRG.text() == "1";
         const std::string iic = xb::fieldPos("IIC") ? xb::fieldGet("IIC").s() : std::string();
         const char* head = selling ? "ITEMSALEHD" : "ITEMPURHD";
         if (xb::findProc(head)) {
-            xb::ArgList a{Value::str(iic), Value::str(ui::varText("MPVAT"))};
-            if (selling) a.add(Value::str(ui::varText("MDOCTYPE")));
+            xb::ArgList a{Value::str(iic), Value::str(rs::MPVAT.text())};
+            if (selling) a.add(Value::str(rs::MDOCTYPE.text()));
             const Value r = xb::callProc(head, std::move(a));
             xb::dbSelectArea(itemArea);
-            if (r.isStr()) pk::setPublic("MBGC", r);
+            if (r.isStr()) rs::MBGC.setPublic(r);
         }
         if (!kindK && xb::findProc("GST_HSN")) {
-            if (!xb::memvarExists("MBGC")) pk::setPublic("MBGC", Value::str(""));
+            if (!rs::MBGC.exists()) rs::MBGC.setPublic(Value::str(""));
             const Value hsn = xb::fieldPos("HSNCODE") ? xb::fieldGet("HSNCODE") : Value::str("");
             Value passed = Value::logic(false);
             xb::ArgList a{hsn};
-            a.addRef(xb::Var("MBGC").ref());
+            a.addRef(rs::MBGC.ref());
             a.add(Value::str(selling ? "1" : "2"));
             a.addRef(passed);
             xb::callProc("GST_HSN", std::move(a));
@@ -393,7 +388,7 @@ struct FormField {
 // One pass over the fields; true when it ended with Esc.
 bool readForm(std::vector<FormField>& fields) {
     KitScope scope;
-    xb::setColor(pk::colour(rs::COLR3) + "," + pk::colour(rs::COLR3));
+    xb::setColor(rs::COLR3.text() + "," + rs::COLR3.text());
     std::vector<xb::Get> gets;
     gets.reserve(fields.size());
     for (FormField& f : fields) gets.emplace_back(f.row, f.col, *f.var, f.picture);
@@ -436,7 +431,7 @@ void columnsForm(int row, int col, const std::vector<std::string>& labels, std::
     const int rowW = numW + width + 1 + fieldsW;
     int left = std::max(0, std::min(col, 78 - ncols * rowW));
     int top = std::max(1, std::min(row, 22 - nrows + 1));
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     std::vector<FormField> fields;
     for (int i = 0; i < count; ++i) {
         const int r = top + i % 22, c = left + (i / 22) * rowW;
@@ -473,7 +468,7 @@ bool MLT_OPT(int row, int col, const std::vector<std::string>& labels, std::vect
     if (row + count - 1 > 24) row = 24 - count + 1;
     const std::string pic = type == "C" ? "!" : "9";
     const int numW = int(std::to_string(count).size()) + 1;
-    const std::string colr1 = pk::colour(rs::COLR1);
+    const std::string colr1 = rs::COLR1.text();
     std::vector<FormField> fields;
     for (int i = 0; i < count; ++i) {
         const std::string lab = labelRow(size_t(i), xb::left(labels[size_t(i)], width), width);

@@ -10,11 +10,6 @@
 
 namespace kx::pk {
 
-// Writes a public variable, declaring it first when no slot is visible (so that a caller sees it
-// after the procedure's own frame is gone).
-void setPublic(std::string_view name, xb::Value v);
-// The text of a colour variable ("" when missing).
-std::string colour(const xb::Var& v);
 
 // Selects the code-book table of a kind for its lifetime; the caller's area comes back after.
 struct CodeBook {

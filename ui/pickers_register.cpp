@@ -1,11 +1,13 @@
 // The pickers and the one-line editor under their names, for menu rows, key bindings and stored
 // text.
+#include "core/runstate_main.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -33,10 +35,7 @@ void writeBack(Value& arr, const std::vector<Value>& vals) {
 Value pSPC(Args& a) {
     SpcCall c;
     for (size_t i = 0; i < 5; ++i) c.options.push_back(a.text(i));
-    for (int i = 6; i <= 9; ++i) {
-        const Value* v = xb::findMemvar("M" + std::to_string(i));
-        c.options.push_back(v && v->isStr() ? v->s() : std::string());
-    }
+    for (const xb::Var* v : {&rs::M6, &rs::M7, &rs::M8, &rs::M9}) c.options.push_back(v->text());
     c.row = a.integer(5);
     c.col = a.integer(6);
     c.count = a.integer(7);

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fields.h"
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -10,6 +12,7 @@
 #include "ui/pickers_internal.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -21,11 +24,6 @@ double num(const char* field) {
     if (xb::fieldPos(field) == 0) return 0;
     const Value v = xb::fieldGet(std::string_view(field));
     return v.isNum() ? v.n() : v.isStr() ? xb::valText(v.s()).n() : 0;
-}
-std::string txt(const char* field) {
-    if (xb::fieldPos(field) == 0) return {};
-    const Value v = xb::fieldGet(std::string_view(field));
-    return v.isStr() ? v.s() : std::string();
 }
 
 // A number as trimmed text with dec decimals.
@@ -56,16 +54,16 @@ std::string UNIT1X(std::string_view item, double qty, std::string_view mode, int
             }
             if (there && !xb::eof()) {
                 u.dec = int(num("NODC"));
-                u.ut1 = xb::rtrim(txt("UT1"));
-                u.ut2 = xb::rtrim(txt("UT2"));
+                u.ut1 = xb::rtrim(ftext("UT1"));
+                u.ut2 = xb::rtrim(ftext("UT2"));
                 u.nt2 = num("NT2");
-                const std::string oprg = ui::varText("O_PRG");
+                const std::string oprg = rs::O_PRG.text();
                 if (oprg == "1") {
                     u.factor = num("HSFR");
-                    u.packUnit = xb::rtrim(txt("HSUN"));
+                    u.packUnit = xb::rtrim(ftext("HSUN"));
                 } else if (oprg == "2" || oprg == "5" || oprg == "6" || oprg == "7") {
                     u.factor = num("HPFR");
-                    u.packUnit = xb::rtrim(txt("HPUN"));
+                    u.packUnit = xb::rtrim(ftext("HPUN"));
                 }
             }
             if (!code.empty()) xb::dbGoTo(rec);
@@ -75,8 +73,8 @@ std::string UNIT1X(std::string_view item, double qty, std::string_view mode, int
     u.dec = std::clamp(u.dec, 0, 8);
     std::string pic, quoted;
     PICT_DEC(u.dec, 10, pic, quoted);
-    pk::setPublic("TPIC", Value::str(pic));
-    pk::setPublic("TPIC0", Value::str(quoted));
+    rs::TPIC.setPublic(Value::str(pic));
+    rs::TPIC0.setPublic(Value::str(quoted));
 
     auto fit = [&](const std::string& s) { return length > 0 ? xb::padr(s, length) : s; };
     if (qty == 0) return fit("");
@@ -118,25 +116,25 @@ void UNIT6(std::string& packing) {
     const std::string p = xb::padr(packing, 20);
     const std::string count = xb::alltrim(p.substr(0, 5));
     double qty = xb::valText(p.substr(5, 5)).n();
-    const Value bdec = xb::getMemvar("B_DEC");
-    if (xb::findMemvar("B_DEC") && ((bdec.isNum() && bdec.n() != 0) || (bdec.isStr() && xb::valText(bdec.s()).n() != 0)))
+    const Value bdec = rs::B_DEC.get();
+    if (rs::B_DEC.exists() && ((bdec.isNum() && bdec.n() != 0) || (bdec.isStr() && xb::valText(bdec.s()).n() != 0)))
         qty /= 100.0;
     const std::string qtyText = numText(qty, qty == std::floor(qty) ? 0 : 2);
     const std::string extra = xb::alltrim(p.substr(10, 5));
-    const std::string eqty = ui::varText("EQTY");
-    if (ui::varText("MFCODE") == "F" && (eqty == "8" || eqty == "9")) {
+    const std::string eqty = rs::EQTY.text();
+    if (rs::MFCODE.text() == "F" && (eqty == "8" || eqty == "9")) {
         packing = p.substr(15, 5) + ":" + count + "x" + qtyText + (eqty == "8" ? "x" + p.substr(10, 5) : std::string());
         return;
     }
-    if (ui::varText("MVL") != "K") return;
+    if (rs::MVL.text() != "K") return;
     const std::string plus = xb::valText(extra).n() > 0 ? "+ " + extra : std::string();
     std::string sunit1, unit;
     if (const int area = xb::areaOf("product"); area > 0) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(area);
         if (!xb::eof()) {
-            sunit1 = xb::rtrim(txt("SUNIT1"));
-            unit = xb::rtrim(txt("UNIT"));
+            sunit1 = xb::rtrim(ftext("SUNIT1"));
+            unit = xb::rtrim(ftext("UNIT"));
         }
         xb::dbSelectArea(caller);
     }

@@ -2,6 +2,7 @@
 // for two-character codes), in which the user marks records; the marks are the record numbers kept
 // in the work table vcash2. The bill-adjustment mode lives in picklist_adjust.cpp, the criteria
 // (WIND4, ADDARR, OLD_VV) in picklist_criteria.cpp.
+#include "core/fields.h"
 #include "ui/picklist.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "core/dates_text.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
@@ -19,36 +21,15 @@
 #include "runtime/vars/procs.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
 namespace pl {
 
-std::string fs(std::string_view name) {
-    const int p = xb::fieldPos(name);
-    if (p == 0) return {};
-    xb::Value v = xb::fieldGet(p);
-    return v.isStr() ? xb::rtrim(v.s()) : std::string();
-}
-double fn(std::string_view name) {
-    const int p = xb::fieldPos(name);
-    return p == 0 ? 0.0 : xb::fieldGet(p).n();
-}
 std::string dmy(std::string_view stored) {
     if (stored.size() < 8) return std::string(stored);
     return DTC0(xb::Value::str(std::string(stored)), 3).s();
-}
-std::string var(std::string_view name) {
-    xb::Value* v = xb::findMemvar(name);
-    return v && v->isStr() ? v->s() : std::string();
-}
-double varNum(std::string_view name) {
-    xb::Value* v = xb::findMemvar(name);
-    return v && v->isNum() ? v->n() : 0.0;
-}
-void setVar(std::string_view name, xb::Value v) {
-    if (!xb::memvarExists(name)) xb::declarePublic(name);
-    xb::assignMemvar(name, std::move(v));
 }
 
 bool isMarked(uint32_t rec) {
@@ -103,7 +84,7 @@ using namespace pl;
 
 bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& ntx,
                    const std::string& key) {
-    const std::string ydi = xb::rtrim(libstate::textOf(libstate::YDI()));
+    const std::string ydi = xb::rtrim(rs::YDI.text());
     std::string base = ydi;
     if (!base.empty() && base.back() != '\\' && base.back() != ':') base += '\\';
     const std::string file = base + name, index = base + ntx;
@@ -154,12 +135,12 @@ bool select(std::string_view alias) {
 }
 
 std::string accountLine(bool two) {
-    std::string code = fs("CUCODE");
-    if (code.empty()) code = fs("MCE");
-    const std::string mce = fs("MCE");
+    std::string code = ftextRtrim("CUCODE");
+    if (code.empty()) code = ftextRtrim("MCE");
+    const std::string mce = ftextRtrim("MCE");
     const bool whole = !mce.empty() && std::string("GTE20Z").find(mce[0]) != std::string::npos;
-    if (!two) return code + ":" + fs("MNE") + ":" + fs("CA2");
-    return code + ":" + (whole ? fs("MNE") : xb::padr(fs("MNE"), 20)) + ":" + fs("CA2");
+    if (!two) return code + ":" + ftextRtrim("MNE") + ":" + ftextRtrim("CA2");
+    return code + ":" + (whole ? ftextRtrim("MNE") : xb::padr(ftextRtrim("MNE"), 20)) + ":" + ftextRtrim("CA2");
 }
 
 }  // namespace
@@ -175,17 +156,17 @@ bool SAREA(std::string_view code) {
     if (c == "5") return select("product");
     if (c == "9") {
         // A caller that selected one of the two area tables keeps it.
-        const std::string caller = xb::upper(xb::aliasName(int(pl::varNum("WIND_AREA"))));
+        const std::string caller = xb::upper(xb::aliasName(int(rs::WIND_AREA.number())));
         if (caller == "AREA" || caller == "AREA1") return select(caller);
-        const std::string y = var("WIND_YSTART");
+        const std::string y = rs::WIND_YSTART.text();
         return select(y.empty() || kLetterAreas.find(y[0]) != std::string::npos ? "area" : "area1");
     }
-    if (c == "0") return select(var("O_PRG") == "U" ? "sysmain" : "sysfirm");
+    if (c == "0") return select(rs::O_PRG.text() == "U" ? "sysmain" : "sysfirm");
     if (c == "a") return select("nara3");
     if (c == "B") return select("invoices");
     if (c == "1") return select("order1");
     if (c == "C") return select("orders");
-    if (c == "E") return select(xb::rtrim(libstate::textOf(libstate::MFILE())));
+    if (c == "E") return select(xb::rtrim(rs::MFILE.text()));
     if (c == "N") return select("godown");
     if (c == "D") return select("pbills");
     if (c == "e" || c == "s") return xb::dbSelectArea(11) && xb::used();
@@ -198,7 +179,7 @@ bool SAREA(std::string_view code) {
     if (c == "J") return select("forms");
     if (c == "!") return select("tempbill");
     // "3", "b", "F", "i", "j", "R": the caller's table.
-    const int a = int(pl::varNum("WIND_AREA"));
+    const int a = int(rs::WIND_AREA.number());
     return a > 0 && xb::dbSelectArea(a) && xb::used();
 }
 
@@ -209,43 +190,43 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
     const size_t width = two ? 38 : 78;
     if (c == "2" || c == "8" || c == "6" || c == "A") {
         l.text = accountLine(two);
-        if (detail && c == "A") WARN(23, fs("MCE") + var("V_1") + fs("MNE") + var("V_1") + fs("CA2"), "", 0);
-        if (c == "8") l.group = var("MVLX") == "0" ? std::string() : fs("CA3");
-        else l.group = xb::left(fs("MCE"), 1);
+        if (detail && c == "A") WARN(23, ftextRtrim("MCE") + rs::V_1.text() + ftextRtrim("MNE") + rs::V_1.text() + ftextRtrim("CA2"), "", 0);
+        if (c == "8") l.group = rs::MVLX.text() == "0" ? std::string() : ftextRtrim("CA3");
+        else l.group = xb::left(ftextRtrim("MCE"), 1);
     } else if (c == "5") {
-        l.text = xb::padr(fs("IIN"), 33) + "[" + fs("IVC") + fs("IGP1") + fs("IGP2") + "]";
-        l.group = fs("IGP1");
-        if (detail) WARN(23, fs("IIC") + var("V_1") + fs("D2") + var("V_1") + fs("D3"), "", 0);
+        l.text = xb::padr(ftextRtrim("IIN"), 33) + "[" + ftextRtrim("IVC") + ftextRtrim("IGP1") + ftextRtrim("IGP2") + "]";
+        l.group = ftextRtrim("IGP1");
+        if (detail) WARN(23, ftextRtrim("IIC") + rs::V_1.text() + ftextRtrim("D2") + rs::V_1.text() + ftextRtrim("D3"), "", 0);
     } else if (c == "9") {
-        l.text = fs("ANE");
-        if (xb::left(var("WIND_YSTART"), 1) == "%") l.text += " (" + fs("ANE1") + ")";
-        l.group = xb::left(fs("ACE"), 1);
+        l.text = ftextRtrim("ANE");
+        if (xb::left(rs::WIND_YSTART.text(), 1) == "%") l.text += " (" + ftextRtrim("ANE1") + ")";
+        l.group = xb::left(ftextRtrim("ACE"), 1);
     } else if (c == "0") {
-        const std::string vn = fs("VN");
-        l.text = xb::substr(vn, 2, 1, true) + "-" + fs("VV");
+        const std::string vn = ftextRtrim("VN");
+        l.text = xb::substr(vn, 2, 1, true) + "-" + ftextRtrim("VV");
         l.group = xb::left(vn, 1);
     } else if (c == "Z" || cc == "ZZ") {
-        const double amt = fn("TAT");
-        l.text = xb::padr(fs("TCE"), 6) + (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) +
-                 " " + fs("TVR") + " " + fs("VTYPE") + " " + dmy(fs("TDE"));
+        const double amt = fnum("TAT");
+        l.text = xb::padr(ftextRtrim("TCE"), 6) + (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) +
+                 " " + ftextRtrim("TVR") + " " + ftextRtrim("VTYPE") + " " + dmy(ftextRtrim("TDE"));
     } else if (cc == "NN" || c == "N") {
-        l.text = fs("GSC") + " " + fs("GPC") + " " + MAKESTR(fn("GQY"), 11, 3) + " " + fs("GVR") + " " + dmy(fs("GDE"));
-        if (detail && c == "N") WARN(23, fs("GVR") + var("V_1") + dmy(fs("GDE")), "", 0);
+        l.text = ftextRtrim("GSC") + " " + ftextRtrim("GPC") + " " + MAKESTR(fnum("GQY"), 11, 3) + " " + ftextRtrim("GVR") + " " + dmy(ftextRtrim("GDE"));
+        if (detail && c == "N") WARN(23, ftextRtrim("GVR") + rs::V_1.text() + dmy(ftextRtrim("GDE")), "", 0);
     } else if (c == "!") {
-        const double prevPaid = fn("ZDIFF") - fn("CASHR");
-        const std::string s = var("V_1");
-        l.status = fs("BTE").empty() ? '2' : fs("BTE")[0];
-        l.text = xb::padr(fs("BBN"), 11) + s + dmy(fs("BDE")) + s + MAKESTR(fn("BTOT"), 9, 2) + s +
-                 MAKESTR(fn("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s + MAKESTR(fn("BTOT") - fn("ZDIFF"), 9, 2) +
-                 s + MAKESTR(fn("RO"), 9, 2) + s + MAKESTR(fn("BTOT1"), 9, 2);
-        if (detail) WARN(23, "Party: " + fs("BSC") + s + fs("CNAME"), "", 0);
+        const double prevPaid = fnum("ZDIFF") - fnum("CASHR");
+        const std::string s = rs::V_1.text();
+        l.status = ftextRtrim("BTE").empty() ? '2' : ftextRtrim("BTE")[0];
+        l.text = xb::padr(ftextRtrim("BBN"), 11) + s + dmy(ftextRtrim("BDE")) + s + MAKESTR(fnum("BTOT"), 9, 2) + s +
+                 MAKESTR(fnum("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s + MAKESTR(fnum("BTOT") - fnum("ZDIFF"), 9, 2) +
+                 s + MAKESTR(fnum("RO"), 9, 2) + s + MAKESTR(fnum("BTOT1"), 9, 2);
+        if (detail) WARN(23, "Party: " + ftextRtrim("BSC") + s + ftextRtrim("CNAME"), "", 0);
     } else if (c == "X" || c == "Y" || c == "3" || c == "G" || c == "4" || c == "7" || cc == "XX" || cc == "YY") {
-        l.text = xb::padr(fs("BBN"), 7) + " " + dmy(fs("BDE")) + " " + xb::padr(fs("BSC"), 5) + " " + MAKESTR(fn("BTOT"), 11, 2);
+        l.text = xb::padr(ftextRtrim("BBN"), 7) + " " + dmy(ftextRtrim("BDE")) + " " + xb::padr(ftextRtrim("BSC"), 5) + " " + MAKESTR(fnum("BTOT"), 11, 2);
         if (c == "X") {
-            const double bal = fn("BTOT1");
-            l.text += bal == 0 ? " Paid   " : (bal == fn("BTOT") ? " Unpaid " : " " + MAKESTR(bal, 11, 2));
+            const double bal = fnum("BTOT1");
+            l.text += bal == 0 ? " Paid   " : (bal == fnum("BTOT") ? " Unpaid " : " " + MAKESTR(bal, 11, 2));
         }
-        l.status = fs("BTE").empty() ? ' ' : fs("BTE")[0];
+        l.status = ftextRtrim("BTE").empty() ? ' ' : ftextRtrim("BTE")[0];
     } else {
         // Other tables: their first fields, as stored.
         const int n = std::min(xb::fieldCount(), 6);
@@ -274,7 +255,7 @@ struct Grid {
 // bills and bills of 5.00 or less after notes.
 bool listed(const WindCall& c) {
     const std::string code = c.fl.substr(0, 1);
-    if (code == "4" || code == "7") return pl::fs("BCE") != "1" && pl::fn("BTOT") + pl::fn("DB_CRAMT") > 5.00;
+    if (code == "4" || code == "7") return ftextRtrim("BCE") != "1" && fnum("BTOT") + fnum("DB_CRAMT") > 5.00;
     return true;
 }
 
@@ -282,7 +263,7 @@ bool inGroup(const WindCall& c) {
     if (xb::eof()) return false;
     if (!c.hard) return true;
     const std::string code = c.fl.substr(0, 1);
-    if (code == "4" || code == "7") return pl::fs("BSC") == c.ystart;
+    if (code == "4" || code == "7") return ftextRtrim("BSC") == c.ystart;
     const std::string g = WIND1(c.fl, c.fl.size() == 1).group;
     if (code == "9" || code == "0" || code == "6" || code == "A") return g == c.ystart.substr(0, 1);
     return xb::left(g, long(c.ystart.size())) == c.ystart || g == c.ystart;
@@ -299,7 +280,7 @@ void position(const WindCall& c) {
     if (code == "2") {
         xb::dbSetOrder(2);
     } else if (code == "5") {
-        xb::dbSetOrder(pl::var("MVL") == "K" ? 2 : 3);
+        xb::dbSetOrder(rs::MVL.text() == "K" ? 2 : 3);
     } else if (code == "9") {
         xb::dbSetOrder(c.hard ? 1 : 2);
     } else if (code == "Z" || code == "6" || code == "A") {
@@ -330,19 +311,19 @@ void WIND(WindCall& c) {
     Grid g;
     g.two = two;
     const std::string code = c.fl.substr(0, 1);
-    const std::string colMark = rs::COLR1CC.str(), colNorm = rs::COLR1A.str(), colBar = rs::COLR2A.str();
-    const std::string enterSym = rs::E.exists() && rs::E.get().isStr() ? rs::E.str() : std::string("\x11\xD9");
-    const std::string v_ = var("V_"), v_1 = var("V_1");
+    const std::string colMark = rs::COLR1CC.text(), colNorm = rs::COLR1A.text(), colBar = rs::COLR2A.text();
+    const std::string enterSym = rs::E.exists() && rs::E.get().isStr() ? rs::E.text() : std::string("\x11\xD9");
+    const std::string v_ = rs::V_.text(), v_1 = rs::V_1.text();
     // Tab keeps its own meaning (the search) while the window is open.
     struct TabGuard {
         xb::Value old;
         TabGuard() : old(rs::TABFLAG.exists() ? rs::TABFLAG.get() : xb::Value::logic(false)) {
-            pl::setVar("TABFLAG", xb::Value::logic(true));
+            rs::TABFLAG.setPublic(xb::Value::logic(true));
         }
         ~TabGuard() { rs::TABFLAG.set(old); }
     } tabGuard;
-    pl::setVar("WIND_YSTART", xb::Value::str(c.ystart));
-    pl::setVar("WIND_AREA", xb::Value::num(xb::currentArea()));
+    rs::WIND_YSTART.setPublic(xb::Value::str(c.ystart));
+    rs::WIND_AREA.setPublic(xb::Value::num(xb::currentArea()));
     if (xb::areaOf("vcash2") == 0 && !openVcash2()) {
         c.k = xb::K_ESC;
         return;
@@ -352,11 +333,12 @@ void WIND(WindCall& c) {
     xb::dispOutAt(2, 0, std::string(80, '\xC4'));
     xb::dispOutAt(23, 0, std::string(80, '\xC4'));
     if (code == "2")
-        for (const char* n : {"AREA_S", "CUST_S", "SCHD_S", "DIST_C", "AGENT_C", "DISTR_C", "BANK_C", "TRANS_C"})
-            pl::setVar(n, xb::Value::str(""));
+        for (const xb::Var* v : {&rs::AREA_S, &rs::CUST_S, &rs::SCHD_S, &rs::DIST_C, &rs::AGENT_C, &rs::DISTR_C,
+                                 &rs::BANK_C, &rs::TRANS_C})
+            v->setPublic(xb::Value::str(""));
     if (code == "5") {
-        for (const char* n : {"COMP_S", "ITEM_S", "COMP_G", "COMP_I"}) pl::setVar(n, xb::Value::str(""));
-        for (const char* n : {"SPL_G", "SPL_I"}) pl::setVar(n, xb::Value::array());
+        for (const xb::Var* v : {&rs::COMP_S, &rs::ITEM_S, &rs::COMP_G, &rs::COMP_I}) v->setPublic(xb::Value::str(""));
+        for (const xb::Var* v : {&rs::SPL_G, &rs::SPL_I}) v->setPublic(xb::Value::array());
     }
     if (!SAREA(c.fl)) {
         WARN(23, "List table is not open");
@@ -380,7 +362,7 @@ void WIND(WindCall& c) {
         c.hard = !c.ystart.empty();
     }
     if ((code == "6" || code == "A") && c.ystart == "0") {
-        const std::string v1 = var("V_1");
+        const std::string v1 = rs::V_1.text();
         const std::string k = xb::upper(BWARN(23, "Press <T>=Trading" + v1 + "<C>=Commission" + v1 + "<R>=Transfer" + v1 +
                                                       "Any key to all heads"));
         xb::dbSelectArea(area);
@@ -389,14 +371,14 @@ void WIND(WindCall& c) {
         else if (k == "R") xb::dbSetFilter("LEFT(GP1,1)==\"2\"");
     }
     std::string listName;
-    if (code == "2") listName = (var("O_PRG") == "U" ? xb::rtrim(var("CN")) + ":" : std::string()) + "Account";
+    if (code == "2") listName = (rs::O_PRG.text() == "U" ? xb::rtrim(rs::CN.text()) + ":" : std::string()) + "Account";
     else if (code == "6") listName = "Accouns";
     else if (code == "A" || code == "8") listName = code == "A" ? "Account" : "Accounts";
-    else if (code == "5") listName = "Items" + (var("O_PRG") == "x" ? "(Group:" + c.ystart + ")" : std::string());
+    else if (code == "5") listName = "Items" + (rs::O_PRG.text() == "x" ? "(Group:" + c.ystart + ")" : std::string());
     else if (code == "9") {
         const std::string y = c.ystart.substr(0, 1);
         listName = y == "0" ? "Area" : y == "C" ? "Stock group" : y == "D" ? "Godown" : "ENTITY GROUPS";
-    } else if (code == "0") listName = var("O_PRG") == "U" ? "Firms" : "Groups/heads";
+    } else if (code == "0") listName = rs::O_PRG.text() == "U" ? "Firms" : "Groups/heads";
     else if (code == "Z") listName = "Vouchers";
     else if (code == "!") listName = "Bills";
     else if (code == "N") listName = "Stock activities";
@@ -411,19 +393,19 @@ void WIND(WindCall& c) {
                                 "Prev-Bals" + v_1 + " ThisPaid" + v_1 + " Net-Bals");
         xb::dispOutAt(24, 0, "'G'=Exit  " + enterSym + " =Change status  \xFE =Partly paid  \x10 = Paid ");
     } else if (code == "1" || code == "C") {
-        std::string party = c.hard ? pl::var("WIND_PARTY") : std::string();
+        std::string party = c.hard ? rs::WIND_PARTY.text() : std::string();
         xb::dispOutAt(1, 0, std::string(code == "1" ? "Enquiries: " : "Sales orders: ") + party);
         xb::dispOutAt(24, 0, "G=To proceed , " + enterSym + " =Select/Unselect ESC=Exit");
     } else if (code == "a") {
         std::string item;
-        if (xb::dbSelectArea("product")) item = pl::fs("IIN");
+        if (xb::dbSelectArea("product")) item = ftextRtrim("IIN");
         xb::dbSelectArea(area);
         xb::dispOutAt(1, 0, "Leave (Exclude) Charges/discount for item:" + item);
         xb::dispOutAt(24, 0, "G=To proceed , A=Select All  " + enterSym + " =Select/Unselect ESC=Exit");
     } else {
         xb::dispOutAt(1, 0, " " + listName + " list  for selection");
         const bool sel = c.fl.size() == 1 && (kSelective.find(code) != std::string::npos ||
-                                              (code == "b" && var("MFCODE") == "c"));
+                                              (code == "b" && rs::MFCODE.text() == "c"));
         if (sel)
             xb::dispOutAt(24, 0, "G=To proceed" + v_ + "<F7>=Selective " + v_ + "A=Select All" + v_ + enterSym +
                                      " =Select/Unselect" + v_ + "<Tab>=Search");
@@ -555,7 +537,8 @@ void WIND(WindCall& c) {
             drawPage();
             cur = 0;
             shown = -1;
-        } else if (key == 'G' || key == 'g' || ((key == 'X' || key == 'x') && code == "S" && var("F_TYPE") == "1")) {
+        } else if (key == 'G' || key == 'g' ||
+                   ((key == 'X' || key == 'x') && code == "S" && rs::F_TYPE.text() == "1")) {
             xb::dbSelectArea(area);
             return;
         } else if ((key == 'A' || key == 'a') && !c.flag) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -12,6 +13,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -20,7 +22,7 @@ namespace {
 constexpr double kQmax = 9999999999.99;
 bool isZero(double v) { return v + kQmax == kQmax; }
 
-std::string entry() { return xb::padr(pl::var("WIND_ENT"), 3); }
+std::string entry() { return xb::padr(rs::WIND_ENT.text(), 3); }
 
 // The sum of what the entry has adjusted so far.
 double adjustedOfEntry() {
@@ -56,8 +58,8 @@ void freeRow() {
 
 void pl::showAdjustLine() {
     const double adj = adjustedOfEntry();
-    pl::setVar("WIND_ADJ", xb::Value::num(adj, 2));
-    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) +
+    rs::WIND_ADJ.setPublic(xb::Value::num(adj, 2));
+    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(rs::WIND_AMT.number(), 11, 2) +
                                        " Adj:" + MAKESTR(adj, 11, 2),
                                    41));
 }
@@ -65,9 +67,9 @@ void pl::showAdjustLine() {
 bool WIND2() {
     const int bills = xb::currentArea();
     const uint32_t rec = xb::recNo();
-    const std::string kind = pl::fs("PFLAG"), bbn = pl::fs("BBN");
-    const double voucherAmt = pl::varNum("WIND_AMT");
-    std::string shown = pl::fs("BTE");
+    const std::string kind = ftextRtrim("PFLAG"), bbn = ftextRtrim("BBN");
+    const double voucherAmt = rs::WIND_AMT.number();
+    std::string shown = ftextRtrim("BTE");
 
     if (shown == "0" && findRow(kind, bbn)) freeRow();
     double amt = 0;
@@ -83,7 +85,7 @@ bool WIND2() {
     if (!hasRow) {
         const double remainder = std::max(0.0, voucherAmt - adjusted);
         // The balance before this entry (BTOT1 may still hold an adjustment just undone).
-        const double bal = pl::fn("BTOT") - pl::fn("ZDIFF");
+        const double bal = fnum("BTOT") - fnum("ZDIFF");
         amt = std::min(bal, remainder);
         status = bal > remainder ? "1" : "0";
     }
@@ -110,8 +112,8 @@ bool WIND2() {
     // The bill's balance and status.
     xb::dbSelectArea(bills);
     xb::dbGoTo(rec);
-    const double btot = pl::fn("BTOT");
-    const double bal = btot - pl::fn("ZDIFF") - amt;
+    const double btot = fnum("BTOT");
+    const double bal = btot - fnum("ZDIFF") - amt;
     const std::string bte = bal == btot ? "2" : isZero(bal) ? "0" : "1";
     xb::fieldPut("BTOT1", xb::Value::num(bal, 2));
     xb::fieldPut("BTE", xb::Value::str(bte));
@@ -125,18 +127,19 @@ bool WIND2() {
     xb::dbGoTo(rec);
 
     const double total = adjustedOfEntry();
-    pl::setVar("WIND_ADJ", xb::Value::num(total, 2));
+    rs::WIND_ADJ.setPublic(xb::Value::num(total, 2));
     return yes || isZero(voucherAmt - total);
 }
 
 bool WIND3_(double& amount, double adjusted) {
     const std::string saved = xb::saveScreen(0, 0, 24, 79);
-    const std::string e = pl::var("E").empty() ? std::string("\x11\xD9") : pl::var("E");
-    const double total = pl::fn("BTOT"), prev = pl::fn("ZDIFF");
+    const std::string e = rs::E.text().empty() ? std::string("\x11\xD9") : rs::E.text();
+    const double total = fnum("BTOT"), prev = fnum("ZDIFF");
     BOX(12, 20, 20, 65);
-    xb::dispOutAt(1, 0, xb::padr("Status of bill no: " + pl::fs("BBN") + "  Entry no.:" + entry() +
-                                      ":Amt: " + MAKESTR(pl::varNum("WIND_AMT"), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
-                                  80));
+    xb::dispOutAt(1, 0,
+                  xb::padr("Status of bill no: " + ftextRtrim("BBN") + "  Entry no.:" + entry() +
+                               ":Amt: " + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adjusted, 11, 2),
+                           80));
     xb::dispOutAt(13, 22, "Bills total amount  :" + MAKESTR(total, 11, 2));
     xb::dispOutAt(14, 22, "Previous Paid       :" + MAKESTR(prev, 11, 2));
     xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - amount, 11, 2));
@@ -151,7 +154,7 @@ bool WIND3_(double& amount, double adjusted) {
         f.col = 43;
         f.mode = "'9999999.99'";
         f.cond[0] = " mvar < 0";
-        f.msg[0] = "Invalid amount:" + pl::var("GM");
+        f.msg[0] = "Invalid amount:" + rs::GM.text();
         GETS(v, f);
         if (f.esc) break;
         if (f.back) continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -15,6 +16,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -170,7 +172,7 @@ void addBillParts(bool sale, const std::string& bbn) {
     if (xb::dbSelectArea(sale ? "bills" : "pbills")) {
         if (xb::dbSeek(xb::Value::str(xb::padr(bbn, 7)), 0))
             while (!xb::eof() && xb::rtrim(xb::fieldGet("BBN").s()) == bbn) {
-                heads += pl::fs("BHEAD");
+                heads += ftextRtrim("BHEAD");
                 ADDARR(sale ? "41" : "42", recKey(xb::recNo()));
                 xb::dbSkip(1);
             }
@@ -194,22 +196,22 @@ void addBillParts(bool sale, const std::string& bbn) {
 void addRecord(const Criterion& c, const std::string& no, int& lmpch) {
     std::string key, name, add;
     switch (c.kind) {
-        case Kind::Accounts: key = pl::fs("MCE"); name = pl::fs("MNE"); add = pl::fs("CA2"); break;
-        case Kind::Areas: key = pl::fs("ACE"); name = pl::fs("ANE"); break;
-        case Kind::CodeBook: key = xb::substr(pl::fs("VN"), 2, 1, true); name = pl::fs("VV"); break;
-        case Kind::Items: key = pl::fs("IIC"); name = pl::fs("IIN"); break;
+        case Kind::Accounts: key = ftextRtrim("MCE"); name = ftextRtrim("MNE"); add = ftextRtrim("CA2"); break;
+        case Kind::Areas: key = ftextRtrim("ACE"); name = ftextRtrim("ANE"); break;
+        case Kind::CodeBook: key = xb::substr(ftextRtrim("VN"), 2, 1, true); name = ftextRtrim("VV"); break;
+        case Kind::Items: key = ftextRtrim("IIC"); name = ftextRtrim("IIN"); break;
         case Kind::Sales:
-            key = pl::fs("BBN");
-            name = pl::fs("BTI") + "-" + xb::alltrim(MAKESTR(pl::fn("BNK"), 10, 0));
+            key = ftextRtrim("BBN");
+            name = ftextRtrim("BTI") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
             break;
         case Kind::Purchases:
-            key = pl::fs("BBN");
-            name = pl::fs("BNK2") + "-" + xb::alltrim(MAKESTR(pl::fn("BNK"), 10, 0));
+            key = ftextRtrim("BBN");
+            name = ftextRtrim("BNK2") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
             break;
         case Kind::Vouchers:
         case Kind::Stock:
-            key = pl::fs(c.kind == Kind::Vouchers ? "TVR" : "GVR");
-            name = pl::fs("VTYPE") + "-" + xb::alltrim(MAKESTR(pl::fn("VNO"), 10, 0));
+            key = ftextRtrim(c.kind == Kind::Vouchers ? "TVR" : "GVR");
+            name = ftextRtrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 10, 0));
             break;
         case Kind::None: return;
     }
@@ -268,7 +270,7 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
     w.fl = c.code;
     w.ystart = c.ystart;
     w.hard = c.hard;
-    pl::setVar("WIND_AREA", xb::Value::num(area));
+    rs::WIND_AREA.setPublic(xb::Value::num(area));
     WIND(w);
     xb::dbSelectArea(area);
     if (w.k == xb::K_ESC) {
@@ -343,13 +345,13 @@ uint32_t pl::searchBox(const std::string& code, const std::string& ystart) {
         found = xb::dbSeek(xb::Value::str(text), 0);
     }
     if (!found) {
-        const std::string mvl = pl::var("MVL");
-        int o = code == "2" ? 6 : code == "9" ? 1 : (mvl == "A" ? (pl::var("MVLX1") == "L" ? 5 : 4) : 3);
+        const std::string mvl = rs::MVL.text();
+        int o = code == "2" ? 6 : code == "9" ? 1 : (mvl == "A" ? (rs::MVLX1.text() == "L" ? 5 : 4) : 3);
         xb::dbSetOrder(o);
         found = xb::dbSeek(xb::Value::str(code == "9" ? ystart.substr(0, 1) + text : text), 0);
     }
     if (!found) {
-        xb::dbSetOrder(code == "5" && pl::var("MVL") != "K" ? 3 : 2);
+        xb::dbSetOrder(code == "5" && rs::MVL.text() != "K" ? 3 : 2);
         xb::dbSeek(xb::Value::str(code == "9" ? ystart.substr(0, 1) + text : text), 1);
     }
     const uint32_t r = xb::eof() ? 0 : xb::recNo();
@@ -375,7 +377,7 @@ bool pl::hasSelective(const std::string& fl) {
     if (fl.size() != 1) return false;
     static const std::string kCodes = "256XYECZ9JNH";
     if (kCodes.find(fl) != std::string::npos) return true;
-    const std::string mf = var("MFCODE"), prg = var("O_PRG");
+    const std::string mf = rs::MFCODE.text(), prg = rs::O_PRG.text();
     return fl == "b" && ((mf == "c" && prg != "PUR") || (mf == "b" && prg == "PUR"));
 }
 

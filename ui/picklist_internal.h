@@ -9,16 +9,8 @@
 
 namespace kx::pl {
 
-// Field of the current record: trimmed text ("" when missing or not text) and number (0).
-std::string fs(std::string_view name);
-double fn(std::string_view name);
 // "yyyymmdd" -> "dd/mm/yy".
 std::string dmy(std::string_view stored);
-// Run-state text and number ("" / 0 when missing).
-std::string var(std::string_view name);
-double varNum(std::string_view name);
-// Assigns a run-state variable, creating a public when none is visible.
-void setVar(std::string_view name, xb::Value v);
 
 // Marks of vcash2.
 bool isMarked(uint32_t rec);

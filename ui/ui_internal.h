@@ -15,7 +15,5 @@ inline std::string textOf(const xb::Value& v) { return v.isStr() ? v.s() : std::
 std::vector<int> keyList(const xb::Value& arr);
 // True when key is armed in EXITKEYS.
 bool isArmed(int key);
-// A public (or visible private) text variable, "" when missing or not text.
-std::string varText(std::string_view name);
 
 }  // namespace kx::ui

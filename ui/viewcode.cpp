@@ -61,7 +61,7 @@ std::string listedFields() {
     return out;
 }
 
-std::string sep1() { return rs::V_1.exists() && rs::V_1.get().isStr() ? rs::V_1.str() : "\xB3"; }
+std::string sep1() { return rs::V_1.exists() && rs::V_1.get().isStr() ? rs::V_1.text() : "\xB3"; }
 
 // The party's row of the customer table when that table is open; the caller's area is kept.
 struct PartyRow {

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/dates.h"
@@ -14,6 +16,7 @@
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -29,8 +32,8 @@ struct Layout {
 
 Layout layoutOf(std::string_view fle, std::string_view head, std::string_view yr) {
     const std::string h(head);
-    const bool pur = pl::varNum("PCH") == 2;
-    const std::string bal = pl::varNum("PCH1") == 2 ? "Balances-Cr" : "Balances-Dr";
+    const bool pur = rs::PCH.number() == 2;
+    const std::string bal = rs::PCH1.number() == 2 ? "Balances-Cr" : "Balances-Dr";
     const std::string part = "^^^^^^^P A R T I C U L A R S^^^^^^^";
     const char c = fle.empty() ? ' ' : fle[0];
     switch (uint8_t(c)) {
@@ -39,12 +42,12 @@ Layout layoutOf(std::string_view fle, std::string_view head, std::string_view yr
         case 'A': return {h + " listing", {"Code", "Account Name", "Balances"}};
         case '6': {
             Layout l{h, {"Code", "Customer Name", "Oldest bill", bal}};
-            if (pl::varNum("PCH1") == 3) l.heads.push_back("Balances-Cr");
+            if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
             return l;
         }
         case '0': {
             Layout l{h, {"Code", std::string(yr), bal}};
-            if (pl::varNum("PCH1") == 3) l.heads.push_back("Balances-Cr");
+            if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
             return l;
         }
         case '7':
@@ -96,26 +99,28 @@ std::string amt12(double v) { return MAKESTR(v, 12, 2); }
 
 void drawTotals(std::string_view fle) {
     const char c = fle.empty() ? ' ' : fle[0];
-    const std::string v_ = pl::var("V_");
+    const std::string v_ = rs::V_.text();
     if (c == 'A') {
-        const double dr = pl::varNum("DRTOT"), cr = pl::varNum("CRTOT"), bal = dr - cr;
+        const double dr = rs::DRTOT.number(), cr = rs::CRTOT.number(), bal = dr - cr;
         xb::dispOutAt(22, 0, xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
                                           (bal >= 0 ? "Dr" : "Cr"),
                                       79));
     } else if (c == '6' || c == '0') {
-        std::string t = xb::padl(amt12(pl::varNum("TCB")), 60);
-        if (pl::varNum("PCH1") == 3) t += " " + amt12(pl::varNum("TCB1"));
+        std::string t = xb::padl(amt12(rs::TCB.number()), 60);
+        if (rs::PCH1.number() == 3) t += " " + amt12(rs::TCB1.number());
         xb::dispOutAt(22, 0, xb::padr(t, 79));
     } else if (uint8_t(c) == 0x9F) {
         xb::dispOutAt(22, 0, std::string(79, '\xDF'));
-        xb::dispOutAt(22, 41, amt12(pl::varNum("GBAT")));
-        xb::dispOutAt(22, 54, amt12(pl::varNum("GGSTBASE")));
-        xb::dispOutAt(22, 67, amt12(pl::varNum("GTAX")));
+        xb::dispOutAt(22, 41, amt12(rs::GBAT.number()));
+        xb::dispOutAt(22, 54, amt12(rs::GGSTBASE.number()));
+        xb::dispOutAt(22, 67, amt12(rs::GTAX.number()));
     } else {
         xb::dispOutAt(22, 0, std::string(79, '\xDF'));
     }
     if (c == '8')
-        xb::dispOutAt(24, 0, xb::padr(amt12(pl::varNum("TMMOB1")) + v_ + amt12(pl::varNum("TMMOB2")) + v_ + "^^^^T O T A L^^^*", 80));
+        xb::dispOutAt(
+            24, 0,
+            xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + "^^^^T O T A L^^^*", 80));
     else
         xb::dispOutAt(24, 0, kHelp);
 }
@@ -132,7 +137,7 @@ void skipFrom(uint32_t rec, long n) {
 std::string svLine(std::string_view fle) {
     (void)fle;
     // The work table's fields, in their order, as the report gathered them.
-    const std::string v_ = pl::var("V_").empty() ? std::string("\xBA") : pl::var("V_");
+    const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
     std::string line;
     const int n = xb::fieldCount();
     for (int i = 1; i <= n; ++i) {
@@ -161,7 +166,7 @@ void POP2(const std::string& text, bool selectable) {
     if (selectable) {
         if (!p.prompts.isArray()) p.prompts = xb::Value::array();
         p.prompts.a().items.push_back(
-            xb::Value::str(std::to_string(row) + "|0|" + xb::padr(text, 78) + "|" + pl::var("U11")));
+            xb::Value::str(std::to_string(row) + "|0|" + xb::padr(text, 78) + "|" + rs::U11.text()));
         p.lineOf.push_back(p.recs.size() - 1);
     } else {
         xb::dispOutAt(row, 0, xb::left(text, 78));
@@ -171,7 +176,7 @@ void POP2(const std::string& text, bool selectable) {
 void POP3() {
     const int work = xb::currentArea();
     const uint32_t rec = xb::recNo();
-    const std::string mce = pl::fs("MCE");
+    const std::string mce = ftextRtrim("MCE");
     if (xb::dbSelectArea("master") && xb::dbSeek(xb::Value::str(mce), 0)) {
         const std::string saved = xb::saveScreen(12, 0, 16, 79);
         xb::callProc("MRP5B", {xb::Value::str(mce)});
@@ -186,12 +191,12 @@ void POP3() {
 void SVIEW(std::string_view fle, std::string_view head, std::string_view yr) {
     const int area = xb::currentArea();
     const Layout lay = layoutOf(fle, head, yr);
-    const std::string v_ = pl::var("V_").empty() ? std::string("\xBA") : pl::var("V_");
-    const bool ledger = fle == "8" && pl::var("YN2") == "0";
+    const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
+    const bool ledger = fle == "8" && rs::YN2.text() == "0";
 
     auto frame = [&] {
         xb::clearArea(1, 0, 24, 79);
-        xb::dispOutAt(1, 0, xb::left((fle == "5" ? std::string() : xb::rtrim(pl::var("CN")) + "  ") + lay.title, 80));
+        xb::dispOutAt(1, 0, xb::left((fle == "5" ? std::string() : xb::rtrim(rs::CN.text()) + "  ") + lay.title, 80));
         xb::dispOutAt(2, 0, std::string(79, '\xDC'));
         std::string heads;
         for (const std::string& h : lay.heads) heads += (heads.empty() ? std::string() : v_) + h;

@@ -53,7 +53,7 @@ void releasePrivatesTo(size_t mark) {
     }
 }
 
-Var::Var(std::string_view name) : sym_(memvarSymbol(name)) {}
+Var::Var(std::string_view name) : sym_(memvarSymbol(name)) { sym_->handle = true; }
 
 bool Var::exists() const { return !sym_->slots.empty(); }
 
@@ -77,6 +77,16 @@ Value& Var::ref() const {
 void Var::set(Value v) const {
     if (sym_->slots.empty()) declarePrivate(sym_->name);
     *sym_->slots.back() = std::move(v);
+}
+
+void Var::setPublic(Value v) const {
+    if (sym_->slots.empty()) declarePublic(sym_->name);
+    *sym_->slots.back() = std::move(v);
+}
+
+const Value& Var::value() const {
+    static const Value nil;
+    return sym_->slots.empty() ? nil : *sym_->slots.back();
 }
 
 const std::string& Var::name() const { return sym_->name; }
@@ -126,6 +136,14 @@ Value getMemvar(std::string_view name) {
 }
 
 bool memvarExists(std::string_view name) { return findMemvar(name) != nullptr; }
+
+std::vector<std::string> memvarHandleNames() {
+    std::vector<std::string> names;
+    for (const auto& [k, s] : table().symbols)
+        if (s->handle) names.push_back(k);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void clearMemvars() {
     auto& t = table();

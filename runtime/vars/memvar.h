@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value/value.h"
 
@@ -20,11 +21,18 @@ public:
     Value& ref() const;                 // the visible slot; raises EG_NOVAR when none exists
     const Value& get() const { return ref(); }
     void set(Value v) const;            // assigns; creates a private of the current frame when none
+    void setPublic(Value v) const;      // assigns; declares the public first when none is visible
     const std::string& name() const;
-    // Conveniences for C++ code.
+    // Conveniences for C++ code; like ref(), they raise EG_NOVAR when no slot is visible.
     const std::string& str() const { return ref().s(); }
     double num() const { return ref().n(); }
     bool logic() const { return ref().l(); }
+    // The same without the error, for a variable that may not be made yet: NIL, "", 0 and .F.
+    // when none is visible (and "" or 0 when the value is of another type).
+    const Value& value() const;
+    const std::string& text() const { return value().s(); }
+    double number() const { return value().n(); }
+    bool isTrue() const { return value().l(); }
 
 private:
     MemvarSymbol* sym_;
@@ -45,6 +53,8 @@ Value& assignMemvar(std::string_view name, Value v);
 // visible, giving NIL when the error block takes the default.
 Value getMemvar(std::string_view name);
 bool memvarExists(std::string_view name);
+// The names that Var handles were made for so far, sorted.
+std::vector<std::string> memvarHandleNames();
 // Releases every public and private (used between tests and at program end).
 void clearMemvars();
 

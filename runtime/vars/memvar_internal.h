@@ -14,6 +14,7 @@ struct MemvarSymbol {
     // reference stays valid while newer privates are pushed.
     std::vector<std::unique_ptr<Value>> slots;
     bool hasPublic = false;
+    bool handle = false;  // a Var handle names it
 };
 
 MemvarSymbol* memvarSymbol(std::string_view name);  // creates the symbol (no slot) when missing

@@ -1,0 +1,20 @@
+// Fields of the current record by name.
+#include "core/fields.h"
+
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+std::string ftext(std::string_view field) {
+    const xb::Value v = xb::fieldGet(field);
+    return v.isStr() ? v.s() : std::string();
+}
+
+std::string ftextRtrim(std::string_view field) { return xb::rtrim(ftext(field)); }
+
+std::string ftextTrim(std::string_view field) { return xb::alltrim(ftext(field)); }
+
+double fnum(std::string_view field) { return xb::fieldGet(field).n(); }
+
+}  // namespace kx

@@ -1,0 +1,28 @@
+// Running the outside programs of the system.
+#include "core/outside.h"
+
+#include "core/folders.h"
+#include "runtime/sys/process.h"
+
+namespace kx {
+
+bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why) {
+    std::string file;
+    const std::string prog = folders::czdi();
+    if (!prog.empty() && !xb::findProgram(prog + "\\" + std::string(program)).empty())
+        file = prog + "\\" + std::string(program);
+    else if (!xb::findProgram(program).empty())
+        file = std::string(program);
+    if (file.empty()) {
+        if (why) *why = std::string(program) + " is not installed";
+        return false;
+    }
+    xb::RunResult r = xb::runProgram(file, args);
+    if (!r.started) {
+        if (why) *why = r.error.empty() ? std::string(program) + " could not be started" : r.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kx
