@@ -9,6 +9,7 @@ std::span<const xb::ProcTable> mastersProcTables() {
 
 void registerMastersProcs() {
     for (xb::ProcTable t : mastersProcTables()) xb::registerProcs(t);
+    registerViewCodes(kMastersViewCodes);
 }
 
 }  // namespace kx
