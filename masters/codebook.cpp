@@ -704,6 +704,261 @@ void writeImportRow(const std::string& key, const std::string& recType) {
     xb::dbSelectArea(here);
 }
 
+// The questions the flags of a kind add to the generic screen after the name, each on the next
+// line; the answers go to a. The object outlives the chain of questions it builds.
+struct KindQuestions {
+    const CodeBookKind& k;
+    char kind;
+    unsigned flags;
+    const std::string& code;
+    Answers& a;
+    int& line;
+    std::vector<Question>& qs;
+
+    void all() {
+        numbers();
+        external();
+        rateType();
+        series();
+    }
+    void numbers();   // currency factor and head sequence
+    void external();  // external data formats
+    void rateType();  // rate types
+    void series();    // entry series
+};
+
+
+void KindQuestions::numbers() {
+    if (flags & kKindFactor) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            bool back = false;
+            return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
+                             back) ? kNext : kBack;
+        });
+    }
+    if (flags & (kKindSeqInCha | kKindSeqInVv1)) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            bool back = false;
+            return askNumber(row, "Head Seq.:",
+                             "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
+                             back) ? kNext : kBack;
+        });
+    }
+}
+
+
+void KindQuestions::external() {
+    const bool purchaseModule = varText(rs::O_PRG) == "PUR";
+    if ((flags & kKindExternal) && !purchaseModule) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Format:", "Pickup option for the type of external data format,to select= &e ",
+                          {"Single", "Multiple"}, a.format);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            bool back = false;
+            if (!askNumber(row2, "KeyColumn:", "Enter column no. holding Invoice no", a.keyColumn, "'999'", back))
+                return kBack;
+            if (a.keyColumn <= 0) {
+                refuse("Invalid column no");
+                return kAgain;
+            }
+            return kNext;
+        });
+        static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
+                                              "StartRowNo"};
+        const int row3 = line;
+        line += 5;
+        xb::dispOutAt(row3, kLabel, "Layout :");
+        for (int i = 0; i < 5; ++i) {
+            qs.push_back([&, i, row3]() -> Step {
+                if (a.format == "1" && i < 3) return kNext;
+                bool back = false;
+                WARN(22, "Pickup Rows identifyling letters and delimiters");
+                return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
+                           ? kNext : kBack;
+            });
+        }
+    }
+}
+
+
+void KindQuestions::rateType() {
+    if (flags & kKindRateType) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Rounding off :", "Pickup rounding off option,To select= &e ",
+                          {"No    ", "Normal", "Upper ", "Lower ", "Reverse "}, a.rounding);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            if (a.rounding == "0") return kNext;
+            bool back = false;
+            return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
+                             "'9999.9999'", back) ? kNext : kBack;
+        });
+        const int row3 = line++;
+        qs.push_back([&, row3]() -> Step {
+            if (a.rounding == "0") return kNext;
+            bool back = false;
+            if (!askNumber(row3, "No. of Decimal:", "Enter no. of decimals", a.decimals, "'9'", back)) return kBack;
+            if (a.decimals > 4) {
+                refuse("Invalid decimal no.");
+                return kAgain;
+            }
+            return kNext;
+        });
+        const int row4 = line++;
+        qs.push_back([&, row4] {
+            return option(row4, "Rate Description:", "Pickup rate description,To select= &e ",
+                          {"BASE    ", "STP/MTP", "MT Paid", "ST paid", "Formula"}, a.rateDesc);
+        });
+        const int row5 = line++;
+        qs.push_back([&, row5]() -> Step {
+            if (a.rateDesc != "4") return kNext;
+            WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
+            bool back = false;
+            if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
+                         "x"))
+                return kBack;
+            const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
+            if (!why.empty()) {
+                refuse(why);
+                return kAgain;
+            }
+            return kNext;
+        });
+    }
+}
+
+
+void KindQuestions::series() {
+    const bool sp = flags & kKindSaleOrPurchase;
+    if (flags & kKindAccountOption) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Option:", "Pickup accounting option,To select= &e ", {"-0", "-1", "-2"}, a.acct);
+        });
+    }
+    if (!seriesTypes(k).empty()) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Type :", k.typeHelp, seriesTypes(k), a.type);
+        });
+    }
+    if (sp) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "DocType:", "Pickup document type of series,&e= To select",
+                          k.docTypes ? k.docTypes() : std::vector<std::string>{}, a.doctype);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2] {
+            return option(row2, "Stocking:", "Pick up stock updation option for this series, &e= To select",
+                          {"Ask (billwise)", "No "}, a.stocking);
+        });
+        const int row3 = flags & kKindHideQty ? line++ : line;
+        qs.push_back([&, row3]() -> Step {
+            if (!((flags & kKindHideQty) && a.stocking == "1" && varText(rs::MVL) == "K")) return kNext;
+            std::string h = a.hide == "1" ? "1" : "0";
+            Step s = option(row3, "Hide Qty:",
+                            "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
+                            {"No ", "Yes"}, h);
+            if (s == kNext) a.hide = h;
+            return s;
+        });
+        const int row4 = line++;
+        qs.push_back([&, row4]() -> Step {
+            bool back = false;
+            if (!askText(row4, "Bill form:",
+                         "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
+                return kBack;
+            if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
+            return kNext;
+        });
+        const int row5 = line++;
+        qs.push_back([&, row5] {
+            return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
+                          a.accounting);
+        });
+    }
+    if (flags & kKindCurrency) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Currency:", "Pick up currency option of billing series,&e= To select",
+                          {"Rupees", "Others "}, a.currency);
+        });
+    }
+    if (flags & kKindSeries) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Increament:", "Pick up increament option of numbers of series,&e= To select",
+                          {"Yearly", "Monthly", "Daily", "Always"}, a.period);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            xb::dispOutAt(row2, kLabel, "Common series codes for last no.:");
+            Value v = Value::str(xb::padr(a.common, 10));
+            WARN(23, "Enter common SERIES CODES for last no.,<Blank> for single series '" + code + "'");
+            GetsField f;
+            f.row = row2;
+            f.col = kLabel + 34;
+            f.mode = "X";
+            GETS(v, f);
+            if (f.back || f.esc) return kBack;
+            const std::string list = xb::rtrim(v.s());
+            if (!list.empty() && list.find(code[0]) == std::string::npos) {
+                refuse("'" + code + "' should be included in common series ");
+                a.common = list;
+                return kAgain;
+            }
+            a.common = list;
+            return kNext;
+        });
+    }
+    const bool editionA = varText(rs::MVL) == "A";
+    if ((flags & kKindSaleAccount) && editionA) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "SaleAc:", "Pickup sale account option,To select= &e ", {"AsFixInItems", "Fix here"},
+                          a.saleAc);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            if (a.saleAc != "1") return kNext;
+            bool back = false;
+            std::string typed = a.saleHead;
+            if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
+                         back, "x"))
+                return kBack;
+            std::string code5, name;
+            if (!saleAccount(typed, code5, name)) {
+                refuse("Such account not exists");
+                return kAgain;
+            }
+            a.saleHead = code5;
+            xb::dispOutAt(row2, kField, xb::padr(code5 + ":" + name, kRight - kField - 1));
+            return kNext;
+        });
+    }
+    if (flags & kKindVoucherSeries) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            if (a.type != "2") return kNext;
+            std::string v = a.vsrs == "0" ? std::string(" ") : a.vsrs;
+            bool esc = false, back = false;
+            F10(row, kLabel, "Voucher srs:", "<Select voucher series or create new >", "k", v, esc, back);
+            if (esc || back) return kBack;
+            a.vsrs = v;
+            return kNext;
+        });
+    }
+
+}
+
 void genericKind(char kind, std::string code, bool askFirst) {
     const CodeBookKind* row = findCodeBookKind(kind);
     if (!row || !row->codePrompt) {
@@ -752,226 +1007,10 @@ void genericKind(char kind, std::string code, bool askFirst) {
             }
             return kNext;
         });
-        // 2. currency factor and head sequence
-        if (flags & kKindFactor) {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                bool back = false;
-                return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
-                                 back) ? kNext : kBack;
-            });
-        }
-        if (flags & (kKindSeqInCha | kKindSeqInVv1)) {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                bool back = false;
-                return askNumber(row, "Head Seq.:",
-                                 "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
-                                 back) ? kNext : kBack;
-            });
-        }
-        // 3. external sources
-        const bool purchaseModule = varText(rs::O_PRG) == "PUR";
-        if ((flags & kKindExternal) && !purchaseModule) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Format:", "Pickup option for the type of external data format,to select= &e ",
-                              {"Single", "Multiple"}, a.format);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                bool back = false;
-                if (!askNumber(row2, "KeyColumn:", "Enter column no. holding Invoice no", a.keyColumn, "'999'", back))
-                    return kBack;
-                if (a.keyColumn <= 0) {
-                    refuse("Invalid column no");
-                    return kAgain;
-                }
-                return kNext;
-            });
-            static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
-                                                  "StartRowNo"};
-            const int row3 = line;
-            line += 5;
-            xb::dispOutAt(row3, kLabel, "Layout :");
-            for (int i = 0; i < 5; ++i) {
-                qs.push_back([&, i, row3]() -> Step {
-                    if (a.format == "1" && i < 3) return kNext;
-                    bool back = false;
-                    WARN(22, "Pickup Rows identifyling letters and delimiters");
-                    return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
-                               ? kNext : kBack;
-                });
-            }
-        }
-        // 14. rate types
-        if (flags & kKindRateType) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Rounding off :", "Pickup rounding off option,To select= &e ",
-                              {"No    ", "Normal", "Upper ", "Lower ", "Reverse "}, a.rounding);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                if (a.rounding == "0") return kNext;
-                bool back = false;
-                return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
-                                 "'9999.9999'", back) ? kNext : kBack;
-            });
-            const int row3 = line++;
-            qs.push_back([&, row3]() -> Step {
-                if (a.rounding == "0") return kNext;
-                bool back = false;
-                if (!askNumber(row3, "No. of Decimal:", "Enter no. of decimals", a.decimals, "'9'", back)) return kBack;
-                if (a.decimals > 4) {
-                    refuse("Invalid decimal no.");
-                    return kAgain;
-                }
-                return kNext;
-            });
-            const int row4 = line++;
-            qs.push_back([&, row4] {
-                return option(row4, "Rate Description:", "Pickup rate description,To select= &e ",
-                              {"BASE    ", "STP/MTP", "MT Paid", "ST paid", "Formula"}, a.rateDesc);
-            });
-            const int row5 = line++;
-            qs.push_back([&, row5]() -> Step {
-                if (a.rateDesc != "4") return kNext;
-                WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
-                bool back = false;
-                if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
-                             "x"))
-                    return kBack;
-                const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
-                if (!why.empty()) {
-                    refuse(why);
-                    return kAgain;
-                }
-                return kNext;
-            });
-        }
-        // 4. to 13. and 16.: series
+        KindQuestions more{k, kind, flags, code, a, line, qs};
+        more.all();
         const bool sp = flags & kKindSaleOrPurchase;
-        if (flags & kKindAccountOption) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Option:", "Pickup accounting option,To select= &e ", {"-0", "-1", "-2"}, a.acct);
-            });
-        }
-        if (!seriesTypes(k).empty()) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Type :", k.typeHelp, seriesTypes(k), a.type);
-            });
-        }
-        if (sp) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "DocType:", "Pickup document type of series,&e= To select",
-                              k.docTypes ? k.docTypes() : std::vector<std::string>{}, a.doctype);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2] {
-                return option(row2, "Stocking:", "Pick up stock updation option for this series, &e= To select",
-                              {"Ask (billwise)", "No "}, a.stocking);
-            });
-            const int row3 = flags & kKindHideQty ? line++ : line;
-            qs.push_back([&, row3]() -> Step {
-                if (!((flags & kKindHideQty) && a.stocking == "1" && varText(rs::MVL) == "K")) return kNext;
-                std::string h = a.hide == "1" ? "1" : "0";
-                Step s = option(row3, "Hide Qty:",
-                                "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
-                                {"No ", "Yes"}, h);
-                if (s == kNext) a.hide = h;
-                return s;
-            });
-            const int row4 = line++;
-            qs.push_back([&, row4]() -> Step {
-                bool back = false;
-                if (!askText(row4, "Bill form:",
-                             "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
-                    return kBack;
-                if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
-                return kNext;
-            });
-            const int row5 = line++;
-            qs.push_back([&, row5] {
-                return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
-                              a.accounting);
-            });
-        }
-        if (flags & kKindCurrency) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Currency:", "Pick up currency option of billing series,&e= To select",
-                              {"Rupees", "Others "}, a.currency);
-            });
-        }
-        if (series) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Increament:", "Pick up increament option of numbers of series,&e= To select",
-                              {"Yearly", "Monthly", "Daily", "Always"}, a.period);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                xb::dispOutAt(row2, kLabel, "Common series codes for last no.:");
-                Value v = Value::str(xb::padr(a.common, 10));
-                WARN(23, "Enter common SERIES CODES for last no.,<Blank> for single series '" + code + "'");
-                GetsField f;
-                f.row = row2;
-                f.col = kLabel + 34;
-                f.mode = "X";
-                GETS(v, f);
-                if (f.back || f.esc) return kBack;
-                const std::string list = xb::rtrim(v.s());
-                if (!list.empty() && list.find(code[0]) == std::string::npos) {
-                    refuse("'" + code + "' should be included in common series ");
-                    a.common = list;
-                    return kAgain;
-                }
-                a.common = list;
-                return kNext;
-            });
-        }
         const bool editionA = varText(rs::MVL) == "A";
-        if ((flags & kKindSaleAccount) && editionA) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "SaleAc:", "Pickup sale account option,To select= &e ", {"AsFixInItems", "Fix here"},
-                              a.saleAc);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                if (a.saleAc != "1") return kNext;
-                bool back = false;
-                std::string typed = a.saleHead;
-                if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
-                             back, "x"))
-                    return kBack;
-                std::string code5, name;
-                if (!saleAccount(typed, code5, name)) {
-                    refuse("Such account not exists");
-                    return kAgain;
-                }
-                a.saleHead = code5;
-                xb::dispOutAt(row2, kField, xb::padr(code5 + ":" + name, kRight - kField - 1));
-                return kNext;
-            });
-        }
-        if (flags & kKindVoucherSeries) {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                if (a.type != "2") return kNext;
-                std::string v = a.vsrs == "0" ? std::string(" ") : a.vsrs;
-                bool esc = false, back = false;
-                F10(row, kLabel, "Voucher srs:", "<Select voucher series or create new >", "k", v, esc, back);
-                if (esc || back) return kBack;
-                a.vsrs = v;
-                return kNext;
-            });
-        }
-
         // 17. charge-head groups: the pick-list is the last question; Esc there leaves.
         const HeadGroup hg = k.group;
         const bool headGroup = hg.headKind != 0;
