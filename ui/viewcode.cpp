@@ -1,11 +1,11 @@
-// The line layouts of the record browser's view codes: the column headings of each code (HVIEW)
-// and the line and row-23 message of the current record (HVIEW1, with HVIEW1A for the second half
-// of the codes). Columns are joined with DVIEW2 so that the browser can draw the separators.
+// The registry of the record browser's view codes, the layouts read from it (HVIEW, HVIEW1,
+// HVIEW1A) and the rows of the codes kept in the screen kit: the generic look-ups, the firm list
+// of the start-up and the lists of the entry programs. Columns are joined with DVIEW2 so that the
+// browser can draw the separators.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/conv.h"
 #include "core/dates_text.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
