@@ -86,6 +86,8 @@ std::string codeShown(const std::string& code) {
 
 // The code question of every kind. False after Esc.
 bool askCode(char kind, std::string_view prompt, std::string& code) {
+    const CodeBookKind* row = findCodeBookKind(kind);
+    const unsigned flags = row ? row->flags : 0;
     for (;;) {
         xb::dispOutAt(kTop + 1, kLabel, "Code :");
         WARN(23, prompt);
@@ -100,12 +102,12 @@ bool askCode(char kind, std::string_view prompt, std::string& code) {
         std::string c = v.s().empty() ? std::string(" ") : v.s().substr(0, 1);
         if (c == " ") {
             bool found = false;
-            if (kind == '0' || kind == '1' || kind == '7') SPLCHAR(v, found, std::string(1, kind), "Y");
-            else if (kind == 'g') SPLCHAR(v, found, std::string(1, kind));
+            if (flags & kKindCodeLookUp) SPLCHAR(v, found, std::string(1, kind), "Y");
+            else if (flags & kKindCodeLookUpPlain) SPLCHAR(v, found, std::string(1, kind));
             if (!found) continue;
             c = v.s().substr(0, 1);
         }
-        if ((kind == '4' || kind == 'p') && (c == "C" || c == "c" || c == "D" || c == "d")) {
+        if ((flags & kKindNoCodeCD) && (c == "C" || c == "c" || c == "D" || c == "d")) {
             refuse("Code 'C' or 'D' not allowed");
             continue;
         }
@@ -341,61 +343,6 @@ void accountSchedule(std::string code, bool askFirst) {
 
 // --- generic kinds ------------------------------------------------------------------------------
 
-struct KindText {
-    const char* codePrompt;
-    const char* namePrompt;
-    int width;
-};
-
-const char* kShortName = "Enter descriptive name  upto 20 letters";
-
-bool kindText(char k, KindText& t, std::string& scratch) {
-    switch (k) {
-    case 'a': t = {"Enter alphabet code for Sales man code", "Enter Name of Sales man", 30}; return true;
-    case 'x': t = {"Enter alphabet code for state", "Enter Name of state", 30}; return true;
-    case 'd': t = {"Enter alphabet code for colour", "Enter Name of colour", 30}; return true;
-    case 'e': t = {"Enter alphabet code for Debit/Credit head", "Enter Name of debit/credit head", 30}; return true;
-    case '1': case '7': case 'h': case 'm': case 'n':
-        t = {"Enter alphabet code for Item group/Exp-group", "Enter description for the Item/Group upto 30 letters",
-             k == '1' || k == '7' ? 30 : 25};
-        return true;
-    case '4': case 'p':
-        t = {"Enter alphabet code for the phrase to be defined", "Enter PHRASE  upto 40 letters", 40};
-        return true;
-    case '6':
-        t = {"Enter alphabet code for the Tax form to be defined", "Enter Tax form name  upto 30 letters", 30};
-        return true;
-    case '9':
-        t = {"Enter alphabet code for the Currency code to be defined", "Enter Currency name  upto 10 letters", 30};
-        return true;
-    case 'i': t = {"Enter numeric +alphabet code for the VAT column", "Enter VAT column name upto 10 letters", 30}; return true;
-    case 'b': t = {"Enter alphabet code for U-C code", kShortName, 30}; return true;
-    case kReason: t = {"Enter alphabet code for Reason of Debit/Credit note", kShortName, 30}; return true;
-    case kNoteFormat: t = {"Enter alphabet code for Format of Debit/Credit note", kShortName, 30}; return true;
-    case kExtSource: case kExtSource2: t = {"Enter 1-9 code for externel source", kShortName, 30}; return true;
-    default: break;
-    }
-    const char* word = nullptr;
-    switch (k) {
-    case 'f': word = "Dealer"; break;
-    case 't': word = "Rate"; break;
-    case 'q': word = "Caste "; break;
-    case 'r': word = "Religion"; break;
-    case 's': word = "Leave"; break;
-    case 'v': word = "GroupHead"; break;
-    case kNationality: word = "Nationality"; break;
-    case kSizeRule: word = "SizeRule"; break;
-    case kMechanic: word = "Mechanic"; break;
-    case kJobType: word = "Job Type"; break;
-    default: return false;
-    }
-    scratch = std::string("Enter alphabet code for ") + word + (k == 'f' || k == 't' ? " Type code" : " code");
-    t = {scratch.c_str(), kShortName, k == kSizeRule ? 100 : k == 't' ? 20 : 30};
-    return true;
-}
-
-bool isSeries(char k) { return k == '8' || k == 'j' || k == 'k' || k == 'l' || k == 'y' || k == 'o'; }
-bool isSaleOrPurchase(char k) { return k == '8' || k == 'j'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The answers of the generic screen, starting from the row's present values.
@@ -413,28 +360,28 @@ struct Answers {
                 accounting = "0", currency = "0", period = "0", common, vsrs, saleAc = "0", saleHead;
 };
 
-Answers answersOf(char kind, const Row& r) {
+Answers answersOf(unsigned flags, const Row& r) {
     Answers a;
-    a.name = kind == kSizeRule ? xb::padr(r.vv, 40) + r.vv1 : r.vv;
-    a.factor = kind == '9' ? numOf(r.vv1) : 0;
-    a.seq = kind == 'i' ? r.cha : (kind == 'v' ? numOf(r.vv1) : 0);
-    if (kind == kExtSource) {
+    a.name = flags & kKindSizeRule ? xb::padr(r.vv, 40) + r.vv1 : r.vv;
+    a.factor = flags & kKindFactor ? numOf(r.vv1) : 0;
+    a.seq = flags & kKindSeqInCha ? r.cha : (flags & kKindSeqInVv1 ? numOf(r.vv1) : 0);
+    if (flags & kKindExternal) {
         a.format = r.ch2 == "1" ? "1" : "0";
         a.keyColumn = r.mcn14;
         const std::vector<std::string> parts = split(r.mcn2, '!');
         const size_t first = a.format == "0" ? 0 : 3;
         for (size_t i = 0; i + first < 5 && i < parts.size(); ++i) a.layout[i + first] = parts[i];
     }
-    if (kind == 't') {
+    if (flags & kKindRateType) {
         a.rounding = r.ch1;
         a.include = r.chc;
         a.decimals = r.found ? r.cha : 0;
         a.rateDesc = r.ch2;
         a.formula = r.mcn2;
     }
-    if (isSeries(kind)) {
+    if (flags & kKindSeries) {
         const std::string vv = xb::padr(r.vv, 21), vv1 = xb::padr(r.vv1, 11), ch5 = xb::padr(r.ch5, 3);
-        if (isSaleOrPurchase(kind)) {
+        if (flags & kKindSaleOrPurchase) {
             a.name = xb::rtrim(vv.substr(0, 20));
             a.hide = vv.substr(20, 1);
         }
@@ -471,19 +418,7 @@ bool seriesNameTaken(char kind, const std::string& code, const std::string& name
     return taken;
 }
 
-std::vector<std::string> seriesTypes(char kind) {
-    const bool g = rs::MFCODE.text() == "g";
-    if (kind == '8')
-        return g ? std::vector<std::string>{"Vehicle Sales", "Spare Sales", "WorkShop"}
-                 : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};
-    if (kind == 'j')
-        return g ? std::vector<std::string>{"VehiclePurchase", "SparePurchase"}
-                 : std::vector<std::string>{"Purchase", "DebitNote", "Consignment", "Production", "Transfer",
-                                            "Labour"};
-    if (kind == 'k') return {"Receipts", "Hundi   ", "Interest", "Others  "};
-    if (kind == 'l' && g) return {"Vehicle(StkVouchers)", "Spares(StkVoucher)"};
-    return {};
-}
+std::vector<std::string> seriesTypes(const CodeBookKind& k) { return k.types ? k.types() : std::vector<std::string>{}; }
 
 Step option(int row, const char* label, const char* help, const std::vector<std::string>& options,
             std::string& choice) {
@@ -493,19 +428,7 @@ Step option(int row, const char* label, const char* help, const std::vector<std:
 
 // --- charge-head groups ---------------------------------------------------------------------------
 
-struct HeadGroup {
-    char headKind;
-    const char* bbn;
-    const char* settings;
-};
-
-bool headGroupOf(char kind, HeadGroup& g) {
-    if (kind == 'h') g = {'3', "aaaaaaaa", "aaaa"};
-    else if (kind == 'm') g = {'2', "bbbbbbbb", "bbbb"};
-    else if (kind == 'n') g = {'w', "cccccccc", "cccc"};
-    else return false;
-    return true;
-}
+using HeadGroup = KindHeadGroup;
 
 // The member heads of a group (head letters) from nara1.
 std::string groupMembers(const HeadGroup& g, const std::string& code) {
@@ -678,23 +601,276 @@ void writeImportRow(const std::string& key, const std::string& recType) {
     xb::dbSelectArea(here);
 }
 
+// The questions the flags of a kind add to the generic screen after the name, each on the next
+// line; the answers go to a. The object outlives the chain of questions it builds.
+struct KindQuestions {
+    const CodeBookKind& k;
+    char kind;
+    unsigned flags;
+    const std::string& code;
+    Answers& a;
+    int& line;
+    std::vector<Question>& qs;
+
+    void all() {
+        numbers();
+        external();
+        rateType();
+        series();
+    }
+    void numbers();   // currency factor and head sequence
+    void external();  // external data formats
+    void rateType();  // rate types
+    void series();    // entry series
+};
+
+
+void KindQuestions::numbers() {
+    if (flags & kKindFactor) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            bool back = false;
+            return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
+                             back) ? kNext : kBack;
+        });
+    }
+    if (flags & (kKindSeqInCha | kKindSeqInVv1)) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            bool back = false;
+            return askNumber(row, "Head Seq.:",
+                             "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
+                             back) ? kNext : kBack;
+        });
+    }
+}
+
+
+void KindQuestions::external() {
+    const bool purchaseModule = rs::O_PRG.text() == "PUR";
+    if ((flags & kKindExternal) && !purchaseModule) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Format:", "Pickup option for the type of external data format,to select= &e ",
+                          {"Single", "Multiple"}, a.format);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            bool back = false;
+            if (!askNumber(row2, "KeyColumn:", "Enter column no. holding Invoice no", a.keyColumn, "'999'", back))
+                return kBack;
+            if (a.keyColumn <= 0) {
+                refuse("Invalid column no");
+                return kAgain;
+            }
+            return kNext;
+        });
+        static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
+                                              "StartRowNo"};
+        const int row3 = line;
+        line += 5;
+        xb::dispOutAt(row3, kLabel, "Layout :");
+        for (int i = 0; i < 5; ++i) {
+            qs.push_back([&, i, row3]() -> Step {
+                if (a.format == "1" && i < 3) return kNext;
+                bool back = false;
+                WARN(22, "Pickup Rows identifyling letters and delimiters");
+                return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
+                           ? kNext : kBack;
+            });
+        }
+    }
+}
+
+
+void KindQuestions::rateType() {
+    if (flags & kKindRateType) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Rounding off :", "Pickup rounding off option,To select= &e ",
+                          {"No    ", "Normal", "Upper ", "Lower ", "Reverse "}, a.rounding);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            if (a.rounding == "0") return kNext;
+            bool back = false;
+            return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
+                             "'9999.9999'", back) ? kNext : kBack;
+        });
+        const int row3 = line++;
+        qs.push_back([&, row3]() -> Step {
+            if (a.rounding == "0") return kNext;
+            bool back = false;
+            if (!askNumber(row3, "No. of Decimal:", "Enter no. of decimals", a.decimals, "'9'", back)) return kBack;
+            if (a.decimals > 4) {
+                refuse("Invalid decimal no.");
+                return kAgain;
+            }
+            return kNext;
+        });
+        const int row4 = line++;
+        qs.push_back([&, row4] {
+            return option(row4, "Rate Description:", "Pickup rate description,To select= &e ",
+                          {"BASE    ", "STP/MTP", "MT Paid", "ST paid", "Formula"}, a.rateDesc);
+        });
+        const int row5 = line++;
+        qs.push_back([&, row5]() -> Step {
+            if (a.rateDesc != "4") return kNext;
+            WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
+            bool back = false;
+            if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
+                         "x"))
+                return kBack;
+            const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
+            if (!why.empty()) {
+                refuse(why);
+                return kAgain;
+            }
+            return kNext;
+        });
+    }
+}
+
+
+void KindQuestions::series() {
+    const bool sp = flags & kKindSaleOrPurchase;
+    if (flags & kKindAccountOption) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Option:", "Pickup accounting option,To select= &e ", {"-0", "-1", "-2"}, a.acct);
+        });
+    }
+    if (!seriesTypes(k).empty()) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Type :", k.typeHelp, seriesTypes(k), a.type);
+        });
+    }
+    if (sp) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "DocType:", "Pickup document type of series,&e= To select",
+                          k.docTypes ? k.docTypes() : std::vector<std::string>{}, a.doctype);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2] {
+            return option(row2, "Stocking:", "Pick up stock updation option for this series, &e= To select",
+                          {"Ask (billwise)", "No "}, a.stocking);
+        });
+        const int row3 = flags & kKindHideQty ? line++ : line;
+        qs.push_back([&, row3]() -> Step {
+            if (!((flags & kKindHideQty) && a.stocking == "1" && rs::MVL.text() == "K")) return kNext;
+            std::string h = a.hide == "1" ? "1" : "0";
+            Step s = option(row3, "Hide Qty:",
+                            "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
+                            {"No ", "Yes"}, h);
+            if (s == kNext) a.hide = h;
+            return s;
+        });
+        const int row4 = line++;
+        qs.push_back([&, row4]() -> Step {
+            bool back = false;
+            if (!askText(row4, "Bill form:",
+                         "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
+                return kBack;
+            if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
+            return kNext;
+        });
+        const int row5 = line++;
+        qs.push_back([&, row5] {
+            return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
+                          a.accounting);
+        });
+    }
+    if (flags & kKindCurrency) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Currency:", "Pick up currency option of billing series,&e= To select",
+                          {"Rupees", "Others "}, a.currency);
+        });
+    }
+    if (flags & kKindSeries) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "Increament:", "Pick up increament option of numbers of series,&e= To select",
+                          {"Yearly", "Monthly", "Daily", "Always"}, a.period);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            xb::dispOutAt(row2, kLabel, "Common series codes for last no.:");
+            Value v = Value::str(xb::padr(a.common, 10));
+            WARN(23, "Enter common SERIES CODES for last no.,<Blank> for single series '" + code + "'");
+            GetsField f;
+            f.row = row2;
+            f.col = kLabel + 34;
+            f.mode = "X";
+            GETS(v, f);
+            if (f.back || f.esc) return kBack;
+            const std::string list = xb::rtrim(v.s());
+            if (!list.empty() && list.find(code[0]) == std::string::npos) {
+                refuse("'" + code + "' should be included in common series ");
+                a.common = list;
+                return kAgain;
+            }
+            a.common = list;
+            return kNext;
+        });
+    }
+    const bool editionA = rs::MVL.text() == "A";
+    if ((flags & kKindSaleAccount) && editionA) {
+        const int row = line++;
+        qs.push_back([&, row] {
+            return option(row, "SaleAc:", "Pickup sale account option,To select= &e ", {"AsFixInItems", "Fix here"},
+                          a.saleAc);
+        });
+        const int row2 = line++;
+        qs.push_back([&, row2]() -> Step {
+            if (a.saleAc != "1") return kNext;
+            bool back = false;
+            std::string typed = a.saleHead;
+            if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
+                         back, "x"))
+                return kBack;
+            std::string code5, name;
+            if (!saleAccount(typed, code5, name)) {
+                refuse("Such account not exists");
+                return kAgain;
+            }
+            a.saleHead = code5;
+            xb::dispOutAt(row2, kField, xb::padr(code5 + ":" + name, kRight - kField - 1));
+            return kNext;
+        });
+    }
+    if (flags & kKindVoucherSeries) {
+        const int row = line++;
+        qs.push_back([&, row]() -> Step {
+            if (a.type != "2") return kNext;
+            std::string v = a.vsrs == "0" ? std::string(" ") : a.vsrs;
+            bool esc = false, back = false;
+            F10(row, kLabel, "Voucher srs:", "<Select voucher series or create new >", "k", v, esc, back);
+            if (esc || back) return kBack;
+            a.vsrs = v;
+            return kNext;
+        });
+    }
+
+}
+
 void genericKind(char kind, std::string code, bool askFirst) {
-    KindText t{};
-    std::string scratch;
-    const bool series = isSeries(kind);
-    if (series) {
-        t = {"Enter alphabet code or numeric 1-9 for entry series", "Enter 2 letters identification for entry series",
-             kind == 'o' ? 30 : 10};
-    } else if (!kindText(kind, t, scratch)) {
+    const CodeBookKind* row = findCodeBookKind(kind);
+    if (!row || !row->codePrompt) {
         BWARN(23, "Entry of this kind of code is not available here");
         return;
     }
-    const std::string codePrompt = t.codePrompt;
+    const CodeBookKind& k = *row;
+    const unsigned flags = k.flags;
+    const bool series = flags & kKindSeries;
+    const std::string codePrompt = k.codePrompt;
     for (;;) {
         if (askFirst && !askCode(kind, codePrompt, code)) return;
         askFirst = true;
         const Row r = readRow(kind, code);
-        Answers a = answersOf(kind, r);
+        Answers a = answersOf(flags, r);
         int line = kTop + 2;
         std::vector<Question> qs;
 
@@ -702,260 +878,39 @@ void genericKind(char kind, std::string code, bool askFirst) {
         const int nameRow = line++;
         qs.push_back([&, nameRow]() -> Step {
             bool back = false;
-            if (kind == kSizeRule) {
+            if (flags & kKindSizeRule) {
                 xb::dispOutAt(nameRow, kLabel, "Size rule :");
                 WARN(23, "Enter size rule string ,comma separated");
                 bool accepted = false, esc = false;
                 a.name = xb::padr(a.name, 100);
                 SCRL(nameRow, kField, accepted, esc, kRight - kField - 1, a.name);
                 if (!accepted || esc) return kBack;
-            } else if (!askText(nameRow, "Name :", t.namePrompt, a.name, t.width, back)) {
+            } else if (!askText(nameRow, "Name :", k.namePrompt, a.name, k.width, back)) {
                 return kBack;
             }
             if (!firstBetween(a.name, '0', 'z')) {
                 refuse("only ALPHABET+NUMERALS permissible");
                 return kAgain;
             }
-            if (series && kind != 'l' && kind != 'o' &&
+            if ((flags & kKindUniqueName) &&
                 xb::upper(xb::rtrim(xb::left(a.name, 10))) != xb::upper(xb::rtrim(xb::left(r.vv, 10))) &&
                 seriesNameTaken(kind, code, a.name)) {
                 refuse("Series name already specified:");
                 return kAgain;
             }
-            if (kind == '8' && !isLetter(a.name[0])) {
+            if ((flags & kKindNameLetter) && !isLetter(a.name[0])) {
                 refuse("Name must be starts with alphabet");
                 return kAgain;
             }
             return kNext;
         });
-        // 2. currency factor and head sequence
-        if (kind == '9') {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                bool back = false;
-                return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
-                                 back) ? kNext : kBack;
-            });
-        }
-        if (kind == 'i' || kind == 'v') {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                bool back = false;
-                return askNumber(row, "Head Seq.:",
-                                 "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
-                                 back) ? kNext : kBack;
-            });
-        }
-        // 3. external sources
-        const bool purchaseModule = rs::O_PRG.text() == "PUR";
-        if (kind == kExtSource && !purchaseModule) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Format:", "Pickup option for the type of external data format,to select= &e ",
-                              {"Single", "Multiple"}, a.format);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                bool back = false;
-                if (!askNumber(row2, "KeyColumn:", "Enter column no. holding Invoice no", a.keyColumn, "'999'", back))
-                    return kBack;
-                if (a.keyColumn <= 0) {
-                    refuse("Invalid column no");
-                    return kAgain;
-                }
-                return kNext;
-            });
-            static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
-                                                  "StartRowNo"};
-            const int row3 = line;
-            line += 5;
-            xb::dispOutAt(row3, kLabel, "Layout :");
-            for (int i = 0; i < 5; ++i) {
-                qs.push_back([&, i, row3]() -> Step {
-                    if (a.format == "1" && i < 3) return kNext;
-                    bool back = false;
-                    WARN(22, "Pickup Rows identifyling letters and delimiters");
-                    return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
-                               ? kNext : kBack;
-                });
-            }
-        }
-        // 14. rate types
-        if (kind == 't') {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Rounding off :", "Pickup rounding off option,To select= &e ",
-                              {"No    ", "Normal", "Upper ", "Lower ", "Reverse "}, a.rounding);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                if (a.rounding == "0") return kNext;
-                bool back = false;
-                return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
-                                 "'9999.9999'", back) ? kNext : kBack;
-            });
-            const int row3 = line++;
-            qs.push_back([&, row3]() -> Step {
-                if (a.rounding == "0") return kNext;
-                bool back = false;
-                if (!askNumber(row3, "No. of Decimal:", "Enter no. of decimals", a.decimals, "'9'", back)) return kBack;
-                if (a.decimals > 4) {
-                    refuse("Invalid decimal no.");
-                    return kAgain;
-                }
-                return kNext;
-            });
-            const int row4 = line++;
-            qs.push_back([&, row4] {
-                return option(row4, "Rate Description:", "Pickup rate description,To select= &e ",
-                              {"BASE    ", "STP/MTP", "MT Paid", "ST paid", "Formula"}, a.rateDesc);
-            });
-            const int row5 = line++;
-            qs.push_back([&, row5]() -> Step {
-                if (a.rateDesc != "4") return kNext;
-                WARN(22, "Item heads   : b_1=Quantity , b_2=Figure in rate field");
-                bool back = false;
-                if (!askText(row5, "Formula :", "Enter formula of bottom heads etc.", a.formula, widthOf("MCN2"), back,
-                             "x"))
-                    return kBack;
-                const std::string why = formulaFault(xb::rtrim(a.formula), {"B_1", "B_2"}, 0);
-                if (!why.empty()) {
-                    refuse(why);
-                    return kAgain;
-                }
-                return kNext;
-            });
-        }
-        // 4. to 13. and 16.: series
-        const bool sp = isSaleOrPurchase(kind);
-        if (kind == '8' || kind == 'j' || kind == 'k' || kind == 'l') {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Option:", "Pickup accounting option,To select= &e ", {"-0", "-1", "-2"}, a.acct);
-            });
-        }
-        if (!seriesTypes(kind).empty()) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Type :",
-                              kind == 'k' ? "Pick up entry type of this series,To select= &e "
-                                          : "Pick up sales type of this series,To select= &e ",
-                              seriesTypes(kind), a.type);
-            });
-        }
-        if (sp) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "DocType:", "Pickup document type of series,&e= To select",
-                              kind == '8' ? std::vector<std::string>{"Sales", "CrNote", "Refund", "Amend", "DbNote"}
-                                          : std::vector<std::string>{"Purch", "DbNote", "Advance", "Amend", "TDS/TCS"},
-                              a.doctype);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2] {
-                return option(row2, "Stocking:", "Pick up stock updation option for this series, &e= To select",
-                              {"Ask (billwise)", "No "}, a.stocking);
-            });
-            const int row3 = kind == 'j' ? line++ : line;
-            qs.push_back([&, row3]() -> Step {
-                if (!(kind == 'j' && a.stocking == "1" && rs::MVL.text() == "K")) return kNext;
-                std::string h = a.hide == "1" ? "1" : "0";
-                Step s = option(row3, "Hide Qty:",
-                                "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
-                                {"No ", "Yes"}, h);
-                if (s == kNext) a.hide = h;
-                return s;
-            });
-            const int row4 = line++;
-            qs.push_back([&, row4]() -> Step {
-                bool back = false;
-                if (!askText(row4, "Bill form:",
-                             "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
-                    return kBack;
-                if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
-                return kNext;
-            });
-            const int row5 = line++;
-            qs.push_back([&, row5] {
-                return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
-                              a.accounting);
-            });
-        }
-        if (kind == '8') {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Currency:", "Pick up currency option of billing series,&e= To select",
-                              {"Rupees", "Others "}, a.currency);
-            });
-        }
-        if (series) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "Increament:", "Pick up increament option of numbers of series,&e= To select",
-                              {"Yearly", "Monthly", "Daily", "Always"}, a.period);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                xb::dispOutAt(row2, kLabel, "Common series codes for last no.:");
-                Value v = Value::str(xb::padr(a.common, 10));
-                WARN(23, "Enter common SERIES CODES for last no.,<Blank> for single series '" + code + "'");
-                GetsField f;
-                f.row = row2;
-                f.col = kLabel + 34;
-                f.mode = "X";
-                GETS(v, f);
-                if (f.back || f.esc) return kBack;
-                const std::string list = xb::rtrim(v.s());
-                if (!list.empty() && list.find(code[0]) == std::string::npos) {
-                    refuse("'" + code + "' should be included in common series ");
-                    a.common = list;
-                    return kAgain;
-                }
-                a.common = list;
-                return kNext;
-            });
-        }
+        KindQuestions more{k, kind, flags, code, a, line, qs};
+        more.all();
+        const bool sp = flags & kKindSaleOrPurchase;
         const bool editionA = rs::MVL.text() == "A";
-        if (kind == '8' && editionA) {
-            const int row = line++;
-            qs.push_back([&, row] {
-                return option(row, "SaleAc:", "Pickup sale account option,To select= &e ", {"AsFixInItems", "Fix here"},
-                              a.saleAc);
-            });
-            const int row2 = line++;
-            qs.push_back([&, row2]() -> Step {
-                if (a.saleAc != "1") return kNext;
-                bool back = false;
-                std::string typed = a.saleHead;
-                if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
-                             back, "x"))
-                    return kBack;
-                std::string code5, name;
-                if (!saleAccount(typed, code5, name)) {
-                    refuse("Such account not exists");
-                    return kAgain;
-                }
-                a.saleHead = code5;
-                xb::dispOutAt(row2, kField, xb::padr(code5 + ":" + name, kRight - kField - 1));
-                return kNext;
-            });
-        }
-        if (kind == '8') {
-            const int row = line++;
-            qs.push_back([&, row]() -> Step {
-                if (a.type != "2") return kNext;
-                std::string v = a.vsrs == "0" ? std::string(" ") : a.vsrs;
-                bool esc = false, back = false;
-                F10(row, kLabel, "Voucher srs:", "<Select voucher series or create new >", "k", v, esc, back);
-                if (esc || back) return kBack;
-                a.vsrs = v;
-                return kNext;
-            });
-        }
-
         // 17. charge-head groups: the pick-list is the last question; Esc there leaves.
-        HeadGroup hg{};
-        const bool headGroup = headGroupOf(kind, hg);
+        const HeadGroup hg = k.group;
+        const bool headGroup = hg.headKind != 0;
         std::string chosen;
         bool allHeads = false;
         if (headGroup)
@@ -973,30 +928,30 @@ void genericKind(char kind, std::string code, bool askFirst) {
         std::string vv = xb::rtrim(a.name), vv1 = r.vv1, ch1 = r.ch1, ch2 = r.ch2, ch4 = r.ch4, ch5 = r.ch5,
                     vn1 = r.vn1;
         double cha = r.cha;
-        if (kind == kSizeRule) {
+        if (flags & kKindSizeRule) {
             vv = xb::left(xb::padr(a.name, 100), 40);
             vv1 = xb::substr(xb::padr(a.name, 100), 41, 60, true);
-        } else if (kind == '9') {
+        } else if (flags & kKindFactor) {
             vv1 = xb::strNum(a.factor, 10, 5);
-        } else if (kind == 'i') {
+        } else if (flags & kKindSeqInCha) {
             vv1 = xb::strNum(a.seq, 2, 0);
             cha = a.seq;
-        } else if (kind == 'v') {
+        } else if (flags & kKindSeqInVv1) {
             vv1 = xb::right(xb::strNum(a.seq, 2, 0), 1);
             vv = xb::left(vv, 12);
         } else if (series) {
             vv1 = a.acct + xb::padr(a.common, 10) + xb::rtrim(xb::substr(r.vv1, 12, -1));
             vv1 = xb::rtrim(vv1);
-            if (!seriesTypes(kind).empty()) ch1 = a.type;
-            ch5 = (kind == '8' ? a.currency : std::string("0")) + a.period +
+            if (!seriesTypes(k).empty()) ch1 = a.type;
+            ch5 = (flags & kKindCurrency ? a.currency : std::string("0")) + a.period +
                   (sp ? a.accounting : xb::padr(r.ch5, 3).substr(2, 1));
             if (sp) {
                 vv = xb::padr(a.name, 20) + a.hide;
                 ch4 = a.billForm;
                 vn1 = a.stocking;
-                if (kind == '8' && a.type == "2") ch2 = a.vsrs;
+                if ((flags & kKindVoucherSeries) && a.type == "2") ch2 = a.vsrs;
                 // The sales-head flag is written last: in edition A it holds the field.
-                if (kind == '8' && editionA) {
+                if ((flags & kKindSaleAccount) && editionA) {
                     ch2 = a.saleAc;
                     values.emplace_back("CHB", Value::str(a.saleAc == "1" ? a.saleHead : std::string()));
                 }
@@ -1004,7 +959,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
         }
         double chc = r.chc;
         std::string mcn2 = r.mcn2;
-        if (kind == kExtSource) {
+        if (flags & kKindExternal) {
             std::string dl = xb::rtrim(a.layout[3]), sr = xb::rtrim(a.layout[4]);
             if (dl.empty()) dl = ",";
             if (sr.empty()) sr = "2";
@@ -1012,7 +967,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
                                          xb::rtrim(a.layout[2]) + "!" + dl + "!" + sr
                                    : dl + "!" + sr;
         }
-        if (kind == 't') {
+        if (flags & kKindRateType) {
             ch1 = a.rounding;
             if (a.rounding != "0") {
                 chc = a.include;
@@ -1022,7 +977,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
             if (a.rateDesc == "4") mcn2 = xb::rtrim(a.formula);
         }
         std::string di;
-        if (kind == kExtSource) {
+        if (flags & kKindExternal) {
             const std::string prg = rs::O_PRG.text();
             di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16" : prg == "GST" ? "17"
                : prg == "BNK" ? "18" : "00";
@@ -1042,13 +997,13 @@ void genericKind(char kind, std::string code, bool askFirst) {
                                         {"MCN2", Value::str(mcn2)}})
             values.emplace_back(f, v);
         if (sp) values.emplace_back("DOCTYPE", Value::str(a.doctype));
-        if (kind == kExtSource) {
+        if (flags & kKindExternal) {
             values.emplace_back("DI", Value::str(di));
             values.emplace_back("MCN14", Value::num(a.keyColumn));
         }
         if (!storeRow(std::string(1, kind) + code, values)) continue;
         if (headGroup && !allHeads) storeMembers(hg, code, chosen);
-        if (kind == kExtSource) writeImportRow(code + di + "1" + a.format, mcn2);
+        if (flags & kKindExternal) writeImportRow(code + di + "1" + a.format, mcn2);
         return;
     }
 }
@@ -1058,42 +1013,77 @@ void frame(std::string_view title) {
     xb::dispOutAt(kTop, kLeft + 2, std::string(title));
 }
 
-}  // namespace
-
-std::string codeBookTableOf(std::string_view kind) {
-    if (kind.empty()) return "sysmain";
-    const char k = kind[0];
-    return k == 'q' || k == 'c' || k == 'u' || k == kExtSource || k == kExtSource2 ? "sysmain" : "sysfirm";
-}
-
-void GRO(std::string_view kind, std::string_view code, std::string_view mode) {
-    if (kind.empty()) return;
-    const char k = kind[0];
+// A kind with a screen of its own, on the kind's table: the code given in mode "2" or "D" is
+// shown, else asked.
+void ownScreen(std::string_view kind, std::string_view code, std::string_view mode, std::string_view title,
+               void (*entry)(std::string code, bool askFirst)) {
     const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
-    if (k == '3' || k == '2' || k == 'w') {
-        // Charge heads have their own screen, registered under GRO_HEAD with the same arguments.
-        if (xb::findProc("GRO_HEAD"))
-            xb::callProc("GRO_HEAD", {Value::str(std::string(kind)), Value::str(std::string(code)),
-                                      Value::str(std::string(mode))});
-        else
-            BWARN(23, "Entry of charge heads is not available here");
-        return;
-    }
-    if (k != '0' && k != '5' && k != 'g') {
-        GRO_SUB(kind, code, mode, codeBookTableOf(kind), k == 'o' ? "A" : "");
-        return;
-    }
     TableScope scope(codeBookTableOf(kind));
     if (!scope.ok()) {
         BWARN(23, "Code book not open");
         return;
     }
-    frame(k == '0' ? " Group-0 " : k == 'g' ? " Account schedule " : " Stock Activity ");
+    frame(title);
     std::string c = given ? std::string(code.substr(0, 1)) : std::string();
     if (given) xb::dispOutAt(kTop + 1, kLabel, "Code :"), xb::dispOutAt(kTop + 1, kField, codeShown(c));
-    if (k == '0') groupZero(c, !given);
-    else if (k == 'g') accountSchedule(c, !given);
-    else stockActivity(c, !given);
+    entry(c, !given);
+}
+void groupZeroScreen(std::string_view kind, std::string_view code, std::string_view mode) {
+    ownScreen(kind, code, mode, " Group-0 ", groupZero);
+}
+void scheduleScreen(std::string_view kind, std::string_view code, std::string_view mode) {
+    ownScreen(kind, code, mode, " Account schedule ", accountSchedule);
+}
+void activityScreen(std::string_view kind, std::string_view code, std::string_view mode) {
+    ownScreen(kind, code, mode, " Stock Activity ", stockActivity);
+}
+// Charge heads have their own screen, registered under GRO_HEAD with the same arguments.
+void chargeHeadScreen(std::string_view kind, std::string_view code, std::string_view mode) {
+    if (xb::findProc("GRO_HEAD"))
+        xb::callProc("GRO_HEAD", {Value::str(std::string(kind)), Value::str(std::string(code)),
+                                  Value::str(std::string(mode))});
+    else
+        BWARN(23, "Entry of charge heads is not available here");
+}
+
+}  // namespace
+
+// --- the registry of kinds ----------------------------------------------------------------------
+
+namespace {
+
+std::array<const CodeBookKind*, 256>& kinds() {
+    static std::array<const CodeBookKind*, 256> rows{};
+    return rows;
+}
+
+}  // namespace
+
+void registerCodeBookKinds(CodeBookKindTable table) {
+    for (const CodeBookKind& k : table) kinds()[uint8_t(k.kind)] = &k;
+}
+
+const CodeBookKind* findCodeBookKind(char kind) {
+    // The masters' own kinds are always known, even before the folder registers them.
+    static const bool own = (registerCodeBookKinds(kCodeBookKinds), true);
+    (void)own;
+    return kinds()[uint8_t(kind)];
+}
+
+std::string codeBookTableOf(std::string_view kind) {
+    if (kind.empty()) return "sysmain";
+    const CodeBookKind* k = findCodeBookKind(kind[0]);
+    return k && (k->flags & kKindSysmain) ? "sysmain" : "sysfirm";
+}
+
+void GRO(std::string_view kind, std::string_view code, std::string_view mode) {
+    if (kind.empty()) return;
+    const CodeBookKind* k = findCodeBookKind(kind[0]);
+    if (k && k->screen) {
+        k->screen(kind, code, mode);
+        return;
+    }
+    GRO_SUB(kind, code, mode, codeBookTableOf(kind), k ? k->proposed : "");
 }
 
 void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode, std::string_view table,
@@ -1123,5 +1113,114 @@ const xb::ProcDef kProcs[] = {
 }  // namespace
 
 const xb::ProcTable kCodeBookProcs = kProcs;
+
+// --- the kinds of the masters ---------------------------------------------------------------------
+
+namespace {
+
+bool editionG() { return rs::MFCODE.exists() && rs::MFCODE.get().isStr() && rs::MFCODE.text() == "g"; }
+std::vector<std::string> salesTypes() {
+    return editionG() ? std::vector<std::string>{"Vehicle Sales", "Spare Sales", "WorkShop"}
+                      : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};
+}
+std::vector<std::string> purchaseTypes() {
+    return editionG() ? std::vector<std::string>{"VehiclePurchase", "SparePurchase"}
+                      : std::vector<std::string>{"Purchase", "DebitNote", "Consignment", "Production", "Transfer",
+                                                 "Labour"};
+}
+std::vector<std::string> receiptTypes() { return {"Receipts", "Hundi   ", "Interest", "Others  "}; }
+std::vector<std::string> stockVoucherTypes() {
+    return editionG() ? std::vector<std::string>{"Vehicle(StkVouchers)", "Spares(StkVoucher)"}
+                      : std::vector<std::string>{};
+}
+std::vector<std::string> salesDocTypes() { return {"Sales", "CrNote", "Refund", "Amend", "DbNote"}; }
+std::vector<std::string> purchaseDocTypes() { return {"Purch", "DbNote", "Advance", "Amend", "TDS/TCS"}; }
+
+constexpr const char* kShortName = "Enter descriptive name  upto 20 letters";
+constexpr const char* kGroupCode = "Enter alphabet code for Item group/Exp-group";
+constexpr const char* kGroupName = "Enter description for the Item/Group upto 30 letters";
+constexpr const char* kPhraseCode = "Enter alphabet code for the phrase to be defined";
+constexpr const char* kSeriesCode = "Enter alphabet code or numeric 1-9 for entry series";
+constexpr const char* kSeriesName = "Enter 2 letters identification for entry series";
+constexpr const char* kExternalCode = "Enter 1-9 code for externel source";
+constexpr unsigned kBillSeries = kKindSeries | kKindSaleOrPurchase | kKindUniqueName | kKindAccountOption;
+
+const CodeBookKind kKinds[] = {
+    // Kinds with a screen of their own.
+    {.kind = '0', .flags = kKindCodeLookUp, .screen = groupZeroScreen},
+    {.kind = '5', .screen = activityScreen},
+    {.kind = 'g', .flags = kKindCodeLookUpPlain, .screen = scheduleScreen},
+    {.kind = '2', .screen = chargeHeadScreen},
+    {.kind = '3', .screen = chargeHeadScreen},
+    {.kind = 'w', .screen = chargeHeadScreen},
+    // Named codes.
+    {.kind = 'a', .codePrompt = "Enter alphabet code for Sales man code", .namePrompt = "Enter Name of Sales man"},
+    {.kind = 'x', .codePrompt = "Enter alphabet code for state", .namePrompt = "Enter Name of state"},
+    {.kind = 'd', .codePrompt = "Enter alphabet code for colour", .namePrompt = "Enter Name of colour"},
+    {.kind = 'e', .codePrompt = "Enter alphabet code for Debit/Credit head",
+     .namePrompt = "Enter Name of debit/credit head"},
+    {.kind = '1', .codePrompt = kGroupCode, .namePrompt = kGroupName, .flags = kKindCodeLookUp},
+    {.kind = '7', .codePrompt = kGroupCode, .namePrompt = kGroupName, .flags = kKindCodeLookUp},
+    {.kind = '4', .codePrompt = kPhraseCode, .namePrompt = "Enter PHRASE  upto 40 letters", .width = 40,
+     .flags = kKindNoCodeCD},
+    {.kind = 'p', .codePrompt = kPhraseCode, .namePrompt = "Enter PHRASE  upto 40 letters", .width = 40,
+     .flags = kKindNoCodeCD},
+    {.kind = '6', .codePrompt = "Enter alphabet code for the Tax form to be defined",
+     .namePrompt = "Enter Tax form name  upto 30 letters"},
+    {.kind = '9', .codePrompt = "Enter alphabet code for the Currency code to be defined",
+     .namePrompt = "Enter Currency name  upto 10 letters", .flags = kKindFactor},
+    {.kind = 'i', .codePrompt = "Enter numeric +alphabet code for the VAT column",
+     .namePrompt = "Enter VAT column name upto 10 letters", .flags = kKindSeqInCha},
+    {.kind = 'b', .codePrompt = "Enter alphabet code for U-C code", .namePrompt = kShortName},
+    {.kind = kReason, .codePrompt = "Enter alphabet code for Reason of Debit/Credit note", .namePrompt = kShortName},
+    {.kind = kNoteFormat, .codePrompt = "Enter alphabet code for Format of Debit/Credit note",
+     .namePrompt = kShortName},
+    {.kind = kExtSource, .codePrompt = kExternalCode, .namePrompt = kShortName,
+     .flags = kKindSysmain | kKindExternal},
+    {.kind = kExtSource2, .codePrompt = kExternalCode, .namePrompt = kShortName, .flags = kKindSysmain},
+    {.kind = 'f', .codePrompt = "Enter alphabet code for Dealer Type code", .namePrompt = kShortName},
+    {.kind = 't', .codePrompt = "Enter alphabet code for Rate Type code", .namePrompt = kShortName, .width = 20,
+     .flags = kKindRateType},
+    {.kind = 'q', .codePrompt = "Enter alphabet code for Caste  code", .namePrompt = kShortName,
+     .flags = kKindSysmain},
+    {.kind = 'r', .codePrompt = "Enter alphabet code for Religion code", .namePrompt = kShortName},
+    {.kind = 's', .codePrompt = "Enter alphabet code for Leave code", .namePrompt = kShortName},
+    {.kind = 'v', .codePrompt = "Enter alphabet code for GroupHead code", .namePrompt = kShortName,
+     .flags = kKindSeqInVv1},
+    {.kind = kNationality, .codePrompt = "Enter alphabet code for Nationality code", .namePrompt = kShortName},
+    {.kind = kSizeRule, .codePrompt = "Enter alphabet code for SizeRule code", .namePrompt = kShortName,
+     .width = 100, .flags = kKindSizeRule},
+    {.kind = kMechanic, .codePrompt = "Enter alphabet code for Mechanic code", .namePrompt = kShortName},
+    {.kind = kJobType, .codePrompt = "Enter alphabet code for Job Type code", .namePrompt = kShortName},
+    // Charge-head groups: the heads of the group's kind are picked as its members.
+    {.kind = 'h', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
+     .group = {'3', "aaaaaaaa", "aaaa"}},
+    {.kind = 'm', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
+     .group = {'2', "bbbbbbbb", "bbbb"}},
+    {.kind = 'n', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
+     .group = {'w', "cccccccc", "cccc"}},
+    // Entry series.
+    {.kind = '8', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+     .flags = kBillSeries | kKindNameLetter | kKindCurrency | kKindSaleAccount | kKindVoucherSeries,
+     .types = salesTypes, .docTypes = salesDocTypes},
+    {.kind = 'j', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+     .flags = kBillSeries | kKindHideQty, .types = purchaseTypes, .docTypes = purchaseDocTypes},
+    {.kind = 'k', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+     .flags = kKindSeries | kKindUniqueName | kKindAccountOption, .types = receiptTypes,
+     .typeHelp = "Pick up entry type of this series,To select= &e "},
+    {.kind = 'l', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+     .flags = kKindSeries | kKindAccountOption, .types = stockVoucherTypes},
+    {.kind = 'y', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+     .flags = kKindSeries | kKindUniqueName},
+    {.kind = 'o', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 30, .flags = kKindSeries,
+     .proposed = "A"},
+    // The user list and the firm list live in sysmain; they are not entered here.
+    {.kind = 'c', .flags = kKindSysmain},
+    {.kind = 'u', .flags = kKindSysmain},
+};
+
+}  // namespace
+
+const CodeBookKindTable kCodeBookKinds = kKinds;
 
 }  // namespace kx

@@ -1,5 +1,7 @@
 #include "masters/procs.h"
 
+#include "masters/codebook.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
@@ -9,6 +11,8 @@ std::span<const xb::ProcTable> mastersProcTables() {
 
 void registerMastersProcs() {
     for (xb::ProcTable t : mastersProcTables()) xb::registerProcs(t);
+    registerViewCodes(kMastersViewCodes);
+    registerCodeBookKinds(kCodeBookKinds);
 }
 
 }  // namespace kx

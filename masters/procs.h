@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/vars/procs.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -19,5 +20,8 @@ extern const xb::ProcTable kAreaProcs;      // areas.cpp
 extern const xb::ProcTable kAccountProcs;   // accounts.cpp
 extern const xb::ProcTable kPartyProcs;     // party_screen.cpp
 extern const xb::ProcTable kItemProcs;      // items.cpp
+
+// The browser's view codes of the masters (viewcodes.cpp), registered by registerMastersProcs.
+extern const ViewCodeTable kMastersViewCodes;
 
 }  // namespace kx

@@ -21,6 +21,7 @@
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runstate.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -28,16 +29,6 @@ namespace {
 
 using xb::Value;
 
-bool in(std::string_view code, std::initializer_list<std::string_view> list) {
-    return std::find(list.begin(), list.end(), code) != list.end();
-}
-bool isAccount(std::string_view c) { return in(c, {"1", "B", "E"}); }
-bool isItem(std::string_view c) { return in(c, {"2", "4", "8", "I", "i", "s", "^", "K"}); }
-bool isArea(std::string_view c) { return in(c, {"e", "f"}); }
-// The codes whose records the browser hands to an edit or delete procedure.
-bool isEditable(std::string_view c) {
-    return in(c, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "^", "3", "\xD2"});
-}
 
 std::string colour(const xb::Var& v, const char* dflt) {
     return v.text().empty() ? std::string(dflt) : v.text();
@@ -57,78 +48,32 @@ void toEof() {
     if (!xb::eof()) xb::dbSkip(1);
 }
 
-// The table of a view code, for the code of the record under an action.
-std::string codeTable(std::string_view code, const std::string& v1) {
-    if (isAccount(code)) return "master";
-    if (isItem(code)) return "product";
-    if (code == "3") {
-        const char c = v1.empty() ? ' ' : v1[0];
-        return c == 'c' || c == 'x' || c == 'q' ? "sysmain" : "sysfirm";
-    }
-    if (code == "\x40") return "xmaster";
-    if (code == "f") return "area1";
-    return "area";
+// What the browser knows of a code: its registered row, or nothing (a plain paged list).
+const ViewCode kPlain{};
+const ViewCode& rowOf(std::string_view code) {
+    const ViewCode* v = findViewCode(code);
+    return v ? *v : kPlain;
 }
-std::string codeField(std::string_view code) {
-    if (isAccount(code) || code == "\xD2") return "MCE";
-    if (isItem(code)) return "IIC";
-    if (code == "3") return "VN";
-    return "ACE";
+
+Value codeOf(const ViewCode& v) {
+    if (xb::fieldPos(v.keyField) == 0) return Value::str("");
+    return xb::fieldGet(std::string_view(v.keyField));
 }
-Value codeOf(std::string_view code) {
-    const std::string f = codeField(code);
-    if (xb::fieldPos(f) == 0) return Value::str("");
-    return xb::fieldGet(f);
+// The table of the record under an action.
+void selectCodeTable(const ViewCode& v, const Value& keyValue) {
+    if (!v.table) return;
+    const std::string t = v.table(ui::textOf(keyValue));
+    if (xb::areaOf(t) > 0 && xb::currentArea() != xb::areaOf(t)) xb::dbSelectArea(std::string_view(t));
 }
 
 // The row-24 key help of a code ("" for the codes that show totals there).
-std::string keyHelp(std::string_view code) {
-    const std::string v = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
-    const std::string oprg = rs::O_PRG.text(), mvl0 = rs::MVL0.text(), mfcode = rs::MFCODE.text();
-    const bool sales = oprg == "1";
-    std::vector<std::string> t;
-    const std::vector<std::string> paging = {"PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
-    if (code == "V") {
-        if (mvl0 == "A")
-            t = {"<F2>=Define cash received", "<F3>=To print", "<F4>=View items", "<F10>=Retail", "<Dels>=To cancel",
-                 "<Tab>=Search", "<F5>=Ledger"};
-        else if (oprg == "1" || oprg == "2") {
-            if (mfcode == "b") t.push_back("<F2>=Delivered");
-            t.push_back("<F3>=To print");
-            if (sales) t.push_back("<#>=E-WayBill");
-            t.push_back("<F4>=View items");
-            if (sales && rs::MVL.text() == "A") t.push_back("<F10>=Retail");
-            for (const char* s : {"<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"}) t.push_back(s);
-        } else
-            t = {"[<F4>=View items", "<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"};
-    } else if (code == "5") {
-        if (mvl0 == "A")
-            t = {"To print:-<F1>=Estimate/Bill", "<F6>=KOT", "PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
-        else {
-            std::string from = sales ? (mfcode == "b" ? "Loading" : "Purchases") : (mfcode == "b" ? "Bilty" : "Sales");
-            t = {"<#>=Copy from " + from};
-            t.insert(t.end(), paging.begin(), paging.end());
-        }
-    } else if (code == "(") {
-        t = {"<F3>=Print despatches", "<F5>=Selective processing of bills", "<Dels>=To cancel"};
-    } else if (code == "^") {
-        t = {"<F3>=To print group items", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page"};
-    } else if (code == "8") {
-        t = {"[<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page", "  PGDN=Next Pg"};
-    } else if (code == "k" || code == "q") {
-        t = {"TAB=Search", "F7=Selective", "F3=Print", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page",
-             "  PGDN=Next Pg"};
-    } else if (code == "Q") {
-        t = {"<Dels>=To Remove", "<F1>GST-Payment-Entry", " <PGUP>=Pre. page", " <PGDN>=Next page", " <ESC>=Exit"};
-    } else if (code == "3") {
-        t = {"<F2>=Edit", "<Dels>=To cancel", "ESC=Exit", "PGUP=Pre. page", "PGDN=Next Pg"};
-    } else if (in(code, {"6", "\xCE", "\xAD"})) {
-        return {};
-    } else {
-        t = paging;
-    }
+std::string keyHelp(const ViewCode& v) {
+    if (v.flags & kViewNoKeyHelp) return {};
+    const std::string sep = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
+    const std::vector<std::string> t =
+        v.keys ? v.keys() : std::vector<std::string>{"PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
     std::string out;
-    for (size_t i = 0; i < t.size(); ++i) out += (i ? v : std::string()) + t[i];
+    for (size_t i = 0; i < t.size(); ++i) out += (i ? sep : std::string()) + t[i];
     return out;
 }
 
@@ -229,8 +174,8 @@ void PREVNEXT(bool& prev, bool& next, const std::string& prefix, const std::stri
 
 void VIEW(ViewCall& c) {
     const std::string code = c.fl.substr(0, 1);
-    const bool acctItem = isAccount(code) || isItem(code);
-    const bool editable = isEditable(code);
+    const ViewCode& vc = rowOf(code);
+    const bool editable = vc.flags & kViewEditable;
 
     // VSETVARS.
     SavedState saved;
@@ -249,11 +194,11 @@ void VIEW(ViewCall& c) {
     std::string znwAtEnd;  // "" keeps the entry value
 
     const Value savedPrompts = rs::YPROMPT.exists() ? rs::YPROMPT.get() : Value::array();
-    if (acctItem || isArea(code) || code == "3" || code == "\xD2") {
+    if (vc.flags & (kViewRecordKeys | kViewCodeKeys)) {
         // The code's action keys join the caller's prompts of the right-button menu.
         Value prompts = Value::array();
         if (savedPrompts.isArray()) prompts.a().items = savedPrompts.a().items;
-        if (acctItem)
+        if (vc.flags & kViewRecordKeys)
             for (const char* p : {"-1|<F2>=Edit", "22|<Ins>=Insert", "-6|<F7>=Selective", "7|<Dels>=Delete"})
                 prompts.a().items.push_back(Value::str(p));
         else
@@ -262,7 +207,7 @@ void VIEW(ViewCall& c) {
     }
 
     const std::string oprg = rs::O_PRG.text();
-    if ((code == "i" || code == "\xB6") && (oprg == "2" || oprg == "5") && rs::F_TYPE.text() == "1") c.mcl = 0;
+    if (vc.leftEdge && vc.leftEdge()) c.mcl = 0;
     c.mcl = std::clamp(c.mcl, 0, xb::kCols - 2);
     c.mcr = std::clamp(c.mcr, c.mcl + 1, xb::kCols - 1);
     c.mbr = std::clamp(c.mbr, 6, 22);
@@ -273,51 +218,20 @@ void VIEW(ViewCall& c) {
 
     // Opening.
     BOX(4, c.mcl, c.mbr, c.mcr);
-    if (code == "H") {
-        if (std::string("NOWAE").find(rs::MVL.text().empty() ? '?' : rs::MVL.text()[0]) != std::string::npos &&
-            rs::PTOT.exists())
-            rs::MTOT.setPublic(rs::PTOT.get());
-        if (rs::MTOT.exists()) rs::XTOT.setPublic(rs::MTOT.get());
-    }
+    if (vc.opening) vc.opening();
     const std::string title = xb::left(xb::alltrim(c.mes1), 78);
     WARN(23, title, "w+");
     if (!c.heading.empty()) xb::dispOutAt(3, 0, c.heading, colour(rs::COLR2B, "W+/N"));
 
     auto totals = [&] {
-        auto amt = [](const char* name, int w, int d) {
-            Value* v = xb::findMemvar(name);
-            return MAKESTR(v && v->isNum() ? v->n() : 0.0, w, d);
-        };
-        if (code == "6" || code == "\xCE") {
-            const int a = code == "6" ? 32 : 51, b = code == "6" ? 45 : 65;
-            xb::dispOutAt(c.mbr, c.mcl + a, amt("CTOT", 12, 2));
-            xb::dispOutAt(c.mbr, c.mcl + b, amt("DTOT", 12, 2));
-        } else if (code == "\xAD") {
-            Value* amtv = rs::TYBAMT.exists() ? &rs::TYBAMT.ref() : nullptr;
-            Value* tot = rs::TYBTOT.exists() ? &rs::TYBTOT.ref() : nullptr;
-            const double a = amtv && amtv->isNum() ? amtv->n() : 0, t = tot && tot->isNum() ? tot->n() : 0;
-            xb::dispOutAt(c.mbr, c.mcl + 20, MAKESTR(a, 11, 2));
-            xb::dispOutAt(c.mbr, c.mcl + 32, MAKESTR(a - t, 11, 2));
-            xb::dispOutAt(c.mbr, c.mcl + 44, MAKESTR(t, 11, 2));
-            xb::dispOutAt(c.mbr, c.mcl + 56, amt("TYITOT", 11, 2));
-        }
+        if (vc.totals) vc.totals(c.mbr, c.mcl);
     };
-    const std::string help = keyHelp(code);
+    const std::string help = keyHelp(vc);
     if (!help.empty()) WARN(24, help, "/w");
     totals();
 
     std::string mes2 = xb::left(c.mes2, 78);
-    if ((code == "i" || code == "\x9D") && xb::areaOf("product") > 0) {
-        const int caller = xb::currentArea();
-        xb::dbSelectArea(std::string_view("product"));
-        auto f = [](const char* n) { return xb::fieldPos(n) ? xb::rtrim(xb::padText(xb::fieldGet(n))) : std::string(); };
-        std::string add = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
-        if (!f("PDCODE").empty()) add += f("PDCODE") + ":";
-        if (!f("SKU").empty()) add += f("SKU") + ":";
-        add += f("IIN") + "-" + f("IPG") + (code == "\x9D" ? " (Chln. Recpt)" : " (Batch/Lot)");
-        mes2 += add;
-        xb::dbSelectArea(caller);
-    }
+    if (vc.lineOneTail) mes2 += vc.lineOneTail(code);
     std::string line1, rest;
     splitFirstLine(mes2, line1, rest);
 
@@ -332,10 +246,10 @@ void VIEW(ViewCall& c) {
         if (i >= lines.size()) return;
         xb::dispOutAt(lines[i].row, c.mcl + 1, fit(lines[i].text), lit ? bar : normal);
     };
-    const std::string heads = HVIEW(code);
+    const std::string heads = viewHeads(vc);
     auto redraw = [&](uint32_t newTop) {
         top = newTop;
-        if (code == "\xCE") totals();
+        if (vc.flags & kViewTotalsEachPage) totals();
         xb::clearArea(5, c.mcl + 1, c.mbr - 1, c.mcr - 1);
         lines.clear();
         seps.clear();
@@ -347,7 +261,7 @@ void VIEW(ViewCall& c) {
         int row = 6;
         const int limit = std::min(c.mbr, 22);
         while (!xb::eof() && row < limit && keyMatches(c.v2, c.co)) {
-            if (code == "9" && xb::fieldPos("VN") && !(xb::fieldGet("VN").s() < std::string("ca"))) break;
+            if (vc.ends && vc.ends()) break;
             ViewLine vl = HVIEW1(code);
             Line l;
             l.text = vl.text;
@@ -380,10 +294,8 @@ void VIEW(ViewCall& c) {
         }
     };
 
-    const bool firstData =
-        (in(code, {"1", "e", "f", "B", "2", "4", "8", "I", "i", "3", "t", "F", "J", "A", "9", "\xDC", "\xC8", "\xD2"}) &&
-         oprg != "A") ||
-        code == "f" || rs::KEYDOWN.isTrue();
+    const bool firstData = ((vc.flags & kViewFirstData) && oprg != "A") || (vc.flags & kViewFirstDataAlways) ||
+                           (rs::KEYDOWN.exists() && rs::KEYDOWN.get().isLogic() && rs::KEYDOWN.isTrue());
     redraw(top);
     size_t cur = firstData && lines.size() > 1 ? 1 : 0;
 
@@ -397,7 +309,7 @@ void VIEW(ViewCall& c) {
         if (saved.area > 0 && xb::currentArea() != saved.area) xb::dbSelectArea(saved.area);
         rs::TABFLAG.setPublic(Value::logic(false));
         rs::GFLDLIST.setPublic(Value::array());
-        rs::YPROMPT.setPublic(acctItem || isArea(code) ? Value::array() : savedPrompts);
+        rs::YPROMPT.setPublic(vc.flags & kViewClearsPrompts ? Value::array() : savedPrompts);
         c.gch = int(cur) + 1;
     };
     auto position = [&](size_t i) {
@@ -415,11 +327,12 @@ void VIEW(ViewCall& c) {
         c.prg = "N";
         znwAtEnd = "N";
         if (editable) {
-            const std::string t = codeTable(code, ui::textOf(c.v1));
-            if (xb::areaOf(t) > 0) xb::dbSelectArea(std::string_view(t));
-            rs::MVAR.setPublic(codeOf(code));
+            selectCodeTable(vc, c.v1);
+            rs::MVAR.setPublic(codeOf(vc));
         }
-        if (acctItem || isArea(code)) {
+        if (vc.add) {
+            vc.add(addProc, c);
+        } else if (vc.flags & kViewCallerAdd) {
             if (xb::lower(addProc) == "maprg1" && oprg == "3") {
                 if (xb::upper(BWARN(23, "Press <Y> to for dealer management,Any key for accounts")) == "Y")
                     xb::callProc("MCPRG1", {Value::str("N")});
@@ -432,12 +345,6 @@ void VIEW(ViewCall& c) {
             } else if (!addProc.empty()) {
                 xb::callProc(addProc, {Value::str("N")});
             }
-        } else if (code == "\xD2") {
-            xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {Value::str(""), Value::str("N")});
-        } else if (code == "3") {
-            // Without a key prefix there is no code-book kind to add to (the user list).
-            if (c.mes2 != "E" && oprg != "9" && !c.v2.empty())
-                xb::callProc("GRO", {Value::str(xb::left(c.v2, 1)), Value::str(""), Value::str("N")});
         }
         WARN(23, "");
         rs::CW.setPublic(oldCw);
@@ -494,7 +401,7 @@ void VIEW(ViewCall& c) {
                 if (r != top) repaint(r, 0);
                 else xb::dbGoTo(top);
             }
-        } else if ((key == xb::K_RIGHT || key == xb::K_LEFT) && code == "\xAC") {
+        } else if ((key == xb::K_RIGHT || key == xb::K_LEFT) && (vc.flags & kViewPageTurn)) {
             pt0 = key == xb::K_RIGHT ? (pt0 == 4 ? 1 : pt0 + 1) : std::max(1, pt0 - 1);
             rs::PT0.setPublic(Value::num(pt0));
             repaint(top, cur);
@@ -510,7 +417,7 @@ void VIEW(ViewCall& c) {
             c.prg = "O";
             finish();
             return;
-        } else if (code == "3" && key > 32 && key < 256 && std::isalpha(key)) {
+        } else if ((vc.flags & kViewLetterJump) && key > 32 && key < 256 && std::isalpha(key)) {
             const char want = char(std::toupper(key));
             for (size_t i = 1; i < lines.size(); ++i)
                 if (lines[i].first == want) {
@@ -521,13 +428,12 @@ void VIEW(ViewCall& c) {
                     finish();
                     return;
                 }
-        } else if (key == xb::K_F7 && acctItem) {
+        } else if (key == xb::K_F7 && (vc.flags & kViewRecordKeys)) {
             const std::string screen = xb::saveScreen();
             const int order = xb::indexOrd();
             xb::dbGoTop();
-            for (const char* p : isAccount(code) ? std::vector<const char*>{"MRP5C", "MRP5D"}
-                                                 : std::vector<const char*>{"MRP5E", "MRP5F"})
-                if (xb::findProc(p)) xb::callProc(p);
+            for (const char* p : vc.selective)
+                if (p && xb::findProc(p)) xb::callProc(p);
             xb::dbSetOrder(order);
             xb::dbGoTop();
             if (!c.v2.empty()) xb::dbSeek(Value::str(c.v2), 0);
@@ -558,23 +464,16 @@ void VIEW(ViewCall& c) {
             rs::ONCE1.setPublic(Value::logic(true));
             const Value oldCw = rs::CW.exists() ? rs::CW.get() : Value::str("");
             rs::CW.setPublic(Value::str("1"));
-            const std::string t = codeTable(code, ui::textOf(c.v1));
-            if (xb::areaOf(t) > 0 && xb::currentArea() != xb::areaOf(t)) xb::dbSelectArea(std::string_view(t));
-            const Value mvar = codeOf(code);
+            selectCodeTable(vc, c.v1);
+            const Value mvar = codeOf(vc);
             rs::MVAR.setPublic(mvar);
             rs::ZNW.setPublic(Value::str("N"));
             rs::ZNW00.setPublic(Value::str(act));
-            if (code == "\xD2") {
-                xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {mvar, Value::str(act)});
-            } else if (code == "3") {
-                const std::string vn = ui::textOf(mvar);
-                xb::callProc("GRO", {Value::str(xb::left(vn, 1)), Value::str(xb::substr(vn, 2, 1, true)), Value::str(act)});
-            } else if (!addProc.empty()) {
-                xb::callProc(addProc, {Value::str("N"), Value::str(act)});
-            }
+            if (vc.edit) vc.edit(addProc, mvar, act);
+            else if (!addProc.empty()) xb::callProc(addProc, {Value::str("N"), Value::str(act)});
             if (act == "D") {
                 toEof();
-                rs::MVAR.setPublic(Value::str(code == "3" ? " " : "     "));
+                rs::MVAR.setPublic(Value::str(vc.clearedKey));
             }
             rs::CW.setPublic(oldCw);
             znwAtEnd = act;

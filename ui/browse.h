@@ -56,10 +56,12 @@ struct ViewLine {
     std::string text, msg;
     std::vector<int> seps;
 };
+// The layouts are the rows registered for the codes (ui/viewcode.h).
 // HVIEW: the column headings of the code, laid out at their offsets from the left column.
 std::string HVIEW(std::string_view code);
-// HVIEW1: the current record's line of the code (HVIEW1A handles the second half of the codes).
+// HVIEW1: the current record's line of the code; a code without a layout shows its first fields.
 ViewLine HVIEW1(std::string_view code);
+// HVIEW1A: the line of a code with a registered layout; false (line untouched) for the others.
 bool HVIEW1A(std::string_view code, ViewLine& line);
 
 // The dealer-kind text of a party's GST kind character ("" when unknown).

@@ -2,6 +2,7 @@
 
 #include "core/corelib.h"
 #include "ui/ui.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -12,6 +13,7 @@ std::span<const xb::ProcTable> uiProcTables() {
 
 void registerUiProcs() {
     for (xb::ProcTable t : uiProcTables()) xb::registerProcs(t);
+    registerViewCodes(kUiViewCodes);
     // The core library's messages appear in a warning box that waits for a key.
     setLibMessage([](const std::string& text, int row) { BWARN(row, text); });
 }

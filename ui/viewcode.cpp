@@ -1,42 +1,41 @@
-// The line layouts of the record browser's view codes: the column headings of each code (HVIEW)
-// and the line and row-23 message of the current record (HVIEW1, with HVIEW1A for the second half
-// of the codes). Columns are joined with DVIEW2 so that the browser can draw the separators.
+// The registry of the record browser's view codes, the layouts read from it (HVIEW, HVIEW1,
+// HVIEW1A) and the rows of the codes kept in the screen kit: the generic look-ups, the firm list
+// of the start-up and the lists of the entry programs. Columns are joined with DVIEW2 so that the
+// browser can draw the separators.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/conv.h"
 #include "core/dates_text.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "ui/browse.h"
+#include "ui/viewcode.h"
 #include "ui/ui_internal.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
-namespace {
-
 using xb::Value;
 
-std::string fld(std::string_view name) {
+std::string viewField(std::string_view name) {
     if (xb::fieldPos(name) == 0) return {};
     Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : xb::padText(v);
 }
-std::string fldTrim(std::string_view name) { return xb::rtrim(fld(name)); }
-double fldNum(std::string_view name) {
+std::string viewFieldTrim(std::string_view name) { return xb::rtrim(viewField(name)); }
+double viewFieldNum(std::string_view name) {
     if (xb::fieldPos(name) == 0) return 0;
     Value v = xb::fieldGet(name);
     return v.isNum() ? v.n() : 0;
 }
 
-bool isAccountCode(std::string_view c) { return c == "1" || c == "B" || c == "E"; }
-bool isItemCode(std::string_view c) {
-    return c.size() == 1 && std::string_view("248Iis^K").find(c[0]) != std::string_view::npos;
-}
+namespace {
 
 // The value of a listed field name on the current record, as text.
 std::string listedValue(const std::string& name) {
@@ -50,7 +49,8 @@ std::string listedValue(const std::string& name) {
     return xb::alltrim(xb::padText(v));
 }
 
-// "(value)" for every field listed in GFLDLIST.
+}  // namespace
+
 std::string listedFields() {
     std::string out;
     if (!rs::GFLDLIST.exists()) return out;
@@ -61,141 +61,25 @@ std::string listedFields() {
     return out;
 }
 
-std::string sep1() { return rs::V_1.exists() && rs::V_1.get().isStr() ? rs::V_1.text() : "\xB3"; }
+std::string messageSeparator() { return rs::V_1.exists() && rs::V_1.get().isStr() ? rs::V_1.text() : "\xB3"; }
 
-// The party's row of the customer table when that table is open; the caller's area is kept.
-struct PartyRow {
-    std::string phone, gstin, kind, agent;
-};
-PartyRow partyRow(const std::string& code) {
-    PartyRow p;
-    if (xb::areaOf("customer") == 0) return p;
-    const int caller = xb::currentArea();
-    xb::dbSelectArea(std::string_view("customer"));
-    const uint32_t rec = xb::recNo();
-    if (xb::dbSeek(Value::str(code), 0)) {
-        p.phone = fldTrim("CPE");
-        p.gstin = fldTrim("CDL");
-        p.kind = fldTrim("PVAT");
-        p.agent = fldTrim("MCE");
-    }
-    xb::dbGoTo(rec);
-    xb::dbSelectArea(caller);
-    return p;
-}
-
-ViewLine accountLine() {
-    ViewLine l;
-    const std::string mce = fld("MCE");
-    const PartyRow p = partyRow(mce);
-    std::string mobile;
-    std::string phone = p.phone;
-    if (size_t cut = phone.find_first_of(",/"); cut != std::string::npos) {
-        mobile = xb::alltrim(phone.substr(cut + 1));
-        phone = xb::alltrim(phone.substr(0, cut));
-    }
-    l.text = DVIEW2({{0, fldTrim("MNE")}, {36, xb::left(mce, 1)}, {40, fldTrim("CUCODE")}, {51, phone},
-                     {63, mobile}, {73, mce}},
-                    &l.seps);
-    std::vector<std::string> parts;
-    const double disc = fldNum("WDISC");
-    if (disc != 0) parts.push_back("P.Disc:" + xb::alltrim(MAKESTR(disc, 6, 2)));
-    if (!p.gstin.empty()) parts.push_back("GST:" + p.gstin);
-    parts.push_back("Ph:" + p.phone);
-    parts.push_back("Ar:" + fldTrim("CA3"));
-    parts.push_back("St:" + xb::left(p.gstin, 2));
-    parts.push_back("Ty:" + dealerKind(p.kind.empty() ? ' ' : p.kind[0]));
-    parts.push_back("Ag:" + p.agent);
-    l.msg = listedFields();
-    for (size_t i = 0; i < parts.size(); ++i) l.msg += (i == 0 ? "" : sep1()) + parts[i];
-    return l;
-}
-
-ViewLine itemLine() {
-    ViewLine l;
-    l.text = DVIEW2({{0, fldTrim("IIN")}, {44, fldTrim("IIC")}, {51, MAKESTR(fldNum("IPE1"), 12, 2)},
-                     {64, MAKESTR(fldNum("IQU"), 13, 3)}},
-                    &l.seps);
-    l.msg = listedFields();
-    return l;
-}
-
-std::string seriesType(char kind, const std::string& doctype) {
-    const bool sales = kind == '8';
-    const char d = doctype.empty() ? ' ' : doctype[0];
-    switch (d) {
-        case '0':
-        case ' ': return sales ? "Sales" : "Purch";
-        case '1': return sales ? "CrNote" : "DbNote";
-        case '2': return sales ? "Refund" : "Advance";
-        case '3': return "Amend";
-        default: return sales ? "DbNote" : "TDS/TCS";
-    }
-}
-
-// Code "3": code-book rows of sysfirm/sysmain and the user list of sysmain.
-ViewLine codeBookLine() {
-    ViewLine l;
-    const std::string vn = fld("VN");
-    const char kind = vn.empty() ? ' ' : vn[0];
-    const std::string code = vn.size() > 1 ? vn.substr(1, 1) : std::string(" ");
-    if (kind == 'u') {
-        l.text = code + ":" + xb::rtrim(unscramble(xb::left(fld("VV"), 10), kConvKeyName));
-        return l;
-    }
-    std::string text = code + ":" + fldTrim("VV");
-    if (kind == '2' || kind == '3' || kind == 'w') {
-        const std::string prefix = kind == '2' ? "bbbb" : kind == '3' ? "aaaa" : "cccc";
-        bool valid = false;
-        if (xb::areaOf("customer") > 0) {
-            const int caller = xb::currentArea();
-            xb::dbSelectArea(std::string_view("customer"));
-            const uint32_t rec = xb::recNo();
-            valid = xb::dbSeek(Value::str(prefix + code), 0);
-            xb::dbGoTo(rec);
-            xb::dbSelectArea(caller);
-        }
-        l.text = DVIEW2({{0, text}, {44, valid ? "Valid" : "Undef"}, {51, fldTrim("CH1")}, {56, fldTrim("CH2")},
-                         {61, xb::alltrim(fld("SEQ"))}},
-                        &l.seps);
-    } else if (kind == 'g') {
-        static const char* kSch[] = {"Trading Sch.", "P. & L. Sch.", "B.Sheet Sch.", "Debtors/Creditors"};
-        const std::string ch1 = fld("CH1");
-        const char c = ch1.empty() ? ' ' : ch1[0];
-        l.text = DVIEW2({{0, text}, {44, c >= '0' && c <= '3' ? kSch[c - '0'] : "Fixed Assets"}}, &l.seps);
-    } else if (kind == '8' || kind == 'j' || kind == 'k') {
-        std::string variant = fldTrim("CH1");
-        l.text = DVIEW2({{0, text}, {44, seriesType(kind, fld("DOCTYPE")) + "-" + (variant.empty() ? "0" : variant)}},
-                        &l.seps);
-    } else {
-        l.text = text;
-    }
-    return l;
-}
+namespace {
 
 // Code "9": the firm list.
 ViewLine firmLine() {
     ViewLine l;
-    const std::string vn = fld("VN");
+    const std::string vn = viewField("VN");
     const std::string letter = vn.size() > 1 ? vn.substr(1, 1) : std::string(" ");
-    std::string name = fldTrim("VV"), year;
+    std::string name = viewFieldTrim("VV"), year;
     const Value sd = xb::fieldPos("SD") ? xb::fieldGet("SD") : Value();
     const Value ed = xb::fieldPos("ED") ? xb::fieldGet("ED") : Value();
     if (sd.isDate() && ed.isDate() && sd.j() && ed.j())
         year = std::to_string(xb::dateYear(sd.j())) + "-" + xb::right(std::to_string(xb::dateYear(ed.j())), 2);
-    if (fld("CH4") == "0") {
+    if (viewField("CH4") == "0") {
         name = "********************";
         year = "*******";
     }
-    l.text = DVIEW2({{0, letter + ":" + name}, {46, year}, {56, "(" + fldTrim("DI") + ")"}}, &l.seps);
-    return l;
-}
-
-// Codes "e" and "f": area and other code lists.
-ViewLine areaLine() {
-    ViewLine l;
-    const std::string under = fldTrim("UNDER");
-    l.text = DVIEW2({{0, fldTrim("ANE")}, {44, fldTrim("ACE")}, {51, under.empty() ? "Self" : under}}, &l.seps);
+    l.text = DVIEW2({{0, letter + ":" + name}, {46, year}, {56, "(" + viewFieldTrim("DI") + ")"}}, &l.seps);
     return l;
 }
 
@@ -214,47 +98,56 @@ std::string dealerKind(char kind) {
     return i < 0 ? std::string() : kKinds[i];
 }
 
-std::string HVIEW(std::string_view code) {
-    std::vector<std::pair<int, std::string>> cols;
-    if (isAccountCode(code))
-        cols = {{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}};
-    else if (isItemCode(code))
-        cols = {{0, "Particulars"}, {44, "Item Code"}, {51, "S.Price"}, {64, "Stock"}};
-    else if (code == "e" || code == "f")
-        cols = {{44, "Code"}, {51, "Owner"}};
-    else if (code == "l" || code == "\x40")
-        cols = {{44, "Code"}};
+// --- the registry -----------------------------------------------------------------------------
+
+namespace {
+
+std::array<const ViewCode*, 256>& registry() {
+    static std::array<const ViewCode*, 256> rows{};
+    return rows;
+}
+
+}  // namespace
+
+void registerViewCodes(ViewCodeTable table) {
+    for (const ViewCode& v : table)
+        for (char c : v.codes) registry()[uint8_t(c)] = &v;
+}
+
+const ViewCode* findViewCode(std::string_view code) {
+    if (code.empty()) return nullptr;
+    // The screen kit's own codes are always known, even before the folders register theirs.
+    static const bool own = (registerViewCodes(kUiViewCodes), true);
+    (void)own;
+    return registry()[uint8_t(code[0])];
+}
+
+std::string viewHeads(const ViewCode& v) {
     std::string out;
-    for (const auto& [at, text] : cols) {
-        if (out.size() < size_t(at) + text.size()) out.resize(size_t(at) + text.size(), ' ');
-        out.replace(size_t(at), text.size(), text);
+    for (const ViewHead& h : v.heads) {
+        if (!h.text) break;
+        const std::string_view text = h.text;
+        if (out.size() < size_t(h.at) + text.size()) out.resize(size_t(h.at) + text.size(), ' ');
+        out.replace(size_t(h.at), text.size(), text);
     }
     return out;
 }
 
+std::string HVIEW(std::string_view code) {
+    const ViewCode* v = findViewCode(code);
+    return v ? viewHeads(*v) : std::string();
+}
+
 bool HVIEW1A(std::string_view code, ViewLine& line) {
-    if (code == "e" || code == "f") {
-        line = areaLine();
-        return true;
-    }
-    if (code == "l") {
-        line.text = DVIEW2({{0, fldTrim("MNE")}, {44, fldTrim("MCE")}}, &line.seps);
-        return true;
-    }
-    if (code == "\x40") {
-        line.text = DVIEW2({{0, fldTrim("ANE")}, {44, fldTrim("ACE")}}, &line.seps);
-        return true;
-    }
-    return false;
+    const ViewCode* v = findViewCode(code);
+    if (!v || !v->line) return false;
+    line = v->line();
+    return true;
 }
 
 ViewLine HVIEW1(std::string_view code) {
     ViewLine l;
     if (HVIEW1A(code, l)) return l;
-    if (isAccountCode(code)) return accountLine();
-    if (isItemCode(code)) return itemLine();
-    if (code == "3") return codeBookLine();
-    if (code == "9") return firmLine();
     // A code without its own layout: the first fields of the record, side by side.
     std::vector<std::pair<int, std::string>> cols;
     int at = 0;
@@ -266,5 +159,121 @@ ViewLine HVIEW1(std::string_view code) {
     l.text = DVIEW2(cols, &l.seps);
     return l;
 }
+
+// --- the codes kept in the screen kit ---------------------------------------------------------
+
+namespace {
+
+ViewLine codeLine() {
+    ViewLine l;
+    l.text = DVIEW2({{0, viewFieldTrim("MNE")}, {44, viewFieldTrim("MCE")}}, &l.seps);
+    return l;
+}
+ViewLine otherAccountLine() {
+    ViewLine l;
+    l.text = DVIEW2({{0, viewFieldTrim("ANE")}, {44, viewFieldTrim("ACE")}}, &l.seps);
+    return l;
+}
+
+// The firm list stops at the first row that is not a firm.
+bool firmListEnds() { return xb::fieldPos("VN") && !(xb::fieldGet("VN").s() < std::string("ca")); }
+
+// The entry programs' lists.
+std::vector<std::string> entryListKeys() {
+    const std::string oprg = rs::O_PRG.text(), mvl0 = rs::MVL0.text(), mfcode = rs::MFCODE.text();
+    const bool sales = oprg == "1";
+    if (mvl0 == "A")
+        return {"<F2>=Define cash received", "<F3>=To print", "<F4>=View items", "<F10>=Retail", "<Dels>=To cancel",
+                "<Tab>=Search", "<F5>=Ledger"};
+    if (oprg == "1" || oprg == "2") {
+        std::vector<std::string> t;
+        if (mfcode == "b") t.push_back("<F2>=Delivered");
+        t.push_back("<F3>=To print");
+        if (sales) t.push_back("<#>=E-WayBill");
+        t.push_back("<F4>=View items");
+        if (sales && rs::MVL.text() == "A") t.push_back("<F10>=Retail");
+        for (const char* s : {"<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"}) t.push_back(s);
+        return t;
+    }
+    return {"[<F4>=View items", "<Dels>=To cancel", "<Tab>=Search", "<F5>=Ledger"};
+}
+std::vector<std::string> entryItemKeys() {
+    if (rs::MVL0.text() == "A")
+        return {"To print:-<F1>=Estimate/Bill", "<F6>=KOT", "PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
+    const bool sales = rs::O_PRG.text() == "1";
+    const std::string mfcode = rs::MFCODE.text();
+    const std::string from = sales ? (mfcode == "b" ? "Loading" : "Purchases") : (mfcode == "b" ? "Bilty" : "Sales");
+    return {"<#>=Copy from " + from, "PGUP=Pre. page  ", " PGDN=Next page ", "  ESC=Exit"};
+}
+std::vector<std::string> despatchKeys() {
+    return {"<F3>=Print despatches", "<F5>=Selective processing of bills", "<Dels>=To cancel"};
+}
+std::vector<std::string> selectiveListKeys() {
+    return {"TAB=Search", "F7=Selective", "F3=Print", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page",
+            "  PGDN=Next Pg"};
+}
+std::vector<std::string> taxPaymentKeys() {
+    return {"<Dels>=To Remove", "<F1>GST-Payment-Entry", " <PGUP>=Pre. page", " <PGDN>=Next page", " <ESC>=Exit"};
+}
+
+double memNum(const char* name) {
+    Value* v = xb::findMemvar(name);
+    return v && v->isNum() ? v->n() : 0.0;
+}
+void ledgerTotals(int row, int left) {
+    xb::dispOutAt(row, left + 32, MAKESTR(memNum("CTOT"), 12, 2));
+    xb::dispOutAt(row, left + 45, MAKESTR(memNum("DTOT"), 12, 2));
+}
+void pagedLedgerTotals(int row, int left) {
+    xb::dispOutAt(row, left + 51, MAKESTR(memNum("CTOT"), 12, 2));
+    xb::dispOutAt(row, left + 65, MAKESTR(memNum("DTOT"), 12, 2));
+}
+void billTotals(int row, int left) {
+    const double a = memNum("TYBAMT"), t = memNum("TYBTOT");
+    xb::dispOutAt(row, left + 20, MAKESTR(a, 11, 2));
+    xb::dispOutAt(row, left + 32, MAKESTR(a - t, 11, 2));
+    xb::dispOutAt(row, left + 44, MAKESTR(t, 11, 2));
+    xb::dispOutAt(row, left + 56, MAKESTR(memNum("TYITOT"), 11, 2));
+}
+// The bill list carries the running total of the entry in hand.
+void billListOpening() {
+    const std::string mvl = rs::MVL.text();
+    if (std::string("NOWAE").find(mvl.empty() ? '?' : mvl[0]) != std::string::npos && rs::PTOT.exists())
+        rs::MTOT.setPublic(rs::PTOT.get());
+    if (rs::MTOT.exists()) rs::XTOT.setPublic(rs::MTOT.get());
+}
+}  // namespace
+
+bool batchPickWide() {
+    const std::string oprg = rs::O_PRG.text();
+    return (oprg == "2" || oprg == "5") && rs::F_TYPE.text() == "1";
+}
+
+namespace {
+
+const ViewCode kUiCodes[] = {
+    // Generic look-ups.
+    {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}},
+    {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}},
+    {.codes = "tFJA\xDC\xC8", .flags = kViewFirstData},
+    // The start-up's firm list.
+    {.codes = "9", .line = firmLine, .flags = kViewFirstData, .ends = firmListEnds},
+    // The entry programs' lists.
+    {.codes = "V", .keys = entryListKeys},
+    {.codes = "5", .keys = entryItemKeys},
+    {.codes = "(", .keys = despatchKeys},
+    {.codes = "kq", .keys = selectiveListKeys},
+    {.codes = "Q", .keys = taxPaymentKeys},
+    {.codes = "H", .opening = billListOpening},
+    {.codes = "6", .flags = kViewNoKeyHelp, .totals = ledgerTotals},
+    {.codes = "\xCE", .flags = kViewNoKeyHelp | kViewTotalsEachPage, .totals = pagedLedgerTotals},
+    {.codes = "\xAD", .flags = kViewNoKeyHelp, .totals = billTotals},
+    {.codes = "\xAC", .flags = kViewPageTurn},
+    {.codes = "\xB6", .leftEdge = batchPickWide},
+};
+
+}  // namespace
+
+const ViewCodeTable kUiViewCodes = kUiCodes;
 
 }  // namespace kx

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/runstate.h"
+#include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
@@ -78,6 +79,9 @@ protected:
     UiTest() : rec(h.term()) {
         xb::initRuntime();
         kx::registerUiProcs();
+        // The browser lists accounts, items and code-book rows by the masters' view codes, as the
+        // program registers them.
+        kx::registerViewCodes(kx::kMastersViewCodes);
         xb::clearMemvars();
         kx::declareRunState();
         xb::settings().eventMask = xb::INKEY_ALL;

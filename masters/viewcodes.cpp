@@ -1,0 +1,229 @@
+// The browser's view codes of the masters: accounts, items, parties, areas and the code book,
+// with their line layouts, the keys that act on their records and the procedures those keys call.
+#include <string>
+#include <vector>
+
+#include "core/conv.h"
+#include "core/dates_text.h"
+#include "core/runstate.h"
+#include "masters/procs.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "ui/viewcode.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// The party's row of the customer table when that table is open; the caller's area is kept.
+struct PartyRow {
+    std::string phone, gstin, kind, agent;
+};
+PartyRow partyRow(const std::string& code) {
+    PartyRow p;
+    if (xb::areaOf("customer") == 0) return p;
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(std::string_view("customer"));
+    const uint32_t rec = xb::recNo();
+    if (xb::dbSeek(Value::str(code), 0)) {
+        p.phone = viewFieldTrim("CPE");
+        p.gstin = viewFieldTrim("CDL");
+        p.kind = viewFieldTrim("PVAT");
+        p.agent = viewFieldTrim("MCE");
+    }
+    xb::dbGoTo(rec);
+    xb::dbSelectArea(caller);
+    return p;
+}
+
+ViewLine accountLine() {
+    ViewLine l;
+    const std::string mce = viewField("MCE");
+    const PartyRow p = partyRow(mce);
+    std::string mobile;
+    std::string phone = p.phone;
+    if (size_t cut = phone.find_first_of(",/"); cut != std::string::npos) {
+        mobile = xb::alltrim(phone.substr(cut + 1));
+        phone = xb::alltrim(phone.substr(0, cut));
+    }
+    l.text = DVIEW2({{0, viewFieldTrim("MNE")}, {36, xb::left(mce, 1)}, {40, viewFieldTrim("CUCODE")}, {51, phone},
+                     {63, mobile}, {73, mce}},
+                    &l.seps);
+    std::vector<std::string> parts;
+    const double disc = viewFieldNum("WDISC");
+    if (disc != 0) parts.push_back("P.Disc:" + xb::alltrim(MAKESTR(disc, 6, 2)));
+    if (!p.gstin.empty()) parts.push_back("GST:" + p.gstin);
+    parts.push_back("Ph:" + p.phone);
+    parts.push_back("Ar:" + viewFieldTrim("CA3"));
+    parts.push_back("St:" + xb::left(p.gstin, 2));
+    parts.push_back("Ty:" + dealerKind(p.kind.empty() ? ' ' : p.kind[0]));
+    parts.push_back("Ag:" + p.agent);
+    l.msg = listedFields();
+    for (size_t i = 0; i < parts.size(); ++i) l.msg += (i == 0 ? "" : messageSeparator()) + parts[i];
+    return l;
+}
+
+ViewLine itemLine() {
+    ViewLine l;
+    l.text = DVIEW2({{0, viewFieldTrim("IIN")}, {44, viewFieldTrim("IIC")}, {51, MAKESTR(viewFieldNum("IPE1"), 12, 2)},
+                     {64, MAKESTR(viewFieldNum("IQU"), 13, 3)}},
+                    &l.seps);
+    l.msg = listedFields();
+    return l;
+}
+
+std::string seriesType(char kind, const std::string& doctype) {
+    const bool sales = kind == '8';
+    const char d = doctype.empty() ? ' ' : doctype[0];
+    switch (d) {
+        case '0':
+        case ' ': return sales ? "Sales" : "Purch";
+        case '1': return sales ? "CrNote" : "DbNote";
+        case '2': return sales ? "Refund" : "Advance";
+        case '3': return "Amend";
+        default: return sales ? "DbNote" : "TDS/TCS";
+    }
+}
+
+// Code "3": code-book rows of sysfirm/sysmain and the user list of sysmain.
+ViewLine codeBookLine() {
+    ViewLine l;
+    const std::string vn = viewField("VN");
+    const char kind = vn.empty() ? ' ' : vn[0];
+    const std::string code = vn.size() > 1 ? vn.substr(1, 1) : std::string(" ");
+    if (kind == 'u') {
+        l.text = code + ":" + xb::rtrim(unscramble(xb::left(viewField("VV"), 10), kConvKeyName));
+        return l;
+    }
+    std::string text = code + ":" + viewFieldTrim("VV");
+    if (kind == '2' || kind == '3' || kind == 'w') {
+        const std::string prefix = kind == '2' ? "bbbb" : kind == '3' ? "aaaa" : "cccc";
+        bool valid = false;
+        if (xb::areaOf("customer") > 0) {
+            const int caller = xb::currentArea();
+            xb::dbSelectArea(std::string_view("customer"));
+            const uint32_t rec = xb::recNo();
+            valid = xb::dbSeek(Value::str(prefix + code), 0);
+            xb::dbGoTo(rec);
+            xb::dbSelectArea(caller);
+        }
+        l.text = DVIEW2({{0, text}, {44, valid ? "Valid" : "Undef"}, {51, viewFieldTrim("CH1")}, {56, viewFieldTrim("CH2")},
+                         {61, xb::alltrim(viewField("SEQ"))}},
+                        &l.seps);
+    } else if (kind == 'g') {
+        static const char* kSch[] = {"Trading Sch.", "P. & L. Sch.", "B.Sheet Sch.", "Debtors/Creditors"};
+        const std::string ch1 = viewField("CH1");
+        const char c = ch1.empty() ? ' ' : ch1[0];
+        l.text = DVIEW2({{0, text}, {44, c >= '0' && c <= '3' ? kSch[c - '0'] : "Fixed Assets"}}, &l.seps);
+    } else if (kind == '8' || kind == 'j' || kind == 'k') {
+        std::string variant = viewFieldTrim("CH1");
+        l.text = DVIEW2({{0, text}, {44, seriesType(kind, viewField("DOCTYPE")) + "-" + (variant.empty() ? "0" : variant)}},
+                        &l.seps);
+    } else {
+        l.text = text;
+    }
+    return l;
+}
+
+// Codes "e" and "f": area and other code lists.
+ViewLine areaLine() {
+    ViewLine l;
+    const std::string under = viewFieldTrim("UNDER");
+    l.text = DVIEW2({{0, viewFieldTrim("ANE")}, {44, viewFieldTrim("ACE")}, {51, under.empty() ? "Self" : under}}, &l.seps);
+    return l;
+}
+
+
+// The product's details after the first-line text of a batch pick or a challan receipt.
+std::string productTail(std::string_view code) {
+    if (xb::areaOf("product") == 0) return {};
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(std::string_view("product"));
+    const std::string sep = rs::V_.text();
+    std::string add = sep.empty() ? std::string("\xBA") : sep;
+    if (!viewFieldTrim("PDCODE").empty()) add += viewFieldTrim("PDCODE") + ":";
+    if (!viewFieldTrim("SKU").empty()) add += viewFieldTrim("SKU") + ":";
+    add += viewFieldTrim("IIN") + "-" + viewFieldTrim("IPG") + (code == "\x9D" ? " (Chln. Recpt)" : " (Batch/Lot)");
+    xb::dbSelectArea(caller);
+    return add;
+}
+
+std::string accountTable(const std::string&) { return "master"; }
+std::string itemTable(const std::string&) { return "product"; }
+std::string areaTable(const std::string&) { return "area"; }
+std::string otherAreaTable(const std::string&) { return "area1"; }
+// The user list and a few kinds live in sysmain, the other kinds in sysfirm.
+std::string codeBookTable(const std::string& key) {
+    const char c = key.empty() ? ' ' : key[0];
+    return c == 'c' || c == 'x' || c == 'q' ? "sysmain" : "sysfirm";
+}
+
+std::vector<std::string> codeBookKeys() {
+    return {"<F2>=Edit", "<Dels>=To cancel", "ESC=Exit", "PGUP=Pre. page", "PGDN=Next Pg"};
+}
+std::vector<std::string> seriesItemKeys() {
+    return {"[<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page", "  PGDN=Next Pg"};
+}
+std::vector<std::string> groupItemKeys() {
+    return {"<F3>=To print group items", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page"};
+}
+
+// The code book adds a row of the listed kind; without a key prefix there is no kind to add to
+// (the user list).
+void codeBookAdd(const std::string&, const ViewCall& c) {
+    if (c.mes2 != "E" && rs::O_PRG.text() != "9" && !c.v2.empty())
+        xb::callProc("GRO", {Value::str(xb::left(c.v2, 1)), Value::str(""), Value::str("N")});
+}
+void codeBookEdit(const std::string&, const Value& key, const std::string& act) {
+    const std::string vn = key.isStr() ? key.s() : std::string();
+    xb::callProc("GRO", {Value::str(xb::left(vn, 1)), Value::str(xb::substr(vn, 2, 1, true)), Value::str(act)});
+}
+// The party look-up hands its records to the party screen unless the caller names another.
+void partyAdd(const std::string& addProc, const ViewCall&) {
+    xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {Value::str(""), Value::str("N")});
+}
+void partyEdit(const std::string& addProc, const Value& key, const std::string& act) {
+    xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {key, Value::str(act)});
+}
+
+constexpr unsigned kRecords = kViewRecordKeys | kViewClearsPrompts | kViewCallerAdd;
+constexpr unsigned kCodes = kViewCodeKeys | kViewClearsPrompts | kViewCallerAdd | kViewEditable;
+constexpr std::array<ViewHead, 6> kAccountHeads = {{{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}}};
+constexpr std::array<ViewHead, 6> kItemHeads = {{{0, "Particulars"}, {44, "Item Code"}, {51, "S.Price"}, {64, "Stock"}}};
+constexpr std::array<ViewHead, 6> kAreaHeads = {{{44, "Code"}, {51, "Owner"}}};
+constexpr std::array<const char*, 2> kAccountSelective = {"MRP5C", "MRP5D"}, kItemSelective = {"MRP5E", "MRP5F"};
+
+const ViewCode kCodes_[] = {
+    {.codes = "1BE", .line = accountLine, .heads = kAccountHeads, .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = accountTable, .keyField = "MCE", .selective = kAccountSelective},
+    {.codes = "24I", .line = itemLine, .heads = kItemHeads, .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = itemTable, .keyField = "IIC", .selective = kItemSelective},
+    {.codes = "8", .line = itemLine, .heads = kItemHeads, .keys = seriesItemKeys,
+     .flags = kRecords | kViewEditable | kViewFirstData, .table = itemTable, .keyField = "IIC",
+     .selective = kItemSelective},
+    {.codes = "i", .line = itemLine, .heads = kItemHeads, .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = itemTable, .keyField = "IIC", .selective = kItemSelective, .lineOneTail = productTail,
+     .leftEdge = batchPickWide},
+    {.codes = "^", .line = itemLine, .heads = kItemHeads, .keys = groupItemKeys, .flags = kRecords | kViewEditable,
+     .table = itemTable, .keyField = "IIC", .selective = kItemSelective},
+    {.codes = "sK", .line = itemLine, .heads = kItemHeads, .flags = kRecords, .keyField = "IIC",
+     .selective = kItemSelective},
+    {.codes = "\x9D", .lineOneTail = productTail},
+    {.codes = "e", .line = areaLine, .heads = kAreaHeads, .flags = kCodes | kViewFirstData, .table = areaTable},
+    {.codes = "f", .line = areaLine, .heads = kAreaHeads, .flags = kCodes | kViewFirstData | kViewFirstDataAlways,
+     .table = otherAreaTable},
+    {.codes = "3", .line = codeBookLine, .keys = codeBookKeys,
+     .flags = kViewCodeKeys | kViewEditable | kViewFirstData | kViewLetterJump, .table = codeBookTable,
+     .keyField = "VN", .clearedKey = " ", .add = codeBookAdd, .edit = codeBookEdit},
+    {.codes = "\xD2", .flags = kViewCodeKeys | kViewEditable | kViewFirstData, .table = areaTable, .keyField = "MCE",
+     .add = partyAdd, .edit = partyEdit},
+};
+
+}  // namespace
+
+const ViewCodeTable kMastersViewCodes = kCodes_;
+
+}  // namespace kx
