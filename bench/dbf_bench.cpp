@@ -216,8 +216,8 @@ void BM_TenMillionOpenAndWalk(benchmark::State& state) {
     }
     xb::dbCloseAll();
     for (auto _ : state) {
-        std::string cmd = "KX_DBF_WALK_DIR='" + std::string(gDir) +
-                          "' /proc/" + std::to_string(getpid()) + "/exe --benchmark_filter=BM_WalkInFreshProcess 2>&1";
+        std::string cmd = "KX_DBF_WALK_DIR='" + std::string(gDir) + "' /proc/" + std::to_string(getpid()) +
+                          "/exe --benchmark_filter=BM_WalkInFreshProcess 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         long peak = 0, n = 0;
         char line[512];

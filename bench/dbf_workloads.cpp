@@ -180,8 +180,8 @@ void readWorkload(uint32_t rows) {
     }
     char what[80], note[120];
     std::snprintf(what, sizeof what, "read %u shared (seeks+walk+scan)", rows);
-    std::snprintf(note, sizeof note, "(seeks %.3f, walk %.3f, scan %.3f; sum %.2f, passed %u)", tSeek, tWalk,
-                  tScan, sum, passed);
+    std::snprintf(note, sizeof note, "(seeks %.3f, walk %.3f, scan %.3f; sum %.2f, passed %u)", tSeek, tWalk, tScan,
+                  sum, passed);
     report(what, tSeek + tWalk + tScan, note, cpu);
 }
 

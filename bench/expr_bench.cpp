@@ -91,8 +91,8 @@ BENCHMARK(BM_BlockCall);
 
 void BM_FormulaBlock(benchmark::State& state) {
     setMemvars();
-    xb::Value b = xb::compileBlock("round(i_0 * 4.5 + i_1 * 2.25, 3)",
-                                   {"i_0", "i_1", "i_2", "i_3", "i_4", "i_5", "i_6", "i_7"});
+    xb::Value b =
+        xb::compileBlock("round(i_0 * 4.5 + i_1 * 2.25, 3)", {"i_0", "i_1", "i_2", "i_3", "i_4", "i_5", "i_6", "i_7"});
     std::vector<xb::Value> args(8, xb::Value::num(0));
     args[0] = xb::Value::num(6.5, 1);
     args[1] = xb::Value::num(8.7, 1);

@@ -65,8 +65,10 @@ bool lockWhole(int fd) {
 
 void emptyLogLines() {
     xb::Value* v = rs::LOGLINES.exists() ? &rs::LOGLINES.ref() : nullptr;
-    if (v && v->isArray()) v->a().items.clear();
-    else rs::LOGLINES.set(xb::Value::array());
+    if (v && v->isArray())
+        v->a().items.clear();
+    else
+        rs::LOGLINES.set(xb::Value::array());
 }
 
 }  // namespace
@@ -83,18 +85,25 @@ std::string auditLine(std::string_view action) {
         const xb::Value v = xb::fieldGet(i);
         std::string text;
         switch (f.type) {
-            case 'N': text = xb::ltrim(xb::strNum(v.n(), f.len, f.dec)); break;
-            case 'D': text = xb::dtoc(v.j()); break;
-            case 'L': text = v.l() ? "T" : "F"; break;
-            default: text = v.isStr() ? xb::alltrim(v.s()) : std::string(); break;
+        case 'N':
+            text = xb::ltrim(xb::strNum(v.n(), f.len, f.dec));
+            break;
+        case 'D':
+            text = xb::dtoc(v.j());
+            break;
+        case 'L':
+            text = v.l() ? "T" : "F";
+            break;
+        default:
+            text = v.isStr() ? xb::alltrim(v.s()) : std::string();
+            break;
         }
         line += "|" + text;
     }
     return line;
 }
 
-void GETLOGS(std::string_view alias, const std::vector<uint32_t>& records, xb::Value& lines,
-             std::string_view action) {
+void GETLOGS(std::string_view alias, const std::vector<uint32_t>& records, xb::Value& lines, std::string_view action) {
     if (xb::alltrim(rs::DATELOG.text()).empty()) return;
     const int area = areaOfAlias(alias);
     if (area == 0) return;

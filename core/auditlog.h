@@ -22,8 +22,7 @@ std::string auditLine(std::string_view action);
 // GETLOGS: adds to lines (an array, made when it is not one) the audit line of each record of
 // the table open under alias. Nothing when DATELOG is empty or the table is not open; the table
 // stays on the record it stood on and the caller's area stays selected.
-void GETLOGS(std::string_view alias, const std::vector<uint32_t>& records, xb::Value& lines,
-             std::string_view action);
+void GETLOGS(std::string_view alias, const std::vector<uint32_t>& records, xb::Value& lines, std::string_view action);
 
 // WRITETXT: writes the lines to the day file (made, with its folder, when missing), each after a
 // carriage return except the first line of an empty file, under an exclusive lock that is

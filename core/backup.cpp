@@ -75,8 +75,10 @@ bool writeOwnerOnly(const std::string& dosName, const std::string& text) {
     size_t done = 0;
     while (ok && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
@@ -156,7 +158,7 @@ xb::Value procCREATETXT(xb::Args& a) {
 
 std::string archiveName(const std::string& folder, const std::string& letter, long long epochSeconds) {
     const std::time_t t = std::time_t(epochSeconds);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
@@ -205,8 +207,10 @@ std::string AUTOBACK() {
             const std::string memo = dir + "\\" + name + ".dbt";
             if (isFile(memo)) args.push_back(memo);
             const xb::RunResult r = xb::runProgram(kArchiverProgram, args, quiet);
-            if (r.ok()) packed = true;
-            else failed.push_back(name);
+            if (r.ok())
+                packed = true;
+            else
+                failed.push_back(name);
         } else {
             failed.push_back(name);
         }
@@ -257,10 +261,8 @@ std::string AUTOBACK() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"AUTOBACK", xb::adapt<AUTOBACK>, xb::PROC_NOT_FROM_TEXT},
-    {"GETLOGS", procGETLOGS},
-    {"WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT},
-    {"CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT},
+    {"AUTOBACK", xb::adapt<AUTOBACK>, xb::PROC_NOT_FROM_TEXT},   {"GETLOGS", procGETLOGS},
+    {"WRITETXT", procWRITETXT, xb::PROC_NOT_FROM_TEXT},          {"CREATETXT", procCREATETXT, xb::PROC_NOT_FROM_TEXT},
     {"CREATEDIR", xb::adapt<CREATEDIR>, xb::PROC_NOT_FROM_TEXT},
 };
 

@@ -183,8 +183,7 @@ double OPEND(std::string_view key) {
     return pending;
 }
 
-void PENDCALC(std::string_view party, double& closing, double& opening, double& openPend,
-              double& closePend) {
+void PENDCALC(std::string_view party, double& closing, double& opening, double& openPend, double& closePend) {
     closing = opening = openPend = closePend = 0;
     Keep keep;
     const int bills = keep.keep(xb::currentArea());
@@ -220,9 +219,8 @@ double GETBILLBAL(std::string_view key, std::string_view billCode, std::string& 
     if (!xb::used() || !onBill(key)) return 0;
     const std::string codeKey = xb::left(xb::alltrim(billCode), 1) + ftext("BBN");
     const double total = fnum("BTOT");
-    const double bal = areas::round(total + fnum("DB_CRAMT") - settled(codeKey, [](const std::string&) {
-                                        return true;
-                                    }), 2);
+    const double bal =
+        areas::round(total + fnum("DB_CRAMT") - settled(codeKey, [](const std::string&) { return true; }), 2);
     if (isZero(bal - total))
         status = "2";
     else if (isZero(bal))

@@ -50,8 +50,10 @@ namespace {
 xb::Value procConv(xb::Args& args) {
     const xb::Value& modeArg = args[0];
     char mode = '0';
-    if (modeArg.isStr() && !modeArg.s().empty()) mode = modeArg.s()[0];
-    else if (modeArg.isNum()) mode = modeArg.n() == 1 ? '1' : '0';
+    if (modeArg.isStr() && !modeArg.s().empty())
+        mode = modeArg.s()[0];
+    else if (modeArg.isNum())
+        mode = modeArg.n() == 1 ? '1' : '0';
     const int key = args.integer(2);
     const std::string text = args.text(1);
     xb::Value result = xb::Value::str(conv(mode, text, key));

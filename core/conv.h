@@ -31,9 +31,8 @@ struct SlotField {
     const char* name;
     int width;
 };
-inline constexpr SlotField kSlotFields[] = {{"VV1", 60},   {"MCN2", 25},  {"MCN3", 25},
-                                            {"MCN4", 25},  {"MCN5", 20},  {"MCN10", 10},
-                                            {"MCN11", 10}, {"MCN12", 18}, {"MCN13", 18}};
+inline constexpr SlotField kSlotFields[] = {{"VV1", 60},   {"MCN2", 25},  {"MCN3", 25},  {"MCN4", 25}, {"MCN5", 20},
+                                            {"MCN10", 10}, {"MCN11", 10}, {"MCN12", 18}, {"MCN13", 18}};
 inline constexpr int kSlotWidth = 5;
 // The slot number (1 up) of a firm letter: its position in "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 // after upper-casing; 0 for any other character.

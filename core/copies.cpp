@@ -57,8 +57,8 @@ bool lockFile(int fd, bool test) {
 // the process for a reader's eyes.
 void writeOwn() {
     if (g_own.fd < 0) return;
-    std::string text = std::string(g_own.inside ? "A" : "Y") + xb::padr(g_own.firm, 2) + " pid " +
-                       std::to_string(::getpid()) + "\n";
+    std::string text =
+        std::string(g_own.inside ? "A" : "Y") + xb::padr(g_own.firm, 2) + " pid " + std::to_string(::getpid()) + "\n";
     if (::pwrite(g_own.fd, text.data(), text.size(), 0) == ssize_t(text.size()))
         (void)::ftruncate(g_own.fd, off_t(text.size()));
 }

@@ -32,17 +32,17 @@ struct CopyEntry {
     std::string file;   // host path of its file
     bool live = false;  // its lock is held
     bool inside = false;
-    std::string firm;   // "c" + letter, "" when none
+    std::string firm;  // "c" + letter, "" when none
 };
 // The other copies of the data root (this copy's own file left out).
 std::vector<CopyEntry> otherCopies();
 
 // What a firm's clean-shutdown flag means at a start.
 enum class FlagMeaning {
-    Clean,          // "Y"
-    LiveWork,       // "A" set by a live copy inside entry work: go on
-    Crash,          // a copy ended inside entry work (or the flag was set otherwise): rebuild
-    CrashBusy,      // a crash, but other copies run on the data root: the rebuild must wait
+    Clean,      // "Y"
+    LiveWork,   // "A" set by a live copy inside entry work: go on
+    Crash,      // a copy ended inside entry work (or the flag was set otherwise): rebuild
+    CrashBusy,  // a crash, but other copies run on the data root: the rebuild must wait
 };
 // The meaning of flag for the open firm (XVN) given the other copies. Pure: the caller reads the
 // flag and the register under the firm row's lock.

@@ -86,7 +86,10 @@ Value pFROM_INCH(Args& a) {
 
 // --- locking and record reuse -----------------------------------------------------------------
 Value pGETNTXFL(Args&) { return strList(GETNTXFL()); }
-Value pDD_OPN(Args& a) { DD_OPN(a[0], a[1], a[2], a[3], a[4]); return Value(); }
+Value pDD_OPN(Args& a) {
+    DD_OPN(a[0], a[1], a[2], a[3], a[4]);
+    return Value();
+}
 
 // --- numbering --------------------------------------------------------------------------------
 std::string dateArg(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : v.s(); }
@@ -130,36 +133,61 @@ LibMessageFn gMessage = nullptr;
 void setLibMessage(LibMessageFn fn) { gMessage = fn; }
 
 void libMessage(const std::string& text, int row) {
-    if (gMessage) gMessage(text, row);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    if (gMessage)
+        gMessage(text, row);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"DTC", pDTC},                          {"DTC0", pDTC0},
-    {"DTFORMAT", xb::adapt<DTFORMAT>},      {"SPLIT0", pSPLIT0},
-    {"SPLIT", pSPLIT},                      {"CHR_REPL", xb::adapt<CHR_REPL>},
-    {"CHR_REMOVE", xb::adapt<CHR_REMOVE>},  {"REMSPLCHR", pREMSPLCHR},
-    {"REMSPLCHRW", pREMSPLCHRW},            {"GETALPHA", xb::adapt<GETALPHA>},
-    {"GETNUMBER", xb::adapt<GETNUMBER>},    {"GETNAME", xb::adapt<GETNAME>},
-    {"STRCOMP", pSTRCOMP},                  {"MAKESTR", pMAKESTR},
-    {"ROUNDLOWER", pROUNDLOWER},            {"ENG", xb::adapt<ENG>},
-    {"INCH_DEC", pINCH_DEC},                {"FT_DEC", pFT_DEC},
-    {"DEC_FT", pDEC_FT},                    {"DEC_INCH", pDEC_INCH},
-    {"TO_INCH", pTO_INCH},                  {"FROM_INCH", pFROM_INCH},
-    {"RECLOCK", xb::adapt<RECLOCK>},        {"FILELOCK", xb::adapt<FILELOCK>},
-    {"UN_LOCK", xb::adapt<UN_LOCK>},        {"ADDREC", xb::adapt<ADDREC>},
-    {"GHOST", xb::adapt<GHOST>},            {"GHOST00", xb::adapt<GHOST00>},
-    {"GHOST2", xb::adapt<GHOST2>},          {"DBFTOP", xb::adapt<DBFTOP>},
-    {"SETORDER", xb::adapt<SETORDER>},      {"GETALIASNO", xb::adapt<GETALIASNO>},
-    {"GETNTXFL", pGETNTXFL},                {"DD_OPN", pDD_OPN},
-    {"INDKEY", xb::adapt<INDKEY>},          {"CHK_IND", xb::adapt<CHK_IND>},
-    {"MISMATCH", xb::adapt<MISMATCH>},      {"ADDNUM", pADDNUM},
-    {"CHKNUM", pCHKNUM},                    {"BILLN", pBILLN},
-    {"GETBILLNO", pGETBILLNO},              {"GETBNO", pGETBNO},
-    {"JOIN_BNO", xb::adapt<JOIN_BNO>},      {"PARSE_BNO", pPARSE_BNO},
-    {"SIZETOCHRG", pSIZETOCHRG},            {"NARA0", pNARA0},
+    {"DTC", pDTC},
+    {"DTC0", pDTC0},
+    {"DTFORMAT", xb::adapt<DTFORMAT>},
+    {"SPLIT0", pSPLIT0},
+    {"SPLIT", pSPLIT},
+    {"CHR_REPL", xb::adapt<CHR_REPL>},
+    {"CHR_REMOVE", xb::adapt<CHR_REMOVE>},
+    {"REMSPLCHR", pREMSPLCHR},
+    {"REMSPLCHRW", pREMSPLCHRW},
+    {"GETALPHA", xb::adapt<GETALPHA>},
+    {"GETNUMBER", xb::adapt<GETNUMBER>},
+    {"GETNAME", xb::adapt<GETNAME>},
+    {"STRCOMP", pSTRCOMP},
+    {"MAKESTR", pMAKESTR},
+    {"ROUNDLOWER", pROUNDLOWER},
+    {"ENG", xb::adapt<ENG>},
+    {"INCH_DEC", pINCH_DEC},
+    {"FT_DEC", pFT_DEC},
+    {"DEC_FT", pDEC_FT},
+    {"DEC_INCH", pDEC_INCH},
+    {"TO_INCH", pTO_INCH},
+    {"FROM_INCH", pFROM_INCH},
+    {"RECLOCK", xb::adapt<RECLOCK>},
+    {"FILELOCK", xb::adapt<FILELOCK>},
+    {"UN_LOCK", xb::adapt<UN_LOCK>},
+    {"ADDREC", xb::adapt<ADDREC>},
+    {"GHOST", xb::adapt<GHOST>},
+    {"GHOST00", xb::adapt<GHOST00>},
+    {"GHOST2", xb::adapt<GHOST2>},
+    {"DBFTOP", xb::adapt<DBFTOP>},
+    {"SETORDER", xb::adapt<SETORDER>},
+    {"GETALIASNO", xb::adapt<GETALIASNO>},
+    {"GETNTXFL", pGETNTXFL},
+    {"DD_OPN", pDD_OPN},
+    {"INDKEY", xb::adapt<INDKEY>},
+    {"CHK_IND", xb::adapt<CHK_IND>},
+    {"MISMATCH", xb::adapt<MISMATCH>},
+    {"ADDNUM", pADDNUM},
+    {"CHKNUM", pCHKNUM},
+    {"BILLN", pBILLN},
+    {"GETBILLNO", pGETBILLNO},
+    {"GETBNO", pGETBNO},
+    {"JOIN_BNO", xb::adapt<JOIN_BNO>},
+    {"PARSE_BNO", pPARSE_BNO},
+    {"SIZETOCHRG", pSIZETOCHRG},
+    {"NARA0", pNARA0},
 };
 
 }  // namespace

@@ -15,5 +15,4 @@ using LibMessageFn = void (*)(const std::string& text, int row);
 void setLibMessage(LibMessageFn fn);
 void libMessage(const std::string& text, int row);
 
-
 }  // namespace kx

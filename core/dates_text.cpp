@@ -35,8 +35,7 @@ std::string magnitudeText(double x, int dec) {
     return t.substr(t.find_first_not_of(' '));
 }
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string two(int n) {
     char b[16];
@@ -51,30 +50,32 @@ std::string displayDate(int32_t j, bool century, std::string_view sep) {
     int y, m, d;
     xb::dateDecode(j, y, m, d);
     char yb[16];
-    if (century) std::snprintf(yb, sizeof yb, "%04d", y);
-    else std::snprintf(yb, sizeof yb, "%02d", y % 100);
+    if (century)
+        std::snprintf(yb, sizeof yb, "%04d", y);
+    else
+        std::snprintf(yb, sizeof yb, "%02d", y % 100);
     return two(d) + s + two(m) + s + yb;
 }
 
 // Converts one value; the shared body of DTC and DTC0.
 xb::Value convertDate(const xb::Value& v, int action, std::string_view sep, bool fromDtc0) {
     switch (action) {
-        case 1:
-            if (v.isDate()) return xb::Value::str(xb::dateToDtos(v.j()));
-            return fromDtc0 ? xb::Value::str(std::string(8, ' ')) : v;
-        case 0:
-            if (!v.isStr()) return v;
-            if (isDateMarker(v.s())) return v;
-            if (v.s().empty() || v.s()[0] == ' ') return xb::Value::date(0);
-            return xb::Value::date(xb::dateFromDtos(v.s()));
-        case 2:
-        case 3: {
-            if (v.isDate()) return xb::Value::str(displayDate(v.j(), action == 2, sep));
-            if (!v.isStr() || isDateMarker(v.s())) return v;
-            return xb::Value::str(displayDate(xb::dateFromDtos(v.s()), action == 2, sep));
-        }
-        default:
-            return v;
+    case 1:
+        if (v.isDate()) return xb::Value::str(xb::dateToDtos(v.j()));
+        return fromDtc0 ? xb::Value::str(std::string(8, ' ')) : v;
+    case 0:
+        if (!v.isStr()) return v;
+        if (isDateMarker(v.s())) return v;
+        if (v.s().empty() || v.s()[0] == ' ') return xb::Value::date(0);
+        return xb::Value::date(xb::dateFromDtos(v.s()));
+    case 2:
+    case 3: {
+        if (v.isDate()) return xb::Value::str(displayDate(v.j(), action == 2, sep));
+        if (!v.isStr() || isDateMarker(v.s())) return v;
+        return xb::Value::str(displayDate(xb::dateFromDtos(v.s()), action == 2, sep));
+    }
+    default:
+        return v;
     }
 }
 
@@ -151,8 +152,8 @@ std::string CHR_REPL(std::string_view text, std::string_view ch, std::string_vie
     out.reserve(text.size());
     for (char c : text) {
         if (static_cast<unsigned char>(c) <= 13) continue;
-        if (ch.size() == 1 && std::toupper(static_cast<unsigned char>(c)) ==
-                                  std::toupper(static_cast<unsigned char>(ch[0])))
+        if (ch.size() == 1 &&
+            std::toupper(static_cast<unsigned char>(c)) == std::toupper(static_cast<unsigned char>(ch[0])))
             out.append(repl);
         else
             out += c;
@@ -238,11 +239,10 @@ double ROUNDLOWER(double n, int dec) {
 }
 
 void ENG() {
-    static const char* const kWords[20] = {
-        " ",          " ONE",       " TWO",       " THREE",     " FOUR",
-        " FIVE",      " SIX",       " SEVEN",     " EIGHT",     " NINE",
-        " TEN",       " ELEVEN",    " TWELVE",    " THIRTEEN",  " FORTEEN",
-        " FIFTEEN",   " SIXTEEN",   " SEVENTEEN", " EIGHTEEN",  " NINETEEN"};
+    static const char* const kWords[20] = {" ",        " ONE",     " TWO",       " THREE",    " FOUR",
+                                           " FIVE",    " SIX",     " SEVEN",     " EIGHT",    " NINE",
+                                           " TEN",     " ELEVEN",  " TWELVE",    " THIRTEEN", " FORTEEN",
+                                           " FIFTEEN", " SIXTEEN", " SEVENTEEN", " EIGHTEEN", " NINETEEN"};
     static const char* const kTens[8] = {" TWENTY", " THIRTY",  " FORTY",  " FIFTY",
                                          " SIXTY",  " SEVENTY", " EIGHTY", " NINETY"};
     auto put = [](const std::string& name, const char* word) {
@@ -285,7 +285,10 @@ double DEC_INCH(double decFeet) {
     long inches = std::lround(std::atoi(t.c_str() + dot + 1) * 6.0 / 50.0);
     // Inches are written without padding (6 in as ".6"), except where that would read back as
     // another length: one inch is ".01" (".1" reads as ten), and twelve inches make a foot.
-    if (inches >= 12) { ++feet; inches -= 12; }
+    if (inches >= 12) {
+        ++feet;
+        inches -= 12;
+    }
     std::string in = inches == 1 ? "01" : std::to_string(inches);
     return signOf(decFeet) * val(std::to_string(feet) + "." + in);
 }

@@ -105,7 +105,8 @@ xb::ErrorAnswer MY_ERR(xb::Error& e) {
         const std::string file = xb::alltrim(rs::MFNAME.text());
         const std::string printer = xb::upper(xb::alltrim(rs::MPRINTER.text()));
         if (rs::SCN1.isTrue() && !file.empty()) {
-            const std::string a = box(23, "Output filename " + file + " is already open plz close it first,<A>=To ABORT");
+            const std::string a =
+                box(23, "Output filename " + file + " is already open plz close it first,<A>=To ABORT");
             if (a == "A" || a == "a") {
                 xb::cls();
                 xb::dbCloseAll();
@@ -186,7 +187,8 @@ xb::Error errorOf(const std::exception& ex) {
         const std::errc c = std::errc(fe->code().value());
         if (c == std::errc::no_such_file_or_directory || c == std::errc::not_a_directory)
             e.genCode = xb::EG_OPEN;
-        else if (c == std::errc::permission_denied || c == std::errc::file_exists || c == std::errc::read_only_file_system)
+        else if (c == std::errc::permission_denied || c == std::errc::file_exists ||
+                 c == std::errc::read_only_file_system)
             e.genCode = xb::EG_CREATE;
         else if (c == std::errc::no_space_on_device || c == std::errc::io_error)
             e.genCode = xb::EG_WRITE;

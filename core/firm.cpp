@@ -1,6 +1,6 @@
 // Firm opening: MOPRG1 and its steps.
-#include "core/formulas_areas.h"
 #include "core/firm.h"
+#include "core/formulas_areas.h"
 #include "core/runstate_firm.h"
 
 #include <fcntl.h>
@@ -78,7 +78,8 @@ std::vector<FirmRow> firmRows() {
 
 // The row of a firm letter as PFND finds it: the upper-case letter first, then the lower-case.
 const FirmRow* rowOf(const std::vector<FirmRow>& rows, char letter) {
-    for (char c : {char(std::toupper(static_cast<unsigned char>(letter))), char(std::tolower(static_cast<unsigned char>(letter)))})
+    for (char c : {char(std::toupper(static_cast<unsigned char>(letter))),
+                   char(std::tolower(static_cast<unsigned char>(letter)))})
         for (const auto& r : rows)
             if (r.letter == c) return &r;
     return nullptr;
@@ -108,8 +109,10 @@ bool writeOwnerOnly(const std::string& dosName, const std::string& text) {
     size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
@@ -275,7 +278,8 @@ void PFND(bool& found, Value& key) {
     const std::string k = xb::alltrim(key.isStr() ? key.s() : "");
     found = false;
     if (k.size() < 2) return;
-    for (char c : {char(std::toupper(static_cast<unsigned char>(k[1]))), char(std::tolower(static_cast<unsigned char>(k[1])))}) {
+    for (char c :
+         {char(std::toupper(static_cast<unsigned char>(k[1]))), char(std::tolower(static_cast<unsigned char>(k[1])))}) {
         const std::string want = std::string("c") + c;
         if (xb::dbSeek(Value::str(want), 0) && ftext("VN") == want) {
             found = true;
@@ -299,8 +303,8 @@ bool chooseFirm() {
         if (count >= 1) xb::keyPut(xb::K_DOWN);
         xb::ArgList a;
         Value fl = Value::str("9"), mes1 = Value::str("Select Business Unit"), mes2 = Value::str("<Exit>"),
-              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""),
-              v2 = Value::str(""), co = Value::str("vn"), mbr = Value::num(std::min(count + 6, 22)), gch = Value::num(1);
+              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""), v2 = Value::str(""),
+              co = Value::str("vn"), mbr = Value::num(std::min(count + 6, 22)), gch = Value::num(1);
         for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
         xb::callProc("VIEW", std::move(a));
         const bool chosen = prg.isStr() && xb::alltrim(prg.s()).empty() && !xb::eof();
@@ -344,18 +348,27 @@ CodeBookLists ASCHEDULE() {
         const std::string ch1 = ftext("CH1");
         const char t = ch1.empty() ? ' ' : ch1[0];
         switch (kind) {
-            case 'g':
-                if (t == '0' && code != '0') l.mtrade += code;
-                if ((t == '0' && code != '0' && code != 'G') || t == '1') l.mpal += code;
-                if (t > '1' && code != 'T' && code != '2') l.mbs += code;
-                if ((t == '0' && code != '0') || t == '1' || t == '4') l.mheads += code;
-                if (t == '4') l.mfixed += code;
-                break;
-            case '8': join(sales, code); break;
-            case 'j': join(purch, code); break;
-            case 'k': join(vou, code); break;
-            case 'l': join(stk, code); break;
-            default: break;
+        case 'g':
+            if (t == '0' && code != '0') l.mtrade += code;
+            if ((t == '0' && code != '0' && code != 'G') || t == '1') l.mpal += code;
+            if (t > '1' && code != 'T' && code != '2') l.mbs += code;
+            if ((t == '0' && code != '0') || t == '1' || t == '4') l.mheads += code;
+            if (t == '4') l.mfixed += code;
+            break;
+        case '8':
+            join(sales, code);
+            break;
+        case 'j':
+            join(purch, code);
+            break;
+        case 'k':
+            join(vou, code);
+            break;
+        case 'l':
+            join(stk, code);
+            break;
+        default:
+            break;
         }
     }
     l.asrs = "Existing = (Sales:" + sales + ") (Purch:" + purch + ") (Vou:" + vou + ") (Stk Vou:" + stk + ")";
@@ -406,12 +419,14 @@ void buildYearChains() {
         // Later years: the first row, by first date, whose previous-year letter names the link.
         std::vector<const FirmRow*> byDate;
         for (const auto& r : rows) byDate.push_back(&r);
-        std::stable_sort(byDate.begin(), byDate.end(), [](const FirmRow* a, const FirmRow* b) { return a->sd < b->sd; });
+        std::stable_sort(byDate.begin(), byDate.end(),
+                         [](const FirmRow* a, const FirmRow* b) { return a->sd < b->sd; });
         std::set<uint32_t> seenAhead{open->rec};
         for (char link = open->letter;;) {
             const FirmRow* next = nullptr;
             for (const FirmRow* r : byDate)
-                if (std::toupper(static_cast<unsigned char>(r->prev)) == std::toupper(static_cast<unsigned char>(link)) &&
+                if (std::toupper(static_cast<unsigned char>(r->prev)) ==
+                        std::toupper(static_cast<unsigned char>(link)) &&
                     !seenAhead.count(r->rec)) {
                     next = r;
                     break;
@@ -471,7 +486,8 @@ void DCHECK() {
         const char* index;
         const char* field;
     };
-    for (const Check& c : {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
+    for (const Check& c :
+         {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
         areas::Keep keep;
         if (!openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
         xb::dbGoBottom();
@@ -520,7 +536,8 @@ void backupSettings(bool handOver) {
         fileError(xb::EG_CREATE, "WRITE", backupAccountFile());
     }
     std::string why;
-    if (!runOutside("corvel.exe", {"startservice", folders::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"}, &why))
+    if (!runOutside("corvel.exe", {"startservice", folders::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"},
+                    &why))
         message(23, why + ": the backup service was not started");
 }
 
@@ -682,7 +699,8 @@ void MOPRG1(std::string_view arg) {
             for (const auto& f : xb::dbStruct())
                 if (xb::upper(f.name) == "CCC" || xb::upper(f.name) == "CA4") fields.push_back(f);
             xb::dbCloseArea();
-            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields)) fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
+            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields))
+                fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
         }
     }
     xb::dbSelectArea(kSysmainArea);

@@ -13,7 +13,6 @@
 
 namespace kx {
 
-
 // MOPRG1: opens a firm. arg "Y" (the subroutine programs) or a hand-over line in C_LINE skip the
 // questions and checks that only a plain start makes. Ends the program on a refusal.
 void MOPRG1(std::string_view arg = "N");

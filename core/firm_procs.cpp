@@ -47,9 +47,7 @@ Value pQUIT0(Args& a) {
     return Value();
 }
 
-Value pCHKOPEN(Args& a) {
-    return Value::str(CHKOPEN(a.text(0), a.text(1), a[2].l()));
-}
+Value pCHKOPEN(Args& a) { return Value::str(CHKOPEN(a.text(0), a.text(1), a[2].l())); }
 
 Value pNUMRIGHT(Args& a) { return Value::num(double(NUMRIGHT(xb::rtrim(a.text(0))))); }
 

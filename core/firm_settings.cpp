@@ -2,8 +2,8 @@
 // derived from it.
 #include <cstdlib>
 
-#include "core/firm.h"
 #include "core/fields.h"
+#include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
@@ -60,9 +60,9 @@ void declareFirmRunState() {
     pub("DATE1", Value::date(0));
     pub("DATE2", Value::date(0));
     text("MDI", "");
-    for (const char* n : {"CCH1", "CCH2", "CCH3", "CCH4", "MCHL1", "MCHL2", "PW1", "PW2", "TH1", "MVLX",
-                          "MVLX1", "MZFORM", "MCHEAD", "MRST", "M_RO", "PFREE", "PMANF", "MDINEX",
-                          "MCUSTCODE", "MFI_PAN", "MFI_TDS", "MFI_CID1", "MFI_CID2"})
+    for (const char* n : {"CCH1",  "CCH2",   "CCH3",      "CCH4",    "MCHL1",   "MCHL2",    "PW1",     "PW2",
+                          "TH1",   "MVLX",   "MVLX1",     "MZFORM",  "MCHEAD",  "MRST",     "M_RO",    "PFREE",
+                          "PMANF", "MDINEX", "MCUSTCODE", "MFI_PAN", "MFI_TDS", "MFI_CID1", "MFI_CID2"})
         text(n, " ");
     pub("INS", Value::logic(false));
     text("MF_TYPE", " ");
@@ -85,8 +85,8 @@ void declareFirmRunState() {
     pub("MOVEFLG", Value::logic(false));
 
     // Firm switches.
-    for (const char* n : {"F_GSTSYS", "F_HSN", "F_BNO", "F_UPDT", "F_GRP", "F_LPUR", "F_EXPY", "F_STKDT",
-                          "F_LPT", "F_ASKPRN", "F_EDITOR"})
+    for (const char* n : {"F_GSTSYS", "F_HSN", "F_BNO", "F_UPDT", "F_GRP", "F_LPUR", "F_EXPY", "F_STKDT", "F_LPT",
+                          "F_ASKPRN", "F_EDITOR"})
         text(n, "0");
     text("F_UNIT", " ");
     text("F_HEADS", "");
@@ -137,10 +137,9 @@ void copyFirmRow() {
     rs::DATE2.set(xb::fieldGet("ED"));
     rs::MDI.set(xb::Value::str(ftext("DI")));
     rs::XDI.set(xb::Value::str(folders::zdi() + "\\" + xb::alltrim(ftext("DI"))));
-    const std::pair<const char*, const xb::Var*> lines[] = {{"MCN2", &rs::CN2}, {"MCN3", &rs::CN3},
-                                                            {"MCN4", &rs::CN4}, {"MCN5", &rs::CN5},
-                                                            {"MCN6", &rs::CN6}, {"MCN9", &rs::CN9},
-                                                            {"MCN10", &rs::CN10}, {"MCN11", &rs::CN11}};
+    const std::pair<const char*, const xb::Var*> lines[] = {
+        {"MCN2", &rs::CN2}, {"MCN3", &rs::CN3}, {"MCN4", &rs::CN4},   {"MCN5", &rs::CN5},
+        {"MCN6", &rs::CN6}, {"MCN9", &rs::CN9}, {"MCN10", &rs::CN10}, {"MCN11", &rs::CN11}};
     for (const auto& [field, var] : lines) var->set(Value::str(ftext(field)));
     rs::PW1.set(xb::Value::str(ftext("MCN12")));
     rs::PW2.set(xb::Value::str(ftext("MCN13")));

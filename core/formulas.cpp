@@ -39,9 +39,8 @@ bool evalFormula(std::string_view key, const Params& p, double& out) {
         return true;
     }
     xb::Value block = xb::compileBlock(text, {"i_0", "i_1", "i_2", "i_3", "i_4", "i_5", "i_6", "i_7"});
-    xb::Value r = xb::evalBlock(block, {xb::Value::num(p.i[0], 4), xb::Value::num(p.i[1], 4),
-                                        xb::Value::num(p.i[2], 4), xb::Value::num(p.i[3], 4),
-                                        xb::Value::num(p.i[4], 4), xb::Value::num(p.i[5], 4),
+    xb::Value r = xb::evalBlock(block, {xb::Value::num(p.i[0], 4), xb::Value::num(p.i[1], 4), xb::Value::num(p.i[2], 4),
+                                        xb::Value::num(p.i[3], 4), xb::Value::num(p.i[4], 4), xb::Value::num(p.i[5], 4),
                                         xb::Value::num(p.i[6], 4), xb::Value::num(p.i[7], 4)});
     out = r.n();
     return true;
@@ -60,9 +59,7 @@ bool seekItem(std::string_view item) {
     return xb::dbSeek(xb::Value::str(xb::padr(xb::alltrim(item), 5)), 0);
 }
 
-bool formulaPriced() {
-    return xb::alltrim(rs::MFCODE.text()) == "9" && ftext("PBASE1") == "0";
-}
+bool formulaPriced() { return xb::alltrim(rs::MFCODE.text()) == "9" && ftext("PBASE1") == "0"; }
 
 // Steps 2 and 3 of the rate formula on the item the selected area stands on.
 void fatAndSnf(Params& p, double& fat, double& snf) {
@@ -95,8 +92,7 @@ double CALC_EXPR(std::string_view item, double i0, double i1, double i2, double 
         Keep keep;
         keep.keep(kItemArea);
         if (seekItem(item) && formulaPriced()) {
-            const std::string rateKey = ftext("RATE_EXPR"), fatRate = ftext("FAT_RATE"),
-                              snfRate = ftext("SNF_RATE");
+            const std::string rateKey = ftext("RATE_EXPR"), fatRate = ftext("FAT_RATE"), snfRate = ftext("SNF_RATE");
             const int dec = int(fnum("DEC_SPR"));
             fatAndSnf(p, fat, snf);
             double v = 0;
@@ -290,8 +286,8 @@ long PRN_REM(std::string_view dosFile) {
     const std::vector<std::string> seqs = {
         E + "M" + E + "W1", E + "W0" + E + "P", E + "M" + E + "-1", E + "-0" + E + "P", E + "M" + E + "G",
         E + "H" + E + "P",  E + "W1\x0f",       "\x12" + E + "W0",  E + "W1",           E + "W0"};
-    const std::vector<std::string> tail = {E + "M", E + "P", E + "G", E + "H", E + "4", E + "5",
-                                           "\x0f",  "\x12",  "\x0c"};
+    const std::vector<std::string> tail = {E + "M", E + "P", E + "G", E + "H", E + "4",
+                                           E + "5", "\x0f",  "\x12",  "\x0c"};
     auto removeAll = [](std::string& s, const std::string& seq, size_t extra) {
         for (size_t p = s.find(seq); p != std::string::npos; p = s.find(seq, p))
             s.erase(p, std::min(seq.size() + extra, s.size() - p));

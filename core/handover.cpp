@@ -13,7 +13,9 @@ namespace {
 
 constexpr const char* kFixedNames[] = {"exitno1.flg", "exitno2.flg", "utilyes.flg"};
 
-bool isTrimmedLead(unsigned char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\v'; }
+bool isTrimmedLead(unsigned char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\v';
+}
 bool isTrimmedTail(unsigned char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 std::vector<std::string> splitTilde(std::string_view text) {

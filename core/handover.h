@@ -5,10 +5,10 @@
 //
 // The reserved fields 5, 7, 9 and 10 carry the line's seal: the time it was written (field 5),
 // a one-time value (field 7), a keyed hash of the program the line is meant for and the whole line
-// with field 9 empty (field 9) and the seal's version (field 10). The key is the installation secret, a file outside the data tree
-// that only its owner may read. A reader logs the named user in without a password only when the
-// seal checks out, the line is recent and its one-time value has not been taken by that reader
-// before; every other line (and every utilities line) only steers the firm and the menu.
+// with field 9 empty (field 9) and the seal's version (field 10). The key is the installation secret, a file outside
+// the data tree that only its owner may read. A reader logs the named user in without a password only when the seal
+// checks out, the line is recent and its one-time value has not been taken by that reader before; every other line (and
+// every utilities line) only steers the firm and the menu.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,9 @@ FlagFile flagFileOf(std::string_view px2);
 struct HandOverLine {
     bool found = false;
     FlagFile file = FlagFile::BackOffice;
-    std::string line;                  // plain, trimmed
-    std::vector<std::string> fields;   // split at "~"
-    bool trusted = false;              // sealed by this installation, recent and not replayed
+    std::string line;                 // plain, trimmed
+    std::vector<std::string> fields;  // split at "~"
+    bool trusted = false;             // sealed by this installation, recent and not replayed
     // Field n (1 up), "" when the line is shorter.
     std::string field(size_t n) const { return n >= 1 && n <= fields.size() ? fields[n - 1] : std::string(); }
 };

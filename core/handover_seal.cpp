@@ -71,7 +71,14 @@ std::array<uint8_t, 32> sha256(std::string_view data) {
             b = a;
             a = t1 + t2;
         }
-        h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+        h[5] += f;
+        h[6] += g;
+        h[7] += hh;
     }
     std::array<uint8_t, 32> out{};
     for (int i = 0; i < 8; ++i)
@@ -99,7 +106,8 @@ bool isHex(std::string_view s, size_t n) {
 bool equalConstantTime(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff |= unsigned(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= unsigned(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
     return diff == 0;
 }
 
@@ -117,7 +125,8 @@ int64_t g_fixedNow = 0;
 
 int64_t nowSeconds() {
     if (g_fixedNow) return g_fixedNow;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string oneTimeValue() {
@@ -209,7 +218,7 @@ std::string installationSecret() {
     if (path.empty()) return {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return {};
-    struct stat st{};
+    struct stat st {};
     std::string text;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
         char buf[256];

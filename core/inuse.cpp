@@ -1,7 +1,7 @@
 // The LAN in-use register: the node's work folder, the "u0" lists of nodes and firms in use, and
 // the claims on single values kept in chkopen.
-#include "core/formulas_areas.h"
 #include "core/inuse.h"
+#include "core/formulas_areas.h"
 #include "core/runstate_firm.h"
 
 #include <cctype>
@@ -47,8 +47,7 @@ long NUMRIGHT(std::string_view text) {
 std::string nodeNumber() {
     if (!folders::onLan()) return "1";
     const std::string name = folderName(folders::ydi());
-    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
-        return std::to_string(NUMRIGHT(name));
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) return std::to_string(NUMRIGHT(name));
     return xb::upper(name);
 }
 
@@ -119,11 +118,11 @@ void releaseInUse() {
 
 const std::vector<std::string>& nodeWorkTables() {
     static const std::vector<std::string> names = {
-        "vcash2", "trans2", "trans2o", "tbill", "vcash", "tx", "txx1", "vcash1", "vcash5", "vcash0",
-        "tprod", "iprod", "dvfile", "csumm", "dsumm", "arrfile", "tstock", "tsumm", "tsumm0", "bsumm",
-        "tcontra", "tcash1", "csv_main", "csv_mix", "csv_sub1", "csv_sub2", "csv_sub3", "csv_sub4",
-        "csv_sub5", "tilink", "ntemp", "cvftemp", "cntrdump", "expofile", "unpaid", "tlotfile",
-        "tmachine", "tledger", "gstr1d", "gstr1t", "gstr1e", "tgstr2a"};
+        "vcash2",   "trans2",   "trans2o", "tbill",  "vcash",    "tx",       "txx1",     "vcash1",   "vcash5",
+        "vcash0",   "tprod",    "iprod",   "dvfile", "csumm",    "dsumm",    "arrfile",  "tstock",   "tsumm",
+        "tsumm0",   "bsumm",    "tcontra", "tcash1", "csv_main", "csv_mix",  "csv_sub1", "csv_sub2", "csv_sub3",
+        "csv_sub4", "csv_sub5", "tilink",  "ntemp",  "cvftemp",  "cntrdump", "expofile", "unpaid",   "tlotfile",
+        "tmachine", "tledger",  "gstr1d",  "gstr1t", "gstr1e",   "tgstr2a"};
     return names;
 }
 

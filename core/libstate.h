@@ -23,8 +23,8 @@ inline const xb::Var MBNK{"MBNK"}, MFILE{"MFILE"}, MVNO{"MVNO"}, XDI{"XDI"}, YDI
 inline const xb::Var I_6{"I_6"}, I_7{"I_7"}, XFATS{"XFATS"}, XSNFS{"XSNFS"}, MBTC{"MBTC"}, MREASON{"MREASON"};
 inline const xb::Var OPNGFLG{"OPNGFLG"}, PENDBAL{"PENDBAL"}, MBTI{"MBTI"}, MBDE{"MBDE"}, MBNK3{"MBNK3"};
 // Their names, for the check that every handle names a variable that something makes.
-inline constexpr std::string_view kLibWorkVars[] = {"I_6", "I_7", "XFATS", "XSNFS", "MBTC", "MREASON",
-    "OPNGFLG", "PENDBAL", "MBTI", "MBDE", "MBNK3"};
+inline constexpr std::string_view kLibWorkVars[] = {"I_6",     "I_7",     "XFATS", "XSNFS", "MBTC", "MREASON",
+                                                    "OPNGFLG", "PENDBAL", "MBTI",  "MBDE",  "MBNK3"};
 
 }  // namespace rs
 }  // namespace kx

@@ -167,8 +167,7 @@ std::vector<std::string> GETNTXFL() {
     return out;
 }
 
-void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTables,
-            xb::Value& sysTables) {
+void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTables, xb::Value& sysTables) {
     std::string table = xb::upper(xb::alltrim(name.s()));
     auto listed = [&](const xb::Value& list) {
         if (!list.isArray()) return false;
@@ -177,13 +176,15 @@ void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTab
         return false;
     };
     std::string folder;
-    if (listed(firmTables)) folder = rs::XDI.text();
-    else if (listed(sysTables)) folder = rs::ZDI.text();
-    else folder = rs::YDI.text();
+    if (listed(firmTables))
+        folder = rs::XDI.text();
+    else if (listed(sysTables))
+        folder = rs::ZDI.text();
+    else
+        folder = rs::YDI.text();
     std::string base = folder.empty() ? std::string() : folder + "\\";
 
-    bool blank = area.isNil() || (area.isStr() && xb::alltrim(area.s()).empty()) ||
-                 (area.isNum() && area.n() == 0);
+    bool blank = area.isNil() || (area.isStr() && xb::alltrim(area.s()).empty()) || (area.isNum() && area.n() == 0);
     if (blank) {
         xb::dbSelectArea(0);
     } else {
@@ -224,12 +225,19 @@ void INDKEY(std::string_view procName) {
 }
 
 bool indexesSound() {
-    struct Check { const char* table; const char* index; const char* field; };
+    struct Check {
+        const char* table;
+        const char* index;
+        const char* field;
+    };
     const bool editionA = rs::MVL.text() == "A";
     const Check checks[] = {
-        {"master", "mce", "MCE"},      {"customer", "ccc", "CCC"},
-        {"area", "ace", "ACE"},        {"area1", "ace1", "ACE"},
-        {"btemp", "bbn1", "BBN"},      {"pbtemp", "pbbn1", "BBN"},
+        {"master", "mce", "MCE"},
+        {"customer", "ccc", "CCC"},
+        {"area", "ace", "ACE"},
+        {"area1", "ace1", "ACE"},
+        {"btemp", "bbn1", "BBN"},
+        {"pbtemp", "pbbn1", "BBN"},
         {"product", editionA ? "xiic" : "kiic", "IIC"},
     };
     std::string xdi = rs::XDI.text();
@@ -279,10 +287,14 @@ bool MISMATCH(std::string_view alias) {
         if (!pos) continue;
         bool same = mine.type() == theirs.type();
         if (same) {
-            if (mine.isStr()) same = mine.s() == theirs.s();
-            else if (mine.isNum()) same = mine.n() == theirs.n();
-            else if (mine.isDate()) same = mine.j() == theirs.j();
-            else if (mine.isLogic()) same = mine.l() == theirs.l();
+            if (mine.isStr())
+                same = mine.s() == theirs.s();
+            else if (mine.isNum())
+                same = mine.n() == theirs.n();
+            else if (mine.isDate())
+                same = mine.j() == theirs.j();
+            else if (mine.isLogic())
+                same = mine.l() == theirs.l();
         }
         if (!same) return true;
     }

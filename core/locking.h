@@ -38,8 +38,7 @@ std::vector<std::string> GETNTXFL();
 // Reopens a table that was closed: from the firm folder when its name is in firmTables, from
 // the data root when in sysTables; in area (a new one when blank; the area used is written back),
 // shared, with its index files (taken from the same folder, else from the work folder).
-void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTables,
-            xb::Value& sysTables);
+void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTables, xb::Value& sysTables);
 // Ends the program when index order 2 of pbtemp is not keyed on "bbn".
 void INDKEY(std::string_view procName);
 // Index sanity check of the open firm; false at the first key that does not find its record.

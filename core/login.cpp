@@ -1,6 +1,6 @@
 // Users, log-in and rights.
-#include "core/formulas_areas.h"
 #include "core/login.h"
+#include "core/formulas_areas.h"
 #include "core/runstate_main.h"
 
 #include "core/conv.h"
@@ -78,8 +78,8 @@ std::string pickUser() {
         xb::dbGoTop();
         xb::ArgList a;
         Value fl = Value::str("3"), mes1 = Value::str("Select user "), mes2 = Value::str("<Exit>"),
-              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""),
-              v2 = Value::str(""), co = Value::str("vn"), mbr = Value::num(height), gch = Value::num(1);
+              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""), v2 = Value::str(""),
+              co = Value::str("vn"), mbr = Value::num(height), gch = Value::num(1);
         for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
         xb::callProc("VIEW", std::move(a));
         const bool chosen = prg.isStr() && xb::alltrim(prg.s()).empty() && !xb::eof();
@@ -325,11 +325,11 @@ RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_
 
 void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_view rowLetter,
             std::string_view subOption) {
-    static const xb::Var* const kBlock1[] = {&rs::Z_ADD, &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
+    static const xb::Var* const kBlock1[] = {&rs::Z_ADD,  &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
                                              &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED, &rs::Z_ACC,  &rs::Z_ITM};
-    static const xb::Var* const kAll[] = {&rs::Z_ADD,  &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE,  &rs::Z_STK,
-                                          &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED, &rs::Z_ACC,   &rs::Z_ITM,
-                                          &rs::Z_DLR,  &rs::Z_CHG,  &rs::Z_PROF, &rs::Z_COST,  &rs::Z_DIS,
+    static const xb::Var* const kAll[] = {&rs::Z_ADD,  &rs::Z_DEL,   &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
+                                          &rs::Z_NEXT, &rs::Z_CHAL,  &rs::Z_CRED, &rs::Z_ACC,  &rs::Z_ITM,
+                                          &rs::Z_DLR,  &rs::Z_CHG,   &rs::Z_PROF, &rs::Z_COST, &rs::Z_DIS,
                                           &rs::Z_PAID, &rs::Z_ALLOW, &rs::Q_ALLOW};
     static const xb::Var* const kFilters[] = {&rs::SAL_F, &rs::PUR_F, &rs::VOU_F, &rs::STK_F,
                                               &rs::COL_F, &rs::ORD_F, &rs::HIDE_F};
@@ -428,10 +428,10 @@ Value pPASS2A(Args& a) {
 
 // PASS2C(user, nn letter, nd letter, @rights in the documented order..., sub-option).
 Value pPASS2C(Args& a) {
-    static const xb::Var* const kRefs[] = {&rs::Z_ADD,  &rs::Z_DEL,  &rs::Z_PRN,  &rs::Z_RATE, &rs::Z_STK,
+    static const xb::Var* const kRefs[] = {&rs::Z_ADD,  &rs::Z_DEL,   &rs::Z_PRN,   &rs::Z_RATE, &rs::Z_STK,
                                            &rs::Z_NEXT, &rs::Z_DATE1, &rs::Z_DATE2, &rs::Z_CHAL, &rs::Z_CRED,
-                                           &rs::Z_ACC,  &rs::Z_ITM,  &rs::Z_DLR,  &rs::Z_BIL,  &rs::Z_PUR,
-                                           &rs::Z_VOU,  &rs::Z_SVOU, &rs::Z_HIDE, &rs::Z_CHG,  &rs::Z_PROF};
+                                           &rs::Z_ACC,  &rs::Z_ITM,   &rs::Z_DLR,   &rs::Z_BIL,  &rs::Z_PUR,
+                                           &rs::Z_VOU,  &rs::Z_SVOU,  &rs::Z_HIDE,  &rs::Z_CHG,  &rs::Z_PROF};
     constexpr size_t kSubArg = 3 + std::size(kRefs);
     const std::string sub = a.count() > kSubArg && a[kSubArg].isStr() ? a[kSubArg].s() : std::string("0");
     PASS2C(a.text(0), a.text(1), a.text(2), sub);

@@ -25,8 +25,8 @@ void PASS2C(std::string_view userCode, std::string_view menuLetter, std::string_
 struct RowFilters {
     std::string sal, pur, vou, stk, ord, col;
 };
-RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_view zVou,
-                      std::string_view zSvou, std::string_view zDate1, std::string_view zDate2);
+RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_view zVou, std::string_view zSvou,
+                      std::string_view zDate1, std::string_view zDate2);
 
 // The name of a user from its row in sysmain (unscrambled, trimmed); "" when there is none.
 std::string userName(std::string_view userCode);

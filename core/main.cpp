@@ -128,8 +128,8 @@ std::string ADDDRIVE(std::string_view path, std::string_view drive) {
 }
 
 int32_t runningProgramDate() {
-    struct stat st{};
-    struct tm t{};
+    struct stat st {};
+    struct tm t {};
     if (::stat("/proc/self/exe", &st) == 0 && ::localtime_r(&st.st_mtime, &t)) {
         const int32_t d = xb::dateEncode(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
         if (d) return d;
@@ -342,7 +342,7 @@ void MAIN(const std::vector<std::string>& args) {
     if (const Value* d1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr; d1 && d1->isDate()) {
         const Value* d2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
         rs::YER.set(xb::Value::str(std::to_string(xb::dateYear(d1->j())) + "-" +
-                            xb::right(d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string(), 2)));
+                                   xb::right(d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string(), 2)));
     }
 
     // 25. A run that ended without a clean shutdown asks for a rebuild; a flag set by another
@@ -355,9 +355,10 @@ void MAIN(const std::vector<std::string>& args) {
         do {
             say(23, "Premature previous shutdown :");
             xb::clearArea(24, 0, 24, xb::kCols - 1);
-            xb::dispOutAt(24, 0, xb::padc(busy ? "Other copies are running: rebuild after they end,Press <Y> to acknowledge"
-                                               : "Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge",
-                                          xb::kCols));
+            xb::dispOutAt(24, 0,
+                          xb::padc(busy ? "Other copies are running: rebuild after they end,Press <Y> to acknowledge"
+                                        : "Execute rebuilding from ZEB64.EXE ,Press <Y> to acknowledge",
+                                   xb::kCols));
             k = xb::inkey(0);
         } while (k != 'Y' && k != 'y');
         xb::cls();

@@ -11,7 +11,6 @@
 
 namespace kx {
 
-
 // MAIN: the program's start-up with its command-line arguments (at most three count); ends the
 // process through the runtime's QUIT.
 void MAIN(const std::vector<std::string>& args);

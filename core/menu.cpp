@@ -122,9 +122,9 @@ int readMenuKey(const Row& r, bool vertical) {
     }
     if (xb::findProc("EXITBOX")) {
         const int len = int(shownText(r, vertical).size());
-        const Value out = xb::callProc("EXITBOX", {Value::num(k), Value::num(r.nc), Value::num(r.nr),
-                                                   Value::num(r.nc + std::max(len, 1) - 1), Value::num(r.nr),
-                                                   Value::str(vertical ? "updown" : "leftright")});
+        const Value out = xb::callProc(
+            "EXITBOX", {Value::num(k), Value::num(r.nc), Value::num(r.nr), Value::num(r.nc + std::max(len, 1) - 1),
+                        Value::num(r.nr), Value::str(vertical ? "updown" : "leftright")});
         k = int(out.n());
     }
     return k;
@@ -156,9 +156,7 @@ void drawFirmLines() {
         rs::COLR1.text());
 }
 
-std::vector<std::string> handOverFields() {
-    return split(rs::C_LINE.text(), '~');
-}
+std::vector<std::string> handOverFields() { return split(rs::C_LINE.text(), '~'); }
 
 // The field of the pending hand-over line (1 up), "" when there is none.
 std::string pendingField(size_t n) {
@@ -192,7 +190,8 @@ void runRow(const std::string& prg) {
         return;
     }
     static const char* const kWithY[] = {"maprg1", "mcprg1", "aiprg1", "kiprg1", "meprg1"};
-    const bool withY = std::find_if(std::begin(kWithY), std::end(kWithY), [&](const char* n) { return lp == n; }) != std::end(kWithY);
+    const bool withY =
+        std::find_if(std::begin(kWithY), std::end(kWithY), [&](const char* n) { return lp == n; }) != std::end(kWithY);
     if (withY)
         xb::callProc(xb::upper(prg), {Value::str("Y")});
     else
@@ -250,14 +249,23 @@ void ASUB(std::string_view code) {
         if (a) lines.push_back("E=Credits on sales");
         top = 9;
     } else if (c == "Y4") {
-        lines = {"A=Accounts Mgmt.", "B=Dealers Mgmt.", "C=View/Print", "D=Advance Mgmt.", "E=Specific Rates",
-                 "F=Interest Rates", "G=Previous year bills", "H=Employee Mgmt.", "I=Leaves Mgmt.", "J=Salary Heads"};
+        lines = {"A=Accounts Mgmt.", "B=Dealers Mgmt.",       "C=View/Print",     "D=Advance Mgmt.", "E=Specific Rates",
+                 "F=Interest Rates", "G=Previous year bills", "H=Employee Mgmt.", "I=Leaves Mgmt.",  "J=Salary Heads"};
         top = 7;
     } else if (c == "Y5") {
-        lines = {b ? "A=Bilty Register" : "A=Sales Register", "B=Summary",
-                 b ? "C=Loading Register" : "C=Purchase Register", "D=Day Books", "E=Ledgers", "F=Closing Stock",
-                 a ? "G=Stock Stmt." : "G=Stock Register", a ? "H=G/R Register" : "H=Product-deals",
-                 "I=Outstandings", "J=Pendings", "K=Reminders", "L=Address Labels", "M=GST-Reports",
+        lines = {b ? "A=Bilty Register" : "A=Sales Register",
+                 "B=Summary",
+                 b ? "C=Loading Register" : "C=Purchase Register",
+                 "D=Day Books",
+                 "E=Ledgers",
+                 "F=Closing Stock",
+                 a ? "G=Stock Stmt." : "G=Stock Register",
+                 a ? "H=G/R Register" : "H=Product-deals",
+                 "I=Outstandings",
+                 "J=Pendings",
+                 "K=Reminders",
+                 "L=Address Labels",
+                 "M=GST-Reports",
                  "N=GST-Reports(New)"};
         top = 6;
     } else if (c == "Y6") {
@@ -268,15 +276,16 @@ void ASUB(std::string_view code) {
         }
         top = 9;
     } else if (c == "Y7") {
-        lines = {"A=Trial Balance", "B=Trading A/c", "C=P. & L. Account", "D=Balance Sheet", "E=Schedule Print",
-                 "F=Analysis", "G=Dalal's Stmt.", "H=Stmt. of accounts", a ? "I=Pending Challans" : "I=Pending Saudas"};
+        lines = {"A=Trial Balance", "B=Trading A/c",       "C=P. & L. Account",
+                 "D=Balance Sheet", "E=Schedule Print",    "F=Analysis",
+                 "G=Dalal's Stmt.", "H=Stmt. of accounts", a ? "I=Pending Challans" : "I=Pending Saudas"};
         top = 7;
     } else if (c == "Y8") {
         lines = {"A=Forms Mgmt.", "B=Statements"};
         top = 10;
     } else if (c == "Y9") {
-        lines = {"A=Business Unit", "B=Stock Vouchers", "C=Pre-Trade Mgmt.", "D=Output Formats", "E=By pass entries",
-                 "F=ZEB64.EXE", "G=Tasks scheduler.", "H=Dates scheduler.", "I=Adv.stock mgmt."};
+        lines = {"A=Business Unit", "B=Stock Vouchers",   "C=Pre-Trade Mgmt.",  "D=Output Formats", "E=By pass entries",
+                 "F=ZEB64.EXE",     "G=Tasks scheduler.", "H=Dates scheduler.", "I=Adv.stock mgmt."};
         lines.push_back(a ? "J=Machinery Mgmt." : "H=Marketing Challans");
         top = 7;
     } else {
@@ -286,8 +295,7 @@ void ASUB(std::string_view code) {
     xb::clearArea(6, 3, 19, 27);
     const char bands[3] = {'\xB0', '\xB1', '\xB2'};
     for (int i = 0; i < 3; ++i) xb::dispOutAt(20 + i, 0, std::string(28, bands[i]), rs::COLR1.text());
-    for (size_t i = 0; i < lines.size(); ++i)
-        xb::dispOutAt(top + int(i), 5, lines[i], rs::COLR2B.text());
+    for (size_t i = 0; i < lines.size(); ++i) xb::dispOutAt(top + int(i), 5, lines[i], rs::COLR2B.text());
 }
 
 bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
@@ -432,8 +440,10 @@ bool exitBox() {
         k = xb::inkey(0);
     } while (k < 1 || k > 254);
     if (k == 'C' || k == 'c') {
-        if (xb::findProc("AUTOBACK")) xb::callProc("AUTOBACK");
-        else ask(23, "Backup is not available in this installation");
+        if (xb::findProc("AUTOBACK"))
+            xb::callProc("AUTOBACK");
+        else
+            ask(23, "Backup is not available in this installation");
         return true;
     }
     if (k == 'Y' || k == 'y') return true;

@@ -1,6 +1,6 @@
 // Bill and voucher numbering.
-#include "core/fields.h"
 #include "core/numbering.h"
+#include "core/fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +48,18 @@ struct KindInfo {
 
 KindInfo kindInfo(char kind, bool forCheck) {
     switch (kind) {
-        case '8': return {"BTEMP", 5, "BNK", "BTI", "BDE"};
-        case 'j': return {"PBTEMP", 6, "VNO", "VTYPE", "BDE"};
-        case 'k': return {"TRANS", 6, "VNO", "VTYPE", "TDE"};
-        case 'y': return {"MACHINE", 3, "VNO", "VTYPE", "BDE"};
-        case 'o': return {xb::alltrim(rs::MFILE.text()), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
-        default: return {"GODOWN", 4, "VNO", "VTYPE", "GDE"};
+    case '8':
+        return {"BTEMP", 5, "BNK", "BTI", "BDE"};
+    case 'j':
+        return {"PBTEMP", 6, "VNO", "VTYPE", "BDE"};
+    case 'k':
+        return {"TRANS", 6, "VNO", "VTYPE", "TDE"};
+    case 'y':
+        return {"MACHINE", 3, "VNO", "VTYPE", "BDE"};
+    case 'o':
+        return {xb::alltrim(rs::MFILE.text()), editionA() ? 5 : (forCheck ? 7 : 6), "VNO", "VTYPE", "OOD"};
+    default:
+        return {"GODOWN", 4, "VNO", "VTYPE", "GDE"};
     }
 }
 
@@ -95,10 +101,13 @@ struct Period {
     std::string first, last, prefix;
     bool holds(const std::string& d) const {
         switch (kind) {
-            case '0': return d >= first && d <= last;
-            case '1':
-            case '2': return d.compare(0, prefix.size(), prefix) == 0;
-            default: return true;
+        case '0':
+            return d >= first && d <= last;
+        case '1':
+        case '2':
+            return d.compare(0, prefix.size(), prefix) == 0;
+        default:
+            return true;
         }
     }
 };
@@ -107,12 +116,14 @@ Period periodOf(char kind, std::string_view date) {
     Period p;
     p.kind = kind;
     std::string d(date.substr(0, 8));
-    if (kind == '0') financialYear(d, p.first, p.last);
-    else if (kind == '1') p.prefix = d.substr(0, 6);
-    else if (kind == '2') p.prefix = d;
+    if (kind == '0')
+        financialYear(d, p.first, p.last);
+    else if (kind == '1')
+        p.prefix = d.substr(0, 6);
+    else if (kind == '2')
+        p.prefix = d;
     return p;
 }
-
 
 // A stored series text as its field holds it: padded to the width of BNK3 in the selected table.
 std::string asStored(const std::string& series) {
@@ -243,8 +254,7 @@ double ADDNUM(std::string_view series, std::string_view date, std::string_view k
     return result;
 }
 
-bool CHKNUM(std::string_view series, std::string_view date, std::string_view kindText, double number,
-            uint32_t* recno) {
+bool CHKNUM(std::string_view series, std::string_view date, std::string_view kindText, double number, uint32_t* recno) {
     if (badDate(date, "CHKNUM")) return false;
     char kind = kindText.empty() ? ' ' : kindText[0];
     std::string ser = series.empty() ? std::string(" ") : std::string(series);
@@ -325,15 +335,20 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
         std::string vv = xb::alltrim(si.text);
         std::string letter = series.empty() ? std::string(" ") : series.substr(0, 1);
         std::string text;
-        if (series == "*") text = "*";
-        else if (seriesText && !vv.empty()) text = vv;
-        else text = (vv.size() > 2 || vv.empty()) ? letter : vv;
+        if (series == "*")
+            text = "*";
+        else if (seriesText && !vv.empty())
+            text = vv;
+        else
+            text = (vv.size() > 2 || vv.empty()) ? letter : vv;
         std::string numText = numberText(num);
         result = text + "-" + numText;
         std::string style = rs::F_BNO.text();
         long n = long(std::llround(num.n()));
-        if (style == "1" || style == "2" || style == "3" || style == "4") result = bookStyle(style, n);
-        else if (style == "5") result = xb::alltrim(bnk3) + "-" + numText;
+        if (style == "1" || style == "2" || style == "3" || style == "4")
+            result = bookStyle(style, n);
+        else if (style == "5")
+            result = xb::alltrim(bnk3) + "-" + numText;
         if (rs::MVLX1.text() == "$" && rs::O_PRG.text() == "gst") {
             int32_t j = xb::dateFromDtos(bde);
             int y1 = 0, y2 = 0, m, d;
@@ -400,7 +415,8 @@ double SIZETOCHRG(double size, std::string_view key) {
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string piece = xb::alltrim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string piece =
+            xb::alltrim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty()) {
             double v = std::strtod(piece.c_str(), nullptr);
             if (v >= size) return v;

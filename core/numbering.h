@@ -13,9 +13,9 @@ namespace kx {
 // The numbering of one series as the code book gives it.
 struct SeriesInfo {
     bool found = false;
-    char period = '0';      // '0' financial year, '1' month, '2' day, other: never restarts
-    std::string shared;     // the series letters of the shared counter (at least the series)
-    std::string text;       // VV as stored
+    char period = '0';   // '0' financial year, '1' month, '2' day, other: never restarts
+    std::string shared;  // the series letters of the shared counter (at least the series)
+    std::string text;    // VV as stored
 };
 // Reads the code-book row kind + series (table sysfirm, open under that alias).
 SeriesInfo seriesInfo(char kind, std::string_view series);

@@ -29,14 +29,14 @@ inline const xb::Var YPROMPT{"YPROMPT"};    // prompts of the right-button menu
 inline const xb::Var TABFLAG{"TABFLAG"};    // Tab keeps its own meaning (a browser is open)
 inline const xb::Var MOVEFLG{"MOVEFLG"};
 inline const xb::Var KEYDOWN{"KEYDOWN"};
-inline const xb::Var MKEYB{"MKEYB"};        // auto-key setting of the next field
+inline const xb::Var MKEYB{"MKEYB"};  // auto-key setting of the next field
 inline const xb::Var OKEYB{"OKEYB"};
-inline const xb::Var MOUSEEXIT{"MOUSEEXIT"};// the last key came from the mouse
-inline const xb::Var HELPBX{"HELPBX"};      // the import-syntax help may be shown
+inline const xb::Var MOUSEEXIT{"MOUSEEXIT"};                                // the last key came from the mouse
+inline const xb::Var HELPBX{"HELPBX"};                                      // the import-syntax help may be shown
 inline const xb::Var ZNW{"ZNW"}, ZNW1{"ZNW1"}, ZNW2{"ZNW2"}, ZNW3{"ZNW3"};  // action codes
-inline const xb::Var MCL{"MCL"};            // left column of the open list
-inline const xb::Var MX{"MX"};              // phrase key of an Alt key
-inline const xb::Var MVN{"MVN"};            // phrase kind
+inline const xb::Var MCL{"MCL"};                                            // left column of the open list
+inline const xb::Var MX{"MX"};                                              // phrase key of an Alt key
+inline const xb::Var MVN{"MVN"};                                            // phrase kind
 inline const xb::Var CHOICE{"CHOICE"}, K{"K"}, MBR0{"MBR0"}, PT0{"PT0"}, PT00{"PT00"};
 
 // Firm and program settings the kit reads.
@@ -49,9 +49,9 @@ inline const xb::Var MFCODE{"MFCODE"}, PROD_TYPE{"PROD_TYPE"};
 inline const xb::Var GFLDLIST{"GFLDLIST"};
 
 // Texts.
-inline const xb::Var GM{"GM"};      // ":Press any key to acknowledge"
-inline const xb::Var V_{"V_"};      // column separator of list lines
-inline const xb::Var V_1{"V_1"};    // separator of message parts
+inline const xb::Var GM{"GM"};                // ":Press any key to acknowledge"
+inline const xb::Var V_{"V_"};                // column separator of list lines
+inline const xb::Var V_1{"V_1"};              // separator of message parts
 inline const xb::Var X{"X"}, Y{"Y"}, E{"E"};  // right arrow, left arrow, the Enter symbol
 inline const xb::Var A{"A"}, B{"B"}, C{"C"};  // the band characters of the main frame
 inline const xb::Var BFLAG{"BFLAG"}, BFLAG1{"BFLAG1"}, DFLAG{"DFLAG"};

@@ -86,8 +86,8 @@ void declareMainRunState() {
     pub("DATE1", Value::date(0));
     pub("DATE2", Value::date(0));
     text("MDI", "");
-    texts({"CCH1", "CCH2", "CCH3", "CCH4", "MCHL1", "MCHL2", "PW1", "PW2", "TH1", "MVLX", "MVLX1", "MZFORM", "MCHEAD",
-           "MRST", "M_RO", "PFREE", "PMANF", "MF_TYPE", "MFCODE", "XBWT"},
+    texts({"CCH1",  "CCH2",   "CCH3",   "CCH4", "MCHL1", "MCHL2", "PW1",   "PW2",     "TH1",    "MVLX",
+           "MVLX1", "MZFORM", "MCHEAD", "MRST", "M_RO",  "PFREE", "PMANF", "MF_TYPE", "MFCODE", "XBWT"},
           " ");
     pub("INS", Value::logic(false));
     pub("TEARLN", Value::num(0));
@@ -156,8 +156,8 @@ void declareMainRunState() {
 
     // Report selection.
     texts({"AREA_S", "CUST_S", "SCHD_S", "COMP_S", "ITEM_S", "MKTG_S", "MCTY_S", "MCTY1_S", "GRP1_S", "GRP2_S",
-           "COMP_G", "COMP_I", "DIST_C", "TYPE_C", "TR_C", "UPD_B", "UPD_C", "UPD_D", "COMP_D", "BR_1", "BR_2",
-           "BR_3", "DR_1", "DR_2", "SR_1", "SM_1", "AR_1", "CS_1", "OP_1", "PIGP0_"},
+           "COMP_G", "COMP_I", "DIST_C", "TYPE_C", "TR_C",   "UPD_B",  "UPD_C",  "UPD_D",   "COMP_D", "BR_1",
+           "BR_2",   "BR_3",   "DR_1",   "DR_2",   "SR_1",   "SM_1",   "AR_1",   "CS_1",    "OP_1",   "PIGP0_"},
           "");
     texts({"M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8"}, " ");
     texts({"SALEFILT", "PURFILT", "MASTFILT", "ITEMFILT", "VOUFILT", "SVOUFILT"}, "");

@@ -8,8 +8,8 @@
 
 namespace kx {
 
-bool openTable(int area, std::string_view dosFile, std::string_view alias,
-               const std::vector<std::string>& indexes, bool shared) {
+bool openTable(int area, std::string_view dosFile, std::string_view alias, const std::vector<std::string>& indexes,
+               bool shared) {
     xb::dbSelectArea(area);
     if (xb::used()) xb::dbCloseArea();
     if (!xb::dbUseArea(false, dosFile, alias, shared ? 1 : 0)) return false;

@@ -9,8 +9,8 @@ namespace kx {
 
 // Opens a table shared in the given area (0: a free one), with its index files in order; false
 // when it cannot be opened. The area is left selected.
-bool openTable(int area, std::string_view dosFile, std::string_view alias,
-               const std::vector<std::string>& indexes = {}, bool shared = true);
+bool openTable(int area, std::string_view dosFile, std::string_view alias, const std::vector<std::string>& indexes = {},
+               bool shared = true);
 // Opens sysmain of the data root (index sysmain) in the given area.
 bool openSysmain(int area);
 

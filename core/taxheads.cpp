@@ -129,9 +129,12 @@ std::vector<TaxHead> taxHeads(std::string_view goodsHead, std::string_view table
 
 double headTax(const TaxHead& h, double amount, double extra, double qty) {
     switch (h.kind) {
-    case '4': return areas::round((amount + extra) * h.rate * (1 - h.abate / 100) / 100, 2);
-    case '5': return areas::round(qty * h.rate, 2);
-    default: return areas::round(amount * h.rate * (1 - h.abate / 100) / 100, 2);
+    case '4':
+        return areas::round((amount + extra) * h.rate * (1 - h.abate / 100) / 100, 2);
+    case '5':
+        return areas::round(qty * h.rate, 2);
+    default:
+        return areas::round(amount * h.rate * (1 - h.abate / 100) / 100, 2);
     }
 }
 
@@ -173,13 +176,15 @@ double GETDIFRATE(std::string_view goodsHead, std::string_view table) {
     return 100 - (hs.empty() ? 0 : hs.back().abate);
 }
 
-void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct,
-               double& cessUnit) {
+void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct, double& cessUnit) {
     gst = cessPct = cessUnit = 0;
     for (const TaxHead& h : taxHeads(goodsHead, table)) {
-        if (h.part == '0' || h.part == '1' || h.part == '2') gst += h.rate;
-        else if (h.part == '5') cessPct += h.rate;
-        else if (h.part == '3') cessUnit += h.rate;
+        if (h.part == '0' || h.part == '1' || h.part == '2')
+            gst += h.rate;
+        else if (h.part == '5')
+            cessPct += h.rate;
+        else if (h.part == '3')
+            cessUnit += h.rate;
     }
 }
 
@@ -187,23 +192,33 @@ std::string EWAYTAX(std::string_view goodsHead, std::string_view table) {
     double central = 0, state = 0, integrated = 0, cess = 0;
     for (const TaxHead& h : taxHeads(goodsHead, table)) {
         switch (h.part) {
-        case '1': central += h.rate; break;
-        case '2': state += h.rate; break;
-        case '0': integrated += h.rate; break;
-        case '5': cess += h.rate; break;
-        default: break;
+        case '1':
+            central += h.rate;
+            break;
+        case '2':
+            state += h.rate;
+            break;
+        case '0':
+            integrated += h.rate;
+            break;
+        case '5':
+            cess += h.rate;
+            break;
+        default:
+            break;
         }
     }
-    std::string s = rateText(central) + "+" + rateText(state) + "+" + rateText(integrated) + "+" +
-                    rateText(cess);
+    std::string s = rateText(central) + "+" + rateText(state) + "+" + rateText(integrated) + "+" + rateText(cess);
     return s.substr(0, 25);
 }
 
 std::string GETTAXSTR(std::string_view goodsHead, std::string_view table) {
     double rate = 0, unit = 0;
     for (const TaxHead& h : taxHeads(goodsHead, table)) {
-        if (h.kind == '5') unit += h.rate;
-        else rate += h.rate;
+        if (h.kind == '5')
+            unit += h.rate;
+        else
+            rate += h.rate;
     }
     std::string s = xb::alltrim(xb::strNum(rate, 12, 2)) + "%";
     if (unit != 0) s += "+" + xb::alltrim(xb::strNum(unit, 12, 2)) + "/Q";
@@ -409,8 +424,7 @@ double GETDBCRAMT(std::string_view noteType, std::string_view invoice, bool upda
         if (!keep.keepAlias("BPAID")) return 0;
         areas::select("BPAID");
         xb::dbSetOrder(2);
-        for (xb::dbSeek(xb::Value::str(key), 0); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == key;
-             xb::dbSkip())
+        for (xb::dbSeek(xb::Value::str(key), 0); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == key; xb::dbSkip())
             sum += fnum("TAT");
     }
     sum = areas::round(sum, 2);

@@ -35,8 +35,7 @@ std::string GETTAXTYPE(std::string_view head, std::string_view table = {});
 double GETTAXRATE(std::string_view goodsHead, std::string_view table = {});
 double GETDIFRATE(std::string_view goodsHead, std::string_view table = {});
 // {GST rate, cess percent, cess per unit}
-void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct,
-               double& cessUnit);
+void GETTAXALL(std::string_view goodsHead, std::string_view table, double& gst, double& cessPct, double& cessUnit);
 std::string EWAYTAX(std::string_view goodsHead, std::string_view table = {});
 std::string GETTAXSTR(std::string_view goodsHead, std::string_view table = {});
 double GETTAXAMT(std::string_view goodsHead, double amount, double qty, double extra);
@@ -53,8 +52,7 @@ std::string GETUQC(std::string_view item, std::string& unit, double& factor, int
 std::string ITEMSALEHD(std::string_view item, std::string_view supply, std::string_view docType);
 std::string ITEMPURHD(std::string_view item, std::string_view supply);
 // The message of a refused GSTIN ("" when valid); shown in a box unless quiet.
-bool VALIDGST(std::string_view gstin, std::string_view state, bool quiet = false,
-              std::string* why = nullptr);
+bool VALIDGST(std::string_view gstin, std::string_view state, bool quiet = false, std::string* why = nullptr);
 double GETDBCRAMT(std::string_view noteType, std::string_view invoice, bool update);
 void SETDBCRFLG(std::string_view noteType, std::string& invoice, bool remove);
 bool ADD50FLAG();
@@ -77,8 +75,7 @@ long PRN_REM(std::string_view dosFile);
 double BALS(std::string_view account, std::string_view date = {});
 double PENDBILL(std::string_view key, bool opening);
 double OPEND(std::string_view key);
-void PENDCALC(std::string_view party, double& closing, double& opening, double& openPend,
-              double& closePend);
+void PENDCALC(std::string_view party, double& closing, double& opening, double& openPend, double& closePend);
 double GETBILLBAL(std::string_view key, std::string_view billCode, std::string& status);
 void CASHRECP(std::string_view account, double& total);
 void TOTALSALE(std::string_view account, double& total);

@@ -161,9 +161,7 @@ Value pGET_TCS(Args& a) {
 }
 
 // --- formulas, filters and checks ---------------------------------------------------------------
-Value pCALC_EXPR(Args& a) {
-    return Value::num(CALC_EXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 4);
-}
+Value pCALC_EXPR(Args& a) { return Value::num(CALC_EXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 4); }
 Value pPROD_EXPR(Args& a) { return Value::num(PROD_EXPR(a.text(0), a.text(1), a.num(2), a.num(3), a.num(4)), 8); }
 Value pFLTR(Args& a) {
     FLTR(a[0].isNum() ? std::to_string(long(a[0].n())) : a.text(0), a.text(1));
@@ -243,27 +241,48 @@ Value pGETORDER(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"GETTAXHEAD", pGETTAXHEAD},            {"GETGSTHEAD", pGETGSTHEAD},
-    {"GETTAXCODE", pGETGSTHEAD},            {"GETTAXTYPE", xb::adapt<GETTAXTYPE>},
-    {"GETTAXRATE", pGETTAXRATE},            {"GETDIFRATE", pGETDIFRATE},
-    {"GETTAXALL", pGETTAXALL},              {"EWAYTAX", pEWAYTAX},
-    {"GETTAXSTR", xb::adapt<GETTAXSTR>},    {"GETTAXAMT", pGETTAXAMT},
-    {"GETTAXAMT0", pGETTAXAMT0},            {"CALCGSTTAX", pCALCGSTTAX},
-    {"CALCGSTAMT", pCALCGSTAMT},            {"GETIGSTHD", xb::adapt<GETIGSTHD>},
-    {"GETGOODSHD", xb::adapt<GETGOODSHD>},  {"GETGDSGRP", xb::adapt<GETGDSGRP>},
-    {"GETTAXGRP", xb::adapt<GETTAXGRP>},    {"GETHSNCODE", pGETHSNCODE},
-    {"GETUQC", pGETUQC},                    {"ITEMSALEHD", xb::adapt<ITEMSALEHD>},
-    {"ITEMPURHD", xb::adapt<ITEMPURHD>},    {"VALIDGST", pVALIDGST},
-    {"GET_TCS", pGET_TCS},                  {"GETDBCRAMT", pGETDBCRAMT},
-    {"SETDBCRFLG", pSETDBCRFLG},            {"ADD50FLAG", xb::adapt<ADD50FLAG>},
-    {"CALC_EXPR", pCALC_EXPR},              {"PROD_EXPR", pPROD_EXPR},
-    {"F11", xb::adapt<F11>},                {"FLTR", pFLTR},
-    {"SETFILTER", xb::adapt<SETFILTER>},    {"CHKVAL", pCHKVAL},
-    {"CHKPIC", pCHKPIC},                    {"BALS", pBALS},
-    {"PENDBILL", pPENDBILL},                {"OPEND", pOPEND},
-    {"PENDCALC", pPENDCALC},                {"GETBILLBAL", pGETBILLBAL},
-    {"CASHRECP", pCASHRECP},                {"TOTALSALE", pTOTALSALE},
-    {"TOTALPURCH", pTOTALPURCH},            {"CASHTRAN", pCASHTRAN},
+    {"GETTAXHEAD", pGETTAXHEAD},
+    {"GETGSTHEAD", pGETGSTHEAD},
+    {"GETTAXCODE", pGETGSTHEAD},
+    {"GETTAXTYPE", xb::adapt<GETTAXTYPE>},
+    {"GETTAXRATE", pGETTAXRATE},
+    {"GETDIFRATE", pGETDIFRATE},
+    {"GETTAXALL", pGETTAXALL},
+    {"EWAYTAX", pEWAYTAX},
+    {"GETTAXSTR", xb::adapt<GETTAXSTR>},
+    {"GETTAXAMT", pGETTAXAMT},
+    {"GETTAXAMT0", pGETTAXAMT0},
+    {"CALCGSTTAX", pCALCGSTTAX},
+    {"CALCGSTAMT", pCALCGSTAMT},
+    {"GETIGSTHD", xb::adapt<GETIGSTHD>},
+    {"GETGOODSHD", xb::adapt<GETGOODSHD>},
+    {"GETGDSGRP", xb::adapt<GETGDSGRP>},
+    {"GETTAXGRP", xb::adapt<GETTAXGRP>},
+    {"GETHSNCODE", pGETHSNCODE},
+    {"GETUQC", pGETUQC},
+    {"ITEMSALEHD", xb::adapt<ITEMSALEHD>},
+    {"ITEMPURHD", xb::adapt<ITEMPURHD>},
+    {"VALIDGST", pVALIDGST},
+    {"GET_TCS", pGET_TCS},
+    {"GETDBCRAMT", pGETDBCRAMT},
+    {"SETDBCRFLG", pSETDBCRFLG},
+    {"ADD50FLAG", xb::adapt<ADD50FLAG>},
+    {"CALC_EXPR", pCALC_EXPR},
+    {"PROD_EXPR", pPROD_EXPR},
+    {"F11", xb::adapt<F11>},
+    {"FLTR", pFLTR},
+    {"SETFILTER", xb::adapt<SETFILTER>},
+    {"CHKVAL", pCHKVAL},
+    {"CHKPIC", pCHKPIC},
+    {"BALS", pBALS},
+    {"PENDBILL", pPENDBILL},
+    {"OPEND", pOPEND},
+    {"PENDCALC", pPENDCALC},
+    {"GETBILLBAL", pGETBILLBAL},
+    {"CASHRECP", pCASHRECP},
+    {"TOTALSALE", pTOTALSALE},
+    {"TOTALPURCH", pTOTALPURCH},
+    {"CASHTRAN", pCASHTRAN},
     {"GETORDER", pGETORDER},
     // Rewrites a file: callable from C++ only, never from stored text.
     {"PRN_REM", pPRN_REM, xb::PROC_NOT_FROM_TEXT},

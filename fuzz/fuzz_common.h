@@ -40,7 +40,8 @@ inline bool split(const uint8_t* data, size_t size, Input& in) {
     return true;
 }
 
-inline std::string pack(uint8_t key, uint8_t flags, const std::string& dbf, const std::string& dbt, const std::string& ntx) {
+inline std::string pack(uint8_t key, uint8_t flags, const std::string& dbf, const std::string& dbt,
+                        const std::string& ntx) {
     std::string out;
     out += char(key);
     out += char(flags);
@@ -70,7 +71,8 @@ inline void writeFile(const std::filesystem::path& p, std::string_view b) {
 inline const std::filesystem::path& drive() {
     static const std::filesystem::path dir = [] {
         // In memory where there is such a folder: files rewritten thousands of times a second.
-        std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_fuzz_XXXXXX" : "/tmp/kx_fuzz_XXXXXX";
+        std::string tmpl =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_fuzz_XXXXXX" : "/tmp/kx_fuzz_XXXXXX";
         const char* made = mkdtemp(tmpl.data());
         if (!made) std::abort();
         std::filesystem::path d = made;

@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
     const int sizes[] = {3, 60, 3, 70, 30, 45, 20};
     for (size_t k = 0; k < std::size(kxfuzz::kKeys); ++k) {
         xb::dbCloseAll();
-        if (!xb::dbCreate("C:\\T", {{"NAME", 'C', 10, 0}, {"AMT", 'N', 10, 2}, {"DT", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}}))
+        if (!xb::dbCreate("C:\\T", {{"NAME", 'C', 10, 0},
+                                    {"AMT", 'N', 10, 2},
+                                    {"DT", 'D', 8, 0},
+                                    {"OK", 'L', 1, 0},
+                                    {"NOTE", 'M', 10, 0}}))
             return 1;
         if (!xb::dbUseArea(false, "C:\\T", "", 0)) return 1;
         for (int i = 0; i < sizes[k]; ++i) {
@@ -24,13 +28,14 @@ int main(int argc, char** argv) {
             xb::fieldPut("AMT", xb::Value::num((i * 7919 % 2000) / 4.0 - 100));
             xb::fieldPut("DT", xb::Value::date(2460000 + i * 13 % 400));
             xb::fieldPut("OK", xb::Value::logic(i % 3 == 0));
-            if (i % 8 == 0) xb::fieldPut("NOTE", xb::Value::memo(std::string(size_t(1 + i * 11 % 600), char('a' + i % 26))));
+            if (i % 8 == 0)
+                xb::fieldPut("NOTE", xb::Value::memo(std::string(size_t(1 + i * 11 % 600), char('a' + i % 26))));
             if (i % 9 == 4) xb::dbDelete();
         }
         if (!xb::dbCreateIndex("C:\\T", kxfuzz::kKeys[k])) return 1;
         xb::dbCloseAll();
-        std::string seed = kxfuzz::pack(uint8_t(k), uint8_t(k % 4), kxfuzz::readFile(d / "t.dbf"), kxfuzz::readFile(d / "t.dbt"),
-                                        kxfuzz::readFile(d / "t.ntx"));
+        std::string seed = kxfuzz::pack(uint8_t(k), uint8_t(k % 4), kxfuzz::readFile(d / "t.dbf"),
+                                        kxfuzz::readFile(d / "t.dbt"), kxfuzz::readFile(d / "t.ntx"));
         kxfuzz::writeFile(std::filesystem::path(argv[1]) / ("seed" + std::to_string(k)), seed);
     }
     return 0;

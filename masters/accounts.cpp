@@ -1,8 +1,8 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
-#include "core/runstate_main.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_main.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 
@@ -11,8 +11,8 @@
 #include "core/locking.h"
 #include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
-#include "runtime/term/screen.h"
 #include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -113,10 +113,14 @@ std::string STRJOIN(const std::vector<Value>& items, std::string_view sep) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += sep;
         const Value& v = items[i];
-        if (v.isStr()) out += v.s();
-        else if (v.isNum()) out += xb::alltrim(xb::strNum(v.n(), 20, 2));
-        else if (v.isDate()) out += xb::dateToDtos(v.j());
-        else if (v.isLogic()) out += v.l() ? "Y" : "N";
+        if (v.isStr())
+            out += v.s();
+        else if (v.isNum())
+            out += xb::alltrim(xb::strNum(v.n(), 20, 2));
+        else if (v.isDate())
+            out += xb::dateToDtos(v.j());
+        else if (v.isLogic())
+            out += v.l() ? "Y" : "N";
     }
     return out;
 }
@@ -131,9 +135,10 @@ std::string accountDeleteRefusal() {
         if (keep.select("CASH2")) {
             xb::dbSetOrder(1);
             const std::string key = "0" + xb::padr(code, 5);
-            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftextRtrim("CTE") + xb::padr(ftextRtrim("CDE"), 5) == key;
-                 xb::dbSkip())
-                if (fnum("CRAT") != 0 || fnum("DRAT") != 0) return "A/c code can't be deleted due to the voucher operations";
+            for (xb::dbSeek(Value::str(key), 0);
+                 !xb::eof() && ftextRtrim("CTE") + xb::padr(ftextRtrim("CDE"), 5) == key; xb::dbSkip())
+                if (fnum("CRAT") != 0 || fnum("DRAT") != 0)
+                    return "A/c code can't be deleted due to the voucher operations";
         }
     }
     if (std::fabs(opening) >= 0.005) return "Not a zero balances Account code :";
@@ -147,7 +152,8 @@ std::string userCodeRefusal(std::string_view userCode, std::string_view self, st
     const uint32_t rec = xb::recNo();
     const int order = xb::indexOrd();
     std::string msg;
-    if (uc.size() == 5 && uc != self && codeExists(uc)) msg = "Reserve code for " + ftextRtrim("MNE") + " specify new one";
+    if (uc.size() == 5 && uc != self && codeExists(uc))
+        msg = "Reserve code for " + ftextRtrim("MNE") + " specify new one";
     if (msg.empty() && uc != xb::alltrim(oldUserCode)) {
         xb::dbSetOrder(6);
         if (xb::dbSeek(Value::str(xb::padr(uc, 10)), 0) && ftextRtrim("MCE") != self)
@@ -165,7 +171,10 @@ std::string newAccountCode(std::string_view letter) {
         std::string next = code;
         int i = 4;
         while (i >= 1) {
-            if (next[size_t(i)] >= '0' && next[size_t(i)] < '9') { ++next[size_t(i)]; break; }
+            if (next[size_t(i)] >= '0' && next[size_t(i)] < '9') {
+                ++next[size_t(i)];
+                break;
+            }
             next[size_t(i)] = '0';
             --i;
         }
@@ -183,10 +192,10 @@ namespace {
 
 // The values the save writes, in the order of accountFields().
 FieldValues accountValues(const AccountEntry& a) {
-    return {{"MNE", Value::str(xb::upper(a.name))},   {"CUCODE", Value::str(xb::upper(a.userCode))},
-            {"MOB", Value::numw(a.opening, 13, 2)},   {"GP1", Value::str(a.type)},
-            {"TAXSYSTEM", Value::str(a.taxSystem)},   {"MTR", Value::numw(a.rate, 12, 4)},
-            {"BREIF", Value::str(a.brief)},           {"MCE1", Value::numw(a.serial, 5, 0)}};
+    return {{"MNE", Value::str(xb::upper(a.name))}, {"CUCODE", Value::str(xb::upper(a.userCode))},
+            {"MOB", Value::numw(a.opening, 13, 2)}, {"GP1", Value::str(a.type)},
+            {"TAXSYSTEM", Value::str(a.taxSystem)}, {"MTR", Value::numw(a.rate, 12, 4)},
+            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)}};
 }
 
 }  // namespace
@@ -200,7 +209,8 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         FILELOCK();
         const std::string code = newAccountCode(a.group);
         ADDREC();
-        putFields({{"MCE", Value::str(code)}, {"GP", Value::str(a.gp)}, {"LEDT", Value::str(xb::dateToDtos(xb::today()))}});
+        putFields(
+            {{"MCE", Value::str(code)}, {"GP", Value::str(a.gp)}, {"LEDT", Value::str(xb::dateToDtos(xb::today()))}});
         putFields(values);
         xb::dbCommit();
         UN_LOCK();
@@ -251,8 +261,10 @@ void frame(const AccountEntry& a) {
 std::string briefRefusal(std::string_view letter, std::string_view self, std::string_view brief) {
     if (xb::alltrim(brief).empty()) return {};
     const uint32_t rec = xb::recNo();
-    if (self.empty()) xb::dbGoTo(xb::lastRec() + 1);  // a new account is not on file
-    else codeExists(self);
+    if (self.empty())
+        xb::dbGoTo(xb::lastRec() + 1);  // a new account is not on file
+    else
+        codeExists(self);
     std::string other;
     bool hit = ACCFIND(letter, other, Value::str(std::string(brief)), "BREIF", "", "MASTER", "MCE");
     xb::dbGoTo(rec);
@@ -263,8 +275,10 @@ std::string serialRefusal(std::string_view self, int serial, std::string_view ta
     if (serial < 0 || serial > 30) return "Invalid no.";
     if (serial == 0) return {};
     const uint32_t rec = xb::recNo();
-    if (self.empty()) xb::dbGoTo(xb::lastRec() + 1);
-    else codeExists(self);
+    if (self.empty())
+        xb::dbGoTo(xb::lastRec() + 1);
+    else
+        codeExists(self);
     std::string other;
     const std::string filter = "TAXSYSTEM = '" + xb::left(taxSystem, 1) + "'";
     bool hit = ACCFIND("T", other, Value::num(serial), "MCE1", filter, "MASTER", "MCE");
@@ -298,9 +312,15 @@ Outcome editAccount(AccountEntry a, bool menu) {
             Value v = Value::str(xb::padr(a.name, 40));
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kName - 1; continue; }
+            if (f.back) {
+                step = kName - 1;
+                continue;
+            }
             std::string name = xb::alltrim(v.s());
-            if (name.empty()) { BWARN(23, "Invalid name:"); continue; }
+            if (name.empty()) {
+                BWARN(23, "Invalid name:");
+                continue;
+            }
             if (!isNew && isSpecial(a.code) && name != oldName) {
                 BWARN(23, "Special accounts,Modification not allowed:");
                 continue;
@@ -320,7 +340,10 @@ Outcome editAccount(AccountEntry a, bool menu) {
             Value v = Value::str(xb::padr(a.group, 1));
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kName; continue; }
+            if (f.back) {
+                step = kName;
+                continue;
+            }
             std::string g = xb::alltrim(v.s());
             const std::string sch = xb::alltrim(rs::ACC_SCH.text());
             if (g.empty() || g == "1" || !groupKind(g, kind) || (!sch.empty() && sch.find(g) == std::string::npos)) {
@@ -336,25 +359,41 @@ Outcome editAccount(AccountEntry a, bool menu) {
             Value v = Value::str(xb::padr(a.userCode, 10));
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = isNew ? kGroup : kName; continue; }
+            if (f.back) {
+                step = isNew ? kGroup : kName;
+                continue;
+            }
             std::string msg = userCodeRefusal(v.s(), a.code, oldUser);
-            if (!msg.empty()) { BWARN(23, msg); continue; }
+            if (!msg.empty()) {
+                BWARN(23, msg);
+                continue;
+            }
             a.userCode = xb::alltrim(v.s());
             break;
         }
         case kOpening: {
-            if (noOpening()) { a.opening = 0; break; }
+            if (noOpening()) {
+                a.opening = 0;
+                break;
+            }
             Value v = Value::numw(amount, 13, 2);
             f.mode = "'9999999999.99'";
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kUser; continue; }
+            if (f.back) {
+                step = kUser;
+                continue;
+            }
             amount = std::fabs(v.n());
             break;
         }
         case kSide: {
             if (noOpening()) break;
-            if (stock()) { side = "1"; xb::dispOutAt(10, 26, "Debit "); break; }
+            if (stock()) {
+                side = "1";
+                xb::dispOutAt(10, 26, "Debit ");
+                break;
+            }
             SpcCall c;
             c.options = {"Credit", "Debit ", "Others    "};
             c.count = 3;
@@ -362,7 +401,10 @@ Outcome editAccount(AccountEntry a, bool menu) {
             c.col = 26;
             c.choice = side;
             SPC(c);
-            if (c.esc) { step = kOpening; continue; }
+            if (c.esc) {
+                step = kOpening;
+                continue;
+            }
             side = c.choice;
             break;
         }
@@ -393,7 +435,10 @@ Outcome editAccount(AccountEntry a, bool menu) {
             for (size_t i = 0; i < codes.size(); ++i)
                 if (codes[i] == a.type) c.choice = std::to_string(i);
             SPC(c);
-            if (c.esc) { step = kOpening; continue; }
+            if (c.esc) {
+                step = kOpening;
+                continue;
+            }
             a.type = codes[size_t(c.choice[0] - '0')];
             break;
         }
@@ -407,20 +452,30 @@ Outcome editAccount(AccountEntry a, bool menu) {
             c.col = 26;
             c.choice = a.taxSystem == "0" ? "0" : "1";
             SPC(c);
-            if (c.esc) { step = kOpening; continue; }
+            if (c.esc) {
+                step = kOpening;
+                continue;
+            }
             a.taxSystem = c.choice;
             break;
         }
         case kRate: {
-            const char* caption = letter() == "T" ? "TAX RATE:" : letter() == "0" ? "GP RATIO:" : kind == "1" ? "BUDGET:" : nullptr;
+            const char* caption = letter() == "T"   ? "TAX RATE:"
+                                  : letter() == "0" ? "GP RATIO:"
+                                  : kind == "1"     ? "BUDGET:"
+                                                    : nullptr;
             if (!caption) break;
             xb::dispOutAt(12, 12, caption);
             WARN(23, letter() == "T" ? "Enter TAX rate of account head"
-                     : kind == "1" ? "Enter BUDGET/TARGET figure of account head" : "Enter RATIO % of net profit divisible");
+                     : kind == "1"   ? "Enter BUDGET/TARGET figure of account head"
+                                     : "Enter RATIO % of net profit divisible");
             Value v = kind == "1" && letter() != "T" ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kOpening; continue; }
+            if (f.back) {
+                step = kOpening;
+                continue;
+            }
             a.rate = v.n();
             break;
         }
@@ -430,10 +485,16 @@ Outcome editAccount(AccountEntry a, bool menu) {
             Value v = Value::str(xb::padr(a.brief, 10));
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kOpening; continue; }
+            if (f.back) {
+                step = kOpening;
+                continue;
+            }
             std::string b = xb::alltrim(v.s());
             std::string msg = briefRefusal(letter(), a.code, b);
-            if (!msg.empty()) { BWARN(23, msg); continue; }
+            if (!msg.empty()) {
+                BWARN(23, msg);
+                continue;
+            }
             a.brief = b;
             break;
         }
@@ -444,9 +505,15 @@ Outcome editAccount(AccountEntry a, bool menu) {
             Value v = Value::numw(a.serial, 2, 0);
             GETS(v, f);
             if (f.esc) return Outcome::Left;
-            if (f.back) { step = kOpening; continue; }
+            if (f.back) {
+                step = kOpening;
+                continue;
+            }
             std::string msg = serialRefusal(a.code, int(v.n()), a.taxSystem);
-            if (!msg.empty()) { BWARN(23, msg); continue; }
+            if (!msg.empty()) {
+                BWARN(23, msg);
+                continue;
+            }
             a.serial = int(v.n());
             break;
         }
@@ -458,7 +525,10 @@ Outcome editAccount(AccountEntry a, bool menu) {
             if (ans == "\x1B") return Outcome::Left;
             if (menu && !isNew && ans == "U") return Outcome::Prev;
             if (menu && !isNew && ans == "D") return Outcome::Next;
-            if (ans != "Y") { step = noOpening() ? kUser : kSide; continue; }
+            if (ans != "Y") {
+                step = noOpening() ? kUser : kSide;
+                continue;
+            }
             std::string why;
             const SaveResult r = saveAccount(a, &why);
             if (r == SaveResult::Changed) {
@@ -472,7 +542,8 @@ Outcome editAccount(AccountEntry a, bool menu) {
             }
             return Outcome::Saved;
         }
-        default: break;
+        default:
+            break;
         }
         (void)dir;
         ++step;
@@ -540,11 +611,17 @@ bool search(AccountEntry& a, bool& leave) {
     xb::dispOutAt(3, 12, "Search      :");
     Value v = Value::str(std::string(10, ' '));
     GETS(v, f);
-    if (f.esc || f.back) { leave = true; return false; }
+    if (f.esc || f.back) {
+        leave = true;
+        return false;
+    }
     const std::string s = xb::alltrim(v.s());
     a = AccountEntry{};
     if (s.empty()) return true;
-    if (codeExists(s)) { a = fromRecord(); return true; }
+    if (codeExists(s)) {
+        a = fromRecord();
+        return true;
+    }
     bool hasDigit = s.find_first_of("0123456789") != std::string::npos;
     if (hasDigit && s.size() == 5) {
         if (xb::upper(BWARN(23, "code " + s + " does not exist,press  <Y> to creat new")) != "Y") return false;
@@ -558,7 +635,10 @@ bool search(AccountEntry& a, bool& leave) {
         hit = xb::dbSeek(Value::str(xb::padr(s, 10)), 0);
     }
     xb::dbSetOrder(1);
-    if (!hit) { BWARN(23, "Such head does not exist"); return false; }
+    if (!hit) {
+        BWARN(23, "Such head does not exist");
+        return false;
+    }
     a = fromRecord();
     return true;
 }
@@ -579,8 +659,10 @@ void MAPRG1(std::string_view mode, std::string_view action) {
     if (!menu && (act == "2" || act == "D" || act == "E")) {
         if (!xb::eof() && !xb::deleted()) {
             xb::dbSetOrder(1);
-            if (act == "D") deleteAccount();
-            else editStored(fromRecord(), false);
+            if (act == "D")
+                deleteAccount();
+            else
+                editStored(fromRecord(), false);
         }
     } else {
         for (;;) {

@@ -37,11 +37,11 @@ std::string userCodeRefusal(std::string_view userCode, std::string_view self, st
 
 // One account as the entry screen edits it.
 struct AccountEntry {
-    std::string code;        // "" for a new account
-    std::string group;       // group letter of a new account
+    std::string code;   // "" for a new account
+    std::string group;  // group letter of a new account
     std::string name;
     std::string userCode;
-    double opening = 0;      // credit positive
+    double opening = 0;  // credit positive
     std::string gp = "A";
     std::string type = "0";  // GP1: account type within the group
     std::string taxSystem;   // "0" VAT, "1" GST (goods and tax accounts)

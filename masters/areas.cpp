@@ -1,9 +1,9 @@
 // Entry of coded-list rows (tables area and area1): the new code of a kind, the questions of
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
-#include "masters/procs.h"
 #include "core/fields.h"
 #include "core/runstate_main.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "ui/ui_runstate.h"
 
@@ -32,7 +32,6 @@ namespace {
 
 using xb::Value;
 using namespace kit;
-
 
 std::string fourDigits(long n) {
     char buf[32];
@@ -69,7 +68,9 @@ bool findGroup(char kind, const std::string& typed) {
     return ok;
 }
 
-bool is_in(const std::string& v, const char* set) { return !v.empty() && std::string_view(set).find(v[0]) != std::string_view::npos; }
+bool is_in(const std::string& v, const char* set) {
+    return !v.empty() && std::string_view(set).find(v[0]) != std::string_view::npos;
+}
 
 // Looks a code up in a master table (alias, code field, name field); true with its name.
 bool codeOf(const char* alias, const char* codeField, const char* nameField, const std::string& typed,
@@ -106,7 +107,10 @@ struct ListRow {
 class AreaScreen {
 public:
     AreaScreen(char kind, std::string table, std::string title, std::string code, bool isNew)
-        : kind_(kind), area1_(xb::lower(table) == "area1"), title_(std::move(title)), code_(std::move(code)),
+        : kind_(kind),
+          area1_(xb::lower(table) == "area1"),
+          title_(std::move(title)),
+          code_(std::move(code)),
           isNew_(isNew) {}
 
     void run();
@@ -154,7 +158,8 @@ void AreaScreen::load() {
     }
     if (kind_ == '#' && !area1_) {
         r_.formula = xb::padr(ftext("ANE"), 40) + xb::padr(ftext("ANE1"), 35) + xb::padr(ftext("ANE2"), 25);
-        r_.formulaName = xb::rtrim(xb::padr(ftext("UNDER"), 5) + xb::padr(ftext("PRODCODE"), 5) + xb::padr(ftext("ACCCODE"), 5));
+        r_.formulaName =
+            xb::rtrim(xb::padr(ftext("UNDER"), 5) + xb::padr(ftext("PRODCODE"), 5) + xb::padr(ftext("ACCCODE"), 5));
     }
 }
 
@@ -187,9 +192,11 @@ void AreaScreen::run() {
         bool back = false;
         if (formula)
             return askText(nameRow, "Name:", "Enter name of " + xb::alltrim(title_), r_.formulaName, 15, back, "x")
-                       ? kNext : kBack;
+                       ? kNext
+                       : kBack;
         return askText(nameRow, "Name :", "Enter name of " + xb::alltrim(title_), r_.name, nameWidth, back, "x")
-                   ? kNext : kBack;
+                   ? kNext
+                   : kBack;
     });
     if (formula) {
         const int row = line;
@@ -202,9 +209,14 @@ void AreaScreen::run() {
             const std::vector<std::string> shown =
                 bullion ? std::vector<std::string>{"i_0=Impure Qty", "i_1=Pure Qty", "i_2=Impure Qty Amt",
                                                    "i_3=Pure Qty Amount"}
-                        : std::vector<std::string>{"i_0=Milk Qty",    "i_1=FAT (Redg)",  "i_2=CL Reading",
-                                                   "i_3=SNF in Kgs:", "i_4=Standard Rate of milk",
-                                                   "i_5=Fats (Kgs)",  "i_6=Fat rate /Kg:", "i_7=SNF Rate/kg"};
+                        : std::vector<std::string>{"i_0=Milk Qty",
+                                                   "i_1=FAT (Redg)",
+                                                   "i_2=CL Reading",
+                                                   "i_3=SNF in Kgs:",
+                                                   "i_4=Standard Rate of milk",
+                                                   "i_5=Fats (Kgs)",
+                                                   "i_6=Fat rate /Kg:",
+                                                   "i_7=SNF Rate/kg"};
             for (size_t i = 0; i < shown.size(); ++i)
                 xb::dispOutAt(row + 1 + int(i / 3), kLabel + int(i % 3) * 20, shown[i]);
             xb::dispOutAt(row, kLabel, "Formula :");
@@ -229,7 +241,8 @@ void AreaScreen::run() {
         qs.push_back([&, row]() -> Step {
             bool back = false;
             return askText(row, "Description :", "Enter description of HSN code", r_.desc, widthOf("ANE1"), back, "x")
-                       ? kNext : kBack;
+                       ? kNext
+                       : kBack;
         });
     }
     if (kind_ == 'B' && area1_) {
@@ -247,7 +260,9 @@ void AreaScreen::run() {
         qs.push_back([&, row]() -> Step {
             bool back = false;
             return askText(row, "Address :", "Enter address of " + xb::alltrim(title_), r_.address,
-                           widthOf(kind_ == 'O' ? "ANE2" : "ANE1"), back, "x") ? kNext : kBack;
+                           widthOf(kind_ == 'O' ? "ANE2" : "ANE1"), back, "x")
+                       ? kNext
+                       : kBack;
         });
     }
     if (area1_ && kind_ == 'U') {
@@ -255,13 +270,16 @@ void AreaScreen::run() {
         qs.push_back([&, row]() -> Step {
             bool back = false;
             return askText(row, "Schedule no:", "Enter other part-1 of" + xb::alltrim(title_), r_.part1, 15, back, "x")
-                       ? kNext : kBack;
+                       ? kNext
+                       : kBack;
         });
         const int row2 = line++;
         qs.push_back([&, row2]() -> Step {
             bool back = false;
             return askText(row2, "SNo of goods:", "Enter other part-2 of " + xb::alltrim(title_), r_.part2, 15, back,
-                           "x") ? kNext : kBack;
+                           "x")
+                       ? kNext
+                       : kBack;
         });
     }
     double shift = std::atof(r_.ane2.c_str());
@@ -286,7 +304,9 @@ void AreaScreen::run() {
             bool back = false;
             if (kind_ == 'M')
                 return askNumber(row, "Opening :", "Enter Opening balances of policy begnining the financial year",
-                                 r_.iamt, "'999999999.99'", back) ? kNext : kBack;
+                                 r_.iamt, "'999999999.99'", back)
+                           ? kNext
+                           : kBack;
             const char* help = kind_ == 'N'   ? "Enter no. of forms in the form-18 book"
                                : kind_ == 'L' ? "Enter no. of sizes in the size group"
                                               : "Enter period serial  of production time-slab";
@@ -369,7 +389,9 @@ void AreaScreen::run() {
         qs.push_back([&, row]() -> Step {
             bool back = false;
             return askOption(row, "Owner :", "Pickup type of owner of truck/cost centre", {"Out sider", "Self     "},
-                             r_.owner, back) ? kNext : kBack;
+                             r_.owner, back)
+                       ? kNext
+                       : kBack;
         });
     }
 
@@ -379,13 +401,15 @@ void AreaScreen::run() {
             bool back = false;
             return askOption(row, "Entry :", "Specify entry type of machine activity",
                              {"Keyboard", "Formula ", "Debit of A/c", "Issues of Product"}, r_.entryType, back)
-                       ? kNext : kBack;
+                       ? kNext
+                       : kBack;
         });
         const int row2 = line++;
         qs.push_back([&, row2]() -> Step {
             static const char kTypes[] = "CNDTUR";
             std::string choice(1, char('0' + (std::string_view(kTypes).find(r_.valueType[0]) == std::string_view::npos
-                                                   ? 0 : int(std::string_view(kTypes).find(r_.valueType[0])))));
+                                                  ? 0
+                                                  : int(std::string_view(kTypes).find(r_.valueType[0])))));
             bool back = false;
             if (!askOption(row2, "Type:", "Pickup entry value type of activity",
                            {"Character", "Numeric", "Date", "Time", "Duration", "Reading"}, choice, back))
@@ -443,7 +467,8 @@ void AreaScreen::run() {
                          typed, 5, back, "x"))
                 return kBack;
             std::string name;
-            if (!codeOf(account ? "master" : "product", account ? "MCE" : "IIC", account ? "MNE" : "IIN", typed, name)) {
+            if (!codeOf(account ? "master" : "product", account ? "MCE" : "IIC", account ? "MNE" : "IIN", typed,
+                        name)) {
                 refuse(account ? "Such account not exists" : "Such product not exists");
                 return kAgain;
             }
@@ -476,9 +501,12 @@ void AreaScreen::store() {
         std::snprintf(head, sizeof head, "%2d%1d", int(r_.size) % 100, int(r_.dec) % 10);
         const std::string f = xb::padr(r_.formula, 44);
         std::string tail;
-        if (r_.entryType == "1") tail = f.substr(0, 16);
-        else if (r_.entryType == "2") tail = xb::padr(r_.accCode, 5) + " ";
-        else if (r_.entryType == "3") tail = xb::padr(r_.prodCode, 5) + " ";
+        if (r_.entryType == "1")
+            tail = f.substr(0, 16);
+        else if (r_.entryType == "2")
+            tail = xb::padr(r_.accCode, 5) + " ";
+        else if (r_.entryType == "3")
+            tail = xb::padr(r_.prodCode, 5) + " ";
         put("ANE", Value::str(xb::padr(r_.name, 20) + r_.valueType + head + tail));
         put("ANE1", Value::str(xb::padr(r_.userCode, 6) + r_.entryType +
                                (r_.entryType == "1" ? f.substr(16, 28) : std::string())));
@@ -548,7 +576,8 @@ std::string nextAreaCode(char kind) {
     xb::dbSetOrder(1);
     long last = 0;
     xb::dbSeek(Value::str(std::string(1, kind)), 1);
-    for (; !xb::eof() && ftext("ACE")[0] == kind; xb::dbSkip()) last = std::max(last, std::atol(ftext("ACE").substr(1).c_str()));
+    for (; !xb::eof() && ftext("ACE")[0] == kind; xb::dbSkip())
+        last = std::max(last, std::atol(ftext("ACE").substr(1).c_str()));
     xb::dbSetOrder(order);
     return std::string(1, kind) + fourDigits(last + 1);
 }

@@ -32,8 +32,8 @@ bool ask(int row, std::string_view label, std::string_view help, Value& v, const
 }  // namespace
 
 // One text question; false on Esc or back (back set on either), true with the value typed.
-bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width,
-             bool& back, const char* mode) {
+bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back,
+             const char* mode) {
     Value v = Value::str(xb::padr(text, width));
     if (!ask(row, label, help, v, mode, back)) return false;
     text = v.s();
@@ -41,8 +41,7 @@ bool askText(int row, std::string_view label, std::string_view help, std::string
 }
 
 // One number question with a picture.
-bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture,
-               bool& back) {
+bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture, bool& back) {
     Value v = Value::num(n);
     if (!ask(row, label, help, v, picture, back)) return false;
     n = v.n();

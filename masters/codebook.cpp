@@ -1,9 +1,9 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
-#include "masters/procs.h"
 #include "core/fields.h"
 #include "core/runstate_firm.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 
 #include "masters/areas.h"
@@ -15,21 +15,21 @@
 
 #include "core/firm.h"
 #include "core/folders.h"
-#include "core/split.h"
-#include "core/tables.h"
 #include "core/locking.h"
 #include "core/runstate.h"
+#include "core/split.h"
+#include "core/tables.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
-#include "runtime/vars/memvar.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
-#include "ui/picklist.h"
 #include "ui/pickers.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -79,7 +79,6 @@ int widthOf(const char* name) {
     return pos > 0 ? xb::fieldInfo(pos).len : 0;
 }
 
-
 std::string codeShown(const std::string& code) {
     return code + "(" + std::to_string(int(static_cast<unsigned char>(code[0]))) + ")";
 }
@@ -102,8 +101,10 @@ bool askCode(char kind, std::string_view prompt, std::string& code) {
         std::string c = v.s().empty() ? std::string(" ") : v.s().substr(0, 1);
         if (c == " ") {
             bool found = false;
-            if (flags & kKindCodeLookUp) SPLCHAR(v, found, std::string(1, kind), "Y");
-            else if (flags & kKindCodeLookUpPlain) SPLCHAR(v, found, std::string(1, kind));
+            if (flags & kKindCodeLookUp)
+                SPLCHAR(v, found, std::string(1, kind), "Y");
+            else if (flags & kKindCodeLookUpPlain)
+                SPLCHAR(v, found, std::string(1, kind));
             if (!found) continue;
             c = v.s().substr(0, 1);
         }
@@ -223,9 +224,12 @@ void stockActivity(std::string code, bool askFirst) {
                             ? 1
                             : -1;
             } else if (step == 2) {
-                if (!askNumber(kTop + 4, "Column :", "Enter column serial", column, "99", back)) --step;
-                else if (column < 1 || column > 20) refuse("Invalid column serial");
-                else ++step;
+                if (!askNumber(kTop + 4, "Column :", "Enter column serial", column, "99", back))
+                    --step;
+                else if (column < 1 || column > 20)
+                    refuse("Invalid column serial");
+                else
+                    ++step;
             } else {
                 const std::string ans = BWARN(23, "Press <Y> to store informations");
                 if (xb::upper(ans) != "Y") {
@@ -280,7 +284,9 @@ void accountSchedule(std::string code, bool askFirst) {
             return askOption(kTop + 3, "Type :", "Pickup correct schedule type,To select= &e",
                              {"Trading Schedule", "P.& L. Schedule", "B.S. Schedule", "Debtors/Creditors",
                               "Fixed Assets group"},
-                             type, back) ? kNext : kBack;
+                             type, back)
+                       ? kNext
+                       : kBack;
         });
         qs.push_back([&]() -> Step {
             if (type != "2" && type != "3" && type != "4") {
@@ -289,14 +295,18 @@ void accountSchedule(std::string code, bool askFirst) {
             }
             bool back = false;
             return askOption(kTop + 4, "Schedule entries in B.S.:", "Show schedule entries in balance sheet",
-                             {"No.", "Yes"}, shown, back) ? kNext : kBack;
+                             {"No.", "Yes"}, shown, back)
+                       ? kNext
+                       : kBack;
         });
         if (party > 0)
             for (int i = 0; i < 10; ++i)
                 qs.push_back([&, i]() -> Step {
                     bool back = false;
                     return askText(kTop + 5 + i, "Line-" + std::to_string(i), "Enter extra description of schedule",
-                                   lines[i], 30, back) ? kNext : kBack;
+                                   lines[i], 30, back)
+                               ? kNext
+                               : kBack;
                 });
         if (runChain(qs) != kNext) continue;
 
@@ -356,8 +366,8 @@ struct Answers {
     std::string rounding = "0", rateDesc = "0", formula;
     double include = 0, decimals = 0;
     // series
-    std::string acct = "0", type = "0", doctype = "0", stocking = "0", hide = " ", billForm = "*",
-                accounting = "0", currency = "0", period = "0", common, vsrs, saleAc = "0", saleHead;
+    std::string acct = "0", type = "0", doctype = "0", stocking = "0", hide = " ", billForm = "*", accounting = "0",
+                currency = "0", period = "0", common, vsrs, saleAc = "0", saleHead;
 };
 
 Answers answersOf(unsigned flags, const Row& r) {
@@ -503,8 +513,10 @@ void storeMembers(const HeadGroup& g, const std::string& code, const std::string
             defined = xb::dbSeek(Value::str(std::string(g.settings) + h), 0);
             xb::dbSetOrder(order);
         }
-        if (defined) heads += h;
-        else BWARN(23, "Undefined head,Can't be attached in the group");
+        if (defined)
+            heads += h;
+        else
+            BWARN(23, "Undefined head,Can't be attached in the group");
     }
     const int area = xb::areaOf("nara1");
     if (area == 0) {
@@ -624,27 +636,27 @@ struct KindQuestions {
     void series();    // entry series
 };
 
-
 void KindQuestions::numbers() {
     if (flags & kKindFactor) {
         const int row = line++;
         qs.push_back([&, row]() -> Step {
             bool back = false;
-            return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'",
-                             back) ? kNext : kBack;
+            return askNumber(row, "Conversion:", "Enter conversion factor in to Rupees", a.factor, "'9999.99999'", back)
+                       ? kNext
+                       : kBack;
         });
     }
     if (flags & (kKindSeqInCha | kKindSeqInVv1)) {
         const int row = line++;
         qs.push_back([&, row]() -> Step {
             bool back = false;
-            return askNumber(row, "Head Seq.:",
-                             "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales", a.seq, "'99'",
-                             back) ? kNext : kBack;
+            return askNumber(row, "Head Seq.:", "Enter serial no. for head group,1 to 3 for purchase,6 to 8 for sales",
+                             a.seq, "'99'", back)
+                       ? kNext
+                       : kBack;
         });
     }
 }
-
 
 void KindQuestions::external() {
     const bool purchaseModule = rs::O_PRG.text() == "PUR";
@@ -665,8 +677,7 @@ void KindQuestions::external() {
             }
             return kNext;
         });
-        static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter",
-                                              "StartRowNo"};
+        static const char* const labels[5] = {"HeaderLine", "TransactionLine", "FooterLine", "Delimiter", "StartRowNo"};
         const int row3 = line;
         line += 5;
         xb::dispOutAt(row3, kLabel, "Layout :");
@@ -675,13 +686,12 @@ void KindQuestions::external() {
                 if (a.format == "1" && i < 3) return kNext;
                 bool back = false;
                 WARN(22, "Pickup Rows identifyling letters and delimiters");
-                return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back)
-                           ? kNext : kBack;
+                return askText(row3 + i, std::string("  ") + labels[i], labels[i], a.layout[i], 1, back) ? kNext
+                                                                                                         : kBack;
             });
         }
     }
 }
-
 
 void KindQuestions::rateType() {
     if (flags & kKindRateType) {
@@ -695,7 +705,9 @@ void KindQuestions::rateType() {
             if (a.rounding == "0") return kNext;
             bool back = false;
             return askNumber(row2, "Include %:", "Enter percent figure included in base rate ", a.include,
-                             "'9999.9999'", back) ? kNext : kBack;
+                             "'9999.9999'", back)
+                       ? kNext
+                       : kBack;
         });
         const int row3 = line++;
         qs.push_back([&, row3]() -> Step {
@@ -731,7 +743,6 @@ void KindQuestions::rateType() {
     }
 }
 
-
 void KindQuestions::series() {
     const bool sp = flags & kKindSaleOrPurchase;
     if (flags & kKindAccountOption) {
@@ -742,9 +753,7 @@ void KindQuestions::series() {
     }
     if (!seriesTypes(k).empty()) {
         const int row = line++;
-        qs.push_back([&, row] {
-            return option(row, "Type :", k.typeHelp, seriesTypes(k), a.type);
-        });
+        qs.push_back([&, row] { return option(row, "Type :", k.typeHelp, seriesTypes(k), a.type); });
     }
     if (sp) {
         const int row = line++;
@@ -761,25 +770,23 @@ void KindQuestions::series() {
         qs.push_back([&, row3]() -> Step {
             if (!((flags & kKindHideQty) && a.stocking == "1" && rs::MVL.text() == "K")) return kNext;
             std::string h = a.hide == "1" ? "1" : "0";
-            Step s = option(row3, "Hide Qty:",
-                            "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
-                            {"No ", "Yes"}, h);
+            Step s =
+                option(row3, "Hide Qty:", "Pick up option to hide qty/rate while sale/purchase entry, &e= To select",
+                       {"No ", "Yes"}, h);
             if (s == kNext) a.hide = h;
             return s;
         });
         const int row4 = line++;
         qs.push_back([&, row4]() -> Step {
             bool back = false;
-            if (!askText(row4, "Bill form:",
-                         "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
+            if (!askText(row4, "Bill form:", "<Select special format of sales bill,<*> for none>", a.billForm, 1, back))
                 return kBack;
             if (a.billForm.empty() || a.billForm == " ") a.billForm = "*";
             return kNext;
         });
         const int row5 = line++;
         qs.push_back([&, row5] {
-            return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "},
-                          a.accounting);
+            return option(row5, "Accounting:", "Pickup accounting option,To select= &e ", {"Yes", "No "}, a.accounting);
         });
     }
     if (flags & kKindCurrency) {
@@ -853,7 +860,6 @@ void KindQuestions::series() {
             return kNext;
         });
     }
-
 }
 
 void genericKind(char kind, std::string code, bool askFirst) {
@@ -913,10 +919,7 @@ void genericKind(char kind, std::string code, bool askFirst) {
         const bool headGroup = hg.headKind != 0;
         std::string chosen;
         bool allHeads = false;
-        if (headGroup)
-            qs.push_back([&]() -> Step {
-                return pickHeads(hg, code, chosen, allHeads) ? kNext : kLeave;
-            });
+        if (headGroup) qs.push_back([&]() -> Step { return pickHeads(hg, code, chosen, allHeads) ? kNext : kLeave; });
 
         // The chain: back from the first question returns to the code.
         const Step end = runChain(qs);
@@ -979,8 +982,12 @@ void genericKind(char kind, std::string code, bool askFirst) {
         std::string di;
         if (flags & kKindExternal) {
             const std::string prg = rs::O_PRG.text();
-            di = prg == "PUR" ? "14" : prg == "SAL" ? "15" : prg == "VOU" ? "16" : prg == "GST" ? "17"
-               : prg == "BNK" ? "18" : "00";
+            di = prg == "PUR"   ? "14"
+                 : prg == "SAL" ? "15"
+                 : prg == "VOU" ? "16"
+                 : prg == "GST" ? "17"
+                 : prg == "BNK" ? "18"
+                                : "00";
             ch1 = "1";
             ch2 = a.format;
             ch4 = prg == "PUR" ? "0" : "1";
@@ -1040,8 +1047,8 @@ void activityScreen(std::string_view kind, std::string_view code, std::string_vi
 // Charge heads have their own screen, registered under GRO_HEAD with the same arguments.
 void chargeHeadScreen(std::string_view kind, std::string_view code, std::string_view mode) {
     if (xb::findProc("GRO_HEAD"))
-        xb::callProc("GRO_HEAD", {Value::str(std::string(kind)), Value::str(std::string(code)),
-                                  Value::str(std::string(mode))});
+        xb::callProc("GRO_HEAD",
+                     {Value::str(std::string(kind)), Value::str(std::string(code)), Value::str(std::string(mode))});
     else
         BWARN(23, "Entry of charge heads is not available here");
 }
@@ -1124,9 +1131,9 @@ std::vector<std::string> salesTypes() {
                       : std::vector<std::string>{"Sales", "CreditNote", "Consignment", "Job-work", "Transfer"};
 }
 std::vector<std::string> purchaseTypes() {
-    return editionG() ? std::vector<std::string>{"VehiclePurchase", "SparePurchase"}
-                      : std::vector<std::string>{"Purchase", "DebitNote", "Consignment", "Production", "Transfer",
-                                                 "Labour"};
+    return editionG()
+               ? std::vector<std::string>{"VehiclePurchase", "SparePurchase"}
+               : std::vector<std::string>{"Purchase", "DebitNote", "Consignment", "Production", "Transfer", "Labour"};
 }
 std::vector<std::string> receiptTypes() { return {"Receipts", "Hundi   ", "Interest", "Others  "}; }
 std::vector<std::string> stockVoucherTypes() {
@@ -1157,62 +1164,102 @@ const CodeBookKind kKinds[] = {
     {.kind = 'a', .codePrompt = "Enter alphabet code for Sales man code", .namePrompt = "Enter Name of Sales man"},
     {.kind = 'x', .codePrompt = "Enter alphabet code for state", .namePrompt = "Enter Name of state"},
     {.kind = 'd', .codePrompt = "Enter alphabet code for colour", .namePrompt = "Enter Name of colour"},
-    {.kind = 'e', .codePrompt = "Enter alphabet code for Debit/Credit head",
+    {.kind = 'e',
+     .codePrompt = "Enter alphabet code for Debit/Credit head",
      .namePrompt = "Enter Name of debit/credit head"},
     {.kind = '1', .codePrompt = kGroupCode, .namePrompt = kGroupName, .flags = kKindCodeLookUp},
     {.kind = '7', .codePrompt = kGroupCode, .namePrompt = kGroupName, .flags = kKindCodeLookUp},
-    {.kind = '4', .codePrompt = kPhraseCode, .namePrompt = "Enter PHRASE  upto 40 letters", .width = 40,
+    {.kind = '4',
+     .codePrompt = kPhraseCode,
+     .namePrompt = "Enter PHRASE  upto 40 letters",
+     .width = 40,
      .flags = kKindNoCodeCD},
-    {.kind = 'p', .codePrompt = kPhraseCode, .namePrompt = "Enter PHRASE  upto 40 letters", .width = 40,
+    {.kind = 'p',
+     .codePrompt = kPhraseCode,
+     .namePrompt = "Enter PHRASE  upto 40 letters",
+     .width = 40,
      .flags = kKindNoCodeCD},
-    {.kind = '6', .codePrompt = "Enter alphabet code for the Tax form to be defined",
+    {.kind = '6',
+     .codePrompt = "Enter alphabet code for the Tax form to be defined",
      .namePrompt = "Enter Tax form name  upto 30 letters"},
-    {.kind = '9', .codePrompt = "Enter alphabet code for the Currency code to be defined",
-     .namePrompt = "Enter Currency name  upto 10 letters", .flags = kKindFactor},
-    {.kind = 'i', .codePrompt = "Enter numeric +alphabet code for the VAT column",
-     .namePrompt = "Enter VAT column name upto 10 letters", .flags = kKindSeqInCha},
+    {.kind = '9',
+     .codePrompt = "Enter alphabet code for the Currency code to be defined",
+     .namePrompt = "Enter Currency name  upto 10 letters",
+     .flags = kKindFactor},
+    {.kind = 'i',
+     .codePrompt = "Enter numeric +alphabet code for the VAT column",
+     .namePrompt = "Enter VAT column name upto 10 letters",
+     .flags = kKindSeqInCha},
     {.kind = 'b', .codePrompt = "Enter alphabet code for U-C code", .namePrompt = kShortName},
     {.kind = kReason, .codePrompt = "Enter alphabet code for Reason of Debit/Credit note", .namePrompt = kShortName},
-    {.kind = kNoteFormat, .codePrompt = "Enter alphabet code for Format of Debit/Credit note",
+    {.kind = kNoteFormat,
+     .codePrompt = "Enter alphabet code for Format of Debit/Credit note",
      .namePrompt = kShortName},
-    {.kind = kExtSource, .codePrompt = kExternalCode, .namePrompt = kShortName,
-     .flags = kKindSysmain | kKindExternal},
+    {.kind = kExtSource, .codePrompt = kExternalCode, .namePrompt = kShortName, .flags = kKindSysmain | kKindExternal},
     {.kind = kExtSource2, .codePrompt = kExternalCode, .namePrompt = kShortName, .flags = kKindSysmain},
     {.kind = 'f', .codePrompt = "Enter alphabet code for Dealer Type code", .namePrompt = kShortName},
-    {.kind = 't', .codePrompt = "Enter alphabet code for Rate Type code", .namePrompt = kShortName, .width = 20,
+    {.kind = 't',
+     .codePrompt = "Enter alphabet code for Rate Type code",
+     .namePrompt = kShortName,
+     .width = 20,
      .flags = kKindRateType},
-    {.kind = 'q', .codePrompt = "Enter alphabet code for Caste  code", .namePrompt = kShortName,
-     .flags = kKindSysmain},
+    {.kind = 'q', .codePrompt = "Enter alphabet code for Caste  code", .namePrompt = kShortName, .flags = kKindSysmain},
     {.kind = 'r', .codePrompt = "Enter alphabet code for Religion code", .namePrompt = kShortName},
     {.kind = 's', .codePrompt = "Enter alphabet code for Leave code", .namePrompt = kShortName},
-    {.kind = 'v', .codePrompt = "Enter alphabet code for GroupHead code", .namePrompt = kShortName,
+    {.kind = 'v',
+     .codePrompt = "Enter alphabet code for GroupHead code",
+     .namePrompt = kShortName,
      .flags = kKindSeqInVv1},
     {.kind = kNationality, .codePrompt = "Enter alphabet code for Nationality code", .namePrompt = kShortName},
-    {.kind = kSizeRule, .codePrompt = "Enter alphabet code for SizeRule code", .namePrompt = kShortName,
-     .width = 100, .flags = kKindSizeRule},
+    {.kind = kSizeRule,
+     .codePrompt = "Enter alphabet code for SizeRule code",
+     .namePrompt = kShortName,
+     .width = 100,
+     .flags = kKindSizeRule},
     {.kind = kMechanic, .codePrompt = "Enter alphabet code for Mechanic code", .namePrompt = kShortName},
     {.kind = kJobType, .codePrompt = "Enter alphabet code for Job Type code", .namePrompt = kShortName},
     // Charge-head groups: the heads of the group's kind are picked as its members.
-    {.kind = 'h', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
-     .group = {'3', "aaaaaaaa", "aaaa"}},
-    {.kind = 'm', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
-     .group = {'2', "bbbbbbbb", "bbbb"}},
-    {.kind = 'n', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25,
-     .group = {'w', "cccccccc", "cccc"}},
+    {.kind = 'h', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25, .group = {'3', "aaaaaaaa", "aaaa"}},
+    {.kind = 'm', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25, .group = {'2', "bbbbbbbb", "bbbb"}},
+    {.kind = 'n', .codePrompt = kGroupCode, .namePrompt = kGroupName, .width = 25, .group = {'w', "cccccccc", "cccc"}},
     // Entry series.
-    {.kind = '8', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+    {.kind = '8',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 10,
      .flags = kBillSeries | kKindNameLetter | kKindCurrency | kKindSaleAccount | kKindVoucherSeries,
-     .types = salesTypes, .docTypes = salesDocTypes},
-    {.kind = 'j', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
-     .flags = kBillSeries | kKindHideQty, .types = purchaseTypes, .docTypes = purchaseDocTypes},
-    {.kind = 'k', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
-     .flags = kKindSeries | kKindUniqueName | kKindAccountOption, .types = receiptTypes,
+     .types = salesTypes,
+     .docTypes = salesDocTypes},
+    {.kind = 'j',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 10,
+     .flags = kBillSeries | kKindHideQty,
+     .types = purchaseTypes,
+     .docTypes = purchaseDocTypes},
+    {.kind = 'k',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 10,
+     .flags = kKindSeries | kKindUniqueName | kKindAccountOption,
+     .types = receiptTypes,
      .typeHelp = "Pick up entry type of this series,To select= &e "},
-    {.kind = 'l', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
-     .flags = kKindSeries | kKindAccountOption, .types = stockVoucherTypes},
-    {.kind = 'y', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 10,
+    {.kind = 'l',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 10,
+     .flags = kKindSeries | kKindAccountOption,
+     .types = stockVoucherTypes},
+    {.kind = 'y',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 10,
      .flags = kKindSeries | kKindUniqueName},
-    {.kind = 'o', .codePrompt = kSeriesCode, .namePrompt = kSeriesName, .width = 30, .flags = kKindSeries,
+    {.kind = 'o',
+     .codePrompt = kSeriesCode,
+     .namePrompt = kSeriesName,
+     .width = 30,
+     .flags = kKindSeries,
      .proposed = "A"},
     // The user list and the firm list live in sysmain; they are not entered here.
     {.kind = 'c', .flags = kKindSysmain},

@@ -43,7 +43,6 @@ private:
     int ord_;
 };
 
-
 // Selects the table open under alias; false (nothing selected) when none is.
 bool selectIfOpen(const char* alias) { return xb::areaOf(alias) > 0 && xb::dbSelectArea(std::string_view(alias)); }
 
@@ -153,9 +152,9 @@ namespace {
 struct Question {
     const char* field;
     const char* label;
-    int row, col;       // where the label stands; the value follows it
-    const char* mode;   // GETS mode or quoted picture
-    const char* prompt; // shown on the message line while the field is read
+    int row, col;        // where the label stands; the value follows it
+    const char* mode;    // GETS mode or quoted picture
+    const char* prompt;  // shown on the message line while the field is read
 };
 
 const std::vector<Question>& questions() {
@@ -238,8 +237,7 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
         const std::string brief = xb::rtrim(text);
         if (brief.size() == 5 && findOther("IIC", brief, self, &other))
             return "Reserve code for " + other + " specify new one";
-        if (findOther("PDCODE", brief, self, &other))
-            return "Code already defined for " + other + " specify new one";
+        if (findOther("PDCODE", brief, self, &other)) return "Code already defined for " + other + " specify new one";
     }
     if (field == "IIN") {
         if (xb::rtrim(text).empty()) return "Enter searching name of product upto 50 letters";
@@ -289,7 +287,10 @@ bool deleteItem() {
             PositionKeeper keep;
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (!xb::deleted() && ftext("OPC") == code) { handled = true; break; }
+                if (!xb::deleted() && ftext("OPC") == code) {
+                    handled = true;
+                    break;
+                }
         }
     }
     xb::dbGoTo(rec);

@@ -1,8 +1,8 @@
 #include "masters/owntables.h"
 
 #include "core/folders.h"
-#include "core/tables.h"
 #include "core/runstate.h"
+#include "core/tables.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 

@@ -17,9 +17,8 @@ int gstValue(char c) {
 
 // type x location -> class; rows of the dealer types, columns of the locations.
 const char* const kClasses[6][5] = {
-    {"0", "1", nullptr, nullptr, nullptr}, {"2", "5", nullptr, nullptr, nullptr},
-    {"3", "A", nullptr, nullptr, nullptr}, {"9", "B", nullptr, nullptr, nullptr},
-    {"7", "C", nullptr, nullptr, nullptr}, {"8", "D", "4", "E", "6"},
+    {"0", "1", nullptr, nullptr, nullptr}, {"2", "5", nullptr, nullptr, nullptr}, {"3", "A", nullptr, nullptr, nullptr},
+    {"9", "B", nullptr, nullptr, nullptr}, {"7", "C", nullptr, nullptr, nullptr}, {"8", "D", "4", "E", "6"},
 };
 }  // namespace
 

@@ -2,10 +2,10 @@
 // row and details row.
 #include <cmath>
 
+#include "core/formulas_areas.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "masters/accounts.h"
-#include "core/formulas_areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 #include "masters/procs.h"
@@ -68,8 +68,8 @@ std::string tcsTdsRefusal(std::string_view tcsIn, std::string_view tdsIn) {
 namespace {
 
 const std::vector<std::string>& partyFields() {
-    static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",  "MOB",  "DIST",
-                                               "PVAT", "HOLD",    "TCSHEAD", "TDSHEAD"};
+    static const std::vector<std::string> f = {"MNE",  "BSC",  "CUCODE",  "MOB",    "DIST",
+                                               "PVAT", "HOLD", "TCSHEAD", "TDSHEAD"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
@@ -82,8 +82,10 @@ FieldValues partyValues(const PartyEntry& p) {
     int n4 = 0;
     bool digits = !last4.empty();
     for (char c : last4) {
-        if (c < '0' || c > '9') digits = false;
-        else n4 = n4 * 10 + (c - '0');
+        if (c < '0' || c > '9')
+            digits = false;
+        else
+            n4 = n4 * 10 + (c - '0');
     }
     const int accn = digits && n4 > 1000 ? n4 : digits ? n4 % 1000 : 0;
     return {{"MNE", Value::str(xb::upper(p.name))},
@@ -100,8 +102,11 @@ FieldValues partyValues(const PartyEntry& p) {
 }
 
 FieldValues detailValues(const PartyEntry& p) {
-    return {{"CA1", Value::str(p.addr1)}, {"CA4", Value::str(p.addr2)}, {"CA5", Value::str(p.addr3)},
-            {"CPE", Value::str(p.phone)}, {"CDL", Value::str(p.gstin)}};
+    return {{"CA1", Value::str(p.addr1)},
+            {"CA4", Value::str(p.addr2)},
+            {"CA5", Value::str(p.addr3)},
+            {"CPE", Value::str(p.phone)},
+            {"CDL", Value::str(p.gstin)}};
 }
 
 // Undoes the selection of the caller's work area when a save returns.
@@ -132,8 +137,11 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         const std::string code = newAccountCode(p.group);
         ADDREC();
         p.code = code;
-        putFields({{"MCE", Value::str(code)}, {"GP", Value::str("A")}, {"GP1", Value::str("B")},
-                   {"LEDT", Value::str(xb::dateToDtos(xb::today()))}, {"MCB", Value::numw(p.opening, 13, 2)}});
+        putFields({{"MCE", Value::str(code)},
+                   {"GP", Value::str("A")},
+                   {"GP1", Value::str("B")},
+                   {"LEDT", Value::str(xb::dateToDtos(xb::today()))},
+                   {"MCB", Value::numw(p.opening, 13, 2)}});
         putFields(partyValues(p));
         xb::dbCommit();
         UN_LOCK();
@@ -154,7 +162,8 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
             UN_LOCK();
             xb::dbSelectArea("CUSTOMER");
             UN_LOCK();
-            return changed ? saveEnds(why, kChangedElsewhere, SaveResult::Changed) : saveEnds(why, msg, SaveResult::Refused);
+            return changed ? saveEnds(why, kChangedElsewhere, SaveResult::Changed)
+                           : saveEnds(why, msg, SaveResult::Refused);
         }
         putFields(mv);
         xb::dbCommit();
@@ -243,8 +252,24 @@ int textField(int row, const char* caption, std::string& text, int width) {
     return 0;
 }
 
-enum Step { kUser, kPrefix, kName, kType, kAddr1, kAddr2, kAddr3, kGroup, kState, kPhone, kGstin, kOpening,
-            kSide, kSecond, kConfirm, kEnd };
+enum Step {
+    kUser,
+    kPrefix,
+    kName,
+    kType,
+    kAddr1,
+    kAddr2,
+    kAddr3,
+    kGroup,
+    kState,
+    kPhone,
+    kGstin,
+    kOpening,
+    kSide,
+    kSecond,
+    kConfirm,
+    kEnd
+};
 
 enum class Outcome { Left, Saved, Prev, Next, Reload };
 
@@ -267,17 +292,25 @@ Outcome editParty(PartyEntry p, bool menu) {
             r = textField(4, "User code         :", uc, 10);
             if (r == 0) {
                 std::string msg = userCodeRefusal(uc, p.code, oldUser);
-                if (!msg.empty()) { BWARN(23, msg); continue; }
+                if (!msg.empty()) {
+                    BWARN(23, msg);
+                    continue;
+                }
                 p.userCode = uc;
             }
             break;
         }
-        case kPrefix: r = textField(5, "Prefix            :", p.prefix, 5); break;
+        case kPrefix:
+            r = textField(5, "Prefix            :", p.prefix, 5);
+            break;
         case kName: {
             std::string name = p.name;
             r = textField(6, "Name              :", name, 40);
             if (r == 0) {
-                if (name.empty()) { BWARN(23, "Invalid name"); continue; }
+                if (name.empty()) {
+                    BWARN(23, "Invalid name");
+                    continue;
+                }
                 if (name != oldName) {
                     xb::dbSetOrder(2);
                     bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftextRtrim("MCE") != p.code;
@@ -299,11 +332,16 @@ Outcome editParty(PartyEntry p, bool menu) {
             t.choice = std::to_string(type);
             t.help = "Pickup type of dealer,To select= " + expandMacros("&e");
             SPC(t);
-            if (t.esc) { r = 1; break; }
+            if (t.esc) {
+                r = 1;
+                break;
+            }
             int nt = t.choice[0] - '0';
             SpcCall l;
-            if (nt == 5) l.options = {"ISD-HomeSt", "ISD-OutSt", "UID-HomeSt", "UID-OutSt", "Overseas"};
-            else l.options = {"HomeState", "OutState"};
+            if (nt == 5)
+                l.options = {"ISD-HomeSt", "ISD-OutSt", "UID-HomeSt", "UID-OutSt", "Overseas"};
+            else
+                l.options = {"HomeState", "OutState"};
             l.count = int(l.options.size());
             l.row = 7;
             l.col = 40;
@@ -315,16 +353,25 @@ Outcome editParty(PartyEntry p, bool menu) {
             p.pvat = dealerClass(type, loc);
             break;
         }
-        case kAddr1: r = textField(8, "Address           :", p.addr1, 35); break;
-        case kAddr2: r = textField(9, "                  :", p.addr2, 35); break;
-        case kAddr3: r = textField(10, "                  :", p.addr3, 35); break;
+        case kAddr1:
+            r = textField(8, "Address           :", p.addr1, 35);
+            break;
+        case kAddr2:
+            r = textField(9, "                  :", p.addr2, 35);
+            break;
+        case kAddr3:
+            r = textField(10, "                  :", p.addr3, 35);
+            break;
         case kGroup: {
             if (!isNew) break;
             std::string g = p.group;
             r = textField(11, "Group             :", g, 1);
             if (r == 0) {
                 const std::string bs = xb::alltrim(rs::M_BS.text());
-                if (restrictedGroup(g)) { BWARN(23, "Restricted group:Select Accounts mgmt."); continue; }
+                if (restrictedGroup(g)) {
+                    BWARN(23, "Restricted group:Select Accounts mgmt.");
+                    continue;
+                }
                 if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
                     BWARN(23, "Invalid Group name");
                     continue;
@@ -337,12 +384,17 @@ Outcome editParty(PartyEntry p, bool menu) {
             std::string s = p.state, gst;
             r = textField(12, "State             :", s, 1);
             if (r == 0) {
-                if (!s.empty() && !stateCode(s, gst)) { BWARN(23, "Invalid state"); continue; }
+                if (!s.empty() && !stateCode(s, gst)) {
+                    BWARN(23, "Invalid state");
+                    continue;
+                }
                 p.state = s;
             }
             break;
         }
-        case kPhone: r = textField(13, "Phone             :", p.phone, 30); break;
+        case kPhone:
+            r = textField(13, "Phone             :", p.phone, 30);
+            break;
         case kGstin: {
             xb::dispOutAt(14, 3, "GSTIN             :");
             WARN(23, "Enter Party's GSTIN No.upto 15 letters or <.> to bypass");
@@ -351,7 +403,10 @@ Outcome editParty(PartyEntry p, bool menu) {
             if (r == 0 && type != 1 && !g.empty()) {
                 std::string gst, why;
                 stateCode(p.state, gst);
-                if (!partyGstinOk(g, gst, &why)) { BWARN(23, why); continue; }
+                if (!partyGstinOk(g, gst, &why)) {
+                    BWARN(23, why);
+                    continue;
+                }
             }
             if (r == 0) p.gstin = g;
             break;
@@ -366,7 +421,10 @@ Outcome editParty(PartyEntry p, bool menu) {
             GETS(v, f);
             r = f.esc ? 2 : f.back ? 1 : 0;
             if (r == 0) {
-                if (v.n() < 0) { BWARN(23, "Opening balance can't be negative"); continue; }
+                if (v.n() < 0) {
+                    BWARN(23, "Opening balance can't be negative");
+                    continue;
+                }
                 amount = v.n();
             }
             break;
@@ -379,7 +437,10 @@ Outcome editParty(PartyEntry p, bool menu) {
             c.col = 40;
             c.choice = side;
             SPC(c);
-            if (c.esc) { r = 1; break; }
+            if (c.esc) {
+                r = 1;
+                break;
+            }
             side = c.choice;
             break;
         }
@@ -394,8 +455,12 @@ Outcome editParty(PartyEntry p, bool menu) {
             if (ans == "\x1B") return Outcome::Left;
             if (menu && !isNew && ans == "U") return Outcome::Prev;
             if (menu && !isNew && ans == "D") return Outcome::Next;
-            if (ans == "H") p.hold = true;
-            else if (ans != "Y") { step = kSide; continue; }
+            if (ans == "H")
+                p.hold = true;
+            else if (ans != "Y") {
+                step = kSide;
+                continue;
+            }
             std::string why;
             const SaveResult saved = saveParty(p, &why);
             if (saved == SaveResult::Changed) {
@@ -409,7 +474,8 @@ Outcome editParty(PartyEntry p, bool menu) {
             }
             return Outcome::Saved;
         }
-        default: break;
+        default:
+            break;
         }
         if (r == 2) return Outcome::Left;
         if (r == 1) {
@@ -470,7 +536,10 @@ bool searchParty(PartyEntry& p, bool& leave) {
     WARN(23, "Search alphabets for new/modify dealers");
     Value v = Value::str(std::string(10, ' '));
     GETS(v, f);
-    if (f.esc || f.back) { leave = true; return false; }
+    if (f.esc || f.back) {
+        leave = true;
+        return false;
+    }
     const std::string s = xb::alltrim(v.s());
     p = PartyEntry{};
     if (s.empty()) return true;
@@ -485,7 +554,10 @@ bool searchParty(PartyEntry& p, bool& leave) {
         hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftextRtrim("MNE"), s.size()) == s;
         xb::dbSetOrder(1);
     }
-    if (!hit) { BWARN(23, "Such cusomer/vendor/distributor does not exist"); return false; }
+    if (!hit) {
+        BWARN(23, "Such cusomer/vendor/distributor does not exist");
+        return false;
+    }
     if (restrictedGroup(ftextRtrim("MCE"))) {
         BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
         return false;
@@ -508,14 +580,20 @@ bool MCPRG1A(PartyEntry& p) {
             if (r == 0) {
                 tcs = noneHead(tcs);
                 std::string msg = tcsTdsRefusal(tcs, "TZ001");
-                if (!msg.empty()) { BWARN(23, msg); continue; }
+                if (!msg.empty()) {
+                    BWARN(23, msg);
+                    continue;
+                }
             }
         } else {
             r = textField(18, "TDS head          :", tds, 5);
             if (r == 0) {
                 tds = noneHead(tds);
                 std::string msg = tcsTdsRefusal(tcs, tds);
-                if (!msg.empty()) { BWARN(23, msg); continue; }
+                if (!msg.empty()) {
+                    BWARN(23, msg);
+                    continue;
+                }
                 done = true;
             }
         }

@@ -13,11 +13,16 @@ namespace {
 bool suits(const xb::FieldDef& f, const xb::Value& v) {
     switch (f.type) {
     case 'C':
-    case 'M': return v.isStr();
-    case 'D': return v.isDate();
-    case 'L': return v.isLogic();
-    case 'N': return v.isNum();
-    default: return false;
+    case 'M':
+        return v.isStr();
+    case 'D':
+        return v.isDate();
+    case 'L':
+        return v.isLogic();
+    case 'N':
+        return v.isNum();
+    default:
+        return false;
     }
 }
 

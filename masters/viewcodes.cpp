@@ -49,8 +49,12 @@ ViewLine accountLine() {
         mobile = xb::alltrim(phone.substr(cut + 1));
         phone = xb::alltrim(phone.substr(0, cut));
     }
-    l.text = DVIEW2({{0, viewFieldTrim("MNE")}, {36, xb::left(mce, 1)}, {40, viewFieldTrim("CUCODE")}, {51, phone},
-                     {63, mobile}, {73, mce}},
+    l.text = DVIEW2({{0, viewFieldTrim("MNE")},
+                     {36, xb::left(mce, 1)},
+                     {40, viewFieldTrim("CUCODE")},
+                     {51, phone},
+                     {63, mobile},
+                     {73, mce}},
                     &l.seps);
     std::vector<std::string> parts;
     const double disc = viewFieldNum("WDISC");
@@ -68,7 +72,9 @@ ViewLine accountLine() {
 
 ViewLine itemLine() {
     ViewLine l;
-    l.text = DVIEW2({{0, viewFieldTrim("IIN")}, {44, viewFieldTrim("IIC")}, {51, MAKESTR(viewFieldNum("IPE1"), 12, 2)},
+    l.text = DVIEW2({{0, viewFieldTrim("IIN")},
+                     {44, viewFieldTrim("IIC")},
+                     {51, MAKESTR(viewFieldNum("IPE1"), 12, 2)},
                      {64, MAKESTR(viewFieldNum("IQU"), 13, 3)}},
                     &l.seps);
     l.msg = listedFields();
@@ -79,12 +85,17 @@ std::string seriesType(char kind, const std::string& doctype) {
     const bool sales = kind == '8';
     const char d = doctype.empty() ? ' ' : doctype[0];
     switch (d) {
-        case '0':
-        case ' ': return sales ? "Sales" : "Purch";
-        case '1': return sales ? "CrNote" : "DbNote";
-        case '2': return sales ? "Refund" : "Advance";
-        case '3': return "Amend";
-        default: return sales ? "DbNote" : "TDS/TCS";
+    case '0':
+    case ' ':
+        return sales ? "Sales" : "Purch";
+    case '1':
+        return sales ? "CrNote" : "DbNote";
+    case '2':
+        return sales ? "Refund" : "Advance";
+    case '3':
+        return "Amend";
+    default:
+        return sales ? "DbNote" : "TDS/TCS";
     }
 }
 
@@ -110,7 +121,10 @@ ViewLine codeBookLine() {
             xb::dbGoTo(rec);
             xb::dbSelectArea(caller);
         }
-        l.text = DVIEW2({{0, text}, {44, valid ? "Valid" : "Undef"}, {51, viewFieldTrim("CH1")}, {56, viewFieldTrim("CH2")},
+        l.text = DVIEW2({{0, text},
+                         {44, valid ? "Valid" : "Undef"},
+                         {51, viewFieldTrim("CH1")},
+                         {56, viewFieldTrim("CH2")},
                          {61, xb::alltrim(viewField("SEQ"))}},
                         &l.seps);
     } else if (kind == 'g') {
@@ -120,8 +134,9 @@ ViewLine codeBookLine() {
         l.text = DVIEW2({{0, text}, {44, c >= '0' && c <= '3' ? kSch[c - '0'] : "Fixed Assets"}}, &l.seps);
     } else if (kind == '8' || kind == 'j' || kind == 'k') {
         std::string variant = viewFieldTrim("CH1");
-        l.text = DVIEW2({{0, text}, {44, seriesType(kind, viewField("DOCTYPE")) + "-" + (variant.empty() ? "0" : variant)}},
-                        &l.seps);
+        l.text =
+            DVIEW2({{0, text}, {44, seriesType(kind, viewField("DOCTYPE")) + "-" + (variant.empty() ? "0" : variant)}},
+                   &l.seps);
     } else {
         l.text = text;
     }
@@ -132,10 +147,10 @@ ViewLine codeBookLine() {
 ViewLine areaLine() {
     ViewLine l;
     const std::string under = viewFieldTrim("UNDER");
-    l.text = DVIEW2({{0, viewFieldTrim("ANE")}, {44, viewFieldTrim("ACE")}, {51, under.empty() ? "Self" : under}}, &l.seps);
+    l.text =
+        DVIEW2({{0, viewFieldTrim("ANE")}, {44, viewFieldTrim("ACE")}, {51, under.empty() ? "Self" : under}}, &l.seps);
     return l;
 }
-
 
 // The product's details after the first-line text of a batch pick or a challan receipt.
 std::string productTail(std::string_view code) {
@@ -191,35 +206,81 @@ void partyEdit(const std::string& addProc, const Value& key, const std::string& 
 
 constexpr unsigned kRecords = kViewRecordKeys | kViewClearsPrompts | kViewCallerAdd;
 constexpr unsigned kCodes = kViewCodeKeys | kViewClearsPrompts | kViewCallerAdd | kViewEditable;
-constexpr std::array<ViewHead, 6> kAccountHeads = {{{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}}};
-constexpr std::array<ViewHead, 6> kItemHeads = {{{0, "Particulars"}, {44, "Item Code"}, {51, "S.Price"}, {64, "Stock"}}};
+constexpr std::array<ViewHead, 6> kAccountHeads = {
+    {{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}}};
+constexpr std::array<ViewHead, 6> kItemHeads = {
+    {{0, "Particulars"}, {44, "Item Code"}, {51, "S.Price"}, {64, "Stock"}}};
 constexpr std::array<ViewHead, 6> kAreaHeads = {{{44, "Code"}, {51, "Owner"}}};
 constexpr std::array<const char*, 2> kAccountSelective = {"MRP5C", "MRP5D"}, kItemSelective = {"MRP5E", "MRP5F"};
 
 const ViewCode kCodes_[] = {
-    {.codes = "1BE", .line = accountLine, .heads = kAccountHeads, .flags = kRecords | kViewEditable | kViewFirstData,
-     .table = accountTable, .keyField = "MCE", .selective = kAccountSelective},
-    {.codes = "24I", .line = itemLine, .heads = kItemHeads, .flags = kRecords | kViewEditable | kViewFirstData,
-     .table = itemTable, .keyField = "IIC", .selective = kItemSelective},
-    {.codes = "8", .line = itemLine, .heads = kItemHeads, .keys = seriesItemKeys,
-     .flags = kRecords | kViewEditable | kViewFirstData, .table = itemTable, .keyField = "IIC",
+    {.codes = "1BE",
+     .line = accountLine,
+     .heads = kAccountHeads,
+     .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = accountTable,
+     .keyField = "MCE",
+     .selective = kAccountSelective},
+    {.codes = "24I",
+     .line = itemLine,
+     .heads = kItemHeads,
+     .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = itemTable,
+     .keyField = "IIC",
      .selective = kItemSelective},
-    {.codes = "i", .line = itemLine, .heads = kItemHeads, .flags = kRecords | kViewEditable | kViewFirstData,
-     .table = itemTable, .keyField = "IIC", .selective = kItemSelective, .lineOneTail = productTail,
+    {.codes = "8",
+     .line = itemLine,
+     .heads = kItemHeads,
+     .keys = seriesItemKeys,
+     .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = itemTable,
+     .keyField = "IIC",
+     .selective = kItemSelective},
+    {.codes = "i",
+     .line = itemLine,
+     .heads = kItemHeads,
+     .flags = kRecords | kViewEditable | kViewFirstData,
+     .table = itemTable,
+     .keyField = "IIC",
+     .selective = kItemSelective,
+     .lineOneTail = productTail,
      .leftEdge = batchPickWide},
-    {.codes = "^", .line = itemLine, .heads = kItemHeads, .keys = groupItemKeys, .flags = kRecords | kViewEditable,
-     .table = itemTable, .keyField = "IIC", .selective = kItemSelective},
-    {.codes = "sK", .line = itemLine, .heads = kItemHeads, .flags = kRecords, .keyField = "IIC",
+    {.codes = "^",
+     .line = itemLine,
+     .heads = kItemHeads,
+     .keys = groupItemKeys,
+     .flags = kRecords | kViewEditable,
+     .table = itemTable,
+     .keyField = "IIC",
+     .selective = kItemSelective},
+    {.codes = "sK",
+     .line = itemLine,
+     .heads = kItemHeads,
+     .flags = kRecords,
+     .keyField = "IIC",
      .selective = kItemSelective},
     {.codes = "\x9D", .lineOneTail = productTail},
     {.codes = "e", .line = areaLine, .heads = kAreaHeads, .flags = kCodes | kViewFirstData, .table = areaTable},
-    {.codes = "f", .line = areaLine, .heads = kAreaHeads, .flags = kCodes | kViewFirstData | kViewFirstDataAlways,
+    {.codes = "f",
+     .line = areaLine,
+     .heads = kAreaHeads,
+     .flags = kCodes | kViewFirstData | kViewFirstDataAlways,
      .table = otherAreaTable},
-    {.codes = "3", .line = codeBookLine, .keys = codeBookKeys,
-     .flags = kViewCodeKeys | kViewEditable | kViewFirstData | kViewLetterJump, .table = codeBookTable,
-     .keyField = "VN", .clearedKey = " ", .add = codeBookAdd, .edit = codeBookEdit},
-    {.codes = "\xD2", .flags = kViewCodeKeys | kViewEditable | kViewFirstData, .table = areaTable, .keyField = "MCE",
-     .add = partyAdd, .edit = partyEdit},
+    {.codes = "3",
+     .line = codeBookLine,
+     .keys = codeBookKeys,
+     .flags = kViewCodeKeys | kViewEditable | kViewFirstData | kViewLetterJump,
+     .table = codeBookTable,
+     .keyField = "VN",
+     .clearedKey = " ",
+     .add = codeBookAdd,
+     .edit = codeBookEdit},
+    {.codes = "\xD2",
+     .flags = kViewCodeKeys | kViewEditable | kViewFirstData,
+     .table = areaTable,
+     .keyField = "MCE",
+     .add = partyAdd,
+     .edit = partyEdit},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
       libncurses-dev tmux libdbd-xbase-perl
+      clang-format
       clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()
 for p in "${pkgs[@]}"; do

@@ -29,10 +29,7 @@ namespace {
 
 using xb::Value;
 
-
-std::string colour(const xb::Var& v, const char* dflt) {
-    return v.text().empty() ? std::string(dflt) : v.text();
-}
+std::string colour(const xb::Var& v, const char* dflt) { return v.text().empty() ? std::string(dflt) : v.text(); }
 
 // True when the current record's key expression equals the prefix (no prefix: always).
 bool keyMatches(const std::string& prefix, const std::string& keyExpr) {
@@ -300,8 +297,10 @@ void VIEW(ViewCall& c) {
     size_t cur = firstData && lines.size() > 1 ? 1 : 0;
 
     auto finish = [&] {
-        if (!znwAtEnd.empty()) rs::ZNW.setPublic(Value::str(znwAtEnd));
-        else rs::ZNW.setPublic(saved.znw);
+        if (!znwAtEnd.empty())
+            rs::ZNW.setPublic(Value::str(znwAtEnd));
+        else
+            rs::ZNW.setPublic(saved.znw);
         rs::EXITKEYS.setPublic(savedKeys);
         xb::setColor(saved.color);
         xb::setCursor(saved.cursor);
@@ -376,8 +375,10 @@ void VIEW(ViewCall& c) {
                 xb::dbGoTo(lines[cur].rec);
                 bool ended = false;
                 const uint32_t r = ROWSSKIP(1, c.v2, c.co, page, &ended);
-                if (r != lines[cur].rec && !ended) repaint(lines.size() > 2 ? lines[2].rec : r, size_t(-1) >> 1);
-                else xb::dbGoTo(top);
+                if (r != lines[cur].rec && !ended)
+                    repaint(lines.size() > 2 ? lines[2].rec : r, size_t(-1) >> 1);
+                else
+                    xb::dbGoTo(top);
             }
         } else if (key == xb::K_UP) {
             if (cur > 0) {
@@ -386,8 +387,10 @@ void VIEW(ViewCall& c) {
                 xb::dbGoTo(top);
                 if (!xb::eof()) {
                     const uint32_t r = ROWSSKIP(-1, c.v2, c.co, page);
-                    if (r != top) repaint(r, 0);
-                    else xb::dbGoTo(top);
+                    if (r != top)
+                        repaint(r, 0);
+                    else
+                        xb::dbGoTo(top);
                 }
             }
         } else if (key == xb::K_HOME) {
@@ -398,8 +401,10 @@ void VIEW(ViewCall& c) {
             xb::dbGoTo(top);
             if (!xb::eof()) {
                 const uint32_t r = ROWSSKIP(key == xb::K_PGUP ? -page : page, c.v2, c.co, page);
-                if (r != top) repaint(r, 0);
-                else xb::dbGoTo(top);
+                if (r != top)
+                    repaint(r, 0);
+                else
+                    xb::dbGoTo(top);
             }
         } else if ((key == xb::K_RIGHT || key == xb::K_LEFT) && (vc.flags & kViewPageTurn)) {
             pt0 = key == xb::K_RIGHT ? (pt0 == 4 ? 1 : pt0 + 1) : std::max(1, pt0 - 1);
@@ -412,8 +417,10 @@ void VIEW(ViewCall& c) {
             return;
         } else if (std::find(callerKeys.begin(), callerKeys.end(), key) != callerKeys.end()) {
             rs::PROCKEY.setPublic(Value::num(key));
-            if (cur > 0) position(cur);
-            else toEof();
+            if (cur > 0)
+                position(cur);
+            else
+                toEof();
             c.prg = "O";
             finish();
             return;
@@ -469,8 +476,10 @@ void VIEW(ViewCall& c) {
             rs::MVAR.setPublic(mvar);
             rs::ZNW.setPublic(Value::str("N"));
             rs::ZNW00.setPublic(Value::str(act));
-            if (vc.edit) vc.edit(addProc, mvar, act);
-            else if (!addProc.empty()) xb::callProc(addProc, {Value::str("N"), Value::str(act)});
+            if (vc.edit)
+                vc.edit(addProc, mvar, act);
+            else if (!addProc.empty())
+                xb::callProc(addProc, {Value::str("N"), Value::str(act)});
             if (act == "D") {
                 toEof();
                 rs::MVAR.setPublic(Value::str(vc.clearedKey));
@@ -613,18 +622,9 @@ Value pRESTR(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"VIEW", pVIEW},
-    {"ROWSSKIP", pROWSSKIP},
-    {"PREVNEXT", pPREVNEXT},
-    {"DVIEW2", pDVIEW2},
-    {"HVIEW", pHVIEW},
-    {"HVIEW1", pHVIEW1},
-    {"HVIEW1A", pHVIEW1A},
-    {"JUMPER1", pJUMPER1},
-    {"FLDLIST", pFLDLIST},
-    {"RESTR", pRESTR},
-    {"ORDR", xb::adapt<ORDR>},
-    {"SAVE_SAL", xb::adapt<SAVE_SAL>},
+    {"VIEW", pVIEW},           {"ROWSSKIP", pROWSSKIP}, {"PREVNEXT", pPREVNEXT},   {"DVIEW2", pDVIEW2},
+    {"HVIEW", pHVIEW},         {"HVIEW1", pHVIEW1},     {"HVIEW1A", pHVIEW1A},     {"JUMPER1", pJUMPER1},
+    {"FLDLIST", pFLDLIST},     {"RESTR", pRESTR},       {"ORDR", xb::adapt<ORDR>}, {"SAVE_SAL", xb::adapt<SAVE_SAL>},
     {"SAVV", xb::adapt<SAVV>},
 };
 

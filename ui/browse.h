@@ -21,17 +21,17 @@ namespace kx {
 // return: "E" after Esc, "O" after a caller's exit key, "N" after line 1, Ins or an action, else
 // unchanged (Enter on a data line: the record is positioned).
 struct ViewCall {
-    std::string fl;          // view code, one byte
-    std::string mes1;        // title
-    std::string mes2;        // first-line text
-    std::string prg;         // add procedure in, result out
-    int mcl = 0, mcr = 79;   // box columns
-    xb::Value v1;            // key value of the current record (written back)
-    std::string v2;          // key prefix ("" lists the whole table from the start record)
-    std::string co;          // key expression
-    int mbr = 22;            // bottom row of the box
-    int gch = 1;             // starting choice
-    std::string heading;     // optional heading on row 3
+    std::string fl;         // view code, one byte
+    std::string mes1;       // title
+    std::string mes2;       // first-line text
+    std::string prg;        // add procedure in, result out
+    int mcl = 0, mcr = 79;  // box columns
+    xb::Value v1;           // key value of the current record (written back)
+    std::string v2;         // key prefix ("" lists the whole table from the start record)
+    std::string co;         // key expression
+    int mbr = 22;           // bottom row of the box
+    int gch = 1;            // starting choice
+    std::string heading;    // optional heading on row 3
 };
 void VIEW(ViewCall& c);
 

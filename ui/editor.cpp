@@ -145,55 +145,67 @@ void SCRL(int row, int col, bool& accepted, bool& esc, int width, std::string& t
         if (k == xb::K_TAB) k = xb::K_ENTER;
         std::string phraseKey;
         switch (k) {
-            case xb::K_ENTER: accepted = done = true; break;
-            case xb::K_ESC: esc = done = true; break;
-            case xb::K_INS:
-                ln.insert = !ln.insert;
-                if (ln.insert) xb::dispOutAt(0, 75, "INS", colr1);
-                else xb::restScreen(0, 75, 0, 77, underIns);
-                break;
-            case xb::K_F1: {
-                std::string code = " ";
-                bool e = false, b = false;
-                const std::string v1 = rs::V_1.exists() ? rs::V_1.text() : std::string("\xB3");
-                const std::string saved = xb::saveScreen();
-                F1("<Select Phrase>", "<New Phrase>" + v1 + "<F2>Edit" + v1 + "<Del>Remove", kind, code, e, b);
-                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-                if (!e) phraseKey = kind + code;
-                break;
-            }
-            case xb::K_CTRL_Y:
-                for (int i = ln.pos; i < ln.length(); ++i) ln.text[size_t(i)] = ' ';
-                xb::dispOutAt(row, col, std::string(size_t(std::min(width, 30)), ' '), colr3d);
-                break;
-            case xb::K_F2: HELPBOX(); break;
-            case xb::K_LEFT:
-            case xb::K_BS:
-                if (ln.pos > 0) {
-                    --ln.pos;
-                    ln.follow();
-                    if (k == xb::K_BS) ln.erase();
-                }
-                break;
-            case xb::K_RIGHT:
-                if (ln.pos < ln.length() - 1) {
-                    ++ln.pos;
-                    ln.follow();
-                }
-                break;
-            case xb::K_END:
-                ln.pos = std::min(int(xb::rtrim(ln.text).size()), std::max(0, ln.length() - 1));
+        case xb::K_ENTER:
+            accepted = done = true;
+            break;
+        case xb::K_ESC:
+            esc = done = true;
+            break;
+        case xb::K_INS:
+            ln.insert = !ln.insert;
+            if (ln.insert)
+                xb::dispOutAt(0, 75, "INS", colr1);
+            else
+                xb::restScreen(0, 75, 0, 77, underIns);
+            break;
+        case xb::K_F1: {
+            std::string code = " ";
+            bool e = false, b = false;
+            const std::string v1 = rs::V_1.exists() ? rs::V_1.text() : std::string("\xB3");
+            const std::string saved = xb::saveScreen();
+            F1("<Select Phrase>", "<New Phrase>" + v1 + "<F2>Edit" + v1 + "<Del>Remove", kind, code, e, b);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+            if (!e) phraseKey = kind + code;
+            break;
+        }
+        case xb::K_CTRL_Y:
+            for (int i = ln.pos; i < ln.length(); ++i) ln.text[size_t(i)] = ' ';
+            xb::dispOutAt(row, col, std::string(size_t(std::min(width, 30)), ' '), colr3d);
+            break;
+        case xb::K_F2:
+            HELPBOX();
+            break;
+        case xb::K_LEFT:
+        case xb::K_BS:
+            if (ln.pos > 0) {
+                --ln.pos;
                 ln.follow();
-                break;
-            case xb::K_DEL: ln.erase(); break;
-            case xb::K_HOME:
-                if (ln.pos == 0 && ln.start == 0) ln.text.assign(size_t(ln.length()), ' ');
-                ln.pos = ln.start = 0;
-                break;
-            default:
-                if (xb::altKeyChar(k)) phraseKey = SCRL1(k);
-                else if (isTypable(k) && !putText(std::string(1, char(k)))) done = true;
-                break;
+                if (k == xb::K_BS) ln.erase();
+            }
+            break;
+        case xb::K_RIGHT:
+            if (ln.pos < ln.length() - 1) {
+                ++ln.pos;
+                ln.follow();
+            }
+            break;
+        case xb::K_END:
+            ln.pos = std::min(int(xb::rtrim(ln.text).size()), std::max(0, ln.length() - 1));
+            ln.follow();
+            break;
+        case xb::K_DEL:
+            ln.erase();
+            break;
+        case xb::K_HOME:
+            if (ln.pos == 0 && ln.start == 0) ln.text.assign(size_t(ln.length()), ' ');
+            ln.pos = ln.start = 0;
+            break;
+        default:
+            if (xb::altKeyChar(k))
+                phraseKey = SCRL1(k);
+            else if (isTypable(k) && !putText(std::string(1, char(k))))
+                done = true;
+            break;
         }
         if (!phraseKey.empty()) {
             pk::CodeBook book(kind);

@@ -28,7 +28,6 @@ std::string folderOf(const xb::Var& var) {
     return f.empty() ? std::string() : f + "\\";
 }
 
-
 // Opens a table for the life of the guard when it is not open yet (in `area` when that is free,
 // else in a free area), and selects the caller's area again at the end.
 class TableUse {
@@ -154,8 +153,7 @@ void RESTR(const std::vector<std::string>& tables, const std::vector<int>& order
         xb::dbSelectArea(std::string_view(name));
         if (i < orders.size()) xb::dbSetOrder(orders[i]);
         const std::string up = xb::upper(name);
-        if ((up == "PBTEMP" || up == "TRANS") && xb::findProc("FLTR"))
-            xb::callProc("FLTR", {Value::str("1")});
+        if ((up == "PBTEMP" || up == "TRANS") && xb::findProc("FLTR")) xb::callProc("FLTR", {Value::str("1")});
         if (i < records.size()) xb::dbGoTo(records[i]);
     }
 }

@@ -150,19 +150,52 @@ std::string areaTitle(char group, bool area1) {
         char g;
         const char* name;
     };
-    static const G kArea[] = {
-        {'1', "subject of work"}, {'2', "handling person"}, {'3', "maintenance/tasks name"}, {'4', "post"},
-        {'5', "department"}, {'6', "leave"}, {'7', "salary head"}, {'8', "range/division/collectorate"},
-        {'9', "id proof type"}, {'A', "town"}, {'B', "battery make"}, {'C', "tyre make"}, {'D', "region"},
-        {'E', "truck/cost-centre no."}, {'F', "machine activity"}, {'G', "location"}, {'H', "duty-credit head"},
-        {'I', "marketing person"}, {'J', "phrase"}, {'Q', "phrase"}, {'K', "phrase"}, {'O', "bank"},
-        {'P', "schedule 1"}, {'S', "name"}, {'T', "tax form book"}, {'Y', "additional group"},
-        {'Z', "country"}, {'!', "vehicle type"}, {'@', "goods type"}, {'#', "formula"}};
-    static const G kArea1[] = {
-        {'B', "transport"}, {'C', "stock group"}, {'D', "godown/shop/branch"}, {'E', "heading"},
-        {'G', "delivery-order no."}, {'H', "footer"}, {'K', "discount"}, {'L', "other group"},
-        {'M', "policy no."}, {'N', "form-18 book"}, {'O', "bank"}, {'R', "time slab"}, {'U', "VAT group"},
-        {'V', "district"}, {'W', "special group"}, {'X', "letter body"}};
+    static const G kArea[] = {{'1', "subject of work"},
+                              {'2', "handling person"},
+                              {'3', "maintenance/tasks name"},
+                              {'4', "post"},
+                              {'5', "department"},
+                              {'6', "leave"},
+                              {'7', "salary head"},
+                              {'8', "range/division/collectorate"},
+                              {'9', "id proof type"},
+                              {'A', "town"},
+                              {'B', "battery make"},
+                              {'C', "tyre make"},
+                              {'D', "region"},
+                              {'E', "truck/cost-centre no."},
+                              {'F', "machine activity"},
+                              {'G', "location"},
+                              {'H', "duty-credit head"},
+                              {'I', "marketing person"},
+                              {'J', "phrase"},
+                              {'Q', "phrase"},
+                              {'K', "phrase"},
+                              {'O', "bank"},
+                              {'P', "schedule 1"},
+                              {'S', "name"},
+                              {'T', "tax form book"},
+                              {'Y', "additional group"},
+                              {'Z', "country"},
+                              {'!', "vehicle type"},
+                              {'@', "goods type"},
+                              {'#', "formula"}};
+    static const G kArea1[] = {{'B', "transport"},
+                               {'C', "stock group"},
+                               {'D', "godown/shop/branch"},
+                               {'E', "heading"},
+                               {'G', "delivery-order no."},
+                               {'H', "footer"},
+                               {'K', "discount"},
+                               {'L', "other group"},
+                               {'M', "policy no."},
+                               {'N', "form-18 book"},
+                               {'O', "bank"},
+                               {'R', "time slab"},
+                               {'U', "VAT group"},
+                               {'V', "district"},
+                               {'W', "special group"},
+                               {'X', "letter body"}};
     if (!area1 && group == '%') return "<ENTER>=Select HSN Code";
     if (!area1 && group == '^') return "<ENTER>=Select UQC Code";
     if (area1 && group == 'A') return "<Select City name >";
@@ -301,8 +334,7 @@ bool resolveCode(Value& value, GetsField& f) {
     }
     // 3. The list.
     const bool partial = v.empty() || v.back() == ' ';
-    const bool always = kind == "f" || kind == "4" ||
-                        (kind == "I" && (isIn(mvlx, {"Y", "k", "e"}) || mvlx1 == "Y"));
+    const bool always = kind == "f" || kind == "4" || (kind == "I" && (isIn(mvlx, {"Y", "k", "e"}) || mvlx1 == "Y"));
     if (!partial && !always) return false;
     int order = 2;
     if (item && mvl == "A") order = 3;
@@ -353,9 +385,12 @@ bool readTime(int row, int col, const std::string& prompt, const std::string& co
         double hours = std::floor(v + 1e-9);
         double minutes = std::round((v - hours) * 100.0);
         std::string msg;
-        if (conditionFails(cond, t)) msg = "Invalid time" + gm;
-        else if (hours > 24) msg = "Invalid hrs." + gm;
-        else if (minutes > 59) msg = "Invalid minutes" + gm;
+        if (conditionFails(cond, t))
+            msg = "Invalid time" + gm;
+        else if (hours > 24)
+            msg = "Invalid hrs." + gm;
+        else if (minutes > 59)
+            msg = "Invalid minutes" + gm;
         if (msg.empty()) return true;
         BWARN(23, msg, kNoArg, beeps);
     }
@@ -379,8 +414,10 @@ void timeSpan(Value& value, GetsField& f) {
         bool esc = false;
         if (!readTime(row, col, "Enter time duration using 0-24 hrs convention of the day", " mvar < 0.00 ", dur,
                       esc)) {
-            if (esc) f.esc = true;
-            else f.back = true;
+            if (esc)
+                f.esc = true;
+            else
+                f.back = true;
             return;
         }
         value = Value::str(five(0) + five(dur.n()) + five(dur.n()));
@@ -396,8 +433,10 @@ void timeSpan(Value& value, GetsField& f) {
         if (step == 0) {
             if (!readTime(row, col - 7, "Enter starting time using 0-24 hrs convention of the day",
                           " mvar < 0.00 .or. mvar > 24.00 ", start, esc)) {
-                if (esc) f.esc = true;
-                else f.back = true;
+                if (esc)
+                    f.esc = true;
+                else
+                    f.back = true;
                 return;
             }
             step = 1;
@@ -591,16 +630,19 @@ void GETS(Value& value, GetsField& f) {
         if (!isIn(f.mode, {"x", "X", "d", "t", "u", ""})) pic = pictureOf(f.mode);
         int width = pic.empty() ? value.width() : int(pic.size());
         if (isIn(rs::O_PRG.text(), {"1", "2", "7", "6", "5", "O"}) && width < 11) col += 11 - width;
-        WARN(24, "'ESC'= Previous field   " + rs::E.text() + " = Proceed  'PGUP/PGDN'= Arithmetic expression",
-             "/w");
+        WARN(24, "'ESC'= Previous field   " + rs::E.text() + " = Proceed  'PGUP/PGDN'= Arithmetic expression", "/w");
         markCol = col + width;
     } else {
         if (f.lookup == "Y" && value.isStr()) {
-            if (isAccountKind(f.kind)) value = Value::str(xb::padr(value.s(), 10));
-            else if (isItemKind(f.kind)) value = Value::str(xb::padr(value.s(), rs::MVL.text() == "K" ? 10 : 20));
+            if (isAccountKind(f.kind))
+                value = Value::str(xb::padr(value.s(), 10));
+            else if (isItemKind(f.kind))
+                value = Value::str(xb::padr(value.s(), rs::MVL.text() == "K" ? 10 : 20));
         }
-        if (f.mode == "d") xb::settings().century = true;
-        else if (!isIn(f.mode, {"x", "X", ""})) pic = pictureOf(f.mode);
+        if (f.mode == "d")
+            xb::settings().century = true;
+        else if (!isIn(f.mode, {"x", "X", ""}))
+            pic = pictureOf(f.mode);
         markCol = f.mode == "x" && value.isStr() ? col + int(value.s().size()) : col + 10;
     }
     ADDKEYS(std::vector<int>{xb::K_CTRL_ENTER});
@@ -642,10 +684,14 @@ void GETS(Value& value, GetsField& f) {
 
     // The value as it now stands, in the normal colour.
     std::string shown;
-    if (!pic.empty()) shown = xb::transform(value, pic);
-    else if (value.isStr()) shown = value.s();
-    else if (value.isDate()) shown = xb::dtoc(value.j());
-    else shown = xb::transform(value, "");
+    if (!pic.empty())
+        shown = xb::transform(value, pic);
+    else if (value.isStr())
+        shown = value.s();
+    else if (value.isDate())
+        shown = xb::dtoc(value.j());
+    else
+        shown = xb::transform(value, "");
     xb::dispOutAt(row, col, shown, rs::COLR1.text());
 
     if (end == ReadEnd::Esc) {
@@ -702,20 +748,28 @@ void VALD1(Value& code, std::string_view group, std::string_view kind, bool& bac
     };
     if (isAccountKind(kind)) {
         std::string mce = field("MCE");
-        if (beginsWith(mce, group) || (group == "A" && field("GP1") == "A")) code = Value::str(mce);
-        else blank();
+        if (beginsWith(mce, group) || (group == "A" && field("GP1") == "A"))
+            code = Value::str(mce);
+        else
+            blank();
     } else if (kind == "\xD2") {
         code = Value::str(field("MCE"));
     } else if (isItemKind(kind)) {
         bool ok = true;
-        if (rs::MVL0.text() == "8") ok = beginsWith(field("IGP3"), group);
-        else if (rs::MFCODE.text() == "g") ok = beginsWith(field("PBASE1"), group);
-        if (ok) code = Value::str(field("IIC"));
-        else blank();
+        if (rs::MVL0.text() == "8")
+            ok = beginsWith(field("IGP3"), group);
+        else if (rs::MFCODE.text() == "g")
+            ok = beginsWith(field("PBASE1"), group);
+        if (ok)
+            code = Value::str(field("IIC"));
+        else
+            blank();
     } else if (kind == "e" || kind == "f" || kind == "@") {
         std::string ace = field("ACE");
-        if (beginsWith(ace, group)) code = Value::str(ace);
-        else blank();
+        if (beginsWith(ace, group))
+            code = Value::str(ace);
+        else
+            blank();
     } else if (kind == "4") {
         code = Value::str(field("IIN1"));
     } else if (kind == "O") {
@@ -744,8 +798,10 @@ void ACTCOPYPASTE() {
 
 void MKEYB(Value& setting) {
     int s = setting.isNum() ? int(setting.n()) : setting.isStr() ? int(xb::valText(setting.s()).n()) : 0;
-    if ((s == 1 || s == 2) && xb::lastKey() != xb::K_ESC && xb::nextKey() == 0) xb::keyPut(xb::K_ENTER);
-    else if (s == 9 && xb::lastKey() != xb::K_ESC) xb::keyPut(xb::K_ESC);
+    if ((s == 1 || s == 2) && xb::lastKey() != xb::K_ESC && xb::nextKey() == 0)
+        xb::keyPut(xb::K_ENTER);
+    else if (s == 9 && xb::lastKey() != xb::K_ESC)
+        xb::keyPut(xb::K_ESC);
     setting = rs::U_BX.exists() && rs::U_BX.isTrue() ? Value::str("0") : Value::num(0);
 }
 
@@ -753,8 +809,10 @@ void FIRSTV(Value& value, std::string_view prefix, std::string_view field) {
     const Value& mk = rs::MKEYB.get();
     int s = mk.isNum() ? int(mk.n()) : mk.isStr() ? int(xb::valText(mk.s()).n()) : 0;
     if (!xb::isEmpty(value) || s == 0) return;
-    if (prefix.empty()) xb::dbGoTop();
-    else xb::dbSeek(Value::str(std::string(prefix)), 0);
+    if (prefix.empty())
+        xb::dbGoTop();
+    else
+        xb::dbSeek(Value::str(std::string(prefix)), 0);
     if (!xb::eof()) value = xb::fieldGet(field);
 }
 
@@ -770,8 +828,10 @@ void PICT_DEC(int dec, int size, std::string& pic, std::string& quoted) {
 void PIC_AMT(Value& amount, double maximum) {
     int width = int(xb::alltrim(xb::strNum(maximum, 20, 2)).size());
     double a = amount.n();
-    if (std::fabs(a) > maximum) amount = Value::str(xb::strNum(a, width, 0));
-    else amount = Value::str(xb::strNum(a, width, 2));
+    if (std::fabs(a) > maximum)
+        amount = Value::str(xb::strNum(a, width, 0));
+    else
+        amount = Value::str(xb::strNum(a, width, 2));
 }
 
 void SPLCHAR(Value& code, bool& found, std::string_view kind, std::string_view answer, int first) {

@@ -126,8 +126,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
     for (;;) {
         const Prompt& p = list[size_t(cur)];
         int key = xb::inkey(0);
-        key = EXITBOX(key, p.col, p.row, p.col + int(p.text.size()) - 1, p.row, "both", fcol, lcol, frow,
-                      lrow, popup);
+        key = EXITBOX(key, p.col, p.row, p.col + int(p.text.size()) - 1, p.row, "both", fcol, lcol, frow, lrow, popup);
         if (key == 0) continue;
         if (key == xb::K_ESC) return finish(0);
         const bool armed = ui::isArmed(key);
@@ -147,8 +146,10 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
             continue;
         }
         int next = cur;
-        if (key == xb::K_DOWN || key == xb::K_RIGHT) next = std::min(n - 1, cur + 1);
-        else if (key == xb::K_UP || key == xb::K_LEFT) next = std::max(0, cur - 1);
+        if (key == xb::K_DOWN || key == xb::K_RIGHT)
+            next = std::min(n - 1, cur + 1);
+        else if (key == xb::K_UP || key == xb::K_LEFT)
+            next = std::max(0, cur - 1);
         if (next != cur) {
             draw(cur, false);
             cur = next;
@@ -185,36 +186,81 @@ void GETKEYS(std::string& znw, std::string& znw1, std::string& znw2, std::string
         }
     }
     switch (key) {
-        case xb::K_F1: znw = "1"; break;
-        case xb::K_F2: znw = "2"; break;
-        case xb::K_F3: znw = variant == 1 ? "F" : "3"; break;
-        case xb::K_F4: znw = "4"; break;
-        case xb::K_F5: znw = "5"; break;
-        case xb::K_F6: znw = "6"; break;
-        case xb::K_F7:
-            if (variant == 1) znw3 = "X";
-            else znw = "7";
-            break;
-        case xb::K_F8: znw = "8"; break;
-        case xb::K_F9: znw = "9"; break;
-        case xb::K_F10: znw = "a"; break;
-        case xb::K_F11: znw = "b"; break;
-        case xb::K_DEL: znw = "D"; break;
-        case xb::K_TAB: znw = "s"; break;
-        case xb::K_INS: znw = "I"; break;
-        case '!': znw = variant == 1 ? "R" : "a"; break;
-        case '#': znw = "#"; break;
-        case '$': znw = "$"; break;
-        case '*': znw2 = "R"; break;
-        case '+':
-            znw = "4";
-            if (rs::MVL0.text() == "A") znw1 = "+";
-            break;
-        case '-': znw = "F"; break;
-        case '/': znw = "/"; break;
-        case '\\': znw = "\\"; break;
-        case '@': znw = "@"; break;
-        default: break;  // Ctrl-J and unarmed keys leave no code
+    case xb::K_F1:
+        znw = "1";
+        break;
+    case xb::K_F2:
+        znw = "2";
+        break;
+    case xb::K_F3:
+        znw = variant == 1 ? "F" : "3";
+        break;
+    case xb::K_F4:
+        znw = "4";
+        break;
+    case xb::K_F5:
+        znw = "5";
+        break;
+    case xb::K_F6:
+        znw = "6";
+        break;
+    case xb::K_F7:
+        if (variant == 1)
+            znw3 = "X";
+        else
+            znw = "7";
+        break;
+    case xb::K_F8:
+        znw = "8";
+        break;
+    case xb::K_F9:
+        znw = "9";
+        break;
+    case xb::K_F10:
+        znw = "a";
+        break;
+    case xb::K_F11:
+        znw = "b";
+        break;
+    case xb::K_DEL:
+        znw = "D";
+        break;
+    case xb::K_TAB:
+        znw = "s";
+        break;
+    case xb::K_INS:
+        znw = "I";
+        break;
+    case '!':
+        znw = variant == 1 ? "R" : "a";
+        break;
+    case '#':
+        znw = "#";
+        break;
+    case '$':
+        znw = "$";
+        break;
+    case '*':
+        znw2 = "R";
+        break;
+    case '+':
+        znw = "4";
+        if (rs::MVL0.text() == "A") znw1 = "+";
+        break;
+    case '-':
+        znw = "F";
+        break;
+    case '/':
+        znw = "/";
+        break;
+    case '\\':
+        znw = "\\";
+        break;
+    case '@':
+        znw = "@";
+        break;
+    default:
+        break;  // Ctrl-J and unarmed keys leave no code
     }
     if (!acted && key != 0 && HOTOPTIONS(key)) acted = true;
     rs::KEYCASE.set(xb::Value::array());
@@ -245,14 +291,21 @@ void runHotProc(const char* name) {
 
 bool HOTOPTIONS(int key) {
     switch (key) {
-        case xb::K_F5:
-            if (rs::O_PRG.text() == "F") return false;
-            runHotProc("MRP5A");
-            return true;
-        case xb::K_F12: F12(); return true;
-        case xb::K_ALT_H: runHotProc("HELPDESK"); return true;
-        case xb::K_ALT_B: runHotProc("AUTOBACK"); return true;
-        default: return false;
+    case xb::K_F5:
+        if (rs::O_PRG.text() == "F") return false;
+        runHotProc("MRP5A");
+        return true;
+    case xb::K_F12:
+        F12();
+        return true;
+    case xb::K_ALT_H:
+        runHotProc("HELPDESK");
+        return true;
+    case xb::K_ALT_B:
+        runHotProc("AUTOBACK");
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -263,8 +316,7 @@ int HOTMENU() {
     xb::Value prompts = xb::Value::array();
     const char* const texts[] = {"Ledgers  (F5)", "Calculate Expression (F12)", "Register for Help  (Alt-H)",
                                  "Backup (Alt-B)"};
-    for (int i = 0; i < 4; ++i)
-        prompts.a().items.push_back(xb::Value::str(std::to_string(9 + i) + "|52|" + texts[i]));
+    for (int i = 0; i < 4; ++i) prompts.a().items.push_back(xb::Value::str(std::to_string(9 + i) + "|52|" + texts[i]));
     xb::KeyBindings keys = xb::saveKeyBindings();
     int ch = MENUCH(prompts, 1, false);
     xb::restoreKeyBindings(keys);
@@ -278,8 +330,10 @@ void ALTKEY1() {
     xb::keyboard("\r");
     char c = xb::altKeyChar(xb::lastKey());
     // The phrase codes: every letter but C and D, and the digits.
-    if (c && c != 'C' && c != 'D') rs::MX.set(xb::Value::str(rs::MVN.text() + c));
-    else rs::MX.set(xb::Value::str(" "));
+    if (c && c != 'C' && c != 'D')
+        rs::MX.set(xb::Value::str(rs::MVN.text() + c));
+    else
+        rs::MX.set(xb::Value::str(" "));
 }
 
 void F12() {

@@ -124,8 +124,8 @@ void VERT(int top, int bottom, const std::vector<int>& cols) {
     }
 }
 
-int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav, int fcol, int lcol,
-            int frow, int lrow, bool noMenu) {
+int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav, int fcol, int lcol, int frow, int lrow,
+            bool noMenu) {
     if (fcol == kNoArg) fcol = 0;
     if (lcol == kNoArg) lcol = xb::kCols - 1;
     if (frow == kNoArg) frow = 0;
@@ -137,33 +137,45 @@ int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav,
     const bool onRows = mr >= row && mr <= erow;
     int out = key;
     switch (key) {
-        case xb::K_RBUTTONDOWN: {
-            const xb::Value& yp = rs::YPROMPT.get();
-            if (!noMenu && yp.isArray() && !yp.a().items.empty()) out = MENUCH(yp, 1, true);
-            break;
-        }
-        case xb::K_MOUSEMOVE:
-            if (onCols && onRows) out = 0;
-            else if (horiz && onRows && mc >= fcol && mc < col) out = xb::K_LEFT;
-            else if (horiz && onRows && mc > ecol && mc < lcol - 2) out = xb::K_RIGHT;
-            else if (vert && onCols && mr > frow && mr < row) out = xb::K_UP;
-            else if (vert && onCols && mr > erow && mr < lrow) out = xb::K_DOWN;
-            break;
-        case xb::K_LBUTTONDOWN:
-        case xb::K_LDBLCLK: {
-            const bool single = rs::M_SELECT.get().isStr() ? rs::M_SELECT.text() != "1" : true;
-            if ((key == xb::K_LBUTTONDOWN) != single) break;  // the other kind of click: unchanged
-            bool on = nav == "both" ? onCols && onRows : horiz ? onCols : onRows;
-            out = on ? xb::K_ENTER : 0;
-            break;
-        }
-        case xb::K_MWFORWARD: out = xb::K_UP; break;
-        case xb::K_MWBACKWARD: out = xb::K_DOWN; break;
-        case xb::K_NCMOUSEMOVE: out = 0; break;
-        case xb::K_TAB:
-            if (!(rs::TABFLAG.exists() && rs::TABFLAG.isTrue())) out = xb::K_ENTER;
-            break;
-        default: break;
+    case xb::K_RBUTTONDOWN: {
+        const xb::Value& yp = rs::YPROMPT.get();
+        if (!noMenu && yp.isArray() && !yp.a().items.empty()) out = MENUCH(yp, 1, true);
+        break;
+    }
+    case xb::K_MOUSEMOVE:
+        if (onCols && onRows)
+            out = 0;
+        else if (horiz && onRows && mc >= fcol && mc < col)
+            out = xb::K_LEFT;
+        else if (horiz && onRows && mc > ecol && mc < lcol - 2)
+            out = xb::K_RIGHT;
+        else if (vert && onCols && mr > frow && mr < row)
+            out = xb::K_UP;
+        else if (vert && onCols && mr > erow && mr < lrow)
+            out = xb::K_DOWN;
+        break;
+    case xb::K_LBUTTONDOWN:
+    case xb::K_LDBLCLK: {
+        const bool single = rs::M_SELECT.get().isStr() ? rs::M_SELECT.text() != "1" : true;
+        if ((key == xb::K_LBUTTONDOWN) != single) break;  // the other kind of click: unchanged
+        bool on = nav == "both" ? onCols && onRows : horiz ? onCols : onRows;
+        out = on ? xb::K_ENTER : 0;
+        break;
+    }
+    case xb::K_MWFORWARD:
+        out = xb::K_UP;
+        break;
+    case xb::K_MWBACKWARD:
+        out = xb::K_DOWN;
+        break;
+    case xb::K_NCMOUSEMOVE:
+        out = 0;
+        break;
+    case xb::K_TAB:
+        if (!(rs::TABFLAG.exists() && rs::TABFLAG.isTrue())) out = xb::K_ENTER;
+        break;
+    default:
+        break;
     }
     if (out != key && key >= xb::K_MOUSEMOVE && key <= xb::K_NCMOUSEMOVE) rs::MOUSEEXIT.set(xb::Value::logic(true));
     return out;

@@ -149,8 +149,8 @@ void SPC(SpcCall& c) {
     Value prompts = Value::array();
     int start = 1;
     for (int i = 0; i < n; ++i) {
-        prompts.a().items.push_back(
-            Value::str(std::to_string(c.row + i) + "|" + std::to_string(c.col) + "|" + c.options[size_t(shown[size_t(i)])]));
+        prompts.a().items.push_back(Value::str(std::to_string(c.row + i) + "|" + std::to_string(c.col) + "|" +
+                                               c.options[size_t(shown[size_t(i)])]));
         if (shown[size_t(i)] == cur) start = i + 1;
     }
     const int ch = MENUCH(prompts, start, false);
@@ -204,23 +204,25 @@ void F1(std::string_view title, std::string_view exitText, std::string_view kind
         return;
     }
     const std::string vn = book.text("VN");
-    if (vn.size() >= prefix.size() + 1 && vn.compare(0, prefix.size(), prefix) == 0) code = vn.substr(prefix.size(), 1);
-    else esc = true;
+    if (vn.size() >= prefix.size() + 1 && vn.compare(0, prefix.size(), prefix) == 0)
+        code = vn.substr(prefix.size(), 1);
+    else
+        esc = true;
 }
 
-void F10(int row, int col, std::string_view title, std::string_view exitText, std::string_view kind,
-         std::string& code, bool& esc, bool& back, int nameWidth) {
+void F10(int row, int col, std::string_view title, std::string_view exitText, std::string_view kind, std::string& code,
+         bool& esc, bool& back, int nameWidth) {
     KitScope scope;
     esc = back = false;
     const std::string mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text(), ipass = rs::IPASS.text();
     auto in = [&](std::initializer_list<std::string_view> set) {
         return std::find(set.begin(), set.end(), kind) != set.end();
     };
-    const bool accept = xb::lastKey() != xb::K_ESC &&
-                        ((mvlx == "Y" && kind == "7") ||
-                         ((mvlx == "p" || mvlx1 == "c" || mvlx1 == "D" || mvlx1 == "h") && in({"1", "7"})) ||
-                         (ipass == "1" && kind == "7") || (ipass == "2" && in({"1", "7"})) ||
-                         (ipass == "3" && in({"0", "1", "7"})));
+    const bool accept =
+        xb::lastKey() != xb::K_ESC &&
+        ((mvlx == "Y" && kind == "7") ||
+         ((mvlx == "p" || mvlx1 == "c" || mvlx1 == "D" || mvlx1 == "h") && in({"1", "7"})) ||
+         (ipass == "1" && kind == "7") || (ipass == "2" && in({"1", "7"})) || (ipass == "3" && in({"0", "1", "7"})));
     const std::string colr1 = rs::COLR1.text();
     if (code.empty()) code = " ";
     int key = 0;
@@ -309,9 +311,8 @@ void SITEM(int row, int col, Value& code, bool& found, bool kindK) {
         // 2. The item filter of the selection screens.
         if (mvl0 != "8") {
             if (rs::MFCODE.text() == "d")
-                rs::MIGP0_.setPublic(Value::str(rs::O_PRG.text() == "1"
-                                                       ? " (booked $ 'N' .and. pbase='0') .or. pbase # '0' "
-                                                       : " pbase # '0' "));
+                rs::MIGP0_.setPublic(Value::str(
+                    rs::O_PRG.text() == "1" ? " (booked $ 'N' .and. pbase='0') .or. pbase # '0' " : " pbase # '0' "));
             if (xb::findProc("MRP5F")) xb::callProc("MRP5F");
             xb::dbSelectArea(itemArea);
         }
@@ -438,10 +439,12 @@ void columnsForm(int row, int col, const std::vector<std::string>& labels, std::
         const std::string lab = labelRow(size_t(i), xb::left(labels[size_t(i)], width), width);
         xb::dispOutAt(r, c, xb::padl(lab, long(numW + width + 1)), colr1);
         const int fc = c + numW + width + 1;
-        if (type == "C" && values[size_t(i)].isStr()) values[size_t(i)] = Value::str(xb::left(values[size_t(i)].s(), 1));
+        if (type == "C" && values[size_t(i)].isStr())
+            values[size_t(i)] = Value::str(xb::left(values[size_t(i)].s(), 1));
         if (two) {
             fields.push_back({r, fc, &values[size_t(i)], pic});
-            if (size_t(i) < values2->size()) fields.push_back({r, fc + std::max(4, fieldW + 1), &(*values2)[size_t(i)], pic});
+            if (size_t(i) < values2->size())
+                fields.push_back({r, fc + std::max(4, fieldW + 1), &(*values2)[size_t(i)], pic});
         } else {
             fields.push_back({r, fc, &values[size_t(i)], pic});
         }

@@ -35,8 +35,8 @@ void SPC(SpcCall& c);
 // The code-book table of a kind: "sysmain" for "c", "u", "q", "\xA1" and blank, else "sysfirm".
 std::string codeBookTable(std::string_view kind);
 // F10: a one-letter code checked against the code book; shows code "-" and the row's text.
-void F10(int row, int col, std::string_view title, std::string_view exitText, std::string_view kind,
-         std::string& code, bool& esc, bool& back, int nameWidth = 15);
+void F10(int row, int col, std::string_view title, std::string_view exitText, std::string_view kind, std::string& code,
+         bool& esc, bool& back, int nameWidth = 15);
 // F1: the list of code-book rows of a kind; a choice writes the row's code letter.
 void F1(std::string_view title, std::string_view exitText, std::string_view kind, std::string& code, bool& esc,
         bool& back);
@@ -55,8 +55,7 @@ bool MLT_OPT(int row, int col, const std::vector<std::string>& labels, std::vect
              std::string_view type, bool* esc = nullptr);
 // MLT_OPT0: columns of 22 rows; type "C", "D" (a date) or the picture.
 void MLT_OPT0(int row, int col, const std::vector<std::string>& labels, std::vector<xb::Value>& values, int width,
-              std::string_view type, std::string_view help = {}, std::string_view picture = "9",
-              bool* esc = nullptr);
+              std::string_view type, std::string_view help = {}, std::string_view picture = "9", bool* esc = nullptr);
 // MULTY_OP: as MLT_OPT0; for types other than "C" and "D" each row holds two fields (values and
 // values2, both with the picture).
 void MULTY_OP(int row, int col, const std::vector<std::string>& labels, std::vector<xb::Value>& values,

@@ -10,7 +10,6 @@
 
 namespace kx::pk {
 
-
 // Selects the code-book table of a kind for its lifetime; the caller's area comes back after.
 struct CodeBook {
     explicit CodeBook(std::string_view kind);

@@ -22,9 +22,7 @@ std::vector<std::string> texts(const Value& arr) {
         for (const Value& v : arr.a().items) out.push_back(v.isStr() ? v.s() : std::string());
     return out;
 }
-std::vector<Value> values(const Value& arr) {
-    return arr.isArray() ? arr.a().items : std::vector<Value>();
-}
+std::vector<Value> values(const Value& arr) { return arr.isArray() ? arr.a().items : std::vector<Value>(); }
 void writeBack(Value& arr, const std::vector<Value>& vals) {
     if (!arr.isArray()) return;
     auto& items = arr.a().items;
@@ -93,7 +91,8 @@ Value pMLT_OPT(Args& a) {
 // MLT_OPT0(row, col, labels, @values, label width, type [, help [, picture]])
 Value pMLT_OPT0(Args& a) {
     std::vector<Value> vals = values(a[3]);
-    MLT_OPT0(a.integer(0), a.integer(1), texts(a[2]), vals, a.integer(4, 10), a.text(5), a.text(6), a.has(7) ? a.text(7) : "9");
+    MLT_OPT0(a.integer(0), a.integer(1), texts(a[2]), vals, a.integer(4, 10), a.text(5), a.text(6),
+             a.has(7) ? a.text(7) : "9");
     writeBack(a[3], vals);
     return {};
 }
@@ -101,7 +100,8 @@ Value pMLT_OPT0(Args& a) {
 // MULTY_OP(row, col, labels, @values, @values2, label width, type [, help [, picture]])
 Value pMULTY_OP(Args& a) {
     std::vector<Value> vals = values(a[3]), vals2 = values(a[4]);
-    MULTY_OP(a.integer(0), a.integer(1), texts(a[2]), vals, vals2, a.integer(5, 10), a.text(6), a.text(7), a.has(8) ? a.text(8) : "9");
+    MULTY_OP(a.integer(0), a.integer(1), texts(a[2]), vals, vals2, a.integer(5, 10), a.text(6), a.text(7),
+             a.has(8) ? a.text(8) : "9");
     writeBack(a[3], vals);
     writeBack(a[4], vals2);
     return {};
@@ -150,18 +150,9 @@ Value pSCRL1(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"SPC", pSPC},
-    {"F10", pF10},
-    {"F1", pF1},
-    {"SITEM", pSITEM},
-    {"MLT_OPT", pMLT_OPT},
-    {"MLT_OPT0", pMLT_OPT0},
-    {"MULTY_OP", pMULTY_OP},
-    {"PASSWD", pPASSWD},
-    {"UNIT1X", pUNIT1X},
-    {"UNIT6", pUNIT6},
-    {"SCRL", pSCRL},
-    {"SCRL1", pSCRL1},
+    {"SPC", pSPC},           {"F10", pF10},           {"F1", pF1},         {"SITEM", pSITEM},   {"MLT_OPT", pMLT_OPT},
+    {"MLT_OPT0", pMLT_OPT0}, {"MULTY_OP", pMULTY_OP}, {"PASSWD", pPASSWD}, {"UNIT1X", pUNIT1X}, {"UNIT6", pUNIT6},
+    {"SCRL", pSCRL},         {"SCRL1", pSCRL1},
 };
 
 }  // namespace

@@ -138,8 +138,10 @@ void UNIT6(std::string& packing) {
         }
         xb::dbSelectArea(caller);
     }
-    if (sunit1.empty()) packing = count + " X " + qtyText + plus + " KGS";
-    else packing = count + " " + sunit1 + " X " + qtyText + plus + unit;
+    if (sunit1.empty())
+        packing = count + " X " + qtyText + plus + " KGS";
+    else
+        packing = count + " " + sunit1 + " X " + qtyText + plus + unit;
 }
 
 }  // namespace kx

@@ -2,8 +2,8 @@
 // for two-character codes), in which the user marks records; the marks are the record numbers kept
 // in the work table vcash2. The bill-adjustment mode lives in picklist_adjust.cpp, the criteria
 // (WIND4, ADDARR, OLD_VV) in picklist_criteria.cpp.
-#include "core/fields.h"
 #include "ui/picklist.h"
+#include "core/fields.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -190,13 +190,19 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
     const size_t width = two ? 38 : 78;
     if (c == "2" || c == "8" || c == "6" || c == "A") {
         l.text = accountLine(two);
-        if (detail && c == "A") WARN(23, ftextRtrim("MCE") + rs::V_1.text() + ftextRtrim("MNE") + rs::V_1.text() + ftextRtrim("CA2"), "", 0);
-        if (c == "8") l.group = rs::MVLX.text() == "0" ? std::string() : ftextRtrim("CA3");
-        else l.group = xb::left(ftextRtrim("MCE"), 1);
+        if (detail && c == "A")
+            WARN(23, ftextRtrim("MCE") + rs::V_1.text() + ftextRtrim("MNE") + rs::V_1.text() + ftextRtrim("CA2"), "",
+                 0);
+        if (c == "8")
+            l.group = rs::MVLX.text() == "0" ? std::string() : ftextRtrim("CA3");
+        else
+            l.group = xb::left(ftextRtrim("MCE"), 1);
     } else if (c == "5") {
-        l.text = xb::padr(ftextRtrim("IIN"), 33) + "[" + ftextRtrim("IVC") + ftextRtrim("IGP1") + ftextRtrim("IGP2") + "]";
+        l.text =
+            xb::padr(ftextRtrim("IIN"), 33) + "[" + ftextRtrim("IVC") + ftextRtrim("IGP1") + ftextRtrim("IGP2") + "]";
         l.group = ftextRtrim("IGP1");
-        if (detail) WARN(23, ftextRtrim("IIC") + rs::V_1.text() + ftextRtrim("D2") + rs::V_1.text() + ftextRtrim("D3"), "", 0);
+        if (detail)
+            WARN(23, ftextRtrim("IIC") + rs::V_1.text() + ftextRtrim("D2") + rs::V_1.text() + ftextRtrim("D3"), "", 0);
     } else if (c == "9") {
         l.text = ftextRtrim("ANE");
         if (xb::left(rs::WIND_YSTART.text(), 1) == "%") l.text += " (" + ftextRtrim("ANE1") + ")";
@@ -207,21 +213,25 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
         l.group = xb::left(vn, 1);
     } else if (c == "Z" || cc == "ZZ") {
         const double amt = fnum("TAT");
-        l.text = xb::padr(ftextRtrim("TCE"), 6) + (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) +
-                 " " + ftextRtrim("TVR") + " " + ftextRtrim("VTYPE") + " " + dmy(ftextRtrim("TDE"));
+        l.text = xb::padr(ftextRtrim("TCE"), 6) +
+                 (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) + " " +
+                 ftextRtrim("TVR") + " " + ftextRtrim("VTYPE") + " " + dmy(ftextRtrim("TDE"));
     } else if (cc == "NN" || c == "N") {
-        l.text = ftextRtrim("GSC") + " " + ftextRtrim("GPC") + " " + MAKESTR(fnum("GQY"), 11, 3) + " " + ftextRtrim("GVR") + " " + dmy(ftextRtrim("GDE"));
+        l.text = ftextRtrim("GSC") + " " + ftextRtrim("GPC") + " " + MAKESTR(fnum("GQY"), 11, 3) + " " +
+                 ftextRtrim("GVR") + " " + dmy(ftextRtrim("GDE"));
         if (detail && c == "N") WARN(23, ftextRtrim("GVR") + rs::V_1.text() + dmy(ftextRtrim("GDE")), "", 0);
     } else if (c == "!") {
         const double prevPaid = fnum("ZDIFF") - fnum("CASHR");
         const std::string s = rs::V_1.text();
         l.status = ftextRtrim("BTE").empty() ? '2' : ftextRtrim("BTE")[0];
         l.text = xb::padr(ftextRtrim("BBN"), 11) + s + dmy(ftextRtrim("BDE")) + s + MAKESTR(fnum("BTOT"), 9, 2) + s +
-                 MAKESTR(fnum("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s + MAKESTR(fnum("BTOT") - fnum("ZDIFF"), 9, 2) +
-                 s + MAKESTR(fnum("RO"), 9, 2) + s + MAKESTR(fnum("BTOT1"), 9, 2);
+                 MAKESTR(fnum("CASHR"), 8, 2) + s + MAKESTR(prevPaid, 8, 2) + s +
+                 MAKESTR(fnum("BTOT") - fnum("ZDIFF"), 9, 2) + s + MAKESTR(fnum("RO"), 9, 2) + s +
+                 MAKESTR(fnum("BTOT1"), 9, 2);
         if (detail) WARN(23, "Party: " + ftextRtrim("BSC") + s + ftextRtrim("CNAME"), "", 0);
     } else if (c == "X" || c == "Y" || c == "3" || c == "G" || c == "4" || c == "7" || cc == "XX" || cc == "YY") {
-        l.text = xb::padr(ftextRtrim("BBN"), 7) + " " + dmy(ftextRtrim("BDE")) + " " + xb::padr(ftextRtrim("BSC"), 5) + " " + MAKESTR(fnum("BTOT"), 11, 2);
+        l.text = xb::padr(ftextRtrim("BBN"), 7) + " " + dmy(ftextRtrim("BDE")) + " " + xb::padr(ftextRtrim("BSC"), 5) +
+                 " " + MAKESTR(fnum("BTOT"), 11, 2);
         if (c == "X") {
             const double bal = fnum("BTOT1");
             l.text += bal == 0 ? " Paid   " : (bal == fnum("BTOT") ? " Unpaid " : " " + MAKESTR(bal, 11, 2));
@@ -232,7 +242,9 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
         const int n = std::min(xb::fieldCount(), 6);
         for (int i = 1; i <= n; ++i) {
             xb::Value v = xb::fieldGet(i);
-            l.text += (i > 1 ? ":" : "") + (v.isStr() ? xb::rtrim(v.s()) : v.isNum() ? xb::alltrim(MAKESTR(v)) : std::string());
+            l.text += (i > 1 ? ":" : "") + (v.isStr()   ? xb::rtrim(v.s())
+                                            : v.isNum() ? xb::alltrim(MAKESTR(v))
+                                                        : std::string());
         }
     }
     l.text = xb::padr(l.text, long(width));
@@ -363,34 +375,49 @@ void WIND(WindCall& c) {
     }
     if ((code == "6" || code == "A") && c.ystart == "0") {
         const std::string v1 = rs::V_1.text();
-        const std::string k = xb::upper(BWARN(23, "Press <T>=Trading" + v1 + "<C>=Commission" + v1 + "<R>=Transfer" + v1 +
-                                                      "Any key to all heads"));
+        const std::string k = xb::upper(
+            BWARN(23, "Press <T>=Trading" + v1 + "<C>=Commission" + v1 + "<R>=Transfer" + v1 + "Any key to all heads"));
         xb::dbSelectArea(area);
-        if (k == "T") xb::dbSetFilter("GP1==\"0 \"");
-        else if (k == "C") xb::dbSetFilter("LEFT(GP1,1)==\"1\"");
-        else if (k == "R") xb::dbSetFilter("LEFT(GP1,1)==\"2\"");
+        if (k == "T")
+            xb::dbSetFilter("GP1==\"0 \"");
+        else if (k == "C")
+            xb::dbSetFilter("LEFT(GP1,1)==\"1\"");
+        else if (k == "R")
+            xb::dbSetFilter("LEFT(GP1,1)==\"2\"");
     }
     std::string listName;
-    if (code == "2") listName = (rs::O_PRG.text() == "U" ? xb::rtrim(rs::CN.text()) + ":" : std::string()) + "Account";
-    else if (code == "6") listName = "Accouns";
-    else if (code == "A" || code == "8") listName = code == "A" ? "Account" : "Accounts";
-    else if (code == "5") listName = "Items" + (rs::O_PRG.text() == "x" ? "(Group:" + c.ystart + ")" : std::string());
+    if (code == "2")
+        listName = (rs::O_PRG.text() == "U" ? xb::rtrim(rs::CN.text()) + ":" : std::string()) + "Account";
+    else if (code == "6")
+        listName = "Accouns";
+    else if (code == "A" || code == "8")
+        listName = code == "A" ? "Account" : "Accounts";
+    else if (code == "5")
+        listName = "Items" + (rs::O_PRG.text() == "x" ? "(Group:" + c.ystart + ")" : std::string());
     else if (code == "9") {
         const std::string y = c.ystart.substr(0, 1);
         listName = y == "0" ? "Area" : y == "C" ? "Stock group" : y == "D" ? "Godown" : "ENTITY GROUPS";
-    } else if (code == "0") listName = rs::O_PRG.text() == "U" ? "Firms" : "Groups/heads";
-    else if (code == "Z") listName = "Vouchers";
-    else if (code == "!") listName = "Bills";
-    else if (code == "N") listName = "Stock activities";
-    else if (code == "H") listName = "Credit notes";
-    else if (code == "J") listName = "Tax Form Bills";
-    else listName = "Billing";
+    } else if (code == "0")
+        listName = rs::O_PRG.text() == "U" ? "Firms" : "Groups/heads";
+    else if (code == "Z")
+        listName = "Vouchers";
+    else if (code == "!")
+        listName = "Bills";
+    else if (code == "N")
+        listName = "Stock activities";
+    else if (code == "H")
+        listName = "Credit notes";
+    else if (code == "J")
+        listName = "Tax Form Bills";
+    else
+        listName = "Billing";
 
     // Row 1 and the key help.
     static const std::string kSelective = "25XYOEC9J";
     if (c.flag) {
-        xb::dispOutAt(1, 1, "BillNo      " + v_1 + "BillDate" + v_1 + "BillTotal" + v_1 + "DC-Notes" + v_1 + "PrevPaid" + v_1 +
-                                "Prev-Bals" + v_1 + " ThisPaid" + v_1 + " Net-Bals");
+        xb::dispOutAt(1, 1,
+                      "BillNo      " + v_1 + "BillDate" + v_1 + "BillTotal" + v_1 + "DC-Notes" + v_1 + "PrevPaid" +
+                          v_1 + "Prev-Bals" + v_1 + " ThisPaid" + v_1 + " Net-Bals");
         xb::dispOutAt(24, 0, "'G'=Exit  " + enterSym + " =Change status  \xFE =Partly paid  \x10 = Paid ");
     } else if (code == "1" || code == "C") {
         std::string party = c.hard ? rs::WIND_PARTY.text() : std::string();
@@ -404,11 +431,12 @@ void WIND(WindCall& c) {
         xb::dispOutAt(24, 0, "G=To proceed , A=Select All  " + enterSym + " =Select/Unselect ESC=Exit");
     } else {
         xb::dispOutAt(1, 0, " " + listName + " list  for selection");
-        const bool sel = c.fl.size() == 1 && (kSelective.find(code) != std::string::npos ||
-                                              (code == "b" && rs::MFCODE.text() == "c"));
+        const bool sel = c.fl.size() == 1 &&
+                         (kSelective.find(code) != std::string::npos || (code == "b" && rs::MFCODE.text() == "c"));
         if (sel)
-            xb::dispOutAt(24, 0, "G=To proceed" + v_ + "<F7>=Selective " + v_ + "A=Select All" + v_ + enterSym +
-                                     " =Select/Unselect" + v_ + "<Tab>=Search");
+            xb::dispOutAt(24, 0,
+                          "G=To proceed" + v_ + "<F7>=Selective " + v_ + "A=Select All" + v_ + enterSym +
+                              " =Select/Unselect" + v_ + "<Tab>=Search");
         else
             xb::dispOutAt(24, 0, "G=To proceed , A=Select All  " + enterSym + " =Select/Unselect ESC=Exit");
     }
@@ -433,8 +461,10 @@ void WIND(WindCall& c) {
         WindLine l = WIND1(c.fl, two, lit);
         const bool marked = isMarked(page[size_t(i)]);
         std::string mark = " ";
-        if (c.flag) mark = l.status == '0' ? "\x10" : l.status == '1' ? "\xFE" : " ";
-        else if (marked) mark = "\x10";
+        if (c.flag)
+            mark = l.status == '0' ? "\x10" : l.status == '1' ? "\xFE" : " ";
+        else if (marked)
+            mark = "\x10";
         const std::string& colr = lit ? colBar : (marked || mark != " " ? colMark : colNorm);
         xb::dispOutAt(g.row(i), g.col(i), mark + l.text, colr);
     };
@@ -472,7 +502,8 @@ void WIND(WindCall& c) {
         }
         int key = xb::inkey(0.1);
         if (!page.empty())
-            key = EXITBOX(key, g.col(cur), g.row(cur), g.col(cur) + (two ? 38 : 78), g.row(cur), two ? "both" : "updown");
+            key =
+                EXITBOX(key, g.col(cur), g.row(cur), g.col(cur) + (two ? 38 : 78), g.row(cur), two ? "both" : "updown");
         if (key == 0) continue;
         c.k = key;
         const int n = int(page.size());

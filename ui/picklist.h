@@ -27,8 +27,8 @@ struct WorkField {
     char type;
     int len, dec;
 };
-bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields,
-                   const std::string& ntx, const std::string& key);
+bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& ntx,
+                   const std::string& key);
 // vcash2 ("nu" on NU) and arrfile ("arrfile" on ARRNO+ARRKEY), opened empty.
 bool openVcash2();
 bool openArrfile();
@@ -40,12 +40,12 @@ bool openArrfile();
 // caller's table for the codes that list it ("3", "b", "F", "i", "j", "R"; WIND sets it to the
 // selected area on entry), and WIND_PARTY, the party name of codes "1" and "C".
 struct WindCall {
-    std::string fl;        // window code
-    std::string ystart;    // start key
-    bool alll = false;     // set when the user chose A (select all)
-    int k = 0;             // last key
-    bool hard = false;     // only records whose group key equals the start key
-    bool flag = false;     // bill-adjustment mode
+    std::string fl;      // window code
+    std::string ystart;  // start key
+    bool alll = false;   // set when the user chose A (select all)
+    int k = 0;           // last key
+    bool hard = false;   // only records whose group key equals the start key
+    bool flag = false;   // bill-adjustment mode
 };
 void WIND(WindCall& c);
 

@@ -59,9 +59,10 @@ void freeRow() {
 void pl::showAdjustLine() {
     const double adj = adjustedOfEntry();
     rs::WIND_ADJ.setPublic(xb::Value::num(adj, 2));
-    xb::dispOutAt(0, 39, xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(rs::WIND_AMT.number(), 11, 2) +
-                                       " Adj:" + MAKESTR(adj, 11, 2),
-                                   41));
+    xb::dispOutAt(
+        0, 39,
+        xb::padr(" (ENT:" + entry() + ":Amt:" + MAKESTR(rs::WIND_AMT.number(), 11, 2) + " Adj:" + MAKESTR(adj, 11, 2),
+                 41));
 }
 
 bool WIND2() {

@@ -74,7 +74,8 @@ void OLD_VV(std::string_view mode, SavedAreas& st) {
         return s;
     };
     auto put = [](const AreaState& s) {
-        if (xb::rtrim(xb::aliasName(s.area)) != xb::rtrim(s.alias) || s.alias.find_first_not_of(' ') == std::string::npos)
+        if (xb::rtrim(xb::aliasName(s.area)) != xb::rtrim(s.alias) ||
+            s.alias.find_first_not_of(' ') == std::string::npos)
             return;
         xb::dbSelectArea(s.area);
         xb::dbSetOrder(s.order);
@@ -124,37 +125,90 @@ Criterion criterionOf(int n) {
         c.filter = std::string("LEFT(VN,1)==\"") + kind + "\"";
     };
     switch (n) {
-        case 1: c = {Kind::Accounts, "master", "2", "", "", false}; break;
-        case 24: c = {Kind::Accounts, "master", "2", "", "LEFT(MCE,1)==\"0\"", false}; break;
-        case 4: c = {Kind::Accounts, "master", "2", "", "LEFT(MCE,1)==\"H\"", false}; break;
-        case 2: area("area", "0"); break;
-        case 21: area("area", "P"); break;
-        case 36: area("area", "Y"); break;
-        case 7:
-            area("area", "E");
-            c.filter += ".AND.SUBSTR(ANE1,7,1)==\"1\"";
-            break;
-        case 41: area("area", "O"); break;
-        case 42: area("area", "B"); break;
-        case 10: area("area1", "C"); break;
-        case 12: area("area1", "L"); break;
-        case 23: area("area1", "D"); break;
-        case 35: area("area1", "V"); break;
-        case 45: area("area1", "I"); break;
-        case 46: area("area1", "J"); break;
-        case 3: book("x"); break;
-        case 6: book("0"); break;
-        case 20: book("g"); break;
-        case 22: book("f"); break;
-        case 25: book("5"); break;
-        case 43: book("1"); break;
-        case 44: book("7"); break;
-        case 5: c = {Kind::Items, "product", "5", "", "", false}; break;
-        case 31: c = {Kind::Sales, "btemp", "XX", "", "", false}; break;
-        case 32: c = {Kind::Purchases, "pbtemp", "YY", "", "", false}; break;
-        case 33: c = {Kind::Vouchers, "trans", "ZZ", "", "", false}; break;
-        case 34: c = {Kind::Stock, "godown", "NN", "", "", false}; break;
-        default: break;
+    case 1:
+        c = {Kind::Accounts, "master", "2", "", "", false};
+        break;
+    case 24:
+        c = {Kind::Accounts, "master", "2", "", "LEFT(MCE,1)==\"0\"", false};
+        break;
+    case 4:
+        c = {Kind::Accounts, "master", "2", "", "LEFT(MCE,1)==\"H\"", false};
+        break;
+    case 2:
+        area("area", "0");
+        break;
+    case 21:
+        area("area", "P");
+        break;
+    case 36:
+        area("area", "Y");
+        break;
+    case 7:
+        area("area", "E");
+        c.filter += ".AND.SUBSTR(ANE1,7,1)==\"1\"";
+        break;
+    case 41:
+        area("area", "O");
+        break;
+    case 42:
+        area("area", "B");
+        break;
+    case 10:
+        area("area1", "C");
+        break;
+    case 12:
+        area("area1", "L");
+        break;
+    case 23:
+        area("area1", "D");
+        break;
+    case 35:
+        area("area1", "V");
+        break;
+    case 45:
+        area("area1", "I");
+        break;
+    case 46:
+        area("area1", "J");
+        break;
+    case 3:
+        book("x");
+        break;
+    case 6:
+        book("0");
+        break;
+    case 20:
+        book("g");
+        break;
+    case 22:
+        book("f");
+        break;
+    case 25:
+        book("5");
+        break;
+    case 43:
+        book("1");
+        break;
+    case 44:
+        book("7");
+        break;
+    case 5:
+        c = {Kind::Items, "product", "5", "", "", false};
+        break;
+    case 31:
+        c = {Kind::Sales, "btemp", "XX", "", "", false};
+        break;
+    case 32:
+        c = {Kind::Purchases, "pbtemp", "YY", "", "", false};
+        break;
+    case 33:
+        c = {Kind::Vouchers, "trans", "ZZ", "", "", false};
+        break;
+    case 34:
+        c = {Kind::Stock, "godown", "NN", "", "", false};
+        break;
+    default:
+        break;
     }
     return c;
 }
@@ -196,27 +250,43 @@ void addBillParts(bool sale, const std::string& bbn) {
 void addRecord(const Criterion& c, const std::string& no, int& lmpch) {
     std::string key, name, add;
     switch (c.kind) {
-        case Kind::Accounts: key = ftextRtrim("MCE"); name = ftextRtrim("MNE"); add = ftextRtrim("CA2"); break;
-        case Kind::Areas: key = ftextRtrim("ACE"); name = ftextRtrim("ANE"); break;
-        case Kind::CodeBook: key = xb::substr(ftextRtrim("VN"), 2, 1, true); name = ftextRtrim("VV"); break;
-        case Kind::Items: key = ftextRtrim("IIC"); name = ftextRtrim("IIN"); break;
-        case Kind::Sales:
-            key = ftextRtrim("BBN");
-            name = ftextRtrim("BTI") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
-            break;
-        case Kind::Purchases:
-            key = ftextRtrim("BBN");
-            name = ftextRtrim("BNK2") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
-            break;
-        case Kind::Vouchers:
-        case Kind::Stock:
-            key = ftextRtrim(c.kind == Kind::Vouchers ? "TVR" : "GVR");
-            name = ftextRtrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 10, 0));
-            break;
-        case Kind::None: return;
+    case Kind::Accounts:
+        key = ftextRtrim("MCE");
+        name = ftextRtrim("MNE");
+        add = ftextRtrim("CA2");
+        break;
+    case Kind::Areas:
+        key = ftextRtrim("ACE");
+        name = ftextRtrim("ANE");
+        break;
+    case Kind::CodeBook:
+        key = xb::substr(ftextRtrim("VN"), 2, 1, true);
+        name = ftextRtrim("VV");
+        break;
+    case Kind::Items:
+        key = ftextRtrim("IIC");
+        name = ftextRtrim("IIN");
+        break;
+    case Kind::Sales:
+        key = ftextRtrim("BBN");
+        name = ftextRtrim("BTI") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
+        break;
+    case Kind::Purchases:
+        key = ftextRtrim("BBN");
+        name = ftextRtrim("BNK2") + "-" + xb::alltrim(MAKESTR(fnum("BNK"), 10, 0));
+        break;
+    case Kind::Vouchers:
+    case Kind::Stock:
+        key = ftextRtrim(c.kind == Kind::Vouchers ? "TVR" : "GVR");
+        name = ftextRtrim("VTYPE") + "-" + xb::alltrim(MAKESTR(fnum("VNO"), 10, 0));
+        break;
+    case Kind::None:
+        return;
     }
-    if (c.kind == Kind::Accounts) ADDARR(no, key, &name, &add);
-    else ADDARR(no, key, &name);
+    if (c.kind == Kind::Accounts)
+        ADDARR(no, key, &name, &add);
+    else
+        ADDARR(no, key, &name);
     ++lmpch;
     if (c.kind == Kind::Sales || c.kind == Kind::Purchases) addBillParts(c.kind == Kind::Sales, key);
 }
@@ -261,8 +331,8 @@ void WIND4(int mpch, int& lmpch, std::string_view fyy, std::vector<uint32_t>* fr
         };
         const std::string d1 = stored("YMDATE1"), d2 = stored("YMDATE2");
         if (!d1.empty() && !d2.empty())
-            xb::dbSetFilter((xb::dbFilter().empty() ? std::string() : "(" + xb::dbFilter() + ").AND.") + "BDE>=\"" + d1 +
-                            "\".AND.BDE<=\"" + d2 + "\"");
+            xb::dbSetFilter((xb::dbFilter().empty() ? std::string() : "(" + xb::dbFilter() + ").AND.") + "BDE>=\"" +
+                            d1 + "\".AND.BDE<=\"" + d2 + "\"");
     }
     xb::dbGoTop();
 

@@ -101,17 +101,10 @@ Value pPOP2(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"WIND", pWIND},
-    {"WIND1", pWIND1},
-    {"WIND2", xb::adapt<WIND2>},
-    {"WIND3_", pWIND3_},
-    {"SAREA", xb::adapt<SAREA>},
-    {"ADDARR", pADDARR},
-    {"WIND4", pWIND4},
-    {"OLD_VV", pOLD_VV},
-    {"SVIEW", xb::adapt<SVIEW>},
-    {"POP2", pPOP2},
-    {"POP3", xb::adapt<POP3>},
+    {"WIND", pWIND},     {"WIND1", pWIND1},           {"WIND2", xb::adapt<WIND2>},
+    {"WIND3_", pWIND3_}, {"SAREA", xb::adapt<SAREA>}, {"ADDARR", pADDARR},
+    {"WIND4", pWIND4},   {"OLD_VV", pOLD_VV},         {"SVIEW", xb::adapt<SVIEW>},
+    {"POP2", pPOP2},     {"POP3", xb::adapt<POP3>},
 };
 
 }  // namespace

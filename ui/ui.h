@@ -32,8 +32,7 @@ void WARN1(int row, std::string_view text, std::string_view color);
 // stands at col only when beeps is not given; beeps rings the bell that many times.
 std::string BWARN(int row, std::string_view text, int col = kNoArg, int beeps = kNoArg);
 // BOX: a frame with an optional shadow ("L" or "R") and clear mode ("Y", "X", "Z", other: none).
-void BOX(int top, int left, int bottom, int right, std::string_view shadow = "N",
-         std::string_view clear = "Y");
+void BOX(int top, int left, int bottom, int right, std::string_view shadow = "N", std::string_view clear = "Y");
 // VERT: the column separator at each column more than three right of MCL, rows top..bottom.
 void VERT(int top, int bottom, const std::vector<int>& cols);
 // WAIT0: waits for a key with a code 1..254 and returns its character.
@@ -41,9 +40,8 @@ std::string WAIT0();
 // EXITBOX: turns a mouse event (and Tab) into the key a menu or list acts on. The current choice
 // spans columns col..ecol of rows row..erow; nav is "leftright", "updown" or "both"; the menu
 // area is fcol..lcol, frow..lrow (kNoArg: the screen's edges).
-int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav,
-            int fcol = kNoArg, int lcol = kNoArg, int frow = kNoArg, int lrow = kNoArg,
-            bool noMenu = false);
+int EXITBOX(int key, int col, int row, int ecol, int erow, std::string_view nav, int fcol = kNoArg, int lcol = kNoArg,
+            int frow = kNoArg, int lrow = kNoArg, bool noMenu = false);
 // HELPBOX: the import-column syntax help (only while HELPBX is true).
 void HELPBOX();
 
@@ -68,12 +66,39 @@ void _HOTMENU();
 void ALTKEY1();
 void F12();
 // Hot-key stubs: each ends the current input with an Enter and leaves its action code.
-void F1_(); void F2_(); void F3_(); void F4_(); void F5_(); void F6_(); void F7_(); void F8_();
-void F9_(); void F10_(); void F11_(); void F22_(); void F33_(); void F35_(); void F47_();
-void F64_(); void F92_(); void TAB_(); void DELS(); void DELS_(); void CBILL();
-void K_43(); void K_45(); void K_F1(); void K_F6(); void ENTER_(); void K_10();
+void F1_();
+void F2_();
+void F3_();
+void F4_();
+void F5_();
+void F6_();
+void F7_();
+void F8_();
+void F9_();
+void F10_();
+void F11_();
+void F22_();
+void F33_();
+void F35_();
+void F47_();
+void F64_();
+void F92_();
+void TAB_();
+void DELS();
+void DELS_();
+void CBILL();
+void K_43();
+void K_45();
+void K_F1();
+void K_F6();
+void ENTER_();
+void K_10();
 // Arrow handlers of the paged option menu.
-void K_UP(); void K_DN(); void K_LEFT(); void K_RIGHT(); void K_ESC();
+void K_UP();
+void K_DN();
+void K_LEFT();
+void K_RIGHT();
+void K_ESC();
 
 // --- one-field input -------------------------------------------------------------------------
 
@@ -83,12 +108,12 @@ struct GetsField {
     int row = 0, col = 0;
     std::string cond[5] = {"T1", "T2", "T3", "T4", "T5"};
     std::string msg[5] = {"M1", "M2", "M3", "M4", "M5"};
-    bool seek = false;                // make the sixth check after seeking the value
+    bool seek = false;  // make the sixth check after seeking the value
     std::string cond6 = "T6", msg6 = "M6";
-    std::string mode = "x";           // "x", "X", "d", "t", "u" or a picture ("'999.99'")
-    std::string lookup = "*";         // "Y": the field holds a code resolved by the look-up
-    std::string kind;                 // look-up kind
-    std::string group;                // code group the chosen code must begin with
+    std::string mode = "x";    // "x", "X", "d", "t", "u" or a picture ("'999.99'")
+    std::string lookup = "*";  // "Y": the field holds a code resolved by the look-up
+    std::string kind;          // look-up kind
+    std::string group;         // code group the chosen code must begin with
     // Results.
     bool back = false, esc = false, valid = false;
 };
@@ -107,8 +132,7 @@ void FIRSTV(xb::Value& value, std::string_view prefix, std::string_view field);
 void SEARCH(xb::Value& text);
 void PICT_DEC(int dec, int size, std::string& pic, std::string& quoted);
 void PIC_AMT(xb::Value& amount, double maximum);
-void SPLCHAR(xb::Value& code, bool& found, std::string_view kind, std::string_view answer = {},
-             int first = 33);
+void SPLCHAR(xb::Value& code, bool& found, std::string_view kind, std::string_view answer = {}, int first = 33);
 std::string GETOPTION(std::string_view text);
 // Checks an arithmetic text as POP does: true when it may be evaluated.
 bool arithmeticTextOk(std::string_view text);

@@ -15,9 +15,9 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "ui/browse.h"
-#include "ui/viewcode.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runstate.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -86,15 +86,27 @@ ViewLine firmLine() {
 }  // namespace
 
 std::string dealerKind(char kind) {
-    static const char* kKinds[] = {"Registerd-HomeState",  "Registerd-OutState",    "Unregistered-HomeState",
-                                   "Composition-HomeState", "UID Dealer-HomeState", "UnRegisterd-OutState",
-                                   "OverSeas",              "Sez-Dlr-HomeState",     "ISD-Dlr-HomeState",
-                                   "E-Comm-operator-HomeState", "Composition-OutState", "E-Comm-Outstate",
-                                   "Sez-Dlr-OutState",      "Isd-Dlr-OutState",      "UID Dealer-OutState",
+    static const char* kKinds[] = {"Registerd-HomeState",
+                                   "Registerd-OutState",
+                                   "Unregistered-HomeState",
+                                   "Composition-HomeState",
+                                   "UID Dealer-HomeState",
+                                   "UnRegisterd-OutState",
+                                   "OverSeas",
+                                   "Sez-Dlr-HomeState",
+                                   "ISD-Dlr-HomeState",
+                                   "E-Comm-operator-HomeState",
+                                   "Composition-OutState",
+                                   "E-Comm-Outstate",
+                                   "Sez-Dlr-OutState",
+                                   "Isd-Dlr-OutState",
+                                   "UID Dealer-OutState",
                                    "TIN-Dealers"};
     int i = -1;
-    if (kind >= '0' && kind <= '9') i = kind - '0';
-    else if (kind >= 'A' && kind <= 'F') i = 10 + (kind - 'A');
+    if (kind >= '0' && kind <= '9')
+        i = kind - '0';
+    else if (kind >= 'A' && kind <= 'F')
+        i = 10 + (kind - 'A');
     return i < 0 ? std::string() : kKinds[i];
 }
 
@@ -183,8 +195,8 @@ std::vector<std::string> entryListKeys() {
     const std::string oprg = rs::O_PRG.text(), mvl0 = rs::MVL0.text(), mfcode = rs::MFCODE.text();
     const bool sales = oprg == "1";
     if (mvl0 == "A")
-        return {"<F2>=Define cash received", "<F3>=To print", "<F4>=View items", "<F10>=Retail", "<Dels>=To cancel",
-                "<Tab>=Search", "<F5>=Ledger"};
+        return {"<F2>=Define cash received", "<F3>=To print", "<F4>=View items", "<F10>=Retail",
+                "<Dels>=To cancel",          "<Tab>=Search",  "<F5>=Ledger"};
     if (oprg == "1" || oprg == "2") {
         std::vector<std::string> t;
         if (mfcode == "b") t.push_back("<F2>=Delivered");
@@ -209,8 +221,8 @@ std::vector<std::string> despatchKeys() {
     return {"<F3>=Print despatches", "<F5>=Selective processing of bills", "<Dels>=To cancel"};
 }
 std::vector<std::string> selectiveListKeys() {
-    return {"TAB=Search", "F7=Selective", "F3=Print", "<Dels>=To cancel", "  ESC=Exit", "  PGUP=Pre. page",
-            "  PGDN=Next Pg"};
+    return {"TAB=Search", "F7=Selective",     "F3=Print",      "<Dels>=To cancel",
+            "  ESC=Exit", "  PGUP=Pre. page", "  PGDN=Next Pg"};
 }
 std::vector<std::string> taxPaymentKeys() {
     return {"<Dels>=To Remove", "<F1>GST-Payment-Entry", " <PGUP>=Pre. page", " <PGDN>=Next page", " <ESC>=Exit"};

@@ -17,16 +17,16 @@ namespace kx {
 
 // What a code lets the browser do (ViewCode::flags).
 enum ViewFlag : unsigned {
-    kViewRecordKeys = 1u << 0,     // F2, Ins, F7 and Dels on records join the right-button menu
-    kViewCodeKeys = 1u << 1,       // F2 and Dels on codes join the right-button menu
-    kViewClearsPrompts = 1u << 2,  // the right-button menu is emptied on leaving
-    kViewEditable = 1u << 3,       // F2, Ins and Dels hand the record to the code's procedures
-    kViewCallerAdd = 1u << 4,      // the add path calls the caller's add procedure
-    kViewFirstData = 1u << 5,      // the bar starts on the first record unless O_PRG is "A"
-    kViewLetterJump = 1u << 6,     // a letter takes the first line that starts with it
-    kViewNoKeyHelp = 1u << 7,      // row 24 holds the code's totals, not key help
-    kViewTotalsEachPage = 1u << 8, // the totals are drawn again with every page
-    kViewPageTurn = 1u << 9,       // Left and Right turn PT0 through 1 to 4
+    kViewRecordKeys = 1u << 0,        // F2, Ins, F7 and Dels on records join the right-button menu
+    kViewCodeKeys = 1u << 1,          // F2 and Dels on codes join the right-button menu
+    kViewClearsPrompts = 1u << 2,     // the right-button menu is emptied on leaving
+    kViewEditable = 1u << 3,          // F2, Ins and Dels hand the record to the code's procedures
+    kViewCallerAdd = 1u << 4,         // the add path calls the caller's add procedure
+    kViewFirstData = 1u << 5,         // the bar starts on the first record unless O_PRG is "A"
+    kViewLetterJump = 1u << 6,        // a letter takes the first line that starts with it
+    kViewNoKeyHelp = 1u << 7,         // row 24 holds the code's totals, not key help
+    kViewTotalsEachPage = 1u << 8,    // the totals are drawn again with every page
+    kViewPageTurn = 1u << 9,          // Left and Right turn PT0 through 1 to 4
     kViewFirstDataAlways = 1u << 10,  // the bar starts on the first record whatever O_PRG says
 };
 
@@ -37,9 +37,9 @@ struct ViewHead {
 };
 
 struct ViewCode {
-    std::string_view codes;                  // the one-byte codes the row serves
-    ViewLine (*line)() = nullptr;            // the current record's line; null: its first fields
-    std::array<ViewHead, 6> heads{};         // column headings
+    std::string_view codes;                        // the one-byte codes the row serves
+    ViewLine (*line)() = nullptr;                  // the current record's line; null: its first fields
+    std::array<ViewHead, 6> heads{};               // column headings
     std::vector<std::string> (*keys)() = nullptr;  // row-24 key texts; null: the paging keys
     unsigned flags = 0;
     // Editable codes: the table and key field of the record under an action, and what a deleted
@@ -50,12 +50,12 @@ struct ViewCode {
     // The code's own add and edit procedures (null: the caller's add procedure).
     void (*add)(const std::string& addProc, const ViewCall& c) = nullptr;
     void (*edit)(const std::string& addProc, const xb::Value& key, const std::string& act) = nullptr;
-    std::array<const char*, 2> selective{};  // the procedures F7 runs, in order
-    bool (*ends)() = nullptr;                // the list ends before the current record
-    void (*opening)() = nullptr;             // run once when the box is drawn
-    void (*totals)(int row, int left) = nullptr;  // drawn on the bottom row of the box
+    std::array<const char*, 2> selective{};                       // the procedures F7 runs, in order
+    bool (*ends)() = nullptr;                                     // the list ends before the current record
+    void (*opening)() = nullptr;                                  // run once when the box is drawn
+    void (*totals)(int row, int left) = nullptr;                  // drawn on the bottom row of the box
     std::string (*lineOneTail)(std::string_view code) = nullptr;  // added to the first-line text
-    bool (*leftEdge)() = nullptr;            // the box starts at column 0
+    bool (*leftEdge)() = nullptr;                                 // the box starts at column 0
 };
 
 using ViewCodeTable = std::span<const ViewCode>;

@@ -9,8 +9,8 @@
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
-#include "runtime/value/dates.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "ui/picklist.h"
@@ -37,61 +37,87 @@ Layout layoutOf(std::string_view fle, std::string_view head, std::string_view yr
     const std::string part = "^^^^^^^P A R T I C U L A R S^^^^^^^";
     const char c = fle.empty() ? ' ' : fle[0];
     switch (uint8_t(c)) {
-        case '1': return {h + " listing", {"Code no", "Account Head", "Opening Balances", "Status"}};
-        case '2': return {h + " listing", {"Code no", "Name", "Phone no", "Opening Bal", "Status"}};
-        case 'A': return {h + " listing", {"Code", "Account Name", "Balances"}};
-        case '6': {
-            Layout l{h, {"Code", "Customer Name", "Oldest bill", bal}};
-            if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
-            return l;
-        }
-        case '0': {
-            Layout l{h, {"Code", std::string(yr), bal}};
-            if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
-            return l;
-        }
-        case '7':
-        case '8': return {h, {"Opng Debit", "Opg.Credit", "Account Head", "Clos Debit", "Clos Credit"}};
-        case '9': return {h, {"Debit Particulars", "Amount(Rs)", "Credit Particulars", "Amount(Rs)"}};
-        case 'd':
-            return {h, pur ? std::vector<std::string>{"Particulars^^*", "Credit Pur.", "Cash Pur.", "Total Pur."}
-                           : std::vector<std::string>{"Particulars^^*", "Credit sale", "Cash sale", "Total sale"}};
-        case 'e': return {"interest statement", {"Clg.Date", "Balance(Dr/Cr)", "Days", "Balance*days"}};
-        case 'z': return {"interest statement", {"Bill Particulars", "Amount (Rs.)", "Rebate Days", "Interest(Rs)"}};
-        case '3': return {h + " Summary", {"Product name", "Dalal name", "Quantity", "Wt.in Qu.", "Amount"}};
-        case 'g': return {h, {"Particulars", "Wt.in Qu.", "Amount"}};
-        case 'f': return {h, {"Product name", "Production", "% Rate"}};
-        case '4': return {h, {part, "Cash Sale:"}};
-        case 'C': return {h, {"^^^Account Head^^*"}};
-        case 'a': return {h, {part, "Quantity", "Amount(Rs.)"}};
-        case 'b': return {h, {part, "Quantity", "Amount(Rs.)", "AvgRate"}};
-        case 'c': return {h, {"^^^Product^^*", "Qty", "Amount", "Wt in Qu."}};
-        case 'D': return {h, {"Challan", "Bill No.", "Date", "Amount(Rs.)", "Customer Name & Address"}};
-        case '5': return {h, {part, "Receipts", "Issued"}};
-        case 'H': return {h, {"Code", "Item name", "Quantity sold", "Wt. in Qty."}};
-        case 'h': return {h, {"Code", "Stock a/c", "Closing Amount"}};
-        case 'B':
-            return {"stock ledger",
-                    {"Particulars", "Gross Pur", "Net Purch", "Batta", "Sales", "Net Recpt", "Receipts", "Issues", "Balance"}};
-        case 'i': return {h, {"^^^^Description^^^^^^^", "Quantity"}};
-        case 'l': return {h, {}};
-        case 'n':
-        case 'm': return {h, {"Bill no.", "Date", "Qty", "Rate"}};
-        case 'o': return {h, {"Bill no.", "Date", "Qty", "Rate", "Amount", "Sold By"}};
-        case 0x96:
-            return {"sales summary by series",
-                    {"Srs", "Credit Sales", "Cash Sales", "Pendings", "Total Sales", "Bil-T", "Itm-T", "Pax-T"}};
-        case 0x97:
-            return {"item sales by waiter or salesman",
-                    {"IG", "Item name", "Waiter name", "Total qty in bulk", "Bags", "Qty", "Net Amount", "Bil-T", "Itm-T",
-                     "Pax-T", "Avg-Rate"}};
-        case 0x98:
-            return {"voucher summary",
-                    {"Account name", "Voucher type", "Voucher series", "Total Credits", "Total Debits", "Difference"}};
-        case 0x99:
-            return {"item sales", {"Item name", "Quantity", "Gross Rate", "Gross Amt", "Bil-T", "Itm-T", "Tot-Qty(bulk)"}};
-        case 0x9F: return {"tax summary", {"SummaryHead", "Type", "Net Amount", "TaxableValue", "TotalTax"}};
-        default: return {h, {}};
+    case '1':
+        return {h + " listing", {"Code no", "Account Head", "Opening Balances", "Status"}};
+    case '2':
+        return {h + " listing", {"Code no", "Name", "Phone no", "Opening Bal", "Status"}};
+    case 'A':
+        return {h + " listing", {"Code", "Account Name", "Balances"}};
+    case '6': {
+        Layout l{h, {"Code", "Customer Name", "Oldest bill", bal}};
+        if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
+        return l;
+    }
+    case '0': {
+        Layout l{h, {"Code", std::string(yr), bal}};
+        if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
+        return l;
+    }
+    case '7':
+    case '8':
+        return {h, {"Opng Debit", "Opg.Credit", "Account Head", "Clos Debit", "Clos Credit"}};
+    case '9':
+        return {h, {"Debit Particulars", "Amount(Rs)", "Credit Particulars", "Amount(Rs)"}};
+    case 'd':
+        return {h, pur ? std::vector<std::string>{"Particulars^^*", "Credit Pur.", "Cash Pur.", "Total Pur."}
+                       : std::vector<std::string>{"Particulars^^*", "Credit sale", "Cash sale", "Total sale"}};
+    case 'e':
+        return {"interest statement", {"Clg.Date", "Balance(Dr/Cr)", "Days", "Balance*days"}};
+    case 'z':
+        return {"interest statement", {"Bill Particulars", "Amount (Rs.)", "Rebate Days", "Interest(Rs)"}};
+    case '3':
+        return {h + " Summary", {"Product name", "Dalal name", "Quantity", "Wt.in Qu.", "Amount"}};
+    case 'g':
+        return {h, {"Particulars", "Wt.in Qu.", "Amount"}};
+    case 'f':
+        return {h, {"Product name", "Production", "% Rate"}};
+    case '4':
+        return {h, {part, "Cash Sale:"}};
+    case 'C':
+        return {h, {"^^^Account Head^^*"}};
+    case 'a':
+        return {h, {part, "Quantity", "Amount(Rs.)"}};
+    case 'b':
+        return {h, {part, "Quantity", "Amount(Rs.)", "AvgRate"}};
+    case 'c':
+        return {h, {"^^^Product^^*", "Qty", "Amount", "Wt in Qu."}};
+    case 'D':
+        return {h, {"Challan", "Bill No.", "Date", "Amount(Rs.)", "Customer Name & Address"}};
+    case '5':
+        return {h, {part, "Receipts", "Issued"}};
+    case 'H':
+        return {h, {"Code", "Item name", "Quantity sold", "Wt. in Qty."}};
+    case 'h':
+        return {h, {"Code", "Stock a/c", "Closing Amount"}};
+    case 'B':
+        return {
+            "stock ledger",
+            {"Particulars", "Gross Pur", "Net Purch", "Batta", "Sales", "Net Recpt", "Receipts", "Issues", "Balance"}};
+    case 'i':
+        return {h, {"^^^^Description^^^^^^^", "Quantity"}};
+    case 'l':
+        return {h, {}};
+    case 'n':
+    case 'm':
+        return {h, {"Bill no.", "Date", "Qty", "Rate"}};
+    case 'o':
+        return {h, {"Bill no.", "Date", "Qty", "Rate", "Amount", "Sold By"}};
+    case 0x96:
+        return {"sales summary by series",
+                {"Srs", "Credit Sales", "Cash Sales", "Pendings", "Total Sales", "Bil-T", "Itm-T", "Pax-T"}};
+    case 0x97:
+        return {"item sales by waiter or salesman",
+                {"IG", "Item name", "Waiter name", "Total qty in bulk", "Bags", "Qty", "Net Amount", "Bil-T", "Itm-T",
+                 "Pax-T", "Avg-Rate"}};
+    case 0x98:
+        return {"voucher summary",
+                {"Account name", "Voucher type", "Voucher series", "Total Credits", "Total Debits", "Difference"}};
+    case 0x99:
+        return {"item sales", {"Item name", "Quantity", "Gross Rate", "Gross Amt", "Bil-T", "Itm-T", "Tot-Qty(bulk)"}};
+    case 0x9F:
+        return {"tax summary", {"SummaryHead", "Type", "Net Amount", "TaxableValue", "TotalTax"}};
+    default:
+        return {h, {}};
     }
 }
 
@@ -102,9 +128,10 @@ void drawTotals(std::string_view fle) {
     const std::string v_ = rs::V_.text();
     if (c == 'A') {
         const double dr = rs::DRTOT.number(), cr = rs::CRTOT.number(), bal = dr - cr;
-        xb::dispOutAt(22, 0, xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
-                                          (bal >= 0 ? "Dr" : "Cr"),
-                                      79));
+        xb::dispOutAt(22, 0,
+                      xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
+                                   (bal >= 0 ? "Dr" : "Cr"),
+                               79));
     } else if (c == '6' || c == '0') {
         std::string t = xb::padl(amt12(rs::TCB.number()), 60);
         if (rs::PCH1.number() == 3) t += " " + amt12(rs::TCB1.number());
@@ -144,10 +171,14 @@ std::string svLine(std::string_view fle) {
         const xb::FieldDef f = xb::fieldInfo(i);
         const xb::Value v = xb::fieldGet(i);
         std::string t;
-        if (f.type == 'N') t = MAKESTR(v.n(), f.len, f.dec);
-        else if (v.isStr()) t = f.type == 'M' ? std::string() : v.s();
-        else if (v.isLogic()) t = v.l() ? "T" : "F";
-        else if (v.isDate()) t = xb::dtoc(v.j());
+        if (f.type == 'N')
+            t = MAKESTR(v.n(), f.len, f.dec);
+        else if (v.isStr())
+            t = f.type == 'M' ? std::string() : v.s();
+        else if (v.isLogic())
+            t = v.l() ? "T" : "F";
+        else if (v.isDate())
+            t = xb::dtoc(v.j());
         if (f.type == 'M') continue;
         line += (line.empty() ? std::string() : v_) + t;
     }

@@ -29,21 +29,21 @@ bool dbUseArea(bool newArea, std::string_view file, std::string_view alias = {},
                bool readOnly = false);
 void dbCloseArea();
 void dbCloseAll();
-bool dbSelectArea(int area);            // SELECT n (0: the lowest free area)
+bool dbSelectArea(int area);                // SELECT n (0: the lowest free area)
 bool dbSelectArea(std::string_view alias);  // SELECT alias / letter / number in text
-int currentArea();                      // SELECT()
-int areaOf(std::string_view alias);     // SELECT(alias): 0 when unknown
+int currentArea();                          // SELECT()
+int areaOf(std::string_view alias);         // SELECT(alias): 0 when unknown
 bool used();
-std::string aliasName(int area = 0);    // ALIAS(n): "" for an unused area
+std::string aliasName(int area = 0);  // ALIAS(n): "" for an unused area
 bool netErr();
 void setNetErr(bool v);
 
 // --- structure ---------------------------------------------------------------
 std::vector<FieldDef> dbStruct();
 int fieldCount();
-int fieldPos(std::string_view name);    // 1 up; 0 when missing
+int fieldPos(std::string_view name);  // 1 up; 0 when missing
 std::string fieldName(int pos);
-FieldDef fieldInfo(int pos);            // type ' ' when out of range
+FieldDef fieldInfo(int pos);  // type ' ' when out of range
 Value fieldGet(int pos);
 bool fieldPut(int pos, const Value& v);
 Value fieldGet(std::string_view name);
@@ -102,18 +102,17 @@ void dbClearFilter();
 std::string dbFilter();
 
 // --- indexes -----------------------------------------------------------------
-bool dbCreateIndex(std::string_view file, std::string_view keyExpr, bool unique = false,
-                   bool descend = false);
-bool dbSetIndex(std::string_view file);   // ORDLISTADD
+bool dbCreateIndex(std::string_view file, std::string_view keyExpr, bool unique = false, bool descend = false);
+bool dbSetIndex(std::string_view file);  // ORDLISTADD
 void dbClearIndex();
 bool dbReindex();
-bool dbSetOrder(int n);                   // 0: natural order
+bool dbSetOrder(int n);  // 0: natural order
 bool ordSetFocus(std::string_view nameOrNumber);
 int indexOrd();
-std::string indexKey(int n = 0);          // 0: the controlling order
+std::string indexKey(int n = 0);  // 0: the controlling order
 std::string ordName(int n = 0);
 int ordCount();
-std::string ordBagName(int n = 0);        // the index file's name ("mce.ntx")
+std::string ordBagName(int n = 0);  // the index file's name ("mce.ntx")
 // Whether an index file holds the mark of a process that stopped while it had the index open to
 // write (killed, or ended without closing its tables): the index may lack that process's last
 // records. The next writer to open it mends it: it rebuilds it when no one else has it open,
@@ -122,9 +121,9 @@ std::string ordBagName(int n = 0);        // the index file's name ("mce.ntx")
 bool indexNeedsRebuild(std::string_view file);
 
 // --- locks -------------------------------------------------------------------
-bool rLock();                             // releases other locks, locks the current record
-bool dbRLock(uint32_t recno = 0);         // adds a record lock (0: the current record)
-void dbRUnlock(uint32_t recno = 0);       // 0: all record locks
+bool rLock();                        // releases other locks, locks the current record
+bool dbRLock(uint32_t recno = 0);    // adds a record lock (0: the current record)
+void dbRUnlock(uint32_t recno = 0);  // 0: all record locks
 bool fLock();
 // Whether the selected area holds the table lock (FLOCK), or has the table for itself (opened
 // exclusive): its writes need no record lock. False for an unused area.
@@ -135,10 +134,8 @@ bool isShared();
 
 // --- copying -----------------------------------------------------------------
 // COPY TO / APPEND FROM with an optional field list and FOR condition text.
-bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields = {},
-              std::string_view forCond = {});
-bool dbAppendFrom(std::string_view file, const std::vector<std::string>& fields = {},
-                  std::string_view forCond = {});
+bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields = {}, std::string_view forCond = {});
+bool dbAppendFrom(std::string_view file, const std::vector<std::string>& fields = {}, std::string_view forCond = {});
 
 // Header facts.
 int headerSize();

@@ -17,15 +17,14 @@ namespace xb {
 
 using dbf::Abort;
 using dbf::Area;
-using dbf::fail;
 using dbf::baseName;
+using dbf::fail;
 using dbf::trim;
 using dbf::upper;
 
 namespace {
 
 constexpr int kMaxAreas = 250;
-
 
 template <class F>
 auto guarded(F&& f, decltype(f()) neutral) -> decltype(f()) {
@@ -107,89 +106,92 @@ void installHook() { setAreaHook(&hook()); }
 // --- tables and areas ------------------------------------------------------------------------
 
 bool dbCreate(std::string_view file, const std::vector<FieldDef>& defs) {
-    return guarded([&] {
-        std::string path = dbf::tablePathFor(file, true);
-        if (defs.empty()) fail(EG_ARG, 1014, "Table has no fields", path, "DBCREATE");
-        std::vector<uint8_t> hdr(32 + 32 * defs.size() + 2, 0);
-        int recLen = 1;
-        bool hasMemo = false;
-        std::vector<std::string> seen;
-        for (size_t i = 0; i < defs.size(); ++i) {
-            FieldDef f = defs[i];
-            std::string name = upper(trim(f.name));
-            char t = char(std::toupper(uint8_t(f.type)));
-            bool okName = !name.empty() && name.size() <= 10 && std::isalpha(uint8_t(name[0]));
-            for (char c : name)
-                if (!std::isalnum(uint8_t(c)) && c != '_') okName = false;
-            if (!okName || std::find(seen.begin(), seen.end(), name) != seen.end())
-                fail(EG_ARG, 1014, "Bad field name: " + f.name, path, "DBCREATE");
-            seen.push_back(name);
-            int len = f.len, dec = f.dec;
-            switch (t) {
-            case 'C':
-                dec = 0;
-                if (len < 1 || len > 65535) fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
-                break;
-            case 'N':
-                if (len < 1 || len > 255 || dec < 0 || dec > 15 || (dec > 0 && dec > len - 2))
-                    fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
-                break;
-            case 'D':
-                len = 8, dec = 0;
-                break;
-            case 'L':
-                len = 1, dec = 0;
-                break;
-            case 'M':
-                len = 10, dec = 0;
-                hasMemo = true;
-                break;
-            default:
-                fail(EG_ARG, 1014, "Bad field type: " + name, path, "DBCREATE");
+    return guarded(
+        [&] {
+            std::string path = dbf::tablePathFor(file, true);
+            if (defs.empty()) fail(EG_ARG, 1014, "Table has no fields", path, "DBCREATE");
+            std::vector<uint8_t> hdr(32 + 32 * defs.size() + 2, 0);
+            int recLen = 1;
+            bool hasMemo = false;
+            std::vector<std::string> seen;
+            for (size_t i = 0; i < defs.size(); ++i) {
+                FieldDef f = defs[i];
+                std::string name = upper(trim(f.name));
+                char t = char(std::toupper(uint8_t(f.type)));
+                bool okName = !name.empty() && name.size() <= 10 && std::isalpha(uint8_t(name[0]));
+                for (char c : name)
+                    if (!std::isalnum(uint8_t(c)) && c != '_') okName = false;
+                if (!okName || std::find(seen.begin(), seen.end(), name) != seen.end())
+                    fail(EG_ARG, 1014, "Bad field name: " + f.name, path, "DBCREATE");
+                seen.push_back(name);
+                int len = f.len, dec = f.dec;
+                switch (t) {
+                case 'C':
+                    dec = 0;
+                    if (len < 1 || len > 65535) fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
+                    break;
+                case 'N':
+                    if (len < 1 || len > 255 || dec < 0 || dec > 15 || (dec > 0 && dec > len - 2))
+                        fail(EG_ARG, 1014, "Bad field length: " + name, path, "DBCREATE");
+                    break;
+                case 'D':
+                    len = 8, dec = 0;
+                    break;
+                case 'L':
+                    len = 1, dec = 0;
+                    break;
+                case 'M':
+                    len = 10, dec = 0;
+                    hasMemo = true;
+                    break;
+                default:
+                    fail(EG_ARG, 1014, "Bad field type: " + name, path, "DBCREATE");
+                }
+                uint8_t* d = &hdr[32 + 32 * i];
+                std::memcpy(d, name.data(), name.size());
+                d[11] = uint8_t(t);
+                if (t == 'C') {
+                    d[16] = uint8_t(len & 0xFF);
+                    d[17] = uint8_t(len >> 8);
+                } else {
+                    d[16] = uint8_t(len);
+                    d[17] = uint8_t(dec);
+                }
+                recLen += len;
             }
-            uint8_t* d = &hdr[32 + 32 * i];
-            std::memcpy(d, name.data(), name.size());
-            d[11] = uint8_t(t);
-            if (t == 'C') {
-                d[16] = uint8_t(len & 0xFF);
-                d[17] = uint8_t(len >> 8);
-            } else {
-                d[16] = uint8_t(len);
-                d[17] = uint8_t(dec);
+            if (recLen > 65535) fail(EG_ARG, 1014, "Record too long", path, "DBCREATE");
+            size_t hl = hdr.size();
+            hdr[hl - 2] = 0x0D;
+            hdr[hl - 1] = 0x00;
+            hdr.push_back(0x1A);
+            hdr[0] = hasMemo ? 0x83 : 0x03;
+            std::time_t t = std::time(nullptr);
+            std::tm tmv;
+            localtime_r(&t, &tmv);
+            hdr[1] = uint8_t(tmv.tm_year);
+            hdr[2] = uint8_t(tmv.tm_mon + 1);
+            hdr[3] = uint8_t(tmv.tm_mday);
+            dbf::Ntx::wr16(&hdr[8], uint16_t(hl));
+            dbf::Ntx::wr16(&hdr[10], uint16_t(recLen));
+            dbf::File f;
+            int err = 0;
+            if (!f.open(path, true, true, &err)) fail(EG_CREATE, 1004, "Create error", path, "DBCREATE", err);
+            f.writeAt(hdr.data(), hdr.size(), 0);
+            if (hasMemo) {
+                std::filesystem::path m(path);
+                m.replace_extension(".dbt");
+                dbf::File mf;
+                if (!mf.open(m.string(), true, true, &err))
+                    fail(EG_CREATE, 1004, "Create error", m.string(), "DBCREATE", err);
+                uint8_t mh[512];
+                std::memset(mh, 0, sizeof mh);
+                mh[0] = 1;
+                mh[16] = 3;
+                mf.writeAt(mh, sizeof mh, 0);
             }
-            recLen += len;
-        }
-        if (recLen > 65535) fail(EG_ARG, 1014, "Record too long", path, "DBCREATE");
-        size_t hl = hdr.size();
-        hdr[hl - 2] = 0x0D;
-        hdr[hl - 1] = 0x00;
-        hdr.push_back(0x1A);
-        hdr[0] = hasMemo ? 0x83 : 0x03;
-        std::time_t t = std::time(nullptr);
-        std::tm tmv;
-        localtime_r(&t, &tmv);
-        hdr[1] = uint8_t(tmv.tm_year);
-        hdr[2] = uint8_t(tmv.tm_mon + 1);
-        hdr[3] = uint8_t(tmv.tm_mday);
-        dbf::Ntx::wr16(&hdr[8], uint16_t(hl));
-        dbf::Ntx::wr16(&hdr[10], uint16_t(recLen));
-        dbf::File f;
-        int err = 0;
-        if (!f.open(path, true, true, &err)) fail(EG_CREATE, 1004, "Create error", path, "DBCREATE", err);
-        f.writeAt(hdr.data(), hdr.size(), 0);
-        if (hasMemo) {
-            std::filesystem::path m(path);
-            m.replace_extension(".dbt");
-            dbf::File mf;
-            if (!mf.open(m.string(), true, true, &err)) fail(EG_CREATE, 1004, "Create error", m.string(), "DBCREATE", err);
-            uint8_t mh[512];
-            std::memset(mh, 0, sizeof mh);
-            mh[0] = 1;
-            mh[16] = 3;
-            mf.writeAt(mh, sizeof mh, 0);
-        }
-        return true;
-    }, false);
+            return true;
+        },
+        false);
 }
 
 int areaOf(std::string_view aliasText) {
@@ -278,61 +280,63 @@ bool dbUseArea(bool newArea, std::string_view file, std::string_view alias, int 
         dbCloseArea();
     }
     dbf::setNetErrFlag(false);
-    return guarded([&] {
-        bool sh = shared < 0 ? !settings().exclusive : shared != 0;
-        std::string path = dbf::tablePathFor(file, false);
-        std::string al = upper(trim(alias));
-        if (al.empty()) al = baseName(file);
-        int other = 0;
-        for (int i = 1; i <= kMaxAreas; ++i) {
-            Area* x = dbf::areaAt(i);
-            if (x && x->alias == al) other = i;
-        }
-        if (other) {
-            Error e;
-            e.genCode = EG_DUPALIAS;
-            e.subSystem = "DBFNTX";
-            e.subCode = 1011;
-            e.description = "Alias already in use";
-            e.operation = al;
-            e.canDefault = true;
-            raise(e);
-            dbf::setNetErrFlag(true);
-            return false;
-        }
-        auto a = std::make_unique<Area>();
-        a->number = dbf::selectedArea();
-        a->alias = al;
-        a->shared = sh;
-        a->readOnly = readOnly;
-        int err = 0;
-        for (;;) {
-            if (a->dbf.open(path, !readOnly, false, &err)) break;
-            dbf::setNetErrFlag(true);
-            Error e;
-            e.genCode = EG_OPEN;
-            e.subSystem = "DBFNTX";
-            e.subCode = 1001;
-            e.description = "Open error";
-            e.filename = path;
-            e.operation = "DBUSEAREA";
-            e.osCode = err;
-            e.canDefault = true;
-            e.canRetry = true;
-            ErrorAnswer ans = raise(e);
-            if (ans.kind != ErrorAnswer::Retry) return false;
-        }
-        if (!a->dbf.lock(dbf::kOpenLockPos, 1, !sh && !readOnly, false)) {
-            dbf::setNetErrFlag(true);
-            return false;
-        }
-        a->open(path);
-        a->stamp = dbf::nextStamp();
-        dbf::areaSlot(a->number) = std::move(a);
-        dbf::setNetErrFlag(false);
-        dbGoTop();
-        return true;
-    }, false);
+    return guarded(
+        [&] {
+            bool sh = shared < 0 ? !settings().exclusive : shared != 0;
+            std::string path = dbf::tablePathFor(file, false);
+            std::string al = upper(trim(alias));
+            if (al.empty()) al = baseName(file);
+            int other = 0;
+            for (int i = 1; i <= kMaxAreas; ++i) {
+                Area* x = dbf::areaAt(i);
+                if (x && x->alias == al) other = i;
+            }
+            if (other) {
+                Error e;
+                e.genCode = EG_DUPALIAS;
+                e.subSystem = "DBFNTX";
+                e.subCode = 1011;
+                e.description = "Alias already in use";
+                e.operation = al;
+                e.canDefault = true;
+                raise(e);
+                dbf::setNetErrFlag(true);
+                return false;
+            }
+            auto a = std::make_unique<Area>();
+            a->number = dbf::selectedArea();
+            a->alias = al;
+            a->shared = sh;
+            a->readOnly = readOnly;
+            int err = 0;
+            for (;;) {
+                if (a->dbf.open(path, !readOnly, false, &err)) break;
+                dbf::setNetErrFlag(true);
+                Error e;
+                e.genCode = EG_OPEN;
+                e.subSystem = "DBFNTX";
+                e.subCode = 1001;
+                e.description = "Open error";
+                e.filename = path;
+                e.operation = "DBUSEAREA";
+                e.osCode = err;
+                e.canDefault = true;
+                e.canRetry = true;
+                ErrorAnswer ans = raise(e);
+                if (ans.kind != ErrorAnswer::Retry) return false;
+            }
+            if (!a->dbf.lock(dbf::kOpenLockPos, 1, !sh && !readOnly, false)) {
+                dbf::setNetErrFlag(true);
+                return false;
+            }
+            a->open(path);
+            a->stamp = dbf::nextStamp();
+            dbf::areaSlot(a->number) = std::move(a);
+            dbf::setNetErrFlag(false);
+            dbGoTop();
+            return true;
+        },
+        false);
 }
 
 // --- structure -------------------------------------------------------------------------------
@@ -378,10 +382,12 @@ Value fieldGet(int pos) {
 bool fieldPut(int pos, const Value& v) {
     Area* a = cur();
     if (!a || pos < 1 || pos > int(a->fields.size())) return false;
-    return guarded([&] {
-        a->putField(pos - 1, v);
-        return true;
-    }, false);
+    return guarded(
+        [&] {
+            a->putField(pos - 1, v);
+            return true;
+        },
+        false);
 }
 
 Value fieldGet(std::string_view name) { return fieldGet(fieldPos(name)); }
@@ -428,10 +434,12 @@ Value Field::get() const {
 bool Field::put(const Value& v) const {
     int area, index;
     if (!resolve(area, index)) return false;
-    return guarded([&] {
-        dbf::areaAt(area)->putField(index, v);
-        return true;
-    }, false);
+    return guarded(
+        [&] {
+            dbf::areaAt(area)->putField(index, v);
+            return true;
+        },
+        false);
 }
 
 std::string Field::str() const { return get().s(); }
@@ -441,35 +449,45 @@ bool Field::logic() const { return get().l(); }
 
 // --- navigation ------------------------------------------------------------------------------
 
-#define WITH_AREA(op, neutral, body)                                  \
-    return guarded([&]() -> decltype(neutral) {                       \
-        Area* a = dbf::requireArea(op);                               \
-        body                                                          \
-    }, neutral)
+#define WITH_AREA(op, neutral, body)        \
+    return guarded(                         \
+        [&]() -> decltype(neutral) {        \
+            Area* a = dbf::requireArea(op); \
+            body                            \
+        },                                  \
+        neutral)
 
 void dbGoTop() {
-    guarded([&] {
-        if (Area* a = cur()) a->goTop();
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            if (Area* a = cur()) a->goTop();
+            return 0;
+        },
+        0);
 }
 void dbGoBottom() {
-    guarded([&] {
-        if (Area* a = cur()) a->goBottom();
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            if (Area* a = cur()) a->goBottom();
+            return 0;
+        },
+        0);
 }
 void dbGoTo(uint32_t r) {
-    guarded([&] {
-        if (Area* a = cur()) a->gotoRec(r);
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            if (Area* a = cur()) a->gotoRec(r);
+            return 0;
+        },
+        0);
 }
 void dbSkip(long n) {
-    guarded([&] {
-        if (Area* a = cur()) a->skip(n);
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            if (Area* a = cur()) a->skip(n);
+            return 0;
+        },
+        0);
 }
 bool dbSeek(const Value& key, int soft, bool last) {
     WITH_AREA("DBSEEK", false, { return a->seek(key, soft < 0 ? settings().softseek : soft != 0, last); });
@@ -493,52 +511,62 @@ uint32_t recNo() {
 uint32_t lastRec() {
     Area* a = cur();
     if (!a) return 0;
-    return guarded([&] {
-        a->refreshCount();
-        return a->recCount;
-    }, a->recCount);
+    return guarded(
+        [&] {
+            a->refreshCount();
+            return a->recCount;
+        },
+        a->recCount);
 }
 bool deleted() {
     Area* a = cur();
     if (!a) return false;
-    return guarded([&] {
-        a->loadRecord();
-        return a->rec[0] == '*';
-    }, false);
+    return guarded(
+        [&] {
+            a->loadRecord();
+            return a->rec[0] == '*';
+        },
+        false);
 }
 void dbDelete() {
-    guarded([&] {
-        Area* a = dbf::requireArea("DBDELETE");
-        if (a->recno == 0 || a->recno > a->recCount) return 0;
-        a->checkWritable();
-        a->makeHot();
-        a->rec[0] = '*';
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            Area* a = dbf::requireArea("DBDELETE");
+            if (a->recno == 0 || a->recno > a->recCount) return 0;
+            a->checkWritable();
+            a->makeHot();
+            a->rec[0] = '*';
+            return 0;
+        },
+        0);
 }
 void dbRecall() {
-    guarded([&] {
-        Area* a = dbf::requireArea("DBRECALL");
-        if (a->recno == 0 || a->recno > a->recCount) return 0;
-        a->checkWritable();
-        a->makeHot();
-        a->rec[0] = ' ';
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            Area* a = dbf::requireArea("DBRECALL");
+            if (a->recno == 0 || a->recno > a->recCount) return 0;
+            a->checkWritable();
+            a->makeHot();
+            a->rec[0] = ' ';
+            return 0;
+        },
+        0);
 }
 bool dbAppend(bool releaseLocks) {
     WITH_AREA("DBAPPEND", false, { return a->append(releaseLocks); });
 }
 void dbCommit() {
-    guarded([&] {
-        Area* a = cur();
-        if (!a) return 0;
-        a->flushAll();
-        a->dbf.sync();
-        if (a->memo) a->memo->file.sync();
-        for (auto& o : a->orders) o->file.sync();
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            Area* a = cur();
+            if (!a) return 0;
+            a->flushAll();
+            a->dbf.sync();
+            if (a->memo) a->memo->file.sync();
+            for (auto& o : a->orders) o->file.sync();
+            return 0;
+        },
+        0);
 }
 void dbCommitAll() {
     int saved = dbf::selectedArea();
@@ -735,16 +763,18 @@ bool dbSetIndex(std::string_view file) {
 }
 
 void dbClearIndex() {
-    guarded([&] {
-        Area* a = cur();
-        if (!a) return 0;
-        a->goCold();
-        for (auto& o : a->orders) o->flush();
-        a->orders.clear();
-        a->order = 0;
-        a->cur.stack.clear();
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            Area* a = cur();
+            if (!a) return 0;
+            a->goCold();
+            for (auto& o : a->orders) o->flush();
+            a->orders.clear();
+            a->order = 0;
+            a->cur.stack.clear();
+            return 0;
+        },
+        0);
 }
 
 bool dbReindex() {
@@ -760,12 +790,14 @@ bool dbReindex() {
 bool dbSetOrder(int n) {
     Area* a = cur();
     if (!a || n < 0 || n > int(a->orders.size())) return false;
-    return guarded([&] {
-        a->goCold();
-        a->order = n;
-        a->cur.stack.clear();
-        return true;
-    }, false);
+    return guarded(
+        [&] {
+            a->goCold();
+            a->order = n;
+            a->cur.stack.clear();
+            return true;
+        },
+        false);
 }
 
 bool ordSetFocus(std::string_view nameOrNumber) {
@@ -810,16 +842,18 @@ std::string ordBagName(int n) {
 }
 
 bool indexNeedsRebuild(std::string_view file) {
-    return guarded([&] {
-        dbf::Ntx x;
-        x.hostPath = dbf::ntxPathFor(file, false);
-        if (!x.file.open(x.hostPath, false, false, nullptr)) return false;
-        // Under the index lock: no writer claims or lets go of its mark meanwhile.
-        x.file.lock(dbf::kLockBase, 1, false, true);
-        bool dead = x.hasDeadWriters();
-        x.file.unlock(dbf::kLockBase, 1);
-        return dead;
-    }, false);
+    return guarded(
+        [&] {
+            dbf::Ntx x;
+            x.hostPath = dbf::ntxPathFor(file, false);
+            if (!x.file.open(x.hostPath, false, false, nullptr)) return false;
+            // Under the index lock: no writer claims or lets go of its mark meanwhile.
+            x.file.lock(dbf::kLockBase, 1, false, true);
+            bool dead = x.hasDeadWriters();
+            x.file.unlock(dbf::kLockBase, 1);
+            return dead;
+        },
+        false);
 }
 
 int ordCount() {
@@ -847,16 +881,18 @@ bool dbRLock(uint32_t recno) {
 }
 
 void dbRUnlock(uint32_t recno) {
-    guarded([&] {
-        Area* a = cur();
-        if (!a) return 0;
-        if (recno == 0) {
-            a->unlockAll();
-        } else {
-            a->unlockRecord(recno);
-        }
-        return 0;
-    }, 0);
+    guarded(
+        [&] {
+            Area* a = cur();
+            if (!a) return 0;
+            if (recno == 0) {
+                a->unlockAll();
+            } else {
+                a->unlockRecord(recno);
+            }
+            return 0;
+        },
+        0);
 }
 
 bool fLock() {
@@ -919,9 +955,8 @@ std::vector<std::pair<int, int>> fieldMap(Area* from, Area* to, const std::vecto
     std::vector<std::pair<int, int>> map;
     for (size_t i = 0; i < from->fields.size(); ++i) {
         const std::string& n = from->fields[i].name;
-        if (!names.empty() && std::find_if(names.begin(), names.end(), [&](const std::string& x) {
-                                  return upper(trim(x)) == n;
-                              }) == names.end())
+        if (!names.empty() && std::find_if(names.begin(), names.end(),
+                                           [&](const std::string& x) { return upper(trim(x)) == n; }) == names.end())
             continue;
         auto it = to->fieldIndex.find(n);
         if (it != to->fieldIndex.end()) map.emplace_back(int(i), it->second);
@@ -939,10 +974,12 @@ bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields, std
         std::string why;
         cond = tryCompile(trim(forCond), &why);
         if (!cond.valid()) {
-            guarded([&] {
-                fail(EG_SYNTAX, 1449, "Syntax error: " + why, a->hostPath, std::string(forCond));
-                return 0;
-            }, 0);
+            guarded(
+                [&] {
+                    fail(EG_SYNTAX, 1449, "Syntax error: " + why, a->hostPath, std::string(forCond));
+                    return 0;
+                },
+                0);
             return false;
         }
     }
@@ -961,28 +998,30 @@ bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields, std
         return false;
     }
     int dst = dbf::selectedArea();
-    bool ok = guarded([&] {
-        Area* d = dbf::areaAt(dst);
-        auto map = fieldMap(a, d, {});
-        uint32_t saveRec = a->recno;
-        a->goTop();
-        while (!a->eofFlag) {
-            bool take = true;
-            if (cond.valid()) {
-                dbf::AreaGuard g(src);
-                take = cond.test();
+    bool ok = guarded(
+        [&] {
+            Area* d = dbf::areaAt(dst);
+            auto map = fieldMap(a, d, {});
+            uint32_t saveRec = a->recno;
+            a->goTop();
+            while (!a->eofFlag) {
+                bool take = true;
+                if (cond.valid()) {
+                    dbf::AreaGuard g(src);
+                    take = cond.test();
+                }
+                if (take) {
+                    d->append(false);
+                    copyRecord(a, d, map);
+                    a->loadRecord();
+                    if (a->rec[0] == '*') d->rec[0] = '*';
+                }
+                a->skip(1);
             }
-            if (take) {
-                d->append(false);
-                copyRecord(a, d, map);
-                a->loadRecord();
-                if (a->rec[0] == '*') d->rec[0] = '*';
-            }
-            a->skip(1);
-        }
-        a->gotoRec(saveRec);
-        return true;
-    }, false);
+            a->gotoRec(saveRec);
+            return true;
+        },
+        false);
     dbf::selectedArea() = dst;
     dbCloseArea();
     dbf::selectedArea() = src;
@@ -999,33 +1038,35 @@ bool dbAppendFrom(std::string_view file, const std::vector<std::string>& fields,
         return false;
     }
     int src = dbf::selectedArea();
-    bool ok = guarded([&] {
-        Area* s = dbf::areaAt(src);
-        Expr cond;
-        if (!trim(forCond).empty()) {
-            std::string why;
-            cond = tryCompile(trim(forCond), &why);
-            if (!cond.valid()) fail(EG_SYNTAX, 1449, "Syntax error: " + why, s->hostPath, std::string(forCond));
-        }
-        auto map = fieldMap(s, d, fields);
-        s->goTop();
-        while (!s->eofFlag) {
-            bool take = true;
-            if (cond.valid()) {
-                dbf::AreaGuard g(src);
-                take = cond.test();
+    bool ok = guarded(
+        [&] {
+            Area* s = dbf::areaAt(src);
+            Expr cond;
+            if (!trim(forCond).empty()) {
+                std::string why;
+                cond = tryCompile(trim(forCond), &why);
+                if (!cond.valid()) fail(EG_SYNTAX, 1449, "Syntax error: " + why, s->hostPath, std::string(forCond));
             }
-            if (take) {
-                if (!d->append(false)) return false;
-                copyRecord(s, d, map);
-                s->loadRecord();
-                if (s->rec[0] == '*') d->rec[0] = '*';
+            auto map = fieldMap(s, d, fields);
+            s->goTop();
+            while (!s->eofFlag) {
+                bool take = true;
+                if (cond.valid()) {
+                    dbf::AreaGuard g(src);
+                    take = cond.test();
+                }
+                if (take) {
+                    if (!d->append(false)) return false;
+                    copyRecord(s, d, map);
+                    s->loadRecord();
+                    if (s->rec[0] == '*') d->rec[0] = '*';
+                }
+                s->skip(1);
             }
-            s->skip(1);
-        }
-        d->goCold();
-        return true;
-    }, false);
+            d->goCold();
+            return true;
+        },
+        false);
     dbf::selectedArea() = src;
     dbCloseArea();
     dbf::selectedArea() = dst;

@@ -19,8 +19,7 @@
 
 namespace xb::dbf {
 
-void fail(int genCode, int subCode, std::string description, std::string file, std::string operation,
-          int osCode) {
+void fail(int genCode, int subCode, std::string description, std::string file, std::string operation, int osCode) {
     Error e;
     e.genCode = genCode;
     e.subSystem = "DBFNTX";
@@ -163,8 +162,8 @@ uint64_t File::conflictLen(uint64_t pos, uint64_t len) const {
 // --- numbers ---------------------------------------------------------------------------------
 
 namespace {
-const double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 }  // namespace
 
 bool formatNumber(double d, int width, int dec, char* out) {
@@ -347,7 +346,8 @@ std::string Memo::read(uint32_t block) {
     if (block == 0) return out;
     if (uint64_t(block) * 512 >= file.size())
         fail(EG_CORRUPTION, 1012, "Corruption detected: memo block outside the memo file", file.path(), "MEMO");
-    if (!scan(block, out)) fail(EG_CORRUPTION, 1012, "Corruption detected: memo without its end mark", file.path(), "MEMO");
+    if (!scan(block, out))
+        fail(EG_CORRUPTION, 1012, "Corruption detected: memo without its end mark", file.path(), "MEMO");
     return out;
 }
 
@@ -384,10 +384,13 @@ uint32_t Memo::write(const std::string& text, uint32_t oldBlock) {
         uint64_t sz = file.size();
         uint64_t end = (sz + 511) / 512;  // the first block past the file
         // The next free block is never past the end of the file: a header that says so is damaged.
-        if (next > end) fail(EG_CORRUPTION, 1012, "Corruption detected: memo file header past the end of the file", file.path(), "MEMO");
+        if (next > end)
+            fail(EG_CORRUPTION, 1012, "Corruption detected: memo file header past the end of the file", file.path(),
+                 "MEMO");
         if (next == 0 || next < end) next = uint32_t(end);
         if (next == 0) next = 1;
-        if (uint64_t(next) + need > UINT32_MAX) fail(EG_WRITE, 1011, "Write error: memo file full", file.path(), "MEMO");
+        if (uint64_t(next) + need > UINT32_MAX)
+            fail(EG_WRITE, 1011, "Write error: memo file full", file.path(), "MEMO");
         file.writeAt(data.data(), data.size(), uint64_t(next) * 512);
         Ntx::wr32(hdr, uint32_t(next + need));
         file.writeAt(hdr, 4, 0);

@@ -67,8 +67,7 @@ Value fDbCreate(Args& a) {
 
 Value fDbStruct(Args&) {
     std::vector<Value> rows;
-    for (auto& f : dbStruct())
-        rows.push_back(Value::array({S(f.name), S(std::string(1, f.type)), N(f.len), N(f.dec)}));
+    for (auto& f : dbStruct()) rows.push_back(Value::array({S(f.name), S(std::string(1, f.type)), N(f.len), N(f.dec)}));
     return Value::array(std::move(rows));
 }
 
@@ -78,8 +77,10 @@ Value fDbUseArea(Args& a) {
 }
 
 Value fDbSelectArea(Args& a) {
-    if (a[0].isNum()) dbSelectArea(int(a[0].n()));
-    else if (a[0].isStr()) dbSelectArea(std::string_view(a[0].s()));
+    if (a[0].isNum())
+        dbSelectArea(int(a[0].n()));
+    else if (a[0].isStr())
+        dbSelectArea(std::string_view(a[0].s()));
     return Value();
 }
 
@@ -90,33 +91,72 @@ Value fSelect(Args& a) {
 
 Value fAlias(Args& a) { return S(aliasName(argInt(a, 0))); }
 Value fUsed(Args&) { return L(used()); }
-Value fCloseArea(Args&) { dbCloseArea(); return Value(); }
-Value fCloseAll(Args&) { dbCloseAll(); return Value(); }
-Value fGoTop(Args&) { dbGoTop(); return Value(); }
-Value fGoBottom(Args&) { dbGoBottom(); return Value(); }
-Value fGoTo(Args& a) { dbGoTo(uint32_t(std::max(0, argInt(a, 0)))); return Value(); }
-Value fSkip(Args& a) { dbSkip(a[0].isNum() ? long(a[0].n()) : 1); return Value(); }
+Value fCloseArea(Args&) {
+    dbCloseArea();
+    return Value();
+}
+Value fCloseAll(Args&) {
+    dbCloseAll();
+    return Value();
+}
+Value fGoTop(Args&) {
+    dbGoTop();
+    return Value();
+}
+Value fGoBottom(Args&) {
+    dbGoBottom();
+    return Value();
+}
+Value fGoTo(Args& a) {
+    dbGoTo(uint32_t(std::max(0, argInt(a, 0))));
+    return Value();
+}
+Value fSkip(Args& a) {
+    dbSkip(a[0].isNum() ? long(a[0].n()) : 1);
+    return Value();
+}
 Value fBof(Args&) { return L(bof()); }
 Value fEof(Args&) { return L(eof()); }
 Value fFound(Args&) { return L(found()); }
 Value fRecNo(Args&) { return N(recNo()); }
 Value fLastRec(Args&) { return N(lastRec()); }
 Value fDeleted(Args&) { return L(deleted()); }
-Value fDelete(Args&) { dbDelete(); return Value(); }
-Value fRecall(Args&) { dbRecall(); return Value(); }
+Value fDelete(Args&) {
+    dbDelete();
+    return Value();
+}
+Value fRecall(Args&) {
+    dbRecall();
+    return Value();
+}
 Value fSeek(Args& a) {
     int soft = a[1].isLogic() ? (a[1].l() ? 1 : 0) : -1;
     return L(dbSeek(a[0], soft, argBool(a, 2, false)));
 }
 Value fAppend(Args& a) { return L(dbAppend(argBool(a, 0, true))); }
-Value fCommit(Args&) { dbCommit(); return Value(); }
-Value fCommitAll(Args&) { dbCommitAll(); return Value(); }
+Value fCommit(Args&) {
+    dbCommit();
+    return Value();
+}
+Value fCommitAll(Args&) {
+    dbCommitAll();
+    return Value();
+}
 Value fRLock(Args&) { return L(rLock()); }
 Value fDbRLock(Args& a) { return L(dbRLock(uint32_t(std::max(0, argInt(a, 0))))); }
-Value fDbRUnlock(Args& a) { dbRUnlock(uint32_t(std::max(0, argInt(a, 0)))); return Value(); }
+Value fDbRUnlock(Args& a) {
+    dbRUnlock(uint32_t(std::max(0, argInt(a, 0))));
+    return Value();
+}
 Value fFLock(Args&) { return L(fLock()); }
-Value fUnlock(Args&) { dbUnlock(); return Value(); }
-Value fUnlockAll(Args&) { dbUnlockAll(); return Value(); }
+Value fUnlock(Args&) {
+    dbUnlock();
+    return Value();
+}
+Value fUnlockAll(Args&) {
+    dbUnlockAll();
+    return Value();
+}
 Value fNetErr(Args& a) {
     bool old = netErr();
     if (a[0].isLogic()) setNetErr(a[0].l());
@@ -135,7 +175,10 @@ Value fSetFilter(Args& a) {
     dbSetFilter(t);
     return Value();
 }
-Value fClearFilter(Args&) { dbClearFilter(); return Value(); }
+Value fClearFilter(Args&) {
+    dbClearFilter();
+    return Value();
+}
 Value fFilter(Args&) { return S(dbFilter()); }
 
 Value fCreateIndex(Args& a) {
@@ -162,7 +205,10 @@ Value fSetIndex(Args& a) {
     }
     return L(ok);
 }
-Value fClearIndex(Args&) { dbClearIndex(); return Value(); }
+Value fClearIndex(Args&) {
+    dbClearIndex();
+    return Value();
+}
 Value fReindex(Args&) { return L(dbReindex()); }
 Value fSetOrder(Args& a) {
     dbSetOrder(argInt(a, 0));
@@ -170,8 +216,10 @@ Value fSetOrder(Args& a) {
 }
 Value fOrdSetFocus(Args& a) {
     std::string old = ordName(0);
-    if (a[0].isNum()) dbSetOrder(int(a[0].n()));
-    else if (a[0].isStr()) ordSetFocus(a[0].s());
+    if (a[0].isNum())
+        dbSetOrder(int(a[0].n()));
+    else if (a[0].isStr())
+        ordSetFocus(a[0].s());
     return S(old);
 }
 Value fIndexKey(Args& a) { return S(indexKey(argInt(a, 0))); }
@@ -247,31 +295,80 @@ void registerDbfFunctions() {
         const char* name;
         ProcFn fn;
     } const table[] = {
-        {"DBCREATE", fDbCreate},       {"DBSTRUCT", fDbStruct},        {"DBUSEAREA", fDbUseArea},
-        {"DBSELECTAREA", fDbSelectArea}, {"SELECT", fSelect},          {"ALIAS", fAlias},
-        {"USED", fUsed},               {"DBCLOSEAREA", fCloseArea},    {"DBCLOSEALL", fCloseAll},
-        {"DBGOTOP", fGoTop},           {"DBGOBOTTOM", fGoBottom},      {"DBGOTO", fGoTo},
-        {"DBSKIP", fSkip},             {"BOF", fBof},                  {"EOF", fEof},
-        {"FOUND", fFound},             {"RECNO", fRecNo},              {"RECCOUNT", fLastRec},
-        {"LASTREC", fLastRec},         {"DELETED", fDeleted},          {"DBDELETE", fDelete},
-        {"DBRECALL", fRecall},         {"DBSEEK", fSeek},              {"DBAPPEND", fAppend},
-        {"DBCOMMIT", fCommit},         {"DBCOMMITALL", fCommitAll},    {"RLOCK", fRLock},
-        {"DBRLOCK", fDbRLock},         {"DBRUNLOCK", fDbRUnlock},      {"FLOCK", fFLock},
-        {"DBUNLOCK", fUnlock},         {"DBUNLOCKALL", fUnlockAll},    {"NETERR", fNetErr},
-        {"DBRLOCKLIST", fRLockList},   {"DBSETFILTER", fSetFilter},    {"DBCLEARFILTER", fClearFilter},
-        {"DBFILTER", fFilter},         {"DBCREATEINDEX", fCreateIndex}, {"ORDCREATE", fOrdCreate},
-        {"DBSETINDEX", fSetIndex},     {"ORDLISTADD", fSetIndex},      {"DBCLEARINDEX", fClearIndex},
-        {"ORDLISTCLEAR", fClearIndex}, {"DBREINDEX", fReindex},        {"ORDLISTREBUILD", fReindex},
-        {"DBSETORDER", fSetOrder},     {"ORDSETFOCUS", fOrdSetFocus},  {"INDEXKEY", fIndexKey},
-        {"INDEXORD", fIndexOrd},       {"ORDKEY", fOrdKey},            {"ORDNAME", fOrdName},
-        {"ORDCOUNT", fOrdCount},       {"FIELDPOS", fFieldPos},        {"FIELDNAME", fFieldName},
-        {"FIELD", fFieldName},         {"FIELDTYPE", fFieldType},      {"FIELDLEN", fFieldLen},
-        {"FIELDDEC", fFieldDec},       {"FCOUNT", fFCount},            {"FIELDGET", fFieldGet},
-        {"FIELDPUT", fFieldPut},       {"DBZAP", fZap},                {"__DBZAP", fZap},
-        {"DBPACK", fPack},             {"__DBPACK", fPack},            {"__DBCOPY", fCopy},
-        {"__DBAPP", fApp},             {"DBEVAL", fDbEval},            {"HEADER", fHeader},
-        {"RECSIZE", fRecSize},         {"LUPDATE", fLUpdate},         {"ORDBAGNAME", fOrdBagName},
-        {"__DBLOCATE", fLocate},       {"__DBCONTINUE", fContinue},
+        {"DBCREATE", fDbCreate},
+        {"DBSTRUCT", fDbStruct},
+        {"DBUSEAREA", fDbUseArea},
+        {"DBSELECTAREA", fDbSelectArea},
+        {"SELECT", fSelect},
+        {"ALIAS", fAlias},
+        {"USED", fUsed},
+        {"DBCLOSEAREA", fCloseArea},
+        {"DBCLOSEALL", fCloseAll},
+        {"DBGOTOP", fGoTop},
+        {"DBGOBOTTOM", fGoBottom},
+        {"DBGOTO", fGoTo},
+        {"DBSKIP", fSkip},
+        {"BOF", fBof},
+        {"EOF", fEof},
+        {"FOUND", fFound},
+        {"RECNO", fRecNo},
+        {"RECCOUNT", fLastRec},
+        {"LASTREC", fLastRec},
+        {"DELETED", fDeleted},
+        {"DBDELETE", fDelete},
+        {"DBRECALL", fRecall},
+        {"DBSEEK", fSeek},
+        {"DBAPPEND", fAppend},
+        {"DBCOMMIT", fCommit},
+        {"DBCOMMITALL", fCommitAll},
+        {"RLOCK", fRLock},
+        {"DBRLOCK", fDbRLock},
+        {"DBRUNLOCK", fDbRUnlock},
+        {"FLOCK", fFLock},
+        {"DBUNLOCK", fUnlock},
+        {"DBUNLOCKALL", fUnlockAll},
+        {"NETERR", fNetErr},
+        {"DBRLOCKLIST", fRLockList},
+        {"DBSETFILTER", fSetFilter},
+        {"DBCLEARFILTER", fClearFilter},
+        {"DBFILTER", fFilter},
+        {"DBCREATEINDEX", fCreateIndex},
+        {"ORDCREATE", fOrdCreate},
+        {"DBSETINDEX", fSetIndex},
+        {"ORDLISTADD", fSetIndex},
+        {"DBCLEARINDEX", fClearIndex},
+        {"ORDLISTCLEAR", fClearIndex},
+        {"DBREINDEX", fReindex},
+        {"ORDLISTREBUILD", fReindex},
+        {"DBSETORDER", fSetOrder},
+        {"ORDSETFOCUS", fOrdSetFocus},
+        {"INDEXKEY", fIndexKey},
+        {"INDEXORD", fIndexOrd},
+        {"ORDKEY", fOrdKey},
+        {"ORDNAME", fOrdName},
+        {"ORDCOUNT", fOrdCount},
+        {"FIELDPOS", fFieldPos},
+        {"FIELDNAME", fFieldName},
+        {"FIELD", fFieldName},
+        {"FIELDTYPE", fFieldType},
+        {"FIELDLEN", fFieldLen},
+        {"FIELDDEC", fFieldDec},
+        {"FCOUNT", fFCount},
+        {"FIELDGET", fFieldGet},
+        {"FIELDPUT", fFieldPut},
+        {"DBZAP", fZap},
+        {"__DBZAP", fZap},
+        {"DBPACK", fPack},
+        {"__DBPACK", fPack},
+        {"__DBCOPY", fCopy},
+        {"__DBAPP", fApp},
+        {"DBEVAL", fDbEval},
+        {"HEADER", fHeader},
+        {"RECSIZE", fRecSize},
+        {"LUPDATE", fLUpdate},
+        {"ORDBAGNAME", fOrdBagName},
+        {"__DBLOCATE", fLocate},
+        {"__DBCONTINUE", fContinue},
     };
     for (auto& t : table) registerProc(t.name, t.fn);
 }

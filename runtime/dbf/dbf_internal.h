@@ -38,8 +38,8 @@ constexpr uint64_t kWriterSlotPos = kOpenLockPos + 16;
 struct Abort {};
 
 // Raises a DBFNTX error through the error system and throws Abort when the block defaults.
-[[noreturn]] void fail(int genCode, int subCode, std::string description, std::string file,
-                       std::string operation = {}, int osCode = 0);
+[[noreturn]] void fail(int genCode, int subCode, std::string description, std::string file, std::string operation = {},
+                       int osCode = 0);
 // Raises EG_CORRUPTION for a damaged index file.
 [[noreturn]] void corrupt(const std::string& file, const char* what);
 
@@ -117,7 +117,7 @@ public:
     ~Ntx();
     File file;
     std::string hostPath;
-    std::string name;      // order name: the file's base name, upper case
+    std::string name;  // order name: the file's base name, upper case
     std::string keyText;
     Expr key;
     FastKey fast;
@@ -196,11 +196,20 @@ public:
     bool hasDeadWriters();
     void forgetDeadWriters();
 
-
-    static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+    static uint32_t rd32(const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
     static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-    static void wr32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
-    static void wr16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+    static void wr32(uint8_t* p, uint32_t v) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+        p[3] = uint8_t(v >> 24);
+    }
+    static void wr16(uint8_t* p, uint16_t v) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    }
 
 private:
     struct Page {
@@ -246,8 +255,7 @@ private:
     void normalizeNext(Cursor& c);
     void descendLeft(Cursor& c);
     struct PageWriter;
-    uint32_t buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height,
-                        PageWriter& out);
+    uint32_t buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height, PageWriter& out);
 
     bool headerAsCached();
     void lockAndCheck(bool write);

@@ -287,8 +287,7 @@ struct Ntx::PageWriter {
 // Builds a subtree of the given height over keys [lo, hi) (children before their parent);
 // returns its page offset. Items spread evenly over the pages of a level, none more than
 // maxItems, so that every page but a lone root is at least half full.
-uint32_t Ntx::buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height,
-                         PageWriter& out) {
+uint32_t Ntx::buildLevel(const char* keys, const uint32_t* recs, size_t lo, size_t hi, int height, PageWriter& out) {
     size_t n = hi - lo;
     uint32_t off;
     if (height == 1) {

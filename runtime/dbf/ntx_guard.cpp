@@ -65,8 +65,7 @@ void Ntx::checkStep(Cursor& c, const uint8_t* was, int dir) {
     // Equal keys may stand in any record order (other programs write them so); the keys
     // themselves never go back, and the same entry never comes twice in a row.
     int k = cmp(reinterpret_cast<const char*>(now + 8), 0, reinterpret_cast<const char*>(was + 8), 0, keyLen);
-    if (k * dir < 0 || (k == 0 && rd32(now + 4) == rd32(was + 4)))
-        corrupt(hostPath, "index entries out of order");
+    if (k * dir < 0 || (k == 0 && rd32(now + 4) == rd32(was + 4))) corrupt(hostPath, "index entries out of order");
     // A walk in one direction meets each entry once: it cannot take more steps than the pages
     // hold entries.
     if (++c.steps > (fileEnd / 1024) * uint64_t(maxItems)) corrupt(hostPath, "index pages form a loop");

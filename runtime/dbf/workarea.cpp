@@ -3,8 +3,8 @@
 // which the expression engine reads and writes fields.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <sched.h>
@@ -35,7 +35,6 @@ Manager& mgr() {
     static Manager m;
     return m;
 }
-
 
 }  // namespace
 
@@ -888,7 +887,9 @@ bool Area::checkWriters(Ntx& x) {
         fail(gen, sub, why, x.hostPath, "ORDLISTADD");
     };
     if (x.hasDeadWriters()) {
-        if (!write) failUnlocked(EG_CORRUPTION, 1012, "Corruption detected: index of a process that stopped while writing it needs rebuilding");
+        if (!write)
+            failUnlocked(EG_CORRUPTION, 1012,
+                         "Corruption detected: index of a process that stopped while writing it needs rebuilding");
         bool complete = true;
         if (x.file.lock(kOpenLockPos, 1, true, false)) {
             // No one else has it open: built anew.
@@ -916,7 +917,8 @@ bool Area::checkWriters(Ntx& x) {
             }
             if (!mended)
                 failUnlocked(EG_CORRUPTION, 1012,
-                             "Corruption detected: index of a process that stopped while writing it is damaged; rebuild it when no one has it open");
+                             "Corruption detected: index of a process that stopped while writing it is damaged; "
+                             "rebuild it when no one has it open");
         }
         if (complete) x.forgetDeadWriters();
     }

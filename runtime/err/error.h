@@ -12,13 +12,40 @@ namespace xb {
 
 // The xBase runtime's generic error codes.
 enum GenCode : int {
-    EG_ARG = 1, EG_BOUND = 2, EG_STROVERFLOW = 3, EG_NUMOVERFLOW = 4, EG_ZERODIV = 5,
-    EG_NUMERR = 6, EG_SYNTAX = 7, EG_COMPLEXITY = 8, EG_MEM = 11, EG_NOFUNC = 12,
-    EG_NOMETHOD = 13, EG_NOVAR = 14, EG_NOALIAS = 15, EG_NOVARMETHOD = 16, EG_BADALIAS = 17,
-    EG_DUPALIAS = 18, EG_CREATE = 20, EG_OPEN = 21, EG_CLOSE = 22, EG_READ = 23,
-    EG_WRITE = 24, EG_PRINT = 25, EG_UNSUPPORTED = 30, EG_LIMIT = 31, EG_CORRUPTION = 32,
-    EG_DATATYPE = 33, EG_DATAWIDTH = 34, EG_NOTABLE = 35, EG_NOORDER = 36, EG_SHARED = 37,
-    EG_UNLOCKED = 38, EG_READONLY = 39, EG_APPENDLOCK = 40, EG_LOCK = 41,
+    EG_ARG = 1,
+    EG_BOUND = 2,
+    EG_STROVERFLOW = 3,
+    EG_NUMOVERFLOW = 4,
+    EG_ZERODIV = 5,
+    EG_NUMERR = 6,
+    EG_SYNTAX = 7,
+    EG_COMPLEXITY = 8,
+    EG_MEM = 11,
+    EG_NOFUNC = 12,
+    EG_NOMETHOD = 13,
+    EG_NOVAR = 14,
+    EG_NOALIAS = 15,
+    EG_NOVARMETHOD = 16,
+    EG_BADALIAS = 17,
+    EG_DUPALIAS = 18,
+    EG_CREATE = 20,
+    EG_OPEN = 21,
+    EG_CLOSE = 22,
+    EG_READ = 23,
+    EG_WRITE = 24,
+    EG_PRINT = 25,
+    EG_UNSUPPORTED = 30,
+    EG_LIMIT = 31,
+    EG_CORRUPTION = 32,
+    EG_DATATYPE = 33,
+    EG_DATAWIDTH = 34,
+    EG_NOTABLE = 35,
+    EG_NOORDER = 36,
+    EG_SHARED = 37,
+    EG_UNLOCKED = 38,
+    EG_READONLY = 39,
+    EG_APPENDLOCK = 40,
+    EG_LOCK = 41,
 };
 
 enum Severity : int { ES_WHOCARES = 0, ES_WARNING = 1, ES_ERROR = 2, ES_CATASTROPHIC = 3 };
@@ -66,6 +93,7 @@ class RuntimeError : public std::runtime_error {
 public:
     explicit RuntimeError(Error e);
     const Error& error() const { return err_; }
+
 private:
     Error err_;
 };
@@ -84,15 +112,14 @@ ErrorAnswer raise(Error& e);
 
 // Shorthand for the common case: raise and throw unless the block substitutes or defaults;
 // returns the substitute (NIL for a default).
-Value raiseValue(int genCode, std::string description, std::string operation,
-                 std::vector<Value> args = {}, std::string subSystem = "BASE", int subCode = 0);
+Value raiseValue(int genCode, std::string description, std::string operation, std::vector<Value> args = {},
+                 std::string subSystem = "BASE", int subCode = 0);
 
 // BREAK [value]: leaves the running operation for the nearest recovery point.
 [[noreturn]] void breakOut(Value value = Value());
 // BEGIN SEQUENCE ... RECOVER USING v ... END: runs body; a Break thrown inside ends it and, when
 // given, recover runs with the break value. Returns true when body ran to its end.
-bool beginSequence(const std::function<void()>& body,
-                   const std::function<void(const Value&)>& recover = nullptr);
+bool beginSequence(const std::function<void()>& body, const std::function<void(const Value&)>& recover = nullptr);
 // QUIT: ends the program through the entry point's catch of QuitRequest, with ERRORLEVEL().
 [[noreturn]] void quit();
 // Temporarily installs a block and puts the old one back on leaving the scope.
@@ -102,6 +129,7 @@ public:
     ~ErrorBlockScope() { setErrorBlock(std::move(old_)); }
     ErrorBlockScope(const ErrorBlockScope&) = delete;
     ErrorBlockScope& operator=(const ErrorBlockScope&) = delete;
+
 private:
     ErrorBlock old_;
 };

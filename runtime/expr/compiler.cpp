@@ -10,13 +10,51 @@ namespace xb {
 namespace {
 
 enum class Tok {
-    End, Num, Str, Ident, Macro, MacroParen, Logic,
-    LParen, RParen, LBracket, RBracket, LBrace, RBrace, Comma, Pipe, At, Colon, Semicolon,
-    Plus, Minus, Star, Slash, Percent, Pow,
-    Assign, PlusAssign, MinusAssign, StarAssign, SlashAssign, PercentAssign, PowAssign,
-    Inc, Dec, Arrow,
-    Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Dollar,
-    Not, And, Or,
+    End,
+    Num,
+    Str,
+    Ident,
+    Macro,
+    MacroParen,
+    Logic,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    LBrace,
+    RBrace,
+    Comma,
+    Pipe,
+    At,
+    Colon,
+    Semicolon,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    Pow,
+    Assign,
+    PlusAssign,
+    MinusAssign,
+    StarAssign,
+    SlashAssign,
+    PercentAssign,
+    PowAssign,
+    Inc,
+    Dec,
+    Arrow,
+    Eq,
+    ExactEq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Dollar,
+    Not,
+    And,
+    Or,
 };
 
 struct MacroPart {
@@ -27,7 +65,7 @@ struct MacroPart {
 struct Token {
     Tok kind = Tok::End;
     size_t pos = 0;
-    std::string text;       // identifier (upper case) or string contents
+    std::string text;  // identifier (upper case) or string contents
     double num = 0;
     int dec = 0;
     bool logic = false;
@@ -68,10 +106,19 @@ private:
     // After an operand, "[" indexes; elsewhere it opens a text.
     static bool endsOperand(Tok k) {
         switch (k) {
-            case Tok::Num: case Tok::Str: case Tok::Ident: case Tok::Macro: case Tok::Logic:
-            case Tok::RParen: case Tok::RBracket: case Tok::RBrace: case Tok::Inc: case Tok::Dec:
-                return true;
-            default: return false;
+        case Tok::Num:
+        case Tok::Str:
+        case Tok::Ident:
+        case Tok::Macro:
+        case Tok::Logic:
+        case Tok::RParen:
+        case Tok::RBracket:
+        case Tok::RBrace:
+        case Tok::Inc:
+        case Tok::Dec:
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -109,8 +156,12 @@ private:
             return t;
         }
         if (c == '.') {
-            static const struct { const char* w; Tok k; bool v; } words[] = {
-                {".T.", Tok::Logic, true}, {".F.", Tok::Logic, false}, {".Y.", Tok::Logic, true},
+            static const struct {
+                const char* w;
+                Tok k;
+                bool v;
+            } words[] = {
+                {".T.", Tok::Logic, true},  {".F.", Tok::Logic, false}, {".Y.", Tok::Logic, true},
                 {".N.", Tok::Logic, false}, {".AND.", Tok::And, false}, {".OR.", Tok::Or, false},
                 {".NOT.", Tok::Not, false},
             };
@@ -122,17 +173,50 @@ private:
                 }
             fail("unexpected '.'");
         }
-        static const struct { const char* op; Tok k; } ops[] = {
-            {"**=", Tok::PowAssign}, {":=", Tok::Assign}, {"+=", Tok::PlusAssign},
-            {"-=", Tok::MinusAssign}, {"*=", Tok::StarAssign}, {"/=", Tok::SlashAssign},
-            {"%=", Tok::PercentAssign}, {"^=", Tok::PowAssign}, {"**", Tok::Pow}, {"++", Tok::Inc},
-            {"--", Tok::Dec}, {"->", Tok::Arrow}, {"==", Tok::ExactEq}, {"!=", Tok::Ne},
-            {"<>", Tok::Ne}, {"<=", Tok::Le}, {">=", Tok::Ge}, {"=", Tok::Eq}, {"<", Tok::Lt},
-            {">", Tok::Gt}, {"#", Tok::Ne}, {"$", Tok::Dollar}, {"!", Tok::Not}, {"+", Tok::Plus},
-            {"-", Tok::Minus}, {"*", Tok::Star}, {"/", Tok::Slash}, {"%", Tok::Percent},
-            {"^", Tok::Pow}, {"(", Tok::LParen}, {")", Tok::RParen}, {"[", Tok::LBracket},
-            {"]", Tok::RBracket}, {"{", Tok::LBrace}, {"}", Tok::RBrace}, {",", Tok::Comma},
-            {"|", Tok::Pipe}, {"@", Tok::At}, {":", Tok::Colon}, {";", Tok::Semicolon},
+        static const struct {
+            const char* op;
+            Tok k;
+        } ops[] = {
+            {"**=", Tok::PowAssign},
+            {":=", Tok::Assign},
+            {"+=", Tok::PlusAssign},
+            {"-=", Tok::MinusAssign},
+            {"*=", Tok::StarAssign},
+            {"/=", Tok::SlashAssign},
+            {"%=", Tok::PercentAssign},
+            {"^=", Tok::PowAssign},
+            {"**", Tok::Pow},
+            {"++", Tok::Inc},
+            {"--", Tok::Dec},
+            {"->", Tok::Arrow},
+            {"==", Tok::ExactEq},
+            {"!=", Tok::Ne},
+            {"<>", Tok::Ne},
+            {"<=", Tok::Le},
+            {">=", Tok::Ge},
+            {"=", Tok::Eq},
+            {"<", Tok::Lt},
+            {">", Tok::Gt},
+            {"#", Tok::Ne},
+            {"$", Tok::Dollar},
+            {"!", Tok::Not},
+            {"+", Tok::Plus},
+            {"-", Tok::Minus},
+            {"*", Tok::Star},
+            {"/", Tok::Slash},
+            {"%", Tok::Percent},
+            {"^", Tok::Pow},
+            {"(", Tok::LParen},
+            {")", Tok::RParen},
+            {"[", Tok::LBracket},
+            {"]", Tok::RBracket},
+            {"{", Tok::LBrace},
+            {"}", Tok::RBrace},
+            {",", Tok::Comma},
+            {"|", Tok::Pipe},
+            {"@", Tok::At},
+            {":", Tok::Colon},
+            {";", Tok::Semicolon},
         };
         for (auto& o : ops) {
             size_t n = std::strlen(o.op);
@@ -203,17 +287,52 @@ private:
 // or not their registration marks them.
 const char* const kDenied[] = {
     // programs
-    "RUN", "__RUN", "SWPRUNCMD", "HB_RUN", "HB_PROCESSRUN", "HB_PROCESSOPEN", "SHELLEXECUTE",
-    "__QUIT", "QUIT",
+    "RUN",
+    "__RUN",
+    "SWPRUNCMD",
+    "HB_RUN",
+    "HB_PROCESSRUN",
+    "HB_PROCESSOPEN",
+    "SHELLEXECUTE",
+    "__QUIT",
+    "QUIT",
     // files written, renamed or erased
-    "FERASE", "FRENAME", "FCREATE", "FWRITE", "MEMOWRIT", "HB_MEMOWRIT", "STRFILE", "DIRREMOVE",
-    "DIRDELETE", "MAKEDIR", "DIRMAKE", "__COPYFILE", "COPYFILE", "FILECOPY", "FILEMOVE",
-    "FILEDELETE", "ERASE", "RENAME", "DELETEFILE",
+    "FERASE",
+    "FRENAME",
+    "FCREATE",
+    "FWRITE",
+    "MEMOWRIT",
+    "HB_MEMOWRIT",
+    "STRFILE",
+    "DIRREMOVE",
+    "DIRDELETE",
+    "MAKEDIR",
+    "DIRMAKE",
+    "__COPYFILE",
+    "COPYFILE",
+    "FILECOPY",
+    "FILEMOVE",
+    "FILEDELETE",
+    "ERASE",
+    "RENAME",
+    "DELETEFILE",
     // tables and indexes made as new files
-    "DBCREATE", "__DBCOPY", "__DBCOPYSTRUCT", "__DBCOPYXSTRUCT", "__DBSDF", "__DBDELIM",
-    "DBCREATEINDEX", "ORDCREATE",
+    "DBCREATE",
+    "__DBCOPY",
+    "__DBCOPYSTRUCT",
+    "__DBCOPYXSTRUCT",
+    "__DBSDF",
+    "__DBDELIM",
+    "DBCREATEINDEX",
+    "ORDCREATE",
     // tables and indexes emptied, packed, filled from other files or rewritten
-    "DBZAP", "__DBZAP", "DBPACK", "__DBPACK", "__DBAPP", "DBREINDEX", "ORDLISTREBUILD",
+    "DBZAP",
+    "__DBZAP",
+    "DBPACK",
+    "__DBPACK",
+    "__DBAPP",
+    "DBREINDEX",
+    "ORDLISTREBUILD",
 };
 
 struct BlockCtx {
@@ -297,14 +416,29 @@ private:
         ArithOp op = ArithOp::Add;
         bool compound = true;
         switch (k) {
-            case Tok::Assign: compound = false; break;
-            case Tok::PlusAssign: op = ArithOp::Add; break;
-            case Tok::MinusAssign: op = ArithOp::Sub; break;
-            case Tok::StarAssign: op = ArithOp::Mul; break;
-            case Tok::SlashAssign: op = ArithOp::Div; break;
-            case Tok::PercentAssign: op = ArithOp::Mod; break;
-            case Tok::PowAssign: op = ArithOp::Pow; break;
-            default: return lhs;
+        case Tok::Assign:
+            compound = false;
+            break;
+        case Tok::PlusAssign:
+            op = ArithOp::Add;
+            break;
+        case Tok::MinusAssign:
+            op = ArithOp::Sub;
+            break;
+        case Tok::StarAssign:
+            op = ArithOp::Mul;
+            break;
+        case Tok::SlashAssign:
+            op = ArithOp::Div;
+            break;
+        case Tok::PercentAssign:
+            op = ArithOp::Mod;
+            break;
+        case Tok::PowAssign:
+            op = ArithOp::Pow;
+            break;
+        default:
+            return lhs;
         }
         if (!lhs->isLvalue()) fail("cannot assign at column " + std::to_string(cur().pos + 1));
         ++p_;
@@ -352,19 +486,34 @@ private:
             Tok k = cur().kind;
             CmpOp op;
             switch (k) {
-                case Tok::Eq: op = CmpOp::Eq; break;
-                case Tok::ExactEq: op = CmpOp::ExactEq; break;
-                case Tok::Ne: op = CmpOp::Ne; break;
-                case Tok::Lt: op = CmpOp::Lt; break;
-                case Tok::Le: op = CmpOp::Le; break;
-                case Tok::Gt: op = CmpOp::Gt; break;
-                case Tok::Ge: op = CmpOp::Ge; break;
-                case Tok::Dollar:
-                    ++p_;
-                    oneMore();
-                    l = std::make_unique<ContainsNode>(std::move(l), addExpr());
-                    continue;
-                default: return l;
+            case Tok::Eq:
+                op = CmpOp::Eq;
+                break;
+            case Tok::ExactEq:
+                op = CmpOp::ExactEq;
+                break;
+            case Tok::Ne:
+                op = CmpOp::Ne;
+                break;
+            case Tok::Lt:
+                op = CmpOp::Lt;
+                break;
+            case Tok::Le:
+                op = CmpOp::Le;
+                break;
+            case Tok::Gt:
+                op = CmpOp::Gt;
+                break;
+            case Tok::Ge:
+                op = CmpOp::Ge;
+                break;
+            case Tok::Dollar:
+                ++p_;
+                oneMore();
+                l = std::make_unique<ContainsNode>(std::move(l), addExpr());
+                continue;
+            default:
+                return l;
             }
             ++p_;
             oneMore();
@@ -376,9 +525,12 @@ private:
         NodeP l = mulExpr();
         for (;;) {
             if (is(Tok::Plus) || is(Tok::Minus)) oneMore();
-            if (accept(Tok::Plus)) l = std::make_unique<ArithNode>(ArithOp::Add, std::move(l), mulExpr());
-            else if (accept(Tok::Minus)) l = std::make_unique<ArithNode>(ArithOp::Sub, std::move(l), mulExpr());
-            else return l;
+            if (accept(Tok::Plus))
+                l = std::make_unique<ArithNode>(ArithOp::Add, std::move(l), mulExpr());
+            else if (accept(Tok::Minus))
+                l = std::make_unique<ArithNode>(ArithOp::Sub, std::move(l), mulExpr());
+            else
+                return l;
         }
     }
 
@@ -386,10 +538,14 @@ private:
         NodeP l = powExpr();
         for (;;) {
             if (is(Tok::Star) || is(Tok::Slash) || is(Tok::Percent)) oneMore();
-            if (accept(Tok::Star)) l = std::make_unique<ArithNode>(ArithOp::Mul, std::move(l), powExpr());
-            else if (accept(Tok::Slash)) l = std::make_unique<ArithNode>(ArithOp::Div, std::move(l), powExpr());
-            else if (accept(Tok::Percent)) l = std::make_unique<ArithNode>(ArithOp::Mod, std::move(l), powExpr());
-            else return l;
+            if (accept(Tok::Star))
+                l = std::make_unique<ArithNode>(ArithOp::Mul, std::move(l), powExpr());
+            else if (accept(Tok::Slash))
+                l = std::make_unique<ArithNode>(ArithOp::Div, std::move(l), powExpr());
+            else if (accept(Tok::Percent))
+                l = std::make_unique<ArithNode>(ArithOp::Mod, std::move(l), powExpr());
+            else
+                return l;
         }
     }
 
@@ -484,8 +640,10 @@ private:
         auto m = std::make_unique<MacroNode>();
         for (const MacroPart& p : t.parts) {
             MacroNode::Part part;
-            if (p.var.empty()) part.literal = p.literal;
-            else part.var = nameNode(p.var);
+            if (p.var.empty())
+                part.literal = p.literal;
+            else
+                part.var = nameNode(p.var);
             m->parts.push_back(std::move(part));
         }
         return m;
@@ -510,57 +668,60 @@ private:
     NodeP primary() {
         const Token& t = cur();
         switch (t.kind) {
-            case Tok::Num: {
-                ++p_;
-                return std::make_unique<ConstNode>(Value::num(t.num, t.dec));
+        case Tok::Num: {
+            ++p_;
+            return std::make_unique<ConstNode>(Value::num(t.num, t.dec));
+        }
+        case Tok::Str: {
+            ++p_;
+            return std::make_unique<ConstNode>(Value::str(t.text));
+        }
+        case Tok::Logic: {
+            ++p_;
+            return std::make_unique<ConstNode>(Value::logic(t.logic));
+        }
+        case Tok::Ident:
+            return identifier();
+        case Tok::Macro: {
+            ++p_;
+            std::unique_ptr<MacroNode> m = macroNode(t_[p_ - 1]);
+            if (is(Tok::LParen)) {  // &name(...): a call of the function the text names
+                m->asText = true;
+                return call("", std::move(m));
             }
-            case Tok::Str: {
-                ++p_;
-                return std::make_unique<ConstNode>(Value::str(t.text));
+            if (accept(Tok::Arrow)) {
+                m->asText = true;
+                auto f = std::make_unique<FieldNode>();
+                f->kind = FieldNode::ByNode;
+                f->aliasNode = std::move(m);
+                return aliased(std::move(f));
             }
-            case Tok::Logic: {
-                ++p_;
-                return std::make_unique<ConstNode>(Value::logic(t.logic));
+            return NodeP(std::move(m));
+        }
+        case Tok::MacroParen: {
+            ++p_;
+            expect(Tok::LParen, "'('");
+            auto m = std::make_unique<MacroNode>();
+            m->exprNode = exprList();
+            expect(Tok::RParen, "')'");
+            return m;
+        }
+        case Tok::LParen: {
+            ++p_;
+            NodeP inner = exprList();
+            expect(Tok::RParen, "')'");
+            if (accept(Tok::Arrow)) {
+                auto f = std::make_unique<FieldNode>();
+                f->kind = FieldNode::ByNode;
+                f->aliasNode = std::move(inner);
+                return aliased(std::move(f));
             }
-            case Tok::Ident: return identifier();
-            case Tok::Macro: {
-                ++p_;
-                std::unique_ptr<MacroNode> m = macroNode(t_[p_ - 1]);
-                if (is(Tok::LParen)) {  // &name(...): a call of the function the text names
-                    m->asText = true;
-                    return call("", std::move(m));
-                }
-                if (accept(Tok::Arrow)) {
-                    m->asText = true;
-                    auto f = std::make_unique<FieldNode>();
-                    f->kind = FieldNode::ByNode;
-                    f->aliasNode = std::move(m);
-                    return aliased(std::move(f));
-                }
-                return NodeP(std::move(m));
-            }
-            case Tok::MacroParen: {
-                ++p_;
-                expect(Tok::LParen, "'('");
-                auto m = std::make_unique<MacroNode>();
-                m->exprNode = exprList();
-                expect(Tok::RParen, "')'");
-                return m;
-            }
-            case Tok::LParen: {
-                ++p_;
-                NodeP inner = exprList();
-                expect(Tok::RParen, "')'");
-                if (accept(Tok::Arrow)) {
-                    auto f = std::make_unique<FieldNode>();
-                    f->kind = FieldNode::ByNode;
-                    f->aliasNode = std::move(inner);
-                    return aliased(std::move(f));
-                }
-                return inner;
-            }
-            case Tok::LBrace: return braces();
-            default: unexpected();
+            return inner;
+        }
+        case Tok::LBrace:
+            return braces();
+        default:
+            unexpected();
         }
     }
 
@@ -598,7 +759,8 @@ private:
                     args.push_back(nullptr);
                     byRef.push_back(false);
                 } else if (accept(Tok::At)) {
-                    if (!is(Tok::Ident)) fail("expected a variable after '@' at column " + std::to_string(cur().pos + 1));
+                    if (!is(Tok::Ident))
+                        fail("expected a variable after '@' at column " + std::to_string(cur().pos + 1));
                     std::string v = cur().text;
                     ++p_;
                     args.push_back(nameNode(v));
@@ -623,8 +785,10 @@ private:
             if (args.size() < 2 || args.size() > 3 || !args[0]) fail(name + " needs a condition and two values");
             for (size_t i = 1; i < 3; ++i)
                 if (i >= args.size() || !args[i]) {
-                    if (i < args.size()) args[i] = std::make_unique<ConstNode>(Value());
-                    else args.push_back(std::make_unique<ConstNode>(Value()));
+                    if (i < args.size())
+                        args[i] = std::make_unique<ConstNode>(Value());
+                    else
+                        args.push_back(std::make_unique<ConstNode>(Value()));
                 }
             return std::make_unique<IifNode>(std::move(args[0]), std::move(args[1]), std::move(args[2]));
         }
@@ -668,8 +832,10 @@ private:
         std::vector<NodeP> items;
         if (!accept(Tok::RBrace)) {
             for (;;) {
-                if (is(Tok::Comma) || is(Tok::RBrace)) items.push_back(nullptr);
-                else items.push_back(expr());
+                if (is(Tok::Comma) || is(Tok::RBrace))
+                    items.push_back(nullptr);
+                else
+                    items.push_back(expr());
                 if (accept(Tok::RBrace)) break;
                 expect(Tok::Comma, "',' or '}'");
             }

@@ -19,20 +19,26 @@ constexpr int kShownDepth = 8;
 
 std::string shown(const Value& v, int depth) {
     switch (v.type()) {
-        case Type::Nil: return "NIL";
-        case Type::Char:
-        case Type::Memo: return v.s();
-        case Type::Num: return strValue(v);
-        case Type::Date: return dtoc(v.j());
-        case Type::Logic: return v.l() ? ".T." : ".F.";
-        case Type::Array: {
-            if (depth >= kShownDepth) return "{...}";
-            std::string out = "{";
-            const auto& items = v.a().items;
-            for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i], depth + 1);
-            return out + "}";
-        }
-        case Type::Block: return "{||...}";
+    case Type::Nil:
+        return "NIL";
+    case Type::Char:
+    case Type::Memo:
+        return v.s();
+    case Type::Num:
+        return strValue(v);
+    case Type::Date:
+        return dtoc(v.j());
+    case Type::Logic:
+        return v.l() ? ".T." : ".F.";
+    case Type::Array: {
+        if (depth >= kShownDepth) return "{...}";
+        std::string out = "{";
+        const auto& items = v.a().items;
+        for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i], depth + 1);
+        return out + "}";
+    }
+    case Type::Block:
+        return "{||...}";
     }
     return "";
 }
@@ -85,38 +91,37 @@ int evaluatorMain(int argc, char** argv, const char* tool, const char* about, co
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            std::cout
-                << "Usage: " << tool << " [--script] [FILE]\n"
-                << "       " << tool << " --help\n"
-                << about << "\n"
-                << "Reads lines from FILE, or from standard input when no FILE is given (or FILE is -),\n"
-                   "and prints each line's value as the ? command shows it, or\n"
-                   "\"ERROR <code> <description>\" for a line that fails. Lines whose first non-blank\n"
-                   "characters are // are comments.\n"
-                   "\n"
-                   "Modes:\n"
-                   "  (default)  every line is stored text, as a formula, filter or index key is: functions\n"
-                   "             that create, write, pack or erase files or run programs are refused with\n"
-                   "             \"Function not allowed in an expression\"; a failing line is reported and\n"
-                   "             the session goes on.\n"
-                   "  --script   the lines are the operator's own script: every function is callable as\n"
-                   "             the program's code calls it (DBCREATE, DBCREATEINDEX, DBZAP, FERASE...);\n"
-                   "             the first failing line ends the run with exit status 1. A line is one\n"
-                   "             expression; a loop is AEVAL(ARRAY(n), {|x, i| ...}) or DBEVAL({|| ...}).\n"
-                   "             Text run through & is still stored text.\n"
-                << extraOptions
-                << "\n"
-                   "Tables: names are DOS paths; drive C: is the host folder in KX_DRIVE_C (the host root\n"
-                   "when unset), other letters likewise, and a name without a folder is taken in the\n"
-                   "current folder. Open a table and read it (either mode):\n"
-                   "  DBUSEAREA(.T., , \"C:\\KX\\DATA\\A1\\ACCOUNT\", \"ACC\", .T.)\n"
-                   "  DBSETINDEX(\"C:\\KX\\DATA\\A1\\ACCOUNT1\")\n"
-                   "  ACC->(DBSEEK(\"A001\")), ACC->NAME\n"
-                   "Create, fill and index one (--script only):\n"
-                   "  DBCREATE(\"T\", {{\"CODE\", \"C\", 8, 0}, {\"AMT\", \"N\", 12, 2}})\n"
-                   "  DBUSEAREA(.T., , \"T\", \"T\", .F.)\n"
-                   "  AEVAL(ARRAY(1000), {|x, i| DBAPPEND(), FIELDPUT(1, STR(i, 8)), FIELDPUT(2, i / 4)})\n"
-                   "  DBCREATEINDEX(\"T1\", \"CODE\")\n";
+            std::cout << "Usage: " << tool << " [--script] [FILE]\n"
+                      << "       " << tool << " --help\n"
+                      << about << "\n"
+                      << "Reads lines from FILE, or from standard input when no FILE is given (or FILE is -),\n"
+                         "and prints each line's value as the ? command shows it, or\n"
+                         "\"ERROR <code> <description>\" for a line that fails. Lines whose first non-blank\n"
+                         "characters are // are comments.\n"
+                         "\n"
+                         "Modes:\n"
+                         "  (default)  every line is stored text, as a formula, filter or index key is: functions\n"
+                         "             that create, write, pack or erase files or run programs are refused with\n"
+                         "             \"Function not allowed in an expression\"; a failing line is reported and\n"
+                         "             the session goes on.\n"
+                         "  --script   the lines are the operator's own script: every function is callable as\n"
+                         "             the program's code calls it (DBCREATE, DBCREATEINDEX, DBZAP, FERASE...);\n"
+                         "             the first failing line ends the run with exit status 1. A line is one\n"
+                         "             expression; a loop is AEVAL(ARRAY(n), {|x, i| ...}) or DBEVAL({|| ...}).\n"
+                         "             Text run through & is still stored text.\n"
+                      << extraOptions
+                      << "\n"
+                         "Tables: names are DOS paths; drive C: is the host folder in KX_DRIVE_C (the host root\n"
+                         "when unset), other letters likewise, and a name without a folder is taken in the\n"
+                         "current folder. Open a table and read it (either mode):\n"
+                         "  DBUSEAREA(.T., , \"C:\\KX\\DATA\\A1\\ACCOUNT\", \"ACC\", .T.)\n"
+                         "  DBSETINDEX(\"C:\\KX\\DATA\\A1\\ACCOUNT1\")\n"
+                         "  ACC->(DBSEEK(\"A001\")), ACC->NAME\n"
+                         "Create, fill and index one (--script only):\n"
+                         "  DBCREATE(\"T\", {{\"CODE\", \"C\", 8, 0}, {\"AMT\", \"N\", 12, 2}})\n"
+                         "  DBUSEAREA(.T., , \"T\", \"T\", .F.)\n"
+                         "  AEVAL(ARRAY(1000), {|x, i| DBAPPEND(), FIELDPUT(1, STR(i, 8)), FIELDPUT(2, i / 4)})\n"
+                         "  DBCREATEINDEX(\"T1\", \"CODE\")\n";
             return 0;
         }
         if (std::strcmp(a, "--script") == 0) {

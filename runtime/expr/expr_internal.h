@@ -24,8 +24,8 @@ struct ExprNode {
     // The slot of a variable, for passing by reference; nullptr when the node has none.
     virtual Value* slot() const { return nullptr; }
 
-    bool pure = true;     // evaluating it changes nothing (no calls, assignments or macros)
-    bool logical = false; // always yields a logical (comparisons, .AND., .OR., .NOT., .T.)
+    bool pure = true;      // evaluating it changes nothing (no calls, assignments or macros)
+    bool logical = false;  // always yields a logical (comparisons, .AND., .OR., .NOT., .T.)
 };
 
 // The parameters of the running code block. Frames of blocks whose parameters an inner block

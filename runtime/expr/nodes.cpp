@@ -272,25 +272,31 @@ void MacroNode::store(const Value& v) const {
 // --- operators --------------------------------------------------------------------------------
 
 // Reads the left operand; when the right one may change it, keeps a copy.
-#define KX_OPERANDS                                  \
-    Value lt;                                        \
-    const Value* lp = &left->eval(lt);               \
-    if (!right->pure && lp != &lt) {                 \
-        lt = *lp;                                    \
-        lp = &lt;                                    \
-    }                                                \
-    Value rt;                                        \
-    const Value& r = right->eval(rt);                \
+#define KX_OPERANDS                    \
+    Value lt;                          \
+    const Value* lp = &left->eval(lt); \
+    if (!right->pure && lp != &lt) {   \
+        lt = *lp;                      \
+        lp = &lt;                      \
+    }                                  \
+    Value rt;                          \
+    const Value& r = right->eval(rt);  \
     const Value& l = *lp;
 
 Value applyArith(ArithOp op, const Value& l, const Value& r) {
     switch (op) {
-        case ArithOp::Add: return add(l, r);
-        case ArithOp::Sub: return sub(l, r);
-        case ArithOp::Mul: return mul(l, r);
-        case ArithOp::Div: return div(l, r);
-        case ArithOp::Mod: return mod(l, r);
-        case ArithOp::Pow: return power(l, r);
+    case ArithOp::Add:
+        return add(l, r);
+    case ArithOp::Sub:
+        return sub(l, r);
+    case ArithOp::Mul:
+        return mul(l, r);
+    case ArithOp::Div:
+        return div(l, r);
+    case ArithOp::Mod:
+        return mod(l, r);
+    case ArithOp::Pow:
+        return power(l, r);
     }
     return Value();
 }
@@ -319,14 +325,10 @@ const Value& NotNode::eval(Value&) const { return cond() ? kExprTrue : kExprFals
 bool NotNode::cond() const { return !condOperand(*operand, 1077, ".NOT."); }
 
 const Value& AndNode::eval(Value&) const { return cond() ? kExprTrue : kExprFalse; }
-bool AndNode::cond() const {
-    return condOperand(*left, 1078, ".AND.") && condOperand(*right, 1078, ".AND.");
-}
+bool AndNode::cond() const { return condOperand(*left, 1078, ".AND.") && condOperand(*right, 1078, ".AND."); }
 
 const Value& OrNode::eval(Value&) const { return cond() ? kExprTrue : kExprFalse; }
-bool OrNode::cond() const {
-    return condOperand(*left, 1079, ".OR.") || condOperand(*right, 1079, ".OR.");
-}
+bool OrNode::cond() const { return condOperand(*left, 1079, ".OR.") || condOperand(*right, 1079, ".OR."); }
 
 bool CompareNode::cond() const {
     KX_OPERANDS
@@ -339,10 +341,14 @@ bool CompareNode::cond() const {
     } else if (l.isStr() && r.isStr()) {
         // text follows SET EXACT and the right operand's length: the value layer's rules
         switch (op) {
-            case CmpOp::Eq: return equal(l, r);
-            case CmpOp::ExactEq: return exactEqual(l, r);
-            case CmpOp::Ne: return !equal(l, r);
-            default: c = compare(l, r);
+        case CmpOp::Eq:
+            return equal(l, r);
+        case CmpOp::ExactEq:
+            return exactEqual(l, r);
+        case CmpOp::Ne:
+            return !equal(l, r);
+        default:
+            c = compare(l, r);
         }
     } else if (tl == Type::Logic && tr == Type::Logic) {
         c = int(l.l()) - int(r.l());
@@ -350,13 +356,19 @@ bool CompareNode::cond() const {
         return compareOp(op, l, r).l();
     }
     switch (op) {
-        case CmpOp::Eq:
-        case CmpOp::ExactEq: return c == 0;
-        case CmpOp::Ne: return c != 0;
-        case CmpOp::Lt: return c < 0;
-        case CmpOp::Le: return c <= 0;
-        case CmpOp::Gt: return c > 0;
-        case CmpOp::Ge: return c >= 0;
+    case CmpOp::Eq:
+    case CmpOp::ExactEq:
+        return c == 0;
+    case CmpOp::Ne:
+        return c != 0;
+    case CmpOp::Lt:
+        return c < 0;
+    case CmpOp::Le:
+        return c <= 0;
+    case CmpOp::Gt:
+        return c > 0;
+    case CmpOp::Ge:
+        return c >= 0;
     }
     return false;
 }

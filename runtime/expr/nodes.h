@@ -101,7 +101,7 @@ struct MacroNode : ExprNode {
         NodeP var;  // the variable whose text is put in; null for a literal part
     };
     std::vector<Part> parts;
-    NodeP exprNode;  // &(expr)
+    NodeP exprNode;       // &(expr)
     bool asText = false;  // as an alias (&name->field) the text itself is the value
     MacroNode() { pure = false; }
     bool text(std::string& out) const;
@@ -116,9 +116,7 @@ Value applyArith(ArithOp op, const Value& l, const Value& r);
 
 struct BinaryNode : ExprNode {
     NodeP left, right;
-    BinaryNode(NodeP l, NodeP r) : left(std::move(l)), right(std::move(r)) {
-        pure = left->pure && right->pure;
-    }
+    BinaryNode(NodeP l, NodeP r) : left(std::move(l)), right(std::move(r)) { pure = left->pure && right->pure; }
 };
 
 struct ArithNode : BinaryNode {

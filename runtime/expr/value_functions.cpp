@@ -55,15 +55,13 @@ char padFill(Args& a) { return txt(a, 2) && !a[2].s().empty() ? a[2].s()[0] : ' 
 // --- numbers ---------------------------------------------------------------------------------
 
 Value fnStr(Args& a) {
-    if (!num(a, 0) || (a.count() > 1 && !num(a, 1)) || (a.count() > 2 && !num(a, 2)))
-        return argErr(a, "STR", 1099);
+    if (!num(a, 0) || (a.count() > 1 && !num(a, 1)) || (a.count() > 2 && !num(a, 2))) return argErr(a, "STR", 1099);
     if (a.count() == 1) return S(strValue(a[0]));
     return S(strWidth(a[0].n(), int(lng(a, 1)), a.count() > 2 ? int(lng(a, 2)) : 0));
 }
 
 Value fnStrZero(Args& a) {
-    if (!num(a, 0) || (a.count() > 1 && !num(a, 1)) || (a.count() > 2 && !num(a, 2)))
-        return argErr(a, "STRZERO", 6003);
+    if (!num(a, 0) || (a.count() > 1 && !num(a, 1)) || (a.count() > 2 && !num(a, 2))) return argErr(a, "STRZERO", 6003);
     if (a.count() == 1) return S(strZero(a[0]));
     return S(strZero(a[0].n(), int(lng(a, 1)), a.count() > 2 ? int(lng(a, 2)) : 0));
 }
@@ -159,15 +157,14 @@ Value fnStrtran(Args& a) {
         (given(a, 4) && !num(a, 4)))
         return argErr(a, "STRTRAN", 1126);
     bool over = false;
-    std::string r = strtran(a[0].s(), a[1].s(), a[2].s(), given(a, 3) ? lng(a, 3) : 1,
-                            given(a, 4) ? lng(a, 4) : -1, &over);
+    std::string r =
+        strtran(a[0].s(), a[1].s(), a[2].s(), given(a, 3) ? lng(a, 3) : 1, given(a, 4) ? lng(a, 4) : -1, &over);
     if (over) return tooLong(a, "STRTRAN");
     return S(std::move(r));
 }
 
 Value fnStuff(Args& a) {
-    if (!txt(a, 0) || !num(a, 1) || !num(a, 2) || !(txt(a, 3) || a[3].isNil()))
-        return argErr(a, "STUFF");
+    if (!txt(a, 0) || !num(a, 1) || !num(a, 2) || !(txt(a, 3) || a[3].isNil())) return argErr(a, "STUFF");
     if (!textFits(double(a[0].s().size()) + double(a[3].s().size()))) return tooLong(a, "STUFF");
     return S(stuff(a[0].s(), lng(a, 1), lng(a, 2), a[3].s()));
 }
@@ -386,8 +383,7 @@ Value fnAsort(Args& a) {
 
 Value fnAcopy(Args& a) {
     if (!a[0].isArray() || !a[1].isArray()) return Value();
-    return acopy(a[0], a[1], given(a, 2) ? lng(a, 2) : 1, given(a, 3) ? lng(a, 3) : -1,
-                 given(a, 4) ? lng(a, 4) : 1);
+    return acopy(a[0], a[1], given(a, 2) ? lng(a, 2) : 1, given(a, 3) ? lng(a, 3) : -1, given(a, 4) ? lng(a, 4) : 1);
 }
 
 Value fnAclone(Args& a) {
@@ -423,11 +419,14 @@ Value fnSet(Args& a) {
 
 Value fnSetCentury(Args& a) {
     bool old = settings().century;
-    if (a[0].isLogic()) setCentury(a[0].l());
+    if (a[0].isLogic())
+        setCentury(a[0].l());
     else if (txt(a, 0)) {
         std::string t = upper(alltrim(a[0].s()));
-        if (t == "ON") setCentury(true);
-        else if (t == "OFF") setCentury(false);
+        if (t == "ON")
+            setCentury(true);
+        else if (t == "OFF")
+            setCentury(false);
     }
     return L(old);
 }
@@ -435,26 +434,82 @@ Value fnSetCentury(Args& a) {
 }  // namespace
 
 void registerValueFunctions() {
-    struct Entry { const char* name; ProcFn fn; };
+    struct Entry {
+        const char* name;
+        ProcFn fn;
+    };
     static const Entry entries[] = {
-        {"STR", fnStr}, {"STRZERO", fnStrZero}, {"VAL", fnVal}, {"ROUND", fnRound},
-        {"INT", fnInt}, {"ABS", fnAbs}, {"MOD", fnMod}, {"MAX", fnMax}, {"MIN", fnMin},
-        {"SQRT", fnSqrt}, {"EXP", fnExp}, {"LOG", fnLog}, {"TRANSFORM", fnTransform},
-        {"SUBSTR", fnSubstr}, {"LEFT", fnLeft}, {"RIGHT", fnRight}, {"AT", fnAt}, {"RAT", fnRat},
-        {"STRTRAN", fnStrtran}, {"STUFF", fnStuff}, {"UPPER", fnUpper}, {"LOWER", fnLower},
-        {"PADR", fnPadr}, {"PAD", fnPadr}, {"PADL", fnPadl}, {"PADC", fnPadc},
-        {"ALLTRIM", fnAlltrim}, {"LTRIM", fnLtrim}, {"RTRIM", fnRtrim}, {"TRIM", fnTrim},
-        {"REPLICATE", fnReplicate}, {"SPACE", fnSpace}, {"CHR", fnChr}, {"ASC", fnAsc},
-        {"LEN", fnLen}, {"EMPTY", fnEmpty}, {"ISALPHA", fnIsAlpha}, {"ISDIGIT", fnIsDigit},
-        {"ISUPPER", fnIsUpper}, {"ISLOWER", fnIsLower}, {"HARDCR", fnHardcr},
-        {"MEMOLINE", fnMemoline}, {"MLCOUNT", fnMlcount},
-        {"DATE", fnDate}, {"DTOS", fnDtos}, {"STOD", fnStod}, {"CTOD", fnCtod}, {"DTOC", fnDtoc},
-        {"DAY", fnDay}, {"MONTH", fnMonth}, {"YEAR", fnYear}, {"DOW", fnDow}, {"CDOW", fnCdow},
-        {"CMONTH", fnCmonth}, {"TIME", fnTime}, {"SECONDS", fnSeconds},
-        {"ARRAY", fnArray}, {"AADD", fnAadd}, {"ASIZE", fnAsize}, {"ADEL", fnAdel}, {"AINS", fnAins},
-        {"ASCAN", fnAscan}, {"AEVAL", fnAeval}, {"ASORT", fnAsort}, {"ACOPY", fnAcopy},
-        {"ACLONE", fnAclone}, {"AFILL", fnAfill}, {"ATAIL", fnAtail},
-        {"VALTYPE", fnValtype}, {"SET", fnSet}, {"__SETCENTURY", fnSetCentury},
+        {"STR", fnStr},
+        {"STRZERO", fnStrZero},
+        {"VAL", fnVal},
+        {"ROUND", fnRound},
+        {"INT", fnInt},
+        {"ABS", fnAbs},
+        {"MOD", fnMod},
+        {"MAX", fnMax},
+        {"MIN", fnMin},
+        {"SQRT", fnSqrt},
+        {"EXP", fnExp},
+        {"LOG", fnLog},
+        {"TRANSFORM", fnTransform},
+        {"SUBSTR", fnSubstr},
+        {"LEFT", fnLeft},
+        {"RIGHT", fnRight},
+        {"AT", fnAt},
+        {"RAT", fnRat},
+        {"STRTRAN", fnStrtran},
+        {"STUFF", fnStuff},
+        {"UPPER", fnUpper},
+        {"LOWER", fnLower},
+        {"PADR", fnPadr},
+        {"PAD", fnPadr},
+        {"PADL", fnPadl},
+        {"PADC", fnPadc},
+        {"ALLTRIM", fnAlltrim},
+        {"LTRIM", fnLtrim},
+        {"RTRIM", fnRtrim},
+        {"TRIM", fnTrim},
+        {"REPLICATE", fnReplicate},
+        {"SPACE", fnSpace},
+        {"CHR", fnChr},
+        {"ASC", fnAsc},
+        {"LEN", fnLen},
+        {"EMPTY", fnEmpty},
+        {"ISALPHA", fnIsAlpha},
+        {"ISDIGIT", fnIsDigit},
+        {"ISUPPER", fnIsUpper},
+        {"ISLOWER", fnIsLower},
+        {"HARDCR", fnHardcr},
+        {"MEMOLINE", fnMemoline},
+        {"MLCOUNT", fnMlcount},
+        {"DATE", fnDate},
+        {"DTOS", fnDtos},
+        {"STOD", fnStod},
+        {"CTOD", fnCtod},
+        {"DTOC", fnDtoc},
+        {"DAY", fnDay},
+        {"MONTH", fnMonth},
+        {"YEAR", fnYear},
+        {"DOW", fnDow},
+        {"CDOW", fnCdow},
+        {"CMONTH", fnCmonth},
+        {"TIME", fnTime},
+        {"SECONDS", fnSeconds},
+        {"ARRAY", fnArray},
+        {"AADD", fnAadd},
+        {"ASIZE", fnAsize},
+        {"ADEL", fnAdel},
+        {"AINS", fnAins},
+        {"ASCAN", fnAscan},
+        {"AEVAL", fnAeval},
+        {"ASORT", fnAsort},
+        {"ACOPY", fnAcopy},
+        {"ACLONE", fnAclone},
+        {"AFILL", fnAfill},
+        {"ATAIL", fnAtail},
+        {"VALTYPE", fnValtype},
+        {"SET", fnSet},
+        {"__SETCENTURY", fnSetCentury},
     };
     for (const auto& e : entries) registerProc(e.name, e.fn);
 }

@@ -16,8 +16,14 @@ std::vector<Value> argValues(Args& a) {
     return v;
 }
 
-Value fnQOut(Args& a) { qout(argValues(a)); return {}; }
-Value fnQQOut(Args& a) { qqout(argValues(a)); return {}; }
+Value fnQOut(Args& a) {
+    qout(argValues(a));
+    return {};
+}
+Value fnQQOut(Args& a) {
+    qqout(argValues(a));
+    return {};
+}
 Value fnPRow(Args&) { return Value::num(prow()); }
 Value fnPCol(Args&) { return Value::num(pcol()); }
 Value fnSetPrc(Args& a) {

@@ -122,10 +122,17 @@ public:
 // SET(n, value) from stored text or xBase code opens and closes the files as the commands do.
 void onSet(int id, const Value& extra) {
     switch (id) {
-        case SET_PRINTFILE: setPrinterTo(settings().printFile, extra.l()); break;
-        case SET_ALTFILE: setAlternateTo(settings().altFile, extra.l()); break;
-        case SET_DEVICE: setDevice(settings().device); break;
-        default: break;
+    case SET_PRINTFILE:
+        setPrinterTo(settings().printFile, extra.l());
+        break;
+    case SET_ALTFILE:
+        setAlternateTo(settings().altFile, extra.l());
+        break;
+    case SET_DEVICE:
+        setDevice(settings().device);
+        break;
+    default:
+        break;
     }
 }
 
@@ -220,7 +227,10 @@ void setDevice(std::string_view device) {
 }
 
 void setConsole(bool on) { settings().console = on; }
-void setPrint(bool on) { install(); settings().printer = on; }
+void setPrint(bool on) {
+    install();
+    settings().printer = on;
+}
 void setAlternate(bool on) { settings().alternate = on; }
 void setMargin(int n) { settings().margin = n < 0 ? 0 : n; }
 

@@ -39,9 +39,9 @@ void qqout(std::string_view text);
 int prow();
 int pcol();
 void setPrc(int row, int col);
-void eject();                          // form feed; PROW() and PCOL() back to 0
-void printerPos(int row, int col);     // @ r,c on the printer
-void printerOut(std::string_view text);// bytes at the head; PCOL() moves on
+void eject();                            // form feed; PROW() and PCOL() back to 0
+void printerPos(int row, int col);       // @ r,c on the printer
+void printerOut(std::string_view text);  // bytes at the head; PCOL() moves on
 // Closes the printer and alternate files (SET PRINTER TO, CLOSE ALL, program end).
 void closePrinterFiles();
 // Connects @ SAY under SET DEVICE TO PRINTER to the printer (done by every function here and by

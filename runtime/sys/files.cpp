@@ -42,9 +42,7 @@ std::string_view trim(std::string_view s) {
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
 
-bool isBare(std::string_view name) {
-    return name.find_first_of("\\/:") == std::string_view::npos;
-}
+bool isBare(std::string_view name) { return name.find_first_of("\\/:") == std::string_view::npos; }
 
 bool hasWild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
@@ -163,16 +161,16 @@ int32_t dayOf(const struct tm& t) { return dateEncode(t.tm_year + 1900, t.tm_mon
 
 // Writes bytes to a new file beside target and renames it over target. mtime, when given, is
 // set on the new file before the rename.
-bool writeReplacing(const fs::path& target, std::string_view a, std::string_view b,
-                    const struct timespec* mtime) {
+bool writeReplacing(const fs::path& target, std::string_view a, std::string_view b, const struct timespec* mtime) {
     static std::atomic<unsigned> counter{0};
-    fs::path tmp = target.parent_path() /
-                   (".~" + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter++));
+    fs::path tmp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                           std::to_string(counter++));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == ENOENT) setError(missingCode(target));
-        else setErrno(errno);
+        if (errno == ENOENT)
+            setError(missingCode(target));
+        else
+            setErrno(errno);
         return false;
     }
     bool ok = true;
@@ -231,22 +229,48 @@ int adopt(int fd) {
 
 int dosErrorOf(int err) {
     switch (err) {
-    case 0: return DOSERR_NONE;
-    case ENOENT: return DOSERR_NOFILE;
-    case ENOTDIR: return DOSERR_NOPATH;
-    case EMFILE: case ENFILE: return DOSERR_TOOMANY;
-    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: case EBUSY: case ETXTBSY: return DOSERR_ACCESS;
-    case EBADF: return DOSERR_HANDLE;
-    case ENOMEM: return DOSERR_MEMORY;
-    case EXDEV: return DOSERR_DEVICE;
-    case EROFS: return DOSERR_WRPROTECT;
-    case EINVAL: case ESPIPE: case EOVERFLOW: return DOSERR_SEEK;
-    case ENOSPC: case EFBIG: case EDQUOT: return DOSERR_WRITE;
-    case EIO: return DOSERR_READ;
-    case EWOULDBLOCK: return DOSERR_SHARE;
-    case EEXIST: return DOSERR_EXISTS;
-    case ENAMETOOLONG: return DOSERR_NOPATH;
-    default: return DOSERR_ACCESS;
+    case 0:
+        return DOSERR_NONE;
+    case ENOENT:
+        return DOSERR_NOFILE;
+    case ENOTDIR:
+        return DOSERR_NOPATH;
+    case EMFILE:
+    case ENFILE:
+        return DOSERR_TOOMANY;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY:
+        return DOSERR_ACCESS;
+    case EBADF:
+        return DOSERR_HANDLE;
+    case ENOMEM:
+        return DOSERR_MEMORY;
+    case EXDEV:
+        return DOSERR_DEVICE;
+    case EROFS:
+        return DOSERR_WRPROTECT;
+    case EINVAL:
+    case ESPIPE:
+    case EOVERFLOW:
+        return DOSERR_SEEK;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return DOSERR_WRITE;
+    case EIO:
+        return DOSERR_READ;
+    case EWOULDBLOCK:
+        return DOSERR_SHARE;
+    case EEXIST:
+        return DOSERR_EXISTS;
+    case ENAMETOOLONG:
+        return DOSERR_NOPATH;
+    default:
+        return DOSERR_ACCESS;
     }
 }
 
@@ -259,8 +283,7 @@ fs::path hostFileName(std::string_view dosName, bool forCreate) {
 bool wildMatch(std::string_view pattern, std::string_view name) {
     if (wildMatchAt(pattern, name)) return true;
     // "NAME.*" also matches "NAME" (DOS: an empty extension matches ".*").
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos)
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
         return wildMatchAt(pattern.substr(0, pattern.size() - 2), name);
     return false;
 }
@@ -344,8 +367,10 @@ std::string memoRead(std::string_view dosName) {
     if (p.empty()) return "";
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) setError(missingCode(p));
-        else setErrno(errno);
+        if (errno == ENOENT)
+            setError(missingCode(p));
+        else
+            setErrno(errno);
         return "";
     }
     struct stat sb;
@@ -426,9 +451,12 @@ int fRename(std::string_view oldDosName, std::string_view newDosName) {
         if (::rename(from.c_str(), to.c_str()) == 0) return 0;
         err = errno;
     }
-    if (err == EEXIST) setError(DOSERR_ACCESS);
-    else if (err == ENOENT) setError(DOSERR_NOPATH);
-    else setErrno(err);
+    if (err == EEXIST)
+        setError(DOSERR_ACCESS);
+    else if (err == ENOENT)
+        setError(DOSERR_NOPATH);
+    else
+        setErrno(err);
     return -1;
 }
 
@@ -604,8 +632,10 @@ int fOpen(std::string_view dosName, int mode) {
     int flags = (access == FO_WRITE ? O_WRONLY : access == FO_READWRITE ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     int fd = ::open(p.c_str(), flags);
     if (fd < 0) {
-        if (errno == ENOENT) setError(missingCode(p));
-        else setErrno(errno);
+        if (errno == ENOENT)
+            setError(missingCode(p));
+        else
+            setErrno(errno);
         return -1;
     }
     struct stat sb;
@@ -624,8 +654,10 @@ int fCreate(std::string_view dosName, int attribute) {
     mode_t perm = (attribute & 1) ? 0444 : 0666;
     int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, perm);
     if (fd < 0) {
-        if (errno == ENOENT) setError(missingCode(p));
-        else setErrno(errno);
+        if (errno == ENOENT)
+            setError(missingCode(p));
+        else
+            setErrno(errno);
         return -1;
     }
     return adopt(fd);

@@ -28,10 +28,21 @@
 namespace xb {
 
 enum DosError : int {
-    DOSERR_NONE = 0, DOSERR_NOFILE = 2, DOSERR_NOPATH = 3, DOSERR_TOOMANY = 4,
-    DOSERR_ACCESS = 5, DOSERR_HANDLE = 6, DOSERR_MEMORY = 8, DOSERR_DRIVE = 15,
-    DOSERR_DEVICE = 17, DOSERR_WRPROTECT = 19, DOSERR_SEEK = 25, DOSERR_WRITE = 29,
-    DOSERR_READ = 30, DOSERR_SHARE = 32, DOSERR_EXISTS = 80,
+    DOSERR_NONE = 0,
+    DOSERR_NOFILE = 2,
+    DOSERR_NOPATH = 3,
+    DOSERR_TOOMANY = 4,
+    DOSERR_ACCESS = 5,
+    DOSERR_HANDLE = 6,
+    DOSERR_MEMORY = 8,
+    DOSERR_DRIVE = 15,
+    DOSERR_DEVICE = 17,
+    DOSERR_WRPROTECT = 19,
+    DOSERR_SEEK = 25,
+    DOSERR_WRITE = 29,
+    DOSERR_READ = 30,
+    DOSERR_SHARE = 32,
+    DOSERR_EXISTS = 80,
 };
 // The DOS error number of a host errno value.
 int dosErrorOf(int err);
@@ -55,11 +66,11 @@ bool fileExists(std::string_view dosSpec);
 
 // One row of DIRECTORY().
 struct DirEntry {
-    std::string name;       // the host name, as the host spells it
-    int64_t size = 0;       // bytes (0 for folders)
-    int32_t date = 0;       // last-write date as a day number (see runtime/value/value.h)
-    std::string time;       // last-write time "hh:mm:ss", local time
-    std::string attributes; // "D" folder, "R" read-only, "H" hidden (name begins with "."), "A" file
+    std::string name;        // the host name, as the host spells it
+    int64_t size = 0;        // bytes (0 for folders)
+    int32_t date = 0;        // last-write date as a day number (see runtime/value/value.h)
+    std::string time;        // last-write time "hh:mm:ss", local time
+    std::string attributes;  // "D" folder, "R" read-only, "H" hidden (name begins with "."), "A" file
 };
 // DIRECTORY(mask, attributes): the entries matching mask, sorted by name. A mask without a
 // wildcard in its last part names one entry; an empty mask or one ending in "\" lists "*.*" of
@@ -119,7 +130,7 @@ enum FileMode : int { FO_READ = 0, FO_WRITE = 1, FO_READWRITE = 2 };
 enum SeekFrom : int { FS_SET = 0, FS_RELATIVE = 1, FS_END = 2 };
 
 int fOpen(std::string_view dosName, int mode = FO_READ);   // handle, or -1
-int fCreate(std::string_view dosName, int attribute = 0);   // handle, or -1 (truncates)
+int fCreate(std::string_view dosName, int attribute = 0);  // handle, or -1 (truncates)
 bool fClose(int handle);
 // FREAD: reads up to count bytes into buffer (replacing its content); the number read.
 int64_t fRead(int handle, std::string& buffer, int64_t count);

@@ -151,8 +151,8 @@ std::string matchEntry(const fs::path& dir, const std::string& name) {
 }
 
 struct Parsed {
-    int drive = -1;                    // 0..25
-    std::vector<std::string> parts;    // components below the drive root
+    int drive = -1;                  // 0..25
+    std::vector<std::string> parts;  // components below the drive root
     bool ok = false;
 };
 

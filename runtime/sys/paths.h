@@ -43,7 +43,7 @@ std::string dosPath(const std::filesystem::path& host);
 
 // The current drive letter ("C") and directory ("\KX") as the system sees them.
 std::string currentDrive();
-std::string currentDosDir();              // without the drive, with a leading backslash
+std::string currentDosDir();  // without the drive, with a leading backslash
 // CD; false when the folder does not exist. A path with a drive letter also makes that drive
 // current.
 bool changeDosDir(std::string_view dosDir);

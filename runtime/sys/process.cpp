@@ -146,8 +146,8 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
 
     int outFd = -1, inFd = -1;
     if (!options.stdoutFile.empty()) {
-        outFd = openRedirect(options.stdoutFile,
-                             O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC), r.error);
+        outFd =
+            openRedirect(options.stdoutFile, O_WRONLY | O_CREAT | (options.appendStdout ? O_APPEND : O_TRUNC), r.error);
         if (outFd < 0) return r;
     }
     if (!options.stdinFile.empty()) {

@@ -14,11 +14,11 @@
 namespace xb {
 
 struct RunOptions {
-    std::string stdoutFile;      // DOS name: the program's standard output goes there
-    bool appendStdout = false;   // add to stdoutFile instead of replacing it
-    bool stderrToStdout = false; // standard error goes where standard output goes
-    std::string stdinFile;       // DOS name read as the program's standard input
-    std::string workDir;         // DOS folder the program runs in; empty: the current DOS directory
+    std::string stdoutFile;       // DOS name: the program's standard output goes there
+    bool appendStdout = false;    // add to stdoutFile instead of replacing it
+    bool stderrToStdout = false;  // standard error goes where standard output goes
+    std::string stdinFile;        // DOS name read as the program's standard input
+    std::string workDir;          // DOS folder the program runs in; empty: the current DOS directory
 };
 
 struct RunResult {
@@ -39,8 +39,7 @@ std::filesystem::path findProgram(std::string_view name);
 
 // Runs program with the given arguments (args excludes the program itself), waits for it and
 // returns how it ended.
-RunResult runProgram(std::string_view program, const std::vector<std::string>& args,
-                     const RunOptions& options = {});
+RunResult runProgram(std::string_view program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Splits a command line into words without a shell: blanks separate words; double quotes group
 // (they are removed; \" inside quotes is a literal quote); backslashes are kept as they are

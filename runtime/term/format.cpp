@@ -26,14 +26,21 @@ int32_t ctod(std::string_view text, std::string_view fmt) {
 
 std::string displayText(const Value& v, bool forQout) {
     switch (v.type()) {
-        case Type::Nil: return "NIL";
-        case Type::Char:
-        case Type::Memo: return v.s();
-        case Type::Num: return strValue(v);
-        case Type::Date: return xb::dtoc(v.j());
-        case Type::Logic: return forQout ? (v.l() ? ".T." : ".F.") : (v.l() ? "T" : "F");
-        case Type::Array: return forQout ? "{ ... }" : "";
-        case Type::Block: return forQout ? "{||...}" : "";
+    case Type::Nil:
+        return "NIL";
+    case Type::Char:
+    case Type::Memo:
+        return v.s();
+    case Type::Num:
+        return strValue(v);
+    case Type::Date:
+        return xb::dtoc(v.j());
+    case Type::Logic:
+        return forQout ? (v.l() ? ".T." : ".F.") : (v.l() ? "T" : "F");
+    case Type::Array:
+        return forQout ? "{ ... }" : "";
+    case Type::Block:
+        return forQout ? "{||...}" : "";
     }
     return {};
 }

@@ -42,7 +42,7 @@ struct Get::Impl {
     // Editing state.
     char type = 'C';
     std::string mask, buffer;
-    std::string tail;   // text of the variable beyond the template (kept on assignment)
+    std::string tail;  // text of the variable beyond the template (kept on assignment)
     std::string dateFmt;
     Value original;
     int pos = 0, offset = 0, decPos = -1;
@@ -118,10 +118,18 @@ struct Get::Impl {
     void buildMask() {
         const Value& v = *var;
         switch (v.type()) {
-            case Type::Num: type = 'N'; break;
-            case Type::Date: type = 'D'; break;
-            case Type::Logic: type = 'L'; break;
-            default: type = 'C'; break;
+        case Type::Num:
+            type = 'N';
+            break;
+        case Type::Date:
+            type = 'D';
+            break;
+        case Type::Logic:
+            type = 'L';
+            break;
+        default:
+            type = 'C';
+            break;
         }
         std::string t = tmpl;
         decPos = -1;
@@ -135,8 +143,10 @@ struct Get::Impl {
         } else if (type == 'N') {
             if (t.empty()) {
                 int w = v.width(), d = v.dec();
-                if (d > 0) mask = std::string(size_t(std::max(1, w - d - 1)), '9') + "." + std::string(size_t(d), '9');
-                else mask = std::string(size_t(std::max(1, w)), '9');
+                if (d > 0)
+                    mask = std::string(size_t(std::max(1, w - d - 1)), '9') + "." + std::string(size_t(d), '9');
+                else
+                    mask = std::string(size_t(std::max(1, w)), '9');
             } else {
                 mask = t;
             }
@@ -144,7 +154,10 @@ struct Get::Impl {
             if (p != std::string::npos) decPos = int(p);
         } else if (type == 'D') {
             dateFmt = termfmt::dateFormat();
-            if (fE) dateFmt = dateFmt.find("yyyy") != std::string::npos || dateFmt.find("YYYY") != std::string::npos ? "dd/mm/yyyy" : "dd/mm/yy";
+            if (fE)
+                dateFmt = dateFmt.find("yyyy") != std::string::npos || dateFmt.find("YYYY") != std::string::npos
+                              ? "dd/mm/yyyy"
+                              : "dd/mm/yy";
             mask.clear();
             for (char c : dateFmt) {
                 char u = up(c);
@@ -159,8 +172,8 @@ struct Get::Impl {
         std::string pic = mask;
         for (char& c : pic)
             if (c == '$' || c == '*') c = '9';
-        std::string s = termfmt::transform(Value::num(n, decPos >= 0 ? int(mask.size()) - decPos - 1 : 0),
-                                           fE ? "@E " + pic : pic);
+        std::string s =
+            termfmt::transform(Value::num(n, decPos >= 0 ? int(mask.size()) - decPos - 1 : 0), fE ? "@E " + pic : pic);
         return s;
     }
 
@@ -211,8 +224,10 @@ struct Get::Impl {
                 char c = buffer[i];
                 if (c == '-' || c == '(') neg = true;
                 if (!isDigit(c)) continue;
-                if (decPos >= 0 && int(i) > decPos) dp += c;
-                else ip += c;
+                if (decPos >= 0 && int(i) > decPos)
+                    dp += c;
+                else
+                    ip += c;
             }
             double n = 0;
             for (char c : ip) n = n * 10 + (c - '0');
@@ -255,12 +270,23 @@ struct Get::Impl {
         }
         char out = ch;
         switch (m) {
-            case 'A': if (!isAlpha(ch)) return 0; break;
-            case 'N': if (!isAlpha(ch) && !isDigit(ch)) return 0; break;
-            case '9': if (!isDigit(ch) && ch != '-' && ch != '+') return 0; break;
-            case '#': if (!isDigit(ch) && ch != '-' && ch != '+' && ch != ' ') return 0; break;
-            case '!': out = up(ch); break;
-            default: break;
+        case 'A':
+            if (!isAlpha(ch)) return 0;
+            break;
+        case 'N':
+            if (!isAlpha(ch) && !isDigit(ch)) return 0;
+            break;
+        case '9':
+            if (!isDigit(ch) && ch != '-' && ch != '+') return 0;
+            break;
+        case '#':
+            if (!isDigit(ch) && ch != '-' && ch != '+' && ch != ' ') return 0;
+            break;
+        case '!':
+            out = up(ch);
+            break;
+        default:
+            break;
         }
         if (fUpper) out = up(out);
         return out;
@@ -315,8 +341,10 @@ struct Get::Impl {
         buffer[size_t(pos)] = c;
         changed = true;
         int n = nextEditable(pos);
-        if (n < 0) typeOut = pastEnd = true;
-        else pos = n;
+        if (n < 0)
+            typeOut = pastEnd = true;
+        else
+            pos = n;
     }
 
     void toDecPos() {
@@ -400,12 +428,30 @@ Get& Get::operator=(Get&& o) noexcept {
     return *this;
 }
 
-Get& Get::valid(Value block) { d_->validBlock = std::move(block); return *this; }
-Get& Get::valid(std::function<bool(Get&)> test) { d_->validFn = std::move(test); return *this; }
-Get& Get::when(Value block) { d_->whenBlock = std::move(block); return *this; }
-Get& Get::when(std::function<bool(Get&)> test) { d_->whenFn = std::move(test); return *this; }
-Get& Get::exitKeys(std::vector<int> keys) { d_->exitKeys = std::move(keys); return *this; }
-Get& Get::color(std::string colorSpec) { d_->colorSpec = std::move(colorSpec); return *this; }
+Get& Get::valid(Value block) {
+    d_->validBlock = std::move(block);
+    return *this;
+}
+Get& Get::valid(std::function<bool(Get&)> test) {
+    d_->validFn = std::move(test);
+    return *this;
+}
+Get& Get::when(Value block) {
+    d_->whenBlock = std::move(block);
+    return *this;
+}
+Get& Get::when(std::function<bool(Get&)> test) {
+    d_->whenFn = std::move(test);
+    return *this;
+}
+Get& Get::exitKeys(std::vector<int> keys) {
+    d_->exitKeys = std::move(keys);
+    return *this;
+}
+Get& Get::color(std::string colorSpec) {
+    d_->colorSpec = std::move(colorSpec);
+    return *this;
+}
 
 int Get::row() const { return d_->row; }
 int Get::col() const { return d_->col; }
@@ -444,9 +490,7 @@ bool Get::badDate() const { return d_->badDate(); }
 int Get::exitState() const { return d_->exitState; }
 void Get::setExitState(int s) { d_->exitState = s; }
 
-void Get::assign() {
-    *d_->var = d_->fromBuffer();
-}
+void Get::assign() { *d_->var = d_->fromBuffer(); }
 
 void Get::updateBuffer() {
     Impl& d = *d_;
@@ -495,105 +539,141 @@ void Get::applyKey(int key) {
         return;
     }
     switch (key) {
-        case K_UP: case K_SH_TAB: d.exitState = GE_UP; return;
-        case K_DOWN: case K_TAB: d.exitState = GE_DOWN; return;
-        case K_ENTER: d.exitState = GE_ENTER; return;
-        case K_ESC:
-            if (settings().escape) {
-                undo();
-                d.exitState = GE_ESCAPE;
-            }
-            return;
-        case K_PGUP: case K_PGDN: case K_CTRL_W: d.exitState = GE_WRITE; return;
-        case K_CTRL_HOME: d.exitState = GE_TOP; return;
-        case K_INS:
-            settings().insert = !settings().insert;
-            if (settings().cursor != 0) setCursor(settings().insert ? 2 : 1);
-            return;
-        case K_CTRL_U: undo(); return;
-        case K_HOME: d.clear = false; d.pos = d.firstEditable(); break;
-        case K_END: {
-            d.clear = false;
-            int last = -1;
-            for (int i = 0; i < int(d.buffer.size()); ++i)
-                if (d.editable(i) && d.buffer[size_t(i)] != ' ') last = i;
-            if (last < 0) d.pos = d.firstEditable();
-            else {
-                n = d.nextEditable(last);
-                d.pos = n < 0 ? last : n;
-            }
-            break;
+    case K_UP:
+    case K_SH_TAB:
+        d.exitState = GE_UP;
+        return;
+    case K_DOWN:
+    case K_TAB:
+        d.exitState = GE_DOWN;
+        return;
+    case K_ENTER:
+        d.exitState = GE_ENTER;
+        return;
+    case K_ESC:
+        if (settings().escape) {
+            undo();
+            d.exitState = GE_ESCAPE;
         }
-        case K_RIGHT:
-            d.clear = false;
-            n = d.nextEditable(d.pos);
-            if (n >= 0) d.pos = n;
-            break;
-        case K_LEFT:
-            d.clear = false;
-            n = d.prevEditable(d.pos);
-            if (n >= 0) d.pos = n;
-            break;
-        case K_CTRL_RIGHT: {
-            d.clear = false;
-            int i = d.pos;
-            while (i < int(d.buffer.size()) && d.buffer[size_t(i)] != ' ') ++i;
-            while (i < int(d.buffer.size()) && d.buffer[size_t(i)] == ' ') ++i;
-            if (i < int(d.buffer.size()) && d.editable(i)) d.pos = i;
-            else if (i >= int(d.buffer.size())) d.pos = d.lastEditable();
-            break;
+        return;
+    case K_PGUP:
+    case K_PGDN:
+    case K_CTRL_W:
+        d.exitState = GE_WRITE;
+        return;
+    case K_CTRL_HOME:
+        d.exitState = GE_TOP;
+        return;
+    case K_INS:
+        settings().insert = !settings().insert;
+        if (settings().cursor != 0) setCursor(settings().insert ? 2 : 1);
+        return;
+    case K_CTRL_U:
+        undo();
+        return;
+    case K_HOME:
+        d.clear = false;
+        d.pos = d.firstEditable();
+        break;
+    case K_END: {
+        d.clear = false;
+        int last = -1;
+        for (int i = 0; i < int(d.buffer.size()); ++i)
+            if (d.editable(i) && d.buffer[size_t(i)] != ' ') last = i;
+        if (last < 0)
+            d.pos = d.firstEditable();
+        else {
+            n = d.nextEditable(last);
+            d.pos = n < 0 ? last : n;
         }
-        case K_CTRL_LEFT: {
-            d.clear = false;
-            int i = d.pos - 1;
-            while (i > 0 && d.buffer[size_t(i)] == ' ') --i;
-            while (i > 0 && d.buffer[size_t(i - 1)] != ' ') --i;
-            d.pos = d.editable(i) ? i : d.firstEditable();
-            break;
+        break;
+    }
+    case K_RIGHT:
+        d.clear = false;
+        n = d.nextEditable(d.pos);
+        if (n >= 0) d.pos = n;
+        break;
+    case K_LEFT:
+        d.clear = false;
+        n = d.prevEditable(d.pos);
+        if (n >= 0) d.pos = n;
+        break;
+    case K_CTRL_RIGHT: {
+        d.clear = false;
+        int i = d.pos;
+        while (i < int(d.buffer.size()) && d.buffer[size_t(i)] != ' ') ++i;
+        while (i < int(d.buffer.size()) && d.buffer[size_t(i)] == ' ') ++i;
+        if (i < int(d.buffer.size()) && d.editable(i))
+            d.pos = i;
+        else if (i >= int(d.buffer.size()))
+            d.pos = d.lastEditable();
+        break;
+    }
+    case K_CTRL_LEFT: {
+        d.clear = false;
+        int i = d.pos - 1;
+        while (i > 0 && d.buffer[size_t(i)] == ' ') --i;
+        while (i > 0 && d.buffer[size_t(i - 1)] != ' ') --i;
+        d.pos = d.editable(i) ? i : d.firstEditable();
+        break;
+    }
+    case K_BS:
+        d.clear = false;
+        n = d.prevEditable(d.pos);
+        if (wasPastEnd) n = d.pos;  // the last place was typed into: it goes
+        if (n >= 0) {
+            d.pos = n;
+            d.deleteAt(n);
         }
-        case K_BS:
-            d.clear = false;
-            n = d.prevEditable(d.pos);
-            if (wasPastEnd) n = d.pos;  // the last place was typed into: it goes
-            if (n >= 0) {
-                d.pos = n;
-                d.deleteAt(n);
-            }
-            break;
-        case K_DEL:
-            d.clear = false;
+        break;
+    case K_DEL:
+        d.clear = false;
+        d.deleteAt(d.pos);
+        break;
+    case K_CTRL_T: {
+        d.clear = false;
+        int i = d.pos;
+        int e = d.runEnd(i);
+        while (i < e && d.buffer[size_t(d.pos)] != ' ') {
             d.deleteAt(d.pos);
-            break;
-        case K_CTRL_T: {
-            d.clear = false;
-            int i = d.pos;
-            int e = d.runEnd(i);
-            while (i < e && d.buffer[size_t(d.pos)] != ' ') { d.deleteAt(d.pos); ++i; }
-            while (i < e && d.buffer[size_t(d.pos)] == ' ' && d.pos < e - 1) { d.deleteAt(d.pos); ++i; }
-            break;
+            ++i;
         }
-        case K_CTRL_Y:
-            d.clear = false;
-            for (int i = d.pos; i < int(d.buffer.size()); ++i)
-                if (d.editable(i)) d.buffer[size_t(i)] = ' ';
-            d.changed = true;
-            break;
-        case K_CTRL_BS: {
-            d.clear = false;
+        while (i < e && d.buffer[size_t(d.pos)] == ' ' && d.pos < e - 1) {
+            d.deleteAt(d.pos);
+            ++i;
+        }
+        break;
+    }
+    case K_CTRL_Y:
+        d.clear = false;
+        for (int i = d.pos; i < int(d.buffer.size()); ++i)
+            if (d.editable(i)) d.buffer[size_t(i)] = ' ';
+        d.changed = true;
+        break;
+    case K_CTRL_BS: {
+        d.clear = false;
+        n = d.prevEditable(d.pos);
+        while (n >= 0 && d.buffer[size_t(n)] == ' ') {
+            d.pos = n;
+            d.deleteAt(n);
             n = d.prevEditable(d.pos);
-            while (n >= 0 && d.buffer[size_t(n)] == ' ') { d.pos = n; d.deleteAt(n); n = d.prevEditable(d.pos); }
-            while (n >= 0 && d.buffer[size_t(n)] != ' ') { d.pos = n; d.deleteAt(n); n = d.prevEditable(d.pos); }
-            break;
         }
-        default:
-            if (key >= 32 && key <= 255) {
-                d.input(char(key));
-                if (d.typeOut) {
-                    if (settings().bell) bell();
-                    if (!settings().confirm) d.exitState = GE_ENTER;
-                }
+        while (n >= 0 && d.buffer[size_t(n)] != ' ') {
+            d.pos = n;
+            d.deleteAt(n);
+            n = d.prevEditable(d.pos);
+        }
+        break;
+    }
+    default:
+        if (key >= 32 && key <= 255) {
+            d.input(char(key));
+            if (d.typeOut) {
+                if (settings().bell) bell();
+                if (!settings().confirm) d.exitState = GE_ENTER;
             }
-            break;
+        }
+        break;
     }
     d.display();
 }
@@ -679,14 +759,35 @@ bool readModal(std::vector<Get>& gets, int start) {
             bumpTop = bumpBot = false;
         }
         // Where to go next.
-        if (exit == GE_WHEN) exit = lastExit;
-        else lastExit = exit;
+        if (exit == GE_WHEN)
+            exit = lastExit;
+        else
+            lastExit = exit;
         switch (exit) {
-            case GE_UP: --pos; break;
-            case GE_DOWN: case GE_ENTER: case GE_NOEXIT: ++pos; break;
-            case GE_TOP: pos = 0; bumpTop = true; lastExit = GE_DOWN; break;
-            case GE_BOTTOM: pos = n - 1; bumpBot = true; lastExit = GE_UP; break;
-            case GE_ESCAPE: case GE_WRITE: default: pos = -1; bumpBot = true; break;
+        case GE_UP:
+            --pos;
+            break;
+        case GE_DOWN:
+        case GE_ENTER:
+        case GE_NOEXIT:
+            ++pos;
+            break;
+        case GE_TOP:
+            pos = 0;
+            bumpTop = true;
+            lastExit = GE_DOWN;
+            break;
+        case GE_BOTTOM:
+            pos = n - 1;
+            bumpBot = true;
+            lastExit = GE_UP;
+            break;
+        case GE_ESCAPE:
+        case GE_WRITE:
+        default:
+            pos = -1;
+            bumpBot = true;
+            break;
         }
         if (exit == GE_ESCAPE || exit == GE_WRITE) break;
         if (pos < 0) {

@@ -32,8 +32,15 @@ namespace xb {
 
 // How the last key left a field.
 enum GetExit : int {
-    GE_NOEXIT = 0, GE_UP = 1, GE_DOWN = 2, GE_TOP = 3, GE_BOTTOM = 4, GE_ENTER = 5,
-    GE_WRITE = 6, GE_ESCAPE = 7, GE_WHEN = 8,
+    GE_NOEXIT = 0,
+    GE_UP = 1,
+    GE_DOWN = 2,
+    GE_TOP = 3,
+    GE_BOTTOM = 4,
+    GE_ENTER = 5,
+    GE_WRITE = 6,
+    GE_ESCAPE = 7,
+    GE_WHEN = 8,
 };
 
 class Get {
@@ -56,9 +63,9 @@ public:
 
     int row() const;
     int col() const;
-    const std::string& name() const;   // READVAR()
+    const std::string& name() const;  // READVAR()
     const std::string& picture() const;
-    char type() const;                 // 'C', 'N', 'D', 'L'
+    char type() const;  // 'C', 'N', 'D', 'L'
     Value& var() const;
 
     // --- editing, for READ and for callers that drive a field themselves -----------------
@@ -68,22 +75,23 @@ public:
     const std::string& buffer() const;  // the text shown (the whole field, before @S scrolling)
     int pos() const;                    // 0-based position in the buffer
     bool changed() const;
-    bool typeOut() const;               // typed past the last position
-    bool badDate() const;               // the buffer is not a date (and not blank)
+    bool typeOut() const;  // typed past the last position
+    bool badDate() const;  // the buffer is not a date (and not blank)
     // Takes one key: editing keys change the buffer; movement and exit keys set exitState().
     void applyKey(int key);
     int exitState() const;
     void setExitState(int s);
-    void assign();                      // buffer -> variable
-    void updateBuffer();                // variable -> buffer
-    void undo();                        // the value the field had when it got the focus
-    void display();                     // draws the field (enhanced with the focus)
-    Value bufferValue() const;          // the buffer read back as a value of the field's type
+    void assign();              // buffer -> variable
+    void updateBuffer();        // variable -> buffer
+    void undo();                // the value the field had when it got the focus
+    void display();             // draws the field (enhanced with the focus)
+    Value bufferValue() const;  // the buffer read back as a value of the field's type
 
     bool runValid();
     bool runWhen();
 
     struct Impl;
+
 private:
     std::unique_ptr<Impl> d_;
 };

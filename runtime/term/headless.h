@@ -14,10 +14,10 @@
 // "{LClick 5,10}", "{DblClick 5,10}", "{RClick r,c}", "{Move r,c}", "{WheelUp}", "{Idle}", "{{}".
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <deque>
 
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -50,11 +50,11 @@ public:
     size_t keysLeft() const { return script_.size(); }
 
     // What the screen shows (the runtime's screen, flushed or not).
-    std::string rowText(int r) const;        // 80 bytes
+    std::string rowText(int r) const;  // 80 bytes
     std::string text(int r, int c, int n) const;
     uint8_t attrAt(int r, int c) const;
     uint8_t charAt(int r, int c) const;
-    std::string dump() const;                 // 25 lines joined by "\n", trailing blanks cut
+    std::string dump() const;  // 25 lines joined by "\n", trailing blanks cut
     int cursorRow() const;
     int cursorCol() const;
     int cursorShape() const;

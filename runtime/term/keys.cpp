@@ -46,14 +46,27 @@ int64_t nowMs() {
 
 int maskBit(int code) {
     switch (code) {
-        case K_MOUSEMOVE: case K_NCMOUSEMOVE: return INKEY_MOVE;
-        case K_LBUTTONDOWN: case K_LDBLCLK: return INKEY_LDOWN;
-        case K_LBUTTONUP: return INKEY_LUP;
-        case K_RBUTTONDOWN: case K_RDBLCLK: return INKEY_RDOWN;
-        case K_RBUTTONUP: return INKEY_RUP;
-        case K_MBUTTONDOWN: case K_MBUTTONUP: return INKEY_MMIDDLE;
-        case K_MWFORWARD: case K_MWBACKWARD: return INKEY_MWHEEL;
-        default: return INKEY_KEYBOARD;
+    case K_MOUSEMOVE:
+    case K_NCMOUSEMOVE:
+        return INKEY_MOVE;
+    case K_LBUTTONDOWN:
+    case K_LDBLCLK:
+        return INKEY_LDOWN;
+    case K_LBUTTONUP:
+        return INKEY_LUP;
+    case K_RBUTTONDOWN:
+    case K_RDBLCLK:
+        return INKEY_RDOWN;
+    case K_RBUTTONUP:
+        return INKEY_RUP;
+    case K_MBUTTONDOWN:
+    case K_MBUTTONUP:
+        return INKEY_MMIDDLE;
+    case K_MWFORWARD:
+    case K_MWBACKWARD:
+        return INKEY_MWHEEL;
+    default:
+        return INKEY_KEYBOARD;
     }
 }
 
@@ -258,8 +271,10 @@ bool runKeyBinding(int key) {
         while (!name.empty() && name.back() == ' ') name.pop_back();
         Value* slots[] = {&v[0], &v[1], &v[2]};
         Args args(slots, 3);
-        if (b.fromStoredText) callNameFromText(name, args);
-        else callEntry(procEntry(name), args);
+        if (b.fromStoredText)
+            callNameFromText(name, args);
+        else
+            callEntry(procEntry(name), args);
     }
     return true;
 }
@@ -288,30 +303,59 @@ struct Named {
 };
 
 const Named kNames[] = {
-    {"Enter", K_ENTER, 0}, {"Esc", K_ESC, 0}, {"Tab", K_TAB, 0}, {"Shift-Tab", K_SH_TAB, KS_SHIFT},
-    {"BS", K_BS, 0}, {"Backspace", K_BS, 0}, {"Del", K_DEL, 0}, {"Ins", K_INS, 0},
-    {"Home", K_HOME, 0}, {"End", K_END, 0}, {"PgUp", K_PGUP, 0}, {"PgDn", K_PGDN, 0},
-    {"Up", K_UP, 0}, {"Down", K_DOWN, 0}, {"Left", K_LEFT, 0}, {"Right", K_RIGHT, 0},
+    {"Enter", K_ENTER, 0},
+    {"Esc", K_ESC, 0},
+    {"Tab", K_TAB, 0},
+    {"Shift-Tab", K_SH_TAB, KS_SHIFT},
+    {"BS", K_BS, 0},
+    {"Backspace", K_BS, 0},
+    {"Del", K_DEL, 0},
+    {"Ins", K_INS, 0},
+    {"Home", K_HOME, 0},
+    {"End", K_END, 0},
+    {"PgUp", K_PGUP, 0},
+    {"PgDn", K_PGDN, 0},
+    {"Up", K_UP, 0},
+    {"Down", K_DOWN, 0},
+    {"Left", K_LEFT, 0},
+    {"Right", K_RIGHT, 0},
     {"Space", ' ', 0},
-    {"Ctrl-Left", K_CTRL_LEFT, KS_CTRL}, {"Ctrl-Right", K_CTRL_RIGHT, KS_CTRL},
-    {"Ctrl-Home", K_CTRL_HOME, KS_CTRL}, {"Ctrl-End", K_CTRL_END, KS_CTRL},
-    {"Ctrl-PgUp", K_CTRL_PGUP, KS_CTRL}, {"Ctrl-PgDn", K_CTRL_PGDN, KS_CTRL},
-    {"Ctrl-Enter", K_CTRL_ENTER, KS_CTRL}, {"Ctrl-Up", K_CTRL_UP, KS_CTRL},
-    {"Ctrl-Down", K_CTRL_DOWN, KS_CTRL}, {"Ctrl-Ins", K_CTRL_INS, KS_CTRL},
-    {"Ctrl-Del", K_CTRL_DEL, KS_CTRL}, {"Ctrl-Tab", K_CTRL_TAB, KS_CTRL},
-    {"Ctrl-BS", K_CTRL_BS, KS_CTRL}, {"Shift-Ins", K_INS, KS_SHIFT}, {"Shift-Del", K_DEL, KS_SHIFT},
-    {"Alt-Enter", K_ALT_ENTER, KS_ALT}, {"Alt-Esc", K_ALT_ESC, KS_ALT}, {"Alt-BS", K_ALT_BS, KS_ALT},
-    {"Alt-Up", K_ALT_UP, KS_ALT}, {"Alt-Down", K_ALT_DOWN, KS_ALT}, {"Alt-Left", K_ALT_LEFT, KS_ALT},
-    {"Alt-Right", K_ALT_RIGHT, KS_ALT}, {"Alt-Home", K_ALT_HOME, KS_ALT}, {"Alt-End", K_ALT_END, KS_ALT},
-    {"Alt-PgUp", K_ALT_PGUP, KS_ALT}, {"Alt-PgDn", K_ALT_PGDN, KS_ALT},
-    {"Alt-Ins", K_ALT_INS, KS_ALT}, {"Alt-Del", K_ALT_DEL, KS_ALT},
+    {"Ctrl-Left", K_CTRL_LEFT, KS_CTRL},
+    {"Ctrl-Right", K_CTRL_RIGHT, KS_CTRL},
+    {"Ctrl-Home", K_CTRL_HOME, KS_CTRL},
+    {"Ctrl-End", K_CTRL_END, KS_CTRL},
+    {"Ctrl-PgUp", K_CTRL_PGUP, KS_CTRL},
+    {"Ctrl-PgDn", K_CTRL_PGDN, KS_CTRL},
+    {"Ctrl-Enter", K_CTRL_ENTER, KS_CTRL},
+    {"Ctrl-Up", K_CTRL_UP, KS_CTRL},
+    {"Ctrl-Down", K_CTRL_DOWN, KS_CTRL},
+    {"Ctrl-Ins", K_CTRL_INS, KS_CTRL},
+    {"Ctrl-Del", K_CTRL_DEL, KS_CTRL},
+    {"Ctrl-Tab", K_CTRL_TAB, KS_CTRL},
+    {"Ctrl-BS", K_CTRL_BS, KS_CTRL},
+    {"Shift-Ins", K_INS, KS_SHIFT},
+    {"Shift-Del", K_DEL, KS_SHIFT},
+    {"Alt-Enter", K_ALT_ENTER, KS_ALT},
+    {"Alt-Esc", K_ALT_ESC, KS_ALT},
+    {"Alt-BS", K_ALT_BS, KS_ALT},
+    {"Alt-Up", K_ALT_UP, KS_ALT},
+    {"Alt-Down", K_ALT_DOWN, KS_ALT},
+    {"Alt-Left", K_ALT_LEFT, KS_ALT},
+    {"Alt-Right", K_ALT_RIGHT, KS_ALT},
+    {"Alt-Home", K_ALT_HOME, KS_ALT},
+    {"Alt-End", K_ALT_END, KS_ALT},
+    {"Alt-PgUp", K_ALT_PGUP, KS_ALT},
+    {"Alt-PgDn", K_ALT_PGDN, KS_ALT},
+    {"Alt-Ins", K_ALT_INS, KS_ALT},
+    {"Alt-Del", K_ALT_DEL, KS_ALT},
     {"Alt-`", 297, KS_ALT},
 };
 
 bool ieq(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -342,7 +386,10 @@ bool lookupName(std::string_view name, KeyEvent& ev) {
                 int n = 0;
                 bool digits = true;
                 for (char c : rest.substr(1)) {
-                    if (!std::isdigit(static_cast<unsigned char>(c))) { digits = false; break; }
+                    if (!std::isdigit(static_cast<unsigned char>(c))) {
+                        digits = false;
+                        break;
+                    }
                     n = n * 10 + (c - '0');
                 }
                 if (digits && n >= 1 && n <= 12) {
@@ -371,18 +418,28 @@ struct MouseName {
     int codes[2];
 };
 const MouseName kMouse[] = {
-    {"LClick", {K_LBUTTONDOWN, K_LBUTTONUP}}, {"RClick", {K_RBUTTONDOWN, K_RBUTTONUP}},
-    {"LDown", {K_LBUTTONDOWN, 0}}, {"LUp", {K_LBUTTONUP, 0}}, {"RDown", {K_RBUTTONDOWN, 0}},
-    {"RUp", {K_RBUTTONUP, 0}}, {"DblClick", {K_LDBLCLK, 0}}, {"RDblClick", {K_RDBLCLK, 0}},
-    {"Move", {K_MOUSEMOVE, 0}}, {"MDown", {K_MBUTTONDOWN, 0}}, {"MUp", {K_MBUTTONUP, 0}},
-    {"WheelUp", {K_MWFORWARD, 0}}, {"WheelDown", {K_MWBACKWARD, 0}}, {"MoveOut", {K_NCMOUSEMOVE, 0}},
+    {"LClick", {K_LBUTTONDOWN, K_LBUTTONUP}},
+    {"RClick", {K_RBUTTONDOWN, K_RBUTTONUP}},
+    {"LDown", {K_LBUTTONDOWN, 0}},
+    {"LUp", {K_LBUTTONUP, 0}},
+    {"RDown", {K_RBUTTONDOWN, 0}},
+    {"RUp", {K_RBUTTONUP, 0}},
+    {"DblClick", {K_LDBLCLK, 0}},
+    {"RDblClick", {K_RDBLCLK, 0}},
+    {"Move", {K_MOUSEMOVE, 0}},
+    {"MDown", {K_MBUTTONDOWN, 0}},
+    {"MUp", {K_MBUTTONUP, 0}},
+    {"WheelUp", {K_MWFORWARD, 0}},
+    {"WheelDown", {K_MWBACKWARD, 0}},
+    {"MoveOut", {K_NCMOUSEMOVE, 0}},
 };
 
 }  // namespace
 
 std::string keyName(int code) {
     for (const Named& n : kNames)
-        if (n.code == code && !(code == K_INS && n.shift) && !(code == K_DEL && n.shift)) return std::string("{") + n.name + "}";
+        if (n.code == code && !(code == K_INS && n.shift) && !(code == K_DEL && n.shift))
+            return std::string("{") + n.name + "}";
     for (int m = 0; m < 4; ++m)
         for (int f = 1; f <= 12; ++f)
             if (fkeyCode(f, m) == code) {
@@ -429,7 +486,10 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
             bool neg = false, any = false;
             size_t k = 0;
             while (k < t.size() && t[k] == ' ') ++k;
-            if (k < t.size() && t[k] == '-') { neg = true; ++k; }
+            if (k < t.size() && t[k] == '-') {
+                neg = true;
+                ++k;
+            }
             for (; k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])); ++k) {
                 n = n * 10 + (t[k] - '0');
                 any = true;
@@ -454,7 +514,8 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
             int r = 0, c = 0;
             size_t comma = arg.find(',');
             if (!arg.empty()) {
-                if (comma == std::string_view::npos || !number(arg.substr(0, comma), r) || !number(arg.substr(comma + 1), c))
+                if (comma == std::string_view::npos || !number(arg.substr(0, comma), r) ||
+                    !number(arg.substr(comma + 1), c))
                     throw std::invalid_argument("key script: mouse events take row,col");
             }
             for (int code : m.codes) {
@@ -470,7 +531,8 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
         KeyEvent ev;
         if (!lookupName(name, ev)) throw std::invalid_argument("key script: unknown key {" + std::string(body) + "}");
         int count = 1;
-        if (!arg.empty() && !number(arg, count)) throw std::invalid_argument("key script: bad count in {" + std::string(body) + "}");
+        if (!arg.empty() && !number(arg, count))
+            throw std::invalid_argument("key script: bad count in {" + std::string(body) + "}");
         for (int k = 0; k < count; ++k) out.push_back(ev);
     }
     return out;

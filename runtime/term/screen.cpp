@@ -31,27 +31,47 @@ bool parseSide(std::string_view s, int& color, bool& bright, bool& blink, int& s
     for (size_t i = 0; i < s.size(); ++i) {
         char c = char(std::toupper(static_cast<unsigned char>(s[i])));
         switch (c) {
-            case 'N': break;
-            case 'B': color |= 1; break;
-            case 'G': color |= 2; break;
-            case 'R': color |= 4; break;
-            case 'W': color |= 7; break;
-            case '+': bright = true; break;
-            case '*': blink = true; break;
-            case 'U': special = 'U'; break;
-            case 'I': special = 'I'; break;
-            case 'X': special = 'X'; break;
-            case ' ': break;
-            default:
-                if (std::isdigit(static_cast<unsigned char>(c))) {
-                    int n = 0;
-                    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
-                    --i;
-                    if (n > 15) return false;
-                    color |= n;
-                } else {
-                    return false;
-                }
+        case 'N':
+            break;
+        case 'B':
+            color |= 1;
+            break;
+        case 'G':
+            color |= 2;
+            break;
+        case 'R':
+            color |= 4;
+            break;
+        case 'W':
+            color |= 7;
+            break;
+        case '+':
+            bright = true;
+            break;
+        case '*':
+            blink = true;
+            break;
+        case 'U':
+            special = 'U';
+            break;
+        case 'I':
+            special = 'I';
+            break;
+        case 'X':
+            special = 'X';
+            break;
+        case ' ':
+            break;
+        default:
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                int n = 0;
+                while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+                --i;
+                if (n > 15) return false;
+                color |= n;
+            } else {
+                return false;
+            }
         }
     }
     return true;
@@ -94,9 +114,18 @@ uint8_t colorPairToAttr(std::string_view pair, bool* ok) {
     bool good = parseSide(fore, fg, fb, blink, special) && parseSide(back, bg, bb, blink, special);
     if (ok) *ok = good;
     if (!good) return 0x07;
-    if (special == 'U') { fg = 1; bg = 0; }
-    if (special == 'I') { fg = 0; bg = 7; }
-    if (special == 'X') { fg = 0; bg = 0; }
+    if (special == 'U') {
+        fg = 1;
+        bg = 0;
+    }
+    if (special == 'I') {
+        fg = 0;
+        bg = 7;
+    }
+    if (special == 'X') {
+        fg = 0;
+        bg = 0;
+    }
     int attr = (fg & 0x0F) | (fb ? 0x08 : 0) | ((bg & 0x07) << 4);
     if (bb || (bg & 0x08) || blink) attr |= 0x80;
     return uint8_t(attr);
@@ -117,8 +146,10 @@ static void refreshColorCache() {
     std::vector<std::string> slots = splitSlots(cur);
     static const uint8_t defaults[5] = {0x07, 0x70, 0x00, 0x00, 0x70};
     for (int i = 0; i < 5; ++i) {
-        if (size_t(i) < slots.size() && !blankText(slots[size_t(i)])) c.attrs[i] = colorPairToAttr(slots[size_t(i)]);
-        else c.attrs[i] = defaults[i];
+        if (size_t(i) < slots.size() && !blankText(slots[size_t(i)]))
+            c.attrs[i] = colorPairToAttr(slots[size_t(i)]);
+        else
+            c.attrs[i] = defaults[i];
     }
 }
 
@@ -127,7 +158,8 @@ std::string setColor(std::string_view colorString) {
     if (colorString.empty()) {
         settings().color = kDefaultColor;
     } else {
-        std::vector<std::string> cur = splitSlots(old.empty() ? std::string_view(kDefaultColor) : std::string_view(old));
+        std::vector<std::string> cur =
+            splitSlots(old.empty() ? std::string_view(kDefaultColor) : std::string_view(old));
         std::vector<std::string> neu = splitSlots(colorString);
         if (cur.size() < neu.size()) cur.resize(neu.size());
         for (size_t i = 0; i < neu.size(); ++i) {
@@ -210,8 +242,14 @@ void Screen::consoleNewLine() {
 
 void Screen::consoleWrite(std::string_view text, uint8_t attr) {
     for (char ch : text) {
-        if (ch == '\r') { col_ = 0; continue; }
-        if (ch == '\n') { consoleNewLine(); continue; }
+        if (ch == '\r') {
+            col_ = 0;
+            continue;
+        }
+        if (ch == '\n') {
+            consoleNewLine();
+            continue;
+        }
         if (col_ >= kCols) consoleNewLine();
         at(row_, col_) = Cell{uint8_t(ch), attr};
         ++col_;
@@ -248,8 +286,10 @@ void Screen::scroll(int top, int left, int bottom, int right, int v, int h, uint
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) {
             int sr = r + v, sc = c + h;
-            if (sr < top || sr > bottom || sc < left || sc > right) at(r, c) = Cell{' ', attr};
-            else at(r, c) = copy[size_t((sr - top) * width + (sc - left))];
+            if (sr < top || sr > bottom || sc < left || sc > right)
+                at(r, c) = Cell{' ', attr};
+            else
+                at(r, c) = copy[size_t((sr - top) * width + (sc - left))];
         }
     }
     touched();
@@ -310,8 +350,7 @@ void Screen::restore(int top, int left, int bottom, int right, std::string_view 
     size_t i = 0;
     for (int r = top; r <= bottom && i + 1 < saved.size(); ++r)
         for (int c = left; c <= right && i + 1 < saved.size(); ++c, i += 2)
-            if (r >= 0 && r < kRows && c >= 0 && c < kCols)
-                at(r, c) = Cell{uint8_t(saved[i]), uint8_t(saved[i + 1])};
+            if (r >= 0 && r < kRows && c >= 0 && c < kCols) at(r, c) = Cell{uint8_t(saved[i]), uint8_t(saved[i + 1])};
     touched();
 }
 
@@ -331,7 +370,10 @@ void Screen::flush(bool force) {
         Cell* front = &front_[r * kCols];
         int c = 0;
         while (c < kCols) {
-            if (frontValid_ && back[c] == front[c]) { ++c; continue; }
+            if (frontValid_ && back[c] == front[c]) {
+                ++c;
+                continue;
+            }
             int start = c;
             while (c < kCols && (!frontValid_ || !(back[c] == front[c]))) ++c;
             backend_->drawRun(r, start, back + start, c - start);
@@ -366,7 +408,8 @@ DeviceSink* g_printer = nullptr;
 bool ieq(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 }  // namespace
@@ -385,8 +428,10 @@ int maxRow() { return kRows - 1; }
 int maxCol() { return kCols - 1; }
 
 void devPos(int r, int c) {
-    if (deviceIsPrinter()) g_printer->devPos(r, c);
-    else screen().setPos(r, c);
+    if (deviceIsPrinter())
+        g_printer->devPos(r, c);
+    else
+        screen().setPos(r, c);
 }
 
 void devOut(std::string_view text, std::string_view color) {

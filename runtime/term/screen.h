@@ -123,11 +123,11 @@ private:
 Screen& screen();
 
 // --- the xBase runtime's screen operations on the one screen ---------------------------------
-void setPos(int r, int c);            // SETPOS
-int row();                            // ROW()
-int col();                            // COL()
-int maxRow();                         // 24
-int maxCol();                         // 79
+void setPos(int r, int c);  // SETPOS
+int row();                  // ROW()
+int col();                  // COL()
+int maxRow();               // 24
+int maxCol();               // 79
 // DEVPOS / DEVOUT: @ r,c SAY goes to the screen, or to the printer under SET DEVICE TO PRINTER.
 void devPos(int r, int c);
 void devOut(std::string_view text, std::string_view color = {});
@@ -144,14 +144,14 @@ void dispBox(int top, int left, int bottom, int right, std::string_view frame, s
 // @ t,l CLEAR TO b,r and SCROLL (in the standard colour).
 void clearArea(int top, int left, int bottom, int right);
 void scroll(int top = 0, int left = 0, int bottom = kRows - 1, int right = kCols - 1, int v = 0, int h = 0);
-void cls();                           // CLS / CLEAR SCREEN: cursor to 0,0
+void cls();  // CLS / CLEAR SCREEN: cursor to 0,0
 std::string saveScreen(int top = 0, int left = 0, int bottom = kRows - 1, int right = kCols - 1);
 void restScreen(int top, int left, int bottom, int right, std::string_view saved);
-int setCursor(int shape = -1);        // returns the old shape; -1 only reads it
+int setCursor(int shape = -1);  // returns the old shape; -1 only reads it
 void dispBegin();
 void dispEnd();
 int dispCount();
-void refresh();                       // makes the screen visible now
+void refresh();  // makes the screen visible now
 
 // The printer side of DEVPOS/DEVOUT, installed by the output layer.
 class DeviceSink {

@@ -1,9 +1,9 @@
 // The screen, key and field functions under their xBase names.
 #include "runtime/runtime.h"
+#include "runtime/term/format.h"
 #include "runtime/term/get.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
-#include "runtime/term/format.h"
 #include "runtime/vars/procs.h"
 
 namespace xb {
@@ -17,8 +17,14 @@ Value fnSetColor(Args& a) {
     if (a[0].isStr()) return Value::str(setColor(a[0].s()));
     return Value::str(getColor());
 }
-Value fnSetPos(Args& a) { setPos(argInt(a, 0, row()), argInt(a, 1, col())); return {}; }
-Value fnDevPos(Args& a) { devPos(argInt(a, 0, row()), argInt(a, 1, col())); return {}; }
+Value fnSetPos(Args& a) {
+    setPos(argInt(a, 0, row()), argInt(a, 1, col()));
+    return {};
+}
+Value fnDevPos(Args& a) {
+    devPos(argInt(a, 0, row()), argInt(a, 1, col()));
+    return {};
+}
 Value fnDevOut(Args& a) {
     devOut(termfmt::displayText(a[0], false), argStr(a, 1));
     return {};
@@ -31,11 +37,16 @@ Value fnRow(Args&) { return Value::num(row()); }
 Value fnCol(Args&) { return Value::num(col()); }
 Value fnMaxRow(Args&) { return Value::num(maxRow()); }
 Value fnMaxCol(Args&) { return Value::num(maxCol()); }
-Value fnDispOut(Args& a) { dispOut(termfmt::displayText(a[0], false), argStr(a, 1)); return {}; }
+Value fnDispOut(Args& a) {
+    dispOut(termfmt::displayText(a[0], false), argStr(a, 1));
+    return {};
+}
 Value fnDispBox(Args& a) {
     int t = argInt(a, 0, 0), l = argInt(a, 1, 0), b = argInt(a, 2, maxRow()), r = argInt(a, 3, maxCol());
-    if (a[4].isStr()) dispBox(t, l, b, r, std::string_view(a[4].s()), argStr(a, 5));
-    else dispBox(t, l, b, r, argInt(a, 4, 1), argStr(a, 5));
+    if (a[4].isStr())
+        dispBox(t, l, b, r, std::string_view(a[4].s()), argStr(a, 5));
+    else
+        dispBox(t, l, b, r, argInt(a, 4, 1), argStr(a, 5));
     return {};
 }
 Value fnScroll(Args& a) {
@@ -51,8 +62,14 @@ Value fnRestScreen(Args& a) {
     return {};
 }
 Value fnSetCursor(Args& a) { return Value::num(setCursor(argInt(a, 0, -1))); }
-Value fnDispBegin(Args&) { dispBegin(); return {}; }
-Value fnDispEnd(Args&) { dispEnd(); return {}; }
+Value fnDispBegin(Args&) {
+    dispBegin();
+    return {};
+}
+Value fnDispEnd(Args&) {
+    dispEnd();
+    return {};
+}
 Value fnDispCount(Args&) { return Value::num(dispCount()); }
 
 Value fnInkey(Args& a) {
@@ -63,8 +80,10 @@ Value fnInkey(Args& a) {
 Value fnLastKey(Args&) { return Value::num(lastKey()); }
 Value fnNextKey(Args& a) { return Value::num(nextKey(argInt(a, 0, 0))); }
 Value fnKeyboard(Args& a) {
-    if (a[0].isStr()) keyboard(a[0].s());
-    else clearTypeahead();
+    if (a[0].isStr())
+        keyboard(a[0].s());
+    else
+        clearTypeahead();
     return {};
 }
 Value fnMRow(Args&) { return Value::num(mRow()); }
@@ -78,8 +97,14 @@ Value fnReadExit(Args& a) { return Value::logic(readExit(a[0].isLogic() ? int(a[
 Value fnReadInsert(Args& a) { return Value::logic(readInsert(a[0].isLogic() ? int(a[0].l()) : -1)); }
 Value fnUpdated(Args&) { return Value::logic(updated()); }
 Value fnReadVar(Args&) { return Value::str(readVar()); }
-Value fnReadKill(Args&) { readKill(); return {}; }
-Value fnTone(Args&) { bell(); return {}; }
+Value fnReadKill(Args&) {
+    readKill();
+    return {};
+}
+Value fnTone(Args&) {
+    bell();
+    return {};
+}
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // The real console through ncurses. This is the only file that includes the ncurses headers.
+#include <langinfo.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -7,8 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <langinfo.h>
-#include <unistd.h>
 
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -23,42 +23,30 @@ namespace {
 
 // Code page 437 as Unicode (the glyphs of the control codes included).
 const wchar_t kCp437[256] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
-    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
-    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
-    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
-    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
-    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
-    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
-    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
-    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
-    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
-    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
-    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,};
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A,
+    0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190,
+    0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, 0x0028, 0x0029,
+    0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045,
+    0x0046, 0x0047, 0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F, 0x0050, 0x0051, 0x0052, 0x0053,
+    0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F, 0x0060, 0x0061,
+    0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067, 0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D,
+    0x007E, 0x2302, 0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
+    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C,
+    0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564,
+    0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
+    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
+    0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
 
 // The console's colour numbers (blue = 1, red = 4) as curses colours.
-const short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                               COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+const short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void restoreTerminal() {
     if (!isendwin()) endwin();
@@ -100,7 +88,8 @@ public:
                                   short(kCursesColor[bg & 7] + (bg & 8)));
             } else if (COLOR_PAIRS > 64) {
                 for (int fg = 0; fg < 8; ++fg)
-                    for (int bg = 0; bg < 8; ++bg) init_pair(short(1 + fg * 8 + bg), kCursesColor[fg], kCursesColor[bg]);
+                    for (int bg = 0; bg < 8; ++bg)
+                        init_pair(short(1 + fg * 8 + bg), kCursesColor[fg], kCursesColor[bg]);
             }
             color_ = true;
         }
@@ -199,8 +188,16 @@ private:
                     ev.shift = KS_ALT;
                     return true;
                 }
-                if (next == 13) { ev.code = K_ALT_ENTER; ev.shift = KS_ALT; return true; }
-                if (next == 127 || next == 8) { ev.code = K_ALT_BS; ev.shift = KS_ALT; return true; }
+                if (next == 13) {
+                    ev.code = K_ALT_ENTER;
+                    ev.shift = KS_ALT;
+                    return true;
+                }
+                if (next == 127 || next == 8) {
+                    ev.code = K_ALT_BS;
+                    ev.shift = KS_ALT;
+                    return true;
+                }
                 unget_wch(next);
             } else if (rc == KEY_CODE_YES) {
                 KeyEvent inner;
@@ -209,17 +206,33 @@ private:
             ev.code = K_ESC;
             return true;
         }
-        if (ch == 127 || ch == 8) { ev.code = K_BS; return true; }
-        if (ch == 13 || ch == 9) { ev.code = int(ch); return true; }
-        if (ch == 10) { ev.code = K_CTRL_ENTER; ev.shift = KS_CTRL; return true; }
+        if (ch == 127 || ch == 8) {
+            ev.code = K_BS;
+            return true;
+        }
+        if (ch == 13 || ch == 9) {
+            ev.code = int(ch);
+            return true;
+        }
+        if (ch == 10) {
+            ev.code = K_CTRL_ENTER;
+            ev.shift = KS_CTRL;
+            return true;
+        }
         if (ch >= 1 && ch <= 31) {
             ev.code = int(ch);
             ev.shift = KS_CTRL;
             return true;
         }
-        if (ch < 128) { ev.code = int(ch); return true; }
+        if (ch < 128) {
+            ev.code = int(ch);
+            return true;
+        }
         for (int i = 128; i < 256; ++i)
-            if (wint_t(kCp437[i]) == ch) { ev.code = i; return true; }
+            if (wint_t(kCp437[i]) == ch) {
+                ev.code = i;
+                return true;
+            }
         return false;  // a character the code page does not have
     }
 
@@ -249,45 +262,89 @@ private:
         int m = mod - 1;
         bool shift = m & 1, alt = m & 2, ctrl = m & 4;
         ev.shift = (shift ? KS_SHIFT : 0) | (alt ? KS_ALT : 0) | (ctrl ? KS_CTRL : 0);
-        struct Nav { int plain, ctrl, alt; };
-        auto pick = [&](Nav n) { ev.code = ctrl ? n.ctrl : alt ? n.alt : n.plain; return true; };
+        struct Nav {
+            int plain, ctrl, alt;
+        };
+        auto pick = [&](Nav n) {
+            ev.code = ctrl ? n.ctrl : alt ? n.alt : n.plain;
+            return true;
+        };
         auto fkey = [&](int n) {
             int modIdx = ctrl ? 2 : alt ? 3 : shift ? 1 : 0;
             static const int f11[4] = {K_F11, K_SH_F11, K_CTRL_F11, K_ALT_F11};
             static const int f12[4] = {K_F12, K_SH_F12, K_CTRL_F12, K_ALT_F12};
-            if (n == 11) ev.code = f11[modIdx];
-            else if (n == 12) ev.code = f12[modIdx];
-            else if (n == 1) ev.code = modIdx == 0 ? K_F1 : -10 * modIdx;
-            else ev.code = modIdx == 0 ? -(n - 1) : -(10 * modIdx + n - 1);
+            if (n == 11)
+                ev.code = f11[modIdx];
+            else if (n == 12)
+                ev.code = f12[modIdx];
+            else if (n == 1)
+                ev.code = modIdx == 0 ? K_F1 : -10 * modIdx;
+            else
+                ev.code = modIdx == 0 ? -(n - 1) : -(10 * modIdx + n - 1);
             return true;
         };
         switch (final) {
-            case 'A': return pick({K_UP, K_CTRL_UP, K_ALT_UP});
-            case 'B': return pick({K_DOWN, K_CTRL_DOWN, K_ALT_DOWN});
-            case 'C': return pick({K_RIGHT, K_CTRL_RIGHT, K_ALT_RIGHT});
-            case 'D': return pick({K_LEFT, K_CTRL_LEFT, K_ALT_LEFT});
-            case 'H': return pick({K_HOME, K_CTRL_HOME, K_ALT_HOME});
-            case 'F': return pick({K_END, K_CTRL_END, K_ALT_END});
-            case 'Z': ev.code = K_SH_TAB; ev.shift = KS_SHIFT; return true;
-            case 'P': return fkey(1);
-            case 'Q': return fkey(2);
-            case 'R': return fkey(3);
-            case 'S': return fkey(4);
-            case '~':
-                switch (num) {
-                    case 1: case 7: return pick({K_HOME, K_CTRL_HOME, K_ALT_HOME});
-                    case 4: case 8: return pick({K_END, K_CTRL_END, K_ALT_END});
-                    case 2: return pick({K_INS, K_CTRL_INS, K_ALT_INS});
-                    case 3: return pick({K_DEL, K_CTRL_DEL, K_ALT_DEL});
-                    case 5: return pick({K_PGUP, K_CTRL_PGUP, K_ALT_PGUP});
-                    case 6: return pick({K_PGDN, K_CTRL_PGDN, K_ALT_PGDN});
-                    case 11: case 12: case 13: case 14: return fkey(num - 10);
-                    case 15: return fkey(5);
-                    case 17: case 18: case 19: case 20: case 21: return fkey(num - 11);
-                    case 23: case 24: return fkey(num - 12);
-                    default: return false;
-                }
-            default: return false;
+        case 'A':
+            return pick({K_UP, K_CTRL_UP, K_ALT_UP});
+        case 'B':
+            return pick({K_DOWN, K_CTRL_DOWN, K_ALT_DOWN});
+        case 'C':
+            return pick({K_RIGHT, K_CTRL_RIGHT, K_ALT_RIGHT});
+        case 'D':
+            return pick({K_LEFT, K_CTRL_LEFT, K_ALT_LEFT});
+        case 'H':
+            return pick({K_HOME, K_CTRL_HOME, K_ALT_HOME});
+        case 'F':
+            return pick({K_END, K_CTRL_END, K_ALT_END});
+        case 'Z':
+            ev.code = K_SH_TAB;
+            ev.shift = KS_SHIFT;
+            return true;
+        case 'P':
+            return fkey(1);
+        case 'Q':
+            return fkey(2);
+        case 'R':
+            return fkey(3);
+        case 'S':
+            return fkey(4);
+        case '~':
+            switch (num) {
+            case 1:
+            case 7:
+                return pick({K_HOME, K_CTRL_HOME, K_ALT_HOME});
+            case 4:
+            case 8:
+                return pick({K_END, K_CTRL_END, K_ALT_END});
+            case 2:
+                return pick({K_INS, K_CTRL_INS, K_ALT_INS});
+            case 3:
+                return pick({K_DEL, K_CTRL_DEL, K_ALT_DEL});
+            case 5:
+                return pick({K_PGUP, K_CTRL_PGUP, K_ALT_PGUP});
+            case 6:
+                return pick({K_PGDN, K_CTRL_PGDN, K_ALT_PGDN});
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+                return fkey(num - 10);
+            case 15:
+                return fkey(5);
+            case 17:
+            case 18:
+            case 19:
+            case 20:
+            case 21:
+                return fkey(num - 11);
+            case 23:
+            case 24:
+                return fkey(num - 12);
+            default:
+                return false;
+            }
+        default:
+            return false;
         }
     }
 
@@ -301,24 +358,62 @@ private:
             return named(fkeyName(n, map[mod]), shifts[map[mod]], ev);
         }
         switch (k) {
-            case KEY_UP: ev.code = K_UP; return true;
-            case KEY_DOWN: ev.code = K_DOWN; return true;
-            case KEY_LEFT: ev.code = K_LEFT; return true;
-            case KEY_RIGHT: ev.code = K_RIGHT; return true;
-            case KEY_HOME: ev.code = K_HOME; return true;
-            case KEY_END: ev.code = K_END; return true;
-            case KEY_PPAGE: ev.code = K_PGUP; return true;
-            case KEY_NPAGE: ev.code = K_PGDN; return true;
-            case KEY_IC: ev.code = K_INS; return true;
-            case KEY_DC: ev.code = K_DEL; return true;
-            case KEY_BACKSPACE: ev.code = K_BS; return true;
-            case KEY_BTAB: ev.code = K_SH_TAB; ev.shift = KS_SHIFT; return true;
-            case KEY_ENTER: ev.code = K_ENTER; return true;
-            case KEY_SIC: ev.code = K_INS; ev.shift = KS_SHIFT; return true;
-            case KEY_SDC: ev.code = K_DEL; ev.shift = KS_SHIFT; return true;
-            case KEY_MOUSE: return decodeMouse(ev);
-            case KEY_RESIZE: screen().invalidate(); screen().flush(); return false;
-            default: break;
+        case KEY_UP:
+            ev.code = K_UP;
+            return true;
+        case KEY_DOWN:
+            ev.code = K_DOWN;
+            return true;
+        case KEY_LEFT:
+            ev.code = K_LEFT;
+            return true;
+        case KEY_RIGHT:
+            ev.code = K_RIGHT;
+            return true;
+        case KEY_HOME:
+            ev.code = K_HOME;
+            return true;
+        case KEY_END:
+            ev.code = K_END;
+            return true;
+        case KEY_PPAGE:
+            ev.code = K_PGUP;
+            return true;
+        case KEY_NPAGE:
+            ev.code = K_PGDN;
+            return true;
+        case KEY_IC:
+            ev.code = K_INS;
+            return true;
+        case KEY_DC:
+            ev.code = K_DEL;
+            return true;
+        case KEY_BACKSPACE:
+            ev.code = K_BS;
+            return true;
+        case KEY_BTAB:
+            ev.code = K_SH_TAB;
+            ev.shift = KS_SHIFT;
+            return true;
+        case KEY_ENTER:
+            ev.code = K_ENTER;
+            return true;
+        case KEY_SIC:
+            ev.code = K_INS;
+            ev.shift = KS_SHIFT;
+            return true;
+        case KEY_SDC:
+            ev.code = K_DEL;
+            ev.shift = KS_SHIFT;
+            return true;
+        case KEY_MOUSE:
+            return decodeMouse(ev);
+        case KEY_RESIZE:
+            screen().invalidate();
+            screen().flush();
+            return false;
+        default:
+            break;
         }
         // Modified cursor keys have names such as "kLFT5" (Ctrl) and "kLFT3" (Alt).
         const char* name = keyname(k);
@@ -327,18 +422,29 @@ private:
         if (nm.size() < 3 || nm[0] != 'k') return false;
         char mod = nm.back();
         std::string_view base = nm.substr(1, nm.size() - 2);
-        struct M { const char* base; int ctrl; int alt; };
+        struct M {
+            const char* base;
+            int ctrl;
+            int alt;
+        };
         static const M mods[] = {
-            {"LFT", K_CTRL_LEFT, K_ALT_LEFT}, {"RIT", K_CTRL_RIGHT, K_ALT_RIGHT},
-            {"UP", K_CTRL_UP, K_ALT_UP}, {"DN", K_CTRL_DOWN, K_ALT_DOWN},
-            {"HOM", K_CTRL_HOME, K_ALT_HOME}, {"END", K_CTRL_END, K_ALT_END},
-            {"PRV", K_CTRL_PGUP, K_ALT_PGUP}, {"NXT", K_CTRL_PGDN, K_ALT_PGDN},
-            {"IC", K_CTRL_INS, K_ALT_INS}, {"DC", K_CTRL_DEL, K_ALT_DEL},
+            {"LFT", K_CTRL_LEFT, K_ALT_LEFT}, {"RIT", K_CTRL_RIGHT, K_ALT_RIGHT}, {"UP", K_CTRL_UP, K_ALT_UP},
+            {"DN", K_CTRL_DOWN, K_ALT_DOWN},  {"HOM", K_CTRL_HOME, K_ALT_HOME},   {"END", K_CTRL_END, K_ALT_END},
+            {"PRV", K_CTRL_PGUP, K_ALT_PGUP}, {"NXT", K_CTRL_PGDN, K_ALT_PGDN},   {"IC", K_CTRL_INS, K_ALT_INS},
+            {"DC", K_CTRL_DEL, K_ALT_DEL},
         };
         for (const M& m : mods) {
             if (base != m.base) continue;
-            if (mod == '5' || mod == '6') { ev.code = m.ctrl; ev.shift = KS_CTRL; return true; }
-            if (mod == '3' || mod == '4') { ev.code = m.alt; ev.shift = KS_ALT; return true; }
+            if (mod == '5' || mod == '6') {
+                ev.code = m.ctrl;
+                ev.shift = KS_CTRL;
+                return true;
+            }
+            if (mod == '3' || mod == '4') {
+                ev.code = m.alt;
+                ev.shift = KS_ALT;
+                return true;
+            }
         }
         return false;
     }
@@ -371,10 +477,16 @@ private:
         if (b & BUTTON3_DOUBLE_CLICKED) push(K_RDBLCLK);
         if (b & BUTTON1_PRESSED) push(K_LBUTTONDOWN);
         if (b & BUTTON1_RELEASED) push(K_LBUTTONUP);
-        if (b & BUTTON1_CLICKED) { push(K_LBUTTONDOWN); push(K_LBUTTONUP); }
+        if (b & BUTTON1_CLICKED) {
+            push(K_LBUTTONDOWN);
+            push(K_LBUTTONUP);
+        }
         if (b & BUTTON3_PRESSED) push(K_RBUTTONDOWN);
         if (b & BUTTON3_RELEASED) push(K_RBUTTONUP);
-        if (b & BUTTON3_CLICKED) { push(K_RBUTTONDOWN); push(K_RBUTTONUP); }
+        if (b & BUTTON3_CLICKED) {
+            push(K_RBUTTONDOWN);
+            push(K_RBUTTONUP);
+        }
         if (b & (BUTTON2_PRESSED | BUTTON2_CLICKED)) push(K_MBUTTONDOWN);
         if (b & (BUTTON2_RELEASED | BUTTON2_CLICKED)) push(K_MBUTTONUP);
         if (b & BUTTON4_PRESSED) push(K_MWFORWARD);

@@ -79,8 +79,7 @@ long ascan(const Value& a, const Value& what, long start, long count) {
         } else {
             const Value& el = hold->items[i];
             if (el.type() == what.type() || (el.isStr() && what.isStr())) {
-                if (what.isArray() || what.isBlock() ? exactEqual(el, what) : equal(el, what))
-                    return long(i + 1);
+                if (what.isArray() || what.isBlock() ? exactEqual(el, what) : equal(el, what)) return long(i + 1);
             }
         }
     }
@@ -111,11 +110,9 @@ Value asort(const Value& a, long start, long count, const Value& block) {
             return r.isLogic() && r.l();
         });
     } else {
-        std::stable_sort(part.begin(), part.end(),
-                         [](const Value& x, const Value& y) { return compare(x, y) < 0; });
+        std::stable_sort(part.begin(), part.end(), [](const Value& x, const Value& y) { return compare(x, y) < 0; });
     }
-    if (a.a().items.size() >= to)
-        std::move(part.begin(), part.end(), a.a().items.begin() + long(from));
+    if (a.a().items.size() >= to) std::move(part.begin(), part.end(), a.a().items.begin() + long(from));
     return a;
 }
 
@@ -141,8 +138,7 @@ Value cloneDeep(const Value& a, int depth) {
     if (!a.isArray()) return a;
     std::vector<Value> items;
     items.reserve(a.a().items.size());
-    for (const auto& v : a.a().items)
-        items.push_back(v.isArray() && depth < 64 ? cloneDeep(v, depth + 1) : v);
+    for (const auto& v : a.a().items) items.push_back(v.isArray() && depth < 64 ? cloneDeep(v, depth + 1) : v);
     return Value::array(std::move(items));
 }
 }  // namespace

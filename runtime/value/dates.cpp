@@ -1,8 +1,8 @@
 #include "runtime/value/dates.h"
 
 #include <cctype>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "runtime/value/settings.h"
@@ -119,21 +119,36 @@ int32_t ctodFormat(std::string_view text, std::string_view f, int epoch) {
     if (got < 3) return 0;
     int d = 0, m = 0, y = 0, ydigits = 0;
     for (int k = 0; k < 3; ++k) {
-        if (order[k] == 'D') d = vals[k];
-        else if (order[k] == 'M') m = vals[k];
-        else { y = vals[k]; ydigits = digits[k]; }
+        if (order[k] == 'D')
+            d = vals[k];
+        else if (order[k] == 'M')
+            m = vals[k];
+        else {
+            y = vals[k];
+            ydigits = digits[k];
+        }
     }
     if (ydigits <= 2) y = yearFromEpoch(y, epoch);
     return dateEncode(y, m, d);
 }
 
-int32_t ctod(std::string_view text) {
-    return ctodFormat(text, effectiveDateFormat(), settings().epoch);
-}
+int32_t ctod(std::string_view text) { return ctodFormat(text, effectiveDateFormat(), settings().epoch); }
 
-int dateDay(int32_t jd) { int y, m, d; dateDecode(jd, y, m, d); return d; }
-int dateMonth(int32_t jd) { int y, m, d; dateDecode(jd, y, m, d); return m; }
-int dateYear(int32_t jd) { int y, m, d; dateDecode(jd, y, m, d); return y; }
+int dateDay(int32_t jd) {
+    int y, m, d;
+    dateDecode(jd, y, m, d);
+    return d;
+}
+int dateMonth(int32_t jd) {
+    int y, m, d;
+    dateDecode(jd, y, m, d);
+    return m;
+}
+int dateYear(int32_t jd) {
+    int y, m, d;
+    dateDecode(jd, y, m, d);
+    return y;
+}
 
 int dateDow(int32_t jd) {
     if (jd <= 0) return 0;

@@ -26,10 +26,10 @@ int32_t ctodFormat(std::string_view text, std::string_view format, int epoch);
 // 00-49 -> 20yy).
 int yearFromEpoch(int yy, int epoch);
 
-int dateDay(int32_t julian);    // 0 for the empty date
+int dateDay(int32_t julian);  // 0 for the empty date
 int dateMonth(int32_t julian);
 int dateYear(int32_t julian);
-int dateDow(int32_t julian);    // 1 Sunday .. 7 Saturday; 0 for the empty date
+int dateDow(int32_t julian);         // 1 Sunday .. 7 Saturday; 0 for the empty date
 std::string cdow(int32_t julian);    // "Monday"; "" for the empty date
 std::string cmonth(int32_t julian);  // "January"; "" for the empty date
 std::string monthName(int month);    // 1..12, else ""

@@ -12,8 +12,8 @@ namespace xb {
 
 namespace {
 
-const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double pow10i(int n) {
     if (n >= 0 && n <= 22) return kPow10[n];
@@ -71,7 +71,10 @@ std::string strNum(double n, int width, int dec) {
             const bool neg = r < 0 && m != 0;  // no "-0.00"
             char digits[24];
             int nd = 0;
-            do { digits[nd++] = char('0' + m % 10); m /= 10; } while (m);
+            do {
+                digits[nd++] = char('0' + m % 10);
+                m /= 10;
+            } while (m);
             while (nd < dec + 1) digits[nd++] = '0';
             int len = nd + (dec ? 1 : 0) + (neg ? 1 : 0);
             if (len > width) return std::string(size_t(width), '*');
@@ -92,8 +95,14 @@ std::string strNum(double n, int width, int dec) {
     if (buf[0] == '-') {
         bool zero = true;
         for (int i = 1; i < len; ++i)
-            if (buf[i] >= '1' && buf[i] <= '9') { zero = false; break; }
-        if (zero) { ++p; --len; }
+            if (buf[i] >= '1' && buf[i] <= '9') {
+                zero = false;
+                break;
+            }
+        if (zero) {
+            ++p;
+            --len;
+        }
     }
     if (len > width) return std::string(size_t(width), '*');
     std::string out(size_t(width - len), ' ');
@@ -146,10 +155,16 @@ Value valText(std::string_view s) {
     size_t start = i;
     if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
     int digits = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++digits;
+        }
     }
     double v = 0;
     if (digits) {

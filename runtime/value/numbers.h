@@ -30,10 +30,10 @@ std::string strZero(double n, int width, int dec = 0);
 Value valText(std::string_view s);
 
 // Sized results of the number functions.
-Value roundValue(const Value& n, int dec);   // ROUND(n, dec): dec decimals, default width
-Value intValue(const Value& n);              // INT: toward zero, no decimals
-Value absValue(const Value& n);              // ABS: keeps width and decimals
-double modFn(double a, double b);            // MOD(): the sign of the divisor (b = 0 gives a)
+Value roundValue(const Value& n, int dec);  // ROUND(n, dec): dec decimals, default width
+Value intValue(const Value& n);             // INT: toward zero, no decimals
+Value absValue(const Value& n);             // ABS: keeps width and decimals
+double modFn(double a, double b);           // MOD(): the sign of the divisor (b = 0 gives a)
 // MOD(a, b): the sign of the divisor, SET DECIMALS decimals at the default width; operands that
 // are not numbers or a zero divisor raise the % operator's errors.
 Value modValue(const Value& a, const Value& b);

@@ -66,49 +66,82 @@ inline int sign3(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 int rankOf(Type t) {
     switch (t) {
-        case Type::Nil: return 0;
-        case Type::Logic: return 1;
-        case Type::Date: return 2;
-        case Type::Num: return 3;
-        case Type::Char:
-        case Type::Memo: return 4;
-        case Type::Array: return 5;
-        case Type::Block: return 6;
+    case Type::Nil:
+        return 0;
+    case Type::Logic:
+        return 1;
+    case Type::Date:
+        return 2;
+    case Type::Num:
+        return 3;
+    case Type::Char:
+    case Type::Memo:
+        return 4;
+    case Type::Array:
+        return 5;
+    case Type::Block:
+        return 6;
     }
     return 7;
 }
 
 // Same-kind order; returns false when the pair cannot be ordered.
 bool orderOf(const Value& a, const Value& b, bool exact, int& out) {
-    if (a.isStr() && b.isStr()) { out = cmpText(a.s(), b.s(), exact); return true; }
-    if (a.isNum() && b.isNum()) { out = sign3(a.n(), b.n()); return true; }
-    if (a.isDate() && b.isDate()) { out = a.j() < b.j() ? -1 : a.j() > b.j() ? 1 : 0; return true; }
-    if (a.isLogic() && b.isLogic()) { out = int(a.l()) - int(b.l()); return true; }
+    if (a.isStr() && b.isStr()) {
+        out = cmpText(a.s(), b.s(), exact);
+        return true;
+    }
+    if (a.isNum() && b.isNum()) {
+        out = sign3(a.n(), b.n());
+        return true;
+    }
+    if (a.isDate() && b.isDate()) {
+        out = a.j() < b.j() ? -1 : a.j() > b.j() ? 1 : 0;
+        return true;
+    }
+    if (a.isLogic() && b.isLogic()) {
+        out = int(a.l()) - int(b.l());
+        return true;
+    }
     return false;
 }
 
 int cmpOpSubCode(CmpOp op) {
     switch (op) {
-        case CmpOp::ExactEq: return 1070;
-        case CmpOp::Eq: return 1071;
-        case CmpOp::Ne: return 1072;
-        case CmpOp::Lt: return 1073;
-        case CmpOp::Le: return 1074;
-        case CmpOp::Gt: return 1075;
-        case CmpOp::Ge: return 1076;
+    case CmpOp::ExactEq:
+        return 1070;
+    case CmpOp::Eq:
+        return 1071;
+    case CmpOp::Ne:
+        return 1072;
+    case CmpOp::Lt:
+        return 1073;
+    case CmpOp::Le:
+        return 1074;
+    case CmpOp::Gt:
+        return 1075;
+    case CmpOp::Ge:
+        return 1076;
     }
     return 0;
 }
 
 const char* cmpOpName(CmpOp op) {
     switch (op) {
-        case CmpOp::ExactEq: return "==";
-        case CmpOp::Eq: return "=";
-        case CmpOp::Ne: return "<>";
-        case CmpOp::Lt: return "<";
-        case CmpOp::Le: return "<=";
-        case CmpOp::Gt: return ">";
-        case CmpOp::Ge: return ">=";
+    case CmpOp::ExactEq:
+        return "==";
+    case CmpOp::Eq:
+        return "=";
+    case CmpOp::Ne:
+        return "<>";
+    case CmpOp::Lt:
+        return "<";
+    case CmpOp::Le:
+        return "<=";
+    case CmpOp::Gt:
+        return ">";
+    case CmpOp::Ge:
+        return ">=";
     }
     return "?";
 }
@@ -161,8 +194,7 @@ Value div(const Value& a, const Value& b) {
     if (a.isNum() && b.isNum()) {
         if (b.n() == 0) return zeroDivide("/", 1340, a, b);
         double r = a.n() / b.n();
-        if (a.dec() == 0 && b.dec() == 0 && r == std::trunc(r) && std::fabs(r) < 1e15)
-            return Value::num(r, 0);
+        if (a.dec() == 0 && b.dec() == 0 && r == std::trunc(r) && std::fabs(r) < 1e15) return Value::num(r, 0);
         return Value::num(r, settings().decimals);
     }
     return argError("/", 1084, a, b);
@@ -206,13 +238,19 @@ Value compareOp(CmpOp op, const Value& a, const Value& b) {
     int c = 0;
     if (!orderOf(a, b, exact, c)) return argError(cmpOpName(op), cmpOpSubCode(op), a, b);
     switch (op) {
-        case CmpOp::Eq:
-        case CmpOp::ExactEq: return Value::logic(c == 0);
-        case CmpOp::Ne: return Value::logic(c != 0);
-        case CmpOp::Lt: return Value::logic(c < 0);
-        case CmpOp::Le: return Value::logic(c <= 0);
-        case CmpOp::Gt: return Value::logic(c > 0);
-        case CmpOp::Ge: return Value::logic(c >= 0);
+    case CmpOp::Eq:
+    case CmpOp::ExactEq:
+        return Value::logic(c == 0);
+    case CmpOp::Ne:
+        return Value::logic(c != 0);
+    case CmpOp::Lt:
+        return Value::logic(c < 0);
+    case CmpOp::Le:
+        return Value::logic(c <= 0);
+    case CmpOp::Gt:
+        return Value::logic(c > 0);
+    case CmpOp::Ge:
+        return Value::logic(c >= 0);
     }
     return Value::logic(false);
 }

@@ -47,8 +47,8 @@ long rat(std::string_view needle, std::string_view hay) {
     return p == std::string_view::npos ? 0 : long(p) + 1;
 }
 
-std::string strtran(std::string_view s, std::string_view search, std::string_view repl, long first,
-                    long count, bool* tooLong) {
+std::string strtran(std::string_view s, std::string_view search, std::string_view repl, long first, long count,
+                    bool* tooLong) {
     if (search.empty() || count == 0) return std::string(s);
     if (first < 1) first = 1;
     if (repl.size() > search.size()) {
@@ -191,8 +191,7 @@ std::string hardcr(std::string_view s) {
 namespace {
 
 // Splits a memo into display lines.
-std::vector<std::string> memoLines(std::string_view s, long lineLen, long tabSize, bool wrap,
-                                   long stopAfter) {
+std::vector<std::string> memoLines(std::string_view s, long lineLen, long tabSize, bool wrap, long stopAfter) {
     std::vector<std::string> lines;
     if (lineLen < 1) lineLen = 79;
     if (lineLen > 254) lineLen = 254;
@@ -277,29 +276,40 @@ std::string memoline(std::string_view s, long lineLen, long line, long tabSize, 
 
 bool isEmpty(const Value& v) {
     switch (v.type()) {
-        case Type::Nil: return true;
-        case Type::Char:
-        case Type::Memo:
-            for (char c : v.s())
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-            return true;
-        case Type::Num: return v.n() == 0;
-        case Type::Date: return v.j() == 0;
-        case Type::Logic: return !v.l();
-        case Type::Array: return v.a().items.empty();
-        case Type::Block: return false;
+    case Type::Nil:
+        return true;
+    case Type::Char:
+    case Type::Memo:
+        for (char c : v.s())
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+        return true;
+    case Type::Num:
+        return v.n() == 0;
+    case Type::Date:
+        return v.j() == 0;
+    case Type::Logic:
+        return !v.l();
+    case Type::Array:
+        return v.a().items.empty();
+    case Type::Block:
+        return false;
     }
     return true;
 }
 
 std::string padText(const Value& v) {
     switch (v.type()) {
-        case Type::Char:
-        case Type::Memo: return v.s();
-        case Type::Num: return ltrim(strValue(v));
-        case Type::Date: return dtoc(v.j());
-        case Type::Logic: return v.l() ? "T" : "F";
-        default: return {};
+    case Type::Char:
+    case Type::Memo:
+        return v.s();
+    case Type::Num:
+        return ltrim(strValue(v));
+    case Type::Date:
+        return dtoc(v.j());
+    case Type::Logic:
+        return v.l() ? "T" : "F";
+    default:
+        return {};
     }
 }
 

@@ -20,13 +20,13 @@ inline bool textFits(double n) { return n <= double(kMaxTextLength); }
 std::string substr(std::string_view s, long start, long count = -1, bool hasCount = false);
 std::string left(std::string_view s, long n);
 std::string right(std::string_view s, long n);
-long at(std::string_view needle, std::string_view hay);   // 0 when absent or needle empty
+long at(std::string_view needle, std::string_view hay);  // 0 when absent or needle empty
 long rat(std::string_view needle, std::string_view hay);
 // STRTRAN(s, search [, replace [, first [, count]]]): replaces occurrences first, first+1, ...
 // (count < 0: all of them). A result longer than kMaxTextLength is not built: "" is returned and
 // *tooLong set.
-std::string strtran(std::string_view s, std::string_view search, std::string_view repl = {},
-                    long first = 1, long count = -1, bool* tooLong = nullptr);
+std::string strtran(std::string_view s, std::string_view search, std::string_view repl = {}, long first = 1,
+                    long count = -1, bool* tooLong = nullptr);
 std::string stuff(std::string_view s, long start, long del, std::string_view ins);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
@@ -38,9 +38,9 @@ std::string rtrim(std::string_view s);
 std::string alltrim(std::string_view s);
 std::string replicate(std::string_view s, long n);
 std::string space(long n);
-std::string chr(long code);             // the byte code % 256
-int asc(std::string_view s);            // the first byte (0..255); 0 for ""
-bool isAlpha(std::string_view s);       // first byte a letter A-Z / a-z
+std::string chr(long code);        // the byte code % 256
+int asc(std::string_view s);       // the first byte (0..255); 0 for ""
+bool isAlpha(std::string_view s);  // first byte a letter A-Z / a-z
 bool isDigit(std::string_view s);
 bool isUpper(std::string_view s);
 bool isLower(std::string_view s);
@@ -50,8 +50,7 @@ std::string hardcr(std::string_view s);
 // MLCOUNT / MEMOLINE: the text wrapped into lines of lineLen columns (tabs to tabSize, words
 // kept whole when wrap is on; soft returns are ignored, CR LF ends a line).
 long mlcount(std::string_view s, long lineLen = 79, long tabSize = 4, bool wrap = true);
-std::string memoline(std::string_view s, long lineLen = 79, long line = 1, long tabSize = 4,
-                     bool wrap = true);
+std::string memoline(std::string_view s, long lineLen = 79, long line = 1, long tabSize = 4, bool wrap = true);
 
 // EMPTY(v): blank text (spaces, tabs, CR, LF), zero, the empty date, .F., NIL, an empty array.
 bool isEmpty(const Value& v);

@@ -73,7 +73,10 @@ bool fillNumber(double absVal, bool neg, const std::string& t, bool eur, std::st
         } else {
             char fill = ' ';
             for (size_t j = i; j > 0; --j)
-                if (isDigitPos(t[j - 1])) { fill = out[j - 1] == '*' ? '*' : ' '; break; }
+                if (isDigitPos(t[j - 1])) {
+                    fill = out[j - 1] == '*' ? '*' : ' ';
+                    break;
+                }
             out[i] = fill;
             lead[i] = true;
         }
@@ -84,7 +87,11 @@ bool fillNumber(double absVal, bool neg, const std::string& t, bool eur, std::st
         bool placed = false;
         while (i > 0) {
             --i;
-            if (lead[i]) { out[i] = '-'; placed = true; break; }
+            if (lead[i]) {
+                out[i] = '-';
+                placed = true;
+                break;
+            }
             if (isDigitPos(t[i]) || t[i] == ',') continue;
             break;  // a literal between: no place next to the digits
         }
@@ -106,7 +113,10 @@ std::string overflowStars(const std::string& t, bool eur) {
     size_t dotPos = t.find('.');
     size_t firstDigit = std::string::npos;
     for (size_t i = 0; i < t.size(); ++i) {
-        if (i == dotPos) { out[i] = eur ? ',' : '.'; continue; }
+        if (i == dotPos) {
+            out[i] = eur ? ',' : '.';
+            continue;
+        }
         if (isDigitPos(t[i])) {
             out[i] = '*';
             if (firstDigit == std::string::npos) firstDigit = i;
@@ -128,7 +138,10 @@ Picture parsePicture(std::string_view pic) {
             if (c == 'S') {
                 int n = 0;
                 size_t j = i + 1;
-                while (j < pic.size() && pic[j] >= '0' && pic[j] <= '9') { n = n * 10 + (pic[j] - '0'); ++j; }
+                while (j < pic.size() && pic[j] >= '0' && pic[j] <= '9') {
+                    n = n * 10 + (pic[j] - '0');
+                    ++j;
+                }
                 p.scroll = n;
                 p.funcs += 'S';
                 i = j;
@@ -155,8 +168,8 @@ std::string transformText(std::string_view s, const Picture& p) {
         size_t si = 0;
         for (char t : p.tmpl) {
             char tu = up(t);
-            bool slot = tu == 'A' || tu == 'N' || tu == 'X' || tu == '9' || tu == '#' || tu == '!' ||
-                        tu == 'L' || tu == 'Y';
+            bool slot =
+                tu == 'A' || tu == 'N' || tu == 'X' || tu == '9' || tu == '#' || tu == '!' || tu == 'L' || tu == 'Y';
             if (slot) {
                 if (si < s.size()) {
                     char c = s[si++];
@@ -216,13 +229,18 @@ std::string transformNumber(const Value& v, const Picture& p) {
     if (p.has('Z') && r == 0) return std::string(body.size(), ' ');
     if (neg && paren) {
         if (p.has('(')) {
-            if (!body.empty() && !(body[0] >= '0' && body[0] <= '9')) body = "(" + body.substr(1) + ")";
-            else body = "(" + body + ")";
+            if (!body.empty() && !(body[0] >= '0' && body[0] <= '9'))
+                body = "(" + body.substr(1) + ")";
+            else
+                body = "(" + body + ")";
         } else {
             size_t fd = 0;
-            while (fd < body.size() && !(body[fd] >= '0' && body[fd] <= '9') && body[fd] != '.' && body[fd] != ',') ++fd;
-            if (fd > 0 && fd < body.size()) body[fd - 1] = '(';
-            else body = "(" + body;
+            while (fd < body.size() && !(body[fd] >= '0' && body[fd] <= '9') && body[fd] != '.' && body[fd] != ',')
+                ++fd;
+            if (fd > 0 && fd < body.size())
+                body[fd - 1] = '(';
+            else
+                body = "(" + body;
             body += ')';
         }
     }
@@ -239,7 +257,10 @@ std::string transformDate(int32_t j, const Picture& p) {
         std::string f = effectiveDateFormat();
         char sep = '/';
         for (char c : f)
-            if (up(c) != 'D' && up(c) != 'M' && up(c) != 'Y') { sep = c; break; }
+            if (up(c) != 'D' && up(c) != 'M' && up(c) != 'Y') {
+                sep = c;
+                break;
+            }
         std::string ef = std::string("dd") + sep + "mm" + sep + (settings().century ? "yyyy" : "yy");
         out = dtocFormat(j, ef);
     } else {
@@ -259,8 +280,10 @@ std::string transformLogic(bool b, const Picture& p) {
         for (char t : p.tmpl) {
             char tu = up(t);
             if (tu == 'L' || tu == '#' || tu == 'Y') {
-                if (used) out += ' ';
-                else out += tu == 'Y' ? (b ? 'Y' : 'N') : (b ? 'T' : 'F');
+                if (used)
+                    out += ' ';
+                else
+                    out += tu == 'Y' ? (b ? 'Y' : 'N') : (b ? 'T' : 'F');
                 used = true;
             } else {
                 out += t;
@@ -269,9 +292,12 @@ std::string transformLogic(bool b, const Picture& p) {
         if (!used) out += b ? 'T' : 'F';
     } else {
         char tu = up(p.tmpl[0]);
-        if (tu == 'Y') out = b ? "Y" : "N";
-        else if (tu == 'L' || tu == '#') out = b ? "T" : "F";
-        else out = std::string(1, p.tmpl[0]);
+        if (tu == 'Y')
+            out = b ? "Y" : "N";
+        else if (tu == 'L' || tu == '#')
+            out = b ? "T" : "F";
+        else
+            out = std::string(1, p.tmpl[0]);
     }
     if (p.has('Z')) return std::string(out.size(), ' ');
     return out;
@@ -280,12 +306,17 @@ std::string transformLogic(bool b, const Picture& p) {
 std::string transform(const Value& v, std::string_view picture) {
     Picture p = parsePicture(picture);
     switch (v.type()) {
-        case Type::Char:
-        case Type::Memo: return transformText(v.s(), p);
-        case Type::Num: return transformNumber(v, p);
-        case Type::Date: return transformDate(v.j(), p);
-        case Type::Logic: return transformLogic(v.l(), p);
-        default: return {};
+    case Type::Char:
+    case Type::Memo:
+        return transformText(v.s(), p);
+    case Type::Num:
+        return transformNumber(v, p);
+    case Type::Date:
+        return transformDate(v.j(), p);
+    case Type::Logic:
+        return transformLogic(v.l(), p);
+    default:
+        return {};
     }
 }
 

@@ -30,14 +30,22 @@ Value Value::array(std::vector<Value> items) {
 
 char Value::typeLetter() const {
     switch (t_) {
-        case Type::Nil: return 'U';
-        case Type::Char: return 'C';
-        case Type::Num: return 'N';
-        case Type::Date: return 'D';
-        case Type::Logic: return 'L';
-        case Type::Array: return 'A';
-        case Type::Block: return 'B';
-        case Type::Memo: return 'M';
+    case Type::Nil:
+        return 'U';
+    case Type::Char:
+        return 'C';
+    case Type::Num:
+        return 'N';
+    case Type::Date:
+        return 'D';
+    case Type::Logic:
+        return 'L';
+    case Type::Array:
+        return 'A';
+    case Type::Block:
+        return 'B';
+    case Type::Memo:
+        return 'M';
     }
     return 'U';
 }
@@ -45,13 +53,20 @@ char Value::typeLetter() const {
 const std::string& Value::s() const { return isStr() ? s_ : kEmpty; }
 
 std::string& Value::sref() {
-    if (!isStr()) { destroy(); t_ = Type::Char; new (&s_) std::string(); }
+    if (!isStr()) {
+        destroy();
+        t_ = Type::Char;
+        new (&s_) std::string();
+    }
     return s_;
 }
 
 ArrayData& Value::a() const {
     static ArrayData empty;
-    if (t_ != Type::Array) { empty.items.clear(); return empty; }
+    if (t_ != Type::Array) {
+        empty.items.clear();
+        return empty;
+    }
     return *a_;
 }
 
@@ -67,11 +82,18 @@ int Value::width() const {
 
 void Value::destroy() noexcept {
     switch (t_) {
-        case Type::Char:
-        case Type::Memo: s_.~basic_string(); break;
-        case Type::Array: a_.~shared_ptr(); break;
-        case Type::Block: b_.~shared_ptr(); break;
-        default: break;
+    case Type::Char:
+    case Type::Memo:
+        s_.~basic_string();
+        break;
+    case Type::Array:
+        a_.~shared_ptr();
+        break;
+    case Type::Block:
+        b_.~shared_ptr();
+        break;
+    default:
+        break;
     }
     t_ = Type::Nil;
 }
@@ -81,14 +103,27 @@ void Value::copyFrom(const Value& o) {
     w_ = o.w_;
     d_ = o.d_;
     switch (o.t_) {
-        case Type::Nil: break;
-        case Type::Char:
-        case Type::Memo: new (&s_) std::string(o.s_); break;
-        case Type::Num: n_ = o.n_; break;
-        case Type::Date: j_ = o.j_; break;
-        case Type::Logic: l_ = o.l_; break;
-        case Type::Array: new (&a_) std::shared_ptr<ArrayData>(o.a_); break;
-        case Type::Block: new (&b_) std::shared_ptr<CodeBlock>(o.b_); break;
+    case Type::Nil:
+        break;
+    case Type::Char:
+    case Type::Memo:
+        new (&s_) std::string(o.s_);
+        break;
+    case Type::Num:
+        n_ = o.n_;
+        break;
+    case Type::Date:
+        j_ = o.j_;
+        break;
+    case Type::Logic:
+        l_ = o.l_;
+        break;
+    case Type::Array:
+        new (&a_) std::shared_ptr<ArrayData>(o.a_);
+        break;
+    case Type::Block:
+        new (&b_) std::shared_ptr<CodeBlock>(o.b_);
+        break;
     }
 }
 
@@ -97,14 +132,27 @@ void Value::moveFrom(Value&& o) noexcept {
     w_ = o.w_;
     d_ = o.d_;
     switch (o.t_) {
-        case Type::Nil: break;
-        case Type::Char:
-        case Type::Memo: new (&s_) std::string(std::move(o.s_)); break;
-        case Type::Num: n_ = o.n_; break;
-        case Type::Date: j_ = o.j_; break;
-        case Type::Logic: l_ = o.l_; break;
-        case Type::Array: new (&a_) std::shared_ptr<ArrayData>(std::move(o.a_)); break;
-        case Type::Block: new (&b_) std::shared_ptr<CodeBlock>(std::move(o.b_)); break;
+    case Type::Nil:
+        break;
+    case Type::Char:
+    case Type::Memo:
+        new (&s_) std::string(std::move(o.s_));
+        break;
+    case Type::Num:
+        n_ = o.n_;
+        break;
+    case Type::Date:
+        j_ = o.j_;
+        break;
+    case Type::Logic:
+        l_ = o.l_;
+        break;
+    case Type::Array:
+        new (&a_) std::shared_ptr<ArrayData>(std::move(o.a_));
+        break;
+    case Type::Block:
+        new (&b_) std::shared_ptr<CodeBlock>(std::move(o.b_));
+        break;
     }
     o.destroy();
 }
@@ -123,7 +171,10 @@ int32_t dateEncode(int y, int m, int d) {
 }
 
 void dateDecode(int32_t jd, int& y, int& m, int& d) {
-    if (jd <= 0) { y = m = d = 0; return; }
+    if (jd <= 0) {
+        y = m = d = 0;
+        return;
+    }
     // In 64 bits: any day number decodes without overflow (past year 9999 only by the formula).
     int64_t a = int64_t(jd) + 32044;
     int64_t b = (4 * a + 3) / 146097;

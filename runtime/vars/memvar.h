@@ -17,11 +17,11 @@ struct MemvarSymbol;
 class Var {
 public:
     explicit Var(std::string_view name);
-    bool exists() const;                // is any slot (public or private) visible?
-    Value& ref() const;                 // the visible slot; raises EG_NOVAR when none exists
+    bool exists() const;  // is any slot (public or private) visible?
+    Value& ref() const;   // the visible slot; raises EG_NOVAR when none exists
     const Value& get() const { return ref(); }
-    void set(Value v) const;            // assigns; creates a private of the current frame when none
-    void setPublic(Value v) const;      // assigns; declares the public first when none is visible
+    void set(Value v) const;        // assigns; creates a private of the current frame when none
+    void setPublic(Value v) const;  // assigns; declares the public first when none is visible
     const std::string& name() const;
     // Conveniences for C++ code; like ref(), they raise EG_NOVAR when no slot is visible.
     const std::string& str() const { return ref().s(); }

@@ -74,8 +74,7 @@ void ArgList::addRef(Value& slot) {
 
 Args ArgList::args() {
     ptrs_.resize(vals_.size());
-    for (size_t i = 0; i < vals_.size(); ++i)
-        ptrs_[i] = refIndex_[i] < 0 ? &vals_[i] : refs_[size_t(refIndex_[i])];
+    for (size_t i = 0; i < vals_.size(); ++i) ptrs_[i] = refIndex_[i] < 0 ? &vals_[i] : refs_[size_t(refIndex_[i])];
     return Args(ptrs_.data(), ptrs_.size());
 }
 

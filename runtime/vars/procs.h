@@ -59,8 +59,8 @@ class ArgList {
 public:
     ArgList() = default;
     ArgList(std::initializer_list<Value> vals);
-    void add(Value v);          // by value
-    void addRef(Value& slot);   // by reference
+    void add(Value v);         // by value
+    void addRef(Value& slot);  // by reference
     Args args();
     std::vector<Value>& values() { return vals_; }
 
@@ -84,8 +84,8 @@ enum ProcFlags : unsigned {
 // One registry row. Rows live for the whole run (a name's row is kept when its function is
 // replaced), so the expression engine resolves a call's row once at compile time.
 struct ProcEntry {
-    std::string name;       // upper case
-    ProcFn fn = nullptr;    // nullptr: the name is not (yet) registered
+    std::string name;     // upper case
+    ProcFn fn = nullptr;  // nullptr: the name is not (yet) registered
     unsigned flags = PROC_NONE;
 };
 
@@ -113,9 +113,12 @@ namespace detail {
 template <class P>
 auto readSlot(const Args& a, size_t i) {
     using T = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<T, bool>) return a.logic(i);
-    else if constexpr (std::is_same_v<T, int>) return a.integer(i);
-    else if constexpr (std::is_same_v<T, double>) return a.num(i);
+    if constexpr (std::is_same_v<T, bool>)
+        return a.logic(i);
+    else if constexpr (std::is_same_v<T, int>)
+        return a.integer(i);
+    else if constexpr (std::is_same_v<T, double>)
+        return a.num(i);
     else {
         static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>,
                       "adapt reads bool, int, double and text parameters");
@@ -125,9 +128,12 @@ auto readSlot(const Args& a, size_t i) {
 
 template <class R>
 Value result(R r) {
-    if constexpr (std::is_same_v<R, bool>) return Value::logic(r);
-    else if constexpr (std::is_arithmetic_v<R>) return Value::num(r);
-    else return Value::str(std::move(r));
+    if constexpr (std::is_same_v<R, bool>)
+        return Value::logic(r);
+    else if constexpr (std::is_arithmetic_v<R>)
+        return Value::num(r);
+    else
+        return Value::str(std::move(r));
 }
 
 template <auto F, class R, class... Ps, size_t... I>

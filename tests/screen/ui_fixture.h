@@ -105,7 +105,8 @@ protected:
     // A temporary folder as drive C: with tables opened shared.
     void useDataFolder() {
         static int n = 0;
-        dir_ = std::filesystem::temp_directory_path() / ("kx_ui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kx_ui_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         std::filesystem::create_directories(dir_);
         xb::setDriveMapping('C', dir_);
         xb::settings().exclusive = false;

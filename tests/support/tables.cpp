@@ -10,8 +10,8 @@ namespace {
 
 const dorvu::TableDef* findTable(const std::string& name) {
     const auto& d = dictionary();
-    for (dorvu::Folder f : {dorvu::Folder::Firm, dorvu::Folder::Work, dorvu::Folder::Root, dorvu::Folder::Prog,
-                            dorvu::Folder::Machine})
+    for (dorvu::Folder f :
+         {dorvu::Folder::Firm, dorvu::Folder::Work, dorvu::Folder::Root, dorvu::Folder::Prog, dorvu::Folder::Machine})
         if (const dorvu::TableDef* t = d.table(f, name)) return t;
     return nullptr;
 }

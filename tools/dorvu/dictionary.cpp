@@ -12,11 +12,13 @@ namespace dorvu {
 namespace fs = std::filesystem;
 
 std::string lower(std::string s) {
-    for (char& c : s) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 std::string upper(std::string s) {
-    for (char& c : s) if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
 }
 
@@ -46,32 +48,49 @@ Csv readCsv(const fs::path& file) {
         const char c = text[i];
         if (quoted) {
             if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') { cell += '"'; ++i; }
-                else quoted = false;
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    cell += '"';
+                    ++i;
+                } else
+                    quoted = false;
             } else {
                 cell += c;
             }
             continue;
         }
-        if (c == '"') { quoted = true; any = true; }
-        else if (c == ',') { row.push_back(cell); cell.clear(); any = true; }
-        else if (c == '\r') { }
-        else if (c == '\n') {
-            if (any || !cell.empty()) { row.push_back(cell); }
-            if (!row.empty()) {
-                if (csv.header.empty()) csv.header = row;
-                else csv.rows.push_back(row);
+        if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            row.push_back(cell);
+            cell.clear();
+            any = true;
+        } else if (c == '\r') {
+        } else if (c == '\n') {
+            if (any || !cell.empty()) {
+                row.push_back(cell);
             }
-            row.clear(); cell.clear(); any = false;
+            if (!row.empty()) {
+                if (csv.header.empty())
+                    csv.header = row;
+                else
+                    csv.rows.push_back(row);
+            }
+            row.clear();
+            cell.clear();
+            any = false;
         } else {
-            cell += c; any = true;
+            cell += c;
+            any = true;
         }
     }
     if (quoted) throw std::runtime_error(file.string() + ": unterminated quote");
     if (any || !cell.empty()) row.push_back(cell);
     if (!row.empty()) {
-        if (csv.header.empty()) csv.header = row;
-        else csv.rows.push_back(row);
+        if (csv.header.empty())
+            csv.header = row;
+        else
+            csv.rows.push_back(row);
     }
     for (auto& r : csv.rows) r.resize(csv.header.size());
     return csv;
@@ -113,9 +132,9 @@ bool otherEdition(const std::string& name, char edition) {
 }  // namespace
 
 const std::vector<std::string>& Dictionary::sys5Columns() {
-    static const std::vector<std::string> cols = {"FNAME",  "FIELD_NAME", "FIELD_TYPE", "FIELD_LEN",
-                                                  "FIELD_DEC", "FNAME1", "FLD_EXPR", "KEYSIZE",
-                                                  "KEYNAME", "VIEWCODE", "FNO", "FLG"};
+    static const std::vector<std::string> cols = {"FNAME",     "FIELD_NAME", "FIELD_TYPE", "FIELD_LEN",
+                                                  "FIELD_DEC", "FNAME1",     "FLD_EXPR",   "KEYSIZE",
+                                                  "KEYNAME",   "VIEWCODE",   "FNO",        "FLG"};
     return cols;
 }
 
@@ -145,12 +164,27 @@ Dictionary::Dictionary(const fs::path& dataDir, char edition) : edition_(char(st
         f.dec = toInt(dict.at(r, "FIELD_DEC"), where);
         if (f.name.empty() || f.name.size() > 10) throw std::runtime_error(where + ": bad field name");
         switch (f.type) {
-            case 'C': if (f.len < 1 || f.len > 254 || f.dec != 0) throw std::runtime_error(where + ": bad C width"); break;
-            case 'N': if (f.len < 1 || f.len > 19 || f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2)) throw std::runtime_error(where + ": bad N width"); break;
-            case 'D': f.len = 8; f.dec = 0; break;
-            case 'L': f.len = 1; f.dec = 0; break;
-            case 'M': f.len = 10; f.dec = 0; break;
-            default: throw std::runtime_error(where + ": bad field type");
+        case 'C':
+            if (f.len < 1 || f.len > 254 || f.dec != 0) throw std::runtime_error(where + ": bad C width");
+            break;
+        case 'N':
+            if (f.len < 1 || f.len > 19 || f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2))
+                throw std::runtime_error(where + ": bad N width");
+            break;
+        case 'D':
+            f.len = 8;
+            f.dec = 0;
+            break;
+        case 'L':
+            f.len = 1;
+            f.dec = 0;
+            break;
+        case 'M':
+            f.len = 10;
+            f.dec = 0;
+            break;
+        default:
+            throw std::runtime_error(where + ": bad field type");
         }
         for (const auto& fd : it->fields)
             if (fd.name == f.name) throw std::runtime_error(where + ": field " + f.name + " twice");
@@ -230,7 +264,11 @@ std::vector<Row> Dictionary::sys5Rows() const {
         if (t.folder == Folder::Machine || otherEdition(t.name, edition_)) continue;
         // A table kept in two folders (a template and its copy) is described once.
         bool seen = false;
-        for (const auto& r : out) if (r[0] == upper(t.name)) { seen = true; break; }
+        for (const auto& r : out)
+            if (r[0] == upper(t.name)) {
+                seen = true;
+                break;
+            }
         if (seen) continue;
         for (const auto& r : t.sys5Rows) out.push_back(r);
     }

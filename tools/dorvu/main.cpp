@@ -75,7 +75,10 @@ Args parse(int argc, char** argv) {
         if (s.rfind("--", 0) == 0) {
             const std::string key = s.substr(2);
             static const std::set<std::string> flags = {"all-firms", "system"};
-            if (flags.count(key)) { a.opts[key] = "1"; continue; }
+            if (flags.count(key)) {
+                a.opts[key] = "1";
+                continue;
+            }
             if (i + 1 >= argc) throw std::runtime_error("--" + key + " needs a value");
             a.opts[key] = argv[++i];
         } else {
@@ -206,7 +209,8 @@ int run(const Args& a) {
             size_t end = firms.find(',', at);
             if (end == std::string::npos) end = firms.size();
             const std::string item = firms.substr(at, end - at);
-            if (item.size() != 3 || item[1] != ':') throw std::runtime_error("--firms takes letter:level pairs, as A:1,B:0");
+            if (item.size() != 3 || item[1] != ':')
+                throw std::runtime_error("--firms takes letter:level pairs, as A:1,B:0");
             u.firms.emplace_back(item[0], item[2]);
             at = end + 1;
         }

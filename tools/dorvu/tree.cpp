@@ -66,27 +66,33 @@ void putText(const std::string& field, const std::string& text) {
     const xb::FieldDef f = xb::fieldInfo(pos);
     xb::Value v;
     switch (f.type) {
-        case 'N': {
-            double d = 0;
-            if (!trim(text).empty()) {
-                try { d = std::stod(trim(text)); } catch (const std::exception&) {
-                    throw std::runtime_error("field " + field + ": not a number \"" + text + "\"");
-                }
+    case 'N': {
+        double d = 0;
+        if (!trim(text).empty()) {
+            try {
+                d = std::stod(trim(text));
+            } catch (const std::exception&) {
+                throw std::runtime_error("field " + field + ": not a number \"" + text + "\"");
             }
-            v = xb::Value::numw(d, f.len, f.dec);
-            break;
         }
-        case 'D': v = xb::Value::date(xb::dateFromDtos(text)); break;
-        case 'L': {
-            const char c = text.empty() ? 'F' : char(std::toupper(static_cast<unsigned char>(text[0])));
-            v = xb::Value::logic(c == 'T' || c == 'Y');
-            break;
-        }
-        case 'M': v = xb::Value::memo(text); break;
-        default:
-            if (int(text.size()) > f.len)
-                throw std::runtime_error("field " + field + ": \"" + text + "\" is wider than " + std::to_string(f.len));
-            v = xb::Value::str(text);
+        v = xb::Value::numw(d, f.len, f.dec);
+        break;
+    }
+    case 'D':
+        v = xb::Value::date(xb::dateFromDtos(text));
+        break;
+    case 'L': {
+        const char c = text.empty() ? 'F' : char(std::toupper(static_cast<unsigned char>(text[0])));
+        v = xb::Value::logic(c == 'T' || c == 'Y');
+        break;
+    }
+    case 'M':
+        v = xb::Value::memo(text);
+        break;
+    default:
+        if (int(text.size()) > f.len)
+            throw std::runtime_error("field " + field + ": \"" + text + "\" is wider than " + std::to_string(f.len));
+        v = xb::Value::str(text);
     }
     if (!xb::fieldPut(pos, v)) throw std::runtime_error("cannot write field " + field);
 }
@@ -149,9 +155,7 @@ void buildIndexes(const Dictionary& d, const TableDef& t, const fs::path& dir, c
 }
 
 // Which indexes a folder's tables get: work templates in the data root are indexed by each node.
-bool indexedIn(Folder tableFolder, Folder target) {
-    return !(tableFolder == Folder::Work && target == Folder::Root);
-}
+bool indexedIn(Folder tableFolder, Folder target) { return !(tableFolder == Folder::Work && target == Folder::Root); }
 
 // Fills a table of installation data (sys5, sys2, sys3) from data/; with replace, the rows it
 // held are dropped first (the programs only read these tables).
@@ -202,9 +206,12 @@ void createOne(const Dictionary& d, const TableDef& t, const fs::path& dir, Fold
 
 std::vector<Folder> tableFolders(Folder target) {
     switch (target) {
-        case Folder::Root: return {Folder::Root, Folder::Work};  // work tables: templates for the nodes
-        case Folder::Firm: return {Folder::Firm, Folder::Work};  // single machine: the firm folder is the work folder
-        default: return {target};
+    case Folder::Root:
+        return {Folder::Root, Folder::Work};  // work tables: templates for the nodes
+    case Folder::Firm:
+        return {Folder::Firm, Folder::Work};  // single machine: the firm folder is the work folder
+    default:
+        return {target};
     }
 }
 
@@ -344,7 +351,8 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
                     dst.select();
                     if (!xb::dbAppend()) throw std::runtime_error("cannot append to " + tmp.string());
                     for (const auto& [name, v] : vals)
-                        if (!xb::fieldPut(name, v)) throw std::runtime_error("cannot copy " + name + " of record " + std::to_string(r));
+                        if (!xb::fieldPut(name, v))
+                            throw std::runtime_error("cannot copy " + name + " of record " + std::to_string(r));
                     if (del) xb::dbDelete();
                     ++count;
                 }
@@ -353,8 +361,10 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
             }
             const fs::path oldMemo = findFile(dir, stem + ".dbt");
             fs::rename(tmp, file);
-            if (fs::exists(tmpMemo)) fs::rename(tmpMemo, dir / (lower(stem) + ".dbt"));
-            else if (fs::exists(oldMemo) && oldMemo.stem() == file.stem()) fs::remove(oldMemo);
+            if (fs::exists(tmpMemo))
+                fs::rename(tmpMemo, dir / (lower(stem) + ".dbt"));
+            else if (fs::exists(oldMemo) && oldMemo.stem() == file.stem())
+                fs::remove(oldMemo);
             log("  restructured " + td->file() + " (" + std::to_string(count) + " records)");
             ++changed;
             workChanged = workChanged || td->folder == Folder::Work;
@@ -365,8 +375,10 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
     // the templates again at its next start.
     if (f == Folder::Root && workChanged && fs::exists(findFile(dir, "nodflag.dbf"))) {
         OpenTable nf(findFile(dir, "nodflag.dbf"));
-        if (xb::lastRec() == 0) xb::dbAppend();
-        else xb::dbGoTo(1);
+        if (xb::lastRec() == 0)
+            xb::dbAppend();
+        else
+            xb::dbGoTo(1);
         putText("VERSION", dtos(xb::today()));
         xb::dbCommit();
         log("  nodflag.dbf renewed: nodes refresh their work tables");
@@ -376,7 +388,8 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
         for (const TableDef* td : d.tables(f)) {
             const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 || td->name == "sys3";
             if (!install || !fs::exists(findFile(dir, td->file()))) continue;
-            fillData(d, *td, dir, [](const std::string&) {}, true);
+            fillData(
+                d, *td, dir, [](const std::string&) {}, true);
             buildIndexes(d, *td, dir, [](const std::string&) {});
             log("  reloaded " + td->file() + " from the installation data");
         }
@@ -445,7 +458,8 @@ fs::path firmFolder(const Tree& t, char letter) {
     OpenTable sm(sysmainFile(t));
     const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
     const std::string low = std::string("c") + char(std::tolower(static_cast<unsigned char>(letter)));
-    if (!locate("VN", up) && !locate("VN", low)) throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
+    if (!locate("VN", up) && !locate("VN", low))
+        throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
     const std::string di = trim(getText("DI"));
     if (di.empty()) throw std::runtime_error(std::string("firm ") + letter + " has no folder");
     return findFile(t.root, lower(di));
@@ -455,27 +469,32 @@ void setFirmFlag(const Tree& t, char letter, char flag) {
     OpenTable sm(sysmainFile(t));
     const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
     const std::string low = std::string("c") + char(std::tolower(static_cast<unsigned char>(letter)));
-    if (!locate("VN", up) && !locate("VN", low)) throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
+    if (!locate("VN", up) && !locate("VN", low))
+        throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
     putText("CH2", std::string(1, flag));
     xb::dbCommit();
 }
 
 void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& log) {
-    if (!std::isalnum(static_cast<unsigned char>(f.letter))) throw std::runtime_error("a firm letter is a letter or digit");
+    if (!std::isalnum(static_cast<unsigned char>(f.letter)))
+        throw std::runtime_error("a firm letter is a letter or digit");
     if (f.folder.empty() || f.folder.size() > 6) throw std::runtime_error("a firm folder name has 1 to 6 characters");
     for (char c : f.folder)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') throw std::runtime_error("a firm folder name holds letters and digits");
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            throw std::runtime_error("a firm folder name holds letters and digits");
     if (f.name.empty()) throw std::runtime_error("a firm needs a name");
     const char stateLetter = d.stateLetter(f.state);
     if (stateLetter == 0) throw std::runtime_error("unknown GST state code " + f.state);
     if (!f.gstin.empty() && (f.gstin.size() != 15 || f.gstin.substr(0, 2) != f.state))
         throw std::runtime_error("the firm's GSTIN must have 15 characters and begin with its state code");
     const int32_t from = xb::dateFromDtos(f.from), to = xb::dateFromDtos(f.to);
-    if (from == 0 || to == 0 || to < from) throw std::runtime_error("the year needs a first and a last date (yyyymmdd), in order");
+    if (from == 0 || to == 0 || to < from)
+        throw std::runtime_error("the year needs a first and a last date (yyyymmdd), in order");
     const std::string key = std::string("c") + char(std::toupper(static_cast<unsigned char>(f.letter)));
     {
         OpenTable sm(sysmainFile(t));
-        if (locate("VN", key) || locate("VN", lower(key))) throw std::runtime_error("firm " + key.substr(1) + " exists already");
+        if (locate("VN", key) || locate("VN", lower(key)))
+            throw std::runtime_error("firm " + key.substr(1) + " exists already");
         for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
             xb::dbGoTo(r);
             if (!xb::deleted() && getText("VN").rfind("c", 0) == 0 && lower(trim(getText("DI"))) == lower(f.folder))
@@ -512,24 +531,25 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
     }
     // The code book every firm starts with: account groups and one series of each kind.
     {
-    OpenTable sf(findFile(dir, "sysfirm.dbf"));
-    const std::vector<std::vector<std::pair<std::string, std::string>>> book = {
-        {{"VN", "gA"}, {"VV", "CASH & BANK"}, {"CH1", "3"}},
-        {{"VN", "gC"}, {"VV", "SUNDRY CREDITORS"}, {"CH1", "3"}},
-        {{"VN", "gE"}, {"VV", "EXPENSES"}, {"CH1", "1"}},
-        {{"VN", "gG"}, {"VV", "GOODS"}, {"CH1", "0"}},
-        {{"VN", "gS"}, {"VV", "SUNDRY DEBTORS"}, {"CH1", "3"}},
-        {{"VN", "gT"}, {"VV", "DUTIES & TAXES"}, {"CH1", "3"}},
-        {{"VN", "8A"}, {"VV", "A"}, {"CH5", " 0 "}, {"DOCTYPE", "0"}},
-        {{"VN", "jA"}, {"VV", "PURCHASE"}, {"CH5", " 0 "}},
-        {{"VN", "kA"}, {"VV", "GENERAL"}, {"CH5", " 0 "}},
-        {{"VN", "lA"}, {"VV", "STOCK"}, {"CH5", " 0 "}},
-    };
-    for (const auto& row : book) appendRow(row);
-    // The states, code-book kind "x": the state letter after the kind, the GST code in CHB.
-    const Csv& st = d.states();
-    for (const Row& r : st.rows) appendRow({{"VN", st.at(r, "VN")}, {"VV", st.at(r, "VV")}, {"CHB", st.at(r, "CHB")}});
-    xb::dbCommit();
+        OpenTable sf(findFile(dir, "sysfirm.dbf"));
+        const std::vector<std::vector<std::pair<std::string, std::string>>> book = {
+            {{"VN", "gA"}, {"VV", "CASH & BANK"}, {"CH1", "3"}},
+            {{"VN", "gC"}, {"VV", "SUNDRY CREDITORS"}, {"CH1", "3"}},
+            {{"VN", "gE"}, {"VV", "EXPENSES"}, {"CH1", "1"}},
+            {{"VN", "gG"}, {"VV", "GOODS"}, {"CH1", "0"}},
+            {{"VN", "gS"}, {"VV", "SUNDRY DEBTORS"}, {"CH1", "3"}},
+            {{"VN", "gT"}, {"VV", "DUTIES & TAXES"}, {"CH1", "3"}},
+            {{"VN", "8A"}, {"VV", "A"}, {"CH5", " 0 "}, {"DOCTYPE", "0"}},
+            {{"VN", "jA"}, {"VV", "PURCHASE"}, {"CH5", " 0 "}},
+            {{"VN", "kA"}, {"VV", "GENERAL"}, {"CH5", " 0 "}},
+            {{"VN", "lA"}, {"VV", "STOCK"}, {"CH5", " 0 "}},
+        };
+        for (const auto& row : book) appendRow(row);
+        // The states, code-book kind "x": the state letter after the kind, the GST code in CHB.
+        const Csv& st = d.states();
+        for (const Row& r : st.rows)
+            appendRow({{"VN", st.at(r, "VN")}, {"VV", st.at(r, "VV")}, {"CHB", st.at(r, "CHB")}});
+        xb::dbCommit();
     }
     installUqc(d, dir, log);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
@@ -565,7 +585,8 @@ void setUser(const Tree& t, const UserSpec& u, const Log& log) {
 
 void setAdminPassword(const Tree& t, const std::string& password, const Log& log) {
     checkPassword(password);
-    if (password.rfind(std::string(kx::kNoAdminPassword), 0) == 0) throw std::runtime_error("that text marks a password not yet defined");
+    if (password.rfind(std::string(kx::kNoAdminPassword), 0) == 0)
+        throw std::runtime_error("that text marks a password not yet defined");
     OpenTable sm(sysmainFile(t));
     if (!locate("VN", "u0")) throw std::runtime_error("no administrator row: run init first");
     xb::fieldPut("MCN7", xb::Value::str(kx::scramble(password, kx::kConvKeyPassword)));
@@ -596,30 +617,30 @@ void setRights(const Dictionary& d, const Tree& t, char firm, char user, const s
         if (menuLetters.find(nn[0]) != std::string::npos) allowed.insert(k);
     }
     // The blocks of a row that grants every right, without date or series limits.
-    const std::string b1 = "YYYYYYYYYY", b2 = "        YY", b3 = "        YY", b4 = "          ",
-                      b5 = "          ", b6 = "     YYYY ";
+    const std::string b1 = "YYYYYYYYYY", b2 = "        YY", b3 = "        YY", b4 = "          ", b5 = "          ",
+                      b6 = "     YYYY ";
     const auto sc = [](const std::string& b) { return kx::scramble(b, kx::kConvKeyRights); };
     const std::string ane = sc(b1) + sc(b2) + sc(b3) + sc(b4);
     const std::string ane1 = sc(b5) + sc(b6);
     int removed = 0;
     {
-    OpenTable area(findFile(dir, "area.dbf"));
-    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
-        xb::dbGoTo(r);
-        if (!xb::deleted() && all.count(getText("ACE"))) {
-            xb::fieldPut("ACE", xb::Value::str("00000"));
-            xb::dbDelete();
-            ++removed;
+        OpenTable area(findFile(dir, "area.dbf"));
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (!xb::deleted() && all.count(getText("ACE"))) {
+                xb::fieldPut("ACE", xb::Value::str("00000"));
+                xb::dbDelete();
+                ++removed;
+            }
         }
-    }
-    for (const auto& k : allowed) {
-        freshRecord("ACE", "00000");
-        xb::fieldPut("ACE", xb::Value::str(k));
-        xb::fieldPut("ANE", xb::Value::str(ane));
-        xb::fieldPut("ANE1", xb::Value::str(ane1));
-        xb::fieldPut("ANE2", xb::Value::str(""));
-    }
-    xb::dbCommit();
+        for (const auto& k : allowed) {
+            freshRecord("ACE", "00000");
+            xb::fieldPut("ACE", xb::Value::str(k));
+            xb::fieldPut("ANE", xb::Value::str(ane));
+            xb::fieldPut("ANE1", xb::Value::str(ane1));
+            xb::fieldPut("ANE2", xb::Value::str(""));
+        }
+        xb::dbCommit();
     }
     log("rights of user " + std::string(1, user) + " in firm " + std::string(1, firm) + ": " +
         std::to_string(allowed.size()) + " options (" + std::to_string(removed) + " old rows given up)");
@@ -638,12 +659,15 @@ void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log) {
             OpenTable tpl(findFile(t.prog, "cntr_dir.dat"));
             layout = xb::dbStruct();
         }
-        if (!xb::dbCreate(dosName(t.machine / "cntr_qzt.dat"), layout)) throw std::runtime_error("cannot create the printer table");
+        if (!xb::dbCreate(dosName(t.machine / "cntr_qzt.dat"), layout))
+            throw std::runtime_error("cannot create the printer table");
     }
     {
         OpenTable pt(findFile(t.machine, "cntr_qzt.dat"));
-        if (xb::lastRec() == 0) xb::dbAppend();
-        else xb::dbGoTo(1);
+        if (xb::lastRec() == 0)
+            xb::dbAppend();
+        else
+            xb::dbGoTo(1);
         putText("PRNCODES", p.codes);
         putText("PRNTHRU", p.thru);
         putText("PFONT", p.font);
@@ -706,7 +730,7 @@ fs::path ensureSecret(const Log& log) {
         file = fs::path(home) / ".config" / "kx" / "secret";
     }
     if (fs::exists(file)) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
             log("warning: " + file.string() + " is readable by others; it should be mode 0600");
         return file;
@@ -722,7 +746,10 @@ fs::path ensureSecret(const Log& log) {
     }
     static const char* hex = "0123456789abcdef";
     std::string text;
-    for (unsigned char c : raw) { text += hex[c >> 4]; text += hex[c & 15]; }
+    for (unsigned char c : raw) {
+        text += hex[c >> 4];
+        text += hex[c & 15];
+    }
     text += '\n';
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + file.string());
@@ -788,13 +815,62 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
             {{"MCE", "T0001"}, {"MNE", "IGST 18%"}, {"GP", "A"}, {"GSTHEAD", "0"}, {"MTR", "18"}, {"TAXSYSTEM", "1"}},
             {{"MCE", "T0002"}, {"MNE", "CGST 9%"}, {"GP", "A"}, {"GSTHEAD", "2"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
             {{"MCE", "T0003"}, {"MNE", "SGST 9%"}, {"GP", "A"}, {"GSTHEAD", "1"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
-            {{"MCE", "G0001"}, {"MNE", "SALES INTER-STATE 18%"}, {"GP", "A"}, {"GP1", "1"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0001"}, {"CA2", "T0001"}},
-            {{"MCE", "G0002"}, {"MNE", "SALES LOCAL 18%"}, {"GP", "A"}, {"GP1", "1"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0002,T0003"}, {"CA2", "T0002"}},
-            {{"MCE", "G0003"}, {"MNE", "PURCHASE INTER-STATE 18%"}, {"GP", "A"}, {"GP1", "2"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0001"}, {"CA2", "T0001"}},
-            {{"MCE", "G0004"}, {"MNE", "PURCHASE LOCAL 18%"}, {"GP", "A"}, {"GP1", "2"}, {"TAXSYSTEM", "1"}, {"TAXHEADS", "T0002,T0003"}, {"CA2", "T0002"}},
-            {{"MCE", "S0001"}, {"MNE", "SHREE GANESH STORES"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "DADAR, MUMBAI"}, {"PVAT", "0"}, {"DIST", std::string(1, d.stateLetter("27"))}, {"MOB", "-15000"}, {"MCB", "-15000"}},
-            {{"MCE", "S0002"}, {"MNE", "KAVERI DISTRIBUTORS"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "JAYANAGAR, BENGALURU"}, {"PVAT", "1"}, {"DIST", std::string(1, d.stateLetter("29"))}},
-            {{"MCE", "C0001"}, {"MNE", "DECCAN SUPPLIERS"}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", "HADAPSAR, PUNE"}, {"PVAT", "0"}, {"DIST", std::string(1, d.stateLetter("27"))}, {"MOB", "25000"}, {"MCB", "25000"}},
+            {{"MCE", "G0001"},
+             {"MNE", "SALES INTER-STATE 18%"},
+             {"GP", "A"},
+             {"GP1", "1"},
+             {"TAXSYSTEM", "1"},
+             {"TAXHEADS", "T0001"},
+             {"CA2", "T0001"}},
+            {{"MCE", "G0002"},
+             {"MNE", "SALES LOCAL 18%"},
+             {"GP", "A"},
+             {"GP1", "1"},
+             {"TAXSYSTEM", "1"},
+             {"TAXHEADS", "T0002,T0003"},
+             {"CA2", "T0002"}},
+            {{"MCE", "G0003"},
+             {"MNE", "PURCHASE INTER-STATE 18%"},
+             {"GP", "A"},
+             {"GP1", "2"},
+             {"TAXSYSTEM", "1"},
+             {"TAXHEADS", "T0001"},
+             {"CA2", "T0001"}},
+            {{"MCE", "G0004"},
+             {"MNE", "PURCHASE LOCAL 18%"},
+             {"GP", "A"},
+             {"GP1", "2"},
+             {"TAXSYSTEM", "1"},
+             {"TAXHEADS", "T0002,T0003"},
+             {"CA2", "T0002"}},
+            {{"MCE", "S0001"},
+             {"MNE", "SHREE GANESH STORES"},
+             {"GP", "A"},
+             {"GP1", "B"},
+             {"BSC", "M/S."},
+             {"CA2", "DADAR, MUMBAI"},
+             {"PVAT", "0"},
+             {"DIST", std::string(1, d.stateLetter("27"))},
+             {"MOB", "-15000"},
+             {"MCB", "-15000"}},
+            {{"MCE", "S0002"},
+             {"MNE", "KAVERI DISTRIBUTORS"},
+             {"GP", "A"},
+             {"GP1", "B"},
+             {"BSC", "M/S."},
+             {"CA2", "JAYANAGAR, BENGALURU"},
+             {"PVAT", "1"},
+             {"DIST", std::string(1, d.stateLetter("29"))}},
+            {{"MCE", "C0001"},
+             {"MNE", "DECCAN SUPPLIERS"},
+             {"GP", "A"},
+             {"GP1", "B"},
+             {"BSC", "M/S."},
+             {"CA2", "HADAPSAR, PUNE"},
+             {"PVAT", "0"},
+             {"DIST", std::string(1, d.stateLetter("27"))},
+             {"MOB", "25000"},
+             {"MCB", "25000"}},
         };
         for (const auto& a : accounts) {
             auto row = a;
@@ -805,12 +881,30 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     }
     {
         OpenTable cu(findFile(dir, "customer.dbf"));
-        appendRow({{"CCC", "S0001"}, {"CA1", "14 RANADE ROAD"}, {"CA4", "DADAR"}, {"CA6", "MUMBAI,MAHARASHTRA"},
-                   {"CDL", gstin("27AABCS1429B1Z")}, {"CTX", "AABCS1429B"}, {"CPE", "022-24300000"}, {"PIN", "400028"}});
-        appendRow({{"CCC", "S0002"}, {"CA1", "45 9TH MAIN"}, {"CA4", "JAYANAGAR"}, {"CA6", "BENGALURU,KARNATAKA"},
-                   {"CDL", gstin("29AAFCK5017M1Z")}, {"CTX", "AAFCK5017M"}, {"CPE", "080-26630000"}, {"PIN", "560041"}});
-        appendRow({{"CCC", "C0001"}, {"CA1", "7 INDUSTRIAL ESTATE"}, {"CA4", "HADAPSAR"}, {"CA6", "PUNE,MAHARASHTRA"},
-                   {"CDL", gstin("27AAGCD7788K1Z")}, {"CTX", "AAGCD7788K"}, {"CPE", "020-26810000"}, {"PIN", "411028"}});
+        appendRow({{"CCC", "S0001"},
+                   {"CA1", "14 RANADE ROAD"},
+                   {"CA4", "DADAR"},
+                   {"CA6", "MUMBAI,MAHARASHTRA"},
+                   {"CDL", gstin("27AABCS1429B1Z")},
+                   {"CTX", "AABCS1429B"},
+                   {"CPE", "022-24300000"},
+                   {"PIN", "400028"}});
+        appendRow({{"CCC", "S0002"},
+                   {"CA1", "45 9TH MAIN"},
+                   {"CA4", "JAYANAGAR"},
+                   {"CA6", "BENGALURU,KARNATAKA"},
+                   {"CDL", gstin("29AAFCK5017M1Z")},
+                   {"CTX", "AAFCK5017M"},
+                   {"CPE", "080-26630000"},
+                   {"PIN", "560041"}});
+        appendRow({{"CCC", "C0001"},
+                   {"CA1", "7 INDUSTRIAL ESTATE"},
+                   {"CA4", "HADAPSAR"},
+                   {"CA6", "PUNE,MAHARASHTRA"},
+                   {"CDL", gstin("27AAGCD7788K1Z")},
+                   {"CTX", "AAGCD7788K"},
+                   {"CPE", "020-26810000"},
+                   {"PIN", "411028"}});
         xb::dbCommit();
     }
     {
@@ -830,9 +924,18 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
             {"00004", "OPTICAL MOUSE", "%0003", "450", "310"},
         };
         for (const auto& i : items)
-            appendRow({{"IIC", i[0]}, {"IIN", i[1]}, {"HSNCODE", i[2]}, {"UQC", "NOS"}, {"UT1", "NOS"},
-                       {"IPE1", i[3]}, {"IPE2", i[4]}, {"PBASE", "0"}, {"IGSTSALE", "G0001"}, {"SGSTSALE", "G0002"},
-                       {"IGSTPURCH", "G0003"}, {"SGSTPURCH", "G0004"}});
+            appendRow({{"IIC", i[0]},
+                       {"IIN", i[1]},
+                       {"HSNCODE", i[2]},
+                       {"UQC", "NOS"},
+                       {"UT1", "NOS"},
+                       {"IPE1", i[3]},
+                       {"IPE2", i[4]},
+                       {"PBASE", "0"},
+                       {"IGSTSALE", "G0001"},
+                       {"SGSTSALE", "G0002"},
+                       {"IGSTPURCH", "G0003"},
+                       {"SGSTPURCH", "G0004"}});
         xb::dbCommit();
     }
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
@@ -867,7 +970,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;
-        if (!ec && fs::exists(tools / name)) fs::copy_file(tools / name, target, fs::copy_options::overwrite_existing, cc);
+        if (!ec && fs::exists(tools / name))
+            fs::copy_file(tools / name, target, fs::copy_options::overwrite_existing, cc);
     }
     if (!fs::exists(t.machine / "rar.exe")) std::ofstream(t.machine / "rar.exe").flush();
     ensureSecret(log);

@@ -44,7 +44,7 @@ struct FirmSpec {
     std::string name, address, folder;  // folder: six characters at most
     std::string from, to;               // "yyyymmdd"
     char previous = '0';
-    std::string state = "27";           // two-digit GST state code of the firm
+    std::string state = "27";  // two-digit GST state code of the firm
     std::string gstin, city = "MUMBAI", pan;
 };
 // Adds the firm row to sysmain and creates the firm folder with every firm and work table and

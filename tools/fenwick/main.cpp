@@ -20,7 +20,8 @@ std::string envOr(const char* name, const char* def) {
 
 void record(int argc, char** argv) {
     std::string log = envOr("KX_STANDIN_LOG", "");
-    std::filesystem::path file = log.empty() ? xb::hostPath("C:\\cntr_dir\\standin.log", true) : std::filesystem::path(log);
+    std::filesystem::path file =
+        log.empty() ? xb::hostPath("C:\\cntr_dir\\standin.log", true) : std::filesystem::path(log);
     if (file.empty()) return;
     std::ofstream out(file, std::ios::app);
     out << "fenwick";

@@ -100,7 +100,8 @@ std::optional<std::vector<Entry>> parse(const std::string& raw, size_t& end) {
         }
         if (std::memcmp(h + 257, "ustar", 5) != 0) return std::nullopt;
         unsigned sum = 0;
-        for (size_t i = 0; i < kBlock; ++i) sum += (i >= 148 && i < 156) ? unsigned(' ') : unsigned((unsigned char)h[i]);
+        for (size_t i = 0; i < kBlock; ++i)
+            sum += (i >= 148 && i < 156) ? unsigned(' ') : unsigned((unsigned char)h[i]);
         if (sum != readOctal(h + 148, 8)) return std::nullopt;
         Entry e;
         e.name.assign(h, strnlen(h, 100));
@@ -260,8 +261,10 @@ int main(int argc, char** argv) {
         if (switches && a.size() > 1 && a[0] == '-') {
             std::string s = a.substr(1);
             for (char& c : s) c = char(std::tolower((unsigned char)c));
-            if (s == "ep") bare = true;
-            else if (s != "y" && s != "idq") return usage();
+            if (s == "ep")
+                bare = true;
+            else if (s != "y" && s != "idq")
+                return usage();
             continue;
         }
         rest.push_back(a);

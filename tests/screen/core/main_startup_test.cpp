@@ -10,7 +10,6 @@
 #include "core/corelib.h"
 #include "core/firm.h"
 #include "core/mainprog.h"
-#include "system/system.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
@@ -21,6 +20,7 @@
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "system/system.h"
 #include "ui/ui.h"
 
 namespace {

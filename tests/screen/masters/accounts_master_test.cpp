@@ -11,9 +11,9 @@
 #include "masters/accounts.h"
 #include "masters/party.h"
 #include "masters/procs.h"
+#include "nodes_fixture.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
-#include "nodes_fixture.h"
 #include "ui/procs.h"
 #include "ui_fixture.h"
 
@@ -49,8 +49,11 @@ protected:
     }
     void account(const char* code, const char* name, double mob = 0, double mcb = 0, const char* uc = "") {
         xb::dbSelectArea("MASTER");
-        addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(name)}, {"MOB", Value::num(mob, 2)},
-                {"MCB", Value::num(mcb, 2)}, {"CUCODE", Value::str(uc)}});
+        addRow({{"MCE", Value::str(code)},
+                {"MNE", Value::str(name)},
+                {"MOB", Value::num(mob, 2)},
+                {"MCB", Value::num(mcb, 2)},
+                {"CUCODE", Value::str(uc)}});
     }
     // Stands master on the account (order 1).
     bool on(const char* code) {
@@ -118,7 +121,7 @@ TEST_F(AccountsTest, NewAccountIsAddedWithNextCodeAndBalance) {
     EXPECT_EQ(fld("MNE"), "SALARY");
     EXPECT_EQ(fld("CUCODE"), "SAL");
     EXPECT_EQ(fld("GP"), "A");
-    EXPECT_EQ(fld("GP1"), "1");  // bank
+    EXPECT_EQ(fld("GP1"), "1");           // bank
     EXPECT_DOUBLE_EQ(num("MOB"), -1000);  // debit
     EXPECT_DOUBLE_EQ(num("MCB"), -1000);
     EXPECT_EQ(xb::lastRec(), 2u);
@@ -256,7 +259,8 @@ TEST_F(AccountsTest, SaveWithAFigureTooLargeWritesNothing) {
         EXPECT_EQ(fld("MNE"), "RAM") << c.field;
         EXPECT_DOUBLE_EQ(num("MCB"), 1500) << c.field;
     }
-    const kx::FieldValues fits = {{"MOB", Value::num(-999999999.99, 2)}, {"MNE", Value::str(std::string(50, 'x'))},
+    const kx::FieldValues fits = {{"MOB", Value::num(-999999999.99, 2)},
+                                  {"MNE", Value::str(std::string(50, 'x'))},
                                   {"NOFIELD", Value::num(1e30)}};
     EXPECT_EQ(kx::fitRefusal(fits), "");
     EXPECT_NE(kx::fitRefusal({{"MNE", Value::num(1)}}), "");
@@ -316,8 +320,10 @@ TEST_F(AccountsTest, PartyChangedAtAnotherNodeIsNotOverwritten) {
 TEST_F(AccountsTest, MenuModeMovesToNextAccountByName) {
     account("H0001", "ALPHA");
     account("H0002", "BETA");
-    h.run("H0001{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}D" "gamma{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y{Esc}",
-          [] { kx::MAPRG1("Y"); });
+    h.run(
+        "H0001{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}D"
+        "gamma{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y{Esc}",
+        [] { kx::MAPRG1("Y"); });
     EXPECT_FALSE(h.exhausted());
     ASSERT_TRUE(on("H0002"));
     EXPECT_EQ(fld("MNE"), "GAMMA");
@@ -384,10 +390,14 @@ TEST_F(AccountsTest, DeletionChecks) {
     account("H0003", "FREE");
     account("H0004", "UNUSED MONTH ROW");
     xb::dbSelectArea("CASH2");
-    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("H0001")}, {"DTE", Value::str("202504")},
+    addRow({{"CTE", Value::str("0")},
+            {"CDE", Value::str("H0001")},
+            {"DTE", Value::str("202504")},
             {"CRAT", Value::num(10, 2)}});
     addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("H0004")}, {"DTE", Value::str("202504")}});
-    addRow({{"CTE", Value::str("1")}, {"CDE", Value::str("H0003")}, {"DTE", Value::str("202504")},
+    addRow({{"CTE", Value::str("1")},
+            {"CDE", Value::str("H0003")},
+            {"DTE", Value::str("202504")},
             {"DRAT", Value::num(5, 2)}});  // another kind of total does not count
     struct Case {
         const char* code;
@@ -525,7 +535,8 @@ TEST_F(AccountsTest, TcsAndTdsHeads) {
     account("TA001", "TCS 0.1");
     account("TB001", "TDS 0.1");
     account("TG001", "IGST 18");
-    for (auto [c, g] : std::vector<std::pair<const char*, const char*>>{{"TA001", "A"}, {"TB001", "B"}, {"TG001", "0"}}) {
+    for (auto [c, g] :
+         std::vector<std::pair<const char*, const char*>>{{"TA001", "A"}, {"TB001", "B"}, {"TG001", "0"}}) {
         ASSERT_TRUE(on(c));
         ASSERT_TRUE(xb::rLock());
         xb::fieldPut("GSTHEAD", Value::str(g));
@@ -564,10 +575,9 @@ TEST(PartyGstin, CheckCharacter) {
         const char* gstin;
         bool ok;
     } cases[] = {
-        {"27AAPFU0939F1ZV", true}, {"29AAGCB7383J1Z4", true}, {"07AAGFF2194N1Z1", true},
-        {"24AAACC1206D1ZM", true}, {"24aaacc1206d1zm", true}, {"27AAPFU0939F1ZW", false},
-        {"27AAPFU0939F1Z5", false}, {"72AAPFU0939F1ZV", false}, {"27AAPFU0939F1Z", false},
-        {"27AAPFU0939F1Z#", false}, {"27AAPF-0939F1ZV", false},
+        {"27AAPFU0939F1ZV", true}, {"29AAGCB7383J1Z4", true},  {"07AAGFF2194N1Z1", true},  {"24AAACC1206D1ZM", true},
+        {"24aaacc1206d1zm", true}, {"27AAPFU0939F1ZW", false}, {"27AAPFU0939F1Z5", false}, {"72AAPFU0939F1ZV", false},
+        {"27AAPFU0939F1Z", false}, {"27AAPFU0939F1Z#", false}, {"27AAPF-0939F1ZV", false},
     };
     for (const auto& c : cases) EXPECT_EQ(kx::gstinChecksumOk(c.gstin), c.ok) << c.gstin;
     EXPECT_EQ(kx::gstinCheckChar("27AAPFU0939F1Z"), 'V');

@@ -26,8 +26,8 @@ protected:
         makeTable("area1");
     }
 
-    bool area(const std::string& keys, const std::string& table, const std::string& kind,
-              const std::string& mode = "N", const std::string& code = "") {
+    bool area(const std::string& keys, const std::string& table, const std::string& kind, const std::string& mode = "N",
+              const std::string& code = "") {
         return h.run(keys, [&] { kx::AREA(mode, kind, table, " Title ", code); });
     }
     bool area(const std::vector<kxtest::Answer>& answers, const std::string& table, const std::string& kind) {
@@ -71,9 +71,13 @@ TEST_F(AreaTest, EscOnTheNameStoresNothing) {
 
 TEST_F(AreaTest, GroupsTakeTheirParentsLevelAndRefuseADescendantAsParent) {
     add("area", {{"ACE", Value::str("Y0000")}, {"ANE", Value::str("ALL")}, {"ANE1", Value::str("     0000:#:")}});
-    add("area", {{"ACE", Value::str("Y0001")}, {"ANE", Value::str("ASSETS")}, {"UNDER", Value::str("Y0000")},
+    add("area", {{"ACE", Value::str("Y0001")},
+                 {"ANE", Value::str("ASSETS")},
+                 {"UNDER", Value::str("Y0000")},
                  {"ANE1", Value::str("Y00000001:#:ALL")}});
-    add("area", {{"ACE", Value::str("Y0002")}, {"ANE", Value::str("CURRENT")}, {"UNDER", Value::str("Y0001")},
+    add("area", {{"ACE", Value::str("Y0002")},
+                 {"ANE", Value::str("CURRENT")},
+                 {"UNDER", Value::str("Y0001")},
                  {"ANE1", Value::str("Y00010002:#:ASSETS")}});
     // A new group under the level-2 group gets level 3; "@" summarises it.
     ASSERT_TRUE(area("CASH{Enter}Y0002{Enter}@", "area", "Y"));
@@ -89,8 +93,8 @@ TEST_F(AreaTest, GroupsTakeTheirParentsLevelAndRefuseADescendantAsParent) {
     EXPECT_TRUE(kx::LOW_SEQ("Y0001", "Y0003"));
     EXPECT_FALSE(kx::LOW_SEQ("Y0002", "Y0001"));
     // Y0001 may not move under its grandchild, nor under itself; unknown parents are refused.
-    ASSERT_TRUE(area("{Enter}Y0003{Enter}x{Ctrl-Y}Y0001{Enter}x{Ctrl-Y}ZZZ{Enter}x{Ctrl-Y}Y0000{Enter}#", "area",
-                     "Y", "2", "Y0001"));
+    ASSERT_TRUE(area("{Enter}Y0003{Enter}x{Ctrl-Y}Y0001{Enter}x{Ctrl-Y}ZZZ{Enter}x{Ctrl-Y}Y0000{Enter}#", "area", "Y",
+                     "2", "Y0001"));
     EXPECT_TRUE(warned("Group already selected as child"));
     EXPECT_TRUE(warned(" Such group does not exist"));
     ASSERT_TRUE(row("area", "Y0001"));
@@ -170,8 +174,8 @@ using xb::Value;
 
 TEST_F(AreaTest, FormulaIsTriedWithEveryVariableOneAndStoredInThreePieces) {
     const std::string formula = "i_0*i_1+i_2*i_3+i_4+i_5+i_6+i_7+100000000000000000000000000000000000";
-    ASSERT_TRUE(area("MILK RATE{Enter}i_0*(i_1{Enter}x{Ctrl-Y}i_9*2{Enter}x{Ctrl-Y}" + formula + "{Enter}",
-                     "area", "#"));
+    ASSERT_TRUE(
+        area("MILK RATE{Enter}i_0*(i_1{Enter}x{Ctrl-Y}i_9*2{Enter}x{Ctrl-Y}" + formula + "{Enter}", "area", "#"));
     EXPECT_TRUE(warned("I_9"));
     ASSERT_TRUE(row("area", "#0001"));
     EXPECT_EQ(xb::fieldGet("ANE").s() + xb::fieldGet("ANE1").s() + xb::fieldGet("ANE2").s(), xb::padr(formula, 100));

@@ -6,8 +6,8 @@
 #include "masters/codebook.h"
 #include "masters/procs.h"
 #include "runtime/value/strings.h"
-#include "ui/picklist.h"
 #include "ui/pickers.h"
+#include "ui/picklist.h"
 #include "ui/procs.h"
 #include "ui_fixture.h"
 
@@ -70,8 +70,13 @@ TEST_F(CodeBookTest, NewSalesmanGetsTheDefaultsOfANewRow) {
 }
 
 TEST_F(CodeBookTest, ModifyKeepsWhatTheKindDoesNotAsk) {
-    addRow({{"VN", Value::str("xM")}, {"VV", Value::str("MAHA")}, {"VV1", Value::str("27")}, {"CH1", Value::str("5")},
-            {"CH4", Value::str("B")}, {"CHA", Value::num(7)}, {"MCN2", Value::str("KEEP")}});
+    addRow({{"VN", Value::str("xM")},
+            {"VV", Value::str("MAHA")},
+            {"VV1", Value::str("27")},
+            {"CH1", Value::str("5")},
+            {"CH4", Value::str("B")},
+            {"CHA", Value::num(7)},
+            {"MCN2", Value::str("KEEP")}});
     ASSERT_TRUE(gro("{Ctrl-Y}MAHARASHTRA{Enter}", "x", "M", "2"));
     ASSERT_TRUE(row("xM"));
     EXPECT_EQ(f("VV"), "MAHARASHTRA");
@@ -200,8 +205,8 @@ class CodeBookSeriesTest : public CodeBookTest {};
 const std::string kE = "{Enter}";
 
 TEST_F(CodeBookSeriesTest, SaleSeriesStoresItsFieldsAndChecksNameAndCommonList) {
-    xb::assignMemvar("MVL", Value::str("K"));  // no sale-account question
-    const std::string keys = "A1X{Enter}x{Ctrl-Y}SA{Enter}" +  // a digit first is refused
+    xb::assignMemvar("MVL", Value::str("K"));                    // no sale-account question
+    const std::string keys = "A1X{Enter}x{Ctrl-Y}SA{Enter}" +    // a digit first is refused
                              kE + kE + kE + kE + kE + kE + kE +  // option .. currency
                              "{Down}{Down}{Down}{Enter}" +       // Always
                              "BC{Enter}x{Ctrl-Y}BA{Enter}";      // must hold "A"
@@ -220,8 +225,9 @@ TEST_F(CodeBookSeriesTest, SaleSeriesStoresItsFieldsAndChecksNameAndCommonList) 
 }
 
 TEST_F(CodeBookSeriesTest, PurchaseSeriesMayBeginWithADigit) {
-    const std::string keys = "B1X{Enter}" + kE + "{Down}" + kE + "{Down}" + kE + "{Down}" + kE + "Z" +
-                             "{Down}" + kE + kE + kE;  // option, DebitNote, DbNote, No stock, form Z (fills the field), No acctg, Yearly, none
+    const std::string keys =
+        "B1X{Enter}" + kE + "{Down}" + kE + "{Down}" + kE + "{Down}" + kE + "Z" + "{Down}" + kE + kE +
+        kE;  // option, DebitNote, DbNote, No stock, form Z (fills the field), No acctg, Yearly, none
     ASSERT_TRUE(gro(keys, "j"));
     ASSERT_TRUE(row("jB"));
     EXPECT_EQ(xb::rtrim(xb::left(xb::fieldGet("VV").s(), 20)), "1X");
@@ -317,9 +323,10 @@ namespace {
 using xb::Value;
 
 TEST_F(CodeBookTest, RateTypeChecksDecimalsAndTriesTheFormulaAtOnce) {
-    const std::string keys = "RMRP{Enter}{Down}{Enter}12.5{Enter}5x2"  // 5 decimals refused
-                             "{Down}{Down}{Down}{Down}{Enter}"         // Formula
-                             "b_1*(b_2{Enter}x{Ctrl-Y}b_3*2{Enter}x{Ctrl-Y}b_1*b_2+1{Enter}";
+    const std::string keys =
+        "RMRP{Enter}{Down}{Enter}12.5{Enter}5x2"  // 5 decimals refused
+        "{Down}{Down}{Down}{Down}{Enter}"         // Formula
+        "b_1*(b_2{Enter}x{Ctrl-Y}b_3*2{Enter}x{Ctrl-Y}b_1*b_2+1{Enter}";
     ASSERT_TRUE(gro(keys, "t"));
     EXPECT_TRUE(warned("Invalid decimal no."));
     EXPECT_TRUE(warned("B_3"));  // the faulty variable is named
@@ -334,8 +341,12 @@ TEST_F(CodeBookTest, RateTypeChecksDecimalsAndTriesTheFormulaAtOnce) {
 }
 
 TEST_F(CodeBookTest, RateTypeWithoutRoundingKeepsPercentAndDecimals) {
-    addRow({{"VN", Value::str("tS")}, {"VV", Value::str("SPECIAL")}, {"CH1", Value::str("2")},
-            {"CHC", Value::num(3, 4)}, {"CHA", Value::num(3)}, {"CH2", Value::str("1")}});
+    addRow({{"VN", Value::str("tS")},
+            {"VV", Value::str("SPECIAL")},
+            {"CH1", Value::str("2")},
+            {"CHC", Value::num(3, 4)},
+            {"CHA", Value::num(3)},
+            {"CH2", Value::str("1")}});
     ASSERT_TRUE(gro("{Enter}{Up}{Up}{Enter}{Up}{Enter}", "t", "S", "2"));  // No rounding, BASE
     ASSERT_TRUE(row("tS"));
     EXPECT_EQ(f("CH1"), "0");
@@ -414,7 +425,8 @@ protected:
     CodeBookHeadGroupTest() {
         xb::registerProcs(kx::kPickListProcs);
         xb::assignMemvar("YDI", Value::str("C:"));
-        for (const char* h : {"3A", "3B", "3C"}) addRow({{"VN", Value::str(h)}, {"VV", Value::str(std::string("HEAD ") + h)}});
+        for (const char* h : {"3A", "3B", "3C"})
+            addRow({{"VN", Value::str(h)}, {"VV", Value::str(std::string("HEAD ") + h)}});
         addRow({{"VN", Value::str("hG")}, {"VV", Value::str("OLD GROUP")}});
         makeTable("customer");
         addRow({{"CCC", Value::str("aaaaA")}});

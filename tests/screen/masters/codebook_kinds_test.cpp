@@ -26,8 +26,11 @@ void ownScreen(std::string_view kind, std::string_view code, std::string_view mo
 // Two kinds a new subsystem might bring: a priced code on the generic screen and a kind with a
 // screen of its own kept in sysmain.
 const kx::CodeBookKind kNewKinds[] = {
-    {.kind = 'Z', .codePrompt = "Enter alphabet code for the tariff", .namePrompt = "Enter Name of the tariff",
-     .width = 12, .flags = kx::kKindFactor},
+    {.kind = 'Z',
+     .codePrompt = "Enter alphabet code for the tariff",
+     .namePrompt = "Enter Name of the tariff",
+     .width = 12,
+     .flags = kx::kKindFactor},
     {.kind = 'Y', .flags = kx::kKindSysmain, .screen = ownScreen},
 };
 

@@ -4,8 +4,8 @@
 
 #include "masters/items.h"
 #include "masters/procs.h"
-#include "runtime/value/strings.h"
 #include "nodes_fixture.h"
+#include "runtime/value/strings.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -61,10 +61,10 @@ TEST_F(ItemsTest, LastItemProposesTheFirstFreeCode) {
         const char* want;
     };
     const std::vector<Case> cases = {
-        {{}, "00001"},                              // the first item of an empty firm
-        {{"00001", "00002", "00004"}, "00003"},     // the first gap
-        {{"00001", "00002"}, "00003"},              // after the last
-        {{"00999"}, "01001"},                       // a pair whose first item ends at 999 is full
+        {{}, "00001"},                           // the first item of an empty firm
+        {{"00001", "00002", "00004"}, "00003"},  // the first gap
+        {{"00001", "00002"}, "00003"},           // after the last
+        {{"00999"}, "01001"},                    // a pair whose first item ends at 999 is full
         {{"00999", "01001", "01002"}, "01003"},
     };
     for (const Case& c : cases) {
@@ -143,7 +143,9 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"HSNCODE", "%0001"},
         {"UQC", "{Enter}"},
         {"UQCNO", "{Enter}"},
-        {"heads: SGST and IGST on sale", "G0001" "G0001"},
+        {"heads: SGST and IGST on sale",
+         "G0001"
+         "G0001"},
         {"heads: SGST and IGST on purchase", "{Enter}{Enter}"},
         {"ITC", "Y"},
         {"confirm", "y"},
@@ -169,8 +171,8 @@ TEST_F(ItemsTest, NumericCodesWithItmCountOnFrom10001) {
     addItem("10001", "TAKEN");
     ::setenv("itm", "Y", 1);
     const std::string rest = restOfScreen(22) + "Y";
-    const bool ok = h.run("{Enter}{Enter}Tea{Enter}" + rest + "{Enter}{Enter}Coffee{Enter}" + rest + "{Esc}",
-                          [] { kx::AIPRG1(); });
+    const bool ok =
+        h.run("{Enter}{Enter}Tea{Enter}" + rest + "{Enter}{Enter}Coffee{Enter}" + rest + "{Esc}", [] { kx::AIPRG1(); });
     ::unsetenv("itm");
     ASSERT_TRUE(ok) << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"10001 TAKEN", "10002 Tea", "10003 Coffee"}));
@@ -185,7 +187,7 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
     addItem("00001", "SUGAR", "SUG");
     addItem("00002", "RICE");
     struct Case {
-        const char* keys;   // after the blank code
+        const char* keys;  // after the blank code
         const char* message;
     };
     const std::vector<Case> cases = {
@@ -210,7 +212,10 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
 
 TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
     addItem("00001", "SUGAR");
-    std::string keys = "00001M" "{Enter}" "White sugar{Enter}";
+    std::string keys =
+        "00001M"
+        "{Enter}"
+        "White sugar{Enter}";
     keys += restOfScreen(22) + "Y{Esc}";
     ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 White sugar"}));
@@ -223,7 +228,11 @@ TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
 TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
     addItem("00001", "SUGAR");
     addItem("00002", "RICE");
-    ASSERT_TRUE(h.run("00001M{Esc}" "00002DYx{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    ASSERT_TRUE(
+        h.run("00001M{Esc}"
+              "00002DYx{Esc}",
+              [] { kx::AIPRG1(); }))
+        << h.dump();
     int asked = 0;
     for (const auto& shot : rec.shots) {
         if (!shot.has(23, "Press <M>=To modify, <D>=To delete") || !shot.has(2, "00002")) continue;
@@ -291,7 +300,9 @@ TEST_F(ItemsTest, DeletionIsRefusedForAnItemWithTotalsOrOrders) {
     addItem("00003", "UNUSED");
     addItem("00004", "ONLY GODOWN ROWS");
     xb::dbSelectArea("stock2");
-    addRow({{"CTE", Value::str("0")}, {"CDE", Value::str("00001")}, {"DTE", Value::str("202504")},
+    addRow({{"CTE", Value::str("0")},
+            {"CDE", Value::str("00001")},
+            {"DTE", Value::str("202504")},
             {"DRAT", Value::num(2, 3)}});
     addRow({{"CTE", Value::str("7")}, {"CDE", Value::str("00004")}, {"CRAT", Value::num(5, 3)}});
     xb::dbSelectArea("order");

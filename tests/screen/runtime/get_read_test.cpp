@@ -17,6 +17,7 @@ class FnBlock : public xb::CodeBlock {
 public:
     explicit FnBlock(std::function<Value(std::span<Value>)> f) : f_(std::move(f)) {}
     Value call(std::span<Value> a) override { return f_(a); }
+
 private:
     std::function<Value(std::span<Value>)> f_;
 };
@@ -43,24 +44,29 @@ struct GetFixture : ::testing::Test {
 };
 
 TEST_F(GetFixture, TextFieldsInOverwriteAndInsertMode) {
-    struct Case { const char* value; const char* pic; const char* keys; const char* want; } cases[] = {
+    struct Case {
+        const char* value;
+        const char* pic;
+        const char* keys;
+        const char* want;
+    } cases[] = {
         {"ABCDE", "", "xy{Enter}", "xyCDE"},
         {"ABCDE", "@!", "xy{Enter}", "XYCDE"},
-        {"ABCDE", "", "{Ins}Z{Enter}", "ZABCD"},                  // insert pushes the rest right
-        {"ABCDE", "", "{End}{BS}{Enter}", "ABCE "},               // End stands on the last letter of a full field
+        {"ABCDE", "", "{Ins}Z{Enter}", "ZABCD"},     // insert pushes the rest right
+        {"ABCDE", "", "{End}{BS}{Enter}", "ABCE "},  // End stands on the last letter of a full field
         {"ABCDE", "", "{Right}{Del}{Enter}", "ACDE "},
         {"ABCDE", "", "{Right 2}{Ctrl-Y}{Enter}", "AB   "},
         {"ABCDE", "", "{Right}{Right}{Left}q{Enter}", "AqCDE"},
         {"ABCDE", "", "{Home}{End}z", "ABCDz"},
         {"AB   ", "", "{End}c{Enter}", "ABc  "},
-        {"ABCDE", "@K", "q{Enter}", "q    "},                     // @K: the first key clears
+        {"ABCDE", "@K", "q{Enter}", "q    "},  // @K: the first key clears
         {"ABCDE", "@K", "{Right}q{Enter}", "AqCDE"},
-        {"12345", "@R 99-999", "9876{Enter}", "98765"},          // literal shown, not kept
+        {"12345", "@R 99-999", "9876{Enter}", "98765"},  // literal shown, not kept
         {"AB-CD", "XX-XX", "1234", "12-34"},
-        {"abc", "!!!", "xyz", "XYZ"},                             // typing past the end leaves
-        {"ABC", "AAA", "1a2b3c", "abc"},                  // letters only
-        {"ABCDE", "", "xy{Esc}", "ABCDE"},                        // Esc drops the changes
-        {"ABCDE", "", "xy{Ctrl-U}{Enter}", "ABCDE"},              // undo
+        {"abc", "!!!", "xyz", "XYZ"},                 // typing past the end leaves
+        {"ABC", "AAA", "1a2b3c", "abc"},              // letters only
+        {"ABCDE", "", "xy{Esc}", "ABCDE"},            // Esc drops the changes
+        {"ABCDE", "", "xy{Ctrl-U}{Enter}", "ABCDE"},  // undo
         {"ABCDE", "", "{Ctrl-Right}q", "ABCDq"},
         {"AB DE", "", "{Ctrl-Right}q{Enter}", "AB qE"},
     };
@@ -75,17 +81,23 @@ TEST_F(GetFixture, TextFieldsInOverwriteAndInsertMode) {
 }
 
 TEST_F(GetFixture, NumbersTypedOverAPictureWithADecimalPoint) {
-    struct Case { double value; const char* pic; const char* keys; double want; const char* shown; } cases[] = {
+    struct Case {
+        double value;
+        const char* pic;
+        const char* keys;
+        double want;
+        const char* shown;
+    } cases[] = {
         {0, "999999.99", "12.5{Enter}", 12.5, "    12.50"},
         {0, "999999.99", "12{Enter}", 12, "    12.00"},
         {0, "999999.99", ".75{Enter}", 0.75, "     0.75"},
-        {123.45, "999999.99", "7{Enter}", 7, "     7.00"},              // the first digit clears
+        {123.45, "999999.99", "7{Enter}", 7, "     7.00"},  // the first digit clears
         {123.45, "999999.99", "{Enter}", 123.45, "   123.45"},
         {123.45, "999999.99", "{Right}{Right}{Right}{Right}8{Enter}", 183.45, "   183.45"},  // moved first: no clearing
         {0, "999999.99", "-7.25{Enter}", -7.25, "    -7.25"},
         {0, "99,999.99", "1234.5{Enter}", 1234.5, " 1,234.50"},
         {5, "9999", "42{Enter}", 42, "  42"},
-        {0, "999.99", "12.345", 12.34, " 12.34"},                   // typed past the end: leaves
+        {0, "999.99", "12.345", 12.34, " 12.34"},  // typed past the end: leaves
     };
     for (const auto& c : cases) {
         ScreenHarness hh;
@@ -140,8 +152,14 @@ TEST_F(GetFixture, AnImpossibleDateIsRefusedAndValidChecksTheRest) {
 }
 
 TEST_F(GetFixture, Logicals) {
-    struct Case { bool value; const char* pic; const char* keys; bool want; const char* shown; } cases[] = {
-        {false, "", "T", true, "T"}, {true, "", "n{Enter}", false, "F"}, {false, "Y", "y", true, "Y"},
+    struct Case {
+        bool value;
+        const char* pic;
+        const char* keys;
+        bool want;
+        const char* shown;
+    } cases[] = {
+        {false, "", "T", true, "T"},        {true, "", "n{Enter}", false, "F"}, {false, "Y", "y", true, "Y"},
         {true, "Y", "x{Enter}", true, "Y"}, {true, "L", "f", false, "F"},
     };
     for (const auto& c : cases) {
@@ -164,7 +182,7 @@ struct Form {
 };
 
 TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
-    {   // Enter past the last field ends the read.
+    {  // Enter past the last field ends the read.
         ScreenHarness hh;
         Form f;
         bool upd = false;
@@ -174,7 +192,7 @@ TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
         EXPECT_EQ(f.a.s() + f.b.s() + f.c.s(), "xaabbbzcc");
         EXPECT_EQ(xb::lastKey(), 13);
     }
-    {   // Up on the first field stays there without READEXIT; Down past the last stays too.
+    {  // Up on the first field stays there without READEXIT; Down past the last stays too.
         ScreenHarness hh;
         xb::readExit(0);
         Form f;
@@ -182,7 +200,7 @@ TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
         EXPECT_EQ(f.a.s(), "qaa");
         EXPECT_EQ(f.c.s(), "rcc");
     }
-    {   // With READEXIT on, Up on the first field ends the read.
+    {  // With READEXIT on, Up on the first field ends the read.
         ScreenHarness hh;
         xb::readExit(1);
         Form f;
@@ -192,14 +210,14 @@ TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
         EXPECT_EQ(xb::lastKey(), xb::K_UP);
         xb::readExit(0);
     }
-    {   // Esc ends the read and drops the field being edited; fields left before keep theirs.
+    {  // Esc ends the read and drops the field being edited; fields left before keep theirs.
         ScreenHarness hh;
         Form f;
         EXPECT_TRUE(hh.run("x{Enter}y{Esc}", [&] { EXPECT_TRUE(xb::readModal(f.gets)); }));
         EXPECT_EQ(f.a.s(), "xaa");
         EXPECT_EQ(f.b.s(), "bbb");
     }
-    {   // PgUp keeps the field and ends the read; a field nobody changed leaves UPDATED() false.
+    {  // PgUp keeps the field and ends the read; a field nobody changed leaves UPDATED() false.
         ScreenHarness hh;
         Form f;
         EXPECT_TRUE(hh.run("{Down}k{PgUp}", [&] { xb::readModal(f.gets); }));
@@ -209,7 +227,7 @@ TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
         EXPECT_TRUE(h2.run("{PgDn}", [&] { EXPECT_FALSE(xb::readModal(g.gets)); }));
         EXPECT_FALSE(xb::updated());
     }
-    {   // WHEN false skips a field in the direction of travel.
+    {  // WHEN false skips a field in the direction of travel.
         ScreenHarness hh;
         Form f;
         f.gets[1].when([](xb::Get&) { return false; });
@@ -218,7 +236,7 @@ TEST_F(GetFixture, ReadMovesBetweenFieldsAndEndsOnItsKeys) {
         EXPECT_EQ(f.b.s(), "bbb");
         EXPECT_EQ(f.c.s(), "zcc");
     }
-    {   // Typing past the end moves on unless SET CONFIRM is on.
+    {  // Typing past the end moves on unless SET CONFIRM is on.
         ScreenHarness hh;
         xb::settings().confirm = true;
         Form f;
@@ -259,12 +277,12 @@ TEST_F(GetFixture, ASetKeyProcedureFiresDuringRead) {
     std::string seenVar, seenValue;
     xb::KeyBindings saved = xb::saveKeyBindings();
     xb::setKey(xb::K_F2, block([&](std::span<Value> args) {
-        seenVar = args.size() > 2 ? args[2].s() : "";
-        seenValue = a.s();            // the field was stored before the procedure ran
-        b = Value::num(99.5, 2);      // the procedure may change a variable of the read
-        xb::dispOutAt(0, 0, "HOT");
-        return Value();
-    }));
+                   seenVar = args.size() > 2 ? args[2].s() : "";
+                   seenValue = a.s();        // the field was stored before the procedure ran
+                   b = Value::num(99.5, 2);  // the procedure may change a variable of the read
+                   xb::dispOutAt(0, 0, "HOT");
+                   return Value();
+               }));
     bool done = h.run("X{F2}{Enter}{F2}{Enter}", [&] {
         std::vector<xb::Get> gets;
         gets.emplace_back(2, 5, a, "", "A");
@@ -301,9 +319,9 @@ TEST_F(GetFixture, ClearGetsFromAHotKeyEndsTheRead) {
     Value a = Value::str("abc"), b = Value::str("def");
     xb::KeyBindings saved = xb::saveKeyBindings();
     xb::setKey(xb::K_F10, block([](std::span<Value>) {
-        xb::readKill();
-        return Value();
-    }));
+                   xb::readKill();
+                   return Value();
+               }));
     bool done = h.run("x{F10}", [&] {
         std::vector<xb::Get> gets;
         gets.emplace_back(2, 5, a, "", "A");

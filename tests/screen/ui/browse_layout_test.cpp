@@ -35,10 +35,16 @@ TEST(Dview2, JoinsColumnsWithSeparators) {
         std::vector<int> seps;
     };
     const std::vector<Case> cases = {
-        {{{0, "AB"}, {5, "CD"}}, "AB  \xBA" "CD", {4}},
+        {{{0, "AB"}, {5, "CD"}},
+         "AB  \xBA"
+         "CD",
+         {4}},
         {{{0, "ABCDEFG"}, {4, "X"}, {7, "YZ"}}, "ABC\xBAX \xBAYZ", {3, 6}},  // cut to the next column
-        {{{3, "ALONE"}}, "ALONE", {}},                                     // the last text whole
-        {{{5, "A"}, {5, "B"}}, "\xBA" "B", {0}},                           // no room: the separator alone
+        {{{3, "ALONE"}}, "ALONE", {}},                                       // the last text whole
+        {{{5, "A"}, {5, "B"}},
+         "\xBA"
+         "B",
+         {0}},  // no room: the separator alone
         {{}, "", {}},
     };
     for (const Case& c : cases) {
@@ -53,10 +59,15 @@ TEST(Dview2, JoinsColumnsWithSeparators) {
 }
 
 TEST(DealerKind, NamesEachGstKindCharacter) {
-    const std::vector<std::pair<char, std::string>> cases = {
-        {'0', "Registerd-HomeState"}, {'2', "Unregistered-HomeState"}, {'6', "OverSeas"},
-        {'9', "E-Comm-operator-HomeState"}, {'A', "Composition-OutState"}, {'E', "UID Dealer-OutState"},
-        {'F', "TIN-Dealers"}, {'G', ""}, {' ', ""}};
+    const std::vector<std::pair<char, std::string>> cases = {{'0', "Registerd-HomeState"},
+                                                             {'2', "Unregistered-HomeState"},
+                                                             {'6', "OverSeas"},
+                                                             {'9', "E-Comm-operator-HomeState"},
+                                                             {'A', "Composition-OutState"},
+                                                             {'E', "UID Dealer-OutState"},
+                                                             {'F', "TIN-Dealers"},
+                                                             {'G', ""},
+                                                             {' ', ""}};
     for (const auto& [k, text] : cases) EXPECT_EQ(kx::dealerKind(k), text) << k;
 }
 
@@ -68,10 +79,12 @@ TEST_F(LayoutTest, CodeBookLinesShowTheKindsOwnColumns) {
         std::string tail;  // the text after the first separator
     };
     const std::vector<Case> cases = {
-        {"gA", "0", "", "Trading Sch."},   {"gB", "3", "", "Debtors/Creditors"}, {"gC", "7", "", "Fixed Assets"},
-        {"8S", "2", "1", "CrNote-2"},      {"kP", "", "1", "DbNote-0"},           {"jP", "1", " ", "Purch-1"},
-        {"8T", "", "9", "DbNote-0"},       {"kQ", "", "9", "TDS/TCS-0"},          {"8U", "", "2", "Refund-0"},
-        {"2X", "", "", "Valid"},           {"2Y", "", "", "Undef"},
+        {"gA", "0", "", "Trading Sch."}, {"gB", "3", "", "Debtors/Creditors"},
+        {"gC", "7", "", "Fixed Assets"}, {"8S", "2", "1", "CrNote-2"},
+        {"kP", "", "1", "DbNote-0"},     {"jP", "1", " ", "Purch-1"},
+        {"8T", "", "9", "DbNote-0"},     {"kQ", "", "9", "TDS/TCS-0"},
+        {"8U", "", "2", "Refund-0"},     {"2X", "", "", "Valid"},
+        {"2Y", "", "", "Undef"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vn);
@@ -96,11 +109,17 @@ TEST_F(LayoutTest, CodeBookLinesShowTheKindsOwnColumns) {
 }
 
 TEST_F(LayoutTest, AccountLinesCarryTheListedFieldsAndPartyDetails) {
-    customer({{{"CCC", Value::str("P0001")}, {"CPE", Value::str("080-1234/98450")}, {"CDL", Value::str("29ABCDE1234F1Z5")},
-               {"PVAT", Value::str("1")}, {"MCE", Value::str("J0001")}}});
+    customer({{{"CCC", Value::str("P0001")},
+               {"CPE", Value::str("080-1234/98450")},
+               {"CDL", Value::str("29ABCDE1234F1Z5")},
+               {"PVAT", Value::str("1")},
+               {"MCE", Value::str("J0001")}}});
     makeTable("master");
-    addRow({{"MCE", Value::str("P0001")}, {"MNE", Value::str("RAMESH TRADERS")}, {"CUCODE", Value::str("RAM")},
-            {"WDISC", Value::num(2.5, 2)}, {"CA3", Value::str("X0001")}});
+    addRow({{"MCE", Value::str("P0001")},
+            {"MNE", Value::str("RAMESH TRADERS")},
+            {"CUCODE", Value::str("RAM")},
+            {"WDISC", Value::num(2.5, 2)},
+            {"CA3", Value::str("X0001")}});
     addRow({{"MCE", Value::str("P0002")}, {"MNE", Value::str("CASH SALES")}});
     Value list = Value::array();
     list.a().items = {Value::str("CUCODE"), Value::str("MNE")};
@@ -108,14 +127,24 @@ TEST_F(LayoutTest, AccountLinesCarryTheListedFieldsAndPartyDetails) {
 
     xb::dbGoTop();
     kx::ViewLine l = kx::HVIEW1("B");
-    EXPECT_EQ(l.text, xb::padr("RAMESH TRADERS", 35) + "\xBA" "P  \xBA" "RAM       \xBA" "080-1234   \xBA" +
-                          "98450    \xBA" "P0001");
-    EXPECT_EQ(l.msg, "(RAM)(RAMESH TRADERS)P.Disc:2.50\xB3GST:29ABCDE1234F1Z5\xB3Ph:080-1234/98450\xB3"
-                     "Ar:X0001\xB3St:29\xB3Ty:Registerd-OutState\xB3" "Ag:J0001");
+    EXPECT_EQ(l.text, xb::padr("RAMESH TRADERS", 35) +
+                          "\xBA"
+                          "P  \xBA"
+                          "RAM       \xBA"
+                          "080-1234   \xBA" +
+                          "98450    \xBA"
+                          "P0001");
+    EXPECT_EQ(l.msg,
+              "(RAM)(RAMESH TRADERS)P.Disc:2.50\xB3GST:29ABCDE1234F1Z5\xB3Ph:080-1234/98450\xB3"
+              "Ar:X0001\xB3St:29\xB3Ty:Registerd-OutState\xB3"
+              "Ag:J0001");
     // Without a party row and a discount: only the parts that always show.
     xb::dbSkip(1);
     l = kx::HVIEW1("1");
-    EXPECT_EQ(l.msg, "()(CASH SALES)Ph:\xB3" "Ar:\xB3St:\xB3Ty:\xB3" "Ag:");
+    EXPECT_EQ(l.msg,
+              "()(CASH SALES)Ph:\xB3"
+              "Ar:\xB3St:\xB3Ty:\xB3"
+              "Ag:");
     EXPECT_EQ(kx::HVIEW("1").substr(36), "Grp PCode      Phone       Mobile    Code");
 }
 
@@ -131,12 +160,15 @@ protected:
             int nr, r1;
             const char *nd, *nd1;
         };
-        for (const Row& r : {Row{"d0A", 1, 0, "Name", "MNE"}, Row{"d0A", 2, 8, "Group", "GP"},
-                             Row{"d0A", 3, 0, "Phone", " CPE "}, Row{"d0A", 4, 0, "Blank", ""},
-                             Row{"d0A", 5, 0, "Area", "CA3"}, Row{"d0B", 1, 0, "Other", "XX"},
-                             Row{"q0A", 1, 0, "Qty", "QTY"}})
-            addRow({{"NN", Value::str(r.nn)}, {"NR", Value::num(r.nr)}, {"R1", Value::num(r.r1)},
-                    {"ND", Value::str(r.nd)}, {"ND1", Value::str(r.nd1)}});
+        for (const Row& r :
+             {Row{"d0A", 1, 0, "Name", "MNE"}, Row{"d0A", 2, 8, "Group", "GP"}, Row{"d0A", 3, 0, "Phone", " CPE "},
+              Row{"d0A", 4, 0, "Blank", ""}, Row{"d0A", 5, 0, "Area", "CA3"}, Row{"d0B", 1, 0, "Other", "XX"},
+              Row{"q0A", 1, 0, "Qty", "QTY"}})
+            addRow({{"NN", Value::str(r.nn)},
+                    {"NR", Value::num(r.nr)},
+                    {"R1", Value::num(r.r1)},
+                    {"ND", Value::str(r.nd)},
+                    {"ND1", Value::str(r.nd1)}});
         xb::dbCloseAll();
         makeOddTable("work", {{"X", 'C', 1, 0}}, {});
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 using xb::Value;
 
 // What the stand-in add/edit procedures were called with.
@@ -62,8 +61,7 @@ protected:
         xb::dbGoTop();
     }
 
-    static kx::ViewCall call(const std::string& code, const std::string& prefix = "",
-                             const std::string& keyExpr = "") {
+    static kx::ViewCall call(const std::string& code, const std::string& prefix = "", const std::string& keyExpr = "") {
         kx::ViewCall c;
         c.fl = code;
         c.mes1 = "<Select code>";
@@ -75,8 +73,10 @@ protected:
     }
     // Positions the table on the first record of the prefix and browses.
     bool browse(kx::ViewCall& c, const std::string& keys) {
-        if (c.v2.empty()) xb::dbGoTop();
-        else xb::dbSeek(Value::str(c.v2), 0);
+        if (c.v2.empty())
+            xb::dbGoTop();
+        else
+            xb::dbSeek(Value::str(c.v2), 0);
         return h.run(keys, [&] { kx::VIEW(c); });
     }
     std::string ace() const { return xb::eof() ? "<eof>" : xb::fieldGet("ACE").s(); }
@@ -271,7 +271,9 @@ TEST_F(BrowseTest, CodeBookLettersJumpToTheirLine) {
     EXPECT_EQ(rs::PROCKEY.num(), xb::K_ENTER);
     EXPECT_EQ(xb::fieldGet("VN").s(), "4B");
     EXPECT_EQ(rec.shots[0].text(7, 1, 8), "B:BANANA");
-    EXPECT_TRUE(rec.shots[0].has(24, "<F2>=Edit\xBA<Dels>=To cancel\xBA" "ESC=Exit"));
+    EXPECT_TRUE(rec.shots[0].has(24,
+                                 "<F2>=Edit\xBA<Dels>=To cancel\xBA"
+                                 "ESC=Exit"));
 
     // F2 hands the kind and the code to the code-book routine.
     kxtest::ProcStub gro("GRO", recordCall);
@@ -325,9 +327,12 @@ protected:
         xb::assignMemvar("TFIRMS", Value::str(""));
     }
     void addFirm(const char* vn, const char* name, const char* ch4, const char* di) {
-        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}, {"CH4", Value::str(ch4)},
+        addRow({{"VN", Value::str(vn)},
+                {"VV", Value::str(name)},
+                {"CH4", Value::str(ch4)},
                 {"SD", Value::date(xb::ctodFormat("01/04/2024", "dd/mm/yyyy", 1950))},
-                {"ED", Value::date(xb::ctodFormat("31/03/2025", "dd/mm/yyyy", 1950))}, {"DI", Value::str(di)}});
+                {"ED", Value::date(xb::ctodFormat("31/03/2025", "dd/mm/yyyy", 1950))},
+                {"DI", Value::str(di)}});
     }
     // The call of the firm opening; the chosen firm's key, "" when none.
     std::string choose(const std::string& keys, std::string* result = nullptr) {

@@ -35,9 +35,15 @@ protected:
         addRow({{"VN", Value::str("4A")}, {"VV", Value::str("Good morning")}});
         addRow({{"VN", Value::str("41")}, {"VV", Value::str("Thanks")}});
         addRow({{"VN", Value::str("7A")}, {"VV", Value::str("Sold as seen")}});
-        addRow({{"VN", Value::str("6A")}, {"VV", Value::str("Freight")}, {"VV1", Value::str("FRT01 Y")},
-                {"CH1", Value::str("2")}, {"CH2", Value::str("3")}, {"CHA", Value::num(5)},
-                {"CHB", Value::str("       1 1")}, {"CHC", Value::num(2.5)}, {"ACCTG", Value::str("10001")},
+        addRow({{"VN", Value::str("6A")},
+                {"VV", Value::str("Freight")},
+                {"VV1", Value::str("FRT01 Y")},
+                {"CH1", Value::str("2")},
+                {"CH2", Value::str("3")},
+                {"CHA", Value::num(5)},
+                {"CHB", Value::str("       1 1")},
+                {"CHC", Value::num(2.5)},
+                {"ACCTG", Value::str("10001")},
                 {"APPLYGST", Value::str("Y")}});
     }
 };
@@ -50,16 +56,16 @@ TEST_F(LineEditorTest, EditingKeys) {
         bool accepted, esc;
     };
     const Case cases[] = {
-        {"abcdefgh", "XY{Enter}", "XYcdefgh", true, false},            // overwrite
-        {"abcdefgh", "{Ins}XY{Enter}", "XYabcdefgh", true, false},     // insert pushes right
+        {"abcdefgh", "XY{Enter}", "XYcdefgh", true, false},         // overwrite
+        {"abcdefgh", "{Ins}XY{Enter}", "XYabcdefgh", true, false},  // insert pushes right
         {"abcdefgh", "{Right 2}{Del}{Enter}", "abdefgh", true, false},
-        {"abcdefgh", "{End}{BS}{Enter}", "abcdefg", true, false},      // End is after the last character
-        {"abcdefgh", "{BS}{Left}{Enter}", "abcdefgh", true, false},    // not before the start
+        {"abcdefgh", "{End}{BS}{Enter}", "abcdefg", true, false},    // End is after the last character
+        {"abcdefgh", "{BS}{Left}{Enter}", "abcdefgh", true, false},  // not before the start
         {"abcdefgh", "{End}{Home}Z{Enter}", "Zbcdefgh", true, false},
-        {"abcdefgh", "{Home}{Home}{Enter}", "", true, false},          // Home at the start blanks
+        {"abcdefgh", "{Home}{Home}{Enter}", "", true, false},  // Home at the start blanks
         {"abcdefgh", "Q{Tab}", "Qbcdefgh", true, false},
         {"abcdefgh", "Q{Esc}", "Qbcdefgh", false, true},
-        {"abcdefgh", "\x7F{F9}{Enter}", "abcdefgh", true, false},      // other keys do nothing
+        {"abcdefgh", "\x7F{F9}{Enter}", "abcdefgh", true, false},  // other keys do nothing
         {"abc", "{Right 2}{Ctrl-Y}{Enter}", "ab", true, false},
     };
     for (const Case& c : cases) {
@@ -152,7 +158,7 @@ TEST_F(LineEditorTest, PhraseKeyOfAnAltKeyByName) {
         const char* want;
     };
     const Case cases[] = {
-        {"1", xb::K_ALT_A, "7A"}, {"ss", xb::K_ALT_1, "61"}, {"yy", xb::K_ALT_0, "60"},
+        {"1", xb::K_ALT_A, "7A"},        {"ss", xb::K_ALT_1, "61"},        {"yy", xb::K_ALT_0, "60"},
         {"", xb::altKeyCode('M'), "4M"}, {"2", xb::altKeyCode('C'), "4 "}, {"2", 'a', "4 "},
     };
     for (const Case& c : cases) {

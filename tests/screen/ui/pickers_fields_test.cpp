@@ -38,11 +38,11 @@ TEST_F(PickerTest, PasswordByNameTakesTypedKeysAndEscLeavesTheVariable) {
         const char* keys;
         const char* want;  // the variable afterwards
         bool ok;
-        size_t left;       // keys not taken
+        size_t left;  // keys not taken
     };
     const Case cases[] = {
         {"abc{Enter}", "abc", true, 0},
-        {"ABCDEFGHIJK", "ABCDEFGHIJ", true, 1},     // the tenth character ends the field
+        {"ABCDEFGHIJK", "ABCDEFGHIJ", true, 1},      // the tenth character ends the field
         {"abx{BS}c{Left}d{Enter}", "abd", true, 0},  // Backspace and Left take one back
         {"a~b{Enter}", "ab", true, 0},               // 126 is not taken
         {"xyz{Esc}", "old", false, 0},
@@ -87,8 +87,8 @@ TEST_F(PickerTest, OptionPickerReturnsThePositionDigitOfTheChosenOption) {
         bool esc;
     };
     const Case cases[] = {
-        {5, "{Down}{Enter}", "0", "2", false},      // the blank second option is passed over
-        {5, "{Enter}", "3", "3", false},            // starts on the current choice
+        {5, "{Down}{Enter}", "0", "2", false},  // the blank second option is passed over
+        {5, "{Enter}", "3", "3", false},        // starts on the current choice
         {5, "{Down}{Esc}", "0", "0", true},
         {23, "{Space}{Enter}", "0", "2", false},    // in place: Space from the first shows the third
         {23, "{Space 3}{Enter}", "0", "0", false},  // after the last comes the first
@@ -179,7 +179,7 @@ TEST_F(PickerTest, CodeFieldChecksTheLetterAgainstTheCodeBook) {
     const Case cases[] = {
         {"b", "A", "B", false, false},
         {"{Enter}", "A", "A", false, false},
-        {"z", "A", " ", true, false},   // no such row: blanked, back
+        {"z", "A", " ", true, false},  // no such row: blanked, back
         {"{Esc}", "A", "A", false, true},
         {"{F2}{Tab}", "B", "B", false, false},  // keys below 48 are not taken; Tab is Enter
     };
@@ -234,7 +234,7 @@ TEST_F(PickerTest, EnterOnABlankCodeOpensTheListOfTheKind) {
     EXPECT_FALSE(seven);  // rows of kind "0" only
     EXPECT_FALSE(esc);
     EXPECT_EQ(list.text(5, 3, 6), "<None>");  // the exit line, then the rows, in columns 2 to 57
-    EXPECT_EQ(list.ch(4, 57), 0xDD);  // the frame's right end
+    EXPECT_EQ(list.ch(4, 57), 0xDD);          // the frame's right end
     EXPECT_EQ(list.ch(4, 58), ' ');
     EXPECT_EQ(code, "B");  // the list starts on the first row; Down takes the second
     EXPECT_EQ(h.text(5, 10, 7), "B-Bravo");
@@ -306,9 +306,15 @@ protected:
         useDataFolder();
         makeTable("product");
         // A box of 2 packets of 10 pieces: 20 pieces a box.
-        addRow({{"IIC", Value::str("00001")}, {"NODC", Value::num(0)}, {"UT1", Value::str("PCS")},
-                {"UT2", Value::str("PKT")}, {"NT2", Value::num(10)}, {"HSFR", Value::num(20)},
-                {"HSUN", Value::str("BOX")}, {"HPFR", Value::num(40)}, {"HPUN", Value::str("CTN")}});
+        addRow({{"IIC", Value::str("00001")},
+                {"NODC", Value::num(0)},
+                {"UT1", Value::str("PCS")},
+                {"UT2", Value::str("PKT")},
+                {"NT2", Value::num(10)},
+                {"HSFR", Value::num(20)},
+                {"HSUN", Value::str("BOX")},
+                {"HPFR", Value::num(40)},
+                {"HPUN", Value::str("CTN")}});
         addRow({{"IIC", Value::str("00002")}, {"NODC", Value::num(3)}, {"UT1", Value::str("KG")}});
         xb::assignMemvar("O_PRG", Value::str("1"));
     }
@@ -326,15 +332,15 @@ TEST_F(QuantityTextTest, QuantityTextsByMode) {
     const Case cases[] = {
         {"00001", 70, "3", 0, "1", "3box 1pkt"},
         {"00001", 75, "3", 0, "1", "3box 1pkt 5pcs"},
-        {"00001", 65, "2", 0, "1", "3bo 5pc"},        // the unit names cut to two characters
+        {"00001", 65, "2", 0, "1", "3bo 5pc"},  // the unit names cut to two characters
         {"00001", 60, "T", 0, "1", "3.00 BOX"},
-        {"00001", 60, "T", 0, "2", "1.50 CTN"},       // purchases take the purchase packing
-        {"00001", 60, "T", 0, "3", "60 PCS"},         // no packing outside sales and purchases
+        {"00001", 60, "T", 0, "2", "1.50 CTN"},  // purchases take the purchase packing
+        {"00001", 60, "T", 0, "3", "60 PCS"},    // no packing outside sales and purchases
         {"00001", 25, "S", 0, "1", "2.50 PKT"},
-        {"00002", 25, "S", 0, "1", "25.000 KG"},      // no second unit
+        {"00002", 25, "S", 0, "1", "25.000 KG"},  // no second unit
         {"00002", -12.5, "F", 0, "1", "(-)12.500 KG"},
         {"00001", -45, "3", 0, "1", "(-)2box 5pcs"},
-        {"00002", 0, "F", 6, "1", "      "},          // zero is blank
+        {"00002", 0, "F", 6, "1", "      "},  // zero is blank
         {"00002", 1.25, "F", 12, "1", "1.250 KG    "},
         {"00002", 1234.5, "F", 6, "1", "1234.5"},
     };

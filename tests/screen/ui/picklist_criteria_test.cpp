@@ -23,11 +23,13 @@ protected:
         xb::assignMemvar("YDI", Value::str("C:\\"));
         makeTable("master");
         for (const char* code : {"A0001", "A0002", "H0001", "A0003"})
-            addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(std::string("NAME ") + code)},
+            addRow({{"MCE", Value::str(code)},
+                    {"MNE", Value::str(std::string("NAME ") + code)},
                     {"CA2", Value::str(std::string("AT ") + code)}});
         makeTable("area");
         for (const char* code : {"00001", "00002", "E0001", "E0002", "00003"})
-            addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(std::string("AREA ") + code)},
+            addRow({{"ACE", Value::str(code)},
+                    {"ANE", Value::str(std::string("AREA ") + code)},
                     {"ANE1", Value::str(code == std::string("E0002") ? "0000001" : "")}});
     }
     // arrfile rows as (number, key, name, second text).
@@ -54,7 +56,8 @@ TEST_F(CriteriaTest, MarkedAccountsBecomeRowsOfTheCriterionAndTheCounterCountsTh
     ASSERT_TRUE(h.run("{Down}{Down}{Enter}G", [&] { kx::WIND4(1, count, "", &frec); }));
     EXPECT_EQ(count, 2);
     using R = std::tuple<std::string, std::string, std::string, std::string>;
-    EXPECT_EQ(rows(), (std::vector<R>{{"01", "A0002", "NAME A0002", "AT A0002"}, {"01", "A0003", "NAME A0003", "AT A0003"}}));
+    EXPECT_EQ(rows(),
+              (std::vector<R>{{"01", "A0002", "NAME A0002", "AT A0002"}, {"01", "A0003", "NAME A0003", "AT A0003"}}));
     EXPECT_EQ(frec, (std::vector<uint32_t>{2, 4}));
     // The areas are as they were: master on record 3 in order 1, and still selected.
     EXPECT_EQ(xb::aliasName(xb::currentArea()), "MASTER");
@@ -92,8 +95,8 @@ TEST_F(CriteriaTest, AreaCriteriaListOnlyTheirGroupAndTheirOwnFilterCountsForSel
     EXPECT_EQ(count, 3);
     using R = std::tuple<std::string, std::string, std::string, std::string>;
     EXPECT_EQ(rows(), (std::vector<R>{{"02", "00001", "AREA 00001", ""},
-                                       {"02", "00002", "AREA 00002", ""},
-                                       {"02", "00003", "AREA 00003", ""}}));
+                                      {"02", "00002", "AREA 00002", ""},
+                                      {"02", "00003", "AREA 00003", ""}}));
     // Criterion 7: kind "E" rows marked "1" in position 7 of ANE1.
     count = 0;
     ASSERT_TRUE(h.run("A", [&] { kx::WIND4(7, count, ""); }));
@@ -200,13 +203,22 @@ TEST_F(CriteriaTest, SaleBillsBringTheirLinesAndTheChargeRowsOfTheirHeads) {
     addRow({{"BBN", Value::str("0000001")}, {"ENT", Value::str("002")}});
     makeTable("nara1");
     addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3A")}});
-    addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3B")}});   // a head no line names
-    addRow({{"BBN", Value::str("s0000002")}, {"BDC", Value::str("3C")}});   // lines without heads: all rows
-    addRow({{"BBN", Value::str("x0000001")}, {"BDC", Value::str("3A")}});   // a purchase row
+    addRow({{"BBN", Value::str("s0000001")}, {"BDC", Value::str("3B")}});  // a head no line names
+    addRow({{"BBN", Value::str("s0000002")}, {"BDC", Value::str("3C")}});  // lines without heads: all rows
+    addRow({{"BBN", Value::str("x0000001")}, {"BDC", Value::str("3A")}});  // a purchase row
     makeTable("btemp");
-    addRow({{"BBN", Value::str("0000001")}, {"BDE", Value::str("20240401")}, {"BTI", Value::str("S")}, {"BNK", Value::num(11)}});
-    addRow({{"BBN", Value::str("0000002")}, {"BDE", Value::str("20240402")}, {"BTI", Value::str("S")}, {"BNK", Value::num(12)}});
-    addRow({{"BBN", Value::str("0000003")}, {"BDE", Value::str("20240501")}, {"BTI", Value::str("S")}, {"BNK", Value::num(13)}});
+    addRow({{"BBN", Value::str("0000001")},
+            {"BDE", Value::str("20240401")},
+            {"BTI", Value::str("S")},
+            {"BNK", Value::num(11)}});
+    addRow({{"BBN", Value::str("0000002")},
+            {"BDE", Value::str("20240402")},
+            {"BTI", Value::str("S")},
+            {"BNK", Value::num(12)}});
+    addRow({{"BBN", Value::str("0000003")},
+            {"BDE", Value::str("20240501")},
+            {"BTI", Value::str("S")},
+            {"BNK", Value::num(13)}});
     xb::declarePublic("YMDATE1", Value::str("20240401"));
     xb::declarePublic("YMDATE2", Value::str("20240430"));
     int count = 0;
@@ -214,12 +226,12 @@ TEST_F(CriteriaTest, SaleBillsBringTheirLinesAndTheChargeRowsOfTheirHeads) {
     EXPECT_EQ(count, 2);  // the May bill is outside the range
     using R = std::tuple<std::string, std::string, std::string, std::string>;
     EXPECT_EQ(rows(), (std::vector<R>{{"31", "0000001", "S-11", ""},
-                                       {"31", "0000002", "S-12", ""},
-                                       {"41", "10000001", "", ""},
-                                       {"41", "10000002", "", ""},
-                                       {"41", "10000003", "", ""},
-                                       {"51", "10000001", "", ""},
-                                       {"51", "10000003", "", ""}}));
+                                      {"31", "0000002", "S-12", ""},
+                                      {"41", "10000001", "", ""},
+                                      {"41", "10000002", "", ""},
+                                      {"41", "10000003", "", ""},
+                                      {"51", "10000001", "", ""},
+                                      {"51", "10000003", "", ""}}));
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ TEST_F(ViewerTest, PagesMoveSeventeenOnAndFifteenBack) {
     EXPECT_EQ(nameAt(first, 4), "ROW 01");
     EXPECT_EQ(nameAt(first, 21), "ROW 18");  // eighteen lines
     EXPECT_EQ(first.text(1, 0, 30), "DEMO TRADERS  Accounts listing");
-    EXPECT_EQ(first.text(3, 0, 26), "Code\xBA" "Account Name\xBA" "Balances");
+    EXPECT_EQ(first.text(3, 0, 26),
+              "Code\xBA"
+              "Account Name\xBA"
+              "Balances");
     EXPECT_EQ(first.ch(2, 0), 0xDC);
     EXPECT_EQ(first.text(4, 0, 12), "A0001\xBAROW 01");
     EXPECT_TRUE(first.has(22, "Total Dr: "));
@@ -112,7 +115,11 @@ TEST_F(ViewerTest, AnEmptyTableShowsTheFrameAndEscLeaves) {
     work(0);
     ASSERT_TRUE(view("x{Esc}", "6"));
     const kxtest::Shot& s = rec.shots.front();
-    EXPECT_EQ(s.text(3, 0, 42), "Code\xBA" "Customer Name\xBA" "Oldest bill\xBA" "Balances-Dr");
+    EXPECT_EQ(s.text(3, 0, 42),
+              "Code\xBA"
+              "Customer Name\xBA"
+              "Oldest bill\xBA"
+              "Balances-Dr");
     EXPECT_EQ(xb::rtrim(s.rows[4]), "");
     EXPECT_EQ(h.keysLeft(), 0u);
 }

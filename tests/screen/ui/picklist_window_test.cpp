@@ -65,7 +65,9 @@ TEST_F(PickListTest, MarkingTwiceRemovesTheMarkAndTheFreedRowIsReused) {
 
     const kxtest::Shot& s = rec.shots.front();
     EXPECT_EQ(xb::rtrim(s.rows[1]), " Account list  for selection");
-    EXPECT_TRUE(s.has(24, "G=To proceed\xBA<F7>=Selective \xBA" "A=Select All\xBA"));
+    EXPECT_TRUE(s.has(24,
+                      "G=To proceed\xBA<F7>=Selective \xBA"
+                      "A=Select All\xBA"));
     EXPECT_EQ(s.text(3, 1, 38), xb::padr("A0001:NAME 001" + std::string(12, ' ') + ":TOWN 1", 38));
     EXPECT_EQ(s.ch(2, 5), 0xC4);
     // After the first Enter, record 1 carries the mark in the marked colour, the bar is on row 4.
@@ -100,8 +102,8 @@ TEST_F(PickListTest, PagesOfFortyAndPgDnOnTheLastPageGoesBackToTheFirst) {
     EXPECT_EQ(rec.shots[2].ch(3, 40), 0x10);  // Right reached the second column
     EXPECT_EQ(xb::rtrim(rec.shots[3].text(3, 1, 14)), "A0041:NAME 041");
     EXPECT_EQ(xb::rtrim(rec.shots[3].text(8, 1, 14)), "");
-    EXPECT_EQ(xb::rtrim(rec.shots[4].text(3, 1, 14)), "A0001:NAME 001");   // back to the first page
-    EXPECT_EQ(xb::rtrim(rec.shots[5].text(3, 1, 14)), "A0001:NAME 001");   // PgUp at the beginning
+    EXPECT_EQ(xb::rtrim(rec.shots[4].text(3, 1, 14)), "A0001:NAME 001");  // back to the first page
+    EXPECT_EQ(xb::rtrim(rec.shots[5].text(3, 1, 14)), "A0001:NAME 001");  // PgUp at the beginning
     EXPECT_EQ(marks(), (std::set<uint32_t>{21}));
 }
 
@@ -111,9 +113,9 @@ TEST_F(PickListTest, TabSearchFindsACodeOrANameAndMissesLeaveTheSoftSeekPosition
         const char* typed;
         const char* top;
     } cases[] = {
-        {"a0025", "A0025:NAME 025"},    // five characters: a code
-        {"name 012", "A0012:NAME 012"},  // a name
-        {"name 0125", "A0013:NAME 013"}, // not found: the soft seek position
+        {"a0025", "A0025:NAME 025"},      // five characters: a code
+        {"name 012", "A0012:NAME 012"},   // a name
+        {"name 0125", "A0013:NAME 013"},  // not found: the soft seek position
     };
     for (const Case& k : cases) {
         rec.shots.clear();
@@ -136,11 +138,17 @@ protected:
             const char* bbn;
             const char* bde;
             double tot, zdiff;
-        } bills[] = {{"0000001", "20240401", 1000, 200}, {"0000002", "20240402", 300, 0}, {"0000003", "20240403", 500, 0}};
+        } bills[] = {
+            {"0000001", "20240401", 1000, 200}, {"0000002", "20240402", 300, 0}, {"0000003", "20240403", 500, 0}};
         for (const auto& b : bills)
-            addRow({{"PFLAG", Value::str("A")}, {"BBN", Value::str(b.bbn)}, {"BDE", Value::str(b.bde)},
-                    {"BSC", Value::str("P0001")}, {"BTOT", Value::num(b.tot, 2)}, {"BTOT1", Value::num(b.tot - b.zdiff, 2)},
-                    {"ZDIFF", Value::num(b.zdiff, 2)}, {"BTE", Value::str(b.zdiff > 0 ? "1" : "2")}});
+            addRow({{"PFLAG", Value::str("A")},
+                    {"BBN", Value::str(b.bbn)},
+                    {"BDE", Value::str(b.bde)},
+                    {"BSC", Value::str("P0001")},
+                    {"BTOT", Value::num(b.tot, 2)},
+                    {"BTOT1", Value::num(b.tot - b.zdiff, 2)},
+                    {"ZDIFF", Value::num(b.zdiff, 2)},
+                    {"BTE", Value::str(b.zdiff > 0 ? "1" : "2")}});
         // Work tables are the node's own: opened exclusively.
         for (const char* t : {"tbpaid", "tempbill"}) {
             xb::dbSelectArea(t);
@@ -173,7 +181,8 @@ protected:
         std::vector<std::pair<std::string, double>> out;
         xb::dbSelectArea("tbpaid");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (!xb::deleted()) out.emplace_back(xb::fieldGet("BBN").s() + xb::fieldGet("BTE").s(), xb::fieldGet("TAT").n());
+            if (!xb::deleted())
+                out.emplace_back(xb::fieldGet("BBN").s() + xb::fieldGet("BTE").s(), xb::fieldGet("TAT").n());
         return out;
     }
     kx::WindCall adjust(const std::string& keys) {
@@ -221,7 +230,10 @@ TEST_F(AdjustTest, ChoosingNoLeavesTheBillAndEnterOnAPaidBillUndoesIt) {
     EXPECT_EQ(xb::rtrim(h.text(0, 39, 41)), " (ENT:001:Amt:     600.00 Adj:     300.00");
     EXPECT_EQ(h.ch(4, 0), 0x10);
     EXPECT_EQ(h.ch(3, 0), 0xFE);
-    EXPECT_TRUE(rec.shots.front().has(1, "BillNo      \xB3" "BillDate\xB3" "BillTotal"));
+    EXPECT_TRUE(rec.shots.front().has(1,
+                                      "BillNo      \xB3"
+                                      "BillDate\xB3"
+                                      "BillTotal"));
 }
 
 TEST_F(AdjustTest, AVoucherThatExactlyPaysABillEndsTheWindow) {
@@ -275,12 +287,18 @@ TEST_F(PickListMoreTest, BillListsOfAPartyLeaveOutCancelledAndSmallBills) {
         const char* bsc;
         const char* bce;
         double tot, notes;
-    } rows[] = {{"0000001", "P0001", "0", 100, 0},  {"0000002", "P0001", "1", 100, 0},   // cancelled
-                {"0000003", "P0001", "0", 10, -6},  {"0000004", "P0002", "0", 100, 0},   // small; other party
+    } rows[] = {{"0000001", "P0001", "0", 100, 0},
+                {"0000002", "P0001", "1", 100, 0},  // cancelled
+                {"0000003", "P0001", "0", 10, -6},
+                {"0000004", "P0002", "0", 100, 0},  // small; other party
                 {"0000005", "P0001", "0", 50, 0}};
     for (const auto& r : rows)
-        addRow({{"BBN", Value::str(r.bbn)}, {"BDE", Value::str("20240401")}, {"BSC", Value::str(r.bsc)},
-                {"BCE", Value::str(r.bce)}, {"BTOT", Value::num(r.tot, 2)}, {"DB_CRAMT", Value::num(r.notes, 2)}});
+        addRow({{"BBN", Value::str(r.bbn)},
+                {"BDE", Value::str("20240401")},
+                {"BSC", Value::str(r.bsc)},
+                {"BCE", Value::str(r.bce)},
+                {"BTOT", Value::num(r.tot, 2)},
+                {"DB_CRAMT", Value::num(r.notes, 2)}});
     kx::WindCall c;
     c.fl = "4";
     c.ystart = "P0001XYZ";  // cut to the party code

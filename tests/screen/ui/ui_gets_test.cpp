@@ -50,7 +50,7 @@ TEST_F(UiTest, GetsPassingConditionsSetValidAndUpperCaseModeX) {
     f.msg[1] = "Five characters";
     // "T3" is a placeholder: never evaluated (there is no variable T3).
     ASSERT_TRUE(h.run("a12{Enter}y", [&] { kx::GETS(v, f); }));
-    EXPECT_TRUE(f.back);  // the second condition fails
+    EXPECT_TRUE(f.back);                                   // the second condition fails
     ASSERT_TRUE(h.run("a1234", [&] { kx::GETS(v, f); }));  // typing past the end accepts
     EXPECT_EQ(v.s(), "A1234");
     EXPECT_TRUE(f.valid);
@@ -129,7 +129,8 @@ TEST_F(UiTest, GetsNumberShowsKeyHelpAndTakesTheArithmeticPopup) {
     EXPECT_TRUE(f.valid);
     EXPECT_FALSE(f.back);
     ASSERT_FALSE(rec.shots.empty());
-    EXPECT_TRUE(rec.shots[0].has(24, "'ESC'= Previous field   \x11\xC4\xD9 = Proceed  'PGUP/PGDN'= Arithmetic expression"));
+    EXPECT_TRUE(
+        rec.shots[0].has(24, "'ESC'= Previous field   \x11\xC4\xD9 = Proceed  'PGUP/PGDN'= Arithmetic expression"));
     EXPECT_EQ(rec.shots[0].ch(5, 17), 17);  // marker just after the seven-column field
     EXPECT_EQ(h.text(5, 10, 7), " 118.00");
 
@@ -158,7 +159,7 @@ TEST_F(UiTest, CalculatorFigureThatDoesNotFitTheFieldIsRefused) {
         {"'9999.99'", Value::numw(5, 7, 2), "2", true, 10},
         {"'999'", Value::numw(0, 3, 0), "1-6", true, -5},
         {"'999'", Value::numw(0, 3, 0), "1-1000", false, 0},  // no place for the sign
-        {"x", Value::numw(0, 5, 2), "99.99", true, 99.99},     // no picture: the value's own width
+        {"x", Value::numw(0, 5, 2), "99.99", true, 99.99},    // no picture: the value's own width
         {"x", Value::numw(0, 5, 2), "100", false, 0},
     };
     for (const Case& c : cases) {
@@ -326,11 +327,10 @@ TEST_F(UiTest, ArithmeticTextChecks) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"100*1.18", true}, {"(1+2)*3", true}, {"1-(2)", true},   {"-5+2", true},     {"12.5/5", true},
-        {"1..2", false},    {"2(3)", false},   {"(1+2)3", false}, {"1+*2", false},    {"1+", false},
-        {"*2", false},      {"/2", false},     {".5", false},     {")1", false},      {"((1+2))", false},
-        {"(1+2", false},    {"1+2)", false},   {"1 + 2", false},  {"1+a", false},     {"1.(2)", false},
-        {"(+)", false},     {"5.", false},     {"5(", false},     {"1.2.3", true},
+        {"100*1.18", true}, {"(1+2)*3", true}, {"1-(2)", true},    {"-5+2", true},  {"12.5/5", true}, {"1..2", false},
+        {"2(3)", false},    {"(1+2)3", false}, {"1+*2", false},    {"1+", false},   {"*2", false},    {"/2", false},
+        {".5", false},      {")1", false},     {"((1+2))", false}, {"(1+2", false}, {"1+2)", false},  {"1 + 2", false},
+        {"1+a", false},     {"1.(2)", false},  {"(+)", false},     {"5.", false},   {"5(", false},    {"1.2.3", true},
     };
     for (const auto& c : cases) EXPECT_EQ(kx::arithmeticTextOk(c.text), c.ok) << c.text;
 }
@@ -343,7 +343,8 @@ TEST_F(UiTest, PopRefusesWrongTextAndTakesAValidOne) {
     EXPECT_TRUE(taken);
     EXPECT_NEAR(n.n(), 7.0, 1e-9);
     bool refused = false;
-    for (const auto& s : rec.shots) refused = refused || s.has(23, "Wrong arithmetic expression:Press any key to acknowledge");
+    for (const auto& s : rec.shots)
+        refused = refused || s.has(23, "Wrong arithmetic expression:Press any key to acknowledge");
     EXPECT_TRUE(refused);
     EXPECT_TRUE(rec.shots[0].has(23, "Enter arithmetic expression,<SPACE> not allowed"));
     EXPECT_EQ(rec.shots[0].ch(1, 0), 0xDE);
@@ -439,8 +440,8 @@ struct LookupTest : UiTest {
     // Items named alike in both name fields (edition A lists items in the order of the second).
     void items() {
         makeTable("product");
-        for (auto [code, name] : {std::pair{"I0001", "SALT"}, {"I0002", "SUGAR"}, {"I0003", "SUNFLOWER OIL"},
-                                  {"I0004", "TEA"}})
+        for (auto [code, name] :
+             {std::pair{"I0001", "SALT"}, {"I0002", "SUGAR"}, {"I0003", "SUNFLOWER OIL"}, {"I0004", "TEA"}})
             addRow({{"IIC", Value::str(code)}, {"IIN", Value::str(name)}, {"IIN1", Value::str(name)}});
         xb::dbSetOrder(1);
     }

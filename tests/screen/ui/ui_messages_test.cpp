@@ -162,7 +162,7 @@ TEST_F(UiTest, BoxFramesClearModesAndShadows) {
 TEST_F(UiTest, BoxShadowsAtTheScreenEdgeAreLeftOut) {
     ASSERT_TRUE(h.run("", [] {
         for (int r = 0; r < 25; ++r) xb::dispOutAt(r, 0, std::string(80, '.'));
-        kx::BOX(2, 60, 5, 79, "R");   // touches the last column
+        kx::BOX(2, 60, 5, 79, "R");    // touches the last column
         kx::BOX(20, 10, 24, 30, "R");  // ends on the last row
         kx::BOX(0, 30, 3, 40, "L");    // top row 0
         kx::BOX(10, 0, 12, 20, "L");   // left column 0
@@ -198,20 +198,20 @@ struct MouseCase {
 
 TEST_F(UiTest, ExitboxTurnsMouseEventsIntoKeys) {
     const MouseCase cases[] = {
-        {xb::K_MOUSEMOVE, 5, 12, "both", "0", 0},                         // on the choice
+        {xb::K_MOUSEMOVE, 5, 12, "both", "0", 0},  // on the choice
         {xb::K_MOUSEMOVE, 5, 3, "leftright", "0", xb::K_LEFT},
         {xb::K_MOUSEMOVE, 5, 30, "leftright", "0", xb::K_RIGHT},
-        {xb::K_MOUSEMOVE, 5, 78, "leftright", "0", xb::K_MOUSEMOVE},      // beyond the last column - 2
+        {xb::K_MOUSEMOVE, 5, 78, "leftright", "0", xb::K_MOUSEMOVE},  // beyond the last column - 2
         {xb::K_MOUSEMOVE, 2, 12, "updown", "0", xb::K_UP},
         {xb::K_MOUSEMOVE, 9, 12, "updown", "0", xb::K_DOWN},
-        {xb::K_MOUSEMOVE, 2, 12, "leftright", "0", xb::K_MOUSEMOVE},      // vertical move, horizontal menu
-        {xb::K_MOUSEMOVE, 9, 3, "both", "0", xb::K_MOUSEMOVE},            // diagonal: unchanged
+        {xb::K_MOUSEMOVE, 2, 12, "leftright", "0", xb::K_MOUSEMOVE},  // vertical move, horizontal menu
+        {xb::K_MOUSEMOVE, 9, 3, "both", "0", xb::K_MOUSEMOVE},        // diagonal: unchanged
         {xb::K_LBUTTONDOWN, 5, 15, "leftright", "0", xb::K_ENTER},
         {xb::K_LBUTTONDOWN, 7, 15, "leftright", "0", xb::K_ENTER},        // on the choice's columns
         {xb::K_LBUTTONDOWN, 5, 40, "leftright", "0", 0},                  // off the choice
         {xb::K_LBUTTONDOWN, 5, 15, "leftright", "1", xb::K_LBUTTONDOWN},  // single click with double-click select
         {xb::K_LDBLCLK, 5, 15, "leftright", "1", xb::K_ENTER},
-        {xb::K_LDBLCLK, 8, 15, "updown", "1", 0},                         // off the choice's rows
+        {xb::K_LDBLCLK, 8, 15, "updown", "1", 0},  // off the choice's rows
         {xb::K_LDBLCLK, 5, 15, "leftright", "0", xb::K_LDBLCLK},
         {xb::K_MWFORWARD, 0, 0, "updown", "0", xb::K_UP},
         {xb::K_MWBACKWARD, 0, 0, "updown", "0", xb::K_DOWN},
@@ -269,9 +269,9 @@ TEST_F(UiTest, ExitboxRightButtonOpensThePromptPopup) {
     // The pop-up is gone afterwards.
     EXPECT_EQ(h.row(11), "");
     // With the menu suppressed the event comes back unchanged.
-    EXPECT_EQ(kx::EXITBOX(xb::K_RBUTTONDOWN, 10, 5, 19, 5, "updown", kx::kNoArg, kx::kNoArg, kx::kNoArg,
-                          kx::kNoArg, true),
-              xb::K_RBUTTONDOWN);
+    EXPECT_EQ(
+        kx::EXITBOX(xb::K_RBUTTONDOWN, 10, 5, 19, 5, "updown", kx::kNoArg, kx::kNoArg, kx::kNoArg, kx::kNoArg, true),
+        xb::K_RBUTTONDOWN);
 }
 
 TEST_F(UiTest, HelpboxOnlyWhenAllowed) {

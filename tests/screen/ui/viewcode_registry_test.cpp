@@ -33,9 +33,15 @@ void tariffEdit(const std::string& addProc, const Value& key, const std::string&
 
 // A code a new subsystem might bring.
 const kx::ViewCode kTariffCodes[] = {
-    {.codes = "Z", .line = tariffLine, .heads = {{{44, "Tariff"}}}, .keys = tariffKeys,
-     .flags = kx::kViewEditable | kx::kViewCodeKeys | kx::kViewFirstData, .table = tariffTable,
-     .keyField = "ACE", .clearedKey = "-", .edit = tariffEdit},
+    {.codes = "Z",
+     .line = tariffLine,
+     .heads = {{{44, "Tariff"}}},
+     .keys = tariffKeys,
+     .flags = kx::kViewEditable | kx::kViewCodeKeys | kx::kViewFirstData,
+     .table = tariffTable,
+     .keyField = "ACE",
+     .clearedKey = "-",
+     .edit = tariffEdit},
 };
 
 class ViewCodeRegistryTest : public kxtest::UiTest {

@@ -18,9 +18,12 @@ const int32_t kJan5 = xb::dateEncode(2024, 1, 5);
 
 std::string show(const Value& v) {
     switch (v.type()) {
-        case xb::Type::Char: return "C:" + v.s();
-        case xb::Type::Date: return "D:" + xb::dateToDtos(v.j());
-        default: return std::string(1, v.typeLetter());
+    case xb::Type::Char:
+        return "C:" + v.s();
+    case xb::Type::Date:
+        return "D:" + xb::dateToDtos(v.j());
+    default:
+        return std::string(1, v.typeLetter());
     }
 }
 
@@ -34,11 +37,11 @@ TEST(Dates, DtcConvertsInPlaceForEachAction) {
     const DtcCase cases[] = {
         {Value::date(kJan5), 1, "C:20240105"},
         {Value::date(0), 1, "C:        "},
-        {Value::str("20240105"), 1, "C:20240105"},   // a text is left alone by action 1
+        {Value::str("20240105"), 1, "C:20240105"},  // a text is left alone by action 1
         {Value::str("20240105"), 0, "D:20240105"},
-        {Value::str("        "), 0, "D:        "},   // blank text: the empty date
+        {Value::str("        "), 0, "D:        "},  // blank text: the empty date
         {Value::str(" 2024010"), 0, "D:        "},
-        {Value::str("A0000000"), 0, "C:A0000000"},   // markers stay texts
+        {Value::str("A0000000"), 0, "C:A0000000"},  // markers stay texts
         {Value::str(")"), 0, "C:)"},
         {Value::str("C9999999"), 0, "C:C9999999"},
         {Value::str("20240105"), 2, "C:05/01/2024"},
@@ -56,13 +59,18 @@ TEST(Dates, DtcConvertsInPlaceForEachAction) {
 }
 
 TEST(Dates, Dtc0ReturnsWithSeparatorAndPadsTheText) {
-    const struct { Value in; int action; const char* sep; std::string want; } cases[] = {
+    const struct {
+        Value in;
+        int action;
+        const char* sep;
+        std::string want;
+    } cases[] = {
         {Value::str("20240105"), 2, "-", "C:05-01-2024"},
         {Value::str("20240105"), 3, ".", "C:05.01.24"},
         {Value::str("20240105"), 2, "/", "C:05/01/2024"},
-        {Value::str("2024010599"), 0, "/", "D:20240105"},   // cut to eight characters
-        {Value::str("2024"), 2, "/", "C:  /  /    "},        // padded: no date
-        {Value::str("20240105"), 1, "/", "C:        "},      // not a date: eight blanks
+        {Value::str("2024010599"), 0, "/", "D:20240105"},  // cut to eight characters
+        {Value::str("2024"), 2, "/", "C:  /  /    "},      // padded: no date
+        {Value::str("20240105"), 1, "/", "C:        "},    // not a date: eight blanks
         {Value::num(5), 1, "/", "C:        "},
         {Value::date(kJan5), 1, "/", "C:20240105"},
         {Value::str("A0000000"), 3, "-", "C:A0000000"},
@@ -84,13 +92,17 @@ TEST(Dates, DtformatWritesDayMonthNameYear) {
 
 TEST(Text, Split0KeepsEmptyParts) {
     using V = std::vector<std::string>;
-    const struct { const char* text; const char* sep; V want; } cases[] = {
+    const struct {
+        const char* text;
+        const char* sep;
+        V want;
+    } cases[] = {
         {"a|b|", "|", V{"a", "b", ""}},
         {"", "|", V{""}},
         {"    ", "|", V{""}},
         {"|a", "|", V{"", "a"}},
         {"a||b", "|", V{"a", "", "b"}},
-        {"a |b   ", "|", V{"a ", "b"}},   // trailing blanks of the text go, inner ones stay
+        {"a |b   ", "|", V{"a ", "b"}},  // trailing blanks of the text go, inner ones stay
         {"abc", "|", V{"abc"}},
         {"1,2,3", ",", V{"1", "2", "3"}},
     };
@@ -115,16 +127,20 @@ TEST(Text, CleaningRoutines) {
 }
 
 TEST(Numbers, MakestrDropsDecimalsOnlyWhenTheyDoNotFit) {
-    const struct { double n; int w, d; std::string want; } cases[] = {
+    const struct {
+        double n;
+        int w, d;
+        std::string want;
+    } cases[] = {
         {12345678.5, 10, 2, "  12345679"},
-        {9999999.99, 10, 2, "9999999.99"},     // the largest that fits with decimals
-        {9999999.994, 10, 2, "  10000000"},   // above the largest: no decimals
+        {9999999.99, 10, 2, "9999999.99"},   // the largest that fits with decimals
+        {9999999.994, 10, 2, "  10000000"},  // above the largest: no decimals
         {9999999.995, 10, 2, "  10000000"},
         {10000000, 10, 2, "  10000000"},
-        {-999999.99, 10, 2, "-999999.99"},     // one place less for a negative number
+        {-999999.99, 10, 2, "-999999.99"},  // one place less for a negative number
         {-1000000.5, 10, 2, "  -1000001"},
         {12.5, 5, 1, " 12.5"},
-        {1.005, 6, 2, "  1.01"},               // rounds half away on the written digits
+        {1.005, 6, 2, "  1.01"},  // rounds half away on the written digits
         {-2.5, 4, 0, "  -3"},
         {0, 6, 2, "  0.00"},
         {12345678901.0, 10, 2, "**********"},  // does not fit at all
@@ -135,7 +151,11 @@ TEST(Numbers, MakestrDropsDecimalsOnlyWhenTheyDoNotFit) {
 }
 
 TEST(Numbers, RoundlowerCutsWithoutRounding) {
-    const struct { double n; int d; double want; } cases[] = {
+    const struct {
+        double n;
+        int d;
+        double want;
+    } cases[] = {
         {12.349, 2, 12.34},
         {-12.349, 2, -12.34},
         {12.999, 0, 12},
@@ -152,9 +172,12 @@ TEST(Numbers, RoundlowerCutsWithoutRounding) {
 TEST(Numbers, EngSetsTheNumberWords) {
     xb::clearMemvars();
     kx::ENG();
-    const struct { const char* name; const char* word; } cases[] = {
-        {"W00", " "}, {"W01", " ONE"}, {"W11", " ELEVEN"}, {"W14", " FORTEEN"},
-        {"W19", " NINETEEN"}, {"W20", " TWENTY"}, {"W40", " FORTY"}, {"W90", " NINETY"},
+    const struct {
+        const char* name;
+        const char* word;
+    } cases[] = {
+        {"W00", " "},         {"W01", " ONE"},    {"W11", " ELEVEN"}, {"W14", " FORTEEN"},
+        {"W19", " NINETEEN"}, {"W20", " TWENTY"}, {"W40", " FORTY"},  {"W90", " NINETY"},
     };
     for (const auto& c : cases) {
         const Value* v = xb::findMemvar(c.name);
@@ -166,20 +189,18 @@ TEST(Numbers, EngSetsTheNumberWords) {
 }
 
 TEST(FeetInches, ConversionsBothWays) {
-    const struct { const char* what; double (*fn)(double); double in, want; } cases[] = {
-        {"INCH_DEC", kx::INCH_DEC, 5.01, 5.08},
-        {"INCH_DEC", kx::INCH_DEC, 5.06, 5.5},
-        {"INCH_DEC", kx::INCH_DEC, 5.6, 5.5},    // "60" above "11": six inches
-        {"INCH_DEC", kx::INCH_DEC, 5.11, 5.92},
-        {"INCH_DEC", kx::INCH_DEC, 5.12, 5.08},
-        {"INCH_DEC", kx::INCH_DEC, 7, 7},
-        {"FT_DEC", kx::FT_DEC, 5.06, 5.5},
-        {"FT_DEC", kx::FT_DEC, 5.01, 5.1},
-        {"FT_DEC", kx::FT_DEC, 5.11, 5.9},
-        {"DEC_FT", kx::DEC_FT, 5.5, 5.6},
-        {"DEC_FT", kx::DEC_FT, 5.25, 5.3},
-        {"DEC_INCH", kx::DEC_INCH, 5.5, 5.6},
-        {"DEC_INCH", kx::DEC_INCH, 5.25, 5.3},
+    const struct {
+        const char* what;
+        double (*fn)(double);
+        double in, want;
+    } cases[] = {
+        {"INCH_DEC", kx::INCH_DEC, 5.01, 5.08}, {"INCH_DEC", kx::INCH_DEC, 5.06, 5.5},
+        {"INCH_DEC", kx::INCH_DEC, 5.6, 5.5},  // "60" above "11": six inches
+        {"INCH_DEC", kx::INCH_DEC, 5.11, 5.92}, {"INCH_DEC", kx::INCH_DEC, 5.12, 5.08},
+        {"INCH_DEC", kx::INCH_DEC, 7, 7},       {"FT_DEC", kx::FT_DEC, 5.06, 5.5},
+        {"FT_DEC", kx::FT_DEC, 5.01, 5.1},      {"FT_DEC", kx::FT_DEC, 5.11, 5.9},
+        {"DEC_FT", kx::DEC_FT, 5.5, 5.6},       {"DEC_FT", kx::DEC_FT, 5.25, 5.3},
+        {"DEC_INCH", kx::DEC_INCH, 5.5, 5.6},   {"DEC_INCH", kx::DEC_INCH, 5.25, 5.3},
         {"DEC_INCH", kx::DEC_INCH, 5.08, 5.01},  // one inch, not ten
         {"DEC_INCH", kx::DEC_INCH, 5.99, 6},     // twelve inches make the next foot
     };

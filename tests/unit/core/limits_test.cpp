@@ -38,7 +38,10 @@ TEST_F(LimitsTest, PastTheLimitsIsARuntimeError) {
     xb::assignMemvar("A", xb::evalText("{{1}}"));
     const std::string tall = repeat("1+", 900) + "1";
     xb::assignMemvar("B", xb::evalText("{|n| IIF(n > 0, EVAL(b, n - 1) + " + tall + ", 0)}"));
-    struct Case { std::string text; std::string want; } cases[] = {
+    struct Case {
+        std::string text;
+        std::string want;
+    } cases[] = {
         // operator chains without parentheses, and assignments, are bounded in height
         {repeat("1+", 50000) + "1", e_syntax},
         {repeat("!", 1000000) + ".T.", e_syntax},

@@ -358,7 +358,6 @@ TEST_F(Reuse, ConcurrentReuseAndAppendNeverShareARecord) {
     int live = 0;
     for (const auto& [k, n] : seen) live += n;
     EXPECT_EQ(live, kProcs * kEach + 1);
-
 }
 
 }  // namespace

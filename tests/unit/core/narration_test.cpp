@@ -49,7 +49,10 @@ protected:
 };
 
 TEST_F(Narration, PiecesOfFiftyUpToTen) {
-    const struct { size_t len; size_t pieces; } cases[] = {{1, 1}, {50, 1}, {51, 2}, {500, 10}, {600, 10}};
+    const struct {
+        size_t len;
+        size_t pieces;
+    } cases[] = {{1, 1}, {50, 1}, {51, 2}, {500, 10}, {600, 10}};
     int ent = 0;
     for (const auto& c : cases) {
         std::string e = std::to_string(++ent);

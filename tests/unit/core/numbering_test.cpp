@@ -20,29 +20,31 @@ protected:
         xb::assignMemvar("MVL", Value::str("A"));
         xb::assignMemvar("F_BNO", Value::str("0"));
         makeTable("sysfirm");
-        series("8A", "Retail", " ", "000");   // per financial year
-        series("8M", "M", " ", "010");        // per month
-        series("8D", "D", " ", "020");        // per day
-        series("8N", "N", " ", "090");        // never restarts
-        series("8B", "BX", " ", "000");       // a short series text is printed
-        series("8S", "S", " ST", "000");      // S and T share a counter
+        series("8A", "Retail", " ", "000");  // per financial year
+        series("8M", "M", " ", "010");       // per month
+        series("8D", "D", " ", "020");       // per day
+        series("8N", "N", " ", "090");       // never restarts
+        series("8B", "BX", " ", "000");      // a short series text is printed
+        series("8S", "S", " ST", "000");     // S and T share a counter
         series("8T", "T", " ST", "000");
-        series("8U", "U", " UVW", "000");     // three letters share one
+        series("8U", "U", " UVW", "000");  // three letters share one
         series("kB", "Bank", " ", "000");
         makeTable("btemp");
     }
     static void series(const char* vn, const char* vv, const char* vv1, const char* ch5) {
         xb::dbSelectArea(std::string_view("sysfirm"));
-        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(vv)}, {"VV1", Value::str(vv1)},
-                {"CH5", Value::str(ch5)}});
+        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(vv)}, {"VV1", Value::str(vv1)}, {"CH5", Value::str(ch5)}});
     }
     int keys_ = 0;
     void bill(const char* bti, double bnk, const char* bde, const char* bnk3 = "") {
         xb::dbSelectArea(std::string_view("btemp"));
         char key[32];
         std::snprintf(key, sizeof key, "%07d", ++keys_);
-        addRow({{"BBN", Value::str(key)}, {"BTI", Value::str(bti)}, {"BNK", Value::num(bnk)},
-                {"BDE", Value::str(bde)}, {"BNK3", Value::str(bnk3)}});
+        addRow({{"BBN", Value::str(key)},
+                {"BTI", Value::str(bti)},
+                {"BNK", Value::num(bnk)},
+                {"BDE", Value::str(bde)},
+                {"BNK3", Value::str(bnk3)}});
     }
 };
 
@@ -63,19 +65,17 @@ TEST_F(Numbering, NextNumberInEachNumberingPeriod) {
     xb::dbGoTop();
     uint32_t rec = xb::recNo();
 
-    const struct { const char* series; const char* date; double want; } cases[] = {
-        {"A", "20250215", 6},   // February: the year begun last April
-        {"A", "20240320", 4},   // March 2024 belongs to the year before
-        {"A", "20240401", 6},
-        {"A", "20250401", 1},   // a new year with no bill yet
-        {"M", "20240425", 3},
-        {"M", "20240515", 2},
-        {"M", "20240601", 1},
-        {"D", "20240410", 3},
-        {"D", "20240411", 2},
-        {"D", "20240412", 1},
-        {"N", "20300101", 7},   // never restarts
-        {"Z", "20240601", 1},   // no code-book row, no bills
+    const struct {
+        const char* series;
+        const char* date;
+        double want;
+    } cases[] = {
+        {"A", "20250215", 6},                        // February: the year begun last April
+        {"A", "20240320", 4},                        // March 2024 belongs to the year before
+        {"A", "20240401", 6}, {"A", "20250401", 1},  // a new year with no bill yet
+        {"M", "20240425", 3}, {"M", "20240515", 2}, {"M", "20240601", 1}, {"D", "20240410", 3},
+        {"D", "20240411", 2}, {"D", "20240412", 1}, {"N", "20300101", 7},  // never restarts
+        {"Z", "20240601", 1},                                              // no code-book row, no bills
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kx::ADDNUM(c.series, c.date, "8"), c.want) << c.series << " " << c.date;
@@ -104,7 +104,7 @@ TEST_F(Numbering, SharedCountersAndTheNumberCheck) {
     xb::dbGoTo(rec);
     EXPECT_EQ(xb::fieldGet("BTI").s(), "T");
     EXPECT_FALSE(kx::CHKNUM("S", "20240701", "8", 8));
-    EXPECT_FALSE(kx::CHKNUM("T", "20240701", "8", 30));     // used in another year
+    EXPECT_FALSE(kx::CHKNUM("T", "20240701", "8", 30));  // used in another year
     EXPECT_TRUE(kx::CHKNUM("T", "20230701", "8", 30));
     EXPECT_FALSE(kx::CHKNUM("A", "20240701", "8", 1));
 
@@ -154,7 +154,14 @@ TEST_F(Numbering, StoredSeriesTextNumbering) {
 }
 
 TEST_F(Numbering, PrintedNumberInEveryStyle) {
-    const struct { const char* style; const char* bti; double bnk; const char* bnk3; bool csv, text; const char* want; } cases[] = {
+    const struct {
+        const char* style;
+        const char* bti;
+        double bnk;
+        const char* bnk3;
+        bool csv, text;
+        const char* want;
+    } cases[] = {
         {"0", "A", 42, "", false, false, "A-42"},
         {"0", "A", 42, "", false, true, "Retail-42"},
         {"0", "B", 7, "", false, false, "BX-7"},
@@ -190,8 +197,14 @@ TEST_F(Numbering, PurchaseBillNumbers) {
     // The key order second, as the purchase routines attach it (the index list's second order is
     // the date: a clash it notes).
     makeTableWith("pbtemp", {{"pbbn1", "BBN"}, {"pbbn", "BBN"}});
-    const struct { const char* bnk2; const char* want; } cases[] = {
-        {"IN", "IN-123"}, {"%%", "123"}, {"", "123"}, {"*", "*-123"},
+    const struct {
+        const char* bnk2;
+        const char* want;
+    } cases[] = {
+        {"IN", "IN-123"},
+        {"%%", "123"},
+        {"", "123"},
+        {"*", "*-123"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -209,10 +222,25 @@ TEST_F(Numbering, PurchaseBillNumbers) {
 }
 
 TEST_F(Numbering, SizeRuleOfTheCodeBook) {
-    series("\x97" "1", "10,20,30", ",45,60", "000");  // VV then VV1: one list of sizes
-    const struct { double size; double want; } cases[] = {{5, 10}, {25, 30}, {30, 30}, {31, 45}, {61, 61}};
-    for (const auto& c : cases) EXPECT_EQ(kx::SIZETOCHRG(c.size, "\x97" "1"), c.want) << c.size;
-    EXPECT_EQ(kx::SIZETOCHRG(25, "\x97" "2"), 25) << "no such row";
+    series(
+        "\x97"
+        "1",
+        "10,20,30", ",45,60", "000");  // VV then VV1: one list of sizes
+    const struct {
+        double size;
+        double want;
+    } cases[] = {{5, 10}, {25, 30}, {30, 30}, {31, 45}, {61, 61}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kx::SIZETOCHRG(c.size,
+                                 "\x97"
+                                 "1"),
+                  c.want)
+            << c.size;
+    EXPECT_EQ(kx::SIZETOCHRG(25,
+                             "\x97"
+                             "2"),
+              25)
+        << "no such row";
 }
 
 TEST_F(Numbering, SeriesTextsAndJoinedNumbers) {
@@ -226,7 +254,11 @@ TEST_F(Numbering, SeriesTextsAndJoinedNumbers) {
 
     EXPECT_DOUBLE_EQ(kx::JOIN_BNO("AB", 42), 6566000042.0);
     EXPECT_DOUBLE_EQ(kx::JOIN_BNO("  ", 42), 42);
-    const struct { const char* series; double number; const char* back; } trips[] = {
+    const struct {
+        const char* series;
+        double number;
+        const char* back;
+    } trips[] = {
         {"AB", 42, "AB"}, {"ab", 999999, "AB"}, {"Z9", 0, "Z9"}, {"X", 17, "X "}, {"", 500, "  "},
     };
     for (const auto& t : trips) {

@@ -45,7 +45,8 @@ std::vector<MenuRow> menuRows(const std::string& file) {
     int line = 1;
     for (const dorvu::Row& r : csv.rows) {
         ++line;
-        const std::string where = file + ":" + std::to_string(line) + " (" + csv.at(r, "NN") + " " + csv.at(r, "ND") + ")";
+        const std::string where =
+            file + ":" + std::to_string(line) + " (" + csv.at(r, "NN") + " " + csv.at(r, "ND") + ")";
         rows.push_back({where, csv.at(r, "DPRG"), csv.at(r, "PX2"), csv.at(r, "PLAN_PRG")});
     }
     return rows;

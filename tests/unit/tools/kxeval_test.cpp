@@ -1,6 +1,6 @@
 // The evaluator tool with the system's procedures linked in, driven as a person or a script uses it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -21,8 +21,8 @@ std::string runXbeval(const std::string& input) {
         std::ofstream in(dir / "in.txt", std::ios::binary);
         in << input;
     }
-    std::string cmd = "'" + tool.string() + "' < '" + (dir / "in.txt").string() + "' > '" +
-                      (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd =
+        "'" + tool.string() + "' < '" + (dir / "in.txt").string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream out(dir / "out.txt", std::ios::binary);
     std::stringstream ss;

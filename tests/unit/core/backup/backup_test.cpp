@@ -62,9 +62,12 @@ public:
 
     // The audit test table: one field of each kind, indexed on its code.
     void makeAudt() {
-        ASSERT_TRUE(xb::dbCreate(std::string(kXdi) + "\\audt",
-                                 {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"QTY", 'N', 5, 0}, {"BDATE", 'D', 8, 0},
-                                  {"PAID", 'L', 1, 0}, {"NOTE", 'C', 12, 0}}));
+        ASSERT_TRUE(xb::dbCreate(std::string(kXdi) + "\\audt", {{"CODE", 'C', 6, 0},
+                                                                {"AMT", 'N', 10, 2},
+                                                                {"QTY", 'N', 5, 0},
+                                                                {"BDATE", 'D', 8, 0},
+                                                                {"PAID", 'L', 1, 0},
+                                                                {"NOTE", 'C', 12, 0}}));
         ASSERT_TRUE(xb::dbUseArea(true, std::string(kXdi) + "\\audt", "AUDT", 1));
         ASSERT_TRUE(xb::dbCreateIndex(std::string(kXdi) + "\\audt", "CODE"));
         for (const char* c : {"C3", "A1", "B2", "D4"}) {
@@ -148,7 +151,8 @@ TEST_F(Backup, AuditLogRecordsTheOldAndNewVersionOfAChangedRecordInTheDayFile) {
         EXPECT_EQ(l.substr(15, 3), "|2|") << l;
         tails.push_back(l.substr(18));
     }
-    EXPECT_EQ(tails, (std::vector<std::string>{"O|A1|12.50|-3|05/04/23|T|two words", "N|A1|7.00|-3|31/12/22|F|two words"}));
+    EXPECT_EQ(tails,
+              (std::vector<std::string>{"O|A1|12.50|-3|05/04/23|T|two words", "N|A1|7.00|-3|31/12/22|F|two words"}));
 
     // Both lines go to the day file together, parted by one CR; the backup folder is made.
     const std::vector<std::string> expectLines = {logLines().a().items[0].s(), logLines().a().items[1].s()};

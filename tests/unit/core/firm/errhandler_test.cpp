@@ -72,9 +72,8 @@ TEST_F(ErrHandler, ReportLinesNameFileDosErrorAndIndexRecord) {
     open.operation = "USE";
     open.filename = "C:\\KX\\A2223\\btemp.dbf";
     open.osCode = 32;
-    EXPECT_EQ(kx::errorReportLines(open),
-              (std::vector<std::string>{"Error", "", " BASE/1021", "  Open error", ": USE", ": C:\\KX\\A2223\\btemp.dbf",
-                                        "  (DOS error 32)"}));
+    EXPECT_EQ(kx::errorReportLines(open), (std::vector<std::string>{"Error", "", " BASE/1021", "  Open error", ": USE",
+                                                                    ": C:\\KX\\A2223\\btemp.dbf", "  (DOS error 32)"}));
     // A damaged index names the table and record, in the node's folder on a LAN node.
     ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysmain", 1));
     xb::dbGoTo(1);
@@ -88,7 +87,8 @@ TEST_F(ErrHandler, ReportLinesNameFileDosErrorAndIndexRecord) {
     xb::assignMemvar("L_NET", Value::logic(true));
     EXPECT_EQ(kx::errorReportLines(ix)[3], "   In File C:\\NODE2\\SYSMAIN  at Record No. 1");
     // A C++ file failure comes as an open error with its DOS code.
-    const std::filesystem::filesystem_error fe("copy", dir / "x.dbf", std::make_error_code(std::errc::no_such_file_or_directory));
+    const std::filesystem::filesystem_error fe("copy", dir / "x.dbf",
+                                               std::make_error_code(std::errc::no_such_file_or_directory));
     xb::Error e = kx::errorOf(fe);
     EXPECT_EQ(e.genCode, xb::EG_OPEN);
     EXPECT_EQ(e.osCode, 2);
@@ -101,7 +101,8 @@ TEST_F(ErrHandler, OpenOutputFileAsksToAbort) {
     xb::Error e = err(xb::EG_CREATE, true);
     Kit::get().answers = {"x"};
     EXPECT_EQ(kx::MY_ERR(e).kind, xb::ErrorAnswer::Retry);
-    EXPECT_EQ(Kit::get().boxes.back(), "Output filename C:\\KX\\REPORT.PRN is already open plz close it first,<A>=To ABORT");
+    EXPECT_EQ(Kit::get().boxes.back(),
+              "Output filename C:\\KX\\REPORT.PRN is already open plz close it first,<A>=To ABORT");
     Kit::get().answers = {"a"};
     EXPECT_EQ(quitCode([&] { kx::MY_ERR(e); }), 0);
     EXPECT_EQ(Kit::get().boxes.size(), 2u);
@@ -184,9 +185,11 @@ TEST_F(ErrHandler, FailuresOfCppCodeReachTheReportWithGenericCodes) {
     };
     const std::vector<Case> cases = {
         {"type error", [] { xb::evalText("\"A\" + 5"); }, {" BASE/1081", "  Argument error", ": +"}},
-        {"missing procedure", [] { kx::runGuarded([] { xb::callProc("NOPROC"); }); },
+        {"missing procedure",
+         [] { kx::runGuarded([] { xb::callProc("NOPROC"); }); },
          {" BASE/1001", "  Undefined function", ": NOPROC"}},
-        {"file operation", [] {
+        {"file operation",
+         [] {
              kx::runGuarded([] {
                  throw std::filesystem::filesystem_error("copy", std::filesystem::temp_directory_path() / "x.dbf",
                                                          std::make_error_code(std::errc::no_such_file_or_directory));
@@ -201,7 +204,8 @@ TEST_F(ErrHandler, FailuresOfCppCodeReachTheReportWithGenericCodes) {
         EXPECT_EQ(quitCode(c.run), 1) << c.name;
         auto shown = reportOnScreen();
         ASSERT_GE(shown.size(), 2 + c.lines.size()) << c.name;
-        EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 2 + long(c.lines.size())), c.lines) << c.name;
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 2 + long(c.lines.size())), c.lines)
+            << c.name;
     }
 }
 

@@ -84,7 +84,7 @@ protected:
         xb::registerProc("BWARN", stubBWARN);
         Kit::get() = Kit{};
         dir = fs::temp_directory_path() / ("kx_firm_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         home = dir / "kx";

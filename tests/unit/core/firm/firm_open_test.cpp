@@ -167,9 +167,9 @@ TEST_F(FirmOpen, DerivedSwitchesFollowTheFirmRow) {
         set("ZQTYFLG", "");
         // The row starts from the setup tool's firm row, with every switch blank.
         std::vector<std::pair<std::string, Value>> reset;
-        for (const char* f : {"FIPASS", "FSTK", "FIPURP", "FI_GOD", "FI_STK", "FI_VREF", "FI_PBPS", "FI_SDTL", "FI_SLDT",
-                              "EXPY", "STK_DT", "FI_UNIT", "FI_BARD", "FI_LPT", "FI_BNO", "GSTSYSTEM", "HSNSYSTEM",
-                              "EDITOR", "MANF", "BWT", "FTYPE", "XCITY", "CLIENT", "XCLI"})
+        for (const char* f : {"FIPASS",    "FSTK",   "FIPURP", "FI_GOD",  "FI_STK",  "FI_VREF", "FI_PBPS", "FI_SDTL",
+                              "FI_SLDT",   "EXPY",   "STK_DT", "FI_UNIT", "FI_BARD", "FI_LPT",  "FI_BNO",  "GSTSYSTEM",
+                              "HSNSYSTEM", "EDITOR", "MANF",   "BWT",     "FTYPE",   "XCITY",   "CLIENT",  "XCLI"})
             reset.emplace_back(f, Value::str(""));
         for (const auto& [f, v] : c.fields) reset.emplace_back(f, Value::str(v));
         putRow("cA", reset);
@@ -180,7 +180,10 @@ TEST_F(FirmOpen, DerivedSwitchesFollowTheFirmRow) {
         EXPECT_EQ(text(c.var), c.want) << fields << "edition " << c.edition << " -> " << c.var;
     }
     // Numbers, logicals and the edition K quantity mode.
-    putRow("cA", {{"FI_BEEP", Value::str(" 3")}, {"XCITY", Value::str("BHARAT")}, {"TRLN", Value::num(5)}, {"TRDN", Value::num(0)}});
+    putRow("cA", {{"FI_BEEP", Value::str(" 3")},
+                  {"XCITY", Value::str("BHARAT")},
+                  {"TRLN", Value::num(5)},
+                  {"TRDN", Value::num(0)}});
     kx::copyFirmRow();
     kx::deriveFirmSwitches();
     EXPECT_EQ(xb::findMemvar("F_BEEP")->n(), 3);
@@ -275,7 +278,8 @@ TEST_F(FirmOpen, RefusalsShowTheirTextAndEnd) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"no printer", [](FirmOpen& t) {
+        {"no printer",
+         [](FirmOpen& t) {
              ASSERT_TRUE(xb::dbUseArea(true, "C:\\CNTR_DIR\\cntr_qzt.dat", "p", 1));
              ASSERT_TRUE(xb::rLock());
              xb::fieldPut("PRNTHRU", Value::str(""));
@@ -288,15 +292,20 @@ TEST_F(FirmOpen, RefusalsShowTheirTextAndEnd) {
          ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex"},
         {"probe missing", [](FirmOpen& t) { fs::remove(t.home / "fenwick.exe"); },
          ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex"},
-        {"no backup options", [](FirmOpen& t) { t.putRow("cA", {{"BACKUP", Value::str("")}}); },
+        {"no backup options",
+         [](FirmOpen& t) {
+             t.putRow("cA", {{"BACKUP", Value::str("")}});
+         },
          "Plz define Backup Options in ZEB64->Firms Mgmts.->Define BusinessUnit"},
-        {"old area layout", [](FirmOpen& t) {
+        {"old area layout",
+         [](FirmOpen& t) {
              const fs::path area = t.home / "a2223" / "area.dbf";
              fs::remove(area);
              ASSERT_TRUE(xb::dbCreate("C:\\KX\\A2223\\area", {{"ACE", 'C', 5, 0}, {"ANE", 'C', 40, 0}}));
          },
          "Execute restructure from dorvu.exe for this firm"},
-        {"damaged bill", [](FirmOpen&) {
+        {"damaged bill",
+         [](FirmOpen&) {
              ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\A2223\\btemp", "b", 1));
              ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\A2223\\bde"));
              ASSERT_TRUE(xb::dbAppend());
@@ -306,7 +315,8 @@ TEST_F(FirmOpen, RefusalsShowTheirTextAndEnd) {
              xb::dbCloseArea();
          },
          "Damaged record in C:\\KX\\A2223\\btemp at record no.: 1<Y>=To remove recs"},
-        {"damaged voucher", [](FirmOpen&) {
+        {"damaged voucher",
+         [](FirmOpen&) {
              ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\A2223\\trans", "t", 1));
              ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\A2223\\tde1"));
              for (const char* d : {"20220501", "20240101"}) {
@@ -368,8 +378,10 @@ TEST_F(FirmOpen, BackupServiceNeverSeesTheAccountParametersInTheClear) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(firmtest::readFile(account), "backup@example.in|Pa55w0rd\n");
     const std::string log = standinLog();
-    EXPECT_NE(log.find("corvel\tstartservice\tC:\\KX\tqztservice\tC:\\cntr_dir\\QztLogfile.txt\tparams=yes\taccount=owner-only"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "corvel\tstartservice\tC:\\KX\tqztservice\tC:\\cntr_dir\\QztLogfile.txt\tparams=yes\taccount=owner-only"),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("Pa55w0rd"), std::string::npos);
 

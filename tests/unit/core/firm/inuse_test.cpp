@@ -46,15 +46,16 @@ TEST_F(Nodes, NumrightAndNodeNumbers) {
         const char* text;
         long num;
     };
-    for (const Case& c : {Case{"NODE1", 1}, Case{"NODE12", 12}, Case{"WORK", 0}, Case{"", 0}, Case{"N07", 7}, Case{"3", 3}})
+    for (const Case& c :
+         {Case{"NODE1", 1}, Case{"NODE12", 12}, Case{"WORK", 0}, Case{"", 0}, Case{"N07", 7}, Case{"3", 3}})
         EXPECT_EQ(kx::NUMRIGHT(c.text), c.num) << c.text;
     struct Node {
         const char* ydi;
         const char* number;
         bool first;
     };
-    for (const Node& n : {Node{"C:\\NODES\\NODE1", "1", true}, Node{"C:\\NODE12", "12", false}, Node{"C:\\NODE11", "11", false},
-                          Node{"C:\\CASHDESK", "CASHDESK", false}}) {
+    for (const Node& n : {Node{"C:\\NODES\\NODE1", "1", true}, Node{"C:\\NODE12", "12", false},
+                          Node{"C:\\NODE11", "11", false}, Node{"C:\\CASHDESK", "CASHDESK", false}}) {
         node(n.ydi);
         EXPECT_EQ(kx::nodeNumber(), n.number) << n.ydi;
         EXPECT_EQ(kx::isFirstNode(), n.first) << n.ydi;

@@ -172,7 +172,12 @@ TEST_F(HandOverFiles, ForgedStaleOrUtilitiesLinesAreNotTrusted) {
         {"another firm", [](auto& f) { f[0] = "cB"; }, written},
         {"time moved", [](auto& f) { f[4] = std::to_string(std::stoll(f[4]) + 1); }, written},
         {"hash of another key", [](auto& f) { f[8] = kx::hmacSha256Hex("not the secret", "x"); }, written},
-        {"seal missing", [](auto& f) { f[8] = "0"; f[9] = "0"; }, written},
+        {"seal missing",
+         [](auto& f) {
+             f[8] = "0";
+             f[9] = "0";
+         },
+         written},
         {"too old", [](auto&) {}, written + kx::kSealLifetime + 1},
         {"from the future", [](auto&) {}, written - kx::kSealSkew - 1},
     };

@@ -1,6 +1,6 @@
 // Users, log-in and rights against a data tree made by the setup tool.
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <chrono>
 
@@ -242,10 +242,8 @@ TEST_F(Login, OptionCheckByRightsLevel) {
         const char* zadd;
     };
     const Case cases[] = {
-        {"administrator, no rows read", "0", "f", "A", true, "Y"},
-        {"level 0 without a row", "2", "f", "A", true, "Y"},
-        {"level 0 with a row", "2", "d", "A", true, "N"},
-        {"level 1 with a row", "1", "s", "B", true, "Y"},
+        {"administrator, no rows read", "0", "f", "A", true, "Y"}, {"level 0 without a row", "2", "f", "A", true, "Y"},
+        {"level 0 with a row", "2", "d", "A", true, "N"},          {"level 1 with a row", "1", "s", "B", true, "Y"},
         {"level 1 without a row", "1", "f", "A", false, "Y"},
     };
     for (const Case& c : cases) {
@@ -270,9 +268,23 @@ TEST_F(Login, RightsRowFillsTheRightsAndTheRowFilters) {
     kx::PASS2C("1", "d", "A", "0");
     EXPECT_TRUE(xb::findMemvar("YES")->l());
     const std::pair<const char*, const char*> want[] = {
-        {"Z_ADD", "Y"}, {"Z_DEL", "N"}, {"Z_ITM", "N"}, {"Z_DLR", "Y"}, {"Z_CHG", "N"}, {"Z_PROF", "N"},
-        {"Z_COST", "Y"}, {"Z_DATE1", "20220501"}, {"Z_DATE2", "20230228"}, {"Z_BIL", "AB"}, {"Z_PUR", "PQ"},
-        {"Z_VOU", "C"}, {"Z_SVOU", "S"}, {"Z_HIDE", "H1   "}, {"Z_DIS", "N"}, {"Z_PAID", "N"}, {"Z_ALLOW", "1"},
+        {"Z_ADD", "Y"},
+        {"Z_DEL", "N"},
+        {"Z_ITM", "N"},
+        {"Z_DLR", "Y"},
+        {"Z_CHG", "N"},
+        {"Z_PROF", "N"},
+        {"Z_COST", "Y"},
+        {"Z_DATE1", "20220501"},
+        {"Z_DATE2", "20230228"},
+        {"Z_BIL", "AB"},
+        {"Z_PUR", "PQ"},
+        {"Z_VOU", "C"},
+        {"Z_SVOU", "S"},
+        {"Z_HIDE", "H1   "},
+        {"Z_DIS", "N"},
+        {"Z_PAID", "N"},
+        {"Z_ALLOW", "1"},
         {"Q_ALLOW", "2"},
         {"SAL_F", "bti $ z_bil .and. bde >= z_date1 .and. bde <= z_date2"},
         {"PUR_F", "vtype $ z_pur .and. bde >= z_date1 .and. bde <= z_date2"},
@@ -299,8 +311,21 @@ TEST(RowFilters, PartsAndTheirJoins) {
     };
     const Case cases[] = {
         {"", "", "", "", "", "", {}},
-        {"A", "", "", "", "", "20230101", {"bde<= z_date2", "bde<= z_date2", "tde<= z_date2", "gde<= z_date2", "tde<= z_date2", "odt<= z_date2"}},
-        {"AB", "P", "", "", "20220501", "", {"bti $ z_bil .and. bde >= z_date1", "vtype $ z_pur .and. bde >= z_date1", "tde>= z_date1", "gde>= z_date1", "tde>= z_date1", "odt>= z_date1"}},
+        {"A",
+         "",
+         "",
+         "",
+         "",
+         "20230101",
+         {"bde<= z_date2", "bde<= z_date2", "tde<= z_date2", "gde<= z_date2", "tde<= z_date2", "odt<= z_date2"}},
+        {"AB",
+         "P",
+         "",
+         "",
+         "20220501",
+         "",
+         {"bti $ z_bil .and. bde >= z_date1", "vtype $ z_pur .and. bde >= z_date1", "tde>= z_date1", "gde>= z_date1",
+          "tde>= z_date1", "odt>= z_date1"}},
         {"AB", "  ", "V", "S", "", "", {"bti $ z_bil", "", "vtype $ z_vou", "vtype $ z_svou", "", ""}},
     };
     for (const Case& c : cases) {

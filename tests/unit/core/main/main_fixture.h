@@ -24,7 +24,6 @@
 #include "core/handover.h"
 #include "core/login.h"
 #include "core/mainprog.h"
-#include "system/system.h"
 #include "core/runstate.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -38,6 +37,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "support/tables.h"
+#include "system/system.h"
 #include "tools/dorvu/tree.h"
 #include "ui/ui.h"
 
@@ -148,8 +148,8 @@ protected:
         kx::registerSystemProcs();
         xb::registerProc("BWARN", stubBWARN);
         Kit::get() = Kit{};
-        const std::string tag = std::to_string(::getpid()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string tag =
+            std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir = fs::temp_directory_path() / ("kx_main_" + tag);
         secretDir = fs::temp_directory_path() / ("kx_main_secret_" + tag);
         fs::remove_all(dir);
@@ -162,7 +162,8 @@ protected:
         ::setenv("KX_DRIVE_C", dir.c_str(), 1);  // the outside programs see the same drive C:
         ::setenv("KX_SECRET_FILE", (secretDir / "secret").c_str(), 1);
         ::setenv("KX_STANDIN_LOG", (dir / "standin.log").c_str(), 1);
-        for (const char* v : {"KX_FENWICK_NET", "KX_FENWICK_PDF", "l_n", "x_cl", "irpt", "ydi", "m_black"}) ::unsetenv(v);
+        for (const char* v : {"KX_FENWICK_NET", "KX_FENWICK_PDF", "l_n", "x_cl", "irpt", "ydi", "m_black"})
+            ::unsetenv(v);
         ::setenv("m_vl", "A", 1);
         ::setenv("d_t", "X", 1);
         xb::settings() = xb::Settings{};
@@ -260,7 +261,8 @@ protected:
     }
 
     // Writes fields of a menu row (code and first letter of its text) of sys2a.
-    void setMenuRow(const std::string& nn, char letter, const std::vector<std::pair<std::string, std::string>>& fields) {
+    void setMenuRow(const std::string& nn, char letter,
+                    const std::vector<std::pair<std::string, std::string>>& fields) {
         xb::dbSelectArea(0);
         ASSERT_TRUE(xb::dbUseArea(false, "C:\\KX\\sys2a", "sys2_set", 0));
         bool found = false;

@@ -39,7 +39,8 @@ TEST_F(Menu, LetterChoosesTheRowTheIndexFindsFirst) {
     setMenuRow("s01", 'B', {{"ND", "A.Second A row"}, {"DPRG", "MRPRG2"}});
     setMenuRow("s01", 'C', {{"DPRG", "MRPRG2"}});
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + "Q" + "C" + kLeave), 0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"NRPRG1()", "MRPRG2()"})) << "a letter that begins no row does nothing";
+    EXPECT_EQ(calls(), (std::vector<std::string>{"NRPRG1()", "MRPRG2()"}))
+        << "a letter that begins no row does nothing";
 }
 
 TEST_F(Menu, ArrowsWrapAroundAtBothEnds) {
@@ -174,8 +175,7 @@ TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
         setFlag(c.flag);
         std::vector<fs::path> files;
         for (size_t i = 0; i < c.others.size(); ++i) files.push_back(addCopy(c.others[i], int(i)));
-        const std::string keys = c.outcome == Menu ? std::string(kAdmin) + "SA" + kLeave
-                                                   : std::string(kAdmin) + "xY";
+        const std::string keys = c.outcome == Menu ? std::string(kAdmin) + "SA" + kLeave : std::string(kAdmin) + "xY";
         EXPECT_EQ(runMain({"A"}, keys), 0);
         ASSERT_FALSE(rec->shots.empty());
         const Shot& last = rec->shots.back();
@@ -270,9 +270,7 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
 
     // The same file once more: a replayed line asks for the password.
     restart();
-    {
-        std::ofstream(home / "aexitno2.flg", std::ios::binary) << returned;
-    }
+    { std::ofstream(home / "aexitno2.flg", std::ios::binary) << returned; }
     EXPECT_EQ(runMain({}, "{Esc}"), 0);
     ASSERT_FALSE(rec->shots.empty());
     EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));
@@ -280,9 +278,7 @@ TEST_F(Menu, HandOverToTheReportsProgramAndBack) {
 
     // The line as kx_a wrote it, sealed for the reports program, does not log kx_a in either.
     restart();
-    {
-        std::ofstream(home / "aexitno2.flg", std::ios::binary) << written;
-    }
+    { std::ofstream(home / "aexitno2.flg", std::ios::binary) << written; }
     EXPECT_EQ(runMain({}, "{Esc}"), 0);
     ASSERT_FALSE(rec->shots.empty());
     EXPECT_TRUE(rec->shots.back().has("Enter user's pass-word"));

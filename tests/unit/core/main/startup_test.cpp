@@ -31,7 +31,7 @@ protected:
     // The version the screens show: the volume and the date (dd/mm/yy, UTC here) of the running
     // program's own file, read apart from the code under test.
     static std::string runningVersion(const char* volume) {
-        struct stat st{};
+        struct stat st {};
         EXPECT_EQ(::stat("/proc/self/exe", &st), 0);
         std::tm tm{};
         gmtime_r(&st.st_mtime, &tm);
@@ -64,7 +64,12 @@ TEST_F(Startup, RefusalsShowTheirBoxAndEnd) {
         {"m_vl unset", [](Startup&) { ::unsetenv("m_vl"); }, {}, {"Check  set m_vl=A or K in c:\\autoexec.bat "}},
         {"m_vl B", [](Startup&) { ::setenv("m_vl", "B", 1); }, {}, {"Check  set m_vl=A or K in c:\\autoexec.bat "}},
         {"single machine without d_t", [](Startup&) { ::unsetenv("d_t"); }, {"n", "y"}, {launchA, launchA}},
-        {"edition K single machine", [](Startup&) { ::setenv("m_vl", "K", 1); ::setenv("d_t", "Y", 1); }, {"Y"},
+        {"edition K single machine",
+         [](Startup&) {
+             ::setenv("m_vl", "K", 1);
+             ::setenv("d_t", "Y", 1);
+         },
+         {"Y"},
          {"Execute the program by typing KKovra64 on command prompt,<Y>=To proceed"}},
         {"LAN node launched as a single machine",
          [](Startup& t) {
@@ -72,7 +77,8 @@ TEST_F(Startup, RefusalsShowTheirBoxAndEnd) {
              ::setenv("ydi", "C:\\NODE1", 1);
              fs::create_directories(t.dir / "node1");
          },
-         {"Y"}, {"Execute the program by typing ANET64on command prompt,<Y>=To proceed"}},
+         {"Y"},
+         {"Execute the program by typing ANET64on command prompt,<Y>=To proceed"}},
         {"disk space",
          [](Startup&) {
              g_space = 99LL * 1024 * 1024;
@@ -81,7 +87,9 @@ TEST_F(Startup, RefusalsShowTheirBoxAndEnd) {
          {"q", "Y"},
          {"Insufficient space on hard disk ,make minimum 100 MB availlable,<Y>=To quit",
           "Insufficient space on hard disk ,make minimum 100 MB availlable,<Y>=To quit"}},
-        {"archiver", [](Startup& t) { fs::remove(t.machine / "rar.exe"); }, {},
+        {"archiver",
+         [](Startup& t) { fs::remove(t.machine / "rar.exe"); },
+         {},
          {"Plz copy c:\\Program Files\\WinRar\\rar.exe into c:\\cntr_dir"}},
         {"version question answered no",
          [](Startup& t) {
@@ -90,7 +98,8 @@ TEST_F(Startup, RefusalsShowTheirBoxAndEnd) {
              stamp(t.dir / "prog" / "kx_a.exe", 2024, 5, 1);
              stamp(t.home / "kx_a.exe", 2024, 6, 2);
          },
-         {"n"}, {"KovraMorvex.EAA version of C:\\PROG (01/05/24) differs with C:\\KX (02/06/24)"}},
+         {"n"},
+         {"KovraMorvex.EAA version of C:\\PROG (01/05/24) differs with C:\\KX (02/06/24)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,9 +107,9 @@ TEST_F(Startup, RefusalsShowTheirBoxAndEnd) {
         SetUp();
         c.prepare(*this);
         Kit::get().answers.assign(c.answers.begin(), c.answers.end());
-        const std::vector<std::string> args =
-            std::string(c.what).find("version") != std::string::npos ? std::vector<std::string>{"A", "C:\\KX"}
-                                                                     : std::vector<std::string>{"A"};
+        const std::vector<std::string> args = std::string(c.what).find("version") != std::string::npos
+                                                  ? std::vector<std::string>{"A", "C:\\KX"}
+                                                  : std::vector<std::string>{"A"};
         EXPECT_EQ(runMain(args, ""), 0);
         EXPECT_EQ(boxTexts(), c.boxes);
         for (const Box& b : Kit::get().boxes) EXPECT_EQ(b.row, 12);
@@ -171,10 +180,27 @@ TEST_F(Startup, EnvironmentIntoTheRunState) {
     ::setenv("m_black", "y", 1);
     EXPECT_EQ(runMain({"A"}, "{Esc}"), 0);
     const std::pair<const char*, std::string> want[] = {
-        {"MVL", "K"}, {"MVL0", "A"}, {"MVL00", "B"}, {"DENTRY", "01"}, {"APPTYPE", "egr"}, {"TPIC", "999999.999"},
-        {"TPIC0", "'999999.999'"}, {"THR", "ksub"}, {"X_CL", "Q"}, {"IRPT", "Y"}, {"IPASS", "2"}, {"IPURP", "Y"},
-        {"I_GOD", "N"}, {"I_SALE", "Y"}, {"I_SALM", "N"}, {"I_PART", "Y"}, {"I_PROD", "Y"}, {"D_T", "X"},
-        {"P_VER", runningVersion("2")}, {"COLR1", "W+/BG+,BG+/N, , ,W+/BG+"}, {"GM", ":Press any key to acknowledge"},
+        {"MVL", "K"},
+        {"MVL0", "A"},
+        {"MVL00", "B"},
+        {"DENTRY", "01"},
+        {"APPTYPE", "egr"},
+        {"TPIC", "999999.999"},
+        {"TPIC0", "'999999.999'"},
+        {"THR", "ksub"},
+        {"X_CL", "Q"},
+        {"IRPT", "Y"},
+        {"IPASS", "2"},
+        {"IPURP", "Y"},
+        {"I_GOD", "N"},
+        {"I_SALE", "Y"},
+        {"I_SALM", "N"},
+        {"I_PART", "Y"},
+        {"I_PROD", "Y"},
+        {"D_T", "X"},
+        {"P_VER", runningVersion("2")},
+        {"COLR1", "W+/BG+,BG+/N, , ,W+/BG+"},
+        {"GM", ":Press any key to acknowledge"},
     };
     for (const auto& [name, value] : want) EXPECT_EQ(text(name), value) << name;
     EXPECT_FALSE(xb::findMemvar("M_MON")->l());

@@ -55,20 +55,31 @@ protected:
         voucher("P0002", 70, "1");
     }
     static void total(const char* acct, const char* dte, double cr, double dr) {
-        addRow({{"CTE", Value::str("0")}, {"CDE", Value::str(acct)}, {"DTE", Value::str(dte)},
-                {"CRAT", Value::num(cr, 2)}, {"DRAT", Value::num(dr, 2)}});
+        addRow({{"CTE", Value::str("0")},
+                {"CDE", Value::str(acct)},
+                {"DTE", Value::str(dte)},
+                {"CRAT", Value::num(cr, 2)},
+                {"DRAT", Value::num(dr, 2)}});
     }
     static void paid(const char* bbn, const char* tvr, double tat) {
-        addRow({{"BILLCODE", Value::str("A")}, {"BBN", Value::str(bbn)}, {"TVR", Value::str(tvr)},
+        addRow({{"BILLCODE", Value::str("A")},
+                {"BBN", Value::str(bbn)},
+                {"TVR", Value::str(tvr)},
                 {"TAT", Value::num(tat, 2)}});
     }
     static void bill(const char* bbn, const char* bde, const char* bce, double btot) {
-        addRow({{"BBN", Value::str(bbn)}, {"BSC", Value::str("P0001")}, {"BDE", Value::str(bde)},
-                {"BCE", Value::str(bce)}, {"BTOT", Value::num(btot, 2)}});
+        addRow({{"BBN", Value::str(bbn)},
+                {"BSC", Value::str("P0001")},
+                {"BDE", Value::str(bde)},
+                {"BCE", Value::str(bce)},
+                {"BTOT", Value::num(btot, 2)}});
     }
     static void voucher(const char* acct, double tat, const char* tte1) {
-        addRow({{"TVR", Value::str("T0000001")}, {"TCE", Value::str(acct)}, {"TDE", Value::str("20240420")},
-                {"TAT", Value::num(tat, 2)}, {"TTE1", Value::str(tte1)}});
+        addRow({{"TVR", Value::str("T0000001")},
+                {"TCE", Value::str(acct)},
+                {"TDE", Value::str("20240420")},
+                {"TAT", Value::num(tat, 2)},
+                {"TTE1", Value::str(tte1)}});
     }
 };
 

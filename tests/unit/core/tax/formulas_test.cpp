@@ -30,13 +30,20 @@ protected:
         formula("#0006", "i_5 * i_0 / 3");
         formula("#0007", "**");
         sel("product");
-        addRow({{"IIC", Value::str("00005")}, {"PBASE1", Value::str("0")}, {"DEC_SPR", Value::num(2)},
-                {"FAT_EXPR", Value::str("#0001")}, {"SNF_EXPR", Value::str("#0002")},
-                {"FAT_RATE", Value::str("#0003")}, {"SNF_RATE", Value::str("#0004")},
+        addRow({{"IIC", Value::str("00005")},
+                {"PBASE1", Value::str("0")},
+                {"DEC_SPR", Value::num(2)},
+                {"FAT_EXPR", Value::str("#0001")},
+                {"SNF_EXPR", Value::str("#0002")},
+                {"FAT_RATE", Value::str("#0003")},
+                {"SNF_RATE", Value::str("#0004")},
                 {"RATE_EXPR", Value::str("#0005")}});
         addRow({{"IIC", Value::str("00006")}, {"PBASE1", Value::str("1")}, {"RATE_EXPR", Value::str("#0005")}});
-        addRow({{"IIC", Value::str("00007")}, {"PBASE1", Value::str("0")}, {"DEC_SPR", Value::num(2)},
-                {"FAT_EXPR", Value::str("#0000")}, {"SNF_EXPR", Value::str("#0007")},
+        addRow({{"IIC", Value::str("00007")},
+                {"PBASE1", Value::str("0")},
+                {"DEC_SPR", Value::num(2)},
+                {"FAT_EXPR", Value::str("#0000")},
+                {"SNF_EXPR", Value::str("#0007")},
                 {"RATE_EXPR", Value::str("#0005")}});
     }
     static void formula(const char* key, const char* a, const char* b = "") {
@@ -47,8 +54,8 @@ protected:
 
 TEST_F(Formulas, RateOfAFormulaPricedItem) {
     EXPECT_DOUBLE_EQ(kx::CALC_EXPR("00005", 10, 4.5, 30, 0.005), 44.54);
-    EXPECT_DOUBLE_EQ(var("XFATS"), 4.502);   // 4.502205 to three decimals
-    EXPECT_DOUBLE_EQ(var("XSNFS"), 8.76);    // uses the fat result as i_5
+    EXPECT_DOUBLE_EQ(var("XFATS"), 4.502);  // 4.502205 to three decimals
+    EXPECT_DOUBLE_EQ(var("XSNFS"), 8.76);   // uses the fat result as i_5
     EXPECT_DOUBLE_EQ(var("I_6"), 27.012);
     EXPECT_DOUBLE_EQ(var("I_7"), 17.52);
     // By name, as a stored expression calls it.
@@ -56,7 +63,7 @@ TEST_F(Formulas, RateOfAFormulaPricedItem) {
 }
 
 TEST_F(Formulas, RateIsZeroWithoutItsConditions) {
-    EXPECT_DOUBLE_EQ(kx::CALC_EXPR("00005", 0, 4.5, 30, 0), 0);  // i_0 zero: not evaluated
+    EXPECT_DOUBLE_EQ(kx::CALC_EXPR("00005", 0, 4.5, 30, 0), 0);   // i_0 zero: not evaluated
     EXPECT_DOUBLE_EQ(var("XFATS"), 4.502);                        // the readings still are
     EXPECT_DOUBLE_EQ(kx::CALC_EXPR("00006", 10, 4.5, 30, 0), 0);  // not formula-priced
     // No fat formula ("#0000") and "**" for solids-not-fat: no rates, rate from zeros.
@@ -69,16 +76,20 @@ TEST_F(Formulas, RateIsZeroWithoutItsConditions) {
 
 TEST_F(Formulas, RawMaterialQuantity) {
     makeTable("bprod");
-    addRow({{"ACT0", Value::str("a")}, {"IIC", Value::str("00010")}, {"IIC1", Value::str("00006")},
+    addRow({{"ACT0", Value::str("a")},
+            {"IIC", Value::str("00010")},
+            {"IIC1", Value::str("00006")},
             {"RAW_EXPR", Value::str("#0006")}});
-    addRow({{"ACT0", Value::str("a")}, {"IIC", Value::str("00010")}, {"IIC1", Value::str("00005")},
+    addRow({{"ACT0", Value::str("a")},
+            {"IIC", Value::str("00010")},
+            {"IIC1", Value::str("00005")},
             {"RAW_EXPR", Value::str("#0006")}});
     xb::dbCloseArea();
     sel("customer");
     EXPECT_DOUBLE_EQ(kx::PROD_EXPR("00010", "00005", 10, 4.5, 30), 15.00666667);
     EXPECT_DOUBLE_EQ(kx::PROD_EXPR("00010", "00006", 10, 4.5, 30), 0);  // raw item not formula-priced
     EXPECT_DOUBLE_EQ(kx::PROD_EXPR("00011", "00005", 10, 4.5, 30), 0);  // no row
-    EXPECT_EQ(xb::areaOf("BPROD"), 0);  // opened for the call only
+    EXPECT_EQ(xb::areaOf("BPROD"), 0);                                  // opened for the call only
     EXPECT_EQ(xb::upper(xb::aliasName()), "CUSTOMER");
 }
 
@@ -99,7 +110,9 @@ protected:
         addRow({{"TVR", Value::str("T0000003")}, {"EFLAG", Value::str("2")}});
     }
     static void bill(const char* bbn, const char* bce1, const char* acts, const char* eflag) {
-        addRow({{"BBN", Value::str(bbn)}, {"BCE1", Value::str(bce1)}, {"ACTS", Value::str(acts)},
+        addRow({{"BBN", Value::str(bbn)},
+                {"BCE1", Value::str(bce1)},
+                {"ACTS", Value::str(acts)},
                 {"EFLAG", Value::str(eflag)}});
     }
     static std::string visible(const char* field) {
@@ -117,14 +130,9 @@ TEST_F(Filters, EntryTypeAndBillFilters) {
         const char* bills;
         const char* rows;  // last characters of the visible keys
     } cases[] = {
-        {"btemp", "01", "0", "Y", "12"},
-        {"btemp", "", "0", "Y", "123"},
-        {"btemp", "01", "0", "N", "12456"},
-        {"btemp", "2", "0", "N", "3"},
-        {"btemp", "", "0", "N", "123456"},  // no filter at all
-        {"trans", "01", "0", "Y", "1"},
-        {"trans", "", "0", "Y", "13"},
-        {"trans", "02", "0", "N", "123"},
+        {"btemp", "01", "0", "Y", "12"}, {"btemp", "", "0", "Y", "123"},    {"btemp", "01", "0", "N", "12456"},
+        {"btemp", "2", "0", "N", "3"},   {"btemp", "", "0", "N", "123456"},  // no filter at all
+        {"trans", "01", "0", "Y", "1"},  {"trans", "", "0", "Y", "13"},     {"trans", "02", "0", "N", "123"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "/" + c.dentry + "/" + c.bills);
@@ -210,11 +218,9 @@ TEST(FormulaPictures, PictureFitting) {
         const char* pic;
         int outDec;
     } cases[] = {
-        {12345.67, 8, 2, "99999.99", 2},  {123456.7, 8, 2, "999999.9", 1},
-        {1234567, 8, 2, "99999999", 0},   {123456.7, 9, 3, "999999.99", 2},
-        {12345678, 10, 3, "99999999.9", 1}, {123456789, 10, 3, "9999999999", 0},
-        {-12345.6, 8, 2, "99999999", 0},  {-123.4, 8, 2, "99999.99", 2},
-        {1234.5, 6, 0, "999999", 0},
+        {12345.67, 8, 2, "99999.99", 2},  {123456.7, 8, 2, "999999.9", 1},    {1234567, 8, 2, "99999999", 0},
+        {123456.7, 9, 3, "999999.99", 2}, {12345678, 10, 3, "99999999.9", 1}, {123456789, 10, 3, "9999999999", 0},
+        {-12345.6, 8, 2, "99999999", 0},  {-123.4, 8, 2, "99999.99", 2},      {1234.5, 6, 0, "999999", 0},
     };
     for (const auto& c : cases) {
         std::string pic;
@@ -236,10 +242,14 @@ TEST_F(Filters, PrintFileCleaning) {
         return ss.str();
     };
     set("PCONTROL", "0");
-    write("  \r\n\x1bW1Title\x1bW0\r\nLine\x0c two  \x1b" "C$\x05\r\n");
+    write(
+        "  \r\n\x1bW1Title\x1bW0\r\nLine\x0c two  \x1b"
+        "C$\x05\r\n");
     EXPECT_EQ(kx::PRN_REM("C:\\FIRM\\out.prn"), 2);
     EXPECT_EQ(read(), "Title\r\nLine two\r\n");
-    write("\x1bM\x1bW1Big\x0f\r\n\x12\x1bW0Small\x1b" "CHx\r\n");
+    write(
+        "\x1bM\x1bW1Big\x0f\r\n\x12\x1bW0Small\x1b"
+        "CHx\r\n");
     EXPECT_EQ(kx::PRN_REM("C:\\FIRM\\out.prn"), 2);
     EXPECT_EQ(read(), "Big\r\nSmall\r\n");
     set("PCONTROL", "3");  // codes kept

@@ -84,16 +84,22 @@ protected:
     // A tax head: code, rate, kind (TAXV), GST part (GSTHEAD), abatement.
     static void taxHead(const char* code, double rate, const char* kind, const char* part, double abate = 0) {
         sel("master");
-        addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(std::string("TAX ") + code)},
-                {"MTR", Value::num(rate, 4)}, {"TAXV", Value::str(kind)}, {"GSTHEAD", Value::str(part)},
+        addRow({{"MCE", Value::str(code)},
+                {"MNE", Value::str(std::string("TAX ") + code)},
+                {"MTR", Value::num(rate, 4)},
+                {"TAXV", Value::str(kind)},
+                {"GSTHEAD", Value::str(part)},
                 {"MTR2", Value::num(abate, 4)}});
     }
     // A goods head with its list of tax heads (TAXSYSTEM "1") or, with an empty list, CA2's head.
     static void goodsHead(const char* code, const char* kind, const char* heads, const char* ca2 = "") {
         sel("master");
-        addRow({{"MCE", Value::str(code)}, {"MNE", Value::str(std::string("GOODS ") + code)},
-                {"GP1", Value::str(kind)}, {"TAXSYSTEM", Value::str(*heads ? "1" : "0")},
-                {"TAXHEADS", Value::str(heads)}, {"CA2", Value::str(ca2)}});
+        addRow({{"MCE", Value::str(code)},
+                {"MNE", Value::str(std::string("GOODS ") + code)},
+                {"GP1", Value::str(kind)},
+                {"TAXSYSTEM", Value::str(*heads ? "1" : "0")},
+                {"TAXHEADS", Value::str(heads)},
+                {"CA2", Value::str(ca2)}});
     }
     static void account(const char* code, const char* name, double mob = 0) {
         sel("master");

@@ -17,19 +17,19 @@ protected:
     void SetUp() override {
         TaxTest::SetUp();
         // Purchase heads come first in code order, so the twin search must match the kind.
-        goodsHead("G0000", "2", "I0018");       // purchase, inter-state 18
+        goodsHead("G0000", "2", "I0018");                 // purchase, inter-state 18
         goodsHead("G0001", "1", "C0009,S0009", "I0005");  // sale, local 18 (CA2 head for non-GST)
-        goodsHead("G0002", "1", "I0018");       // sale, inter-state 18
-        goodsHead("G0003", "1", "C2_50,S2_50"); // sale, local 5
-        goodsHead("G0004", "1", "I0005");       // sale, inter-state 5
-        goodsHead("G0006", "1", "I0018,CESU1"); // with a per-unit cess
-        goodsHead("G0007", "1", "", "I0005");   // no list: CA2's head alone
-        goodsHead("G0008", "0", "C0009,S0009"); // general
-        goodsHead("G0010", "2", "C0009,S0009"); // purchase, local 18
-        goodsHead("G0011", "1", "ABT30");       // abatement
-        goodsHead("G0012", "1", "EXT04");       // on amount plus extra base
+        goodsHead("G0002", "1", "I0018");                 // sale, inter-state 18
+        goodsHead("G0003", "1", "C2_50,S2_50");           // sale, local 5
+        goodsHead("G0004", "1", "I0005");                 // sale, inter-state 5
+        goodsHead("G0006", "1", "I0018,CESU1");           // with a per-unit cess
+        goodsHead("G0007", "1", "", "I0005");             // no list: CA2's head alone
+        goodsHead("G0008", "0", "C0009,S0009");           // general
+        goodsHead("G0010", "2", "C0009,S0009");           // purchase, local 18
+        goodsHead("G0011", "1", "ABT30");                 // abatement
+        goodsHead("G0012", "1", "EXT04");                 // on amount plus extra base
         goodsHead("G0013", "1", "I0018,CESP1,CESU1");
-        goodsHead("G0014", "1", "I0028");       // sale inter 28, no twin of the local heads
+        goodsHead("G0014", "1", "I0028");  // sale inter 28, no twin of the local heads
         taxHead("ABT30", 18, "0", "0", 30);
         taxHead("C0009", 9, "0", "1");
         taxHead("C2_50", 2.5, "0", "1");
@@ -52,13 +52,13 @@ TEST_F(TaxHeads, RatesTextsAndAmountsOfGoodsHeads) {
         const char* str;
         double amount, qty, extra, tax;
     } cases[] = {
-        {"G0001", 18, "9+9+0+0", "18.00%", 1000, 10, 0, 180},        // intra-state: central + state
-        {"G0002", 18, "0+0+18+0", "18.00%", 1000, 10, 0, 180},       // inter-state: integrated
+        {"G0001", 18, "9+9+0+0", "18.00%", 1000, 10, 0, 180},   // intra-state: central + state
+        {"G0002", 18, "0+0+18+0", "18.00%", 1000, 10, 0, 180},  // inter-state: integrated
         {"G0003", 5, "2.50+2.50+0+0", "5.00%", 1000, 10, 0, 50},
-        {"G0006", 18, "0+0+18+0", "18.00%+1.50/Q", 1000, 10, 0, 195}, // kind 5: qty x rate, no rate
-        {"G0007", 5, "0+0+5+0", "5.00%", 1000, 10, 0, 50},           // CA2 head alone
-        {"G0011", 18, "0+0+18+0", "18.00%", 1000, 10, 0, 126},       // on 70 percent
-        {"G0012", 5, "0+0+5+0", "5.00%", 1000, 10, 200, 60},         // on amount + extra base
+        {"G0006", 18, "0+0+18+0", "18.00%+1.50/Q", 1000, 10, 0, 195},  // kind 5: qty x rate, no rate
+        {"G0007", 5, "0+0+5+0", "5.00%", 1000, 10, 0, 50},             // CA2 head alone
+        {"G0011", 18, "0+0+18+0", "18.00%", 1000, 10, 0, 126},         // on 70 percent
+        {"G0012", 5, "0+0+5+0", "5.00%", 1000, 10, 200, 60},           // on amount + extra base
         {"G0013", 30, "0+0+18+12", "30.00%+1.50/Q", 1000, 4, 0, 306},
         {"G0001", 18, "9+9+0+0", "18.00%", 50.5, 0, 0, 9.10},         // 4.545 each rounds up
         {"G0003", 5, "2.50+2.50+0+0", "5.00%", 333.33, 0, 0, 16.66},  // 8.33325 each -> 8.33
@@ -72,9 +72,9 @@ TEST_F(TaxHeads, RatesTextsAndAmountsOfGoodsHeads) {
         EXPECT_DOUBLE_EQ(kx::GETTAXAMT(c.head, c.amount, c.qty, c.extra), c.tax);
     }
     // By name: the fifth argument replaces the quantity.
-    EXPECT_DOUBLE_EQ(call("GETTAXAMT", {Value::str("G0006"), Value::num(1000), Value::num(10), Value::num(0),
-                                        Value::num(2)}).n(),
-                     183);
+    EXPECT_DOUBLE_EQ(
+        call("GETTAXAMT", {Value::str("G0006"), Value::num(1000), Value::num(10), Value::num(0), Value::num(2)}).n(),
+        183);
 }
 
 TEST_F(TaxHeads, HeadListsPartsAndTotals) {
@@ -150,16 +150,26 @@ protected:
         addRow({{"IIC", Value::str("00001")}, {"IGP6", Value::num(2, 4)}, {"IQU", Value::num(4, 4)}});
         makeTable("bills");
         // 1: stored amounts
-        addRow({{"BGC", Value::str("G0001")}, {"GSTBASE", Value::num(1000, 2)}, {"SGST", Value::num(90, 2)},
-                {"CGST", Value::num(90, 2)}, {"QTYCESS", Value::num(3, 2)}});
+        addRow({{"BGC", Value::str("G0001")},
+                {"GSTBASE", Value::num(1000, 2)},
+                {"SGST", Value::num(90, 2)},
+                {"CGST", Value::num(90, 2)},
+                {"QTYCESS", Value::num(3, 2)}});
         // 2: nothing stored: computed, quantity 20 / factor 2
-        addRow({{"BIC", Value::str("00001")}, {"BGC", Value::str("G0006")}, {"BQY", Value::num(20, 3)},
+        addRow({{"BIC", Value::str("00001")},
+                {"BGC", Value::str("G0006")},
+                {"BQY", Value::num(20, 3)},
                 {"GSTBASE", Value::num(1000, 2)}});
         // 3: a quantity base wins over the quantity
-        addRow({{"BIC", Value::str("00001")}, {"BGC", Value::str("G0006")}, {"BQY", Value::num(20, 3)},
-                {"QTYBASE", Value::num(4, 3)}, {"GSTBASE", Value::num(1000, 2)}});
+        addRow({{"BIC", Value::str("00001")},
+                {"BGC", Value::str("G0006")},
+                {"BQY", Value::num(20, 3)},
+                {"QTYBASE", Value::num(4, 3)},
+                {"GSTBASE", Value::num(1000, 2)}});
         // 4: pre-GST line
-        addRow({{"BGC", Value::str("G0001")}, {"BTC", Value::str("C0009")}, {"BAX", Value::num(9, 2)},
+        addRow({{"BGC", Value::str("G0001")},
+                {"BTC", Value::str("C0009")},
+                {"BAX", Value::num(9, 2)},
                 {"BAT", Value::num(123, 2)}});
     }
 };
@@ -203,9 +213,14 @@ TEST_F(TaxHeads, ItemHeadsHsnAndUnits) {
     addRow({{"ACE", Value::str("%0001")}, {"ANE", Value::str("8517")}, {"ANE1", Value::str("Phones")}});
     addRow({{"ACE", Value::str("^0001")}, {"ANE", Value::str("nos-numbers")}});
     sel("product");
-    addRow({{"IIC", Value::str("00001")}, {"HSNCODE", Value::str("%0001")}, {"UQC", Value::str("^0001")},
-            {"UQCNO", Value::num(12, 4)}, {"SGSTSALE", Value::str("G0001")}, {"IGSTSALE", Value::str("G0002")},
-            {"SGSTPURCH", Value::str("G0010")}, {"IGSTPURCH", Value::str("G0000")}});
+    addRow({{"IIC", Value::str("00001")},
+            {"HSNCODE", Value::str("%0001")},
+            {"UQC", Value::str("^0001")},
+            {"UQCNO", Value::num(12, 4)},
+            {"SGSTSALE", Value::str("G0001")},
+            {"IGSTSALE", Value::str("G0002")},
+            {"SGSTPURCH", Value::str("G0010")},
+            {"IGSTPURCH", Value::str("G0000")}});
     addRow({{"IIC", Value::str("00002")}, {"HSNCODE", Value::str("1234")}, {"UQC", Value::str("KGS")}});
     sel("customer");  // not product: the item is sought in area c
 
@@ -216,8 +231,8 @@ TEST_F(TaxHeads, ItemHeadsHsnAndUnits) {
         const char* sale;
         const char* purch;
     } cases[] = {
-        {"0", "0", "", "G0001", "G0010"}, {"1", "0", "", "G0002", "G0000"}, {"E", "0", "", "G0002", "G0000"},
-        {"F", "0", "", "G0001", "G0010"}, {"1", "4", "H", "G0000", "G0000"}, {"B", "4", "H", "G0010", "G0000"},
+        {"0", "0", "", "G0001", "G0010"},  {"1", "0", "", "G0002", "G0000"},  {"E", "0", "", "G0002", "G0000"},
+        {"F", "0", "", "G0001", "G0010"},  {"1", "4", "H", "G0000", "G0000"}, {"B", "4", "H", "G0010", "G0000"},
         {"1", "1", "H", "G0002", "G0000"},  // credit notes keep the sale heads
     };
     for (const auto& c : cases) {
@@ -259,10 +274,10 @@ TEST_F(TaxHeads, GstinChecks) {
         {"27AAPFU0939F1ZV", "27", true, ""},
         {"27AAPFU0939F1Z", "27", false, "Invalid gstin size"},
         {"29AAPFU0939F1ZV", "27", false, "Invalid State Code"},
-        {"27AAP1U0939F1ZV", "27", false, "Invalid GSTIN "},   // a digit among the letters
-        {"27AAPFU09X9F1ZV", "27", false, "Invalid GSTIN "},   // a letter among the digits
-        {"27AAPFU0939F1Z1", "27", true, ""},                   // 15th not checked
-        {"27AAPFU0939FAZV", "27", false, "Invalid GSTIN "},   // 13th must be a digit
+        {"27AAP1U0939F1ZV", "27", false, "Invalid GSTIN "},  // a digit among the letters
+        {"27AAPFU09X9F1ZV", "27", false, "Invalid GSTIN "},  // a letter among the digits
+        {"27AAPFU0939F1Z1", "27", true, ""},                 // 15th not checked
+        {"27AAPFU0939FAZV", "27", false, "Invalid GSTIN "},  // 13th must be a digit
         {"URP", "27", true, ""},
     };
     for (const auto& c : cases) {
@@ -280,9 +295,14 @@ TEST_F(TaxHeads, TcsSurchargeAndCessRowsOfABill) {
     makeTable("nara1");
     auto row = [&](const char* bbn, const char* bdc, const char* grp, double net, const char* rate, double base,
                    const char* bgc, const char* ngc) {
-        addRow({{"BBN", Value::str(bbn)}, {"BDC", Value::str(bdc)}, {"GSTGROUP", Value::str(grp)},
-                {"BNET", Value::num(net, 2)}, {"BOA", Value::str(rate)}, {"WBOA", Value::num(base, 2)},
-                {"BGC", Value::str(bgc)}, {"NGC", Value::str(ngc)}});
+        addRow({{"BBN", Value::str(bbn)},
+                {"BDC", Value::str(bdc)},
+                {"GSTGROUP", Value::str(grp)},
+                {"BNET", Value::num(net, 2)},
+                {"BOA", Value::str(rate)},
+                {"WBOA", Value::num(base, 2)},
+                {"BGC", Value::str(bgc)},
+                {"NGC", Value::str(ngc)}});
     };
     row("x0000001", "3A", "A", 10, "0.1", 10000, "T0001", "");
     row("x0000001", "3B", "A", 5, "0.1", 5000, "T0001", "");
@@ -378,7 +398,10 @@ TEST_F(Notes, LinksAndTotalsOfNotesAgainstInvoices) {
     sel("btemp");
     ASSERT_TRUE(xb::dbSeek(Value::str("0000002"), 0));
     EXPECT_DOUBLE_EQ(xb::fieldGet("DB_CRAMT").n(), 0);
-    const uint32_t rows = [&] { sel("bpaid"); return xb::lastRec(); }();
+    const uint32_t rows = [&] {
+        sel("bpaid");
+        return xb::lastRec();
+    }();
     onNote("0000050");
     kx::SETDBCRFLG("Y", inv, false);  // reuses the freed row
     sel("bpaid");

@@ -35,12 +35,12 @@ TEST(DbfKeySort, OrdersAsAComparisonSortWithTiesByRecord) {
     std::mt19937 rng(5);
     struct Case {
         size_t n, kl;
-        int alphabet;    // distinct byte values
-        size_t common;   // leading bytes every key shares
+        int alphabet;   // distinct byte values
+        size_t common;  // leading bytes every key shares
     };
-    const Case cases[] = {{0, 4, 4, 0},     {1, 10, 4, 0},      {47, 3, 2, 0},     {300, 8, 3, 0},
-                          {5000, 9, 10, 1}, {5000, 17, 3, 12},  {70000, 10, 10, 1}, {70000, 12, 4, 4},
-                          {20000, 40, 2, 30}, {3000, 1, 256, 0},  {5000, 40, 10, 0},  {70000, 30, 8, 2},
+    const Case cases[] = {{0, 4, 4, 0},       {1, 10, 4, 0},     {47, 3, 2, 0},      {300, 8, 3, 0},
+                          {5000, 9, 10, 1},   {5000, 17, 3, 12}, {70000, 10, 10, 1}, {70000, 12, 4, 4},
+                          {20000, 40, 2, 30}, {3000, 1, 256, 0}, {5000, 40, 10, 0},  {70000, 30, 8, 2},
                           {3000, 25, 6, 0}};
     for (const Case& c : cases)
         for (bool desc : {false, true}) {
@@ -58,8 +58,7 @@ TEST(DbfKeySort, OrdersAsAComparisonSortWithTiesByRecord) {
             });
             std::vector<uint32_t> got(c.n);
             xb::dbf::sortKeyOrder(keys.data(), c.n, c.kl, desc, got.data());
-            EXPECT_EQ(got, want)
-                << "n " << c.n << " length " << c.kl << (desc ? " descending" : "");
+            EXPECT_EQ(got, want) << "n " << c.n << " length " << c.kl << (desc ? " descending" : "");
         }
 }
 
@@ -71,13 +70,13 @@ TEST(DbfKeySort, NumberKeysFromTheFieldTextAsFromTheValue) {
         int dec;
         bool direct;
     };
-    const Case cases[] = {{"    12.50", 2, true},  {"   -12.50", 2, true},  {"0012.50", 2, true},
-                          {"-012.50", 2, true},    {"     0.00", 2, true},  {"    -0.00", 2, false},
-                          {"      -0", 0, false},  {"     1234", 0, true},  {"    -1234", 0, true},
-                          {"         ", 2, false}, {"   12.5 ", 2, false},  {"  1.2.3", 1, false},
-                          {" 12,50", 2, false},    {"*********", 2, false}, {"   -.50", 2, false},
-                          {"1234567890123456", 0, false}, {"123456789012345", 0, true},
-                          {"  -999999.999", 3, true}, {"        .5", 1, false}};
+    const Case cases[] = {{"    12.50", 2, true},         {"   -12.50", 2, true},       {"0012.50", 2, true},
+                          {"-012.50", 2, true},           {"     0.00", 2, true},       {"    -0.00", 2, false},
+                          {"      -0", 0, false},         {"     1234", 0, true},       {"    -1234", 0, true},
+                          {"         ", 2, false},        {"   12.5 ", 2, false},       {"  1.2.3", 1, false},
+                          {" 12,50", 2, false},           {"*********", 2, false},      {"   -.50", 2, false},
+                          {"1234567890123456", 0, false}, {"123456789012345", 0, true}, {"  -999999.999", 3, true},
+                          {"        .5", 1, false}};
     for (const Case& c : cases) {
         int len = int(std::strlen(c.text));
         std::string viaValue(size_t(len), '?'), direct(size_t(len), '?');
@@ -93,15 +92,16 @@ TEST(DbfKeySort, NumberKeysFromTheFieldTextAsFromTheValue) {
 // An index built whole walks as the same index kept up record by record: equal keys by record
 // number, descending keys reversed, a unique index with the first record of each key.
 TEST_F(DbfBuildCache, ABuiltIndexWalksAsOneKeptByInserts) {
-    ASSERT_TRUE(xb::dbCreate("C:\\BLD", {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DT", 'D', 8, 0},
-                                         {"NAME", 'C', 30, 0}}));
+    ASSERT_TRUE(
+        xb::dbCreate("C:\\BLD", {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DT", 'D', 8, 0}, {"NAME", 'C', 30, 0}}));
     struct Key {
         const char* expr;
         bool unique, descend;
     };
-    const Key keys[] = {{"CODE", false, false},      {"CODE", true, false},  {"CODE", false, true},
-                        {"CODE", true, true},        {"AMT", false, false},  {"AMT", false, true},
-                        {"DT", false, false},        {"NAME + CODE", false, false},
+    const Key keys[] = {{"CODE", false, false},       {"CODE", true, false},
+                        {"CODE", false, true},        {"CODE", true, true},
+                        {"AMT", false, false},        {"AMT", false, true},
+                        {"DT", false, false},         {"NAME + CODE", false, false},
                         {"UPPER(NAME)", true, false}, {"STR(AMT, 12, 3) + DTOS(DT)", false, true}};
     ASSERT_TRUE(xb::dbUseArea(false, "C:\\BLD", "", 0));
     // Kept by inserts: made on the empty table, then the records appended.
@@ -114,8 +114,7 @@ TEST_F(DbfBuildCache, ABuiltIndexWalksAsOneKeptByInserts) {
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("CODE", Value::str("C" + std::to_string(rng() % 300)));
         xb::fieldPut("AMT", Value::num(double(int(rng() % 20001) - 10000) / 4.0, 2));
-        xb::fieldPut("DT", Value::date(rng() % 9 ? xb::dateEncode(2020 + int(rng() % 3), 1 + int(rng() % 12), 1)
-                                                 : 0));
+        xb::fieldPut("DT", Value::date(rng() % 9 ? xb::dateEncode(2020 + int(rng() % 3), 1 + int(rng() % 12), 1) : 0));
         xb::fieldPut("NAME", Value::str(std::string(rng() % 2 ? "customer name " : "Customer Name ") +
                                         std::to_string(rng() % 40)));
     }
@@ -126,8 +125,8 @@ TEST_F(DbfBuildCache, ABuiltIndexWalksAsOneKeptByInserts) {
     }
     for (size_t k = 0; k < std::size(keys); ++k) {
         ASSERT_TRUE(xb::dbCreateIndex("C:\\BLT" + std::to_string(k), keys[k].expr, keys[k].unique, keys[k].descend));
-        EXPECT_EQ(walkRecs(), inserted[k]) << keys[k].expr << (keys[k].unique ? " unique" : "")
-                                           << (keys[k].descend ? " descending" : "");
+        EXPECT_EQ(walkRecs(), inserted[k])
+            << keys[k].expr << (keys[k].unique ? " unique" : "") << (keys[k].descend ? " descending" : "");
     }
     // Later inserts and changes go into the built pages as into any others.
     xb::dbClearIndex();

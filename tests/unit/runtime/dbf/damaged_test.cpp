@@ -72,9 +72,12 @@ TEST_F(DbfDamaged, DamagedIndexPagesRaiseCorruption) {
         std::string bytes;
     } cases[] = {
         // The slot an insert takes next (after the last item) points past the page's end.
-        {"free item offset past the page", patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, n.count(leaf) + 1), 1020); })},
-        {"two items in one place", patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, 1), rd16(n.b, n.slot(leaf, 0))); })},
-        {"items overlapping", patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, 1), uint16_t(rd16(n.b, n.slot(leaf, 0)) + 3)); })},
+        {"free item offset past the page",
+         patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, n.count(leaf) + 1), 1020); })},
+        {"two items in one place",
+         patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, 1), rd16(n.b, n.slot(leaf, 0))); })},
+        {"items overlapping",
+         patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, 1), uint16_t(rd16(n.b, n.slot(leaf, 0)) + 3)); })},
         {"item offset inside the offsets", patched([&](NtxBytes& n) { wr16(n.b, n.slot(leaf, 2), 6); })},
         {"a leaf item with a child", patched([&](NtxBytes& n) { n.setChild(leaf, 3, n.child(root, 2)); })},
         {"a page that points to itself", patched([&](NtxBytes& n) { n.setChild(root, 0, root); })},
@@ -160,33 +163,43 @@ TEST_F(DbfDamaged, DamagedMemoFilesRaiseAndWriteNothing) {
         std::string dbt, dbf;
         bool onWrite;  // the damage shows when a memo is written (else when the last is read)
     } cases[] = {
-        {"next block near 2^32", [&] {
+        {"next block near 2^32",
+         [&] {
              std::string b = dbt;
              wr32(b, 0, 0xFFFFFFF0u);
              return b;
-         }(), dbf, true},
-        {"next block past the end", [&] {
+         }(),
+         dbf, true},
+        {"next block past the end",
+         [&] {
              std::string b = dbt;
              wr32(b, 0, uint32_t(dbt.size() / 512 + 3));
              return b;
-         }(), dbf, true},
+         }(),
+         dbf, true},
         {"a memo without its end mark", dbt.substr(0, lastMemo + second.size()), dbf, false},
-        {"a memo whose end mark is gone", [&] {
+        {"a memo whose end mark is gone",
+         [&] {
              std::string b = dbt;
              for (size_t i = lastMemo; i < b.size(); ++i)
                  if (b[i] == 0x1A) b[i] = 'x';
              return b;
-         }(), dbf, false},
-        {"negative block number", dbt, [&] {
+         }(),
+         dbf, false},
+        {"negative block number", dbt,
+         [&] {
              std::string b = dbf;
              b.replace(hdrLen + recLen + 11, 10, "        -3");
              return b;
-         }(), false},
-        {"block number past 2^32", dbt, [&] {
+         }(),
+         false},
+        {"block number past 2^32", dbt,
+         [&] {
              std::string b = dbf;
              b.replace(hdrLen + recLen + 11, 10, "9999999999");
              return b;
-         }(), false},
+         }(),
+         false},
     };
     for (auto& c : cases) {
         writeBytes("mm.dbt", c.dbt);
@@ -219,18 +232,21 @@ TEST_F(DbfDamaged, TableHeadersThatDisagreeWithTheirFieldsRaise) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"no end mark after the fields", [&] {
+        {"no end mark after the fields",
+         [&] {
              std::string b = good;
              b[hdrLen - 2] = ' ';
              return b;
          }()},
-        {"header longer than the fields (records shifted)", [&] {
+        {"header longer than the fields (records shifted)",
+         [&] {
              std::string b = good;
              wr16(b, 8, uint16_t(hdrLen + 22));
              wr32(b, 4, 2);  // so the count still fits the file
              return b;
          }()},
-        {"header a field longer than the fields", [&] {
+        {"header a field longer than the fields",
+         [&] {
              std::string b = good;
              wr16(b, 8, uint16_t(hdrLen + 32));
              wr32(b, 4, 2);

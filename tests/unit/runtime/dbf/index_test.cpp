@@ -33,7 +33,7 @@ TEST_F(DbfIndex, SeeksOnCharacterNumericAndDateKeys) {
         int y, m, d;
     } rows[] = {
         {"APPLE", -5.5, 2024, 1, 15}, {"APRIL", 0, 2023, 12, 31}, {"BANANA", 12.25, 2024, 3, 1},
-        {"APPLE", -120, 2025, 7, 4},  {"CHERRY", 3, 0, 0, 0},      {"AB", -0.01, 2024, 1, 15},
+        {"APPLE", -120, 2025, 7, 4},  {"CHERRY", 3, 0, 0, 0},     {"AB", -0.01, 2024, 1, 15},
     };
     for (auto& r : rows) {
         xb::dbAppend();
@@ -62,32 +62,34 @@ TEST_F(DbfIndex, SeeksOnCharacterNumericAndDateKeys) {
     };
     auto d = [](int y, int m, int dd) { return Value::date(xb::dateEncode(y, m, dd)); };
     const Seek seeks[] = {
-        {1, Value::str("APPLE"), false, true, 1},     // the first of two, in record order
-        {1, Value::str("AP"), false, true, 1},        // a leading part
+        {1, Value::str("APPLE"), false, true, 1},  // the first of two, in record order
+        {1, Value::str("AP"), false, true, 1},     // a leading part
         {1, Value::str("APR"), false, true, 2},
-        {1, Value::str("APPLE "), false, true, 1},    // trailing blanks are part of the key
+        {1, Value::str("APPLE "), false, true, 1},  // trailing blanks are part of the key
         {1, Value::str("APX"), false, false, 7},
-        {1, Value::str("APX"), true, false, 3},       // soft: the next key
+        {1, Value::str("APX"), true, false, 3},  // soft: the next key
         {1, Value::str("Z"), true, false, 7},
-        {1, Value::str(""), false, true, 6},          // empty matches the first
+        {1, Value::str(""), false, true, 6},  // empty matches the first
         {2, Value::num(-5.5, 1), false, true, 1},
         {2, Value::num(-120), false, true, 4},
         {2, Value::num(-0.01, 2), false, true, 6},
         {2, Value::num(0), false, true, 2},
-        {2, Value::num(-6), true, false, 1},          // between -120 and -5.5
+        {2, Value::num(-6), true, false, 1},  // between -120 and -5.5
         {2, Value::num(-1), true, false, 6},
         {2, Value::num(4), true, false, 3},
         {2, Value::num(100), true, false, 7},
         {3, d(2024, 1, 15), false, true, 1},
         {3, d(2024, 2, 1), true, false, 3},
-        {3, Value::date(0), false, true, 5},           // the empty date sorts first
+        {3, Value::date(0), false, true, 5},  // the empty date sorts first
         {3, d(2030, 1, 1), false, false, 7},
     };
     for (const auto& s : seeks) {
         xb::dbSetOrder(s.order);
         bool f = xb::dbSeek(s.key, s.soft ? 1 : 0);
         std::string what = "order " + std::to_string(s.order) + " key " +
-                           (s.key.isStr() ? s.key.s() : s.key.isNum() ? std::to_string(s.key.n()) : xb::dateToDtos(s.key.j()));
+                           (s.key.isStr()   ? s.key.s()
+                            : s.key.isNum() ? std::to_string(s.key.n())
+                                            : xb::dateToDtos(s.key.j()));
         EXPECT_EQ(f, s.found) << what;
         EXPECT_EQ(xb::found(), s.found) << what;
         EXPECT_EQ(xb::recNo(), s.rec) << what;
@@ -198,7 +200,10 @@ TEST_F(DbfIndex, ThreeIndexesStayInStepThroughAppendsWritesAndDeletes) {
         } else {
             uint32_t r = 1 + uint32_t(rng() % rows.size());
             xb::dbGoTo(r);
-            if (op == 8) xb::dbDelete(); else xb::dbRecall();
+            if (op == 8)
+                xb::dbDelete();
+            else
+                xb::dbRecall();
             rows[r - 1].del = op == 8;
         }
     }
@@ -323,20 +328,24 @@ TEST_F(DbfIndex, DamagedIndexesRaise) {
         {"root outside the file", patch(4, std::string("\x00\x00\x10\x00", 4)), true},
         {"key does not compile", patch(22, std::string("NAME +\0", 7)), true},
         {"key size disagrees", patch(14, std::string("\x00\x01", 2)), true},
-        {"page points outside the file", [&] {
+        {"page points outside the file",
+         [&] {
              // The root's first item: its left page.
              std::string b = good;
              uint32_t root = uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16;
              uint16_t off = uint16_t(uint8_t(b[root + 2]) | uint8_t(b[root + 3]) << 8);
              b[root + off + 2] = 0x40;
              return b;
-         }(), false},
-        {"item count past the page", [&] {
+         }(),
+         false},
+        {"item count past the page",
+         [&] {
              std::string b = good;
              uint32_t root = uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16;
              b[root] = char(0xFF);
              return b;
-         }(), false},
+         }(),
+         false},
     };
     for (auto& c : cases) {
         writeBytes("di.ntx", c.bytes);

@@ -27,7 +27,8 @@ protected:
         xb::dbCloseAll();
     }
     static bool openWithIndexes(int shared, bool readOnly = false) {
-        return xb::dbUseArea(false, "C:\\KW", "", shared, readOnly) && xb::dbSetIndex("C:\\KWS") && xb::dbSetIndex("C:\\KWT");
+        return xb::dbUseArea(false, "C:\\KW", "", shared, readOnly) && xb::dbSetIndex("C:\\KWS") &&
+               xb::dbSetIndex("C:\\KWT");
     }
     // A writer that appends records and changes the tags of earlier ones until it is killed;
     // it writes a byte to `ready` once its tables are open.
@@ -114,7 +115,8 @@ TEST_F(DbfKilledWriter, OnlyAWriterThatStoppedWithoutClosingLeavesItsMark) {
     makeTable();
     for (int shared = 0; shared <= 1; ++shared) {
         for (bool closes : {true, false}) {
-            SCOPED_TRACE(std::string(shared ? "shared" : "exclusive") + (closes ? ", closes" : ", ends without closing"));
+            SCOPED_TRACE(std::string(shared ? "shared" : "exclusive") +
+                         (closes ? ", closes" : ", ends without closing"));
             pid_t pid = spawn([=] {
                 if (!openWithIndexes(shared)) return 10;
                 xb::dbAppend();

@@ -26,12 +26,18 @@ void run(const std::vector<Step>& steps, const char* label) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         std::string op = s.op;
-        if (op == "top") xb::dbGoTop();
-        else if (op == "bottom") xb::dbGoBottom();
-        else if (op == "goto") xb::dbGoTo(uint32_t(s.n));
-        else if (op == "skip") xb::dbSkip(s.n);
-        else if (op == "seek") xb::dbSeek(Value::str(s.arg), 0);
-        else if (op == "soft") xb::dbSeek(Value::str(s.arg), 1);
+        if (op == "top")
+            xb::dbGoTop();
+        else if (op == "bottom")
+            xb::dbGoBottom();
+        else if (op == "goto")
+            xb::dbGoTo(uint32_t(s.n));
+        else if (op == "skip")
+            xb::dbSkip(s.n);
+        else if (op == "seek")
+            xb::dbSeek(Value::str(s.arg), 0);
+        else if (op == "soft")
+            xb::dbSeek(Value::str(s.arg), 1);
         std::string where = std::string(label) + " step " + std::to_string(i) + " " + op;
         EXPECT_EQ(xb::recNo(), s.rec) << where;
         EXPECT_EQ(xb::bof(), s.bof) << where;
@@ -54,9 +60,9 @@ void makeNumbered(const char* name, int rows) {
 TEST_F(DbfNavigation, EmptyTable) {
     makeNumbered("C:\\E0", 0);
     const std::vector<Step> natural = {
-        {"top", "", 0, 1, true, true, false},     {"skip", "", 1, 1, false, true, false},
-        {"skip", "", -1, 1, true, false, false},  {"bottom", "", 0, 1, true, true, false},
-        {"goto", "", 1, 1, true, true, false},    {"skip", "", 0, 1, true, true, false},
+        {"top", "", 0, 1, true, true, false},    {"skip", "", 1, 1, false, true, false},
+        {"skip", "", -1, 1, true, false, false}, {"bottom", "", 0, 1, true, true, false},
+        {"goto", "", 1, 1, true, true, false},   {"skip", "", 0, 1, true, true, false},
     };
     run(natural, "natural");
     ASSERT_TRUE(xb::dbCreateIndex("C:\\E0", "CODE"));
@@ -80,9 +86,9 @@ TEST_F(DbfNavigation, OneRecordTable) {
     ASSERT_TRUE(xb::dbCreateIndex("C:\\E1", "CODE"));
     std::vector<Step> indexed = natural;
     const std::vector<Step> seeks = {
-        {"seek", "C1", 0, 1, false, false, true},  {"seek", "C", 0, 1, false, false, true},
-        {"seek", "C2", 0, 2, false, true, false},  {"soft", "C2", 0, 2, false, true, false},
-        {"soft", "A", 0, 1, false, false, false},  {"seek", "A", 0, 2, false, true, false},
+        {"seek", "C1", 0, 1, false, false, true}, {"seek", "C", 0, 1, false, false, true},
+        {"seek", "C2", 0, 2, false, true, false}, {"soft", "C2", 0, 2, false, true, false},
+        {"soft", "A", 0, 1, false, false, false}, {"seek", "A", 0, 2, false, true, false},
         {"skip", "", -1, 1, false, false, false},
     };
     indexed.insert(indexed.end(), seeks.begin(), seeks.end());
@@ -100,22 +106,22 @@ TEST_F(DbfNavigation, FilteredTableWithDeletedRecords) {
     ASSERT_TRUE(xb::dbSetFilter("N <> 3"));
     EXPECT_EQ(xb::dbFilter(), "N <> 3");
     const std::vector<Step> natural = {
-        {"top", "", 0, 1, false, false, false},    {"skip", "", 1, 4, false, false, false},
-        {"skip", "", 1, 6, false, false, false},   {"skip", "", 1, 7, false, true, false},
-        {"skip", "", -1, 6, false, false, false},  {"skip", "", -2, 1, false, false, false},
-        {"skip", "", -1, 1, true, false, false},   {"bottom", "", 0, 6, false, false, false},
-        {"goto", "", 3, 3, false, false, false},   {"skip", "", 1, 4, false, false, false},
-        {"skip", "", -10, 1, true, false, false},  {"skip", "", 10, 7, false, true, false},
+        {"top", "", 0, 1, false, false, false},   {"skip", "", 1, 4, false, false, false},
+        {"skip", "", 1, 6, false, false, false},  {"skip", "", 1, 7, false, true, false},
+        {"skip", "", -1, 6, false, false, false}, {"skip", "", -2, 1, false, false, false},
+        {"skip", "", -1, 1, true, false, false},  {"bottom", "", 0, 6, false, false, false},
+        {"goto", "", 3, 3, false, false, false},  {"skip", "", 1, 4, false, false, false},
+        {"skip", "", -10, 1, true, false, false}, {"skip", "", 10, 7, false, true, false},
     };
     run(natural, "natural");
     ASSERT_TRUE(xb::dbCreateIndex("C:\\F6D", "CODE", false, true));  // descending: 6 4 1
     const std::vector<Step> indexed = {
-        {"top", "", 0, 6, false, false, false},     {"skip", "", 1, 4, false, false, false},
-        {"skip", "", 1, 1, false, false, false},    {"skip", "", 1, 7, false, true, false},
-        {"skip", "", -1, 1, false, false, false},   {"bottom", "", 0, 1, false, false, false},
-        {"skip", "", -5, 6, true, false, false},    {"seek", "C4", 0, 4, false, false, true},
-        {"seek", "C5", 0, 7, false, true, false},   {"soft", "C5", 0, 4, false, false, false},
-        {"seek", "C3", 0, 7, false, true, false},   {"soft", "C", 0, 6, false, false, true},
+        {"top", "", 0, 6, false, false, false},   {"skip", "", 1, 4, false, false, false},
+        {"skip", "", 1, 1, false, false, false},  {"skip", "", 1, 7, false, true, false},
+        {"skip", "", -1, 1, false, false, false}, {"bottom", "", 0, 1, false, false, false},
+        {"skip", "", -5, 6, true, false, false},  {"seek", "C4", 0, 4, false, false, true},
+        {"seek", "C5", 0, 7, false, true, false}, {"soft", "C5", 0, 4, false, false, false},
+        {"seek", "C3", 0, 7, false, true, false}, {"soft", "C", 0, 6, false, false, true},
     };
     run(indexed, "indexed");
     // Everything filtered away.

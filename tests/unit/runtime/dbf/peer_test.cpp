@@ -68,8 +68,9 @@ struct Row {
 };
 
 TEST_F(DbfPeer, ReadsOurTablesAndIndexesAndWritesOneWeRead) {
-    ASSERT_TRUE(xb::dbCreate("C:\\PEER", {{"NAME", 'C', 10, 0}, {"AMT", 'N', 9, 2}, {"DT", 'D', 8, 0},
-                                          {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}}));
+    ASSERT_TRUE(xb::dbCreate(
+        "C:\\PEER",
+        {{"NAME", 'C', 10, 0}, {"AMT", 'N', 9, 2}, {"DT", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}}));
     ASSERT_TRUE(xb::dbUseArea(false, "C:\\PEER", "", 0));
     ASSERT_TRUE(xb::dbCreateIndex("C:\\PNAME", "NAME"));
     ASSERT_TRUE(xb::dbCreateIndex("C:\\PAMT", "AMT"));
@@ -85,7 +86,8 @@ TEST_F(DbfPeer, ReadsOurTablesAndIndexesAndWritesOneWeRead) {
         r.amt = double(int(rng() % 2000001) - 1000000) / 100.0;
         r.dt = xb::dateEncode(1990 + int(rng() % 40), 1 + int(rng() % 12), 1 + int(rng() % 28));
         r.ok = rng() % 2;
-        r.note = i % 500 == 0 ? std::string(600 + i % 7, char('a' + i % 26)) : (i % 3 ? "" : "memo " + std::to_string(i));
+        r.note =
+            i % 500 == 0 ? std::string(600 + i % 7, char('a' + i % 26)) : (i % 3 ? "" : "memo " + std::to_string(i));
         r.del = rng() % 13 == 0;
         xb::dbAppend();
         xb::fieldPut("NAME", Value::str(r.name));
@@ -227,9 +229,8 @@ TEST_F(DbfPeer, ReadsIndexesBuiltWhole) {
         const char* key;
         bool unique, descend;
     };
-    const Built built[] = {{"bname", "NAME", false, false}, {"bamt", "AMT", false, false},
-                           {"bdt", "DT", false, false},     {"bnameu", "NAME", true, false},
-                           {"bamtd", "AMT", false, true},   {"bdtud", "DT", true, true}};
+    const Built built[] = {{"bname", "NAME", false, false}, {"bamt", "AMT", false, false}, {"bdt", "DT", false, false},
+                           {"bnameu", "NAME", true, false}, {"bamtd", "AMT", false, true}, {"bdtud", "DT", true, true}};
     std::map<std::string, std::vector<uint32_t>> ours;
     for (const Built& b : built) {
         ASSERT_TRUE(xb::dbCreateIndex(std::string("C:\\") + b.file, b.key, b.unique, b.descend));

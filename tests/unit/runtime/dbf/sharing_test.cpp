@@ -12,8 +12,8 @@
 #include <set>
 #include <thread>
 
-#include "dbf_test_util.h"
 #include <fmt/format.h>
+#include "dbf_test_util.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
 
@@ -26,7 +26,8 @@ using xb::Value;
 class DbfSharing : public TempDrive {};
 
 void makeShared(const char* name) {
-    ASSERT_TRUE(xb::dbCreate(name, {{"WORKER", 'N', 3, 0}, {"SEQ", 'N', 6, 0}, {"TAG", 'C', 10, 0}, {"HITS", 'N', 8, 0}}));
+    ASSERT_TRUE(
+        xb::dbCreate(name, {{"WORKER", 'N', 3, 0}, {"SEQ", 'N', 6, 0}, {"TAG", 'C', 10, 0}, {"HITS", 'N', 8, 0}}));
 }
 
 TEST_F(DbfSharing, RecordAndFileLocksAcrossAreas) {
@@ -427,8 +428,9 @@ TEST_F(DbfSharing, ProcessesAppendAndUpdateUnderLocks) {
         size_t n = 0;
         std::string prev;
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1), ++n) {
-            std::string k = o == 1 ? std::to_string(int(xb::fieldGet("WORKER").n()) * 1000000 + int(xb::fieldGet("SEQ").n()))
-                                   : xb::fieldGet("TAG").s();
+            std::string k =
+                o == 1 ? std::to_string(int(xb::fieldGet("WORKER").n()) * 1000000 + int(xb::fieldGet("SEQ").n()))
+                       : xb::fieldGet("TAG").s();
             if (o == 1) k = std::string(12 - k.size(), '0') + k;
             EXPECT_LT(prev, k);
             prev = k;

@@ -18,7 +18,7 @@ using xb::Value;
 class DbfTable : public TempDrive {};
 
 const std::vector<FieldDef> kAll = {
-    {"NAME", 'C', 12, 0}, {"AMT", 'N', 10, 2}, {"QTY", 'N', 5, 0}, {"DT", 'D', 8, 0},
+    {"NAME", 'C', 12, 0}, {"AMT", 'N', 10, 2},  {"QTY", 'N', 5, 0},     {"DT", 'D', 8, 0},
     {"OK", 'L', 1, 0},    {"NOTE", 'M', 10, 0}, {"LONGC", 'C', 300, 0}, {"HUGE", 'C', 2000, 0},
 };
 
@@ -96,7 +96,8 @@ TEST_F(DbfTable, EveryFieldTypeRoundTrips) {
 }
 
 TEST_F(DbfTable, BytesOnDiskFollowTheFormat) {
-    ASSERT_TRUE(xb::dbCreate("C:\\T3", {{"NAME", 'C', 4, 0}, {"AMT", 'N', 7, 2}, {"DT", 'D', 8, 0}, {"OK", 'L', 1, 0}}));
+    ASSERT_TRUE(
+        xb::dbCreate("C:\\T3", {{"NAME", 'C', 4, 0}, {"AMT", 'N', 7, 2}, {"DT", 'D', 8, 0}, {"OK", 'L', 1, 0}}));
     ASSERT_TRUE(xb::dbUseArea(false, "C:\\T3", "", 0));
     ASSERT_TRUE(xb::dbAppend());
     xb::fieldPut("NAME", Value::str("AB"));
@@ -217,17 +218,20 @@ TEST_F(DbfTable, DamagedTablesRaiseCorruption) {
         {"empty file", ""},
         {"short header", good.substr(0, 20)},
         {"truncated records", good.substr(0, good.size() - 25)},
-        {"count larger than the file", [&] {
+        {"count larger than the file",
+         [&] {
              std::string b = good;
              b[4] = 50;
              return b;
          }()},
-        {"record length disagrees", [&] {
+        {"record length disagrees",
+         [&] {
              std::string b = good;
              b[10] = 99;
              return b;
          }()},
-        {"header length too small", [&] {
+        {"header length too small",
+         [&] {
              std::string b = good;
              b[8] = 10;
              b[9] = 0;

@@ -17,7 +17,10 @@ std::string printed(const std::string& text) {
 }
 
 TEST_F(ExprTest, ValModAndTypeAnswerAsTheReferenceRuntime) {
-    struct Case { const char* text; const char* want; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
         // VAL: the text's length is the width, all after its first point the decimals
         {"VAL(\"12ab\")", "  12"},
         {"VAL(\"(100)\")", "    0"},

@@ -101,8 +101,7 @@ TEST_F(ErrorsTest, RetryOfAMissingFunctionCallsItOnceRegistered) {
 TEST_F(ErrorsTest, BlockMayLeaveByBreak) {
     xb::setErrorBlock([](xb::Error& e) -> xb::ErrorAnswer { xb::breakOut(xb::Value::num(e.genCode)); });
     xb::Value got;
-    bool finished = xb::beginSequence([] { xb::evalText("1 + nothing_here"); },
-                                      [&](const xb::Value& v) { got = v; });
+    bool finished = xb::beginSequence([] { xb::evalText("1 + nothing_here"); }, [&](const xb::Value& v) { got = v; });
     EXPECT_FALSE(finished);
     EXPECT_EQ(show(got), "N:14");
     // BREAK() from text unwinds too
@@ -125,10 +124,21 @@ TEST_F(ErrorsTest, TypeOfText) {
     xb::declarePublic("D", xb::Value::date(xb::dateEncode(2024, 1, 1)));
     xb::declarePublic("A", xb::Value::array(2));
     const std::pair<const char*, const char*> cases[] = {
-        {"n", "N"}, {"d", "D"}, {"a", "A"}, {"\"x\"", "C"}, {".t.", "L"}, {"{|| 1}", "B"},
-        {"n + 1", "N"}, {"d + 1", "D"}, {"NIL", "U"},
-        {"undefined_thing", "U"}, {"n + undefined_thing", "U"}, {"nosuch->fld", "U"},
-        {"1 +", "UE"}, {"(", "UE"}, {"n +* 2", "UE"},
+        {"n", "N"},
+        {"d", "D"},
+        {"a", "A"},
+        {"\"x\"", "C"},
+        {".t.", "L"},
+        {"{|| 1}", "B"},
+        {"n + 1", "N"},
+        {"d + 1", "D"},
+        {"NIL", "U"},
+        {"undefined_thing", "U"},
+        {"n + undefined_thing", "U"},
+        {"nosuch->fld", "U"},
+        {"1 +", "UE"},
+        {"(", "UE"},
+        {"n +* 2", "UE"},
         {"\"a\" + 1", "UE"},
     };
     for (auto& [t, e] : cases) EXPECT_EQ(xb::typeOfText(t), e) << t;
@@ -148,16 +158,16 @@ TEST_F(ErrorsTest, DangerousFunctionsAreNotReachableFromText) {
         ++ran;
         return xb::Value::logic(true);
     };
-    for (const char* name : {"FERASE", "RUN", "DBZAP", "__DBZAP", "DBPACK", "__DBPACK", "__DBAPP",
-                             "DBREINDEX", "ORDLISTREBUILD", "DBAPPEND", "FIELDPUT", "DBDELETE"})
+    for (const char* name : {"FERASE", "RUN", "DBZAP", "__DBZAP", "DBPACK", "__DBPACK", "__DBAPP", "DBREINDEX",
+                             "ORDLISTREBUILD", "DBAPPEND", "FIELDPUT", "DBDELETE"})
         xb::registerProc(name, fn);
     xb::registerProc("T_SPAWN", fn, xb::PROC_NOT_FROM_TEXT);
     xb::registerProc("T_SAFE", fn);
     answerWith(xb::ErrorAnswer::byDefault());
-    for (const char* t : {"ferase(\"c:\\x.dbf\")", "Run(\"ls\")", "t_spawn()", "eval({|| ferase(\"x\")})",
-                          "set(24, \"c:\\autoexec.bat\")", "dbcreate(\"x\", {})", "dbzap()", "__DbZap()",
-                          "dbpack()", "__dbpack()", "__dbapp(\"c:\\other\")", "dbreindex()",
-                          "ordlistrebuild()", "eval({|| dbzap()})"}) {
+    for (const char* t :
+         {"ferase(\"c:\\x.dbf\")", "Run(\"ls\")", "t_spawn()", "eval({|| ferase(\"x\")})",
+          "set(24, \"c:\\autoexec.bat\")", "dbcreate(\"x\", {})", "dbzap()", "__DbZap()", "dbpack()", "__dbpack()",
+          "__dbapp(\"c:\\other\")", "dbreindex()", "ordlistrebuild()", "eval({|| dbzap()})"}) {
         seen.clear();
         EXPECT_EQ(ev(t), "U") << t;
         ASSERT_EQ(seen.size(), 1u) << t;

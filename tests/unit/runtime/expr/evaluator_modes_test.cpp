@@ -27,7 +27,8 @@ struct ToolRun {
 ToolRun runTool(const std::string& tool, const std::string& args, const std::string& input, fs::path* keep = nullptr) {
     static int n = 0;
     fs::path exe = fs::path(KX_BINARY_DIR) / "tools" / tool;
-    fs::path dir = fs::temp_directory_path() / ("kx_evalmode_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    fs::path dir =
+        fs::temp_directory_path() / ("kx_evalmode_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     fs::create_directories(dir);
     std::ofstream(dir / "in.txt", std::ios::binary) << input;
     std::string cmd = "cd '" + dir.string() + "' && '" + exe.string() + "' " + args + " < in.txt > out.txt 2>&1";
@@ -38,8 +39,10 @@ ToolRun runTool(const std::string& tool, const std::string& args, const std::str
     std::stringstream ss;
     ss << f.rdbuf();
     r.out = ss.str();
-    if (keep) *keep = dir;
-    else fs::remove_all(dir);
+    if (keep)
+        *keep = dir;
+    else
+        fs::remove_all(dir);
     return r;
 }
 
@@ -95,7 +98,8 @@ TEST(EvaluatorModes, WithoutScriptTheSameLinesAreStoredTextAndRefused) {
     std::getline(lines, first);
     EXPECT_EQ(first, "ERROR 12 Function not allowed in an expression");
     EXPECT_NE(r.out.find("ERROR 12 Function not allowed in an expression\n", first.size() + 1), std::string::npos)
-        << "DBCREATEINDEX refused too:\n" << r.out;
+        << "DBCREATEINDEX refused too:\n"
+        << r.out;
     EXPECT_FALSE(fs::exists(dir / "t.dbf"));
     EXPECT_FALSE(fs::exists(dir / "t1.ntx"));
     fs::remove_all(dir);
@@ -115,8 +119,9 @@ TEST(EvaluatorModes, AnArrayHoldingItselfIsShownToADepth) {
     if (!fs::exists(fs::path(KX_BINARY_DIR) / "tools" / "xbeval")) GTEST_SKIP() << "xbeval not built";
     ToolRun r = runTool("xbeval", "", "a := {1}, AADD(a, a), a\nASIZE(a, 1)\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "{         1, {         1, {         1, {         1, {         1, {         1, {         1, {"
-                     "         1, {...}}}}}}}}}\n{         1}\n");
+    EXPECT_EQ(r.out,
+              "{         1, {         1, {         1, {         1, {         1, {         1, {         1, {"
+              "         1, {...}}}}}}}}}\n{         1}\n");
 }
 
 TEST(EvaluatorModes, HelpSaysBothModesAndHowToOpenATable) {
@@ -136,7 +141,8 @@ TEST(EvaluatorModes, HelpSaysBothModesAndHowToOpenATable) {
 TEST_F(ExprTest, ScriptLinesNeverReachTheStoredTextCache) {
     static int ran;
     ran = 0;
-    xb::registerProc("T_WRITES", [](xb::Args&) -> xb::Value { return xb::Value::num(++ran); }, xb::PROC_NOT_FROM_TEXT);
+    xb::registerProc(
+        "T_WRITES", [](xb::Args&) -> xb::Value { return xb::Value::num(++ran); }, xb::PROC_NOT_FROM_TEXT);
     auto refused = [](const char* text) {
         try {
             xb::evalText(text);

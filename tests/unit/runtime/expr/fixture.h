@@ -41,7 +41,10 @@ public:
         a.stamp = ++stamps_;
         areas[n] = std::move(a);
     }
-    void close(int n) { areas.erase(n); ++stamps_; }
+    void close(int n) {
+        areas.erase(n);
+        ++stamps_;
+    }
 
     int currentArea() const override { return current; }
     void selectArea(int a) override { current = a; }
@@ -65,9 +68,7 @@ public:
         return -1;
     }
     xb::Value getField(int area, int index) override { return areas.at(area).values.at(size_t(index)); }
-    void putField(int area, int index, const xb::Value& v) override {
-        areas.at(area).values.at(size_t(index)) = v;
-    }
+    void putField(int area, int index, const xb::Value& v) override { areas.at(area).values.at(size_t(index)) = v; }
 
 private:
     uint64_t stamps_ = 100;
@@ -94,17 +95,24 @@ protected:
 // A value as a short text: the type letter, then what it holds ("N:2.50", "C:ab", "L:T").
 inline std::string show(const xb::Value& v) {
     switch (v.type()) {
-        case xb::Type::Nil: return "U";
-        case xb::Type::Char: return "C:" + v.s();
-        case xb::Type::Memo: return "M:" + v.s();
-        case xb::Type::Num: {
-            std::string s = xb::strNum(v.n(), 30, v.dec());
-            return "N:" + s.substr(s.find_first_not_of(' '));
-        }
-        case xb::Type::Date: return "D:" + xb::dateToDtos(v.j());
-        case xb::Type::Logic: return v.l() ? "L:T" : "L:F";
-        case xb::Type::Array: return "A:" + std::to_string(v.a().items.size());
-        case xb::Type::Block: return "B";
+    case xb::Type::Nil:
+        return "U";
+    case xb::Type::Char:
+        return "C:" + v.s();
+    case xb::Type::Memo:
+        return "M:" + v.s();
+    case xb::Type::Num: {
+        std::string s = xb::strNum(v.n(), 30, v.dec());
+        return "N:" + s.substr(s.find_first_not_of(' '));
+    }
+    case xb::Type::Date:
+        return "D:" + xb::dateToDtos(v.j());
+    case xb::Type::Logic:
+        return v.l() ? "L:T" : "L:F";
+    case xb::Type::Array:
+        return "A:" + std::to_string(v.a().items.size());
+    case xb::Type::Block:
+        return "B";
     }
     return "?";
 }

@@ -9,9 +9,10 @@ protected:
     FakeAreas areas;
     void SetUp() override {
         ExprTest::SetUp();
-        areas.open(1, "BILLS", {{"BDE", xb::Value::date(xb::dateEncode(2024, 5, 10))},
-                                {"BTI", xb::Value::str("S")},
-                                {"AMT", xb::Value::numw(125.5, 10, 2)}});
+        areas.open(1, "BILLS",
+                   {{"BDE", xb::Value::date(xb::dateEncode(2024, 5, 10))},
+                    {"BTI", xb::Value::str("S")},
+                    {"AMT", xb::Value::numw(125.5, 10, 2)}});
         areas.open(3, "PARTY", {{"NAME", xb::Value::str("Ravi Traders  ")}, {"AMT", xb::Value::numw(7, 5, 0)}});
         areas.current = 1;
         xb::setAreaHook(&areas);
@@ -87,7 +88,7 @@ TEST_F(NamesTest, FilterOverFieldsAndMemvars) {
         const char* bti;
         bool in;
     } rows[] = {
-        {2024, 4, 1, "S", true}, {2024, 4, 30, "P", true}, {2024, 3, 31, "S", false},
+        {2024, 4, 1, "S", true},  {2024, 4, 30, "P", true},  {2024, 3, 31, "S", false},
         {2024, 5, 1, "S", false}, {2024, 4, 15, "C", false},
     };
     for (const Row& r : rows) {
@@ -117,14 +118,8 @@ TEST_F(NamesTest, Macros) {
     xb::declarePublic("N", xb::Value::str("05"));
     xb::declarePublic("CP", xb::Value::str("PARTY"));
     const std::pair<const char*, const char*> cases[] = {
-        {"&cf", "C:S"},
-        {"&ce * 2", "N:6"},
-        {"&(\"3\" + \"4\") + 1", "N:35"},
-        {"W&n := 12", "N:12"},
-        {"W&n. + 1", "N:13"},
-        {"w05", "N:12"},
-        {"&cp.->name", "C:Ravi Traders  "},
-        {"eval({|| &ce})", "N:3"},
+        {"&cf", "C:S"},           {"&ce * 2", "N:6"}, {"&(\"3\" + \"4\") + 1", "N:35"},   {"W&n := 12", "N:12"},
+        {"W&n. + 1", "N:13"},     {"w05", "N:12"},    {"&cp.->name", "C:Ravi Traders  "}, {"eval({|| &ce})", "N:3"},
         {"type(\"&cf\")", "C:C"},
     };
     for (auto& [t, e] : cases) EXPECT_EQ(ev(t), e) << t;
@@ -146,7 +141,7 @@ TEST_F(NamesTest, CodeBlocks) {
         {"eval(eval({|x| {|y| x + y}}, 5), 2)", "N:7"},  // the inner block keeps x
         {"eval(eval(eval({|x| {|y| {|z| x * 100 + y * 10 + z}}}, 1), 2), 3)", "N:123"},
         {"eval({|x| eval({|y| x := x + y}, 4), x}, 1)", "N:5"},  // an inner block writes x
-        {"b := {|n| n * k}, k := 3, eval(b, 2)", "N:6"},  // memvars are read when the block runs
+        {"b := {|n| n * k}, k := 3, eval(b, 2)", "N:6"},         // memvars are read when the block runs
         {"valtype({|| 1})", "C:B"},
     };
     for (auto& [t, e] : cases) EXPECT_EQ(ev(t), e) << t;
@@ -160,8 +155,8 @@ TEST_F(NamesTest, CodeBlocks) {
 
 // The stored-formula form: a block over the parameters i_0 .. i_7, called with their values.
 TEST_F(NamesTest, StoredFormulaBlocks) {
-    xb::Value fat = xb::compileBlock("round(i_0 * 0.5 + i_1 / 4, 3)",
-                                     {"i_0", "i_1", "i_2", "i_3", "i_4", "i_5", "i_6", "i_7"});
+    xb::Value fat =
+        xb::compileBlock("round(i_0 * 0.5 + i_1 / 4, 3)", {"i_0", "i_1", "i_2", "i_3", "i_4", "i_5", "i_6", "i_7"});
     std::vector<xb::Value> args(8, xb::Value::num(0));
     args[0] = xb::Value::num(6.2, 1);
     args[1] = xb::Value::num(8.5, 1);

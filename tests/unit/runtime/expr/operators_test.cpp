@@ -16,14 +16,17 @@ TEST_F(ExprTest, LiteralsAndPrecedence) {
         {"10-3-2", "N:5"},
         {"2**3**2", "N:64.00"},  // left to right
         {"2^3", "N:8.00"},
-        {"-2^2", "N:4.00"},      // the sign binds tighter than the power
+        {"-2^2", "N:4.00"},  // the sign binds tighter than the power
         {"-(2+3)", "N:-5"},
         {"7%3", "N:1"},
         {"1.50", "N:1.50"},
         {".5 + 1", "N:1.5"},
         {"\"ab\" + 'cd' + [ef]", "C:abcdef"},
         {"[a\"b]", "C:a\"b"},
-        {".T.", "L:T"}, {".y.", "L:T"}, {".F.", "L:F"}, {".n.", "L:F"},
+        {".T.", "L:T"},
+        {".y.", "L:T"},
+        {".F.", "L:F"},
+        {".n.", "L:F"},
         {"NIL", "U"},
         {"{1, 2, {3, 4}}", "A:3"},
         {"{}", "A:0"},
@@ -34,7 +37,7 @@ TEST_F(ExprTest, LiteralsAndPrecedence) {
         {"IIF(1 > 2, \"a\", \"b\")", "C:b"},
         {"IF(.T., 1, 2)", "N:1"},
         {"! .T. .OR. .T.", "L:T"},
-        {".NOT. 1 = 2", "L:T"},        // .NOT. applies to the comparison
+        {".NOT. 1 = 2", "L:T"},             // .NOT. applies to the comparison
         {".T. .OR. .F. .AND. .F.", "L:T"},  // .AND. before .OR.
         {"1 < 2 = .T.", "L:T"},
         {".F. == !.T.", "L:T"},
@@ -46,24 +49,12 @@ TEST_F(ExprTest, LiteralsAndPrecedence) {
 
 TEST_F(ExprTest, TextComparisonWithExactOff) {
     const Case cases[] = {
-        {"\"abc\" = \"ab\"", "L:T"},
-        {"\"ab\" = \"abc\"", "L:F"},
-        {"\"abc\" == \"ab\"", "L:F"},
-        {"\"ab\" == \"ab\"", "L:T"},
-        {"\"ab \" == \"ab\"", "L:F"},
-        {"\"\" = \"x\"", "L:F"},
-        {"\"x\" = \"\"", "L:T"},
-        {"\"abc\" # \"ab\"", "L:F"},
-        {"\"ab\" # \"abc\"", "L:T"},
-        {"\"abc\" != \"ab\"", "L:F"},
-        {"\"abc\" <> \"abd\"", "L:T"},
-        {"\"x\" # \"\"", "L:F"},
-        {"\"abc\" >= \"ab\"", "L:T"},
-        {"\"a\" < \"b\"", "L:T"},
-        {"\"b\" $ \"abc\"", "L:T"},
-        {"\"B\" $ \"abc\"", "L:F"},
-        {"\"\" $ \"abc\"", "L:F"},
-        {"\"abcd\" $ \"abc\"", "L:F"},
+        {"\"abc\" = \"ab\"", "L:T"},  {"\"ab\" = \"abc\"", "L:F"},   {"\"abc\" == \"ab\"", "L:F"},
+        {"\"ab\" == \"ab\"", "L:T"},  {"\"ab \" == \"ab\"", "L:F"},  {"\"\" = \"x\"", "L:F"},
+        {"\"x\" = \"\"", "L:T"},      {"\"abc\" # \"ab\"", "L:F"},   {"\"ab\" # \"abc\"", "L:T"},
+        {"\"abc\" != \"ab\"", "L:F"}, {"\"abc\" <> \"abd\"", "L:T"}, {"\"x\" # \"\"", "L:F"},
+        {"\"abc\" >= \"ab\"", "L:T"}, {"\"a\" < \"b\"", "L:T"},      {"\"b\" $ \"abc\"", "L:T"},
+        {"\"B\" $ \"abc\"", "L:F"},   {"\"\" $ \"abc\"", "L:F"},     {"\"abcd\" $ \"abc\"", "L:F"},
     };
     for (const Case& c : cases) EXPECT_EQ(ev(c.text), c.expect) << c.text;
 }
@@ -71,11 +62,9 @@ TEST_F(ExprTest, TextComparisonWithExactOff) {
 TEST_F(ExprTest, ExactOnComparesWholeTexts) {
     ev("SET(1, .T.)");
     const Case cases[] = {
-        {"\"abc\" = \"ab\"", "L:F"},
-        {"\"x\" = \"\"", "L:F"},
+        {"\"abc\" = \"ab\"", "L:F"},  {"\"x\" = \"\"", "L:F"},
         {"\"ab\" = \"ab  \"", "L:T"},  // trailing blanks do not count
-        {"\"abc\" # \"ab\"", "L:T"},
-        {"\"ab \" == \"ab\"", "L:F"},
+        {"\"abc\" # \"ab\"", "L:T"},  {"\"ab \" == \"ab\"", "L:F"},
     };
     for (const Case& c : cases) EXPECT_EQ(ev(c.text), c.expect) << c.text;
 }
@@ -83,16 +72,11 @@ TEST_F(ExprTest, ExactOnComparesWholeTexts) {
 TEST_F(ExprTest, ArithmeticKeepsDecimalsAndDates) {
     xb::declarePublic("D1", xb::Value::date(xb::dateEncode(2024, 2, 28)));
     const Case cases[] = {
-        {"1.50 + 2", "N:3.50"},
-        {"1.5 * 1.25", "N:1.875"},
-        {"10 - 0.25", "N:9.75"},
-        {"\"abc  \" - \"def \"", "C:abcdef   "},
-        {"\"ab\" - \"cd\"", "C:abcd"},
-        {"d1 + 2", "D:20240301"},
-        {"2 + d1", "D:20240301"},
-        {"d1 - 28", "D:20240131"},
-        {"(d1 + 10) - d1", "N:10"},
-        {"d1 > d1 - 1", "L:T"},
+        {"1.50 + 2", "N:3.50"},        {"1.5 * 1.25", "N:1.875"},
+        {"10 - 0.25", "N:9.75"},       {"\"abc  \" - \"def \"", "C:abcdef   "},
+        {"\"ab\" - \"cd\"", "C:abcd"}, {"d1 + 2", "D:20240301"},
+        {"2 + d1", "D:20240301"},      {"d1 - 28", "D:20240131"},
+        {"(d1 + 10) - d1", "N:10"},    {"d1 > d1 - 1", "L:T"},
     };
     for (const Case& c : cases) EXPECT_EQ(ev(c.text), c.expect) << c.text;
 }

@@ -164,8 +164,8 @@ TEST_F(OutputBounds, StoredTextNeverRedirectsOutput) {
 // number and value are passed.
 TEST_F(OutputBounds, SettingsThatChooseFilesStayAsTheyWere) {
     const char* values[] = {R"("C:\ELSE")", ".T.", R"("PRINTER")", R"("ON")"};
-    const int ids[] = {xb::SET_PATH, xb::SET_DEFAULT, xb::SET_ALTERNATE, xb::SET_ALTFILE, xb::SET_DEVICE,
-                       xb::SET_EXTRA, xb::SET_EXTRAFILE, xb::SET_PRINTER, xb::SET_PRINTFILE};
+    const int ids[] = {xb::SET_PATH,  xb::SET_DEFAULT,   xb::SET_ALTERNATE, xb::SET_ALTFILE,  xb::SET_DEVICE,
+                       xb::SET_EXTRA, xb::SET_EXTRAFILE, xb::SET_PRINTER,   xb::SET_PRINTFILE};
     std::vector<int> refused;
     xb::ErrorBlockScope answer([&](xb::Error& e) {
         refused.push_back(e.genCode);
@@ -198,7 +198,7 @@ TEST_F(OutputBounds, OtherSettingsStayReachable) {
     EXPECT_EQ(xb::evalText("SET(24)").s(), "");
     EXPECT_FALSE(xb::evalText("SET(23)").l());
     EXPECT_TRUE(xb::evalText("n := 1, SET(@n, .T.), SET(1)").l());  // SET EXACT through a reference
-    EXPECT_EQ(xb::evalText("SET(24, NIL)").s(), "");                  // no value: nothing changes
+    EXPECT_EQ(xb::evalText("SET(24, NIL)").s(), "");                // no value: nothing changes
     EXPECT_TRUE(refused.empty());
     // the program itself still sets them
     xb::callProc("SET", {xb::Value::num(xb::SET_DEVICE), xb::Value::str("PRINTER")});

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "runtime/err/error.h"
 #include "runtime/out/printer.h"
@@ -48,13 +48,16 @@ TEST_F(PrinterFixture, QuestionMarkLinesReachTheFileByteForByte) {
     xb::qout("ABC");
     xb::Value vals[] = {xb::Value::str("\xBA\xB3 x"), xb::Value::numw(12.5, 8, 2), xb::Value::logic(true)};
     xb::qout(vals);
-    xb::qqout("\xC4\xC4\x1B" "E");
+    xb::qqout(
+        "\xC4\xC4\x1B"
+        "E");
     xb::qout(std::span<const xb::Value>{});
     xb::setPrint(false);
     xb::qout("not printed");
     xb::closePrinterFiles();
     EXPECT_EQ(slurp(dir / "out" / "bill.prn"),
-              "\r\nABC\r\n\xBA\xB3 x    12.50 .T.\xC4\xC4\x1B" "E\r\n");
+              "\r\nABC\r\n\xBA\xB3 x    12.50 .T.\xC4\xC4\x1B"
+              "E\r\n");
     EXPECT_EQ(xb::prow(), 3);
     // The screen saw nothing while SET CONSOLE was off.
     EXPECT_EQ(term.dump(), std::string(24, '\n'));
@@ -81,9 +84,9 @@ TEST_F(PrinterFixture, SayToThePrinterMovesTheHead) {
     xb::say(2, 5, std::string_view("AB"));
     EXPECT_EQ(xb::prow(), 2);
     EXPECT_EQ(xb::pcol(), 7);
-    xb::say(2, 3, std::string_view("c"));    // a column to the left: carriage return first
+    xb::say(2, 3, std::string_view("c"));  // a column to the left: carriage return first
     xb::say(3, 0, xb::Value::numw(7, 5, 1), "99.99");
-    xb::say(1, 0, std::string_view("P2"));   // a row above: a new page
+    xb::say(1, 0, std::string_view("P2"));  // a row above: a new page
     EXPECT_EQ(xb::prow(), 1);
     xb::setPrc(10, 4);
     xb::say(10, 6, std::string_view("z"));
@@ -95,8 +98,7 @@ TEST_F(PrinterFixture, SayToThePrinterMovesTheHead) {
     xb::setDevice("SCREEN");
     xb::say(4, 4, std::string_view("screen"));
     xb::closePrinterFiles();
-    EXPECT_EQ(slurp(dir / "out" / "say.prn"),
-              "\r\n\r\n     AB\r   c\r\n 7.00\f\r\nP2  z\f   m");
+    EXPECT_EQ(slurp(dir / "out" / "say.prn"), "\r\n\r\n     AB\r   c\r\n 7.00\f\r\nP2  z\f   m");
     EXPECT_EQ(term.text(4, 4, 6), "screen");
     EXPECT_EQ(term.charAt(2, 5), ' ');
 }

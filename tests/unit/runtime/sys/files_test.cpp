@@ -41,8 +41,10 @@ protected:
         xb::fCloseAll();
         xb::settings().defaultDir.clear();
         xb::settings().path.clear();
-        if (hadTz) ::setenv("TZ", oldTz.c_str(), 1);
-        else ::unsetenv("TZ");
+        if (hadTz)
+            ::setenv("TZ", oldTz.c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
         TempDrive::TearDown();
     }
@@ -71,15 +73,26 @@ TEST(Wildcards, DosMatching) {
         bool match;
     };
     const std::vector<Case> cases = {
-        {"*.*", "master.dbf", true},    {"*.*", "README", true},        {"*", "a.b.c", true},
-        {"*.DBF", "master.dbf", true},  {"*.dbf", "Bills.DBF", true},   {"*.DBF", "notes.txt", false},
-        {"MAST*.*", "master", true},    {"M?STER.DBF", "master.dbf", true},
-        {"M?STER.DBF", "mster.dbf", false}, {"???.TXT", "abc.txt", true}, {"???.TXT", "abcd.txt", false},
-        {"*.D*", "x.dbt", true},        {"A*B*C", "aXXbYYc", true},     {"A*B*C", "aXXbYY", false},
-        {"NOTES.TXT", "notes.txt", true}, {"NOTES", "notes.txt", false}, {"", "", true}, {"", "a", false},
+        {"*.*", "master.dbf", true},
+        {"*.*", "README", true},
+        {"*", "a.b.c", true},
+        {"*.DBF", "master.dbf", true},
+        {"*.dbf", "Bills.DBF", true},
+        {"*.DBF", "notes.txt", false},
+        {"MAST*.*", "master", true},
+        {"M?STER.DBF", "master.dbf", true},
+        {"M?STER.DBF", "mster.dbf", false},
+        {"???.TXT", "abc.txt", true},
+        {"???.TXT", "abcd.txt", false},
+        {"*.D*", "x.dbt", true},
+        {"A*B*C", "aXXbYYc", true},
+        {"A*B*C", "aXXbYY", false},
+        {"NOTES.TXT", "notes.txt", true},
+        {"NOTES", "notes.txt", false},
+        {"", "", true},
+        {"", "a", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(xb::wildMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    for (const auto& c : cases) EXPECT_EQ(xb::wildMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
 TEST_F(Files, FileWithAndWithoutWildcards) {
@@ -93,13 +106,13 @@ TEST_F(Files, FileWithAndWithoutWildcards) {
         {"C:\\KX\\DATA\\A1\\*.DBF", true},
         {"C:\\KX\\DATA\\A1\\M?STER.*", true},
         {"C:\\KX\\DATA\\A1\\*.NTX", false},
-        {"C:\\KX\\DATA\\A1\\SUB.DIR", false},   // a folder is not a file
+        {"C:\\KX\\DATA\\A1\\SUB.DIR", false},  // a folder is not a file
         {"C:\\KX\\DATA\\A1\\SUB.*", false},
         {"C:\\KX\\DATA\\A1", false},
         {"C:\\KX\\NOWHERE\\*.*", false},
-        {"D:\\MASTER.DBF", false},              // unmapped drive
+        {"D:\\MASTER.DBF", false},  // unmapped drive
         {"", false},
-        {"MASTER.DBF", false},                  // not in C:\ (the current directory)
+        {"MASTER.DBF", false},  // not in C:\ (the current directory)
     };
     for (const auto& c : cases) EXPECT_EQ(xb::fileExists(c.mask), c.found) << c.mask;
 
@@ -142,7 +155,7 @@ TEST_F(Files, DirectoryRows) {
         {"C:\\KX\\DATA\\A1\\*.*", "D", "Bills.DBF|README|master.dbf|notes.txt|sub.dir|"},
         {"C:\\KX\\DATA\\A1\\*.*", "hd", ".hidden|Bills.DBF|README|master.dbf|notes.txt|sub.dir|"},
         {"C:\\KX\\DATA\\A1\\MASTER.DBF", "", "master.dbf|"},
-        {"C:\\KX\\DATA\\A1", "", ""},            // a folder without "D"
+        {"C:\\KX\\DATA\\A1", "", ""},  // a folder without "D"
         {"C:\\KX\\DATA\\A1", "D", "a1|"},
         {"C:\\KX\\NOWHERE\\*.*", "", ""},
     };
@@ -218,7 +231,7 @@ TEST_F(Files, EraseAndRename) {
         {"C:\\KX\\DATA\\A1\\NOTES.TXT", 0, 0},
         {"C:\\KX\\DATA\\A1\\NOTES.TXT", -1, 2},  // already gone
         {"C:\\KX\\NOPE\\NOTES.TXT", -1, 3},
-        {"C:\\KX\\DATA\\A1\\SUB.DIR", -1, 5},    // folders are not erased
+        {"C:\\KX\\DATA\\A1\\SUB.DIR", -1, 5},  // folders are not erased
         {"Q:\\X", -1, 15},
     };
     for (const auto& c : erases) {
@@ -331,7 +344,7 @@ TEST_F(Files, LowLevelHandles) {
 TEST_F(Files, MakeDirAndCopy) {
     EXPECT_TRUE(xb::makeDir("C:\\KX\\DATA\\B2\\WORK"));
     EXPECT_TRUE(fs::is_directory(root / "kx/data/b2/work"));
-    EXPECT_TRUE(xb::makeDir("c:\\Kx\\Data\\B2\\"));  // exists already
+    EXPECT_TRUE(xb::makeDir("c:\\Kx\\Data\\B2\\"));                // exists already
     EXPECT_FALSE(xb::makeDir("C:\\KX\\DATA\\A1\\MASTER.DBF\\X"));  // a file in the way
     EXPECT_NE(xb::fError(), 0);
     EXPECT_FALSE(xb::makeDir("Q:\\X"));

@@ -52,8 +52,8 @@ TEST_F(DosPaths, ResolvesFromTheRoot) {
         {"C:\\KX\\DATA\\A1\\bills.dbf", true, "kx/data/a1/Bills.DBF"},   // existing: not renamed
         {"C:\\MIXED\\CASE.TXT", false, "Mixed/Case.Txt"},
         {"C:\\KX\\DATA\\..\\DATA\\.\\A1\\\\MASTER.DBF", false, "kx/data/a1/master.dbf"},
-        {"C:\\..\\..\\KX", false, "kx"},                                 // never above the root
-        {"C:\\KX\\DATA\\", false, "kx/data"},                            // trailing backslash
+        {"C:\\..\\..\\KX", false, "kx"},       // never above the root
+        {"C:\\KX\\DATA\\", false, "kx/data"},  // trailing backslash
         {"C:\\", false, ""},
         {"C:", false, ""},
         {"C:\\LONGNAMES\\A VERY LONG FILE NAME.TEXT", false, "longnames/a very long file name.text"},
@@ -70,8 +70,8 @@ TEST_F(DosPaths, ResolvesFromTheRoot) {
         {"C:\\DUP2\\abc.TXT", false, "dup2/ABC.TXT"},
         {"C:\\DUP2\\aBC.txt", false, "dup2/aBC.txt"},
         // Failures.
-        {"D:\\X", false, nullptr},       // unmapped drive
-        {"1:\\X", false, nullptr},       // not a drive letter
+        {"D:\\X", false, nullptr},                     // unmapped drive
+        {"1:\\X", false, nullptr},                     // not a drive letter
         {std::string("C:\\A\0B", 6), false, nullptr},  // a NUL byte
     };
     for (const auto& c : cases) {
@@ -109,7 +109,7 @@ TEST_F(DosPaths, RelativeToTheCurrentDirectoryOfEachDrive) {
     // A missing folder leaves everything as it was.
     EXPECT_FALSE(xb::changeDosDir("\\NOWHERE"));
     EXPECT_FALSE(xb::changeDosDir("C:\\KX\\DATA\\A1\\MASTER.DBF"));  // a file, not a folder
-    EXPECT_FALSE(xb::changeDosDir("E:\\"));                           // unmapped
+    EXPECT_FALSE(xb::changeDosDir("E:\\"));                          // unmapped
     EXPECT_EQ(xb::currentDrive(), "D");
     EXPECT_EQ(xb::currentDosDir(), "\\SUB");
 
@@ -126,7 +126,7 @@ TEST_F(DosPaths, DosFormOfHostPaths) {
     EXPECT_EQ(xb::dosPath(root / "kx/data/"), "C:\\KX\\DATA");
     EXPECT_EQ(xb::dosPath(root / "ddrive/sub"), "D:\\SUB");  // the most specific mapping
     EXPECT_EQ(xb::dosPath(root / "ddrive/../kx"), "C:\\KX");
-    EXPECT_EQ(xb::dosPath(root.parent_path()), "");           // under no drive
+    EXPECT_EQ(xb::dosPath(root.parent_path()), "");             // under no drive
     EXPECT_EQ(xb::dosPath(fs::path(root.string() + "x")), "");  // a sibling with the same prefix
     EXPECT_TRUE(xb::driveMapped('d'));
     EXPECT_FALSE(xb::driveMapped('E'));
@@ -136,11 +136,12 @@ TEST_F(DosPaths, DosFormOfHostPaths) {
 TEST_F(DosPaths, UnsetDriveCIsTheHostRoot) {
     xb::setDriveMapping('C', {});
     EXPECT_EQ(xb::hostPath("C:\\TMP"), fs::path("/tmp"));
-    EXPECT_EQ(xb::dosPath(root / "kx"), "C:" + [&] {
-        std::string s;
-        for (char ch : (root / "kx").string()) s += ch == '/' ? '\\' : char(std::toupper(ch));
-        return s;
-    }());
+    EXPECT_EQ(
+        xb::dosPath(root / "kx"), "C:" + [&] {
+            std::string s;
+            for (char ch : (root / "kx").string()) s += ch == '/' ? '\\' : char(std::toupper(ch));
+            return s;
+        }());
 }
 
 // The start: mappings come from KX_DRIVE_<letter>; the current directory is the DOS form of the

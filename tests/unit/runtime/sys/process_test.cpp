@@ -47,11 +47,11 @@ TEST_F(Programs, FindsProgramsByDosPathOrPath) {
         {"C:\\CNTR_DIR\\ECHOARGS", "cntr_dir/echoargs"},
         {"c:/cntr_dir/EchoArgs.exe", "cntr_dir/echoargs"},  // the DOS ending is dropped
         {"\\CNTR_DIR\\FAIL7.BAT", "cntr_dir/fail7"},
-        {"C:\\CNTR_DIR\\NOTEXEC", ""},                      // not executable
-        {"C:\\CNTR_DIR", ""},                               // a folder
+        {"C:\\CNTR_DIR\\NOTEXEC", ""},  // not executable
+        {"C:\\CNTR_DIR", ""},           // a folder
         {"C:\\CNTR_DIR\\NONE.EXE", ""},
         {"Q:\\TOOL.EXE", ""},
-        {"echoargs", ""},                                   // bare names: PATH only
+        {"echoargs", ""},  // bare names: PATH only
         {"sh", "PATH"},
         {"SH.EXE", "PATH"},
         {"", ""},
@@ -198,10 +198,16 @@ TEST(Environment, NamesIgnoreCase) {
         const char* value;
     };
     const std::vector<Case> cases = {
-        {"KXT_M_VL", "A"}, {"kxt_m_vl", "A"}, {"Kxt_M_Vl", "A"},
-        {"kxt_dup", "exact"}, {"KXT_DUP", "upper"}, {"Kxt_Dup", "upper"},
+        {"KXT_M_VL", "A"},
+        {"kxt_m_vl", "A"},
+        {"Kxt_M_Vl", "A"},
+        {"kxt_dup", "exact"},
+        {"KXT_DUP", "upper"},
+        {"Kxt_Dup", "upper"},
         {"kxt_mix", "upper-K"},  // neither exact nor upper: the byte-wise smallest name
-        {"kxt_none", ""}, {"", ""}, {"A=B", ""},
+        {"kxt_none", ""},
+        {"", ""},
+        {"A=B", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(xb::getEnv(c.name), c.value) << c.name;
     for (const char* n : {"KXT_M_VL", "kxt_dup", "KXT_DUP", "kXt_Mix", "KxT_mix"}) ::unsetenv(n);

@@ -146,8 +146,10 @@ TEST_F(ReadBounds, TheInstallationSecretIsHidden) {
     EXPECT_EQ(xb::evalText(R"(MEMOREAD("C:\A1\KX.KEY"))").s(), "");
     EXPECT_EQ(xb::evalText(R"(MEMOREAD("C:\A1\KX.KEY.USED"))").s(), "");
     EXPECT_EQ(xb::evalText(R"(MEMOREAD("C:\A1\NOTES.TXT"))").s(), "inside");
-    if (old) ::setenv("KX_SECRET_FILE", keep.c_str(), 1);
-    else ::unsetenv("KX_SECRET_FILE");
+    if (old)
+        ::setenv("KX_SECRET_FILE", keep.c_str(), 1);
+    else
+        ::unsetenv("KX_SECRET_FILE");
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(SysFunctions, ReadersAreReachableByName) {
 
 // Stored expressions are data: nothing that writes, erases, renames or runs is reachable.
 TEST_F(SysFunctions, WritersAreNotReachableByName) {
-    for (const char* name : {"MEMOWRIT", "FERASE", "FRENAME", "FCREATE", "FOPEN", "FWRITE", "FCLOSE",
-                             "FREAD", "FSEEK", "RUN", "MAKEDIR", "DIRMAKE", "COPYFILE", "DIRCHANGE"})
+    for (const char* name : {"MEMOWRIT", "FERASE", "FRENAME", "FCREATE", "FOPEN", "FWRITE", "FCLOSE", "FREAD", "FSEEK",
+                             "RUN", "MAKEDIR", "DIRMAKE", "COPYFILE", "DIRCHANGE"})
         EXPECT_EQ(xb::findProc(name), nullptr) << name;
 }
 

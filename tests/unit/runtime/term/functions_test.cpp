@@ -1,10 +1,10 @@
 // The screen, key and output functions reached by name, as stored expressions reach them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "runtime/out/printer.h"
 #include "runtime/runtime.h"

@@ -72,15 +72,9 @@ struct KeyBindingBounds : ::testing::Test {
 
 TEST_F(KeyBindingBounds, ANameBoundByStoredTextIsCheckedWhenItsKeyFires) {
     const char* bindings[] = {
-        R"(SETKEY(28, "DBZAP"))",
-        R"(SETKEY(28, "dbzap  "))",
-        R"(SETKEY(28, "__DbCopy"))",
-        R"(SETKEY(28, "DBPACK"))",
-        R"(SETKEY(28, "CreateTxt"))",
-        R"(SETKEY(28, "CREATEDIR"))",
-        R"(k := "DBZAP", SETKEY(28, @k))",
-        R"(EVAL({|| SETKEY(28, "DBZAP")}))",
-        R"(SETKEY(28, {|| DBZAP()}))",
+        R"(SETKEY(28, "DBZAP"))",          R"(SETKEY(28, "dbzap  "))",          R"(SETKEY(28, "__DbCopy"))",
+        R"(SETKEY(28, "DBPACK"))",         R"(SETKEY(28, "CreateTxt"))",        R"(SETKEY(28, "CREATEDIR"))",
+        R"(k := "DBZAP", SETKEY(28, @k))", R"(EVAL({|| SETKEY(28, "DBZAP")}))", R"(SETKEY(28, {|| DBZAP()}))",
     };
     std::vector<int> refused;
     xb::ErrorBlockScope answer([&](xb::Error& e) {

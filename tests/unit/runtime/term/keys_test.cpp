@@ -22,6 +22,7 @@ class FnBlock : public xb::CodeBlock {
 public:
     explicit FnBlock(std::function<xb::Value()> f) : f_(std::move(f)) {}
     xb::Value call(std::span<xb::Value>) override { return f_(); }
+
 private:
     std::function<xb::Value()> f_;
 };
@@ -29,21 +30,70 @@ private:
 xb::Value block(std::function<xb::Value()> f) { return xb::Value::block(std::make_shared<FnBlock>(std::move(f))); }
 
 TEST_F(KeyFixture, EveryScriptNameReachesInkeyAsItsCode) {
-    struct Case { const char* name; int code; int shift; } cases[] = {
-        {"{Enter}", 13, 0}, {"{Esc}", 27, 0}, {"{F1}", 28, 0}, {"{F2}", -1, 0}, {"{F7}", -6, 0},
-        {"{F10}", -9, 0}, {"{F11}", -40, 0}, {"{F12}", -41, 0}, {"{Shift-F1}", -10, 1},
-        {"{Shift-F10}", -19, 1}, {"{Shift-F11}", -42, 1}, {"{Shift-F12}", -43, 1}, {"{Ctrl-F1}", -20, 2},
-        {"{Ctrl-F10}", -29, 2}, {"{Ctrl-F12}", -45, 2}, {"{Alt-F1}", -30, 4}, {"{Alt-F10}", -39, 4},
-        {"{Alt-F12}", -47, 4}, {"{Ins}", 22, 0}, {"{Del}", 7, 0}, {"{Home}", 1, 0}, {"{End}", 6, 0},
-        {"{PgUp}", 18, 0}, {"{PgDn}", 3, 0}, {"{Up}", 5, 0}, {"{Down}", 24, 0}, {"{Left}", 19, 0},
-        {"{Right}", 4, 0}, {"{Tab}", 9, 0}, {"{Shift-Tab}", 271, 1}, {"{BS}", 8, 0},
-        {"{Ctrl-Left}", 26, 2}, {"{Ctrl-Right}", 2, 2}, {"{Ctrl-Home}", 29, 2}, {"{Ctrl-End}", 23, 2},
-        {"{Ctrl-PgUp}", 31, 2}, {"{Ctrl-PgDn}", 30, 2}, {"{Ctrl-Enter}", 10, 2},
-        {"{Alt-A}", 286, 4}, {"{Alt-B}", 304, 4}, {"{Alt-H}", 291, 4}, {"{Alt-Q}", 272, 4},
-        {"{Alt-M}", 306, 4}, {"{Alt-Z}", 300, 4}, {"{Alt-1}", 376, 4}, {"{Alt-9}", 384, 4},
-        {"{Alt-0}", 385, 4}, {"{Ctrl-A}", 1, 2}, {"{Ctrl-C}", 3, 2}, {"{Ctrl-V}", 22, 2},
-        {"{Ctrl-Y}", 25, 2}, {"{Ctrl-W}", 23, 2}, {"{Space}", 32, 0}, {"a", 97, 0}, {"Z", 90, 0},
-        {"\xBA", 186, 0}, {"{Key 297}", 297, 0}, {"{{}", '{', 0}, {"}", '}', 0},
+    struct Case {
+        const char* name;
+        int code;
+        int shift;
+    } cases[] = {
+        {"{Enter}", 13, 0},
+        {"{Esc}", 27, 0},
+        {"{F1}", 28, 0},
+        {"{F2}", -1, 0},
+        {"{F7}", -6, 0},
+        {"{F10}", -9, 0},
+        {"{F11}", -40, 0},
+        {"{F12}", -41, 0},
+        {"{Shift-F1}", -10, 1},
+        {"{Shift-F10}", -19, 1},
+        {"{Shift-F11}", -42, 1},
+        {"{Shift-F12}", -43, 1},
+        {"{Ctrl-F1}", -20, 2},
+        {"{Ctrl-F10}", -29, 2},
+        {"{Ctrl-F12}", -45, 2},
+        {"{Alt-F1}", -30, 4},
+        {"{Alt-F10}", -39, 4},
+        {"{Alt-F12}", -47, 4},
+        {"{Ins}", 22, 0},
+        {"{Del}", 7, 0},
+        {"{Home}", 1, 0},
+        {"{End}", 6, 0},
+        {"{PgUp}", 18, 0},
+        {"{PgDn}", 3, 0},
+        {"{Up}", 5, 0},
+        {"{Down}", 24, 0},
+        {"{Left}", 19, 0},
+        {"{Right}", 4, 0},
+        {"{Tab}", 9, 0},
+        {"{Shift-Tab}", 271, 1},
+        {"{BS}", 8, 0},
+        {"{Ctrl-Left}", 26, 2},
+        {"{Ctrl-Right}", 2, 2},
+        {"{Ctrl-Home}", 29, 2},
+        {"{Ctrl-End}", 23, 2},
+        {"{Ctrl-PgUp}", 31, 2},
+        {"{Ctrl-PgDn}", 30, 2},
+        {"{Ctrl-Enter}", 10, 2},
+        {"{Alt-A}", 286, 4},
+        {"{Alt-B}", 304, 4},
+        {"{Alt-H}", 291, 4},
+        {"{Alt-Q}", 272, 4},
+        {"{Alt-M}", 306, 4},
+        {"{Alt-Z}", 300, 4},
+        {"{Alt-1}", 376, 4},
+        {"{Alt-9}", 384, 4},
+        {"{Alt-0}", 385, 4},
+        {"{Ctrl-A}", 1, 2},
+        {"{Ctrl-C}", 3, 2},
+        {"{Ctrl-V}", 22, 2},
+        {"{Ctrl-Y}", 25, 2},
+        {"{Ctrl-W}", 23, 2},
+        {"{Space}", 32, 0},
+        {"a", 97, 0},
+        {"Z", 90, 0},
+        {"\xBA", 186, 0},
+        {"{Key 297}", 297, 0},
+        {"{{}", '{', 0},
+        {"}", '}', 0},
     };
     for (const auto& c : cases) {
         term.type(c.name);
@@ -62,10 +112,10 @@ TEST_F(KeyFixture, EveryScriptNameReachesInkeyAsItsCode) {
 }
 
 TEST_F(KeyFixture, InkeyWaitsAsAsked) {
-    EXPECT_EQ(xb::inkey(), 0);        // no argument: does not wait
-    EXPECT_EQ(xb::inkey(0.2), 0);     // nothing typed within the time
+    EXPECT_EQ(xb::inkey(), 0);     // no argument: does not wait
+    EXPECT_EQ(xb::inkey(0.2), 0);  // nothing typed within the time
     term.type("{Idle}q");
-    EXPECT_EQ(xb::inkey(5), 0);       // an idle tick ends a timed wait
+    EXPECT_EQ(xb::inkey(5), 0);  // an idle tick ends a timed wait
     EXPECT_EQ(xb::inkey(0), 'q');
     EXPECT_THROW(xb::inkey(0), xb::KeysExhausted);  // waits for ever on an empty script
 }
@@ -104,18 +154,18 @@ TEST_F(KeyFixture, TypeAheadBuffer) {
     term.type("s");
     xb::keyboard("AB");
     EXPECT_EQ(xb::nextKey(), 'A');
-    EXPECT_EQ(xb::nextKey(), 'A');    // NEXTKEY does not take the key
-    xb::keyboard("XY");               // KEYBOARD empties the buffer first
+    EXPECT_EQ(xb::nextKey(), 'A');  // NEXTKEY does not take the key
+    xb::keyboard("XY");             // KEYBOARD empties the buffer first
     EXPECT_EQ(xb::inkey(0), 'X');
     EXPECT_EQ(xb::inkey(0), 'Y');
-    EXPECT_EQ(xb::inkey(0), 's');     // the operator's keys come after
+    EXPECT_EQ(xb::inkey(0), 's');  // the operator's keys come after
     xb::keyboard(std::string(70, 'k'));
     EXPECT_GE(xb::typeaheadCount(), 50);
     EXPECT_LT(xb::typeaheadCount(), 70);
     term.type("t");
     xb::clearTypeahead();
     EXPECT_EQ(xb::typeaheadCount(), 0);
-    EXPECT_EQ(xb::inkey(0), 't');     // a script is what the operator types later
+    EXPECT_EQ(xb::inkey(0), 't');  // a script is what the operator types later
     xb::keyPut(xb::K_F12);
     xb::keyboardAdd("\r");
     EXPECT_EQ(xb::inkey(0), -41);
@@ -148,11 +198,11 @@ xb::Value hotProc(xb::Args& a) {
 TEST_F(KeyFixture, SetKeyBindingsFireInWaitStatesAndCanBeSavedAndRestored) {
     int fired = 0;
     xb::setKey(xb::K_F2, block([&] {
-        ++fired;
-        // The same key inside its own procedure does not fire again.
-        EXPECT_EQ(xb::inkeyWait(0), xb::K_F2);
-        return xb::Value();
-    }));
+                   ++fired;
+                   // The same key inside its own procedure does not fire again.
+                   EXPECT_EQ(xb::inkeyWait(0), xb::K_F2);
+                   return xb::Value();
+               }));
     term.type("{F2}{F2}z");
     EXPECT_EQ(xb::inkeyWait(0), 'z');
     EXPECT_EQ(fired, 1);

@@ -13,15 +13,36 @@ struct TermFixture : ::testing::Test {
 };
 
 TEST(ColorStrings, PairsBecomeAttributes) {
-    struct Case { const char* pair; int attr; } cases[] = {
-        {"W/N", 0x07}, {"N/W", 0x70}, {"W+/B", 0x1F}, {"BG+/N", 0x0B}, {"R+", 0x0C},
-        {"W+/BG+", 0xBF},   // bright background sets bit 7
-        {"R*/BG", 0xB4},    // blink sets bit 7 wherever it stands
-        {"R*/BG+", 0xB4}, {"W+*/N", 0x8F}, {"r*/G+", 0xA4},
-        {"+N+G+", 0x0A},    // no background: every letter adds to the foreground
-        {"GR/bg+", 0xB6}, {"RB/GR", 0x65}, {"BR/N", 0x05}, {"gb/n", 0x03}, {"N+/R", 0x48},
-        {"W+/W+", 0xFF}, {"N+/BG+", 0xB8}, {"U", 0x01}, {"I", 0x70}, {"X", 0x00}, {"7/1", 0x17},
-        {"15/4", 0x4F}, {"", 0x00}, {"/B", 0x10},
+    struct Case {
+        const char* pair;
+        int attr;
+    } cases[] = {
+        {"W/N", 0x07},
+        {"N/W", 0x70},
+        {"W+/B", 0x1F},
+        {"BG+/N", 0x0B},
+        {"R+", 0x0C},
+        {"W+/BG+", 0xBF},  // bright background sets bit 7
+        {"R*/BG", 0xB4},   // blink sets bit 7 wherever it stands
+        {"R*/BG+", 0xB4},
+        {"W+*/N", 0x8F},
+        {"r*/G+", 0xA4},
+        {"+N+G+", 0x0A},  // no background: every letter adds to
+                          // the foreground
+        {"GR/bg+", 0xB6},
+        {"RB/GR", 0x65},
+        {"BR/N", 0x05},
+        {"gb/n", 0x03},
+        {"N+/R", 0x48},
+        {"W+/W+", 0xFF},
+        {"N+/BG+", 0xB8},
+        {"U", 0x01},
+        {"I", 0x70},
+        {"X", 0x00},
+        {"7/1", 0x17},
+        {"15/4", 0x4F},
+        {"", 0x00},
+        {"/B", 0x10},
     };
     for (const auto& c : cases) {
         bool ok = false;
@@ -51,9 +72,14 @@ TEST_F(TermFixture, SetColorKeepsBlankSlotsAndReturnsTheOldString) {
 }
 
 TEST_F(TermFixture, BoxesWithEachFrame) {
-    struct Case { const char* frame; const char* name; } frames[] = {
-        {xb::kFrameSingle, "single"}, {xb::kFrameDouble, "double"},
-        {xb::kFrameSingleDouble, "single-double"}, {xb::kFrameDoubleSingle, "double-single"},
+    struct Case {
+        const char* frame;
+        const char* name;
+    } frames[] = {
+        {xb::kFrameSingle, "single"},
+        {xb::kFrameDouble, "double"},
+        {xb::kFrameSingleDouble, "single-double"},
+        {xb::kFrameDoubleSingle, "double-single"},
     };
     for (const auto& f : frames) {
         xb::cls();
@@ -91,8 +117,7 @@ TEST_F(TermFixture, BoxesWithEachFrame) {
 
 TEST_F(TermFixture, SaveAndRestoreOverlappingRegions) {
     xb::setColor("W/N");
-    for (int r = 0; r < xb::kRows; ++r)
-        xb::dispOutAt(r, 0, std::string(80, char('A' + r)), r % 2 ? "GR+/B" : "W/R");
+    for (int r = 0; r < xb::kRows; ++r) xb::dispOutAt(r, 0, std::string(80, char('A' + r)), r % 2 ? "GR+/B" : "W/R");
     std::string before = term.dump();
     uint8_t attr44 = term.attrAt(4, 4);
     std::string a = xb::saveScreen(2, 2, 6, 10);

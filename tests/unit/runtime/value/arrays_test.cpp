@@ -17,10 +17,14 @@ std::string show(const Value& a) {
     std::string s;
     for (const auto& v : a.a().items) {
         if (!s.empty()) s += ",";
-        if (v.isNil()) s += "NIL";
-        else if (v.isNum()) s += std::to_string(long(v.n()));
-        else if (v.isStr()) s += v.s();
-        else s += v.typeLetter();
+        if (v.isNil())
+            s += "NIL";
+        else if (v.isNum())
+            s += std::to_string(long(v.n()));
+        else if (v.isStr())
+            s += v.s();
+        else
+            s += v.typeLetter();
     }
     return s;
 }

@@ -72,7 +72,11 @@ TEST(Compare, OtherTypes) {
 }
 
 TEST(Compare, MismatchedTypesRaiseArgumentError) {
-    struct Case { CmpOp op; Value l, r; const char* opText; } cases[] = {
+    struct Case {
+        CmpOp op;
+        Value l, r;
+        const char* opText;
+    } cases[] = {
         {CmpOp::Eq, Value::str("1"), Value::num(1), "="},
         {CmpOp::Lt, Value::num(1), Value::date(5), "<"},
         {CmpOp::Ge, Value(), Value(), ">="},

@@ -32,23 +32,19 @@ TEST(Dates, DtocUnderFormatAndCentury) {
 TEST(Dates, CtodInvalidEmptyAndTwoDigitYears) {
     valuetest::SettingsGuard g;
     xb::setPut(xb::SET_DATEFORMAT, Value::str("dd/mm/yy"));
-    struct Case { const char* text; int epoch; const char* dtos; } cases[] = {
-        {"05/01/24", 1900, "19240105"},
-        {"05/01/24", 1950, "20240105"},
-        {"05/01/49", 1950, "20490105"},
-        {"05/01/50", 1950, "19500105"},
-        {"31/12/99", 1950, "19991231"},
-        {"05/01/2024", 1900, "20240105"},  // four digits are taken as written
-        {"5/1/24", 1900, "19240105"},
-        {"29/02/23", 1950, "        "},    // not a leap year
-        {"29/02/24", 1950, "20240229"},
-        {"31/04/24", 1950, "        "},
-        {"00/01/24", 1950, "        "},
-        {"01/13/24", 1950, "        "},
-        {"  /  /  ", 1950, "        "},
-        {"", 1950, "        "},
-        {"ab/cd/ef", 1950, "        "},
-        {"12/05", 1950, "        "},
+    struct Case {
+        const char* text;
+        int epoch;
+        const char* dtos;
+    } cases[] = {
+        {"05/01/24", 1900, "19240105"}, {"05/01/24", 1950, "20240105"},
+        {"05/01/49", 1950, "20490105"}, {"05/01/50", 1950, "19500105"},
+        {"31/12/99", 1950, "19991231"}, {"05/01/2024", 1900, "20240105"},  // four digits are taken as written
+        {"5/1/24", 1900, "19240105"},   {"29/02/23", 1950, "        "},    // not a leap year
+        {"29/02/24", 1950, "20240229"}, {"31/04/24", 1950, "        "},
+        {"00/01/24", 1950, "        "}, {"01/13/24", 1950, "        "},
+        {"  /  /  ", 1950, "        "}, {"", 1950, "        "},
+        {"ab/cd/ef", 1950, "        "}, {"12/05", 1950, "        "},
     };
     for (auto& c : cases) {
         xb::settings().epoch = c.epoch;
@@ -103,17 +99,22 @@ TEST(Settings, SetReturnsTheOldValue) {
     EXPECT_EQ(xb::setPut(xb::SET_COLOR, Value::str("W+/B")).s(), "W/N,N/W,N,N,N/W");
     EXPECT_EQ(xb::setGet(xb::SET_COLOR).s(), "W+/B");
     EXPECT_TRUE(xb::setGet(999).isNil());
-    struct Case { int id; char type; } ids[] = {
-        {1, 'L'}, {2, 'L'}, {3, 'N'}, {4, 'C'}, {5, 'N'}, {6, 'C'}, {7, 'C'}, {8, 'L'}, {9, 'L'},
-        {10, 'L'}, {11, 'L'}, {12, 'L'}, {14, 'N'}, {15, 'C'}, {16, 'N'}, {17, 'L'}, {18, 'L'},
-        {19, 'C'}, {20, 'C'}, {23, 'L'}, {24, 'C'}, {25, 'N'}, {26, 'L'}, {27, 'L'}, {28, 'L'},
-        {29, 'L'}, {30, 'L'}, {32, 'L'}, {33, 'L'}, {35, 'L'}, {36, 'N'}, {37, 'L'}, {39, 'N'},
+    struct Case {
+        int id;
+        char type;
+    } ids[] = {
+        {1, 'L'},  {2, 'L'},  {3, 'N'},  {4, 'C'},  {5, 'N'},  {6, 'C'},  {7, 'C'},  {8, 'L'},  {9, 'L'},
+        {10, 'L'}, {11, 'L'}, {12, 'L'}, {14, 'N'}, {15, 'C'}, {16, 'N'}, {17, 'L'}, {18, 'L'}, {19, 'C'},
+        {20, 'C'}, {23, 'L'}, {24, 'C'}, {25, 'N'}, {26, 'L'}, {27, 'L'}, {28, 'L'}, {29, 'L'}, {30, 'L'},
+        {32, 'L'}, {33, 'L'}, {35, 'L'}, {36, 'N'}, {37, 'L'}, {39, 'N'},
     };
     for (auto& c : ids) EXPECT_EQ(xb::setGet(c.id).typeLetter(), c.type) << c.id;
 }
 
 int g_heard = 0;
-void listener(int id, const Value&) { if (id == xb::SET_PRINTFILE) ++g_heard; }
+void listener(int id, const Value&) {
+    if (id == xb::SET_PRINTFILE) ++g_heard;
+}
 
 TEST(Settings, ListenersHearChanges) {
     valuetest::SettingsGuard g;

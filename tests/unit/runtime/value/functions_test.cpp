@@ -60,7 +60,10 @@ TEST_F(ValueFunctions, SetAndCentury) {
 }
 
 TEST_F(ValueFunctions, WrongArgumentTypesRaiseArgumentError) {
-    struct Case { const char* fn; ArgList args; } cases[] = {
+    struct Case {
+        const char* fn;
+        ArgList args;
+    } cases[] = {
         {"SUBSTR", ArgList{Value::num(1), Value::num(1)}},
         {"STR", ArgList{Value::str("A")}},
         {"STR", ArgList{Value::num(100), Value::num(10), Value()}},
@@ -104,7 +107,10 @@ TEST_F(ValueFunctions, BlocksAreCalledForAscanAevalAsort) {
     EXPECT_EQ(a.a().items[0].n(), 3);
     EXPECT_EQ(a.a().items[2].n(), 1);
     double sum = 0;
-    Value add = valuetest::block([&](std::span<Value> v) { sum += v[0].n(); return Value(); });
+    Value add = valuetest::block([&](std::span<Value> v) {
+        sum += v[0].n();
+        return Value();
+    });
     xb::callProc("AEVAL", ArgList{a, add});
     EXPECT_EQ(sum, 6);
 }

@@ -13,7 +13,10 @@ using xb::Value;
 
 TEST(Numbers, StrOfLiteralsFieldsAndComputedValues) {
     valuetest::SettingsGuard g;
-    struct Case { Value v; const char* want; } cases[] = {
+    struct Case {
+        Value v;
+        const char* want;
+    } cases[] = {
         // literals: ten integer places, then the decimals they were written with
         {Value::num(10), "        10"},
         {Value::num(10.5, 1), "        10.5"},
@@ -52,17 +55,32 @@ TEST(Numbers, StrOfLiteralsFieldsAndComputedValues) {
 }
 
 TEST(Numbers, StrWithWidthAndDecimals) {
-    struct Case { double n; int w; int d; const char* want; } cases[] = {
-        {10, 5, 0, "   10"},       {10.5, 5, 0, "   11"},     {-10.5, 5, 0, "  -11"},
-        {100000, 5, 0, "*****"},   {100000, 8, 0, "  100000"}, {-100000, 6, 0, "******"},
-        {10, 5, 1, " 10.0"},       {-10.5, 5, 1, "-10.5"},     {-100000, 8, 1, "********"},
-        {10.5, -5, 0, "        11"}, {10.5, 5, -1, "   11"},
-        {2.675, 6, 2, "  2.68"},   {1.005, 5, 2, " 1.01"},     {-2.675, 6, 2, " -2.68"},
-        {-0.001, 6, 2, "  0.00"},  {0.5, 3, 0, "  1"},         {1234567.891, 10, 2, "1234567.89"},
+    struct Case {
+        double n;
+        int w;
+        int d;
+        const char* want;
+    } cases[] = {
+        {10, 5, 0, "   10"},
+        {10.5, 5, 0, "   11"},
+        {-10.5, 5, 0, "  -11"},
+        {100000, 5, 0, "*****"},
+        {100000, 8, 0, "  100000"},
+        {-100000, 6, 0, "******"},
+        {10, 5, 1, " 10.0"},
+        {-10.5, 5, 1, "-10.5"},
+        {-100000, 8, 1, "********"},
+        {10.5, -5, 0, "        11"},
+        {10.5, 5, -1, "   11"},
+        {2.675, 6, 2, "  2.68"},
+        {1.005, 5, 2, " 1.01"},
+        {-2.675, 6, 2, " -2.68"},
+        {-0.001, 6, 2, "  0.00"},
+        {0.5, 3, 0, "  1"},
+        {1234567.891, 10, 2, "1234567.89"},
         {12345678.5, 10, 2, "**********"},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(xb::strWidth(c.n, c.w, c.d), c.want) << c.n << "," << c.w << "," << c.d;
+    for (auto& c : cases) EXPECT_EQ(xb::strWidth(c.n, c.w, c.d), c.want) << c.n << "," << c.w << "," << c.d;
 }
 
 TEST(Numbers, StrAgreesWithPrintfOnTheRoundedValue) {
@@ -95,12 +113,16 @@ TEST(Numbers, StrZero) {
 }
 
 TEST(Numbers, RoundHalfAwayOnValuesJustBelowAHalf) {
-    struct Case { double n; int d; double want; } cases[] = {
-        {2.675, 2, 2.68},   {1.005, 2, 1.01},   {-2.675, 2, -2.68}, {1.115, 2, 1.12},
-        {8.345, 2, 8.35},   {0.285, 2, 0.29},   {1.0049999, 2, 1.0}, {0.5, 0, 1},
-        {-0.5, 0, -1},      {2.5, 0, 3},        {1250, -2, 1300},   {1249, -2, 1200},
-        {123.456, 0, 123},  {0.045, 2, 0.05},   {4.4999999999, 0, 4}, {9999999999.995, 2, 10000000000.0},
-        {1e-20, 2, 0},      {0, 2, 0},
+    struct Case {
+        double n;
+        int d;
+        double want;
+    } cases[] = {
+        {2.675, 2, 2.68},  {1.005, 2, 1.01}, {-2.675, 2, -2.68},   {1.115, 2, 1.12},
+        {8.345, 2, 8.35},  {0.285, 2, 0.29}, {1.0049999, 2, 1.0},  {0.5, 0, 1},
+        {-0.5, 0, -1},     {2.5, 0, 3},      {1250, -2, 1300},     {1249, -2, 1200},
+        {123.456, 0, 123}, {0.045, 2, 0.05}, {4.4999999999, 0, 4}, {9999999999.995, 2, 10000000000.0},
+        {1e-20, 2, 0},     {0, 2, 0},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(xb::roundHalfAway(c.n, c.d), c.want) << c.n << "," << c.d;
     // An interest piece as the books compute it.
@@ -113,7 +135,12 @@ TEST(Numbers, RoundHalfAwayOnValuesJustBelowAHalf) {
 
 TEST(Numbers, ValReadsTheLeadingNumberOnly) {
     // The text's length is the width and all after its first point the decimals.
-    struct Case { const char* text; double n; int dec; const char* str; } cases[] = {
+    struct Case {
+        const char* text;
+        double n;
+        int dec;
+        const char* str;
+    } cases[] = {
         {"12ab", 12, 0, "  12"},
         {"(100)", 0, 0, "    0"},
         {"  -12.50xyz", -12.5, 5, "  -12.50000"},
@@ -125,7 +152,9 @@ TEST(Numbers, ValReadsTheLeadingNumberOnly) {
         {"+7", 7, 0, " 7"},
         {"- 5", 0, 0, "  0"},
         {"12.", 12, 0, " 12"},
-        {"\xB3" "12", 0, 0, "  0"},
+        {"\xB3"
+         "12",
+         0, 0, "  0"},
     };
     for (auto& c : cases) {
         Value v = xb::valText(c.text);
@@ -140,7 +169,7 @@ TEST(Numbers, IntAbsMod) {
     EXPECT_EQ(xb::intValue(Value::num(3.7, 1)).dec(), 0);
     EXPECT_EQ(xb::absValue(Value::numw(-12.5, 6, 2)).n(), 12.5);
     EXPECT_EQ(xb::strValue(xb::absValue(Value::numw(-12.5, 6, 2))), " 12.50");
-    EXPECT_EQ(xb::modFn(-7, 3), 2);   // MOD() takes the sign of the divisor
+    EXPECT_EQ(xb::modFn(-7, 3), 2);  // MOD() takes the sign of the divisor
     EXPECT_EQ(xb::modFn(7, -3), -2);
     EXPECT_EQ(xb::modFn(7, 3), 1);
     EXPECT_EQ(xb::modFn(7, 0), 7);

@@ -8,10 +8,23 @@ namespace {
 using xb::Value;
 
 TEST(Strings, SubstrLeftRight) {
-    struct Case { const char* s; long start; long count; bool has; const char* want; } cases[] = {
-        {"ABCDEF", 2, 3, true, "BCD"},  {"ABCDEF", 0, 2, true, "AB"},  {"ABCDEF", -2, 0, false, "EF"},
-        {"ABCDEF", -10, 2, true, "AB"}, {"ABCDEF", 7, 1, true, ""},    {"ABCDEF", 3, -1, true, ""},
-        {"ABCDEF", 5, 10, true, "EF"},  {"A\xBA" "B", 2, 1, true, "\xBA"},
+    struct Case {
+        const char* s;
+        long start;
+        long count;
+        bool has;
+        const char* want;
+    } cases[] = {
+        {"ABCDEF", 2, 3, true, "BCD"},
+        {"ABCDEF", 0, 2, true, "AB"},
+        {"ABCDEF", -2, 0, false, "EF"},
+        {"ABCDEF", -10, 2, true, "AB"},
+        {"ABCDEF", 7, 1, true, ""},
+        {"ABCDEF", 3, -1, true, ""},
+        {"ABCDEF", 5, 10, true, "EF"},
+        {"A\xBA"
+         "B",
+         2, 1, true, "\xBA"},
     };
     for (auto& c : cases) EXPECT_EQ(xb::substr(c.s, c.start, c.count, c.has), c.want) << c.s << c.start;
     EXPECT_EQ(xb::left("ABC", 2), "AB");
@@ -40,7 +53,9 @@ TEST(Strings, CaseTrimPadKeepHighBytes) {
     EXPECT_EQ(xb::upper("ab\x81z" + hi), "AB\x81Z" + hi);
     EXPECT_EQ(xb::lower("AB\x9AZ" + hi), "ab\x9Az" + hi);
     EXPECT_EQ(xb::padr(hi, 7), hi + "  ");
-    EXPECT_EQ(xb::padl("ab", 4, '\xC4'), "\xC4\xC4" "ab");
+    EXPECT_EQ(xb::padl("ab", 4, '\xC4'),
+              "\xC4\xC4"
+              "ab");
     EXPECT_EQ(xb::padc("ab", 5, '*'), "*ab**");
     EXPECT_EQ(xb::padr("abcdef", 3), "abc");
     EXPECT_EQ(xb::padl("abcdef", 3), "abc");
@@ -67,11 +82,23 @@ TEST(Strings, CaseTrimPadKeepHighBytes) {
 }
 
 TEST(Strings, Empty) {
-    struct Case { Value v; bool empty; } cases[] = {
-        {Value(), true}, {Value::str(""), true}, {Value::str(" \t\r\n"), true}, {Value::str(" a"), false},
-        {Value::str("\xFF"), false}, {Value::num(0, 2), true}, {Value::num(0.001, 3), false},
-        {Value::date(0), true}, {Value::date(2451545), false}, {Value::logic(false), true},
-        {Value::logic(true), false}, {Value::array(0), true}, {Value::array(1), false},
+    struct Case {
+        Value v;
+        bool empty;
+    } cases[] = {
+        {Value(), true},
+        {Value::str(""), true},
+        {Value::str(" \t\r\n"), true},
+        {Value::str(" a"), false},
+        {Value::str("\xFF"), false},
+        {Value::num(0, 2), true},
+        {Value::num(0.001, 3), false},
+        {Value::date(0), true},
+        {Value::date(2451545), false},
+        {Value::logic(false), true},
+        {Value::logic(true), false},
+        {Value::array(0), true},
+        {Value::array(1), false},
         {Value::memo(""), true},
     };
     for (auto& c : cases) EXPECT_EQ(xb::isEmpty(c.v), c.empty) << c.v.typeLetter();

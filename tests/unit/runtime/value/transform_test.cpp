@@ -24,12 +24,12 @@ TEST(Transform, Text) {
         {Value::str("hello"), "@!", "HELLO"},
         {Value::str("Hallo   "), "!!!!!", "HALLO"},
         {Value::str("Hallo   "), "!!A9!", "HAllO"},
-        {Value::str("Hallo   "), "ZQA9!", "ZQllO"},     // literals take the place of a character
+        {Value::str("Hallo   "), "ZQA9!", "ZQllO"},  // literals take the place of a character
         {Value::str("Hall"), "ZQA9!", "ZQll"},
         {Value::str("Hallo   "), "@! AA", "HA"},
         {Value::str("Hi"), "@R !!!", "HI "},
         {Value::str("abc"), "@!R XXXX", "ABC "},
-        {Value::str("abcdef"), "@R! !lkm!", "ABkmC"},    // @R inserts literals
+        {Value::str("abcdef"), "@R! !lkm!", "ABkmC"},  // @R inserts literals
         {Value::str("27AAACB1234C1Z5"), "@R 99-XXXXXXXXXX-XXX", "27-AAACB1234C-1Z5"},
         {Value::str("9876543210"), "@R 99999-99999", "98765-43210"},
         {Value::str("t"), "Y", "Y"},
@@ -37,7 +37,11 @@ TEST(Transform, Text) {
         {Value::str("  H "), "@B", "H   "},
         {Value::str("Hello"), "@Z", "     "},
         {Value::str("Hello"), "@S3", "Hel"},
-        {Value::str("ab\xBA" "cd"), "@!", "AB\xBA" "CD"},  // high bytes pass unchanged
+        {Value::str("ab\xBA"
+                    "cd"),
+         "@!",
+         "AB\xBA"
+         "CD"},  // high bytes pass unchanged
         {Value::str("\x80\x81x"), "@R !-!-!", "\x80-\x81-X"},
         {Value::memo("memo"), "@!", "MEMO"},
     });
@@ -89,7 +93,7 @@ TEST(Transform, NumbersWithTemplate) {
         {Value::num(-123.45, 2), "999,999.99", "   -123.45"},
         {Value::num(-123456.78, 2), "999,999,999.99", "   -123,456.78"},
         {Value::num(1234), "9 999", "1 234"},
-        {Value::num(2.675, 3), "9.99", "2.68"},                        // rounds half away
+        {Value::num(2.675, 3), "9.99", "2.68"},  // rounds half away
         {Value::num(9999999999.99, 2), "999999999.99", "*********.**"},
         {Value::num(250000, 0), "999999999.99", "   250000.00"},
         // picture functions with a template

@@ -5,8 +5,11 @@
 namespace {
 
 TEST(ValueCore, DatesRoundTripThroughDtos) {
-    struct Case { const char* dtos; bool valid; } cases[] = {
-        {"20240229", true}, {"20230229", false}, {"19000101", true}, {"99991231", true},
+    struct Case {
+        const char* dtos;
+        bool valid;
+    } cases[] = {
+        {"20240229", true},  {"20230229", false}, {"19000101", true},  {"99991231", true},
         {"00000101", false}, {"2024013 ", false}, {"        ", false}, {"20241301", false},
     };
     for (auto& c : cases) {

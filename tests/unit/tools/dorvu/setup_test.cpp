@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         xb::initRuntime();
         tmp = fs::temp_directory_path() / ("kx_setup_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(tmp);
         fs::create_directories(tmp);
         root = tmp / "kx";
@@ -84,9 +84,7 @@ protected:
         fs::remove_all(tmp);
     }
 
-    Result run(const std::string& args, const std::string& input = {}) {
-        return sh("'" + dorvu + "' " + args, input);
-    }
+    Result run(const std::string& args, const std::string& input = {}) { return sh("'" + dorvu + "' " + args, input); }
     void makeTree() {
         Result r = run("init --root " + q(root) + " --data " + q(data));
         ASSERT_EQ(r.code, 0) << r.out;
@@ -115,10 +113,15 @@ TEST(Conv, RoundTripsEveryByteAtEveryPosition) {
 }
 
 TEST(Conv, ShiftIsPositionSquaredPlusKeyAndPadsToTen) {
-    struct Case { std::string in; int key; std::string out; };
+    struct Case {
+        std::string in;
+        int key;
+        std::string out;
+    };
     const std::vector<Case> cases = {
-        {"A", 0, std::string("B") + char(' ' + 4) + char(' ' + 9) + char(' ' + 16) + char(' ' + 25) +
-                     char(' ' + 36) + char(' ' + 49) + char(' ' + 64) + char(' ' + 81) + char(' ' + 100)},
+        {"A", 0,
+         std::string("B") + char(' ' + 4) + char(' ' + 9) + char(' ' + 16) + char(' ' + 25) + char(' ' + 36) +
+             char(' ' + 49) + char(' ' + 64) + char(' ' + 81) + char(' ' + 100)},
         {"0123456789AB", 5, kx::scramble("0123456789", 5)},  // cut to ten
         {std::string(1, char(250)), 10, std::string(1, char((250 + 11) % 256)) + kx::scramble("", 10).substr(1)},
     };
@@ -185,7 +188,10 @@ TEST(Data, DictionaryAndMenusAreConsistent) {
                     std::string word;
                     for (size_t i = 0; i <= ix.key.size(); ++i) {
                         const char c = i < ix.key.size() ? ix.key[i] : ' ';
-                        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') { word += c; continue; }
+                        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                            word += c;
+                            continue;
+                        }
                         const bool call = c == '(';
                         if (!word.empty() && !call && !std::isdigit(static_cast<unsigned char>(word[0]))) {
                             EXPECT_TRUE(names.count(word)) << t->name << " index " << ix.file << ": " << word;
@@ -203,7 +209,10 @@ TEST(Data, DictionaryAndMenusAreConsistent) {
         for (const auto& r : m.rows) {
             const std::string nn = m.at(r, "NN"), nd = m.at(r, "ND");
             ASSERT_FALSE(nd.empty());
-            if (nn == "m01") { subs.insert(std::string(1, char(std::tolower(nd[0]))) + "01"); continue; }
+            if (nn == "m01") {
+                subs.insert(std::string(1, char(std::tolower(nd[0]))) + "01");
+                continue;
+            }
             EXPECT_TRUE(letters[nn].insert(nd[0]).second) << ed << " " << nn << " " << nd;
             const std::string dprg = m.at(r, "DPRG"), px2 = m.at(r, "PX2");
             EXPECT_FALSE(dprg.empty()) << nd;
@@ -221,7 +230,12 @@ TEST_F(Setup, NewTreeHasEveryTableAndIndexAndThePerlPeerReadsThem) {
     makeTree();
     const dorvu::Dictionary d(data, 'A');
     // The tables and index files expected in each folder, with their fields.
-    struct Expect { fs::path file; std::string fields; bool index; std::string key; };
+    struct Expect {
+        fs::path file;
+        std::string fields;
+        bool index;
+        std::string key;
+    };
     std::vector<Expect> expect;
     auto add = [&](dorvu::Folder f, const fs::path& dir, std::vector<dorvu::Folder> from) {
         std::set<std::string> seen;
@@ -232,7 +246,8 @@ TEST_F(Setup, NewTreeHasEveryTableAndIndexAndThePerlPeerReadsThem) {
                 for (const auto& fd : t->fields) names += fd.name + ":" + fd.type + std::to_string(fd.len) + ",";
                 expect.push_back({dir / t->file(), names, false, {}});
                 if (tf == dorvu::Folder::Work && f == dorvu::Folder::Root) continue;
-                for (const auto& ix : d.indexes(t->name)) expect.push_back({dir / (ix.file + ".ntx"), t->file(), true, ix.key});
+                for (const auto& ix : d.indexes(t->name))
+                    expect.push_back({dir / (ix.file + ".ntx"), t->file(), true, ix.key});
             }
     };
     add(dorvu::Folder::Root, root, {dorvu::Folder::Root, dorvu::Folder::Work, dorvu::Folder::Prog});
@@ -245,10 +260,14 @@ TEST_F(Setup, NewTreeHasEveryTableAndIndexAndThePerlPeerReadsThem) {
     for (const auto& e : expect) {
         if (!e.index) {
             script << "{ my $t = XBase->new(q{" << e.file.string() << "}) or die XBase->errstr; "
-                   << "print q{T " << e.file.string() << " }, join(q{}, map { $_ . q{:} . $t->field_type($_) . $t->field_length($_) . q{,} } $t->field_names), qq{\\n}; $t->close; }\n";
+                   << "print q{T " << e.file.string()
+                   << " }, join(q{}, map { $_ . q{:} . $t->field_type($_) . $t->field_length($_) . q{,} } "
+                      "$t->field_names), qq{\\n}; $t->close; }\n";
         } else {
-            script << "{ my $i = XBase::Index->new(q{" << e.file.string() << "}, type => q{C}) or die XBase::Index->errstr; "
-                   << "$i->prepare_select; my $n = 0; $n++ while $i->fetch; print q{I " << e.file.string() << " }, $n, q{ }, $i->{key_string}, qq{\\n}; }\n";
+            script << "{ my $i = XBase::Index->new(q{" << e.file.string()
+                   << "}, type => q{C}) or die XBase::Index->errstr; "
+                   << "$i->prepare_select; my $n = 0; $n++ while $i->fetch; print q{I " << e.file.string()
+                   << " }, $n, q{ }, $i->{key_string}, qq{\\n}; }\n";
         }
     }
     const fs::path pl = tmp / "check.pl";
@@ -275,7 +294,7 @@ TEST_F(Setup, NewTreeHasEveryTableAndIndexAndThePerlPeerReadsThem) {
         }
     }
     // The installation secret was made owner-only.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((tmp / "secret").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(readAll(tmp / "secret").size(), 65u);
@@ -411,21 +430,26 @@ TEST_F(Setup, ReindexRepairsADamagedIndex) {
     EXPECT_EQ(xb::fieldGet("MCE").s(), "ACASH");
     xb::dbCloseAll();
     const Result peer = sh("perl -MXBase::Index -e 'my $i = XBase::Index->new(q{" + ntx.string() +
-                           "}, type => q{C}) or die; $i->prepare_select; my @k; while (my @r = $i->fetch) { push @k, $r[0] } print qq{@k}'");
+                           "}, type => q{C}) or die; $i->prepare_select; my @k; while (my @r = $i->fetch) { push @k, "
+                           "$r[0] } print qq{@k}'");
     EXPECT_EQ(peer.out, "ACASH G0001 S0001 S0003 T0002");
 }
 
 TEST_F(Setup, UsersAndPasswordsReadBackThroughConv) {
     makeTree();
-    struct Case { char code; std::string name, password, firms; };
+    struct Case {
+        char code;
+        std::string name, password, firms;
+    };
     const std::vector<Case> cases = {
         {'1', "RAVI KUMAR", "s3cret!", "A:1"},
         {'B', "A LONG NAME OF A USER", "0123456789", "A:0,Z:1"},
         {'1', "RAVI K", "changed", "A:0"},  // changing an existing user
     };
     for (const auto& c : cases) {
-        const Result r = run("user --root " + q(root) + " --data " + q(data) + " --code " + c.code +
-                             " --name '" + c.name + "' --firms " + c.firms, c.password + "\n");
+        const Result r = run("user --root " + q(root) + " --data " + q(data) + " --code " + c.code + " --name '" +
+                                 c.name + "' --firms " + c.firms,
+                             c.password + "\n");
         ASSERT_EQ(r.code, 0) << r.out;
         use("C:\\kx\\sysmain.dbf");
         int found = 0;
@@ -455,7 +479,8 @@ TEST_F(Setup, UsersAndPasswordsReadBackThroughConv) {
         }
         EXPECT_EQ(found, 1) << c.code;
         xb::dbCloseAll();
-        const Result chk = run("check-user --root " + q(root) + " --data " + q(data) + " --code " + c.code, c.password + "\n");
+        const Result chk =
+            run("check-user --root " + q(root) + " --data " + q(data) + " --code " + c.code, c.password + "\n");
         EXPECT_EQ(chk.code, 0) << chk.out;
         EXPECT_EQ(chk.out.find(c.password), std::string::npos) << "the password is never shown";
     }
@@ -490,7 +515,9 @@ TEST_F(Setup, BadInputIsRefusedAndChangesNothing) {
         {"firm" + base + " --letter C --name C --folder toolongname --from 20260401 --to 20270331", ""},
         {"firm" + base + " --letter C --name C --folder c1 --from 20270401 --to 20260331", ""},
         {"firm" + base + " --letter C --name C --folder c1 --from 20260401 --to 20270331 --state 99", ""},
-        {"firm" + base + " --letter C --name C --folder c1 --from 20260401 --to 20270331 --state 27 --gstin 29AAFCK5017M1ZQ", ""},
+        {"firm" + base +
+             " --letter C --name C --folder c1 --from 20260401 --to 20270331 --state 27 --gstin 29AAFCK5017M1ZQ",
+         ""},
         {"reindex" + base + " --firm Q", ""},
         {"nonsense" + base, ""},
     };
@@ -522,7 +549,10 @@ TEST_F(Setup, AnswersTheUtilitiesFlagFile) {
     bool seen = false;
     for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
         xb::dbGoTo(rec);
-        if (xb::fieldGet("VN").s() == "cA") { seen = true; EXPECT_EQ(xb::fieldGet("CH2").s(), "Y"); }
+        if (xb::fieldGet("VN").s() == "cA") {
+            seen = true;
+            EXPECT_EQ(xb::fieldGet("CH2").s(), "Y");
+        }
     }
     EXPECT_TRUE(seen);
     use("C:\\kx\\a1\\area.dbf");
@@ -592,14 +622,17 @@ TEST_F(Setup, LaunchCommandFollowsTheFlagFiles) {
     const fs::path prog = tmp / "prog";
     fs::create_directories(prog);
     auto stub = [&](const fs::path& p, const std::string& body) {
-        std::ofstream(p) << "#!/bin/sh\necho \"$(basename \"$0\") d_t=$d_t m_vl=$m_vl $*\" >> '" << logf.string() << "'\n" << body;
+        std::ofstream(p) << "#!/bin/sh\necho \"$(basename \"$0\") d_t=$d_t m_vl=$m_vl $*\" >> '" << logf.string()
+                         << "'\n"
+                         << body;
         fs::permissions(p, fs::perms::owner_all);
     };
     stub(build / "programs" / "kx_a",
-         "n=$(grep -c '^kx_a ' '" + logf.string() + "')\n"
-         "if [ \"$n\" = 1 ]; then printf '\\r\\nx' > aexitno2.flg; fi\n"
-         "if [ \"$n\" = 2 ]; then rm -f aexitno2.flg; printf '\\r\\nx' > AUTILYES.FLG; fi\n"
-         "if [ \"$n\" = 3 ]; then rm -f autilyes.flg; fi\nexit 0\n");
+         "n=$(grep -c '^kx_a ' '" + logf.string() +
+             "')\n"
+             "if [ \"$n\" = 1 ]; then printf '\\r\\nx' > aexitno2.flg; fi\n"
+             "if [ \"$n\" = 2 ]; then rm -f aexitno2.flg; printf '\\r\\nx' > AUTILYES.FLG; fi\n"
+             "if [ \"$n\" = 3 ]; then rm -f autilyes.flg; fi\nexit 0\n");
     stub(build / "programs" / "kx_a00", "printf '\\r\\nx' > aexitno2.flg\n");  // writes the line back
     stub(build / "tools" / "dorvu", "rm -f \"$5\"/[Aa][Uu][Tt][Ii][Ll][Yy][Ee][Ss].[Ff][Ll][Gg]\n");
     ::unsetenv("m_vl");
