@@ -146,13 +146,13 @@ void AreaScreen::load() {
     r_.part1 = xb::rtrim(a2.substr(0, 15));
     r_.part2 = xb::rtrim(a2.substr(15, 15));
     if (kind_ == 'F' && !area1_) {
-        const std::string ane = xb::padr(ftext("ANE"), 40), a1 = xb::padr(r_.ane1, 35);
+        const std::string ane = xb::padr(ftext("ANE"), 40), ane1 = xb::padr(r_.ane1, 35);
         r_.name = xb::rtrim(ane.substr(0, 20));
         r_.valueType = ane[20] == ' ' ? "C" : ane.substr(20, 1);
         r_.size = std::atof(ane.substr(21, 2).c_str());
         r_.dec = std::atof(ane.substr(23, 1).c_str());
-        r_.entryType = a1[6] >= '0' && a1[6] <= '3' ? a1.substr(6, 1) : "0";
-        r_.formula = xb::rtrim(ane.substr(24, 16) + a1.substr(7, 28));
+        r_.entryType = ane1[6] >= '0' && ane1[6] <= '3' ? ane1.substr(6, 1) : "0";
+        r_.formula = xb::rtrim(ane.substr(24, 16) + ane1.substr(7, 28));
         r_.accCode = xb::rtrim(ftext("ACCCODE"));
         r_.prodCode = xb::rtrim(ftext("PRODCODE"));
     }

@@ -79,8 +79,8 @@ std::string formulaFault(const std::string& text, const std::vector<std::string>
     xb::ErrorBlockScope plain{xb::ErrorBlock{}};
     try {
         e.eval();
-    } catch (const xb::RuntimeError& e) {
-        return xb::errorText(e.error());
+    } catch (const xb::RuntimeError& err) {
+        return xb::errorText(err.error());
     }
     return {};
 }

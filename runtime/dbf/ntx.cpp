@@ -349,7 +349,7 @@ void Ntx::encode(Page* p, const Decoded& d) {
     markDirty(p);
 }
 
-void Ntx::insertAt(Page* p, int i, uint32_t ch, uint32_t rec, const char* key) {
+void Ntx::insertAt(Page* p, int i, uint32_t ch, uint32_t rec, const char* keyBytes) {
     int c = cnt(p);
     uint16_t slot = rd16(p->d + 2 + 2 * (c + 1));
     std::memmove(p->d + 2 + 2 * (i + 1), p->d + 2 + 2 * i, size_t(c + 1 - i) * 2);
@@ -357,7 +357,7 @@ void Ntx::insertAt(Page* p, int i, uint32_t ch, uint32_t rec, const char* key) {
     uint8_t* it = p->d + slot;
     wr32(it, ch);
     wr32(it + 4, rec);
-    std::memcpy(it + 8, key, keyLen);
+    std::memcpy(it + 8, keyBytes, keyLen);
     wr16(p->d, uint16_t(c + 1));
     markDirty(p);
 }
@@ -372,7 +372,7 @@ void Ntx::removeAt(Page* p, int i) {
 }
 
 // Lower bound of (key, rec): the path down to a leaf, each level at the first item not below.
-bool Ntx::seek(Cursor& c, const char* key, int len, uint32_t rec) {
+bool Ntx::seek(Cursor& c, const char* keyBytes, int len, uint32_t rec) {
     c.stack.clear();
     c.mod = modCount;
     c.steps = 0;
@@ -384,7 +384,7 @@ bool Ntx::seek(Cursor& c, const char* key, int len, uint32_t rec) {
         while (lo < hi) {
             int mid = (lo + hi) / 2;
             uint8_t* it = item(p, mid);
-            if (cmp(reinterpret_cast<char*>(it + 8), rd32(it + 4), key, rec, len) < 0)
+            if (cmp(reinterpret_cast<char*>(it + 8), rd32(it + 4), keyBytes, rec, len) < 0)
                 lo = mid + 1;
             else
                 hi = mid;
@@ -477,16 +477,16 @@ const uint8_t* Ntx::entry(const Cursor& c) {
     return item(page(t.first), t.second);
 }
 
-bool Ntx::exists(const char* key, uint32_t rec) {
+bool Ntx::exists(const char* keyBytes, uint32_t rec) {
     Cursor c;
-    if (!seek(c, key, keyLen, rec)) return false;
-    return recOf(c) == rec && std::memcmp(keyOf(c), key, keyLen) == 0;
+    if (!seek(c, keyBytes, keyLen, rec)) return false;
+    return recOf(c) == rec && std::memcmp(keyOf(c), keyBytes, keyLen) == 0;
 }
 
-bool Ntx::insert(const char* key, uint32_t rec) {
+bool Ntx::insert(const char* keyBytes, uint32_t rec) {
     if (unique) {
         Cursor c;
-        if (seek(c, key, keyLen, 0) && std::memcmp(keyOf(c), key, keyLen) == 0) return false;
+        if (seek(c, keyBytes, keyLen, 0) && std::memcmp(keyOf(c), keyBytes, keyLen) == 0) return false;
     }
     std::vector<std::pair<uint32_t, int>> path;
     uint32_t off = root;
@@ -497,7 +497,7 @@ bool Ntx::insert(const char* key, uint32_t rec) {
         while (lo < hi) {
             int mid = (lo + hi) / 2;
             uint8_t* it = item(p, mid);
-            int r = cmp(reinterpret_cast<char*>(it + 8), rd32(it + 4), key, rec, keyLen);
+            int r = cmp(reinterpret_cast<char*>(it + 8), rd32(it + 4), keyBytes, rec, keyLen);
             if (r == 0) return false;  // already there
             if (r < 0)
                 lo = mid + 1;
@@ -511,7 +511,7 @@ bool Ntx::insert(const char* key, uint32_t rec) {
     }
     ++modCount;
     // Insert at the leaf; split upwards while a page overflows.
-    std::string k(key, keyLen);
+    std::string k(keyBytes, keyLen);
     uint32_t ch = 0, r = rec;
     for (size_t level = path.size(); level-- > 0;) {
         Page* p = page(path[level].first);
@@ -550,10 +550,10 @@ bool Ntx::insert(const char* key, uint32_t rec) {
     return true;
 }
 
-bool Ntx::remove(const char* key, uint32_t rec) {
+bool Ntx::remove(const char* keyBytes, uint32_t rec) {
     Cursor c;
-    if (!seek(c, key, keyLen, rec)) return false;
-    if (recOf(c) != rec || std::memcmp(keyOf(c), key, keyLen) != 0) return false;
+    if (!seek(c, keyBytes, keyLen, rec)) return false;
+    if (recOf(c) != rec || std::memcmp(keyOf(c), keyBytes, keyLen) != 0) return false;
     ++modCount;
     // seek() may have popped levels to reach the entry: rebuild the full path below it.
     auto path = c.stack;

@@ -538,14 +538,14 @@ Value callNameFromText(std::string_view name, Args& args) {
 }
 
 const Value& CallNode::eval(Value& tmp) const {
-    ProcEntry* entry = this->entry;
-    bool denied = this->denied;
+    ProcEntry* callee = this->entry;
+    bool refused = this->denied;
     if (nameMacro) {
         Value nt;
         std::string name = nameMacro->eval(nt).s();
         while (!name.empty() && name.back() == ' ') name.pop_back();
-        entry = procEntry(name);
-        denied = detail::deniedFromText(entry->name);
+        callee = procEntry(name);
+        refused = detail::deniedFromText(callee->name);
     }
     const size_t n = args.size();
     constexpr size_t kSmall = 6;
@@ -577,10 +577,10 @@ const Value& CallNode::eval(Value& tmp) const {
     }
     Args av(ptrs, n);
     if (script) {  // the operator's own script calls as C++ code does
-        tmp = callEntry(entry, av);
+        tmp = callEntry(callee, av);
         return tmp;
     }
-    return callFromText(entry, denied, av, tmp);
+    return callFromText(callee, refused, av, tmp);
 }
 
 // --- code blocks ------------------------------------------------------------------------------

@@ -377,10 +377,10 @@ struct Get::Impl {
 
     void display() {
         Screen& s = screen();
-        std::string mask = colorSpec;
+        std::string spec = colorSpec;
         uint8_t attr;
-        if (!mask.empty()) {
-            attr = colorStringAttr(mask, focus ? 1 : 0);
+        if (!spec.empty()) {
+            attr = colorStringAttr(spec, focus ? 1 : 0);
         } else {
             attr = colorAttr(focus ? CLR_ENHANCED : CLR_UNSELECTED);
         }

@@ -425,8 +425,8 @@ protected:
     CodeBookHeadGroupTest() {
         xb::registerProcs(kx::kPickListProcs);
         xb::assignMemvar("YDI", Value::str("C:"));
-        for (const char* h : {"3A", "3B", "3C"})
-            addRow({{"VN", Value::str(h)}, {"VV", Value::str(std::string("HEAD ") + h)}});
+        for (const char* code : {"3A", "3B", "3C"})
+            addRow({{"VN", Value::str(code)}, {"VV", Value::str(std::string("HEAD ") + code)}});
         addRow({{"VN", Value::str("hG")}, {"VV", Value::str("OLD GROUP")}});
         makeTable("customer");
         addRow({{"CCC", Value::str("aaaaA")}});

@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
-    enum Outcome { Menu, Rebuild, Wait };
+    enum Outcome { ToMenu, Rebuild, Wait };
     struct Case {
         const char* what;
         const char* flag;
@@ -159,13 +159,13 @@ TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
         const char* flagAfter;  // after a master ran and the program ended
     };
     const std::vector<Case> cases = {
-        {"a live copy inside a master", "A", {{true, true}}, Menu, "A"},
-        {"a live copy that left the master since", "Y", {{false, true}}, Menu, "Y"},
+        {"a live copy inside a master", "A", {{true, true}}, ToMenu, "A"},
+        {"a live copy that left the master since", "Y", {{false, true}}, ToMenu, "Y"},
         {"a dead copy inside, no other copy", "A", {{true, false}}, Rebuild, "A"},
         {"a dead copy inside and a live one inside", "A", {{true, false}, {true, true}}, Wait, "A"},
         {"a dead copy inside and a live one at the menu", "A", {{true, false}, {false, true}}, Wait, "A"},
         {"a flag not set by any copy, another copy running", "A", {{false, true}}, Wait, "A"},
-        {"a dead copy's file after the rebuild", "Y", {{true, false}, {false, false}}, Menu, "Y"},
+        {"a dead copy's file after the rebuild", "Y", {{true, false}, {false, false}}, ToMenu, "Y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,12 +175,12 @@ TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
         setFlag(c.flag);
         std::vector<fs::path> files;
         for (size_t i = 0; i < c.others.size(); ++i) files.push_back(addCopy(c.others[i], int(i)));
-        const std::string keys = c.outcome == Menu ? std::string(kAdmin) + "SA" + kLeave : std::string(kAdmin) + "xY";
+        const std::string keys = c.outcome == ToMenu ? std::string(kAdmin) + "SA" + kLeave : std::string(kAdmin) + "xY";
         EXPECT_EQ(runMain({"A"}, keys), 0);
         ASSERT_FALSE(rec->shots.empty());
         const Shot& last = rec->shots.back();
         EXPECT_EQ(fs::exists(home / "autilyes.flg"), c.outcome == Rebuild);
-        if (c.outcome == Menu) {
+        if (c.outcome == ToMenu) {
             EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)"}));
             EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
         } else {
@@ -200,8 +200,8 @@ TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
 TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
     // While this copy is inside the master, another copy (inside the same firm) is killed.
     xb::registerProc("MAPRG1", [](xb::Args& a) -> Value {
-        fs::path dir = fs::path(xb::hostPath("C:\\KX\\COPIES"));
-        std::ofstream(dir / "977_killed.run") << "AcA pid 977\n";
+        fs::path copies = fs::path(xb::hostPath("C:\\KX\\COPIES"));
+        std::ofstream(copies / "977_killed.run") << "AcA pid 977\n";
         return stubProc(a);
     });
     setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});

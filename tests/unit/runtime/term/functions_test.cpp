@@ -40,11 +40,11 @@ TEST_F(FnFixture, ScreenFunctionsByName) {
     EXPECT_EQ(xb::callProc("COL").n(), 5);
     xb::callProc("DISPBOX", {Value::num(5), Value::num(5), Value::num(7), Value::num(9), Value::num(2)});
     EXPECT_EQ(term.charAt(5, 5), 0xC9);
-    Value saved = xb::callProc("SAVESCREEN", {Value::num(2), Value::num(3), Value::num(2), Value::num(4)});
-    EXPECT_EQ(saved.s(), std::string("h\x1Fi\x1F"));
+    Value shot = xb::callProc("SAVESCREEN", {Value::num(2), Value::num(3), Value::num(2), Value::num(4)});
+    EXPECT_EQ(shot.s(), std::string("h\x1Fi\x1F"));
     xb::callProc("SCROLL");
     EXPECT_EQ(term.charAt(2, 3), ' ');
-    xb::callProc("RESTSCREEN", {Value::num(0), Value::num(0), Value::num(0), Value::num(1), saved});
+    xb::callProc("RESTSCREEN", {Value::num(0), Value::num(0), Value::num(0), Value::num(1), shot});
     EXPECT_EQ(term.text(0, 0, 2), "hi");
     EXPECT_EQ(xb::callProc("MAXROW").n(), 24);
     EXPECT_EQ(xb::callProc("MAXCOL").n(), 79);
