@@ -377,10 +377,10 @@ struct Get::Impl {
 
     void display() {
         Screen& s = screen();
-        std::string spec = colorSpec;
+        std::string colours = colorSpec;
         uint8_t attr;
-        if (!spec.empty()) {
-            attr = colorStringAttr(spec, focus ? 1 : 0);
+        if (!colours.empty()) {
+            attr = colorStringAttr(colours, focus ? 1 : 0);
         } else {
             attr = colorAttr(focus ? CLR_ENHANCED : CLR_UNSELECTED);
         }
