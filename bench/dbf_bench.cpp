@@ -156,7 +156,7 @@ void BM_RandomSeeks(benchmark::State& state) {
     bigTable();
     std::vector<Value> keys;
     std::mt19937 rng(3);
-    for (int i = 0; i < 4096; ++i) keys.push_back(Value::str(codeOf(1 + rng() % kRows)));
+    for (int i = 0; i < 4096; ++i) keys.push_back(Value::str(codeOf(uint32_t(1 + rng() % kRows))));
     size_t k = 0, hits = 0;
     for (auto _ : state) {
         hits += xb::dbSeek(keys[k++ & 4095], 0);

@@ -149,7 +149,7 @@ void readWorkload(uint32_t rows) {
     openReadShared();
     std::vector<Value> keys;
     std::mt19937 rng(3);
-    for (uint32_t i = 0; i < rows; ++i) keys.push_back(Value::str(codeOf(1 + rng() % rows)));
+    for (uint32_t i = 0; i < rows; ++i) keys.push_back(Value::str(codeOf(uint32_t(1 + rng() % rows))));
     xb::Field amt("AMT");
     auto t0 = Clock::now();
     double c0 = cpuNow();

@@ -16,15 +16,9 @@
 namespace kx {
 
 using areas::Keep;
+using areas::OpenIfNeeded;
 
 namespace {
-
-// An amount counts as zero when adding it to QMAX leaves QMAX.
-bool isZero(double x) {
-    double q = rs::QMAX.number();
-    if (q == 0) q = 9999999999.99;
-    return q + x == q;
-}
 
 std::string key5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
@@ -35,34 +29,6 @@ std::string firstDate() {
     if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
     return v->isStr() ? xb::alltrim(v->s()) : std::string();
 }
-
-// Opens a firm table in a free area for the life of the guard when no area holds its alias.
-class OpenIfNeeded {
-public:
-    OpenIfNeeded(const char* alias, const char* index) {
-        if (xb::areaOf(alias) > 0) return;
-        const int caller = xb::currentArea();
-        const std::string xdi = folders::xdi();
-        const std::string base = xdi.empty() ? std::string() : xdi + "\\";
-        if (xb::dbUseArea(true, base + xb::lower(alias), alias, 1)) {
-            if (index) xb::dbSetIndex(base + index);
-            area_ = xb::currentArea();
-        }
-        xb::dbSelectArea(caller);
-    }
-    ~OpenIfNeeded() {
-        if (area_ == 0) return;
-        const int caller = xb::currentArea();
-        xb::dbSelectArea(area_);
-        xb::dbCloseArea();
-        xb::dbSelectArea(caller);
-    }
-    OpenIfNeeded(const OpenIfNeeded&) = delete;
-    OpenIfNeeded& operator=(const OpenIfNeeded&) = delete;
-
-private:
-    int area_ = 0;
-};
 
 // Sums CRAT - DRAT of the totals rows of kind "0" + account in the selected table, from the
 // position the seek left up to (excluding) or through the given period.
@@ -221,9 +187,9 @@ double GETBILLBAL(std::string_view key, std::string_view billCode, std::string& 
     const double total = fnum("BTOT");
     const double bal =
         areas::round(total + fnum("DB_CRAMT") - settled(codeKey, [](const std::string&) { return true; }), 2);
-    if (isZero(bal - total))
+    if (areas::countsAsZero(bal - total))
         status = "2";
-    else if (isZero(bal))
+    else if (areas::countsAsZero(bal))
         status = "0";  // nothing left: paid
     else
         status = bal < total ? "1" : "0";

@@ -14,5 +14,7 @@ namespace kx::areas {
 bool gstSystem();
 // Rounding of money and rates as the runtime's ROUND does.
 double round(double x, int dec);
+// The one zero test of amounts: x counts as zero when adding it to QMAX leaves QMAX.
+bool countsAsZero(double x);
 
 }  // namespace kx::areas

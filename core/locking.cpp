@@ -25,19 +25,6 @@ namespace {
 // A short pause between lock tries, so that a waiting node does not spin.
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
-// Shows deleted records while a reuse routine searches; hides them again afterwards (as they
-// were before, in fact: the run hides them throughout).
-class DeletedVisible {
-public:
-    DeletedVisible() : saved_(xb::settings().deleted) { xb::settings().deleted = false; }
-    ~DeletedVisible() { xb::settings().deleted = saved_; }
-    DeletedVisible(const DeletedVisible&) = delete;
-    DeletedVisible& operator=(const DeletedVisible&) = delete;
-
-private:
-    bool saved_;
-};
-
 // The key of the current record in the controlling order.
 std::string currentKey() {
     std::string k = xb::indexKey(0);

@@ -6,9 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/value/settings.h"
 #include "runtime/value/value.h"
 
 namespace kx {
+
+// Shows deleted records for its lifetime (a reuse or revival search), then puts SET DELETED back.
+class DeletedVisible {
+public:
+    DeletedVisible() : saved_(xb::settings().deleted) { xb::settings().deleted = false; }
+    ~DeletedVisible() { xb::settings().deleted = saved_; }
+    DeletedVisible(const DeletedVisible&) = delete;
+    DeletedVisible& operator=(const DeletedVisible&) = delete;
+
+private:
+    bool saved_;
+};
 
 // Locks the current record, retrying until granted; nothing at end of file.
 void RECLOCK();

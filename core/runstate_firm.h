@@ -37,6 +37,7 @@ inline const xb::Var PMANF{"PMANF"}, PRNCODE{"PRNCODE"}, PRNNAME{"PRNNAME"}, PRN
 inline const xb::Var PW2{"PW2"}, P_BACKUP{"P_BACKUP"}, P_LPT{"P_LPT"}, QDBL{"QDBL"}, SCN1{"SCN1"};
 inline const xb::Var TEARDN{"TEARDN"}, TEARLN{"TEARLN"}, TFIRMS{"TFIRMS"}, TH1{"TH1"}, U_XVN{"U_XVN"};
 inline const xb::Var W_PTR{"W_PTR"}, XBWT{"XBWT"}, XVN{"XVN"}, YER{"YER"}, ZQTYFLG{"ZQTYFLG"};
+inline const xb::Var F_NOTSTK{"F_NOTSTK"};
 
 }  // namespace rs
 }  // namespace kx

@@ -30,6 +30,8 @@ inline const xb::Var Z_CRED{"Z_CRED"}, Z_DATE1{"Z_DATE1"}, Z_DATE2{"Z_DATE2"}, Z
 inline const xb::Var Z_DLR{"Z_DLR"}, Z_HIDE{"Z_HIDE"}, Z_ITM{"Z_ITM"}, Z_NEXT{"Z_NEXT"}, Z_PAID{"Z_PAID"};
 inline const xb::Var Z_PRN{"Z_PRN"}, Z_PROF{"Z_PROF"}, Z_PUR{"Z_PUR"}, Z_RATE{"Z_RATE"}, Z_STK{"Z_STK"};
 inline const xb::Var Z_SVOU{"Z_SVOU"}, Z_VOU{"Z_VOU"};
+// Entry work that the postings read.
+inline const xb::Var AA_BBN{"AA_BBN"}, ABANK{"ABANK"}, P_ACTS{"P_ACTS"};
 
 }  // namespace rs
 }  // namespace kx

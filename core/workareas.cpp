@@ -1,7 +1,9 @@
 // Putting back the work areas, orders, records and filters a routine moves.
 #include "core/workareas.h"
 
+#include "core/folders.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
 
 namespace kx::areas {
 
@@ -30,6 +32,27 @@ int Keep::keep(int area) {
     if (xb::used()) saved_.push_back({area, xb::indexOrd(), xb::recNo(), xb::eof(), xb::dbFilter()});
     xb::dbSelectArea(cur);
     return area;
+}
+
+OpenIfNeeded::OpenIfNeeded(const char* alias, const char* index, const char* index2) {
+    if (xb::areaOf(alias) > 0) return;
+    const int caller = xb::currentArea();
+    const std::string xdi = folders::xdi();
+    const std::string base = xdi.empty() ? std::string() : xdi + "\\";
+    if (xb::dbUseArea(true, base + xb::lower(alias), alias, 1)) {
+        if (index) xb::dbSetIndex(base + index);
+        if (index2) xb::dbSetIndex(base + index2);
+        area_ = xb::currentArea();
+    }
+    xb::dbSelectArea(caller);
+}
+
+OpenIfNeeded::~OpenIfNeeded() {
+    if (area_ == 0) return;
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(area_);
+    xb::dbCloseArea();
+    xb::dbSelectArea(caller);
 }
 
 int Keep::keepAlias(std::string_view alias) { return keep(xb::areaOf(alias)); }

@@ -35,6 +35,20 @@ private:
     std::vector<Saved> saved_;
 };
 
+// Opens a firm table (shared, from the firm folder, with the indexes given, the first
+// controlling) in a free area for the life of the guard when no area holds its alias; the
+// caller's area stays selected.
+class OpenIfNeeded {
+public:
+    OpenIfNeeded(const char* alias, const char* index, const char* index2 = nullptr);
+    ~OpenIfNeeded();
+    OpenIfNeeded(const OpenIfNeeded&) = delete;
+    OpenIfNeeded& operator=(const OpenIfNeeded&) = delete;
+
+private:
+    int area_ = 0;
+};
+
 // Selects the area that holds alias; false (nothing selected) when none does.
 bool select(std::string_view alias);
 

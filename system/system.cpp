@@ -1,5 +1,7 @@
 #include "system/system.h"
 
+#include "accounts/procs.h"
+#include "billing/procs.h"
 #include "core/procs.h"
 #include "masters/procs.h"
 #include "runtime/runtime.h"
@@ -15,9 +17,9 @@ struct Folder {
     std::span<const xb::ProcTable> (*tables)();
 };
 constexpr Folder kFolders[] = {
-    {registerCoreProcs, coreProcTables},
-    {registerUiProcs, uiProcTables},
-    {registerMastersProcs, mastersProcTables},
+    {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
+    {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
+    {registerAccountsProcs, accountsProcTables},
 };
 
 }  // namespace

@@ -194,7 +194,7 @@ std::string timeText() {
 double secondsOfDay() {
     long cs = 0;
     std::tm tm = localNow(&cs);
-    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + cs / 100.0;
+    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + double(cs) / 100.0;
 }
 
 }  // namespace xb

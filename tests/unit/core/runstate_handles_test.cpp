@@ -14,6 +14,7 @@
 #include "runtime/vars/procs.h"
 
 // Every header that declares run-state handles, so that each handle is made in this program.
+#include "billing/posting.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
 #include "ui/ui_runstate.h"
@@ -32,7 +33,8 @@ std::set<std::string_view> madeAtRunTime() {
     std::set<std::string_view> names;
     for (auto list : {std::span<const std::string_view>(kx::rs::kLibWorkVars),
                       std::span<const std::string_view>(kx::rs::kKitWorkVars),
-                      std::span<const std::string_view>(kx::rs::kAreaWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kAreaWorkVars),
+                      std::span<const std::string_view>(kx::rs::kPostingWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }

@@ -135,7 +135,7 @@ TEST_F(DbfBuildCache, ABuiltIndexWalksAsOneKeptByInserts) {
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("CODE", Value::str("C" + std::to_string(rng() % 300)));
         xb::fieldPut("AMT", Value::num(double(i % 50), 2));
-        xb::dbGoTo(1 + rng() % 4000);
+        xb::dbGoTo(uint32_t(1 + rng() % 4000));
         xb::fieldPut("CODE", Value::str("C" + std::to_string(rng() % 300)));
         xb::fieldPut("NAME", Value::str("renamed"));
     }

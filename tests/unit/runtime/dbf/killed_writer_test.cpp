@@ -39,7 +39,7 @@ protected:
             std::mt19937 rng(seed);
             for (;;) {
                 if (rng() % 4 == 0 && xb::lastRec() > 0) {
-                    xb::dbGoTo(1 + rng() % xb::lastRec());
+                    xb::dbGoTo(uint32_t(1 + rng() % xb::lastRec()));
                     if (!xb::rLock()) continue;
                     xb::fieldPut("TAG", Value::str("U" + std::to_string(xb::recNo())));
                 } else {
@@ -90,7 +90,7 @@ TEST_F(DbfKilledWriter, WritersKilledAtRandomLeaveNoRowOutOfAnIndex) {
         const int shared = k % 4 != 3;  // mostly shared writers, some exclusive ones
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = startWriter(shared, fds[1], rng());
+        pid_t pid = startWriter(shared, fds[1], uint32_t(rng()));
         char c;
         ASSERT_EQ(read(fds[0], &c, 1), 1);
         usleep(useconds_t(rng() % 4000));

@@ -100,7 +100,7 @@ TEST_F(DbfPeer, ReadsOurTablesAndIndexesAndWritesOneWeRead) {
     }
     // Some keys change after the build, so the peer sees pages we split and joined.
     for (int i = 0; i < 800; ++i) {
-        uint32_t rec = 1 + rng() % uint32_t(rows.size());
+        uint32_t rec = uint32_t(1 + rng() % rows.size());
         xb::dbGoTo(rec);
         rows[rec - 1].amt = -rows[rec - 1].amt;
         rows[rec - 1].name = "M" + std::to_string(rng() % 100);

@@ -1,0 +1,225 @@
+// The posting primitive: day and month totals of accounts and items.
+#include "billing/posting.h"
+
+#include <string>
+
+#include "billing/procs.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// One amount split into its credit (in) and debit (out) sides.
+struct Split {
+    double in = 0;
+    double out = 0;
+};
+
+Split split(double amount) { return amount < 0 ? Split{0, -amount} : Split{amount, 0}; }
+
+// The group flag GP1 of a goods account as the firm's G_TYPE list holds it ("" when not listed).
+std::string goodsGroupFlag(const std::string& account) {
+    const Value& list = rs::G_TYPE.value();
+    if (!list.isArray()) return {};
+    for (const Value& it : list.a().items) {
+        if (!it.isStr()) continue;
+        const std::string& e = it.s();
+        if (e.size() >= 6 && e.compare(0, 5, account) == 0) return e.substr(5, 1);
+    }
+    return {};
+}
+
+// The amount split of an account posting, with the goods-account rule: under group flag "0" a
+// trade posting of kind "4" stays on the credit side with its sign (a return lowers the credit)
+// and one of kind "3" goes to the debit side as its size.
+Split accountSplit(std::string_view kind, const std::string& account, double amount) {
+    if (!account.empty() && account[0] == 'G' && (kind == "4" || kind == "3") && goodsGroupFlag(account) == "0")
+        return kind == "4" ? Split{amount, 0} : Split{0, amount < 0 ? -amount : amount};
+    return split(amount);
+}
+
+void add(std::string_view field, double by) {
+    if (by != 0) xb::fieldPut(field, Value::num(fnum(field) + by));
+}
+
+// Stands the selected table (controlling order keyed as keyOf reads the record) on the row of key
+// and holds its record lock. A missing row is appended under the table lock after a second look,
+// with its key fields written before the lock goes, so that two nodes never both append it. A
+// deleted row is revived, its amounts cleared by clear, once its record lock is held.
+template <class KeyOf, class WriteKey, class Clear>
+void standOnRow(const std::string& key, KeyOf keyOf, WriteKey writeKey, Clear clear) {
+    DeletedVisible show;
+    // The live row of the key, else its first deleted one; false when there is none.
+    auto find = [&] {
+        if (!xb::dbSeek(Value::str(key), 0)) return false;
+        const uint32_t first = xb::recNo();
+        for (; !xb::eof() && keyOf() == key; xb::dbSkip())
+            if (!xb::deleted()) return true;
+        xb::dbGoTo(first);
+        return true;
+    };
+    if (!find()) {
+        FILELOCK();
+        if (!find()) {
+            ADDREC();
+            writeKey();
+            xb::dbCommit();
+        }
+        const uint32_t r = xb::recNo();
+        UN_LOCK();
+        xb::dbGoTo(r);
+    }
+    const uint32_t r = xb::recNo();
+    RECLOCK();
+    xb::dbGoTo(r);  // as it stands now that the lock is held
+    if (xb::deleted()) {
+        xb::dbRecall();
+        clear();
+    }
+}
+
+// The day or month row of an account: adds the split and sets the key fields.
+void postAccountRow(const std::string& kind, const std::string& account, const std::string& date, Split s) {
+    const std::string code = xb::padr(account, 5);
+    const std::string dte = xb::padr(date, 8);
+    auto writeKey = [&] {
+        xb::fieldPut("CTE", Value::str(kind));
+        xb::fieldPut("CDE", Value::str(code));
+        xb::fieldPut("DTE", Value::str(dte));
+    };
+    auto keyOf = [] { return ftext("CTE") + ftext("CDE") + ftext("DTE"); };
+    standOnRow(kind + code + dte, keyOf, writeKey, [] {
+        xb::fieldPut("CRAT", Value::num(0));
+        xb::fieldPut("DRAT", Value::num(0));
+    });
+    add("CRAT", s.in);
+    add("DRAT", s.out);
+    writeKey();
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+void clearItemAmounts() {
+    for (const char* f : {"CRAT", "DRAT", "CRAT1", "DRAT1", "CBAT1", "CBAT2", "DBAT1", "DBAT2", "EXQT", "XBAGS"})
+        xb::fieldPut(f, Value::num(0));
+}
+
+// The day or month row of an item, or (godown non-empty) its godown day row of kind "7".
+void postItemRow(const std::string& kind, const std::string& item, const std::string& goods, const std::string* godown,
+                 const std::string& date, Split qty, Split value, const PostingExtras* extras) {
+    const std::string dte = xb::padr(date, 8);
+    auto writeKey = [&] {
+        xb::fieldPut("CTE", Value::str(kind));
+        xb::fieldPut("CDE", Value::str(item));
+        xb::fieldPut("CDE1", Value::str(goods));
+        xb::fieldPut("DTE", Value::str(dte));
+        if (godown) xb::fieldPut("GOD", Value::str(*godown));
+    };
+    const std::string key = godown ? kind + item + *godown + goods + dte : kind + item + goods + dte;
+    auto keyOf = [&] {
+        return godown ? ftext("CTE") + ftext("CDE") + ftext("GOD") + ftext("CDE1") + ftext("DTE")
+                      : ftext("CTE") + ftext("CDE") + ftext("CDE1") + ftext("DTE");
+    };
+    standOnRow(key, keyOf, writeKey, clearItemAmounts);
+    add("CRAT", qty.in);
+    add("DRAT", qty.out);
+    add("CRAT1", value.in);
+    add("DRAT1", value.out);
+    if (extras) {
+        add("EXQT", extras->extraQty);
+        add("BAGS", extras->bags);
+        add("FATS", extras->fats);
+        add("SNFS", extras->snfs);
+    }
+    writeKey();
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+Split negated(Split s) { return {-s.in, -s.out}; }
+
+}  // namespace
+
+void RP1(std::string_view reverse, std::string_view kind, std::string_view code, std::string_view date, double amount,
+         double amount2, std::string_view table, std::string_view period, std::string_view entryFlag,
+         const PostingExtras& extras) {
+    (void)period;     // the day table, then the month table, always
+    (void)entryFlag;  // the stored totals do not depend on it
+    const bool items = table == "C";
+    if (!items && table != "A") return;
+    if (!items && xb::alltrim(rs::P_ACTS.text()) == "1") return;
+    if (items && rs::F_NOTSTK.isTrue()) return;
+
+    const bool back = reverse == "1";
+    const std::string k(kind);
+    const std::string day(date);
+    const std::string month = day.substr(0, 6);
+
+    areas::Keep keep;
+    if (!items) {
+        areas::OpenIfNeeded c1("CASH1", "cde1"), c2("CASH2", "cde2");
+        Split s = accountSplit(k, xb::left(std::string(code), 5), amount);
+        if (back) s = negated(s);
+        const std::string account = xb::left(std::string(code), 5);
+        if (keep.select("CASH1")) {
+            xb::dbSetOrder(1);
+            postAccountRow(k, account, day, s);
+        }
+        if (keep.select("CASH2")) {
+            xb::dbSetOrder(1);
+            postAccountRow(k, account, month, s);
+        }
+        return;
+    }
+
+    areas::OpenIfNeeded s1("STOCK1", "cde3", "cde3a"), s2("STOCK2", "cde4");
+    const std::string full = xb::padr(std::string(code), 10);
+    const std::string item = full.substr(0, 5), goods = full.substr(5, 5);
+    Split qty = split(amount), value = split(amount2);
+    PostingExtras ex = extras;
+    if (back) {
+        qty = negated(qty);
+        value = negated(value);
+        ex = {-ex.extraQty, -ex.bags, -ex.fats, -ex.snfs};
+    }
+    if (keep.select("STOCK1")) {
+        xb::dbSetOrder(1);
+        postItemRow(k, item, goods, nullptr, day, qty, value, nullptr);
+        const std::string godown = xb::padr(rs::GOD_S.text(), 5);
+        xb::dbSetOrder(2);
+        postItemRow("7", item, goods, &godown, day, qty, value, &ex);
+        xb::dbSetOrder(1);
+    }
+    if (keep.select("STOCK2")) {
+        xb::dbSetOrder(1);
+        postItemRow(k, item, goods, nullptr, month, qty, value, nullptr);
+    }
+}
+
+namespace {
+
+Value rp1Proc(xb::Args& a) {
+    PostingExtras ex{a.num(9), a.num(10), a.num(11), a.num(12)};
+    RP1(a.text(0), a.text(1), a.text(2), a.text(3), a.num(4), a.num(5), a.text(6), a.text(7, "0"), a.text(8), ex);
+    return Value();
+}
+
+// RP1 writes the books: stored text may not call it.
+const xb::ProcDef kProcs[] = {
+    {"RP1", rp1Proc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kPostingProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,18 @@
+// The procedures of bill calculation and saving under their names. Each file that defines
+// procedures ends with its table (name, adapter, flags); registerBillingProcs registers them all.
+#pragma once
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Registers every procedure of billing/ under its name. Safe to call more than once.
+void registerBillingProcs();
+
+// The tables of the files, in the order registerBillingProcs reads them (for checks).
+std::span<const xb::ProcTable> billingProcTables();
+
+// Each file's table.
+extern const xb::ProcTable kPostingProcs;  // posting.cpp
+
+}  // namespace kx
