@@ -11,6 +11,6 @@ while IFS= read -r -d '' f; do
     echo "not formatted: $f"
     bad=1
   fi
-done < <(find runtime core ui masters system programs tools tests bench fuzz \
+done < <(find runtime core ui masters startup system programs tools tests bench fuzz \
            -type f \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null)
 exit $bad

@@ -5,6 +5,7 @@
 #include "core/procs.h"
 #include "masters/procs.h"
 #include "runtime/runtime.h"
+#include "startup/procs.h"
 #include "ui/procs.h"
 
 namespace kx {
@@ -19,7 +20,7 @@ struct Folder {
 constexpr Folder kFolders[] = {
     {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
     {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
-    {registerAccountsProcs, accountsProcTables},
+    {registerAccountsProcs, accountsProcTables}, {registerStartupProcs, startupProcTables},
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "core/login.h"
 #include "main_fixture.h"
 #include "runtime/value/value.h"
+#include "startup/login.h"
 
 namespace {
 

@@ -10,12 +10,7 @@
 #include "core/errhandler.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
-#include "core/handover.h"
 #include "core/inuse.h"
-#include "core/login.h"
-#include "core/mainprog.h"
-#include "core/menu.h"
-#include "core/procs.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
@@ -30,6 +25,12 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "startup/firm_open.h"
+#include "startup/handover.h"
+#include "startup/login.h"
+#include "startup/mainprog.h"
+#include "startup/menu.h"
+#include "startup/procs.h"
 
 namespace kx {
 

@@ -9,7 +9,6 @@
 #include "core/conv.h"
 #include "core/corelib.h"
 #include "core/firm.h"
-#include "core/mainprog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
@@ -20,6 +19,7 @@
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "startup/mainprog.h"
 #include "system/system.h"
 #include "ui/ui.h"
 

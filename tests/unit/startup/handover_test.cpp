@@ -1,9 +1,10 @@
 // The hand-over line: the scrambler, the flag files and the seal that lets a line log its user in.
 #include <gtest/gtest.h>
 
-#include "core/handover.h"
 #include "core/procs.h"
 #include "main_fixture.h"
+#include "startup/handover.h"
+#include "startup/procs.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <tuple>
 
 #include "core/inuse.h"
-#include "firm_fixture.h"
 #include "runtime/sys/files.h"
+#include "startup/firm_open.h"
+#include "startup/procs.h"
+#include "unit/core/firm/firm_fixture.h"
 
 namespace {
 
@@ -17,27 +19,14 @@ using firmtest::Tree;
 using xb::Value;
 namespace fs = std::filesystem;
 
-// The firm list: records the rows it shows and picks the one named in g_pick (Esc when empty).
-std::vector<std::string> g_listed;
-std::string g_pick;
-Value g_height;
-Value stubVIEW(xb::Args& a) {
-    g_listed.clear();
-    g_height = a[9];
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) g_listed.push_back(xb::fieldGet("VN").s());
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!g_pick.empty() && xb::fieldGet("VN").s() == g_pick) return Value();
-    a[3] = Value::str("E");
-    return Value();
-}
+// The keys that choose the n-th line of the firm list (from line 1, "<Exit>"); 0: Esc.
+std::string pick(size_t n) { return n ? "{Home}{Down " + std::to_string(n) + "}{Enter}" : "{Esc}"; }
 
 class FirmOpen : public Tree {
 public:
     void SetUp() override {
         Tree::SetUp();
-        xb::registerProc("VIEW", stubVIEW);
-        g_listed.clear();
-        g_pick.clear();
+        kx::registerViewCodes(kx::kStartupViewCodes);
         addFirm('A', "a2223", "20220401", "20230331");
         addFirm('B', "b2324", "20230401", "20240331", 'A');
         addFirm('C', "c2425", "20240401", "20250331", 'B');
@@ -63,18 +52,17 @@ TEST_F(FirmOpen, FirmListShowsOnlyTheUsersFirmsAndTakesTheChosenOne) {
     for (const Case& c : {Case{"AC", {"cA", "cC"}}, Case{"", {"cA", "cB", "cC"}}, Case{"b", {"cB"}}}) {
         set("TFIRMS", c.tfirms);
         set("XVN", "0");
-        g_pick = c.shown.back();
+        term->type(pick(c.shown.size()));  // the last line: another when the filter is wrong
         ASSERT_TRUE(onRow("u0"));
         EXPECT_TRUE(kx::chooseFirm()) << c.tfirms;
-        EXPECT_EQ(g_listed, c.shown) << c.tfirms;
-        EXPECT_EQ(g_height.n(), double(c.shown.size() + 6));
+        EXPECT_EQ(term->keysLeft(), 0u);
         EXPECT_EQ(text("XVN"), c.shown.back());
         EXPECT_EQ(xb::fieldGet("VN").s(), c.shown.back());
         EXPECT_EQ(xb::dbFilter(), "") << "the list's filter is left behind";
     }
     // Leaving the list without a choice ends the program.
     set("TFIRMS", "");
-    g_pick.clear();
+    term->type(pick(0));
     EXPECT_EQ(open("0"), 0);
     EXPECT_TRUE(Kit::get().boxes.empty());
 }
@@ -387,7 +375,7 @@ TEST_F(FirmOpen, BackupServiceNeverSeesTheAccountParametersInTheClear) {
 
     // Change of firm from the menu: the service is stopped and the firm list comes.
     set("CW", "9");
-    g_pick = "cB";
+    term->type(pick(2));
     ASSERT_EQ(open("cA"), -1);
     EXPECT_EQ(text("XVN"), "cB");
     EXPECT_NE(standinLog().find("corvel\tstopservice\t \tqztservice"), std::string::npos) << standinLog();

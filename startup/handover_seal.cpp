@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/handover.h"
 #include "runtime/sys/paths.h"
+#include "startup/handover.h"
 
 namespace kx {
 

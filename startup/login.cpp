@@ -1,12 +1,10 @@
 // Users, log-in and rights.
-#include "core/login.h"
+#include "startup/login.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
 
 #include "core/conv.h"
 #include "core/firm_internal.h"
-#include "core/mainprog.h"
-#include "core/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/files.h"
@@ -16,6 +14,8 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "startup/mainprog.h"
+#include "startup/procs.h"
 
 namespace kx {
 

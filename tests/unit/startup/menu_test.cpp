@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "core/menu.h"
 #include "main_fixture.h"
+#include "startup/menu.h"
 
 namespace {
 

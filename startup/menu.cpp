@@ -1,5 +1,5 @@
 // The main menu: MENU, HEAD, ASUB and the menu loop with its rights check and dispatch.
-#include "core/menu.h"
+#include "startup/menu.h"
 
 #include <algorithm>
 
@@ -7,12 +7,8 @@
 #include "core/exit.h"
 #include "core/fields.h"
 #include "core/firm_internal.h"
-#include "core/handover.h"
 #include "core/inuse.h"
 #include "core/locking.h"
-#include "core/login.h"
-#include "core/mainprog.h"
-#include "core/procs.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -23,6 +19,10 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "startup/handover.h"
+#include "startup/login.h"
+#include "startup/mainprog.h"
+#include "startup/procs.h"
 
 namespace kx {
 

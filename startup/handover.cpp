@@ -1,11 +1,11 @@
 // The hand-over line: scrambler, flag files, reading at start-up and writing.
-#include "core/handover.h"
+#include "startup/handover.h"
 
-#include "core/procs.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/procs.h"
+#include "startup/procs.h"
 
 namespace kx {
 
