@@ -81,6 +81,22 @@ std::string probeMachine() {
     return version;
 }
 
+std::string listSysmainRows(std::string_view code, std::string_view title, int count) {
+    xb::dbGoTop();
+    ViewCall list;
+    list.fl = std::string(code);
+    list.mes1 = std::string(title);
+    list.mes2 = "<Exit>";
+    list.v1 = Value::str("");
+    list.co = "vn";
+    list.mbr = std::min(count + 6, 22);
+    VIEW(list);
+    const bool chosen = xb::alltrim(list.prg).empty() && !xb::eof();
+    const std::string vn = chosen ? ftext("VN") : std::string();
+    xb::dbClearFilter();
+    return vn;
+}
+
 std::string firmListFilter() {
     return "LEFT(VN,1)==\"c\" .AND. (EMPTY(M->TFIRMS) .OR. UPPER(SUBSTR(VN,2,1)) $ UPPER(M->TFIRMS))";
 }
@@ -91,20 +107,9 @@ bool chooseFirm() {
         xb::dbSetFilter(firmListFilter());
         int count = 0;
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++count;
-        xb::dbGoTop();
         if (count >= 1) xb::keyPut(xb::K_DOWN);
-        ViewCall list;
-        list.fl = "9";
-        list.mes1 = "Select Business Unit";
-        list.mes2 = "<Exit>";
-        list.v1 = Value::str("");
-        list.co = "vn";
-        list.mbr = std::min(count + 6, 22);
-        VIEW(list);
-        const bool chosen = xb::alltrim(list.prg).empty() && !xb::eof();
-        const std::string key = chosen ? ftext("VN") : std::string();
-        xb::dbClearFilter();
-        if (!chosen) return false;
+        const std::string key = listSysmainRows("9", "Select Business Unit", count);
+        if (key.empty()) return false;
         xvn = key;
     } else if (!(xvn.size() == 2 && xvn[0] == 'c')) {
         xvn = "c" + xvn.substr(0, 1);

@@ -20,6 +20,10 @@ std::string probeMachine();
 // Positions sysmain on the firm to open: the firm list when XVN is "0" (filtered by TFIRMS),
 // else the given letter. False when no firm was chosen or the row is missing.
 bool chooseFirm();
+// Lists the rows of sysmain (selected, its filter set) in the record browser under view code
+// code, the box as high as count rows allow; the chosen row's VN, "" after Esc or line 1. The
+// filter is cleared after.
+std::string listSysmainRows(std::string_view code, std::string_view title, int count);
 // The filter of the firm list for the user's TFIRMS.
 std::string firmListFilter();
 

@@ -2,6 +2,7 @@
 #include "startup/login.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
+#include "startup/firm_open.h"
 
 #include "core/conv.h"
 #include "core/firm_internal.h"
@@ -16,6 +17,8 @@
 #include "runtime/vars/procs.h"
 #include "startup/mainprog.h"
 #include "startup/procs.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -35,72 +38,41 @@ std::string codeOf(std::string_view userCode) {
     return c.empty() ? std::string() : c.substr(0, 1);
 }
 
-// The password through the screen kit's hidden field PASSWD (it answers .F. after Esc).
+// The password through the screen kit's hidden field (false after Esc).
 std::string readPassword(int row, int col, bool& esc) {
-    Value pw = Value::str("");
-    xb::ArgList a;
-    a.addRef(pw);
-    a.add(Value::str("*"));
-    a.add(Value::num(row));
-    a.add(Value::num(col));
-    const Value r = xb::callProc("PASSWD", std::move(a));
-    esc = r.isLogic() ? !r.l() : xb::lastKey() == xb::K_ESC;
-    return !esc && pw.isStr() ? pw.s() : std::string();
+    std::string pw;
+    esc = !PASSWD(pw, row, col);
+    return esc ? std::string() : pw;
 }
 
 // The one-character user code through the one-field input of the screen kit; esc on Esc.
 std::string readUserCode(bool& esc) {
-    Value code = Value::str(" "), back = Value::logic(false), escv = Value::logic(false);
-    xb::ArgList a;
-    a.add(Value::num(11));
-    a.add(Value::num(35));
-    a.addRef(code);
-    a.addRef(back);
-    a.addRef(escv);
-    xb::callProc("GETS", std::move(a));
-    esc = escv.l();
+    Value code = Value::str(" ");
+    GetsField f;
+    f.row = 11;
+    f.col = 35;
+    // No checks and no look-up: any character is taken.
+    for (int i = 0; i < 5; ++i) f.cond[i] = f.msg[i] = "";
+    f.msg6.clear();
+    f.lookup.clear();
+    GETS(code, f);
+    esc = f.esc;
     return code.isStr() ? code.s() : std::string();
 }
 
-// The list of users (all rows "u" + code but the administrator's); the chosen code, "" when none.
-// The record browser shows it by view code "3" when the program has one; else a light-bar list.
+// The list of users (all rows "u" + code but the administrator's) in the record browser under
+// view code "3"; the chosen code, "" when none.
 std::string pickUser() {
-    std::vector<std::pair<std::string, std::string>> users;  // code, name
+    int count = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const std::string vn = ftext("VN");
         if (vn.size() < 2 || vn[0] != 'u' || vn[1] == ' ' || xb::rtrim(vn) == "u0") continue;
-        users.emplace_back(vn.substr(1, 1), xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName)));
+        ++count;
     }
-    if (users.empty()) return {};
-    const int height = std::min(int(users.size()) + 6, 22);
-    if (xb::findProc("VIEW")) {
-        xb::dbSetFilter("LEFT(VN,1)==\"u\" .AND. !(RTRIM(VN)==\"u0\")");
-        xb::dbGoTop();
-        xb::ArgList a;
-        Value fl = Value::str("3"), mes1 = Value::str("Select user "), mes2 = Value::str("<Exit>"),
-              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""), v2 = Value::str(""),
-              co = Value::str("vn"), mbr = Value::num(height), gch = Value::num(1);
-        for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
-        xb::callProc("VIEW", std::move(a));
-        const bool chosen = prg.isStr() && xb::alltrim(prg.s()).empty() && !xb::eof();
-        const std::string vn = chosen ? ftext("VN") : std::string();
-        xb::dbClearFilter();
-        return vn.size() > 1 ? vn.substr(1, 1) : std::string();
-    }
-    const int top = std::max(0, (xb::kRows - height) / 2);
-    const std::string saved = xb::saveScreen();
-    xb::dispBox(top, 25, top + height - 1, 55, 2);
-    xb::clearArea(top + 1, 26, top + height - 2, 54);
-    xb::dispOutAt(top, 27, "Select user ");
-    Value prompts = Value::array();
-    for (size_t i = 0; i < users.size() && i < size_t(height - 2); ++i)
-        prompts.a().items.push_back(
-            Value::str(std::to_string(top + 1 + int(i)) + "|27|" + users[i].first + " " + users[i].second + "|"));
-    const Value chosen = xb::callProc("MENUCH", {prompts, Value::num(1), Value::logic(false)});
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-    const int n = int(chosen.n());
-    if (n < 1 || size_t(n) > users.size()) return {};
-    return users[size_t(n - 1)].first;
+    if (count == 0) return {};
+    xb::dbSetFilter("LEFT(VN,1)==\"u\" .AND. !(RTRIM(VN)==\"u0\")");
+    const std::string vn = listSysmainRows("3", "Select user ", count);
+    return vn.size() > 1 ? vn.substr(1, 1) : std::string();
 }
 
 // The stored text of a user's firm slots, joined from their fields.

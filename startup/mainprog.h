@@ -32,8 +32,8 @@ int32_t FILEUPDT(std::string_view dosName);
 using FreeSpaceProbe = int64_t (*)();
 void setFreeSpaceProbe(FreeSpaceProbe probe);
 
-// The message line and the warning box of the screen kit, called by name: say writes row 23 (or
-// another row), ask shows the box and returns the key's character.
+// The message line and the warning box of the screen kit: say writes row 23 (or another row), ask
+// shows the box and returns the key's character.
 void say(int row, std::string_view text);
 std::string ask(int row, std::string_view text);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/backup.h"
 #include "core/copies.h"
 #include "core/exit.h"
 #include "core/fields.h"
@@ -23,6 +24,7 @@
 #include "startup/login.h"
 #include "startup/mainprog.h"
 #include "startup/procs.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -120,14 +122,8 @@ int readMenuKey(const Row& r, bool vertical) {
     int k = 0;
     while ((k = xb::inkeyWait(0.1)) == 0) {
     }
-    if (xb::findProc("EXITBOX")) {
-        const int len = int(shownText(r, vertical).size());
-        const Value out = xb::callProc(
-            "EXITBOX", {Value::num(k), Value::num(r.nc), Value::num(r.nr), Value::num(r.nc + std::max(len, 1) - 1),
-                        Value::num(r.nr), Value::str(vertical ? "updown" : "leftright")});
-        k = int(out.n());
-    }
-    return k;
+    const int len = int(shownText(r, vertical).size());
+    return EXITBOX(k, r.nc, r.nr, r.nc + std::max(len, 1) - 1, r.nr, vertical ? "updown" : "leftright");
 }
 
 void closeSysmain() {
@@ -321,22 +317,17 @@ bool MENU(std::string_view code, bool vertical, uint32_t startRec) {
 
         int k = readMenuKey(r, vertical);
         if (k == xb::K_RBUTTONDOWN) {
-            if (xb::findProc("HOTMENU")) {
-                const Value hk = xb::callProc("HOTMENU");
-                if (hk.n() != 0 && xb::findProc("HOTOPTIONS")) xb::callProc("HOTOPTIONS", {Value::num(hk.n())});
-            }
+            if (const int hk = HOTMENU(); hk != 0) HOTOPTIONS(hk);
             continue;
         }
         if (k > 250) {
             // The global hot keys that the key help and the right-button menu name (Alt-B the
             // backup, Alt-H the help desk) act on the menus too; the screen comes back after.
-            if (xb::findProc("HOTOPTIONS")) {
-                const std::string screen = xb::saveScreen();
-                const Value acted = xb::callProc("HOTOPTIONS", {Value::num(k)});
-                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-                xb::dbSelectArea(kMenuArea);
-                if (acted.l()) xb::dbGoTo(here);
-            }
+            const std::string screen = xb::saveScreen();
+            const bool acted = HOTOPTIONS(k);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            xb::dbSelectArea(kMenuArea);
+            if (acted) xb::dbGoTo(here);
             continue;
         }
         if (k == 0) continue;
@@ -440,10 +431,7 @@ bool exitBox() {
         k = xb::inkey(0);
     } while (k < 1 || k > 254);
     if (k == 'C' || k == 'c') {
-        if (xb::findProc("AUTOBACK"))
-            xb::callProc("AUTOBACK");
-        else
-            ask(23, "Backup is not available in this installation");
+        AUTOBACK();
         return true;
     }
     if (k == 'Y' || k == 'y') return true;

@@ -22,6 +22,7 @@
 #include "core/corelib.h"
 #include "core/firm.h"
 #include "core/runstate.h"
+#include "core/screenkit.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
@@ -63,17 +64,22 @@ struct Kit {
     }
 };
 
-inline Value stubBWARN(xb::Args& a) {
-    Kit& k = Kit::get();
-    k.boxes.push_back({int(a[0].n()), a[1].isStr() ? a[1].s() : ""});
-    std::string ans = "x";
-    if (!k.answers.empty()) {
-        ans = k.answers.front();
-        k.answers.pop_front();
+// The screen kit of the program with a warning box that records its texts and answers from the
+// queue; the message line is the kit's own.
+class RecordingKit : public kx::ScreenKit {
+public:
+    void message(int row, std::string_view text) override { kx::WARN(row, text); }
+    std::string box(int row, std::string_view text) override {
+        Kit& k = Kit::get();
+        k.boxes.push_back({row, std::string(text)});
+        std::string ans = "x";
+        if (!k.answers.empty()) {
+            ans = k.answers.front();
+            k.answers.pop_front();
+        }
+        return ans;
     }
-    a[2] = Value::str(ans);
-    return Value::str(ans);
-}
+};
 
 // The clean-shutdown flag of firm A as the file holds it now.
 inline std::string firmFlag() {
@@ -146,7 +152,8 @@ public:
 protected:
     void SetUp() override {
         kx::registerSystemProcs();
-        xb::registerProc("BWARN", stubBWARN);
+        static RecordingKit kit;
+        kx::setScreenKit(&kit);
         Kit::get() = Kit{};
         const std::string tag =
             std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();

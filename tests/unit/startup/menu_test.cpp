@@ -82,8 +82,14 @@ TEST_F(Menu, DispatchArgumentsAndTheCleanShutdownFlag) {
 
 TEST_F(Menu, ExitBoxAnswers) {
     // Any other key returns to the top menu; "C" backs up, then ends; "Y" ends.
+    fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / "rar", machine / "rar.exe", fs::copy_options::overwrite_existing);
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Esc}x" + "{Esc}C"), 0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"AUTOBACK()"}));
+    EXPECT_TRUE(calls().empty()) << "the backup is the program's own, not a procedure found by name";
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+    size_t archives = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().extension() == ".rar") ++archives;
+    EXPECT_EQ(archives, 1u) << "C made the backup";
     bool sawBox = false;
     for (const Shot& s : rec->shots)
         if (s.has("Press <C> to proceed for backup , <Y>=to exit") && s.has("You are likely to exit from software."))
