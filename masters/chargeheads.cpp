@@ -154,10 +154,14 @@ ChargeHead readChargeHead(char kind, char letter) {
 namespace {
 
 FieldValues codeBookValues(const ChargeHead& h) {
-    return {{"VV", Value::str(h.name)},          {"CH2", Value::str(h.addLessFlag)},
-            {"MCN10", Value::str(h.cumFlag)},    {"MCN2", Value::str(h.brief)},
-            {"CHA", Value::num(h.column)},       {"CH4", Value::str(h.accountType)},
-            {"MCN9", Value::str(h.expenseGroups)}, {"SEQ", Value::num(h.seq)}};
+    return {{"VV", Value::str(h.name)},
+            {"CH2", Value::str(h.addLessFlag)},
+            {"MCN10", Value::str(h.cumFlag)},
+            {"MCN2", Value::str(h.brief)},
+            {"CHA", Value::num(h.column)},
+            {"CH4", Value::str(h.accountType)},
+            {"MCN9", Value::str(h.expenseGroups)},
+            {"SEQ", Value::num(h.seq)}};
 }
 
 FieldValues settingsValues(const ChargeHead& h) {
@@ -173,22 +177,14 @@ FieldValues settingsValues(const ChargeHead& h) {
 }  // namespace
 
 FieldValues headRowFields(const ChargeHead& h) {
-    return {{"BVL", Value::str(one(h.base))},
-            {"LESS", Value::num(h.lessPct, 4)},
-            {"AFORM", Value::str(one(h.declaration))},
-            {"ATAX", Value::str(one(flag(h.gst)))},
-            {"FREX", Value::str(one(h.freeQty))},
-            {"CHARGX", Value::str(one(h.chargeable))},
-            {"FEXCISE", Value::str(one(h.nature))},
-            {"FCORR", Value::str(h.correction)},
-            {"FPRINT", Value::str(one(h.printed))},
-            {"EXRATE", Value::num(h.rate, 4)},
-            {"EXMTH", Value::str(one(h.unit))},
-            {"SURC", Value::str(one(h.other))},
-            {"XVOU", Value::str(one(h.adjustedIn))},
-            {"RO", Value::str(one(h.rounding))},
-            {"ICOST", Value::str(one(h.costing))},
-            {"BGC0", Value::str(one(h.less))}};
+    return {{"BVL", Value::str(one(h.base))},          {"LESS", Value::num(h.lessPct, 4)},
+            {"AFORM", Value::str(one(h.declaration))}, {"ATAX", Value::str(one(flag(h.gst)))},
+            {"FREX", Value::str(one(h.freeQty))},      {"CHARGX", Value::str(one(h.chargeable))},
+            {"FEXCISE", Value::str(one(h.nature))},    {"FCORR", Value::str(h.correction)},
+            {"FPRINT", Value::str(one(h.printed))},    {"EXRATE", Value::num(h.rate, 4)},
+            {"EXMTH", Value::str(one(h.unit))},        {"SURC", Value::str(one(h.other))},
+            {"XVOU", Value::str(one(h.adjustedIn))},   {"RO", Value::str(one(h.rounding))},
+            {"ICOST", Value::str(one(h.costing))},     {"BGC0", Value::str(one(h.less))}};
 }
 
 namespace {
@@ -210,7 +206,8 @@ bool storeChargeHead(const ChargeHead& h, std::string* why) {
     const ChargeSide side = chargeSideOfKind(h.kind);
     const FieldValues book = codeBookValues(h), settings = settingsValues(h);
     areas::Keep keep;
-    if (!keep.select("sysfirm") || !keep.select("customer")) return saveEnds(why, "Tables not open", SaveResult::Refused) == SaveResult::Saved;
+    if (!keep.select("sysfirm") || !keep.select("customer"))
+        return saveEnds(why, "Tables not open", SaveResult::Refused) == SaveResult::Saved;
     // Both rows are checked before either is written.
     keep.select("sysfirm");
     keep.keep(xb::currentArea());
@@ -572,17 +569,25 @@ private:
     }
     void natureFromStored() {
         switch (h_.nature) {
-            case '6': naturePick_ = '1', natureSub_ = '1'; break;
-            case '7': naturePick_ = '2', natureSub_ = '1'; break;
-            case '8': naturePick_ = '6'; break;
-            default: naturePick_ = h_.nature;
+        case '6':
+            naturePick_ = '1', natureSub_ = '1';
+            break;
+        case '7':
+            naturePick_ = '2', natureSub_ = '1';
+            break;
+        case '8':
+            naturePick_ = '6';
+            break;
+        default:
+            naturePick_ = h_.nature;
         }
     }
     bool percent() const { return h_.unit == '1'; }
     // The screen row of the question at position i of a page (below the code).
     static int line(int i) { return kTop + 2 + i; }
     static void clearPage() {
-        for (int r = line(0); r < kBottom; ++r) xb::dispOutAt(r, kLeft + 1, std::string(size_t(kRight - kLeft - 1), ' '));
+        for (int r = line(0); r < kBottom; ++r)
+            xb::dispOutAt(r, kLeft + 1, std::string(size_t(kRight - kLeft - 1), ' '));
     }
     bool otherHead() const { return percent() && ((basePick_ == '3' && single_ == '0') || basePick_ == '6'); }
     std::vector<Question> questions();
@@ -600,8 +605,8 @@ std::vector<Question> HeadScreen::questions() {
     // 3. column serial
     qs.push_back([this]() -> Step {
         bool back = false;
-        if (!askNumber(line(0), "ColSno:", "Enter Serial no of charging code for reporting columns ", h_.column,
-                       "'99'", back))
+        if (!askNumber(line(0), "ColSno:", "Enter Serial no of charging code for reporting columns ", h_.column, "'99'",
+                       back))
             return kBack;
         if (h_.column < 0) {
             refuse("Invalid no.");
@@ -664,10 +669,10 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 11. the kind of rate difference (edition K sales)
     qs.push_back([this, editionK]() -> Step {
-        if (!(editionK && sales_ && unitPick_ == '5')) return kNext;
-        const Step s = pick(line(7), "Rate diff:",
-                            "(AMT-1=>Trade Amt-Base Amt) (AMT-2=>Farmers Amt-Sale Amt) To select= &e ",
-                            {"AMT-1", "AMT-2"}, amtKind_);
+        if (!(editionK && sales_ && unitPick_ == '5')) return kSkip;
+        const Step s =
+            pick(line(7), "Rate diff:", "(AMT-1=>Trade Amt-Base Amt) (AMT-2=>Farmers Amt-Sale Amt) To select= &e ",
+                 {"AMT-1", "AMT-2"}, amtKind_);
         if (s == kNext) h_.unit = amtKind_ == '1' ? '6' : '5';
         return s;
     });
@@ -682,7 +687,7 @@ std::vector<Question> HeadScreen::questions() {
         return kNext;
     });
     qs.push_back([this]() -> Step {
-        if (!((sales_ || purchase_) && (h_.cumulative == 'Y' || h_.cumulative == 'G'))) return kNext;
+        if (!((sales_ || purchase_) && (h_.cumulative == 'Y' || h_.cumulative == 'G'))) return kSkip;
         Value d = Value::date(xb::dateFromDtos(h_.showDate));
         xb::dispOutAt(line(8), kLabel + 34, "From:");
         WARN(23, "Enter date after which head total will be displayed while invoice entry");
@@ -699,7 +704,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (!percent()) {
             h_.base = '0';
-            return kNext;
+            return kSkip;
         }
         const bool excisable = rs::PMANF.text() == "Y" || rs::MFCODE.text() == "a";
         const Step s = pick(line(9), "Value base:", "Define invoice value on which HEAD is applicable ",
@@ -711,7 +716,7 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 14. other head or formula; the final value it is taken on
     qs.push_back([this]() -> Step {
-        if (!percent() || !(sales_ || purchase_)) return kNext;
+        if (!percent() || !(sales_ || purchase_)) return kSkip;
         if (basePick_ == '3') {
             const Step s = pick(line(10), "Other :", "Define other head or formula", {"Single", "Formula"}, single_);
             if (s == kNext) h_.base = single_ == '1' ? '7' : '3';
@@ -723,13 +728,13 @@ std::vector<Question> HeadScreen::questions() {
             if (s == kNext) h_.base = finalOn_ == '1' ? '8' : finalOn_ == '2' ? '9' : '2';
             return s;
         }
-        return kNext;
+        return kSkip;
     });
     // 15. formula
     qs.push_back([this]() -> Step {
         if (h_.base != '7') {
             h_.formula.clear();
-            return kNext;
+            return kSkip;
         }
         const std::string saved = xb::saveScreen();
         BOX(18, 2, 22, 77, "R");
@@ -737,8 +742,9 @@ std::vector<Question> HeadScreen::questions() {
         xb::dispOutAt(20, 4, "Bill heads   :i_0=Qty*Rate, i_1=Successive amt. , i_2=Base Value ");
         xb::dispOutAt(21, 4, "i_3=Final value ,i_4=MRP value ,i_5=Excisable Amt.,i_6=Extra Qty,i_7=Addl_Import");
         bool back = false;
-        const bool ok = askText(line(11), "Formula:", "Enter formula of bottom heads,take amt eg. e_A , e_B , e_C, etc.",
-                                h_.formula, 30, back);
+        const bool ok =
+            askText(line(11), "Formula:", "Enter formula of bottom heads,take amt eg. e_A , e_B , e_C, etc.",
+                    h_.formula, 30, back);
         xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
         if (!ok) return kBack;
         h_.formula = xb::rtrim(h_.formula);
@@ -766,11 +772,11 @@ std::vector<Question> HeadScreen::questions() {
         const bool asks = (sales_ && h_.status == '0') || (purchase_ && h_.status >= '2' && h_.status <= '4');
         if (!asks) {
             h_.account = "TZ001";
-            return kNext;
+            return kSkip;
         }
         char type = h_.accountType == "0" ? '0' : '1';
-        const Step s = pick(line(0), "A/c type:", "Define account head type for this charging head",
-                            {"Fix", "NotFix"}, type);
+        const Step s =
+            pick(line(0), "A/c type:", "Define account head type for this charging head", {"Fix", "NotFix"}, type);
         if (s == kNext) {
             h_.accountType = one(type);
             if (type == '1') h_.account = "TZ001";
@@ -779,7 +785,7 @@ std::vector<Question> HeadScreen::questions() {
     });
     qs.push_back([this]() -> Step {
         const bool asks = (sales_ && h_.status == '0') || (purchase_ && h_.status >= '2' && h_.status <= '4');
-        if (!asks || h_.accountType != "0") return kNext;
+        if (!asks || h_.accountType != "0") return kSkip;
         std::string code = h_.account == "TZ001" ? std::string() : xb::rtrim(h_.account);
         bool back = false;
         if (!askText(line(0), "A/c code:", "Enter  A/c code for charging head", code, 5, back)) return kBack;
@@ -794,7 +800,7 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 18. less percentage
     qs.push_back([this]() -> Step {
-        if (!percent()) return kNext;
+        if (!percent()) return kSkip;
         bool back = false;
         return askNumber(line(1), "Less %:", "Enter Less % of amount on which charging/discounts is applicable",
                          h_.lessPct, "'99999.9999'", back)
@@ -805,7 +811,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (h_.status != '0' && h_.status != '2') {
             h_.declaration = ' ';
-            return kNext;
+            return kSkip;
         }
         std::string c = one(h_.declaration);
         bool back = false;
@@ -825,7 +831,7 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 21. excisable value (purchase)
     qs.push_back([this]() -> Step {
-        if (!purchase_) return kNext;
+        if (!purchase_) return kSkip;
         return pick(line(4), "Exciseable:", "Define if this head included into excisable value", {"No ", "Yes"},
                     h_.excisable);
     });
@@ -833,7 +839,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this, editionA]() -> Step {
         if (!(sales_ && rs::PMANF.text() == "0" && editionA)) {
             h_.freeQty = '0';
-            return kNext;
+            return kSkip;
         }
         return pick(line(4), "Free qty:", "Define wether free qty value is included to calculate this head",
                     {"No ", "Yes"}, h_.freeQty);
@@ -845,8 +851,9 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 24. nature
     qs.push_back([this, editionA]() -> Step {
-        std::vector<std::string> options = {"General",  "Excise",   "ED-cess",  rs::F_GSTSYS.text() == "1" ? "GST" : "VAT",
-                                            "No-chrg1", "No-chrg2", "AD-Import"};
+        std::vector<std::string> options = {
+            "General",  "Excise",   "ED-cess",  rs::F_GSTSYS.text() == "1" ? "GST" : "VAT",
+            "No-chrg1", "No-chrg2", "AD-Import"};
         options.resize(purchase_ ? 7 : (sales_ && h_.status == '0' && editionA) ? 4 : 5);
         if (naturePick_ >= char('0' + options.size())) naturePick_ = '0';
         Step s = pick(line(6), "Nature:", "Define the nature of head", options, naturePick_);
@@ -864,7 +871,7 @@ std::vector<Question> HeadScreen::questions() {
     });
     // 25. printed in the bill (sales)
     qs.push_back([this]() -> Step {
-        if (!sales_) return kNext;
+        if (!sales_) return kSkip;
         return pick(line(7), "Printing:", "Define wether the amount will be printed in sales bill or not",
                     {"Yes", "No "}, h_.printed);
     });
@@ -872,7 +879,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (!(sales_ || purchase_)) {
             h_.groupType = '0';
-            return kNext;
+            return kSkip;
         }
         return askKindCode(line(8), "Group type:", "<Press F1 for Group type list>", 'v', h_.groupType, true,
                            "<Group type>", "Such group type not exists")
@@ -883,20 +890,19 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (!otherHead()) {
             if (!(percent() && basePick_ == '3')) h_.other = 'z';
-            return kNext;
+            return kSkip;
         }
         const bool group = basePick_ == '6';
         if (h_.other == 'z') h_.other = ' ';
         return askKindCode(line(9), group ? "Other Hd-Grp:" : "Other head?: ",
                            "Enter other head/group code on which this head is calculated", group ? 'v' : h_.kind,
-                           h_.other, false, "<Select head/group of others or create new head>",
-                           "Such code not exists")
+                           h_.other, false, "<Select head/group of others or create new head>", "Such code not exists")
                    ? kNext
                    : kBack;
     });
     // 28. the other head's amount the head starts at
     qs.push_back([this]() -> Step {
-        if (!otherHead() || !(sales_ || purchase_)) return kNext;
+        if (!otherHead() || !(sales_ || purchase_)) return kSkip;
         bool back = false;
         return askNumber(line(10), "Initial:", "Enter cumulative amount of other head on which this head is started",
                          h_.initial, "'9999999.99'", back)
@@ -907,15 +913,15 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (!((purchase_ && h_.status == '2') || (sales_ && h_.status == '0'))) {
             h_.adjustedIn = '0';
-            return kNext;
+            return kSkip;
         }
-        Step s = pick(line(11), "Adjusted in:",
-                      "Define this head adjusted in invoice or make separate voucher or adjusted in others",
-                      {"Invoice amount", "Make Voucher  ", "Other head", "Other A/c"}, h_.adjustedIn);
+        Step s =
+            pick(line(11),
+                 "Adjusted in:", "Define this head adjusted in invoice or make separate voucher or adjusted in others",
+                 {"Invoice amount", "Make Voucher  ", "Other head", "Other A/c"}, h_.adjustedIn);
         if (s != kNext || h_.adjustedIn != '2') return s;
-        return askKindCode(line(11), "Adj head?:", "Enter adjusting head or create new head", h_.kind,
-                           h_.adjustingHead, false, "<Select adjusting head or create new head>",
-                           "Such code not exists")
+        return askKindCode(line(11), "Adj head?:", "Enter adjusting head or create new head", h_.kind, h_.adjustingHead,
+                           false, "<Select adjusting head or create new head>", "Such code not exists")
                    ? kNext
                    : kAgain;
     });
@@ -923,7 +929,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         if (!(purchase_ && (h_.status == '2' || h_.chargeable == '1'))) {
             h_.costing = '0';
-            return kNext;
+            return kSkip;
         }
         if (h_.costing != '0' && h_.costing != '1') h_.costing = '1';
         return pick(line(12), "Item costing:", "Define wether the head amount will be used for item costing",
@@ -932,7 +938,8 @@ std::vector<Question> HeadScreen::questions() {
     // 31. expense groups
     qs.push_back([this]() -> Step {
         bool back = false;
-        if (!askText(line(13), "Expense Groups:", "Comma separated letters to define expense groups to get values in outputs",
+        if (!askText(line(13),
+                     "Expense Groups:", "Comma separated letters to define expense groups to get values in outputs",
                      h_.expenseGroups, 10, back))
             return kBack;
         h_.expenseGroups = xb::rtrim(h_.expenseGroups);
@@ -947,9 +954,7 @@ std::vector<Question> HeadScreen::questions() {
     qs.push_back([this]() -> Step {
         std::string c = "Y";
         bool back = false;
-        if (!askText(line(15), "Confirm informations,", "Confirm informations,",
-                     c, 1, back))
-            return kBack;
+        if (!askText(line(15), "Confirm informations,", "Confirm informations,", c, 1, back)) return kBack;
         confirm_ = c.empty() ? ' ' : char(xb::upper(c)[0]);
         return confirm_ == 'Y' ? kNext : kLeave;
     });
@@ -965,13 +970,14 @@ bool convertScreen(const ChargeHead& h) {
         if (!typeChar(kTop + 2, "New code:", "Enter new charging/discount code", to)) return true;
         // A blank new code returns to the question.
         if (to == ' ' || to == h.letter) return true;
-        if (xb::upper(BWARN(23, "<Y>= To confirm new code,It will change the all previous entries of this business unit")) !=
-            "Y")
+        if (xb::upper(BWARN(
+                23, "<Y>= To confirm new code,It will change the all previous entries of this business unit")) != "Y")
             return false;
         const ChargeHead target = readChargeHead(h.kind, to);
         bool merge = false;
         if (target.found || target.settled) {
-            if (xb::upper(BWARN(23, "Code already defined for " + target.name + " <M>=To merge codes")) != "M") continue;
+            if (xb::upper(BWARN(23, "Code already defined for " + target.name + " <M>=To merge codes")) != "M")
+                continue;
             merge = true;
         }
         WARN(23, "Transfering code " + one(h.letter) + " into " + one(to));
@@ -1028,7 +1034,8 @@ void GRO_HEAD(std::string_view kind, std::string_view code, std::string_view mod
         xb::dispOutAt(kTop, kLeft + 2, " Charging/Discount head ");
         if (!askFirst)
             xb::dispOutAt(kTop + 1, kLabel, "Code :"),
-                xb::dispOutAt(kTop + 1, kField, one(c) + "(" + std::to_string(int(static_cast<unsigned char>(c))) + ")");
+                xb::dispOutAt(kTop + 1, kField,
+                              one(c) + "(" + std::to_string(int(static_cast<unsigned char>(c))) + ")");
         if (!headEntry(k, c, askFirst)) return;
         if (given) return;
         askFirst = true;
@@ -1229,7 +1236,7 @@ void ADJHEAD(bool& undefined) {
         xb::dbDelete();
     }
     double newTotal = 0;
-    static const char* const kCopied[] = {"EXCFLAG", "BVL",  "LESS",  "AFORM", "ATAX",  "FREX",  "CHARGX", "FEXCISE",
+    static const char* const kCopied[] = {"EXCFLAG", "BVL",    "LESS",   "AFORM", "ATAX", "FREX",  "CHARGX", "FEXCISE",
                                           "FCORR",   "FPRINT", "EXRATE", "EXMTH", "SURC", "SITEM", "BGC0",   "RO"};
     for (const Target& t : targets) {
         xb::dbGoTo(t.from);
@@ -1338,12 +1345,8 @@ Value adjheadProc(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"GRO_HEAD", xb::adapt<GRO_HEAD>},
-    {"CHARG3", charg3Proc},
-    {"CHARG1", xb::adapt<CHARG1>},
-    {"CHARG4", xb::adapt<CHARG4>},
-    {"ADJHEAD", adjheadProc},
-    {"CASHADV", xb::adapt<CASHADV>},
+    {"GRO_HEAD", xb::adapt<GRO_HEAD>}, {"CHARG3", charg3Proc},   {"CHARG1", xb::adapt<CHARG1>},
+    {"CHARG4", xb::adapt<CHARG4>},     {"ADJHEAD", adjheadProc}, {"CASHADV", xb::adapt<CASHADV>},
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace kx {
 
 // One side of the charge heads.
 struct ChargeSide {
-    char kind = '3';              // code-book kind and side letter of the bottom rows
+    char kind = '3';                  // code-book kind and side letter of the bottom rows
     const char* groups = "aaaaaaaa";  // BBN of the head-group rows in nara1
     const char* settings = "aaaa";    // CCC prefix of the settings rows in customer
     char groupKind = 'h';             // code-book kind of the head groups
@@ -29,8 +29,8 @@ ChargeSide chargeSideOfKind(char kind);
 // A charge head as its code-book row and settings row hold it.
 struct ChargeHead {
     char kind = '3', letter = ' ';
-    bool found = false;     // the code-book row exists
-    bool settled = false;   // the settings row exists
+    bool found = false;    // the code-book row exists
+    bool settled = false;  // the settings row exists
     // Code-book row.
     std::string name, brief, addLessFlag = "A", cumFlag = "N", accountType = "1", expenseGroups;
     double seq = 0, column = 0;

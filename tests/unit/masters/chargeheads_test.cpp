@@ -174,8 +174,14 @@ TEST_F(ChargeHeads, AGroupAppliedTwiceLeavesOneRowPerHeadInSequenceOrder) {
     EXPECT_EQ(rows[1].bdc, "3B");
     EXPECT_EQ(rows[2].bdc, "3G");
     EXPECT_EQ(rows[3].bdc, "6F");
-    EXPECT_EQ(rows[0].boa, "     -1.50" "0" "1");  // less: the rate negated
-    EXPECT_EQ(rows[1].boa, "    200.00" "0" "0");
+    EXPECT_EQ(rows[0].boa,
+              "     -1.50"
+              "0"
+              "1");  // less: the rate negated
+    EXPECT_EQ(rows[1].boa,
+              "    200.00"
+              "0"
+              "0");
     EXPECT_EQ(rows[0].bgc, "TZ001");
     EXPECT_TRUE(kx::rs::FCHARG3.isTrue());
 
@@ -224,7 +230,9 @@ TEST_F(ChargeHeads, AdjustmentRowsAreRebuiltSoThatASecondPassChangesNothing) {
         xb::dbAppend();
         xb::fieldPut("BBN", Value::str("s0000001"));
         xb::fieldPut("BDC", Value::str(bdc));
-        xb::fieldPut("BOA", Value::str("     10.00" "0" "0"));
+        xb::fieldPut("BOA", Value::str("     10.00"
+                                       "0"
+                                       "0"));
         xb::fieldPut("BNET", Value::num(bnet, 2));
         xb::fieldPut("XVOU", Value::str(xvou));
         xb::fieldPut("ADJCODE", Value::str(adjcode));
@@ -273,18 +281,39 @@ TEST_F(ChargeHeads, AcceptRewritesTheSavedRowsOfTheHeadOnly) {
     h.account = "E0001";
     h.base = '1';
     store(h);
-    nara1Row("s0000007", "3A", "E0002", "      4.00" "0" "2");
-    nara1Row("s0000008", "3A", "E0002", "      9.00" "0" "0");
-    nara1Row("s0000009", "3B", "E0002", "      9.00" "0" "2");
+    nara1Row("s0000007", "3A", "E0002",
+             "      4.00"
+             "0"
+             "2");
+    nara1Row("s0000008", "3A", "E0002",
+             "      9.00"
+             "0"
+             "0");
+    nara1Row("s0000009", "3B", "E0002",
+             "      9.00"
+             "0"
+             "2");
     nara1Row("aaaaaaaa", "3", "A");
     EXPECT_EQ(kx::rewriteSavedRows(h), 2);
     struct Want {
         const char* key;
         const char* boa;
         const char* bgc;
-    } wants[] = {{"s00000073A", "      4.00" "1" "3", "E0001"},
-                 {"s00000083A", "      9.00" "1" "0", "E0001"},
-                 {"s00000093B", "      9.00" "0" "2", "E0002"}};
+    } wants[] = {{"s00000073A",
+                  "      4.00"
+                  "1"
+                  "3",
+                  "E0001"},
+                 {"s00000083A",
+                  "      9.00"
+                  "1"
+                  "0",
+                  "E0001"},
+                 {"s00000093B",
+                  "      9.00"
+                  "0"
+                  "2",
+                  "E0002"}};
     for (const Want& w : wants) {
         SCOPED_TRACE(w.key);
         ASSERT_TRUE(seekIn("nara1", w.key));
