@@ -206,8 +206,10 @@ bool storeChargeHead(const ChargeHead& h, std::string* why) {
     const ChargeSide side = chargeSideOfKind(h.kind);
     const FieldValues book = codeBookValues(h), settings = settingsValues(h);
     areas::Keep keep;
-    if (!keep.select("sysfirm") || !keep.select("customer"))
-        return saveEnds(why, "Tables not open", SaveResult::Refused) == SaveResult::Saved;
+    if (!keep.select("sysfirm") || !keep.select("customer")) {
+        if (why) *why = "Tables not open";
+        return false;
+    }
     // Both rows are checked before either is written.
     keep.select("sysfirm");
     keep.keep(xb::currentArea());
@@ -1044,25 +1046,25 @@ void GRO_HEAD(std::string_view kind, std::string_view code, std::string_view mod
 
 // --- bottom rows of the bill --------------------------------------------------------------------
 
-namespace {
-
-// The bill's bottom rows: nara3 selected and indexed on key (a work index of the work folder).
 bool selectBottomRows(const char* key) {
     if (!areas::select("nara3")) return false;
-    xb::dbCreateIndex(rs::YDI.text() + "\\nara3", key);
+    xb::dbCreateIndex(rs::YDI.text() + "\\" + kBottomRowIndex, key);
     return true;
 }
+
+namespace {
 
 std::string billKey(std::string_view cch) { return xb::left(cch, 1) + xb::padr(rs::SBBN.text(), 7); }
 
 bool taxFormRow() { return ftext("BDC").substr(0, 1) == "6"; }
 
-// Removes every row of the bill held in the selected nara3 except tax-form rows.
+// Removes the rows of bill bbn (every bill's when blank) of the selected nara3, tax-form rows
+// left, under the table lock.
 void removeBottomRows(const std::string& bbn) {
     FILELOCK();
     std::vector<uint32_t> recs;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (ftext("BBN") == bbn && !taxFormRow()) recs.push_back(xb::recNo());
+        if (!xb::deleted() && (bbn.empty() || ftext("BBN") == bbn) && !taxFormRow()) recs.push_back(xb::recNo());
     for (uint32_t r : recs) {
         xb::dbGoTo(r);
         xb::dbDelete();
@@ -1083,7 +1085,8 @@ std::string rateText(double rate, const ChargeHead& h) {
 
 // Stands on the bottom row bbn + bdc (appended when missing) of nara3 indexed by key.
 void seekOrAppend(const std::string& bbn, const std::string& bdc) {
-    if (!xb::dbSeek(Value::str(bbn + bdc), 0)) {
+    if (xb::dbSeek(Value::str(bbn + bdc), 0) && xb::deleted()) xb::dbRecall();
+    if (!xb::found()) {
         xb::dbAppend();
         xb::fieldPut("BBN", Value::str(bbn));
         xb::fieldPut("BDC", Value::str(bdc));
@@ -1166,16 +1169,7 @@ void CHARG4() {
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return;
     keep.keep(xb::currentArea());
-    FILELOCK();
-    std::vector<uint32_t> recs;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!taxFormRow()) recs.push_back(xb::recNo());
-    for (uint32_t r : recs) {
-        xb::dbGoTo(r);
-        xb::dbDelete();
-    }
-    xb::dbCommit();
-    xb::dbUnlock();
+    removeBottomRows({});
     rs::ZNW.set(Value::str("X"));
     xb::keyboard(std::string(1, char(xb::K_ENTER)));
 }
@@ -1212,7 +1206,7 @@ void ADJHEAD(bool& undefined) {
     std::vector<uint32_t> old;
     double oldTotal = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (ftext("BBN") != bbn) continue;
+        if (xb::deleted() || ftext("BBN") != bbn) continue;
         const std::string bdc = ftext("BDC");
         if (bdc == qBdc) {
             old.push_back(xb::recNo());
@@ -1268,7 +1262,7 @@ void CASHADV() {
     keep.keep(xb::currentArea());
     uint32_t rowRec = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (ftext("BBN") == bbn && xb::rtrim(ftext("BGC")) == "ACASH") {
+        if (!xb::deleted() && ftext("BBN") == bbn && xb::rtrim(ftext("BGC")) == "ACASH") {
             rowRec = xb::recNo();
             break;
         }

@@ -96,6 +96,11 @@ void CASHADV();
 
 // The work index of nara3 by processing order: BBN + side letter + the three-digit sequence.
 inline constexpr const char* kBottomRowOrder = "BBN+LEFT(BDC,1)+STR(SEQ,3)";
+// The file of nara3's work index in the work folder.
+inline constexpr const char* kBottomRowIndex = "nara3";
+// Selects the bill's bottom rows (nara3) indexed anew on key (kBottomRowOrder, or "BBN+BDC" to
+// seek a head's row); false when nara3 is not open.
+bool selectBottomRows(const char* key);
 
 namespace rs {
 

@@ -28,7 +28,7 @@ protected:
         xb::registerProcs(kx::kCodeBookProcs);
         xb::registerProcs(kx::kChargeHeadProcs);
         useDataFolder();
-        for (const char* t : {"sysmain", "sysfirm", "customer", "nara1", "master", "fixchrg"}) makeTable(t);
+        for (const char* t : {"sysmain", "sysfirm", "customer", "nara1", "nara3", "master", "fixchrg"}) makeTable(t);
         xb::dbSelectArea("sysmain");
         addRow({{"VN", Value::str("cA")}, {"CH2", Value::str("Y")}});
         xb::dbSelectArea("master");
@@ -161,7 +161,8 @@ TEST_F(ChargeHeadScreen, ACharacterCodeBelowFiftyIsRefusedWithTheValueKept) {
 
 TEST_F(ChargeHeadScreen, BadInputLeavesEveryTableAsItWas) {
     head('A', "FREIGHT", 10, '0', 200);
-    const std::string book = contents("sysfirm"), settings = contents("customer"), rows = contents("nara1");
+    const std::string book = contents("sysfirm"), settings = contents("customer"), rows = contents("nara1"),
+                      bill = contents("nara3");
     struct Case {
         const char* what;
         std::vector<kxtest::Answer> keys;
@@ -247,6 +248,7 @@ TEST_F(ChargeHeadScreen, BadInputLeavesEveryTableAsItWas) {
         EXPECT_EQ(contents("sysfirm"), book);
         EXPECT_EQ(contents("customer"), settings);
         EXPECT_EQ(contents("nara1"), rows);
+        EXPECT_EQ(contents("nara3"), bill);
     }
 }
 

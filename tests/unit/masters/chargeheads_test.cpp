@@ -415,3 +415,62 @@ TEST_F(ChargeHeads, ConversionRewritesPredefinedChargesUnderRecordLocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChargeHeads, TheCashDepositKeepsOneRowWhoseAmountChanges) {
+    // Without a head on the cash account there is nothing to keep the deposit in.
+    term.type("500{Enter}");
+    kx::CASHADV();
+    EXPECT_TRUE(bottomRows().empty());
+
+    ChargeHead cash = head('K', 40, '0', 0);
+    cash.account = "ACASH";
+    cash.less = '1';
+    store(cash);
+    term.type("500{Enter}");
+    kx::CASHADV();
+    std::vector<Bottom> rows = bottomRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].bdc, "3K");
+    EXPECT_EQ(rows[0].bgc, "ACASH");
+    EXPECT_EQ(rows[0].bnet, -500);
+    EXPECT_EQ(rows[0].boa,
+              "   -500.00"
+              "0"
+              "0");
+    term.type("750{Enter}");
+    kx::CASHADV();
+    rows = bottomRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].bnet, -750);
+}
+
+TEST_F(ChargeHeads, RemovingAllRowsKeepsTheTaxFormRows) {
+    store(head('A', 10));
+    nara1Row("aaaaaaaa", "D", "A");
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("hD"));
+    xb::fieldPut("VV", Value::str("BILL HEADS"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    // The group asked by its code.
+    term.type("D");
+    kx::CHARG1();
+    xb::clearTypeahead();
+    ASSERT_EQ(bottomRows().size(), 1u);
+    xb::dbSelectArea("nara3");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("s0000001"));
+    xb::fieldPut("BDC", Value::str("6F"));
+    xb::dbCommit();
+    kx::CHARG4();
+    xb::clearTypeahead();
+    const std::vector<Bottom> rows = bottomRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].bdc, "6F");
+    EXPECT_EQ(kx::rs::ZNW.text(), "X");
+}
+
+}  // namespace
