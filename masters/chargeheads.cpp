@@ -247,15 +247,21 @@ bool storeChargeHead(const ChargeHead& h, std::string* why) {
 
 namespace {
 
-// The record numbers of the rows of the selected table for which keepRow is true, read in the
-// order key from seek on while inRange holds: rows are changed afterwards, so that a changed key
-// does not move the walk.
-template <class InRange, class Keep>
-std::vector<uint32_t> rowsFrom(const std::string& seek, InRange inRange, Keep keepRow) {
+// The record numbers of the rows of the selected table whose field starts with value and for
+// which keepRow is true, read before any is changed (a changed key does not move the walk): by
+// the first order keyed on field from value on, else (no such order open) over every row.
+template <class Keep>
+std::vector<uint32_t> rowsFrom(const char* field, const std::string& value, Keep keepRow) {
     std::vector<uint32_t> recs;
-    xb::dbSeek(Value::str(seek), 1);
-    for (; !xb::eof() && inRange(); xb::dbSkip())
-        if (keepRow()) recs.push_back(xb::recNo());
+    auto inRange = [&] { return ftext(field).starts_with(value); };
+    SETORDER(field);
+    const bool keyed = xb::upper(xb::indexKey(0)).starts_with(field);
+    if (keyed)
+        xb::dbSeek(Value::str(value), 1);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof() && (!keyed || inRange()); xb::dbSkip())
+        if ((keyed || inRange()) && keepRow()) recs.push_back(xb::recNo());
     return recs;
 }
 
@@ -265,10 +271,7 @@ bool isGroupKey(const std::string& bbn) {
 
 // The saved bottom rows of side letter + head in nara1 (order BDC + BOA), group rows left out.
 std::vector<uint32_t> savedRows(char kind, char letter) {
-    SETORDER("BDC");
-    const std::string bdc = one(kind) + letter;
-    return rowsFrom(
-        bdc, [&] { return ftext("BDC") == bdc; }, [] { return !isGroupKey(ftext("BBN")); });
+    return rowsFrom("BDC", one(kind) + letter, [] { return !isGroupKey(ftext("BBN")); });
 }
 
 }  // namespace
@@ -318,10 +321,8 @@ void convertFixedCharges(char kind, char from, char to) {
     areas::Keep keep;
     if (!keep.select("fixchrg")) return;
     keep.keep(xb::currentArea());
-    SETORDER("ENTTYPE");
-    const std::vector<uint32_t> recs = rowsFrom(
-        one(side), [&] { return ftext("ENTTYPE") == one(side); },
-        [&] { return ftext("CHRGCODE").find(from) != std::string::npos; });
+    const std::vector<uint32_t> recs =
+        rowsFrom("ENTTYPE", one(side), [&] { return ftext("CHRGCODE").find(from) != std::string::npos; });
     underRecordLocks(recs, [&] {
         std::string letters = ftext("CHRGCODE"), out;
         const bool hasNew = letters.find(to) != std::string::npos;
@@ -343,10 +344,8 @@ void convertChargeHead(char kind, char from, char to, bool merge) {
     if (keep.select("nara1")) {
         keep.keep(xb::currentArea());
         underRecordLocks(savedRows(kind, from), [&] { xb::fieldPut("BDC", Value::str(one(kind) + to)); });
-        xb::dbSetOrder(1);
-        const std::string groups = side.groups;
-        const std::vector<uint32_t> members = rowsFrom(
-            groups, [&] { return ftext("BBN") == groups; }, [&] { return ftext("BGC").substr(0, 1) == one(from); });
+        const std::vector<uint32_t> members =
+            rowsFrom("BBN", side.groups, [&] { return ftext("BGC").substr(0, 1) == one(from); });
         underRecordLocks(members, [&] { xb::fieldPut("BGC", Value::str(one(to))); });
     }
     convertFixedCharges(kind, from, to);

@@ -38,7 +38,7 @@ struct ChargeHead {
     std::string account = "TZ001";
     double rate = 0, lessPct = 0;
     char unit = '0', status = '0', base = '0', declaration = ' ', gst = ' ', freeQty = '0', chargeable = '0',
-         nature = '0', rounding = '0', costing = '0';
+         nature = '0', rounding = '0', costing = ' ';
     // CA5.
     std::string correction = "     ", showDate = "        ", columnSerial = " 1";
     double initial = 0;
