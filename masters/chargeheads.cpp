@@ -128,7 +128,7 @@ ChargeHead readChargeHead(char kind, char letter) {
     if (keep.select("sysfirm")) {
         keep.keep(xb::currentArea());
         xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str(one(kind) + letter), 0)) {
+        if (xb::dbSeek(Value::str(one(kind) + letter), 0) && !xb::deleted()) {
             h.found = true;
             h.name = ftextRtrim("VV");
             h.brief = ftextRtrim("MCN2");
@@ -143,7 +143,7 @@ ChargeHead readChargeHead(char kind, char letter) {
     }
     if (keep.select("customer")) {
         keep.keep(xb::currentArea());
-        if (seekSettings(settingsKey(side, letter))) {
+        if (seekSettings(settingsKey(side, letter)) && !xb::deleted()) {
             h.settled = true;
             h.unpack(ftext("CA4"), ftext("CA5"), ftext("CA6"));
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fields.h"
+#include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "masters/codebook.h"
@@ -122,6 +123,75 @@ TEST_F(ChargeHeadScreen, ANewPercentHeadIsStoredOnConfirmation) {
     EXPECT_EQ(ca4.substr(15, 3), "101");  // PERCENT, Excl-Sale, base value
     EXPECT_EQ(ca5.substr(20, 1), "1");    // less
     EXPECT_TRUE(warned("Enter alphabet code for Misc.charging/Discount,? for asc-value"));
+}
+
+TEST_F(ChargeHeadScreen, TheValueBaseAndTheOtherHeadAreStoredAsPicked) {
+    head('A', "FREIGHT", 10, '0', 200);
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<kxtest::Answer> base;   // from the value base to the items
+        std::vector<kxtest::Answer> other;  // from the group type to the adjusted-in question
+        const char* kind;                   // CA4 position 18
+        const char* othrcode;
+        const char* formula;
+        const char* initial;  // CA5 positions 22-31
+    } cases[] = {
+        {"other head by formula",
+         "G",
+         {{"value base: Other head", "{Down}{Down}{Down}{Enter}"},
+          {"Single or Formula: Formula", "{Down}{Enter}"},
+          {"formula", "E_A*2{Enter}"}},
+         {},
+         "7",
+         "vz",
+         "E_A*2",
+         "      0.00"},
+        {"a single other head",
+         "H",
+         {{"value base: Other head", "{Down}{Down}{Down}{Enter}"}, {"Single or Formula: Single", "{Enter}"}},
+         {{"other head", "A"}, {"initial amount", "1000{Enter}"}},
+         "3",
+         "3A",
+         "",
+         "   1000.00"},
+        {"final value on the taxable amount",
+         "J",
+         {{"value base: Final Value", "{Down}{Down}{Enter}"}, {"final on: TaxableAmt", "{Down}{Enter}"}},
+         {},
+         "8",
+         "vz",
+         "",
+         "      0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<kxtest::Answer> keys = {{"code", c.code},
+                                            {"column serial", "1{Enter}"},
+                                            {"name", "GST{Enter}"},
+                                            {"sequence: three digits fill the field", "950"},
+                                            {"brief name", "{Enter}"},
+                                            {"status: Excl-Sale", "{Enter}"},
+                                            {"unit: PERCENT", "{Down}{Enter}"},
+                                            {"add or less", "{Enter}"},
+                                            {"rate", "9{Enter}"},
+                                            {"cumulative", "{Enter}"}};
+        keys.insert(keys.end(), c.base.begin(), c.base.end());
+        for (const char* label : {"items", "account type", "less percentage", "declaration", "GST", "chargeable",
+                                  "nature", "printed", "group type"})
+            keys.push_back({label, "{Enter}"});
+        keys.insert(keys.end(), c.other.begin(), c.other.end());
+        for (const char* label : {"adjusted in", "expense groups", "rounding"}) keys.push_back({label, "{Enter}"});
+        keys.push_back({"confirm", "Y"});
+        keys.push_back({"code again: leave", "{Esc}"});
+        ASSERT_TRUE(gro(keys)) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        ASSERT_TRUE(row("customer", std::string("aaaa") + c.code));
+        EXPECT_EQ(ftext("CA4").substr(17, 1), c.kind);
+        EXPECT_EQ(xb::rtrim(ftext("OTHRCODE")), c.othrcode);
+        EXPECT_EQ(xb::rtrim(ftext("CA6").substr(0, 30)), c.formula);
+        EXPECT_EQ(ftext("CA5").substr(21, 10), c.initial);
+    }
 }
 
 TEST_F(ChargeHeadScreen, EscGoesBackOneQuestionAndTheAnswersStay) {
