@@ -101,7 +101,8 @@ TEST_F(DbfDeferredSync, CommitsSyncOnceAtTheOutermostScopesEnd) {
 TEST_F(DbfDeferredSync, EachFileSystemOnceAndEachFileWhenThatFails) {
     const std::filesystem::path shm = std::filesystem::path("/dev/shm") / ("kx_ds_" + std::to_string(::getpid()));
     std::filesystem::create_directories(shm);
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     const bool twoFileSystems = ::stat(dir.c_str(), &a) == 0 && ::stat(shm.c_str(), &b) == 0 && a.st_dev != b.st_dev;
     xb::setDriveMapping('D', twoFileSystems ? shm : std::filesystem::path(dir));
     makeTable("C:\\FA");
