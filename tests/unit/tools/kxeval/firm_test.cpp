@@ -137,6 +137,11 @@ TEST_F(KxevalFirm, ARefusalEndsTheRunWithItsText) {
     };
     const Case cases[] = {
         {"no such firm", "Q", {}, "Firm Q does not exist in C:\\KX\\sysmain\n"},
+        {"last run ended without a clean shutdown",
+         "A",
+         {R"(DBUSEAREA(.T., , "C:\KX\sysmain", "sm", .T.), DBGOTO(2), sm->VN == "cA")",
+          R"(DBRLOCK(), FIELDPUT(FIELDPOS("CH2"), "N"), DBCOMMIT(), DBCLOSEAREA())"},
+         "Premature previous shutdown : execute rebuilding from ZEB64.EXE\n"},
         {"no backup options",
          "A",
          {R"(DBUSEAREA(.T., , "C:\KX\sysmain", "sm", .T.), DBGOTO(2), sm->VN == "cA")",
@@ -149,6 +154,8 @@ TEST_F(KxevalFirm, ARefusalEndsTheRunWithItsText) {
          "Printer(s) not defined,plz define first in Dorvu->Define Printers\n"},
         {"printer table missing", "A", {}, "DBFNTX/1001 Open error", true},
     };
+    // In this order: each case keeps the spoils of those before it, whose refusals come later in
+    // the opening.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.spoil.empty()) {
