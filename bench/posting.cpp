@@ -40,10 +40,9 @@ bool demoFirm(std::string& why) {
         const fs::path base = fs::temp_directory_path() / ("kx_posting_bench_" + std::to_string(::getpid()));
         fs::remove_all(base);
         fs::create_directories(base);
-        std::atexit([] {
-            kx::closeFirmForScript();
-            fs::remove_all(fs::temp_directory_path() / ("kx_posting_bench_" + std::to_string(::getpid())));
-        });
+        // The whole tree goes at exit, the firm's in-use entries with it.
+        std::atexit(
+            [] { fs::remove_all(fs::temp_directory_path() / ("kx_posting_bench_" + std::to_string(::getpid()))); });
         ::setenv("KX_SECRET_FILE", (base / "secret").c_str(), 1);
         const fs::path tree = base / "demo";
         const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
