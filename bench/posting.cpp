@@ -16,12 +16,12 @@
 #include <string>
 
 #include "billing/posting.h"
-#include "core/firm_script.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "startup/firm_script.h"
 #include "system/system.h"
 
 namespace {

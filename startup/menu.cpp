@@ -440,25 +440,6 @@ bool exitBox() {
     return false;
 }
 
-void exitProgram() {
-    const auto parts = split(rs::P_BACKUP.text(), '|');
-    if (parts.size() > 1 && xb::alltrim(parts[1]) == "1" && isFirstNode()) {
-        std::string why;
-        if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why)) say(23, why);
-    }
-    xb::cls();
-    xb::dbCloseAll();
-    xb::settings().scoreboard = true;
-    xb::settings().dateFormat = "mm/dd/yy";
-    xb::settings().deleted = false;
-    xb::setCursor(1);
-    xb::setKey(xb::K_F9, Value());
-    xb::setColor("w/n");
-    xb::cls();
-    QUIT0("1");
-    xb::quit();
-}
-
 // --- the loop ------------------------------------------------------------------------------------
 
 void MENULOOP() {

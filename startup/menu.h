@@ -30,8 +30,6 @@ void MENULOOP();
 
 // The exit box of Esc on the top menu: true when the program is to end (after a backup for "C").
 bool exitBox();
-// Ends the program: stops the background backup service, restores the console, QUIT0.
-[[noreturn]] void exitProgram();
 
 // The hand-over line for the current menu row (fields 1 to 10) and its writing into the flag
 // file of the hand-over code; returns the plain line written.

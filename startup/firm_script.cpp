@@ -1,5 +1,5 @@
 // A firm opened for a script run: the main program's start-up without a screen or questions.
-#include "core/firm_script.h"
+#include "startup/firm_script.h"
 
 #include "core/copies.h"
 #include "core/exit.h"
@@ -9,6 +9,7 @@
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
+#include "core/screenkit.h"
 #include "core/tables.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
@@ -20,6 +21,7 @@
 #include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "startup/firm_open.h"
 
 namespace kx {
 
@@ -33,24 +35,21 @@ struct Refused {
     std::string text;
 };
 
-Value refuseBox(xb::Args& a) { throw Refused{xb::alltrim(a.text(1))}; }
-
-// While alive, the warning box (BWARN) throws its text instead of waiting for a key.
-class BoxesRefuse {
+// While alive, the warning box throws its text instead of waiting for a key; the message line is
+// the installed kit's.
+class BoxesRefuse : public ScreenKit {
 public:
-    BoxesRefuse() {
-        const xb::ProcEntry* e = xb::procEntry("BWARN");
-        fn_ = e->fn;
-        flags_ = e->flags;
-        xb::registerProc("BWARN", refuseBox, flags_);
-    }
-    ~BoxesRefuse() { xb::registerProc("BWARN", fn_, flags_); }
+    BoxesRefuse() : outer_(screenKit()) { setScreenKit(this); }
+    ~BoxesRefuse() override { setScreenKit(outer_); }
     BoxesRefuse(const BoxesRefuse&) = delete;
     BoxesRefuse& operator=(const BoxesRefuse&) = delete;
+    void message(int row, std::string_view text) override {
+        if (outer_) outer_->message(row, text);
+    }
+    std::string box(int, std::string_view text) override { throw Refused{xb::alltrim(text)}; }
 
 private:
-    xb::ProcFn fn_ = nullptr;
-    unsigned flags_ = 0;
+    ScreenKit* outer_;
 };
 
 std::string charAt(const std::string& s, size_t i) { return i < s.size() ? s.substr(i, 1) : std::string(" "); }
