@@ -380,6 +380,9 @@ bool OTHR1B(std::string_view billKey, std::string_view side) {
             continue;
         }
         areas::select("nara3");
+        // A head of the list already on the bill under another account is replaced.
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") == bbn && ftext("BDC") == one(s) + letter) xb::dbDelete();
         appendHeadRow(h, bbn);
         xb::fieldPut("GSTGROUP", Value::str(accountOf[letter].empty() ? one(h.gst) : accountOf[letter].substr(0, 1)));
     }
@@ -779,7 +782,7 @@ std::string PFIXCALC(std::string_view side, std::string_view series, std::string
 
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
     const char side = bottomSide(cch);
-    if (side == '3') ECALC1();
+    ECALC1();
     BottomTotals t = computeBottomRows(cch, billKey);
     if (side == '2' && rs::MREVERSE.text() == "1") {
         FINALRO(t.invoice, "5", billKey, t.gst);
