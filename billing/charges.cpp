@@ -53,11 +53,19 @@ double lineAmount(double qty, double rate, double disc, char kind, double bulk) 
     const double gross = r2(qty * rate);
     double off = 0;
     switch (kind) {
-        case ' ':
-        case '0': off = gross * disc / 100; break;
-        case '1': off = disc; break;
-        case '2': off = disc * qty; break;
-        default: off = disc * qty * bulk; break;
+    case ' ':
+    case '0':
+        off = gross * disc / 100;
+        break;
+    case '1':
+        off = disc;
+        break;
+    case '2':
+        off = disc * qty;
+        break;
+    default:
+        off = disc * qty * bulk;
+        break;
     }
     return r2(gross - off);
 }
@@ -226,8 +234,11 @@ double formulaValue(const ChargeHead& h) {
     return e.eval().n();
 }
 
-// Appends head h's item-wise row to the bill bbn of the selected nara3, from its definition.
-void appendHeadRow(const ChargeHead& h, const std::string& bbn) {
+}  // namespace
+
+char bottomSide(std::string_view cch) { return chargeSideOfPrefix(cch).kind; }
+
+void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise) {
     xb::dbAppend();
     xb::fieldPut("BBN", Value::str(bbn));
     xb::fieldPut("BDC", Value::str(one(h.kind) + h.letter));
@@ -236,13 +247,9 @@ void appendHeadRow(const ChargeHead& h, const std::string& bbn) {
     xb::fieldPut("BOA", Value::str(xb::strNum(rate, 10, h.unit == '1' ? 4 : 2) + one(h.status) + one(h.unit)));
     putFields(headRowFields(h));
     xb::fieldPut("SEQ", Value::num(h.seq));
-    xb::fieldPut("SITEM", Value::str("1"));
+    xb::fieldPut("SITEM", Value::str(itemWise ? "1" : "0"));
     xb::fieldPut("DESC", Value::str(h.name));
 }
-
-}  // namespace
-
-char bottomSide(std::string_view cch) { return chargeSideOfPrefix(cch).kind; }
 
 // --- ECALC1 --------------------------------------------------------------------------------------
 
@@ -403,7 +410,12 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
     std::vector<Row> rows = readRows(bbn);
     std::vector<ChargeHead> heads;
     for (const Row& r : rows) heads.push_back(readChargeHead(side, r.letter));
-    for (const Line& l : lines) t.lines += l.amount + l.taxes;
+    double lineAmounts = 0;
+    for (const Line& l : lines) {
+        t.lines += l.amount + l.taxes;
+        lineAmounts += l.amount;
+    }
+    rs::T_AMT.setPublic(Value::num(r2(lineAmounts), 2));
 
     // Lump sums are spread over the lines they apply to, in proportion to the line amounts.
     std::vector<double> lumpBasis(rows.size(), 0);
@@ -435,55 +447,78 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
             const double factor = r.rate * (1 - r.less / 100) / 100;
             double baseUsed = 0;
             switch (r.status) {
-                case '1': {
-                    char base = r.base;
-                    // Compensation cess is levied on the taxable value, never on the tax.
-                    if (base == '9' && r.group == '5') base = '8';
-                    double b = 0;
-                    bool withFree = false;
-                    switch (base) {
-                        case '0': b = running, withFree = true; break;
-                        case '1': b = l.amount, withFree = true; break;
-                        case '2': b = runningTax, withFree = true; break;
-                        case '3': b = onLine[r.surc.empty() ? ' ' : r.surc[0]]; break;
-                        case '4': b = l.mrp; break;
-                        case '5': b = l.qty * l.rate, withFree = true; break;
-                        case '6': b = groupOnLine[r.surc.empty() ? ' ' : r.surc[0]]; break;
-                        case '7': b = formulaValue(heads[i]); break;
-                        case '8': b = taxable; break;
-                        case '9': b = gstSoFar; break;
-                        default: b = l.amount; break;
-                    }
-                    baseUsed = b;
-                    if (base == '7' && r.rate == 0)
-                        a = r2(b);
-                    else
-                        a = r2((b + (withFree && r.freeGoods ? l.free : 0)) * factor);
-                    if (r.freeGoods) {
-                        r.onFree += r2(l.free * factor);
-                        r.freeBase += l.free;
-                    }
+            case '1': {
+                char base = r.base;
+                // Compensation cess is levied on the taxable value, never on the tax.
+                if (base == '9' && r.group == '5') base = '8';
+                double b = 0;
+                bool withFree = false;
+                switch (base) {
+                case '0':
+                    b = running, withFree = true;
                     break;
-                }
+                case '1':
+                    b = l.amount, withFree = true;
+                    break;
                 case '2':
-                    a = r2((rs::MVL.text() == "K" ? l.bags : l.bulk * l.qty) * r.rate);
-                    baseUsed = l.qty;
+                    b = runningTax, withFree = true;
                     break;
                 case '3':
-                    a = r2(l.qty * r.rate);
-                    baseUsed = l.qty;
+                    b = onLine[r.surc.empty() ? ' ' : r.surc[0]];
                     break;
-                case '0': {
-                    if (areas::countsAsZero(lumpBasis[i])) break;
-                    if (j == lastLine[i])
-                        a = r2(r.boaAmount - lumpSpread[i]);
-                    else
-                        a = r2(r.boaAmount * l.amount / lumpBasis[i]);
-                    lumpSpread[i] += a;
-                    baseUsed = l.amount;
+                case '4':
+                    b = l.mrp;
+                    break;
+                case '5':
+                    b = l.qty * l.rate, withFree = true;
+                    break;
+                case '6':
+                    b = groupOnLine[r.surc.empty() ? ' ' : r.surc[0]];
+                    break;
+                case '7':
+                    b = formulaValue(heads[i]);
+                    break;
+                case '8':
+                    b = taxable;
+                    break;
+                case '9':
+                    b = gstSoFar;
+                    break;
+                default:
+                    b = l.amount;
                     break;
                 }
-                default: break;  // round-off and fixed amounts are whole-bill figures
+                baseUsed = b;
+                if (base == '7' && r.rate == 0)
+                    a = r2(b);
+                else
+                    a = r2((b + (withFree && r.freeGoods ? l.free : 0)) * factor);
+                if (r.freeGoods) {
+                    r.onFree += r2(l.free * factor);
+                    r.freeBase += l.free;
+                }
+                break;
+            }
+            case '2':
+                a = r2((rs::MVL.text() == "K" ? l.bags : l.bulk * l.qty) * r.rate);
+                baseUsed = l.qty;
+                break;
+            case '3':
+                a = r2(l.qty * r.rate);
+                baseUsed = l.qty;
+                break;
+            case '0': {
+                if (areas::countsAsZero(lumpBasis[i])) break;
+                if (j == lastLine[i])
+                    a = r2(r.boaAmount - lumpSpread[i]);
+                else
+                    a = r2(r.boaAmount * l.amount / lumpBasis[i]);
+                lumpSpread[i] += a;
+                baseUsed = l.amount;
+                break;
+            }
+            default:
+                break;  // round-off and fixed amounts are whole-bill figures
             }
             r.amount += a;
             r.baseUsed += baseUsed;
@@ -499,11 +534,21 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
             if (gstRow) {
                 if (firstGst) gstBase = baseUsed, firstGst = false;
                 switch (r.group) {
-                    case '0': igst += a; break;
-                    case '1': sgst += a; break;
-                    case '2': cgst += a; break;
-                    case '5': cess += a; break;
-                    case '3': qtyCess += a; break;
+                case '0':
+                    igst += a;
+                    break;
+                case '1':
+                    sgst += a;
+                    break;
+                case '2':
+                    cgst += a;
+                    break;
+                case '5':
+                    cess += a;
+                    break;
+                case '3':
+                    qtyCess += a;
+                    break;
                 }
                 if (gstAmountGroup(r.group)) gstSoFar += a;
             } else if (!r.taxable) {
@@ -527,14 +572,19 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
         Row& r = rows[i];
         double amount = r2(r.amount);
         switch (r.status) {
-            case '0':
-            case '5':
-            case '6': amount = r2(r.boaAmount); break;
-            case '4': amount = r2(areas::round(invoice, 0) - invoice); break;
-            case '2':
-                if (rs::MVL.text() == "K") amount = r2(r.amount);
-                break;
-            default: break;
+        case '0':
+        case '5':
+        case '6':
+            amount = r2(r.boaAmount);
+            break;
+        case '4':
+            amount = r2(areas::round(invoice, 0) - invoice);
+            break;
+        case '2':
+            if (rs::MVL.text() == "K") amount = r2(r.amount);
+            break;
+        default:
+            break;
         }
         if (r.roundRupee) amount = areas::round(amount, 0);
         r.amount = amount;
@@ -676,14 +726,22 @@ int partyLevel(const std::string& scope, const std::string& code, const Party& p
     const std::string c = xb::padr(code, 10).substr(5, 5);
     auto is = [&](const std::string& v) { return !xb::rtrim(v).empty() && xb::padr(v, 5) == c; };
     switch (at(scope, 0)) {
-        case '0': return is(p.code) ? 0 : -1;
-        case '1': return is(p.area) ? 1 : -1;
-        case '2': return is(p.district) ? 2 : -1;
-        case '3': return c == xb::padr("x" + xb::left(p.state, 1) + "AAA", 5) ? 3 : -1;
-        case '4': return is(p.adlg) ? 4 : -1;
-        case '5': return is(p.splg) ? 4 : -1;
-        case '6': return 5;
-        default: return -1;
+    case '0':
+        return is(p.code) ? 0 : -1;
+    case '1':
+        return is(p.area) ? 1 : -1;
+    case '2':
+        return is(p.district) ? 2 : -1;
+    case '3':
+        return c == xb::padr("x" + xb::left(p.state, 1) + "AAA", 5) ? 3 : -1;
+    case '4':
+        return is(p.adlg) ? 4 : -1;
+    case '5':
+        return is(p.splg) ? 4 : -1;
+    case '6':
+        return 5;
+    default:
+        return -1;
     }
 }
 
@@ -730,7 +788,8 @@ std::string PFIXCALC(std::string_view side, std::string_view series, std::string
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (xb::deleted() || at(ftext("ENTTYPE"), 0) != entType) continue;
             const std::string srs = ftext("SRSCODE");
-            if (at(srs, 0) != seriesKind || (at(srs, 1) != '*' && at(srs, 1) != (series.empty() ? ' ' : series[0]))) continue;
+            if (at(srs, 0) != seriesKind || (at(srs, 1) != '*' && at(srs, 1) != (series.empty() ? ' ' : series[0])))
+                continue;
             const int level = partyLevel(ftext("PTYFIX"), ftext("PTYCODE"), p);
             if (level < 0) continue;
             rules.push_back({level, ftext("ITMFIX"), ftext("ITMCODE"), ftext("GDSFIX"), ftext("GDSCODE"),
@@ -865,7 +924,7 @@ Value btmselectProc(xb::Args& a) {
 Value pfixcalcProc(xb::Args& a) { return Value::str(PFIXCALC(a.text(0), a.text(1), a.text(2))); }
 
 const xb::ProcDef kProcs[] = {
-    {"ECALC1", ecalc1Proc}, {"OTHR1B", othr1bProc}, {"KOTHR1X", kothr1xProc},     {"FINALRO", finalroProc},
+    {"ECALC1", ecalc1Proc}, {"OTHR1B", othr1bProc},       {"KOTHR1X", kothr1xProc},   {"FINALRO", finalroProc},
     {"PBOTT", pbottProc},   {"BTMSELECT", btmselectProc}, {"PFIXCALC", pfixcalcProc},
 };
 

@@ -10,15 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "masters/chargeheads.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
 
 // What KOTHR1X leaves besides the rows and lines it writes.
 struct BottomTotals {
-    double lines = 0;    // the lines' amounts with their old-style taxes (T_AMT)
-    double invoice = 0;  // the invoice amount (INV_AMT)
-    double gst = 0;      // the GST rows of groups 0, 1, 2, 3 and 5
+    double lines = 0;               // the lines' amounts with their old-style taxes (T_AMT)
+    double invoice = 0;             // the invoice amount (INV_AMT)
+    double gst = 0;                 // the GST rows of groups 0, 1, 2, 3 and 5
     std::map<char, double> heads;   // each head letter's amount
     std::map<char, double> groups;  // each GST group's amount
 };
@@ -26,6 +27,10 @@ struct BottomTotals {
 // The side letter of the bottom rows of a bill prefix: "2" for purchase ("x", "b"), "w" for
 // "z", else "3".
 char bottomSide(std::string_view cch);
+
+// Appends head h's row to the bill bbn of the selected nara3 from its definition, item-wise
+// (for the lines that list its letter) or for all lines.
+void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise = true);
 
 // ECALC1: line amounts (quantity x rate less the discount by kind), the old-style line taxes,
 // and the spread of the rows included in the lines (total flag not "0") of the bill CCH + SBBN.
@@ -47,6 +52,10 @@ void BTMSELECT(std::string_view lineAlias);
 // PFIXCALC: the predefined charges (fixchrg) of the side ("3" sales, "2" purchase, "w" other),
 // series and party become bottom rows and mark the lines they apply to. Returns the letters.
 std::string PFIXCALC(std::string_view side, std::string_view series, std::string_view party);
+// KOTHR1Y: the bottom-row screen of the bill cch + billKey on side sideLetter; rebuild: the GST
+// rows are built anew first.
+void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view sideLetter, std::string_view option = {},
+             bool rebuild = true);
 // One recalculation of the bill as the bottom-row screen runs it after every change: line
 // amounts, rows, the reverse-charge row of a purchase under reverse charge, the adjustment rows.
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey);

@@ -155,10 +155,14 @@ bool emptyLineTable(std::string* why) {
 
 Value emptyOf(const xb::FieldDef& f) {
     switch (f.type) {
-        case 'N': return Value::num(0, f.dec);
-        case 'D': return Value::date(0);
-        case 'L': return Value::logic(false);
-        default: return Value::str(std::string(size_t(f.len), ' '));
+    case 'N':
+        return Value::num(0, f.dec);
+    case 'D':
+        return Value::date(0);
+    case 'L':
+        return Value::logic(false);
+    default:
+        return Value::str(std::string(size_t(f.len), ' '));
     }
 }
 

@@ -23,8 +23,8 @@ void declareBillVariables(bool purchase);
 namespace rs {
 
 // The bill's state variables (declared by declareBillVariables).
-inline const xb::Var XCW{"XCW"}, FONCE{"FONCE"}, FBBN{"FBBN"}, ITEMR{"ITEMR"}, R_FBBN{"R_FBBN"},
-    R_ITEMR{"R_ITEMR"}, AD_BAG{"AD_BAG"};
+inline const xb::Var XCW{"XCW"}, FONCE{"FONCE"}, FBBN{"FBBN"}, ITEMR{"ITEMR"}, R_FBBN{"R_FBBN"}, R_ITEMR{"R_ITEMR"},
+    AD_BAG{"AD_BAG"};
 
 }  // namespace rs
 

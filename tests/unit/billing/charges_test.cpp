@@ -22,8 +22,8 @@
 
 namespace {
 
-using kx::ftext;
 using kx::fnum;
+using kx::ftext;
 using xb::Value;
 
 // A headless terminal that keeps the message row as it stood whenever a key was read.
@@ -164,8 +164,8 @@ TEST_F(Charges, WorkedBillsComeOutToThePaisa) {
     struct Case {
         const char *party, *goods;
         bool lateGst;  // the GST heads at sequence 950 and 960
-    } cases[] = {{"S0001", "G0002", false}, {"S0002", "G0001", false}, {"S0001", "G0002", true},
-                 {"S0002", "G0001", true}};
+    } cases[] = {
+        {"S0001", "G0002", false}, {"S0002", "G0001", false}, {"S0001", "G0002", true}, {"S0002", "G0001", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.party) + (c.lateGst ? " late" : ""));
         TearDown();
@@ -309,8 +309,7 @@ TEST_F(Charges, MissingTaxHeadsAndUndefinedHeadsAreReportedAndSkipped) {
 TEST_F(Charges, CessIsLeviedOnTheTaxableValue) {
     openSet(false);
     kx::rs::CCH.set(Value::str("s"));
-    putMaster("T0004",
-              {{"MNE", "CESS 12%"}, {"GSTHEAD", "5"}, {"MTR", "12"}, {"TAXSYSTEM", "1"}, {"BOTTCHRG", "KK"}});
+    putMaster("T0004", {{"MNE", "CESS 12%"}, {"GSTHEAD", "5"}, {"MTR", "12"}, {"TAXSYSTEM", "1"}, {"BOTTCHRG", "KK"}});
     putMaster("T0005", {{"MNE", "SURCHARGE"}, {"GSTHEAD", " "}, {"TAXSYSTEM", "1"}, {"BOTTCHRG", "UU"}});
     putMaster("G0002", {{"TAXHEADS", "T0002,T0003,T0004,T0005"}});
     store(head('3', 'K', 930, '1', 12, '9'));
