@@ -69,14 +69,15 @@ void standOnRow(const std::string& key, KeyOf keyOf, WriteKey writeKey, Clear cl
     };
     if (!find()) {
         FILELOCK();
+        // An append that fails raises through the error system: the table lock goes with it.
+        struct Release {
+            ~Release() { UN_LOCK(); }
+        } release;
         if (!find()) {
             ADDREC();
             writeKey();
             xb::dbCommit();
         }
-        const uint32_t r = xb::recNo();
-        UN_LOCK();
-        xb::dbGoTo(r);
     }
     const uint32_t r = xb::recNo();
     RECLOCK();

@@ -32,6 +32,17 @@ TEST(Registry, EveryTableRowIsRegisteredUnderItsNameOnceAndAsItsTableSays) {
     EXPECT_GT(seen.size(), 200u);
 }
 
+// Routines that write the books or files are never reachable from stored text (print formats,
+// formulas, filters, macros), only from C++ and operator scripts.
+TEST(Registry, RoutinesThatWriteTheBooksAreBarredFromStoredText) {
+    kx::registerSystemProcs();
+    for (const char* name : {"RP1", "MENU", "WRITETXT", "CREATETXT"}) {
+        const xb::ProcEntry* e = xb::procEntry(name);
+        ASSERT_NE(e->fn, nullptr) << name << " is not registered";
+        EXPECT_TRUE(e->flags & xb::PROC_NOT_FROM_TEXT) << name << " may be called from stored text";
+    }
+}
+
 // --- the menu rows ---------------------------------------------------------------------------
 
 struct MenuRow {

@@ -1,0 +1,107 @@
+#include "demo_firm.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/corelib.h"
+#include "core/firm.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/runstate_main.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "system/system.h"
+#include "tables.h"
+
+namespace kxtest {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+namespace {
+
+fs::path base() { return fs::temp_directory_path() / ("kx_demo_" + std::to_string(::getpid())); }
+
+// The demo tree of this test program, made on first use and removed at exit.
+const fs::path& demoTree() {
+    static const fs::path tree = [] {
+        const fs::path dir = base() / "tree";
+        fs::remove_all(base());
+        fs::create_directories(base());
+        ::setenv("KX_SECRET_FILE", (base() / "secret").c_str(), 1);
+        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + dir.string() +
+                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
+        const int st = std::system(cmd.c_str());
+        if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) ADD_FAILURE() << "the demo tree was not made: " << cmd;
+        std::atexit([] { fs::remove_all(base()); });
+        return dir;
+    }();
+    return tree;
+}
+
+}  // namespace
+
+fs::path demoTreeCopy() {
+    static int n = 0;
+    const fs::path dir = base() / ("copy" + std::to_string(++n));
+    fs::remove_all(dir);
+    fs::copy(demoTree(), dir, fs::copy_options::recursive);
+    return dir;
+}
+
+void DemoFirm::SetUp() {
+    root = demoTreeCopy();
+    kx::registerSystemProcs();
+    xb::dbCloseAll();
+    xb::clearMemvars();
+    xb::setDriveMapping('C', root);
+    kx::declareRunState();
+    kx::declareLibRunState();
+    kx::declareFirmRunState();
+    kx::declareMainRunState();
+    xb::settings().exclusive = false;
+    xb::settings().deleted = true;
+    for (const xb::Var* v : {&kx::rs::ZDI, &kx::rs::C_ZDI}) v->set(Value::str("C:\\KX"));
+    kx::rs::L_NET.set(Value::logic(true));
+
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysmain", 1));
+    ASSERT_TRUE(xb::dbCreateIndex("C:\\KX\\sysmain", "VN"));  // as the log-in makes it
+    bool found = false;
+    Value key = Value::str("cA");
+    kx::PFND(found, key);
+    ASSERT_TRUE(found) << "the demo tree has no firm A";
+    kx::copyFirmRow();
+    firm = xb::rtrim(kx::rs::XDI.text());
+    ASSERT_FALSE(firm.empty());
+    kx::rs::YDI.set(Value::str(firm));
+    kx::deriveFirmSwitches();
+    {
+        const int here = xb::currentArea();
+        ASSERT_TRUE(xb::dbUseArea(true, firm + "\\sysfirm", "sysfirm", 1));
+        ASSERT_TRUE(xb::dbSetIndex(firm + "\\sysfirm"));
+        kx::keepCodeBookLists();
+        xb::dbSelectArea(here);
+    }
+    kx::goodsHeads();
+}
+
+void DemoFirm::TearDown() {
+    xb::dbCloseAll();
+    xb::clearMemvars();
+    xb::setDriveMapping('C', fs::path());
+    fs::remove_all(root);
+}
+
+void DemoFirm::open(const std::string& table, const std::string& alias) {
+    const std::string name = alias.empty() ? table : alias;
+    ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + table, name, 1)) << table;
+    for (const auto& ix : tableIndexes(table)) ASSERT_TRUE(xb::dbSetIndex(firm + "\\" + ix.first)) << ix.first;
+    if (!tableIndexes(table).empty()) xb::dbSetOrder(1);
+}
+
+}  // namespace kxtest
