@@ -191,7 +191,9 @@ struct Voucher {
 };
 
 // Takes the next voucher key and number under the table lock of trans and reserves them by a row
-// holding only TVR, VNO and VTYPE. One look after the lock: no live key gives serial 1.
+// holding TVR, VNO, VTYPE and the date (the number check of another node places a number in its
+// period by the date, so a reserved number without it would be handed out twice). One look after
+// the lock: no live key gives serial 1.
 void takeKey(areas::Keep& keep, Voucher& v) {
     selectByKey(keep, "TRANS", "TVR");
     FILELOCK();
@@ -210,6 +212,7 @@ void takeKey(areas::Keep& keep, Voucher& v) {
     xb::fieldPut("TVR", Value::str(v.key));
     xb::fieldPut("VNO", Value::num(v.number));
     xb::fieldPut("VTYPE", Value::str(v.series));
+    xb::fieldPut("TDE", Value::str(v.date));
     v.reserved = xb::recNo();
     xb::dbCommit();
     UN_LOCK();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/locking.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
@@ -61,11 +63,11 @@ protected:
     // A work table of the node, opened for this node alone.
     static void openBuffer(const std::string& folder, const std::string& table) {
         const std::string file = folder + "\\" + table;
-        if (!xb::dbUseArea(true, file, table, 0)) {
+        if (!std::filesystem::exists(xb::hostPath(file + ".dbf"))) {
             createTable(folder, table, tableFields(table), {});
             xb::dbCloseArea();
-            ASSERT_TRUE(xb::dbUseArea(true, file, table, 0)) << table;
         }
+        ASSERT_TRUE(xb::dbUseArea(true, file, table, 0)) << table;
         xb::dbZap();
     }
 
