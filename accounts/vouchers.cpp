@@ -42,6 +42,24 @@ void put(const xb::Var& v, Value x) {
         v.setPublic(std::move(x));
 }
 
+// The table lock of the selected table for a scope: let go when the scope ends, also when an
+// error raised on the way (an append that did not take) leaves it.
+class TableLock {
+public:
+    TableLock() : area_(xb::currentArea()) { FILELOCK(); }
+    ~TableLock() {
+        const int here = xb::currentArea();
+        xb::dbSelectArea(area_);
+        UN_LOCK();
+        xb::dbSelectArea(here);
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    int area_;
+};
+
 // "yyyymmdd" of a date value, else the text itself.
 std::string dateText(const Value& v) {
     if (v.isDate()) return xb::dateToDtos(v.j());
@@ -196,7 +214,7 @@ struct Voucher {
 // the lock: no live key gives serial 1.
 void takeKey(areas::Keep& keep, Voucher& v) {
     selectByKey(keep, "TRANS", "TVR");
-    FILELOCK();
+    TableLock lock;
     long serial = lastSerial() + 1;
     while (xb::dbSeek(Value::str(voucherKey(serial)), 0)) ++serial;
     v.key = voucherKey(serial);
@@ -215,7 +233,6 @@ void takeKey(areas::Keep& keep, Voucher& v) {
     xb::fieldPut("TDE", Value::str(v.date));
     v.reserved = xb::recNo();
     xb::dbCommit();
-    UN_LOCK();
 }
 
 // Frees the bill header of a released pending-bill link: its key zeroed and the record deleted.
@@ -289,15 +306,16 @@ void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const Acc
     if (!selectByKey(keep, alias, "BBN")) return;
     std::string key = link.substr(1);
     if (!xb::dbSeek(Value::str(key), 0)) {
-        FILELOCK();
-        key = newHeaderKey();
-        ADDREC();
-        xb::fieldPut("BBN", Value::str(key));
-        xb::fieldPut("BNK", Value::num(v.number));
-        xb::fieldPut(sale ? "BTI" : "BNK2", Value::str("*"));
-        xb::fieldPut("DON", Value::str("0"));
-        xb::dbCommit();
-        UN_LOCK();
+        {
+            TableLock lock;
+            key = newHeaderKey();
+            ADDREC();
+            xb::fieldPut("BBN", Value::str(key));
+            xb::fieldPut("BNK", Value::num(v.number));
+            xb::fieldPut(sale ? "BTI" : "BNK2", Value::str("*"));
+            xb::fieldPut("DON", Value::str("0"));
+            xb::dbCommit();
+        }
         const std::string newLink = std::string(1, link[0]) + key;
         line.set("TVR2", Value::str(newLink));
         xb::dbSelectArea(std::string_view("TRANS2"));
@@ -344,7 +362,7 @@ Account postBalance(areas::Keep& keep, const BufferRow& line, const Voucher& v) 
 // was taken here, else a freed row or a new one, under the table lock.
 uint32_t writeLine(areas::Keep& keep, const BufferRow& line, Voucher& v, bool first) {
     selectByKey(keep, "TRANS", "TVR");
-    FILELOCK();
+    TableLock lock;
     if (first && v.reserved)
         xb::dbGoTo(v.reserved);
     else
@@ -365,7 +383,6 @@ uint32_t writeLine(areas::Keep& keep, const BufferRow& line, Voucher& v, bool fi
     xb::fieldPut("LN_OPN", Value::str(" "));
     stamp();
     xb::dbCommit();
-    UN_LOCK();
     return rec;
 }
 
@@ -467,17 +484,18 @@ void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
     if (!selectByKey(keep, "BPAID", "TVR")) return;
     const bool ownKeys = rs::O_PRG.text() == "b";
     std::vector<std::string> bills = collectedBills();
-    FILELOCK();
-    for (const BufferRow& r : rows) {
-        GHOST2();
-        for (const auto& [name, value] : r.fields)
-            if (xb::fieldPos(name) > 0) xb::fieldPut(name, value);
-        xb::fieldPut("TVR", Value::str(ownKeys ? r.text("TVR") : lastKey));
-        const std::string bill = xb::padr(r.text("BILLCODE"), 1) + xb::padr(r.text("BBN"), 7);
-        if (std::find(bills.begin(), bills.end(), bill) == bills.end()) bills.push_back(bill);
+    {
+        TableLock lock;
+        for (const BufferRow& r : rows) {
+            GHOST2();
+            for (const auto& [name, value] : r.fields)
+                if (xb::fieldPos(name) > 0) xb::fieldPut(name, value);
+            xb::fieldPut("TVR", Value::str(ownKeys ? r.text("TVR") : lastKey));
+            const std::string bill = xb::padr(r.text("BILLCODE"), 1) + xb::padr(r.text("BBN"), 7);
+            if (std::find(bills.begin(), bills.end(), bill) == bills.end()) bills.push_back(bill);
+        }
+        xb::dbCommit();
     }
-    xb::dbCommit();
-    UN_LOCK();
     std::string list;
     for (const std::string& b : bills) list += b + ",";
     put(rs::AA_BBN, Value::str(list));
@@ -539,7 +557,7 @@ void ADDCOST(std::string_view keyArg, uint32_t line) {
     if (shares.empty() || !selectByKey(keep, "BPAID", "TVR")) return;
     const std::string key = xb::padr(keyArg, 11);
     for (const BufferRow& s : shares) {
-        FILELOCK();
+        TableLock lock;
         GHOST2();
         xb::fieldPut("TVR", Value::str(key.substr(0, 8)));
         xb::fieldPut("ENT", Value::str(key.substr(8, 3)));
@@ -550,7 +568,6 @@ void ADDCOST(std::string_view keyArg, uint32_t line) {
         xb::fieldPut("BTE", s.get("BTE"));
         xb::fieldPut("BTE0", Value::str(" "));
         xb::dbCommit();
-        UN_LOCK();
     }
 }
 

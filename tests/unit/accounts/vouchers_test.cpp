@@ -5,8 +5,10 @@
 #include <iterator>
 #include <map>
 
+#include "accounts/procs.h"
 #include "core/narration.h"
 #include "core/runstate_firm.h"
+#include "core/split.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
 #include "vouchers_fixture.h"
@@ -214,6 +216,48 @@ TEST_F(Vouchers, EditModesFreeAndReuseTheOldRows) {
     freed = 0;
     for (const Seen& r : rows) freed += r.deleted && r.text("TVR") == "00000000";
     EXPECT_EQ(freed, 3);
+}
+
+// With the firm's audit log on, an edit copies the rows it gives up, and the rows and narrations
+// it writes, into the day file; a new voucher adds nothing.
+TEST_F(Vouchers, EditsGoToTheAuditLog) {
+    const std::string file = firm + "\\back\\dtaudit.txt";
+    kx::rs::DATELOG.set(Value::str(file));
+    line("", "001", "S0001", 300.00, "FIRST");
+    line("", "002", "E0001", -300.00, "FIRST");
+    kx::TTRANS();
+    EXPECT_FALSE(std::filesystem::exists(xb::hostPath(file)));
+
+    voucher("O", day);
+    kx::rs::STVR.set(Value::str("T0000001"));
+    emptyBuffer();
+    line("T0000001", "001", "S0001", 200.00, "SECOND");
+    line("T0000001", "002", "E0001", -200.00, "SECOND");
+    kx::TTRANS();
+    std::ifstream in(xb::hostPath(file), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::map<std::string, int> count;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t cr = text.find('\r', start);
+        const std::string l = text.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+        const auto parts = kx::split(l, '|');
+        ASSERT_GT(parts.size(), 6u) << l;
+        ++count[parts[1] + "/" + parts[4]];
+        if (parts[1] == "TRANS" && parts[4] == "N") {
+            EXPECT_NE(l.find("|T0000001|"), std::string::npos) << l;
+        }
+        if (parts[1] == "NARA") {
+            EXPECT_NE(l.find("SECOND"), std::string::npos) << l;
+        }
+        if (cr == std::string::npos) break;
+        start = cr + 1;
+    }
+    EXPECT_EQ(count["TRANS/D"], 2);
+    EXPECT_EQ(count["TRANS/N"], 2);
+    EXPECT_EQ(count["NARA/N"], 2);
+    EXPECT_FALSE(kx::rs::LOGLINES.value().isArray() && !kx::rs::LOGLINES.value().a().items.empty())
+        << "the lines are written and the list emptied";
 }
 
 TEST_F(Vouchers, CostCentreSharesOfALineBecomeRowsOfKindP) {
@@ -452,6 +496,21 @@ TEST_F(Vouchers, ALineOnAnUnknownAccountWritesNothing) {
     EXPECT_NE(msg.find("Such account not exists"), std::string::npos) << msg;
     EXPECT_NE(msg.find("E0009"), std::string::npos) << msg;
     EXPECT_EQ(xb::rtrim(kx::rs::STVR.text()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The posting routines write the books: registered under their names for the programs and
+// operator scripts, never callable from stored text.
+TEST(VoucherProcs, RegisteredAndBarredFromStoredText) {
+    kx::registerAccountsProcs();
+    for (const char* name : {"TTRANS", "ADDCOST"}) {
+        const xb::ProcEntry* e = xb::procEntry(name);
+        ASSERT_TRUE(e && e->fn) << name << " is not registered";
+        EXPECT_TRUE(e->flags & xb::PROC_NOT_FROM_TEXT) << name << " may be called from stored text";
+    }
 }
 
 }  // namespace
