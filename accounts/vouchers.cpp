@@ -474,7 +474,9 @@ std::vector<std::string> collectedBills() {
     return out;
 }
 
-// The settlement rows of tbpaid written into bpaid, and the bills they touch collected.
+// The settlement rows of tbpaid written into bpaid under the key of the last voucher posted (their
+// own key in the cheque-issue mode, or when no voucher was posted), and the bills they touch
+// collected.
 void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
     if (!keep.select("TBPAID")) return;
     xb::dbClearFilter();
@@ -490,7 +492,7 @@ void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
             GHOST2();
             for (const auto& [name, value] : r.fields)
                 if (xb::fieldPos(name) > 0) xb::fieldPut(name, value);
-            xb::fieldPut("TVR", Value::str(ownKeys ? r.text("TVR") : lastKey));
+            xb::fieldPut("TVR", Value::str(ownKeys || lastKey.empty() ? r.text("TVR") : lastKey));
             const std::string bill = xb::padr(r.text("BILLCODE"), 1) + xb::padr(r.text("BBN"), 7);
             if (std::find(bills.begin(), bills.end(), bill) == bills.end()) bills.push_back(bill);
         }
@@ -581,8 +583,8 @@ void TTRANS(std::string_view kind) {
             return;
         }
     }
+    // An empty buffer still writes its settlement rows (a spot payment of a bill of total 0).
     std::vector<BufferRow> rows = readAll();
-    if (rows.empty()) return;
 
     // Every line's account must be in master before anything is written.
     if (const auto bad = unknownAccount(keep, rows)) {
@@ -593,12 +595,16 @@ void TTRANS(std::string_view kind) {
     areas::OpenIfNeeded bp("BPAID", "bpaid1", "bpaid2");
     const std::string mode = xb::alltrim(rs::XCW.text());
     const bool edit = mode == "O" || mode == "m";
-    const bool numbered = (mode == "N" && (folders::onLan() || spot)) || mode == "n" || mode == "m";
+    // A spot payment always takes a fresh key; the bill's reversal removed its old one.
+    const bool numbered = spot || (mode == "N" && folders::onLan()) || mode == "n" || mode == "m";
     const std::string kindOfVoucher = xb::alltrim(rs::MTTE.text());
     const std::string entryFlag = rs::DEFLAG.text();
     std::string lastKey;
-    // The voucher edited: its rows are freed before the first one is posted anew.
-    std::string oldKey = edit ? xb::padr(rs::STVR.text(), 8) : std::string();
+    // The voucher edited (STVR, else the key in the buffer): its rows are freed before the first
+    // one is posted anew.
+    std::string oldKey = edit && !spot ? xb::padr(rs::STVR.text(), 8) : std::string();
+    if (!spot && !rows.empty() && mode == "O" && xb::alltrim(oldKey).empty()) oldKey = xb::padr(rows[0].text("TVR"), 8);
+    if (xb::alltrim(oldKey).empty()) oldKey.clear();
 
     for (size_t i = 0; i < rows.size();) {
         size_t end = i + 1;

@@ -10,12 +10,15 @@
 
 namespace kx {
 
-// Posts every voucher of trans2 (consecutive rows of one TVR make one voucher). kind "2" is the
-// on-the-spot payment of a saved bill: it always takes a fresh key. The caller's set holds trans
-// (with its tvr order), trans2, master, cash1, cash2, nara, tbpaid and, when lines need them,
-// btemp/pbtemp and tbpaid2; bpaid and forms are opened here when missing. A line on an account
-// that master does not hold shows "Such account not exists" and nothing is written. The new key
-// is left in STVR.
+// Posts every voucher of trans2 (consecutive rows of one TVR make one voucher), then writes the
+// settlement rows of tbpaid into bpaid and refreshes every bill they (and AA_BBN) name. XCW says
+// how the key is found: "n" and "m" (and "N" on a LAN) take the next one under the table lock of
+// trans, "N" on a single machine and "O" keep the buffer's; "O" and "m" first free the rows of
+// the voucher STVR names. kind "2" is the on-the-spot payment of a saved bill: it always takes a
+// fresh key and frees nothing. The caller's set holds trans (with its tvr order), trans2, master,
+// cash1, cash2, nara, tbpaid and, when lines need them, btemp/pbtemp and tbpaid2; bpaid and forms
+// are opened here when missing. A line on an account that master does not hold shows "Such
+// account not exists" and nothing is written. The new key is left in STVR.
 void TTRANS(std::string_view kind = {});
 
 // Copies the cost-centre shares of one buffer line (tbpaid2 rows whose BTOT1 is line, the

@@ -470,6 +470,37 @@ TEST_F(Vouchers, SettlementRowsAndTheBillsTheyTouch) {
     EXPECT_EQ(h[0].num("BTOT1"), 400);
 }
 
+// The spot payment of a bill saved in edit mode takes a fresh key and frees no voucher; a bill of
+// total 0 posts no lines but still writes its settlement row under the key it carries.
+TEST_F(Vouchers, SpotPaymentsOfBillsSavedInEditMode) {
+    line("", "001", "E0001", -10.00);
+    kx::TTRANS();
+    ASSERT_EQ(kx::rs::STVR.text(), "T0000001");
+
+    voucher("O", day);  // the bill is being edited; STVR still names another voucher
+    emptyBuffer();
+    line("T0000001", "001", "S0001", 500.00);
+    line("T0000001", "002", "ACASH", -500.00);
+    kx::TTRANS("2");
+    EXPECT_EQ(kx::rs::STVR.text(), "T0000002");
+    EXPECT_EQ(where("trans", "TVR", "T0000001").size(), 1u) << "the other voucher stays";
+    EXPECT_EQ(where("trans", "TVR", "T0000002").size(), 2u);
+
+    add("btemp", {{"BBN", Value::str("0000008")}, {"BTOT", Value::num(0)}, {"BTE", Value::str("2")}});
+    emptyBuffer();
+    add("tbpaid", {{"TVR", Value::str("T0000003")},
+                   {"ENT", Value::str("001")},
+                   {"BILLCODE", Value::str("A")},
+                   {"BBN", Value::str("0000008")},
+                   {"BTE", Value::str("0")}});
+    kx::TTRANS("2");
+    const auto b = where("bpaid", "BBN", "0000008");
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text("TVR"), "T0000003");
+    EXPECT_EQ(where("btemp", "BBN", "0000008")[0].text("BTE"), "0");
+    EXPECT_EQ(all("trans").size(), 3u);
+}
+
 // A line on an account master does not hold: the message names it and no table changes.
 TEST_F(Vouchers, ALineOnAnUnknownAccountWritesNothing) {
     line("", "001", "S0001", 100.00, "SOME TEXT");
