@@ -614,13 +614,14 @@ void TTRANS(std::string_view kind) {
         v.date = voucherDate();
         v.series = xb::padr(rs::MVTYPE.text(), 1);
         v.kind = kindOfVoucher.empty() ? xb::padr(rows[i].text("TTE"), 1) : kindOfVoucher.substr(0, 1);
-        if (numbered) {
-            takeKey(keep, v);
-        } else {
+        if (!numbered) {
             v.key = xb::padr(rows[i].text("TVR"), 8);
             if (xb::alltrim(v.key).empty()) v.key = oldKey;
             v.number = rs::MVNO.number();
         }
+        // A voucher that came without a key gets one here rather than rows under a blank key.
+        const bool taken = numbered || xb::alltrim(v.key).empty();
+        if (taken) takeKey(keep, v);
         if (!oldKey.empty()) freeVoucher(keep, oldKey);
         oldKey.clear();
 
@@ -629,7 +630,7 @@ void TTRANS(std::string_view kind) {
         std::string prevRefs[3];
         for (size_t j = i; j < end; ++j) {
             BufferRow& line = rows[j];
-            if (numbered) {
+            if (taken) {
                 xb::dbSelectArea(std::string_view("TRANS2"));
                 xb::dbGoTo(line.rec);
                 xb::fieldPut("TVR", Value::str(v.key));

@@ -152,13 +152,20 @@ TEST_F(Vouchers, ANewVoucherOnASingleMachineKeepsTheKeyEntryGaveIt) {
     EXPECT_EQ(v[0].num("VNO"), 7);
     EXPECT_EQ(all("trans").size(), 1u);
 
+    // A voucher that came without a key gets the next one.
+    emptyBuffer();
+    line("", "001", "E0001", -5.00);
+    kx::TTRANS();
+    EXPECT_EQ(kx::rs::STVR.text(), "T0000032");
+    EXPECT_EQ(where("trans", "TVR", "T0000032").size(), 1u);
+
     // The spot payment of a bill (kind "2") always takes a key of its own.
     emptyBuffer();
     line("T0000031", "001", "S0001", 10.00);
     kx::TTRANS("2");
-    EXPECT_EQ(kx::rs::STVR.text(), "T0000032");
-    EXPECT_EQ(where("trans", "TVR", "T0000032").size(), 1u);
-    EXPECT_EQ(all("trans").size(), 2u);
+    EXPECT_EQ(kx::rs::STVR.text(), "T0000033");
+    EXPECT_EQ(where("trans", "TVR", "T0000033").size(), 1u);
+    EXPECT_EQ(all("trans").size(), 3u);
 }
 
 // Edit mode "O" keeps the key, frees the old rows and reuses them; released bill links free their
@@ -170,13 +177,14 @@ TEST_F(Vouchers, EditModesFreeAndReuseTheOldRows) {
     kx::TTRANS();
     ASSERT_EQ(kx::rs::STVR.text(), "T0000001");
     ASSERT_EQ(all("trans").size(), 3u);
-    // Its first line once made a pending bill that the reversal released.
+    // Its first two lines once made pending bills that the reversal released.
     const uint32_t header = add("btemp", {{"BBN", Value::str("0000009")}, {"BSC", Value::str("S0001")}});
-    {
+    const uint32_t purchase = add("pbtemp", {{"BBN", Value::str("0000004")}, {"BSC", Value::str("E0001")}});
+    for (const auto& [ent, link] : {std::pair{"001", "C0000009"}, {"002", "D0000004"}}) {
         xb::dbSelectArea(std::string_view("trans"));
-        xb::dbGoTo(where("trans", "ENT", "001")[0].rec);
+        xb::dbGoTo(where("trans", "ENT", ent)[0].rec);
         kx::RECLOCK();
-        xb::fieldPut("TVR2", Value::str("C0000009"));
+        xb::fieldPut("TVR2", Value::str(link));
         xb::dbCommit();
         kx::UN_LOCK();
     }
@@ -203,6 +211,10 @@ TEST_F(Vouchers, EditModesFreeAndReuseTheOldRows) {
     ASSERT_GE(headers.size(), header);
     EXPECT_TRUE(headers[header - 1].deleted);
     EXPECT_EQ(headers[header - 1].text("BBN"), "0000000");
+    const auto purchases = all("pbtemp");
+    ASSERT_GE(purchases.size(), purchase);
+    EXPECT_TRUE(purchases[purchase - 1].deleted);
+    EXPECT_EQ(purchases[purchase - 1].text("BBN"), "0000000");
 
     voucher("m", day);
     emptyBuffer();
