@@ -11,13 +11,16 @@
 
 #include "billing/posting.h"
 #include "core/fields.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -177,6 +180,41 @@ TEST_F(Posting, SwitchesThatStopAPosting) {
     EXPECT_TRUE(rows("stock1", "000003").empty());
     postAccount("0", "E0001", 5);
     EXPECT_EQ(rows("cash1", "0E0001").size(), 1u);
+}
+
+// A row that cannot be appended raises through the error system: nothing is written into the
+// record the table stood on, and the table lock taken for the append is let go.
+TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {
+    kx::rs::L_NET.set(Value::logic(false));  // a LAN node retries the append every half second
+    postAccount("0", "E0001", 10);
+    xb::dbSelectArea(xb::areaOf("cash1"));
+    xb::dbCloseArea();
+    ASSERT_TRUE(xb::dbUseArea(true, firm + "\\cash1", "cash1", 1, true));  // read-only: no append
+    for (const auto& ix : kxtest::tableIndexes("cash1")) ASSERT_TRUE(xb::dbSetIndex(firm + "\\" + ix.first));
+    const auto before = rows("cash1", "0");
+    std::vector<int> raised;
+    {
+        xb::ErrorBlockScope answer([&](xb::Error& e) {
+            raised.push_back(e.genCode);
+            return xb::ErrorAnswer::byDefault();
+        });
+        EXPECT_ANY_THROW(postAccount("0", "E0002", 25));
+    }
+    EXPECT_FALSE(raised.empty());
+    const auto after = rows("cash1", "0");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].crat, before[i].crat) << after[i].cde;
+    // Another node can lock the table.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        xb::dbCloseAll();
+        const bool opened = xb::dbUseArea(true, firm + "\\cash1", "cash1", 1);
+        ::_exit(opened && xb::fLock() ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the table lock of the append is still held";
 }
 
 // Posts from several processes at once into keys that have no row yet: each key ends with one
