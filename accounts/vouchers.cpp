@@ -716,8 +716,9 @@ void TTRANS(std::string_view kind) {
 
 namespace {
 
+// The kind as text ("2") or as a number (2).
 Value ttransProc(xb::Args& a) {
-    TTRANS(a.text(0));
+    TTRANS(a[0].isNum() ? std::to_string(a.integer(0)) : a.text(0));
     return Value();
 }
 
