@@ -1,5 +1,8 @@
 // Voucher posting on the demo firm: numbering, balances, totals, the cash side, narrations, bank
 // vouchers, pending-bill headers, edits, cost-centre shares, the bill status and bad lines.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,7 @@
 #include "core/narration.h"
 #include "core/runstate_firm.h"
 #include "core/split.h"
+#include "runtime/err/error.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
 #include "vouchers_fixture.h"
@@ -511,6 +515,41 @@ TEST_F(Vouchers, SpotPaymentsOfBillsSavedInEditMode) {
     EXPECT_EQ(b[0].text("TVR"), "T0000003");
     EXPECT_EQ(where("btemp", "BBN", "0000008")[0].text("BTE"), "0");
     EXPECT_EQ(all("trans").size(), 3u);
+}
+
+// An append that does not take raises through the error handler; the posting writes nothing and
+// lets the table lock of trans go, so that other nodes go on.
+TEST_F(Vouchers, AFailedAppendRaisesAndLeavesTransUnlocked) {
+    kx::rs::L_NET.set(Value::logic(false));  // a LAN node retries the append every half second
+    xb::dbSelectArea(xb::areaOf("trans"));
+    xb::dbCloseArea();
+    ASSERT_TRUE(xb::dbUseArea(true, firm + "\\trans", "trans", 1, true));  // read-only: no append
+    for (const auto& ix : kxtest::tableIndexes("trans")) ASSERT_TRUE(xb::dbSetIndex(firm + "\\" + ix.first));
+    const double s0001 = balance("S0001");
+    line("", "001", "S0001", 100.00, "TEXT");
+    std::vector<int> raised;
+    {
+        xb::ErrorBlockScope answer([&](xb::Error& e) {
+            raised.push_back(e.genCode);
+            return xb::ErrorAnswer::byDefault();
+        });
+        EXPECT_ANY_THROW(kx::TTRANS());
+    }
+    EXPECT_FALSE(raised.empty());
+    EXPECT_TRUE(all("trans").empty());
+    EXPECT_EQ(balance("S0001"), s0001);
+    EXPECT_TRUE(totals("cash1", "0S0001").empty());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Another node: its own open of the table (closing the areas inherited from this process
+        // would let go of this process's locks, which share their open files).
+        const bool opened = xb::dbUseArea(true, firm + "\\trans", "other", 1);
+        ::_exit(opened && xb::fLock() ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "the table lock of the append is still held";
 }
 
 // A line on an account master does not hold: the message names it and no table changes.
