@@ -782,6 +782,8 @@ std::string PFIXCALC(std::string_view side, std::string_view series, std::string
     };
     std::vector<Rule> rules;
     {
+        // The rules are not part of the table sets: opened for the reading when closed.
+        const areas::OpenIfNeeded rulesTable("fixchrg", "enttype");
         areas::Keep keep;
         if (!keep.select("fixchrg")) return {};
         xb::dbSetOrder(0);

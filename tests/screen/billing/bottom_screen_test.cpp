@@ -130,4 +130,28 @@ TEST_F(BottomScreen, HeadsAddedRemovedAndRebuiltOnTheWorkedBill) {
     EXPECT_EQ(letters(), "VCS");
 }
 
+// Refused or abandoned additions leave the bottom rows as they were.
+TEST_F(BottomScreen, RefusedHeadsLeaveTheRowsAsTheyWere) {
+    const bool done = h.run(
+        {
+            {"F6 a head group", "{F6}"},
+            {"group code: discount and freight", "1"},
+            {"Enter: add a head", "{Enter}"},
+            {"head code: Esc", "{Esc}"},
+            {"Enter: add a head", "{Enter}"},
+            {"head code: discount, already on the bill", "D"},
+            {"the refusal", "{Enter}"},
+            {"Enter: add a head", "{Enter}"},
+            {"head code: packing", "X"},
+            {"its amount: Esc", "{Esc}"},
+            {"Esc: leave", "{Esc}"},
+        },
+        [] { kx::KOTHR1Y("s", "0000001", "3"); });
+    EXPECT_TRUE(done) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(warned("head already charged/discounted:D"));
+    EXPECT_EQ(letters(), "DFCS");
+    EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "14764.74"}));
+}
+
 }  // namespace

@@ -378,6 +378,52 @@ TEST_F(Charges, RecalculatingTwiceLeavesTheSameAdjustmentRows) {
     EXPECT_DOUBLE_EQ(second.at('q').bnet, -50.00);
 }
 
+// Predefined charges as the rules table stores them: side, series, the most specific party
+// scope, and the item scope deciding which lines carry the head.
+TEST_F(Charges, PredefinedChargesFollowTheMostSpecificRule) {
+    openSet(false);
+    kx::rs::CCH.set(Value::str("s"));
+    open("fixchrg");
+    struct Rule {
+        const char *side, *series, *partyScope, *party, *itemScope, *item, *heads;
+    } rules[] = {
+        {"0", "8*", "0", "SHREES0001", "0", "LED M00002", "F"},  // this party, one item
+        {"0", "8*", "6", "**********", "4", "**********", "D"},  // every party: less specific
+        {"1", "j*", "0", "SHREES0001", "4", "**********", "X"},  // purchase side
+        {"0", "8B", "0", "SHREES0001", "4", "**********", "Y"},  // another series
+    };
+    for (const Rule& r : rules) {
+        kx::ADDREC();
+        xb::fieldPut("ENTTYPE", Value::str(r.side));
+        xb::fieldPut("SRSCODE", Value::str(r.series));
+        xb::fieldPut("PTYFIX", Value::str(r.partyScope));
+        xb::fieldPut("PTYCODE", Value::str(r.party));
+        xb::fieldPut("ITMFIX", Value::str(r.itemScope));
+        xb::fieldPut("ITMCODE", Value::str(r.item));
+        xb::fieldPut("GDSFIX", Value::str("3"));
+        xb::fieldPut("GDSCODE", Value::str("**********"));
+        xb::fieldPut("CHRGCODE", Value::str(r.heads));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbCloseArea();  // the entry's table sets leave the rules closed
+    line("00002", 1, 9800, "G0002");
+    line("00004", 6, 450, "G0002");
+    EXPECT_EQ(kx::PFIXCALC("3", "A", "S0001"), "F");
+    kx::recalculateBill("s", kKey);
+    const auto r = rows("s");
+    EXPECT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.at('F').bnet, 200.00);
+    xb::dbSelectArea("tbill");
+    std::vector<std::string> heads;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) heads.push_back(xb::rtrim(ftext("BHEAD")));
+    EXPECT_EQ(heads, (std::vector<std::string>{"F", ""}));
+    // Another party falls back to the rule for all.
+    xb::dbSelectArea("nara3");
+    xb::dbZap();
+    EXPECT_EQ(kx::PFIXCALC("3", "A", "S0002"), "D");
+}
+
 // The table sets: the work tables made empty in the work folder, the bill's variables declared.
 TEST_F(Charges, TableSetsMakeTheWorkTablesAndDeclareTheBill) {
     openSet(false);
