@@ -129,7 +129,8 @@ void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) 
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return;
     keep.keep(xb::currentArea());
-    appendHeadRow(h, bbn, h.items == '1');
+    // Added here, a head applies to every line.
+    appendHeadRow(h, bbn, false);
     xb::dbCommit();
 }
 

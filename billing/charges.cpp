@@ -671,6 +671,7 @@ void BTMSELECT(std::string_view lineAlias) {
     const std::string key = xb::padr(rs::SBBN.text(), 7), bbn = bottomKey(cch, key);
     const std::vector<Line> lines = readLines(key);
     std::string general;
+    std::vector<uint32_t> unused;
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return;
     keep.keep(xb::currentArea());
@@ -678,13 +679,23 @@ void BTMSELECT(std::string_view lineAlias) {
     for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
         if (xb::deleted()) continue;
         const char letter = at(ftext("BDC"), 1);
-        bool everyLine = !lines.empty();
-        for (const Line& l : lines)
-            if (l.heads.find(letter) == std::string::npos) everyLine = false;
+        bool everyLine = !lines.empty(), someLine = false;
+        for (const Line& l : lines) {
+            const bool lists = l.heads.find(letter) != std::string::npos;
+            everyLine = everyLine && lists;
+            someLine = someLine || lists;
+        }
         if ((ftext("SITEM") == "1" && everyLine) || letter == 'p') {
             xb::fieldPut("SITEM", Value::str("0"));
             general += letter;
+        } else if (ftext("SITEM") == "1" && !someLine && at(ftext("BDC"), 0) != '6') {
+            unused.push_back(xb::recNo());
         }
+    }
+    // Item-wise heads that no line lists apply to nothing.
+    for (uint32_t rec : unused) {
+        xb::dbGoTo(rec);
+        xb::dbDelete();
     }
     xb::dbCommit();
     if (general.empty() || !areas::select(lineAlias.empty() ? "tbill" : lineAlias)) return;

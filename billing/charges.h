@@ -47,7 +47,7 @@ void FINALRO(double inv, std::string_view key, std::string_view billKey, double 
 // PBOTT: T_AMT, the total of the bill's line amounts, and TREC, the line count.
 void PBOTT(std::string_view side);
 // BTMSELECT: an item-wise head that every line lists, or a letter "p" head, becomes a head of all
-// lines and its letter leaves the lines' BHEAD.
+// lines and its letter leaves the lines' BHEAD; an item-wise head that no line lists is removed.
 void BTMSELECT(std::string_view lineAlias);
 // PFIXCALC: the predefined charges (fixchrg) of the side ("3" sales, "2" purchase, "w" other),
 // series and party become bottom rows and mark the lines they apply to. Returns the letters.

@@ -418,6 +418,17 @@ TEST_F(Charges, PredefinedChargesFollowTheMostSpecificRule) {
     std::vector<std::string> heads;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) heads.push_back(xb::rtrim(ftext("BHEAD")));
     EXPECT_EQ(heads, (std::vector<std::string>{"F", ""}));
+    // A head of the lines: every line listing it makes it a head of all lines; none, no head.
+    xb::dbSelectArea("tbill");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::fieldPut("BHEAD", Value::str("F"));
+    kx::BTMSELECT("tbill");
+    EXPECT_EQ(rows("s").size(), 1u);
+    xb::dbSelectArea("nara3");
+    xb::dbGoTo(rows("s").at('F').rec);
+    EXPECT_EQ(ftext("SITEM"), "0");
+    xb::fieldPut("SITEM", Value::str("1"));
+    kx::BTMSELECT("tbill");
+    EXPECT_TRUE(rows("s").empty());
     // Another party falls back to the rule for all.
     xb::dbSelectArea("nara3");
     xb::dbZap();
