@@ -447,6 +447,8 @@ TEST_F(Charges, TableSetsMakeTheWorkTablesAndDeclareTheBill) {
     xb::dbSelectArea("nara3");
     EXPECT_EQ(xb::indexKey(), kx::kBottomRowOrder);
     EXPECT_EQ(xb::fieldCount(), 37);
+    // The firm opening gives the sales prefix that keys the bill's bottom rows.
+    EXPECT_EQ(xb::getMemvar("CCH1").s(), "s");
     EXPECT_TRUE(xb::memvarExists("MBSC"));
     EXPECT_TRUE(xb::memvarExists("INV_AMT"));
     openSet(true);
