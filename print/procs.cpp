@@ -1,0 +1,16 @@
+#include "print/procs.h"
+
+#include "print/words.h"
+
+namespace kx {
+
+std::span<const xb::ProcTable> printProcTables() {
+    static const xb::ProcTable tables[] = {kWordsProcs};
+    return tables;
+}
+
+void registerPrintProcs() {
+    for (xb::ProcTable t : printProcTables()) xb::registerProcs(t);
+}
+
+}  // namespace kx
