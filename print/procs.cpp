@@ -1,11 +1,12 @@
 #include "print/procs.h"
 
+#include "print/section.h"
 #include "print/words.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs};
     return tables;
 }
 
