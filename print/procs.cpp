@@ -1,12 +1,13 @@
 #include "print/procs.h"
 
+#include "print/output.h"
 #include "print/section.h"
 #include "print/words.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs};
     return tables;
 }
 
