@@ -12,6 +12,7 @@
 
 #include "core/folders.h"
 #include "core/runstate_firm.h"
+#include "pdf_tools.h"
 #include "print/output.h"
 #include "print/section.h"
 #include "runtime/out/printer.h"
@@ -22,30 +23,13 @@
 
 namespace {
 
+using printtest::readAll;
+using printtest::run;
+using printtest::sq;
+
 namespace fs = std::filesystem;
 using xb::Value;
 namespace rs = kx::rs;
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
-std::string sq(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class OutputSwitch : public kxtest::DemoFirm {
 protected:

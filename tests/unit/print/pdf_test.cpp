@@ -11,29 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "pdf_tools.h"
 #include "print/pdf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
-// A path in single quotes for the shell.
-std::string sq(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using printtest::run;
+using printtest::sq;
 
 // pdftotext's lines without the page's left margin (the blanks every line starts with) and
 // without trailing blanks, form feeds and empty lines at the end.
