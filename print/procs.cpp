@@ -1,5 +1,6 @@
 #include "print/procs.h"
 
+#include "print/format.h"
 #include "print/output.h"
 #include "print/section.h"
 #include "print/words.h"
@@ -7,7 +8,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs, kFormatProcs};
     return tables;
 }
 
