@@ -4,6 +4,7 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -361,6 +362,10 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         };
         std::vector<Rule> rules;
         HPDF_Page_BeginText(page);
+        // The text state is set only where it changes: each number written costs the library
+        // far more than the text itself.
+        HPDF_Font curFont = nullptr;
+        double curSize = 0, curStretch = 0, lineX = 0, lineY = 0, atX = -1, atY = -1;
         for (size_t row = 0; row < pg.lines.size(); ++row) {
             const double baseline = kPageH - kMarginY - lineH * double(row + 1) + lineH * 0.2;
             for (const Run& run : pg.lines[row].runs) {
@@ -368,9 +373,25 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
                 const double size = std::min(cellPt / kAdvance, lineH);
                 const double stretch = cellPt / (size * kAdvance);
                 const double x = kMarginX + run.x * 72 * scale;
-                HPDF_Page_SetFontAndSize(page, run.style.isBold() ? bold : font, HPDF_REAL(size));
-                HPDF_Page_SetTextMatrix(page, HPDF_REAL(stretch), 0, 0, 1, HPDF_REAL(x), HPDF_REAL(baseline));
+                HPDF_Font face = run.style.isBold() ? bold : font;
+                if (face != curFont || size != curSize) {
+                    HPDF_Page_SetFontAndSize(page, face, HPDF_REAL(size));
+                    curFont = face;
+                    curSize = size;
+                }
+                if (stretch != curStretch) {
+                    HPDF_Page_SetTextMatrix(page, HPDF_REAL(stretch), 0, 0, 1, HPDF_REAL(x), HPDF_REAL(baseline));
+                    curStretch = stretch;
+                    lineX = x;
+                    lineY = baseline;
+                } else if (std::abs(x - atX) > 1e-3 || std::abs(baseline - atY) > 1e-3) {
+                    HPDF_Page_MoveTextPos(page, HPDF_REAL((x - lineX) / stretch), HPDF_REAL(baseline - lineY));
+                    lineX = x;
+                    lineY = baseline;
+                }
                 HPDF_Page_ShowText(page, run.text.c_str());
+                atX = x + run.count * cellPt;
+                atY = baseline;
                 if (run.style.underline) rules.push_back({x, baseline - lineH * 0.12, run.count * cellPt});
             }
         }

@@ -236,7 +236,7 @@ void printSection(const std::string& key, const std::string& mode) {
                                                            [&](const char* c) { return code == c; });
     const bool words = letter == 'B' || letter == 'C';
     const std::string selector = xb::alltrim(asText(prs::MFVX2.value()));
-    const std::vector<Row> rows = rowsOf(key);  // a copy: a stored line may print another section
+    const std::vector<Row>& rows = rowsOf(key);  // stays: the map keeps its entries while printing
     bool printed = false;
     for (size_t i = 0; i < rows.size();) {
         const Row& first = rows[i];
