@@ -1,6 +1,7 @@
 #include "print/procs.h"
 
 #include "print/format.h"
+#include "print/heading.h"
 #include "print/output.h"
 #include "print/section.h"
 #include "print/words.h"
@@ -8,7 +9,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs, kFormatProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs, kFormatProcs, kHeadingProcs};
     return tables;
 }
 
