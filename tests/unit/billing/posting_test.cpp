@@ -182,6 +182,14 @@ TEST_F(Posting, SwitchesThatStopAPosting) {
     EXPECT_EQ(rows("cash1", "0E0001").size(), 1u);
 }
 
+// The rows of one posting reach the disk by one sync at its end, not one sync a file a commit.
+TEST_F(Posting, APostingSyncsTheDiskOnceAtItsEnd) {
+    const xb::DiskSyncCounts before = xb::diskSyncCounts();
+    postAccount("0", "E0001", 10);
+    const xb::DiskSyncCounts after = xb::diskSyncCounts();
+    EXPECT_EQ(after.fileSystems - before.fileSystems + after.files - before.files, 1u);
+}
+
 // A row that cannot be appended raises through the error system: nothing is written into the
 // record the table stood on, and the table lock taken for the append is let go.
 TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {

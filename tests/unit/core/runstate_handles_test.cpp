@@ -17,6 +17,7 @@
 #include "billing/posting.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
+#include "masters/chargeheads.h"
 #include "ui/ui_runstate.h"
 
 namespace {
@@ -34,7 +35,8 @@ std::set<std::string_view> madeAtRunTime() {
     for (auto list : {std::span<const std::string_view>(kx::rs::kLibWorkVars),
                       std::span<const std::string_view>(kx::rs::kKitWorkVars),
                       std::span<const std::string_view>(kx::rs::kAreaWorkVars),
-                      std::span<const std::string_view>(kx::rs::kPostingWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kPostingWorkVars),
+                      std::span<const std::string_view>(kx::rs::kChargeWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }
