@@ -1,5 +1,6 @@
 #include "print/procs.h"
 
+#include "print/diskf.h"
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/output.h"
@@ -9,7 +10,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs, kSectionProcs, kOutputProcs, kFormatProcs, kHeadingProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs,  kSectionProcs, kOutputProcs,
+                                           kFormatProcs, kHeadingProcs, kDiskfProcs};
     return tables;
 }
 
