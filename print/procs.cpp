@@ -5,13 +5,14 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "print/section.h"
+#include "print/viewer.h"
 #include "print/words.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,  kSectionProcs, kOutputProcs,
-                                           kFormatProcs, kHeadingProcs, kDiskfProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs,   kSectionProcs, kOutputProcs, kFormatProcs,
+                                           kHeadingProcs, kDiskfProcs,   kViewerProcs};
     return tables;
 }
 
