@@ -2,6 +2,7 @@
 #include "print/format.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <vector>
 
@@ -227,9 +228,11 @@ void RFORMAT(std::string& key, bool offerDefault, const std::string& letter) {
     }
     areas::Keep keep;
     keep.keepAlias("crforms");
-    struct Restore {
+    struct Restore {  // not while an error leaves: the screen then shows where it stopped
         std::string saved = xb::saveScreen();
-        ~Restore() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved); }
+        ~Restore() {
+            if (std::uncaught_exceptions() == 0) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+        }
     } restore;
     const std::string l = xb::alltrim(letter);
     if (!l.empty() && l != "*" && l != "0" && seekFormat(code + l.substr(0, 1))) {
