@@ -6,7 +6,10 @@
 #include <cstdlib>
 
 #include "core/folders.h"
+#include "core/login.h"
 #include "core/runstate_firm.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 
@@ -129,6 +132,31 @@ void LREMOVE(std::string& text, const std::string& letter) {
         if (std::tolower(static_cast<unsigned char>(c)) == lo) c = ' ';
 }
 
+void GET_UPDT() {
+    if (xb::alltrim(rs::F_UPDT.text()) != "1") return;
+    auto field = [](const char* name) {
+        if (xb::fieldPos(name) == 0) return std::string();
+        const xb::Value v = xb::fieldGet(name);
+        return v.isStr() ? xb::alltrim(v.s()) : std::string();
+    };
+    const std::string user = field("USER");
+    std::string date = field("UPDT");
+    // The stamp's date is kept as yyyymmdd; it shows in the date format in force.
+    if (date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos)
+        date = xb::dtoc(
+            xb::ctodFormat(date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4), "dd/mm/yyyy", 1900));
+    auto put = [](const char* name, const std::string& v) {
+        if (xb::Value* slot = xb::findMemvar(name))
+            *slot = xb::Value::str(v);
+        else
+            xb::declarePublic(name, xb::Value::str(v));
+    };
+    put("C417", user.empty() ? std::string() : user + ":" + userName(user));
+    put("C418", date);
+    put("C419", field("UPTM"));
+    put("C426", field("UNODE"));
+}
+
 namespace {
 
 xb::Value pWORD0(xb::Args& a) {
@@ -161,8 +189,9 @@ xb::Value pLREMOVE(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"WORD0", pWORD0},     {"CON_N", pCON_N}, {"STRBREAK", pSTRBREAK}, {"GETHBCHAR", xb::adapt<GETHBCHAR>},
-    {"LREMOVE", pLREMOVE},
+    {"WORD0", pWORD0},       {"CON_N", pCON_N},
+    {"STRBREAK", pSTRBREAK}, {"GETHBCHAR", xb::adapt<GETHBCHAR>},
+    {"LREMOVE", pLREMOVE},   {"GET_UPDT", xb::adapt<GET_UPDT>},
 };
 
 }  // namespace

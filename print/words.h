@@ -24,6 +24,10 @@ std::string GETHBCHAR(const std::string& code);
 // In CSV output (PCONTROL "2") every occurrence of the letter, either case, becomes a blank.
 void LREMOVE(std::string& text, const std::string& letter);
 
+// The last-changed-by stamp of the current record (firms with F_UPDT "1"): C417 user code, ":"
+// and name, C418 the change date, C419 its time, C426 the node.
+void GET_UPDT();
+
 extern const xb::ProcTable kWordsProcs;  // words.cpp
 
 }  // namespace kx

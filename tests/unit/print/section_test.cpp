@@ -10,9 +10,11 @@
 #include "core/dates_text.h"
 #include "core/runstate_firm.h"
 #include "print/section.h"
+#include "print/words.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/out/printer.h"
+#include "runtime/value/settings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
@@ -256,6 +258,35 @@ TEST_F(SectionPrinter, ABadLineIsReportedAndTheOthersPrint) {
     EXPECT_EQ(print("001AH"), "\r\n\r\n\r\nGOOD\r\n");
     xb::setErrorBlock(nullptr);
     EXPECT_EQ(codes, (std::vector<int>{xb::EG_SYNTAX, xb::EG_NOVAR, xb::EG_NOFUNC}));
+}
+
+}  // namespace
+
+namespace {
+
+// The change stamp of the current record, and nothing when the firm keeps none.
+TEST_F(SectionPrinter, ChangeStamp) {
+    open("btemp");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("UPDT", Value::str("20250401"));
+    xb::fieldPut("UPTM", Value::str("10:20:30"));
+    xb::fieldPut("USER", Value::str("1"));
+    xb::fieldPut("UNODE", Value::str("2"));
+    xb::settings().dateFormat = "dd/mm/yy";
+    kx::rs::F_UPDT.set(Value::str("0"));
+    kx::GET_UPDT();
+    EXPECT_FALSE(xb::memvarExists("C417"));
+    kx::rs::F_UPDT.set(Value::str("1"));
+    const int here = xb::currentArea();
+    xb::dbSelectArea("sysmain");  // the user's name is read where the programs keep sysmain
+    xb::dbCloseArea();
+    xb::dbSelectArea(here);
+    kx::GET_UPDT();
+    EXPECT_EQ(xb::getMemvar("C417").s(), "1:OPERATOR");
+    EXPECT_EQ(xb::getMemvar("C418").s(), "01/04/25");
+    EXPECT_EQ(xb::getMemvar("C419").s(), "10:20:30");
+    EXPECT_EQ(xb::getMemvar("C426").s(), "2");
+    xb::dbUnlock();
 }
 
 }  // namespace
