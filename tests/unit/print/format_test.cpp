@@ -1,5 +1,7 @@
 // The format choice and the variable cache on the demo firm.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -168,6 +170,58 @@ TEST_F(FormatChoice, TheCacheIsKeptForTheSameFormatAndRebuiltForAnother) {
     kx::CHKVAR("011B");
     EXPECT_EQ(cached(), (std::vector<std::string>{"D501", "D502", "H003"}));
     EXPECT_FALSE(kx::prs::LMARGIN.isTrue());
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes accept the heading of one format at once: the customer row is appended once (under
+// the table lock, looked for again there) and holds one of the two headings.
+TEST_F(FormatChoice, TwoNodesEditingTheHeadingMakeOneRow) {
+    formats({{"011", "A", "Y"}, {"011", "B", "Y"}});
+    line("011AH", "H400");
+    xb::dbCloseAll();
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> kids;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (const char* t : {"crforms", "chforms", "customer"}) open(t);
+            term = std::make_unique<xb::HeadlessTerminal>();
+            term->type("{Enter}NODE" + std::to_string(n) + "{Enter}");
+            rs::SCN1.set(Value::logic(true));  // a disk file: no copies asked
+            rs::MUCODE.set(Value::str("0"));
+            ::close(gate[1]);
+            char c;
+            while (::read(gate[0], &c, 1) > 0) {
+            }
+            std::string key = "011";
+            kx::RFORMAT(key);
+            xb::dbCloseAll();
+            ::_exit(key == "011A" ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t p : kids) {
+        int st = 0;
+        ::waitpid(p, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    open("customer");
+    int rows = 0;
+    std::string heading;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("CCC").s()) == "011AH") {
+            ++rows;
+            heading = xb::alltrim(xb::fieldGet("CA1").s());
+        }
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(heading == "NODE0" || heading == "NODE1") << heading;
 }
 
 }  // namespace
