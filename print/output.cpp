@@ -12,8 +12,11 @@
 #include "core/outside.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/tables.h"
 #include "core/taxheads.h"
+#include "core/workareas.h"
 #include "print/section.h"
+#include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
@@ -69,8 +72,45 @@ void CHNGPRINT() {
         WARN(23, "Atleast two printers must be defined in dorvu64->define printer");
         return;
     }
-    // The choice among several printers: Esc takes the first one. Only the current printer is
-    // kept here until the printer rows of the machine table carry more than one printer.
+    struct Printer {
+        std::string code, kind, name, port, font;
+    };
+    std::vector<Printer> printers;
+    {
+        areas::Keep keep;
+        bool opened = false;
+        if (xb::areaOf("sysmain") == 0) {
+            if (!openSysmain(0)) return;
+            opened = true;
+        }
+        keep.select("sysmain");
+        xb::dbSetOrder(1);
+        for (char c : codes) {
+            if (c == ',' || c == ' ') continue;
+            if (!xb::dbSeek(xb::Value::str(std::string("w") + c), 0)) continue;
+            auto f = [](const char* n) { return xb::alltrim(xb::fieldGet(n).s()); };
+            printers.push_back({std::string(1, c), f("CH1"), f("VV"), f("VN1"), f("CH4")});
+        }
+        if (opened) xb::dbCloseArea();
+    }
+    if (printers.empty()) return;
+    BOX(5, 20, 7 + int(printers.size()), 60);
+    xb::dispOutAt(5, 22, "SendToPrinter:");
+    std::vector<xb::Value> items;
+    int current = 1;
+    for (size_t i = 0; i < printers.size(); ++i) {
+        items.push_back(xb::Value::str(std::to_string(6 + i) + "|22|" +
+                                       xb::padr(printers[i].name + ":" + printers[i].code, 36) + "|"));
+        if (printers[i].name == xb::alltrim(rs::PRNNAME.text())) current = int(i) + 1;
+    }
+    int chosen = MENUCH(xb::Value::array(std::move(items)), current, false);
+    if (chosen < 1 || chosen > int(printers.size())) chosen = 1;  // Esc takes the first printer
+    const Printer& p = printers[size_t(chosen - 1)];
+    rs::PRNTYPE.set(xb::Value::str(p.kind.empty() ? std::string(" ") : p.kind));
+    rs::PRNNAME.set(xb::Value::str(p.name));
+    rs::MPORT.set(xb::Value::str(p.port));
+    rs::MPFONT.set(xb::Value::str(p.font.empty() ? std::string("0") : p.font));
+    rs::MPRINTER.set(xb::Value::str(p.kind != "2" ? p.name : p.port == "0" ? "LPT1" : p.port == "2" ? "LPT2" : "LPT3"));
 }
 
 void LPTCHK() {

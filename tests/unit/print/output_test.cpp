@@ -9,12 +9,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/runstate_firm.h"
 #include "pdf_tools.h"
 #include "print/output.h"
 #include "print/section.h"
+#include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
@@ -159,6 +162,43 @@ TEST_F(OutputSwitch, PrinterAndPortChoices) {
     term->type("{Down}{Enter}");
     kx::LPTCHK();
     EXPECT_EQ(rs::P_LPT.text(), "lpt2");
+    EXPECT_EQ(rs::MPRINTER.text(), "LPT2");
+}
+
+}  // namespace
+
+namespace {
+
+// Two printers: the choice sets the printer state; Esc takes the first printer.
+TEST_F(OutputSwitch, ChoosingAmongPrinters) {
+    xb::dbSelectArea("sysmain");
+    for (const auto& [code, kind, name, port] :
+         std::vector<std::tuple<std::string, std::string, std::string, std::string>>{{"1", "2", "DOT", "2"},
+                                                                                     {"2", "1", "LASER ROOM", "0"}}) {
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(Value::str("w" + code), 0)) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("VN", Value::str("w" + code));
+        } else {
+            ASSERT_TRUE(xb::rLock());
+        }
+        xb::fieldPut("CH1", Value::str(kind));
+        xb::fieldPut("VV", Value::str(name));
+        xb::fieldPut("VN1", Value::str(port));
+        xb::fieldPut("CH4", Value::str("0"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    rs::MPRNCODES.set(Value::str("12"));
+    rs::PRNNAME.set(Value::str("DOT"));
+    term->type("{Down}{Enter}");
+    kx::CHNGPRINT();
+    EXPECT_EQ(rs::PRNTYPE.text(), "1");
+    EXPECT_EQ(rs::PRNNAME.text(), "LASER ROOM");
+    EXPECT_EQ(rs::MPRINTER.text(), "LASER ROOM");
+    term->type("{Esc}");
+    kx::CHNGPRINT();
+    EXPECT_EQ(rs::PRNTYPE.text(), "2");
     EXPECT_EQ(rs::MPRINTER.text(), "LPT2");
 }
 
