@@ -406,5 +406,8 @@ std::string baseName(std::string_view file);
 // it replaces.
 using SyncFsCall = int (*)(int fd);
 SyncFsCall setSyncFsCall(SyncFsCall fn);
+// For benchmarks: false makes every commit sync its files at once, DeferredSync scopes or not (the
+// way before deferral, measured beside it); returns the previous setting.
+bool setSyncDeferral(bool on);
 
 }  // namespace xb::dbf

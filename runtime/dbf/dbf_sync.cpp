@@ -31,6 +31,7 @@ Deferred& deferred() {
 
 DiskSyncCounts g_counts;
 SyncFsCall g_syncFs = ::syncfs;
+bool g_deferral = true;
 
 int openFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -67,6 +68,12 @@ void syncDeferred() {
 
 }  // namespace
 
+bool setSyncDeferral(bool on) {
+    const bool old = g_deferral;
+    g_deferral = on;
+    return old;
+}
+
 SyncFsCall setSyncFsCall(SyncFsCall fn) {
     SyncFsCall old = g_syncFs;
     g_syncFs = fn ? fn : ::syncfs;
@@ -76,7 +83,7 @@ SyncFsCall setSyncFsCall(SyncFsCall fn) {
 void File::sync() {
     if (fd_ < 0) return;
     Deferred& d = deferred();
-    if (d.depth == 0) {
+    if (d.depth == 0 || !g_deferral) {
         ::fdatasync(fd_);
         ++g_counts.files;
         return;

@@ -216,8 +216,8 @@ TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        xb::dbCloseAll();
-        const bool opened = xb::dbUseArea(true, firm + "\\cash1", "cash1", 1);
+        // A second area of its own: closing the parent's copies would let their locks go.
+        const bool opened = xb::dbUseArea(true, firm + "\\cash1", "cash1b", 1);
         ::_exit(opened && xb::fLock() ? 0 : 1);
     }
     int st = 0;

@@ -14,6 +14,7 @@
 #include "runtime/vars/procs.h"
 
 // Every header that declares run-state handles, so that each handle is made in this program.
+#include "accounts/vouchers.h"
 #include "billing/posting.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
@@ -36,7 +37,8 @@ std::set<std::string_view> madeAtRunTime() {
                       std::span<const std::string_view>(kx::rs::kKitWorkVars),
                       std::span<const std::string_view>(kx::rs::kAreaWorkVars),
                       std::span<const std::string_view>(kx::rs::kPostingWorkVars),
-                      std::span<const std::string_view>(kx::rs::kChargeWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kChargeWorkVars),
+                      std::span<const std::string_view>(kx::rs::kVoucherWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }
