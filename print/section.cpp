@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "core/folders.h"
 #include "core/runstate_firm.h"
+#include "core/tables.h"
 #include "core/workareas.h"
 #include "print/words.h"
 #include "runtime/dbf/dbf.h"
@@ -24,6 +26,8 @@ struct Row {
     int nr = 0;
     double nc = 0;
     std::string nd1, nzero1, fill, fvx2;
+    std::string pfn, pfst;  // positioned output: font code and style
+    int pfs = 0;            // and size
     uint32_t rec = 0;
 };
 
@@ -70,6 +74,9 @@ const std::vector<Row>& rowsOf(const std::string& key) {
             const long n = long(fieldNum("NSIZE"));
             if (n > 0 && xb::textFits(double(n))) r.fill = xb::replicate(xb::left(fieldText("CHAR"), 1), n);
             r.fvx2 = xb::alltrim(fieldText("FVX2"));
+            r.pfn = xb::alltrim(fieldText("PFN"));
+            r.pfst = xb::alltrim(fieldText("PFST"));
+            r.pfs = int(fieldNum("PFS"));
             r.rec = xb::recNo();
             rows.push_back(std::move(r));
         }
@@ -209,6 +216,42 @@ std::string placed(const Row& first, const std::string& text, bool right) {
     return control + xb::space(lead) + rest;
 }
 
+const xb::Var PG_WIN{"PG_WIN"}, LN_WIN{"LN_WIN"};
+
+// Positioned output: the line becomes a row of the work table printwin (nothing is printed).
+void positioned(const Row& first, const std::string& text, char letter) {
+    if (!PG_WIN.exists()) PG_WIN.setPublic(xb::Value::num(1));
+    if (!LN_WIN.exists()) LN_WIN.setPublic(xb::Value::num(0));
+    double line = LN_WIN.number() + first.nr;
+    if (line > prs::MFBR.number() && prs::MFBR.number() > 0) {
+        PG_WIN.set(xb::Value::num(PG_WIN.number() + 1));
+        line = first.nr;
+    }
+    LN_WIN.set(xb::Value::num(line));
+    areas::Keep keep;
+    std::string font;
+    if (!first.pfn.empty() && keep.select("area")) {
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(xb::Value::str(first.pfn), 0)) font = xb::alltrim(fieldText("ANE"));
+    }
+    if (xb::areaOf("printwin") == 0 && !openTable(0, folders::ydi() + "\\printwin", "printwin", {}, false)) return;
+    keep.select("printwin");
+    const int size = first.pfs > 0 ? first.pfs : 8;
+    const std::string t = xb::left(text, 250);
+    xb::dbAppend();
+    xb::fieldPut("FONT", xb::Value::str(font));
+    xb::fieldPut("FSIZE", xb::Value::num(size));
+    xb::fieldPut("FSTYLE", xb::Value::str(first.pfst.empty() ? std::string("YNNNN") : first.pfst));
+    xb::fieldPut("PAGE", xb::Value::num(PG_WIN.number()));
+    xb::fieldPut("TEXT", xb::Value::str(t));
+    xb::fieldPut("TLEN", xb::Value::num(double(t.size())));
+    xb::fieldPut("LINE", xb::Value::num(line));
+    xb::fieldPut("COL", xb::Value::num(first.nc, 4));
+    xb::fieldPut("WIDTH", xb::Value::num(double(t.size()) * 2.54 * size / 8, 2));
+    xb::fieldPut("NR", xb::Value::num(first.nr));
+    xb::fieldPut("SECTION", xb::Value::str(std::string(1, letter)));
+}
+
 const char* const kRegisterCodes[] = {"011", "012", "018", "013", "014", "065", "056", "058", "066", "025",
                                       "027", "068", "059", "031", "016", "020", "019", "028", "029", "032"};
 
@@ -259,8 +302,10 @@ void printSection(const std::string& key, const std::string& mode) {
             if (!r.nd1.empty()) text += asText(xb::compile(words ? rewriteWords(r.nd1) : r.nd1).eval());
             text += r.fill;
         }
-        for (int n = 1; n < first.nr; ++n) writeLine("");
-        if (detailBlock) {
+        if (rs::W_PTR.text() == "A") {
+            positioned(first, text, letter);
+        } else if (detailBlock) {
+            for (int n = 1; n < first.nr; ++n) writeLine("");
             const std::string line = placed(first, text, true);
             if (first.nc == -10) {
                 std::string control;
@@ -271,6 +316,7 @@ void printSection(const std::string& key, const std::string& mode) {
             }
             writeLine(line);
         } else {
+            for (int n = 1; n < first.nr; ++n) writeLine("");
             writeLine(first.nc == -1 ? placed(first, text, false) : first.nc == -2 ? placed(first, text, true) : text);
         }
         printed = true;

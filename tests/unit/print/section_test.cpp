@@ -15,6 +15,7 @@
 #include "runtime/err/error.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
@@ -287,6 +288,52 @@ TEST_F(SectionPrinter, ChangeStamp) {
     EXPECT_EQ(xb::getMemvar("C419").s(), "10:20:30");
     EXPECT_EQ(xb::getMemvar("C426").s(), "2");
     xb::dbUnlock();
+}
+
+}  // namespace
+
+namespace {
+
+// Positioned output: each line becomes a row of printwin (font name from area, size, style,
+// page, line advanced by NR, a new page past the break row); nothing is printed.
+TEST_F(SectionPrinter, PositionedOutputWritesPrintwinRows) {
+    open("area");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("Z0001"));
+    xb::fieldPut("ANE", Value::str("Arial"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    lines({{"001AH", 5, 1, 12.5, "'ONE'"}, {"001AH", 10, 2, 0, "'TWO'"}, {"001AH", 15, 1, 0, "'THREE'"}});
+    xb::dbSelectArea("chforms");
+    xb::dbGoTop();
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("PFN", Value::str("Z0001"));
+    xb::fieldPut("PFS", Value::num(10));
+    xb::dbUnlock();
+    kx::rs::W_PTR.set(Value::str("A"));
+    kx::prs::MFBR.set(Value::num(3));
+    EXPECT_EQ(print("001AH"), "");
+    xb::dbSelectArea("printwin");  // opened by the printer in the work folder
+    struct Got {
+        std::string font, text;
+        double size, page, line, col, width;
+    };
+    std::vector<Got> got;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        got.push_back({xb::rtrim(xb::fieldGet("FONT").s()), xb::rtrim(xb::fieldGet("TEXT").s()),
+                       xb::fieldGet("FSIZE").n(), xb::fieldGet("PAGE").n(), xb::fieldGet("LINE").n(),
+                       xb::fieldGet("COL").n(), xb::fieldGet("WIDTH").n()});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].font, "Arial");
+    EXPECT_EQ(got[0].size, 10);
+    EXPECT_EQ(got[0].col, 12.5);
+    EXPECT_NEAR(got[0].width, 3 * 2.54 * 10 / 8, 0.01);  // stored with 2 decimals
+    EXPECT_EQ(got[0].line, 1);
+    EXPECT_EQ(got[1].line, 3);
+    EXPECT_EQ(got[1].size, 8);
+    EXPECT_EQ(got[2].page, 2);  // past the break row
+    EXPECT_EQ(got[2].line, 1);
+    EXPECT_EQ(got[2].text, "THREE");
 }
 
 }  // namespace
