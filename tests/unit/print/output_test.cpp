@@ -73,6 +73,20 @@ TEST_F(OutputSwitch, ALaserPrinterWritesTempfileCopiesItAndRunsThePrintProgram) 
     EXPECT_EQ(rs::MFNAME.text(), "C:\\my bills;x\\bill.prn");  // left as the caller had it
 }
 
+// The caller's file cannot be written (its folder is missing): a message on row 23, and the
+// print program is not run.
+TEST_F(OutputSwitch, AFailedCopyIsAMessageAndNothingPrints) {
+    rs::PRNTYPE.set(Value::str("1"));
+    rs::PCONTROL.set(Value::str("0"));
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str("C:\\no such folder\\bill.prn"));
+    kx::OPRINT("0");
+    xb::qout("BILL LINE");
+    kx::OPRINT("1");
+    EXPECT_NE(term->rowText(23).find("not copied"), std::string::npos) << term->dump();
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(OutputSwitch, ADotMatrixPrinterGetsTheTearOffFeeds) {
     rs::PRNTYPE.set(Value::str("0"));
     rs::PCONTROL.set(Value::str("0"));
