@@ -14,6 +14,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
@@ -251,6 +252,11 @@ TEST_F(SectionPrinter, ABadLineIsReportedAndTheOthersPrint) {
            {"001AH", 10, 1, 0, "NOSUCHVAR"},
            {"001AH", 15, 1, 0, "'GOOD'"},
            {"001AH", 20, 1, 0, "FERASE('x')"}});
+    auto tableBytes = [&](const char* t) {
+        std::ifstream in(xb::hostPath(firm + "\\" + t + ".dbf"), std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string before = tableBytes("chforms"), crBefore = tableBytes("crforms");
     std::vector<int> codes;
     xb::setErrorBlock([&](xb::Error& e) {
         codes.push_back(e.genCode);
@@ -259,6 +265,8 @@ TEST_F(SectionPrinter, ABadLineIsReportedAndTheOthersPrint) {
     EXPECT_EQ(print("001AH"), "\r\n\r\n\r\nGOOD\r\n");
     xb::setErrorBlock(nullptr);
     EXPECT_EQ(codes, (std::vector<int>{xb::EG_SYNTAX, xb::EG_NOVAR, xb::EG_NOFUNC}));
+    EXPECT_EQ(tableBytes("chforms"), before);
+    EXPECT_EQ(tableBytes("crforms"), crBefore);
 }
 
 }  // namespace
