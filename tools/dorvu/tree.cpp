@@ -781,6 +781,77 @@ std::string gstin(const std::string& first14) {
 
 }  // namespace
 
+// The demo's bottom charges, as the account master and the charge-head screen store them: a
+// discount head (1.5% of the line amount, less, taxable) on the new account E0002, a freight
+// head (a lump sum of 200.00, taxable, spread by line amount) on E0001, and the GST tax
+// accounts' heads (their bottom-charge codes, code-book rows "3"/"2" + letter and settings rows
+// of base "8") after them in sequence; sales and purchase alike. Head group "1" holds the
+// discount and the freight of both sides.
+void addDemoChargeHeads(const fs::path& dir) {
+    struct Head {
+        char letter;
+        const char *account, *name, *brief;
+        const char* rate;  // 10 wide
+        char unit, base, taxable, less, items, nature, gstGroup;
+        int seq;
+    };
+    const Head heads[] = {
+        {'D', "E0002", "DISCOUNT", "DISC", "    1.5000", '1', '1', '1', '1', '0', '0', ' ', 10},
+        {'F', "E0001", "FREIGHT", "FRT", "    200.00", '0', '0', '1', '0', '0', '0', ' ', 20},
+        {'I', "T0001", "IGST 18%", "IGST", "   18.0000", '1', '8', '0', '0', '1', '3', '0', 900},
+        {'C', "T0002", "CGST 9%", "CGST", "    9.0000", '1', '8', '0', '0', '1', '3', '2', 910},
+        {'S', "T0003", "SGST 9%", "SGST", "    9.0000", '1', '8', '0', '0', '1', '3', '1', 920},
+    };
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        appendRow({{"MCE", "E0002"}, {"MNE", "DISCOUNT"}, {"GP", "A"}, {"SCHN", std::to_string('E' - 47)}});
+        for (const Head& h : heads)
+            if (h.gstGroup != ' ' && locate("MCE", h.account)) putText("BOTTCHRG", std::string(2, h.letter));
+        xb::dbCommit();
+    }
+    const struct Side {
+        char kind;
+        const char *settings, *total, *costing, *adjust, *groups;
+    } sides[] = {{'3', "aaaa", "0", "0", "30", "aaaaaaaa"}, {'2', "bbbb", "2", "1", "20", "bbbbbbbb"}};
+    {
+        OpenTable sf(findFile(dir, "sysfirm.dbf"));
+        for (const Side& s : sides) {
+            for (const Head& h : heads)
+                appendRow({{"VN", std::string(1, s.kind) + h.letter},
+                           {"VV", h.name},
+                           {"MCN2", h.brief},
+                           {"MCN10", "N"},
+                           {"CH1", std::string(1, h.gstGroup)},
+                           {"SEQ", std::to_string(h.seq)}});
+            appendRow({{"VN", std::string(1, s.kind == '3' ? 'h' : 'm') + "1"}, {"VV", "DISCOUNT AND FREIGHT"}});
+        }
+        xb::dbCommit();
+    }
+    {
+        OpenTable cu(findFile(dir, "customer.dbf"));
+        for (const Side& s : sides)
+            for (const Head& h : heads) {
+                appendRow({{"CCC", std::string(s.settings) + h.letter},
+                           {"CA4", std::string(h.account) + h.rate + h.unit + s.total + h.base + "N" + "    0.0000" +
+                                       h.taxable + "00" + h.nature + "0" + s.costing},
+                           {"CA5", std::string("     0zN") + (h.gstGroup != ' ' ? "20160401" : "        ") + " 1" +
+                                       h.items + "N" + h.less + "    0.0000" + "0 00"},
+                           {"CA6", std::string(30, ' ') + "00"},
+                           {"CHGHEAD", h.account},
+                           {"GRPCODE", "v0"},
+                           {"OTHRCODE", "vz"},
+                           {"ADJHEAD", s.adjust}});
+            }
+        xb::dbCommit();
+    }
+    {
+        OpenTable na(findFile(dir, "nara1.dbf"));
+        for (const Side& s : sides)
+            for (const char* letter : {"D", "F"}) appendRow({{"BBN", s.groups}, {"BDC", "1"}, {"BGC", letter}});
+        xb::dbCommit();
+    }
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -938,6 +1009,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
                        {"SGSTPURCH", "G0004"}});
         xb::dbCommit();
     }
+    addDemoChargeHeads(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
