@@ -107,18 +107,6 @@ void joinDate(std::string& filter, const char* field, const char* op, const char
 void setHandOverTrusted(bool trusted) { g_trusted = trusted; }
 bool handOverTrusted() { return g_trusted; }
 
-std::string userName(std::string_view userCode) {
-    areas::Keep keep;
-    xb::dbSelectArea(kSysmainArea);
-    const bool opened = !xb::used();
-    if (opened && !openSysmain(kSysmainArea)) return {};
-    std::string name;
-    if (xb::dbSeek(Value::str("u" + codeOf(userCode)), 0))
-        name = xb::rtrim(unscramble(xb::left(ftext("VV"), 10), kConvKeyName));
-    if (opened) xb::dbCloseArea();
-    return name;
-}
-
 void PASS2A(std::string& userCode, bool& ok, std::string& firms, int& tries) {
     areas::Keep keep;
     ok = false;

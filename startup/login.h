@@ -28,9 +28,6 @@ struct RowFilters {
 RowFilters rowFilters(std::string_view zBil, std::string_view zPur, std::string_view zVou, std::string_view zSvou,
                       std::string_view zDate1, std::string_view zDate2);
 
-// The name of a user from its row in sysmain (unscrambled, trimmed); "" when there is none.
-std::string userName(std::string_view userCode);
-
 // Whether the log-in may take the user from a hand-over line without a password: set by the
 // start-up after it read a sealed line, cleared when the line has been used.
 void setHandOverTrusted(bool trusted);

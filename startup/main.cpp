@@ -13,6 +13,7 @@
 #include "core/inuse.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
+#include "core/users.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/sys/env.h"
