@@ -4,6 +4,7 @@
 #include "billing/procs.h"
 #include "core/procs.h"
 #include "masters/procs.h"
+#include "print/procs.h"
 #include "runtime/runtime.h"
 #include "ui/procs.h"
 
@@ -19,7 +20,7 @@ struct Folder {
 constexpr Folder kFolders[] = {
     {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
     {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
-    {registerAccountsProcs, accountsProcTables},
+    {registerAccountsProcs, accountsProcTables}, {registerPrintProcs, printProcTables},
 };
 
 }  // namespace
