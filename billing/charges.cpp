@@ -747,9 +747,22 @@ void FINALRO(double inv, std::string_view key, std::string_view billKey, double 
 namespace {
 
 // The costing kinds of a purchase row, each a field of the lines it is spread into.
-enum CostKind { kNetCost, kAmount, kVat, kVatBase, kExcise, kExciseBase, kEdCess, kHedCess, kDuty, kImport,
-                kCharge1, kCharge2, kKinds };
-constexpr const char* kCostField[kKinds] = {"NRATE",  "BAT",    "VAT",     "VATB",   "EXAMT",   "EVALUE",
+enum CostKind {
+    kNetCost,
+    kAmount,
+    kVat,
+    kVatBase,
+    kExcise,
+    kExciseBase,
+    kEdCess,
+    kHedCess,
+    kDuty,
+    kImport,
+    kCharge1,
+    kCharge2,
+    kKinds
+};
+constexpr const char* kCostField[kKinds] = {"NRATE",  "BAT",     "VAT",    "VATB",   "EXAMT",   "EVALUE",
                                             "EDCESS", "HEDCESS", "ADDUTY", "IMPORT", "NCHARG1", "NCHARG2"};
 // Excise, its base, the cesses and the duty are spread on the lines' excise amounts.
 bool onExcise(int k) { return k == kExcise || k == kExciseBase || k == kEdCess || k == kHedCess || k == kDuty; }
@@ -1098,7 +1111,8 @@ bool tdsOffInvoice(const std::string& bbn) {
     const std::string party = rs::MBCE.text() == "1" ? std::string("ACASH") : rs::MBSC.text();
     if (pRow != 0) {
         xb::dbGoTo(pRow);
-        if (pTruck == one(tds) && xb::rtrim(ftext("BGC")) == xb::rtrim(party) && areas::round(fnum("BNET"), 2) == r2(amount))
+        if (pTruck == one(tds) && xb::rtrim(ftext("BGC")) == xb::rtrim(party) &&
+            areas::round(fnum("BNET"), 2) == r2(amount))
             return false;
     } else {
         xb::dbAppend();
@@ -1169,9 +1183,7 @@ bool skipped(const std::string& text) { return xb::upper(BWARN(23, text)) == "S"
 const char* const kUndefinedTransport = "Undefined Adj code(q) or cashcode(r) ";
 
 // Business "i": the adjusting head "q" and the cash head "r" of the side are both defined.
-bool transportHeadsDefined(char side) {
-    return readChargeHead(side, 'q').settled && readChargeHead(side, 'r').settled;
-}
+bool transportHeadsDefined(char side) { return readChargeHead(side, 'q').settled && readChargeHead(side, 'r').settled; }
 
 }  // namespace
 
@@ -1325,9 +1337,9 @@ Value btmselectProc(xb::Args& a) {
 Value pfixcalcProc(xb::Args& a) { return Value::str(PFIXCALC(a.text(0), a.text(1), a.text(2))); }
 
 const xb::ProcDef kProcs[] = {
-    {"ECALC1", ecalc1Proc}, {"OTHR1B", othr1bProc},       {"KOTHR1X", kothr1xProc},   {"FINALRO", finalroProc},
-    {"PBOTT", pbottProc},   {"BTMSELECT", btmselectProc}, {"PFIXCALC", pfixcalcProc}, {"PNCALC1", pncalc1Proc},
-    {"BFAMT", bfamtProc},
+    {"ECALC1", ecalc1Proc},     {"OTHR1B", othr1bProc},   {"KOTHR1X", kothr1xProc},
+    {"FINALRO", finalroProc},   {"PBOTT", pbottProc},     {"BTMSELECT", btmselectProc},
+    {"PFIXCALC", pfixcalcProc}, {"PNCALC1", pncalc1Proc}, {"BFAMT", bfamtProc},
 };
 
 }  // namespace

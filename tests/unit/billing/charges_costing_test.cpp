@@ -34,7 +34,7 @@ TEST_F(Costing, PurchaseRowsAreSpreadIntoTheLinesCost) {
         char letter, flag, nature, costing, form;
         double amount;
     } heads[] = {
-        {'F', '1', '0', ' ', ' ', 50},  // before tax: net cost by line amount
+        {'F', '1', '0', ' ', ' ', 50},   // before tax: net cost by line amount
         {'L', '2', '0', ' ', ' ', 100},  // separate ledger: the lines' amounts
         {'E', '1', '1', ' ', ' ', 64},   // excise: by the excise amounts 20 and 300
         {'C', '1', '0', '0', ' ', 30},   // cost-free

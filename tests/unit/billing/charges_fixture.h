@@ -21,7 +21,6 @@
 
 namespace {
 
-
 using kx::fnum;
 using kx::ftext;
 using xb::Value;
