@@ -16,6 +16,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/section.h"
+#include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/files.h"
@@ -238,7 +239,7 @@ void DVIEW(const std::string& fileIn, bool) {
         return;
     }
     if (trimmed(rs::F_EDITOR) == "1") {
-        xb::callProc("OLDVIEW", xb::ArgList{xb::Value::str(file), xb::Value::logic(false)});
+        OLDVIEW(file, false);
         return;
     }
     PRN_REM(file);
