@@ -1,0 +1,46 @@
+// Bill saving and reversal: the sales bill held in the work tables (lines in tbill, bottom rows in
+// nara3) and the header variables ("M" + header field) is written into the firm's bill tables,
+// nara1, forms, the party's balance, the day and month totals and the stock totals in one fixed
+// order (ETBILL), and undone the same way for an edit, a deletion or a cancellation (ERBILL).
+// The sale table set (openSaleTables) must be open.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+// ETBILL: saves the sales bill in hand. A new bill (FONCE 0) takes the next key and the series'
+// next free number; an edited one keeps the header row FONCE, its key and its number. Leaves SBBN
+// the key and FONCE the header record. False, with the reason on the message line and nothing
+// written, when the bill is refused (no lines, a party, goods account or item not in the
+// masters, a lot item).
+bool ETBILL();
+
+// ERBILL: reverses the bills listed in FBBN (keys), the lines ITEMR lists (records; all lines when
+// empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
+// than SBBN. The reversed bill's consignment voucher key is left in voucher.
+void ERBILL(bool cancel, std::string* voucher = nullptr);
+
+// The refusal of the bill in hand ("" when it may be saved): the checks ETBILL makes before it
+// takes a key.
+std::string saleBillRefusal();
+
+// The save mark of this node: what LN_OPN holds on a header while its bill is being saved
+// ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.
+std::string saveMark();
+// True when an LN_OPN value is a save mark (of any node).
+bool isSaveMark(std::string_view lnOpn);
+
+// Gives up the current record as bill and voucher rows are given up, for reuse: its key field
+// (and, when named, its line field "000") zeroed, deleted and committed under its record lock.
+void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField = {});
+
+// P_UPDT: stamps the current record (date, time, user, node) when the firm keeps stamps.
+void P_UPDT();
+// REVCOST: removes the cost-centre rows (bpaid) whose TVR + ENT is key.
+void REVCOST(std::string_view key);
+
+}  // namespace kx

@@ -1,0 +1,319 @@
+// Saving and reversing sales bills on the demo firm with its sale table set: the worked bill of
+// the charges to the paisa in every table it touches, the small bill of a counted row and its
+// round-off, an edit saved unchanged, a spot payment and its deletion, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/narration.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+const char* const kWork = "0000001";  // the key the bill is edited under before it is saved
+
+// A table's live rows as text, each field "name=value", in key order of their text.
+using Rows = std::multiset<std::string>;
+
+class Saving : public kxtest::DemoFirm {
+protected:
+    std::string day;
+    int ent = 0;
+
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+        day = xb::dateToDtos(xb::today());
+        newBill("S0001");
+    }
+    // The header of a new bill in hand.
+    void newBill(const std::string& party, const std::string& terms = "0") {
+        kx::rs::SBBN.set(Value::str(kWork));
+        kx::rs::FONCE.set(Value::num(0));
+        kx::rs::CCH.set(Value::str("s"));
+        xb::assignMemvar("XCW", Value::str("N"));
+        xb::assignMemvar("MBDE", Value::str(day));
+        xb::assignMemvar("MBTI", Value::str("A"));
+        xb::assignMemvar("MBNK", Value::num(0));
+        xb::assignMemvar("MBSC", Value::str(party));
+        xb::assignMemvar("MBCE", Value::str(terms));
+        xb::assignMemvar("MBTE", Value::str("2"));
+        xb::assignMemvar("MEPMTFLAG", Value::str(" "));
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+    }
+    void line(const std::string& item, double qty, double rate, const std::string& goods, const std::string& number) {
+        xb::dbSelectArea("tbill");
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(kWork));
+        xb::fieldPut("ENT", Value::str(number));
+        xb::fieldPut("BIC", Value::str(item));
+        xb::fieldPut("BQY", Value::num(qty, 3));
+        xb::fieldPut("BPE", Value::num(rate, 2));
+        xb::fieldPut("BGC", Value::str(goods));
+        xb::dbCommit();
+    }
+    // The worked bill: 00002 x 1 @ 9,800.00 and 00004 x 6 @ 450.00 on G0002, its bottom rows
+    // computed by the charges.
+    void workedBill(const std::string& first = "001", const std::string& second = "002") {
+        line("00002", 1, 9800, "G0002", first);
+        line("00004", 6, 450, "G0002", second);
+        kx::CHARG3("s", "1");
+        kx::OTHR1B(kWork, "3");
+        kx::recalculateBill("s", kWork);
+    }
+    static bool save() { return kx::ETBILL(); }
+    static void reverse(const std::string& key, bool cancel) {
+        kx::rs::FBBN.set(Value::array({Value::str(key)}));
+        kx::rs::ITEMR.set(Value::array());
+        kx::ERBILL(cancel);
+    }
+
+    // The day (or month) total of kind + account, from cash1 (cash2).
+    static std::pair<double, double> total(const char* alias, const std::string& kind, const std::string& code,
+                                           const std::string& date) {
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == kind && ftext("CDE") == xb::padr(code, 5) && xb::rtrim(ftext("DTE")) == date)
+                return {fnum("CRAT"), fnum("DRAT")};
+        return {0, 0};
+    }
+    // An item's day row (kind "0") or godown row ("7") quantity and value out.
+    static std::pair<double, double> itemOut(const char* alias, const std::string& kind, const std::string& item,
+                                             const std::string& date) {
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == kind && ftext("CDE") == item && xb::rtrim(ftext("DTE")) == date)
+                return {fnum("DRAT"), fnum("DRAT1")};
+        return {0, 0};
+    }
+    static double balance(const std::string& account) {
+        xb::dbSelectArea("master");
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(account), 0) ? fnum("MCB") : 0;
+    }
+    // The live rows of a table, stamps and last-transaction dates left out.
+    static Rows rows(const char* alias) {
+        Rows out;
+        xb::dbSelectArea(std::string_view(alias));
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (xb::deleted()) continue;
+            std::string s;
+            for (int i = 1; i <= xb::fieldCount(); ++i) {
+                const std::string f = xb::fieldName(i);
+                if (f == "UPDT" || f == "UPTM" || f == "LTDT") continue;
+                const Value v = xb::fieldGet(i);
+                s += f + "=" + (v.isStr() ? xb::rtrim(v.s()) : v.isNum() ? std::to_string(v.n()) : "") + ";";
+            }
+            out.insert(s);
+        }
+        return out;
+    }
+    static uint32_t records(const char* alias) {
+        xb::dbSelectArea(std::string_view(alias));
+        return xb::lastRec();
+    }
+    static std::vector<std::string> nara1Codes(const std::string& bbn) {
+        std::vector<std::string> out;
+        xb::dbSelectArea("nara1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("BBN") == bbn) out.push_back(xb::rtrim(ftext("BDC")));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    struct Header {
+        bool found = false;
+        double bnk = 0, btot = 0;
+        std::string lnOpn, bte;
+    };
+    static Header header(const std::string& key) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        if (!xb::dbSeek(Value::str(key), 0)) return {};
+        return {true, fnum("BNK"), fnum("BTOT"), ftext("LN_OPN"), ftext("BTE")};
+    }
+};
+
+// The worked bill saved new: key, number, total, lines, bottom rows, every total and balance.
+TEST_F(Saving, WorkedBillIsWrittenToThePaisa) {
+    const double before = balance("S0001");
+    workedBill();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(kx::rs::SBBN.text(), "0000001");
+    const Header h = header("0000001");
+    ASSERT_TRUE(h.found);
+    EXPECT_EQ(h.bnk, 1);
+    EXPECT_DOUBLE_EQ(h.btot, 14765.00);
+    EXPECT_EQ(h.lnOpn, " ");
+
+    std::vector<std::string> ents;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") == "0000001") ents.push_back(ftext("ENT"));
+    std::sort(ents.begin(), ents.end());
+    EXPECT_EQ(ents, (std::vector<std::string>{"001", "002"}));
+    EXPECT_EQ(nara1Codes("s0000001"), (std::vector<std::string>{"3C", "3D", "3F", "3S"}));
+
+    struct Want {
+        const char* account;
+        double cr, dr;
+    } wants[] = {{"G0002", 12500.00, 0}, {"E0002", 0, 187.50},  {"E0001", 200.00, 0},
+                 {"T0002", 1126.12, 0},  {"T0003", 1126.12, 0}, {"EZ100", 0.26, 0}};
+    for (const Want& w : wants)
+        for (const char* kind : {"0", "4"}) {
+            SCOPED_TRACE(std::string(w.account) + " kind " + kind);
+            const auto [cr, dr] = total("cash1", kind, w.account, day);
+            EXPECT_NEAR(cr, w.cr, 0.001);
+            EXPECT_NEAR(dr, w.dr, 0.001);
+            const auto [mcr, mdr] = total("cash2", kind, w.account, day.substr(0, 6));
+            EXPECT_NEAR(mcr - mdr, cr - dr, 0.001);
+        }
+    EXPECT_NEAR(total("cash1", "0", "S0001", day).second, 14765.00, 0.001);
+    EXPECT_NEAR(balance("S0001"), before - 14765.00, 0.001);
+
+    for (const auto& [item, qty, value] : {std::tuple{"00002", 1.0, 9800.0}, std::tuple{"00004", 6.0, 2700.0}}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(itemOut("stock1", "0", item, day), std::make_pair(qty, value));
+        EXPECT_EQ(itemOut("stock1", "7", item, day), std::make_pair(qty, value));
+        EXPECT_EQ(itemOut("stock2", "0", item, day.substr(0, 6)), std::make_pair(qty, value));
+    }
+}
+
+// Lines of 100 + tax 18 and 50 with a counted row of 1.40: 169.40 saved as 169, EZ100 -0.40.
+TEST_F(Saving, CountedRowAndRoundOff) {
+    const double before = balance("S0001");
+    line("00002", 1, 100, "G0002", "001");
+    line("00004", 1, 50, "G0002", "002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    xb::fieldPut("BAT", Value::num(100, 2));
+    xb::fieldPut("BAX", Value::num(18, 2));
+    xb::fieldPut("BTC", Value::str("T0002"));
+    xb::dbSkip();
+    xb::fieldPut("BAT", Value::num(50, 2));
+    xb::dbCommit();
+    xb::dbSelectArea("nara3");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str(std::string("s") + kWork));
+    xb::fieldPut("BDC", Value::str("3F"));
+    xb::fieldPut("BOA", Value::str("          0"));
+    xb::fieldPut("BNET", Value::num(1.40, 2));
+    xb::dbCommit();
+    ASSERT_TRUE(save());
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 169.00);
+    const auto [cr, dr] = total("cash1", "0", "EZ100", day);
+    EXPECT_NEAR(cr - dr, -0.40, 0.001);
+    EXPECT_NEAR(total("cash1", "0", "S0001", day).second - total("cash1", "0", "S0001", day).first, 169.00, 0.001);
+    EXPECT_NEAR(balance("S0001"), before - 169.00, 0.001);
+}
+
+// An edit saved unchanged: same key, number and line numbers, every total and balance, the same
+// rows in bills, nara1 and forms, no record added.
+TEST_F(Saving, EditSavedUnchangedChangesNothing) {
+    workedBill("004", "   ");
+    ASSERT_TRUE(save());
+    std::vector<std::string> ents;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ents.push_back(ftext("ENT"));
+    std::sort(ents.begin(), ents.end());
+    EXPECT_EQ(ents, (std::vector<std::string>{"004", "005"}));
+
+    const char* const tables[] = {"btemp", "bills", "nara1", "forms", "cash1", "cash2", "stock1", "stock2", "master"};
+    std::map<std::string, Rows> was;
+    std::map<std::string, uint32_t> count;
+    for (const char* t : tables) {
+        was[t] = rows(t);
+        count[t] = records(t);
+    }
+    const double fonce = kx::rs::FONCE.number();
+    ASSERT_GT(fonce, 0);
+    xb::assignMemvar("XCW", Value::str("O"));
+    reverse("0000001", false);
+    EXPECT_EQ(kx::rs::FONCE.number(), fonce) << "the header row stays held";
+    ASSERT_TRUE(save());
+    EXPECT_EQ(kx::rs::SBBN.text(), "0000001");
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(rows(t), was[t]);
+        EXPECT_EQ(records(t), count[t]);
+    }
+}
+
+// Deleting a bill puts every total and balance back and frees its rows.
+TEST_F(Saving, DeletionPutsEverythingBack) {
+    const char* const tables[] = {"cash1", "cash2", "stock1", "stock2", "master"};
+    std::map<std::string, Rows> was;
+    for (const char* t : tables) was[t] = rows(t);
+    workedBill();
+    ASSERT_TRUE(save());
+    reverse("0000001", true);
+    EXPECT_FALSE(header("0000001").found);
+    EXPECT_EQ(kx::rs::FONCE.number(), 0);
+    EXPECT_TRUE(rows("bills").empty());
+    EXPECT_TRUE(nara1Codes("s0000001").empty());
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        // Rows the bill made stay with zero amounts; the amounts of every row are as they were.
+        Rows now = rows(t);
+        Rows nonZero;
+        for (const std::string& r : now)
+            if (was[t].count(r) || r.find("CRAT=0.000000;DRAT=0.000000;") == std::string::npos) nonZero.insert(r);
+        EXPECT_EQ(nonZero, was[t]);
+    }
+}
+
+// Refused bills: nothing written, the reason on the message line.
+TEST_F(Saving, BadBillsAreRefusedBeforeTheKey) {
+    struct Case {
+        const char* what;
+        std::string party, item, goods;
+        bool lines;
+        const char* why;
+    } cases[] = {
+        {"party", "S9999", "00002", "G0002", true, "Such account not exists"},
+        {"goods", "S0001", "00002", "G9999", true, "Such account not exists"},
+        {"item", "S0001", "99999", "G0002", true, "Such product not exists"},
+        {"no lines", "S0001", "", "", false, "No item entered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newBill(c.party);
+        if (c.lines) line(c.item, 1, 100, c.goods, "001");
+        const uint32_t headers = records("btemp"), lines = records("bills");
+        EXPECT_EQ(kx::saleBillRefusal(), c.why);
+        EXPECT_FALSE(save());
+        EXPECT_EQ(records("btemp"), headers);
+        EXPECT_EQ(records("bills"), lines);
+    }
+}
+
+}  // namespace
