@@ -317,3 +317,100 @@ TEST_F(Saving, BadBillsAreRefusedBeforeTheKey) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpotPayment : public Saving {
+protected:
+    // The live rows of alias whose field holds value.
+    static std::vector<std::map<std::string, std::string>> where(const char* alias, const char* field,
+                                                                 const std::string& value) {
+        std::vector<std::map<std::string, std::string>> out;
+        xb::dbSelectArea(std::string_view(alias));
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (xb::deleted() || xb::rtrim(ftext(field)) != value) continue;
+            std::map<std::string, std::string> row;
+            for (int i = 1; i <= xb::fieldCount(); ++i) {
+                const Value v = xb::fieldGet(i);
+                row[xb::fieldName(i)] = v.isStr()   ? xb::rtrim(v.s())
+                                        : v.isNum() ? xb::rtrim(std::to_string(v.n()))
+                                                    : "";
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+    void paidOnSpot() {
+        xb::assignMemvar("MEPMTFLAG", Value::str("1"));
+        xb::assignMemvar("EPMT_AC", Value::str("ACASH"));
+    }
+};
+
+// A second worked bill paid on the spot to ACASH: the voucher, its settlement, the narration and
+// the bill paid; its deletion takes them all away and puts every total back.
+TEST_F(SpotPayment, PaidOnTheSpotAndDeleted) {
+    workedBill();
+    ASSERT_TRUE(save());
+    const char* const tables[] = {"cash1", "cash2", "stock1", "stock2", "master"};
+    std::map<std::string, Rows> was;
+    for (const char* t : tables) was[t] = rows(t);
+
+    newBill("S0001");
+    workedBill("001", "002");
+    paidOnSpot();
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000002");
+    EXPECT_EQ(header("0000002").bte, "0");
+
+    const auto voucher = where("trans", "TVR", "T0000001");
+    ASSERT_EQ(voucher.size(), 2u);
+    std::map<std::string, double> byAccount;
+    for (const auto& r : voucher) {
+        byAccount[r.at("TCE")] = std::stod(r.at("TAT"));
+        EXPECT_EQ(r.at("INVNO"), "0000002");
+        EXPECT_EQ(r.at("TVR2"), "");
+    }
+    EXPECT_DOUBLE_EQ(byAccount["S0001"], 14765.00);
+    EXPECT_DOUBLE_EQ(byAccount["ACASH"], -14765.00);
+    const auto paid = where("bpaid", "TVR", "T0000001");
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0].at("BILLCODE"), "A");
+    EXPECT_EQ(paid[0].at("BBN"), "0000002");
+    EXPECT_DOUBLE_EQ(std::stod(paid[0].at("TAT")), 14765.00);
+    EXPECT_EQ(paid[0].at("BTE"), "0");
+    EXPECT_EQ(xb::rtrim(kx::readNarration("m0000002", "000")), "ACASH,T0000001,A,1");
+
+    reverse("0000002", true);
+    EXPECT_FALSE(header("0000002").found);
+    EXPECT_TRUE(header("0000001").found);
+    EXPECT_TRUE(where("trans", "TVR", "T0000001").empty());
+    EXPECT_TRUE(where("bpaid", "TVR", "T0000001").empty());
+    EXPECT_TRUE(where("bills", "BBN", "0000002").empty());
+    EXPECT_EQ(xb::rtrim(kx::readNarration("m0000002", "000")), "");
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        Rows nonZero;
+        for (const std::string& r : rows(t))
+            if (was[t].count(r) || r.find("CRAT=0.000000;DRAT=0.000000;") == std::string::npos) nonZero.insert(r);
+        EXPECT_EQ(nonZero, was[t]);
+    }
+}
+
+// A bill of total 0 paid on the spot: no voucher, no settlement, the narration without a key; its
+// deletion cancels no voucher.
+TEST_F(SpotPayment, ZeroTotalPostsNoVoucher) {
+    line("00002", 1, 0, "G0002", "001");
+    paidOnSpot();
+    ASSERT_TRUE(save());
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 0);
+    EXPECT_TRUE(where("trans", "INVNO", "0000001").empty());
+    EXPECT_TRUE(where("bpaid", "BBN", "0000001").empty());
+    EXPECT_EQ(xb::rtrim(kx::readNarration("m0000001", "000")), "ACASH,,A,");
+    const uint32_t vouchers = records("trans");
+    reverse("0000001", true);
+    EXPECT_EQ(records("trans"), vouchers);
+    EXPECT_EQ(xb::rtrim(kx::readNarration("m0000001", "000")), "");
+}
+
+}  // namespace
