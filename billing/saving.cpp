@@ -23,6 +23,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
+#include "core/taxheads.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -326,6 +327,24 @@ void newNara1Row() {
     FILELOCK();
     GHOST2();
 }
+
+// The purchase bills a sale in transit sold (the 7-character keys held in D10C): each one that
+// is found gets ESALE = mark when its ESALE is from (any value when from is null).
+void markTransit(const std::string& d10c, const std::string& mark, const std::string* from) {
+    if (xb::areaOf("pbtemp") == 0) return;
+    KeepArea keep;
+    for (size_t at = 0; at + 7 <= d10c.size(); at += 7) {
+        const std::string purchase = d10c.substr(at, 7);
+        if (xb::alltrim(purchase).empty()) continue;
+        if (!seekKey("pbtemp", "BBN", purchase)) continue;
+        if (from && ftext("ESALE") != *from) continue;
+        RECLOCK();
+        xb::fieldPut("ESALE", Value::str(mark));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+}
+bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
 
 // Refusal texts of a sale.
 std::string partyRefusal(const std::string& party) {
@@ -677,6 +696,15 @@ bool ETBILL() {
         EPMTADD(account.empty() ? std::string("ACASH") : account, rs::XCW.text());
     }
 
+    // A credit note marks its invoice; a sale in transit marks the purchases it sold.
+    if (doctype == "1" && !xb::alltrim(vtext("MREF_INV")).empty()) {
+        std::string invoice = vtext("MREF_INV");
+        selectKeyed("btemp", "BBN");
+        xb::dbGoTo(head);  // the note marks from its own header
+        SETDBCRFLG("C", invoice, false);
+    }
+    if (inTransit(vtext("MD12"))) markTransit(vtext("MCNAME1"), key, nullptr);
+
     // The bill is whole: the save mark goes.
     selectKeyed("btemp", "BBN");
     xb::dbGoTo(head);
@@ -719,6 +747,7 @@ void ERBILL(bool cancel, std::string* voucher) {
         const double oldTotal = fnum("BTOT");
         const std::string doctype = ftext("DOCTYPE"), reason = ftext("REASON");
         const bool spot = ftext("EPMTFLAG") == "1";
+        const std::string d10c = ftext("D10C"), d12 = ftext("D12"), refInv = ftext("REF_INV");
         if (voucher) *voucher = ftextRtrim("LTVR");
         rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
         Poster post{true, date};
@@ -819,9 +848,17 @@ void ERBILL(bool cancel, std::string* voucher) {
         }
         if (spot) EPMTDEL(cancelThis, key);
         moveBalance(poster, oldTotal, {});
+        // The purchases this sale sold in transit may be sold in transit again.
+        if (inTransit(d12)) markTransit(d10c, std::string(7, ' '), &key);
         if (cancelThis) {
             selectKeyed("btemp", "BBN");
             xb::dbGoTo(head);
+            if (doctype == "1" && !xb::alltrim(refInv).empty()) {
+                std::string invoice = refInv;
+                SETDBCRFLG("C", invoice, true);
+                selectKeyed("btemp", "BBN");
+                xb::dbGoTo(head);
+            }
             giveUpRow("BBN", kZeroKey);
             if (key == current) rs::FONCE.set(Value::num(0));
         }

@@ -414,3 +414,137 @@ TEST_F(SpotPayment, ZeroTotalPostsNoVoucher) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cases of saving where the books differ from the plain reading of the routine.
+class SavingCases : public Saving {
+protected:
+    static uint32_t headerRecord(const std::string& key) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str(key), 0) ? xb::recNo() : 0;
+    }
+    static std::string field(const char* alias, const char* order, const std::string& key, const char* f) {
+        xb::dbSelectArea(std::string_view(alias));
+        kx::SETORDER(order);
+        return xb::dbSeek(Value::str(key), 0) ? ftext(f) : std::string("<none>");
+    }
+};
+
+// Editing a bill that picks up a challan: the challan's header goes, the edited bill keeps its
+// header row, its key and its number.
+TEST_F(SavingCases, EditedBillPickingUpAChallanKeepsItsKey) {
+    workedBill();
+    ASSERT_TRUE(save());
+    const uint32_t held = headerRecord("0000001");
+    newBill("S0001");
+    line("00004", 2, 450, "G0002", "001");
+    kx::recalculateBill("s", kWork);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000002");
+
+    // The edit of bill 1 takes in the challan's lines.
+    kx::rs::SBBN.set(Value::str("0000001"));
+    kx::rs::FONCE.set(Value::num(held));
+    xb::assignMemvar("XCW", Value::str("O"));
+    kx::rs::FBBN.set(Value::array({Value::str("0000001"), Value::str("0000002")}));
+    kx::rs::ITEMR.set(Value::array());
+    kx::ERBILL(false);
+    EXPECT_EQ(kx::rs::FONCE.number(), held);
+    EXPECT_EQ(headerRecord("0000002"), 0u) << "the challan's header is given up";
+    ASSERT_TRUE(save());
+    EXPECT_EQ(kx::rs::SBBN.text(), "0000001");
+    EXPECT_EQ(headerRecord("0000001"), held);
+    EXPECT_EQ(header("0000001").bnk, 1);
+}
+
+// A sale in transit marks the purchases it sold; deleting it frees them for another sale.
+TEST_F(SavingCases, DeletingASaleInTransitFreesItsPurchases) {
+    xb::dbSelectArea("pbtemp");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("z000001"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    workedBill();
+    xb::assignMemvar("MD12", Value::str("1"));
+    xb::assignMemvar("MCNAME1", Value::str("z000001"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(field("pbtemp", "BBN", "z000001", "ESALE"), "0000001");
+    reverse("0000001", true);
+    EXPECT_EQ(xb::rtrim(field("pbtemp", "BBN", "z000001", "ESALE")), "");
+}
+
+// Edition K rounds nothing with M_RO " ": the total, the balance and the totals carry the exact
+// amount and no round-off is posted.
+TEST_F(SavingCases, EditionKDoesNotRoundOff) {
+    kx::rs::MVL.set(Value::str("K"));
+    const double before = balance("S0001");
+    workedBill();
+    ASSERT_TRUE(save());
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 14764.74);
+    EXPECT_EQ(total("cash1", "0", "EZ100", day), std::make_pair(0.0, 0.0));
+    EXPECT_NEAR(balance("S0001"), before - 14764.74, 0.001);
+    EXPECT_NEAR(total("cash1", "0", "S0001", day).second, 14764.74, 0.001);
+}
+
+// A pending bill: lines, stock, bottom rows and header, stored as BCE "0" with BCE1 "1"; no
+// account posting, no round-off, no forms row.
+TEST_F(SavingCases, PendingBillPostsStockOnly) {
+    xb::assignMemvar("MBCE", Value::str("2"));
+    workedBill();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(field("btemp", "BBN", "0000001", "BCE"), "0");
+    EXPECT_EQ(field("btemp", "BBN", "0000001", "BCE1"), "1");
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 14764.74);
+    EXPECT_EQ(nara1Codes("s0000001"), (std::vector<std::string>{"3C", "3D", "3F", "3S"}));
+    for (const char* account : {"G0002", "E0001", "E0002", "T0002", "T0003", "EZ100"}) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(total("cash1", "0", account, day), std::make_pair(0.0, 0.0));
+    }
+    EXPECT_EQ(itemOut("stock1", "0", "00002", day), std::make_pair(1.0, 9800.0));
+    EXPECT_TRUE(rows("forms").empty());
+}
+
+// Three manual challans: three "99" rows, each with its own date's century, found by number.
+TEST_F(SavingCases, ThreeManualChallans) {
+    workedBill();
+    const std::pair<double, const char*> challans[] = {{12, "19991231"}, {345, "20000105"}, {6789, "20260101"}};
+    for (int i = 0; i < 3; ++i) {
+        xb::assignMemvar("MBCN" + std::to_string(i + 1), Value::num(challans[i].first));
+        xb::assignMemvar("MBCH" + std::to_string(i + 1), Value::str(challans[i].second));
+    }
+    ASSERT_TRUE(save());
+    for (const auto& [number, date] : challans) {
+        SCOPED_TRACE(date);
+        char key[16];
+        std::snprintf(key, sizeof key, "99%7ld", static_cast<long>(1000000 + number));
+        EXPECT_EQ(field("nara1", "BDC+BOA", key, "BBN"), "s0000001");
+        EXPECT_EQ(field("nara1", "BDC+BOA", key, "BGC0"), std::string(date).substr(0, 2));
+        EXPECT_EQ(xb::rtrim(field("nara1", "BDC+BOA", key, "BGC")), std::string(date).substr(2, 6));
+    }
+}
+
+// A cancellation: the work tables emptied, the bill reversed and saved again as a cash bill of
+// terms "0" without lines; it keeps its key and number.
+TEST_F(SavingCases, CancellationKeepsTheNumber) {
+    const double before = balance("S0001");
+    workedBill();
+    ASSERT_TRUE(save());
+    for (const char* t : {"tbill", "nara3"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+    reverse("0000001", false);
+    xb::assignMemvar("MBCE", Value::str("1"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(kx::rs::SBBN.text(), "0000001");
+    EXPECT_EQ(header("0000001").bnk, 1);
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 0);
+    EXPECT_EQ(header("0000001").bte, "0");
+    EXPECT_EQ(field("btemp", "BBN", "0000001", "BCE"), "1");
+    EXPECT_TRUE(rows("bills").empty());
+    EXPECT_NEAR(balance("S0001"), before, 0.001);
+}
+
+}  // namespace
