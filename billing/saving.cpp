@@ -125,6 +125,83 @@ bool seekKey(const char* alias, const char* order, const std::string& key) {
     return xb::dbSeek(Value::str(key), 0);
 }
 
+std::string lineCount(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%03d", n % 1000);
+    return b;
+}
+
+// Copies every field of the current record of alias from into the current record of the
+// selected table where a field of the same name exists.
+void copyFields(const char* from) {
+    const int to = xb::currentArea();
+    std::vector<std::pair<std::string, Value>> values;
+    xb::dbSelectArea(std::string_view(from));
+    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    xb::dbSelectArea(to);
+    for (const auto& [f, v] : values)
+        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
+}
+
+// The highest line number of the work lines, at least from.
+double highestLine(const std::vector<uint32_t>& lines, double from) {
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("tbill"));
+    for (uint32_t r : lines) {
+        xb::dbGoTo(r);
+        from = std::max(from, std::atof(ftext("ENT").c_str()));
+    }
+    return from;
+}
+
+// The line number of the current work line: one that has none takes the next after last.
+std::string numberLine(double& last) {
+    if (std::atof(ftext("ENT").c_str()) == 0) {
+        last += 1;
+        xb::fieldPut("ENT", Value::str(lineCount(static_cast<int>(last))));
+        xb::dbCommit();
+    }
+    return lineCount(std::atoi(ftext("ENT").c_str()));
+}
+
+// Starts the stored row of the current work line in the lines table alias: a free row taken
+// under the table lock (held until the caller's UN_LOCK), every field of the work line and the
+// bill's key, line number, date, party, series and stock flag.
+void startLineRow(const char* alias, const std::string& key, const std::string& ent, const std::string& date,
+                  const std::string& party, const std::string& series, const std::string& stock) {
+    selectKeyed(alias, "BBN+ENT");
+    FILELOCK();
+    GHOST2();
+    copyFields("tbill");
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("ENT", Value::str(ent));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("BSC", Value::str(party));
+    xb::fieldPut("VTYPE", Value::str(series));
+    xb::fieldPut("STOCK", Value::str(stock));
+}
+
+// The bottom rows in nara3 of the bill (BBN oldBbn or newBbn) on the sides listed, renamed to
+// newBbn; their records.
+std::vector<uint32_t> bottomWorkRows(std::string_view sides, const std::string& oldBbn, const std::string& newBbn) {
+    std::vector<uint32_t> rows;
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("nara3"));
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && sides.find(ftext("BDC").substr(0, 1)) != std::string_view::npos &&
+            (ftext("BBN") == oldBbn || ftext("BBN") == newBbn))
+            rows.push_back(xb::recNo());
+    for (uint32_t r : rows) {
+        xb::dbGoTo(r);
+        xb::fieldPut("BBN", Value::str(newBbn));
+        xb::dbCommit();
+    }
+    xb::dbSetOrder(order);
+    return rows;
+}
+
 // The master row of an account (order 1) holds code.
 bool accountExists(const std::string& code) {
     KeepArea keep;
@@ -228,24 +305,6 @@ std::vector<uint32_t> workLines() {
     return out;
 }
 
-std::string lineCount(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%03d", n % 1000);
-    return b;
-}
-
-// Copies every field of the current record of alias from into the current record of the
-// selected table where a field of the same name exists.
-void copyFields(const char* from) {
-    const int to = xb::currentArea();
-    std::vector<std::pair<std::string, Value>> values;
-    xb::dbSelectArea(std::string_view(from));
-    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-    xb::dbSelectArea(to);
-    for (const auto& [f, v] : values)
-        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
-}
-
 // The header variable of field f as its field takes it (dates as "yyyymmdd").
 void putFromVar(const std::string& f) {
     const Value* v = xb::findMemvar("M" + f);
@@ -281,44 +340,84 @@ std::string formLetter(const std::string& bod, const std::string& goods) {
     return bod;
 }
 
-// Reserves the next key and free number of the series under the table lock of btemp; the header
-// row is written with the key, series, number and the save mark. Returns its record.
-uint32_t reserveSaleKey(const std::string& series, const std::string& date, double& number, std::string& key) {
-    selectKeyed("btemp", "BBN");
+// How a side keys and numbers its bills: header table, key prefix and digits, the series and
+// number fields and the numbering kind.
+struct KeyPlan {
+    const char* alias;
+    const char* prefix;
+    int digits;
+    const char* seriesField;
+    const char* numberField;
+    const char* kind;
+};
+const KeyPlan kSaleKeys{"btemp", "", 7, "BTI", "BNK", "8"};
+const KeyPlan kPurchaseKeys{"pbtemp", "z", 6, "VTYPE", "VNO", "j"};
+
+// Reserves the next key (the highest one's number on all its digits + 1, skipping keys in use)
+// and the series' next free number under the table lock of the header table; the header row is
+// written with the key, series, number, date and the save mark. Returns its record.
+uint32_t reserveKey(const KeyPlan& p, const std::string& series, const std::string& date, double& number,
+                    std::string& key) {
+    selectKeyed(p.alias, "BBN");
     FILELOCK();
     struct Release {
         ~Release() { UN_LOCK(); }
     } release;
+    const std::string prefix = p.prefix;
     long next = 1;
     {
         DeletedVisible show;  // a deleted bill's key may still be named by settlements
         xb::dbGoBottom();
-        while (!xb::bof() && !xb::eof() && ftext("BBN") == kZeroKey) xb::dbSkip(-1);
-        if (!xb::bof() && !xb::eof()) next = std::atol(ftext("BBN").c_str()) + 1;
+        while (!xb::bof() && !xb::eof() &&
+               (ftext("BBN") == kZeroKey || ftext("BBN").compare(0, prefix.size(), prefix) != 0))
+            xb::dbSkip(-1);
+        if (!xb::bof() && !xb::eof()) next = std::atol(ftext("BBN").c_str() + prefix.size()) + 1;
         char b[24];
         for (;;) {
-            std::snprintf(b, sizeof b, "%07ld", next);
+            std::snprintf(b, sizeof b, "%s%0*ld", p.prefix, p.digits, next);
             if (!xb::dbSeek(Value::str(b), 0)) break;
             ++next;
         }
         key = b;
     }
-    if (number <= 0) number = ADDNUM(series, date, "8");
-    selectKeyed("btemp", "BBN");
-    while (CHKNUM(series, date, "8", number)) {
-        const double n = ADDNUM(series, date, "8");
+    if (number <= 0) number = ADDNUM(series, date, p.kind);
+    selectKeyed(p.alias, "BBN");
+    while (CHKNUM(series, date, p.kind, number)) {
+        const double n = ADDNUM(series, date, p.kind);
         number = n > number ? n : number + 1;
-        selectKeyed("btemp", "BBN");
+        selectKeyed(p.alias, "BBN");
     }
-    selectKeyed("btemp", "BBN");
+    selectKeyed(p.alias, "BBN");
     GHOST2();
     xb::fieldPut("BBN", Value::str(key));
-    xb::fieldPut("BTI", Value::str(series));
-    xb::fieldPut("BNK", Value::num(number));
+    xb::fieldPut(p.seriesField, Value::str(series));
+    xb::fieldPut(p.numberField, Value::num(number));
     xb::fieldPut("BDE", Value::str(date));
     xb::fieldPut("LN_OPN", Value::str(saveMark()));
     xb::dbCommit();
     return xb::recNo();
+}
+
+// Stands on the held header row of an edit and puts the save mark on it; its key and number.
+void markHeld(const KeyPlan& p, uint32_t head, std::string& key, double& number) {
+    selectKeyed(p.alias, "BBN");
+    xb::dbGoTo(head);
+    key = ftext("BBN");
+    number = fnum(p.numberField);
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(saveMark()));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// Clears the save mark of a whole bill.
+void clearSaveMark(const char* alias, uint32_t head) {
+    selectKeyed(alias, "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(" "));
+    xb::dbCommit();
+    UN_LOCK();
 }
 
 // Writes the row of a bottom row or text row into nara1 (a free row reused under the table lock).
@@ -395,7 +494,7 @@ void REVCOST(std::string_view key) {
     xb::dbSetOrder(order);
 }
 
-std::string saleBillRefusal() {
+std::string billRefusal() {
     KeepArea keep;
     const std::string mbce = vtext("MBCE");
     const std::string party = xb::rtrim(vtext("MBSC"));
@@ -425,7 +524,7 @@ bool ETBILL() {
     xb::DeferredSync sync;  // one disk sync for the whole bill
     KeepArea keep;
     indexBillTables();
-    if (const std::string why = saleBillRefusal(); !why.empty()) {
+    if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
     }
@@ -450,18 +549,10 @@ bool ETBILL() {
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
     double number = vnum("MBNK");
-    if (head == 0) {
-        head = reserveSaleKey(series, date, number, key);
-    } else {
-        selectKeyed("btemp", "BBN");
-        xb::dbGoTo(head);
-        key = ftext("BBN");
-        number = fnum("BNK");
-        RECLOCK();
-        xb::fieldPut("LN_OPN", Value::str(saveMark()));
-        xb::dbCommit();
-        UN_LOCK();
-    }
+    if (head == 0)
+        head = reserveKey(kSaleKeys, series, date, number, key);
+    else
+        markHeld(kSaleKeys, head, key, number);
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     vset("MBNK", Value::num(number));
@@ -471,13 +562,8 @@ bool ETBILL() {
     double partyDebit = 0;  // the party's side of the lines and rows, posted once
 
     // Lines.
-    double bEnt = rs::B_ENT.exists() ? rs::B_ENT.number() : 0;
     const std::vector<uint32_t> lines = workLines();
-    for (uint32_t r : lines) {
-        xb::dbSelectArea(std::string_view("tbill"));
-        xb::dbGoTo(r);
-        bEnt = std::max(bEnt, std::atof(ftext("ENT").c_str()));
-    }
+    double bEnt = highestLine(lines, rs::B_ENT.exists() ? rs::B_ENT.number() : 0);
     double total = 0, qtyTotal = 0, formsAmount = 0;
     std::string runLetter;
     struct Form {
@@ -509,12 +595,7 @@ bool ETBILL() {
     for (uint32_t r : lines) {
         xb::dbSelectArea(std::string_view("tbill"));
         xb::dbGoTo(r);
-        if (std::atof(ftext("ENT").c_str()) == 0) {
-            bEnt += 1;
-            xb::fieldPut("ENT", Value::str(lineCount(static_cast<int>(bEnt))));
-            xb::dbCommit();
-        }
-        const std::string ent = lineCount(std::atoi(ftext("ENT").c_str()));
+        const std::string ent = numberLine(bEnt);
         const std::string item = ftext("BIC"), goods = ftext("BGC");
         const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1");
         const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
@@ -551,17 +632,8 @@ bool ETBILL() {
 
         // The bills row.
         {
-            selectKeyed("bills", "BBN+ENT");
-            FILELOCK();
-            GHOST2();
-            copyFields("tbill");
-            xb::fieldPut("BBN", Value::str(key));
-            xb::fieldPut("ENT", Value::str(ent));
-            xb::fieldPut("BDE", Value::str(date));
-            xb::fieldPut("BSC", Value::str(party));
-            xb::fieldPut("VTYPE", Value::str(series));
+            startLineRow("bills", key, ent, date, party, series, stock);
             xb::fieldPut("BCE1", Value::str(mbce1));
-            xb::fieldPut("STOCK", Value::str(stock));
             xb::fieldPut("GSTBASE", Value::num(fnum("TAXB") + bat, 2));
             xb::fieldPut("CHLD", Value::str(chld));
             for (const char* f : {"LOADING", "SENDER", "CONSIG"})
@@ -615,19 +687,9 @@ bool ETBILL() {
         UN_LOCK();
     }
     {
-        std::vector<uint32_t> rows;
-        xb::dbSelectArea(std::string_view("nara3"));
-        const int order = xb::indexOrd();
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("BDC").compare(0, 1, "3") == 0 &&
-                (ftext("BBN") == cch + oldKey || ftext("BBN") == nkey))
-                rows.push_back(xb::recNo());
-        for (uint32_t r : rows) {
+        for (uint32_t r : bottomWorkRows("3", cch + oldKey, nkey)) {
             xb::dbSelectArea(std::string_view("nara3"));
             xb::dbGoTo(r);
-            xb::fieldPut("BBN", Value::str(nkey));
-            xb::dbCommit();
             const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
             const double amount = fnum("BNET");
             newNara1Row();
@@ -644,8 +706,6 @@ bool ETBILL() {
                 }
             }
         }
-        xb::dbSelectArea(std::string_view("nara3"));
-        xb::dbSetOrder(order);
     }
 
     post.account("0", poster, -round2(partyDebit));
@@ -706,12 +766,7 @@ bool ETBILL() {
     if (inTransit(vtext("MD12"))) markTransit(vtext("MCNAME1"), key, nullptr);
 
     // The bill is whole: the save mark goes.
-    selectKeyed("btemp", "BBN");
-    xb::dbGoTo(head);
-    RECLOCK();
-    xb::fieldPut("LN_OPN", Value::str(" "));
-    xb::dbCommit();
-    UN_LOCK();
+    clearSaveMark("btemp", head);
     return true;
 }
 
@@ -868,11 +923,255 @@ void ERBILL(bool cancel, std::string* voucher) {
 
 namespace {
 
+// The purchase header fields taken from the variables of the same name.
+const char* const kPurchaseHeaderFields[] = {
+    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",    "Q1",       "Q2",
+    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",    "Q11",      "Q12",
+    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",  "SECTION7", "PURTYPE",
+    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE", "TCSAMT",   "TCSRATE",
+    "TDSAMT",  "TDSRATE",  "TDSINV",  "DOCT",   "DOCNO",  "DOCDT",   "DOCPY"};
+
+// The trade kind of a purchase line: "4" only for line type "0", else "3".
+std::string purchaseKind(const std::string& ptype) { return ptype == "0" ? "4" : "3"; }
+
+// The forms row of a purchase's "6" bottom row (key bill key + letter + "1").
+void purchaseForm(const std::string& key, const std::string& party, const std::string& supplierDate) {
+    const std::string letter = ftext("BDC").substr(1, 1);
+    const double amount = std::atof(xb::alltrim(ftext("BOA")).c_str());
+    const bool received = ftext("BVL") == "1";
+    const std::string fbp = ftext("FCORR") + ftext("BSC"), ffd = ftext("BDE"), bgc = ftext("BGC");
+    const double bnet = fnum("BNET");
+    if (letter.empty() || letter == "0" || letter == " ") return;
+    KeepArea keep;
+    selectKeyed("forms", "FBN");
+    FILELOCK();
+    if (!xb::dbSeek(Value::str(key + letter + "1"), 0)) GHOST2();
+    xb::fieldPut("FPC", Value::str(party));
+    xb::fieldPut("FBN", Value::str(key));
+    xb::fieldPut("FFT", Value::str(letter));
+    xb::fieldPut("FAN", Value::str("1"));
+    xb::fieldPut("FBA", Value::num(amount, 2));
+    xb::fieldPut("FOA", Value::num(amount, 2));
+    xb::fieldPut("FBD", Value::str(supplierDate));
+    xb::fieldPut("FMD", Value::str(received ? "0" : "1"));
+    if (received) {
+        xb::fieldPut("FBP", Value::str(fbp));
+        xb::fieldPut("FFD", Value::str(ffd));
+        xb::fieldPut("FFN", Value::str(std::to_string(static_cast<long>(bnet))));
+        xb::fieldPut("BOOKN", Value::str(bgc));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+}  // namespace
+
+bool PNTBILL() {
+    xb::DeferredSync sync;
+    KeepArea keep;
+    indexBillTables();
+    if (const std::string why = billRefusal(); !why.empty()) {
+        messageLine(why);
+        return false;
+    }
+    const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
+    const std::string date = vtext("MBDE");
+    const std::string series = xb::padr(vtext("MVTYPE"), 1);
+    const std::string party = xb::padr(vtext("MBSC"), 5);
+    const bool acts = xb::alltrim(rs::P_ACTS.text()) != "1";
+    uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
+    std::string key;
+    double number = vnum("MVNO");
+    if (head == 0)
+        head = reserveKey(kPurchaseKeys, series, date, number, key);
+    else
+        markHeld(kPurchaseKeys, head, key, number);
+    rs::SBBN.set(Value::str(key));
+    rs::FONCE.set(Value::num(head));
+    xb::assignMemvar("MVNO", Value::num(number));
+    Poster post{false, date};
+
+    // Lines: goods debited, stock in.
+    double total = 0, qtyTotal = 0;
+    const std::vector<uint32_t> lines = workLines();
+    double bEnt = highestLine(lines, 0);
+    for (uint32_t r : lines) {
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbGoTo(r);
+        const std::string ent = numberLine(bEnt);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
+        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
+        std::string stock = ftext("STOCK");
+        if (xb::rtrim(stock).empty()) stock = vtext("MSTOCK");
+        {
+            KeepArea k2;
+            if (seekKey("product", "IIC", item)) {
+                RECLOCK();
+                if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
+                for (const char* f : {"SGSTPURCH", "IGSTPURCH"})
+                    if (ftextRtrim(f).empty()) xb::fieldPut(f, Value::str(goods));
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+        startLineRow("pbills", key, ent, date, party, series, stock);
+        xb::fieldPut("BBH", Value::str(xb::left(ftextOf("tbill", "BBH"), 15)));
+        xb::dbCommit();
+        UN_LOCK();
+        post.trade(purchaseKind(ptype), goods, -bat);
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
+            post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
+        }
+        total += bat;
+        qtyTotal += fnumOf("tbill", "BQY");
+    }
+
+    // Bottom rows: "2" rows post, "6" rows are the tax forms.
+    const std::string nkey = "x" + key;
+    {
+        for (uint32_t r : bottomWorkRows("26", "x" + oldKey, nkey)) {
+            xb::dbSelectArea(std::string_view("nara3"));
+            xb::dbGoTo(r);
+            const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
+            const double amount = fnum("BNET");
+            if (bdc[0] == '6' && acts) purchaseForm(key, party, vtext("MBNK1"));
+            newNara1Row();
+            copyFields("nara3");
+            xb::dbCommit();
+            UN_LOCK();
+            if (bdc[0] != '2') continue;
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("6", party, amount, slot);
+            if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0) {
+                post.trade("3", headAccount(bdc), -amount);
+                total += amount;
+            }
+        }
+    }
+    total = round2(total);
+    post.account("0", party, total);  // the supplier is credited once with the bill
+
+    selectKeyed("pbtemp", "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    for (const char* f : kPurchaseHeaderFields) putFromVar(f);
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("VNO", Value::num(number));
+    xb::fieldPut("VTYPE", Value::str(series));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("BTOT", Value::num(total, 2));
+    xb::fieldPut("EFLAG", Value::str(vtext("DEFLAG")));
+    xb::fieldPut("QYTOT", Value::num(qtyTotal, 3));
+    xb::fieldPut("ACTS", Value::str(rs::P_ACTS.text()));
+    const std::string mvlx = xb::left(rs::MVLX.text(), 1);
+    if (mvlx == "d" || mvlx == "f") putFromVar("BSC1");
+    P_UPDT();
+    xb::dbCommit();
+    UN_LOCK();
+    moveBalance(party, total, date);
+    if (vtext("MDOCTYPE") == "2" && !xb::alltrim(vtext("MREF_INV")).empty()) {
+        std::string invoice = vtext("MREF_INV");
+        selectKeyed("pbtemp", "BBN");
+        xb::dbGoTo(head);
+        SETDBCRFLG("D", invoice, false);
+    }
+    xb::dbSelectArea(std::string_view("nara3"));
+    xb::dbZap();
+    clearSaveMark("pbtemp", head);
+    return true;
+}
+
+void PNRBILL(bool cancel) {
+    xb::DeferredSync sync;
+    KeepArea keep;
+    indexBillTables();
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    if (!seekKey("pbtemp", "BBN", key)) return;
+    const uint32_t head = xb::recNo();
+    const std::string party = ftext("BSC"), date = ftextRtrim("BDE");
+    const double oldTotal = fnum("BTOT");
+    const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
+    const std::string savedActs = rs::P_ACTS.text();
+    rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    Poster post{true, date};
+
+    std::vector<uint32_t> lines;
+    selectKeyed("pbills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
+    for (uint32_t r : lines) {
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), stock = ftext("STOCK");
+        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
+        post.trade(purchaseKind(ftext("PTYPE")), goods, -bat);
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftext("BED") : std::string()));
+            post.item(item, goods, date, qty, bat, fnumOf("pbills", "EXQT"));
+        }
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        giveUpRow("BBN", kZeroKey);
+    }
+    const std::string nkey = "x" + key;
+    std::vector<uint32_t> rows;
+    selectKeyed("nara1", "BBN+BDC");
+    for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip()) rows.push_back(xb::recNo());
+    for (uint32_t r : rows) {
+        selectKeyed("nara1", "BBN+BDC");
+        xb::dbGoTo(r);
+        const std::string bdc = ftext("BDC");
+        const double amount = fnum("BNET");
+        if (bdc[0] == '2') {
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("6", party, amount, slot);
+            if ((counted(ftext("BOA"), ftext("CHARGX"), '2') || counted(ftext("BOA"), ftext("CHARGX"), '4')) &&
+                amount != 0)
+                post.trade("3", headAccount(bdc), -amount);
+            selectKeyed("nara1", "BBN+BDC");
+            xb::dbGoTo(r);
+        }
+        giveUpRow("BBN", "00000000");
+    }
+    post.account("0", party, oldTotal);
+    {
+        selectKeyed("forms", "FBN");
+        std::vector<uint32_t> forms;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("FBN") == key; xb::dbSkip())
+            if (ftext("FAN") == "1") forms.push_back(xb::recNo());
+        for (uint32_t r : forms) {
+            xb::dbGoTo(r);
+            giveUpRow("FBN", kZeroKey);
+        }
+    }
+    moveBalance(party, -oldTotal, {});
+    selectKeyed("pbtemp", "BBN");
+    xb::dbGoTo(head);
+    if (doctype == "2" && !xb::alltrim(refInv).empty()) {
+        std::string invoice = refInv;
+        SETDBCRFLG("D", invoice, true);
+        selectKeyed("pbtemp", "BBN");
+        xb::dbGoTo(head);
+    }
+    if (cancel) {
+        giveUpRow("BBN", kZeroKey);
+        rs::FONCE.set(Value::num(0));
+    }
+    rs::P_ACTS.setPublic(Value::str(savedActs));
+}
+
+namespace {
+
 Value etbillProc(xb::Args&) { return Value::logic(ETBILL()); }
 Value erbillProc(xb::Args& a) {
     std::string voucher;
     ERBILL(a.logic(0), &voucher);
     if (a.count() > 1) a[1] = Value::str(voucher);
+    return Value();
+}
+Value pntbillProc(xb::Args&) { return Value::logic(PNTBILL()); }
+Value pnrbillProc(xb::Args& a) {
+    PNRBILL(a.logic(0, true));
     return Value();
 }
 Value revcostProc(xb::Args& a) {
@@ -886,10 +1185,9 @@ Value pupdtProc(xb::Args&) {
 
 // Saving writes the books: stored text may not call it.
 const xb::ProcDef kProcs[] = {
-    {"ETBILL", etbillProc, xb::PROC_NOT_FROM_TEXT},
-    {"ERBILL", erbillProc, xb::PROC_NOT_FROM_TEXT},
-    {"REVCOST", revcostProc, xb::PROC_NOT_FROM_TEXT},
-    {"P_UPDT", pupdtProc, xb::PROC_NOT_FROM_TEXT},
+    {"ETBILL", etbillProc, xb::PROC_NOT_FROM_TEXT},   {"ERBILL", erbillProc, xb::PROC_NOT_FROM_TEXT},
+    {"PNTBILL", pntbillProc, xb::PROC_NOT_FROM_TEXT}, {"PNRBILL", pnrbillProc, xb::PROC_NOT_FROM_TEXT},
+    {"REVCOST", revcostProc, xb::PROC_NOT_FROM_TEXT}, {"P_UPDT", pupdtProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

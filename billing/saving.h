@@ -24,9 +24,18 @@ bool ETBILL();
 // than SBBN. The reversed bill's consignment voucher key is left in voucher.
 void ERBILL(bool cancel, std::string* voucher = nullptr);
 
-// The refusal of the bill in hand ("" when it may be saved): the checks ETBILL makes before it
-// takes a key.
-std::string saleBillRefusal();
+// PNTBILL: saves the purchase bill in hand (lines in tbill, bottom rows "2" and "6" in nara3,
+// header variables; series MVTYPE, number MVNO). A new bill takes the next "z" key; an edited one
+// (FONCE held) keeps its header row, key and number. The supplier is credited once with the
+// total and its MCB raised by it. False, nothing written, when refused as ETBILL refuses.
+bool PNTBILL();
+// PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
+// and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
+void PNRBILL(bool cancel = true);
+
+// The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
+// taken.
+std::string billRefusal();
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.

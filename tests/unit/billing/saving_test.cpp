@@ -138,6 +138,16 @@ protected:
         }
         return out;
     }
+    // Every table of was holds its rows as they were; rows the bill made stay with zero amounts.
+    static void expectBack(const std::map<std::string, Rows>& was) {
+        for (const auto& [t, before] : was) {
+            SCOPED_TRACE(t);
+            Rows kept;
+            for (const std::string& r : rows(t.c_str()))
+                if (before.count(r) || r.find("CRAT=0.000000;DRAT=0.000000;") == std::string::npos) kept.insert(r);
+            EXPECT_EQ(kept, before);
+        }
+    }
     static uint32_t records(const char* alias) {
         xb::dbSelectArea(std::string_view(alias));
         return xb::lastRec();
@@ -280,15 +290,7 @@ TEST_F(Saving, DeletionPutsEverythingBack) {
     EXPECT_EQ(kx::rs::FONCE.number(), 0);
     EXPECT_TRUE(rows("bills").empty());
     EXPECT_TRUE(nara1Codes("s0000001").empty());
-    for (const char* t : tables) {
-        SCOPED_TRACE(t);
-        // Rows the bill made stay with zero amounts; the amounts of every row are as they were.
-        Rows now = rows(t);
-        Rows nonZero;
-        for (const std::string& r : now)
-            if (was[t].count(r) || r.find("CRAT=0.000000;DRAT=0.000000;") == std::string::npos) nonZero.insert(r);
-        EXPECT_EQ(nonZero, was[t]);
-    }
+    expectBack(was);
 }
 
 // Refused bills: nothing written, the reason on the message line.
@@ -309,7 +311,7 @@ TEST_F(Saving, BadBillsAreRefusedBeforeTheKey) {
         newBill(c.party);
         if (c.lines) line(c.item, 1, 100, c.goods, "001");
         const uint32_t headers = records("btemp"), lines = records("bills");
-        EXPECT_EQ(kx::saleBillRefusal(), c.why);
+        EXPECT_EQ(kx::billRefusal(), c.why);
         EXPECT_FALSE(save());
         EXPECT_EQ(records("btemp"), headers);
         EXPECT_EQ(records("bills"), lines);
@@ -388,13 +390,7 @@ TEST_F(SpotPayment, PaidOnTheSpotAndDeleted) {
     EXPECT_TRUE(where("bpaid", "TVR", "T0000001").empty());
     EXPECT_TRUE(where("bills", "BBN", "0000002").empty());
     EXPECT_EQ(xb::rtrim(kx::readNarration("m0000002", "000")), "");
-    for (const char* t : tables) {
-        SCOPED_TRACE(t);
-        Rows nonZero;
-        for (const std::string& r : rows(t))
-            if (was[t].count(r) || r.find("CRAT=0.000000;DRAT=0.000000;") == std::string::npos) nonZero.insert(r);
-        EXPECT_EQ(nonZero, was[t]);
-    }
+    expectBack(was);
 }
 
 // A bill of total 0 paid on the spot: no voucher, no settlement, the narration without a key; its
@@ -545,6 +541,107 @@ TEST_F(SavingCases, CancellationKeepsTheNumber) {
     EXPECT_EQ(field("btemp", "BBN", "0000001", "BCE"), "1");
     EXPECT_TRUE(rows("bills").empty());
     EXPECT_NEAR(balance("S0001"), before, 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// The purchase pair on the purchase table set.
+class PurchaseSaving : public Saving {
+protected:
+    void SetUp() override {
+        Saving::SetUp();
+        if (HasFatalFailure()) return;
+        std::string why;
+        ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+        kx::rs::SBBN.set(Value::str("z000000"));
+        kx::rs::FONCE.set(Value::num(0));
+        xb::assignMemvar("MBDE", Value::str(day));
+        xb::assignMemvar("MVTYPE", Value::str("A"));
+        xb::assignMemvar("MVNO", Value::num(0));
+        xb::assignMemvar("MBSC", Value::str("C0001"));
+        xb::assignMemvar("MBCE", Value::str("0"));
+        xb::assignMemvar("MBNK1", Value::str("20261201"));
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        line("00002", 2, 1000, "G0002", "001");
+        xb::dbSelectArea("tbill");
+        xb::fieldPut("BGC", Value::str("G0004"));
+        xb::fieldPut("BAT", Value::num(2000, 2));
+        xb::dbCommit();
+        bottom("2F", "          2", 200, "");
+        bottom("6Z", "2200", 0, "B0007");
+    }
+    static void bottom(const char* bdc, const char* boa, double bnet, const char* bgc) {
+        xb::dbSelectArea("nara3");
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("xz000000"));
+        xb::fieldPut("BDC", Value::str(bdc));
+        xb::fieldPut("BOA", Value::str(boa));
+        xb::fieldPut("BNET", Value::num(bnet, 2));
+        xb::fieldPut("BGC", Value::str(bgc));
+        xb::dbCommit();
+    }
+    static std::string pfield(const std::string& key, const char* f) {
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str(key), 0) ? ftext(f) : std::string("<none>");
+    }
+};
+
+// A purchase: key "z000001", the supplier credited once and its balance raised, the goods and
+// the counted "2" row debited under kinds "0" and "3", stock in, the "6" row a forms row; its
+// deletion puts everything back.
+TEST_F(PurchaseSaving, SavedAndDeleted) {
+    const char* const tables[] = {"cash1", "cash2", "stock1", "stock2", "master", "forms"};
+    std::map<std::string, Rows> was;
+    for (const char* t : tables) was[t] = rows(t);
+    const double before = balance("C0001");
+    ASSERT_TRUE(kx::PNTBILL());
+    EXPECT_EQ(kx::rs::SBBN.text(), "z000001");
+    ASSERT_NE(pfield("z000001", "BBN"), "<none>");
+    EXPECT_EQ(fnum("VNO"), 1);
+    EXPECT_DOUBLE_EQ(fnum("BTOT"), 2200);
+    EXPECT_EQ(ftext("LN_OPN"), " ");
+    EXPECT_EQ(total("cash1", "0", "C0001", day), std::make_pair(2200.0, 0.0));
+    EXPECT_NEAR(balance("C0001"), before + 2200, 0.001);
+    EXPECT_EQ(total("cash1", "3", "G0004", day), std::make_pair(0.0, 2000.0));
+    EXPECT_EQ(total("cash1", "4", "G0004", day), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(total("cash1", "0", "E0001", day), std::make_pair(0.0, 200.0));
+    EXPECT_EQ(total("cash1", "3", "E0001", day), std::make_pair(0.0, 200.0));
+    xb::dbSelectArea("stock1");
+    bool stockIn = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "00002" && xb::rtrim(ftext("DTE")) == day)
+            stockIn = fnum("CRAT") == 2 && fnum("CRAT1") == 2000;
+    EXPECT_TRUE(stockIn);
+    EXPECT_EQ(nara1Codes("xz000001"), (std::vector<std::string>{"2F", "6Z"}));
+    xb::dbSelectArea("forms");
+    kx::SETORDER("FBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str("z000001Z1"), 0));
+    EXPECT_DOUBLE_EQ(fnum("FBA"), 2200);
+    EXPECT_EQ(ftext("FAN"), "1");
+
+    kx::PNRBILL();
+    EXPECT_EQ(pfield("z000001", "BBN"), "<none>");
+    EXPECT_TRUE(nara1Codes("xz000001").empty());
+    expectBack(was);
+}
+
+// A changed purchase keeps its header row, key and number.
+TEST_F(PurchaseSaving, EditedPurchaseKeepsItsKey) {
+    ASSERT_TRUE(kx::PNTBILL());
+    const double fonce = kx::rs::FONCE.number();
+    kx::PNRBILL(false);
+    EXPECT_EQ(kx::rs::FONCE.number(), fonce);
+    ASSERT_TRUE(kx::PNTBILL());
+    EXPECT_EQ(kx::rs::SBBN.text(), "z000001");
+    xb::dbSelectArea("pbtemp");
+    EXPECT_EQ(xb::recNo(), fonce);
+    EXPECT_EQ(fnum("VNO"), 1);
 }
 
 }  // namespace
