@@ -1160,6 +1160,41 @@ void PNRBILL(bool cancel) {
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
 
+std::vector<std::string> removeHalfSavedBills() {
+    KeepArea keep;
+    indexBillTables();
+    std::vector<std::string> removed;
+    Value lines = Value::array();
+    const std::string savedKey = rs::SBBN.text();
+    const double savedHead = rs::FONCE.number();
+    for (const char* alias : {"btemp", "pbtemp"}) {
+        if (xb::areaOf(alias) == 0) continue;
+        std::vector<std::string> keys;
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (isSaveMark(ftext("LN_OPN")) && ftext("BBN") != kZeroKey) {
+                keys.push_back(ftext("BBN"));
+                lines.a().items.push_back(Value::str(auditLine("D")));
+            }
+        for (const std::string& key : keys) {
+            rs::SBBN.set(Value::str(key));
+            rs::FONCE.set(Value::num(0));
+            if (std::string_view(alias) == "btemp") {
+                rs::FBBN.set(Value::array({Value::str(key)}));
+                rs::ITEMR.set(Value::array());
+                ERBILL(true);
+            } else if (xb::areaOf("pbills")) {
+                PNRBILL(true);
+            }
+            removed.push_back(key);
+        }
+    }
+    rs::SBBN.set(Value::str(savedKey));
+    rs::FONCE.set(Value::num(savedHead));
+    if (!removed.empty()) WRITETXT(vtext("DATELOG"), lines);
+    return removed;
+}
+
 namespace {
 
 Value etbillProc(xb::Args&) { return Value::logic(ETBILL()); }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value/value.h"
 
@@ -36,6 +37,11 @@ void PNRBILL(bool cancel = true);
 // The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
 // taken.
 std::string billRefusal();
+
+// The bills a stopped save left half written (a save mark on the header, sales and purchase):
+// each is reversed and given up as a deletion, an audit line names it. The sale or purchase table
+// set must be open (pbtemp and pbills for purchases). Returns the keys removed.
+std::vector<std::string> removeHalfSavedBills();
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.

@@ -1,6 +1,7 @@
 // Two LAN nodes save sales bills of one series into the same firm at once, some paid on the
 // spot: every key and number is taken once, every bill is whole, and the party's balance and
 // totals are the sums of the bills.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +186,77 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
             monthNet += fnum("CRAT") - fnum("DRAT");
     EXPECT_NEAR(dayNet, spot - billed, 0.001);
     EXPECT_NEAR(monthNet, spot - billed, 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// A node killed while it saves bills in a loop, at several moments: every table opens with its
+// indexes, every bill is whole or carries the save mark, and after the removal of the half-saved
+// bills none is marked and every bill left is whole.
+TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
+    const std::string day = xb::dateToDtos(xb::today());
+    const std::string work = firm + "\\N1";
+    const fs::path host = xb::hostPath(work, true);
+    fs::create_directories(host);
+    for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+        fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        xb::dbCloseAll();
+        // The node's own line table may be cut by the kill; the set makes it anew.
+        for (const char* f : {"tbill.dbf", "tbill.ntx"}) fs::remove(host / f);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                openSet(work);
+                ::close(ready[0]);
+                for (int i = 0;; ++i) {
+                    saveBill(0, i, day);
+                    if (i == 2) (void)!::write(ready[1], "x", 1);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "saving node: %s\n", e.what());
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);  // a few bills are saved
+        ::close(ready[0]);
+        ::usleep(useconds_t(3000 + round * 7000));
+        ::kill(pid, SIGKILL);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+
+        EXPECT_TRUE(kx::indexesSound());
+        xb::dbCloseAll();
+        openSet(firm);
+        std::map<std::string, int> lines;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+        auto check = [&](bool markAllowed) {
+            xb::dbSelectArea("btemp");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                if (kx::isSaveMark(ftext("LN_OPN"))) {
+                    EXPECT_TRUE(markAllowed) << ftext("BBN");
+                    continue;
+                }
+                EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
+                EXPECT_EQ(lines[ftext("BBN")], 2) << ftext("BBN");
+            }
+        };
+        check(true);
+        kx::removeHalfSavedBills();
+        lines.clear();
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+        check(false);
+    }
 }
 
 }  // namespace
