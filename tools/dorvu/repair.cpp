@@ -16,11 +16,15 @@ namespace dorvu {
 std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char letter, const Log& log) {
     reindexFolder(d, Folder::Firm, firmFolder(t, letter), log);
 
-    // The firm opened as a script run opens it on a single machine: the data root is the current
-    // folder, reached through a drive of its own.
-    const fs::path root = fs::absolute(t.root);
-    xb::setDriveMapping('R', root.parent_path());
-    const std::string dosRoot = "R:\\" + xb::upper(root.filename().string());
+    // The firm opened as a script run opens it on a single machine, the data root the current
+    // folder; drive C: is the folder that holds the data root unless the environment maps it.
+    const fs::path root = fs::absolute(t.root).lexically_normal();
+    std::string dosRoot = dosName(root);
+    if (!std::getenv("KX_DRIVE_C")) {
+        ::setenv("KX_DRIVE_C", root.parent_path().c_str(), 1);  // for the outside programs too
+        xb::setDriveMapping('C', root.parent_path());
+        dosRoot = "C:\\" + xb::upper(root.filename().string());
+    }
     xb::changeDosDir(dosRoot);
     ::setenv("l_n", "N", 1);
     ::setenv("d_t", "X", 1);
