@@ -645,3 +645,68 @@ TEST_F(PurchaseSaving, EditedPurchaseKeepsItsKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two lines of a pending challan of three taken into a bill: the challan keeps its header, its
+// third line, its bottom row and its text; its total and quantity lose the lines taken and the
+// party's balance moves by their amount.
+TEST_F(SavingCases, PartOfAPendingChallanTaken) {
+    xb::assignMemvar("MBCE", Value::str("2"));
+    line("00002", 1, 0, "G0002", "001");
+    line("00004", 2, 0, "G0002", "002");
+    line("00004", 3, 0, "G0002", "003");
+    xb::dbSelectArea("tbill");
+    int n = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::fieldPut("BAT", Value::num(100.0 * ++n, 2));
+    xb::dbCommit();
+    xb::dbSelectArea("nara3");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str(std::string("s") + kWork));
+    xb::fieldPut("BDC", Value::str("3F"));
+    xb::fieldPut("BOA", Value::str("          0"));
+    xb::fieldPut("BNET", Value::num(50, 2));
+    xb::dbCommit();
+    const double before = balance("S0001");
+    ASSERT_TRUE(save());
+    ASSERT_DOUBLE_EQ(header("0000001").btot, 650);
+
+    std::vector<Value> taken;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("ENT") != "003") taken.push_back(Value::num(xb::recNo()));
+    kx::rs::SBBN.set(Value::str("0000002"));  // the bill that takes them
+    kx::rs::FBBN.set(Value::array({Value::str("0000001")}));
+    kx::rs::ITEMR.set(Value::array(taken));
+    kx::ERBILL(false);
+    EXPECT_TRUE(header("0000001").found);
+    EXPECT_DOUBLE_EQ(header("0000001").btot, 350);
+    ASSERT_TRUE(header("0000001").found);  // stands on it
+    xb::dbSelectArea("btemp");
+    EXPECT_DOUBLE_EQ(fnum("QYTOT"), 3);
+    EXPECT_EQ(nara1Codes("s0000001"), (std::vector<std::string>{"3F"}));
+    EXPECT_NEAR(balance("S0001"), before - 350, 0.001);
+}
+
+// A lot item is refused before the key, and every table stays byte for byte as it was.
+TEST_F(SavingCases, LotItemIsRefusedAndNothingIsWritten) {
+    xb::dbSelectArea("product");
+    kx::SETORDER("IIC");
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LOTDTL", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    workedBill();
+    const char* const tables[] = {"btemp", "bills", "nara1", "forms", "cash1", "cash2", "stock1", "stock2", "master"};
+    std::map<std::string, Rows> was;
+    for (const char* t : tables) was[t] = rows(t);
+    EXPECT_EQ(kx::billRefusal(), "Lot entry of item 00004 not available");
+    EXPECT_FALSE(save());
+    for (const char* t : tables) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(rows(t), was[t]);
+    }
+}
+
+}  // namespace
