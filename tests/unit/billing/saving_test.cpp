@@ -90,6 +90,16 @@ protected:
         kx::OTHR1B(kWork, "3");
         kx::recalculateBill("s", kWork);
     }
+    // A counted bottom row of the bill in hand.
+    static void countedRow(const char* bdc, double bnet) {
+        xb::dbSelectArea("nara3");
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(std::string("s") + kWork));
+        xb::fieldPut("BDC", Value::str(bdc));
+        xb::fieldPut("BOA", Value::str("          0"));
+        xb::fieldPut("BNET", Value::num(bnet, 2));
+        xb::dbCommit();
+    }
     static bool save() { return kx::ETBILL(); }
     static void reverse(const std::string& key, bool cancel) {
         kx::rs::FBBN.set(Value::array({Value::str(key)}));
@@ -231,13 +241,7 @@ TEST_F(Saving, CountedRowAndRoundOff) {
     xb::dbSkip();
     xb::fieldPut("BAT", Value::num(50, 2));
     xb::dbCommit();
-    xb::dbSelectArea("nara3");
-    xb::dbAppend();
-    xb::fieldPut("BBN", Value::str(std::string("s") + kWork));
-    xb::fieldPut("BDC", Value::str("3F"));
-    xb::fieldPut("BOA", Value::str("          0"));
-    xb::fieldPut("BNET", Value::num(1.40, 2));
-    xb::dbCommit();
+    countedRow("3F", 1.40);
     ASSERT_TRUE(save());
     EXPECT_DOUBLE_EQ(header("0000001").btot, 169.00);
     const auto [cr, dr] = total("cash1", "0", "EZ100", day);
@@ -660,13 +664,7 @@ TEST_F(SavingCases, PartOfAPendingChallanTaken) {
     int n = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::fieldPut("BAT", Value::num(100.0 * ++n, 2));
     xb::dbCommit();
-    xb::dbSelectArea("nara3");
-    xb::dbAppend();
-    xb::fieldPut("BBN", Value::str(std::string("s") + kWork));
-    xb::fieldPut("BDC", Value::str("3F"));
-    xb::fieldPut("BOA", Value::str("          0"));
-    xb::fieldPut("BNET", Value::num(50, 2));
-    xb::dbCommit();
+    countedRow("3F", 50);
     const double before = balance("S0001");
     ASSERT_TRUE(save());
     ASSERT_DOUBLE_EQ(header("0000001").btot, 650);
