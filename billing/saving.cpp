@@ -13,6 +13,7 @@
 #include "billing/procs.h"
 #include "billing/spotpay.h"
 #include "billing/tablesets.h"
+#include "billing/voucher_hook.h"
 #include "core/auditlog.h"
 #include "core/fields.h"
 #include "core/folders.h"
@@ -445,6 +446,55 @@ void markTransit(const std::string& d10c, const std::string& mark, const std::st
 }
 bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
 
+// The consignment voucher of a sale of a consignment series: per supplier and goods account the
+// supplier credited and the goods account debited with the lines' amounts, posted by the voucher
+// posting under the series' voucher series. Returns the voucher key ("" when none was posted).
+std::string postConsignment(const std::string& key, const std::string& date, const std::string& series, double number) {
+    if (!voucherHook().post) return {};
+    KeepArea keep;
+    std::map<std::string, double> pairs;  // supplier + goods account
+    selectKeyed("bills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+        pairs[ftext("SUPL") + ftext("BGC")] += fnum("BAT");
+    if (pairs.empty() || !emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return {};
+    std::string seriesName, voucherSeries = series;
+    if (xb::areaOf("sysfirm")) {
+        selectKeyed("sysfirm", "VN");
+        if (xb::dbSeek(Value::str("8" + series), 0)) {
+            seriesName = xb::rtrim(ftext("VV"));
+            if (!xb::alltrim(ftext("CH2")).empty()) voucherSeries = ftext("CH2").substr(0, 1);
+        }
+    }
+    const std::string text = "By Consignment bill No.:" + seriesName + "-" + std::to_string(static_cast<long>(number));
+    int ent = 0;
+    xb::dbSelectArea(std::string_view("trans2"));
+    for (const auto& [pair, amount] : pairs)
+        for (int side = 0; side < 2; ++side) {
+            xb::dbAppend();
+            xb::fieldPut("ENT", Value::str(lineCount(++ent)));
+            xb::fieldPut("TCE", Value::str(side == 0 ? pair.substr(0, 5) : pair.substr(5, 5)));
+            xb::fieldPut("TAT", Value::num(side == 0 ? amount : -amount, 2));
+            xb::fieldPut("TTE", Value::str("2"));
+            xb::fieldPut("TTE4", Value::str("1"));
+            xb::fieldPut("TDE", Value::str(date));
+            xb::fieldPut("DES", Value::str(text));
+            xb::fieldPut("INVNO", Value::str(key));
+        }
+    xb::dbCommit();
+    // The voucher posting reads the entry mode under the bill's own name: kept aside meanwhile.
+    const std::string billMode = vtext("XCW");
+    xb::assignMemvar("XCW", Value::str("n"));
+    xb::assignMemvar("XDT", Value::str(date));
+    xb::assignMemvar("MVTYPE", Value::str(voucherSeries));
+    xb::assignMemvar("MTTE", Value::str("2"));
+    xb::assignMemvar("MVNO", Value::num(0));
+    xb::assignMemvar("STVR", Value::str(""));
+    voucherHook().post("");
+    xb::assignMemvar("XCW", Value::str(billMode));
+    emptyBuffer("trans2");
+    return xb::rtrim(vtext("STVR"));
+}
+
 // Refusal texts of a sale.
 std::string partyRefusal(const std::string& party) {
     return accountExists(party) ? std::string() : std::string("Such account not exists");
@@ -764,6 +814,15 @@ bool ETBILL() {
         SETDBCRFLG("C", invoice, false);
     }
     if (inTransit(vtext("MD12"))) markTransit(vtext("MCNAME1"), key, nullptr);
+    if (vtext("MSALER") == "2") {
+        const std::string tvr = postConsignment(key, date, series, number);
+        selectKeyed("btemp", "BBN");
+        xb::dbGoTo(head);
+        RECLOCK();
+        xb::fieldPut("LTVR", Value::str(tvr));
+        xb::dbCommit();
+        UN_LOCK();
+    }
 
     // The bill is whole: the save mark goes.
     clearSaveMark("btemp", head);
@@ -803,7 +862,8 @@ void ERBILL(bool cancel, std::string* voucher) {
         const std::string doctype = ftext("DOCTYPE"), reason = ftext("REASON");
         const bool spot = ftext("EPMTFLAG") == "1";
         const std::string d10c = ftext("D10C"), d12 = ftext("D12"), refInv = ftext("REF_INV");
-        if (voucher) *voucher = ftextRtrim("LTVR");
+        const std::string consignment = ftextRtrim("LTVR");
+        if (voucher) *voucher = consignment;
         rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
         Poster post{true, date};
         const std::string gkind = headKind(doctype, reason);
@@ -903,6 +963,8 @@ void ERBILL(bool cancel, std::string* voucher) {
         }
         if (spot) EPMTDEL(cancelThis, key);
         moveBalance(poster, oldTotal, {});
+        // The consignment voucher goes with the bill's lines.
+        if (!consignment.empty() && consignment[0] == 'T') RTRANS(consignment, true);
         // The purchases this sale sold in transit may be sold in transit again.
         if (inTransit(d12)) markTransit(d10c, std::string(7, ' '), &key);
         if (cancelThis) {

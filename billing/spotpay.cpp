@@ -39,8 +39,8 @@ struct KeepArea {
     ~KeepArea() { xb::dbSelectArea(area); }
 };
 
-// Opens the node's work table name (work folder) for this node alone unless it is open, and
-// empties it. False when it cannot be opened.
+}  // namespace
+
 bool emptyBuffer(const char* name) {
     KeepArea keep;
     if (xb::areaOf(name) == 0) {
@@ -53,6 +53,8 @@ bool emptyBuffer(const char* name) {
     xb::dbClearFilter();
     return xb::dbZap();
 }
+
+namespace {
 
 void append(const char* alias, const std::vector<std::pair<const char*, Value>>& values) {
     KeepArea keep;

@@ -7,6 +7,10 @@
 
 namespace kx {
 
+// Opens the node's voucher work table name (trans2, tbpaid: work folder) for this node alone
+// unless it is open, and empties it. False when it cannot be opened.
+bool emptyBuffer(const char* name);
+
 // EPMTADD: posts the spot payment of the current btemp row received in account: the voucher
 // rows (bill party + total, account - total, INVNO the bill key) and the settlement row, posted
 // through TTRANS with kind "2" (which takes the voucher key under the lock of trans); the

@@ -708,3 +708,36 @@ TEST_F(SavingCases, LotItemIsRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale of a consignment series posts the supplier's voucher through the voucher posting; its
+// deletion reverses the voucher and puts every total back.
+TEST_F(SavingCases, ConsignmentVoucherPostedAndReversed) {
+    const char* const tables[] = {"cash1", "cash2", "master"};
+    std::map<std::string, Rows> was;
+    for (const char* t : tables) was[t] = rows(t);
+    xb::assignMemvar("MSALER", Value::str("2"));
+    line("00002", 1, 0, "G0002", "001");
+    xb::dbSelectArea("tbill");
+    xb::fieldPut("BAT", Value::num(700, 2));
+    xb::fieldPut("SUPL", Value::str("C0001"));
+    xb::dbCommit();
+    const double supplier = balance("C0001");
+    ASSERT_TRUE(save());
+    const std::string tvr = xb::rtrim(field("btemp", "BBN", "0000001", "LTVR"));
+    ASSERT_EQ(tvr.substr(0, 1), "T");
+    std::map<std::string, double> rowsOf;
+    xb::dbSelectArea("trans");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::rtrim(ftext("TVR")) == tvr) rowsOf[ftext("TCE")] += fnum("TAT");
+    EXPECT_EQ(rowsOf, (std::map<std::string, double>{{"C0001", 700}, {"G0002", -700}}));
+    EXPECT_NEAR(balance("C0001"), supplier + 700, 0.001);
+
+    reverse("0000001", true);
+    xb::dbSelectArea("trans");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) EXPECT_NE(xb::rtrim(ftext("TVR")), tvr);
+    expectBack(was);
+}
+
+}  // namespace
