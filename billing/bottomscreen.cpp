@@ -148,6 +148,7 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
     if (!rs::FCHARG3.isTrue()) PFIXCALC(sideLetter, rs::MBTI.text(), rs::MBSC.text());
     if (rebuild) OTHR1B(key, sideLetter);
     BTMSELECT("tbill");
+    transportBottomRows(prefix, key);
     recalculateBill(prefix, key);
     size_t cursor = 0;
     for (;;) {
@@ -214,6 +215,7 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
         }
         if (changed) {
             BTMSELECT("tbill");
+            transportBottomRows(prefix, key, false);
             recalculateBill(prefix, key);
         }
     }

@@ -4,14 +4,17 @@
 #include "billing/procs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "core/fields.h"
 #include "core/formulas_areas.h"
+#include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
+#include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
@@ -250,6 +253,74 @@ void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise) {
     xb::fieldPut("SITEM", Value::str(itemWise ? "1" : "0"));
     xb::fieldPut("DESC", Value::str(h.name));
 }
+
+// --- cumulative figures --------------------------------------------------------------------------
+
+double partyHeadTotal(char side, std::string_view party, std::string_view code, std::string_view from,
+                      std::string_view to) {
+    const std::string prefix = one(side == '2' ? '6' : '8') + xb::padr(std::string(party), 5) + std::string(code);
+    auto slot = [](std::string_view d) { return d.size() >= 8 ? std::string(d.substr(2, 6)) : std::string(); };
+    const std::string first = slot(from), last = slot(to);
+    const areas::OpenIfNeeded totals("cash1", "cde1");
+    areas::Keep keep;
+    if (!keep.select("cash1")) return 0;
+    xb::dbSetOrder(1);
+    double total = 0;
+    xb::dbSeek(Value::str(prefix + first), 1);
+    for (; !xb::eof(); xb::dbSkip()) {
+        const std::string key = ftext("CTE") + ftext("CDE") + ftext("DTE");
+        if (key.compare(0, prefix.size(), prefix) != 0) break;
+        if (!last.empty() && key.substr(prefix.size(), 6) > last) break;
+        if (!xb::deleted()) total += fnum("CRAT") - fnum("DRAT");
+    }
+    return r2(total);
+}
+
+namespace {
+
+// The bill date "yyyymmdd" of the bill being edited.
+std::string billDate() {
+    const Value& d = rs::MBDE.value();
+    return d.isDate() ? xb::dateToDtos(d.j()) : xb::rtrim(d.s());
+}
+
+// The code under which a head's party totals are kept: side + letter ("Y"), "v" + group ("G");
+// empty when the head keeps none.
+std::string cumulativeCode(const ChargeHead& h) {
+    switch (h.cumulative) {
+    case 'Y':
+    case 'y':
+        return one(h.kind) + h.letter;
+    case 'G':
+    case 'g':
+        return h.groupType > '0' ? "v" + one(h.groupType) : std::string();
+    default:
+        return {};
+    }
+}
+
+// The amounts the saved copy of the bill bbn holds, by head letter (its totals are already in
+// cash1 and must not be counted twice while the bill is edited).
+std::map<char, double> savedRowAmounts(const std::string& bbn, char side) {
+    std::map<char, double> out;
+    areas::Keep keep;
+    if (!keep.select("nara1")) return out;
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str(bbn + one(side)), 1);
+    for (; !xb::eof() && ftext("BBN") == bbn && at(ftext("BDC"), 0) == side; xb::dbSkip())
+        if (!xb::deleted()) out[at(ftext("BDC"), 1)] += fnum("BNET");
+    return out;
+}
+
+// The party's cumulative amount under code up to the bill date: the saved bills less the saved
+// copy of this bill, plus thisBill.
+double cumulativeOf(char side, const std::string& code, const std::string& from, double savedHere, double thisBill) {
+    const std::string party = rs::MBSC.text();
+    if (code.empty() || xb::rtrim(party).empty()) return r2(thisBill);
+    return r2(partyHeadTotal(side, party, code, from, billDate()) - savedHere + thisBill);
+}
+
+}  // namespace
 
 // --- ECALC1 --------------------------------------------------------------------------------------
 
@@ -617,6 +688,21 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
     xb::dbCommit();
     t.invoice = invoice;
     rs::INV_AMT.setPublic(Value::num(invoice, 2));
+    // The party's cumulative figures of the heads that keep them, by head or by group.
+    std::map<std::string, std::pair<double, double>> byCode;  // this bill, the saved copy
+    const std::map<char, double> saved = savedRowAmounts(bbn, side);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string code = cumulativeCode(heads[i]);
+        if (code.empty()) continue;
+        byCode[code].first += rows[i].amount;
+        if (auto it = saved.find(rows[i].letter); it != saved.end()) byCode[code].second += it->second;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string code = cumulativeCode(heads[i]);
+        if (code.empty()) continue;
+        const auto& [here, savedHere] = byCode[code];
+        t.cumulative[rows[i].letter] = cumulativeOf(side, code, xb::rtrim(heads[i].showDate), savedHere, here);
+    }
     return t;
 }
 
@@ -654,6 +740,141 @@ void FINALRO(double inv, std::string_view key, std::string_view billKey, double 
     xb::fieldPut("DESC", Value::str(h.name));
     xb::dbCommit();
     selectBottomRows(kBottomRowOrder);
+}
+
+// --- PNCALC1, BFAMT -------------------------------------------------------------------------------
+
+namespace {
+
+// The costing kinds of a purchase row, each a field of the lines it is spread into.
+enum CostKind {
+    kNetCost,
+    kAmount,
+    kVat,
+    kVatBase,
+    kExcise,
+    kExciseBase,
+    kEdCess,
+    kHedCess,
+    kDuty,
+    kImport,
+    kCharge1,
+    kCharge2,
+    kKinds
+};
+constexpr const char* kCostField[kKinds] = {"NRATE",  "BAT",     "VAT",    "VATB",   "EXAMT",   "EVALUE",
+                                            "EDCESS", "HEDCESS", "ADDUTY", "IMPORT", "NCHARG1", "NCHARG2"};
+// Excise, its base, the cesses and the duty are spread on the lines' excise amounts.
+bool onExcise(int k) { return k == kExcise || k == kExciseBase || k == kEdCess || k == kHedCess || k == kDuty; }
+
+void putIfField(const char* field, double v) {
+    if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::num(v, 2));
+}
+
+}  // namespace
+
+void PNCALC1() {
+    const std::string key = xb::padr(rs::SBBN.text(), 7), bbn = bottomKey("x", key);
+    std::vector<Line> lines = readLines(key);
+    const std::vector<Row> rows = readRows(bbn);
+    const bool editionA = rs::MVL.text() == "A";
+    areas::Keep keep;
+    if (!keep.select("tbill")) return;
+    // Each line's own amounts: the net amount and the excise amount, and the edition's cleared fields.
+    std::vector<double> net(lines.size()), excise(lines.size()), eprate(lines.size());
+    for (size_t j = 0; j < lines.size(); ++j) {
+        xb::dbGoTo(lines[j].rec);
+        net[j] = lineAmount(lines[j].qty, lines[j].rate, fnum("BSD"), at(ftext("BSD1"), 0), lines[j].bulk);
+        eprate[j] = fnum("EPRATE");
+        if (editionA && xb::fieldPos("EPRATE1") > 0) {
+            eprate[j] -= fnum("EPRATE1");
+            xb::fieldPut("EPRATE", Value::num(eprate[j], 5));
+            xb::fieldPut("EPRATE1", Value::num(0, 5));
+        }
+        excise[j] = eprate[j] != 0 ? r2(lines[j].qty * eprate[j]) : net[j];
+    }
+    std::vector<std::array<double, kKinds>> spread(lines.size());
+    for (auto& a : spread) a.fill(0);
+    for (size_t j = 0; j < lines.size(); ++j) spread[j][kAmount] = net[j];
+    bool firstVat = true;
+    std::vector<double> extraRate(lines.size(), 0);
+    for (const Row& r : rows) {
+        xb::dbSelectArea("nara3");
+        xb::dbGoTo(r.rec);
+        const double amount = fnum("BNET"), base = fnum("WBOA");
+        const char nature = at(ftext("FEXCISE"), 0);
+        const bool exciseRate = ftext("EXCFLAG") == "1", costFree = ftext("ICOST") == "0";
+        std::vector<std::pair<int, double>> kinds;
+        const bool inBill = (r.totalFlag == '2' || r.totalFlag == '4') && !r.shownOnly;
+        if (inBill)
+            kinds.push_back({kAmount, amount});
+        else if (!costFree)
+            kinds.push_back({kNetCost, amount});
+        switch (nature) {
+        case '3':
+            kinds.push_back({kVat, amount});
+            if (firstVat) kinds.push_back({kVatBase, base}), firstVat = false;
+            break;
+        case '1':
+            kinds.push_back({kExcise, amount});
+            kinds.push_back({kExciseBase, base});
+            break;
+        case '2':
+            kinds.push_back({kEdCess, amount});
+            break;
+        case '7':
+            kinds.push_back({kHedCess, amount});
+            break;
+        case '6':
+            kinds.push_back({kDuty, amount});
+            break;
+        case '8':
+            kinds.push_back({kImport, amount});
+            break;
+        case '4':
+            kinds.push_back({kCharge1, amount});
+            break;
+        case '5':
+            kinds.push_back({kCharge2, amount});
+            break;
+        default:
+            break;
+        }
+        for (const auto& [kind, value] : kinds) {
+            double total = 0;
+            for (size_t j = 0; j < lines.size(); ++j)
+                if (appliesTo(r, lines[j])) total += onExcise(kind) ? excise[j] : net[j];
+            if (areas::countsAsZero(total)) continue;
+            for (size_t j = 0; j < lines.size(); ++j)
+                if (appliesTo(r, lines[j]))
+                    spread[j][kind] += r2(value * (onExcise(kind) ? excise[j] : net[j]) / total);
+        }
+        if (editionA && exciseRate)
+            for (size_t j = 0; j < lines.size(); ++j)
+                if (appliesTo(r, lines[j])) extraRate[j] += r.rate;
+    }
+    xb::dbSelectArea("tbill");
+    for (size_t j = 0; j < lines.size(); ++j) {
+        xb::dbGoTo(lines[j].rec);
+        for (int k = 0; k < kKinds; ++k) putIfField(kCostField[k], r2(spread[j][k]));
+        if (extraRate[j] != 0 && xb::fieldPos("EPRATE1") > 0) {
+            xb::fieldPut("EPRATE1", Value::num(extraRate[j], 5));
+            xb::fieldPut("EPRATE", Value::num(eprate[j] + extraRate[j], 5));
+        }
+    }
+    xb::dbCommit();
+}
+
+double BFAMT(std::string_view cch, std::string_view billKey) {
+    const char side = bottomSide(cch);
+    double total = 0;
+    for (const Row& r : readRows(bottomKey(cch, billKey))) {
+        areas::Keep keep;
+        areas::select("nara3");
+        xb::dbGoTo(r.rec);
+        if (ftext("AFORM") == "Y" || (side == '2' && r.totalFlag == '1')) total += fnum("BNET");
+    }
+    return r2(total);
 }
 
 // --- PBOTT, BTMSELECT ----------------------------------------------------------------------------
@@ -852,6 +1073,65 @@ std::string PFIXCALC(std::string_view side, std::string_view series, std::string
 
 // --- recalculation and leaving -------------------------------------------------------------------
 
+namespace {
+
+// Purchase TDS kept off the invoice (MTDSINV "0"): the row "2p" of the party (the cash account on
+// a cash bill) takes the TDS row's amount back out of the invoice. Any other setting, or no TDS
+// row, removes such a row. True when the rows changed.
+constexpr const char* kTdsRow = "TDS not on invoice";
+
+bool tdsOffInvoice(const std::string& bbn) {
+    char tds = ' ';
+    double amount = 0;
+    uint32_t pRow = 0;
+    std::string pTruck;
+    areas::Keep keep;
+    if (!keep.select("nara3")) return false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftext("BBN") != bbn) continue;
+        const std::string bdc = ftext("BDC");
+        if (bdc == "2p") {
+            pRow = xb::recNo();
+            pTruck = xb::rtrim(ftext("TRUCK"));
+        } else if (at(bdc, 0) == '2' && ftext("GSTGROUP") == "B") {
+            tds = at(bdc, 1);
+            amount = -fnum("BNET");
+        }
+    }
+    const bool wanted = rs::MTDSINV.text() == "0" && tds != ' ';
+    if (!wanted) {
+        // Only the row made here goes (a head "p" of the operator's stays).
+        if (pRow == 0) return false;
+        xb::dbGoTo(pRow);
+        if (xb::rtrim(ftext("DESC")) != kTdsRow) return false;
+        xb::dbDelete();
+        xb::dbCommit();
+        return true;
+    }
+    const std::string party = rs::MBCE.text() == "1" ? std::string("ACASH") : rs::MBSC.text();
+    if (pRow != 0) {
+        xb::dbGoTo(pRow);
+        if (pTruck == one(tds) && xb::rtrim(ftext("BGC")) == xb::rtrim(party) &&
+            areas::round(fnum("BNET"), 2) == r2(amount))
+            return false;
+    } else {
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(bbn));
+        xb::fieldPut("BDC", Value::str("2p"));
+    }
+    xb::fieldPut("BGC", Value::str(party));
+    xb::fieldPut("BOA", Value::str(xb::strNum(amount, 10, 2) + "25"));
+    xb::fieldPut("TRUCK", Value::str(one(tds)));
+    xb::fieldPut("SITEM", Value::str("0"));
+    xb::fieldPut("GSTGROUP", Value::str(" "));
+    xb::fieldPut("SEQ", Value::num(999));
+    xb::fieldPut("DESC", Value::str(kTdsRow));
+    xb::dbCommit();
+    return true;
+}
+
+}  // namespace
+
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
     const char side = bottomSide(cch);
     ECALC1();
@@ -860,6 +1140,7 @@ BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
         FINALRO(t.invoice, "5", billKey, t.gst);
         t = computeBottomRows(cch, billKey);
     }
+    if (side == '2' && tdsOffInvoice(bottomKey(cch, billKey))) t = computeBottomRows(cch, billKey);
     // Heads settled in another account are taken back out of the invoice amount.
     bool adjusted = false;
     {
@@ -878,24 +1159,136 @@ BottomTotals recalculateBill(std::string_view cch, std::string_view billKey) {
     return t;
 }
 
+namespace {
+
+// Every head of the side's code book that has its settings row.
+std::vector<ChargeHead> sideHeads(char side) {
+    std::vector<char> letters;
+    {
+        areas::Keep keep;
+        if (!keep.select("sysfirm")) return {};
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(one(side)), 1);
+        for (; !xb::eof() && at(ftext("VN"), 0) == side; xb::dbSkip())
+            if (!xb::deleted() && at(ftext("VN"), 1) != ' ') letters.push_back(at(ftext("VN"), 1));
+    }
+    std::vector<ChargeHead> out;
+    for (char c : letters)
+        if (ChargeHead h = readChargeHead(side, c); h.settled) out.push_back(h);
+    return out;
+}
+
+bool skipped(const std::string& text) { return xb::upper(BWARN(23, text)) == "S"; }
+
+const char* const kUndefinedTransport = "Undefined Adj code(q) or cashcode(r) ";
+
+// Business "i": the adjusting head "q" and the cash head "r" of the side are both defined.
+bool transportHeadsDefined(char side) { return readChargeHead(side, 'q').settled && readChargeHead(side, 'r').settled; }
+
+}  // namespace
+
+void transportBottomRows(std::string_view cch, std::string_view billKey, bool report) {
+    if (rs::MFCODE.text() != "i") return;
+    const std::string bbn = bottomKey(cch, billKey);
+    const char side = bottomSide(cch);
+    const std::string truck = xb::left(xb::Var("MD13").text(), 5), driver = xb::left(xb::Var("MB18C").text(), 5);
+    {
+        areas::Keep keep;
+        if (!keep.select("nara3")) return;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || ftext("BBN") != bbn) continue;
+            const char letter = at(ftext("BDC"), 1);
+            if (letter == 'q' || letter == 'r') {
+                xb::dbDelete();
+            } else if (letter != 'p') {  // a row "p" names the head it takes back in TRUCK
+                xb::fieldPut("TRUCK", Value::str(truck));
+                xb::fieldPut("ADJCODE", Value::str(driver));
+            }
+        }
+        xb::dbCommit();
+    }
+    if (report && !transportHeadsDefined(side)) BWARN(23, kUndefinedTransport);
+}
+
 bool leavingChecksPass(std::string_view cch, std::string_view billKey) {
     const std::string bbn = bottomKey(cch, billKey);
-    std::string letters, wanted;
+    const char side = bottomSide(cch);
+    struct OnBill {
+        char letter, base, other;
+        double amount;
+    };
+    std::vector<OnBill> onBill;
+    std::string letters;
     {
         areas::Keep keep;
         if (!keep.select("nara3")) return true;
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::deleted() || ftext("BBN") != bbn) continue;
-            letters += at(ftext("BDC"), 1);
-            if (ftext("BVL") == "3") wanted += at(ftext("SURC"), 0);
+            if (xb::deleted() || ftext("BBN") != bbn || at(ftext("BDC"), 0) == '6') continue;
+            onBill.push_back({at(ftext("BDC"), 1), at(ftext("BVL"), 0), at(ftext("SURC"), 0), fnum("BNET")});
+            letters += onBill.back().letter;
         }
     }
+    const auto on = [&](char c) { return letters.find(c) != std::string::npos; };
+    const std::vector<ChargeHead> heads = sideHeads(side);
+    const auto headOf = [&](char c) -> const ChargeHead* {
+        for (const ChargeHead& h : heads)
+            if (h.letter == c) return &h;
+        return nullptr;
+    };
+    const auto inGroup = [&](char letter, char group) {
+        const ChargeHead* h = headOf(letter);
+        return h && group != ' ' && h->groupType == group;
+    };
     // (1) every head named as the base of another head is on the bill.
-    for (char head : wanted) {
-        if (head == ' ' || letters.find(head) != std::string::npos) continue;
-        const std::string answer =
-            BWARN(23, "(1)=Charging head " + one(head) + " should be applicable,<S>= to skip head");
-        if (xb::upper(answer) != "S") return false;
+    for (const OnBill& r : onBill) {
+        if (r.base != '3' || r.other == ' ' || on(r.other)) continue;
+        if (!skipped("(1)=Charging head " + one(r.other) + " should be applicable,<S>= to skip head")) return false;
+    }
+    // The party's cumulative amount of the head (or group) code, this bill's rows included.
+    const std::map<char, double> saved = savedRowAmounts(bbn, side);
+    const auto reached = [&](const std::string& code, const std::string& from, auto&& member, double threshold) {
+        double here = 0, savedHere = 0;
+        for (const OnBill& r : onBill)
+            if (member(r.letter)) here += r.amount;
+        for (const auto& [c, a] : saved)
+            if (member(c)) savedHere += a;
+        return cumulativeOf(side, code, from, savedHere, here) >= threshold;
+    };
+    // (2) a head started once another head's cumulative amount reaches its threshold.
+    for (const ChargeHead& h : heads) {
+        if (h.base != '3' || h.initial <= 0 || on(h.letter)) continue;
+        const ChargeHead* o = headOf(h.other);
+        if (!o) continue;
+        const std::string code = cumulativeCode(*o);
+        const auto member = [&](char c) {
+            const ChargeHead* m = headOf(c);
+            return m && cumulativeCode(*m) == code && (!code.empty() || c == o->letter);
+        };
+        if (!reached(code, xb::rtrim(o->showDate), member, h.initial)) continue;
+        if (!skipped("(2)Charging head " + one(h.letter) + " should be applicable,<S>= to skip head")) return false;
+    }
+    // (3) every group named as the base of another head has a head on the bill.
+    for (const OnBill& r : onBill) {
+        if (r.base != '6' || r.other == ' ') continue;
+        bool any = false;
+        for (const OnBill& m : onBill) any = any || inGroup(m.letter, r.other);
+        if (!any && !skipped("(3)Charging group " + one(r.other) + " should be applicable,<S>= to skip head"))
+            return false;
+    }
+    // (4) a head started once its group's cumulative amount reaches its threshold.
+    for (const ChargeHead& h : heads) {
+        if (h.base != '6' || h.initial <= 0 || h.other == ' ' || on(h.letter)) continue;
+        std::string from;
+        for (const ChargeHead& m : heads)
+            if (m.groupType == h.other && cumulativeCode(m) == "v" + one(h.other)) from = xb::rtrim(m.showDate);
+        const auto member = [&](char c) { return inGroup(c, h.other); };
+        if (!reached("v" + one(h.other), from, member, h.initial)) continue;
+        if (!skipped("(4)Charging head " + one(h.letter) + " should be applicable,<S>= to skip head")) return false;
+    }
+    // Transport: the adjusting and cash heads must be defined.
+    if (rs::MFCODE.text() == "i" && !transportHeadsDefined(side)) {
+        BWARN(23, kUndefinedTransport);
+        return false;
     }
     return true;
 }
@@ -924,6 +1317,13 @@ Value finalroProc(xb::Args& a) {
     return Value();
 }
 
+Value pncalc1Proc(xb::Args&) {
+    PNCALC1();
+    return Value();
+}
+
+Value bfamtProc(xb::Args& a) { return Value::num(BFAMT(a.text(0), a.text(1)), 2); }
+
 Value pbottProc(xb::Args& a) {
     PBOTT(a.text(0));
     return Value();
@@ -937,8 +1337,9 @@ Value btmselectProc(xb::Args& a) {
 Value pfixcalcProc(xb::Args& a) { return Value::str(PFIXCALC(a.text(0), a.text(1), a.text(2))); }
 
 const xb::ProcDef kProcs[] = {
-    {"ECALC1", ecalc1Proc}, {"OTHR1B", othr1bProc},       {"KOTHR1X", kothr1xProc},   {"FINALRO", finalroProc},
-    {"PBOTT", pbottProc},   {"BTMSELECT", btmselectProc}, {"PFIXCALC", pfixcalcProc},
+    {"ECALC1", ecalc1Proc},     {"OTHR1B", othr1bProc},   {"KOTHR1X", kothr1xProc},
+    {"FINALRO", finalroProc},   {"PBOTT", pbottProc},     {"BTMSELECT", btmselectProc},
+    {"PFIXCALC", pfixcalcProc}, {"PNCALC1", pncalc1Proc}, {"BFAMT", bfamtProc},
 };
 
 }  // namespace

@@ -22,7 +22,16 @@ struct BottomTotals {
     double gst = 0;                 // the GST rows of groups 0, 1, 2, 3 and 5
     std::map<char, double> heads;   // each head letter's amount
     std::map<char, double> groups;  // each GST group's amount
+    // The party's cumulative amount of each head kept with cumulative figures (by head or by its
+    // group): its saved bills from the head's start date to the bill date, with this bill.
+    std::map<char, double> cumulative;
 };
+
+// The party's total of a head kept with cumulative figures (cash1 kind "8" sales, "6" purchase):
+// code is the side letter + head letter, or "v" + group letter; from and to are "yyyymmdd" (from
+// blank: since the first).
+double partyHeadTotal(char side, std::string_view party, std::string_view code, std::string_view from,
+                      std::string_view to);
 
 // The side letter of the bottom rows of a bill prefix: "2" for purchase ("x", "b"), "w" for
 // "z", else "3".
@@ -41,6 +50,11 @@ bool OTHR1B(std::string_view billKey, std::string_view side);
 // KOTHR1X: computes every bottom row of the bill (CCH + billKey) line by line and per row, writes
 // the lines' GST fields and the rows' amounts, and sets INV_AMT.
 BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey);
+// PNCALC1: the purchase costing of the lines of the bill x + SBBN from its bottom rows: net cost,
+// amounts, VAT, excise, cesses, duty, import and the charges kept out of the total.
+void PNCALC1();
+// BFAMT (cch, bill key): the tax-form amount of the bill (rows marked AFORM "Y"; for purchase also total flag "1").
+double BFAMT(std::string_view cch, std::string_view billKey);
 // FINALRO: key "4" adds or replaces the final round-off row, "5" the reverse-charge row, of the
 // purchase bill billKey; inv is the invoice amount, gst the GST amount (for "5").
 void FINALRO(double inv, std::string_view key, std::string_view billKey, double gst = 0);
@@ -59,6 +73,10 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
 // One recalculation of the bill as the bottom-row screen runs it after every change: line
 // amounts, rows, the reverse-charge row of a purchase under reverse charge, the adjustment rows.
 BottomTotals recalculateBill(std::string_view cch, std::string_view billKey);
+// Business "i" (transport): the adjusting and cash rows "q" and "r" leave the bill and every other
+// row takes the bill's truck (TRUCK) and driver (ADJCODE); with report, undefined "q" or "r" heads
+// are reported.
+void transportBottomRows(std::string_view cch, std::string_view billKey, bool report = true);
 // The checks on leaving the bottom rows: false when the operator answered anything but "S" to
 // one of them (back to the screen).
 bool leavingChecksPass(std::string_view cch, std::string_view billKey);
@@ -73,6 +91,8 @@ inline const xb::Var B_ENT{"B_ENT"};
 // The bill's TCS and TDS heads and the figures their rows give (declared at start-up).
 inline const xb::Var MTCSHEAD{"MTCSHEAD"}, MTDSHEAD{"MTDSHEAD"}, MTCSRATE{"MTCSRATE"}, MTCSAMT{"MTCSAMT"},
     MTDSRATE{"MTDSRATE"}, MTDSAMT{"MTDSAMT"};
+// "0": the TDS is not on the purchase invoice (taken back by a row "2p").
+inline const xb::Var MTDSINV{"MTDSINV"};
 
 }  // namespace rs
 

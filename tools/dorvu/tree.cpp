@@ -1030,15 +1030,15 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     p.name = "C:\\KX\\PRINTER.PRN";
     setPrinter(t, p, log);
     // The stand-ins built beside this tool: the archiver of the backups goes into c:\cntr_dir,
-    // the PDF-printer probe, the backup service and the cloud upload into the program folder.
+    // the PDF-printer probe, the backup service, the cloud upload, the print program and the
+    // two viewers into the program folder.
     // Without a built archiver an empty placeholder still satisfies the start-up's check.
     std::error_code ec;
     const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
     const std::pair<const char*, fs::path> standIns[] = {
-        {"rar", t.machine / "rar.exe"},
-        {"fenwick", t.prog / "fenwick.exe"},
-        {"corvel", t.prog / "corvel.exe"},
-        {"ruddock", t.prog / "ruddock.exe"},
+        {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
+        {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
+        {"tolvik", t.prog / "tolvik.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

@@ -4,53 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "billing/charges.h"
-#include "billing/tablesets.h"
-#include "core/fields.h"
-#include "core/runstate_firm.h"
-#include "masters/chargeheads.h"
-#include "runtime/dbf/dbf.h"
-#include "runtime/value/strings.h"
-#include "support/demo_firm.h"
-#include "ui/procs.h"
-#include "ui_fixture.h"
+#include "bottom_fixture.h"
 
 namespace {
 
 using kx::ftext;
 using xb::Value;
 
-class BottomScreen : public kxtest::DemoFirm {
+class BottomScreen : public kxtest::BottomScreenBase {
 protected:
-    kxtest::ScreenHarness h{{.onEmpty = xb::HeadlessTerminal::OnEmpty::Throw}};
-    kxtest::KeyRecorder rec{h.term()};
-
     void SetUp() override {
-        DemoFirm::SetUp();
+        BottomScreenBase::SetUp();
         if (HasFatalFailure()) return;
-        kx::registerUiProcs();
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        std::string why;
-        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
-        kx::rs::SBBN.set(Value::str("0000001"));
-        kx::rs::MBSC.set(Value::str("S0001"));
-        kx::rs::MBCE.set(Value::str("0"));
-        xb::dbSelectArea("tbill");
-        const struct {
-            const char* item;
-            double qty, rate;
-        } lines[] = {{"00002", 1, 9800}, {"00004", 6, 450}};
-        int ent = 0;
-        for (const auto& l : lines) {
-            xb::dbAppend();
-            xb::fieldPut("BBN", Value::str("0000001"));
-            xb::fieldPut("ENT", Value::str(xb::padl(std::to_string(++ent), 3)));
-            xb::fieldPut("BIC", Value::str(l.item));
-            xb::fieldPut("BQY", Value::num(l.qty, 3));
-            xb::fieldPut("BPE", Value::num(l.rate, 2));
-            xb::fieldPut("BGC", Value::str("G0002"));
-        }
-        xb::dbCommit();
+        addLine("00002", 1, 9800);
+        addLine("00004", 6, 450);
         // A packing charge first in sequence, and a head on the packing's running amount.
         kx::ChargeHead x;
         x.letter = 'X';
@@ -80,11 +47,6 @@ protected:
             if (out.empty() || out.back() != v) out.push_back(v);
         }
         return out;
-    }
-    bool warned(const std::string& text) const {
-        for (const auto& s : rec.shots)
-            if (s.has(23, text)) return true;
-        return false;
     }
     std::string letters() const {
         std::string out;
