@@ -14,7 +14,7 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "core/firm_script.h"
+#include "startup/firm_script.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"

@@ -5,7 +5,7 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "core/firm_script.h"
+#include "startup/firm_script.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
