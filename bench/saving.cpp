@@ -14,7 +14,6 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "startup/firm_script.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -24,6 +23,7 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/vars/memvar.h"
+#include "startup/firm_script.h"
 #include "system/system.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "startup/firm_script.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
+#include "startup/firm_script.h"
 #include "system/system.h"
 
 namespace dorvu {
