@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -83,6 +84,41 @@ protected:
         xb::dbCommit();
         if (!kx::ETBILL()) throw std::runtime_error("a bill was refused");
     }
+    // Runs body(n) in nodes forked processes at once (each opens its set with open(n) first, then
+    // waits at the gate); each must end cleanly.
+    static void runNodes(int nodes, const std::function<void(int)>& open, const std::function<void(int)>& body) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> kids;
+        for (int n = 0; n < nodes; ++n) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int rc = 0;
+                try {
+                    open(n);
+                    ::close(gate[1]);
+                    char c;
+                    while (::read(gate[0], &c, 1) > 0) {
+                    }  // every node starts when the gate closes
+                    body(n);
+                    xb::dbCloseAll();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "node %d: %s\n", n + 1, e.what());
+                    rc = 2;
+                }
+                ::_exit(rc || ::testing::Test::HasFailure() ? 1 : 0);
+            }
+            kids.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t p : kids) {
+            int st = 0;
+            ASSERT_EQ(::waitpid(p, &st, 0), p);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        }
+    }
     static double balance(const std::string& account) {
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
@@ -97,42 +133,18 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
     const double before = balance("S0001");
     xb::dbCloseAll();
 
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> kids;
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
     for (int n = 0; n < kNodes; ++n) {
-        const std::string work = firm + "\\N" + std::to_string(n + 1);
-        const fs::path host = xb::hostPath(work, true);
+        const fs::path host = xb::hostPath(workOf(n), true);
         fs::create_directories(host);
         for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
             fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                openSet(work);
-                ::close(gate[1]);
-                char c;
-                while (::read(gate[0], &c, 1) > 0) {
-                }  // every node starts when the gate closes
-                for (int i = 0; i < kEach; ++i) saveBill(n, i, day);
-                xb::dbCloseAll();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "node %d: %s\n", n + 1, e.what());
-                rc = 2;
-            }
-            ::_exit(rc || ::testing::Test::HasFailure() ? 1 : 0);
-        }
-        kids.push_back(pid);
     }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t p : kids) {
-        int st = 0;
-        ASSERT_EQ(::waitpid(p, &st, 0), p);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+    runNodes(
+        kNodes, [&](int n) { openSet(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) saveBill(n, i, day);
+        });
 
     openSet(firm);
     std::set<std::string> keys;
@@ -257,6 +269,77 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
         check(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same for purchase bills: "z" keys and purchase numbers each once, the supplier's balance
+// and totals the sums of the bills.
+TEST_F(SavingNodes, TwoNodesSaveFiveHundredPurchasesEachAtOnce) {
+    constexpr int kNodes = 2, kEach = 500;
+    const std::string day = xb::dateToDtos(xb::today());
+    auto openPurchases = [&](const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        std::string why;
+        ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+    };
+    openPurchases(firm);
+    const double before = balance("C0001");
+    xb::dbCloseAll();
+
+    auto workOf = [&](int n) { return firm + "\\P" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) fs::create_directories(xb::hostPath(workOf(n), true));
+    runNodes(
+        kNodes, [&](int n) { openPurchases(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                kx::rs::SBBN.set(Value::str("z000000"));
+                kx::rs::FONCE.set(Value::num(0));
+                xb::assignMemvar("MBDE", Value::str(day));
+                xb::assignMemvar("MVTYPE", Value::str("A"));
+                xb::assignMemvar("MVNO", Value::num(0));
+                xb::assignMemvar("MBSC", Value::str("C0001"));
+                xb::assignMemvar("MBCE", Value::str("0"));
+                xb::dbSelectArea("tbill");
+                xb::dbZap();
+                xb::dbAppend();
+                xb::fieldPut("ENT", Value::str("001"));
+                xb::fieldPut("BIC", Value::str("00002"));
+                xb::fieldPut("BQY", Value::num(1, 3));
+                xb::fieldPut("BGC", Value::str("G0004"));
+                xb::fieldPut("BAT", Value::num(50 + i % 11 + n * 0.25, 2));
+                xb::dbCommit();
+                if (!kx::PNTBILL()) throw std::runtime_error("a purchase was refused");
+            }
+        });
+
+    openPurchases(firm);
+    std::set<std::string> keys;
+    std::set<double> numbers;
+    double billed = 0;
+    xb::dbSelectArea("pbtemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(ftext("BBN")[0], 'z');
+        EXPECT_TRUE(keys.insert(ftext("BBN")).second) << ftext("BBN");
+        EXPECT_TRUE(numbers.insert(fnum("VNO")).second) << fnum("VNO");
+        billed += fnum("BTOT");
+    }
+    EXPECT_EQ(keys.size(), size_t(kNodes * kEach));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(*numbers.rbegin(), double(kNodes * kEach));
+    std::map<std::string, int> lines;
+    xb::dbSelectArea("pbills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+    for (const std::string& k : keys) EXPECT_EQ(lines[k], 1) << k;
+    EXPECT_NEAR(balance("C0001") - before, billed, 0.001);
+    double dayNet = 0;
+    xb::dbSelectArea("cash1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "C0001" && xb::rtrim(ftext("DTE")) == day)
+            dayNet += fnum("CRAT") - fnum("DRAT");
+    EXPECT_NEAR(dayNet, billed, 0.001);
 }
 
 }  // namespace
