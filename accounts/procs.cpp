@@ -1,5 +1,8 @@
 #include "accounts/procs.h"
 
+#include "accounts/vouchers.h"
+#include "billing/voucher_hook.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
@@ -9,6 +12,7 @@ std::span<const xb::ProcTable> accountsProcTables() {
 
 void registerAccountsProcs() {
     for (xb::ProcTable t : accountsProcTables()) xb::registerProcs(t);
+    setVoucherHook({[](std::string_view kind) { TTRANS(kind); }, refreshBillStatus});
 }
 
 }  // namespace kx

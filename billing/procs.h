@@ -17,5 +17,7 @@ extern const xb::ProcTable kPostingProcs;       // posting.cpp
 extern const xb::ProcTable kChargesProcs;       // charges.cpp
 extern const xb::ProcTable kTableSetProcs;      // tablesets.cpp
 extern const xb::ProcTable kBottomScreenProcs;  // bottomscreen.cpp
+extern const xb::ProcTable kSavingProcs;        // saving.cpp
+extern const xb::ProcTable kSpotPayProcs;       // spotpay.cpp
 
 }  // namespace kx

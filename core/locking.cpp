@@ -203,9 +203,18 @@ void DD_OPN(xb::Value& name, xb::Value& area, xb::Value& ntx, xb::Value& firmTab
 void INDKEY(std::string_view procName) {
     int saved = xb::currentArea();
     std::string key;
-    if (xb::dbSelectArea(std::string_view("PBTEMP")) && xb::used()) key = xb::indexKey(2);
+    if (xb::dbSelectArea(std::string_view("PBTEMP")) && xb::used()) {
+        // The key order may be attached anywhere in the list: it is found by its key and made
+        // the controlling one.
+        for (int i = 1; i <= std::min(xb::ordCount(), 10); ++i)
+            if (xb::upper(xb::alltrim(xb::indexKey(i))) == "BBN") {
+                xb::dbSetOrder(i);
+                xb::dbSelectArea(saved);
+                return;
+            }
+        key = xb::indexKey(2);
+    }
     xb::dbSelectArea(saved);
-    if (xb::upper(xb::alltrim(key)) == "BBN") return;
     libMessage("Defective indexkey after " + std::string(procName) + "  " + key, 23);
     xb::dbCloseAll();
     throw xb::QuitRequest{1};

@@ -13,6 +13,7 @@
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "tools/dorvu/repair.h"
 #include "tools/dorvu/tree.h"
 
 namespace {
@@ -41,6 +42,9 @@ Passwords are read from the first line of standard input, never from the command
   restructure --root DIR [--prog DIR] [--firm L | --all-firms]
               also adds to each firm's code list the GST unit quantity codes it lacks
   reindex     --root DIR (--firm L | --system) [--prog DIR]
+  repair      --root DIR --firm L
+              after a copy stopped: rebuilds the firm's indexes and removes the bills a stopped
+              save left half written (listed, to be entered again)
   answer      --prog DIR [--root DIR] [--flags DIR]
               reads and erases <ed>utilyes.flg, rebuilds the named firm's indexes and marks it clean
   demo        DIR      the demo tree with DIR standing for drive C:
@@ -302,6 +306,12 @@ int run(const Args& a) {
         }
         if (a.has("firm")) reindexFolder(d, Folder::Firm, firmFolder(t, letterArg(a, "firm")), log);
         if (!a.has("system") && !a.has("firm")) throw std::runtime_error("reindex needs --firm L or --system");
+        return 0;
+    }
+    if (c == "repair") {
+        const Tree t = treeOf(a);
+        requireTree(t);
+        repairFirm(d, t, letterArg(a, "firm"), log);
         return 0;
     }
     if (c == "answer") {

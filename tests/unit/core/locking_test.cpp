@@ -265,6 +265,13 @@ TEST_F(IndexCheck, IndkeyEndsTheProgramOnAWrongKey) {
     xb::dbClearIndex();
     xb::dbSetIndex("C:\\FIRM\\pb1");
     xb::dbSetIndex("C:\\FIRM\\pb3");
+    // The key order attached first (the purchase set attaches it third): found and selected.
+    xb::dbSelectArea(0);
+    EXPECT_NO_THROW(kx::INDKEY("SAVEPUR"));
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    EXPECT_EQ(xb::indexOrd(), 1);
+    xb::dbClearIndex();
+    xb::dbSetIndex("C:\\FIRM\\pb3");
     EXPECT_THROW(kx::INDKEY("SAVEPUR"), xb::QuitRequest);
     EXPECT_FALSE(xb::used()) << "every table is closed";
 }

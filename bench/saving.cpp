@@ -1,0 +1,162 @@
+// Bill saving on the demo firm, opened as kxeval --firm opens it on a LAN node (tables shared,
+// every lock taken): 10,000 sales bills of 5 lines and 4 bottom rows saved one after another with
+// one disk sync per bill, and beside it (fewer bills: the figure is the rate) every commit
+// syncing its files; then the same 10,000 bills reversed.
+//
+// The demo tree is made by the setup tool in a temporary folder mapped as drive C:.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/dbf/dbf_internal.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/vars/memvar.h"
+#include "startup/firm_script.h"
+#include "system/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+// The demo tree with firm A open and the sale set open; false when it could not be made.
+bool saleSet(std::string& why) {
+    static int state = 0;
+    static std::string failure;
+    if (state == 0) {
+        state = 2;
+        const fs::path base = fs::temp_directory_path() / ("kx_saving_bench_" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base);
+        std::atexit(
+            [] { fs::remove_all(fs::temp_directory_path() / ("kx_saving_bench_" + std::to_string(::getpid()))); });
+        ::setenv("KX_SECRET_FILE", (base / "secret").c_str(), 1);
+        const fs::path tree = base / "demo";
+        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
+                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
+        const int st = std::system(cmd.c_str());
+        if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) {
+            failure = "the demo tree was not made";
+        } else {
+            kx::registerSystemProcs();
+            ::setenv("KX_DRIVE_C", tree.c_str(), 1);
+            xb::setDriveMapping('C', tree);
+            xb::changeDosDir("C:\\KX");
+            ::setenv("m_vl", "A", 1);
+            ::setenv("l_n", "Y", 1);
+            ::setenv("d_t", "Y", 1);
+            ::setenv("ydi", "C:\\KX\\NODE1", 1);
+            if (kx::openFirmForScript('A', failure)) {
+                kx::rs::F_GSTSYS.set(Value::str("1"));
+                if (kx::openSaleTables(&failure)) state = 1;
+            }
+        }
+    }
+    why = failure;
+    return state == 1;
+}
+
+// The bill in hand: 5 lines and 4 counted bottom rows for party S0001.
+void fillBill(int n) {
+    kx::rs::SBBN.set(Value::str("0000000"));
+    kx::rs::FONCE.set(Value::num(0));
+    kx::rs::CCH.set(Value::str("s"));
+    xb::assignMemvar("XCW", Value::str("N"));
+    xb::assignMemvar("MBDE", Value::str(xb::dateToDtos(xb::dateEncode(2026, 4, 1) + n % 300)));
+    xb::assignMemvar("MBTI", Value::str("A"));
+    xb::assignMemvar("MBNK", Value::num(0));
+    xb::assignMemvar("MBSC", Value::str("S0001"));
+    xb::assignMemvar("MBCE", Value::str("0"));
+    xb::assignMemvar("MBTE", Value::str("2"));
+    for (const char* t : {"tbill", "nara3"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+    xb::dbSelectArea(std::string_view("tbill"));
+    for (int l = 0; l < 5; ++l) {
+        xb::dbAppend();
+        xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + l)));
+        xb::fieldPut("BIC", Value::str(l % 2 ? "00004" : "00002"));
+        xb::fieldPut("BQY", Value::num(1 + l, 3));
+        xb::fieldPut("BGC", Value::str("G0002"));
+        xb::fieldPut("BAT", Value::num(100.0 * (l + 1) + n % 7, 2));
+    }
+    xb::dbCommit();
+    xb::dbSelectArea(std::string_view("nara3"));
+    for (const char* bdc : {"3D", "3F", "3C", "3S"}) {
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("s0000000"));
+        xb::fieldPut("BDC", Value::str(bdc));
+        xb::fieldPut("BOA", Value::str("          0"));
+        xb::fieldPut("BNET", Value::num(bdc[1] == 'D' ? -12.5 : 45.35, 2));
+    }
+    xb::dbCommit();
+}
+
+void runSaving(benchmark::State& state, bool deferral) {
+    std::string why;
+    if (!saleSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int64_t n = state.range(0);
+    const bool was = xb::dbf::setSyncDeferral(deferral);
+    uint64_t syncs = 0;
+    for (auto _ : state)
+        for (int64_t i = 0; i < n; ++i) {
+            // The entry's filling of its own work tables is not the saving's time.
+            state.PauseTiming();
+            fillBill(int(i));
+            const xb::DiskSyncCounts before = xb::diskSyncCounts();
+            state.ResumeTiming();
+            if (!kx::ETBILL()) state.SkipWithError("a bill was refused");
+            const xb::DiskSyncCounts after = xb::diskSyncCounts();
+            syncs += after.files + after.fileSystems - before.files - before.fileSystems;
+        }
+    xb::dbf::setSyncDeferral(was);
+    state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["syncs/bill"] = double(syncs) / double(n * int64_t(state.iterations()));
+}
+
+// 10,000 bills, one disk sync each.
+void BM_ETBILL_SyncEachBill(benchmark::State& state) { runSaving(state, true); }
+BENCHMARK(BM_ETBILL_SyncEachBill)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Every commit syncing its files, as the runtime does without the deferral.
+void BM_ETBILL_SyncEachCommit(benchmark::State& state) { runSaving(state, false); }
+BENCHMARK(BM_ETBILL_SyncEachCommit)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Reversing the 10,000 bills of the first run, one after another.
+void BM_ERBILL(benchmark::State& state) {
+    std::string why;
+    if (!saleSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+        for (int64_t i = 1; i <= n; ++i) {
+            char key[24];
+            std::snprintf(key, sizeof key, "%07ld", long(i));
+            kx::rs::SBBN.set(Value::str(key));
+            kx::rs::FBBN.set(Value::array({Value::str(key)}));
+            kx::rs::ITEMR.set(Value::array());
+            kx::ERBILL(true);
+        }
+    state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ERBILL)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

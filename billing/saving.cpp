@@ -1,0 +1,1294 @@
+// Bill saving and reversal of sales bills.
+#include "billing/saving.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/posting.h"
+#include "billing/procs.h"
+#include "billing/spotpay.h"
+#include "billing/tablesets.h"
+#include "billing/voucher_hook.h"
+#include "core/auditlog.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/inuse.h"
+#include "core/locking.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/tables.h"
+#include "core/taxheads.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+const char* const kZeroKey = "0000000";
+
+// The caller's work area, selected again at the end of the scope.
+struct KeepArea {
+    int area = xb::currentArea();
+    ~KeepArea() { xb::dbSelectArea(area); }
+};
+
+// A run-state variable as text or number ("" or 0 when it is missing or of another type).
+std::string vtext(std::string_view name) {
+    const Value* v = xb::findMemvar(name);
+    if (!v) return {};
+    if (v->isStr()) return v->s();
+    if (v->isDate()) return xb::dateToDtos(v->j());
+    return {};
+}
+double vnum(std::string_view name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isNum() ? v->n() : 0;
+}
+void vset(std::string_view name, Value v) { xb::assignMemvar(name, std::move(v)); }
+
+// A field of the current record of another table, the caller's area kept.
+std::string ftextOf(const char* alias, const char* field) {
+    const int here = xb::currentArea();
+    xb::dbSelectArea(std::string_view(alias));
+    std::string out = ftext(field);
+    xb::dbSelectArea(here);
+    return out;
+}
+double fnumOf(const char* alias, const char* field) {
+    const int here = xb::currentArea();
+    xb::dbSelectArea(std::string_view(alias));
+    const double out = fnum(field);
+    xb::dbSelectArea(here);
+    return out;
+}
+
+double round2(double x) { return std::round(x * 100.0 + (x >= 0 ? 1e-7 : -1e-7)) / 100.0; }
+
+void messageLine(const std::string& text) {
+    if (xb::findProc("WARN")) {
+        xb::callProc("WARN", {Value::num(23), Value::str(text)});
+        return;
+    }
+    xb::clearArea(23, 0, 23, xb::kCols - 1);
+    xb::dispOutAt(23, 0, xb::left(text, xb::kCols));
+}
+
+// The tables saving seeks in, with their orders: the sale set opens the bill tables, the
+// totals and the narrations bare; saving needs the key orders (and the numbering the series
+// order of btemp).
+void indexBillTables() {
+    struct T {
+        const char* table;
+        std::vector<const char*> indexes;
+    };
+    static const T tables[] = {{"btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
+                               {"bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
+                               {"cash1", {"cde1"}},
+                               {"cash2", {"cde2"}},
+                               {"stock2", {"cde4"}},
+                               {"nara", {"nara"}}};
+    KeepArea keep;
+    for (const T& t : tables) {
+        int area = xb::areaOf(t.table);
+        if (area != 0) {
+            xb::dbSelectArea(area);
+            if (!GETNTXFL().empty()) continue;
+            xb::dbCloseArea();
+        }
+        std::vector<std::string> files;
+        for (const char* ix : t.indexes) files.push_back(folders::xdi() + "\\" + ix);
+        openTable(area, folders::xdi() + "\\" + t.table, t.table, files, true);
+    }
+}
+
+void selectKeyed(const char* alias, const char* key) {
+    xb::dbSelectArea(std::string_view(alias));
+    SETORDER(key);
+}
+
+bool seekKey(const char* alias, const char* order, const std::string& key) {
+    selectKeyed(alias, order);
+    return xb::dbSeek(Value::str(key), 0);
+}
+
+std::string lineCount(int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%03d", n % 1000);
+    return b;
+}
+
+// Copies every field of the current record of alias from into the current record of the
+// selected table where a field of the same name exists.
+void copyFields(const char* from) {
+    const int to = xb::currentArea();
+    std::vector<std::pair<std::string, Value>> values;
+    xb::dbSelectArea(std::string_view(from));
+    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    xb::dbSelectArea(to);
+    for (const auto& [f, v] : values)
+        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
+}
+
+// The highest line number of the work lines, at least from.
+double highestLine(const std::vector<uint32_t>& lines, double from) {
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("tbill"));
+    for (uint32_t r : lines) {
+        xb::dbGoTo(r);
+        from = std::max(from, std::atof(ftext("ENT").c_str()));
+    }
+    return from;
+}
+
+// The line number of the current work line: one that has none takes the next after last.
+std::string numberLine(double& last) {
+    if (std::atof(ftext("ENT").c_str()) == 0) {
+        last += 1;
+        xb::fieldPut("ENT", Value::str(lineCount(static_cast<int>(last))));
+        xb::dbCommit();
+    }
+    return lineCount(std::atoi(ftext("ENT").c_str()));
+}
+
+// Starts the stored row of the current work line in the lines table alias: a free row taken
+// under the table lock (held until the caller's UN_LOCK), every field of the work line and the
+// bill's key, line number, date, party, series and stock flag.
+void startLineRow(const char* alias, const std::string& key, const std::string& ent, const std::string& date,
+                  const std::string& party, const std::string& series, const std::string& stock) {
+    selectKeyed(alias, "BBN+ENT");
+    FILELOCK();
+    GHOST2();
+    copyFields("tbill");
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("ENT", Value::str(ent));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("BSC", Value::str(party));
+    xb::fieldPut("VTYPE", Value::str(series));
+    xb::fieldPut("STOCK", Value::str(stock));
+}
+
+// The bottom rows in nara3 of the bill (BBN oldBbn or newBbn) on the sides listed, renamed to
+// newBbn; their records.
+std::vector<uint32_t> bottomWorkRows(std::string_view sides, const std::string& oldBbn, const std::string& newBbn) {
+    std::vector<uint32_t> rows;
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("nara3"));
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && sides.find(ftext("BDC").substr(0, 1)) != std::string_view::npos &&
+            (ftext("BBN") == oldBbn || ftext("BBN") == newBbn))
+            rows.push_back(xb::recNo());
+    for (uint32_t r : rows) {
+        xb::dbGoTo(r);
+        xb::fieldPut("BBN", Value::str(newBbn));
+        xb::dbCommit();
+    }
+    xb::dbSetOrder(order);
+    return rows;
+}
+
+// The master row of an account (order 1) holds code.
+bool accountExists(const std::string& code) {
+    KeepArea keep;
+    return seekKey("master", "MCE", xb::padr(code, 5));
+}
+std::string accountField(const std::string& code, const char* field) {
+    KeepArea keep;
+    return seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
+}
+
+// Moves an account's running balance MCB by amount and raises LTDT to date.
+void moveBalance(const std::string& code, double amount, const std::string& date) {
+    KeepArea keep;
+    if (!seekKey("master", "MCE", xb::padr(code, 5))) return;
+    RECLOCK();
+    xb::fieldPut("MCB", Value::num(round2(fnum("MCB") + amount), 2));
+    if (!date.empty() && ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// Account postings of a bill, forward when saving and backward when reversing.
+struct Poster {
+    bool back = false;
+    std::string date;
+    void account(std::string_view kind, const std::string& code, double amount, const std::string& on = {}) const {
+        if (amount == 0 || code.empty()) return;
+        RP1(back ? "1" : "", kind, code, on.empty() ? date : on, amount, 0, "A");
+    }
+    // The trade pair of a goods or head account: kind "0" and the trade kind.
+    void trade(std::string_view kind, const std::string& code, double amount) const {
+        account("0", code, amount);
+        account(kind, code, amount);
+    }
+    void item(const std::string& item, const std::string& goods, const std::string& on, double qty, double value,
+              double extra) const {
+        PostingExtras ex;
+        ex.extraQty = extra;
+        RP1(back ? "1" : "", "0", xb::padr(item, 5) + xb::padr(goods, 5), on, qty, value, "C", "0", "", ex);
+    }
+};
+
+// The trade kind of a sales line: "3" for a line of type "1" or a goods account of group "2".
+std::string lineKind(const std::string& ptype, const std::string& goods) {
+    return ptype == "1" || accountField(goods, "GP1") == "2" ? "3" : "4";
+}
+
+// The trade kind of the bottom heads: "3" for a note of document type "4" with reason "H".
+std::string headKind(const std::string& doctype, const std::string& reason) {
+    return doctype == "4" && reason == "H" ? "3" : "4";
+}
+
+// The head-keyed date slot of a GST-type head's party total ("" when the head keeps none).
+std::string gstSlot(const std::string& bdc, const std::string& date) {
+    if (bdc.size() < 2) return {};
+    const ChargeHead h = readChargeHead(bdc[0], bdc[1]);
+    if (!h.settled) return {};
+    const std::string yymmdd = date.size() >= 8 ? date.substr(2, 6) : date;
+    const char f = h.cumulative;
+    if (f == 'Y' || f == 'y') return bdc + yymmdd;
+    if (f == 'G' || f == 'g') return std::string("v") + h.groupType + yymmdd;
+    return {};
+}
+std::string headAccount(const std::string& bdc) {
+    if (bdc.size() < 2) return {};
+    const ChargeHead h = readChargeHead(bdc[0], bdc[1]);
+    return h.settled ? h.account : std::string();
+}
+
+// A bottom row counts in the total: flag "0" in the 11th place of BOA and not shown only.
+bool counted(const std::string& boa, const std::string& chargx, char flag = '0') {
+    return boa.size() > 10 && boa[10] == flag && chargx != "1";
+}
+
+// The round-off of a total under the firm's setting, edition and variant: the whole-rupee total
+// less the exact one, 0 when the bill does not round.
+bool roundsOff() {
+    const std::string ro = xb::padr(rs::M_RO.text(), 1);
+    if (ro != " " && ro != "0" && ro != "3") return false;
+    const std::string saler = vtext("MSALER");
+    if (!saler.empty() && saler >= "4") return false;
+    const std::string edition = xb::left(rs::MVL.text(), 1);
+    const std::string mvlx = xb::left(rs::MVLX.text(), 1);
+    if (mvlx == "S" || mvlx == "M") return false;
+    const bool byEdition = !edition.empty() && std::string("ANOW").find(edition) != std::string::npos;
+    const bool byVariant = !mvlx.empty() && mvlx != " " && std::string("DLdYH").find(mvlx) != std::string::npos;
+    return byEdition || byVariant;
+}
+double roundOff(double total) { return round2(std::round(round2(total)) - round2(total)); }
+
+// The lines of the bill in hand: tbill records in record order, deleted ones left out.
+std::vector<uint32_t> workLines() {
+    std::vector<uint32_t> out;
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("tbill"));
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) out.push_back(xb::recNo());
+    xb::dbSetOrder(order);
+    return out;
+}
+
+// The header variable of field f as its field takes it (dates as "yyyymmdd").
+void putFromVar(const std::string& f) {
+    const Value* v = xb::findMemvar("M" + f);
+    if (!v || xb::fieldPos(f) == 0) return;
+    const char type = xb::fieldInfo(xb::fieldPos(f)).type;
+    if (type == 'C' && v->isStr()) xb::fieldPut(f, *v);
+    if (type == 'C' && v->isDate()) xb::fieldPut(f, Value::str(xb::dateToDtos(v->j())));
+    if (type == 'N' && v->isNum()) xb::fieldPut(f, *v);
+}
+
+// The header fields a sale takes from the variables of the same name.
+const char* const kHeaderFields[] = {
+    "BDE",      "BSC",    "BTI",      "BNK",     "BCE",      "BCE1",   "BTE",     "CA3",      "D1",
+    "D2",       "D3",     "D4",       "D5",      "D6",       "D7",     "D8",      "D9",       "D10",
+    "D10C",     "D10E",   "D11",      "D12",     "D13",      "D14",    "BCS",     "BTAX",     "BANK",
+    "TIME1",    "TIME2",  "BPART",    "STOCK",   "PUR_AMT",  "CNAME",  "REF_INV", "DB_CRAMT", "DOCTYPE",
+    "REASON",   "REF_DT", "PDOCTYPE", "PSTATE",  "EPMTFLAG", "SHFT",   "POS",     "SUPLTYPE", "EC_OPR",
+    "SECTION7", "REFUND", "TCSAMT",   "TCSRATE", "TDSAMT",   "TDSRATE"};
+const char* const kTransportFields[] = {"BINSP",   "BINSU",  "B18C",     "B18N",    "BINSD", "CONSIG",
+                                        "GATEP",   "ROADP",  "CURRN",    "CURRF",   "BWT",   "BILTY",
+                                        "LOADING", "SENDER", "DELIVERY", "ARRTIME", "ARRDT"};
+
+// The form letter of a line: "Z" for a goods account in the firm's list MPAL.
+std::string formLetter(const std::string& bod, const std::string& goods) {
+    const Value& pal = rs::MPAL.value();
+    const std::string code = xb::rtrim(goods);
+    if (!code.empty()) {
+        if (pal.isStr() && pal.s().find(code) != std::string::npos) return "Z";
+        if (pal.isArray())
+            for (const Value& e : pal.a().items)
+                if (e.isStr() && xb::rtrim(e.s()) == code) return "Z";
+    }
+    return bod;
+}
+
+// How a side keys and numbers its bills: header table, key prefix and digits, the series and
+// number fields and the numbering kind.
+struct KeyPlan {
+    const char* alias;
+    const char* prefix;
+    int digits;
+    const char* seriesField;
+    const char* numberField;
+    const char* kind;
+};
+const KeyPlan kSaleKeys{"btemp", "", 7, "BTI", "BNK", "8"};
+const KeyPlan kPurchaseKeys{"pbtemp", "z", 6, "VTYPE", "VNO", "j"};
+
+// Reserves the next key (the highest one's number on all its digits + 1, skipping keys in use)
+// and the series' next free number under the table lock of the header table; the header row is
+// written with the key, series, number, date and the save mark. Returns its record.
+uint32_t reserveKey(const KeyPlan& p, const std::string& series, const std::string& date, double& number,
+                    std::string& key) {
+    selectKeyed(p.alias, "BBN");
+    FILELOCK();
+    struct Release {
+        ~Release() { UN_LOCK(); }
+    } release;
+    const std::string prefix = p.prefix;
+    long next = 1;
+    {
+        DeletedVisible show;  // a deleted bill's key may still be named by settlements
+        xb::dbGoBottom();
+        while (!xb::bof() && !xb::eof() &&
+               (ftext("BBN") == kZeroKey || ftext("BBN").compare(0, prefix.size(), prefix) != 0))
+            xb::dbSkip(-1);
+        if (!xb::bof() && !xb::eof()) next = std::atol(ftext("BBN").c_str() + prefix.size()) + 1;
+        char b[24];
+        for (;;) {
+            std::snprintf(b, sizeof b, "%s%0*ld", p.prefix, p.digits, next);
+            if (!xb::dbSeek(Value::str(b), 0)) break;
+            ++next;
+        }
+        key = b;
+    }
+    if (number <= 0) number = ADDNUM(series, date, p.kind);
+    selectKeyed(p.alias, "BBN");
+    while (CHKNUM(series, date, p.kind, number)) {
+        const double n = ADDNUM(series, date, p.kind);
+        number = n > number ? n : number + 1;
+        selectKeyed(p.alias, "BBN");
+    }
+    selectKeyed(p.alias, "BBN");
+    GHOST2();
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut(p.seriesField, Value::str(series));
+    xb::fieldPut(p.numberField, Value::num(number));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("LN_OPN", Value::str(saveMark()));
+    xb::dbCommit();
+    return xb::recNo();
+}
+
+// Stands on the held header row of an edit and puts the save mark on it; its key and number.
+void markHeld(const KeyPlan& p, uint32_t head, std::string& key, double& number) {
+    selectKeyed(p.alias, "BBN");
+    xb::dbGoTo(head);
+    key = ftext("BBN");
+    number = fnum(p.numberField);
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(saveMark()));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// Clears the save mark of a whole bill.
+void clearSaveMark(const char* alias, uint32_t head) {
+    selectKeyed(alias, "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(" "));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// Writes the row of a bottom row or text row into nara1 (a free row reused under the table lock).
+void newNara1Row() {
+    selectKeyed("nara1", "BBN+BDC");
+    FILELOCK();
+    GHOST2();
+}
+
+// The purchase bills a sale in transit sold (the 7-character keys held in D10C): each one that
+// is found gets ESALE = mark when its ESALE is from (any value when from is null).
+void markTransit(const std::string& d10c, const std::string& mark, const std::string* from) {
+    if (xb::areaOf("pbtemp") == 0) return;
+    KeepArea keep;
+    for (size_t at = 0; at + 7 <= d10c.size(); at += 7) {
+        const std::string purchase = d10c.substr(at, 7);
+        if (xb::alltrim(purchase).empty()) continue;
+        if (!seekKey("pbtemp", "BBN", purchase)) continue;
+        if (from && ftext("ESALE") != *from) continue;
+        RECLOCK();
+        xb::fieldPut("ESALE", Value::str(mark));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+}
+bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
+
+// The consignment voucher of a sale of a consignment series: per supplier and goods account the
+// supplier credited and the goods account debited with the lines' amounts, posted by the voucher
+// posting under the series' voucher series. Returns the voucher key ("" when none was posted).
+std::string postConsignment(const std::string& key, const std::string& date, const std::string& series, double number) {
+    if (!voucherHook().post) return {};
+    KeepArea keep;
+    std::map<std::string, double> pairs;  // supplier + goods account
+    selectKeyed("bills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+        pairs[ftext("SUPL") + ftext("BGC")] += fnum("BAT");
+    if (pairs.empty() || !emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return {};
+    std::string seriesName, voucherSeries = series;
+    if (xb::areaOf("sysfirm")) {
+        selectKeyed("sysfirm", "VN");
+        if (xb::dbSeek(Value::str("8" + series), 0)) {
+            seriesName = xb::rtrim(ftext("VV"));
+            if (!xb::alltrim(ftext("CH2")).empty()) voucherSeries = ftext("CH2").substr(0, 1);
+        }
+    }
+    const std::string text = "By Consignment bill No.:" + seriesName + "-" + std::to_string(static_cast<long>(number));
+    int ent = 0;
+    xb::dbSelectArea(std::string_view("trans2"));
+    for (const auto& [pair, amount] : pairs)
+        for (int side = 0; side < 2; ++side) {
+            xb::dbAppend();
+            xb::fieldPut("ENT", Value::str(lineCount(++ent)));
+            xb::fieldPut("TCE", Value::str(side == 0 ? pair.substr(0, 5) : pair.substr(5, 5)));
+            xb::fieldPut("TAT", Value::num(side == 0 ? amount : -amount, 2));
+            xb::fieldPut("TTE", Value::str("2"));
+            xb::fieldPut("TTE4", Value::str("1"));
+            xb::fieldPut("TDE", Value::str(date));
+            xb::fieldPut("DES", Value::str(text));
+            xb::fieldPut("INVNO", Value::str(key));
+        }
+    xb::dbCommit();
+    // The voucher posting reads the entry mode under the bill's own name: kept aside meanwhile.
+    const std::string billMode = vtext("XCW");
+    xb::assignMemvar("XCW", Value::str("n"));
+    xb::assignMemvar("XDT", Value::str(date));
+    xb::assignMemvar("MVTYPE", Value::str(voucherSeries));
+    xb::assignMemvar("MTTE", Value::str("2"));
+    xb::assignMemvar("MVNO", Value::num(0));
+    xb::assignMemvar("STVR", Value::str(""));
+    voucherHook().post("");
+    xb::assignMemvar("XCW", Value::str(billMode));
+    emptyBuffer("trans2");
+    return xb::rtrim(vtext("STVR"));
+}
+
+// Refusal texts of a sale.
+std::string partyRefusal(const std::string& party) {
+    return accountExists(party) ? std::string() : std::string("Such account not exists");
+}
+
+}  // namespace
+
+std::string saveMark() {
+    if (!folders::onLan()) return "#";
+    const long n = NUMRIGHT(nodeNumber());
+    return std::string(1, char('a' + n % 26));
+}
+
+void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField) {
+    RECLOCK();
+    xb::fieldPut(keyField, Value::str(zero));
+    if (!lineField.empty()) xb::fieldPut(lineField, Value::str("000"));
+    xb::dbDelete();
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+bool isSaveMark(std::string_view lnOpn) {
+    if (lnOpn.empty()) return false;
+    const char c = lnOpn[0];
+    return c == '#' || (c >= 'a' && c <= 'z');
+}
+
+void P_UPDT() {
+    if (rs::F_UPDT.text() != "1") return;
+    const std::string now = xb::timeText();
+    xb::fieldPut("UPDT", Value::str(xb::dateToDtos(xb::today())));
+    xb::fieldPut("UPTM", Value::str(now));
+    xb::fieldPut("USER", Value::str(xb::left(rs::MUCODE.text(), 1)));
+    xb::fieldPut("UNODE", Value::str(nodeNumber()));
+}
+
+void REVCOST(std::string_view key) {
+    KeepArea keep;
+    if (!xb::areaOf("bpaid")) return;
+    xb::dbSelectArea(std::string_view("bpaid"));
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const std::string k(key);
+    while (xb::dbSeek(Value::str(k), 0) && (ftext("TVR") + ftext("ENT")).compare(0, k.size(), k) == 0)
+        giveUpRow("TVR", "00000000", "ENT");
+    xb::dbSetOrder(order);
+}
+
+std::string billRefusal() {
+    KeepArea keep;
+    const std::string mbce = vtext("MBCE");
+    const std::string party = xb::rtrim(vtext("MBSC"));
+    if (std::string why = partyRefusal(party); !why.empty()) return why;
+    const std::vector<uint32_t> lines = workLines();
+    if (lines.empty()) {
+        // A cancellation saves a bill without lines: a cash bill of terms "0".
+        if (mbce != "1") return "No item entered";
+    }
+    for (uint32_t r : lines) {
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbGoTo(r);
+        const std::string item = ftext("BIC"), goods = ftext("BGC");
+        if (!accountExists(goods)) return "Such account not exists";
+        {
+            KeepArea k2;
+            if (!seekKey("product", "IIC", item)) return "Such product not exists";
+            const std::string lot = ftext("LOTDTL");
+            if ((lot == "1" || lot == "3") && !xb::findProc("ADDPACK"))
+                return "Lot entry of item " + item + " not available";
+        }
+    }
+    return {};
+}
+
+bool ETBILL() {
+    xb::DeferredSync sync;  // one disk sync for the whole bill
+    KeepArea keep;
+    indexBillTables();
+    if (const std::string why = billRefusal(); !why.empty()) {
+        messageLine(why);
+        return false;
+    }
+    const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
+    const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
+    const std::string date = vtext("MBDE");
+    const std::string series = xb::padr(vtext("MBTI"), 1);
+    std::string mbce = vtext("MBCE"), mbce1 = vtext("MBCE1");
+    if (mbce == "2") {  // pending: stored as a credit bill of BCE1 "1"
+        mbce = "0";
+        mbce1 = "1";
+    }
+    const bool pending = mbce1 == "1";
+    const bool cash = mbce == "1";
+    if (cash) vset("MBTE", Value::str("0"));
+    const std::string party = xb::padr(vtext("MBSC"), 5);
+    const std::string poster = cash ? std::string("ACASH") : party;
+    const bool acts = xb::alltrim(rs::P_ACTS.text()) != "1";
+    const std::string doctype = vtext("MDOCTYPE"), reason = vtext("MREASON");
+
+    // Key and number: a new bill, or an edit that holds no header row.
+    uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
+    std::string key;
+    double number = vnum("MBNK");
+    if (head == 0)
+        head = reserveKey(kSaleKeys, series, date, number, key);
+    else
+        markHeld(kSaleKeys, head, key, number);
+    rs::SBBN.set(Value::str(key));
+    rs::FONCE.set(Value::num(head));
+    vset("MBNK", Value::num(number));
+
+    Poster post{false, date};
+    const std::string gkind = headKind(doctype, reason);
+    double partyDebit = 0;  // the party's side of the lines and rows, posted once
+
+    // Lines.
+    const std::vector<uint32_t> lines = workLines();
+    double bEnt = highestLine(lines, rs::B_ENT.exists() ? rs::B_ENT.number() : 0);
+    double total = 0, qtyTotal = 0, formsAmount = 0;
+    std::string runLetter;
+    struct Form {
+        double fba = 0, fba1 = 0;
+        std::string product;
+    } form;
+    auto writeForm = [&](const std::string& letter) {
+        if (letter.empty() || letter == "0" || letter == " " || pending || !acts || vtext("MVLX1") == "#") return;
+        KeepArea k2;
+        selectKeyed("forms", "FBN");
+        FILELOCK();
+        const std::string fkey = key + letter + "0";
+        if (!xb::dbSeek(Value::str(fkey), 0)) GHOST2();
+        xb::fieldPut("FPC", Value::str(party));
+        xb::fieldPut("FBN", Value::str(key));
+        xb::fieldPut("FFT", Value::str(letter));
+        xb::fieldPut("FAN", Value::str("0"));
+        xb::fieldPut("FBA", Value::num(form.fba, 2));
+        xb::fieldPut("FOA", Value::num(form.fba, 2));
+        xb::fieldPut("FBA1", Value::num(form.fba1, 2));
+        xb::fieldPut("FBD", Value::str(date));
+        xb::fieldPut("FMD", Value::str("1"));
+        xb::fieldPut("PNAME", Value::str(accountField(party, "MNE")));
+        xb::fieldPut("FBP", Value::str(form.product));
+        xb::dbCommit();
+        UN_LOCK();
+        formsAmount = form.fba;
+    };
+    for (uint32_t r : lines) {
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbGoTo(r);
+        const std::string ent = numberLine(bEnt);
+        const std::string item = ftext("BIC"), goods = ftext("BGC");
+        const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1");
+        const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+        std::string chld = ftextRtrim("CHLD");
+        if (chld.empty() || chld > date) chld = date;
+        if (rs::MVL0.text() == "G" || fnum("CHLN") == 0) chld = date;
+        std::string stock = ftext("STOCK");
+        std::string lot, pbase, productName;
+        {
+            KeepArea k2;
+            if (seekKey("product", "IIC", item)) {
+                lot = ftext("LOTDTL");
+                pbase = ftext("PBASE");
+                productName = ftextRtrim("IIN");
+                if (ftextRtrim("LTDT") < date) {
+                    RECLOCK();
+                    xb::fieldPut("LTDT", Value::str(date));
+                    xb::dbCommit();
+                    UN_LOCK();
+                }
+            }
+        }
+        if (xb::rtrim(stock).empty()) stock = vtext("MSTOCK");
+        if (lot == "2" || pbase == "3") stock = "1";
+        const std::string letter = formLetter(ftext("BOD"), goods);
+        if (letter != runLetter) {
+            if (!runLetter.empty()) writeForm(runLetter);
+            runLetter = letter;
+            form = Form{};
+            form.product = productName;
+        }
+        form.fba += bat;
+        form.fba1 += round2(bat * fnum("BIL") / 100);
+
+        // The bills row.
+        {
+            startLineRow("bills", key, ent, date, party, series, stock);
+            xb::fieldPut("BCE1", Value::str(mbce1));
+            xb::fieldPut("GSTBASE", Value::num(fnum("TAXB") + bat, 2));
+            xb::fieldPut("CHLD", Value::str(chld));
+            for (const char* f : {"LOADING", "SENDER", "CONSIG"})
+                if (ftextRtrim(f).empty()) putFromVar(f);
+            xb::dbCommit();
+            UN_LOCK();
+        }
+        if (!pending) {
+            const std::string kind = lineKind(ftextOf("tbill", "PTYPE"), goods);
+            post.trade(kind, goods, bat);
+            post.trade(kind, ftextOf("tbill", "BTC"), bax);
+            post.trade(kind, ftextOf("tbill", "BTC1"), bax1);
+            partyDebit += bat + bax + bax1;
+        }
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
+            post.item(item, goods, chld, -qty, -bat, -fnumOf("tbill", "EXQT"));
+        }
+        total += bat + bax + bax1;
+        qtyTotal += fnumOf("tbill", "BQY");
+    }
+    if (!runLetter.empty()) writeForm(runLetter);
+    rs::B_ENT.setPublic(Value::num(bEnt));
+
+    // nara1: challans, text, bottom rows.
+    const std::string nkey = cch + key;
+    for (int i = 1; i <= 3; ++i) {
+        const double chn = vnum("MBCN" + std::to_string(i));
+        if (chn == 0) continue;
+        const std::string cdate = vtext("MBCH" + std::to_string(i));
+        newNara1Row();
+        xb::fieldPut("BBN", Value::str(nkey));
+        xb::fieldPut("BDC", Value::str("99"));
+        xb::fieldPut("SUBT", Value::str(std::to_string(i)));
+        xb::fieldPut("BGC", Value::str(cdate.size() >= 8 ? cdate.substr(2, 6) : cdate));
+        xb::fieldPut("BGC0", Value::str(xb::left(cdate, 2)));
+        xb::fieldPut("BOA", Value::str(xb::padr(std::to_string(static_cast<long>(1000000 + chn)), 7)));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    const std::string text = xb::rtrim(vtext("MBON"));
+    for (size_t at = 0, seq = 2; at < text.size() && seq <= 9; at += 18, ++seq) {
+        const std::string piece = text.substr(at, 18);
+        newNara1Row();
+        xb::fieldPut("BBN", Value::str(nkey));
+        xb::fieldPut("BDC", Value::str("98"));
+        xb::fieldPut("SUBT", Value::str(std::to_string(seq)));
+        xb::fieldPut("BGC", Value::str(xb::left(piece, 6)));
+        xb::fieldPut("BOA", Value::str(piece.size() > 6 ? piece.substr(6) : std::string()));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    {
+        for (uint32_t r : bottomWorkRows("3", cch + oldKey, nkey)) {
+            xb::dbSelectArea(std::string_view("nara3"));
+            xb::dbGoTo(r);
+            const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
+            const double amount = fnum("BNET");
+            newNara1Row();
+            copyFields("nara3");
+            xb::dbCommit();
+            UN_LOCK();
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("8", party, amount, slot);
+            if (counted(boa, chargx)) {
+                total += amount;
+                if (amount != 0 && !pending) {
+                    post.trade(gkind, headAccount(bdc), amount);
+                    partyDebit += amount;
+                }
+            }
+        }
+    }
+
+    post.account("0", poster, -round2(partyDebit));
+
+    // Header.
+    double ro = 0;
+    total = round2(total);
+    if (!pending && roundsOff()) {
+        ro = roundOff(total);
+        total = round2(total + ro);
+    }
+    if (total <= 0 || vtext("MEPMTFLAG") == "1") vset("MBTE", Value::str("0"));
+    selectKeyed("btemp", "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    for (const char* f : kHeaderFields) putFromVar(f);
+    if (vtext("MVLX1") != "#")
+        for (const char* f : kTransportFields) putFromVar(f);
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("BNK", Value::num(number));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("BCE", Value::str(mbce));
+    xb::fieldPut("BCE1", Value::str(mbce1));
+    xb::fieldPut("BTOT", Value::num(total, 2));
+    xb::fieldPut("EFLAG", Value::str(vtext("DEFLAG")));
+    xb::fieldPut("CFAMT", Value::num(formsAmount, 2));
+    xb::fieldPut("CFAMT1", Value::num(6));
+    xb::fieldPut("QYTOT", Value::num(qtyTotal, 3));
+    if (xb::findMemvar("MCNAME1")) xb::fieldPut("D10C", Value::str(vtext("MCNAME1")));
+    xb::fieldPut("D10Q", Value::str(vtext("MBON")));
+    if (xb::findMemvar("MD14")) xb::fieldPut("BSC1", Value::str(vtext("MD14")));
+    xb::fieldPut("ACTS", Value::str(rs::P_ACTS.text()));
+    if (vtext("MBTE") == "2") xb::fieldPut("BTOT1", Value::num(total, 2));
+    P_UPDT();
+    xb::dbCommit();
+    UN_LOCK();
+
+    // Party, round-off, spot payment.
+    moveBalance(poster, -total, date);
+    if (ro != 0) {
+        post.trade(gkind, "EZ100", ro);
+        post.account("0", poster, -ro);
+    }
+    if (vtext("MEPMTFLAG") == "1") {
+        selectKeyed("btemp", "BBN");
+        xb::dbGoTo(head);
+        std::string account = xb::rtrim(vtext("EPMT_AC"));
+        EPMTADD(account.empty() ? std::string("ACASH") : account, rs::XCW.text());
+    }
+
+    // A credit note marks its invoice; a sale in transit marks the purchases it sold.
+    if (doctype == "1" && !xb::alltrim(vtext("MREF_INV")).empty()) {
+        std::string invoice = vtext("MREF_INV");
+        selectKeyed("btemp", "BBN");
+        xb::dbGoTo(head);  // the note marks from its own header
+        SETDBCRFLG("C", invoice, false);
+    }
+    if (inTransit(vtext("MD12"))) markTransit(vtext("MCNAME1"), key, nullptr);
+    if (vtext("MSALER") == "2") {
+        const std::string tvr = postConsignment(key, date, series, number);
+        selectKeyed("btemp", "BBN");
+        xb::dbGoTo(head);
+        RECLOCK();
+        xb::fieldPut("LTVR", Value::str(tvr));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+
+    // The bill is whole: the save mark goes.
+    clearSaveMark("btemp", head);
+    return true;
+}
+
+void ERBILL(bool cancel, std::string* voucher) {
+    xb::DeferredSync sync;
+    KeepArea keep;
+    indexBillTables();
+    const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
+    const std::string current = xb::padr(rs::SBBN.text(), 7);
+    std::vector<std::string> keys;
+    const Value& fbbn = rs::FBBN.value();
+    if (fbbn.isArray()) {
+        for (const Value& v : fbbn.a().items)
+            if (v.isStr()) keys.push_back(xb::padr(v.s(), 7));
+    } else if (fbbn.isStr() && !xb::rtrim(fbbn.s()).empty()) {
+        keys.push_back(xb::padr(fbbn.s(), 7));
+    }
+    std::vector<uint32_t> only;
+    if (const Value& itemr = rs::ITEMR.value(); itemr.isArray())
+        for (const Value& v : itemr.a().items)
+            if (v.isNum()) only.push_back(static_cast<uint32_t>(v.n()));
+    const std::string savedActs = rs::P_ACTS.text();
+
+    for (const std::string& key : keys) {
+        // Another bill than the one in hand is always given up whole.
+        const bool cancelThis = cancel || key != current;
+        if (!seekKey("btemp", "BBN", key)) continue;
+        const uint32_t head = xb::recNo();
+        const std::string party = ftext("BSC");
+        const std::string poster = ftext("BCE") == "1" ? std::string("ACASH") : party;
+        const std::string date = ftextRtrim("BDE");
+        const bool pending = ftext("BCE1") == "1";
+        const double oldTotal = fnum("BTOT");
+        const std::string doctype = ftext("DOCTYPE"), reason = ftext("REASON");
+        const bool spot = ftext("EPMTFLAG") == "1";
+        const std::string d10c = ftext("D10C"), d12 = ftext("D12"), refInv = ftext("REF_INV");
+        const std::string consignment = ftextRtrim("LTVR");
+        if (voucher) *voucher = consignment;
+        rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+        Poster post{true, date};
+        const std::string gkind = headKind(doctype, reason);
+        double partyDebit = 0;
+
+        // Lines.
+        std::vector<uint32_t> lines;
+        int all = 0;
+        selectKeyed("bills", "BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            ++all;
+            if (only.empty() || std::find(only.begin(), only.end(), xb::recNo()) != only.end())
+                lines.push_back(xb::recNo());
+        }
+        const bool whole = static_cast<int>(lines.size()) == all;
+        double linesTaken = 0, qtyTaken = 0, linesTotal = 0;
+        for (uint32_t r : lines) {
+            selectKeyed("bills", "BBN+ENT");
+            xb::dbGoTo(r);
+            const std::string item = ftext("BIC"), goods = ftext("BGC"), ent = ftext("ENT");
+            const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1");
+            const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+            const std::string stock = ftext("STOCK"), chld = ftextRtrim("CHLD");
+            const std::string letter = formLetter(ftext("BOD"), goods);
+            if (!pending) {
+                const std::string kind = lineKind(ftext("PTYPE"), goods);
+                post.trade(kind, goods, bat);
+                post.trade(kind, ftextOf("bills", "BTC"), bax);
+                post.trade(kind, ftextOf("bills", "BTC1"), bax1);
+                partyDebit += bat + bax + bax1;
+            }
+            if (stock == "0" || xb::rtrim(stock).empty()) {
+                rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("bills", "BED") : std::string()));
+                post.item(item, goods, chld.empty() ? date : chld, -qty, -bat, -fnumOf("bills", "EXQT"));
+            } else if (accountField(goods, "COSTC") == "1") {
+                REVCOST("S" + key + ent);
+            }
+            linesTaken += bat + bax + bax1;
+            qtyTaken += fnumOf("bills", "BQY");
+            if (whole && !letter.empty() && letter != "0" && letter != " ") {
+                KeepArea k2;
+                if (seekKey("forms", "FBN", key + letter + "0")) giveUpRow("FBN", kZeroKey);
+            }
+            selectKeyed("bills", "BBN+ENT");
+            xb::dbGoTo(r);
+            giveUpRow("BBN", kZeroKey);
+        }
+        if (!whole) {
+            // Part of the bill was taken: its other lines, bottom rows and header stay; the
+            // header's totals lose what was taken.
+            selectKeyed("btemp", "BBN");
+            xb::dbGoTo(head);
+            RECLOCK();
+            xb::fieldPut("BTOT", Value::num(round2(fnum("BTOT") - linesTaken), 2));
+            xb::fieldPut("QYTOT", Value::num(fnum("QYTOT") - qtyTaken, 3));
+            xb::dbCommit();
+            UN_LOCK();
+            post.account("0", poster, -round2(partyDebit));
+            moveBalance(poster, linesTaken, {});
+            continue;
+        }
+        linesTotal = linesTaken;
+
+        // Bottom rows, then the round-off.
+        const std::string nkey = cch + key;
+        std::vector<uint32_t> rows;
+        selectKeyed("nara1", "BBN+BDC");
+        for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
+            rows.push_back(xb::recNo());
+        for (uint32_t r : rows) {
+            selectKeyed("nara1", "BBN+BDC");
+            xb::dbGoTo(r);
+            const std::string bdc = ftext("BDC");
+            if (bdc.compare(0, 1, "3") == 0) {
+                const double amount = fnum("BNET");
+                if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                    post.account("8", party, amount, slot);
+                if (counted(ftext("BOA"), ftext("CHARGX"))) {
+                    linesTotal += amount;
+                    if (amount != 0 && !pending) {
+                        post.trade(gkind, headAccount(bdc), amount);
+                        partyDebit += amount;
+                    }
+                }
+                selectKeyed("nara1", "BBN+BDC");
+                xb::dbGoTo(r);
+            }
+            giveUpRow("BBN", "00000000");
+        }
+        post.account("0", poster, -round2(partyDebit));
+        if (!pending && roundsOff()) {
+            const double ro = roundOff(round2(linesTotal));
+            if (ro != 0) {
+                post.trade(gkind, "EZ100", ro);
+                post.account("0", poster, -ro);
+            }
+        }
+        if (spot) EPMTDEL(cancelThis, key);
+        moveBalance(poster, oldTotal, {});
+        // The consignment voucher goes with the bill's lines.
+        if (!consignment.empty() && consignment[0] == 'T') RTRANS(consignment, true);
+        // The purchases this sale sold in transit may be sold in transit again.
+        if (inTransit(d12)) markTransit(d10c, std::string(7, ' '), &key);
+        if (cancelThis) {
+            selectKeyed("btemp", "BBN");
+            xb::dbGoTo(head);
+            if (doctype == "1" && !xb::alltrim(refInv).empty()) {
+                std::string invoice = refInv;
+                SETDBCRFLG("C", invoice, true);
+                selectKeyed("btemp", "BBN");
+                xb::dbGoTo(head);
+            }
+            giveUpRow("BBN", kZeroKey);
+            if (key == current) rs::FONCE.set(Value::num(0));
+        }
+    }
+    rs::P_ACTS.setPublic(Value::str(savedActs));
+}
+
+namespace {
+
+// The purchase header fields taken from the variables of the same name.
+const char* const kPurchaseHeaderFields[] = {
+    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",    "Q1",       "Q2",
+    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",    "Q11",      "Q12",
+    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",  "SECTION7", "PURTYPE",
+    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE", "TCSAMT",   "TCSRATE",
+    "TDSAMT",  "TDSRATE",  "TDSINV",  "DOCT",   "DOCNO",  "DOCDT",   "DOCPY"};
+
+// The trade kind of a purchase line: "4" only for line type "0", else "3".
+std::string purchaseKind(const std::string& ptype) { return ptype == "0" ? "4" : "3"; }
+
+// The forms row of a purchase's "6" bottom row (key bill key + letter + "1").
+void purchaseForm(const std::string& key, const std::string& party, const std::string& supplierDate) {
+    const std::string letter = ftext("BDC").substr(1, 1);
+    const double amount = std::atof(xb::alltrim(ftext("BOA")).c_str());
+    const bool received = ftext("BVL") == "1";
+    const std::string fbp = ftext("FCORR") + ftext("BSC"), ffd = ftext("BDE"), bgc = ftext("BGC");
+    const double bnet = fnum("BNET");
+    if (letter.empty() || letter == "0" || letter == " ") return;
+    KeepArea keep;
+    selectKeyed("forms", "FBN");
+    FILELOCK();
+    if (!xb::dbSeek(Value::str(key + letter + "1"), 0)) GHOST2();
+    xb::fieldPut("FPC", Value::str(party));
+    xb::fieldPut("FBN", Value::str(key));
+    xb::fieldPut("FFT", Value::str(letter));
+    xb::fieldPut("FAN", Value::str("1"));
+    xb::fieldPut("FBA", Value::num(amount, 2));
+    xb::fieldPut("FOA", Value::num(amount, 2));
+    xb::fieldPut("FBD", Value::str(supplierDate));
+    xb::fieldPut("FMD", Value::str(received ? "0" : "1"));
+    if (received) {
+        xb::fieldPut("FBP", Value::str(fbp));
+        xb::fieldPut("FFD", Value::str(ffd));
+        xb::fieldPut("FFN", Value::str(std::to_string(static_cast<long>(bnet))));
+        xb::fieldPut("BOOKN", Value::str(bgc));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+}  // namespace
+
+bool PNTBILL() {
+    xb::DeferredSync sync;
+    KeepArea keep;
+    indexBillTables();
+    if (const std::string why = billRefusal(); !why.empty()) {
+        messageLine(why);
+        return false;
+    }
+    const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
+    const std::string date = vtext("MBDE");
+    const std::string series = xb::padr(vtext("MVTYPE"), 1);
+    const std::string party = xb::padr(vtext("MBSC"), 5);
+    const bool acts = xb::alltrim(rs::P_ACTS.text()) != "1";
+    uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
+    std::string key;
+    double number = vnum("MVNO");
+    if (head == 0)
+        head = reserveKey(kPurchaseKeys, series, date, number, key);
+    else
+        markHeld(kPurchaseKeys, head, key, number);
+    rs::SBBN.set(Value::str(key));
+    rs::FONCE.set(Value::num(head));
+    xb::assignMemvar("MVNO", Value::num(number));
+    Poster post{false, date};
+
+    // Lines: goods debited, stock in.
+    double total = 0, qtyTotal = 0;
+    const std::vector<uint32_t> lines = workLines();
+    double bEnt = highestLine(lines, 0);
+    for (uint32_t r : lines) {
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbGoTo(r);
+        const std::string ent = numberLine(bEnt);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
+        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
+        std::string stock = ftext("STOCK");
+        if (xb::rtrim(stock).empty()) stock = vtext("MSTOCK");
+        {
+            KeepArea k2;
+            if (seekKey("product", "IIC", item)) {
+                RECLOCK();
+                if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
+                for (const char* f : {"SGSTPURCH", "IGSTPURCH"})
+                    if (ftextRtrim(f).empty()) xb::fieldPut(f, Value::str(goods));
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+        startLineRow("pbills", key, ent, date, party, series, stock);
+        xb::fieldPut("BBH", Value::str(xb::left(ftextOf("tbill", "BBH"), 15)));
+        xb::dbCommit();
+        UN_LOCK();
+        post.trade(purchaseKind(ptype), goods, -bat);
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
+            post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
+        }
+        total += bat;
+        qtyTotal += fnumOf("tbill", "BQY");
+    }
+
+    // Bottom rows: "2" rows post, "6" rows are the tax forms.
+    const std::string nkey = "x" + key;
+    {
+        for (uint32_t r : bottomWorkRows("26", "x" + oldKey, nkey)) {
+            xb::dbSelectArea(std::string_view("nara3"));
+            xb::dbGoTo(r);
+            const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
+            const double amount = fnum("BNET");
+            if (bdc[0] == '6' && acts) purchaseForm(key, party, vtext("MBNK1"));
+            newNara1Row();
+            copyFields("nara3");
+            xb::dbCommit();
+            UN_LOCK();
+            if (bdc[0] != '2') continue;
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("6", party, amount, slot);
+            if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0) {
+                post.trade("3", headAccount(bdc), -amount);
+                total += amount;
+            }
+        }
+    }
+    total = round2(total);
+    post.account("0", party, total);  // the supplier is credited once with the bill
+
+    selectKeyed("pbtemp", "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    for (const char* f : kPurchaseHeaderFields) putFromVar(f);
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("VNO", Value::num(number));
+    xb::fieldPut("VTYPE", Value::str(series));
+    xb::fieldPut("BDE", Value::str(date));
+    xb::fieldPut("BTOT", Value::num(total, 2));
+    xb::fieldPut("EFLAG", Value::str(vtext("DEFLAG")));
+    xb::fieldPut("QYTOT", Value::num(qtyTotal, 3));
+    xb::fieldPut("ACTS", Value::str(rs::P_ACTS.text()));
+    const std::string mvlx = xb::left(rs::MVLX.text(), 1);
+    if (mvlx == "d" || mvlx == "f") putFromVar("BSC1");
+    P_UPDT();
+    xb::dbCommit();
+    UN_LOCK();
+    moveBalance(party, total, date);
+    if (vtext("MDOCTYPE") == "2" && !xb::alltrim(vtext("MREF_INV")).empty()) {
+        std::string invoice = vtext("MREF_INV");
+        selectKeyed("pbtemp", "BBN");
+        xb::dbGoTo(head);
+        SETDBCRFLG("D", invoice, false);
+    }
+    xb::dbSelectArea(std::string_view("nara3"));
+    xb::dbZap();
+    clearSaveMark("pbtemp", head);
+    return true;
+}
+
+void PNRBILL(bool cancel) {
+    xb::DeferredSync sync;
+    KeepArea keep;
+    indexBillTables();
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    if (!seekKey("pbtemp", "BBN", key)) return;
+    const uint32_t head = xb::recNo();
+    const std::string party = ftext("BSC"), date = ftextRtrim("BDE");
+    const double oldTotal = fnum("BTOT");
+    const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
+    const std::string savedActs = rs::P_ACTS.text();
+    rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    Poster post{true, date};
+
+    std::vector<uint32_t> lines;
+    selectKeyed("pbills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
+    for (uint32_t r : lines) {
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), stock = ftext("STOCK");
+        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
+        post.trade(purchaseKind(ftext("PTYPE")), goods, -bat);
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftext("BED") : std::string()));
+            post.item(item, goods, date, qty, bat, fnumOf("pbills", "EXQT"));
+        }
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        giveUpRow("BBN", kZeroKey);
+    }
+    const std::string nkey = "x" + key;
+    std::vector<uint32_t> rows;
+    selectKeyed("nara1", "BBN+BDC");
+    for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip()) rows.push_back(xb::recNo());
+    for (uint32_t r : rows) {
+        selectKeyed("nara1", "BBN+BDC");
+        xb::dbGoTo(r);
+        const std::string bdc = ftext("BDC");
+        const double amount = fnum("BNET");
+        if (bdc[0] == '2') {
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("6", party, amount, slot);
+            if ((counted(ftext("BOA"), ftext("CHARGX"), '2') || counted(ftext("BOA"), ftext("CHARGX"), '4')) &&
+                amount != 0)
+                post.trade("3", headAccount(bdc), -amount);
+            selectKeyed("nara1", "BBN+BDC");
+            xb::dbGoTo(r);
+        }
+        giveUpRow("BBN", "00000000");
+    }
+    post.account("0", party, oldTotal);
+    {
+        selectKeyed("forms", "FBN");
+        std::vector<uint32_t> forms;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("FBN") == key; xb::dbSkip())
+            if (ftext("FAN") == "1") forms.push_back(xb::recNo());
+        for (uint32_t r : forms) {
+            xb::dbGoTo(r);
+            giveUpRow("FBN", kZeroKey);
+        }
+    }
+    moveBalance(party, -oldTotal, {});
+    selectKeyed("pbtemp", "BBN");
+    xb::dbGoTo(head);
+    if (doctype == "2" && !xb::alltrim(refInv).empty()) {
+        std::string invoice = refInv;
+        SETDBCRFLG("D", invoice, true);
+        selectKeyed("pbtemp", "BBN");
+        xb::dbGoTo(head);
+    }
+    if (cancel) {
+        giveUpRow("BBN", kZeroKey);
+        rs::FONCE.set(Value::num(0));
+    }
+    rs::P_ACTS.setPublic(Value::str(savedActs));
+}
+
+std::vector<std::string> removeHalfSavedBills() {
+    KeepArea keep;
+    indexBillTables();
+    std::vector<std::string> removed;
+    Value lines = Value::array();
+    const std::string savedKey = rs::SBBN.text();
+    const double savedHead = rs::FONCE.number();
+    for (const char* alias : {"btemp", "pbtemp"}) {
+        if (xb::areaOf(alias) == 0) continue;
+        std::vector<std::string> keys;
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (isSaveMark(ftext("LN_OPN")) && ftext("BBN") != kZeroKey) {
+                keys.push_back(ftext("BBN"));
+                lines.a().items.push_back(Value::str(auditLine("D")));
+            }
+        for (const std::string& key : keys) {
+            rs::SBBN.set(Value::str(key));
+            rs::FONCE.set(Value::num(0));
+            if (std::string_view(alias) == "btemp") {
+                rs::FBBN.set(Value::array({Value::str(key)}));
+                rs::ITEMR.set(Value::array());
+                ERBILL(true);
+            } else if (xb::areaOf("pbills")) {
+                PNRBILL(true);
+            }
+            removed.push_back(key);
+        }
+    }
+    rs::SBBN.set(Value::str(savedKey));
+    rs::FONCE.set(Value::num(savedHead));
+    if (!removed.empty()) WRITETXT(vtext("DATELOG"), lines);
+    return removed;
+}
+
+namespace {
+
+Value etbillProc(xb::Args&) { return Value::logic(ETBILL()); }
+Value erbillProc(xb::Args& a) {
+    std::string voucher;
+    ERBILL(a.logic(0), &voucher);
+    if (a.count() > 1) a[1] = Value::str(voucher);
+    return Value();
+}
+Value pntbillProc(xb::Args&) { return Value::logic(PNTBILL()); }
+Value pnrbillProc(xb::Args& a) {
+    PNRBILL(a.logic(0, true));
+    return Value();
+}
+Value revcostProc(xb::Args& a) {
+    REVCOST(a.text(0));
+    return Value();
+}
+Value pupdtProc(xb::Args&) {
+    P_UPDT();
+    return Value();
+}
+
+// Saving writes the books: stored text may not call it.
+const xb::ProcDef kProcs[] = {
+    {"ETBILL", etbillProc, xb::PROC_NOT_FROM_TEXT},   {"ERBILL", erbillProc, xb::PROC_NOT_FROM_TEXT},
+    {"PNTBILL", pntbillProc, xb::PROC_NOT_FROM_TEXT}, {"PNRBILL", pnrbillProc, xb::PROC_NOT_FROM_TEXT},
+    {"REVCOST", revcostProc, xb::PROC_NOT_FROM_TEXT}, {"P_UPDT", pupdtProc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kSavingProcs = kProcs;
+
+}  // namespace kx

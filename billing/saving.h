@@ -1,0 +1,61 @@
+// Bill saving and reversal: the sales bill held in the work tables (lines in tbill, bottom rows in
+// nara3) and the header variables ("M" + header field) is written into the firm's bill tables,
+// nara1, forms, the party's balance, the day and month totals and the stock totals in one fixed
+// order (ETBILL), and undone the same way for an edit, a deletion or a cancellation (ERBILL).
+// The sale table set (openSaleTables) must be open.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace kx {
+
+// ETBILL: saves the sales bill in hand. A new bill (FONCE 0) takes the next key and the series'
+// next free number; an edited one keeps the header row FONCE, its key and its number. Leaves SBBN
+// the key and FONCE the header record. False, with the reason on the message line and nothing
+// written, when the bill is refused (no lines, a party, goods account or item not in the
+// masters, a lot item).
+bool ETBILL();
+
+// ERBILL: reverses the bills listed in FBBN (keys), the lines ITEMR lists (records; all lines when
+// empty). cancel: a deletion (the header goes when all its lines went); forced for keys other
+// than SBBN. The reversed bill's consignment voucher key is left in voucher.
+void ERBILL(bool cancel, std::string* voucher = nullptr);
+
+// PNTBILL: saves the purchase bill in hand (lines in tbill, bottom rows "2" and "6" in nara3,
+// header variables; series MVTYPE, number MVNO). A new bill takes the next "z" key; an edited one
+// (FONCE held) keeps its header row, key and number. The supplier is credited once with the
+// total and its MCB raised by it. False, nothing written, when refused as ETBILL refuses.
+bool PNTBILL();
+// PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
+// and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
+void PNRBILL(bool cancel = true);
+
+// The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
+// taken.
+std::string billRefusal();
+
+// The bills a stopped save left half written (a save mark on the header, sales and purchase):
+// each is reversed and given up as a deletion, an audit line names it. The sale or purchase table
+// set must be open (pbtemp and pbills for purchases). Returns the keys removed.
+std::vector<std::string> removeHalfSavedBills();
+
+// The save mark of this node: what LN_OPN holds on a header while its bill is being saved
+// ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.
+std::string saveMark();
+// True when an LN_OPN value is a save mark (of any node).
+bool isSaveMark(std::string_view lnOpn);
+
+// Gives up the current record as bill and voucher rows are given up, for reuse: its key field
+// (and, when named, its line field "000") zeroed, deleted and committed under its record lock.
+void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField = {});
+
+// P_UPDT: stamps the current record (date, time, user, node) when the firm keeps stamps.
+void P_UPDT();
+// REVCOST: removes the cost-centre rows (bpaid) whose TVR + ENT is key.
+void REVCOST(std::string_view key);
+
+}  // namespace kx

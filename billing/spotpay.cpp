@@ -1,0 +1,255 @@
+// On-the-spot payment of a sales bill and voucher reversal.
+#include "billing/spotpay.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "billing/posting.h"
+#include "billing/procs.h"
+#include "billing/saving.h"
+#include "billing/voucher_hook.h"
+#include "core/auditlog.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/locking.h"
+#include "core/narration.h"
+#include "core/numbering.h"
+#include "core/runstate_main.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+VoucherHook& hookSlot() {
+    static VoucherHook h;
+    return h;
+}
+
+struct KeepArea {
+    int area = xb::currentArea();
+    ~KeepArea() { xb::dbSelectArea(area); }
+};
+
+}  // namespace
+
+bool emptyBuffer(const char* name) {
+    KeepArea keep;
+    if (xb::areaOf(name) == 0) {
+        const std::string file = folders::ydi() + "\\" + name;
+        if (!xb::fileExists(file + ".dbf")) return false;
+        xb::dbSelectArea(0);
+        if (!xb::dbUseArea(true, file, name, 0) || !xb::used()) return false;
+    }
+    xb::dbSelectArea(std::string_view(name));
+    xb::dbClearFilter();
+    return xb::dbZap();
+}
+
+namespace {
+
+void append(const char* alias, const std::vector<std::pair<const char*, Value>>& values) {
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view(alias));
+    xb::dbAppend();
+    for (const auto& [f, v] : values) xb::fieldPut(f, v);
+    xb::dbCommit();
+}
+
+std::string setting(std::string_view name, const std::string& dflt) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() && !xb::alltrim(v->s()).empty() ? v->s() : dflt;
+}
+
+// Parts of a text joined by ",".
+std::vector<std::string> parts(const std::string& text) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == ',')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void setVoucherHook(const VoucherHook& hook) { hookSlot() = hook; }
+const VoucherHook& voucherHook() { return hookSlot(); }
+
+void EPMTADD(std::string_view accountArg, std::string_view xcw) {
+    (void)xcw;  // the voucher always takes a fresh key: the reversal removed the old one
+    KeepArea keep;
+    xb::dbSelectArea(std::string_view("btemp"));
+    const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
+    const std::string billSeries = ftext("BTI");
+    const double total = fnum("BTOT");
+    const std::string bill = GETBILLNO(billSeries, Value::num(fnum("BNK")));
+    const std::string account = xb::padr(std::string(accountArg), 5);
+    const std::string series = xb::padr(setting("EPMT_VT", billSeries), 1);
+
+    std::string tvr, number;
+    if (total > 0 && voucherHook().post && emptyBuffer("trans2") && emptyBuffer("tbpaid")) {
+        std::string name;
+        {
+            KeepArea k2;
+            xb::dbSelectArea(std::string_view("master"));
+            SETORDER("MCE");
+            if (xb::dbSeek(Value::str(account), 0)) name = ftextRtrim("MNE");
+        }
+        const std::string text = "Bill no. " + bill + " To pay by " + name;
+        auto row = [&](const char* ent, const std::string& tce, double tat) {
+            append("trans2", {{"TVR", Value::str("")},
+                              {"ENT", Value::str(ent)},
+                              {"TCE", Value::str(tce)},
+                              {"TAT", Value::num(tat, 2)},
+                              {"TTE", Value::str("0")},
+                              {"TDE", Value::str(date)},
+                              {"DES", Value::str(text)},
+                              {"VTYPE", Value::str(series)},
+                              {"INVNO", Value::str(key)}});
+        };
+        row("001", party, total);
+        row("002", account, -total);
+        append("tbpaid", {{"TVR", Value::str("")},
+                          {"ENT", Value::str("001")},
+                          {"BILLCODE", Value::str("A")},
+                          {"BBN", Value::str(key)},
+                          {"BTE", Value::str("0")},
+                          {"TAT", Value::num(total, 2)},
+                          {"BTE0", Value::str("0")}});
+        xb::assignMemvar("XDT", Value::str(date));
+        xb::assignMemvar("MVTYPE", Value::str(series));
+        xb::assignMemvar("MTTE", Value::str("0"));
+        xb::assignMemvar("MVNO", Value::num(0));
+        xb::assignMemvar("STVR", Value::str(""));
+        voucherHook().post("2");
+        const Value* k = xb::findMemvar("STVR");
+        tvr = k && k->isStr() ? xb::rtrim(k->s()) : std::string();
+        const Value* n = xb::findMemvar("MVNO");
+        if (n && n->isNum()) number = xb::alltrim(xb::strNum(n->n(), 10, 0));
+        emptyBuffer("trans2");
+        emptyBuffer("tbpaid");
+    }
+    writeNarration("m" + key, "000", xb::rtrim(account) + "," + tvr + "," + series + "," + number);
+}
+
+void EPMTDEL(bool cancel, std::string_view billKey) {
+    (void)cancel;  // the spot payment of a reversed bill always goes
+    const std::string key(billKey);
+    const std::vector<std::string> p = parts(readNarration("m" + key, "000"));
+    if (p.size() > 1 && !xb::alltrim(p[1]).empty()) RTRANS(xb::alltrim(p[1]), true);
+    deleteNarration("m" + key, "000");
+}
+
+void RTRANS(std::string_view tvrArg, bool cancel) {
+    KeepArea keep;
+    xb::DeferredSync sync;
+    const std::string tvr = xb::padr(std::string(tvrArg), 8);
+    if (xb::alltrim(tvr).empty() || xb::areaOf("trans") == 0) return;
+    std::vector<uint32_t> rows;
+    xb::dbSelectArea(std::string_view("trans"));
+    SETORDER("TVR");
+    for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip()) rows.push_back(xb::recNo());
+    double sum = 0;
+    std::string date;
+    for (uint32_t r : rows) {
+        xb::dbSelectArea(std::string_view("trans"));
+        xb::dbGoTo(r);
+        const std::string account = ftext("TCE"), kind = ftext("TTE"), ent = ftext("ENT"), link = ftext("TVR2");
+        const double amount = fnum("TAT");
+        date = ftextRtrim("TDE");
+        sum += amount;
+        bool costCentres = false;
+        {
+            KeepArea k2;
+            xb::dbSelectArea(std::string_view("master"));
+            SETORDER("MCE");
+            if (xb::dbSeek(Value::str(account), 0)) {
+                costCentres = ftext("COSTC") == "1";
+                RECLOCK();
+                xb::fieldPut("MCB", Value::num(fnum("MCB") - amount, 2));
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+        RP1("1", "0", account, date, amount, 0, "A");
+        if (kind > "0" && (account[0] == 'G' || account[0] == 'T')) RP1("1", kind, account, date, amount, 0, "A");
+        if (costCentres) REVCOST("V" + tvr.substr(1, 7) + ent);
+        if (!cancel) continue;
+        if (!link.empty() && (link[0] == 'A' || link[0] == 'B')) {
+            KeepArea k2;
+            const char* alias = link[0] == 'A' ? "btemp" : "pbtemp";
+            if (xb::areaOf(alias)) {
+                xb::dbSelectArea(std::string_view(alias));
+                SETORDER("BBN");
+                if (xb::dbSeek(Value::str(link.substr(1, 7)), 0)) giveUpRow("BBN", "0000000");
+            }
+        }
+        deleteNarration(tvr, ent);
+        xb::dbSelectArea(std::string_view("trans"));
+        xb::dbGoTo(r);
+        giveUpRow("TVR", "00000000", "ENT");
+    }
+    if (sum != 0 && !date.empty()) RP1("1", "0", "ACASH", date, -sum, 0, "A");
+
+    std::vector<std::string> bills;
+    if (xb::areaOf("bpaid")) {
+        xb::dbSelectArea(std::string_view("bpaid"));
+        SETORDER("TVR");
+        const bool keyed = xb::upper(xb::indexKey(0)).rfind("TVR", 0) == 0;
+        std::vector<uint32_t> paid;
+        if (keyed) {
+            for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip())
+                paid.push_back(xb::recNo());
+        } else {
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (ftext("TVR") == tvr) paid.push_back(xb::recNo());
+        }
+        for (uint32_t r : paid) {
+            xb::dbGoTo(r);
+            const std::string b = ftext("BILLCODE") + ftext("BBN");
+            if (std::find(bills.begin(), bills.end(), b) == bills.end()) bills.push_back(b);
+            giveUpRow("TVR", "00000000", "ENT");
+        }
+    }
+    if (cancel && voucherHook().refreshBill)
+        for (const std::string& b : bills) voucherHook().refreshBill(b.substr(0, 1), b.substr(1));
+}
+
+namespace {
+
+Value epmtaddProc(xb::Args& a) {
+    EPMTADD(a.text(0), a.text(4));
+    return Value();
+}
+Value epmtdelProc(xb::Args& a) {
+    EPMTDEL(a.logic(0), a.text(1));
+    return Value();
+}
+Value rtransProc(xb::Args& a) {
+    RTRANS(a.text(0), a.logic(1));
+    return Value();
+}
+
+// Vouchers written and reversed: stored text may not call them.
+const xb::ProcDef kProcs[] = {
+    {"EPMTADD", epmtaddProc, xb::PROC_NOT_FROM_TEXT},
+    {"EPMTDEL", epmtdelProc, xb::PROC_NOT_FROM_TEXT},
+    {"RTRANS", rtransProc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kSpotPayProcs = kProcs;
+
+}  // namespace kx

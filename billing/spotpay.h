@@ -1,0 +1,27 @@
+// The on-the-spot payment of a sales bill (a voucher for the bill total, settled against the
+// bill) and the general reversal of a posted voucher.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// Opens the node's voucher work table name (trans2, tbpaid: work folder) for this node alone
+// unless it is open, and empties it. False when it cannot be opened.
+bool emptyBuffer(const char* name);
+
+// EPMTADD: posts the spot payment of the current btemp row received in account: the voucher
+// rows (bill party + total, account - total, INVNO the bill key) and the settlement row, posted
+// through TTRANS with kind "2" (which takes the voucher key under the lock of trans); the
+// narration "m" + key / "000" keeps account, voucher key, series and number. A bill of total 0
+// posts no voucher and no settlement, and the narration keeps a blank key.
+void EPMTADD(std::string_view account, std::string_view xcw = {});
+// EPMTDEL: reverses the spot payment of the bill key (the voucher its narration names) as a
+// cancellation and removes the narration. Nothing when the narration holds no voucher key.
+void EPMTDEL(bool cancel, std::string_view billKey);
+// RTRANS: reverses the voucher tvr: balances, totals, cost-centre rows and settlements; with
+// cancel its rows are removed and the bills it settled recomputed.
+void RTRANS(std::string_view tvr, bool cancel = false);
+
+}  // namespace kx

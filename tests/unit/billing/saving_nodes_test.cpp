@@ -1,0 +1,345 @@
+// Two LAN nodes save sales bills of one series into the same firm at once, some paid on the
+// spot: every key and number is taken once, every bill is whole, and the party's balance and
+// totals are the sums of the bills.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+class SavingNodes : public kxtest::DemoFirm {
+protected:
+    void openSet(const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+    }
+    // One bill of node n, number i: two lines and a counted freight row; every fifth paid on the
+    // spot.
+    static void saveBill(int n, int i, const std::string& day) {
+        kx::rs::SBBN.set(Value::str("0000000"));
+        kx::rs::FONCE.set(Value::num(0));
+        kx::rs::CCH.set(Value::str("s"));
+        xb::assignMemvar("XCW", Value::str("N"));
+        xb::assignMemvar("MBDE", Value::str(day));
+        xb::assignMemvar("MBTI", Value::str("A"));
+        xb::assignMemvar("MBNK", Value::num(0));
+        xb::assignMemvar("MBSC", Value::str("S0001"));
+        xb::assignMemvar("MBCE", Value::str("0"));
+        xb::assignMemvar("MBTE", Value::str("2"));
+        xb::assignMemvar("MEPMTFLAG", Value::str(i % 5 == 0 ? "1" : " "));
+        xb::assignMemvar("EPMT_AC", Value::str("ACASH"));
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        const double base = 100 + i % 13 + n * 0.5;
+        int ent = 0;
+        for (const char* item : {"00002", "00004"}) {
+            xb::dbSelectArea("tbill");
+            xb::dbAppend();
+            xb::fieldPut("BBN", Value::str("0000000"));
+            xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + ent++)));
+            xb::fieldPut("BIC", Value::str(item));
+            xb::fieldPut("BQY", Value::num(1, 3));
+            xb::fieldPut("BGC", Value::str("G0002"));
+            xb::fieldPut("BAT", Value::num(base, 2));
+            xb::dbCommit();
+        }
+        xb::dbSelectArea("nara3");
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("s0000000"));
+        xb::fieldPut("BDC", Value::str("3F"));
+        xb::fieldPut("BOA", Value::str("          0"));
+        xb::fieldPut("BNET", Value::num(1.35, 2));
+        xb::dbCommit();
+        if (!kx::ETBILL()) throw std::runtime_error("a bill was refused");
+    }
+    // Runs body(n) in nodes forked processes at once (each opens its set with open(n) first, then
+    // waits at the gate); each must end cleanly.
+    static void runNodes(int nodes, const std::function<void(int)>& open, const std::function<void(int)>& body) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> kids;
+        for (int n = 0; n < nodes; ++n) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int rc = 0;
+                try {
+                    open(n);
+                    ::close(gate[1]);
+                    char c;
+                    while (::read(gate[0], &c, 1) > 0) {
+                    }  // every node starts when the gate closes
+                    body(n);
+                    xb::dbCloseAll();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "node %d: %s\n", n + 1, e.what());
+                    rc = 2;
+                }
+                ::_exit(rc || ::testing::Test::HasFailure() ? 1 : 0);
+            }
+            kids.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t p : kids) {
+            int st = 0;
+            ASSERT_EQ(::waitpid(p, &st, 0), p);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        }
+    }
+    static double balance(const std::string& account) {
+        xb::dbSelectArea("master");
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(account), 0) ? fnum("MCB") : 0;
+    }
+};
+
+TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
+    constexpr int kNodes = 2, kEach = 500;
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const double before = balance("S0001");
+    xb::dbCloseAll();
+
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) {
+        const fs::path host = xb::hostPath(workOf(n), true);
+        fs::create_directories(host);
+        for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+            fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+    }
+    runNodes(
+        kNodes, [&](int n) { openSet(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) saveBill(n, i, day);
+        });
+
+    openSet(firm);
+    std::set<std::string> keys;
+    std::set<double> numbers;
+    double billed = 0, spot = 0;
+    xb::dbSelectArea("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_TRUE(keys.insert(ftext("BBN")).second) << ftext("BBN");
+        EXPECT_TRUE(numbers.insert(fnum("BNK")).second) << fnum("BNK");
+        EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
+        billed += fnum("BTOT");
+        if (ftext("EPMTFLAG") == "1") spot += fnum("BTOT");
+    }
+    EXPECT_EQ(keys.size(), size_t(kNodes * kEach));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), double(kNodes * kEach));
+
+    std::map<std::string, int> lines, rows;
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+    xb::dbSelectArea("nara1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN")[0] == 's') ++rows[ftext("BBN").substr(1)];
+    for (const std::string& k : keys) {
+        EXPECT_EQ(lines[k], 2) << k;
+        EXPECT_EQ(rows[k], 1) << k;
+    }
+
+    std::map<std::string, int> voucherRows;
+    double paid = 0;
+    xb::dbSelectArea("trans");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        ++voucherRows[ftext("TVR")];
+        if (ftext("TCE") == "S0001") paid += fnum("TAT");
+    }
+    EXPECT_EQ(voucherRows.size(), size_t(kNodes * kEach / 5));
+    for (const auto& [k, n] : voucherRows) EXPECT_EQ(n, 2) << k;
+    EXPECT_NEAR(paid, spot, 0.001);
+
+    // No posting lost: the balance and the day and month totals are the sums of the bills.
+    EXPECT_NEAR(balance("S0001") - before, spot - billed, 0.001);
+    double dayNet = 0, monthNet = 0;
+    xb::dbSelectArea("cash1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "S0001" && xb::rtrim(ftext("DTE")) == day)
+            dayNet += fnum("CRAT") - fnum("DRAT");
+    xb::dbSelectArea("cash2");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "S0001" && xb::rtrim(ftext("DTE")) == day.substr(0, 6))
+            monthNet += fnum("CRAT") - fnum("DRAT");
+    EXPECT_NEAR(dayNet, spot - billed, 0.001);
+    EXPECT_NEAR(monthNet, spot - billed, 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// A node killed while it saves bills in a loop, at several moments: every table opens with its
+// indexes, every bill is whole or carries the save mark, and after the removal of the half-saved
+// bills none is marked and every bill left is whole.
+TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
+    const std::string day = xb::dateToDtos(xb::today());
+    const std::string work = firm + "\\N1";
+    const fs::path host = xb::hostPath(work, true);
+    fs::create_directories(host);
+    for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+        fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        xb::dbCloseAll();
+        // The node's own line table may be cut by the kill; the set makes it anew.
+        for (const char* f : {"tbill.dbf", "tbill.ntx"}) fs::remove(host / f);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                openSet(work);
+                ::close(ready[0]);
+                for (int i = 0;; ++i) {
+                    saveBill(0, i, day);
+                    if (i == 2) (void)!::write(ready[1], "x", 1);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "saving node: %s\n", e.what());
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);  // a few bills are saved
+        ::close(ready[0]);
+        ::usleep(useconds_t(3000 + round * 7000));
+        ::kill(pid, SIGKILL);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+
+        EXPECT_TRUE(kx::indexesSound());
+        xb::dbCloseAll();
+        openSet(firm);
+        std::map<std::string, int> lines;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+        auto check = [&](bool markAllowed) {
+            xb::dbSelectArea("btemp");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                if (kx::isSaveMark(ftext("LN_OPN"))) {
+                    EXPECT_TRUE(markAllowed) << ftext("BBN");
+                    continue;
+                }
+                EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
+                EXPECT_EQ(lines[ftext("BBN")], 2) << ftext("BBN");
+            }
+        };
+        check(true);
+        kx::removeHalfSavedBills();
+        lines.clear();
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+        check(false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The same for purchase bills: "z" keys and purchase numbers each once, the supplier's balance
+// and totals the sums of the bills.
+TEST_F(SavingNodes, TwoNodesSaveFiveHundredPurchasesEachAtOnce) {
+    constexpr int kNodes = 2, kEach = 500;
+    const std::string day = xb::dateToDtos(xb::today());
+    auto openPurchases = [&](const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        std::string why;
+        ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+    };
+    openPurchases(firm);
+    const double before = balance("C0001");
+    xb::dbCloseAll();
+
+    auto workOf = [&](int n) { return firm + "\\P" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) fs::create_directories(xb::hostPath(workOf(n), true));
+    runNodes(
+        kNodes, [&](int n) { openPurchases(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                kx::rs::SBBN.set(Value::str("z000000"));
+                kx::rs::FONCE.set(Value::num(0));
+                xb::assignMemvar("MBDE", Value::str(day));
+                xb::assignMemvar("MVTYPE", Value::str("A"));
+                xb::assignMemvar("MVNO", Value::num(0));
+                xb::assignMemvar("MBSC", Value::str("C0001"));
+                xb::assignMemvar("MBCE", Value::str("0"));
+                xb::dbSelectArea("tbill");
+                xb::dbZap();
+                xb::dbAppend();
+                xb::fieldPut("ENT", Value::str("001"));
+                xb::fieldPut("BIC", Value::str("00002"));
+                xb::fieldPut("BQY", Value::num(1, 3));
+                xb::fieldPut("BGC", Value::str("G0004"));
+                xb::fieldPut("BAT", Value::num(50 + i % 11 + n * 0.25, 2));
+                xb::dbCommit();
+                if (!kx::PNTBILL()) throw std::runtime_error("a purchase was refused");
+            }
+        });
+
+    openPurchases(firm);
+    std::set<std::string> keys;
+    std::set<double> numbers;
+    double billed = 0;
+    xb::dbSelectArea("pbtemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(ftext("BBN")[0], 'z');
+        EXPECT_TRUE(keys.insert(ftext("BBN")).second) << ftext("BBN");
+        EXPECT_TRUE(numbers.insert(fnum("VNO")).second) << fnum("VNO");
+        billed += fnum("BTOT");
+    }
+    EXPECT_EQ(keys.size(), size_t(kNodes * kEach));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(*numbers.rbegin(), double(kNodes * kEach));
+    std::map<std::string, int> lines;
+    xb::dbSelectArea("pbills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+    for (const std::string& k : keys) EXPECT_EQ(lines[k], 1) << k;
+    EXPECT_NEAR(balance("C0001") - before, billed, 0.001);
+    double dayNet = 0;
+    xb::dbSelectArea("cash1");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "C0001" && xb::rtrim(ftext("DTE")) == day)
+            dayNet += fnum("CRAT") - fnum("DRAT");
+    EXPECT_NEAR(dayNet, billed, 0.001);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "tools/dorvu/repair.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
+#include "startup/firm_script.h"
+#include "system/system.h"
+
+namespace dorvu {
+
+std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char letter, const Log& log) {
+    reindexFolder(d, Folder::Firm, firmFolder(t, letter), log);
+
+    // The firm opened as a script run opens it on a single machine, the data root the current
+    // folder; drive C: is the folder that holds the data root unless the environment maps it.
+    const fs::path root = fs::absolute(t.root).lexically_normal();
+    std::string dosRoot = dosName(root);
+    if (!std::getenv("KX_DRIVE_C")) {
+        ::setenv("KX_DRIVE_C", root.parent_path().c_str(), 1);  // for the outside programs too
+        xb::setDriveMapping('C', root.parent_path());
+        dosRoot = "C:\\" + xb::upper(root.filename().string());
+    }
+    xb::changeDosDir(dosRoot);
+    ::setenv("l_n", "N", 1);
+    ::setenv("d_t", "X", 1);
+    if (!std::getenv("m_vl")) ::setenv("m_vl", "A", 1);
+    kx::registerSystemProcs();
+    std::string why;
+    if (!kx::openFirmForScript(letter, why)) throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
+    std::vector<std::string> removed;
+    if (kx::openPurchaseTables(&why)) {
+        removed = kx::removeHalfSavedBills();
+    } else {
+        kx::closeFirmForScript();
+        throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
+    }
+    for (const std::string& key : removed) log("half-saved bill " + key + " removed: enter it again");
+    if (removed.empty()) log("no half-saved bill");
+    kx::closeFirmForScript();
+    return removed;
+}
+
+}  // namespace dorvu
