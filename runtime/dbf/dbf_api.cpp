@@ -605,10 +605,12 @@ bool dbZap() {
         a->chunkCount = 0;
         a->lastRead = 0;
         a->recCount = 0;
+        // The count goes first and the file is cut after it: a process stopped between the two
+        // leaves a count the file holds, so the table opens.
+        a->writeHeader();
         a->dbf.truncate(a->hdrLen);
         char eofMark = 0x1A;
         a->dbf.writeAt(&eofMark, 1, a->hdrLen);
-        a->writeHeader();
         rebuildOrders(a);
         a->goTop();
         return true;
@@ -632,10 +634,10 @@ bool dbPack() {
         a->chunkCount = 0;
         a->lastRead = 0;
         a->recCount = out;
+        a->writeHeader();  // before the cut, as ZAP does
         a->dbf.truncate(a->recOffset(out + 1));
         char eofMark = 0x1A;
         a->dbf.writeAt(&eofMark, 1, a->recOffset(out + 1));
-        a->writeHeader();
         rebuildOrders(a);
         a->goTop();
         return true;
