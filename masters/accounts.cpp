@@ -3,6 +3,7 @@
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
+#include "masters/gsttax.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 
@@ -184,7 +185,8 @@ std::string newAccountCode(std::string_view letter) {
 }
 
 const std::vector<std::string>& accountFields() {
-    static const std::vector<std::string> f = {"MNE", "CUCODE", "MOB", "GP1", "TAXSYSTEM", "MTR", "BREIF", "MCE1"};
+    static const std::vector<std::string> f = {"MNE",   "CUCODE", "MOB",  "GP1",     "TAXSYSTEM", "MTR",
+                                               "BREIF", "MCE1",   "TAXV", "MTR2",    "GSTHEAD",   "BOTTCHRG"};
     return f;
 }
 
@@ -195,7 +197,28 @@ FieldValues accountValues(const AccountEntry& a) {
     return {{"MNE", Value::str(xb::upper(a.name))}, {"CUCODE", Value::str(xb::upper(a.userCode))},
             {"MOB", Value::numw(a.opening, 13, 2)}, {"GP1", Value::str(a.type)},
             {"TAXSYSTEM", Value::str(a.taxSystem)}, {"MTR", Value::numw(a.rate, 12, 4)},
-            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)}};
+            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)},
+            {"TAXV", Value::str(a.method)},         {"MTR2", Value::numw(a.abatement, 10, 4)},
+            {"GSTHEAD", Value::str(a.gstGroup)},    {"BOTTCHRG", Value::str(a.bottomCharges)}};
+}
+
+bool gstTaxAccount(const AccountEntry& a) {
+    return xb::left(a.code.empty() ? a.group : a.code, 1) == "T" && a.taxSystem == "1";
+}
+
+GstTaxHead gstHeadOf(const AccountEntry& a, const std::string& code) {
+    return {code, xb::upper(a.name), a.brief, a.gstGroup, a.method, a.rate, a.abatement, a.bottomCharges};
+}
+
+// Writes the bottom-charge heads of a GST tax account standing locked in master and its letters
+// into the record; "" when done.
+std::string putGstHeads(AccountEntry& a, const std::string& code) {
+    GstTaxHead h = gstHeadOf(a, code);
+    const std::string msg = writeGstHeadRows(h);
+    if (!msg.empty()) return msg;
+    a.bottomCharges = h.letters;
+    xb::fieldPut("BOTTCHRG", Value::str(h.letters));
+    return {};
 }
 
 }  // namespace
@@ -204,7 +227,8 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
     FieldValues values = accountValues(a);
     if (a.code.empty()) {
         values.emplace_back("MCB", Value::numw(a.opening, 13, 2));
-        const std::string msg = fitRefusal(values);
+        std::string msg = fitRefusal(values);
+        if (msg.empty() && gstTaxAccount(a)) msg = gstHeadLettersRefusal(gstHeadOf(a, {}));
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
         FILELOCK();
         const std::string code = newAccountCode(a.group);
@@ -212,13 +236,17 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         putFields(
             {{"MCE", Value::str(code)}, {"GP", Value::str(a.gp)}, {"LEDT", Value::str(xb::dateToDtos(xb::today()))}});
         putFields(values);
+        if (gstTaxAccount(a)) msg = putGstHeads(a, code);
+        if (!msg.empty()) xb::dbDelete();  // another node took the last free letter meanwhile
         xb::dbCommit();
         UN_LOCK();
+        if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
         a.code = code;
         a.seen = readFields(accountFields());
         return SaveResult::Saved;
     }
     std::string msg = fitRefusal(values);
+    if (msg.empty() && gstTaxAccount(a)) msg = gstHeadLettersRefusal(gstHeadOf(a, a.code));
     if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     if (!codeExists(a.code)) return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
     RECLOCK();  // reads the record again as it now stands
@@ -234,7 +262,13 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         UN_LOCK();
         return saveEnds(why, msg, SaveResult::Refused);
     }
+    if (gstTaxAccount(a)) msg = putGstHeads(a, a.code);
+    if (!msg.empty()) {
+        UN_LOCK();
+        return saveEnds(why, msg, SaveResult::Refused);
+    }
     putFields(values);
+    if (gstTaxAccount(a)) xb::fieldPut("BOTTCHRG", Value::str(a.bottomCharges));
     xb::dbCommit();
     UN_LOCK();
     a.seen = readFields(accountFields());
@@ -566,6 +600,11 @@ AccountEntry accountFromRecord() {
     a.rate = fnum("MTR");
     a.brief = ftextRtrim("BREIF");
     a.serial = int(fnum("MCE1"));
+    a.method = ftextRtrim("TAXV");
+    if (a.method.empty()) a.method = "0";
+    a.abatement = fnum("MTR2");
+    a.gstGroup = ftextRtrim("GSTHEAD");
+    a.bottomCharges = ftextRtrim("BOTTCHRG");
     a.seen = readFields(accountFields());
     return a;
 }

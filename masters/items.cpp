@@ -512,12 +512,45 @@ void TAXPAID0(double& price, const std::string& goodsHead, int dec, int row, int
     GETS(paid, f);
     if (!f.valid) return;
     const std::string type = xb::rtrim(xb::callProc("GETTAXTYPE", xb::ArgList{Value::str(goodsHead)}).s());
-    if (type == "1" || type == "2") {
-        price = paid.n();
-        return;
+    price = taxPaidPrice(paid.n(), r, type, dec);
+}
+
+double taxPaidPrice(double paid, double rate, const std::string& taxType, int dec, double* tax) {
+    if (taxType == "1" || taxType == "2") {
+        if (tax) *tax = 0;
+        return paid;
     }
-    const double tax = xb::roundHalfAway(paid.n() * 100 / (100 + r) * r / 100, 2);
-    price = xb::roundHalfAway(paid.n() - tax, dec);
+    const double t = xb::roundHalfAway(paid * 100 / (100 + rate) * rate / 100, 2);
+    if (tax) *tax = t;
+    return xb::roundHalfAway(paid - t, dec);
+}
+
+// --- GETSALEPUR -----------------------------------------------------------------------------------
+
+std::vector<std::string> GETSALEPUR(const std::vector<std::string>& prefixes, const std::string& kind) {
+    std::vector<std::string> out;
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return out;
+    const bool gst = areas::gstSystem();
+    const std::string k = xb::upper(kind);
+    const std::string types = k == "S" ? "0135" : k == "P" ? "0246" : "";
+    xb::dbSetOrder(1);
+    for (const std::string& raw : prefixes) {
+        const std::string prefix = xb::upper(xb::rtrim(raw));
+        if (prefix.empty()) continue;
+        for (xb::dbSeek(Value::str(prefix), 1); !xb::eof() && ftext("MCE").compare(0, prefix.size(), prefix) == 0;
+             xb::dbSkip()) {
+            const std::string ts = xb::rtrim(ftext("TAXSYSTEM"));
+            if (!gst && !(ts.empty() || ts == "0")) continue;
+            const std::string code = xb::rtrim(ftext("MCE"));
+            if (!types.empty() && code[0] == 'G') {
+                const std::string gp1 = xb::rtrim(ftext("GP1"));
+                if (gp1.size() != 1 || types.find(gp1) == std::string::npos) continue;
+            }
+            out.push_back(code);
+        }
+    }
+    return out;
 }
 
 // --- registration ---------------------------------------------------------------------------------
@@ -551,8 +584,20 @@ Value pDNARA(xb::Args& a) {
     return Value();
 }
 
+Value pGETSALEPUR(xb::Args& a) {
+    std::vector<std::string> prefixes;
+    if (a[0].isArray())
+        for (const Value& v : a[0].a().items) prefixes.push_back(v.isStr() ? v.s() : std::string());
+    else
+        prefixes.push_back(a.text(0));
+    std::vector<Value> codes;
+    for (const std::string& c : GETSALEPUR(prefixes, a.text(1))) codes.push_back(Value::str(c));
+    return Value::array(std::move(codes));
+}
+
 const xb::ProcDef kProcs[] = {
     {"AIPRG1", pAIPRG1},
+    {"GETSALEPUR", pGETSALEPUR},
     {"LASTITEM", pLASTITEM},
     {"DNARA", pDNARA},
     {"TAXPAID0", pTAXPAID0},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kx {
 
@@ -18,5 +19,14 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode);
 // goods head (the head's rate and tax type by GETTAXRATE and GETTAXTYPE), rounded to dec decimals.
 // A head without tax leaves the price as it was.
 void TAXPAID0(double& price, const std::string& goodsHead, int dec, int row, int col);
+// The arithmetic of TAXPAID0: the price of a tax-paid rate paid under a head of rate r and tax
+// type t ("1"/"2": the paid rate itself), rounded to dec decimals; *tax gets the tax in it.
+double taxPaidPrice(double paid, double rate, const std::string& taxType, int dec, double* tax = nullptr);
+
+// GETSALEPUR: the codes of the accounts of master beginning with each prefix that fit the firm's
+// tax system (every one on GST; on VAT those whose TAXSYSTEM is blank or "0") and the kind: "O"
+// all; "S" accounts not of group "G" and goods heads of type "0", "1", "3" or "5" (export); "P"
+// accounts not of group "G" and goods heads of type "0", "2", "4" or "6" (import).
+std::vector<std::string> GETSALEPUR(const std::vector<std::string>& prefixes, const std::string& kind);
 
 }  // namespace kx

@@ -129,6 +129,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         std::string msg = fitRefusal(mv);
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
+        if (msg.empty()) msg = dealerClassRefusal(p.pvat);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");
