@@ -1,5 +1,6 @@
 // The account master: the entry screen MAPRG1 and its checks, the next code of a group, the
 // uniqueness test of ACCFIND and STRJOIN.
+#include "masters/removal.h"
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
@@ -630,6 +631,10 @@ Outcome editStored(AccountEntry a, bool menu) {
 
 void deleteAccount() {
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     std::string msg = accountDeleteRefusal();
     if (!msg.empty()) {
         BWARN(23, msg);
@@ -692,6 +697,11 @@ void MAPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER")) {
         BWARN(23, "Account master is not open");
+        return;
+    }
+    // From a look-up list: adding needs the add right, changing the change right.
+    if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
+        BWARN(23, kUnauthorised);
         return;
     }
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);

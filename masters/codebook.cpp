@@ -1,6 +1,8 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
+#include "masters/removal.h"
+#include "core/runstate_main.h"
 #include "core/fields.h"
 #include "core/runstate_firm.h"
 #include "masters/procs.h"
@@ -1089,6 +1091,18 @@ std::string codeBookTableOf(std::string_view kind) {
 
 void GRO(std::string_view kind, std::string_view code, std::string_view mode) {
     if (kind.empty()) return;
+    const char kc = kind[0];
+    const bool chargeHead = kc == '3' || kc == '2' || kc == 'w';
+    const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
+    if (!chargeHead) {
+        // The delete key removes a row nothing uses; answered otherwise, the row opens as for a change.
+        bool answered = false;
+        if (mode == "D" && given && (removeCodeRow(CodeList::Book, kc, code, answered) || answered)) return;
+        if (!hasRight(given ? rs::Z_CHG : rs::Z_ADD)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
+    }
     const CodeBookKind* k = findCodeBookKind(kind[0]);
     if (k && k->screen) {
         k->screen(kind, code, mode);

@@ -1,5 +1,7 @@
 // The item master: the item screen (AIPRG1), the code proposal (LASTITEM) and the long
 // description store (DNARA).
+#include "masters/removal.h"
+#include "core/runstate_main.h"
 #include "masters/items.h"
 #include "core/formulas_areas.h"
 #include "masters/owntables.h"
@@ -264,6 +266,10 @@ bool deleteItem() {
     const std::string code = ftext("IIC");
     const uint32_t rec = xb::recNo();
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return false;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return false;
+    }
     bool handled = false;
     {
         areas::Keep area;
@@ -450,6 +456,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
         if (xb::eof()) return;
+        // From a look-up list changing needs the change right (deleting asks its own).
+        if (xb::upper(action) != "D" && !hasRight(rs::Z_CHG)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
         if (xb::upper(action) == "D")
             deleteItem();
         else

@@ -5,6 +5,8 @@
 #include "core/formulas_areas.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
+#include "masters/removal.h"
+#include "core/runstate_main.h"
 #include "masters/accounts.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
@@ -506,6 +508,10 @@ Outcome editStored(PartyEntry p, bool menu) {
 
 void deleteParty() {
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     std::string msg = accountDeleteRefusal();
     if (!msg.empty()) {
         BWARN(23, msg);
@@ -616,6 +622,11 @@ void MCPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
         BWARN(23, "Party tables are not open");
+        return;
+    }
+    // From a look-up list: adding needs the add right, changing the change right.
+    if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
+        BWARN(23, kUnauthorised);
         return;
     }
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
