@@ -1,11 +1,11 @@
 // Entry of coded-list rows (tables area and area1): the new code of a kind, the questions of
 // each kind, the parent groups of schedule and additional groups and their descendants.
 #include "masters/areas.h"
-#include "masters/removal.h"
 #include "core/fields.h"
 #include "core/runstate_main.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 #include "ui/ui_runstate.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Entry of code-book rows: the code question shared by every kind, group-0 codes and stock
 // activities (GRO), and the generic screen of the simple named kinds (GRO_SUB).
 #include "masters/codebook.h"
-#include "masters/removal.h"
-#include "core/runstate_main.h"
 #include "core/fields.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 
 #include "masters/areas.h"
 #include "masters/areas_kit.h"

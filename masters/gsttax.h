@@ -11,14 +11,14 @@ namespace kx {
 
 // What the heads are made from: the tax account as it is being saved.
 struct GstTaxHead {
-    std::string code;       // MCE
-    std::string name;       // MNE
-    std::string brief;      // BREIF
-    std::string gstGroup;   // GSTHEAD
-    std::string method;     // TAXV: "0" value, "1" M.R.P., "2" per bulk, "3" final, "4" other head
-    double rate = 0;        // MTR
-    double abatement = 0;   // MTR2
-    std::string letters;    // BOTTCHRG: sales + purchase letter ("" or blanks when none yet)
+    std::string code;      // MCE
+    std::string name;      // MNE
+    std::string brief;     // BREIF
+    std::string gstGroup;  // GSTHEAD
+    std::string method;    // TAXV: "0" value, "1" M.R.P., "2" per bulk, "3" final, "4" other head
+    double rate = 0;       // MTR
+    double abatement = 0;  // MTR2
+    std::string letters;   // BOTTCHRG: sales + purchase letter ("" or blanks when none yet)
 };
 
 // The packed settings texts of a head's row (side "3" sales, "2" purchase).

@@ -1,12 +1,12 @@
 // The item master: the item screen (AIPRG1), the code proposal (LASTITEM) and the long
 // description store (DNARA).
-#include "masters/removal.h"
-#include "core/runstate_main.h"
 #include "masters/items.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_main.h"
 #include "masters/owntables.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 
 #include <fmt/format.h>
 
@@ -607,11 +607,8 @@ Value pGETSALEPUR(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"AIPRG1", pAIPRG1},
-    {"GETSALEPUR", pGETSALEPUR},
-    {"LASTITEM", pLASTITEM},
-    {"DNARA", pDNARA},
-    {"TAXPAID0", pTAXPAID0},
+    {"AIPRG1", pAIPRG1}, {"GETSALEPUR", pGETSALEPUR}, {"LASTITEM", pLASTITEM},
+    {"DNARA", pDNARA},   {"TAXPAID0", pTAXPAID0},
 };
 
 }  // namespace

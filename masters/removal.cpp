@@ -20,35 +20,35 @@ using L = CodeList;
 // their own screen and are not removed here.
 const CodeHolder kHolders[] = {
     // code book
-    {L::Book, 'g', "master", "MCE", 0, 1},       // account group: the first letter of the code
-    {L::Book, 'x', "master", "DIST", 0, 1},      // state
-    {L::Book, 'f', "master", "CA7", 0, 1},       // dealer type
+    {L::Book, 'g', "master", "MCE", 0, 1},   // account group: the first letter of the code
+    {L::Book, 'x', "master", "DIST", 0, 1},  // state
+    {L::Book, 'f', "master", "CA7", 0, 1},   // dealer type
     {L::Book, 'f', "customer", "CA7", 0, 1},
-    {L::Book, '6', "master", "SALFORM", 0, 1},   // tax forms
+    {L::Book, '6', "master", "SALFORM", 0, 1},  // tax forms
     {L::Book, '6', "master", "PURFORM", 0, 1},
-    {L::Book, 'v', "master", "MODV", 0, 1},      // modvat type
-    {L::Book, '0', "product", "IVC", 0, 1},      // item groups 0, 1 and 2
+    {L::Book, 'v', "master", "MODV", 0, 1},  // modvat type
+    {L::Book, '0', "product", "IVC", 0, 1},  // item groups 0, 1 and 2
     {L::Book, '2', "product", "IGP1", 0, 1},
     {L::Book, '7', "product", "IGP2", 0, 1},
-    {L::Book, '9', "product", "PGC", 0, 1},      // currency
-    {L::Book, '8', "btemp", "BTI", 0, 1},        // sale series
-    {L::Book, 'j', "pbtemp", "VTYPE", 0, 1},     // purchase series
+    {L::Book, '9', "product", "PGC", 0, 1},   // currency
+    {L::Book, '8', "btemp", "BTI", 0, 1},     // sale series
+    {L::Book, 'j', "pbtemp", "VTYPE", 0, 1},  // purchase series
     {L::Book, 'j', "pbills", "VTYPE", 0, 1},
-    {L::Book, 'k', "trans", "VTYPE", 0, 1},      // voucher series
-    {L::Book, 'k', "sysfirm", "DI", 0, 1},       // the consignment voucher series of a sale series
-    {L::Book, 'l', "godown", "VTYPE", 0, 1},     // stock-voucher series
+    {L::Book, 'k', "trans", "VTYPE", 0, 1},   // voucher series
+    {L::Book, 'k', "sysfirm", "DI", 0, 1},    // the consignment voucher series of a sale series
+    {L::Book, 'l', "godown", "VTYPE", 0, 1},  // stock-voucher series
     {L::Book, 'l', "cstock", "VTYPE", 0, 1},
-    {L::Book, 'o', "order", "VTYPE", 0, 1},      // order series
+    {L::Book, 'o', "order", "VTYPE", 0, 1},  // order series
     {L::Book, 'o', "order1", "VTYPE", 0, 1},
     {L::Book, 'o', "order2", "VTYPE", 0, 1},
     {L::Book, 'o', "order3", "VTYPE", 0, 1},
     {L::Book, 'o', "order4", "VTYPE", 0, 1},
-    {L::Book, 'y', "machine", "VTYPE", 0, 1},    // logbook series
+    {L::Book, 'y', "machine", "VTYPE", 0, 1},  // logbook series
     // area
-    {L::Area, '0', "master", "CA3", 0, 5},       // area
-    {L::Area, 'Y', "master", "ADLG", 0, 5},      // additional group
-    {L::Area, 'Y', "area", "UNDER", 0, 5},       //   and the groups below it
-    {L::Area, 'P', "master", "SCH1", 0, 5},      // special group
+    {L::Area, '0', "master", "CA3", 0, 5},   // area
+    {L::Area, 'Y', "master", "ADLG", 0, 5},  // additional group
+    {L::Area, 'Y', "area", "UNDER", 0, 5},   //   and the groups below it
+    {L::Area, 'P', "master", "SCH1", 0, 5},  // special group
     {L::Area, 'P', "area", "UNDER", 0, 5},
     {L::Area, '8', "master", "COLL", 0, 5},      // excise collectorate
     {L::Area, 'G', "product", "LOC", 0, 5},      // location
@@ -60,10 +60,10 @@ const CodeHolder kHolders[] = {
     {L::Area1, 'O', "master", "BANK", 0, 5},
     {L::Area1, 'V', "master", "DISTRICT", 0, 5},
     {L::Area1, 'W', "master", "SPLG", 0, 5},
-    {L::Area1, 'C', "product", "IGP3", 0, 5},    // stock group
-    {L::Area1, 'L', "product", "IGP5", 0, 5},    // size group
-    {L::Area1, 'U', "product", "VATG", 0, 5},    // VAT group
-    {L::Area1, 'D', "godown", "GOD", 0, 5},      // godown
+    {L::Area1, 'C', "product", "IGP3", 0, 5},  // stock group
+    {L::Area1, 'L', "product", "IGP5", 0, 5},  // size group
+    {L::Area1, 'U', "product", "VATG", 0, 5},  // VAT group
+    {L::Area1, 'D', "godown", "GOD", 0, 5},    // godown
     {L::Area1, 'D', "stock1", "GOD", 0, 5},
 };
 
@@ -155,8 +155,6 @@ bool removeCodeRow(CodeList list, char kind, std::string_view code, bool& answer
     return true;
 }
 
-bool hasRight(const xb::Var& right) {
-    return !right.exists() || xb::upper(xb::alltrim(right.text())) == "Y";
-}
+bool hasRight(const xb::Var& right) { return !right.exists() || xb::upper(xb::alltrim(right.text())) == "Y"; }
 
 }  // namespace kx

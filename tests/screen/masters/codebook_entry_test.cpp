@@ -506,9 +506,9 @@ TEST_F(CodeBookSeriesTest, ConsignmentSeriesKeepsItsVoucherSeriesBesideTheSaleAc
     addRow({{"VN", Value::str("kV")}, {"VV", Value::str("CONSIGN VOUCHERS")}, {"CH5", Value::str("000")}});
     xb::assignMemvar("MVL", Value::str("A"));
     const std::string keys = "CSC{Enter}" + kE + "{Down}{Down}{Enter}" +  // option, Consignment
-                             kE + kE + kE + kE + kE + kE + kE +            // doctype .. common list
-                             "{Down}{Enter}G0001{Enter}" +                 // sale account fixed here
-                             "V";                                          // voucher series
+                             kE + kE + kE + kE + kE + kE + kE +           // doctype .. common list
+                             "{Down}{Enter}G0001{Enter}" +                // sale account fixed here
+                             "V";                                         // voucher series
     ASSERT_TRUE(gro(keys, "8"));
     ASSERT_TRUE(row("8C"));
     EXPECT_EQ(f("CH1"), "2");
@@ -518,8 +518,8 @@ TEST_F(CodeBookSeriesTest, ConsignmentSeriesKeepsItsVoucherSeriesBesideTheSaleAc
     EXPECT_EQ(h.keysLeft(), 0u);
 
     // Opened again, the series shows its voucher series and stores it unchanged.
-    ASSERT_TRUE(gro(std::string("{Enter}") + kE + kE + kE + kE + kE + kE + kE + kE + kE + kE + "{Enter}{Enter}",
-                    "8", "C", "2"));
+    ASSERT_TRUE(gro(std::string("{Enter}") + kE + kE + kE + kE + kE + kE + kE + kE + kE + kE + "{Enter}{Enter}", "8",
+                    "C", "2"));
     ASSERT_TRUE(row("8C"));
     EXPECT_EQ(f("CH2"), "1");
     EXPECT_EQ(f("DI"), "V");

@@ -94,6 +94,7 @@ TEST_F(ItemsTest, LongDescriptionIsCutAtBreaksAndAt65AndReadBackWhole) {
     const std::vector<Case> cases = {
         {"first line\r\nsecond\x8D\nthird", {"first line|\r\n", "second|\x8D\n", "third|"}},
         {long70, {std::string(65, 'x') + "|", "xxxxx|"}},
+        {std::string(150, 'y'), {std::string(65, 'y') + "|", std::string(65, 'y') + "|", std::string(20, 'y') + "|"}},
         {"a\rb", {"a\rb|"}},  // a carriage return without a line feed is text
     };
     for (const Case& c : cases) {

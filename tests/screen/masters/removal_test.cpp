@@ -44,7 +44,9 @@ protected:
                        {"MNE", Value::str("RAM TRADERS")},
                        {"DIST", Value::str("M")},
                        {"TRANS", Value::str("B0001")}});
-        add("product", {{"IIC", Value::str("00001")}, {"IIN", Value::str("SUGAR")}, {"IGP1", Value::str("A")},
+        add("product", {{"IIC", Value::str("00001")},
+                        {"IIN", Value::str("SUGAR")},
+                        {"IGP1", Value::str("A")},
                         {"HSNCODE", Value::str("%0001")}});
         add("godown", {{"GVR", Value::str("s0000001")}, {"GOD", Value::str("D0001")}});
     }
@@ -80,18 +82,19 @@ TEST_F(RemovalTest, TheTableHoldingACodeIsFound) {
         const char* code;
         const char* table;
     } cases[] = {
-        {L::Book, 'x', "M", "master"},   {L::Book, 'x', "G", ""},          {L::Book, 'g', "H", "master"},
-        {L::Book, 'g', "Q", ""},         {L::Book, '2', "A", "product"},   {L::Book, '2', "B", ""},
-        {L::Area1, 'B', "B0001", "master"}, {L::Area1, 'B', "B0002", ""}, {L::Area1, 'D', "D0001", "godown"},
-        {L::Area, '%', "%0001", "product"}, {L::Area, 'Y', "Y0001", "area"}, {L::Area, 'Y', "Y0002", ""},
+        {L::Book, 'x', "M", "master"},      {L::Book, 'x', "G", ""},
+        {L::Book, 'g', "H", "master"},      {L::Book, 'g', "Q", ""},
+        {L::Book, '2', "A", "product"},     {L::Book, '2', "B", ""},
+        {L::Area1, 'B', "B0001", "master"}, {L::Area1, 'B', "B0002", ""},
+        {L::Area1, 'D', "D0001", "godown"}, {L::Area, '%', "%0001", "product"},
+        {L::Area, 'Y', "Y0001", "area"},    {L::Area, 'Y', "Y0002", ""},
     };
     add("master", {{"MCE", Value::str("H0002")}, {"DIST", Value::str("G")}});
     ASSERT_TRUE(xb::rLock());
     xb::dbDelete();  // a deleted record holds nothing
     xb::dbCommit();
     xb::dbUnlock();
-    for (const Case& c : cases)
-        EXPECT_EQ(kx::tableHoldingCode(c.list, c.kind, c.code), c.table) << c.kind << c.code;
+    for (const Case& c : cases) EXPECT_EQ(kx::tableHoldingCode(c.list, c.kind, c.code), c.table) << c.kind << c.code;
     EXPECT_NE(kx::codeRemovalRefusal(L::Book, '3', "K"), "");  // charge heads go from their own screen
 }
 

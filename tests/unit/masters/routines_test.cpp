@@ -221,7 +221,7 @@ TEST_F(MastersDemo, NodesCreatingTaxAccountsAtOnceGetDistinctCodesAndLetters) {
     clear("CUSTOMER", "CCC", "aaaa");
     clear("CUSTOMER", "CCC", "bbbb");
     constexpr int kNodes = 12, kEach = 1;  // 24 heads of the 26 letters
-    std::vector<std::string> vat;  // made on VAT here, turned to GST by the nodes
+    std::vector<std::string> vat;          // made on VAT here, turned to GST by the nodes
     for (int i = 0; i < kNodes * kEach; ++i) {
         kx::AccountEntry a = sgst9();
         a.name = "TAX " + std::to_string(i);
@@ -298,13 +298,20 @@ TEST(DealerClass, EveryClassBothWays) {
         const char* cls;
         const char* text;
     } cases[] = {
-        {0, 0, "0", "Registerd-HomeState"},     {0, 1, "1", "Registerd-OutState"},
-        {1, 0, "2", "Unregistered-HomeState"},  {1, 1, "5", "UnRegisterd-OutState"},
-        {2, 0, "3", "Composition-HomeState"},   {2, 1, "A", "Composition-OutState"},
-        {3, 0, "9", "E-Comm-operator-HomeState"}, {3, 1, "B", "E-Comm-Outstate"},
-        {4, 0, "7", "Sez-Dlr-HomeState"},       {4, 1, "C", "Sez-Dlr-OutState"},
-        {5, 0, "8", "ISD-Dlr-HomeState"},       {5, 1, "D", "Isd-Dlr-OutState"},
-        {5, 2, "4", "UID Dealer-HomeState"},    {5, 3, "E", "UID Dealer-OutState"},
+        {0, 0, "0", "Registerd-HomeState"},
+        {0, 1, "1", "Registerd-OutState"},
+        {1, 0, "2", "Unregistered-HomeState"},
+        {1, 1, "5", "UnRegisterd-OutState"},
+        {2, 0, "3", "Composition-HomeState"},
+        {2, 1, "A", "Composition-OutState"},
+        {3, 0, "9", "E-Comm-operator-HomeState"},
+        {3, 1, "B", "E-Comm-Outstate"},
+        {4, 0, "7", "Sez-Dlr-HomeState"},
+        {4, 1, "C", "Sez-Dlr-OutState"},
+        {5, 0, "8", "ISD-Dlr-HomeState"},
+        {5, 1, "D", "Isd-Dlr-OutState"},
+        {5, 2, "4", "UID Dealer-HomeState"},
+        {5, 3, "E", "UID Dealer-OutState"},
         {5, 4, "6", "OverSeas"},
     };
     for (const Case& c : cases) {
@@ -336,7 +343,7 @@ TEST(DealerClass, RegisteredYesNoByTheStates) {
         bool registered;
         const char *party, *firm, *cls;
     } cases[] = {
-        {true, "M", "M", "0"}, {true, "G", "M", "1"},  {true, "", "M", "0"},
+        {true, "M", "M", "0"},  {true, "G", "M", "1"},  {true, "", "M", "0"},
         {false, "M", "M", "2"}, {false, "G", "M", "5"}, {false, " ", "M", "2"},
     };
     for (const Case& c : cases)
