@@ -96,10 +96,22 @@ bool ACCFIND(std::string_view prefix, std::string& code, const Value& value, std
     const uint32_t self = xb::recNo();
     const bool selfLive = !xb::eof();
     xb::dbSetFilter(filter);
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+    // Through the index of the key field when it has one: only the keys of the prefix are read.
+    int order = 0;
+    for (int n = 1; n <= 10 && order == 0 && !prefix.empty(); ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == xb::upper(keyField)) order = n;
+    }
+    xb::dbSetOrder(order);
+    if (order > 0)
+        xb::dbSeek(Value::str(std::string(prefix)), 1);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
         if (selfLive && xb::recNo() == self) continue;
         Value k = xb::fieldGet(keyField);
+        if (order > 0 && (!k.isStr() || k.s().compare(0, prefix.size(), prefix) != 0)) break;
         if (!k.isStr() || k.s().compare(0, prefix.size(), prefix) != 0) continue;
         Value f = xb::fieldGet(field);
         bool eq = f.isStr() && value.isStr() ? xb::rtrim(f.s()) == xb::rtrim(value.s())

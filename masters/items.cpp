@@ -57,18 +57,32 @@ bool itemExists(const std::string& code, uint32_t* rec = nullptr) {
     return true;
 }
 
-// The first live product record other than skip whose field equals value.
+// The first live product record other than skip whose field equals value: sought through the
+// field's index (code, name, brief name) so that a save stays quick on a large firm.
 bool findOther(const char* field, const std::string& value, uint32_t skip, std::string* name) {
     PositionKeeper keep;
-    xb::dbSetOrder(0);
     const std::string want = xb::rtrim(value);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::recNo() == skip || xb::deleted()) continue;
-        if (xb::rtrim(ftext(field)) == want) {
-            if (name) *name = xb::rtrim(ftext("IIN"));
-            return true;
-        }
+    int order = 0;
+    for (int n = 1; n <= 10 && order == 0; ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == field) order = n;
     }
+    auto hit = [&] {
+        if (xb::recNo() == skip || xb::deleted() || xb::rtrim(ftext(field)) != want) return false;
+        if (name) *name = xb::rtrim(ftext("IIN"));
+        return true;
+    };
+    if (order > 0 && !want.empty()) {
+        xb::dbSetOrder(order);
+        for (xb::dbSeek(Value::str(want), 1); !xb::eof() && ftext(field).compare(0, want.size(), want) == 0;
+             xb::dbSkip())
+            if (hit()) return true;
+        return false;
+    }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (hit()) return true;
     return false;
 }
 
@@ -81,16 +95,29 @@ std::string LASTITEM() {
     if (!selectIfOpen("product")) return "00001";
     PositionKeeper keep;
     xb::dbSetOrder(1);
+    auto digits = [](const std::string& code) {
+        int n = 0;
+        for (size_t i = 2; i < 5 && i < code.size(); ++i) {
+            if (code[i] < '0' || code[i] > '9') return -1;
+            n = n * 10 + (code[i] - '0');
+        }
+        return n;
+    };
     for (int c1 = 48; c1 <= 90; ++c1) {
         for (int c2 = 48; c2 <= 90; ++c2) {
             const std::string pair{char(c1), char(c2)};
-            xb::dbSeek(Value::str(pair), 1);
-            const bool inUse = !xb::eof() && ftext("IIC").substr(0, 2) == pair;
-            if (inUse && ftext("IIC").substr(2, 3) >= "999") continue;
-            for (int n = 1; n <= 999; ++n) {
-                std::string code = pair + fmt::format("{:03d}", n);
-                if (!inUse || !itemExists(code)) return code;
+            // A pair whose highest code has reached 999 is used up.
+            if (!xb::dbSeek(Value::str(pair), 0, true)) return pair + "001";
+            if (ftext("IIC").substr(2, 3) >= "999") continue;
+            // The first number from 001 that no item of the pair has, walking the pair in order.
+            int want = 1;
+            for (xb::dbSeek(Value::str(pair), 1); !xb::eof() && ftext("IIC").compare(0, 2, pair) == 0; xb::dbSkip()) {
+                const int n = digits(ftext("IIC"));
+                if (n < want) continue;
+                if (n > want) break;
+                ++want;
             }
+            if (want <= 999) return pair + fmt::format("{:03d}", want);
         }
     }
     return "00001";
@@ -235,11 +262,9 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
     const auto num = [&](const char* f) { return v[f].n(); };
     const std::string text = v[field].isNil() ? std::string() : v[field].s();
     std::string other;
-    if (field == "PDCODE" && !xb::rtrim(text).empty()) {
-        const std::string brief = xb::rtrim(text);
-        if (brief.size() == 5 && findOther("IIC", brief, self, &other))
-            return "Reserve code for " + other + " specify new one";
-        if (findOther("PDCODE", brief, self, &other)) return "Code already defined for " + other + " specify new one";
+    if (field == "PDCODE") {
+        const std::string msg = itemBriefRefusal(text, self);
+        if (!msg.empty()) return msg;
     }
     if (field == "IIN") {
         if (xb::rtrim(text).empty()) return "Enter searching name of product upto 50 letters";
@@ -374,29 +399,20 @@ bool editItem(std::string code, uint32_t rec) {
             // Every value is checked against its field before the first write.
             FieldValues values;
             for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
-            const std::string refusal = fitRefusal(values);
-            if (!refusal.empty()) {
-                BWARN(23, refusal);
+            std::string why;
+            const SaveResult r = saveItem(code, values, rec, seen, &why);
+            if (r == SaveResult::Saved) return true;
+            BWARN(23, why);
+            if (r == SaveResult::Refused) {
                 i = 0;
                 continue;
             }
-            if (!rec) break;
             xb::dbGoTo(rec);
-            RECLOCK();  // reads the record again as it now stands
-            if (changedSince(seen)) {
-                xb::dbUnlock();
-                BWARN(23, kChangedElsewhere);
-                xb::dbGoTo(rec);
-                if (xb::deleted()) return false;
-                v = storedValues();
-                seen = seenOf(v);
-                i = 0;
-                continue;
-            }
-            putFields(values);
-            xb::dbCommit();
-            xb::dbUnlock();
-            return true;
+            if (xb::deleted()) return false;
+            v = storedValues();
+            seen = seenOf(v);
+            i = 0;
+            continue;
         }
         const Question& q = qs[i];
         WARN(23, q.prompt);
@@ -421,6 +437,39 @@ bool editItem(std::string code, uint32_t rec) {
         }
         ++i;
     }
+}
+
+}  // namespace
+
+std::string itemBriefRefusal(const std::string& brief, uint32_t self) {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return {};
+    const std::string b = xb::rtrim(brief);
+    if (b.empty()) return {};
+    std::string other;
+    if (b.size() == 5 && findOther("IIC", b, self, &other)) return "Reserve code for " + other + " specify new one";
+    if (findOther("PDCODE", b, self, &other)) return "Code already defined for " + other + " specify new one";
+    return {};
+}
+
+SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, const FieldValues& seen,
+                    std::string* why) {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return saveEnds(why, "Product table is not open", SaveResult::Refused);
+    const std::string refusal = fitRefusal(values);
+    if (!refusal.empty()) return saveEnds(why, refusal, SaveResult::Refused);
+    if (rec) {
+        xb::dbGoTo(rec);
+        RECLOCK();  // reads the record again as it now stands
+        if (changedSince(seen)) {
+            xb::dbUnlock();
+            return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
+        }
+        putFields(values);
+        xb::dbCommit();
+        xb::dbUnlock();
+        return SaveResult::Saved;
+    }
     // A new item takes its code again when the proposed one was taken meanwhile; the table lock
     // keeps another node from taking the same code until the row is written.
     FILELOCK();
@@ -434,20 +483,18 @@ bool editItem(std::string code, uint32_t rec) {
             code = LASTITEM();
         }
     }
-    FieldValues values{{"IIC", Value::str(code)},
-                       {"IDATE", Value::str(xb::dateToDtos(xb::today()))},
-                       {"PBASE", Value::str("0")},
-                       {"PBASE1", Value::str("A")},
-                       {"LOTDTL", Value::str("0")}};
-    for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
+    FieldValues all{{"IIC", Value::str(code)},
+                    {"IDATE", Value::str(xb::dateToDtos(xb::today()))},
+                    {"PBASE", Value::str("0")},
+                    {"PBASE1", Value::str("A")},
+                    {"LOTDTL", Value::str("0")}};
+    all.insert(all.end(), values.begin(), values.end());
     ADDREC();
-    putFields(values);
+    putFields(all);
     xb::dbCommit();
     UN_LOCK();
-    return true;
+    return SaveResult::Saved;
 }
-
-}  // namespace
 
 void AIPRG1(const std::string& mode, const std::string& action) {
     OwnTables own;

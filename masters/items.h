@@ -5,11 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "masters/recordsave.h"
+
 namespace kx {
 
 // AIPRG1: the item screen. mode "Y" (or empty): from the menu; otherwise called from a look-up
 // with action "2" (change) or "D" (delete) on the current product record.
 void AIPRG1(const std::string& mode = "Y", const std::string& action = "");
+// AIPRG1B: writes an item whole or not at all: rec 0 appends a new one under the table lock (code
+// taken again when another node took it meanwhile, and written back); else the record rec is
+// rewritten under its lock unless a field of seen was changed elsewhere. Every value is checked
+// against its field first. The table of alias product must be open.
+SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, const FieldValues& seen,
+                    std::string* why = nullptr);
+// The refusal of an item's brief name or user code for the item of record self (0: a new one):
+// another item's code ("Reserve code for ..."), or another item's brief name; "" when free.
+std::string itemBriefRefusal(const std::string& brief, uint32_t self);
+
 // LASTITEM: the code proposed for a new item (product must be open).
 std::string LASTITEM();
 // DNARA mode "0": replaces the long description rows of item by text; mode "1": returns them.
