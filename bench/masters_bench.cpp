@@ -23,9 +23,6 @@
 #include "runtime/value/settings.h"
 #include "tools/dorvu/dictionary.h"
 
-#ifndef KX_SOURCE_DIR
-#define KX_SOURCE_DIR "."
-#endif
 
 namespace {
 

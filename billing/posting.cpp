@@ -160,6 +160,7 @@ void RP1(std::string_view reverse, std::string_view kind, std::string_view code,
     if (!items && xb::alltrim(rs::P_ACTS.text()) == "1") return;
     if (items && rs::F_NOTSTK.isTrue()) return;
 
+    xb::DeferredSync deferred;  // commits only write; one disk sync when the posting ends
     const bool back = reverse == "1";
     const std::string k(kind);
     const std::string day(date);

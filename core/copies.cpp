@@ -224,6 +224,13 @@ void markEntryWork(bool inside) {
     });
 }
 
+void markRebuildNeeded() {
+    onFirmRow([] {
+        xb::fieldPut("CH2", xb::Value::str("N"));
+        xb::dbCommit();
+    });
+}
+
 FlagMeaning checkCleanShutdown() {
     FlagMeaning m = FlagMeaning::Crash;
     bool read = false;

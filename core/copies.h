@@ -54,6 +54,9 @@ FlagMeaning flagMeaning(std::string_view flag, std::string_view xvn, const std::
 // to "Y" unless another copy, live or dead, is inside entry work of the firm. Opens sysmain in
 // area 36 when it is not open there.
 void markEntryWork(bool inside);
+// Sets the open firm's clean-shutdown flag CH2 to "N" under the firm row's lock, so that the next
+// start asks for the rebuild (a bulk change of the masters).
+void markRebuildNeeded();
 // The clean-shutdown check of a start, for the open firm: reads CH2 and the register under the
 // firm row's lock; on "Y" it also clears the files of dead copies.
 FlagMeaning checkCleanShutdown();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/value/numbers.h"
@@ -306,9 +307,10 @@ void BILLN(xb::Value& keyOrNumber, bool csv, bool seriesText) {
     std::string result;
     int caller = xb::currentArea();
     if (xb::upper(xb::aliasName()) == "PBTEMP") {
-        // A purchase bill: the supplier's series and number.
+        // A purchase bill: the supplier's series and number, sought in the key order whichever
+        // place the open set gives it.
         KeepTable t("PBTEMP");
-        if (rs::O_PRG.text() != "3") xb::dbSetOrder(2);
+        if (rs::O_PRG.text() != "3") SETORDER("BBN");
         if (xb::dbSeek(keyOrNumber, 0)) {
             std::string bnk2 = xb::alltrim(xb::fieldGet("BNK2").s());
             std::string bnk = numberText(xb::fieldGet("BNK"));

@@ -87,8 +87,11 @@ std::string formulaFault(const std::string& text, const std::vector<std::string>
 
 Step runChain(const std::vector<Question>& qs) {
     size_t i = 0;
+    bool backward = false;
     for (;;) {
-        const Step s = qs[i]();
+        Step s = qs[i]();
+        if (s == kSkip) s = backward ? kBack : kNext;
+        backward = s == kBack;
         if (s == kLeave) return kLeave;
         if (s == kBack) {
             if (i == 0) return kBack;

@@ -13,8 +13,9 @@ namespace kx::kit {
 constexpr int kTop = 4, kLeft = 8, kBottom = 22, kRight = 72;
 constexpr int kLabel = kLeft + 2, kField = kLeft + 20;
 
-// Result of one question: go on, go back one question, ask it again, or leave the screen.
-enum Step { kNext = 1, kBack = -1, kAgain = 0, kLeave = 2 };
+// Result of one question: go on, go back one question, ask it again, or leave the screen; a
+// question that does not apply is passed over in the direction the chain is going (kSkip).
+enum Step { kNext = 1, kBack = -1, kAgain = 0, kLeave = 2, kSkip = 3 };
 using Question = std::function<Step()>;
 
 // Runs the questions in order: kNext after the last, kBack when the first goes back, kLeave when a

@@ -5,7 +5,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
-    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs, kAccountProcs, kPartyProcs, kItemProcs};
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs, kAccountProcs,
+                                           kPartyProcs,    kItemProcs, kChargeHeadProcs};
     return tables;
 }
 

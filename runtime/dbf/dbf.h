@@ -86,6 +86,8 @@ void dbRecall();
 // record locks are let go first). False, with NETERR(), when others hold the table lock or the
 // new record's lock: then nothing is added.
 bool dbAppend(bool releaseLocks = true);
+// Writes the selected table's buffers and syncs its files to the disk (inside a DeferredSync,
+// writes them only: the sync waits for the scope's end).
 void dbCommit();
 void dbCommitAll();
 bool dbZap();
@@ -136,6 +138,29 @@ bool isShared();
 // COPY TO / APPEND FROM with an optional field list and FOR condition text.
 bool dbCopyTo(std::string_view file, const std::vector<std::string>& fields = {}, std::string_view forCond = {});
 bool dbAppendFrom(std::string_view file, const std::vector<std::string>& fields = {}, std::string_view forCond = {});
+
+// --- disk syncs --------------------------------------------------------------
+// A routine that commits many times (a posting run) holds one of these: while any is alive, a
+// commit writes the table's buffers to the system, so that other processes see the rows at once
+// and a killed process loses nothing the kernel holds, but does not wait for the disk. At the end
+// of the outermost scope (or at syncNow()) each file system that holds a file committed meanwhile
+// is synced once (syncfs; where that fails, each such file is synced on its own). Scopes nest:
+// an inner one's end syncs nothing. One thread's tables, as the rest of this layer.
+class DeferredSync {
+public:
+    DeferredSync();
+    ~DeferredSync();
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+    // Syncs what was committed so far; the scope goes on deferring.
+    void syncNow();
+};
+// The disk syncs this process made: files synced on their own, and file systems synced whole.
+struct DiskSyncCounts {
+    uint64_t files = 0;
+    uint64_t fileSystems = 0;
+};
+DiskSyncCounts diskSyncCounts();
 
 // Header facts.
 int headerSize();

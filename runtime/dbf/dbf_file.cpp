@@ -122,8 +122,6 @@ void File::truncate(uint64_t n) {
     if (::ftruncate(fd_, off_t(n)) != 0) fail(EG_WRITE, 1011, "Write error", path_, "TRUNCATE", errno);
 }
 
-void File::sync() { ::fdatasync(fd_); }
-
 bool File::lock(uint64_t pos, uint64_t len, bool exclusive, bool wait) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);

@@ -57,6 +57,7 @@ public:
     void writeAt(const void* buf, size_t n, uint64_t off);
     uint64_t size() const;
     void truncate(uint64_t n);
+    // Syncs the file's data to the disk; inside a DeferredSync only notes it for the scope's end.
     void sync();
     bool lock(uint64_t pos, uint64_t len, bool exclusive, bool wait);
     void unlock(uint64_t pos, uint64_t len);
@@ -400,5 +401,13 @@ void sortKeyOrder(const char* keys, size_t n, size_t kl, bool descend, uint32_t*
 std::string upper(std::string_view s);
 std::string trim(std::string_view s);
 std::string baseName(std::string_view file);
+
+// For tests: the call that syncs a whole file system (::syncfs until replaced); returns the one
+// it replaces.
+using SyncFsCall = int (*)(int fd);
+SyncFsCall setSyncFsCall(SyncFsCall fn);
+// For benchmarks: false makes every commit sync its files at once, DeferredSync scopes or not (the
+// way before deferral, measured beside it); returns the previous setting.
+bool setSyncDeferral(bool on);
 
 }  // namespace xb::dbf

@@ -153,9 +153,16 @@ int run(const Args& a) {
         return 0;
     }
     const Dictionary d(dataDir(a), editionArg(a));
+    // Rows of the data root are written without its indexes open: they are rebuilt at the end of
+    // each command that adds such rows, so that the programs' seeks find them.
+    const auto reindexRoot = [&](const fs::path& root) {
+        xb::dbCloseAll();
+        reindexFolder(d, Folder::Root, root, [](const std::string&) {});
+    };
     if (c == "init") {
         const Tree t = treeOf(a);
         initTree(d, t, log);
+        reindexRoot(t.root);
         ensureSecret(log);
         return 0;
     }
@@ -169,6 +176,7 @@ int run(const Args& a) {
         fs::remove_all(part);
         try {
             makeDemo(d, part, log);
+            reindexRoot(part / "kx");
         } catch (...) {
             xb::dbCloseAll();
             fs::remove_all(part);
@@ -195,6 +203,7 @@ int run(const Args& a) {
         f.city = a.get("city", "MUMBAI");
         f.address = a.get("address");
         addFirm(d, t, f, log);
+        reindexRoot(t.root);
         return 0;
     }
     if (c == "user") {
@@ -216,6 +225,7 @@ int run(const Args& a) {
         }
         u.password = passwordFromStdin();
         setUser(t, u, log);
+        reindexRoot(t.root);
         return 0;
     }
     if (c == "admin-password") {
@@ -255,6 +265,7 @@ int run(const Args& a) {
         p.font = a.get("font", "0");
         p.name = a.need("name");
         setPrinter(t, p, log);
+        reindexRoot(t.root);
         return 0;
     }
     if (c == "restructure") {

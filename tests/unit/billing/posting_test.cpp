@@ -182,6 +182,14 @@ TEST_F(Posting, SwitchesThatStopAPosting) {
     EXPECT_EQ(rows("cash1", "0E0001").size(), 1u);
 }
 
+// The rows of one posting reach the disk by one sync at its end, not one sync a file a commit.
+TEST_F(Posting, APostingSyncsTheDiskOnceAtItsEnd) {
+    const xb::DiskSyncCounts before = xb::diskSyncCounts();
+    postAccount("0", "E0001", 10);
+    const xb::DiskSyncCounts after = xb::diskSyncCounts();
+    EXPECT_EQ(after.fileSystems - before.fileSystems + after.files - before.files, 1u);
+}
+
 // A row that cannot be appended raises through the error system: nothing is written into the
 // record the table stood on, and the table lock taken for the append is let go.
 TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {
@@ -208,8 +216,8 @@ TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        xb::dbCloseAll();
-        const bool opened = xb::dbUseArea(true, firm + "\\cash1", "cash1", 1);
+        // A second area of its own: closing the parent's copies would let their locks go.
+        const bool opened = xb::dbUseArea(true, firm + "\\cash1", "cash1b", 1);
         ::_exit(opened && xb::fLock() ? 0 : 1);
     }
     int st = 0;

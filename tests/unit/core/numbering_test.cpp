@@ -221,6 +221,34 @@ TEST_F(Numbering, PurchaseBillNumbers) {
     EXPECT_EQ(v.s(), "'123");
 }
 
+// The purchase sets put the date second and the key third, the voucher set the party + status
+// second: the key order is found by its key wherever the set puts it.
+TEST_F(Numbering, PurchaseBillNumberInEverySetsOrder) {
+    const kxtest::IndexList sets[] = {
+        {{"pbsc", "BSC"}, {"pbde", "BDE"}, {"pbbn1", "BBN"}},
+        {{"pbsc", "BSC"}, {"pbte1", "BSC+BTE"}, {"pbbn1", "BBN"}},
+    };
+    for (const auto& set : sets) {
+        xb::dbCloseAll();
+        makeTableWith("pbtemp", set);
+        addRow({{"BBN", Value::str("0000007")},
+                {"BNK2", Value::str("IN")},
+                {"BNK", Value::num(55)},
+                {"BSC", Value::str("C0001")},
+                {"BDE", Value::str("20240601")}});
+        addRow({{"BBN", Value::str("0000003")},
+                {"BNK2", Value::str("IN")},
+                {"BNK", Value::num(12)},
+                {"BSC", Value::str("C0001")},
+                {"BDE", Value::str("20240501")}});
+        xb::dbSetOrder(1);
+        Value v = Value::str("0000007");
+        kx::BILLN(v);
+        EXPECT_EQ(v.s(), "IN-55") << set[1].first;
+        EXPECT_EQ(xb::indexOrd(), 1) << "the caller's order stays";
+    }
+}
+
 TEST_F(Numbering, SizeRuleOfTheCodeBook) {
     series(
         "\x97"

@@ -14,9 +14,11 @@
 #include "runtime/vars/procs.h"
 
 // Every header that declares run-state handles, so that each handle is made in this program.
+#include "accounts/vouchers.h"
 #include "billing/posting.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
+#include "masters/chargeheads.h"
 #include "ui/ui_runstate.h"
 
 namespace {
@@ -34,7 +36,9 @@ std::set<std::string_view> madeAtRunTime() {
     for (auto list : {std::span<const std::string_view>(kx::rs::kLibWorkVars),
                       std::span<const std::string_view>(kx::rs::kKitWorkVars),
                       std::span<const std::string_view>(kx::rs::kAreaWorkVars),
-                      std::span<const std::string_view>(kx::rs::kPostingWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kPostingWorkVars),
+                      std::span<const std::string_view>(kx::rs::kChargeWorkVars),
+                      std::span<const std::string_view>(kx::rs::kVoucherWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }

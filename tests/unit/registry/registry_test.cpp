@@ -36,7 +36,7 @@ TEST(Registry, EveryTableRowIsRegisteredUnderItsNameOnceAndAsItsTableSays) {
 // formulas, filters, macros), only from C++ and operator scripts.
 TEST(Registry, RoutinesThatWriteTheBooksAreBarredFromStoredText) {
     kx::registerSystemProcs();
-    for (const char* name : {"RP1", "MENU", "WRITETXT", "CREATETXT"}) {
+    for (const char* name : {"RP1", "TTRANS", "ADDCOST", "MENU", "WRITETXT", "CREATETXT"}) {
         const xb::ProcEntry* e = xb::procEntry(name);
         ASSERT_NE(e->fn, nullptr) << name << " is not registered";
         EXPECT_TRUE(e->flags & xb::PROC_NOT_FROM_TEXT) << name << " may be called from stored text";

@@ -577,6 +577,10 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
     EXPECT_NE(xb::fieldGet("PRNTHRU").s().substr(0, 1), " ");
     // The operator has rights rows for sales but not for final accounts.
     use("C:\\kx\\sysmain.dbf");
+    // The data root's index finds every row the setup wrote (it writes them without the index open).
+    ASSERT_TRUE(xb::dbSetIndex("C:\\kx\\sysmain"));
+    for (const char* k : {"u0", "u1", "cA", "w1"}) EXPECT_TRUE(xb::dbSeek(xb::Value::str(k), 0)) << k;
+    xb::dbSetOrder(0);
     std::string folder;
     for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
         xb::dbGoTo(rec);

@@ -1,0 +1,53 @@
+// Voucher posting: the lines of the node's voucher buffer trans2 become rows of the firm's posting
+// table trans, with running balances, day and month totals, narrations, pending-bill headers,
+// tax-form rows, hundi links, cost-centre shares and bill-wise settlement.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/vars/memvar.h"
+
+namespace kx {
+
+// Posts every voucher of trans2 (consecutive rows of one TVR make one voucher), then writes the
+// settlement rows of tbpaid into bpaid and refreshes every bill they (and AA_BBN) name. XCW says
+// how the key is found: "n" and "m" (and "N" on a LAN) take the next one under the table lock of
+// trans, "N" on a single machine and "O" keep the buffer's; "O" and "m" first free the rows of
+// the voucher STVR names. kind "2" is the on-the-spot payment of a saved bill: it always takes a
+// fresh key and frees nothing. The caller's set holds trans (with its tvr order), trans2, master,
+// cash1, cash2, nara, tbpaid and, when lines need them, btemp/pbtemp and tbpaid2; bpaid and forms
+// are opened here when missing. A line on an account that master does not hold shows "Such
+// account not exists" and nothing is written. The new key is left in STVR.
+void TTRANS(std::string_view kind = {});
+
+// Copies the cost-centre shares of one buffer line (tbpaid2 rows whose BTOT1 is line, the
+// line's record number in trans2) into bpaid as rows of kind "P" under key: "V" + the voucher's
+// 7-digit serial + the 3-digit line number.
+void ADDCOST(std::string_view key, uint32_t line);
+
+// The status of one bill from its settlements: billCode "A" a sale-side bill (btemp), any other
+// a purchase-side bill (pbtemp); key its 7-character bill key. A cash bill (BCE "1") or one of
+// total 0 or less is paid ("0", nothing open); otherwise the bpaid rows of the bill whose voucher
+// line still exists in trans (rows paid by "x", "y", "X" or "Y" documents count without that
+// test) decide: at least the total paid "0"/0, none unpaid "2"/total, else part paid
+// "1"/total less settled. A bill that is not found is left alone.
+void refreshBillStatus(std::string_view billCode, std::string_view key);
+
+namespace rs {
+
+// The voucher in hand, set by the entry modules before TTRANS (made at run time).
+inline const xb::Var XCW{"XCW"};        // entry mode: "N" new, "n" numbered here, "O" edit, "m" edit anew
+inline const xb::Var STVR{"STVR"};      // the voucher key (of the voucher edited; the new key after)
+inline const xb::Var MTDE{"MTDE"};      // voucher date
+inline const xb::Var XDT{"XDT"};        // the same as "yyyymmdd"
+inline const xb::Var MTTE{"MTTE"};      // voucher kind: "0" miscellaneous, "1" sales, "2" purchase
+inline const xb::Var MVTYPE{"MVTYPE"};  // series letter
+inline const xb::Var MTVR1{"MTVR1"};    // caller's reference
+inline const xb::Var DEFLAG{"DEFLAG"};  // the series' entry flag
+inline const xb::Var MDUEDT{"MDUEDT"};  // hundi link: voucher key + line serial of the hundi settled
+inline constexpr std::string_view kVoucherWorkVars[] = {"XCW",    "STVR",  "MTDE",   "XDT",   "MTTE",
+                                                        "MVTYPE", "MTVR1", "DEFLAG", "MDUEDT"};
+
+}  // namespace rs
+}  // namespace kx
