@@ -23,7 +23,6 @@
 #include "runtime/value/settings.h"
 #include "tools/dorvu/dictionary.h"
 
-
 namespace {
 
 using xb::Value;
