@@ -408,3 +408,47 @@ TEST_F(MastersDemo, GetSalePurOffersTheHeadsOfTheKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo firm has what a newcomer needs to fill the masters: every GST tax account with its
+// bottom-charge heads, goods heads at 5, 12, 18 and 28 % whose tax accounts exist, a bank, a
+// transport with a sound GSTIN, cities and a dealer type.
+TEST_F(MastersDemo, DemoFirmHoldsTheHeadsAndListsTheMastersAsk) {
+    std::set<std::string> taxAccounts;
+    std::vector<std::pair<std::string, std::string>> heads;  // code, letters
+    xb::dbSelectArea("MASTER");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = f("MCE");
+        if (code[0] == 'T' && f("TAXSYSTEM") == "1") {
+            taxAccounts.insert(code);
+            heads.emplace_back(code, kx::ftext("BOTTCHRG"));
+        }
+    }
+    EXPECT_GE(taxAccounts.size(), 12u);
+    std::set<std::string> sales, purchases;
+    for (const auto& [code, letters] : heads) {
+        ASSERT_EQ(xb::rtrim(letters).size(), 2u) << code;
+        EXPECT_TRUE(sales.insert(letters.substr(0, 1)).second) << code;
+        EXPECT_TRUE(purchases.insert(letters.substr(1, 1)).second) << code;
+        EXPECT_TRUE(seek("SYSFIRM", "3" + letters.substr(0, 1))) << code;
+        EXPECT_TRUE(seek("SYSFIRM", "2" + letters.substr(1, 1))) << code;
+        ASSERT_TRUE(seek("CUSTOMER", "aaaa" + letters.substr(0, 1))) << code;
+        EXPECT_EQ(kx::ftext("CA4").substr(0, 5), code);
+    }
+    std::set<std::string> rates;
+    xb::dbSelectArea("MASTER");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (f("MCE")[0] != 'G') continue;
+        rates.insert(f("MNE").substr(f("MNE").rfind(' ') + 1));
+        for (const std::string& c : {f("TAXHEADS").substr(0, 5)}) EXPECT_TRUE(taxAccounts.count(c)) << f("MCE");
+    }
+    EXPECT_EQ(rates, (std::set<std::string>{"5%", "12%", "18%", "28%"}));
+    open("area1", "AREA1");
+    for (const char* code : {"O0001", "B0001", "A0001", "A0002"}) EXPECT_TRUE(seek("AREA1", code)) << code;
+    ASSERT_TRUE(seek("AREA1", "B0001"));
+    EXPECT_TRUE(kx::gstinChecksumOk(f("ANE1")));
+    EXPECT_TRUE(seek("SYSFIRM", "fA"));
+}
+
+}  // namespace
