@@ -50,7 +50,8 @@ struct PartyEntry {
     std::string prefix = "M/S.", name, userCode;
     std::string addr1, addr2, addr3, phone, gstin, state, pvat = "0";
     std::string tcs = "TZ001", tds = "TZ001";
-    double opening = 0;  // credit positive
+    std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
+    double opening = 0;                                                   // credit positive
     bool hold = false;
     FieldValues seen, seenDetails;  // the master and customer rows as the screen read them
 };

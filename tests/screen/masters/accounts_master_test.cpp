@@ -456,6 +456,8 @@ TEST_F(AccountsTest, AccfindAndStrjoin) {
 }
 
 TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
     h.run({{"search: blank, a new party", "{Enter}"},
            {"user code", "{Enter}"},
            {"prefix", "{Enter}"},
@@ -470,10 +472,14 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
            {"GSTIN", "27AAPFU0939F1ZV"},
            {"opening balance", "500{Enter}"},
            {"Cr/Dr: Credit", "{Enter}"},
+           {"agent: blank", "{Enter}"},
            {"TCS head", "{Enter}"},
            {"TDS head", "{Enter}"},
+           {"PIN: six figures fill the field", "400001"},
+           {"dealer type", "A"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
+
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(shown("Invalid GSTIN check digit"));
@@ -481,6 +487,8 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
     EXPECT_EQ(fld("MNE"), "RAM TRADERS");
     EXPECT_EQ(fld("BSC"), "M/S.");
     EXPECT_EQ(fld("PVAT"), "1");  // registered, out of state
+    EXPECT_EQ(fld("PIN"), "400001");
+    EXPECT_EQ(fld("CA7"), "A");
     EXPECT_EQ(fld("DIST"), "M");
     EXPECT_EQ(fld("GP"), "A");
     EXPECT_EQ(fld("GP1"), "B");
@@ -737,6 +745,65 @@ TEST_F(GstAccountsTest, TcsAccountTicksSubTaxesAndGetsItsHeads) {
     xb::dbSelectArea("CUSTOMER");
     ASSERT_TRUE(xb::dbSeek(Value::str("bbbbA"), 0));
     EXPECT_EQ(xb::fieldGet("CA4").s().substr(0, 19), "T0010    0.1000124N");  // M.R.P. value, purchase
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// The party's bank, transport and city are list codes (a blank moves on), its agent an "H"
+// account: another account is refused, and every code is stored.
+TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
+    makeTable("area1");
+    for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{
+             {"O0001", "HDFC BANK"}, {"B0001", "SWIFT ROADLINES"}, {"A0001", "MUMBAI"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    account("H0007", "SHARMA AGENCIES");
+    account("E0001", "RENT");
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    xb::dbSelectArea("MASTER");
+    h.run({{"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "shah & sons{Enter}"},
+           {"dealer type: Un-Registered", "{Down}{Enter}"},
+           {"state class: HomeState", "{Enter}"},
+           {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"group", "H"},
+           {"state", "M"},
+           {"phone", "{Enter}"},
+           {"bank", "O0001{Enter}"},
+           {"GSTIN", "{Enter}"},
+           {"opening balance", "{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"agent: not an agent, and the warning", "E0001{Enter}x"},
+           {"agent", "H0007{Enter}"},
+           {"transport", "B0001{Enter}"},
+           {"TCS head", "{Enter}"},
+           {"TDS head", "{Enter}"},
+           {"city", "A0001{Enter}"},
+           {"PIN", "{Enter}"},
+           {"district: blank", "{Enter}"},
+           {"dealer type", "A"},
+           {"confirm", "Y"}},
+          [] { kx::MCPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Only AGENT codes are permissible"));
+    ASSERT_TRUE(on("H0008"));
+    EXPECT_EQ(fld("PVAT"), "2");  // un-registered, home state
+    EXPECT_EQ(fld("BANK"), "O0001");
+    EXPECT_EQ(fld("TRANS"), "B0001");
+    EXPECT_EQ(fld("TCE"), "H0007");
+    EXPECT_EQ(fld("CITY"), "A0001");
+    EXPECT_EQ(fld("DISTRICT"), "");
+    EXPECT_EQ(fld("CA7"), "A");
+    xb::dbSelectArea("CUSTOMER");
+    ASSERT_TRUE(xb::dbSeek(Value::str("H0008"), 0));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("MCE").s()), "H0007");
 }
 
 }  // namespace
