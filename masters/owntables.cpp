@@ -36,6 +36,8 @@ void openAccountTables(OwnTables& t) {
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(2, "customer", {"ccc"});
     t.need(0, "cash2", {"cde2"});
+    // The lists of the party's codes: bank, transport, city, district.
+    t.need(0, "area1", {"ace1", "ane1", "under1"});
 }
 
 void openItemTables(OwnTables& t) {
