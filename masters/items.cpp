@@ -57,6 +57,28 @@ bool itemExists(const std::string& code, uint32_t* rec = nullptr) {
     return true;
 }
 
+// The first live item whose name, else whose brief name, begins with the letters (upper case);
+// its record number in *rec.
+bool itemBySearchLetters(const std::string& letters, uint32_t* rec) {
+    PositionKeeper keep;
+    const std::string want = xb::upper(xb::rtrim(letters));
+    for (const char* field : {"IIN", "PDCODE"}) {
+        for (int n = 1; n <= 10; ++n) {
+            const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+            if (key.empty()) break;
+            if (key != field) continue;
+            xb::dbSetOrder(n);
+            for (xb::dbSeek(Value::str(want), 1); !xb::eof(); xb::dbSkip()) {
+                if (xb::upper(ftext(field)).compare(0, want.size(), want) != 0) break;
+                if (xb::deleted()) continue;
+                *rec = xb::recNo();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The first live product record other than skip whose field equals value: sought through the
 // field's index (code, name, brief name) so that a save stays quick on a large firm.
 bool findOther(const char* field, const std::string& value, uint32_t skip, std::string* name) {
@@ -540,7 +562,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             continue;
         }
         uint32_t rec = 0;
-        if (!itemExists(xb::padr(typed, 5), &rec)) {
+        if (!itemExists(xb::padr(typed, 5), &rec) && !itemBySearchLetters(typed, &rec)) {
             BWARN(23, "Such Item does not exist");
             continue;
         }
