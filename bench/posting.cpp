@@ -20,7 +20,6 @@
 
 #include "accounts/vouchers.h"
 #include "billing/posting.h"
-#include "core/firm_script.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
@@ -29,6 +28,7 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "startup/firm_script.h"
 #include "system/system.h"
 
 namespace {

@@ -3,7 +3,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> billingProcTables() {
-    static const xb::ProcTable tables[] = {kPostingProcs};
+    static const xb::ProcTable tables[] = {kPostingProcs, kChargesProcs, kTableSetProcs, kBottomScreenProcs};
     return tables;
 }
 

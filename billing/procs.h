@@ -13,6 +13,9 @@ void registerBillingProcs();
 std::span<const xb::ProcTable> billingProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kPostingProcs;  // posting.cpp
+extern const xb::ProcTable kPostingProcs;       // posting.cpp
+extern const xb::ProcTable kChargesProcs;       // charges.cpp
+extern const xb::ProcTable kTableSetProcs;      // tablesets.cpp
+extern const xb::ProcTable kBottomScreenProcs;  // bottomscreen.cpp
 
 }  // namespace kx

@@ -11,4 +11,7 @@ namespace kx {
 // only releases the entries (change of firm).
 void QUIT0(std::string_view mode);
 
+// Ends the program in order: stops the background backup service, restores the console, QUIT0.
+[[noreturn]] void exitProgram();
+
 }  // namespace kx

@@ -1,4 +1,5 @@
-// Firm opening: MOPRG1 and its steps.
+// Firm settings: the printer table, the firm-row loaders, the code book, goods heads, year chains
+// and backup settings.
 #include "core/firm.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_firm.h"
@@ -38,12 +39,8 @@ using xb::Value;
 
 namespace {
 
-constexpr int kSysmainArea = 36;
-constexpr int kSysfirmArea = 9;  // "i"
 constexpr const char* kMachineFolder = "C:\\cntr_dir";
 constexpr const char* kPrinterTable = "C:\\cntr_dir\\cntr_qzt.dat";
-
-void stage(int n) { message(23, "Stage:-" + std::to_string(n)); }
 
 std::string dtosOf(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : xb::alltrim(v.isStr() ? v.s() : ""); }
 
@@ -93,10 +90,6 @@ Value textArray(const std::vector<std::string>& items) {
     return a;
 }
 
-bool handOverRun(std::string_view arg) {
-    return xb::upper(xb::alltrim(arg)) == "Y" || !xb::alltrim(rs::C_LINE.text()).empty();
-}
-
 // Writes a file that only its owner may read, replacing it whole.
 bool writeOwnerOnly(const std::string& dosName, const std::string& text) {
     const std::filesystem::path host = xb::hostPath(dosName, true);
@@ -119,25 +112,6 @@ bool writeOwnerOnly(const std::string& dosName, const std::string& text) {
     if (ok) ok = ::rename(tmp.c_str(), host.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
-}
-
-// The "I M P O R T A N T !" box of a machine without a PDF printer; true on "Y".
-bool askProceedWithoutPdf() {
-    const std::string saved = xb::saveScreen(7, 4, 16, 75);
-    xb::dispBox(7, 4, 16, 75, 2);
-    xb::clearArea(8, 5, 15, 74);
-    xb::dispOutAt(8, 5, xb::padc("I M P O R T A N T !", 70));
-    xb::dispOutAt(10, 6, "No PDF writer installed on this computer,For Windows7 and above");
-    xb::dispOutAt(11, 6, "download a PDF printer driver (such as doPDF) from its maker's site");
-    xb::dispOutAt(12, 6, "and install the driver before running KovraMorvex.");
-    xb::dispOutAt(14, 6, "Press  <Y> to proceed without PDF creation of outputs.");
-    int k = 0;
-    do {
-        k = xb::inkey(0);
-    } while (k < 1 || k > 254);
-    const bool yes = k == 'Y' || k == 'y';
-    if (yes) xb::restScreen(7, 4, 16, 75, saved);  // on any other answer the program ends
-    return yes;
 }
 
 }  // namespace
@@ -255,23 +229,6 @@ bool readPrinterTable() {
     return true;
 }
 
-// --- the machine probe ------------------------------------------------------------------------
-
-std::string probeMachine() {
-    message(23, "Executing external fenwick.exe,plz wait a little!");
-    const std::string file = folders::ydi() + "\\fenwick.txt";
-    xb::fErase(file);
-    const bool ran = runOutside("fenwick.exe", {file});
-    xb::clearArea(23, 0, 23, xb::kCols - 1);
-    std::string text = ran ? xb::memoRead(file) : std::string();
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    const auto parts = split(text, '|');
-    const std::string version = xb::alltrim(parts[0]);
-    rs::PDFDRIVER.set(xb::Value::str(parts.size() > 1 ? xb::alltrim(parts[1]) : std::string()));
-    return version;
-}
-
 // --- firm choice --------------------------------------------------------------------------------
 
 void PFND(bool& found, Value& key) {
@@ -287,39 +244,6 @@ void PFND(bool& found, Value& key) {
             return;
         }
     }
-}
-
-std::string firmListFilter() {
-    return "LEFT(VN,1)==\"c\" .AND. (EMPTY(M->TFIRMS) .OR. UPPER(SUBSTR(VN,2,1)) $ UPPER(M->TFIRMS))";
-}
-
-bool chooseFirm() {
-    std::string xvn = xb::alltrim(rs::XVN.text());
-    if (xvn == "0" || xvn.empty()) {
-        xb::dbSetFilter(firmListFilter());
-        int count = 0;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++count;
-        xb::dbGoTop();
-        if (count >= 1) xb::keyPut(xb::K_DOWN);
-        xb::ArgList a;
-        Value fl = Value::str("9"), mes1 = Value::str("Select Business Unit"), mes2 = Value::str("<Exit>"),
-              prg = Value::str(""), mcl = Value::num(0), mcr = Value::num(79), v1 = Value::str(""), v2 = Value::str(""),
-              co = Value::str("vn"), mbr = Value::num(std::min(count + 6, 22)), gch = Value::num(1);
-        for (Value* v : {&fl, &mes1, &mes2, &prg, &mcl, &mcr, &v1, &v2, &co, &mbr, &gch}) a.addRef(*v);
-        xb::callProc("VIEW", std::move(a));
-        const bool chosen = prg.isStr() && xb::alltrim(prg.s()).empty() && !xb::eof();
-        const std::string key = chosen ? ftext("VN") : std::string();
-        xb::dbClearFilter();
-        if (!chosen) return false;
-        xvn = key;
-    } else if (!(xvn.size() == 2 && xvn[0] == 'c')) {
-        xvn = "c" + xvn.substr(0, 1);
-    }
-    bool found = false;
-    Value key = Value::str(xvn);
-    PFND(found, key);
-    rs::XVN.set(xb::Value::str(found ? key.s() : xvn));
-    return found;
 }
 
 // --- code book, goods heads, year chains ------------------------------------------------------
@@ -396,6 +320,15 @@ void goodsHeads() {
     rs::M_PURCH.set(textArray(purch));
 }
 
+std::string previousYearFolder() {
+    const uint32_t here = xb::recNo();
+    const auto rows = firmRows();
+    xb::dbGoTo(here);
+    const std::string prev = xb::alltrim(ftext("VN1"));
+    const FirmRow* p = !prev.empty() && prev != "0" ? rowOf(rows, prev[0]) : nullptr;
+    return p ? folders::zdi() + "\\" + p->di : std::string(" ");
+}
+
 void buildYearChains() {
     const uint32_t here = xb::recNo();
     const auto rows = firmRows();
@@ -466,44 +399,6 @@ std::string GETFILES(std::string_view flag) {
     return out;
 }
 
-void DCHECK() {
-    const std::string x = folders::xdi();
-    {
-        areas::Keep keep;
-        bool old = false;
-        if (openTable(0, x + "\\area", "area_chk")) {
-            old = xb::fieldPos("HDFLAG") == 0;
-            xb::dbCloseArea();
-        }
-        if (old) {
-            box(23, "Execute restructure from dorvu.exe for this firm");
-            firm::quitPlain();
-        }
-    }
-    const std::string last = dtosOf(rs::DATE2.value());
-    struct Check {
-        const char* table;
-        const char* index;
-        const char* field;
-    };
-    for (const Check& c :
-         {Check{"btemp", "bde", "BDE"}, Check{"pbtemp", "pbde", "BDE"}, Check{"trans", "tde1", "TDE"}}) {
-        areas::Keep keep;
-        if (!openTable(0, x + "\\" + c.table, std::string(c.table) + "_chk", {x + "\\" + c.index})) continue;
-        xb::dbGoBottom();
-        const bool damaged = !xb::eof() && !last.empty() && xb::alltrim(ftext(c.field)) > last;
-        const uint32_t rec = xb::recNo();
-        xb::dbCloseArea();
-        if (damaged) {
-            box(23, "Damaged record in " + x + "\\" + c.table + " at record no.: " + std::to_string(rec) +
-                        "<Y>=To remove recs");
-            QUIT0("1");
-        }
-    }
-    xb::dbSelectArea(kSysmainArea);
-    registerInUse();
-}
-
 // --- backup settings --------------------------------------------------------------------------
 
 std::string backupAccountFile() { return std::string(kMachineFolder) + "\\qztaccount.txt"; }
@@ -539,172 +434,6 @@ void backupSettings(bool handOver) {
     if (!runOutside("corvel.exe", {"startservice", folders::czdi(), "qztservice", "C:\\cntr_dir\\QztLogfile.txt"},
                     &why))
         message(23, why + ": the backup service was not started");
-}
-
-// --- MOPRG1 ---------------------------------------------------------------------------------
-
-void MOPRG1(std::string_view arg) {
-    const bool handOver = handOverRun(arg);
-    // 1. sysmain.
-    stage(1);
-    xb::dbSelectArea(kSysmainArea);
-    if (xb::used()) xb::dbCloseArea();
-    rs::M_MOVE.set(xb::Value::str("0"));
-    rs::M_SELECT.set(xb::Value::str("0"));
-    rs::M_DISABLE.set(xb::Value::str("0"));
-    rs::W_PTR.set(xb::Value::str(" "));
-    rs::MOVEFLG.set(Value::logic(false));
-    if (!openSysmain(kSysmainArea)) {
-        fileError(xb::EG_OPEN, "USE", folders::zdi() + "\\sysmain.dbf");
-        firm::quitPlain();
-    }
-
-    // 2. Change of firm: the old firm's entries and service go.
-    if (xb::alltrim(rs::CW.text()) == "9") {
-        const auto old = split(rs::P_BACKUP.text(), '|');
-        QUIT0("0");
-        if (old.size() > 1 && xb::alltrim(old[1]) == "1" && isFirstNode()) {
-            std::string why;
-            if (!runOutside("corvel.exe", {"stopservice", " ", "qztservice"}, &why))
-                message(23, why + ": the backup service was not stopped");
-        }
-        if (!openSysmain(kSysmainArea)) firm::quitPlain();
-        rs::XVN.set(xb::Value::str("0"));
-    }
-
-    // 3. The machine's printer.
-    stage(2);
-    if (!readPrinterTable()) {
-        box(23, "Printer(s) not defined,plz define first in Dorvu->Define Printers");
-        xb::cls();
-        firm::quitPlain();
-    }
-
-    // 4. The .NET runtime and the PDF printer.
-    stage(3);
-    if (probeMachine().empty()) {
-        box(23, ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex");
-        firm::quitPlain();
-    }
-    if (xb::alltrim(rs::PDFDRIVER.text()).empty() && !handOver && !askProceedWithoutPdf()) firm::quitPlain();
-
-    // 5, 6. The firm.
-    stage(4);
-    xb::dbSelectArea(kSysmainArea);
-    if (!chooseFirm()) {
-        xb::dbCloseAll();
-        xb::setColor(rs::COLR1.text());
-        xb::cls();
-        QUIT0("1");
-    }
-
-    // 7. Backup options.
-    if (xb::alltrim(ftext("BACKUP")).empty()) {
-        box(23, "Plz define Backup Options in ZEB64->Firms Mgmts.->Define BusinessUnit");
-        firm::quitPlain();
-    }
-
-    // 8, 9. The firm row and its switches.
-    stage(5);
-    copyFirmRow();
-    rs::U_XVN.set(xb::Value::str(rs::XVN.text()));
-    setCopyFirm(rs::XVN.text());
-    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::xdi()));
-    {
-        const uint32_t here = xb::recNo();
-        const auto rows = firmRows();
-        xb::dbGoTo(here);
-        const std::string prev = xb::alltrim(ftext("VN1"));
-        const FirmRow* p = !prev.empty() && prev != "0" ? rowOf(rows, prev[0]) : nullptr;
-        rs::O_DI.set(xb::Value::str(p ? folders::zdi() + "\\" + p->di : std::string(" ")));
-    }
-    deriveFirmSwitches();
-
-    // 10. Backup settings and the background service.
-    stage(6);
-    backupSettings(handOver);
-
-    // 11. Audit log.
-    const auto bparts = split(xb::alltrim(ftext("BACKUP")), '|');
-    if (ftext("AUDIT") == "1") {
-        std::string folder = bparts.size() > 3 ? xb::alltrim(bparts[3]) : std::string();
-        if (folder.empty()) folder = folders::zdi() + "\\back_";
-        const int32_t t = xb::today();
-        char dmy[16];
-        std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", xb::dateDay(t), xb::dateMonth(t), xb::dateYear(t) % 100);
-        rs::DATELOG.set(xb::Value::str(folder + "\\Dt" + dmy + ".txt"));
-    } else {
-        rs::DATELOG.set(xb::Value::str(""));
-    }
-
-    // 12. Mouse.
-    const auto mouse = split(xb::alltrim(ftext("SETMOUSE")), '|');
-    if (mouse.size() == 3) {
-        rs::M_MOVE.set(xb::Value::str(mouse[0]));
-        rs::M_SELECT.set(xb::Value::str(mouse[1]));
-        rs::M_DISABLE.set(xb::Value::str(mouse[2]));
-        if (mouse[2] == "1") xb::setEventMask(xb::INKEY_KEYBOARD);
-    }
-
-    // 13. The firm on the screen; its record and the firms of the same year.
-    stage(7);
-    const xb::Value* d1 = rs::DATE1.exists() ? &rs::DATE1.get() : nullptr;
-    const xb::Value* d2 = rs::DATE2.exists() ? &rs::DATE2.get() : nullptr;
-    const std::string shown2 = d2 && d2->isDate() ? xb::dtoc(d2->j()) : std::string();
-    rs::YER.set(xb::Value::str((d1 && d1->isDate() ? std::to_string(xb::dateYear(d1->j())) : std::string()) + "-" +
-                               xb::right(shown2, 2)));
-    const std::string xvn = xb::alltrim(rs::XVN.text());
-    xb::dispOutAt(2, 0, xb::padc(xvn.substr(1) + " " + xb::alltrim(rs::CN.text()), xb::kCols));
-    xb::dispOutAt(3, 36, rs::YER.text());
-    buildYearChains();
-
-    // 14. The user's rights in this firm.
-    if (xb::findProc("PASS2B")) xb::callProc("PASS2B", {Value::str(rs::MUCODE.text()), Value::str(xvn.substr(1))});
-
-    // 15. The code book.
-    stage(8);
-    const std::string x = folders::xdi();
-    if (openTable(kSysfirmArea, x + "\\sysfirm", "sysfirm", {x + "\\sysfirm"})) {
-        keepCodeBookLists();
-    } else {
-        fileError(xb::EG_OPEN, "USE", x + "\\sysfirm.dbf");
-    }
-
-    // 16. Data checks and the in-use register.
-    stage(9);
-    if (!handOver) DCHECK();
-
-    // 17, 18. Goods heads and year chains.
-    stage(10);
-    goodsHeads();
-    xb::dbSelectArea(kSysmainArea);
-    xb::dbGoTo(uint32_t(rs::I__REC.number()));
-
-    // 19. The print-format cache of the work folder.
-    stage(11);
-    const std::string y = folders::ydi();
-    {
-        areas::Keep keep;
-        if (xb::fileExists(y + "\\cvftemp.dbf") && openTable(0, y + "\\cvftemp", "cvftemp", {}, false)) {
-            xb::dbZap();
-            xb::dbCreateIndex(y + "\\cvftemp", "FNO+FVN+FNO0");
-            xb::dbCloseArea();
-        }
-    }
-    // 20. pathfile of the work folder.
-    if (!xb::fileExists(y + "\\pathfile.dbf")) {
-        areas::Keep keep;
-        if (openTable(0, x + "\\customer", "customer_p")) {
-            std::vector<xb::FieldDef> fields;
-            for (const auto& f : xb::dbStruct())
-                if (xb::upper(f.name) == "CCC" || xb::upper(f.name) == "CA4") fields.push_back(f);
-            xb::dbCloseArea();
-            if (!fields.empty() && !xb::dbCreate(y + "\\pathfile", fields))
-                fileError(xb::EG_CREATE, "CREATE", y + "\\pathfile.dbf");
-        }
-    }
-    xb::dbSelectArea(kSysmainArea);
-    xb::clearArea(23, 0, 23, xb::kCols - 1);
 }
 
 }  // namespace kx

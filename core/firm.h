@@ -1,7 +1,6 @@
-// Firm opening and firm settings: the firm list, the firm row copied into the run state with
-// the switches derived from it, the machine's printer table, the probe for the .NET runtime and
-// the PDF printer, the background backup service, the code-book lists, the data checks, the
-// in-use registration and the year chains.
+// Firm settings: the firm row copied into the run state with the switches derived from it, the
+// machine's printer table, the background backup service, the code-book lists and the year
+// chains. The start-up's firm opening (startup/firm_open.h) runs them in turn.
 #pragma once
 
 #include <string>
@@ -12,10 +11,6 @@
 #include "runtime/value/value.h"
 
 namespace kx {
-
-// MOPRG1: opens a firm. arg "Y" (the subroutine programs) or a hand-over line in C_LINE skip the
-// questions and checks that only a plain start makes. Ends the program on a refusal.
-void MOPRG1(std::string_view arg = "N");
 
 // PFND: positions sysmain (selected, index on VN) on the firm row of key ("c" + letter), trying
 // the upper-case letter first and then the lower-case one; key becomes the row's key.
@@ -29,9 +24,6 @@ CodeBookLists ASCHEDULE();
 // Runs ASCHEDULE and keeps its lists in the run state (MTRADE, MPAL, M_BS, M_HEADS, M_FIXED, ASRS).
 void keepCodeBookLists();
 
-// DCHECK: the firm's data checks and its in-use registration. Ends the program on a fault.
-void DCHECK();
-
 // GETFILES: the table names of the data dictionary sys5 + MVL whose FNO is above "000" and whose
 // FLG is flag, upper case, each once, joined by ",".
 std::string GETFILES(std::string_view flag);
@@ -41,23 +33,18 @@ std::string GETFILES(std::string_view flag);
 // when it lacks FPRNTYPE.
 void CNTR_CHK();
 
-// --- the steps of MOPRG1, for the programs' other start-ups and for tests ---------------------
+// --- the steps of firm opening, for the programs' start-ups and for tests --------------------
 
 // Reads the printer table into the printer variables; false when the printer is not defined.
 bool readPrinterTable();
-// Runs the probe for the .NET runtime and the PDF printer; fills PDFDRIVER and returns the
-// .NET version ("" when missing, also when the probe program is missing).
-std::string probeMachine();
-// Positions sysmain on the firm to open: the firm list when XVN is "0" (filtered by TFIRMS),
-// else the given letter. False when no firm was chosen or the row is missing.
-bool chooseFirm();
-// The filter of the firm list for the user's TFIRMS.
-std::string firmListFilter();
 // Copies the current sysmain row (the firm) into the run state and derives the switches.
 void copyFirmRow();
 void deriveFirmSwitches();
 // P_BACKUP, the background service and its parameter file (handOver: no service start).
 void backupSettings(bool handOver);
+// The folder of the previous year of the firm sysmain stands on (the data root + its folder), " "
+// when it has none; sysmain stays on the row.
+std::string previousYearFolder();
 // The year chains N_XVN and F_XVN, QDBL and I__REC of the open firm (sysmain selected and on
 // the firm row; left on it).
 void buildYearChains();

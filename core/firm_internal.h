@@ -14,8 +14,8 @@
 
 namespace kx::firm {
 
-// The message line and the warning box of the screen kit, called by name. Before the kit has
-// registered them, the text is written on the row and a key is awaited for the box.
+// The message line and the warning box of the installed screen kit (core/screenkit.h). Without
+// a kit the text goes to the standard error stream and the box answers "" at once.
 void message(int row, std::string_view text);
 std::string box(int row, std::string_view text);
 

@@ -1,4 +1,4 @@
-// The procedures of firm opening, the error handler, the in-use register and the exit, as the
+// The procedures of the firm settings, the error handler, the in-use register and the exit, as the
 // runtime calls them by name.
 #include "core/errhandler.h"
 #include "core/exit.h"
@@ -14,11 +14,6 @@ namespace {
 
 using xb::Args;
 using xb::Value;
-
-Value pMOPRG1(Args& a) {
-    MOPRG1(a.text(0, "N"));
-    return Value();
-}
 
 Value pPFND(Args& a) {
     bool found = false;
@@ -52,10 +47,8 @@ Value pCHKOPEN(Args& a) { return Value::str(CHKOPEN(a.text(0), a.text(1), a[2].l
 Value pNUMRIGHT(Args& a) { return Value::num(double(NUMRIGHT(xb::rtrim(a.text(0))))); }
 
 const xb::ProcDef kProcs[] = {
-    {"MOPRG1", pMOPRG1, xb::PROC_NOT_FROM_TEXT},
     {"PFND", pPFND},
     {"ASCHEDULE", pASCHEDULE},
-    {"DCHECK", xb::adapt<DCHECK>, xb::PROC_NOT_FROM_TEXT},
     {"GETFILES", pGETFILES},
     {"CNTR_CHK", xb::adapt<CNTR_CHK>, xb::PROC_NOT_FROM_TEXT},
     {"ERRORSYS", xb::adapt<ERRORSYS>, xb::PROC_NOT_FROM_TEXT},

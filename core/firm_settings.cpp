@@ -146,6 +146,7 @@ void copyFirmRow() {
     rs::CCH2.set(xb::Value::str(ftext("CH2")));
     rs::CCH3.set(xb::Value::str(ftext("CH3")));
     rs::CCH4.set(xb::Value::str(ftext("CH4")));
+    xb::assignMemvar("CCH1", Value::str("s"));  // the sales prefix of bottom rows and saved heads
     rs::MCHL1.set(xb::Value::str(ftext("CHL1")));
     rs::MCHL2.set(xb::Value::str(ftext("CHL2")));
     rs::MDINEX.set(xb::Value::str(ftext("DINEX")));

@@ -6,7 +6,7 @@
 
 namespace kx {
 
-bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why) {
+bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why, bool mustSucceed) {
     std::string file;
     const std::string prog = folders::czdi();
     if (!prog.empty() && !xb::findProgram(prog + "\\" + std::string(program)).empty())
@@ -20,6 +20,10 @@ bool runOutside(std::string_view program, const std::vector<std::string>& args, 
     xb::RunResult r = xb::runProgram(file, args);
     if (!r.started) {
         if (why) *why = r.error.empty() ? std::string(program) + " could not be started" : r.error;
+        return false;
+    }
+    if (mustSucceed && !r.ok()) {
+        if (why) *why = std::string(program) + " ended with a failure";
         return false;
     }
     return true;

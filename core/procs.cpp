@@ -3,8 +3,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> coreProcTables() {
-    static const xb::ProcTable tables[] = {kCoreLibProcs,  kConvProcs,  kFirmProcs, kMainProcs,  kMenuProcs,
-                                           kHandOverProcs, kLoginProcs, kTaxProcs,  kBackupProcs};
+    static const xb::ProcTable tables[] = {kCoreLibProcs, kConvProcs, kFirmProcs, kTaxProcs, kBackupProcs};
     return tables;
 }
 

@@ -14,14 +14,10 @@ void registerCoreProcs();
 std::span<const xb::ProcTable> coreProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kCoreLibProcs;   // corelib.cpp: dates, texts, numbers, locking, numbering
-extern const xb::ProcTable kConvProcs;      // conv.cpp
-extern const xb::ProcTable kFirmProcs;      // firm_procs.cpp: firm opening, errors, in-use, exit
-extern const xb::ProcTable kMainProcs;      // main.cpp: start-up and folder helpers
-extern const xb::ProcTable kMenuProcs;      // menu.cpp
-extern const xb::ProcTable kHandOverProcs;  // handover.cpp
-extern const xb::ProcTable kLoginProcs;     // login.cpp
-extern const xb::ProcTable kTaxProcs;       // taxheads_procs.cpp: tax, formulas, balances
-extern const xb::ProcTable kBackupProcs;    // backup.cpp
+extern const xb::ProcTable kCoreLibProcs;  // corelib.cpp: dates, texts, numbers, locking, numbering
+extern const xb::ProcTable kConvProcs;     // conv.cpp
+extern const xb::ProcTable kFirmProcs;     // firm_procs.cpp: firm settings, errors, in-use, exit
+extern const xb::ProcTable kTaxProcs;      // taxheads_procs.cpp: tax, formulas, balances
+extern const xb::ProcTable kBackupProcs;   // backup.cpp
 
 }  // namespace kx

@@ -1,6 +1,6 @@
 // The main program's run state with its start-up defaults. Colours, keys, screen and the fixed
 // texts are declared by declareRunState (core/runstate.cpp).
-#include "core/mainprog.h"
+#include "core/runstate_main.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {

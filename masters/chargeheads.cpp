@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/copies.h"
+#include "core/exit.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/locking.h"
-#include "core/menu.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/copies.h"
-#include "core/mainprog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/term/screen.h"
+#include "startup/mainprog.h"
 #include "system/system.h"
 
 int main(int argc, char** argv) {

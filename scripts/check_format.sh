@@ -11,6 +11,9 @@ while IFS= read -r -d '' f; do
     echo "not formatted: $f"
     bad=1
   fi
-done < <(find runtime core ui masters system programs tools tests bench fuzz \
-           -type f \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null)
+done < <(if git rev-parse --git-dir >/dev/null 2>&1; then
+           git ls-files -z -- '*.cpp' '*.h'   # every folder of the tree, new ones too
+         else
+           find . -path ./build\* -prune -o -path ./demo -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+         fi)
 exit $bad

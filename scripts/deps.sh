@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
       libncurses-dev tmux libdbd-xbase-perl
+      libhpdf-dev fonts-dejavu-core  # the print program's PDFs
+      poppler-utils                  # pdftotext and pdfinfo read them back in the tests
       clang-format
       clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()

@@ -4,7 +4,9 @@
 #include "billing/procs.h"
 #include "core/procs.h"
 #include "masters/procs.h"
+#include "print/procs.h"
 #include "runtime/runtime.h"
+#include "startup/procs.h"
 #include "ui/procs.h"
 
 namespace kx {
@@ -19,7 +21,8 @@ struct Folder {
 constexpr Folder kFolders[] = {
     {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
     {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
-    {registerAccountsProcs, accountsProcTables},
+    {registerAccountsProcs, accountsProcTables}, {registerPrintProcs, printProcTables},
+    {registerStartupProcs, startupProcTables},
 };
 
 }  // namespace

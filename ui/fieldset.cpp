@@ -10,6 +10,7 @@
 
 #include "core/fields.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -153,7 +154,7 @@ void RESTR(const std::vector<std::string>& tables, const std::vector<int>& order
         xb::dbSelectArea(std::string_view(name));
         if (i < orders.size()) xb::dbSetOrder(orders[i]);
         const std::string up = xb::upper(name);
-        if ((up == "PBTEMP" || up == "TRANS") && xb::findProc("FLTR")) xb::callProc("FLTR", {Value::str("1")});
+        if (up == "PBTEMP" || up == "TRANS") FLTR("1", "");
         if (i < records.size()) xb::dbGoTo(records[i]);
     }
 }

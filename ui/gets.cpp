@@ -16,6 +16,7 @@
 #include "runtime/value/transform.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/browse.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runstate.h"
@@ -262,11 +263,11 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
     }
 
     if (account || item) {
-        rs::GFLDLIST.set(Value::array());
-        xb::ArgList a;
-        a.add(Value::str(account ? "jjd0A" : "jji0A"));
-        a.addRef(rs::GFLDLIST.ref());
-        xb::callProc("FLDLIST", std::move(a));
+        std::vector<std::string> names;
+        FLDLIST(account ? "jjd0A" : "jji0A", names);
+        Value list = Value::array();
+        for (const std::string& n : names) list.a().items.push_back(Value::str(n));
+        rs::GFLDLIST.set(list);
     }
     Value prompts = Value::array();
     prompts.a().items.push_back(Value::str("-6|<F7>=Selective"));

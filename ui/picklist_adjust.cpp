@@ -10,6 +10,7 @@
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
@@ -161,24 +162,15 @@ bool WIND3_(double& amount, double adjusted) {
         if (f.back) continue;
         xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - v.n(), 11, 2));
         // Yes or no through the option picker.
-        xb::ArgList a;
-        xb::Value m1 = xb::Value::str("Yes"), m2 = xb::Value::str("No "), m3 = xb::Value::str(""),
-                  m4 = xb::Value::str(""), m5 = xb::Value::str(""), esc = xb::Value::logic(false),
-                  ch = xb::Value::str("0");
-        a.addRef(m1);
-        a.addRef(m2);
-        a.addRef(m3);
-        a.addRef(m4);
-        a.addRef(m5);
-        a.add(xb::Value::num(18));
-        a.add(xb::Value::num(43));
-        a.add(xb::Value::num(2));
-        a.addRef(esc);
-        a.addRef(ch);
-        a.add(xb::Value::str("Pickup to change status,To select= " + e + ",To Ignore=\"ESC\""));
-        xb::callProc("SPC", a);
-        if (esc.isLogic() && esc.l()) continue;
-        if (ch.isStr() && ch.s() == "0") {
+        SpcCall yn;
+        yn.options = {"Yes", "No "};
+        yn.row = 18;
+        yn.col = 43;
+        yn.count = 2;
+        yn.help = "Pickup to change status,To select= " + e + ",To Ignore=\"ESC\"";
+        SPC(yn);
+        if (yn.esc) continue;
+        if (yn.choice == "0") {
             amount = v.n();
             yes = true;
         }

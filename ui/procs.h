@@ -7,8 +7,9 @@
 
 namespace kx {
 
-// Registers every procedure of ui/ under its name and sends the core library's messages to the
-// kit's warning box. Safe to call more than once.
+// Registers every procedure of ui/ under its name and installs the kit for the layers below
+// (core/screenkit.h; the core library's messages go to its warning box). Safe to call more than
+// once.
 void registerUiProcs();
 
 // The tables of the files, in the order registerUiProcs reads them (for checks).

@@ -1,7 +1,6 @@
 // The registry of the record browser's view codes, the layouts read from it (HVIEW, HVIEW1,
-// HVIEW1A) and the rows of the codes kept in the screen kit: the generic look-ups, the firm list
-// of the start-up and the lists of the entry programs. Columns are joined with DVIEW2 so that the
-// browser can draw the separators.
+// HVIEW1A) and the rows of the codes kept in the screen kit: the generic look-ups and the lists of
+// the entry programs. Columns are joined with DVIEW2 so that the browser can draw the separators.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -62,28 +61,6 @@ std::string listedFields() {
 }
 
 std::string messageSeparator() { return rs::V_1.exists() && rs::V_1.get().isStr() ? rs::V_1.text() : "\xB3"; }
-
-namespace {
-
-// Code "9": the firm list.
-ViewLine firmLine() {
-    ViewLine l;
-    const std::string vn = viewField("VN");
-    const std::string letter = vn.size() > 1 ? vn.substr(1, 1) : std::string(" ");
-    std::string name = viewFieldTrim("VV"), year;
-    const Value sd = xb::fieldPos("SD") ? xb::fieldGet("SD") : Value();
-    const Value ed = xb::fieldPos("ED") ? xb::fieldGet("ED") : Value();
-    if (sd.isDate() && ed.isDate() && sd.j() && ed.j())
-        year = std::to_string(xb::dateYear(sd.j())) + "-" + xb::right(std::to_string(xb::dateYear(ed.j())), 2);
-    if (viewField("CH4") == "0") {
-        name = "********************";
-        year = "*******";
-    }
-    l.text = DVIEW2({{0, letter + ":" + name}, {46, year}, {56, "(" + viewFieldTrim("DI") + ")"}}, &l.seps);
-    return l;
-}
-
-}  // namespace
 
 std::string dealerKind(char kind) {
     static const char* kKinds[] = {"Registerd-HomeState",
@@ -187,9 +164,6 @@ ViewLine otherAccountLine() {
     return l;
 }
 
-// The firm list stops at the first row that is not a firm.
-bool firmListEnds() { return xb::fieldPos("VN") && !(xb::fieldGet("VN").s() < std::string("ca")); }
-
 // The entry programs' lists.
 std::vector<std::string> entryListKeys() {
     const std::string oprg = rs::O_PRG.text(), mvl0 = rs::MVL0.text(), mfcode = rs::MFCODE.text();
@@ -268,8 +242,6 @@ const ViewCode kUiCodes[] = {
     {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}},
     {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}},
     {.codes = "tFJA\xDC\xC8", .flags = kViewFirstData},
-    // The start-up's firm list.
-    {.codes = "9", .line = firmLine, .flags = kViewFirstData, .ends = firmListEnds},
     // The entry programs' lists.
     {.codes = "V", .keys = entryListKeys},
     {.codes = "5", .keys = entryItemKeys},

@@ -78,8 +78,7 @@ std::string messageSeparator();
 // The batch pick of a sale or transfer entry of a firm of type 1 takes the whole width.
 bool batchPickWide();
 
-// The tables of the codes kept in ui: the generic look-ups, the firm and user lists of the
-// start-up, and the codes of the entry programs.
+// The tables of the codes kept in ui: the generic look-ups and the codes of the entry programs.
 extern const ViewCodeTable kUiViewCodes;
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -791,6 +792,77 @@ std::string fmtRate(double rate) {
 
 }  // namespace
 
+// The demo's bottom charges, as the account master and the charge-head screen store them: a
+// discount head (1.5% of the line amount, less, taxable) on the new account E0002, a freight
+// head (a lump sum of 200.00, taxable, spread by line amount) on E0001, and the GST tax
+// accounts' heads (their bottom-charge codes, code-book rows "3"/"2" + letter and settings rows
+// of base "8") after them in sequence; sales and purchase alike. Head group "1" holds the
+// discount and the freight of both sides.
+void addDemoChargeHeads(const fs::path& dir) {
+    struct Head {
+        char letter;
+        const char *account, *name, *brief;
+        const char* rate;  // 10 wide
+        char unit, base, taxable, less, items, nature, gstGroup;
+        int seq;
+    };
+    const Head heads[] = {
+        {'D', "E0002", "DISCOUNT", "DISC", "    1.5000", '1', '1', '1', '1', '0', '0', ' ', 10},
+        {'F', "E0001", "FREIGHT", "FRT", "    200.00", '0', '0', '1', '0', '0', '0', ' ', 20},
+        {'I', "T0001", "IGST 18%", "IGST", "   18.0000", '1', '8', '0', '0', '1', '3', '0', 900},
+        {'C', "T0002", "CGST 9%", "CGST", "    9.0000", '1', '8', '0', '0', '1', '3', '2', 910},
+        {'S', "T0003", "SGST 9%", "SGST", "    9.0000", '1', '8', '0', '0', '1', '3', '1', 920},
+    };
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        appendRow({{"MCE", "E0002"}, {"MNE", "DISCOUNT"}, {"GP", "A"}, {"SCHN", std::to_string('E' - 47)}});
+        for (const Head& h : heads)
+            if (h.gstGroup != ' ' && locate("MCE", h.account)) putText("BOTTCHRG", std::string(2, h.letter));
+        xb::dbCommit();
+    }
+    const struct Side {
+        char kind;
+        const char *settings, *total, *costing, *adjust, *groups;
+    } sides[] = {{'3', "aaaa", "0", "0", "30", "aaaaaaaa"}, {'2', "bbbb", "2", "1", "20", "bbbbbbbb"}};
+    {
+        OpenTable sf(findFile(dir, "sysfirm.dbf"));
+        for (const Side& s : sides) {
+            for (const Head& h : heads)
+                appendRow({{"VN", std::string(1, s.kind) + h.letter},
+                           {"VV", h.name},
+                           {"MCN2", h.brief},
+                           {"MCN10", "N"},
+                           {"CH1", std::string(1, h.gstGroup)},
+                           {"SEQ", std::to_string(h.seq)}});
+            appendRow({{"VN", std::string(1, s.kind == '3' ? 'h' : 'm') + "1"}, {"VV", "DISCOUNT AND FREIGHT"}});
+        }
+        xb::dbCommit();
+    }
+    {
+        OpenTable cu(findFile(dir, "customer.dbf"));
+        for (const Side& s : sides)
+            for (const Head& h : heads) {
+                appendRow({{"CCC", std::string(s.settings) + h.letter},
+                           {"CA4", std::string(h.account) + h.rate + h.unit + s.total + h.base + "N" + "    0.0000" +
+                                       h.taxable + "00" + h.nature + "0" + s.costing},
+                           {"CA5", std::string("     0zN") + (h.gstGroup != ' ' ? "20160401" : "        ") + " 1" +
+                                       h.items + "N" + h.less + "    0.0000" + "0 00"},
+                           {"CA6", std::string(30, ' ') + "00"},
+                           {"CHGHEAD", h.account},
+                           {"GRPCODE", "v0"},
+                           {"OTHRCODE", "vz"},
+                           {"ADJHEAD", s.adjust}});
+            }
+        xb::dbCommit();
+    }
+    {
+        OpenTable na(findFile(dir, "nara1.dbf"));
+        for (const Side& s : sides)
+            for (const char* letter : {"D", "F"}) appendRow({{"BBN", s.groups}, {"BDC", "1"}, {"BGC", letter}});
+        xb::dbCommit();
+    }
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -830,7 +902,10 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
             h.gstGroup = group;
             h.method = "0";
             h.rate = std::stod(part);
-            h.letters = std::string(2, char('A' + taxHeads.size()));
+            // The 18 % accounts take the letters of the demo's charge heads (I, C, S, written with
+            // those heads); the others the letters the charge heads leave free.
+            static const char kFree[] = "ICSABEGHJKLM";
+            h.letters = std::string(2, kFree[taxHeads.size()]);
             taxHeads.push_back(h);
         }
     }
@@ -948,7 +1023,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     {
         // The code-book rows and settings rows of the bottom-charge heads, and a dealer type.
         OpenTable sf(findFile(dir, "sysfirm.dbf"));
-        for (const kx::GstTaxHead& h : taxHeads)
+        for (const kx::GstTaxHead& h : std::span(taxHeads).subspan(3))
             for (const char side : {'3', '2'})
                 appendRow({{"VN", std::string(1, side) + h.letters[side == '3' ? 0 : 1]},
                            {"VV", h.name},
@@ -984,7 +1059,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
                    {"CTX", "AAGCD7788K"},
                    {"CPE", "020-26810000"},
                    {"PIN", "411028"}});
-        for (const kx::GstTaxHead& h : taxHeads)
+        for (const kx::GstTaxHead& h : std::span(taxHeads).subspan(3))
             for (const char side : {'3', '2'})
                 appendRow({{"CCC", (side == '3' ? "aaaa" : "bbbb") + std::string(1, h.letters[side == '3' ? 0 : 1])},
                            {"CA4", kx::gstHeadCA4(h, side)},
@@ -1038,6 +1113,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
                        {"SGSTPURCH", "G0004"}});
         xb::dbCommit();
     }
+    addDemoChargeHeads(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
@@ -1058,15 +1134,15 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     p.name = "C:\\KX\\PRINTER.PRN";
     setPrinter(t, p, log);
     // The stand-ins built beside this tool: the archiver of the backups goes into c:\cntr_dir,
-    // the PDF-printer probe, the backup service and the cloud upload into the program folder.
+    // the PDF-printer probe, the backup service, the cloud upload, the print program and the
+    // two viewers into the program folder.
     // Without a built archiver an empty placeholder still satisfies the start-up's check.
     std::error_code ec;
     const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
     const std::pair<const char*, fs::path> standIns[] = {
-        {"rar", t.machine / "rar.exe"},
-        {"fenwick", t.prog / "fenwick.exe"},
-        {"corvel", t.prog / "corvel.exe"},
-        {"ruddock", t.prog / "ruddock.exe"},
+        {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
+        {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
+        {"tolvik", t.prog / "tolvik.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/corelib.h"
-#include "core/firm_script.h"
 #include "runtime/expr/eval_loop.h"
 #include "runtime/vars/procs.h"
+#include "startup/firm_script.h"
 #include "system/system.h"
 
 int main(int argc, char** argv) {

@@ -159,14 +159,6 @@ protected:
         xb::declarePublic("WIND_ENT", Value::str("001"));
         xb::declarePublic("WIND_AMT", Value::num(600, 2));
     }
-    static Value yes(xb::Args& a) {
-        a[9] = Value::str("0");
-        return {};
-    }
-    static Value no(xb::Args& a) {
-        a[9] = Value::str("1");
-        return {};
-    }
     struct Bill {
         double bal, ro;
         std::string bte;
@@ -193,8 +185,8 @@ protected:
 };
 
 TEST_F(AdjustTest, APaidBillThenAPartlyPaidOneConfirmedEndsTheWindow) {
-    kxtest::ProcStub spc("SPC", yes);
-    kx::WindCall c = adjust("{Down}{Enter}{Enter}{Enter}");
+    // Bill 2, bill 3, its amount confirmed, then "Yes" in the option picker.
+    kx::WindCall c = adjust("{Down}{Enter}{Enter}{Enter}{Enter}");
     EXPECT_EQ(c.k, xb::K_ENTER);
     // Bill 2 is paid in full (300), bill 3 takes the remaining 300 after the box is confirmed.
     EXPECT_EQ(paid(), (std::vector<std::pair<std::string, double>>{{"00000020", 300}, {"00000031", 300}}));
@@ -211,14 +203,19 @@ TEST_F(AdjustTest, APaidBillThenAPartlyPaidOneConfirmedEndsTheWindow) {
     EXPECT_TRUE(box.has(13, "Bills total amount  :     500.00"));
     EXPECT_TRUE(box.has(16, "Remaining balance   :     200.00"));
     EXPECT_EQ(xb::rtrim(box.rows[1]), "Status of bill no: 0000003  Entry no.:001:Amt:      600.00 Adj:     300.00");
-    EXPECT_TRUE(box.has(23, "Confirm adjusted amount of voucher entry in this bill"));
+    bool asked = false, picker = false;
+    for (const kxtest::Shot& shot : rec.shots) {
+        asked = asked || shot.has(23, "Confirm adjusted amount of voucher entry in this bill");
+        picker = picker || shot.has(23, "Pickup to change status,To select=");
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(picker) << "the yes-or-no answer comes from the option picker";
 }
 
 TEST_F(AdjustTest, ChoosingNoLeavesTheBillAndEnterOnAPaidBillUndoesIt) {
-    kxtest::ProcStub spc("SPC", no);
     // Enter on bill 1 (800 open, 600 to spread): partly paid, "No" keeps it as it was.
     // Then bill 2 paid (300); Up, Up and Enter on it again: undone and adjusted afresh (still 300).
-    adjust("{Enter}{Enter}{Enter}{Up}{Enter}G");
+    adjust("{Enter}{Enter}{Down}{Enter}{Enter}{Up}{Enter}G");
     EXPECT_EQ(bill(1).bal, 800);
     EXPECT_EQ(bill(1).bte, "1");
     EXPECT_EQ(paid(), (std::vector<std::pair<std::string, double>>{{"00000020", 300}}));

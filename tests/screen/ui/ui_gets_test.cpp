@@ -413,22 +413,18 @@ Value fakeView(xb::Args& a) {
     }
     return {};
 }
-int g_fldlist = 0, g_criteria = 0;
-Value fakeFldlist(xb::Args&) {
-    ++g_fldlist;
-    return {};
-}
+int g_criteria = 0;
 Value fakeCriteria(xb::Args&) {
     ++g_criteria;
     return {};
 }
 
 struct LookupTest : UiTest {
-    kxtest::ProcStub view{"VIEW", fakeView}, fldlist{"FLDLIST", fakeFldlist}, criteria{"MRP5E", fakeCriteria};
+    kxtest::ProcStub view{"VIEW", fakeView}, criteria{"MRP5E", fakeCriteria};
     LookupTest() {
         g_views.clear();
         g_viewAnswer.clear();
-        g_fldlist = g_criteria = 0;
+        g_criteria = 0;
         useDataFolder();
     }
     void accounts() {
@@ -486,7 +482,7 @@ TEST_F(LookupTest, APartialItemNameOpensTheListAtTheFirstMatch) {
     EXPECT_EQ(g_views[0].kind, "I");
     EXPECT_EQ(g_views[0].title, "<Select Product or add New>");
     EXPECT_EQ(g_views[0].prg, "AIPRG1");
-    EXPECT_EQ(g_fldlist, 1);
+    EXPECT_TRUE(xb::getMemvar("GFLDLIST").isArray()) << "the item list's extra fields are read first";
     EXPECT_EQ(v.s(), "I0002");  // the line chosen
     EXPECT_FALSE(f.back);
     EXPECT_EQ(rec.shots[0].text(5, 10, 20), std::string(20, ' '));  // edition A: padded to 20

@@ -30,6 +30,7 @@
 #include "runtime/vars/procs.h"
 #include "support/tables.h"
 #include "tools/dorvu/tree.h"
+#include "unit/core/recording_kit.h"
 
 namespace firmtest {
 
@@ -45,21 +46,6 @@ struct Kit {
         return k;
     }
 };
-
-inline Value stubWARN(xb::Args& a) {
-    Kit::get().warns.push_back(a[1].isStr() ? a[1].s() : "");
-    return Value();
-}
-inline Value stubBWARN(xb::Args& a) {
-    Kit& k = Kit::get();
-    k.boxes.push_back(a[1].isStr() ? a[1].s() : "");
-    std::string ans = "x";
-    if (!k.answers.empty()) {
-        ans = k.answers.front();
-        k.answers.pop_front();
-    }
-    return Value::str(ans);
-}
 
 inline std::string readFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -80,8 +66,8 @@ protected:
         xb::initRuntime();
         xb::registerProcs(kx::kCoreLibProcs);
         xb::registerProcs(kx::kFirmProcs);
-        xb::registerProc("WARN", stubWARN);
-        xb::registerProc("BWARN", stubBWARN);
+        static kxtest::RecordingKit kit(Kit::get().warns, Kit::get().boxes, Kit::get().answers);
+        kx::setScreenKit(&kit);
         Kit::get() = Kit{};
         dir = fs::temp_directory_path() / ("kx_firm_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

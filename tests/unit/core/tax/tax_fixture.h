@@ -10,6 +10,7 @@
 #include "core/procs.h"
 #include "core/taxheads.h"
 #include "runtime/vars/procs.h"
+#include "tests/unit/core/recording_kit.h"
 #include "tests/unit/core/table_fixture.h"
 
 namespace taxtest {
@@ -27,20 +28,6 @@ struct Kit {
     }
 };
 
-inline Value stubBWARN(xb::Args& a) {
-    Kit& k = Kit::get();
-    k.boxes.push_back(a[1].isStr() ? a[1].s() : "");
-    std::string ans = "x";
-    if (!k.boxAnswers.empty()) {
-        ans = k.boxAnswers.front();
-        k.boxAnswers.pop_front();
-    }
-    return Value::str(ans);
-}
-inline Value stubWARN(xb::Args& a) {
-    Kit::get().warns.push_back(a[1].isStr() ? a[1].s() : "");
-    return Value();
-}
 inline Value stubGETS(xb::Args& a) {
     Kit& k = Kit::get();
     ++k.getsCalls;
@@ -62,8 +49,8 @@ protected:
     void SetUp() override {
         TableTest::SetUp();
         xb::registerProcs(kx::kTaxProcs);
-        xb::registerProc("BWARN", stubBWARN);
-        xb::registerProc("WARN", stubWARN);
+        static kxtest::RecordingKit kit(Kit::get().warns, Kit::get().boxes, Kit::get().boxAnswers);
+        kx::setScreenKit(&kit);
         xb::registerProc("GETS", stubGETS);
         xb::registerProc("BOX", stubBOX);
         Kit::get() = Kit{};

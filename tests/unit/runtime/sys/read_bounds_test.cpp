@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/handover.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
@@ -19,6 +18,7 @@
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/vars/procs.h"
+#include "startup/handover.h"
 
 namespace {
 

@@ -1,0 +1,237 @@
+// The bottom-row screen (KOTHR1Y): the bill's bottom rows with their amounts, the base and
+// invoice amounts, and the keys that add, remove and rebuild them.
+#include <algorithm>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/procs.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+constexpr int kTop = 4, kRowsShown = 15;
+
+struct Shown {
+    uint32_t rec;
+    char letter;
+    std::string text;
+};
+
+std::string flagLabel(char side, char flag) {
+    if (side == '2') {
+        if (flag == '1') return "Bef-Tax";
+        if (flag == '0') return "Aft-Tax";
+        return "Sep.Ledger";
+    }
+    return flag == '1' ? "Sale Incl" : "Sale Excl";
+}
+
+std::vector<Shown> shownRows(const std::string& bbn, char side) {
+    std::vector<Shown> out;
+    areas::Keep keep;
+    if (!selectBottomRows(kBottomRowOrder)) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSeek(Value::str(bbn), 1);
+    for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string bdc = ftext("BDC"), boa = xb::padr(ftext("BOA"), 12);
+        if (bdc[0] == '6') continue;
+        const char letter = bdc.size() > 1 ? bdc[1] : ' ';
+        std::string desc = xb::rtrim(ftext("DESC"));
+        if (desc.empty()) desc = readChargeHead(side, letter).name;
+        const std::string text = std::string(1, letter) + " " + xb::padr(desc, 24) + " " + boa.substr(0, 10) + " " +
+                                 xb::padr(flagLabel(side, boa[10]), 10) + " " + xb::strNum(fnum("BNET"), 13, 2);
+        out.push_back({xb::recNo(), letter, text});
+    }
+    return out;
+}
+
+void draw(const std::vector<Shown>& rows, size_t cursor, char side) {
+    xb::scroll(kTop - 2, 0, 22, xb::kCols - 1);
+    xb::dispOutAt(kTop - 2, 2, side == '2' ? "Purchase bottom charges/discounts" : "Sale bottom charges/discounts");
+    xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount");
+    const size_t first = cursor >= size_t(kRowsShown) ? cursor - kRowsShown + 1 : 0;
+    for (size_t i = first; i < rows.size() && i < first + kRowsShown; ++i)
+        xb::dispOutAt(kTop + int(i - first), 2, rows[i].text, i == cursor ? "N/W" : "");
+    xb::dispOutAt(
+        20, 2,
+        "BaseAmt:" + xb::strNum(rs::T_AMT.number(), 13, 2) + "   Inv_Amt:" + xb::strNum(rs::INV_AMT.number(), 13, 2));
+    xb::dispOutAt(22, 0,
+                  xb::padr(std::string("Enter=Add Del=Remove ") + (side == '2' ? "F5=R/Off " : "") +
+                               "F6=Group F7=Predef F8=Remove all F9=GST F10=Cash Esc=Done",
+                           80));
+}
+
+// Removes the letter from the lines' head lists.
+void dropLetter(const std::string& key, char letter) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftext("BBN") != key) continue;
+        std::string heads = xb::rtrim(ftext("BHEAD"));
+        heads.erase(std::remove(heads.begin(), heads.end(), letter), heads.end());
+        xb::fieldPut("BHEAD", Value::str(heads));
+    }
+    xb::dbCommit();
+}
+
+// Enter: a head of the side's code book, with its rate or amount.
+void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) {
+    const std::string saved = xb::saveScreen();
+    BOX(22, 0, 24, 78, "N");
+    xb::dispOutAt(23, 2, "Enter Misc. Charging/discount code or F1 for head-list");
+    std::string code = " ";
+    bool esc = false, back = false;
+    F10(23, 58, "<Select head>", "", std::string(1, side), code, esc, back);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    if (esc || back || code.empty() || code[0] == ' ') return;
+    const char letter = code[0];
+    for (const Shown& s : rows)
+        if (s.letter == letter) {
+            BWARN(23, "head already charged/discounted:" + std::string(1, letter));
+            return;
+        }
+    ChargeHead h = readChargeHead(side, letter);
+    if (!h.settled) {
+        BWARN(23, "Charging head undefined " + std::string(chargeSideOfKind(side).settings) + letter);
+        return;
+    }
+    {
+        const std::string s2 = xb::saveScreen();
+        BOX(22, 0, 24, 78, "N");
+        xb::dispOutAt(23, 2, std::string(h.unit == '1' ? "Rate %" : "Amount") + " of " + h.name + " :");
+        Value v = Value::num(h.rate, 4);
+        GetsField f;
+        f.row = 23;
+        f.col = 50;
+        f.mode = "'9999999.9999'";
+        GETS(v, f);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s2);
+        if (f.back || f.esc) return;
+        h.rate = v.n();
+    }
+    areas::Keep keep;
+    if (!selectBottomRows(kBottomRowOrder)) return;
+    keep.keep(xb::currentArea());
+    // Added here, a head applies to every line.
+    appendHeadRow(h, bbn, false);
+    xb::dbCommit();
+}
+
+}  // namespace
+
+void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view sideLetter, std::string_view,
+             bool rebuild) {
+    const char side = sideLetter.empty() ? '3' : sideLetter[0];
+    const std::string prefix(cch.empty() ? std::string("s") : std::string(cch));
+    const std::string key = xb::padr(std::string(billKey), 7), bbn = xb::left(prefix, 1) + key;
+    rs::CCH.setPublic(Value::str(prefix));
+    rs::SBBN.setPublic(Value::str(key));
+    const std::string saved = xb::saveScreen();
+    PBOTT(sideLetter);
+    if (!rs::FCHARG3.isTrue()) PFIXCALC(sideLetter, rs::MBTI.text(), rs::MBSC.text());
+    if (rebuild) OTHR1B(key, sideLetter);
+    BTMSELECT("tbill");
+    transportBottomRows(prefix, key);
+    recalculateBill(prefix, key);
+    size_t cursor = 0;
+    for (;;) {
+        const std::vector<Shown> rows = shownRows(bbn, side);
+        if (cursor >= rows.size()) cursor = rows.empty() ? 0 : rows.size() - 1;
+        draw(rows, cursor, side);
+        const int k = xb::inkey(0);
+        bool changed = true;
+        switch (k) {
+        case xb::K_UP:
+            if (cursor > 0) --cursor;
+            changed = false;
+            break;
+        case xb::K_DOWN:
+            ++cursor;
+            changed = false;
+            break;
+        case xb::K_ENTER:
+            addHead(bbn, side, rows);
+            break;
+        case xb::K_DEL:
+            if (!rows.empty()) {
+                areas::Keep keep;
+                if (keep.select("nara3")) {
+                    xb::dbGoTo(rows[cursor].rec);
+                    xb::dbDelete();
+                    xb::dbCommit();
+                }
+                dropLetter(key, rows[cursor].letter);
+            }
+            break;
+        case xb::K_F5:
+            if (side == '2') FINALRO(rs::INV_AMT.number(), "4", key);
+            break;
+        case xb::K_F6:
+            CHARG1();
+            xb::clearTypeahead();
+            OTHR1B(key, sideLetter);
+            break;
+        case xb::K_F7:
+            if (xb::upper(BWARN(23, "Press <Y> to apply charges/expenses by predefined list")) == "Y")
+                PFIXCALC(sideLetter, rs::MBTI.text(), rs::MBSC.text());
+            break;
+        case xb::K_F8:
+            CHARG4();
+            xb::clearTypeahead();
+            break;
+        case xb::K_F9:
+            OTHR1B(key, sideLetter);
+            break;
+        case xb::K_F10:
+            CASHADV();
+            break;
+        case xb::K_ESC:
+            if (leavingChecksPass(prefix, key)) {
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+                return;
+            }
+            changed = false;
+            break;
+        default:
+            changed = false;
+            break;
+        }
+        if (changed) {
+            BTMSELECT("tbill");
+            transportBottomRows(prefix, key, false);
+            recalculateBill(prefix, key);
+        }
+    }
+}
+
+namespace {
+
+Value kothr1yProc(xb::Args& a) {
+    KOTHR1Y(a.text(0), a.text(1), a.text(2), a.text(3), a.count() < 5 || a.logic(4));
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {{"KOTHR1Y", kothr1yProc}};
+
+}  // namespace
+
+const xb::ProcTable kBottomScreenProcs = kProcs;
+
+}  // namespace kx

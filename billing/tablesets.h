@@ -1,0 +1,31 @@
+// The table sets of sales and purchase entry: the firm's tables opened shared in their areas
+// with their index orders, the node's work tables of the bill made empty (tbill, and nara3,
+// stemp, tpacking, tbpaid2 created from the structure of nara1, scheme, packing, bpaid with their
+// work indexes), the goods-account list G_TYPE and the bill's variables declared empty. The entry
+// modules add their screen frame and defaults around these.
+#pragma once
+
+#include <string>
+
+#include "runtime/vars/memvar.h"
+
+namespace kx {
+
+// The table part of ASALOPEN. False, with the file that could not be opened or made in *why,
+// when the set is incomplete (what was opened stays open).
+bool openSaleTables(std::string* why = nullptr);
+// The table part of PUROPEN1: the sale set plus the purchase tables and orders.
+bool openPurchaseTables(std::string* why = nullptr);
+// Declares the bill's variables empty: "M" + every field of the header table (btemp for sales,
+// pbtemp for purchase, which must be open) and the bill's state variables.
+void declareBillVariables(bool purchase);
+
+namespace rs {
+
+// The bill's state variables (declared by declareBillVariables).
+inline const xb::Var XCW{"XCW"}, FONCE{"FONCE"}, FBBN{"FBBN"}, ITEMR{"ITEMR"}, R_FBBN{"R_FBBN"}, R_ITEMR{"R_ITEMR"},
+    AD_BAG{"AD_BAG"};
+
+}  // namespace rs
+
+}  // namespace kx

@@ -1,0 +1,16 @@
+// The disk-file dialogue: folder, name and type of a print file, and printing redirected to it.
+#pragma once
+
+#include <string>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Asks folder, name and type and opens the print file. disk stays true when a file was opened;
+// control becomes PCONTROL ("0" PRN, "1" TXT, "2" CSV, "3" PDF); pdfName the PDF's name.
+void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName);
+
+extern const xb::ProcTable kDiskfProcs;  // diskf.cpp
+
+}  // namespace kx

@@ -1,0 +1,35 @@
+// The output switch: opening and closing the printed output (screen, print file, printers, PDF),
+// the tear-off feeds of a dot-matrix printer, the printer and port choices, and handing finished
+// files to the outside print program and viewers.
+#pragma once
+
+#include <string>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// OPRINT("0") opens the output, OPRINT("1") closes it (see output.cpp for the kinds of printer).
+void OPRINT(const std::string& mode);
+// ESC "j" "$" once per step when the head stands at row 0 or at the row equal to steps.
+void TEARDN(int steps);
+// Line feeds until the head reaches row rows.
+void TEARUP(int rows);
+// The printer choice; with fewer than two printer codes a message, and the current printer stays.
+void CHNGPRINT();
+// The port choice, only when the firm asks for it (F_LPT "3").
+void LPTCHK();
+// Hands the finished file on by PCONTROL: PDF through pagrel, CSV to sarnop, text to tolvik or
+// the in-system viewer.
+void DVIEW(const std::string& file, bool drillDown = false);
+
+// Runs pagrel with its one argument "file|mode|printer|font"; false (and why) when it is missing,
+// could not start or ended with a failure.
+bool runPagrel(const std::string& file, const std::string& mode, const std::string& printer, const std::string& font,
+               std::string* why = nullptr);
+// Runs a viewer (sarnop.exe, tolvik.exe) on the file, with "2" as a second argument when gst.
+bool runViewer(const std::string& program, const std::string& file, bool gst = false, std::string* why = nullptr);
+
+extern const xb::ProcTable kOutputProcs;  // output.cpp
+
+}  // namespace kx

@@ -1,0 +1,422 @@
+// A print file as a PDF (libhpdf, DejaVu Sans Mono embedded through the UTF-8 encoder).
+#include "print/pdf.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "runtime/term/cp437.h"
+
+namespace kx {
+
+namespace {
+
+constexpr char ESC = 27;
+
+// The look a run of text is printed in.
+struct Style {
+    bool condensed = false;  // SI .. DC2
+    bool elite = false;      // ESC "M" .. ESC "P" (12 pitch)
+    bool wide = false;       // ESC "W" 1 .. ESC "W" 0
+    bool wideLine = false;   // SO: double width to the end of the line
+    bool bold = false;       // ESC "G" / ESC "E"
+    bool emphasis = false;
+    bool underline = false;  // ESC "-" 1
+    bool isBold() const { return bold || emphasis; }
+    // The width of one character in inches.
+    double cell() const {
+        const double base = condensed ? 1.0 / 17.14 : elite ? 1.0 / 12.0 : 1.0 / 10.0;
+        return (wide || wideLine) ? base * 2 : base;
+    }
+    bool sameLook(const Style& o) const {
+        return cell() == o.cell() && isBold() == o.isBold() && underline == o.underline;
+    }
+};
+
+struct Run {
+    double x = 0;  // inches from the left edge of the text
+    Style style;
+    std::string text;  // UTF-8
+    int count = 0;     // characters
+    double width() const { return count * style.cell(); }
+};
+
+struct Line {
+    std::vector<Run> runs;
+};
+
+struct Page {
+    int length = 72;  // lines of 1/6 inch the page is laid out for
+    std::vector<Line> lines;
+    bool empty() const {
+        return std::all_of(lines.begin(), lines.end(), [](const Line& l) { return l.runs.empty(); });
+    }
+};
+
+void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The printer's defined graphic characters (ESC letter ESC) as the box-drawing byte they stand for.
+int graphicByte(char letter) {
+    static const char kLetters[] = "QRSTUVWXYZ[";
+    static const int kBytes[] = {179, 180, 191, 192, 193, 194, 195, 196, 197, 217, 218};
+    for (int i = 0; kLetters[i]; ++i)
+        if (kLetters[i] == letter) return kBytes[i];
+    return 0;
+}
+
+// Reads the print file into pages of lines of styled runs.
+class Parser {
+public:
+    explicit Parser(const std::string& bytes) : b_(bytes) {}
+
+    std::vector<Page> parse() {
+        pages_.emplace_back();
+        while (i_ < b_.size()) step();
+        while (pages_.size() > 1 && pages_.back().empty()) pages_.pop_back();
+        return std::move(pages_);
+    }
+
+private:
+    const std::string& b_;
+    size_t i_ = 0;
+    std::vector<Page> pages_;
+    int length_ = 72;
+    int row_ = 0;
+    double x_ = 0;
+    Style style_;
+
+    unsigned char at(size_t k) const { return k < b_.size() ? static_cast<unsigned char>(b_[k]) : 0; }
+
+    void newPage() {
+        pages_.emplace_back();
+        pages_.back().length = length_;
+        row_ = 0;
+        x_ = 0;
+    }
+
+    void put(unsigned char c) {
+        if (row_ >= pages_.back().length) newPage();
+        Page& p = pages_.back();
+        if (int(p.lines.size()) <= row_) p.lines.resize(size_t(row_) + 1);
+        std::vector<Run>& runs = p.lines[size_t(row_)].runs;
+        if (runs.empty() || !runs.back().style.sameLook(style_) || runs.back().x + runs.back().width() != x_) {
+            runs.push_back(Run{x_, style_, {}, 0});
+        }
+        appendUtf8(runs.back().text, unsigned(xb::kCp437[c]));
+        ++runs.back().count;
+        x_ += style_.cell();
+    }
+
+    void lineFeed() {
+        ++row_;
+        x_ = 0;
+        style_.wideLine = false;
+    }
+
+    static bool on(unsigned char n) { return n == 1 || n == '1'; }
+
+    // An ESC sequence starting at i_ (the ESC itself).
+    void escape() {
+        const unsigned char c = at(i_ + 1);
+        if (c == ESC) {  // the printer's own codes: logo folder, ESC ESC "b"/"c"
+            if (at(i_ + 2) == '`') {
+                size_t end = i_ + 3, last = std::string::npos;
+                while (end < b_.size() && at(end) > ' ') {
+                    if (at(end) == '\\') last = end;
+                    ++end;
+                }
+                i_ = last == std::string::npos ? end : last + 1;
+            } else {
+                i_ += 3;
+            }
+            return;
+        }
+        if (const int g = graphicByte(char(c)); g && at(i_ + 2) == ESC) {
+            put(static_cast<unsigned char>(g));
+            i_ += 3;
+            return;
+        }
+        switch (c) {
+        case 'C':  // page length: lines, or 0 and inches
+            if (at(i_ + 2) == 0) {
+                if (at(i_ + 3) > 0) length_ = at(i_ + 3) * 6;
+                i_ += 4;
+            } else {
+                if (at(i_ + 2) > 0) length_ = at(i_ + 2);
+                i_ += 3;
+            }
+            if (row_ == 0 && pages_.back().empty()) pages_.back().length = length_;
+            return;
+        case 'W':
+            style_.wide = on(at(i_ + 2));
+            i_ += 3;
+            return;
+        case '-':
+            style_.underline = on(at(i_ + 2));
+            i_ += 3;
+            return;
+        case 'M':
+            style_.elite = true;
+            i_ += 2;
+            return;
+        case 'P':
+            style_.elite = false;
+            i_ += 2;
+            return;
+        case 'G':
+            style_.bold = true;
+            i_ += 2;
+            return;
+        case 'H':
+            style_.bold = false;
+            i_ += 2;
+            return;
+        case 'E':
+            style_.emphasis = true;
+            i_ += 2;
+            return;
+        case 'F':
+            style_.emphasis = false;
+            i_ += 2;
+            return;
+        case 15:
+            style_.condensed = true;
+            i_ += 2;
+            return;
+        case '@':
+            style_ = Style{};
+            i_ += 2;
+            return;
+        case 'j':
+        case 'J':
+        case 'x':
+        case 'k':
+        case 'l':
+        case 'Q':
+        case 'S':
+        case 'w':
+        case 'a':
+        case 't':
+        case 'R':
+        case 'N':
+        case '3':
+        case 'A':
+        case 'U':
+        case 'p':
+        case '!':
+        case 'r':
+            i_ += 3;
+            return;
+        case '$':
+        case '\\':
+            i_ += 4;
+            return;
+        default:
+            i_ += 2;
+            return;
+        }
+    }
+
+    void step() {
+        const unsigned char c = at(i_);
+        switch (c) {
+        case ESC:
+            escape();
+            return;
+        case '\r':
+            if (at(i_ + 1) == '\n') {
+                lineFeed();
+                i_ += 2;
+            } else {
+                x_ = 0;
+                ++i_;
+            }
+            return;
+        case '\n':
+            lineFeed();
+            ++i_;
+            return;
+        case '\f':
+            newPage();
+            ++i_;
+            return;
+        case 15:
+            style_.condensed = true;
+            ++i_;
+            return;
+        case 18:
+            style_.condensed = false;
+            ++i_;
+            return;
+        case 14:
+            style_.wideLine = true;
+            ++i_;
+            return;
+        case 20:
+            style_.wideLine = false;
+            ++i_;
+            return;
+        case '\b':
+            x_ = std::max(0.0, x_ - style_.cell());
+            ++i_;
+            return;
+        case '\t': {
+            const double tab = 8 * style_.cell();
+            x_ = (int(x_ / tab + 1e-9) + 1) * tab;
+            ++i_;
+            return;
+        }
+        default:
+            if (c >= 32) put(c);
+            ++i_;
+            return;
+        }
+    }
+};
+
+void onHpdfError(HPDF_STATUS, HPDF_STATUS, void* data) { *static_cast<bool*>(data) = true; }
+
+constexpr double kPageW = 595.0, kPageH = 842.0;   // A4 in points
+constexpr double kMarginX = 7.2, kMarginY = 18.0;  // the left margin one column of 10 cpi
+constexpr double kAdvance = 1233.0 / 2048.0;       // the font's advance width per unit of size
+
+}  // namespace
+
+PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::filesystem::path& out,
+                               const std::filesystem::path& fontDir) {
+    PdfResult r;
+    std::ifstream f(in, std::ios::binary);
+    if (!f) {
+        r.error = "cannot read " + in.string();
+        return r;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (f.bad()) {
+        r.error = "cannot read " + in.string();
+        return r;
+    }
+    const std::vector<Page> pages = Parser(bytes).parse();
+
+    std::filesystem::path dir = fontDir;
+    if (dir.empty()) {
+        const char* env = std::getenv("KX_PDF_FONT_DIR");
+        dir = env && *env ? env : "/usr/share/fonts/truetype/dejavu";
+    }
+    const std::string regular = (dir / "DejaVuSansMono.ttf").string();
+    const std::string boldFile = (dir / "DejaVuSansMono-Bold.ttf").string();
+    for (const std::string& file : {regular, boldFile}) {
+        if (!std::filesystem::exists(file)) {
+            r.error = "font missing: " + file;
+            return r;
+        }
+    }
+
+    bool failed = false;
+    HPDF_Doc pdf = HPDF_New(onHpdfError, &failed);
+    if (!pdf) {
+        r.error = "PDF library failed to start";
+        return r;
+    }
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+    HPDF_UseUTFEncodings(pdf);
+    HPDF_SetCurrentEncoder(pdf, "UTF-8");
+    const char* regName = HPDF_LoadTTFontFromFile(pdf, regular.c_str(), HPDF_TRUE);
+    const char* boldName = HPDF_LoadTTFontFromFile(pdf, boldFile.c_str(), HPDF_TRUE);
+    HPDF_Font font = regName ? HPDF_GetFont(pdf, regName, "UTF-8") : nullptr;
+    HPDF_Font bold = boldName ? HPDF_GetFont(pdf, boldName, "UTF-8") : nullptr;
+    if (failed || !font || !bold) {
+        HPDF_Free(pdf);
+        r.error = "cannot load the font";
+        return r;
+    }
+
+    for (const Page& pg : pages) {
+        HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_SetWidth(page, HPDF_REAL(kPageW));
+        HPDF_Page_SetHeight(page, HPDF_REAL(kPageH));
+        double widest = 0;
+        for (const Line& l : pg.lines)
+            for (const Run& run : l.runs) widest = std::max(widest, run.x + run.width());
+        const double avail = kPageW - 2 * kMarginX;
+        const double scale = widest * 72 > avail ? avail / (widest * 72) : 1.0;
+        const int length = std::max(pg.length, int(pg.lines.size()));
+        const double lineH = std::min(12.0, (kPageH - 2 * kMarginY) / std::max(length, 1));
+        struct Rule {
+            double x, y, w;
+        };
+        std::vector<Rule> rules;
+        HPDF_Page_BeginText(page);
+        // The text state is set only where it changes: each number written costs the library
+        // far more than the text itself.
+        HPDF_Font curFont = nullptr;
+        double curSize = 0, curStretch = 0, lineX = 0, lineY = 0, atX = -1, atY = -1;
+        for (size_t row = 0; row < pg.lines.size(); ++row) {
+            const double baseline = kPageH - kMarginY - lineH * double(row + 1) + lineH * 0.2;
+            for (const Run& run : pg.lines[row].runs) {
+                const double cellPt = run.style.cell() * 72 * scale;
+                const double size = std::min(cellPt / kAdvance, lineH);
+                const double stretch = cellPt / (size * kAdvance);
+                const double x = kMarginX + run.x * 72 * scale;
+                HPDF_Font face = run.style.isBold() ? bold : font;
+                if (face != curFont || size != curSize) {
+                    HPDF_Page_SetFontAndSize(page, face, HPDF_REAL(size));
+                    curFont = face;
+                    curSize = size;
+                }
+                if (stretch != curStretch) {
+                    HPDF_Page_SetTextMatrix(page, HPDF_REAL(stretch), 0, 0, 1, HPDF_REAL(x), HPDF_REAL(baseline));
+                    curStretch = stretch;
+                    lineX = x;
+                    lineY = baseline;
+                } else if (std::abs(x - atX) > 1e-3 || std::abs(baseline - atY) > 1e-3) {
+                    HPDF_Page_MoveTextPos(page, HPDF_REAL((x - lineX) / stretch), HPDF_REAL(baseline - lineY));
+                    lineX = x;
+                    lineY = baseline;
+                }
+                HPDF_Page_ShowText(page, run.text.c_str());
+                atX = x + run.count * cellPt;
+                atY = baseline;
+                if (run.style.underline) rules.push_back({x, baseline - lineH * 0.12, run.count * cellPt});
+            }
+        }
+        HPDF_Page_EndText(page);
+        if (!rules.empty()) {
+            HPDF_Page_SetLineWidth(page, 0.5);
+            for (const Rule& u : rules) {
+                HPDF_Page_MoveTo(page, HPDF_REAL(u.x), HPDF_REAL(u.y));
+                HPDF_Page_LineTo(page, HPDF_REAL(u.x + u.w), HPDF_REAL(u.y));
+            }
+            HPDF_Page_Stroke(page);
+        }
+        if (failed) break;
+    }
+    if (!failed) failed = HPDF_SaveToFile(pdf, out.string().c_str()) != HPDF_OK;
+    HPDF_Free(pdf);
+    if (failed) {
+        std::error_code ec;
+        std::filesystem::remove(out, ec);
+        r.error = "cannot write " + out.string();
+        return r;
+    }
+    r.ok = true;
+    r.pages = int(pages.size());
+    return r;
+}
+
+}  // namespace kx

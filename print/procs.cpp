@@ -1,0 +1,23 @@
+#include "print/procs.h"
+
+#include "print/diskf.h"
+#include "print/format.h"
+#include "print/heading.h"
+#include "print/output.h"
+#include "print/section.h"
+#include "print/viewer.h"
+#include "print/words.h"
+
+namespace kx {
+
+std::span<const xb::ProcTable> printProcTables() {
+    static const xb::ProcTable tables[] = {kWordsProcs,   kSectionProcs, kOutputProcs, kFormatProcs,
+                                           kHeadingProcs, kDiskfProcs,   kViewerProcs};
+    return tables;
+}
+
+void registerPrintProcs() {
+    for (xb::ProcTable t : printProcTables()) xb::registerProcs(t);
+}
+
+}  // namespace kx

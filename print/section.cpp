@@ -1,0 +1,426 @@
+// The section printer.
+#include "print/section.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/folders.h"
+#include "core/runstate_firm.h"
+#include "core/tables.h"
+#include "core/workareas.h"
+#include "print/words.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
+#include "runtime/out/printer.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+
+// One stored row of a section.
+struct Row {
+    double seq = 0;
+    int nr = 0;
+    double nc = 0;
+    std::string nd1, nzero1, fill, fvx2;
+    std::string pfn, pfst;  // positioned output: font code and style
+    int pfs = 0;            // and size
+    uint32_t rec = 0;
+};
+
+// One variable of a section as cached.
+struct VarDef {
+    std::string name, expr;
+    bool character = true;
+    int size = 0, dec = 0;
+};
+
+struct Pitch {
+    double dotMatrix = 10, laser = 10;
+};
+
+// What was read for one format: its sections' rows and variables, and the pitch variables.
+std::map<std::string, std::vector<Row>> gRows;
+std::map<std::string, std::vector<VarDef>> gVars;
+std::map<std::string, Pitch> gPitches;
+bool gPitchesRead = false;
+std::string gCurrent;  // the section printing now
+
+std::string fieldText(const char* name) {
+    const xb::Value v = xb::fieldGet(name);
+    return v.isStr() ? v.s() : std::string();
+}
+double fieldNum(const char* name) { return xb::fieldGet(name).n(); }
+
+// The rows of the section in numeric SEQ order (the stored key overflows at SEQ 9000).
+const std::vector<Row>& rowsOf(const std::string& key) {
+    auto it = gRows.find(key);
+    if (it != gRows.end()) return it->second;
+    std::vector<Row> rows;
+    areas::Keep keep;
+    if (keep.select("chforms")) {
+        xb::dbSetOrder(1);
+        xb::dbSeek(xb::Value::str(key), 0);
+        for (; !xb::eof() && fieldText("NN") == key; xb::dbSkip()) {
+            Row r;
+            r.seq = fieldNum("SEQ");
+            r.nr = int(fieldNum("NR"));
+            r.nc = fieldNum("NC");
+            r.nd1 = xb::alltrim(fieldText("ND1"));
+            r.nzero1 = xb::alltrim(fieldText("NZERO1"));
+            const long n = long(fieldNum("NSIZE"));
+            if (n > 0 && xb::textFits(double(n))) r.fill = xb::replicate(xb::left(fieldText("CHAR"), 1), n);
+            r.fvx2 = xb::alltrim(fieldText("FVX2"));
+            r.pfn = xb::alltrim(fieldText("PFN"));
+            r.pfst = xb::alltrim(fieldText("PFST"));
+            r.pfs = int(fieldNum("PFS"));
+            r.rec = xb::recNo();
+            rows.push_back(std::move(r));
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.seq < b.seq; });
+    return gRows.emplace(key, std::move(rows)).first->second;
+}
+
+VarDef readVar() {
+    VarDef v;
+    v.name = xb::alltrim(fieldText("FVN"));
+    v.expr = xb::alltrim(fieldText("FVX"));
+    v.character = xb::upper(fieldText("FVT")) != "N";
+    v.size = int(fieldNum("FVS"));
+    v.dec = int(fieldNum("FVD"));
+    return v;
+}
+
+// The variables of the section: those of the format letter, then those of all formats ("1").
+const std::vector<VarDef>& varsOf(const std::string& key) {
+    auto it = gVars.find(key);
+    if (it != gVars.end()) return it->second;
+    std::vector<VarDef> own, all;
+    areas::Keep keep;
+    if (key.size() == 5 && keep.select("cvftemp")) {
+        const std::string group = key.substr(0, 3) + "1" + key.substr(4, 1);
+        xb::dbSetOrder(1);
+        xb::dbSeek(xb::Value::str(group), 0);
+        for (; !xb::eof() && fieldText("FNO") == group; xb::dbSkip()) {
+            const std::string f0 = fieldText("FNO0");
+            if (f0 == key.substr(3, 1))
+                own.push_back(readVar());
+            else if (f0 == "1")
+                all.push_back(readVar());
+        }
+    }
+    for (VarDef& v : all)
+        if (std::none_of(own.begin(), own.end(), [&](const VarDef& o) { return o.name == v.name; }))
+            own.push_back(std::move(v));
+    return gVars.emplace(key, std::move(own)).first->second;
+}
+
+const std::map<std::string, Pitch>& pitches() {
+    if (gPitchesRead) return gPitches;
+    gPitchesRead = true;
+    areas::Keep keep;
+    if (keep.select("cvftemp")) {
+        xb::dbSetOrder(1);
+        xb::dbSeek(xb::Value::str("00002"), 0);
+        for (; !xb::eof() && fieldText("FNO") == "00002"; xb::dbSkip()) {
+            Pitch p;
+            const double dm = std::atof(fieldText("FVX2").c_str()), la = std::atof(fieldText("FVX3").c_str());
+            if (dm > 0) p.dotMatrix = dm;
+            if (la > 0) p.laser = la;
+            gPitches[xb::upper(xb::alltrim(fieldText("FVN")))] = p;
+        }
+    }
+    return gPitches;
+}
+
+void setVar(const std::string& name, xb::Value v) {
+    if (xb::Value* slot = xb::findMemvar(name))
+        *slot = std::move(v);
+    else
+        xb::declarePublic(name, std::move(v));
+}
+
+// The text a stored line gives: text as it is, numbers and dates as STR and DTOC would.
+std::string asText(const xb::Value& v) {
+    if (v.isStr()) return v.s();
+    if (v.isNum() || v.isDate()) return xb::padText(v);
+    return {};
+}
+
+// Rewrites the amount-in-words marker: "X060+B109" (or "X060+LEFT(B109, ...") becomes the words of
+// B109's value as a text literal.
+std::string rewriteWords(std::string text) {
+    for (size_t at; (at = xb::upper(text).find("X060+")) != std::string::npos;) {
+        size_t name = at + 5;
+        const std::string up = xb::upper(text);
+        for (const char* fn : {"LEFT(", "RIGHT(", "SUBS("})
+            if (up.compare(name, std::char_traits<char>::length(fn), fn) == 0)
+                name += std::char_traits<char>::length(fn);
+        text.erase(at, 5);
+        name -= 5;
+        if (name + 4 > text.size() ||
+            std::string("CBLRS").find(char(std::toupper(static_cast<unsigned char>(text[name])))) == std::string::npos)
+            continue;
+        const xb::Value* v = xb::findMemvar(text.substr(name, 4));
+        std::string words;
+        if (v && v->isNum()) WORD0(words, v->n());
+        text.replace(name, 4, "[" + words + "]");
+    }
+    return text;
+}
+
+bool isPrinterType0() { return rs::PRNTYPE.text() == "0"; }
+
+// The pitch a line's expression starts with ("X" and three characters naming a pitch variable):
+// its control string and width in columns; false when the line starts with none.
+bool linePitch(const Row& first, const std::string& text, std::string& control, double& width) {
+    if (first.nd1.size() < 4 || std::toupper(static_cast<unsigned char>(first.nd1[0])) != 'X') return false;
+    const std::string name = xb::upper(first.nd1.substr(0, 4));
+    const auto& p = pitches();
+    const auto it = p.find(name);
+    if (it == p.end()) return false;
+    const xb::Value* v = xb::findMemvar(name);
+    control = v && v->isStr() ? v->s() : std::string();
+    if (text.compare(0, control.size(), control) != 0) control.clear();
+    width = (isPrinterType0() ? it->second.dotMatrix : it->second.laser) * prs::MFWD.number();
+    return true;
+}
+
+void writeLine(const std::string& text) {
+    std::string line;
+    if (prs::LMARGIN.isTrue()) line += asText(prs::HM99.value());
+    if (prs::LDSTRIKE.isTrue()) line += "\x1bG";
+    line += text;
+    xb::setPrc(xb::prow(), 0);
+    xb::qout(line);
+}
+
+// Centred (or, in a detail block, right-aligned) in the page width or the width of the line's pitch.
+std::string placed(const Row& first, const std::string& text, bool right) {
+    std::string control;
+    double width = prs::MFWD.number() * 10;
+    const bool pitched = linePitch(first, text, control, width);
+    const std::string rest = xb::alltrim(std::string_view(text).substr(control.size()));
+    if (!pitched) {
+        const long w = long(width);
+        return right ? xb::padl(rest, std::max<long>(w, long(rest.size())))
+                     : xb::space(std::max<long>(0, (w - long(rest.size())) / 2)) + rest;
+    }
+    const long full = long(control.size() + rest.size());
+    if (right) return control + xb::space(std::max<long>(0, long(width) - long(rest.size()))) + rest;
+    const long lead = std::max<long>(0, (long(width) + 2 * long(control.size()) + 1 - full) / 2);
+    return control + xb::space(lead) + rest;
+}
+
+const xb::Var PG_WIN{"PG_WIN"}, LN_WIN{"LN_WIN"};
+
+// Positioned output: the line becomes a row of the work table printwin (nothing is printed).
+void positioned(const Row& first, const std::string& text, char letter) {
+    if (!PG_WIN.exists()) PG_WIN.setPublic(xb::Value::num(1));
+    if (!LN_WIN.exists()) LN_WIN.setPublic(xb::Value::num(0));
+    double line = LN_WIN.number() + first.nr;
+    if (line > prs::MFBR.number() && prs::MFBR.number() > 0) {
+        PG_WIN.set(xb::Value::num(PG_WIN.number() + 1));
+        line = first.nr;
+    }
+    LN_WIN.set(xb::Value::num(line));
+    areas::Keep keep;
+    std::string font;
+    if (!first.pfn.empty() && keep.select("area")) {
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(xb::Value::str(first.pfn), 0)) font = xb::alltrim(fieldText("ANE"));
+    }
+    if (xb::areaOf("printwin") == 0 && !openTable(0, folders::ydi() + "\\printwin", "printwin", {}, false)) return;
+    keep.select("printwin");
+    const int size = first.pfs > 0 ? first.pfs : 8;
+    const std::string t = xb::left(text, 250);
+    xb::dbAppend();
+    xb::fieldPut("FONT", xb::Value::str(font));
+    xb::fieldPut("FSIZE", xb::Value::num(size));
+    xb::fieldPut("FSTYLE", xb::Value::str(first.pfst.empty() ? std::string("YNNNN") : first.pfst));
+    xb::fieldPut("PAGE", xb::Value::num(PG_WIN.number()));
+    xb::fieldPut("TEXT", xb::Value::str(t));
+    xb::fieldPut("TLEN", xb::Value::num(double(t.size())));
+    xb::fieldPut("LINE", xb::Value::num(line));
+    xb::fieldPut("COL", xb::Value::num(first.nc, 4));
+    xb::fieldPut("WIDTH", xb::Value::num(double(t.size()) * 2.54 * size / 8, 2));
+    xb::fieldPut("NR", xb::Value::num(first.nr));
+    xb::fieldPut("SECTION", xb::Value::str(std::string(1, letter)));
+}
+
+const char* const kRegisterCodes[] = {"011", "012", "018", "013", "014", "065", "056", "058", "066", "025",
+                                      "027", "068", "059", "031", "016", "020", "019", "028", "029", "032"};
+
+void printSection(const std::string& key, const std::string& mode);
+
+// A fixed footer starts at the page-break row: blank lines, or in mode "Y" detail sections.
+void padFooter(const std::string& mode) {
+    const double br = prs::MFBR.number();
+    if (br >= 72) return;
+    while (xb::prow() < br) {
+        const int before = xb::prow();
+        if (mode == "Y" && !prs::HDR3.text().empty()) printSection(prs::HDR3.text(), "");
+        if (xb::prow() == before) writeLine("");
+    }
+}
+
+void printSection(const std::string& key, const std::string& mode) {
+    if (key.size() < 5) return;
+    gCurrent = key;
+    const char letter = key[4];
+    if (letter == 'B' && prs::W_FIX.text() == "0" && rs::W_PTR.text() != "A") padFooter(mode);
+    PHEAD000(key);
+    const std::string code = key.substr(0, 3);
+    const bool detailBlock = letter == 'D' && std::none_of(std::begin(kRegisterCodes), std::end(kRegisterCodes),
+                                                           [&](const char* c) { return code == c; });
+    const bool words = letter == 'B' || letter == 'C';
+    const std::string selector = xb::alltrim(asText(prs::MFVX2.value()));
+    const std::vector<Row>& rows = rowsOf(key);  // stays: the map keeps its entries while printing
+    bool printed = false;
+    for (size_t i = 0; i < rows.size();) {
+        const Row& first = rows[i];
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end].nr == 0) ++end;
+        bool use = true;
+        if (detailBlock)
+            use = xb::alltrim(first.fvx2) == selector;
+        else if (!first.nzero1.empty())
+            use = xb::compile(first.nzero1).test();
+        if (!use) {
+            if (!printed && !detailBlock) prs::P_COND.set(xb::Value::logic(true));
+            i = end;
+            continue;
+        }
+        std::string text;
+        for (size_t k = i; k < end; ++k) {
+            const Row& r = rows[k];
+            if (k > i && !detailBlock && !r.nzero1.empty() && !xb::compile(r.nzero1).test()) continue;
+            if (!r.nd1.empty()) text += asText(xb::compile(words ? rewriteWords(r.nd1) : r.nd1).eval());
+            text += r.fill;
+        }
+        if (rs::W_PTR.text() == "A") {
+            positioned(first, text, letter);
+        } else if (detailBlock) {
+            for (int n = 1; n < first.nr; ++n) writeLine("");
+            const std::string line = placed(first, text, true);
+            if (first.nc == -10) {
+                std::string control;
+                double width = 0;
+                linePitch(first, text, control, width);
+                const std::string dashes(xb::alltrim(std::string_view(text).substr(control.size())).size(), '-');
+                writeLine(placed(first, control + dashes, true));
+            }
+            writeLine(line);
+        } else {
+            for (int n = 1; n < first.nr; ++n) writeLine("");
+            writeLine(first.nc == -1 ? placed(first, text, false) : first.nc == -2 ? placed(first, text, true) : text);
+        }
+        printed = true;
+        prs::P_COND.set(xb::Value::logic(false));
+        i = end;
+        if (mode == "S") break;
+    }
+    if (letter == 'H') prs::H_FIX.set(xb::Value::num(xb::prow()));
+}
+
+}  // namespace
+
+void declarePrintRunState() {
+    for (const xb::Var* v : {&prs::HDR1, &prs::HDR2, &prs::HDR3, &prs::HDR4, &prs::HDR5, &prs::HDR6, &prs::W_FIX,
+                             &prs::MFVX2, &prs::H028, &prs::H027})
+        if (!v->exists()) v->setPublic(xb::Value::str(""));
+    for (const xb::Var* v : {&prs::MFWD, &prs::MFBR, &prs::PG, &prs::H_FIX, &prs::H003})
+        if (!v->exists()) v->setPublic(xb::Value::num(0));
+    for (const xb::Var* v : {&prs::P_COND, &prs::LMARGIN, &prs::LDSTRIKE})
+        if (!v->exists()) v->setPublic(xb::Value::logic(false));
+}
+
+void forgetSections() {
+    gRows.clear();
+    gVars.clear();
+    gPitches.clear();
+    gPitchesRead = false;
+}
+
+void PHEAD000(const std::string& sectionKey) {
+    for (const VarDef& v : varsOf(sectionKey)) {
+        xb::Value val = v.expr.empty() ? (xb::findMemvar(v.name) ? *xb::findMemvar(v.name) : xb::Value::str(""))
+                                       : xb::compile(v.expr).eval();
+        std::string out;
+        const bool asChar = v.character || val.isStr();
+        if (asChar) {
+            const std::string t = val.isStr() ? val.s() : xb::padText(val);
+            out = v.size < 0 ? xb::alltrim(t) : v.size > 0 ? xb::padr(t, v.size) : std::string();
+        } else if (v.size > 0) {
+            out = val.n() == 0 ? xb::space(v.size) : xb::strNum(val.n(), v.size, v.dec);
+        } else if (v.size < 0) {
+            out = xb::alltrim(xb::strNum(val.n(), 20, v.dec));
+        }
+        setVar(v.name, xb::Value::str(out));
+    }
+}
+
+void PHEAD0(const std::string& sectionKey, double& row, const std::string& mode) {
+    declarePrintRunState();
+    printSection(sectionKey, xb::upper(mode));
+    row = xb::prow();
+}
+
+void PHEAD0A(const std::string& sectionKey) {
+    areas::Keep keep;
+    if (sectionKey.size() >= 3 && keep.select("cvftemp")) {
+        const std::string code = sectionKey.substr(0, 3);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (fieldText("FNO").compare(0, 3, code) == 0 && xb::upper(fieldText("FVT")) == "C")
+                setVar(xb::alltrim(fieldText("FVN")), xb::Value::str(""));
+    }
+    setVar("LC181", xb::Value::num(0));
+    setVar("LC302", xb::Value::num(15));
+    setVar("C011", xb::Value::str(" "));
+}
+
+void PGBRK() {
+    declarePrintRunState();
+    if (prs::MFBR.number() >= 72 || xb::prow() <= prs::MFBR.number()) return;
+    areas::Keep keep;
+    keep.keepAlias("chforms");
+    printSection(prs::HDR5.text(), "");
+    xb::eject();
+    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
+    prs::H028.set(xb::Value::str("Y"));
+    prs::H003.set(xb::Value::num(prs::PG.number()));
+    printSection(prs::HDR1.text(), "");
+    prs::H028.set(xb::Value::str("N"));
+    prs::H027.set(xb::Value::str("N"));
+}
+
+namespace {
+
+xb::Value pPHEAD0(xb::Args& a) {
+    double row = a.num(1);
+    PHEAD0(a.text(0), row, a.text(2));
+    a[1] = xb::Value::num(row);
+    return xb::Value();
+}
+
+xb::Value pPHEAD000(xb::Args& a) {
+    PHEAD000(a.has(0) ? a.text(0) : gCurrent);
+    return xb::Value();
+}
+
+const xb::ProcDef kProcs[] = {
+    {"PHEAD0", pPHEAD0},
+    {"PHEAD000", pPHEAD000},
+    {"PHEAD0A", xb::adapt<PHEAD0A>},
+    {"PGBRK", xb::adapt<PGBRK>},
+};
+
+}  // namespace
+
+const xb::ProcTable kSectionProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,39 @@
+// The section printer: one section of a user print format printed line by line from the stored
+// lines of chforms and the variables of the cache cvftemp, and the page break on demand.
+#pragma once
+
+#include <string>
+
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Run state of a format while it prints (made public by declarePrintRunState when missing).
+namespace prs {
+inline const xb::Var HDR1{"HDR1"}, HDR2{"HDR2"}, HDR3{"HDR3"}, HDR4{"HDR4"}, HDR5{"HDR5"}, HDR6{"HDR6"};
+inline const xb::Var MFWD{"MFWD"}, MFBR{"MFBR"}, W_FIX{"W_FIX"}, PG{"PG"}, H_FIX{"H_FIX"}, P_COND{"P_COND"};
+inline const xb::Var MFVX2{"MFVX2"}, LMARGIN{"LMARGIN"}, LDSTRIKE{"LDSTRIKE"}, H028{"H028"}, H027{"H027"};
+inline const xb::Var H003{"H003"}, HM99{"HM99"};
+}  // namespace prs
+
+// Makes the run-state variables of format printing that no start-up made yet.
+void declarePrintRunState();
+
+// Prints the section: mode "S" only its first printable line, "Y" fills a fixed footer's gap
+// with copies of the detail section. row becomes the printer row after it.
+void PHEAD0(const std::string& sectionKey, double& row, const std::string& mode = "");
+// Computes and formats the variables of the section (called by PHEAD0).
+void PHEAD000(const std::string& sectionKey);
+// Blanks every character variable of the report and sets LC181 0, LC302 15, C011 " ".
+void PHEAD0A(const std::string& sectionKey);
+// Page break on demand: past the page-break row, prints HDR5, ejects, raises PG and reprints
+// the header HDR1.
+void PGBRK();
+
+// Forgets the sections and variables read so far (the format tables or the cache changed).
+void forgetSections();
+
+extern const xb::ProcTable kSectionProcs;  // section.cpp
+
+}  // namespace kx
