@@ -3,12 +3,15 @@
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
+#include "masters/gsttax.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
+#include "masters/removal.h"
 
 #include <cmath>
 
 #include "core/locking.h"
+#include "core/split.h"
 #include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -19,6 +22,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "ui/pickers.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -92,10 +96,22 @@ bool ACCFIND(std::string_view prefix, std::string& code, const Value& value, std
     const uint32_t self = xb::recNo();
     const bool selfLive = !xb::eof();
     xb::dbSetFilter(filter);
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+    // Through the index of the key field when it has one: only the keys of the prefix are read.
+    int order = 0;
+    for (int n = 1; n <= 10 && order == 0 && !prefix.empty(); ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == xb::upper(keyField)) order = n;
+    }
+    xb::dbSetOrder(order);
+    if (order > 0)
+        xb::dbSeek(Value::str(std::string(prefix)), 1);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
         if (selfLive && xb::recNo() == self) continue;
         Value k = xb::fieldGet(keyField);
+        if (order > 0 && (!k.isStr() || k.s().compare(0, prefix.size(), prefix) != 0)) break;
         if (!k.isStr() || k.s().compare(0, prefix.size(), prefix) != 0) continue;
         Value f = xb::fieldGet(field);
         bool eq = f.isStr() && value.isStr() ? xb::rtrim(f.s()) == xb::rtrim(value.s())
@@ -184,7 +200,8 @@ std::string newAccountCode(std::string_view letter) {
 }
 
 const std::vector<std::string>& accountFields() {
-    static const std::vector<std::string> f = {"MNE", "CUCODE", "MOB", "GP1", "TAXSYSTEM", "MTR", "BREIF", "MCE1"};
+    static const std::vector<std::string> f = {"MNE",  "CUCODE", "MOB",  "GP1",     "TAXSYSTEM", "MTR",     "BREIF",
+                                               "MCE1", "TAXV",   "MTR2", "GSTHEAD", "BOTTCHRG",  "TAXHEADS"};
     return f;
 }
 
@@ -195,7 +212,29 @@ FieldValues accountValues(const AccountEntry& a) {
     return {{"MNE", Value::str(xb::upper(a.name))}, {"CUCODE", Value::str(xb::upper(a.userCode))},
             {"MOB", Value::numw(a.opening, 13, 2)}, {"GP1", Value::str(a.type)},
             {"TAXSYSTEM", Value::str(a.taxSystem)}, {"MTR", Value::numw(a.rate, 12, 4)},
-            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)}};
+            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)},
+            {"TAXV", Value::str(a.method)},         {"MTR2", Value::numw(a.abatement, 10, 4)},
+            {"GSTHEAD", Value::str(a.gstGroup)},    {"BOTTCHRG", Value::str(a.bottomCharges)},
+            {"TAXHEADS", Value::str(a.taxHeads)}};
+}
+
+bool gstTaxAccount(const AccountEntry& a) {
+    return xb::left(a.code.empty() ? a.group : a.code, 1) == "T" && a.taxSystem == "1";
+}
+
+GstTaxHead gstHeadOf(const AccountEntry& a, const std::string& code) {
+    return {code, xb::upper(a.name), a.brief, a.gstGroup, a.method, a.rate, a.abatement, a.bottomCharges};
+}
+
+// Writes the bottom-charge heads of a GST tax account standing locked in master and its letters
+// into the record; "" when done.
+std::string putGstHeads(AccountEntry& a, const std::string& code) {
+    GstTaxHead h = gstHeadOf(a, code);
+    const std::string msg = writeGstHeadRows(h);
+    if (!msg.empty()) return msg;
+    a.bottomCharges = h.letters;
+    xb::fieldPut("BOTTCHRG", Value::str(h.letters));
+    return {};
 }
 
 }  // namespace
@@ -204,7 +243,8 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
     FieldValues values = accountValues(a);
     if (a.code.empty()) {
         values.emplace_back("MCB", Value::numw(a.opening, 13, 2));
-        const std::string msg = fitRefusal(values);
+        std::string msg = fitRefusal(values);
+        if (msg.empty() && gstTaxAccount(a)) msg = gstHeadLettersRefusal(gstHeadOf(a, {}));
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
         FILELOCK();
         const std::string code = newAccountCode(a.group);
@@ -212,13 +252,17 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         putFields(
             {{"MCE", Value::str(code)}, {"GP", Value::str(a.gp)}, {"LEDT", Value::str(xb::dateToDtos(xb::today()))}});
         putFields(values);
+        if (gstTaxAccount(a)) msg = putGstHeads(a, code);
+        if (!msg.empty()) xb::dbDelete();  // another node took the last free letter meanwhile
         xb::dbCommit();
         UN_LOCK();
+        if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
         a.code = code;
         a.seen = readFields(accountFields());
         return SaveResult::Saved;
     }
     std::string msg = fitRefusal(values);
+    if (msg.empty() && gstTaxAccount(a)) msg = gstHeadLettersRefusal(gstHeadOf(a, a.code));
     if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     if (!codeExists(a.code)) return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
     RECLOCK();  // reads the record again as it now stands
@@ -234,7 +278,13 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
         UN_LOCK();
         return saveEnds(why, msg, SaveResult::Refused);
     }
+    if (gstTaxAccount(a)) msg = putGstHeads(a, a.code);
+    if (!msg.empty()) {
+        UN_LOCK();
+        return saveEnds(why, msg, SaveResult::Refused);
+    }
     putFields(values);
+    if (gstTaxAccount(a)) xb::fieldPut("BOTTCHRG", Value::str(a.bottomCharges));
     xb::dbCommit();
     UN_LOCK();
     a.seen = readFields(accountFields());
@@ -245,10 +295,27 @@ SaveResult saveAccount(AccountEntry& a, std::string* why) {
 
 namespace {
 
-enum Step { kName, kGroup, kUser, kOpening, kSide, kType, kTaxSys, kRate, kBrief, kSerial, kConfirm, kDone };
+enum Step {
+    kName,
+    kGroup,
+    kUser,
+    kOpening,
+    kSide,
+    kType,
+    kTaxSys,
+    kRate,
+    kBrief,
+    kSerial,
+    kMethod,
+    kAbate,
+    kGstGroup,
+    kHeads,
+    kConfirm,
+    kDone
+};
 
 void frame(const AccountEntry& a) {
-    BOX(4, 10, 16, 70, "R");
+    BOX(4, 10, 21, 70, "R");
     xb::dispOutAt(5, 12, "Code        : " + (a.code.empty() ? std::string("(new)") : a.code));
     xb::dispOutAt(6, 12, "Name        :");
     xb::dispOutAt(7, 12, "Group       :");
@@ -284,6 +351,75 @@ std::string serialRefusal(std::string_view self, int serial, std::string_view ta
     bool hit = ACCFIND("T", other, Value::num(serial), "MCE1", filter, "MASTER", "MCE");
     xb::dbGoTo(rec);
     return hit ? other + " has the same entry" : std::string();
+}
+
+// The GST groups of a tax account: the picker's options, then the zero-tax and the TCS/TDS
+// kinds asked after "Zero-Tax" and "TCS/TDS/SUBTax", with the GSTHEAD code of each.
+const std::vector<std::string> kGstGroups = {"IGST-Group", "SGST-Group",  "CGST-Group", "CESS-ON-QTY",
+                                             "Zero-Tax",   "CESS%-Group", "GST-REV",    "TCS/TDS/SUBTax"};
+const char kGstGroupCodes[] = "0123?56?";
+const std::vector<std::string> kZeroTax = {"Zero-Rated", "Nil-Rated", "Exempted", "Non-GST"};
+const char kZeroTaxCodes[] = "4789";
+const std::vector<std::string> kSubTax = {"TCS", "TDS", "Surcharge", "EDU-CESS"};
+const char kSubTaxCodes[] = "ABCD";
+
+// Ticks tax accounts (group "T") that pass filter, the present ones (codes joined by ",")
+// marked; codes gets the marked ones joined by ",". False after Esc, or (with none shown) when
+// no account passes.
+bool tickTaxAccounts(const std::string& filter, std::string& codes, const char* none) {
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return false;
+    const int master = xb::currentArea();
+    xb::dbSetFilter(filter);
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str("T"), 1);
+    if (xb::eof() || xb::left(ftext("MCE"), 1) != "T") {
+        BWARN(23, none);
+        return false;
+    }
+    std::vector<uint32_t> marks;
+    for (const std::string& c : split(codes, ','))
+        if (!xb::alltrim(c).empty() && codeExists(xb::alltrim(c))) marks.push_back(xb::recNo());
+    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
+    xb::dbSelectArea("vcash2");
+    xb::dbZap();
+    for (uint32_t rec : marks) {
+        xb::dbAppend();
+        xb::fieldPut("NU", Value::num(double(rec)));
+    }
+    xb::dbSelectArea(master);
+    xb::dbSetFilter(filter);
+    xb::dbSeek(Value::str("T"), 1);
+    WindCall c;
+    c.fl = "A";
+    c.ystart = "T";
+    c.hard = true;
+    {
+        const std::string saved = xb::saveScreen();
+        WIND(c);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    }
+    if (c.k == xb::K_ESC) return false;
+    std::vector<uint32_t> recs;
+    xb::dbSelectArea("vcash2");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    xb::dbSelectArea(master);
+    xb::dbClearFilter();
+    std::vector<Value> picked;
+    for (uint32_t rec : recs) {
+        xb::dbGoTo(rec);
+        if (!xb::eof() && !xb::deleted()) picked.push_back(Value::str(ftextRtrim("MCE")));
+    }
+    codes = STRJOIN(picked, ",");
+    return true;
+}
+
+// The number of codes in a list joined by ",".
+size_t codeCount(const std::string& codes) {
+    size_t n = 0;
+    for (const std::string& c : split(codes, ','))
+        if (!xb::alltrim(c).empty()) ++n;
+    return n;
 }
 
 enum class Outcome { Left, Saved, Prev, Next, Reload };
@@ -517,6 +653,102 @@ Outcome editAccount(AccountEntry a, bool menu) {
             a.serial = int(v.n());
             break;
         }
+        case kMethod: {
+            if (letter() != "T") break;
+            xb::dispOutAt(16, 12, "Method      :");
+            SpcCall c;
+            c.options = {"Traditional value", "M.R.P. Value", "PerBulkQty", "FinalValue ", "OtherHead"};
+            c.count = 5;
+            c.row = 16;
+            c.col = 26;
+            c.choice = a.method.size() == 1 && a.method[0] >= '0' && a.method[0] <= '4' ? a.method : "0";
+            SPC(c);
+            if (c.esc) {
+                step = kSerial;
+                continue;
+            }
+            a.method = c.choice;
+            break;
+        }
+        case kAbate: {
+            if (letter() != "T") break;
+            xb::dispOutAt(17, 12, "Abatement % :");
+            Value v = Value::numw(a.abatement, 8, 4);
+            f.row = 17;
+            GETS(v, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) {
+                step = kMethod;
+                continue;
+            }
+            if (v.n() < 0) {
+                BWARN(23, "Invalid rate");
+                continue;
+            }
+            a.abatement = v.n();
+            break;
+        }
+        case kGstGroup: {
+            if (letter() != "T" || a.taxSystem != "1") break;
+            xb::dispOutAt(18, 12, "GST group   :");
+            SpcCall c;
+            c.options = kGstGroups;
+            c.count = int(kGstGroups.size());
+            c.row = 18;
+            c.col = 26;
+            const std::string g = a.gstGroup.empty() ? "0" : a.gstGroup;
+            const auto main = std::string(kGstGroupCodes).find(g);
+            c.choice = std::string(kZeroTaxCodes).find(g) != std::string::npos  ? "4"
+                       : std::string(kSubTaxCodes).find(g) != std::string::npos ? "7"
+                       : main != std::string::npos                              ? std::to_string(main)
+                                                                                : "0";
+            SPC(c);
+            if (c.esc) {
+                step = kAbate;
+                continue;
+            }
+            const size_t pick = size_t(c.choice[0] - '0');
+            std::string code(1, kGstGroupCodes[pick]);
+            if (code == "?") {
+                const bool zeroTax = pick == 4;
+                SpcCall k;
+                k.options = zeroTax ? kZeroTax : kSubTax;
+                k.count = 4;
+                k.row = 18;
+                k.col = 45;
+                const std::string codes = zeroTax ? kZeroTaxCodes : kSubTaxCodes;
+                const auto at = codes.find(g);
+                k.choice = at == std::string::npos ? "0" : std::to_string(at);
+                SPC(k);
+                if (k.esc) continue;
+                code = codes.substr(size_t(k.choice[0] - '0'), 1);
+            }
+            a.gstGroup = code;
+            break;
+        }
+        case kHeads: {
+            // Goods accounts on GST: their GST tax accounts; TCS and TDS accounts: their sub-taxes.
+            const bool goods = letter() == "G" && a.taxSystem == "1";
+            const bool subTax = letter() == "T" && a.taxSystem == "1" && (a.gstGroup == "A" || a.gstGroup == "B");
+            if (!goods && !subTax) break;
+            std::string codes = a.taxHeads;
+            const bool ok = goods ? tickTaxAccounts("TAXSYSTEM = '1' .AND. !(GSTHEAD $ 'AB')", codes,
+                                                    "Taxheads of IGST/CGST/SGST must be defined first")
+                                  : tickTaxAccounts("GP1 = '2' .AND. GSTHEAD $ 'CD'", codes,
+                                                    "No sub-tax heads found in account master");
+            xb::dbSelectArea("MASTER");
+            if (!ok) {
+                step = goods ? kTaxSys : kGstGroup;
+                continue;
+            }
+            if (goods && (codeCount(codes) < 1 || codeCount(codes) > 4)) {
+                BWARN(23, "Atleast one tax head or maximum 4 taxheads allowed could be attached");
+                continue;
+            }
+            a.taxHeads = codes;
+            xb::dispOutAt(19, 12, "Tax heads   : " + xb::padr(codes, 23));
+            break;
+        }
         case kConfirm: {
             a.opening = side == "1" ? -amount : amount;
             std::string q = "Confirm Informations <Y>";
@@ -566,6 +798,12 @@ AccountEntry accountFromRecord() {
     a.rate = fnum("MTR");
     a.brief = ftextRtrim("BREIF");
     a.serial = int(fnum("MCE1"));
+    a.method = ftextRtrim("TAXV");
+    if (a.method.empty()) a.method = "0";
+    a.abatement = fnum("MTR2");
+    a.gstGroup = ftextRtrim("GSTHEAD");
+    a.bottomCharges = ftextRtrim("BOTTCHRG");
+    a.taxHeads = ftextRtrim("TAXHEADS");
     a.seen = readFields(accountFields());
     return a;
 }
@@ -591,6 +829,10 @@ Outcome editStored(AccountEntry a, bool menu) {
 
 void deleteAccount() {
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     std::string msg = accountDeleteRefusal();
     if (!msg.empty()) {
         BWARN(23, msg);
@@ -653,6 +895,11 @@ void MAPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER")) {
         BWARN(23, "Account master is not open");
+        return;
+    }
+    // From a look-up list: adding needs the add right, changing the change right.
+    if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
+        BWARN(23, kUnauthorised);
         return;
     }
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);

@@ -43,12 +43,17 @@ struct AccountEntry {
     std::string userCode;
     double opening = 0;  // credit positive
     std::string gp = "A";
-    std::string type = "0";  // GP1: account type within the group
-    std::string taxSystem;   // "0" VAT, "1" GST (goods and tax accounts)
-    double rate = 0;         // MTR
-    std::string brief;       // BREIF
-    int serial = 0;          // MCE1 (tax accounts)
-    FieldValues seen;        // the stored fields as the screen read them (empty for a new account)
+    std::string type = "0";     // GP1: account type within the group
+    std::string taxSystem;      // "0" VAT, "1" GST (goods and tax accounts)
+    double rate = 0;            // MTR
+    std::string brief;          // BREIF
+    int serial = 0;             // MCE1 (tax accounts)
+    std::string method = "0";   // TAXV: tax calculation method (tax accounts)
+    double abatement = 0;       // MTR2: abatement % before tax (tax accounts)
+    std::string gstGroup;       // GSTHEAD: GST group of a tax account
+    std::string bottomCharges;  // BOTTCHRG: its sales and purchase bottom-charge letters
+    std::string taxHeads;       // TAXHEADS: a goods account's GST tax accounts, a TCS/TDS account's sub-taxes
+    FieldValues seen;           // the stored fields as the screen read them (empty for a new account)
 };
 // The fields of master the account screen reads and writes.
 const std::vector<std::string>& accountFields();
@@ -60,7 +65,8 @@ std::string newAccountCode(std::string_view letter);
 // Saves the account: every value is checked against its field first; a new one takes its code
 // under a table lock and is appended whole; a changed one is read again under its record lock,
 // refused when a field it shows was changed elsewhere, and its running balance moves by the
-// difference of the opening balance from the balance as it now stands.
+// difference of the opening balance from the balance as it now stands. A GST tax account also
+// gets its bottom-charge heads (masters/gsttax.h); without a free letter nothing is written.
 SaveResult saveAccount(AccountEntry& a, std::string* why = nullptr);
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include "core/runstate_main.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 #include "ui/ui_runstate.h"
 
 #include <algorithm>
@@ -615,6 +616,19 @@ void AREA(std::string_view mode, std::string_view kind, std::string_view table, 
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
     const bool edit = mode == "2" || mode == "D";
+    const CodeList list = xb::lower(table) == "area1" ? CodeList::Area1 : CodeList::Area;
+    bool answered = false;
+    if (mode == "D" && !code.empty() && (removeCodeRow(list, kind[0], xb::left(code, 5), answered) || answered)) {
+        xb::dbSetOrder(order);
+        xb::dbSelectArea(saved);
+        return;
+    }
+    if (!hasRight(edit ? rs::Z_CHG : rs::Z_ADD)) {
+        BWARN(23, kUnauthorised);
+        xb::dbSetOrder(order);
+        xb::dbSelectArea(saved);
+        return;
+    }
     std::string c;
     if (edit) {
         c = xb::left(code, 5);

@@ -3,8 +3,10 @@
 #include "masters/codebook.h"
 #include "core/fields.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 
 #include "masters/areas.h"
 #include "masters/areas_kit.h"
@@ -122,7 +124,7 @@ bool askCode(char kind, std::string_view prompt, std::string& code) {
 struct Row {
     bool found = false;
     std::string vv, vv1, ch1 = "0", ch2 = "0", ch4 = "*", ch5 = "000", vn1 = "0", mcn2, doctype = "0";
-    std::string chb;
+    std::string chb, di;
     double cha = 2, chc = 0, mcn14 = 0;
 };
 
@@ -140,6 +142,7 @@ Row readRow(char kind, const std::string& code) {
         r.mcn2 = xb::rtrim(ftext("MCN2"));
         r.doctype = ftext("DOCTYPE");
         r.chb = ftext("CHB");
+        r.di = xb::fieldPos("DI") > 0 ? ftext("DI") : std::string();
         r.mcn14 = xb::fieldPos("MCN14") > 0 ? xb::fieldGet("MCN14").n() : 0;
         r.cha = xb::fieldGet("CHA").n();
         r.chc = xb::fieldGet("CHC").n();
@@ -404,7 +407,9 @@ Answers answersOf(unsigned flags, const Row& r) {
         a.accounting = ch5.substr(2, 1);
         a.currency = ch5.substr(0, 1);
         a.period = r.found && ch5[1] == ' ' ? "3" : ch5.substr(1, 1);
-        a.vsrs = r.ch2;
+        // The consignment voucher series lives in DI: CH2 holds the sales-head flag.
+        a.vsrs = xb::left(xb::alltrim(r.di), 1);
+        if (a.vsrs.empty()) a.vsrs = "0";
         a.saleAc = r.ch2 == "1" ? "1" : "0";
         a.saleHead = xb::rtrim(r.chb);
     }
@@ -952,7 +957,8 @@ void genericKind(char kind, std::string code, bool askFirst) {
                 vv = xb::padr(a.name, 20) + a.hide;
                 ch4 = a.billForm;
                 vn1 = a.stocking;
-                if ((flags & kKindVoucherSeries) && a.type == "2") ch2 = a.vsrs;
+                if (flags & kKindVoucherSeries)
+                    values.emplace_back("DI", Value::str(a.type == "2" && a.vsrs != "0" ? a.vsrs : std::string()));
                 // The sales-head flag is written last: in edition A it holds the field.
                 if ((flags & kKindSaleAccount) && editionA) {
                     ch2 = a.saleAc;
@@ -1085,6 +1091,18 @@ std::string codeBookTableOf(std::string_view kind) {
 
 void GRO(std::string_view kind, std::string_view code, std::string_view mode) {
     if (kind.empty()) return;
+    const char kc = kind[0];
+    const bool chargeHead = kc == '3' || kc == '2' || kc == 'w';
+    const bool given = (mode == "2" || mode == "D") && !code.empty() && code[0] != ' ';
+    if (!chargeHead) {
+        // The delete key removes a row nothing uses; answered otherwise, the row opens as for a change.
+        bool answered = false;
+        if (mode == "D" && given && (removeCodeRow(CodeList::Book, kc, code, answered) || answered)) return;
+        if (!hasRight(given ? rs::Z_CHG : rs::Z_ADD)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
+    }
     const CodeBookKind* k = findCodeBookKind(kind[0]);
     if (k && k->screen) {
         k->screen(kind, code, mode);

@@ -2,9 +2,11 @@
 // description store (DNARA).
 #include "masters/items.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_main.h"
 #include "masters/owntables.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
+#include "masters/removal.h"
 
 #include <fmt/format.h>
 
@@ -55,18 +57,54 @@ bool itemExists(const std::string& code, uint32_t* rec = nullptr) {
     return true;
 }
 
-// The first live product record other than skip whose field equals value.
-bool findOther(const char* field, const std::string& value, uint32_t skip, std::string* name) {
+// The first live item whose name, else whose brief name, begins with the letters (upper case);
+// its record number in *rec.
+bool itemBySearchLetters(const std::string& letters, uint32_t* rec) {
     PositionKeeper keep;
-    xb::dbSetOrder(0);
-    const std::string want = xb::rtrim(value);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::recNo() == skip || xb::deleted()) continue;
-        if (xb::rtrim(ftext(field)) == want) {
-            if (name) *name = xb::rtrim(ftext("IIN"));
-            return true;
+    const std::string want = xb::upper(xb::rtrim(letters));
+    for (const char* field : {"IIN", "PDCODE"}) {
+        for (int n = 1; n <= 10; ++n) {
+            const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+            if (key.empty()) break;
+            if (key != field) continue;
+            xb::dbSetOrder(n);
+            for (xb::dbSeek(Value::str(want), 1); !xb::eof(); xb::dbSkip()) {
+                if (xb::upper(ftext(field)).compare(0, want.size(), want) != 0) break;
+                if (xb::deleted()) continue;
+                *rec = xb::recNo();
+                return true;
+            }
         }
     }
+    return false;
+}
+
+// The first live product record other than skip whose field equals value: sought through the
+// field's index (code, name, brief name) so that a save stays quick on a large firm.
+bool findOther(const char* field, const std::string& value, uint32_t skip, std::string* name) {
+    PositionKeeper keep;
+    const std::string want = xb::rtrim(value);
+    int order = 0;
+    for (int n = 1; n <= 10 && order == 0; ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == field) order = n;
+    }
+    auto hit = [&] {
+        if (xb::recNo() == skip || xb::deleted() || xb::rtrim(ftext(field)) != want) return false;
+        if (name) *name = xb::rtrim(ftext("IIN"));
+        return true;
+    };
+    if (order > 0 && !want.empty()) {
+        xb::dbSetOrder(order);
+        for (xb::dbSeek(Value::str(want), 1); !xb::eof() && ftext(field).compare(0, want.size(), want) == 0;
+             xb::dbSkip())
+            if (hit()) return true;
+        return false;
+    }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (hit()) return true;
     return false;
 }
 
@@ -79,16 +117,29 @@ std::string LASTITEM() {
     if (!selectIfOpen("product")) return "00001";
     PositionKeeper keep;
     xb::dbSetOrder(1);
+    auto digits = [](const std::string& code) {
+        int n = 0;
+        for (size_t i = 2; i < 5 && i < code.size(); ++i) {
+            if (code[i] < '0' || code[i] > '9') return -1;
+            n = n * 10 + (code[i] - '0');
+        }
+        return n;
+    };
     for (int c1 = 48; c1 <= 90; ++c1) {
         for (int c2 = 48; c2 <= 90; ++c2) {
             const std::string pair{char(c1), char(c2)};
-            xb::dbSeek(Value::str(pair), 1);
-            const bool inUse = !xb::eof() && ftext("IIC").substr(0, 2) == pair;
-            if (inUse && ftext("IIC").substr(2, 3) >= "999") continue;
-            for (int n = 1; n <= 999; ++n) {
-                std::string code = pair + fmt::format("{:03d}", n);
-                if (!inUse || !itemExists(code)) return code;
+            // A pair whose highest code has reached 999 is used up.
+            if (!xb::dbSeek(Value::str(pair), 0, true)) return pair + "001";
+            if (ftext("IIC").substr(2, 3) >= "999") continue;
+            // The first number from 001 that no item of the pair has, walking the pair in order.
+            int want = 1;
+            for (xb::dbSeek(Value::str(pair), 1); !xb::eof() && ftext("IIC").compare(0, 2, pair) == 0; xb::dbSkip()) {
+                const int n = digits(ftext("IIC"));
+                if (n < want) continue;
+                if (n > want) break;
+                ++want;
             }
+            if (want <= 999) return pair + fmt::format("{:03d}", want);
         }
     }
     return "00001";
@@ -233,11 +284,9 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
     const auto num = [&](const char* f) { return v[f].n(); };
     const std::string text = v[field].isNil() ? std::string() : v[field].s();
     std::string other;
-    if (field == "PDCODE" && !xb::rtrim(text).empty()) {
-        const std::string brief = xb::rtrim(text);
-        if (brief.size() == 5 && findOther("IIC", brief, self, &other))
-            return "Reserve code for " + other + " specify new one";
-        if (findOther("PDCODE", brief, self, &other)) return "Code already defined for " + other + " specify new one";
+    if (field == "PDCODE") {
+        const std::string msg = itemBriefRefusal(text, self);
+        if (!msg.empty()) return msg;
     }
     if (field == "IIN") {
         if (xb::rtrim(text).empty()) return "Enter searching name of product upto 50 letters";
@@ -264,6 +313,10 @@ bool deleteItem() {
     const std::string code = ftext("IIC");
     const uint32_t rec = xb::recNo();
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return false;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return false;
+    }
     bool handled = false;
     {
         areas::Keep area;
@@ -368,29 +421,20 @@ bool editItem(std::string code, uint32_t rec) {
             // Every value is checked against its field before the first write.
             FieldValues values;
             for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
-            const std::string refusal = fitRefusal(values);
-            if (!refusal.empty()) {
-                BWARN(23, refusal);
+            std::string why;
+            const SaveResult r = saveItem(code, values, rec, seen, &why);
+            if (r == SaveResult::Saved) return true;
+            BWARN(23, why);
+            if (r == SaveResult::Refused) {
                 i = 0;
                 continue;
             }
-            if (!rec) break;
             xb::dbGoTo(rec);
-            RECLOCK();  // reads the record again as it now stands
-            if (changedSince(seen)) {
-                xb::dbUnlock();
-                BWARN(23, kChangedElsewhere);
-                xb::dbGoTo(rec);
-                if (xb::deleted()) return false;
-                v = storedValues();
-                seen = seenOf(v);
-                i = 0;
-                continue;
-            }
-            putFields(values);
-            xb::dbCommit();
-            xb::dbUnlock();
-            return true;
+            if (xb::deleted()) return false;
+            v = storedValues();
+            seen = seenOf(v);
+            i = 0;
+            continue;
         }
         const Question& q = qs[i];
         WARN(23, q.prompt);
@@ -415,6 +459,39 @@ bool editItem(std::string code, uint32_t rec) {
         }
         ++i;
     }
+}
+
+}  // namespace
+
+std::string itemBriefRefusal(const std::string& brief, uint32_t self) {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return {};
+    const std::string b = xb::rtrim(brief);
+    if (b.empty()) return {};
+    std::string other;
+    if (b.size() == 5 && findOther("IIC", b, self, &other)) return "Reserve code for " + other + " specify new one";
+    if (findOther("PDCODE", b, self, &other)) return "Code already defined for " + other + " specify new one";
+    return {};
+}
+
+SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, const FieldValues& seen,
+                    std::string* why) {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return saveEnds(why, "Product table is not open", SaveResult::Refused);
+    const std::string refusal = fitRefusal(values);
+    if (!refusal.empty()) return saveEnds(why, refusal, SaveResult::Refused);
+    if (rec) {
+        xb::dbGoTo(rec);
+        RECLOCK();  // reads the record again as it now stands
+        if (changedSince(seen)) {
+            xb::dbUnlock();
+            return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
+        }
+        putFields(values);
+        xb::dbCommit();
+        xb::dbUnlock();
+        return SaveResult::Saved;
+    }
     // A new item takes its code again when the proposed one was taken meanwhile; the table lock
     // keeps another node from taking the same code until the row is written.
     FILELOCK();
@@ -428,20 +505,18 @@ bool editItem(std::string code, uint32_t rec) {
             code = LASTITEM();
         }
     }
-    FieldValues values{{"IIC", Value::str(code)},
-                       {"IDATE", Value::str(xb::dateToDtos(xb::today()))},
-                       {"PBASE", Value::str("0")},
-                       {"PBASE1", Value::str("A")},
-                       {"LOTDTL", Value::str("0")}};
-    for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
+    FieldValues all{{"IIC", Value::str(code)},
+                    {"IDATE", Value::str(xb::dateToDtos(xb::today()))},
+                    {"PBASE", Value::str("0")},
+                    {"PBASE1", Value::str("A")},
+                    {"LOTDTL", Value::str("0")}};
+    all.insert(all.end(), values.begin(), values.end());
     ADDREC();
-    putFields(values);
+    putFields(all);
     xb::dbCommit();
     UN_LOCK();
-    return true;
+    return SaveResult::Saved;
 }
-
-}  // namespace
 
 void AIPRG1(const std::string& mode, const std::string& action) {
     OwnTables own;
@@ -450,6 +525,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
         if (xb::eof()) return;
+        // From a look-up list changing needs the change right (deleting asks its own).
+        if (xb::upper(action) != "D" && !hasRight(rs::Z_CHG)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
         if (xb::upper(action) == "D")
             deleteItem();
         else
@@ -482,7 +562,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             continue;
         }
         uint32_t rec = 0;
-        if (!itemExists(xb::padr(typed, 5), &rec)) {
+        if (!itemExists(xb::padr(typed, 5), &rec) && !itemBySearchLetters(typed, &rec)) {
             BWARN(23, "Such Item does not exist");
             continue;
         }
@@ -512,12 +592,45 @@ void TAXPAID0(double& price, const std::string& goodsHead, int dec, int row, int
     GETS(paid, f);
     if (!f.valid) return;
     const std::string type = xb::rtrim(xb::callProc("GETTAXTYPE", xb::ArgList{Value::str(goodsHead)}).s());
-    if (type == "1" || type == "2") {
-        price = paid.n();
-        return;
+    price = taxPaidPrice(paid.n(), r, type, dec);
+}
+
+double taxPaidPrice(double paid, double rate, const std::string& taxType, int dec, double* tax) {
+    if (taxType == "1" || taxType == "2") {
+        if (tax) *tax = 0;
+        return paid;
     }
-    const double tax = xb::roundHalfAway(paid.n() * 100 / (100 + r) * r / 100, 2);
-    price = xb::roundHalfAway(paid.n() - tax, dec);
+    const double t = xb::roundHalfAway(paid * 100 / (100 + rate) * rate / 100, 2);
+    if (tax) *tax = t;
+    return xb::roundHalfAway(paid - t, dec);
+}
+
+// --- GETSALEPUR -----------------------------------------------------------------------------------
+
+std::vector<std::string> GETSALEPUR(const std::vector<std::string>& prefixes, const std::string& kind) {
+    std::vector<std::string> out;
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return out;
+    const bool gst = areas::gstSystem();
+    const std::string k = xb::upper(kind);
+    const std::string types = k == "S" ? "0135" : k == "P" ? "0246" : "";
+    xb::dbSetOrder(1);
+    for (const std::string& raw : prefixes) {
+        const std::string prefix = xb::upper(xb::rtrim(raw));
+        if (prefix.empty()) continue;
+        for (xb::dbSeek(Value::str(prefix), 1); !xb::eof() && ftext("MCE").compare(0, prefix.size(), prefix) == 0;
+             xb::dbSkip()) {
+            const std::string ts = xb::rtrim(ftext("TAXSYSTEM"));
+            if (!gst && !(ts.empty() || ts == "0")) continue;
+            const std::string code = xb::rtrim(ftext("MCE"));
+            if (!types.empty() && code[0] == 'G') {
+                const std::string gp1 = xb::rtrim(ftext("GP1"));
+                if (gp1.size() != 1 || types.find(gp1) == std::string::npos) continue;
+            }
+            out.push_back(code);
+        }
+    }
+    return out;
 }
 
 // --- registration ---------------------------------------------------------------------------------
@@ -551,11 +664,20 @@ Value pDNARA(xb::Args& a) {
     return Value();
 }
 
+Value pGETSALEPUR(xb::Args& a) {
+    std::vector<std::string> prefixes;
+    if (a[0].isArray())
+        for (const Value& v : a[0].a().items) prefixes.push_back(v.isStr() ? v.s() : std::string());
+    else
+        prefixes.push_back(a.text(0));
+    std::vector<Value> codes;
+    for (const std::string& c : GETSALEPUR(prefixes, a.text(1))) codes.push_back(Value::str(c));
+    return Value::array(std::move(codes));
+}
+
 const xb::ProcDef kProcs[] = {
-    {"AIPRG1", pAIPRG1},
-    {"LASTITEM", pLASTITEM},
-    {"DNARA", pDNARA},
-    {"TAXPAID0", pTAXPAID0},
+    {"AIPRG1", pAIPRG1}, {"GETSALEPUR", pGETSALEPUR}, {"LASTITEM", pLASTITEM},
+    {"DNARA", pDNARA},   {"TAXPAID0", pTAXPAID0},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "masters/owntables.h"
 
+#include "runtime/sys/files.h"
+
 #include "core/folders.h"
 #include "core/runstate.h"
 #include "core/tables.h"
@@ -36,6 +38,8 @@ void openAccountTables(OwnTables& t) {
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(2, "customer", {"ccc"});
     t.need(0, "cash2", {"cde2"});
+    // The list of the party's codes (bank, transport, city, district), where the firm has it.
+    if (xb::fileExists(folders::xdi() + "\\area1.dbf")) t.need(0, "area1", {"ace1", "ane1", "under1"});
 }
 
 void openItemTables(OwnTables& t) {

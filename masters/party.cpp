@@ -2,6 +2,7 @@
 
 #include "core/taxheads.h"
 #include "runtime/value/strings.h"
+#include "ui/browse.h"
 
 namespace kx {
 
@@ -78,6 +79,22 @@ bool dealerClassPositions(std::string_view pvat, int& type, int& location) {
                 return true;
             }
     return false;
+}
+
+std::string registeredDealerClass(bool registered, std::string_view partyState, std::string_view firmState) {
+    const std::string st = xb::alltrim(partyState);
+    const int location = st.empty() || st == xb::alltrim(firmState) ? 0 : 1;
+    return dealerClass(registered ? 0 : 1, location);
+}
+
+std::string dealerClassText(std::string_view pvat) {
+    const std::string p = xb::alltrim(pvat);
+    return dealerKind(p.empty() ? '0' : p[0]);
+}
+
+std::string dealerClassRefusal(std::string_view pvat) {
+    int type = 0, location = 0;
+    return dealerClassPositions(pvat, type, location) ? std::string() : "Invalid dealer class: " + std::string(pvat);
 }
 
 }  // namespace kx

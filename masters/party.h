@@ -24,6 +24,14 @@ bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::strin
 std::string dealerClass(int type, int location);
 // The picker positions of a stored class (blank reads as "0"); false for an unknown class.
 bool dealerClassPositions(std::string_view pvat, int& type, int& location);
+// The class of a party known only as registered or not (walk-in customers, party imports): by
+// its state against the firm's state ("0"/"1" registered home/out, "2"/"5" unregistered home/
+// out); a blank party state counts as the firm's.
+std::string registeredDealerClass(bool registered, std::string_view partyState, std::string_view firmState);
+// The dealer-kind text of a stored class as the browse lines show it (blank reads as "0").
+std::string dealerClassText(std::string_view pvat);
+// "" when pvat may be stored (blank or a class of the dealer table), else the refusal.
+std::string dealerClassRefusal(std::string_view pvat);
 
 }  // namespace kx
 
@@ -42,7 +50,8 @@ struct PartyEntry {
     std::string prefix = "M/S.", name, userCode;
     std::string addr1, addr2, addr3, phone, gstin, state, pvat = "0";
     std::string tcs = "TZ001", tds = "TZ001";
-    double opening = 0;  // credit positive
+    std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
+    double opening = 0;                                                   // credit positive
     bool hold = false;
     FieldValues seen, seenDetails;  // the master and customer rows as the screen read them
 };

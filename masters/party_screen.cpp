@@ -5,10 +5,12 @@
 #include "core/formulas_areas.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "masters/accounts.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 #include "masters/procs.h"
+#include "masters/removal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -68,12 +70,13 @@ std::string tcsTdsRefusal(std::string_view tcsIn, std::string_view tdsIn) {
 namespace {
 
 const std::vector<std::string>& partyFields() {
-    static const std::vector<std::string> f = {"MNE",  "BSC",  "CUCODE",  "MOB",    "DIST",
-                                               "PVAT", "HOLD", "TCSHEAD", "TDSHEAD"};
+    static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",   "MOB",  "DIST",  "PVAT",
+                                               "HOLD", "TCSHEAD", "TDSHEAD",  "BANK", "TRANS", "TCE",
+                                               "CITY", "PIN",     "DISTRICT", "CA7"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
-    static const std::vector<std::string> f = {"CA1", "CA4", "CA5", "CPE", "CDL"};
+    static const std::vector<std::string> f = {"CA1", "CA4", "CA5", "CPE", "CDL", "MCE", "CA7", "PIN"};
     return f;
 }
 
@@ -97,16 +100,21 @@ FieldValues partyValues(const PartyEntry& p) {
             {"HOLD", Value::str(p.hold ? "H" : " ")},
             {"TCSHEAD", Value::str(noneHead(p.tcs))},
             {"TDSHEAD", Value::str(noneHead(p.tds))},
+            {"BANK", Value::str(p.bank)},
+            {"TRANS", Value::str(p.transport)},
+            {"TCE", Value::str(p.agent)},
+            {"CITY", Value::str(p.city)},
+            {"PIN", Value::str(p.pin)},
+            {"DISTRICT", Value::str(p.district)},
+            {"CA7", Value::str(p.dealerType)},
             {"SCHN", Value::num(p.code.empty() ? 0 : double(static_cast<unsigned char>(p.code[0])) - 47)},
             {"ACCN", Value::num(accn)}};
 }
 
 FieldValues detailValues(const PartyEntry& p) {
-    return {{"CA1", Value::str(p.addr1)},
-            {"CA4", Value::str(p.addr2)},
-            {"CA5", Value::str(p.addr3)},
-            {"CPE", Value::str(p.phone)},
-            {"CDL", Value::str(p.gstin)}};
+    return {{"CA1", Value::str(p.addr1)},      {"CA4", Value::str(p.addr2)}, {"CA5", Value::str(p.addr3)},
+            {"CPE", Value::str(p.phone)},      {"CDL", Value::str(p.gstin)}, {"MCE", Value::str(p.agent)},
+            {"CA7", Value::str(p.dealerType)}, {"PIN", Value::str(p.pin)}};
 }
 
 // Undoes the selection of the caller's work area when a save returns.
@@ -129,6 +137,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         std::string msg = fitRefusal(mv);
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
+        if (msg.empty()) msg = dealerClassRefusal(p.pvat);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");
@@ -204,6 +213,13 @@ PartyEntry partyFromRecord() {
     p.hold = ftextRtrim("HOLD") == "H";
     p.tcs = noneHead(ftextRtrim("TCSHEAD"));
     p.tds = noneHead(ftextRtrim("TDSHEAD"));
+    p.bank = ftextRtrim("BANK");
+    p.transport = ftextRtrim("TRANS");
+    p.agent = ftextRtrim("TCE");
+    p.city = ftextRtrim("CITY");
+    p.pin = ftextRtrim("PIN");
+    p.district = ftextRtrim("DISTRICT");
+    p.dealerType = ftextRtrim("CA7");
     const uint32_t rec = xb::recNo();
     {
         areas::Keep keep;
@@ -252,6 +268,39 @@ int textField(int row, const char* caption, std::string& text, int width) {
     return 0;
 }
 
+// An optional code of a list or of the accounts at row, col: a blank moves on, a code of the
+// kind is taken, letters open the look-up list of the table under alias at them (lookKind "f"
+// area1, "e" area, "1" accounts; group the kind letter or the account group). 0 taken, 1 back,
+// 2 Esc.
+int codeField(int row, int col, const char* caption, const char* alias, const char* lookKind, const std::string& group,
+              std::string& code) {
+    xb::dispOutAt(row, col, caption);
+    areas::Keep keep;
+    if (!keep.select(alias)) return 0;
+    for (;;) {
+        GetsField f;
+        f.row = row;
+        f.col = col + int(std::string_view(caption).size()) + 1;
+        f.lookup = "Y";
+        f.kind = lookKind;
+        f.group = group;
+        f.blankOk = true;
+        Value v = Value::str(xb::padr(code, 10));
+        GETS(v, f);
+        if (f.esc) return 2;
+        if (f.back) return 1;
+        const std::string c = xb::alltrim(v.s());
+        if (!c.empty() && c.compare(0, group.size(), group) != 0) continue;  // not of the kind: asked again
+        if (!c.empty()) {
+            xb::dbSetOrder(1);
+            if (!xb::dbSeek(Value::str(xb::padr(c, 5)), 0)) continue;
+        }
+        code = c;
+        xb::dispOutAt(row, f.col, xb::padr(code, 10));
+        return 0;
+    }
+}
+
 enum Step {
     kUser,
     kPrefix,
@@ -263,9 +312,12 @@ enum Step {
     kGroup,
     kState,
     kPhone,
+    kBank,
     kGstin,
     kOpening,
     kSide,
+    kAgent,
+    kTransport,
     kSecond,
     kConfirm,
     kEnd
@@ -444,6 +496,22 @@ Outcome editParty(PartyEntry p, bool menu) {
             side = c.choice;
             break;
         }
+        case kBank:
+            r = codeField(13, 45, "Bank      :", "AREA1", "f", "O", p.bank);
+            break;
+        case kAgent: {
+            std::string a = p.agent;
+            r = codeField(16, 3, "Agent             :", "MASTER", "1", "", a);
+            if (r == 0 && !a.empty() && a[0] != 'H') {
+                BWARN(23, "Only AGENT codes are permissible");
+                continue;
+            }
+            if (r == 0) p.agent = a;
+            break;
+        }
+        case kTransport:
+            r = codeField(16, 45, "Transport :", "AREA1", "f", "B", p.transport);
+            break;
         case kSecond:
             if (!MCPRG1A(p)) r = 1;
             break;
@@ -505,6 +573,10 @@ Outcome editStored(PartyEntry p, bool menu) {
 
 void deleteParty() {
     if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     std::string msg = accountDeleteRefusal();
     if (!msg.empty()) {
         BWARN(23, msg);
@@ -571,7 +643,7 @@ bool searchParty(PartyEntry& p, bool& leave) {
 bool MCPRG1A(PartyEntry& p) {
     const std::string saved = xb::saveScreen(16, 1, 20, 78);
     int step = 0;
-    std::string tcs = p.tcs, tds = p.tds;
+    std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType;
     bool done = false;
     while (step >= 0 && !done) {
         int r;
@@ -585,7 +657,7 @@ bool MCPRG1A(PartyEntry& p) {
                     continue;
                 }
             }
-        } else {
+        } else if (step == 1) {
             r = textField(18, "TDS head          :", tds, 5);
             if (r == 0) {
                 tds = noneHead(tds);
@@ -594,6 +666,21 @@ bool MCPRG1A(PartyEntry& p) {
                     BWARN(23, msg);
                     continue;
                 }
+            }
+        } else if (step == 2) {
+            r = codeField(19, 3, "City              :", "AREA1", "f", "A", city);
+        } else if (step == 3) {
+            r = textField(19, "PIN               :", pin, 6);
+        } else if (step == 4) {
+            r = codeField(20, 3, "District          :", "AREA1", "f", "V", district);
+        } else {
+            bool esc = false, back = false;
+            std::string dt = dealerType.empty() ? std::string(" ") : dealerType;
+            xb::dispOutAt(20, 40, "Dealer type:");
+            F10(20, 53, "Dealer type:", "<Select dealer type>", "f", dt, esc, back);
+            r = esc ? 2 : back ? 1 : 0;
+            if (r == 0) {
+                dealerType = xb::alltrim(dt);
                 done = true;
             }
         }
@@ -604,6 +691,10 @@ bool MCPRG1A(PartyEntry& p) {
     if (!done) return false;
     p.tcs = tcs;
     p.tds = tds;
+    p.city = city;
+    p.pin = pin;
+    p.district = district;
+    p.dealerType = dealerType;
     return true;
 }
 
@@ -615,6 +706,11 @@ void MCPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
         BWARN(23, "Party tables are not open");
+        return;
+    }
+    // From a look-up list: adding needs the add right, changing the change right.
+    if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
+        BWARN(23, kUnauthorised);
         return;
     }
     const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);

@@ -710,7 +710,7 @@ void GETS(Value& value, GetsField& f) {
         }
         value = Value::str(xb::upper(value.s()));
     }
-    if (f.lookup == "Y" && resolveCode(value, f)) return;
+    if (f.lookup == "Y" && !(f.blankOk && xb::isEmpty(value)) && resolveCode(value, f)) return;
     if (xb::lastKey() != xb::K_ESC) VALD(value, f);
 }
 

@@ -114,6 +114,7 @@ struct GetsField {
     std::string lookup = "*";  // "Y": the field holds a code resolved by the look-up
     std::string kind;          // look-up kind
     std::string group;         // code group the chosen code must begin with
+    bool blankOk = false;      // a blank look-up field is taken as it is (optional codes)
     // Results.
     bool back = false, esc = false, valid = false;
 };

@@ -10,10 +10,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "core/conv.h"
+#include "masters/gsttax.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -779,6 +783,13 @@ std::string gstin(const std::string& first14) {
     return first14 + cs[size_t((36 - sum % 36) % 36)];
 }
 
+// A rate as the demo names show it: "18", "2.5".
+std::string fmtRate(double rate) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%g", rate);
+    return b;
+}
+
 }  // namespace
 
 // The demo's bottom charges, as the account master and the charge-head screen store them: a
@@ -876,6 +887,29 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addFirm(d, t, f, log);
     const fs::path dir = firmFolder(t, 'A');
 
+    // The GST tax accounts: rate, then IGST, CGST and SGST of it.
+    std::vector<kx::GstTaxHead> taxHeads;
+    for (const double rate : {18.0, 5.0, 12.0, 28.0}) {
+        const std::string r = fmtRate(rate), half = fmtRate(rate / 2);
+        for (const auto& [kind, group, part] :
+             {std::tuple{"IGST", "0", r}, std::tuple{"CGST", "2", half}, std::tuple{"SGST", "1", half}}) {
+            kx::GstTaxHead h;
+            char code[8];
+            std::snprintf(code, sizeof code, "T%04zu", taxHeads.size() + 1);
+            h.code = code;
+            h.name = std::string(kind) + " " + part + "%";
+            h.brief = std::string(kind).substr(0, 2) + part;
+            h.gstGroup = group;
+            h.method = "0";
+            h.rate = std::stod(part);
+            // The 18 % accounts take the letters of the demo's charge heads (I, C, S, written with
+            // those heads); the others the letters the charge heads leave free.
+            static const char kFree[] = "ICSABEGHJKLM";
+            h.letters = std::string(2, kFree[taxHeads.size()]);
+            taxHeads.push_back(h);
+        }
+    }
+
     {
         OpenTable ma(findFile(dir, "master.dbf"));
         const std::vector<std::vector<std::pair<std::string, std::string>>> accounts = {
@@ -883,9 +917,6 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
             {{"MCE", "A0001"}, {"MNE", "STATE BANK OF INDIA"}, {"GP", "A"}, {"GP1", "1"}},
             {{"MCE", "EZ100"}, {"MNE", "ROUND OFF"}, {"GP", "A"}},
             {{"MCE", "E0001"}, {"MNE", "FREIGHT"}, {"GP", "A"}},
-            {{"MCE", "T0001"}, {"MNE", "IGST 18%"}, {"GP", "A"}, {"GSTHEAD", "0"}, {"MTR", "18"}, {"TAXSYSTEM", "1"}},
-            {{"MCE", "T0002"}, {"MNE", "CGST 9%"}, {"GP", "A"}, {"GSTHEAD", "2"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
-            {{"MCE", "T0003"}, {"MNE", "SGST 9%"}, {"GP", "A"}, {"GSTHEAD", "1"}, {"MTR", "9"}, {"TAXSYSTEM", "1"}},
             {{"MCE", "G0001"},
              {"MNE", "SALES INTER-STATE 18%"},
              {"GP", "A"},
@@ -948,6 +979,58 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
             row.emplace_back("SCHN", std::to_string(int(static_cast<unsigned char>(a[0].second[0])) - 47));
             appendRow(row);
         }
+        // GST tax accounts at 18, 5, 12 and 28 %, each with its bottom-charge heads (sales and
+        // purchase letter A, B, C ... in turn), and the goods heads of 5, 12 and 28 % that use them.
+        for (size_t i = 0; i < taxHeads.size(); ++i) {
+            const kx::GstTaxHead& h = taxHeads[i];
+            appendRow({{"MCE", h.code},
+                       {"MNE", h.name},
+                       {"GP", "A"},
+                       {"GP1", "0"},
+                       {"GSTHEAD", h.gstGroup},
+                       {"MTR", fmtRate(h.rate)},
+                       {"TAXSYSTEM", "1"},
+                       {"TAXV", "0"},
+                       {"BREIF", h.brief},
+                       {"MCE1", std::to_string(i + 1)},
+                       {"BOTTCHRG", h.letters},
+                       {"SCHN", std::to_string('T' - 47)}});
+        }
+        const char* rates[] = {"5", "12", "28"};
+        for (int r = 0; r < 3; ++r) {
+            const auto tax = [&](int k) { return taxHeads[size_t(3 + 3 * r + k)].code; };
+            const std::string igst = tax(0), local = tax(1) + "," + tax(2);
+            const std::pair<const char*, const char*> kinds[] = {{"SALES INTER-STATE ", "1"},
+                                                                 {"SALES LOCAL ", "1"},
+                                                                 {"PURCHASE INTER-STATE ", "2"},
+                                                                 {"PURCHASE LOCAL ", "2"}};
+            for (int k = 0; k < 4; ++k) {
+                char code[8];
+                std::snprintf(code, sizeof code, "G%04d", 5 + 4 * r + k);
+                const std::string heads = k % 2 == 0 ? igst : local;
+                appendRow({{"MCE", code},
+                           {"MNE", std::string(kinds[k].first) + rates[r] + "%"},
+                           {"GP", "A"},
+                           {"GP1", kinds[k].second},
+                           {"TAXSYSTEM", "1"},
+                           {"TAXHEADS", heads},
+                           {"CA2", heads.substr(0, 5)},
+                           {"SCHN", std::to_string('G' - 47)}});
+            }
+        }
+        xb::dbCommit();
+    }
+    {
+        // The code-book rows and settings rows of the bottom-charge heads, and a dealer type.
+        OpenTable sf(findFile(dir, "sysfirm.dbf"));
+        for (const kx::GstTaxHead& h : std::span(taxHeads).subspan(3))
+            for (const char side : {'3', '2'})
+                appendRow({{"VN", std::string(1, side) + h.letters[side == '3' ? 0 : 1]},
+                           {"VV", h.name},
+                           {"MCN2", h.brief},
+                           {"MCN10", "N"},
+                           {"CH1", h.gstGroup}});
+        appendRow({{"VN", "fA"}, {"VV", "WHOLESALER"}});
         xb::dbCommit();
     }
     {
@@ -976,6 +1059,16 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
                    {"CTX", "AAGCD7788K"},
                    {"CPE", "020-26810000"},
                    {"PIN", "411028"}});
+        for (const kx::GstTaxHead& h : std::span(taxHeads).subspan(3))
+            for (const char side : {'3', '2'})
+                appendRow({{"CCC", (side == '3' ? "aaaa" : "bbbb") + std::string(1, h.letters[side == '3' ? 0 : 1])},
+                           {"CA4", kx::gstHeadCA4(h, side)},
+                           {"CA5", kx::gstHeadCA5(h)},
+                           {"CA6", kx::gstHeadCA6()},
+                           {"CHGHEAD", h.code},
+                           {"GRPCODE", "v0"},
+                           {"OTHRCODE", "vz"},
+                           {"ADJHEAD", side == '3' ? "30" : "20"}});
         xb::dbCommit();
     }
     {
@@ -984,6 +1077,17 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         appendRow({{"ACE", "%0002"}, {"ANE", "85285200"}, {"ANE1", "MONITORS"}});
         appendRow({{"ACE", "%0003"}, {"ANE", "84716060"}, {"ANE1", "INPUT UNITS (KEYBOARDS, MICE)"}});
         appendRow({{"ACE", "00001"}, {"ANE", "MUMBAI CITY"}});
+        appendRow({{"ACE", "%0004"}, {"ANE", "61091000"}, {"ANE1", "T-SHIRTS OF COTTON (5%)"}});
+        appendRow({{"ACE", "%0005"}, {"ANE", "48202000"}, {"ANE1", "EXERCISE BOOKS (12%)"}});
+        appendRow({{"ACE", "%0006"}, {"ANE", "84151010"}, {"ANE1", "AIR CONDITIONERS (28%)"}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable a1(findFile(dir, "area1.dbf"));
+        appendRow({{"ACE", "O0001"}, {"ANE", "HDFC BANK"}, {"ANE2", "FORT, MUMBAI"}});
+        appendRow({{"ACE", "B0001"}, {"ANE", "SWIFT ROADLINES"}, {"ANE1", gstin("27AAKCS4455P1Z")}});
+        appendRow({{"ACE", "A0001"}, {"ANE", "MUMBAI"}});
+        appendRow({{"ACE", "A0002"}, {"ANE", "PUNE"}});
         xb::dbCommit();
     }
     {

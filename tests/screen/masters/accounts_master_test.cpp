@@ -359,6 +359,9 @@ TEST_F(AccountsTest, TaxAccountRateBriefAndSerial) {
            {"serial out of range, and the warning", "31x"},
            {"serial taken on GST, and the warning", "5{Enter}x"},
            {"serial", "6{Enter}"},
+           {"method: Traditional value", "{Enter}"},
+           {"abatement", "{Enter}"},
+           {"GST group: IGST", "{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MAPRG1("N"); });
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
@@ -453,6 +456,8 @@ TEST_F(AccountsTest, AccfindAndStrjoin) {
 }
 
 TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
     h.run({{"search: blank, a new party", "{Enter}"},
            {"user code", "{Enter}"},
            {"prefix", "{Enter}"},
@@ -467,10 +472,14 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
            {"GSTIN", "27AAPFU0939F1ZV"},
            {"opening balance", "500{Enter}"},
            {"Cr/Dr: Credit", "{Enter}"},
+           {"agent: blank", "{Enter}"},
            {"TCS head", "{Enter}"},
            {"TDS head", "{Enter}"},
+           {"PIN: six figures fill the field", "400001"},
+           {"dealer type", "A"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
+
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(shown("Invalid GSTIN check digit"));
@@ -478,6 +487,8 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
     EXPECT_EQ(fld("MNE"), "RAM TRADERS");
     EXPECT_EQ(fld("BSC"), "M/S.");
     EXPECT_EQ(fld("PVAT"), "1");  // registered, out of state
+    EXPECT_EQ(fld("PIN"), "400001");
+    EXPECT_EQ(fld("CA7"), "A");
     EXPECT_EQ(fld("DIST"), "M");
     EXPECT_EQ(fld("GP"), "A");
     EXPECT_EQ(fld("GP1"), "B");
@@ -642,3 +653,157 @@ TEST_F(AccountsTest, MenuModeOpensItsOwnTablesAndClosesThem) {
     h.run("{Esc}", [] { kx::MAPRG1("N", "2"); });
     EXPECT_TRUE(shown("Account master is not open"));
 }
+
+namespace {
+
+using xb::Value;
+
+class GstAccountsTest : public AccountsTest {
+protected:
+    void SetUp() override {
+        AccountsTest::SetUp();
+        if (HasFatalFailure()) return;
+        xb::registerProcs(kx::kPickListProcs);
+        xb::assignMemvar("YDI", Value::str("C:"));
+        // Five GST tax accounts, a VAT one, a TCS one and two sub-taxes.
+        for (auto [code, name, sys, gst, gp1] :
+             std::vector<std::tuple<const char*, const char*, const char*, const char*, const char*>>{
+                 {"T0001", "IGST 5", "1", "0", "0"},
+                 {"T0002", "SGST 2.5", "1", "1", "0"},
+                 {"T0003", "CGST 2.5", "1", "2", "0"},
+                 {"T0004", "IGST 12", "1", "0", "0"},
+                 {"T0005", "CESS 1", "1", "5", "0"},
+                 {"T0006", "VAT 5", "0", "", "0"},
+                 {"T0007", "TCS 1", "1", "A", "0"},
+                 {"T0008", "SURCHARGE", "1", "C", "2"},
+                 {"T0009", "EDU CESS", "1", "D", "2"}}) {
+            account(code, name);
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("TAXSYSTEM", Value::str(sys));
+            xb::fieldPut("GSTHEAD", Value::str(gst));
+            xb::fieldPut("GP1", Value::str(gp1));
+            xb::dbUnlock();
+        }
+        xb::dbSelectArea("MASTER");
+    }
+};
+
+// A goods account on GST ticks its tax accounts among the GST ones: five are refused, one to
+// four are kept in TAXHEADS.
+TEST_F(GstAccountsTest, GoodsAccountTicksOneToFourTaxAccounts) {
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "sales 5%{Enter}"},
+           {"group", "G"},
+           {"user code", "{Enter}"},
+           {"account type: Sales", "{Down}{Enter}"},
+           {"tax system: GST", "{Enter}"},
+           {"five ticked, and the warning", "{Enter}{Enter}{Enter}{Enter}{Enter}gx"},
+           {"two ticked", "{Down}{Enter}{Enter}g"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Atleast one tax head or maximum 4 taxheads allowed could be attached"));
+    ASSERT_TRUE(on("G0001"));
+    EXPECT_EQ(fld("GP1"), "1");
+    EXPECT_EQ(fld("TAXSYSTEM"), "1");
+    EXPECT_EQ(fld("TAXHEADS"), "T0002,T0003");
+}
+
+// A GST tax account of the TCS group ticks its sub-taxes, and its save makes its bottom-charge
+// heads; a VAT firm's screen asks none of it.
+TEST_F(GstAccountsTest, TcsAccountTicksSubTaxesAndGetsItsHeads) {
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "tcs 0.1{Enter}"},
+           {"group", "T"},
+           {"user code", "{Enter}"},
+           {"opening balance", "{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"account type: State ST/VAT", "{Enter}"},
+           {"tax system: GST", "{Enter}"},
+           {"tax rate", "0.1{Enter}"},
+           {"brief name", "TCS{Enter}"},
+           {"serial", "{Enter}"},
+           {"method: M.R.P. value", "{Down}{Enter}"},
+           {"abatement", "10{Enter}"},
+           {"GST group: TCS/TDS/SUBTax (in place)", "       {Enter}"},
+           {"kind: TCS", "{Enter}"},
+           {"the sub-taxes: both", "{Enter}{Enter}g"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_TRUE(on("T0010"));
+    EXPECT_EQ(fld("GSTHEAD"), "A");
+    EXPECT_EQ(fld("TAXV"), "1");
+    EXPECT_DOUBLE_EQ(num("MTR2"), 10);
+    EXPECT_EQ(fld("TAXHEADS"), "T0008,T0009");
+    EXPECT_EQ(fld("BOTTCHRG"), "AA");
+    xb::dbSelectArea("SYSFIRM");
+    EXPECT_TRUE(xb::dbSeek(Value::str("3A"), 0));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("CH1").s()), "A");
+    xb::dbSelectArea("CUSTOMER");
+    ASSERT_TRUE(xb::dbSeek(Value::str("bbbbA"), 0));
+    EXPECT_EQ(xb::fieldGet("CA4").s().substr(0, 19), "T0010    0.1000124N");  // M.R.P. value, purchase
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// The party's bank, transport and city are list codes (a blank moves on), its agent an "H"
+// account: another account is refused, and every code is stored.
+TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
+    makeTable("area1");
+    for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{
+             {"O0001", "HDFC BANK"}, {"B0001", "SWIFT ROADLINES"}, {"A0001", "MUMBAI"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    account("H0007", "SHARMA AGENCIES");
+    account("E0001", "RENT");
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    xb::dbSelectArea("MASTER");
+    h.run({{"search: blank, a new party", "{Enter}"},
+           {"user code", "{Enter}"},
+           {"prefix", "{Enter}"},
+           {"name", "shah & sons{Enter}"},
+           {"dealer type: Un-Registered", "{Down}{Enter}"},
+           {"state class: HomeState", "{Enter}"},
+           {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"group", "H"},
+           {"state", "M"},
+           {"phone", "{Enter}"},
+           {"bank", "O0001{Enter}"},
+           {"GSTIN", "{Enter}"},
+           {"opening balance", "{Enter}"},
+           {"Cr/Dr: Credit", "{Enter}"},
+           {"agent: not an agent, and the warning", "E0001{Enter}x"},
+           {"agent", "H0007{Enter}"},
+           {"transport", "B0001{Enter}"},
+           {"TCS head", "{Enter}"},
+           {"TDS head", "{Enter}"},
+           {"city", "A0001{Enter}"},
+           {"PIN", "{Enter}"},
+           {"district: blank", "{Enter}"},
+           {"dealer type", "A"},
+           {"confirm", "Y"}},
+          [] { kx::MCPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Only AGENT codes are permissible"));
+    ASSERT_TRUE(on("H0008"));
+    EXPECT_EQ(fld("PVAT"), "2");  // un-registered, home state
+    EXPECT_EQ(fld("BANK"), "O0001");
+    EXPECT_EQ(fld("TRANS"), "B0001");
+    EXPECT_EQ(fld("TCE"), "H0007");
+    EXPECT_EQ(fld("CITY"), "A0001");
+    EXPECT_EQ(fld("DISTRICT"), "");
+    EXPECT_EQ(fld("CA7"), "A");
+    xb::dbSelectArea("CUSTOMER");
+    ASSERT_TRUE(xb::dbSeek(Value::str("H0008"), 0));
+    EXPECT_EQ(xb::rtrim(xb::fieldGet("MCE").s()), "H0007");
+}
+
+}  // namespace

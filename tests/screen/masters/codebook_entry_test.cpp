@@ -492,3 +492,37 @@ TEST_F(CodeBookSeriesTest, SaleSeriesOfEditionAFixesItsSaleAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+using xb::Value;
+
+// A consignment sale series of edition A keeps both its fixed sale account (CH2, CHB) and its
+// voucher series (DI): neither answer wipes the other.
+TEST_F(CodeBookSeriesTest, ConsignmentSeriesKeepsItsVoucherSeriesBesideTheSaleAccountFlag) {
+    makeTable("master");
+    addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("GST SALES")}, {"GP1", Value::str("0")}});
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("kV")}, {"VV", Value::str("CONSIGN VOUCHERS")}, {"CH5", Value::str("000")}});
+    xb::assignMemvar("MVL", Value::str("A"));
+    const std::string keys = "CSC{Enter}" + kE + "{Down}{Down}{Enter}" +  // option, Consignment
+                             kE + kE + kE + kE + kE + kE + kE +           // doctype .. common list
+                             "{Down}{Enter}G0001{Enter}" +                // sale account fixed here
+                             "V";                                         // voucher series
+    ASSERT_TRUE(gro(keys, "8"));
+    ASSERT_TRUE(row("8C"));
+    EXPECT_EQ(f("CH1"), "2");
+    EXPECT_EQ(f("CH2"), "1");
+    EXPECT_EQ(f("CHB"), "G0001");
+    EXPECT_EQ(f("DI"), "V");
+    EXPECT_EQ(h.keysLeft(), 0u);
+
+    // Opened again, the series shows its voucher series and stores it unchanged.
+    ASSERT_TRUE(gro(std::string("{Enter}") + kE + kE + kE + kE + kE + kE + kE + kE + kE + kE + "{Enter}{Enter}", "8",
+                    "C", "2"));
+    ASSERT_TRUE(row("8C"));
+    EXPECT_EQ(f("CH2"), "1");
+    EXPECT_EQ(f("DI"), "V");
+}
+
+}  // namespace

@@ -66,6 +66,9 @@ TEST_F(ItemsTest, LastItemProposesTheFirstFreeCode) {
         {{"00001", "00002"}, "00003"},           // after the last
         {{"00999"}, "01001"},                    // a pair whose first item ends at 999 is full
         {{"00999", "01001", "01002"}, "01003"},
+        {{"00001", "00999"}, "01001"},           // the pair's highest item has reached 999
+        {{"00001", "00003", "00998"}, "00002"},  // below that, the first gap
+        {{"A0001"}, "00001"},
     };
     for (const Case& c : cases) {
         xb::dbSelectArea("product");
@@ -94,6 +97,7 @@ TEST_F(ItemsTest, LongDescriptionIsCutAtBreaksAndAt65AndReadBackWhole) {
     const std::vector<Case> cases = {
         {"first line\r\nsecond\x8D\nthird", {"first line|\r\n", "second|\x8D\n", "third|"}},
         {long70, {std::string(65, 'x') + "|", "xxxxx|"}},
+        {std::string(150, 'y'), {std::string(65, 'y') + "|", std::string(65, 'y') + "|", std::string(20, 'y') + "|"}},
         {"a\rb", {"a\rb|"}},  // a carriage return without a line feed is text
     };
     for (const Case& c : cases) {

@@ -133,11 +133,11 @@ TEST_F(Charges, BasesLumpSumsAndRounding) {
 // Missing definitions are reported and skipped; the rest is computed.
 TEST_F(Charges, MissingTaxHeadsAndUndefinedHeadsAreReportedAndSkipped) {
     openSet(false);
-    putMaster("G0009", {{"MNE", "SALES EXEMPT"}, {"GP1", "1"}});
+    putMaster("G0099", {{"MNE", "SALES EXEMPT"}, {"GP1", "1"}});
     kx::rs::CCH.set(Value::str("s"));
-    line("00001", 1, 1000, "G0009");
+    line("00001", 1, 1000, "G0099");
     EXPECT_FALSE(kx::OTHR1B(kKey, "3"));
-    EXPECT_TRUE(term.saw("Tax heads not attached to goods head:G0009"));
+    EXPECT_TRUE(term.saw("Tax heads not attached to goods head:G0099"));
     EXPECT_TRUE(rows("s").empty());
 
     // CGST's head letter without its settings row: SGST is still computed.

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The masters from the menu on a fresh demo tree: a new party with a GSTIN, a state and a bank,
+# reopened by its search letters and changed; a new item with its HSN, UQC and GST goods heads,
+# reopened by its search letters, changed and deleted again.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch masters
+e2e_login
+
+step() { e2e_keys "$@"; sleep 0.3; }
+text() { e2e_type "$1"; sleep 0.3; }
+
+# Accounts, Dealers Mgmt.: a new party.
+text "A"
+e2e_wait "Dealers Mgmt."
+text "B"
+e2e_wait "Search alphabets for new/modify dealers"
+step Enter                      # search: blank, a new party
+step Enter                      # user code
+step Enter                      # prefix
+text "patel traders"; step Enter
+e2e_wait "Pickup type of dealer"
+step Enter                      # Registered
+step Enter                      # HomeState
+text "12 MG ROAD"; step Enter
+step Enter; step Enter          # address lines 2 and 3
+text "S"                        # group: sundry debtors
+text "R"                        # state: Maharashtra
+text "022-22000000"; step Enter # phone
+text "O0001"; step Enter        # bank
+text "27AAAFP1234Q1Z3"          # a GSTIN with a wrong check character
+e2e_wait "Invalid GSTIN check digit"
+step Enter
+text "27AAAFP1234Q1Z2"          # the right one
+text "1500"; step Enter         # opening balance
+step Enter                      # credit
+step Enter                      # agent: none
+text "B0001"; step Enter        # transport
+step Enter; step Enter          # TCS and TDS heads: none
+text "A0001"; step Enter        # city
+text "400001"                   # PIN
+step Enter                      # district: none
+text "A"                        # dealer type
+e2e_wait "Confirm Informations"
+text "Y"
+e2e_wait "Search alphabets for new/modify dealers"
+
+# Reopened by its search letters: every field comes back as stored; the name is changed.
+text "PATEL"; step Enter
+e2e_wait "S0003"
+step Enter                      # user code
+step Enter                      # prefix
+step C-y; text "patel traders and co"; step Enter
+step Enter; step Enter          # dealer type and location as stored
+step Enter; step Enter; step Enter
+step Enter                      # state as stored
+step Enter                      # phone
+e2e_wait "O0001"
+step Enter                      # bank
+e2e_wait "27AAAFP1234Q1Z2"
+step Enter                      # GSTIN
+e2e_wait "1500.00"
+step Enter; step Enter          # opening balance and side
+step Enter                      # agent
+e2e_wait "B0001"
+step Enter                      # transport
+step Enter; step Enter          # TCS and TDS heads
+e2e_wait "A0001"
+step Enter                      # city
+e2e_wait "400001"
+step Enter                      # PIN
+step Enter                      # district
+step Enter                      # dealer type as stored
+e2e_wait "Confirm Informations"
+text "Y"
+e2e_wait "Search alphabets for new/modify dealers"
+text "S0003"; step Enter         # by its code now
+step Enter; step Enter          # user code, prefix
+e2e_wait "PATEL TRADERS AND CO"
+e2e_keys Escape                 # the party is left unchanged
+sleep 0.5
+e2e_keys Escape                 # and the master
+e2e_wait "Dealers Mgmt."
+
+# Products, Products Mgmt.: a new item.
+e2e_keys Escape
+sleep 0.5
+text "P"
+e2e_wait "Products Mgmt."
+text "A"
+e2e_wait "Enter product code or search letters for product mgmt."
+step Enter                      # a new item: the next code is proposed
+e2e_wait "Product code: 00005"
+text "SHIRT1"; step Enter       # brief name
+text "COTTON SHIRT"; step Enter
+step Enter; step Enter          # description lines
+text "NOS"; step Enter          # first unit
+step Enter; step Enter          # minimum stock, cost decimals
+text "350"; step Enter          # cost price
+step Enter; step Enter; step Enter
+text "499"; step Enter          # selling price
+step Enter; step Enter; step Enter; step Enter
+text "%0009"                    # an HSN code that does not exist
+e2e_wait "Such hsncode does not exist"
+step Enter
+text "%0004"                    # T-shirts of cotton
+text "NOS"; step Enter          # UQC
+text "1"; step Enter            # units per UQC
+text "G0006"; text "G0005"      # sales heads of 5 %, within and across the state
+text "G0008"; text "G0007"      # purchase heads
+text "Y"                        # input tax credit
+e2e_wait "Press <Y>=To confirm"
+text "Y"
+e2e_wait "Enter product code or search letters for product mgmt."
+
+# Reopened by its search letters, changed, then deleted.
+text "SHIRT"                    # five letters fill the field
+e2e_wait "Press <M>=To modify, <D>=To delete"
+e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
+e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
+e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
+text "M"
+e2e_wait "Enter Brief name/User code of product"
+step Enter
+step C-y; text "COTTON SHIRT XL"; step Enter
+for _ in $(seq 1 22); do step Enter; done
+e2e_wait "Press <Y>=To confirm"
+text "Y"
+e2e_wait "Enter product code or search letters for product mgmt."
+text "00005"
+e2e_wait "Press <M>=To modify, <D>=To delete"
+e2e_capture | grep -qF "COTTON SHIRT XL" || e2e_fail "the change was not kept"
+text "D"
+e2e_wait "Are you sure for deletion <Y>"
+text "Y"
+e2e_wait "Product code successfully removed"
+step Enter
+text "00005"
+e2e_wait "Such Item does not exist"
+step Enter
+e2e_keys Escape
+e2e_wait "Products Mgmt."
+e2e_leave
