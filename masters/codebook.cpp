@@ -4,6 +4,7 @@
 #include "core/fields.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "masters/chargeheads.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "masters/removal.h"
@@ -1050,13 +1051,9 @@ void scheduleScreen(std::string_view kind, std::string_view code, std::string_vi
 void activityScreen(std::string_view kind, std::string_view code, std::string_view mode) {
     ownScreen(kind, code, mode, " Stock Activity ", stockActivity);
 }
-// Charge heads have their own screen, registered under GRO_HEAD with the same arguments.
+// Charge heads have their own screen (GRO_HEAD, same arguments).
 void chargeHeadScreen(std::string_view kind, std::string_view code, std::string_view mode) {
-    if (xb::findProc("GRO_HEAD"))
-        xb::callProc("GRO_HEAD",
-                     {Value::str(std::string(kind)), Value::str(std::string(code)), Value::str(std::string(mode))});
-    else
-        BWARN(23, "Entry of charge heads is not available here");
+    GRO_HEAD(kind, code, mode);
 }
 
 }  // namespace
