@@ -10,6 +10,7 @@
 
 #include "core/libstate.h"
 #include "runtime/sys/paths.h"
+#include "support/nodes.h"
 #include "vouchers_fixture.h"
 
 namespace {
@@ -33,52 +34,29 @@ TEST_F(VoucherNodes, TwoNodesPostAThousandVouchersEachAtOnce) {
     for (const std::string& a : accounts) before[a] = balance(a);
     xb::dbCloseAll();
 
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> kids;
-    for (int n = 0; n < kNodes; ++n) {
-        const std::string work = firm + "\\N" + std::to_string(n + 1);
-        std::filesystem::create_directories(xb::hostPath(work, true));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int rc = 0;
-            try {
-                openVoucherSet(work);
-                kx::rs::YDI.set(Value::str(work));
-                ::close(gate[1]);
-                char c;
-                while (::read(gate[0], &c, 1) > 0) {
-                }  // every node starts when the gate closes
-                for (int i = 0; i < kEach; ++i) {
-                    emptyBuffer();
-                    voucher("n", dates[size_t(i * 7 + n) % dates.size()]);
-                    kx::rs::MVNO.set(Value::num(0));
-                    const std::string a = accounts[size_t(i + n) % accounts.size()];
-                    const std::string b = accounts[size_t(i * 3 + 1 + n) % accounts.size()];
-                    const double amount = 1 + (i % 97) + 0.25 * (n + 1);
-                    char text[32];
-                    std::snprintf(text, sizeof text, "NODE %d VOUCHER %d", n + 1, i);
-                    line("", "001", a.c_str(), amount, text);
-                    if (i % 5 != 4 && a != b) line("", "002", b.c_str(), -amount, text);
-                    kx::TTRANS();
-                }
-                xb::dbCloseAll();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "node %d: %s\n", n + 1, e.what());
-                rc = 2;
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+    kxtest::runNodes(
+        kNodes,
+        [&](int n) {
+            openVoucherSet(workOf(n));
+            kx::rs::YDI.set(Value::str(workOf(n)));
+        },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                emptyBuffer();
+                voucher("n", dates[size_t(i * 7 + n) % dates.size()]);
+                kx::rs::MVNO.set(Value::num(0));
+                const std::string a = accounts[size_t(i + n) % accounts.size()];
+                const std::string b = accounts[size_t(i * 3 + 1 + n) % accounts.size()];
+                const double amount = 1 + (i % 97) + 0.25 * (n + 1);
+                char text[32];
+                std::snprintf(text, sizeof text, "NODE %d VOUCHER %d", n + 1, i);
+                line("", "001", a.c_str(), amount, text);
+                if (i % 5 != 4 && a != b) line("", "002", b.c_str(), -amount, text);
+                kx::TTRANS();
             }
-            ::_exit(rc || ::testing::Test::HasFailure() ? 1 : 0);
-        }
-        kids.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t p : kids) {
-        int st = 0;
-        ASSERT_EQ(::waitpid(p, &st, 0), p);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+        });
 
     openVoucherSet(firm);
     // Every key and every series number once; no reservation row left without its line.

@@ -20,6 +20,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 
 namespace {
@@ -230,19 +231,12 @@ TEST_F(Posting, AFailedAppendRaisesAndLeavesTheTableUnlocked) {
 TEST_F(Posting, NodesPostingTheFirstAmountOfAKeyAtOnceMakeOneRow) {
     constexpr int kNodes = 6, kKeys = 150, kRounds = 2;
     xb::dbCloseAll();
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> kids;
-    for (int n = 0; n < kNodes; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int bad = 0;
+    kxtest::runNodes(
+        kNodes,
+        [&](int) {
             for (const char* t : {"cash1", "cash2"}) open(t);
-            ::close(gate[1]);
-            char c;
-            while (::read(gate[0], &c, 1) > 0) {
-            }  // every node starts when the gate closes
+        },
+        [&](int) {
             for (int r = 0; r < kRounds; ++r)
                 for (int k = 0; k < kKeys; ++k) {
                     char code[8];
@@ -250,18 +244,7 @@ TEST_F(Posting, NodesPostingTheFirstAmountOfAKeyAtOnceMakeOneRow) {
                     const std::string date = "202612" + std::string(r % 2 ? "01" : "02");  // two days, one month
                     kx::RP1("0", "0", code, date, 1.25, 0, "A");
                 }
-            xb::dbCloseAll();
-            ::_exit(bad);
-        }
-        kids.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t p : kids) {
-        int st = 0;
-        ::waitpid(p, &st, 0);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+        });
     for (const char* t : {"cash1", "cash2"}) open(t);
     std::map<std::string, int> live;
     double daySum = 0, monthSum = 0;

@@ -25,6 +25,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -84,41 +85,6 @@ protected:
         xb::dbCommit();
         if (!kx::ETBILL()) throw std::runtime_error("a bill was refused");
     }
-    // Runs body(n) in nodes forked processes at once (each opens its set with open(n) first, then
-    // waits at the gate); each must end cleanly.
-    static void runNodes(int nodes, const std::function<void(int)>& open, const std::function<void(int)>& body) {
-        int gate[2];
-        ASSERT_EQ(::pipe(gate), 0);
-        std::vector<pid_t> kids;
-        for (int n = 0; n < nodes; ++n) {
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                int rc = 0;
-                try {
-                    open(n);
-                    ::close(gate[1]);
-                    char c;
-                    while (::read(gate[0], &c, 1) > 0) {
-                    }  // every node starts when the gate closes
-                    body(n);
-                    xb::dbCloseAll();
-                } catch (const std::exception& e) {
-                    std::fprintf(stderr, "node %d: %s\n", n + 1, e.what());
-                    rc = 2;
-                }
-                ::_exit(rc || ::testing::Test::HasFailure() ? 1 : 0);
-            }
-            kids.push_back(pid);
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        for (pid_t p : kids) {
-            int st = 0;
-            ASSERT_EQ(::waitpid(p, &st, 0), p);
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-        }
-    }
     static double balance(const std::string& account) {
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
@@ -140,7 +106,7 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
         for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
             fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
     }
-    runNodes(
+    kxtest::runNodes(
         kNodes, [&](int n) { openSet(workOf(n)); },
         [&](int n) {
             for (int i = 0; i < kEach; ++i) saveBill(n, i, day);
@@ -291,7 +257,7 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredPurchasesEachAtOnce) {
 
     auto workOf = [&](int n) { return firm + "\\P" + std::to_string(n + 1); };
     for (int n = 0; n < kNodes; ++n) fs::create_directories(xb::hostPath(workOf(n), true));
-    runNodes(
+    kxtest::runNodes(
         kNodes, [&](int n) { openPurchases(workOf(n)); },
         [&](int n) {
             for (int i = 0; i < kEach; ++i) {

@@ -19,6 +19,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -231,43 +232,25 @@ TEST_F(MastersDemo, NodesCreatingTaxAccountsAtOnceGetDistinctCodesAndLetters) {
         vat.push_back(a.code);
     }
     xb::dbCloseAll();
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> kids;
-    for (int n = 0; n < kNodes; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(gate[1]);
-            char ch;
-            while (::read(gate[0], &ch, 1) > 0) {
-            }
+    kxtest::runNodes(
+        kNodes,
+        [&](int) {
             open("sysfirm", "SYSFIRM");
             open("master", "MASTER");
             open("customer", "CUSTOMER");
-            int bad = 0;
+        },
+        [&](int n) {
             for (int i = 0; i < kEach; ++i) {
-                if (!seek("MASTER", vat[size_t(n * kEach + i)])) ++bad;
+                EXPECT_TRUE(seek("MASTER", vat[size_t(n * kEach + i)]));
                 kx::AccountEntry a = kx::accountFromRecord();
                 a.taxSystem = "1";
-                if (kx::saveAccount(a) != kx::SaveResult::Saved) ++bad;
+                EXPECT_EQ(kx::saveAccount(a), kx::SaveResult::Saved);
                 kx::AccountEntry e = sgst9();
                 e.name = "NEW " + std::to_string(n) + "-" + std::to_string(i);
                 xb::dbSelectArea("MASTER");
-                if (kx::saveAccount(e) != kx::SaveResult::Saved) ++bad;
+                EXPECT_EQ(kx::saveAccount(e), kx::SaveResult::Saved);
             }
-            xb::dbCloseAll();
-            ::_exit(bad);
-        }
-        kids.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t p : kids) {
-        int st = 0;
-        ::waitpid(p, &st, 0);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+        });
     open("sysfirm", "SYSFIRM");
     open("master", "MASTER");
     open("customer", "CUSTOMER");

@@ -16,6 +16,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -182,36 +183,20 @@ TEST_F(FormatChoice, TwoNodesEditingTheHeadingMakeOneRow) {
     formats({{"011", "A", "Y"}, {"011", "B", "Y"}});
     line("011AH", "H400");
     xb::dbCloseAll();
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> kids;
-    for (int n = 0; n < 2; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+    kxtest::runNodes(
+        2,
+        [&](int n) {
             for (const char* t : {"crforms", "chforms", "customer"}) open(t);
             term = std::make_unique<xb::HeadlessTerminal>();
             term->type("{Enter}NODE" + std::to_string(n) + "{Enter}");
             rs::SCN1.set(Value::logic(true));  // a disk file: no copies asked
             rs::MUCODE.set(Value::str("0"));
-            ::close(gate[1]);
-            char c;
-            while (::read(gate[0], &c, 1) > 0) {
-            }
+        },
+        [&](int) {
             std::string key = "011";
             kx::RFORMAT(key);
-            xb::dbCloseAll();
-            ::_exit(key == "011A" ? 0 : 1);
-        }
-        kids.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);
-    for (pid_t p : kids) {
-        int st = 0;
-        ::waitpid(p, &st, 0);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+            EXPECT_EQ(key, "011A");
+        });
     open("customer");
     int rows = 0;
     std::string heading;
