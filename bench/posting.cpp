@@ -19,6 +19,7 @@
 #include <string>
 
 #include "accounts/vouchers.h"
+#include "bench/demo_firm.h"
 #include "billing/posting.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -28,50 +29,13 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
-#include "startup/firm_script.h"
-#include "system/system.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kAccounts = 100;
 constexpr int kDates = 100;
 
-// The demo tree, made once, with firm A open; false when it could not be made or opened.
-bool demoFirm(std::string& why) {
-    static int state = 0;  // 0 not tried, 1 open, 2 failed
-    static std::string failure;
-    if (state == 0) {
-        state = 2;
-        const fs::path base = fs::temp_directory_path() / ("kx_posting_bench_" + std::to_string(::getpid()));
-        fs::remove_all(base);
-        fs::create_directories(base);
-        // The whole tree goes at exit, the firm's in-use entries with it.
-        std::atexit(
-            [] { fs::remove_all(fs::temp_directory_path() / ("kx_posting_bench_" + std::to_string(::getpid()))); });
-        ::setenv("KX_SECRET_FILE", (base / "secret").c_str(), 1);
-        const fs::path tree = base / "demo";
-        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) {
-            failure = "the demo tree was not made";
-        } else {
-            kx::registerSystemProcs();
-            ::setenv("KX_DRIVE_C", tree.c_str(), 1);  // for the outside programs the opening runs
-            xb::setDriveMapping('C', tree);
-            xb::changeDosDir("C:\\KX");
-            ::setenv("m_vl", "A", 1);
-            ::setenv("l_n", "Y", 1);
-            ::setenv("d_t", "Y", 1);
-            ::setenv("ydi", "C:\\KX\\NODE1", 1);
-            if (kx::openFirmForScript('A', failure)) state = 1;
-        }
-    }
-    why = failure;
-    return state == 1;
-}
+using kxbench::demoFirm;
 
 // Opens the account totals in the firm folder, shared with their indexes, as a posting caller
 // holds them.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/demo_firm.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/libstate.h"
@@ -23,45 +24,20 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/vars/memvar.h"
-#include "startup/firm_script.h"
-#include "system/system.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using xb::Value;
 
-// The demo tree with firm A open and the sale set open; false when it could not be made.
+// The demo firm with the sale set open; false when it could not be made.
 bool saleSet(std::string& why) {
-    static int state = 0;
+    static int state = 0;  // 0 not tried, 1 open, 2 failed
     static std::string failure;
     if (state == 0) {
         state = 2;
-        const fs::path base = fs::temp_directory_path() / ("kx_saving_bench_" + std::to_string(::getpid()));
-        fs::remove_all(base);
-        fs::create_directories(base);
-        std::atexit(
-            [] { fs::remove_all(fs::temp_directory_path() / ("kx_saving_bench_" + std::to_string(::getpid()))); });
-        ::setenv("KX_SECRET_FILE", (base / "secret").c_str(), 1);
-        const fs::path tree = base / "demo";
-        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) {
-            failure = "the demo tree was not made";
-        } else {
-            kx::registerSystemProcs();
-            ::setenv("KX_DRIVE_C", tree.c_str(), 1);
-            xb::setDriveMapping('C', tree);
-            xb::changeDosDir("C:\\KX");
-            ::setenv("m_vl", "A", 1);
-            ::setenv("l_n", "Y", 1);
-            ::setenv("d_t", "Y", 1);
-            ::setenv("ydi", "C:\\KX\\NODE1", 1);
-            if (kx::openFirmForScript('A', failure)) {
-                kx::rs::F_GSTSYS.set(Value::str("1"));
-                if (kx::openSaleTables(&failure)) state = 1;
-            }
+        if (kxbench::demoFirm(failure)) {
+            kx::rs::F_GSTSYS.set(Value::str("1"));
+            if (kx::openSaleTables(&failure)) state = 1;
         }
     }
     why = failure;

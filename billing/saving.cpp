@@ -17,7 +17,9 @@
 #include "core/auditlog.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/formulas_areas.h"
 #include "core/inuse.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
@@ -25,6 +27,7 @@
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
+#include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
@@ -32,6 +35,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -41,25 +45,23 @@ using xb::Value;
 
 const char* const kZeroKey = "0000000";
 
-// The caller's work area, selected again at the end of the scope.
-struct KeepArea {
-    int area = xb::currentArea();
-    ~KeepArea() { xb::dbSelectArea(area); }
-};
-
-// A run-state variable as text or number ("" or 0 when it is missing or of another type).
-std::string vtext(std::string_view name) {
-    const Value* v = xb::findMemvar(name);
-    if (!v) return {};
-    if (v->isStr()) return v->s();
-    if (v->isDate()) return xb::dateToDtos(v->j());
+// A run-state variable as text ("yyyymmdd" for a date) or number; "" or 0 when it is missing or
+// of another type.
+std::string vtext(const xb::Var& var) {
+    const Value& v = var.value();
+    if (v.isStr()) return v.s();
+    if (v.isDate()) return xb::dateToDtos(v.j());
     return {};
 }
-double vnum(std::string_view name) {
+// The numbered header variables (cheque rows), whose names are made at run time.
+std::string vtext(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+double vnum(const std::string& name) {
     const Value* v = xb::findMemvar(name);
     return v && v->isNum() ? v->n() : 0;
 }
-void vset(std::string_view name, Value v) { xb::assignMemvar(name, std::move(v)); }
 
 // A field of the current record of another table, the caller's area kept.
 std::string ftextOf(const char* alias, const char* field) {
@@ -77,16 +79,9 @@ double fnumOf(const char* alias, const char* field) {
     return out;
 }
 
-double round2(double x) { return std::round(x * 100.0 + (x >= 0 ? 1e-7 : -1e-7)) / 100.0; }
+double round2(double x) { return areas::round(x, 2); }
 
-void messageLine(const std::string& text) {
-    if (xb::findProc("WARN")) {
-        xb::callProc("WARN", {Value::num(23), Value::str(text)});
-        return;
-    }
-    xb::clearArea(23, 0, 23, xb::kCols - 1);
-    xb::dispOutAt(23, 0, xb::left(text, xb::kCols));
-}
+void messageLine(const std::string& text) { WARN(23, text); }
 
 // The tables saving seeks in, with their orders: the sale set opens the bill tables, the
 // totals and the narrations bare; saving needs the key orders (and the numbering the series
@@ -102,7 +97,7 @@ void indexBillTables() {
                                {"cash2", {"cde2"}},
                                {"stock2", {"cde4"}},
                                {"nara", {"nara"}}};
-    KeepArea keep;
+    areas::Keep keep;
     for (const T& t : tables) {
         int area = xb::areaOf(t.table);
         if (area != 0) {
@@ -146,7 +141,7 @@ void copyFields(const char* from) {
 
 // The highest line number of the work lines, at least from.
 double highestLine(const std::vector<uint32_t>& lines, double from) {
-    KeepArea keep;
+    areas::Keep keep;
     xb::dbSelectArea(std::string_view("tbill"));
     for (uint32_t r : lines) {
         xb::dbGoTo(r);
@@ -186,7 +181,7 @@ void startLineRow(const char* alias, const std::string& key, const std::string& 
 // newBbn; their records.
 std::vector<uint32_t> bottomWorkRows(std::string_view sides, const std::string& oldBbn, const std::string& newBbn) {
     std::vector<uint32_t> rows;
-    KeepArea keep;
+    areas::Keep keep;
     xb::dbSelectArea(std::string_view("nara3"));
     const int order = xb::indexOrd();
     xb::dbSetOrder(0);
@@ -205,17 +200,17 @@ std::vector<uint32_t> bottomWorkRows(std::string_view sides, const std::string& 
 
 // The master row of an account (order 1) holds code.
 bool accountExists(const std::string& code) {
-    KeepArea keep;
+    areas::Keep keep;
     return seekKey("master", "MCE", xb::padr(code, 5));
 }
 std::string accountField(const std::string& code, const char* field) {
-    KeepArea keep;
+    areas::Keep keep;
     return seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
 }
 
 // Moves an account's running balance MCB by amount and raises LTDT to date.
 void moveBalance(const std::string& code, double amount, const std::string& date) {
-    KeepArea keep;
+    areas::Keep keep;
     if (!seekKey("master", "MCE", xb::padr(code, 5))) return;
     RECLOCK();
     xb::fieldPut("MCB", Value::num(round2(fnum("MCB") + amount), 2));
@@ -282,7 +277,7 @@ bool counted(const std::string& boa, const std::string& chargx, char flag = '0')
 bool roundsOff() {
     const std::string ro = xb::padr(rs::M_RO.text(), 1);
     if (ro != " " && ro != "0" && ro != "3") return false;
-    const std::string saler = vtext("MSALER");
+    const std::string saler = vtext(rs::MSALER);
     if (!saler.empty() && saler >= "4") return false;
     const std::string edition = xb::left(rs::MVL.text(), 1);
     const std::string mvlx = xb::left(rs::MVLX.text(), 1);
@@ -296,7 +291,7 @@ double roundOff(double total) { return round2(std::round(round2(total)) - round2
 // The lines of the bill in hand: tbill records in record order, deleted ones left out.
 std::vector<uint32_t> workLines() {
     std::vector<uint32_t> out;
-    KeepArea keep;
+    areas::Keep keep;
     xb::dbSelectArea(std::string_view("tbill"));
     const int order = xb::indexOrd();
     xb::dbSetOrder(0);
@@ -432,7 +427,7 @@ void newNara1Row() {
 // is found gets ESALE = mark when its ESALE is from (any value when from is null).
 void markTransit(const std::string& d10c, const std::string& mark, const std::string* from) {
     if (xb::areaOf("pbtemp") == 0) return;
-    KeepArea keep;
+    areas::Keep keep;
     for (size_t at = 0; at + 7 <= d10c.size(); at += 7) {
         const std::string purchase = d10c.substr(at, 7);
         if (xb::alltrim(purchase).empty()) continue;
@@ -451,7 +446,7 @@ bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() 
 // posting under the series' voucher series. Returns the voucher key ("" when none was posted).
 std::string postConsignment(const std::string& key, const std::string& date, const std::string& series, double number) {
     if (!voucherHook().post) return {};
-    KeepArea keep;
+    areas::Keep keep;
     std::map<std::string, double> pairs;  // supplier + goods account
     selectKeyed("bills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
@@ -482,17 +477,17 @@ std::string postConsignment(const std::string& key, const std::string& date, con
         }
     xb::dbCommit();
     // The voucher posting reads the entry mode under the bill's own name: kept aside meanwhile.
-    const std::string billMode = vtext("XCW");
-    xb::assignMemvar("XCW", Value::str("n"));
-    xb::assignMemvar("XDT", Value::str(date));
-    xb::assignMemvar("MVTYPE", Value::str(voucherSeries));
-    xb::assignMemvar("MTTE", Value::str("2"));
-    xb::assignMemvar("MVNO", Value::num(0));
-    xb::assignMemvar("STVR", Value::str(""));
+    const std::string billMode = vtext(rs::XCW);
+    rs::XCW.set(Value::str("n"));
+    rs::XDT.set(Value::str(date));
+    rs::MVTYPE.set(Value::str(voucherSeries));
+    rs::MTTE.set(Value::str("2"));
+    rs::MVNO.set(Value::num(0));
+    rs::STVR.set(Value::str(""));
     voucherHook().post("");
-    xb::assignMemvar("XCW", Value::str(billMode));
+    rs::XCW.set(Value::str(billMode));
     emptyBuffer("trans2");
-    return xb::rtrim(vtext("STVR"));
+    return xb::rtrim(vtext(rs::STVR));
 }
 
 // Refusal texts of a sale.
@@ -533,7 +528,7 @@ void P_UPDT() {
 }
 
 void REVCOST(std::string_view key) {
-    KeepArea keep;
+    areas::Keep keep;
     if (!xb::areaOf("bpaid")) return;
     xb::dbSelectArea(std::string_view("bpaid"));
     const int order = xb::indexOrd();
@@ -545,9 +540,9 @@ void REVCOST(std::string_view key) {
 }
 
 std::string billRefusal() {
-    KeepArea keep;
-    const std::string mbce = vtext("MBCE");
-    const std::string party = xb::rtrim(vtext("MBSC"));
+    areas::Keep keep;
+    const std::string mbce = vtext(rs::MBCE);
+    const std::string party = xb::rtrim(vtext(rs::MBSC));
     if (std::string why = partyRefusal(party); !why.empty()) return why;
     const std::vector<uint32_t> lines = workLines();
     if (lines.empty()) {
@@ -560,7 +555,7 @@ std::string billRefusal() {
         const std::string item = ftext("BIC"), goods = ftext("BGC");
         if (!accountExists(goods)) return "Such account not exists";
         {
-            KeepArea k2;
+            areas::Keep k2;
             if (!seekKey("product", "IIC", item)) return "Such product not exists";
             const std::string lot = ftext("LOTDTL");
             if ((lot == "1" || lot == "3") && !xb::findProc("ADDPACK"))
@@ -572,7 +567,7 @@ std::string billRefusal() {
 
 bool ETBILL() {
     xb::DeferredSync sync;  // one disk sync for the whole bill
-    KeepArea keep;
+    areas::Keep keep;
     indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
@@ -580,32 +575,32 @@ bool ETBILL() {
     }
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
-    const std::string date = vtext("MBDE");
-    const std::string series = xb::padr(vtext("MBTI"), 1);
-    std::string mbce = vtext("MBCE"), mbce1 = vtext("MBCE1");
+    const std::string date = vtext(rs::MBDE);
+    const std::string series = xb::padr(vtext(rs::MBTI), 1);
+    std::string mbce = vtext(rs::MBCE), mbce1 = vtext(rs::MBCE1);
     if (mbce == "2") {  // pending: stored as a credit bill of BCE1 "1"
         mbce = "0";
         mbce1 = "1";
     }
     const bool pending = mbce1 == "1";
     const bool cash = mbce == "1";
-    if (cash) vset("MBTE", Value::str("0"));
-    const std::string party = xb::padr(vtext("MBSC"), 5);
+    if (cash) rs::MBTE.set(Value::str("0"));
+    const std::string party = xb::padr(vtext(rs::MBSC), 5);
     const std::string poster = cash ? std::string("ACASH") : party;
     const bool acts = xb::alltrim(rs::P_ACTS.text()) != "1";
-    const std::string doctype = vtext("MDOCTYPE"), reason = vtext("MREASON");
+    const std::string doctype = vtext(rs::MDOCTYPE), reason = vtext(rs::MREASON);
 
     // Key and number: a new bill, or an edit that holds no header row.
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
-    double number = vnum("MBNK");
+    double number = rs::MBNK.number();
     if (head == 0)
         head = reserveKey(kSaleKeys, series, date, number, key);
     else
         markHeld(kSaleKeys, head, key, number);
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
-    vset("MBNK", Value::num(number));
+    rs::MBNK.set(Value::num(number));
 
     Poster post{false, date};
     const std::string gkind = headKind(doctype, reason);
@@ -621,8 +616,8 @@ bool ETBILL() {
         std::string product;
     } form;
     auto writeForm = [&](const std::string& letter) {
-        if (letter.empty() || letter == "0" || letter == " " || pending || !acts || vtext("MVLX1") == "#") return;
-        KeepArea k2;
+        if (letter.empty() || letter == "0" || letter == " " || pending || !acts || vtext(rs::MVLX1) == "#") return;
+        areas::Keep k2;
         selectKeyed("forms", "FBN");
         FILELOCK();
         const std::string fkey = key + letter + "0";
@@ -655,7 +650,7 @@ bool ETBILL() {
         std::string stock = ftext("STOCK");
         std::string lot, pbase, productName;
         {
-            KeepArea k2;
+            areas::Keep k2;
             if (seekKey("product", "IIC", item)) {
                 lot = ftext("LOTDTL");
                 pbase = ftext("PBASE");
@@ -668,7 +663,7 @@ bool ETBILL() {
                 }
             }
         }
-        if (xb::rtrim(stock).empty()) stock = vtext("MSTOCK");
+        if (xb::rtrim(stock).empty()) stock = vtext(rs::MSTOCK);
         if (lot == "2" || pbase == "3") stock = "1";
         const std::string letter = formLetter(ftext("BOD"), goods);
         if (letter != runLetter) {
@@ -724,7 +719,7 @@ bool ETBILL() {
         xb::dbCommit();
         UN_LOCK();
     }
-    const std::string text = xb::rtrim(vtext("MBON"));
+    const std::string text = xb::rtrim(vtext(rs::MBON));
     for (size_t at = 0, seq = 2; at < text.size() && seq <= 9; at += 18, ++seq) {
         const std::string piece = text.substr(at, 18);
         newNara1Row();
@@ -767,12 +762,12 @@ bool ETBILL() {
         ro = roundOff(total);
         total = round2(total + ro);
     }
-    if (total <= 0 || vtext("MEPMTFLAG") == "1") vset("MBTE", Value::str("0"));
+    if (total <= 0 || vtext(rs::MEPMTFLAG) == "1") rs::MBTE.set(Value::str("0"));
     selectKeyed("btemp", "BBN");
     xb::dbGoTo(head);
     RECLOCK();
     for (const char* f : kHeaderFields) putFromVar(f);
-    if (vtext("MVLX1") != "#")
+    if (vtext(rs::MVLX1) != "#")
         for (const char* f : kTransportFields) putFromVar(f);
     xb::fieldPut("BBN", Value::str(key));
     xb::fieldPut("BNK", Value::num(number));
@@ -780,15 +775,15 @@ bool ETBILL() {
     xb::fieldPut("BCE", Value::str(mbce));
     xb::fieldPut("BCE1", Value::str(mbce1));
     xb::fieldPut("BTOT", Value::num(total, 2));
-    xb::fieldPut("EFLAG", Value::str(vtext("DEFLAG")));
+    xb::fieldPut("EFLAG", Value::str(vtext(rs::DEFLAG)));
     xb::fieldPut("CFAMT", Value::num(formsAmount, 2));
     xb::fieldPut("CFAMT1", Value::num(6));
     xb::fieldPut("QYTOT", Value::num(qtyTotal, 3));
-    if (xb::findMemvar("MCNAME1")) xb::fieldPut("D10C", Value::str(vtext("MCNAME1")));
-    xb::fieldPut("D10Q", Value::str(vtext("MBON")));
-    if (xb::findMemvar("MD14")) xb::fieldPut("BSC1", Value::str(vtext("MD14")));
+    if (rs::MCNAME1.exists()) xb::fieldPut("D10C", Value::str(vtext(rs::MCNAME1)));
+    xb::fieldPut("D10Q", Value::str(vtext(rs::MBON)));
+    if (rs::MD14.exists()) xb::fieldPut("BSC1", Value::str(vtext(rs::MD14)));
     xb::fieldPut("ACTS", Value::str(rs::P_ACTS.text()));
-    if (vtext("MBTE") == "2") xb::fieldPut("BTOT1", Value::num(total, 2));
+    if (vtext(rs::MBTE) == "2") xb::fieldPut("BTOT1", Value::num(total, 2));
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
@@ -799,22 +794,22 @@ bool ETBILL() {
         post.trade(gkind, "EZ100", ro);
         post.account("0", poster, -ro);
     }
-    if (vtext("MEPMTFLAG") == "1") {
+    if (vtext(rs::MEPMTFLAG) == "1") {
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);
-        std::string account = xb::rtrim(vtext("EPMT_AC"));
+        std::string account = xb::rtrim(vtext(rs::EPMT_AC));
         EPMTADD(account.empty() ? std::string("ACASH") : account, rs::XCW.text());
     }
 
     // A credit note marks its invoice; a sale in transit marks the purchases it sold.
-    if (doctype == "1" && !xb::alltrim(vtext("MREF_INV")).empty()) {
-        std::string invoice = vtext("MREF_INV");
+    if (doctype == "1" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
+        std::string invoice = vtext(rs::MREF_INV);
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);  // the note marks from its own header
         SETDBCRFLG("C", invoice, false);
     }
-    if (inTransit(vtext("MD12"))) markTransit(vtext("MCNAME1"), key, nullptr);
-    if (vtext("MSALER") == "2") {
+    if (inTransit(vtext(rs::MD12))) markTransit(vtext(rs::MCNAME1), key, nullptr);
+    if (vtext(rs::MSALER) == "2") {
         const std::string tvr = postConsignment(key, date, series, number);
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);
@@ -831,7 +826,7 @@ bool ETBILL() {
 
 void ERBILL(bool cancel, std::string* voucher) {
     xb::DeferredSync sync;
-    KeepArea keep;
+    areas::Keep keep;
     indexBillTables();
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string current = xb::padr(rs::SBBN.text(), 7);
@@ -904,7 +899,7 @@ void ERBILL(bool cancel, std::string* voucher) {
             linesTaken += bat + bax + bax1;
             qtyTaken += fnumOf("bills", "BQY");
             if (whole && !letter.empty() && letter != "0" && letter != " ") {
-                KeepArea k2;
+                areas::Keep k2;
                 if (seekKey("forms", "FBN", key + letter + "0")) giveUpRow("FBN", kZeroKey);
             }
             selectKeyed("bills", "BBN+ENT");
@@ -1004,7 +999,7 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
     const std::string fbp = ftext("FCORR") + ftext("BSC"), ffd = ftext("BDE"), bgc = ftext("BGC");
     const double bnet = fnum("BNET");
     if (letter.empty() || letter == "0" || letter == " ") return;
-    KeepArea keep;
+    areas::Keep keep;
     selectKeyed("forms", "FBN");
     FILELOCK();
     if (!xb::dbSeek(Value::str(key + letter + "1"), 0)) GHOST2();
@@ -1030,27 +1025,27 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
 
 bool PNTBILL() {
     xb::DeferredSync sync;
-    KeepArea keep;
+    areas::Keep keep;
     indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
     }
     const std::string oldKey = xb::padr(rs::SBBN.text(), 7);
-    const std::string date = vtext("MBDE");
-    const std::string series = xb::padr(vtext("MVTYPE"), 1);
-    const std::string party = xb::padr(vtext("MBSC"), 5);
+    const std::string date = vtext(rs::MBDE);
+    const std::string series = xb::padr(vtext(rs::MVTYPE), 1);
+    const std::string party = xb::padr(vtext(rs::MBSC), 5);
     const bool acts = xb::alltrim(rs::P_ACTS.text()) != "1";
     uint32_t head = static_cast<uint32_t>(rs::FONCE.number());
     std::string key;
-    double number = vnum("MVNO");
+    double number = rs::MVNO.number();
     if (head == 0)
         head = reserveKey(kPurchaseKeys, series, date, number, key);
     else
         markHeld(kPurchaseKeys, head, key, number);
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
-    xb::assignMemvar("MVNO", Value::num(number));
+    rs::MVNO.set(Value::num(number));
     Poster post{false, date};
 
     // Lines: goods debited, stock in.
@@ -1064,9 +1059,9 @@ bool PNTBILL() {
         const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
         const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
         std::string stock = ftext("STOCK");
-        if (xb::rtrim(stock).empty()) stock = vtext("MSTOCK");
+        if (xb::rtrim(stock).empty()) stock = vtext(rs::MSTOCK);
         {
-            KeepArea k2;
+            areas::Keep k2;
             if (seekKey("product", "IIC", item)) {
                 RECLOCK();
                 if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
@@ -1097,7 +1092,7 @@ bool PNTBILL() {
             xb::dbGoTo(r);
             const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
             const double amount = fnum("BNET");
-            if (bdc[0] == '6' && acts) purchaseForm(key, party, vtext("MBNK1"));
+            if (bdc[0] == '6' && acts) purchaseForm(key, party, vtext(rs::MBNK1));
             newNara1Row();
             copyFields("nara3");
             xb::dbCommit();
@@ -1123,7 +1118,7 @@ bool PNTBILL() {
     xb::fieldPut("VTYPE", Value::str(series));
     xb::fieldPut("BDE", Value::str(date));
     xb::fieldPut("BTOT", Value::num(total, 2));
-    xb::fieldPut("EFLAG", Value::str(vtext("DEFLAG")));
+    xb::fieldPut("EFLAG", Value::str(vtext(rs::DEFLAG)));
     xb::fieldPut("QYTOT", Value::num(qtyTotal, 3));
     xb::fieldPut("ACTS", Value::str(rs::P_ACTS.text()));
     const std::string mvlx = xb::left(rs::MVLX.text(), 1);
@@ -1132,8 +1127,8 @@ bool PNTBILL() {
     xb::dbCommit();
     UN_LOCK();
     moveBalance(party, total, date);
-    if (vtext("MDOCTYPE") == "2" && !xb::alltrim(vtext("MREF_INV")).empty()) {
-        std::string invoice = vtext("MREF_INV");
+    if (vtext(rs::MDOCTYPE) == "2" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
+        std::string invoice = vtext(rs::MREF_INV);
         selectKeyed("pbtemp", "BBN");
         xb::dbGoTo(head);
         SETDBCRFLG("D", invoice, false);
@@ -1146,7 +1141,7 @@ bool PNTBILL() {
 
 void PNRBILL(bool cancel) {
     xb::DeferredSync sync;
-    KeepArea keep;
+    areas::Keep keep;
     indexBillTables();
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     if (!seekKey("pbtemp", "BBN", key)) return;
@@ -1223,7 +1218,7 @@ void PNRBILL(bool cancel) {
 }
 
 std::vector<std::string> removeHalfSavedBills() {
-    KeepArea keep;
+    areas::Keep keep;
     indexBillTables();
     std::vector<std::string> removed;
     Value lines = Value::array();
@@ -1253,7 +1248,7 @@ std::vector<std::string> removeHalfSavedBills() {
     }
     rs::SBBN.set(Value::str(savedKey));
     rs::FONCE.set(Value::num(savedHead));
-    if (!removed.empty()) WRITETXT(vtext("DATELOG"), lines);
+    if (!removed.empty()) WRITETXT(vtext(rs::DATELOG), lines);
     return removed;
 }
 

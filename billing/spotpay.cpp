@@ -8,14 +8,17 @@
 #include "billing/posting.h"
 #include "billing/procs.h"
 #include "billing/saving.h"
+#include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/auditlog.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
 #include "core/numbering.h"
 #include "core/runstate_main.h"
+#include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
@@ -34,15 +37,10 @@ VoucherHook& hookSlot() {
     return h;
 }
 
-struct KeepArea {
-    int area = xb::currentArea();
-    ~KeepArea() { xb::dbSelectArea(area); }
-};
-
 }  // namespace
 
 bool emptyBuffer(const char* name) {
-    KeepArea keep;
+    areas::Keep keep;
     if (xb::areaOf(name) == 0) {
         const std::string file = folders::ydi() + "\\" + name;
         if (!xb::fileExists(file + ".dbf")) return false;
@@ -57,16 +55,16 @@ bool emptyBuffer(const char* name) {
 namespace {
 
 void append(const char* alias, const std::vector<std::pair<const char*, Value>>& values) {
-    KeepArea keep;
+    areas::Keep keep;
     xb::dbSelectArea(std::string_view(alias));
     xb::dbAppend();
     for (const auto& [f, v] : values) xb::fieldPut(f, v);
     xb::dbCommit();
 }
 
-std::string setting(std::string_view name, const std::string& dflt) {
-    const Value* v = xb::findMemvar(name);
-    return v && v->isStr() && !xb::alltrim(v->s()).empty() ? v->s() : dflt;
+std::string setting(const xb::Var& var, const std::string& dflt) {
+    const std::string v = var.text();
+    return xb::alltrim(v).empty() ? dflt : v;
 }
 
 // Parts of a text joined by ",".
@@ -88,20 +86,20 @@ const VoucherHook& voucherHook() { return hookSlot(); }
 
 void EPMTADD(std::string_view accountArg, std::string_view xcw) {
     (void)xcw;  // the voucher always takes a fresh key: the reversal removed the old one
-    KeepArea keep;
+    areas::Keep keep;
     xb::dbSelectArea(std::string_view("btemp"));
     const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
     const std::string billSeries = ftext("BTI");
     const double total = fnum("BTOT");
     const std::string bill = GETBILLNO(billSeries, Value::num(fnum("BNK")));
     const std::string account = xb::padr(std::string(accountArg), 5);
-    const std::string series = xb::padr(setting("EPMT_VT", billSeries), 1);
+    const std::string series = xb::padr(setting(rs::EPMT_VT, billSeries), 1);
 
     std::string tvr, number;
     if (total > 0 && voucherHook().post && emptyBuffer("trans2") && emptyBuffer("tbpaid")) {
         std::string name;
         {
-            KeepArea k2;
+            areas::Keep k2;
             xb::dbSelectArea(std::string_view("master"));
             SETORDER("MCE");
             if (xb::dbSeek(Value::str(account), 0)) name = ftextRtrim("MNE");
@@ -127,16 +125,14 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
                           {"BTE", Value::str("0")},
                           {"TAT", Value::num(total, 2)},
                           {"BTE0", Value::str("0")}});
-        xb::assignMemvar("XDT", Value::str(date));
-        xb::assignMemvar("MVTYPE", Value::str(series));
-        xb::assignMemvar("MTTE", Value::str("0"));
-        xb::assignMemvar("MVNO", Value::num(0));
-        xb::assignMemvar("STVR", Value::str(""));
+        rs::XDT.set(Value::str(date));
+        rs::MVTYPE.set(Value::str(series));
+        rs::MTTE.set(Value::str("0"));
+        rs::MVNO.set(Value::num(0));
+        rs::STVR.set(Value::str(""));
         voucherHook().post("2");
-        const Value* k = xb::findMemvar("STVR");
-        tvr = k && k->isStr() ? xb::rtrim(k->s()) : std::string();
-        const Value* n = xb::findMemvar("MVNO");
-        if (n && n->isNum()) number = xb::alltrim(xb::strNum(n->n(), 10, 0));
+        tvr = xb::rtrim(rs::STVR.text());
+        if (rs::MVNO.value().isNum()) number = xb::alltrim(xb::strNum(rs::MVNO.number(), 10, 0));
         emptyBuffer("trans2");
         emptyBuffer("tbpaid");
     }
@@ -152,7 +148,7 @@ void EPMTDEL(bool cancel, std::string_view billKey) {
 }
 
 void RTRANS(std::string_view tvrArg, bool cancel) {
-    KeepArea keep;
+    areas::Keep keep;
     xb::DeferredSync sync;
     const std::string tvr = xb::padr(std::string(tvrArg), 8);
     if (xb::alltrim(tvr).empty() || xb::areaOf("trans") == 0) return;
@@ -171,7 +167,7 @@ void RTRANS(std::string_view tvrArg, bool cancel) {
         sum += amount;
         bool costCentres = false;
         {
-            KeepArea k2;
+            areas::Keep k2;
             xb::dbSelectArea(std::string_view("master"));
             SETORDER("MCE");
             if (xb::dbSeek(Value::str(account), 0)) {
@@ -187,7 +183,7 @@ void RTRANS(std::string_view tvrArg, bool cancel) {
         if (costCentres) REVCOST("V" + tvr.substr(1, 7) + ent);
         if (!cancel) continue;
         if (!link.empty() && (link[0] == 'A' || link[0] == 'B')) {
-            KeepArea k2;
+            areas::Keep k2;
             const char* alias = link[0] == 'A' ? "btemp" : "pbtemp";
             if (xb::areaOf(alias)) {
                 xb::dbSelectArea(std::string_view(alias));

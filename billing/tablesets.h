@@ -6,7 +6,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "billing/voucher_hook.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
@@ -22,9 +24,16 @@ void declareBillVariables(bool purchase);
 
 namespace rs {
 
-// The bill's state variables (declared by declareBillVariables).
-inline const xb::Var XCW{"XCW"}, FONCE{"FONCE"}, FBBN{"FBBN"}, ITEMR{"ITEMR"}, R_FBBN{"R_FBBN"}, R_ITEMR{"R_ITEMR"},
+// The bill's state variables (declared by declareBillVariables; XCW is the voucher hook's).
+inline const xb::Var FONCE{"FONCE"}, FBBN{"FBBN"}, ITEMR{"ITEMR"}, R_FBBN{"R_FBBN"}, R_ITEMR{"R_ITEMR"},
     AD_BAG{"AD_BAG"};
+// Header variables ("M" + a field of the header table) and the settings that saving reads.
+inline const xb::Var MBNK1{"MBNK1"}, MBON{"MBON"}, MBTE{"MBTE"}, MCNAME1{"MCNAME1"}, MD12{"MD12"}, MD14{"MD14"},
+    MEPMTFLAG{"MEPMTFLAG"}, MREF_INV{"MREF_INV"}, MSALER{"MSALER"}, MSTOCK{"MSTOCK"}, EPMT_AC{"EPMT_AC"},
+    EPMT_VT{"EPMT_VT"};
+inline constexpr std::string_view kBillWorkVars[] = {
+    "FONCE",   "FBBN", "ITEMR", "R_FBBN",    "R_ITEMR",  "AD_BAG", "MBNK1",  "MBON",    "MBTE",
+    "MCNAME1", "MD12", "MD14",  "MEPMTFLAG", "MREF_INV", "MSALER", "MSTOCK", "EPMT_AC", "EPMT_VT"};
 
 }  // namespace rs
 

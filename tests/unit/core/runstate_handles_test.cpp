@@ -16,6 +16,7 @@
 // Every header that declares run-state handles, so that each handle is made in this program.
 #include "accounts/vouchers.h"
 #include "billing/posting.h"
+#include "billing/tablesets.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
 #include "masters/chargeheads.h"
@@ -38,7 +39,8 @@ std::set<std::string_view> madeAtRunTime() {
                       std::span<const std::string_view>(kx::rs::kAreaWorkVars),
                       std::span<const std::string_view>(kx::rs::kPostingWorkVars),
                       std::span<const std::string_view>(kx::rs::kChargeWorkVars),
-                      std::span<const std::string_view>(kx::rs::kVoucherWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kVoucherWorkVars),
+                      std::span<const std::string_view>(kx::rs::kBillWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }
