@@ -5,7 +5,11 @@
 #include "core/procs.h"
 #include "masters/procs.h"
 #include "print/procs.h"
+#include "reports/procs.h"
+#include "returns/procs.h"
 #include "runtime/runtime.h"
+#include "sales/procs.h"
+#include "select/procs.h"
 #include "startup/procs.h"
 #include "ui/procs.h"
 
@@ -22,6 +26,8 @@ constexpr Folder kFolders[] = {
     {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
     {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
     {registerAccountsProcs, accountsProcTables}, {registerPrintProcs, printProcTables},
+    {registerSelectProcs, selectProcTables},     {registerSalesProcs, salesProcTables},
+    {registerReturnsProcs, returnsProcTables},   {registerReportsProcs, reportsProcTables},
     {registerStartupProcs, startupProcTables},
 };
 

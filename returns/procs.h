@@ -1,0 +1,16 @@
+// The procedures of returns/ (GST returns of the reports program) under their names, for menu rows, stored expressions and
+// print formats. Each file that defines procedures ends with its table; registerReturnsProcs
+// registers them all.
+#pragma once
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Registers every procedure of returns/ under its name. Safe to call more than once.
+void registerReturnsProcs();
+
+// The tables of the files, in the order registerReturnsProcs reads them (for checks).
+std::span<const xb::ProcTable> returnsProcTables();
+
+}  // namespace kx

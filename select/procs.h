@@ -1,0 +1,16 @@
+// The procedures of select/ (selection memory, filters, GST sections, ledgers and summaries) under their names, for menu rows, stored expressions and
+// print formats. Each file that defines procedures ends with its table; registerSelectProcs
+// registers them all.
+#pragma once
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Registers every procedure of select/ under its name. Safe to call more than once.
+void registerSelectProcs();
+
+// The tables of the files, in the order registerSelectProcs reads them (for checks).
+std::span<const xb::ProcTable> selectProcTables();
+
+}  // namespace kx
