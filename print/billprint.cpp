@@ -87,8 +87,9 @@ public:
         areas::Keep keep;
         const std::string dir = folders::xdi() + "\\";
         if (xb::areaOf(alias) != 0) {
-            // A table set may hold it without its index: the index is added for the seeks here.
-            keep.select(alias);
+            // A table set may hold it without its index: the index is added (and stays the
+            // controlling order) for the seeks here and the routines called from here.
+            areas::select(alias);
             return xb::ordCount() > 0 || xb::dbSetIndex(dir + index);
         }
         if (!openTable(0, dir + alias, alias, {dir + index}, true)) return false;
@@ -479,6 +480,7 @@ struct Printer {
         put("C018", tr == 0 ? xb::left(xb::alltrim(text(Tables::seek("master", "MCE", text(l, "BTC")), "BREIF")), 6)
                             : xb::strNum(tr, 6, 2));
         put("C106", last ? "Y" : "N");
+        for (const char* n : {"C342", "C343", "C344", "C345"}) put(n, " ");
         const std::string hsn = hsnOf(text(l, "BIC"));
         put("CG01", hsn == "NONE" ? std::string() : hsn);
         put("CG02", xb::strNum(tr, 6, 2));
@@ -634,8 +636,7 @@ struct Printer {
     }
 
     // One copy: header, lines, bottom rows, footer.
-    void printCopy(bool openHere) {
-        if (openHere) OPRINT("0");
+    void printCopy() {
         if (mfln > 0)
             xb::printerOut(std::string("\x1b"
                                        "C") +
@@ -690,7 +691,6 @@ struct Printer {
         if (!sw.has(sw.footer, "B158") && mfbr < 72)
             while (xb::prow() < mfbr - 1) xb::qout("");
         section(footerKey);
-        if (openHere) OPRINT("1");
     }
 
     // Blanks the line variables before a special-detail line.
@@ -724,8 +724,6 @@ struct Printer {
         UN_LOCK();
     }
 };
-
-const xb::Var PH401{"PH401"};
 
 }  // namespace
 
@@ -777,7 +775,8 @@ bool USPRG(bool printing) {
                                        {"sysfirm", "sysfirm"},
                                        {"area", "ace"},
                                        {"area1", "ace1"},
-                                       {"nara1", "nara1"}})
+                                       {"nara1", "nara1"},
+                                       {"nara", "nara"}})
         if (!t.need(alias, index)) return false;
     if (!(p.sale ? t.need("btemp", "bbn1") && t.need("bills", "bbn")
                  : t.need("pbtemp", "pbbn1") && t.need("pbills", "pbbn")))
@@ -804,10 +803,14 @@ bool USPRG(bool printing) {
     ENG();
     const int copies = std::max(1, int(bps::PH401.number()));
     const bool openHere = yonc == "R" || yonc == "B";
+    // The copies go to one output, each from its own page.
+    if (openHere) OPRINT("0");
     for (int c = 0; c < copies; ++c) {
-        p.printCopy(openHere);
+        if (c > 0) xb::eject();
+        p.printCopy();
         if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) p.advanceCounter();
     }
+    if (openHere) OPRINT("1");
     return true;
 }
 
