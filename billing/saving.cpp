@@ -83,34 +83,6 @@ double round2(double x) { return areas::round(x, 2); }
 
 void messageLine(const std::string& text) { WARN(23, text); }
 
-// The tables saving seeks in, with their orders: the sale set opens the bill tables, the
-// totals and the narrations bare; saving needs the key orders (and the numbering the series
-// order of btemp).
-void indexBillTables() {
-    struct T {
-        const char* table;
-        std::vector<const char*> indexes;
-    };
-    static const T tables[] = {{"btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
-                               {"bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
-                               {"cash1", {"cde1"}},
-                               {"cash2", {"cde2"}},
-                               {"stock2", {"cde4"}},
-                               {"nara", {"nara"}}};
-    areas::Keep keep;
-    for (const T& t : tables) {
-        int area = xb::areaOf(t.table);
-        if (area != 0) {
-            xb::dbSelectArea(area);
-            if (!GETNTXFL().empty()) continue;
-            xb::dbCloseArea();
-        }
-        std::vector<std::string> files;
-        for (const char* ix : t.indexes) files.push_back(folders::xdi() + "\\" + ix);
-        openTable(area, folders::xdi() + "\\" + t.table, t.table, files, true);
-    }
-}
-
 void selectKeyed(const char* alias, const char* key) {
     xb::dbSelectArea(std::string_view(alias));
     SETORDER(key);
@@ -125,18 +97,6 @@ std::string lineCount(int n) {
     char b[8];
     std::snprintf(b, sizeof b, "%03d", n % 1000);
     return b;
-}
-
-// Copies every field of the current record of alias from into the current record of the
-// selected table where a field of the same name exists.
-void copyFields(const char* from) {
-    const int to = xb::currentArea();
-    std::vector<std::pair<std::string, Value>> values;
-    xb::dbSelectArea(std::string_view(from));
-    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-    xb::dbSelectArea(to);
-    for (const auto& [f, v] : values)
-        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
 }
 
 // The highest line number of the work lines, at least from.
@@ -496,6 +456,44 @@ std::string partyRefusal(const std::string& party) {
 }
 
 }  // namespace
+
+// The tables saving seeks in, with their orders: the sale set opens the bill tables, the
+// totals and the narrations bare; saving needs the key orders (and the numbering the series
+// order of btemp).
+void indexBillTables() {
+    struct T {
+        const char* table;
+        std::vector<const char*> indexes;
+    };
+    static const T tables[] = {{"btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
+                               {"bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
+                               {"cash1", {"cde1"}},
+                               {"cash2", {"cde2"}},
+                               {"stock2", {"cde4"}},
+                               {"nara", {"nara"}}};
+    areas::Keep keep;
+    for (const T& t : tables) {
+        int area = xb::areaOf(t.table);
+        if (area != 0) {
+            xb::dbSelectArea(area);
+            if (!GETNTXFL().empty()) continue;
+            xb::dbCloseArea();
+        }
+        std::vector<std::string> files;
+        for (const char* ix : t.indexes) files.push_back(folders::xdi() + "\\" + ix);
+        openTable(area, folders::xdi() + "\\" + t.table, t.table, files, true);
+    }
+}
+
+void copyFields(const char* from) {
+    const int to = xb::currentArea();
+    std::vector<std::pair<std::string, Value>> values;
+    xb::dbSelectArea(std::string_view(from));
+    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    xb::dbSelectArea(to);
+    for (const auto& [f, v] : values)
+        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
+}
 
 std::string saveMark() {
     if (!folders::onLan()) return "#";
