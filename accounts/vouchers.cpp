@@ -274,23 +274,6 @@ void freeVoucher(areas::Keep& keep, const std::string& key) {
     }
 }
 
-// The key of a new pending-bill header: "*" + 6 digits from the serial of the last key in
-// bill-key order plus one, skipping keys in use. The table lock is held by the caller.
-std::string newHeaderKey() {
-    long serial = 1;
-    xb::dbGoBottom();
-    if (!xb::eof()) {
-        const std::string last = ftext("BBN");
-        const std::string digits = last.size() >= 6 ? last.substr(last.size() - 6) : last;
-        if (xb::isDigit(digits)) serial = std::atol(digits.c_str()) + 1;
-    }
-    for (;; ++serial) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "*%06ld", serial % 1000000);
-        if (!xb::dbSeek(Value::str(buf), 0)) return buf;
-    }
-}
-
 struct Account {
     std::string name;
     std::string area;
@@ -505,6 +488,23 @@ void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
 }
 
 }  // namespace
+
+// The key of a new pending-bill header: "*" + 6 digits from the serial of the last key in
+// bill-key order plus one, skipping keys in use. The table lock is held by the caller.
+std::string newHeaderKey() {
+    long serial = 1;
+    xb::dbGoBottom();
+    if (!xb::eof()) {
+        const std::string last = ftext("BBN");
+        const std::string digits = last.size() >= 6 ? last.substr(last.size() - 6) : last;
+        if (xb::isDigit(digits)) serial = std::atol(digits.c_str()) + 1;
+    }
+    for (;; ++serial) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "*%06ld", serial % 1000000);
+        if (!xb::dbSeek(Value::str(buf), 0)) return buf;
+    }
+}
 
 void refreshBillStatus(std::string_view billCode, std::string_view keyArg) {
     areas::Keep keep;
