@@ -566,7 +566,6 @@ std::string billRefusal() {
 bool ETBILL() {
     xb::DeferredSync sync;  // one disk sync for the whole bill
     areas::Keep keep;
-    indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
@@ -825,7 +824,6 @@ bool ETBILL() {
 void ERBILL(bool cancel, std::string* voucher) {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     std::vector<std::string> keys;
@@ -1024,7 +1022,6 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
 bool PNTBILL() {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
@@ -1140,7 +1137,6 @@ bool PNTBILL() {
 void PNRBILL(bool cancel) {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     if (!seekKey("pbtemp", "BBN", key)) return;
     const uint32_t head = xb::recNo();
@@ -1217,7 +1213,6 @@ void PNRBILL(bool cancel) {
 
 std::vector<std::string> removeHalfSavedBills() {
     areas::Keep keep;
-    indexBillTables();
     std::vector<std::string> removed;
     Value lines = Value::array();
     const std::string savedKey = rs::SBBN.text();
