@@ -14,11 +14,16 @@ bool billHeader() {
     const std::string code = rs::MFCODE.text();
     const char b = code.empty() ? ' ' : code[0];
     switch (b) {
-        case 'f': return WEIGHING();
-        case 'g': return SALEAUTO();
-        case 'i': return SALECONT();
-        case 'd': return SALEHOTL();
-        default: return SALEHEAD();
+    case 'f':
+        return WEIGHING();
+    case 'g':
+        return SALEAUTO();
+    case 'i':
+        return SALECONT();
+    case 'd':
+        return SALEHOTL();
+    default:
+        return SALEHEAD();
     }
 }
 
