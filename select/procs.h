@@ -13,4 +13,7 @@ void registerSelectProcs();
 // The tables of the files, in the order registerSelectProcs reads them (for checks).
 std::span<const xb::ProcTable> selectProcTables();
 
+extern const xb::ProcTable kSelectionProcs;   // selection.cpp
+extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
+
 }  // namespace kx
