@@ -6,7 +6,7 @@
 #include "billing/charges.h"
 #include "core/runstate_main.h"
 #include "sales/lines.h"
-#include "unit/billing/charges_fixture.h"
+#include "unit/sales/sale_fixture.h"
 
 namespace {
 
@@ -26,14 +26,8 @@ TEST(SaleLineAmount, ByDiscountKindDaysAndSign) {
             << c.qty << " x " << c.rate << " less " << c.disc << " kind " << c.kind << " days " << c.days;
 }
 
-class SaleLines : public Charges {
+class SaleLines : public SaleEntry {
 protected:
-    void SetUp() override {
-        Charges::SetUp();
-        if (HasFatalFailure()) return;
-        openSet(false);
-        kx::rs::MBDE.setPublic(Value::str("20260415"));  // a Wednesday
-    }
     static void item(const std::string& code, const std::string& party) {
         kx::line::MBIC.setPublic(Value::str(code));
         kx::rs::MBSC.setPublic(Value::str(party));
