@@ -2,9 +2,15 @@
 // aliases (product, master, drate, area, customer); every routine puts back the areas it moves.
 #include "sales/lines.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "billing/charges.h"
+#include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -14,9 +20,11 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/areas_kit.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -96,6 +104,7 @@ ItemFacts itemFacts(std::string_view item) {
     it.discount = fnum("GDISC");
     it.rateDec = int(fnum("DEC_SPR"));
     it.hsn = ftextTrim("HSNCODE");
+    it.unit = ftextTrim("UT1");
     return it;
 }
 
@@ -369,8 +378,252 @@ double CALCEXPR(std::string_view code, double i0, double i1, double i2, double i
     }
 }
 
-bool KLINE(uint32_t) { return false; }
-bool linesFinishCheck() { return true; }
+// --- the line entry --------------------------------------------------------------------------------
+
+namespace {
+
+using kit::Step;
+
+constexpr int kLineRow = 16;  // the line-entry box's first row
+
+// The screen option n of the series configuration (B), 0 when not set.
+double screenOption(int n) {
+    static const xb::Var B{"B"};
+    const Value& b = B.value();
+    if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
+    const Value& e = b.a().items[size_t(n - 1)];
+    return e.isNum() ? e.n() : 0;
+}
+
+bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
+
+// The record of tbill holding item on this bill, other than rec; 0 when none.
+uint32_t lineOfItem(const std::string& item, uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::recNo() != rec && ftext("BBN") == key && ftext("BIC") == pad5(item))
+            return xb::recNo();
+    return 0;
+}
+
+// The next line number of the bill, three zero-filled digits.
+std::string nextEntry() {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return "001";
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    int high = 0;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == key) high = std::max(high, std::atoi(ftext("ENT").c_str()));
+    char n[16];
+    std::snprintf(n, sizeof n, "%03d", std::min(high + 1, 999));
+    return n;
+}
+
+// The line variables from the tbill record rec, or empty for a new line.
+void loadLine(uint32_t rec) {
+    areas::Keep keep;
+    const bool found = rec != 0 && keep.select("tbill") && (xb::dbGoTo(rec), !xb::eof());
+    const auto txt = [&](const xb::Var& v, const char* f) { v.setPublic(Value::str(found ? ftextTrim(f) : "")); };
+    const auto num = [&](const xb::Var& v, const char* f, int dec) {
+        v.setPublic(Value::num(found ? fnum(f) : 0, dec));
+    };
+    txt(line::MBIC, "BIC");
+    txt(line::MBGC, "BGC");
+    txt(line::MBTC, "BTC");
+    txt(line::MBTC1, "BTC1");
+    txt(line::MBOD, "BOD");
+    txt(line::MBOD1, "BOD1");
+    txt(line::MBSD1, "BSD1");
+    num(line::MBQY, "BQY", 3);
+    num(line::MBQY1, "BQY1", 3);
+    num(line::MBPE, "BPE", 6);
+    num(line::MBSD, "BSD", 2);
+    num(line::MBAT, "BAT", 2);
+    num(line::MBAX, "BAX", 2);
+    num(line::MBAX1, "BAX1", 2);
+    num(line::MBIL, "BIL", 2);
+    num(line::MMRP, "MRP", 4);
+}
+
+// Writes the line variables to tbill: rec 0 appends a new line of the bill.
+void storeLine(uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return;
+    if (rec == 0) {
+        const std::string ent = nextEntry();
+        ADDREC();
+        xb::fieldPut("BBN", Value::str(rs::SBBN.text()));
+        xb::fieldPut("ENT", Value::str(ent));
+    } else {
+        xb::dbGoTo(rec);
+        RECLOCK();
+    }
+    const auto txt = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::str(v.text())); };
+    const auto num = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::num(v.number(), 6)); };
+    txt("BIC", line::MBIC);
+    txt("BGC", line::MBGC);
+    txt("BTC", line::MBTC);
+    txt("BTC1", line::MBTC1);
+    txt("BOD", line::MBOD);
+    txt("BOD1", line::MBOD1);
+    txt("BSD1", line::MBSD1);
+    num("BQY", line::MBQY);
+    num("BQY1", line::MBQY1);
+    num("BPE", line::MBPE);
+    num("BSD", line::MBSD);
+    num("BAT", line::MBAT);
+    num("BAX", line::MBAX);
+    num("BAX1", line::MBAX1);
+    num("BIL", line::MBIL);
+    num("MRP", line::MMRP);
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+// Removes the tbill record rec.
+void dropLine(uint32_t rec) {
+    areas::Keep keep;
+    if (rec == 0 || !keep.select("tbill")) return;
+    xb::dbGoTo(rec);
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
+
+}  // namespace
+
+bool KLINE(uint32_t rec) {
+    loadLine(rec);
+    const std::string oldItem = line::MBIC.text();
+    const double oldRate = line::MBPE.number();
+    bool cancelled = false;
+    const auto item = [&] {
+        std::string code = line::MBIC.text();
+        bool back = false;
+        if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
+        code = xb::upper(xb::alltrim(code));
+        const ItemFacts it = itemFacts(code);
+        if (!it.found) {
+            kit::refuse("Not a valid item code:" + code);
+            return kit::kAgain;
+        }
+        if (code != oldItem && screenOption(14) == 0 && lineOfItem(code, rec) != 0 &&
+            !yes("Item already entered,<Y> to add new anyway"))
+            return kit::kAgain;
+        line::MBIC.setPublic(Value::str(code));
+        xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
+        if (code != oldItem) KITEM();
+        return kit::kNext;
+    };
+    const auto goods = [&] {
+        std::string code = line::MBGC.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        const PartyFacts head = partyFacts(code);
+        if (!head.found || code.empty() || code[0] != 'G') {
+            kit::refuse("Not a valid account code:" + code);
+            return kit::kAgain;
+        }
+        if (code != line::MBGC.text()) {
+            const LineTaxHeads t = lineTaxHeads(code, areas::gstSystem());
+            line::MBTC.setPublic(Value::str(t.head));
+            line::MBTC1.setPublic(Value::str(t.second));
+            line::MBOD.setPublic(Value::str(t.form));
+            line::MBIL.setPublic(Value::num(t.formPct, 2));
+        }
+        line::MBGC.setPublic(Value::str(code));
+        return kit::kNext;
+    };
+    const auto quantity = [&] {
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        double q = std::abs(line::MBQY.number());
+        bool back = false;
+        const std::string unit = xb::alltrim(it.unit);
+        if (!kit::askNumber(kLineRow + 2, "Quantity",
+                            "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " + rs::V_1.text() +
+                                "<Tab>=Qty in other unit",
+                            q, "99999999.999", back))
+            return kit::kBack;
+        if (q == 0) {
+            if (yes("<Y>= to cancel item entry")) {
+                cancelled = true;
+                return kit::kLeave;
+            }
+            return kit::kAgain;
+        }
+        if (q < 0 && xb::alltrim(rs::Q_ALLOW.text()) == "N") {
+            kit::refuse("negative qty not allowed");
+            return kit::kAgain;
+        }
+        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        return kit::kNext;
+    };
+    const auto rate = [&] {
+        if (xb::alltrim(rs::Z_RATE.text()) != "Y") return kit::kSkip;
+        double r = line::MBPE.number();
+        bool back = false;
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        if (!kit::askNumber(kLineRow + 3, "Rate",
+                            "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<TAB> for rate type", r,
+                            "99999999.99", back))
+            return kit::kBack;
+        if (r <= 0 && screenOption(67) == 0 && !yes(" Zero price or negative price,Press <Y> to accept any way"))
+            return kit::kAgain;
+        line::MBPE.setPublic(Value::num(r, 6));
+        if (r > 0 && r != oldRate && screenOption(40) != 1 && xb::alltrim(rs::MVLX.text()) != "G" &&
+            xb::alltrim(rs::MFCODE.text()) != "F" && xb::alltrim(rs::MVLX1.text()) != "@")
+            MASTRATE();
+        return kit::kNext;
+    };
+    const auto discount = [&] {
+        double d = line::MBSD.number();
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
+            return kit::kBack;
+        line::MBSD.setPublic(Value::num(d, 2));
+        if (d == 0) {
+            line::MBSD1.setPublic(Value::str(""));
+            return kit::kNext;
+        }
+        std::vector<std::string> kinds = {"Percent", "Net    ", "Per Qty"};
+        const std::string lx = xb::alltrim(rs::MVLX.text());
+        if (lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
+        std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
+        if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
+            return kit::kAgain;
+        line::MBSD1.setPublic(Value::str(kind));
+        return kit::kNext;
+    };
+    const Step done = kit::runChain({item, goods, quantity, rate, discount});
+    if (cancelled) {
+        dropLine(rec);
+        return false;
+    }
+    if (done != kit::kNext) return false;
+    AITEMCALC();
+    storeLine(rec);
+    return true;
+}
+
+bool linesFinishCheck() {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return true;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    bool zero = false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof() && !zero; xb::dbSkip())
+        zero = !xb::deleted() && ftext("BBN") == key && fnum("BPE") == 0;
+    return !zero || yes("Zero price item ,Press <Y> to accept anyway");
+}
 
 namespace {
 

@@ -42,7 +42,7 @@ bool interStateClass(std::string_view pvat);
 struct ItemFacts {
     bool found = false;
     uint32_t rec = 0;
-    std::string code, name, groups, saleInter, saleLocal, rateUnit, hsn;
+    std::string code, name, groups, saleInter, saleLocal, rateUnit, hsn, unit;
     double prices[4] = {0, 0, 0, 0};  // IPE1, IPE1A, IPE3, IPE2
     double mrp = 0, discount = 0;
     int rateDec = 0;

@@ -169,3 +169,82 @@ TEST_F(SaleLines, MasterRateOnlyWithTheItemRight) {
 }
 
 }  // namespace
+
+namespace {
+
+class SaleLineEntry : public SaleLines {
+protected:
+    void SetUp() override {
+        SaleLines::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::MBSC.setPublic(Value::str("S0001"));
+        kx::rs::Z_RATE.setPublic(Value::str("Y"));
+        kx::rs::Z_ITM.setPublic(Value::str("N"));
+        kx::rs::Q_ALLOW.setPublic(Value::str("N"));
+    }
+    // Enters a line with the keys; false when the keys ran out (reported) or the line was left.
+    bool enter(const std::string& keys, uint32_t rec = 0) {
+        term.type(keys);
+        try {
+            return kx::KLINE(rec);
+        } catch (const std::exception& e) {
+            std::string all;
+            for (const std::string& m : term.messages) all += m + "\n";
+            ADD_FAILURE() << e.what() << "\n" << term.dump() << "\n" << all;
+            return false;
+        }
+    }
+};
+
+TEST_F(SaleLineEntry, ALineThroughItsFields) {
+    ASSERT_TRUE(enter("00001{Enter}2{Enter}{Enter}{Enter}"));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_DOUBLE_EQ(l[0].bat, 84000);
+    EXPECT_DOUBLE_EQ(l[0].bax, 0);
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_EQ(ftext("BIC"), "00001");
+    EXPECT_EQ(ftext("BGC"), "G0002");
+    EXPECT_EQ(ftext("ENT"), "001");
+    EXPECT_EQ(xb::rtrim(ftext("BTC")), "");
+
+    // The same item again: "N" asks the item again (Esc leaves), "Y" adds a second line.
+    EXPECT_FALSE(enter("00001N{Esc}"));
+    EXPECT_TRUE(term.saw("Item already entered,<Y> to add new anyway"));
+    EXPECT_EQ(lines().size(), 1u);
+    ASSERT_TRUE(enter("00001Y{Enter}1{Enter}{Enter}1.5{Enter}{Enter}"));
+    l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_DOUBLE_EQ(l[1].bat, 41370);  // 42000 less 1.5 %
+}
+
+TEST_F(SaleLineEntry, ZeroQuantityCancelsAndNegativeIsRefused) {
+    EXPECT_FALSE(enter("00003{Enter}{Enter}Y"));
+    EXPECT_TRUE(term.saw("<Y>= to cancel item entry"));
+    EXPECT_EQ(lines().size(), 0u);
+    ASSERT_TRUE(enter("00003{Enter}-4{Enter}{Enter}4{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("negative qty not allowed"));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].bat, 5000);
+}
+
+TEST_F(SaleLineEntry, AReturnSeriesNegatesTheQuantity) {
+    kx::rs::MSALER.setPublic(Value::str("1"));
+    ASSERT_TRUE(enter("00003{Enter}4{Enter}{Enter}{Enter}"));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].bat, -5000);
+}
+
+TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
+    EXPECT_TRUE(kx::linesFinishCheck());
+    ASSERT_TRUE(enter("00004{Enter}2{Enter}0{Enter}Y{Enter}"));
+    EXPECT_TRUE(term.saw("Zero price or negative price,Press <Y> to accept any way"));
+    term.type("N");
+    EXPECT_FALSE(kx::linesFinishCheck());
+    EXPECT_TRUE(term.saw("Zero price item ,Press <Y> to accept anyway"));
+    term.type("Y");
+    EXPECT_TRUE(kx::linesFinishCheck());
+}
+
+}  // namespace
