@@ -1,6 +1,8 @@
 // The setup tool's work on a data tree.
 #include "tools/dorvu/tree.h"
 
+#include "tools/dorvu/billforms.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -556,6 +558,7 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
         xb::dbCommit();
     }
     installUqc(d, dir, log);
+    installBillFormats(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 }
 
@@ -1114,6 +1117,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         xb::dbCommit();
     }
     addDemoChargeHeads(dir);
+    installBillFormats(dir, true);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
@@ -1142,7 +1146,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const std::pair<const char*, fs::path> standIns[] = {
         {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
-        {"tolvik", t.prog / "tolvik.exe"},
+        {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;
