@@ -30,9 +30,7 @@ bool in(std::string_view v, std::initializer_list<const char*> set) {
     return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
 }
 
-bool registered(std::string_view t) {
-    return in(t, {"0", "1", "3", "A", "4", "6", "7", "8", "9", "B", "C", "D", "E"});
-}
+bool registered(std::string_view t) { return in(t, {"0", "1", "3", "A", "4", "6", "7", "8", "9", "B", "C", "D", "E"}); }
 
 bool taxedGroup(std::string_view g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
 
@@ -54,7 +52,7 @@ bool over(double total, double limit) { return cents(total) > cents(limit); }
 }  // namespace
 
 const std::vector<std::string>& sectionNames() {
-    static const std::vector<std::string> names = {"B2B",  "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR", "CDNRA",
+    static const std::vector<std::string> names = {"B2B",   "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR", "CDNRA",
                                                    "CDNUR", "CDURA", "EXP",  "EXPA",  "ATADJ", "AADJA", "EXEMP"};
     return names;
 }

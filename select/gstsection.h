@@ -10,10 +10,10 @@ namespace kx {
 
 // What the rules read of one line of a bill.
 struct SectionLine {
-    double tax = 0;           // IGST + CGST + SGST + CESS + QTYCESS
-    std::string taxGroup;     // tax group of the line's goods head
-    std::string item;         // item code
-    bool advance = false;     // the item is an advance (item type "5")
+    double tax = 0;        // IGST + CGST + SGST + CESS + QTYCESS
+    std::string taxGroup;  // tax group of the line's goods head
+    std::string item;      // item code
+    bool advance = false;  // the item is an advance (item type "5")
 };
 
 // What the rules read of one bill, its party and the document it refers to.
@@ -25,7 +25,7 @@ struct SectionBill {
     std::string supplyType;  // "2" export
     std::string refKey;      // the referred document's key
     double total = 0;
-    bool refFound = false;   // the referred document exists
+    bool refFound = false;  // the referred document exists
     std::string refDocType;
     double refTotal = 0;
     std::string refDate;
