@@ -197,7 +197,7 @@ void reportsMain(const std::vector<std::string>& args) {
             if (xb::used()) xb::dbCloseArea();
             openMenuTable();
             xb::dbSetOrder(2);
-            const bool found = xb::dbSeek(Value::str(h.field(3)), 0);
+            const bool found = !xb::alltrim(h.field(3)).empty() && xb::dbSeek(Value::str(h.field(3)), 0);
             xb::dbSetOrder(1);
             if (!found) {
                 ask(23, "Incomplete Module:" + rs::GM.text());
