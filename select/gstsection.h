@@ -18,6 +18,7 @@ struct SectionLine {
 
 // What the rules read of one bill, its party and the document it refers to.
 struct SectionBill {
+    bool partyFound = true;  // the party's account exists
     std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
     std::string partyType;   // the party's registration type (blank reads "0")
     std::string gstinDate;   // "yyyymmdd" from which the party's GSTIN holds
