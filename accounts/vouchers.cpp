@@ -499,10 +499,11 @@ void refreshBillStatus(std::string_view billCode, std::string_view keyArg) {
     const char* alias = code == "A" ? "BTEMP" : "PBTEMP";
     if (!selectOrder(keep, alias, "BBN") || !xb::dbSeek(Value::str(key), 0)) return;
     const uint32_t header = xb::recNo();
+    // The header is held while the rows are read, so that of two nodes settling the bill at once
+    // the later one writes the status of every row.
+    RECLOCK();
     const double settled = billSettled(code, key);
     xb::dbSelectArea(std::string_view(alias));
-    xb::dbGoTo(header);
-    RECLOCK();
     xb::dbGoTo(header);
     const BillState state = billState(fnum("BTOT"), cashBill(ftextTrim("BCE")), settled);
     xb::fieldPut("BTE", Value::str(state.status));
