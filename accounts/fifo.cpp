@@ -207,8 +207,8 @@ void match(FifoList& list, int decimals) {
             const double take = std::min(need, rc.qty);
             issue.value += rc.rate * take;
             const char* tag = rc.kind == 'y' ? "Inv:" : rc.kind == 's' ? "Stk:" : "";
-            issue.text += std::string("(") + tag + rc.docText + ":" + fixed(take, decimals) + "*" + fixed(rc.rate, 2) +
-                          ")";
+            issue.text +=
+                std::string("(") + tag + rc.docText + ":" + fixed(take, decimals) + "*" + fixed(rc.rate, 2) + ")";
             rc.qty -= take;
             need -= take;
             if (rc.qty <= 0.0000005 && r == first) ++first;

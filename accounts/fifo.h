@@ -14,18 +14,18 @@ namespace kx {
 
 // One receipt or issue of an item in a stock head.
 struct FifoEntry {
-    char kind = 's';     // 'y' purchase, 'x' sale, 's' stock voucher
+    char kind = 's';  // 'y' purchase, 'x' sale, 's' stock voucher
     bool receipt = true;
-    std::string doc;     // bill key, or the last 7 characters of a stock-voucher key
-    std::string line;    // ENT
-    std::string date;    // "yyyymmdd"
-    std::string docText; // purchase: supplier series-number; voucher: series-number; return: "sales"
+    std::string doc;      // bill key, or the last 7 characters of a stock-voucher key
+    std::string line;     // ENT
+    std::string date;     // "yyyymmdd"
+    std::string docText;  // purchase: supplier series-number; voucher: series-number; return: "sales"
     std::string docDate;
-    double qty1 = 0;     // quantity as recorded
-    double qty = 0;      // receipts: still available after matching; issues: the quantity
-    double rate = 0;     // receipts
-    double value = 0;    // receipts: amount; issues: FIFO value
-    std::string text;    // issues: the matching text
+    double qty1 = 0;   // quantity as recorded
+    double qty = 0;    // receipts: still available after matching; issues: the quantity
+    double rate = 0;   // receipts
+    double value = 0;  // receipts: amount; issues: FIFO value
+    std::string text;  // issues: the matching text
 };
 
 // The list of one item and stock head.

@@ -28,10 +28,10 @@
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
-#include "runtime/vars/memvar.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
-#include "runtime/term/screen.h"
+#include "runtime/vars/memvar.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -520,9 +520,8 @@ std::vector<std::string> godownStockLines(std::string_view item, const std::vect
     const std::string flags = xb::padr(rs::F_UNIT.text(), 6, '0');
     std::vector<std::string> lines;
     for (const GodownStock& g : rows) {
-        std::string line = xb::padr(xb::alltrim(g.godown).empty()
-                                        ? std::string("(none)")
-                                        : nameOf("AREA1", "ace1", "ACE", g.godown, "ANE"),
+        std::string line = xb::padr(xb::alltrim(g.godown).empty() ? std::string("(none)")
+                                                                  : nameOf("AREA1", "ace1", "ACE", g.godown, "ANE"),
                                     15) +
                            ":" + xb::padr(nameOf("MASTER", "mce", "MCE", g.stockHead, "MNE"), 20);
         const double cols[6] = {g.qty, g.qty / second, g.extraQty, g.qty / fourth, g.bags != 0 ? g.bags : g.fats,

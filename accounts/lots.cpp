@@ -48,8 +48,10 @@ std::string lotText(long n) {
 long lastLotNo() {
     xb::dbSetOrder(2);
     xb::dbSeek(Value::str("99999999~"), 1);
-    if (xb::eof()) xb::dbGoBottom();
-    else xb::dbSkip(-1);
+    if (xb::eof())
+        xb::dbGoBottom();
+    else
+        xb::dbSkip(-1);
     // The soft seek may stand past the end: look from the last row back to a live numbered one.
     for (; !xb::bof() && !xb::eof(); xb::dbSkip(-1)) {
         if (xb::deleted()) continue;
@@ -107,9 +109,9 @@ Issued refreshBalance() {
 }
 
 // The fields a lot row takes from its tpacking row as they stand.
-const char* const kCopied[] = {"IIC",    "LOTDS",   "LOTDS1",  "IQY",      "PCS",      "PLEN",  "RDG1",
-                               "RDG2",   "PDI",     "KEYNO",   "COUPEN",   "COLOUR1",  "FACTTOWN",
-                               "MANFYEAR", "VEHID", "BATMAKE", "TYRENO1",  "TYRENO2",  "FREIGHT", "WSN"};
+const char* const kCopied[] = {"IIC",   "LOTDS",   "LOTDS1",  "IQY",     "PCS",     "PLEN",     "RDG1",
+                               "RDG2",  "PDI",     "KEYNO",   "COUPEN",  "COLOUR1", "FACTTOWN", "MANFYEAR",
+                               "VEHID", "BATMAKE", "TYRENO1", "TYRENO2", "FREIGHT", "WSN"};
 
 using WorkLot = StockRow;
 
@@ -270,8 +272,7 @@ std::string lotPickRefusal(const LotPick& p) {
     if (p.godownsKept && xb::alltrim(p.lotGodown) != xb::alltrim(p.lineGodown))
         return "Lot exists in other godown " + xb::alltrim(p.lotGodown);
     if (xb::alltrim(p.lotStockHead) != xb::alltrim(p.lineStockHead))
-        return "Lot exists in other stock head:" + xb::alltrim(p.lotStockHead) + " Bl:" +
-               xb::alltrim(p.lineStockHead);
+        return "Lot exists in other stock head:" + xb::alltrim(p.lotStockHead) + " Bl:" + xb::alltrim(p.lineStockHead);
     return {};
 }
 
@@ -282,8 +283,7 @@ std::string issueQtyRefusal(double wanted, double balance, double before) {
 namespace {
 
 Value addpackProc(xb::Args& a) {
-    ADDPACK(a.text(0), a.num(1), a.text(2), a.text(3), a.text(4), a.text(5), a.text(6), a.num(7), a.text(8),
-            a.num(9));
+    ADDPACK(a.text(0), a.num(1), a.text(2), a.text(3), a.text(4), a.text(5), a.text(6), a.num(7), a.text(8), a.num(9));
     return Value();
 }
 

@@ -878,9 +878,9 @@ void addDemoStock(const fs::path& dir) {
         xb::dbCommit();
     }
     OpenTable sf(findFile(dir, "sysfirm.dbf"));
-    for (const auto& [code, name, movement] : {std::tuple{"N", "OPENING", "0"}, std::tuple{"R", "RECEIPT", "0"},
-                                               std::tuple{"I", "ISSUE", "1"}, std::tuple{"B", "PRODUCTN", "0"},
-                                               std::tuple{"C", "CONSUMPT", "1"}})
+    for (const auto& [code, name, movement] :
+         {std::tuple{"N", "OPENING", "0"}, std::tuple{"R", "RECEIPT", "0"}, std::tuple{"I", "ISSUE", "1"},
+          std::tuple{"B", "PRODUCTN", "0"}, std::tuple{"C", "CONSUMPT", "1"}})
         appendRow({{"VN", std::string("5") + code}, {"VV", name}, {"VV1", movement}});
     xb::dbCommit();
 }

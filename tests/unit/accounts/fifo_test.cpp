@@ -26,16 +26,27 @@ protected:
     }
     // A purchase line (key, line) of item 00003 through goods head G0004, with its header.
     void purchase(const char* key, int n, double qty, double amount, double invoice) {
-        add("pbtemp", {{"BBN", Value::str(key)}, {"BDE", Value::str(on(n))}, {"BNK2", Value::str("P")},
-                       {"BNK", Value::num(invoice)}, {"BSC", Value::str("C0001")}});
-        add("pbills", {{"BBN", Value::str(key)}, {"ENT", Value::str("001")}, {"BIC", Value::str("00003")},
-                       {"BGC", Value::str("G0004")}, {"BQY", Value::num(qty)}, {"BAT", Value::num(amount)},
+        add("pbtemp", {{"BBN", Value::str(key)},
+                       {"BDE", Value::str(on(n))},
+                       {"BNK2", Value::str("P")},
+                       {"BNK", Value::num(invoice)},
+                       {"BSC", Value::str("C0001")}});
+        add("pbills", {{"BBN", Value::str(key)},
+                       {"ENT", Value::str("001")},
+                       {"BIC", Value::str("00003")},
+                       {"BGC", Value::str("G0004")},
+                       {"BQY", Value::num(qty)},
+                       {"BAT", Value::num(amount)},
                        {"BDE", Value::str(on(n))}});
     }
     // A sale line of item 00003 through goods head G0002 (a negative quantity is a return).
     void sale(const char* key, int n, double qty, double amount) {
-        add("bills", {{"BBN", Value::str(key)}, {"ENT", Value::str("001")}, {"BIC", Value::str("00003")},
-                      {"BGC", Value::str("G0002")}, {"BQY", Value::num(qty)}, {"BAT", Value::num(amount)},
+        add("bills", {{"BBN", Value::str(key)},
+                      {"ENT", Value::str("001")},
+                      {"BIC", Value::str("00003")},
+                      {"BGC", Value::str("G0002")},
+                      {"BQY", Value::num(qty)},
+                      {"BAT", Value::num(amount)},
                       {"BDE", Value::str(on(n))}});
     }
     struct Cost {

@@ -30,8 +30,12 @@ TEST_F(Godown, KeysCountOnFromTheHighestLiveKeyInAllSevenDigits) {
     EXPECT_EQ(kx::rs::STVR.text(), "s0000001") << "the first voucher of an empty table";
 
     // A voucher already at serial 999999: the next keys go on to 1000000 and 1000001.
-    add("godown", {{"GVR", Value::str("s0999999")}, {"ENT", Value::str("001")}, {"GPC", Value::str("00003")},
-                   {"GSH", Value::str("00001")}, {"GDE", Value::str(day)}, {"VTYPE", Value::str("A")},
+    add("godown", {{"GVR", Value::str("s0999999")},
+                   {"ENT", Value::str("001")},
+                   {"GPC", Value::str("00003")},
+                   {"GSH", Value::str("00001")},
+                   {"GDE", Value::str(day)},
+                   {"VTYPE", Value::str("A")},
                    {"VNO", Value::num(50)}});
     for (const char* want : {"s1000000", "s1000001"}) {
         stockVoucher(day);
@@ -40,8 +44,11 @@ TEST_F(Godown, KeysCountOnFromTheHighestLiveKeyInAllSevenDigits) {
         EXPECT_EQ(kx::rs::STVR.text(), want);
     }
     // The highest key taken: a clear refusal and nothing posted.
-    add("godown", {{"GVR", Value::str("s9999999")}, {"ENT", Value::str("001")}, {"GPC", Value::str("00003")},
-                   {"GSH", Value::str("00001")}, {"GDE", Value::str(day)}});
+    add("godown", {{"GVR", Value::str("s9999999")},
+                   {"ENT", Value::str("001")},
+                   {"GPC", Value::str("00003")},
+                   {"GSH", Value::str("00001")},
+                   {"GDE", Value::str(day)}});
     const size_t before = live("godown").size();
     stockVoucher(day);
     stockLine("R", "0", "00003", 1);

@@ -50,11 +50,11 @@ protected:
         }
     }
     // A line of the stock buffer: activity, movement, item, stock head, quantity, rate.
-    static uint32_t stockLine(const char* activity, const char* movement, const char* item, double qty,
-                              double rate = 0, const char* head = "00001", Fields more = {}) {
-        Fields f = {{"TTE", xb::Value::str(activity)}, {"DDT", xb::Value::str(movement)},
-                    {"DIC", xb::Value::str(item)},     {"TCE", xb::Value::str(head)},
-                    {"DQY", xb::Value::num(qty)},      {"GPE", xb::Value::num(rate)},
+    static uint32_t stockLine(const char* activity, const char* movement, const char* item, double qty, double rate = 0,
+                              const char* head = "00001", Fields more = {}) {
+        Fields f = {{"TTE", xb::Value::str(activity)},    {"DDT", xb::Value::str(movement)},
+                    {"DIC", xb::Value::str(item)},        {"TCE", xb::Value::str(head)},
+                    {"DQY", xb::Value::num(qty)},         {"GPE", xb::Value::num(rate)},
                     {"DES", xb::Value::str("BY VOUCHER")}};
         f.insert(f.end(), more.begin(), more.end());
         return add("trans2", f);
