@@ -355,6 +355,11 @@ Value fifocalcProc(xb::Args& a) {
     return Value();
 }
 
+Value fifodropProc(xb::Args& a) {
+    dropFifo(a.text(0));
+    return Value();
+}
+
 Value stocktblProc(xb::Args& a) {
     bool done = false;
     STOCKTBL(a.text(0), done);
@@ -365,6 +370,7 @@ Value stocktblProc(xb::Args& a) {
 const xb::ProcDef kProcs[] = {
     {"FIFOCOST", fifocostProc, xb::PROC_NONE},
     {"FIFOCALC", fifocalcProc, xb::PROC_NONE},
+    {"FIFODROP", fifodropProc, xb::PROC_NOT_FROM_TEXT},
     {"STOCKTBL", stocktblProc, xb::PROC_NOT_FROM_TEXT},
 };
 

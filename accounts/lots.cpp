@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/godown.h"
 #include "accounts/stock_row.h"
 #include "core/fields.h"
 #include "core/locking.h"
@@ -150,6 +151,7 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
     DeletedVisible show;
     long last = lastLotNo();
     const std::string ownerKey = xb::padr(owner, 11);
+    const std::string head = stockHeadOf(stockHead);  // a bill line names its goods head
     for (const WorkLot& w : lots) {
         const bool receipt = xb::alltrim(w.text("ACT")) != "I";
         uint32_t receiptRec = 0;
@@ -179,7 +181,7 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
         putText("GSC", party);
         putText("OOEN", orderEntry);
         putText("GOD", godown);
-        putText("GSH", stockHead);
+        putText("GSH", head);
         putText("EDT", date);
         if (receipt) {
             xb::fieldPut("P_REC", Value::num(0));
@@ -246,6 +248,7 @@ std::string lotIssueRefusal(double line) {
         if (xb::alltrim(w.text("ACT")) == "I") drawn[w.text("LOTNO")] += w.num("IQY");
     if (drawn.empty()) return {};
     areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
     if (!keep.select("PACKING")) return {};
     for (const auto& [lot, qty] : drawn) {
         const uint32_t r = receiptOf(lot);
