@@ -455,25 +455,43 @@ std::vector<GodownStock> godownStock(std::string_view itemArg, std::string_view 
     std::vector<std::pair<std::string, std::string>> order;
     xb::dbSetOrder(2);
     const std::string key = "7" + item;
-    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip(1)) {
+    // Field positions and the stock head of each goods head, looked up once.
+    const int pCte = xb::fieldPos("CTE"), pCde = xb::fieldPos("CDE"), pDte = xb::fieldPos("DTE");
+    const int pGod = xb::fieldPos("GOD"), pCde1 = xb::fieldPos("CDE1"), pCrat = xb::fieldPos("CRAT");
+    const int pDrat = xb::fieldPos("DRAT"), pBags = xb::fieldPos("BAGS"), pExqt = xb::fieldPos("EXQT");
+    const int pFats = xb::fieldPos("FATS"), pSnfs = xb::fieldPos("SNFS");
+    auto text = [](int pos) {
+        const Value v = xb::fieldGet(pos);
+        return v.isStr() ? v.s() : std::string();
+    };
+    auto num = [](int pos) {
+        if (pos <= 0) return 0.0;
+        const Value v = xb::fieldGet(pos);
+        return v.isNum() ? v.n() : 0.0;
+    };
+    std::map<std::string, std::string> headOf;
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && text(pCte) + text(pCde) == key; xb::dbSkip(1)) {
         if (xb::deleted()) continue;
-        if (!until.empty() && ftext("DTE") > until) continue;
-        const std::string god = ftext("GOD");
-        const std::string goods = ftext("CDE1");
-        const std::string head = stockHeadOf(goods);
-        keep.select("STOCK1");
-        const auto k = std::make_pair(god, head);
+        if (!until.empty() && text(pDte) > until) continue;
+        const std::string god = text(pGod);
+        const std::string goods = text(pCde1);
+        auto h = headOf.find(goods);
+        if (h == headOf.end()) {
+            h = headOf.emplace(goods, stockHeadOf(goods)).first;
+            keep.select("STOCK1");
+        }
+        const auto k = std::make_pair(god, h->second);
         auto [it, added] = sums.try_emplace(k);
         if (added) {
             order.push_back(k);
             it->second.godown = god;
-            it->second.stockHead = head;
+            it->second.stockHead = h->second;
         }
-        it->second.qty += fnum("CRAT") - fnum("DRAT");
-        it->second.bags += fnum("BAGS");
-        it->second.extraQty += fnum("EXQT");
-        it->second.fats += fnum("FATS");
-        it->second.snfs += fnum("SNFS");
+        it->second.qty += num(pCrat) - num(pDrat);
+        it->second.bags += num(pBags);
+        it->second.extraQty += num(pExqt);
+        it->second.fats += num(pFats);
+        it->second.snfs += num(pSnfs);
     }
     for (const auto& k : order) {
         const GodownStock& g = sums[k];
