@@ -3,13 +3,14 @@
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
+#include "accounts/stock.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs, kGodownProcs, kLotProcs, kFifoProcs};
+    static const xb::ProcTable tables[] = {kVoucherProcs, kGodownProcs, kLotProcs, kFifoProcs, kStockProcs};
     return tables;
 }
 
