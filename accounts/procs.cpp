@@ -10,7 +10,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs, kGodownProcs, kLotProcs, kFifoProcs, kStockProcs};
+    static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kGodownProcs,
+                                           kLotProcs,     kFifoProcs,    kStockProcs};
     return tables;
 }
 
