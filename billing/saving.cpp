@@ -197,6 +197,8 @@ struct Poster {
         PostingExtras ex;
         ex.extraQty = extra;
         RP1(back ? "1" : "", "0", xb::padr(item, 5) + xb::padr(goods, 5), on, qty, value, "C", "0", "", ex);
+        // The item's kept first-in first-out costs are stale now.
+        if (xb::findProc("FIFODROP")) xb::callProc("FIFODROP", {Value::str(item)});
     }
 };
 
@@ -537,6 +539,17 @@ void REVCOST(std::string_view key) {
     xb::dbSetOrder(order);
 }
 
+// The lot rows of a bill line, kept by the lot procedures (registered by name).
+void postLots(const std::string& owner, uint32_t line, const std::string& party, const std::string& order,
+              const std::string& godown, const std::string& goods, const std::string& date) {
+    if (xb::findProc("ADDPACK"))
+        xb::callProc("ADDPACK", {Value::str(owner), Value::num(line), Value::str(party), Value::str(order),
+                                 Value::str(godown), Value::str(goods), Value::str(date)});
+}
+void removeLots(const std::string& owner) {
+    if (xb::findProc("REVPACK")) xb::callProc("REVPACK", {Value::str(owner)});
+}
+
 std::string billRefusal() {
     areas::Keep keep;
     const std::string mbce = vtext(rs::MBCE);
@@ -559,6 +572,11 @@ std::string billRefusal() {
             if ((lot == "1" || lot == "3") && !xb::findProc("ADDPACK"))
                 return "Lot entry of item " + item + " not available";
         }
+    }
+    // Every lot the bill draws on must still cover its issue.
+    if (xb::findProc("LOTCHECK")) {
+        const Value why = xb::callProc("LOTCHECK");
+        if (why.isStr() && !why.s().empty()) return why.s();
     }
     return {};
 }
@@ -693,6 +711,8 @@ bool ETBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, chld, -qty, -bat, -fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("q" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, chld);
         }
         total += bat + bax + bax1;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -889,6 +909,7 @@ void ERBILL(bool cancel, std::string* voucher) {
             if (stock == "0" || xb::rtrim(stock).empty()) {
                 rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("bills", "BED") : std::string()));
                 post.item(item, goods, chld.empty() ? date : chld, -qty, -bat, -fnumOf("bills", "EXQT"));
+                removeLots("q" + key + ent);
             } else if (accountField(goods, "COSTC") == "1") {
                 REVCOST("S" + key + ent);
             }
@@ -1053,11 +1074,12 @@ bool PNTBILL() {
         const std::string ent = numberLine(bEnt);
         const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
         const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
-        std::string stock = ftext("STOCK");
+        std::string stock = ftext("STOCK"), lot;
         if (xb::rtrim(stock).empty()) stock = vtext(rs::MSTOCK);
         {
             areas::Keep k2;
             if (seekKey("product", "IIC", item)) {
+                lot = ftext("LOTDTL");
                 RECLOCK();
                 if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
                 for (const char* f : {"SGSTPURCH", "IGSTPURCH"})
@@ -1074,6 +1096,8 @@ bool PNTBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("p" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, date);
         }
         total += bat;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -1159,6 +1183,7 @@ void PNRBILL(bool cancel) {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftext("BED") : std::string()));
             post.item(item, goods, date, qty, bat, fnumOf("pbills", "EXQT"));
+            removeLots("p" + key + ftextOf("pbills", "ENT"));
         }
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);

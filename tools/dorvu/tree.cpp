@@ -866,6 +866,28 @@ void addDemoChargeHeads(const fs::path& dir) {
     }
 }
 
+// The demo's stock: the stock head 00001 that the goods heads feed (characters 12-16 of their CA2)
+// and the activities of stock vouchers (code-book kind "5", movement in VV1: "0" in, "1" out).
+void addDemoStock(const fs::path& dir) {
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        appendRow({{"MCE", "00001"}, {"MNE", "STOCK IN HAND"}, {"GP", "A"}, {"SCHN", "1"}});
+        for (const char* g : {"G0001", "G0002", "G0003", "G0004"})
+            if (locate("MCE", g)) {
+                std::string ca2 = getText("CA2");
+                ca2.resize(11, ' ');
+                putText("CA2", ca2 + "00001");
+            }
+        xb::dbCommit();
+    }
+    OpenTable sf(findFile(dir, "sysfirm.dbf"));
+    for (const auto& [code, name, movement] :
+         {std::tuple{"N", "OPENING", "0"}, std::tuple{"R", "RECEIPT", "0"}, std::tuple{"I", "ISSUE", "1"},
+          std::tuple{"B", "PRODUCTN", "0"}, std::tuple{"C", "CONSUMPT", "1"}})
+        appendRow({{"VN", std::string("5") + code}, {"VV", name}, {"VV1", movement}});
+    xb::dbCommit();
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -1118,6 +1140,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     }
     addDemoChargeHeads(dir);
     installBillFormats(dir, true);
+    addDemoStock(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
