@@ -694,7 +694,8 @@ void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log) {
     log("printer " + p.codes + " (" + p.name + ")");
 }
 
-bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log) {
+bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log,
+                    const std::function<void(char)>& repair) {
     const fs::path flag = findFile(flagDir, std::string(1, char(std::tolower(d.edition()))) + "utilyes.flg");
     if (!fs::exists(flag)) return false;
     std::string line;
@@ -721,8 +722,12 @@ bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir,
     log("rebuilding firm " + std::string(1, firm) + " (asked by menu key " + fields[2] + ")");
     const fs::path dir = firmFolder(t, firm);
     reindexFolder(d, Folder::Root, t.root, log);
-    reindexFolder(d, Folder::Firm, dir, log);
-    setFirmFlag(t, firm, 'Y');
+    if (repair) {
+        repair(firm);
+    } else {
+        reindexFolder(d, Folder::Firm, dir, log);
+        setFirmFlag(t, firm, 'Y');
+    }
     log("firm " + std::string(1, firm) + " rebuilt");
     return true;
 }
