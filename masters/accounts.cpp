@@ -897,6 +897,11 @@ void MAPRG1(std::string_view mode, std::string_view action) {
         BWARN(23, "Account master is not open");
         return;
     }
+    // From a bill or voucher screen the accounts right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_ACC, true)) {
+        BWARN(23, "Un-authorised accessing");
+        return;
+    }
     // From a look-up list: adding needs the add right, changing the change right.
     if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
         BWARN(23, kUnauthorised);

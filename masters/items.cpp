@@ -524,6 +524,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     areas::Keep area;
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
+        // From a bill screen the items right and the user's dates come first.
+        if (!entryAccessAllowed(rs::Z_ITM, false)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
         if (xb::eof()) return;
         // From a look-up list changing needs the change right (deleting asks its own).
         if (xb::upper(action) != "D" && !hasRight(rs::Z_CHG)) {

@@ -708,6 +708,11 @@ void MCPRG1(std::string_view mode, std::string_view action) {
         BWARN(23, "Party tables are not open");
         return;
     }
+    // From a bill screen the dealers right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_DLR, false)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     // From a look-up list: adding needs the add right, changing the change right.
     if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
         BWARN(23, kUnauthorised);
