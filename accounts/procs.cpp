@@ -6,7 +6,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs};
+    static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs};
     return tables;
 }
 

@@ -12,6 +12,7 @@
 #include "accounts/procs.h"
 #include "billing/posting.h"
 #include "core/auditlog.h"
+#include "core/billstatus.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/formulas_areas.h"
@@ -273,23 +274,6 @@ void freeVoucher(areas::Keep& keep, const std::string& key) {
     }
 }
 
-// The key of a new pending-bill header: "*" + 6 digits from the serial of the last key in
-// bill-key order plus one, skipping keys in use. The table lock is held by the caller.
-std::string newHeaderKey() {
-    long serial = 1;
-    xb::dbGoBottom();
-    if (!xb::eof()) {
-        const std::string last = ftext("BBN");
-        const std::string digits = last.size() >= 6 ? last.substr(last.size() - 6) : last;
-        if (xb::isDigit(digits)) serial = std::atol(digits.c_str()) + 1;
-    }
-    for (;; ++serial) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "*%06ld", serial % 1000000);
-        if (!xb::dbSeek(Value::str(buf), 0)) return buf;
-    }
-}
-
 struct Account {
     std::string name;
     std::string area;
@@ -505,46 +489,38 @@ void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
 
 }  // namespace
 
+// The key of a new pending-bill header: "*" + 6 digits from the serial of the last key in
+// bill-key order plus one, skipping keys in use. The table lock is held by the caller.
+std::string newHeaderKey() {
+    long serial = 1;
+    xb::dbGoBottom();
+    if (!xb::eof()) {
+        const std::string last = ftext("BBN");
+        const std::string digits = last.size() >= 6 ? last.substr(last.size() - 6) : last;
+        if (xb::isDigit(digits)) serial = std::atol(digits.c_str()) + 1;
+    }
+    for (;; ++serial) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "*%06ld", serial % 1000000);
+        if (!xb::dbSeek(Value::str(buf), 0)) return buf;
+    }
+}
+
 void refreshBillStatus(std::string_view billCode, std::string_view keyArg) {
     areas::Keep keep;
     const std::string code = billCode == "A" ? "A" : xb::padr(billCode, 1);
     const std::string key = xb::padr(keyArg, 7);
     const char* alias = code == "A" ? "BTEMP" : "PBTEMP";
-    areas::OpenIfNeeded bp("BPAID", "bpaid1", "bpaid2");
-    areas::OpenIfNeeded tr("TRANS", "tvr");
     if (!selectByKey(keep, alias, "BBN") || !xb::dbSeek(Value::str(key), 0)) return;
     const uint32_t header = xb::recNo();
-    RECLOCK();
-    xb::dbGoTo(header);
-    const double total = fnum("BTOT");
-    const bool cash = ftextTrim("BCE") == "1";
-
-    double settled = 0;
-    if (selectByKey(keep, "BPAID", "BILLCODE") && xb::dbSeek(Value::str(code + key), 0)) {
-        std::vector<std::pair<std::string, double>> rows;  // (TVR + ENT, TAT)
-        for (; !xb::eof() && ftext("BILLCODE") + ftext("BBN") == code + key; xb::dbSkip(1))
-            rows.emplace_back(ftext("TVR") + ftext("ENT"), fnum("TAT"));
-        const bool lines = selectByKey(keep, "TRANS", "TVR");
-        for (const auto& [line, amount] : rows)
-            if (startsWithAny(line, "xyXY") || (lines && xb::dbSeek(Value::str(line), 0))) settled += amount;
-    }
-
-    std::string status = "0";
-    double open = 0;
-    if (!cash && total > 0 && !areas::countsAsZero(total)) {
-        const double rest = areas::round(total - settled, 2);
-        if (areas::countsAsZero(settled)) {
-            status = "2";
-            open = total;
-        } else if (rest > 0 && !areas::countsAsZero(rest)) {
-            status = "1";
-            open = rest;
-        }
-    }
+    const double settled = billSettled(code, key);
     xb::dbSelectArea(std::string_view(alias));
     xb::dbGoTo(header);
-    xb::fieldPut("BTE", Value::str(status));
-    xb::fieldPut("BTOT1", Value::num(open));
+    RECLOCK();
+    xb::dbGoTo(header);
+    const BillState state = billState(fnum("BTOT"), cashBill(ftextTrim("BCE")), settled);
+    xb::fieldPut("BTE", Value::str(state.status));
+    xb::fieldPut("BTOT1", Value::num(state.open));
     xb::dbCommit();
     UN_LOCK();
 }

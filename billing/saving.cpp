@@ -83,34 +83,6 @@ double round2(double x) { return areas::round(x, 2); }
 
 void messageLine(const std::string& text) { WARN(23, text); }
 
-// The tables saving seeks in, with their orders: the sale set opens the bill tables, the
-// totals and the narrations bare; saving needs the key orders (and the numbering the series
-// order of btemp).
-void indexBillTables() {
-    struct T {
-        const char* table;
-        std::vector<const char*> indexes;
-    };
-    static const T tables[] = {{"btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
-                               {"bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
-                               {"cash1", {"cde1"}},
-                               {"cash2", {"cde2"}},
-                               {"stock2", {"cde4"}},
-                               {"nara", {"nara"}}};
-    areas::Keep keep;
-    for (const T& t : tables) {
-        int area = xb::areaOf(t.table);
-        if (area != 0) {
-            xb::dbSelectArea(area);
-            if (!GETNTXFL().empty()) continue;
-            xb::dbCloseArea();
-        }
-        std::vector<std::string> files;
-        for (const char* ix : t.indexes) files.push_back(folders::xdi() + "\\" + ix);
-        openTable(area, folders::xdi() + "\\" + t.table, t.table, files, true);
-    }
-}
-
 void selectKeyed(const char* alias, const char* key) {
     xb::dbSelectArea(std::string_view(alias));
     SETORDER(key);
@@ -568,7 +540,6 @@ std::string billRefusal() {
 bool ETBILL() {
     xb::DeferredSync sync;  // one disk sync for the whole bill
     areas::Keep keep;
-    indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
@@ -827,7 +798,6 @@ bool ETBILL() {
 void ERBILL(bool cancel, std::string* voucher) {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const std::string current = xb::padr(rs::SBBN.text(), 7);
     std::vector<std::string> keys;
@@ -1026,7 +996,6 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
 bool PNTBILL() {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     if (const std::string why = billRefusal(); !why.empty()) {
         messageLine(why);
         return false;
@@ -1142,7 +1111,6 @@ bool PNTBILL() {
 void PNRBILL(bool cancel) {
     xb::DeferredSync sync;
     areas::Keep keep;
-    indexBillTables();
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     if (!seekKey("pbtemp", "BBN", key)) return;
     const uint32_t head = xb::recNo();
@@ -1219,7 +1187,6 @@ void PNRBILL(bool cancel) {
 
 std::vector<std::string> removeHalfSavedBills() {
     areas::Keep keep;
-    indexBillTables();
     std::vector<std::string> removed;
     Value lines = Value::array();
     const std::string savedKey = rs::SBBN.text();

@@ -32,7 +32,7 @@ struct SetTable {
 const std::vector<SetTable>& saleTables() {
     static const std::vector<SetTable> t = {
         {21, "trans", {"tce", "tvr", "tde1", "tde0", "tte1", "tvno", "rno"}},
-        {22, "nara", {}},
+        {22, "nara", {"nara"}},
         {23, "pbills", {"pbbn", "pbic", "pbic1"}},
         {25, "bprod", {}},
         {32, "pbtemp", {"pbsc", "pbde", "pbbn1"}},
@@ -49,8 +49,8 @@ const std::vector<SetTable>& saleTables() {
         {16, "stock1", {"cde3", "cde3a"}},
         {17, "stock2", {"cde4"}},
         {0, "nara1", {"nara1", "nara2", "nara2a"}},
-        {12, "bills", {}},
-        {13, "btemp", {}},
+        {12, "bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
+        {13, "btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
         {0, "sys3", {"nn1"}, true},
         {0, "product", {"xiic", "xiin", "xiin1", "pdcode", "xigp3"}},
         {26, "crforms", {}},
