@@ -162,6 +162,16 @@ std::string accountDeleteRefusal() {
     return {};
 }
 
+void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi) {
+    if (!xb::findProc("PENDB")) {
+        BWARN(23, "Incomplete Module :PENDB");
+        return;
+    }
+    areas::Keep keep;
+    xb::callProc("PENDB", {Value::str(party), Value::str(debtor ? "1" : "0"), Value::num(std::fabs(balance), 2),
+                           Value::str(hundi)});
+}
+
 std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode) {
     const std::string uc = xb::alltrim(userCode);
     if (uc.empty()) return {};
@@ -542,6 +552,11 @@ Outcome editAccount(AccountEntry a, bool menu) {
                 continue;
             }
             side = c.choice;
+            // A party group's opening balance may be spread over opening hundi vouchers (a new
+            // account has no code to hold them before it is saved).
+            if (!isNew && (kind == "2" || kind == "3") && amount >= 0.005 &&
+                xb::upper(BWARN(23, "Press <Y> to define pending hundies/bills against opening bals")) == "Y")
+                openingBillsDialog(a.code, side == "1", amount, "Y");
             break;
         }
         case kType: {

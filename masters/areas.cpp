@@ -79,7 +79,8 @@ std::vector<std::string> activityVariables(const std::string& text) {
     };
     for (size_t i = 0; i + 4 <= up.size(); ++i) {
         if (up[i] != 'N' || (i > 0 && word(i - 1)) || word(i + 4)) continue;
-        if (!std::isdigit(static_cast<unsigned char>(up[i + 1])) || !std::isdigit(static_cast<unsigned char>(up[i + 2])) ||
+        if (!std::isdigit(static_cast<unsigned char>(up[i + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(up[i + 2])) ||
             !std::isdigit(static_cast<unsigned char>(up[i + 3])))
             continue;
         const std::string n = up.substr(i, 4);

@@ -494,6 +494,12 @@ Outcome editParty(PartyEntry p, bool menu) {
                 break;
             }
             side = c.choice;
+            // The opening balance of a party may be spread over its opening bills (a new party
+            // has no code to hold them before it is saved).
+            if (!isNew && amount >= 0.005 && !restrictedGroup(p.code) && xb::alltrim(rs::I_VREF.text()) != "1" &&
+                xb::upper(BWARN(
+                    23, "Press any key to define pending invoice nos. against opening bals,<Y>=To ignore")) != "Y")
+                openingBillsDialog(p.code, side == "1", amount, "N");
             break;
         }
         case kBank:

@@ -253,9 +253,8 @@ TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
 TEST_F(ItemsTest, SearchLettersOpenTheListAtThem) {
     xb::dbSelectArea("product");
     for (const char* item : {"00001SUGAR", "00002RICE", "00003SALT"})  // the list's order is by IIN1
-        addRow({{"IIC", Value::str(std::string(item, 5))},
-                {"IIN", Value::str(item + 5)},
-                {"IIN1", Value::str(item + 5)}});
+        addRow(
+            {{"IIC", Value::str(std::string(item, 5))}, {"IIN", Value::str(item + 5)}, {"IIN1", Value::str(item + 5)}});
     kx::registerMastersProcs();  // the list's line layouts
     ASSERT_TRUE(h.run("SA{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     bool listed = false, offered = false;
