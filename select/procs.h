@@ -1,6 +1,6 @@
-// The procedures of select/ (selection memory, filters, GST sections, ledgers and summaries) under their names, for menu rows, stored expressions and
-// print formats. Each file that defines procedures ends with its table; registerSelectProcs
-// registers them all.
+// The procedures of select/ (selection memory, filters, GST sections, ledgers and summaries) under their names, for
+// menu rows, stored expressions and print formats. Each file that defines procedures ends with its table;
+// registerSelectProcs registers them all.
 #pragma once
 
 #include "runtime/vars/procs.h"
