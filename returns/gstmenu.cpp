@@ -315,12 +315,19 @@ void RPRG26() {
         BWARN(23, "Business unit not found" + rs::GM.text());
         return done();
     }
-    auto closeFirm = [&] {
-        if (xb::areaOf("gst_firm")) {
-            xb::dbSelectArea(xb::areaOf("gst_firm"));
-            xb::dbCloseArea();
+    // The firm row's area goes on every way out (an error in a return included).
+    struct CloseFirm {
+        ~CloseFirm() { close(); }
+        static void close() {
+            if (const int a = xb::areaOf("gst_firm")) {
+                const int keep = xb::currentArea();
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+                if (keep != a) xb::dbSelectArea(keep);
+            }
         }
-    };
+    } firmGuard;
+    auto closeFirm = [] { CloseFirm::close(); };
     MCHD.setPublic(Value::str(xb::left(ftext("CHD"), 1)));
     MFIRMNAME.setPublic(Value::str(xb::alltrim(ftext("VV"))));
     MCUSTCODE.setPublic(Value::str(xb::alltrim(ftext("VN"))));
