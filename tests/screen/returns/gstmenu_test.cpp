@@ -2,6 +2,7 @@
 // period checks, the quarter offered first, the output folder made and remembered, and the user's
 // sale filter and GST switch as they were after every way out.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,85 @@ TEST_F(GstMenu, AGstPeriodRunsUnderTheGstSwitchAndTheReturnsFilter) {
     EXPECT_TRUE(fs::is_directory(xb::hostPath("D:\\GST_REPO\\GSTR1")));
     EXPECT_EQ(storedFolder(1), "D:\\GST_REPO\\GSTR1");
     unchanged();
+}
+
+TEST_F(GstMenu, TheQuarterOfferedFirstAndItsDates) {
+    struct Case {
+        int month, quarter;
+    };
+    const Case cases[] = {{4, 3}, {5, 0}, {7, 0}, {10, 1}, {1, 2}, {12, 0}};
+    for (const Case& c : cases) EXPECT_EQ(kx::firstQuarter(c.month), c.quarter) << c.month;
+    const char* const dates[4][2] = {
+        {"20240401", "20240630"}, {"20240701", "20240930"}, {"20241001", "20241231"}, {"20250101", "20250331"}};
+    for (int q = 0; q < 4; ++q) {
+        std::string from, to;
+        kx::quarterDates(q, "20240401", "20250331", from, to);
+        EXPECT_EQ(from, dates[q][0]) << q;
+        EXPECT_EQ(to, dates[q][1]) << q;
+    }
+}
+
+TEST_F(GstMenu, TheFolderOfferedTypedMadeAndRemembered) {
+    const auto period = std::vector<kxtest::Answer>{
+        {"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}};
+    // A stored folder of six characters or fewer is not offered.
+    storeFolder(1, "D:\\ABC");
+    auto rest = gstr1Rest("{Right}{Enter}");  // Confirm: No
+    rest[0] = {"folder: taken as offered", "{Enter}"};
+    ASSERT_TRUE(menu(with(period, rest))) << h.stoppedAt();
+    EXPECT_TRUE(shown("D:\\GST_REPO\\GSTR1"));
+    EXPECT_TRUE(ran().calls.empty()) << "Confirm No runs nothing";
+    EXPECT_EQ(storedFolder(1), "D:\\GST_REPO\\GSTR1") << "Confirm No still remembers the folder";
+    // A folder holding blanks and signs is made as typed, and offered next time.
+    rest = gstr1Rest();
+    rest[0] = {"folder: typed", "{Ctrl-Y}D:\\MY GST&A;B{Enter}"};
+    ASSERT_TRUE(menu(with(period, rest))) << h.stoppedAt();
+    EXPECT_TRUE(fs::is_directory(root / "d" / "my gst&a;b"));
+    ASSERT_EQ(ran().calls.size(), 1u);
+    EXPECT_EQ(ran().calls[0], "GSTR1(D:\\MY GST&A;B,20170701,20170731)");
+    EXPECT_EQ(storedFolder(1), "D:\\MY GST&A;B");
+    // A folder that cannot be made ends the run before anything is read.
+    rest = gstr1Rest();
+    rest.resize(1);
+    rest[0] = {"folder: on a drive that is not there", "{Ctrl-Y}Q:\\GST{Enter}"};
+    rest.push_back({"refusal", "x"});
+    ran() = Ran{};
+    ASSERT_TRUE(menu(with(period, rest))) << h.stoppedAt();
+    EXPECT_TRUE(shown("Unable to create Q:\\GST folder to hold GST report files"));
+    EXPECT_TRUE(ran().calls.empty());
+    unchanged();
+}
+
+TEST_F(GstMenu, HsnSizeIsWrittenToTheFirmRow) {
+    auto rest = gstr1Rest();
+    rest[5] = {"hsn size", "{Ctrl-Y}6{Enter}"};
+    ASSERT_TRUE(menu(with(
+        {{"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}}, rest)))
+        << h.stoppedAt();
+    EXPECT_EQ(xb::getMemvar("MHSNSIZE").n(), 6);
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sm", 1));
+    bool found = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::rtrim(xb::fieldGet("VN").s()) == "cA") {
+            found = true;
+            EXPECT_EQ(xb::fieldGet("HSNSIZE").n(), 6);
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GstMenu, TheFilterAndSwitchComeBackAfterAnErrorInTheReturn) {
+    xb::registerProc("GSTR1", [](xb::Args& a) -> Value {
+        stubReturn(a);
+        throw std::runtime_error("the return failed");
+    });
+    EXPECT_THROW(
+        menu(with({{"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}},
+                  gstr1Rest())),
+        std::runtime_error);
+    EXPECT_EQ(ran().gst, "1");
+    unchanged();
+    EXPECT_EQ(xb::areaOf("gst_firm"), 0);
 }
 
 }  // namespace
