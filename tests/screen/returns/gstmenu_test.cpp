@@ -282,4 +282,17 @@ TEST_F(GstMenu, TheFilterAndSwitchComeBackAfterAnErrorInTheReturn) {
     EXPECT_EQ(xb::areaOf("gst_firm"), 0);
 }
 
+TEST_F(GstMenu, SelectiveSalesOpenTheBillsPickList) {
+    auto rest = gstr1Rest();
+    rest[3] = {"sales: selective", "{Right}{Enter}"};
+    rest.insert(rest.begin() + 4, {"the pick list of bills: leave it", "{Esc}"});
+    ASSERT_TRUE(menu(with(
+        {{"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}}, rest)))
+        << h.stoppedAt();
+    EXPECT_TRUE(shown("Billing list  for selection"));
+    EXPECT_EQ(xb::getMemvar("MSALES").s(), "1");
+    EXPECT_EQ(ran().calls.size(), 1u);
+    unchanged();
+}
+
 }  // namespace
