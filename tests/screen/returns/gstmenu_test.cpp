@@ -295,4 +295,15 @@ TEST_F(GstMenu, SelectiveSalesOpenTheBillsPickList) {
     unchanged();
 }
 
+TEST_F(GstMenu, AnImpossibleDateIsRefusedByTheField) {
+    ASSERT_TRUE(menu({{"warning", "Y"},
+                      {"menu", "{Enter}"},
+                      {"start: 31/02", "{Ctrl-Y}31022018"},
+                      {"still in the start date: Esc ends", "{Esc}"}}))
+        << h.stoppedAt();
+    EXPECT_FALSE(shown("Enter last date of the return"));
+    EXPECT_TRUE(ran().calls.empty());
+    unchanged();
+}
+
 }  // namespace
