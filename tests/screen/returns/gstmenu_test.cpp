@@ -28,6 +28,7 @@ using xb::Value;
 struct Ran {
     std::vector<std::string> calls;
     std::string gst, salF;
+    bool workTables = false;  // the work tables were open, empty and indexed
 };
 Ran& ran() {
     static Ran r;
@@ -40,6 +41,20 @@ Value stubReturn(xb::Args& a) {
     ran().calls.push_back(s + ")");
     ran().gst = kx::rs::F_GSTSYS.text();
     ran().salF = kx::rs::SAL_F.text();
+    bool ok = true;
+    for (const char* t : {"gstr1d", "gstr1t", "gstr1e", "gstr1h"}) {
+        const int area = xb::areaOf(t);
+        if (area == 0) {
+            ok = false;
+            continue;
+        }
+        const int keep = xb::currentArea();
+        xb::dbSelectArea(area);
+        if (std::string(t) != "gstr1h" && xb::lastRec() != 0) ok = false;
+        if (xb::ordCount() == 0) ok = false;
+        xb::dbSelectArea(keep);
+    }
+    ran().workTables = ok;
     return Value();
 }
 
@@ -190,6 +205,11 @@ TEST_F(GstMenu, PeriodChecks) {
 }
 
 TEST_F(GstMenu, AGstPeriodRunsUnderTheGstSwitchAndTheReturnsFilter) {
+    // A row left in a work table by an earlier return.
+    open("gstr1d");
+    xb::dbAppend();
+    xb::dbCommit();
+    xb::dbCloseAll();
     const auto answers =
         with({{"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}},
              gstr1Rest());
@@ -199,6 +219,8 @@ TEST_F(GstMenu, AGstPeriodRunsUnderTheGstSwitchAndTheReturnsFilter) {
     EXPECT_EQ(ran().gst, "1");
     EXPECT_EQ(ran().salF, " bti $ 'A'  .and.  bbn # '*' ");
     EXPECT_TRUE(fs::is_directory(xb::hostPath("D:\\GST_REPO\\GSTR1")));
+    EXPECT_TRUE(ran().workTables);
+    for (const char* t : {"gstr1d", "gstr1t", "gstr1e", "gstr1h"}) EXPECT_EQ(xb::areaOf(t), 0) << t;
     EXPECT_EQ(storedFolder(1), "D:\\GST_REPO\\GSTR1");
     unchanged();
 }
