@@ -162,6 +162,16 @@ std::string accountDeleteRefusal() {
     return {};
 }
 
+void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi) {
+    if (!xb::findProc("PENDB")) {
+        BWARN(23, "Incomplete Module :PENDB");
+        return;
+    }
+    areas::Keep keep;
+    xb::callProc("PENDB", {Value::str(party), Value::str(debtor ? "1" : "0"), Value::num(std::fabs(balance), 2),
+                           Value::str(hundi)});
+}
+
 std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode) {
     const std::string uc = xb::alltrim(userCode);
     if (uc.empty()) return {};
@@ -542,6 +552,11 @@ Outcome editAccount(AccountEntry a, bool menu) {
                 continue;
             }
             side = c.choice;
+            // A party group's opening balance may be spread over opening hundi vouchers (a new
+            // account has no code to hold them before it is saved).
+            if (!isNew && (kind == "2" || kind == "3") && amount >= 0.005 &&
+                xb::upper(BWARN(23, "Press <Y> to define pending hundies/bills against opening bals")) == "Y")
+                openingBillsDialog(a.code, side == "1", amount, "Y");
             break;
         }
         case kType: {
@@ -895,6 +910,11 @@ void MAPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER")) {
         BWARN(23, "Account master is not open");
+        return;
+    }
+    // From a bill or voucher screen the accounts right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_ACC, true)) {
+        BWARN(23, "Un-authorised accessing");
         return;
     }
     // From a look-up list: adding needs the add right, changing the change right.

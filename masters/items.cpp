@@ -18,6 +18,7 @@
 
 #include "core/locking.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -77,6 +78,22 @@ bool itemBySearchLetters(const std::string& letters, uint32_t* rec) {
         }
     }
     return false;
+}
+
+// The look-up list of the items opened at letters (product selected); true with the record of the
+// item chosen, false after Esc.
+bool itemFromList(const std::string& letters, uint32_t& rec) {
+    GetsField f;
+    f.row = 2;
+    f.col = 16;
+    f.lookup = "Y";
+    f.kind = "I";
+    Value v = Value::str(xb::padr(letters, 5));
+    xb::keyPut(xb::K_ENTER);  // the letters are taken as typed: the list opens at once
+    GETS(v, f);
+    xb::dbSelectArea("product");
+    // The list leaves the code of the item chosen; Esc there leaves the letters.
+    return !f.esc && itemExists(xb::padr(xb::rtrim(v.s()), 5), &rec);
 }
 
 // The first live product record other than skip whose field equals value: sought through the
@@ -524,6 +541,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     areas::Keep area;
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
+        // From a bill screen the items right and the user's dates come first.
+        if (!entryAccessAllowed(rs::Z_ITM, false)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
         if (xb::eof()) return;
         // From a look-up list changing needs the change right (deleting asks its own).
         if (xb::upper(action) != "D" && !hasRight(rs::Z_CHG)) {
@@ -562,9 +584,14 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             continue;
         }
         uint32_t rec = 0;
-        if (!itemExists(xb::padr(typed, 5), &rec) && !itemBySearchLetters(typed, &rec)) {
-            BWARN(23, "Such Item does not exist");
-            continue;
+        if (!itemExists(xb::padr(typed, 5), &rec) && !(typed.size() == 5 && itemBySearchLetters(typed, &rec))) {
+            // Fewer letters than a code open the look-up list of the items at them (Esc there
+            // asks again); a code that names no item is refused.
+            if (typed.size() == 5) {
+                BWARN(23, "Such Item does not exist");
+                continue;
+            }
+            if (!itemFromList(typed, rec)) continue;
         }
         xb::dbGoTo(rec);
         // The item sought is on the screen before the operator chooses what to do with it.

@@ -237,7 +237,8 @@ PartyEntry partyFromRecord() {
     return p;
 }
 
-// The state's GST code: the first 2 characters of CHB of code-book row "x" + state.
+}  // namespace
+
 bool stateCode(std::string_view state, std::string& gst) {
     areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
@@ -246,6 +247,8 @@ bool stateCode(std::string_view state, std::string& gst) {
     gst = xb::left(ftextRtrim("CHB"), 2);
     return true;
 }
+
+namespace {
 
 bool groupDefined(std::string_view letter) {
     areas::Keep keep;
@@ -494,6 +497,12 @@ Outcome editParty(PartyEntry p, bool menu) {
                 break;
             }
             side = c.choice;
+            // The opening balance of a party may be spread over its opening bills (a new party
+            // has no code to hold them before it is saved).
+            if (!isNew && amount >= 0.005 && !restrictedGroup(p.code) && xb::alltrim(rs::I_VREF.text()) != "1" &&
+                xb::upper(BWARN(
+                    23, "Press any key to define pending invoice nos. against opening bals,<Y>=To ignore")) != "Y")
+                openingBillsDialog(p.code, side == "1", amount, "N");
             break;
         }
         case kBank:
@@ -706,6 +715,11 @@ void MCPRG1(std::string_view mode, std::string_view action) {
     areas::Keep keep;
     if (!keep.select("MASTER") || xb::areaOf("CUSTOMER") == 0) {
         BWARN(23, "Party tables are not open");
+        return;
+    }
+    // From a bill screen the dealers right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_DLR, false)) {
+        BWARN(23, kUnauthorised);
         return;
     }
     // From a look-up list: adding needs the add right, changing the change right.

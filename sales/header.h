@@ -27,6 +27,10 @@ bool SALEHOTL();
 // the oldest unpaid bill beyond the party's credit days. answer gets the operator's key ("Y" to
 // go on); true when no warning stopped the entry.
 bool QWARN(std::string& answer, std::string_view party, std::string_view date);
+// The credit warnings QWARN asks, "" when none: the credit limit exceeded, and the oldest
+// part-paid (or, when none, unpaid) bill dated before date less the party's credit days.
+std::string creditLimitWarning(std::string_view party);
+std::string overdueWarning(std::string_view party, std::string_view date);
 // QPHRASE: fills line from the phrase table (asks a phrase code or search letters).
 void QPHRASE(std::string& line);
 
@@ -49,8 +53,8 @@ bool conversionFigure(double entered, double& stored);
 // A new bill's type and place of supply from the party's tax type (PVAT in "15ABCDE": inter-state
 // and the party's state, else intra-state and "0").
 struct SupplyPlace {
-    std::string type;   // "I" inter-state, "L" intra-state (local)
-    std::string state;  // state code, "0" for intra-state
+    std::string type;   // supply type: "1" inter-state, "0" intra-state
+    std::string state;  // the party's GST state code, "0" for intra-state
 };
 SupplyPlace supplyPlaceOf(std::string_view party);
 // The weighbridge's net weight shown after the gross: gross - tare with 3 decimals and " Kgs.".

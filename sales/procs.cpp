@@ -1,10 +1,19 @@
 #include "sales/procs.h"
 
+#include "sales/header.h"
+#include "sales/lines.h"
+#include "sales/units.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
-    return {};
+    static const xb::ProcTable tables[] = {
+        kHeaderProcs,
+        kLinesProcs,
+        kUnitsProcs,
+    };
+    return tables;
 }
 
 void registerSalesProcs() {

@@ -248,6 +248,33 @@ TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
 
+// Fewer letters than a code open the look-up list of the items at those letters; the item chosen
+// there is the one offered for change, and Esc in the list goes back to the search.
+TEST_F(ItemsTest, SearchLettersOpenTheListAtThem) {
+    xb::dbSelectArea("product");
+    for (const char* item : {"00001SUGAR", "00002RICE", "00003SALT"})  // the list's order is by IIN1
+        addRow(
+            {{"IIC", Value::str(std::string(item, 5))}, {"IIN", Value::str(item + 5)}, {"IIN1", Value::str(item + 5)}});
+    kx::registerMastersProcs();  // the list's line layouts
+    ASSERT_TRUE(h.run("SA{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    bool listed = false, offered = false;
+    for (const auto& shot : rec.shots) {
+        for (int r = 3; r < 22; ++r) listed = listed || (shot.has(r, "SALT") && shot.has(r + 1, "SUGAR"));
+        if (shot.has(23, "Press <M>=To modify, <D>=To delete")) {
+            offered = true;
+            EXPECT_TRUE(shot.has(2, "00003")) << "the item chosen in the list";
+        }
+    }
+    EXPECT_TRUE(listed) << "the list stands at the letters";
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(h.keysLeft(), 0u);
+
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("RI{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    for (const auto& shot : rec.shots) EXPECT_FALSE(shot.has(23, "Press <M>=To modify, <D>=To delete"));
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
 // Every value is checked against the table's fields before the first write: an item whose figure
 // the table cannot hold is not written at all.
 TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "billing/posting.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -89,6 +90,66 @@ protected:
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
         return xb::dbSeek(Value::str(account), 0) ? fnum("MCB") : 0;
+    }
+    // The net movement (CRAT - DRAT, or with value CRAT1 - DRAT1) of the rows of a totals table
+    // of kind and code (an item's code with its goods account) dated date.
+    static double net(const char* alias, const std::string& kind, const std::string& code, const std::string& date,
+                      bool value = false) {
+        double n = 0;
+        xb::dbSelectArea(std::string_view(alias));
+        const bool items = std::string_view(alias).rfind("stock", 0) == 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == kind && ftext("CDE") + (items ? ftext("CDE1") : std::string()) == code &&
+                xb::rtrim(ftext("DTE")) == date)
+                n += value ? fnum("CRAT1") - fnum("DRAT1") : fnum("CRAT") - fnum("DRAT");
+        return n;
+    }
+    // The movements that the saved bills and vouchers of the firm make, by account or item
+    // (balances "MCB" + account, day totals "0" + code, stock values "V" + code).
+    static std::map<std::string, double> savedMovements() {
+        std::map<std::string, double> m;
+        std::map<std::string, double> lines;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            lines[ftext("BBN")] += fnum("BAT");
+            m["0" + ftext("BGC")] += fnum("BAT");
+            m["0" + ftext("BIC") + ftext("BGC")] -= fnum("BQY");
+            m["V" + ftext("BIC") + ftext("BGC")] -= fnum("BAT");
+        }
+        std::map<std::string, double> freight;
+        xb::dbSelectArea("nara1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("BBN")[0] == 's' && ftext("BDC") == "3F") freight[ftext("BBN").substr(1)] += fnum("BNET");
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string key = ftext("BBN");
+            m["0S0001"] -= fnum("BTOT");
+            m["MCBS0001"] -= fnum("BTOT");
+            m["0E0001"] += freight[key];
+            m["0EZ100"] += fnum("BTOT") - lines[key] - freight[key];
+        }
+        xb::dbSelectArea("trans");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            m["0" + ftext("TCE")] += fnum("TAT");
+            m["MCB" + ftext("TCE")] += fnum("TAT");
+        }
+        return m;
+    }
+    // What the books hold of the same (totals of today and of this month, which must agree).
+    static std::map<std::string, double> bookedMovements(const std::string& day) {
+        std::map<std::string, double> m;
+        for (const char* a : {"S0001", "ACASH", "G0002", "E0001", "EZ100"}) {
+            m["0" + std::string(a)] = net("cash1", "0", a, day);
+            EXPECT_NEAR(net("cash2", "0", a, day.substr(0, 6)), m["0" + std::string(a)], 0.001) << a;
+        }
+        for (const char* a : {"S0001", "ACASH"}) m["MCB" + std::string(a)] = balance(a);
+        for (const char* item : {"00002G0002", "00004G0002"}) {
+            m["0" + std::string(item)] = net("stock1", "0", item, day);
+            m["V" + std::string(item)] = net("stock1", "0", item, day, true);
+            EXPECT_NEAR(net("stock2", "0", item, day.substr(0, 6)), m["0" + std::string(item)], 0.001) << item;
+            EXPECT_NEAR(net("stock2", "0", item, day.substr(0, 6), true), m["V" + std::string(item)], 0.001) << item;
+        }
+        return m;
     }
 };
 
@@ -172,9 +233,13 @@ namespace {
 
 // A node killed while it saves bills in a loop, at several moments: every table opens with its
 // indexes, every bill is whole or carries the save mark, and after the removal of the half-saved
-// bills none is marked and every bill left is whole.
+// bills none is marked, every bill left is whole and the totals and balances are what the saved
+// bills and vouchers make, also when a bill stopped before its party was posted.
 TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
     const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    xb::dbCloseAll();
     const std::string work = firm + "\\N1";
     const fs::path host = xb::hostPath(work, true);
     fs::create_directories(host);
@@ -229,11 +294,51 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
             }
         };
         check(true);
+        if (round == 0) {
+            // A whole bill taken back to where its save stopped after its lines and bottom row
+            // were posted, before its party and round-off were: the party's totals and balance
+            // lack it, its header its total.
+            std::string key;
+            xb::dbSelectArea("btemp");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!kx::isSaveMark(ftext("LN_OPN"))) key = ftext("BBN");
+            ASSERT_FALSE(key.empty());
+            xb::dbSetOrder(2);
+            ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+            const double total = fnum("BTOT");
+            kx::RECLOCK();
+            xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+            xb::fieldPut("BTOT", Value::num(0, 2));
+            xb::dbCommit();
+            kx::UN_LOCK();
+            double posted = 0;
+            xb::dbSelectArea("bills");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (ftext("BBN") == key) posted += fnum("BAT");
+            xb::dbSelectArea("nara1");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (ftext("BBN") == "s" + key) posted += fnum("BNET");
+            const double ro = total - posted;
+            kx::RP1("1", "0", "S0001", day, -total, 0, "A");
+            kx::RP1("1", "0", "EZ100", day, ro, 0, "A");
+            kx::RP1("1", "4", "EZ100", day, ro, 0, "A");
+            xb::dbSelectArea("master");
+            xb::dbSetOrder(1);
+            ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+            kx::RECLOCK();
+            xb::fieldPut("MCB", Value::num(fnum("MCB") + total, 2));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
         kx::removeHalfSavedBills();
         lines.clear();
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
         check(false);
+        std::map<std::string, double> want = savedMovements();
+        for (const auto& [what, was] : start) want[what] += was;
+        const std::map<std::string, double> booked = bookedMovements(day);
+        for (const auto& [what, amount] : booked) EXPECT_NEAR(amount, want[what], 0.001) << what;
     }
 }
 
