@@ -542,14 +542,26 @@ void voucherEntry(const std::string& key, const std::string& date) {
         double number = rs::MVNO.number();
         if (fresh || changed) number = ADDNUM(series, date, "l");
         Value n = Value::numw(number, 7, 0);
-        if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) break;
-        if (back) continue;
-        if (fresh || n.n() != number || changed) {
-            if (const std::string why = stockNumberRefusal(series, date, n.n()); !why.empty()) {
-                BWARN(23, why + (why == "Invalid voucher no.:" ? std::string() : std::string()));
-                continue;
+        bool left = false, toSeries = false;
+        for (;;) {
+            if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) {
+                left = true;
+                break;
             }
+            if (back) {
+                toSeries = true;
+                break;
+            }
+            if (fresh || n.n() != number || changed) {
+                if (const std::string why = stockNumberRefusal(series, date, n.n()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
         }
+        if (left) break;
+        if (toSeries) continue;
         rs::MVNO.set(Value::num(n.n()));
         if (!voucherLines(fresh, date)) {
             emptyWork();
