@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/stock.h"
 #include "billing/voucher_hook.h"
@@ -278,4 +279,26 @@ TEST_F(StockEntryPosted, AnEditKeepsTheKeyAndATransferNeedsALine) {
     EXPECT_TRUE(warned("You should have minimum one entry and CURSER-BAR on it")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 12", "s0000001 I 00004 4"}));
 }
+TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
+    bool done = false;
+    h.run({{"list: new entry", "{Enter}"},
+           {"series A", "{Enter}"},
+           {"date: the day before the year", "{Enter}"},
+           {"quantity", "10{Enter}"},
+           {"rate", "12.5{Enter}"},
+           {"bulk quantity", "{Enter}"},
+           {"amount proposed", "{Enter}"},
+           {"proceed", "{F3}"}},
+          [&] { kx::STOCKTBL("00001", done); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(warned("Enter opening stock quantity")) << messages();
+    open("cstock", "CSCHECK");
+    ASSERT_EQ(xb::lastRec(), 1u);
+    xb::dbGoTo(1);
+    EXPECT_EQ(kx::fnum("QTY"), 10);
+    EXPECT_EQ(kx::fnum("AMT"), 125.00);
+    xb::dbCloseArea();
+}
+
 }  // namespace
