@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -61,6 +62,19 @@ public:
 
 private:
     PostingCapture* outer_;
+};
+
+// The postings of one bill gathered from the batch's start and written by post() at once, each
+// row of the totals once with what every posting moved it by. Postings after post() go straight
+// on; a batch that ends without post() (an error on the way) writes nothing.
+class PostingBatch {
+public:
+    PostingBatch() { capture_.emplace(true); }
+    // Ends the gathering and writes what was gathered (to an outer capture when there is one).
+    void post();
+
+private:
+    std::optional<PostingCapture> capture_;
 };
 
 // Sets every row of the open day and month tables whose alias, kind and code scope lists to the
