@@ -171,23 +171,25 @@ int copyItemToFirms(const std::string& letters) {
         if (!why.empty()) {
             BWARN(23, std::string("Firm ") + letter + ": " + why);
         } else {
+            // The code is sought under the table lock, so that two nodes never append it twice.
             xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(code), 0)) {
-                if (xb::upper(BWARN(
-                        23, "Item code " + xb::rtrim(code) + " already found,<Y>= to change description,")) == "Y") {
+            FILELOCK();
+            if (!xb::dbSeek(Value::str(code), 0)) {
+                ADDREC();
+                putFields(item);
+                xb::dbCommit();
+                UN_LOCK();
+                ++written;
+            } else {
+                UN_LOCK();
+                const std::string q = "Item code " + xb::rtrim(code) + " already found,<Y>= to change description,";
+                if (xb::upper(BWARN(23, q)) == "Y" && xb::dbSeek(Value::str(code), 0)) {
                     RECLOCK();
                     putFields(item);
                     xb::dbCommit();
                     UN_LOCK();
                     ++written;
                 }
-            } else {
-                FILELOCK();
-                ADDREC();
-                putFields(item);
-                xb::dbCommit();
-                UN_LOCK();
-                ++written;
             }
         }
         xb::dbCloseArea();
