@@ -138,6 +138,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
         if (msg.empty()) msg = dealerClassRefusal(p.pvat);
+        if (msg.empty()) msg = tcsTdsRefusal(p.tcs, p.tds);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");

@@ -566,6 +566,33 @@ TEST_F(AccountsTest, TcsAndTdsHeads) {
         {"TA001", "TB001", "Either TDS or  TCS should be applicable"},
     };
     for (const auto& c : cases) EXPECT_EQ(kx::tcsTdsRefusal(c.tcs, c.tds), c.msg) << c.tcs << " " << c.tds;
+
+    // The save refuses both heads whoever calls it, writing nothing.
+    kx::PartyEntry p;
+    p.group = "H";
+    p.name = "BOTH HEADS";
+    p.tcs = "TA001";
+    p.tds = "TB001";
+    std::string why;
+    xb::dbSelectArea("MASTER");
+    const uint32_t rows = xb::lastRec();
+    EXPECT_EQ(kx::saveParty(p, &why), kx::SaveResult::Refused);
+    EXPECT_EQ(why, "Either TDS or  TCS should be applicable");
+    xb::dbSelectArea("MASTER");
+    EXPECT_EQ(xb::lastRec(), rows);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(xb::lastRec(), 0u);
+
+    // On the second screen the TDS head is asked again after the refusal.
+    account("H0001", "RAM");
+    ASSERT_TRUE(on("H0001"));
+    rec.shots.clear();
+    kx::PartyEntry q;
+    bool done = false;
+    ASSERT_TRUE(h.run("TA001TB001x{Ctrl-Y}{Enter}{Esc}", [&] { done = kx::MCPRG1A(q); }));
+    EXPECT_TRUE(shown("Either TDS or  TCS should be applicable"));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(h.keysLeft(), 0u);
 }
 
 TEST_F(AccountsTest, DeletingPartyRemovesItsDetails) {
