@@ -595,18 +595,31 @@ TEST_F(AccountsTest, TcsAndTdsHeads) {
     EXPECT_EQ(h.keysLeft(), 0u);
 }
 
+// A party's details row goes with its account, whichever master removes the account.
 TEST_F(AccountsTest, DeletingPartyRemovesItsDetails) {
-    account("H0001", "RAM");
-    xb::dbSelectArea("CUSTOMER");
-    addRow({{"CCC", Value::str("H0001")}, {"CA1", Value::str("SHOP")}});
-    ASSERT_TRUE(on("H0001"));
-    h.run("Yx", [] { kx::MCPRG1("N", "D"); });
-    EXPECT_TRUE(shown("Account code successfully deleted"));
-    ASSERT_TRUE(on("H0001"));
-    EXPECT_TRUE(xb::deleted());
-    xb::dbSelectArea("CUSTOMER");
-    xb::dbGoTop();
-    EXPECT_TRUE(xb::deleted());
+    struct Case {
+        const char* code;
+        void (*run)();
+    } cases[] = {
+        {"H0001", [] { kx::MCPRG1("N", "D"); }},
+        {"H0002", [] { kx::MAPRG1("N", "D"); }},
+    };
+    for (const Case& c : cases) {
+        account(c.code, "RAM");
+        xb::dbSelectArea("CUSTOMER");
+        addRow({{"CCC", Value::str(c.code)}, {"CA1", Value::str("SHOP")}});
+    }
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(on(c.code));
+        h.run("Yx", c.run);
+        EXPECT_TRUE(shown("Account code successfully deleted")) << c.code;
+        ASSERT_TRUE(on(c.code));
+        EXPECT_TRUE(xb::deleted()) << c.code;
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        EXPECT_FALSE(xb::dbSeek(Value::str(c.code), 0) && !xb::deleted()) << c.code;
+    }
 }
 
 TEST(PartyGstin, CheckCharacter) {
