@@ -34,4 +34,9 @@ void ADDCOST(std::string_view key, uint32_t line);
 // "1"/total less settled. A bill that is not found is left alone.
 void refreshBillStatus(std::string_view billCode, std::string_view key);
 
+// The key of a new pending-bill header in the selected bill table (key order controlling, table
+// lock held by the caller): "*" + 6 digits, one more than the serial of the last key, skipping
+// keys in use.
+std::string newHeaderKey();
+
 }  // namespace kx

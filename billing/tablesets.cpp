@@ -32,7 +32,7 @@ struct SetTable {
 const std::vector<SetTable>& saleTables() {
     static const std::vector<SetTable> t = {
         {21, "trans", {"tce", "tvr", "tde1", "tde0", "tte1", "tvno", "rno"}},
-        {22, "nara", {}},
+        {22, "nara", {"nara"}},
         {23, "pbills", {"pbbn", "pbic", "pbic1"}},
         {25, "bprod", {}},
         {32, "pbtemp", {"pbsc", "pbde", "pbbn1"}},
@@ -49,8 +49,8 @@ const std::vector<SetTable>& saleTables() {
         {16, "stock1", {"cde3", "cde3a"}},
         {17, "stock2", {"cde4"}},
         {0, "nara1", {"nara1", "nara2", "nara2a"}},
-        {12, "bills", {}},
-        {13, "btemp", {}},
+        {12, "bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
+        {13, "btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
         {0, "sys3", {"nn1"}, true},
         {0, "product", {"xiic", "xiin", "xiin1", "pdcode", "xigp3"}},
         {26, "crforms", {}},
@@ -112,6 +112,10 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
         return false;
     }
     fields = xb::dbStruct();
+    // The lot work table also names the work line of each lot row, the lot row it was loaded
+    // from and whether that lot was issued.
+    if (std::string_view(name) == "tpacking")
+        fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
     if (const int open = xb::areaOf(name)) {
         xb::dbSelectArea(open);
         xb::dbCloseArea();

@@ -1,6 +1,7 @@
 // Balances of accounts on a date, pending amounts and balances of bills, a party's pending totals,
 // cash received, sale and purchase totals, the PAN question of large cash dealings, and the index
 // order of a key.
+#include "core/billstatus.h"
 #include "core/firm_internal.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
@@ -115,10 +116,13 @@ double BALS(std::string_view account, std::string_view date) {
     }
     bal = areas::round(bal, 2);
     areas::select("MASTER");
-    RECLOCK();
-    xb::fieldPut("MCB", xb::Value::num(bal, 2));
-    xb::dbCommit();
-    UN_LOCK();
+    // Written only when it changes, so that a look at a balance leaves the table as it was.
+    if (fnum("MCB") != bal) {
+        RECLOCK();
+        xb::fieldPut("MCB", xb::Value::num(bal, 2));
+        xb::dbCommit();
+        UN_LOCK();
+    }
     return bal;
 }
 
@@ -128,13 +132,7 @@ double PENDBILL(std::string_view key, bool opening) {
     if (!xb::used() || !onBill(key) || ftext("BCE") != "0") return 0;
     const bool old = oldBill();
     if (opening) return old ? openingPending(xb::alltrim(rs::OPNGFLG.text()) == "*") : 0;
-    const bool purch = purchaseTable();
-    const std::string codeKey = std::string(purch ? "B" : "A") + ftext("BBN");
-    const std::string kinds = purch ? "YTy" : "XTx";
-    double pending = fnum("BTOT") - settled(codeKey, [&](const std::string& tvr) {
-                         return !tvr.empty() && kinds.find(tvr[0]) != std::string::npos;
-                     });
-    pending = areas::round(pending, 2);
+    const double pending = areas::round(fnum("BTOT") - billSettled(purchaseTable() ? "B" : "A", ftext("BBN")), 2);
     return pending < 0 ? 0 : pending;
 }
 
@@ -183,16 +181,13 @@ double GETBILLBAL(std::string_view key, std::string_view billCode, std::string& 
     keep.keep(xb::currentArea());
     status.clear();
     if (!xb::used() || !onBill(key)) return 0;
-    const std::string codeKey = xb::left(xb::alltrim(billCode), 1) + ftext("BBN");
-    const double total = fnum("BTOT");
-    const double bal =
-        areas::round(total + fnum("DB_CRAMT") - settled(codeKey, [](const std::string&) { return true; }), 2);
-    if (areas::countsAsZero(bal - total))
-        status = "2";
-    else if (areas::countsAsZero(bal))
-        status = "0";  // nothing left: paid
-    else
-        status = bal < total ? "1" : "0";
+    const uint32_t header = xb::recNo();
+    // The notes settled against the invoice (DB_CRAMT) count as paid less.
+    const double paid = billSettled(xb::left(xb::alltrim(billCode), 1), ftext("BBN")) - fnum("DB_CRAMT");
+    xb::dbGoTo(header);
+    const BillState state = billState(fnum("BTOT"), cashBill(ftext("BCE")), paid);
+    status = state.status;
+    const double bal = areas::round(state.open, 2);
     RECLOCK();
     xb::fieldPut("BTOT1", xb::Value::num(bal, 2));
     xb::fieldPut("BTE", xb::Value::str(status));

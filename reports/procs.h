@@ -1,6 +1,6 @@
-// The procedures of reports/ (reports of the reports program: the print engine, registers and final accounts) under their names, for menu rows, stored expressions and
-// print formats. Each file that defines procedures ends with its table; registerReportsProcs
-// registers them all.
+// The procedures of reports/ (reports of the reports program: the print engine, registers and final accounts) under
+// their names, for menu rows, stored expressions and print formats. Each file that defines procedures ends with its
+// table; registerReportsProcs registers them all.
 #pragma once
 
 #include "runtime/vars/procs.h"

@@ -1,6 +1,5 @@
-// The procedures of returns/ (GST returns of the reports program) under their names, for menu rows, stored expressions and
-// print formats. Each file that defines procedures ends with its table; registerReturnsProcs
-// registers them all.
+// The procedures of returns/ (GST returns of the reports program) under their names, for menu rows, stored expressions
+// and print formats. Each file that defines procedures ends with its table; registerReturnsProcs registers them all.
 #pragma once
 
 #include "runtime/vars/procs.h"
@@ -12,5 +11,7 @@ void registerReturnsProcs();
 
 // The tables of the files, in the order registerReturnsProcs reads them (for checks).
 std::span<const xb::ProcTable> returnsProcTables();
+
+extern const xb::ProcTable kGstMenuProcs;  // gstmenu.cpp
 
 }  // namespace kx

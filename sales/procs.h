@@ -1,6 +1,6 @@
-// The procedures of sales/ (sales entry: the day's list, bill headers, lines and completion) under their names, for menu rows, stored expressions and
-// print formats. Each file that defines procedures ends with its table; registerSalesProcs
-// registers them all.
+// The procedures of sales/ (sales entry: the day's list, bill headers, lines and completion) under their names, for
+// menu rows, stored expressions and print formats. Each file that defines procedures ends with its table;
+// registerSalesProcs registers them all.
 #pragma once
 
 #include "runtime/vars/procs.h"

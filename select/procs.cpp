@@ -4,7 +4,11 @@ namespace kx {
 
 std::span<const xb::ProcTable> selectProcTables() {
     // One entry a file that defines procedures.
-    return {};
+    static const xb::ProcTable tables[] = {
+        kSelectionProcs,   // selection.cpp
+        kGstSectionProcs,  // gstsection.cpp
+    };
+    return tables;
 }
 
 void registerSelectProcs() {

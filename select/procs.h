@@ -1,6 +1,6 @@
-// The procedures of select/ (selection memory, filters, GST sections, ledgers and summaries) under their names, for menu rows, stored expressions and
-// print formats. Each file that defines procedures ends with its table; registerSelectProcs
-// registers them all.
+// The procedures of select/ (selection memory, filters, GST sections, ledgers and summaries) under their names, for
+// menu rows, stored expressions and print formats. Each file that defines procedures ends with its table;
+// registerSelectProcs registers them all.
 #pragma once
 
 #include "runtime/vars/procs.h"
@@ -12,5 +12,8 @@ void registerSelectProcs();
 
 // The tables of the files, in the order registerSelectProcs reads them (for checks).
 std::span<const xb::ProcTable> selectProcTables();
+
+extern const xb::ProcTable kSelectionProcs;   // selection.cpp
+extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
 
 }  // namespace kx

@@ -3,6 +3,7 @@
 // entry, the bill's direction letter and its key.
 #include <algorithm>
 
+#include "core/billstatus.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/runstate.h"
@@ -114,10 +115,9 @@ bool WIND2() {
     // The bill's balance and status.
     xb::dbSelectArea(bills);
     xb::dbGoTo(rec);
-    const double btot = fnum("BTOT");
-    const double bal = btot - fnum("ZDIFF") - amt;
-    const std::string bte = bal == btot ? "2" : isZero(bal) ? "0" : "1";
-    xb::fieldPut("BTOT1", xb::Value::num(bal, 2));
+    const BillState state = billState(fnum("BTOT"), false, fnum("ZDIFF") + amt);
+    const std::string bte = state.status;
+    xb::fieldPut("BTOT1", xb::Value::num(state.open, 2));
     xb::fieldPut("BTE", xb::Value::str(bte));
     xb::fieldPut("RO", xb::Value::num(amt, 2));
     xb::dbCommit();

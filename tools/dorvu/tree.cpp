@@ -694,7 +694,8 @@ void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log) {
     log("printer " + p.codes + " (" + p.name + ")");
 }
 
-bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log) {
+bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log,
+                    const std::function<void(char)>& repair) {
     const fs::path flag = findFile(flagDir, std::string(1, char(std::tolower(d.edition()))) + "utilyes.flg");
     if (!fs::exists(flag)) return false;
     std::string line;
@@ -721,8 +722,12 @@ bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir,
     log("rebuilding firm " + std::string(1, firm) + " (asked by menu key " + fields[2] + ")");
     const fs::path dir = firmFolder(t, firm);
     reindexFolder(d, Folder::Root, t.root, log);
-    reindexFolder(d, Folder::Firm, dir, log);
-    setFirmFlag(t, firm, 'Y');
+    if (repair) {
+        repair(firm);
+    } else {
+        reindexFolder(d, Folder::Firm, dir, log);
+        setFirmFlag(t, firm, 'Y');
+    }
     log("firm " + std::string(1, firm) + " rebuilt");
     return true;
 }
@@ -864,6 +869,28 @@ void addDemoChargeHeads(const fs::path& dir) {
             for (const char* letter : {"D", "F"}) appendRow({{"BBN", s.groups}, {"BDC", "1"}, {"BGC", letter}});
         xb::dbCommit();
     }
+}
+
+// The demo's stock: the stock head 00001 that the goods heads feed (characters 12-16 of their CA2)
+// and the activities of stock vouchers (code-book kind "5", movement in VV1: "0" in, "1" out).
+void addDemoStock(const fs::path& dir) {
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        appendRow({{"MCE", "00001"}, {"MNE", "STOCK IN HAND"}, {"GP", "A"}, {"SCHN", "1"}});
+        for (const char* g : {"G0001", "G0002", "G0003", "G0004"})
+            if (locate("MCE", g)) {
+                std::string ca2 = getText("CA2");
+                ca2.resize(11, ' ');
+                putText("CA2", ca2 + "00001");
+            }
+        xb::dbCommit();
+    }
+    OpenTable sf(findFile(dir, "sysfirm.dbf"));
+    for (const auto& [code, name, movement] :
+         {std::tuple{"N", "OPENING", "0"}, std::tuple{"R", "RECEIPT", "0"}, std::tuple{"I", "ISSUE", "1"},
+          std::tuple{"B", "PRODUCTN", "0"}, std::tuple{"C", "CONSUMPT", "1"}})
+        appendRow({{"VN", std::string("5") + code}, {"VV", name}, {"VV1", movement}});
+    xb::dbCommit();
 }
 
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
@@ -1118,6 +1145,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     }
     addDemoChargeHeads(dir);
     installBillFormats(dir, true);
+    addDemoStock(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;

@@ -50,7 +50,7 @@ protected:
         bill("0000005", "20240412", "0", 400);
         makeTable("trans");
         voucher("P0001", 1000, "1");
-        voucher("P0001", 500, "2");   // by bank
+        voucher("P0001", 500, "2", "T0000002");  // by bank: pays bill 0000003
         voucher("P0001", -300, "1");  // a payment
         voucher("P0002", 70, "1");
     }
@@ -74,8 +74,8 @@ protected:
                 {"BCE", Value::str(bce)},
                 {"BTOT", Value::num(btot, 2)}});
     }
-    static void voucher(const char* acct, double tat, const char* tte1) {
-        addRow({{"TVR", Value::str("T0000001")},
+    static void voucher(const char* acct, double tat, const char* tte1, const char* tvr = "T0000001") {
+        addRow({{"TVR", Value::str(tvr)},
                 {"TCE", Value::str(acct)},
                 {"TDE", Value::str("20240420")},
                 {"TAT", Value::num(tat, 2)},

@@ -174,41 +174,63 @@ TEST(Conv, FirmSlotsAndRightsKeys) {
 
 // --- the installation data ------------------------------------------------------------------------
 
+// The names of an xBase expression: words not called as functions and not starting with a digit.
+std::vector<std::string> namesIn(const std::string& expr) {
+    std::vector<std::string> out;
+    std::string word;
+    for (size_t i = 0; i <= expr.size(); ++i) {
+        const char c = i < expr.size() ? expr[i] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && c != '(' && !std::isdigit(static_cast<unsigned char>(word[0]))) out.push_back(word);
+        word.clear();
+    }
+    return out;
+}
+
 TEST(Data, DictionaryAndMenusAreConsistent) {
     const fs::path dir = fs::path(KX_SOURCE_DIR) / "data";
     for (char ed : {'A', 'K'}) {
         const dorvu::Dictionary d(dir, ed);  // throws on a malformed row
         // Every table has fields, and every index key names fields of its table.
+        std::map<std::string, std::set<std::string>> fieldsOf;
         for (auto f : {dorvu::Folder::Root, dorvu::Folder::Prog, dorvu::Folder::Firm, dorvu::Folder::Work}) {
             for (const auto* t : d.tables(f)) {
                 EXPECT_FALSE(t->fields.empty()) << t->name;
-                std::set<std::string> names;
+                std::set<std::string>& names = fieldsOf[t->name];
                 for (const auto& fd : t->fields) names.insert(fd.name);
-                for (const auto& ix : d.indexes(t->name)) {
-                    std::string word;
-                    for (size_t i = 0; i <= ix.key.size(); ++i) {
-                        const char c = i < ix.key.size() ? ix.key[i] : ' ';
-                        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                            word += c;
-                            continue;
-                        }
-                        const bool call = c == '(';
-                        if (!word.empty() && !call && !std::isdigit(static_cast<unsigned char>(word[0]))) {
-                            EXPECT_TRUE(names.count(word)) << t->name << " index " << ix.file << ": " << word;
-                        }
-                        word.clear();
-                    }
-                }
+                for (const auto& ix : d.indexes(t->name))
+                    for (const std::string& w : namesIn(ix.key))
+                        EXPECT_TRUE(names.count(w)) << t->name << " index " << ix.file << ": " << w;
             }
         }
-        // Menu rows: the top menu leads to sub menus that exist, and each sub menu's hot letters
-        // are distinct so that a letter chooses one row.
+        // Two kinds of rows: menu rows ("m01" the top menu, letter + "01" a sub menu) and the field
+        // rows of entry screens (letter + digit + "A": one row a field, numbered from 1, with a
+        // caption and the expression that yields the field's value on the screen's table).
+        const std::map<std::string, std::string> screenTable = {{"d0A", "master"}, {"i0A", "product"}};
         const auto& m = d.menu();
         std::set<std::string> subs;
         std::map<std::string, std::set<char>> letters;
+        std::map<std::string, std::set<int>> numbers;
         for (const auto& r : m.rows) {
             const std::string nn = m.at(r, "NN"), nd = m.at(r, "ND");
             ASSERT_FALSE(nd.empty());
+            ASSERT_EQ(nn.size(), 3u) << nd;
+            if (nn[2] == 'A') {
+                const auto table = screenTable.find(nn);
+                ASSERT_NE(table, screenTable.end()) << ed << " field rows of an unknown screen " << nn;
+                const int nr = std::atoi(m.at(r, "NR").c_str()), width = std::atoi(m.at(r, "R1").c_str());
+                EXPECT_TRUE(nr >= 1 && nr <= 80) << ed << " " << nn << " " << nd;
+                EXPECT_TRUE(numbers[nn].insert(nr).second) << ed << " " << nn << " field " << nr << " given twice";
+                EXPECT_LE(nd.size(), size_t(width > 0 ? width : 10)) << ed << " " << nn << " " << nd;
+                EXPECT_TRUE(m.at(r, "DPRG").empty()) << ed << " " << nn << " " << nd << ": a field row runs nothing";
+                for (const std::string& w : namesIn(m.at(r, "ND1")))
+                    EXPECT_TRUE(fieldsOf[table->second].count(w)) << ed << " " << nn << " " << nd << ": " << w;
+                continue;
+            }
+            ASSERT_EQ(nn.substr(1), "01") << ed << " " << nn << " " << nd;
             if (nn == "m01") {
                 subs.insert(std::string(1, char(std::tolower(nd[0]))) + "01");
                 continue;
@@ -221,6 +243,11 @@ TEST(Data, DictionaryAndMenusAreConsistent) {
             }
         }
         for (const auto& s : subs) EXPECT_TRUE(letters.count(s)) << "sub menu " << s << " has no rows";
+        // Both entry screens list their fields without a gap.
+        for (const auto& [nn, table] : screenTable) {
+            ASSERT_FALSE(numbers[nn].empty()) << ed << " " << nn << " has no field rows";
+            EXPECT_EQ(*numbers[nn].rbegin(), int(numbers[nn].size())) << ed << " " << nn;
+        }
     }
 }
 

@@ -1,0 +1,83 @@
+// The bill header screens of sales entry, one by the firm's business letter (MFCODE): general
+// trade (SALEHEAD), weighbridge (WEIGHING), automobile and workshop (SALEAUTO), transport
+// contractor (SALECONT) and hotel (SALEHOTL). Each reads the header into the bill's run-state
+// variables (MBDE, MDOCTYPE, MBSC, MMNE, MBCE, MBCE1, MBTI, MBNK, MCURRF, MCURRN...) that the save
+// writes, and returns false when the operator leaves with Esc from its first field. The checks of
+// the fields are routines of their own, so that the screens and the tests share them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// The header screen of the business letter MFCODE: "f" WEIGHING, "g" SALEAUTO, "i" SALECONT,
+// "d" SALEHOTL, every other letter SALEHEAD. True when the header was accepted.
+bool billHeader();
+
+bool SALEHEAD();
+bool WEIGHING();
+bool SALEAUTO();
+bool SALECONT();
+bool SALEHOTL();
+
+// QWARN: the credit warnings of party for a bill dated date ("yyyymmdd"): the credit limit, then
+// the oldest unpaid bill beyond the party's credit days. answer gets the operator's key ("Y" to
+// go on); true when no warning stopped the entry.
+bool QWARN(std::string& answer, std::string_view party, std::string_view date);
+// The credit warnings QWARN asks, "" when none: the credit limit exceeded, and the oldest
+// part-paid (or, when none, unpaid) bill dated before date less the party's credit days.
+std::string creditLimitWarning(std::string_view party);
+std::string overdueWarning(std::string_view party, std::string_view date);
+// QPHRASE: fills line from the phrase table (asks a phrase code or search letters).
+void QPHRASE(std::string& line);
+
+// The refusal of a bill date ("yyyymmdd") in the open year and firm, "" when it is accepted:
+// " Beyond the financial year", "Not a working day", "Working not allowed on entered date".
+std::string billDateRefusal(std::string_view date);
+// The refusal of a party code for a sales bill, "" when accepted: unknown code ("Not a valid " +
+// label + " code:"), the cash account ("Cash in hand can't be a customer"), a held party ("Party is
+// excluded for sales billing").
+std::string partyRefusal(std::string_view party);
+// The refusal of a series for the user and the document type ("Bill series not allowed").
+std::string seriesRefusal(std::string_view series, std::string_view docType);
+// The refusal of a bill number of a series in the period (" Invalid bill no.", " Bill no. already
+// specified on " + date); self is the bill key being changed (blank for a new bill).
+std::string billNumberRefusal(std::string_view series, double number, std::string_view self = {});
+// The TCS-threshold refusal of a party without a TCS head (screen option 76), "" when none.
+std::string tcsRefusal(std::string_view party, std::string_view tcsHead);
+// The conversion figure as stored: 0 becomes 1; below 0 is refused (false).
+bool conversionFigure(double entered, double& stored);
+// A new bill's type and place of supply from the party's tax type (PVAT in "15ABCDE": inter-state
+// and the party's state, else intra-state and "0").
+struct SupplyPlace {
+    std::string type;   // supply type: "1" inter-state, "0" intra-state
+    std::string state;  // the party's GST state code, "0" for intra-state
+};
+SupplyPlace supplyPlaceOf(std::string_view party);
+// The screen options of the series configuration for the general-trade header fields: 1 or 2
+// accepts the field as it stands without asking it.
+inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
+
+// A manual challan number in the saved bills: free, on another bill (its printed number), or on
+// a bill that is gone (a cancelled challan: the nara1 row that still holds it).
+struct ChallanUse {
+    enum Kind { Free, Billed, Cancelled } kind = Free;
+    std::string billNo;
+    uint32_t rec = 0;
+};
+// self is the key of the bill being changed, whose own challans do not count.
+ChallanUse challanUse(double number, std::string_view self = {});
+// Frees a cancelled challan: removes its old row (under its lock).
+bool uncancelChallan(uint32_t rec);
+
+// The weighbridge's net weight shown after the gross: gross - tare with 3 decimals and " Kgs.".
+std::string netWeightText(double gross, double tare);
+
+// Procedures of header.cpp by name.
+extern const xb::ProcTable kHeaderProcs;
+
+}  // namespace kx

@@ -1,0 +1,111 @@
+// The line procedures of the sales bill grid: the item defaults and prices of a line (KITEM), the
+// line amount by discount kind, the old-style line tax (SALETAX), the GST goods head and HSN check
+// (GST_HSN), the stock check (STOCKCH), the master rate update (MASTRATE), stored area formulas
+// (CALCEXPR), the line entry through its fields and the finishing check of the lines. The line
+// being entered lives in the run-state variables M + field of tbill (MBIC, MBGC, MBTC, MBPE...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// The line being entered: "M" + the fields of tbill that the line procedures read and write.
+namespace line {
+inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
+    MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
+    MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
+}  // namespace line
+
+// The bill date MBDE as "yyyymmdd" (a date or a text variable).
+std::string billDate();
+
+// What the line procedures read of a party (master).
+struct PartyFacts {
+    bool found = false;
+    std::string code, name, pvat, priceType, hold, terms, tcsHead, tdsHead, state;
+    double rateFactor = 0;  // MTR: the party's rate in percent over the price
+    double limit = 0;       // credit limit
+    double creditDays = 0;  // ODDAYS
+    double balance = 0;     // MCB
+    bool itemDiscount = false;
+};
+PartyFacts partyFacts(std::string_view party);
+// A tax class of an inter-state party (PVAT in "15ABCDE").
+bool interStateClass(std::string_view pvat);
+
+// What the line procedures read of an item (product).
+struct ItemFacts {
+    bool found = false;
+    uint32_t rec = 0;
+    std::string code, name, groups, saleInter, saleLocal, rateUnit, hsn, unit;
+    double prices[4] = {0, 0, 0, 0};  // IPE1, IPE1A, IPE3, IPE2
+    double mrp = 0, discount = 0;
+    int rateDec = 0;
+    // Units: the second (UT2, NT2 stock units each) and the sales third unit (UT3, HSFR), the
+    // quantity decimals, and the check-out rule of rooms (CHKUNIT, CHKTIME hour).
+    std::string second, third, checkUnit;
+    double secondFactor = 0, thirdFactor = 0;
+    int qtyDec = 0, checkHour = 0;
+};
+ItemFacts itemFacts(std::string_view item);
+// The item price field of a party's price type: "1" IPE1A, "2" IPE3, "3" IPE2, "5" MRP, else IPE1.
+std::string priceField(std::string_view priceType);
+
+// The old-style tax heads of a line on goods head goods: the tax head (CA2 1-5), the second head,
+// the form letter (CA2 6) and form percent (CA2 7-11). On a GST bill a goods head of TAXSYSTEM
+// "1" gives no heads: its GST lives in the bottom rows.
+struct LineTaxHeads {
+    std::string head, second, form;
+    double formPct = 0;
+};
+LineTaxHeads lineTaxHeads(std::string_view goods, bool gstBill);
+// Master prices may be changed from a line: the rate right Z_RATE and the item-master right Z_ITM.
+bool mayChangeMasterPrices();
+
+// The line amount by discount kind is lineAmount of billing/charges.h, which the bill's
+// recalculation uses too.
+// AITEMCALC: the amount and the old-style taxes of the current line variables (MBAT, MBAX, MBAX1).
+void AITEMCALC();
+
+// KITEM: the defaults of the item MBIC for the bill's party MBSC and date MBDE: name, class and
+// groups, goods head, rate by the party's price type, special rates, discount and the line's tax
+// heads (none on a GST bill whose goods head keeps a GST list).
+void KITEM();
+// The rate of item for party on date (price type x (1 + PMTR/100), then the special rate of drate
+// for the weekday or every day); the current areas are kept.
+double itemRateFor(std::string_view item, std::string_view party, std::string_view date);
+// The goods head of item for party: the series' item head when HEADFLG says so, else IGSTSALE for
+// an inter-state party, SGSTSALE otherwise.
+std::string goodsHeadFor(std::string_view item, std::string_view party);
+
+// SALETAX: the old-style taxes of the current line (MBAX, MBAX1) from its tax heads.
+void SALETAX();
+// GST_HSN: the HSN and GST goods-head check of a line; kind "1" sale, "2" purchase. False when the
+// operator left it with Esc.
+bool GST_HSN(std::string_view hsn, std::string& goodsHead, std::string_view kind);
+// STOCKCH: true when qty exceeds the stock of item (in godown, or in the goods head's group).
+bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goodsHead);
+// MASTRATE: offers to write the line's rate into the item's price of the party's price type; only
+// for users holding both the rate right and the item-master right Z_ITM. True when written.
+bool MASTRATE();
+// CALCEXPR: the stored formula of the area code (its three name fields joined), compiled as stored
+// text with parameters i_0 to i_3, rounded to 2 decimals. "#0000", blank and "**" give 0; a
+// formula that fails gives 0 and a message naming the code on row 23.
+double CALCEXPR(std::string_view code, double i0 = 0, double i1 = 0, double i2 = 0, double i3 = 0);
+
+// The line entry of the grid through its fields for the line at record rec of tbill (0: a new
+// line). True when the line was written; false when it was left or cancelled.
+bool KLINE(uint32_t rec);
+// The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
+// anyway". True when the lines may be finished.
+bool linesFinishCheck();
+
+// Procedures of lines.cpp by name.
+extern const xb::ProcTable kLinesProcs;
+
+}  // namespace kx

@@ -1,0 +1,307 @@
+// The GSTR-1 section rules and the marking of the bills of one section.
+#include "select/gstsection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/fields.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "select/procs.h"
+#include "select/selection.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+const xb::Var DR_1{"DR_1"}, DR_2{"DR_2"};
+
+bool in(std::string_view v, std::initializer_list<const char*> set) {
+    return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
+}
+
+bool registered(std::string_view t) { return in(t, {"0", "1", "3", "A", "4", "6", "7", "8", "9", "B", "C", "D", "E"}); }
+
+bool taxedGroup(std::string_view g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
+
+bool taxedLine(const SectionLine& l) { return std::fabs(l.tax) >= 0.005 || taxedGroup(l.taxGroup); }
+
+bool anyTaxed(const SectionBill& b) { return std::any_of(b.lines.begin(), b.lines.end(), taxedLine); }
+
+bool isNote(std::string_view d) { return in(d, {"1", "2", "4"}); }
+
+std::string ymd(const Value& v) {
+    if (v.isDate()) return xb::dateToDtos(v.j());
+    return v.isStr() ? xb::alltrim(v.s()) : std::string();
+}
+
+// Cents: money compared without the float's last digit.
+long long cents(double v) { return std::llround(v * 100); }
+bool over(double total, double limit) { return cents(total) > cents(limit); }
+
+}  // namespace
+
+const std::vector<std::string>& sectionNames() {
+    static const std::vector<std::string> names = {"B2B",   "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR", "CDNRA",
+                                                   "CDNUR", "CDURA", "EXP",  "EXPA",  "ATADJ", "AADJA", "EXEMP"};
+    return names;
+}
+
+double b2clLimit(std::string_view billDate) { return billDate < std::string_view("20240801") ? 250000.0 : 100000.0; }
+
+std::string sectionOf(const SectionBill& b) {
+    if (!b.partyFound) return {};
+    const std::string& d = b.docType;
+    const std::string t = xb::alltrim(b.partyType).empty() ? std::string("0") : xb::alltrim(b.partyType);
+    const bool onOrAfter = b.billDate >= b.gstinDate;
+    const bool before = !onOrAfter;
+    const bool taxed = anyTaxed(b);
+    const bool exportBill = b.supplyType == "2";
+    const double limit = b2clLimit(b.billDate);
+    // The referred invoice of a note or an amendment is judged by its own date.
+    const double refLimit = b2clLimit(b.refDate.empty() ? b.billDate : b.refDate);
+    const bool b2clParty = t == "5" || (t == "1" && before);
+    const std::string& rt = b.refDocType;
+
+    if (taxed && !exportBill) {
+        if (d == "0" && registered(t) && onOrAfter) return "B2B";
+        if (d == "3" && registered(t) && b.refFound && !isNote(rt) && onOrAfter) return "B2BA";
+        if (d == "0" && b2clParty && over(b.total, limit)) return "B2CL";
+        if (d == "3" && b.refFound && rt == "0" && b2clParty && over(b.total, limit)) return "B2CLA";
+    }
+    // A note against a large invoice to an unregistered party goes to its own sections, never
+    // into the small-bill summary.
+    if (taxed && isNote(d) && t == "5" && b.refFound && over(std::fabs(b.refTotal), refLimit)) return "CDNUR";
+    if (taxed && d == "3" && b.refFound && isNote(rt) && t == "5" && over(std::fabs(b.refTotal), refLimit))
+        return "CDURA";
+    if (taxed && !exportBill) {
+        const bool small = !over(b.total, limit);
+        if (d != "3" && (t == "2" || (t == "5" && small) ||
+                         (in(t, {"1", "3", "4", "6", "7", "8", "9", "A", "B", "C", "D", "E"}) && before && small) ||
+                         (t == "0" && before)))
+            return "B2CS";
+        if (d == "3" && b.refFound && rt != "3" &&
+            (t == "2" || (t == "5" && small) || (t == "1" && before && small) || (t == "0" && before)))
+            return "B2CSA";
+    }
+    if (taxed && isNote(d) && registered(t) && onOrAfter) return "CDNR";
+    if (d == "0" && std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return l.item == "o0000"; }))
+        return "CDNR";
+    if (taxed && d == "3" && b.refFound && isNote(rt) && registered(t) && onOrAfter) return "CDNRA";
+    if (taxed && d == "0" && exportBill) return "EXP";
+    if (taxed && d == "3" && exportBill && b.refFound && rt == "0") return "EXPA";
+    if (std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return taxedLine(l) && l.advance; }))
+        return "ATADJ";
+    if (std::any_of(b.lines.begin(), b.lines.end(),
+                    [](const SectionLine& l) { return std::fabs(l.tax) < 0.005 && !taxedGroup(l.taxGroup); }))
+        return "EXEMP";
+    return {};
+}
+
+namespace {
+
+// What the rules need of the masters, read once a run.
+struct Lookups {
+    std::map<std::string, std::string> taxGroup;
+    std::map<std::string, bool> advance;
+    std::map<std::string, std::pair<bool, std::pair<std::string, std::string>>> party;
+};
+
+Lookups* g_lookups = nullptr;
+
+// Selects an area by alias; false when it is not open.
+bool selectAlias(std::string_view alias) {
+    const int a = xb::areaOf(alias);
+    if (a == 0) return false;
+    xb::dbSelectArea(a);
+    return true;
+}
+
+std::string taxGroupOf(const std::string& head) {
+    if (g_lookups) {
+        auto it = g_lookups->taxGroup.find(head);
+        if (it != g_lookups->taxGroup.end()) return it->second;
+    }
+    const std::string g = GETTAXGRP(head);
+    if (g_lookups) g_lookups->taxGroup[head] = g;
+    return g;
+}
+
+bool advanceItem(const std::string& item) {
+    if (g_lookups) {
+        auto it = g_lookups->advance.find(item);
+        if (it != g_lookups->advance.end()) return it->second;
+    }
+    bool adv = false;
+    const int keep = xb::currentArea();
+    if (selectAlias("product")) {
+        const uint32_t rec = xb::recNo();
+        if (xb::dbSeek(Value::str(item), 0)) adv = xb::alltrim(ftext("PBASE")) == "5";
+        xb::dbGoTo(rec);
+    }
+    xb::dbSelectArea(keep);
+    if (g_lookups) g_lookups->advance[item] = adv;
+    return adv;
+}
+
+// The party's registration type and GSTIN date; false when the party is missing.
+bool partyOf(const std::string& code, std::string& type, std::string& gstinDate) {
+    if (g_lookups) {
+        auto it = g_lookups->party.find(code);
+        if (it != g_lookups->party.end()) {
+            type = it->second.second.first;
+            gstinDate = it->second.second.second;
+            return it->second.first;
+        }
+    }
+    bool found = false;
+    const int keep = xb::currentArea();
+    if (selectAlias("master")) {
+        const uint32_t rec = xb::recNo();
+        if (xb::dbSeek(Value::str(code), 0)) {
+            found = true;
+            type = xb::alltrim(ftext("PVAT"));
+            gstinDate = xb::alltrim(ftext("GSTNDT"));
+        }
+        xb::dbGoTo(rec);
+    }
+    xb::dbSelectArea(keep);
+    if (g_lookups) g_lookups->party[code] = {found, {type, gstinDate}};
+    return found;
+}
+
+}  // namespace
+
+bool readSectionBill(SectionBill& b, std::string_view header, std::string_view lines) {
+    b = SectionBill{};
+    const int keep = xb::currentArea();
+    if (!selectAlias(header)) return false;
+    const std::string bbn = ftext("BBN");
+    b.docType = xb::alltrim(ftext("DOCTYPE"));
+    b.billDate = xb::alltrim(ftext("BDE"));
+    b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
+    b.refKey = ftext("REF_INV");
+    b.total = xb::fieldGet("BTOT").n();
+    const std::string party = ftext("BSC");
+    // The referred document, when the key names a bill of this table.
+    const std::string ref = xb::alltrim(b.refKey);
+    if (!ref.empty() && ref[0] != '@') {
+        const uint32_t rec = xb::recNo();
+        const int order = xb::indexOrd();
+        xb::ordSetFocus("bbn1");
+        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
+            b.refFound = true;
+            b.refDocType = xb::alltrim(ftext("DOCTYPE"));
+            b.refTotal = xb::fieldGet("BTOT").n();
+            b.refDate = xb::alltrim(ftext("BDE"));
+        }
+        xb::dbSetOrder(order);
+        xb::dbGoTo(rec);
+    }
+    if (selectAlias(lines)) {
+        const uint32_t rec = xb::recNo();
+        const int order = xb::indexOrd();
+        xb::ordSetFocus("bbn");
+        if (xb::indexOrd() != 0) {
+            for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+                SectionLine l;
+                for (const char* f : {"IGST", "CGST", "SGST", "CESS", "QTYCESS"}) l.tax += xb::fieldGet(f).n();
+                l.item = ftext("BIC");
+                if (std::fabs(l.tax) < 0.005) l.taxGroup = taxGroupOf(ftext("BGC"));
+                b.lines.push_back(std::move(l));
+            }
+        }
+        xb::dbSetOrder(order);
+        xb::dbGoTo(rec);
+    }
+    for (SectionLine& l : b.lines)
+        if (taxedLine(l)) l.advance = advanceItem(l.item);
+    b.partyFound = partyOf(party, b.partyType, b.gstinDate);
+    xb::dbSelectArea(keep);
+    return b.partyFound;
+}
+
+void GSTSECTION(std::string_view section) {
+    const int keep = xb::currentArea();
+    Lookups lookups;
+    g_lookups = &lookups;
+    std::string wanted = xb::upper(xb::alltrim(section));
+    const auto& names = sectionNames();
+    if (std::find(names.begin(), names.end(), wanted) == names.end()) wanted.clear();
+
+    if (selectAlias("bills")) xb::dbClearFilter();
+    const bool yearRange = xb::alltrim(DR_1.text()).empty() && xb::alltrim(DR_2.text()).empty();
+    const std::string from = yearRange ? ymd(rs::DATE1.value()) : xb::alltrim(DR_1.text());
+    const std::string to = yearRange ? ymd(rs::DATE2.value()) : xb::alltrim(DR_2.text());
+    if (selectAlias("btemp")) {
+        xb::dbClearFilter();
+        xb::dbSetOrder(1);
+        std::string shown;
+        SectionBill bill;
+        for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
+            const uint32_t rec = xb::recNo();
+            bool on = false;
+            if (xb::alltrim(ftext("BSC")) != "L0000" && !wanted.empty()) {
+                const std::string date = ftext("BDE");
+                if (date != shown) {
+                    WARN(23, "Checking bills for the date :" + date + " ");
+                    shown = date;
+                }
+                on = readSectionBill(bill) && sectionOf(bill) == wanted;
+                xb::dbSelectArea(xb::areaOf("btemp"));
+            }
+            setMark("btemp", rec, "GST_SEC", on);
+        }
+        xb::dbSetOrder(1);
+        xb::dbGoTop();
+    }
+    WARN(23, "");
+    g_lookups = nullptr;
+    xb::dbSelectArea(keep);
+}
+
+namespace {
+
+using xb::Args;
+
+// GETSECTION(@found, @section, document type, party type, GSTIN date, @tax group, header, lines):
+// the section of the bill the header table stands on.
+Value pGETSECTION(Args& a) {
+    SectionBill b;
+    const std::string header = a.count() > 6 && a[6].isStr() ? a.text(6) : std::string("btemp");
+    const std::string lines = a.count() > 7 && a[7].isStr() ? a.text(7) : std::string("bills");
+    readSectionBill(b, header, lines);
+    if (a.count() > 2 && a[2].isStr()) b.docType = xb::alltrim(a.text(2));
+    if (a.count() > 3 && a[3].isStr()) b.partyType = xb::alltrim(a.text(3));
+    if (a.count() > 4 && a[4].isStr()) b.gstinDate = xb::alltrim(a.text(4));
+    const std::string s = sectionOf(b);
+    a[0] = Value::logic(!s.empty());
+    if (!s.empty()) a[1] = Value::str(s + " ");
+    return Value::logic(!s.empty());
+}
+
+Value pGSTSECTION(Args& a) {
+    GSTSECTION(a.text(0));
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {
+    {"GETSECTION", pGETSECTION},
+    {"GSTSECTION", pGSTSECTION},
+};
+
+}  // namespace
+
+const xb::ProcTable kGstSectionProcs = kProcs;
+
+}  // namespace kx

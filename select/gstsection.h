@@ -1,0 +1,56 @@
+// The GSTR-1 section of a sale bill: one set of rules that the section selection and the return
+// share, and GSTSECTION that marks the bills of a period that fall in a chosen section.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+// What the rules read of one line of a bill.
+struct SectionLine {
+    double tax = 0;        // IGST + CGST + SGST + CESS + QTYCESS
+    std::string taxGroup;  // tax group of the line's goods head
+    std::string item;      // item code
+    bool advance = false;  // the item is an advance (item type "5")
+};
+
+// What the rules read of one bill, its party and the document it refers to.
+struct SectionBill {
+    bool partyFound = true;  // the party's account exists
+    std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
+    std::string partyType;   // the party's registration type (blank reads "0")
+    std::string gstinDate;   // "yyyymmdd" from which the party's GSTIN holds
+    std::string billDate;    // "yyyymmdd"
+    std::string supplyType;  // "2" export
+    std::string refKey;      // the referred document's key
+    double total = 0;
+    bool refFound = false;  // the referred document exists
+    std::string refDocType;
+    double refTotal = 0;
+    std::string refDate;
+    std::vector<SectionLine> lines;
+};
+
+// The fifteen section names.
+const std::vector<std::string>& sectionNames();
+
+// The limit above which a bill to an unregistered party of another state is B2CL: 2,50,000 for
+// bills dated before 1 August 2024, 1,00,000 from then.
+double b2clLimit(std::string_view billDate);
+
+// The section of a bill ("" when no rule takes it).
+std::string sectionOf(const SectionBill& bill);
+
+// Reads the bill the sale headers (alias header) stand on, its lines from the sale lines (alias
+// lines), its party from the accounts and its items from the items; false when the party is
+// missing.
+bool readSectionBill(SectionBill& bill, std::string_view header = "btemp", std::string_view lines = "bills");
+
+// GSTSECTION: marks each sale bill of the period (DR_1 to DR_2, the firm's year when both are
+// empty) that falls in the section, and unmarks the others; an empty or unknown section unmarks
+// every bill of the period.
+void GSTSECTION(std::string_view section);
+
+}  // namespace kx
