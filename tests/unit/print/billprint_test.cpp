@@ -22,7 +22,9 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "masters/chargeheads.h"
+#include "pdf_tools.h"
 #include "print/billprint.h"
+#include "print/pdf.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -547,6 +549,12 @@ TEST_F(BillPrint, QrImage) {
     }
     while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
     EXPECT_EQ(decoded, text);
+    // The PDF of the print file shows the image where the print line names it.
+    const std::filesystem::path pdf = root / "qr.pdf";
+    ASSERT_TRUE(kx::renderPrintFileToPdf(root / "out.prn", pdf).ok);
+    const std::string list = printtest::run("pdfimages -list " + printtest::sq(pdf.string()));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;  // two heading lines and the image
+    EXPECT_EQ(printtest::run("pdftotext " + printtest::sq(pdf.string()) + " -").find("BillPng"), std::string::npos);
 
     std::filesystem::remove(xb::hostPath(kx::folders::czdi() + "\\vintrel.exe"));
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
