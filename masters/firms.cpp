@@ -214,6 +214,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFirmProcs = kProcs;
+const xb::ProcTable kFirmCopyProcs = kProcs;
 
 }  // namespace kx
