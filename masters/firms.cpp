@@ -1,5 +1,6 @@
 // The choice of firms and the copy of an item into other firms.
 #include "masters/firms.h"
+#include "masters/procs.h"
 
 #include <cctype>
 #include <set>
