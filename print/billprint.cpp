@@ -220,6 +220,14 @@ struct Printer {
     // A format naming a variable that neither the firm's variables nor the bill printer know is
     // told once; its other lines print.
     void reportUnknownNames() {
+        // Once a format a run: the names do not change while it prints bill after bill.
+        static std::map<std::string, std::vector<std::string>> checked;
+        if (const auto it = checked.find(key + sw.all); it != checked.end()) {
+            for (const std::string& n : it->second)
+                if (!xb::findMemvar(n)) xb::declarePublic(n, Value::str(""));
+            return;
+        }
+        std::vector<std::string>& unknown = checked[key + sw.all];
         std::set<std::string> known;
         for (const BillVar& v : billVariables()) known.insert(v.name);
         {
@@ -245,6 +253,7 @@ struct Printer {
             const std::string name = t.substr(i, d - i);
             if (known.count(name) || unknownReported.count(name)) continue;
             unknownReported.insert(name);
+            unknown.push_back(name);
             WARN(23, "Variable " + name + " is not defined in the format; its lines print blank");
             xb::declarePublic(name, Value::str(""));
         }
@@ -304,18 +313,29 @@ struct Printer {
     }
 
     // Fills the variables whose source is a field of the row of that letter.
-    void fillFromSources(char from, const Row& r) {
-        for (const BillVar& v : billVariables()) {
-            const std::string s = v.source;
-            if (s.size() < 3 || s[0] != from) continue;
-            const size_t colon = s.find(':');
-            const std::string kind = s.substr(1, colon - 1), field = s.substr(colon + 1);
-            if (kind == "d")
-                put(v.name, DTFORMAT(text(r, field)));
-            else if (kind == "a")
-                put(v.name, num(r, field) == 0 ? std::string() : amount(num(r, field)));
+    static void fillFromSources(char from, const Row& r) {
+        struct Source {
+            std::string name, kind, field;
+        };
+        static const std::map<char, std::vector<Source>> bySource = [] {
+            std::map<char, std::vector<Source>> m;
+            for (const BillVar& v : billVariables()) {
+                const std::string src = v.source;
+                const size_t colon = src.find(':');
+                if (src.size() < 3 || colon == std::string::npos) continue;
+                m[src[0]].push_back({v.name, src.substr(1, colon - 1), src.substr(colon + 1)});
+            }
+            return m;
+        }();
+        const auto it = bySource.find(from);
+        if (it == bySource.end()) return;
+        for (const Source& v : it->second) {
+            if (v.kind == "d")
+                put(v.name, DTFORMAT(text(r, v.field)));
+            else if (v.kind == "a")
+                put(v.name, num(r, v.field) == 0 ? std::string() : amount(num(r, v.field)));
             else
-                put(v.name, xb::rtrim(text(r, field)));
+                put(v.name, xb::rtrim(text(r, v.field)));
         }
     }
 
