@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -605,4 +606,34 @@ TEST_F(BillPrint, TwoNodesPrintingOneBillAtOnceBothCount) {
     std::string why;
     ASSERT_TRUE(kx::openSaleTables(&why)) << why;
     EXPECT_EQ(pflag(second), std::string(1, char('A' + kNodes * kEach - 1)));
+}
+
+// The setup tool adds the bill variables and formats a firm lacks and leaves the firm's own
+// rows as they are.
+TEST_F(BillPrint, TheSetupToolAddsOnlyWhatIsMissing) {
+    const std::filesystem::path dir = xb::hostPath(firm);
+    EXPECT_EQ(dorvu::installBillFormats(dir, true), 0);
+    open("cvforms", "cv");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("FVN").s());
+        if (xb::fieldGet("FNO").s() != "0011H" || (name != "H001" && name != "H002")) continue;
+        ASSERT_TRUE(xb::dbRLock());
+        if (name == "H001")
+            xb::fieldPut("FVX1", Value::str("OUR NAME"));
+        else
+            xb::dbDelete();
+        xb::dbUnlock();
+    }
+    xb::dbCommit();
+    xb::dbCloseArea();
+    EXPECT_EQ(dorvu::installBillFormats(dir, true), 1);
+    open("cvforms", "cv");
+    xb::dbSetOrder(0);  // the rows as stored: the caller rebuilds the indexes
+    std::map<std::string, std::string> seen;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FNO").s() == "0011H")
+            seen[xb::alltrim(xb::fieldGet("FVN").s())] = xb::rtrim(xb::fieldGet("FVX1").s());
+    xb::dbCloseArea();
+    EXPECT_EQ(seen["H001"], "OUR NAME");
+    EXPECT_EQ(seen["H002"], "Firm name line 2");
 }
