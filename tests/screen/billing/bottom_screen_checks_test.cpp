@@ -56,7 +56,8 @@ TEST_F(BottomScreenChecks, HeadStartedAtAThresholdIsAskedForOnLeaving) {
         {
             {"Enter: add a head", "{Enter}"},
             {"head code: T", "T"},
-            {"its rate, as defined", "{Enter}"},
+            {"its settings as defined: description, sequence, account, rate, status, base, less, items, rounding",
+             "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
             {"Esc: leave", "{Esc}"},
             {"check (2): any other key returns to the screen", "x"},
             {"Esc: leave again", "{Esc}"},
