@@ -1,6 +1,7 @@
 // The bottom-row screen (KOTHR1Y): the bill's bottom rows with their amounts, the base and
 // invoice amounts, and the keys that add, remove and rebuild them.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "billing/charges.h"
@@ -44,7 +45,8 @@ std::string flagLabel(char side, char flag) {
     return flag == '1' ? "Sale Incl" : "Sale Excl";
 }
 
-std::vector<Shown> shownRows(const std::string& bbn, char side) {
+// The rows shown; a head kept with cumulative figures shows the party's amount of it with this bill.
+std::vector<Shown> shownRows(const std::string& bbn, char side, const std::map<char, double>& cumulative) {
     std::vector<Shown> out;
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return out;
@@ -57,8 +59,9 @@ std::vector<Shown> shownRows(const std::string& bbn, char side) {
         const char letter = bdc.size() > 1 ? bdc[1] : ' ';
         std::string desc = xb::rtrim(ftext("DESC"));
         if (desc.empty()) desc = readChargeHead(side, letter).name;
-        const std::string text = std::string(1, letter) + " " + xb::padr(desc, 24) + " " + boa.substr(0, 10) + " " +
-                                 xb::padr(flagLabel(side, boa[10]), 10) + " " + xb::strNum(fnum("BNET"), 13, 2);
+        std::string text = std::string(1, letter) + " " + xb::padr(desc, 24) + " " + boa.substr(0, 10) + " " +
+                           xb::padr(flagLabel(side, boa[10]), 10) + " " + xb::strNum(fnum("BNET"), 13, 2);
+        if (const auto c = cumulative.find(letter); c != cumulative.end()) text += " " + xb::strNum(c->second, 13, 2);
         out.push_back({xb::recNo(), letter, text});
     }
     return out;
@@ -67,7 +70,7 @@ std::vector<Shown> shownRows(const std::string& bbn, char side) {
 void draw(const std::vector<Shown>& rows, size_t cursor, char side) {
     xb::scroll(kTop - 2, 0, 22, xb::kCols - 1);
     xb::dispOutAt(kTop - 2, 2, side == '2' ? "Purchase bottom charges/discounts" : "Sale bottom charges/discounts");
-    xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount");
+    xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount    Cumulative");
     const size_t first = cursor >= size_t(kRowsShown) ? cursor - kRowsShown + 1 : 0;
     for (size_t i = first; i < rows.size() && i < first + kRowsShown; ++i)
         xb::dispOutAt(kTop + int(i - first), 2, rows[i].text, i == cursor ? "N/W" : "");
@@ -263,10 +266,10 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
     if (rebuild) OTHR1B(key, sideLetter);
     BTMSELECT("tbill");
     transportBottomRows(prefix, key);
-    recalculateBill(prefix, key);
+    BottomTotals totals = recalculateBill(prefix, key);
     size_t cursor = 0;
     for (;;) {
-        const std::vector<Shown> rows = shownRows(bbn, side);
+        const std::vector<Shown> rows = shownRows(bbn, side, totals.cumulative);
         if (cursor >= rows.size()) cursor = rows.empty() ? 0 : rows.size() - 1;
         draw(rows, cursor, side);
         const int k = xb::inkey(0);
@@ -330,7 +333,7 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
         if (changed) {
             BTMSELECT("tbill");
             transportBottomRows(prefix, key, false);
-            recalculateBill(prefix, key);
+            totals = recalculateBill(prefix, key);
         }
     }
 }
