@@ -22,7 +22,8 @@ struct PostingExtras {
 };
 
 // Posts (or, with reverse "1", reverses) one amount into the day and month totals.
-// kind: CTE; code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
+// kind: CTE (items: "0" bills, "1" stock vouchers by item + stock head, both with the godown
+// row "7"); code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
 // text); amount: accounts credit positive, items quantity in positive; amount2: item value;
 // table: "A" accounts, "C" items; period "0"; entryFlag: the firm's DEFLAG (not stored).
 // The tables are found by their aliases cash1, cash2, stock1, stock2, open in the caller's set.

@@ -100,18 +100,6 @@ std::string lineCount(int n) {
     return b;
 }
 
-// Copies every field of the current record of alias from into the current record of the
-// selected table where a field of the same name exists.
-void copyFields(const char* from) {
-    const int to = xb::currentArea();
-    std::vector<std::pair<std::string, Value>> values;
-    xb::dbSelectArea(std::string_view(from));
-    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-    xb::dbSelectArea(to);
-    for (const auto& [f, v] : values)
-        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
-}
-
 // The highest line number of the work lines, at least from.
 double highestLine(const std::vector<uint32_t>& lines, double from) {
     areas::Keep keep;
@@ -210,6 +198,8 @@ struct Poster {
         PostingExtras ex;
         ex.extraQty = extra;
         RP1(back ? "1" : "", "0", xb::padr(item, 5) + xb::padr(goods, 5), on, qty, value, "C", "0", "", ex);
+        // The item's kept first-in first-out costs are stale now.
+        if (xb::findProc("FIFODROP")) xb::callProc("FIFODROP", {Value::str(item)});
     }
 };
 
@@ -553,6 +543,44 @@ std::string partyRefusal(const std::string& party) {
 
 }  // namespace
 
+// The tables saving seeks in, with their orders: the sale set opens the bill tables, the
+// totals and the narrations bare; saving needs the key orders (and the numbering the series
+// order of btemp).
+void indexBillTables() {
+    struct T {
+        const char* table;
+        std::vector<const char*> indexes;
+    };
+    static const T tables[] = {{"btemp", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
+                               {"bills", {"bbn", "bic", "chln", "bbsc", "cref", "borec1"}},
+                               {"cash1", {"cde1"}},
+                               {"cash2", {"cde2"}},
+                               {"stock2", {"cde4"}},
+                               {"nara", {"nara"}}};
+    areas::Keep keep;
+    for (const T& t : tables) {
+        int area = xb::areaOf(t.table);
+        if (area != 0) {
+            xb::dbSelectArea(area);
+            if (!GETNTXFL().empty()) continue;
+            xb::dbCloseArea();
+        }
+        std::vector<std::string> files;
+        for (const char* ix : t.indexes) files.push_back(folders::xdi() + "\\" + ix);
+        openTable(area, folders::xdi() + "\\" + t.table, t.table, files, true);
+    }
+}
+
+void copyFields(const char* from) {
+    const int to = xb::currentArea();
+    std::vector<std::pair<std::string, Value>> values;
+    xb::dbSelectArea(std::string_view(from));
+    for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    xb::dbSelectArea(to);
+    for (const auto& [f, v] : values)
+        if (xb::fieldPos(f) > 0) xb::fieldPut(f, v);
+}
+
 std::string saveMark() {
     if (!folders::onLan()) return "#";
     const long n = NUMRIGHT(nodeNumber());
@@ -595,6 +623,17 @@ void REVCOST(std::string_view key) {
     xb::dbSetOrder(order);
 }
 
+// The lot rows of a bill line, kept by the lot procedures (registered by name).
+void postLots(const std::string& owner, uint32_t line, const std::string& party, const std::string& order,
+              const std::string& godown, const std::string& goods, const std::string& date) {
+    if (xb::findProc("ADDPACK"))
+        xb::callProc("ADDPACK", {Value::str(owner), Value::num(line), Value::str(party), Value::str(order),
+                                 Value::str(godown), Value::str(goods), Value::str(date)});
+}
+void removeLots(const std::string& owner) {
+    if (xb::findProc("REVPACK")) xb::callProc("REVPACK", {Value::str(owner)});
+}
+
 std::string billRefusal() {
     areas::Keep keep;
     const std::string mbce = vtext(rs::MBCE);
@@ -617,6 +656,11 @@ std::string billRefusal() {
             if ((lot == "1" || lot == "3") && !xb::findProc("ADDPACK"))
                 return "Lot entry of item " + item + " not available";
         }
+    }
+    // Every lot the bill draws on must still cover its issue.
+    if (xb::findProc("LOTCHECK")) {
+        const Value why = xb::callProc("LOTCHECK");
+        if (why.isStr() && !why.s().empty()) return why.s();
     }
     return {};
 }
@@ -752,6 +796,8 @@ bool ETBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, chld, -qty, -bat, -fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("q" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, chld);
         }
         total += bat + bax + bax1;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -931,7 +977,9 @@ void ERBILL(bool cancel, std::string* voucher) {
             xb::dbGoTo(r);
             const std::string goods = ftext("BGC"), ent = ftext("ENT"), stock = ftext("STOCK");
             const std::string letter = formLetter(ftext("BOD"), goods);
-            if (stock != "0" && !xb::rtrim(stock).empty() && accountField(goods, "COSTC") == "1")
+            if (stock == "0" || xb::rtrim(stock).empty())
+                removeLots("q" + key + ent);
+            else if (accountField(goods, "COSTC") == "1")
                 REVCOST("S" + key + ent);
             if (whole && !letter.empty() && letter != "0" && letter != " ") {
                 areas::Keep k2;
@@ -1114,11 +1162,12 @@ bool PNTBILL() {
         const std::string ent = numberLine(bEnt);
         const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
         const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
-        std::string stock = ftext("STOCK");
+        std::string stock = ftext("STOCK"), lot;
         if (xb::rtrim(stock).empty()) stock = vtext(rs::MSTOCK);
         {
             areas::Keep k2;
             if (seekKey("product", "IIC", item)) {
+                lot = ftext("LOTDTL");
                 RECLOCK();
                 if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
                 for (const char* f : {"SGSTPURCH", "IGSTPURCH"})
@@ -1135,6 +1184,8 @@ bool PNTBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("p" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, date);
         }
         total += bat;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -1213,6 +1264,10 @@ void PNRBILL(bool cancel) {
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
     for (uint32_t r : lines) {
+        xb::dbGoTo(r);
+        if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())
+            removeLots("p" + key + ftext("ENT"));
+        selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
         giveUpRow("BBN", kZeroKey);
     }

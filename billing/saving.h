@@ -61,6 +61,13 @@ bool isSaveMark(std::string_view lnOpn);
 // (and, when named, its line field "000") zeroed, deleted and committed under its record lock.
 void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField = {});
 
+// Puts the key orders on the bill tables the sale set opens bare (btemp, bills, cash1, cash2,
+// stock2, nara): saving, the reload and the lists seek in them.
+void indexBillTables();
+// Copies every field of the current record of alias from into the current record of the
+// selected table where a field of the same name exists.
+void copyFields(const char* from);
+
 // P_UPDT: stamps the current record (date, time, user, node) when the firm keeps stamps.
 void P_UPDT();
 // REVCOST: removes the cost-centre rows (bpaid) whose TVR + ENT is key.

@@ -13,6 +13,7 @@
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "tools/dorvu/billforms.h"
 #include "tools/dorvu/repair.h"
 #include "tools/dorvu/tree.h"
 
@@ -293,6 +294,7 @@ int run(const Args& a) {
             const fs::path dir = firmFolder(t, f);
             n += restructureFolder(d, Folder::Firm, dir, log);
             installUqc(d, dir, log);
+            if (installBillFormats(dir)) reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
         }
         log(std::to_string(n) + " tables changed");
         return 0;
