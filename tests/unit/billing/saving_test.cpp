@@ -725,8 +725,8 @@ TEST_F(SavingCases, LotItemDrawsOnItsLotAndNothingIsWrittenBeyondIt) {
     xb::fieldPut("IQY", Value::num(6));
     xb::dbCommit();
 
-    const char* const tables[] = {"btemp",  "bills",  "nara1",  "forms",  "cash1",
-                                  "cash2",  "stock1", "stock2", "master", "packing"};
+    const char* const tables[] = {"btemp", "bills",  "nara1",  "forms",  "cash1",
+                                  "cash2", "stock1", "stock2", "master", "packing"};
     std::map<std::string, Rows> was;
     for (const char* t : tables) was[t] = rows(t);
     EXPECT_EQ(kx::billRefusal(), "Issue qty exceeds 00000001");
