@@ -10,7 +10,7 @@
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kGodownProcs,
+    static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs,
                                            kLotProcs,     kFifoProcs,    kStockProcs};
     return tables;
 }
