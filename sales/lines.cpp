@@ -395,7 +395,8 @@ using kit::Step;
 
 constexpr int kLineRow = 16;  // the line-entry box's first row
 
-// The screen option n of the series configuration (B), 0 when not set.
+}  // namespace
+
 double screenOption(int n) {
     static const xb::Var B{"B"};
     const Value& b = B.value();
@@ -403,6 +404,8 @@ double screenOption(int n) {
     const Value& e = b.a().items[size_t(n - 1)];
     return e.isNum() ? e.n() : 0;
 }
+
+namespace {
 
 bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 

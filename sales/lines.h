@@ -21,6 +21,10 @@ inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, M
     MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
 }  // namespace line
 
+// The screen option n (1 to 96) of the series configuration B that the driver reads from the code
+// book; 0 when not set.
+double screenOption(int n);
+
 // The bill date MBDE as "yyyymmdd" (a date or a text variable).
 std::string billDate();
 
