@@ -387,6 +387,33 @@ double CALCEXPR(std::string_view code, double i0, double i1, double i2, double i
     }
 }
 
+bool godownsKept() {
+    return xb::alltrim(rs::MVL.text()) == "W" || xb::alltrim(rs::MVLX.text()) == "I" ||
+           xb::alltrim(rs::MVLX.text()) == "H" || xb::alltrim(rs::MVLX1.text()) == "c" ||
+           xb::alltrim(rs::I_GOD.text()) == "Y";
+}
+
+bool godownFacts(std::string_view code, std::string& name, std::string& supplier) {
+    const std::string c = pad5(xb::upper(std::string(code)));
+    if (c[0] != 'D') return false;
+    areas::Keep keep;
+    if (!seekIn("area1", c)) return false;
+    name = ftextRtrim("ANE");
+    supplier = ftextTrim("ANE2");
+    return true;
+}
+
+bool godownRate(std::string_view godown, std::string_view item, std::string_view party, std::string_view date,
+                double& rate) {
+    std::string name, supplier;
+    if (!godownFacts(godown, name, supplier)) return false;
+    const ItemFacts it = itemFacts(item);
+    double r = 0;
+    if (!it.found || !specialRate("2", name, godown, it.name, it.code, date, r)) return false;
+    rate = r * (1 + partyFacts(party).rateFactor / 100);
+    return true;
+}
+
 // --- the line entry --------------------------------------------------------------------------------
 
 namespace {
@@ -451,6 +478,7 @@ void loadLine(uint32_t rec) {
     txt(line::MBOD1, "BOD1");
     txt(line::MBSD1, "BSD1");
     txt(line::MBBH, "BBH");
+    txt(line::MBED, "BED");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -485,6 +513,7 @@ void storeLine(uint32_t rec) {
     txt("BOD1", line::MBOD1);
     txt("BSD1", line::MBSD1);
     txt("BBH", line::MBBH);
+    txt("BED", line::MBED);
     num("BQY", line::MBQY);
     num("BQY1", line::MBQY1);
     num("BPE", line::MBPE);
@@ -534,6 +563,28 @@ bool KLINE(uint32_t rec) {
         line::MBIC.setPublic(Value::str(code));
         xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
         if (code != oldItem) KITEM();
+        return kit::kNext;
+    };
+    const auto godown = [&] {
+        if (!godownsKept()) return kit::kSkip;
+        std::string code = line::MBED.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        std::string name, supplier;
+        if (!godownFacts(code, name, supplier)) {
+            kit::refuse("Such godown/shop/barnch name does not exists");
+            return kit::kAgain;
+        }
+        // A new line or another godown takes the godown's rate when it has one.
+        double r = 0;
+        if ((rec == 0 || code != xb::alltrim(line::MBED.text())) &&
+            godownRate(code, line::MBIC.text(), rs::MBSC.text(), billDate(), r))
+            line::MBPE.setPublic(Value::num(r, 6));
+        static const xb::Var MSUPL{"MSUPL"};
+        if (xb::alltrim(MSUPL.text()).empty()) MSUPL.setPublic(Value::str(supplier));
+        line::MBED.setPublic(Value::str(code));
         return kit::kNext;
     };
     const auto goods = [&] {
@@ -623,7 +674,7 @@ bool KLINE(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const Step done = kit::runChain({item, goods, quantity, rate, discount});
+    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount});
     if (cancelled) {
         dropLine(rec);
         return false;

@@ -261,6 +261,32 @@ TEST_F(SaleLineEntry, AReturnSeriesNegatesTheQuantity) {
     EXPECT_DOUBLE_EQ(lines()[0].bat, -5000);
 }
 
+TEST_F(SaleLineEntry, GodownsRefusedUnknownAndTheirRates) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("D0001"));
+    xb::fieldPut("ANE", Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea("drate");
+    kx::ADDREC();
+    xb::fieldPut("ACT", Value::str("2"));
+    xb::fieldPut("BSC", Value::str("MAIN D0001"));
+    xb::fieldPut("BIC", Value::str("LAPTO00001"));
+    xb::fieldPut("BDE", Value::str("20260401"));
+    xb::fieldPut("BPE", Value::num(40000, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    putMaster("S0001", {{"MTR", "5"}});
+    ASSERT_TRUE(enter("00001D9999{Enter}D0001{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Such godown/shop/barnch name does not exists"));
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_EQ(ftext("BED"), "D0001");
+    EXPECT_DOUBLE_EQ(fnum("BPE"), 42000);  // 40000 + the party's 5 %
+}
+
 TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
     EXPECT_TRUE(kx::linesFinishCheck());
     ASSERT_TRUE(enter("00004{Enter}2{Enter}0{Enter}Y{Enter}"));
