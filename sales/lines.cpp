@@ -329,13 +329,70 @@ void AITEMCALC() {
     SALETAX();
 }
 
+namespace {
+
+bool areaCode(const std::string& code) {
+    areas::Keep keep;
+    return seekIn("area", pad5(code));
+}
+
+// A GST goods head for kind ("1" sale: group flag "0"/"1"; "2" purchase: "0"/"2"); the refusal
+// text, "" when it may stand.
+std::string gstGoodsRefusal(const std::string& code, std::string_view kind) {
+    areas::Keep keep;
+    if (!seekIn("master", pad5(code))) return "Such account not exists";
+    const std::string flag = ftextTrim("GP1");
+    const bool fits = (flag == "0" || flag.empty() || flag == (kind == "2" ? "2" : "1"));
+    if (code[0] != 'G' || ftextTrim("TAXSYSTEM") != "1" || !fits) return " Invalid goods A/c";
+    return {};
+}
+
+}  // namespace
+
 bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
-    (void)kind;
-    (void)goods;
-    const std::string code = xb::alltrim(std::string(hsn));
+    std::string code = xb::alltrim(std::string(hsn));
     if (code > "%0000" && code < "%9999") return true;
-    if (xb::alltrim(rs::F_HSN.text()) != "0" && !xb::alltrim(rs::F_HSN.text()).empty()) return true;
-    return true;
+    const std::string sw = xb::alltrim(rs::F_HSN.text());
+    if (!sw.empty() && sw != "0") return true;
+    const bool needHsn = code.empty() || code[0] != '%' || !areaCode(code);
+    const bool needGoods = areas::gstSystem() && goodsHead(goods).taxSystem != "1";
+    if (!needHsn && !needGoods) return true;
+    const bool sale = kind != "2";
+    std::string head = needGoods ? std::string() : goods;
+    for (;;) {
+        bool back = false;
+        while (needHsn) {
+            if (!kit::askText(20, "HSN", "Enter HSNCode: code or search letters", code, 5, back)) return false;
+            code = xb::upper(xb::alltrim(code));
+            if (!code.empty() && code[0] == '%' && areaCode(code)) break;
+            kit::refuse("Not a valid HSNCode:" + code);
+        }
+        while (needGoods) {
+            if (!kit::askText(21, "Goods a/c",
+                              std::string("Enter ") + (sale ? "Sale A/c:" : "Pur A/c:") + " code or search letters",
+                              head, 5, back))
+                return false;
+            head = xb::upper(xb::alltrim(head));
+            const std::string why = head.empty() ? std::string("Such account not exists") : gstGoodsRefusal(head, kind);
+            if (why.empty()) break;
+            kit::refuse(why);
+        }
+        std::string confirm = "1";
+        if (!kit::askOption(22, "", "Confirm entry,<Enter>=select", {"No ", "Yes"}, confirm, back)) return false;
+        if (confirm != "1") continue;
+        areas::Keep keep;
+        if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+        RECLOCK();
+        if (needHsn) xb::fieldPut("HSNCODE", Value::str(code));
+        if (needGoods) {
+            xb::fieldPut(sale ? "SGSTSALE" : "SGSTPURCH", Value::str(head));
+            xb::fieldPut(sale ? "IGSTSALE" : "IGSTPURCH", Value::str(head));
+            goods = head;
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+        return true;
+    }
 }
 
 bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods) {
@@ -606,6 +663,15 @@ bool KLINE(uint32_t rec) {
             line::MBIL.setPublic(Value::num(t.formPct, 2));
         }
         line::MBGC.setPublic(Value::str(code));
+        // The GST check of the item's HSN code and goods head returns here when it fails.
+        std::string checked = code;
+        if (!GST_HSN(itemFacts(line::MBIC.text()).hsn, checked, "1")) return kit::kAgain;
+        if (checked != code) {
+            const LineTaxHeads t = lineTaxHeads(checked, areas::gstSystem());
+            line::MBTC.setPublic(Value::str(t.head));
+            line::MBTC1.setPublic(Value::str(t.second));
+            line::MBGC.setPublic(Value::str(checked));
+        }
         return kit::kNext;
     };
     const auto quantity = [&] {

@@ -48,6 +48,21 @@ protected:
         kx::rs::CCH.set(Value::str("s"));
         kx::ECALC1();
     }
+    static void putItemText(const std::string& code, const std::string& field, const std::string& v) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, Value::str(v));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static std::string itemText(const std::string& code, const std::string& field) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str(code), 0));
+        return xb::rtrim(ftext(field));
+    }
     static double itemPrice(const std::string& code, const std::string& field) {
         xb::dbSelectArea("product");
         xb::dbSetOrder(1);
@@ -285,6 +300,32 @@ TEST_F(SaleLineEntry, GodownsRefusedUnknownAndTheirRates) {
     xb::dbGoTop();
     EXPECT_EQ(ftext("BED"), "D0001");
     EXPECT_DOUBLE_EQ(fnum("BPE"), 42000);  // 40000 + the party's 5 %
+}
+
+TEST_F(SaleLineEntry, HsnAndGstGoodsHeadAskedWhenMissing) {
+    kx::rs::F_HSN.set(Value::str("0"));
+    putItemText("00004", "HSNCODE", "");
+    ASSERT_TRUE(enter("00004{Enter}%0003{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Enter HSNCode: code or search letters"));
+    EXPECT_EQ(itemText("00004", "HSNCODE"), "%0003");
+
+    // A goods head outside GST: a GST sale head is asked and becomes the item's.
+    putMaster("G0099", {{"MNE", "SALES OLD"}, {"GP1", "1"}, {"TAXSYSTEM", "0"}});
+    putItemText("00002", "SGSTSALE", "G0099");
+    putItemText("00002", "HSNCODE", "");
+    ASSERT_TRUE(enter("00002{Enter}%0002E0001{Enter}G0003{Enter}G0002{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Invalid goods A/c"));  // E0001 is no goods head, G0003 a purchase head
+    EXPECT_EQ(itemText("00002", "SGSTSALE"), "G0002");
+    EXPECT_EQ(itemText("00002", "IGSTSALE"), "G0002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoBottom();
+    EXPECT_EQ(ftext("BGC"), "G0002");
+
+    // With the firm's HSN switch on no item is checked.
+    kx::rs::F_HSN.set(Value::str("1"));
+    putItemText("00003", "HSNCODE", "");
+    ASSERT_TRUE(enter("00003{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_EQ(itemText("00003", "HSNCODE"), "");
 }
 
 TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
