@@ -88,6 +88,22 @@ std::string altKeyCode(int key, std::string_view kind) {
     return " ";
 }
 
+std::string voucherRefusal(char action, std::string_view dateArg, std::string_view lockFlag) {
+    const xb::Var& right = action == 'A' ? rs::Z_ADD : action == 'C' ? rs::Z_CHG : rs::Z_DEL;
+    const std::string date = xb::alltrim(dateArg);
+    const std::string from = xb::alltrim(rs::Z_DATE1.text()), to = xb::alltrim(rs::Z_DATE2.text());
+    const bool allowed = xb::alltrim(right.text()) == "Y" && (from.empty() || date >= from) &&
+                         (to.empty() || date <= to) && (xb::alltrim(lockFlag) != "Y" || xb::alltrim(rs::Z_STK.text()) == "Y");
+    return allowed ? std::string() : "Un-authorised handling";
+}
+
+std::string seriesRefusal(std::string_view series) {
+    const std::string allowed = xb::alltrim(rs::Z_VOU.text());
+    const std::string s = xb::alltrim(series);
+    if (allowed.empty()) return s.size() == 1 ? std::string() : "Voucher series not allowed";
+    return s.size() == 1 && allowed.find(s) != std::string::npos ? std::string() : "Voucher series not allowed";
+}
+
 namespace {
 
 Value incrNoProc(xb::Args& a) {
@@ -95,8 +111,14 @@ Value incrNoProc(xb::Args& a) {
     return a[0];
 }
 
+Value ktprg1Proc(xb::Args&) {
+    KTPRG1();
+    return Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"INCR_NO", incrNoProc},
+    {"KTPRG1", ktprg1Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

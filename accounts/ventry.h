@@ -24,3 +24,17 @@ std::string INCR_NO(std::string_view narration);
 std::string altKeyCode(int key, std::string_view kind);
 
 }  // namespace kx
+
+namespace kx {
+
+// The refusal of an action on a voucher of the date under the user's rights ("" when allowed):
+// action 'A' add (Z_ADD), 'C' change (Z_CHG), 'D' cancel (Z_DEL); the date must lie within
+// Z_DATE1..Z_DATE2 when they are set, and a locked voucher (O_FLG "Y") needs Z_STK.
+std::string voucherRefusal(char action, std::string_view date, std::string_view lockFlag = {});
+// The refusal of a series letter outside the user's series Z_VOU ("" when allowed).
+std::string seriesRefusal(std::string_view series);
+
+// The cash, bank and journal voucher entry of the menu.
+void KTPRG1();
+
+}  // namespace kx
