@@ -152,8 +152,11 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
     const Side other{!s.sale};
     const std::string d1 = yearStart();
 
-    // The other side's voucher-made bills of this year go.
-    for (uint32_t r : partyBills(keep, other, party)) {
+    // Rebuilding one side only treats the party as a debtor (or creditor) alone: the other
+    // side's voucher-made bills of this year go, and the lines that made them become bills of
+    // this side. Both sides at once keep each other's pending marks.
+    const bool oneSide = sideArg == "0" || sideArg == "1";
+    for (uint32_t r : oneSide ? partyBills(keep, other, party) : std::vector<uint32_t>{}) {
         xb::dbSelectArea(std::string_view(other.alias()));
         xb::dbGoTo(r);
         if (ftextTrim(other.seriesField()) == "*" && ftext("BDE") >= d1) dropHeader(true);
