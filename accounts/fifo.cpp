@@ -289,14 +289,19 @@ void dropFifo(std::string_view item) {
         it = it->first.compare(0, 5, i) == 0 ? kept().erase(it) : std::next(it);
 }
 
-std::string saveStockValue(std::string_view accountArg, const StockValue& v) {
-    const std::string account = xb::padr(accountArg, 5);
-    // Dates from the day before the year starts (opening) to the year end.
+std::string stockValueDateRefusal(std::string_view dateArg) {
     const Value d1 = rs::DATE1.value(), d2 = rs::DATE2.value();
     const std::string first = d1.isDate() ? xb::dateToDtos(d1.j() - 1) : std::string();
     const std::string last = d2.isDate() ? xb::dateToDtos(d2.j()) : std::string();
-    const std::string date = xb::alltrim(v.date);
+    const std::string date = xb::alltrim(dateArg);
     if (date.size() != 8 || (!first.empty() && date < first) || (!last.empty() && date > last)) return "Invalid date ";
+    return {};
+}
+
+std::string saveStockValue(std::string_view accountArg, const StockValue& v) {
+    const std::string account = xb::padr(accountArg, 5);
+    const std::string date = xb::alltrim(v.date);
+    if (std::string why = stockValueDateRefusal(date); !why.empty()) return why;
     areas::Keep keep;
     areas::OpenIfNeeded c("CSTOCK", "cstock");
     if (!keep.select("CSTOCK")) return "Invalid date ";
@@ -327,12 +332,6 @@ std::string saveStockValue(std::string_view accountArg, const StockValue& v) {
     xb::dbCommit();
     UN_LOCK();
     return {};
-}
-
-void STOCKTBL(std::string_view account, bool& done) {
-    (void)account;
-    done = false;
-    BWARN(23, "Incomplete Module :STOCKTBL");
 }
 
 namespace {

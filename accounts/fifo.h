@@ -65,6 +65,9 @@ struct StockValue {
     double qty = 0, rate = 0, amount = 0, bulkQty = 0;
 };
 std::string saveStockValue(std::string_view account, const StockValue& v);
+// The date of a stock value: from the day before the year starts (opening) to the year end
+// ("Invalid date " otherwise).
+std::string stockValueDateRefusal(std::string_view date);
 
 extern const xb::ProcTable kFifoProcs;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
 #include "accounts/stock.h"
@@ -542,14 +543,26 @@ void voucherEntry(const std::string& key, const std::string& date) {
         double number = rs::MVNO.number();
         if (fresh || changed) number = ADDNUM(series, date, "l");
         Value n = Value::numw(number, 7, 0);
-        if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) break;
-        if (back) continue;
-        if (fresh || n.n() != number || changed) {
-            if (const std::string why = stockNumberRefusal(series, date, n.n()); !why.empty()) {
-                BWARN(23, why + (why == "Invalid voucher no.:" ? std::string() : std::string()));
-                continue;
+        bool left = false, toSeries = false;
+        for (;;) {
+            if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) {
+                left = true;
+                break;
             }
+            if (back) {
+                toSeries = true;
+                break;
+            }
+            if (fresh || n.n() != number || changed) {
+                if (const std::string why = stockNumberRefusal(series, date, n.n()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
         }
+        if (left) break;
+        if (toSeries) continue;
         rs::MVNO.set(Value::num(n.n()));
         if (!voucherLines(fresh, date)) {
             emptyWork();
@@ -663,6 +676,97 @@ void stockVouchers() {
 }
 
 }  // namespace
+
+void STOCKTBL(std::string_view accountArg, bool& done) {
+    done = false;
+    const std::string account = xb::padr(accountArg, 5);
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return;
+    const Value d1 = rs::DATE1.value();
+    const std::string eve = d1.isDate() ? xb::dtoc(d1.j() - 1) : std::string();
+    const std::string yearStart = d1.isDate() ? xb::dateToDtos(d1.j()) : std::string();
+    int cur = 0;
+    for (;;) {
+        std::vector<uint32_t> recs;
+        std::vector<std::string> texts = {"<New entry>"};
+        keep.select("CSTOCK");
+        xb::dbSetOrder(1);
+        const std::string key = "100000" + account;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("CTE") + ftext("IIC") + ftext("ISH") == key;
+             xb::dbSkip(1)) {
+            if (xb::deleted()) continue;
+            char t[128];
+            std::snprintf(t, sizeof t, "%-1s %s %12.3f %12.4f %13.2f", ftext("VTYPE").c_str(),
+                          xb::dtoc(xb::dateFromDtos(ftext("DTE"))).c_str(), fnum("QTY"), fnum("RATE"), fnum("AMT"));
+            recs.push_back(xb::recNo());
+            texts.push_back(t);
+        }
+        const int k = listBox("Select entry to change,<ESC>= Back", texts, {xb::K_F3, xb::K_DEL}, cur);
+        if (k == xb::K_ESC) return;
+        if (k == xb::K_F3) {
+            done = true;
+            return;
+        }
+        const uint32_t rec = cur > 0 ? recs[size_t(cur - 1)] : 0;
+        if (k == xb::K_DEL) {
+            if (rec == 0 || !yes("Press <Y> to confirm deletion ")) continue;
+            keep.select("CSTOCK");
+            xb::dbGoTo(rec);
+            RECLOCK();
+            xb::dbGoTo(rec);
+            xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+            continue;
+        }
+        StockValue v;
+        Value series = Value::str("A"), date = Value::date(d1.isDate() ? d1.j() - 1 : xb::today());
+        Value qty = Value::numw(0, 12, 3), rate = Value::numw(0, 12, 4), bulk = Value::numw(0, 12, 3);
+        Value amount = Value::numw(0, 13, 2);
+        if (rec > 0) {
+            keep.select("CSTOCK");
+            xb::dbGoTo(rec);
+            series = Value::str(xb::padr(ftext("VTYPE"), 1));
+            date = Value::date(xb::dateFromDtos(ftext("DTE")));
+            qty = Value::numw(fnum("QTY"), 12, 3);
+            rate = Value::numw(fnum("RATE"), 12, 4);
+            bulk = Value::numw(fnum("BQTY"), 12, 3);
+            amount = Value::numw(fnum("AMT"), 13, 2);
+        }
+        xb::clearArea(3, 0, 22, 79);
+        BOX(4, 0, 12, 79);
+        const char* labels[] = {"Series", "Date", "Quantity", "Rate", "Bulk qty", "Amount"};
+        for (int i = 0; i < 6; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
+        bool back = false;
+        if (!ask(5, 16, "<Select Stock Voucher series>", series, back) || back) continue;
+        std::string why;
+        for (;;) {
+            if (!ask(6, 16, "Enter date of closing stock, " + eve + " for opening stock", date, back, "d") || back)
+                break;
+            v.date = dtos(date);
+            v.series = xb::alltrim(series.s());
+            why = stockValueDateRefusal(v.date);
+            if (!why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            break;
+        }
+        if (back || !why.empty()) continue;
+        const std::string which = v.date < yearStart ? "opening" : "closing";
+        if (!ask(7, 16, "Enter " + which + " stock quantity", qty, back, "'99999999.999'") || back) continue;
+        if (!ask(8, 16, "Enter rate of stock", rate, back, "'9999999.9999'") || back) continue;
+        if (!ask(9, 16, "Enter bulk quantity", bulk, back, "'99999999.999'") || back) continue;
+        if (qty.n() != 0 && rate.n() != 0) amount = Value::numw(std::round(qty.n() * rate.n() * 100) / 100, 13, 2);
+        if (!ask(10, 16, "Enter total stock amount", amount, back, "'9999999999.99'") || back) continue;
+        v.qty = qty.n();
+        v.rate = rate.n();
+        v.bulkQty = bulk.n();
+        v.amount = amount.n();
+        if (const std::string w = saveStockValue(account, v); !w.empty()) BWARN(23, w);
+    }
+}
 
 void AGPRG1() {
     rs::MPVAT.setPublic(Value::str("1"));

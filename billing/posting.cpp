@@ -203,7 +203,34 @@ std::vector<std::pair<const char*, double TotalsAmounts::*>> amountFields(const 
     return f;
 }
 
+// Adds the movements of a row to its table, selected.
+void addRow(const TotalsRow& r, const TotalsAmounts& a) {
+    const Split qty{a.crat, a.drat}, value{a.crat1, a.drat1};
+    if (!itemTable(r.alias)) {
+        xb::dbSetOrder(1);
+        postAccountRow(r.kind, r.code, r.date, qty);
+        return;
+    }
+    const PostingExtras ex{a.exqt, a.bags, a.fats, a.snfs};
+    xb::dbSetOrder(r.godown.empty() ? 1 : 2);
+    postItemRow(r.kind, r.code.substr(0, 5), r.code.substr(5), r.godown.empty() ? nullptr : &r.godown, r.date, qty,
+                value, r.godown.empty() ? nullptr : &ex);
+}
+
 }  // namespace
+
+void PostingBatch::post() {
+    if (!capture_) return;
+    TotalsMap rows = std::move(capture_->rows);
+    capture_.reset();  // the rows go to the tables, or to a capture around the batch
+    xb::DeferredSync deferred;
+    areas::Keep keep;
+    for (const auto& [r, a] : rows) {
+        if (a == TotalsAmounts{}) continue;
+        if (captured(r.alias.c_str(), r.kind, r.code, r.godown, r.date, a) || !keep.select(r.alias)) continue;
+        addRow(r, a);
+    }
+}
 
 PostingCapture::PostingCapture(bool divertPostings) : divert(divertPostings), outer_(g_capture) { g_capture = this; }
 PostingCapture::~PostingCapture() { g_capture = outer_; }
@@ -255,16 +282,7 @@ int rewriteTotals(const TotalsMap& rows, const TotalsScope& scope) {
         for (const auto& [r, want] : rows) {
             if (r.alias != alias || seen.count(r) || !scope.count({r.alias, r.kind, r.code}) || want == TotalsAmounts{})
                 continue;
-            const Split qty{want.crat, want.drat}, value{want.crat1, want.drat1};
-            if (!itemTable(r.alias)) {
-                xb::dbSetOrder(1);
-                postAccountRow(r.kind, r.code, r.date, qty);
-            } else {
-                const PostingExtras ex{want.exqt, want.bags, want.fats, want.snfs};
-                xb::dbSetOrder(r.godown.empty() ? 1 : 2);
-                postItemRow(r.kind, r.code.substr(0, 5), r.code.substr(5), r.godown.empty() ? nullptr : &r.godown,
-                            r.date, qty, value, r.godown.empty() ? nullptr : &ex);
-            }
+            addRow(r, want);
             ++changed;
         }
     }

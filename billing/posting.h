@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ struct PostingExtras {
 };
 
 // Posts (or, with reverse "1", reverses) one amount into the day and month totals.
-// kind: CTE; code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
+// kind: CTE (items: "0" bills, "1" stock vouchers by item + stock head, both with the godown
+// row "7"); code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
 // text); amount: accounts credit positive, items quantity in positive; amount2: item value;
 // table: "A" accounts, "C" items; period "0"; entryFlag: the firm's DEFLAG (not stored).
 // The tables are found by their aliases cash1, cash2, stock1, stock2, open in the caller's set.
@@ -60,6 +62,19 @@ public:
 
 private:
     PostingCapture* outer_;
+};
+
+// The postings of one bill gathered from the batch's start and written by post() at once, each
+// row of the totals once with what every posting moved it by. Postings after post() go straight
+// on; a batch that ends without post() (an error on the way) writes nothing.
+class PostingBatch {
+public:
+    PostingBatch() { capture_.emplace(true); }
+    // Ends the gathering and writes what was gathered (to an outer capture when there is one).
+    void post();
+
+private:
+    std::optional<PostingCapture> capture_;
 };
 
 // Sets every row of the open day and month tables whose alias, kind and code scope lists to the

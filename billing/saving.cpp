@@ -473,6 +473,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
     const std::string gkind = headKind(ftext("DOCTYPE"), ftext("REASON"));
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    PostingBatch batch;
     Poster post{back, date};
     double partyDebit = 0, linesTotal = 0;
     LinesPosted out;
@@ -530,6 +531,7 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
             post.account("0", poster, -ro);
         }
     }
+    batch.post();
     rs::P_ACTS.setPublic(Value::str(savedActs));
     return out;
 }
@@ -699,6 +701,7 @@ bool ETBILL() {
     rs::FONCE.set(Value::num(head));
     rs::MBNK.set(Value::num(number));
 
+    PostingBatch batch;  // the bill's postings, each row of the totals written once
     Poster post{false, date};
     const std::string gkind = headKind(doctype, reason);
     double partyDebit = 0;  // the party's side of the lines and rows, posted once
@@ -893,6 +896,7 @@ bool ETBILL() {
         post.trade(gkind, "EZ100", ro);
         post.account("0", poster, -ro);
     }
+    batch.post();
     if (vtext(rs::MEPMTFLAG) == "1") {
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);
@@ -1084,6 +1088,7 @@ void postSavedPurchase(uint32_t head, bool back) {
     const double total = fnum("BTOT");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    PostingBatch batch;
     Poster post{back, date};
     std::vector<uint32_t> lines;
     selectKeyed("pbills", "BBN+ENT");
@@ -1116,6 +1121,7 @@ void postSavedPurchase(uint32_t head, bool back) {
             post.trade("3", headAccount(bdc), -amount);
     }
     post.account("0", party, total);
+    batch.post();
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
 
@@ -1143,6 +1149,7 @@ bool PNTBILL() {
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
+    PostingBatch batch;  // the bill's postings, each row of the totals written once
     Poster post{false, date};
 
     // Lines: goods debited, stock in.
@@ -1208,6 +1215,7 @@ bool PNTBILL() {
     }
     total = round2(total);
     post.account("0", party, total);  // the supplier is credited once with the bill
+    batch.post();
 
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);

@@ -152,6 +152,7 @@ void postVoucherRows(const std::vector<uint32_t>& rows, bool back) {
     areas::Keep keep;
     if (xb::areaOf("trans") == 0) return;
     const char* reverse = back ? "1" : "0";
+    PostingBatch batch;
     double sum = 0;
     std::string date;
     for (uint32_t r : rows) {
@@ -165,6 +166,7 @@ void postVoucherRows(const std::vector<uint32_t>& rows, bool back) {
         if (kind > "0" && (account[0] == 'G' || account[0] == 'T')) RP1(reverse, kind, account, date, amount, 0, "A");
     }
     if (!areas::countsAsZero(sum) && !date.empty()) RP1(reverse, "0", "ACASH", date, -sum, 0, "A");
+    batch.post();
 }
 
 void RTRANS(std::string_view tvrArg, bool cancel) {

@@ -162,6 +162,38 @@ std::string accountDeleteRefusal() {
     return {};
 }
 
+void deleteCurrentAccount() {
+    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
+    std::string msg = accountDeleteRefusal();
+    if (!msg.empty()) {
+        BWARN(23, msg);
+        return;
+    }
+    const std::string code = ftextRtrim("MCE");
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    UN_LOCK();
+    // A party's details row goes with its account, whichever master removed it.
+    {
+        areas::Keep keep;
+        if (keep.select("CUSTOMER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
+                RECLOCK();
+                xb::dbDelete();
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+    }
+    BWARN(23, "Account code successfully deleted");
+}
+
 void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi) {
     if (!xb::findProc("PENDB")) {
         BWARN(23, "Incomplete Module :PENDB");
@@ -842,24 +874,6 @@ Outcome editStored(AccountEntry a, bool menu) {
     }
 }
 
-void deleteAccount() {
-    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
-    if (!hasRight(rs::Z_DEL)) {
-        BWARN(23, kUnauthorised);
-        return;
-    }
-    std::string msg = accountDeleteRefusal();
-    if (!msg.empty()) {
-        BWARN(23, msg);
-        return;
-    }
-    RECLOCK();
-    xb::dbDelete();
-    xb::dbCommit();
-    UN_LOCK();
-    BWARN(23, "Account code successfully deleted");
-}
-
 // The search field: true with the record found (or a blank a for a new account).
 bool search(AccountEntry& a, bool& leave) {
     GetsField f;
@@ -927,7 +941,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
         if (!xb::eof() && !xb::deleted()) {
             xb::dbSetOrder(1);
             if (act == "D")
-                deleteAccount();
+                deleteCurrentAccount();
             else
                 editStored(fromRecord(), false);
         }

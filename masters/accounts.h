@@ -40,6 +40,10 @@ std::string userCodeRefusal(std::string_view userCode, std::string_view self, st
 // while no such dialog is there, "Incomplete Module :PENDB" is shown and the screen goes on.
 void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi);
 
+// Deletes the current master record after "Are you sure for deletion <Y>", the delete right and
+// the refusals of accountDeleteRefusal, together with the party's details row of customer.
+void deleteCurrentAccount();
+
 // One account as the entry screen edits it.
 struct AccountEntry {
     std::string code;   // "" for a new account

@@ -138,6 +138,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
         if (msg.empty()) msg = dealerClassRefusal(p.pvat);
+        if (msg.empty()) msg = tcsTdsRefusal(p.tcs, p.tds);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");
@@ -580,34 +581,6 @@ Outcome editStored(PartyEntry p, bool menu) {
     }
 }
 
-void deleteParty() {
-    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
-    if (!hasRight(rs::Z_DEL)) {
-        BWARN(23, kUnauthorised);
-        return;
-    }
-    std::string msg = accountDeleteRefusal();
-    if (!msg.empty()) {
-        BWARN(23, msg);
-        return;
-    }
-    const std::string code = ftextRtrim("MCE");
-    RECLOCK();
-    xb::dbDelete();
-    xb::dbCommit();
-    UN_LOCK();
-    {
-        areas::Keep keep;
-        if (keep.select("CUSTOMER") && customerRow(code)) {
-            RECLOCK();
-            xb::dbDelete();
-            xb::dbCommit();
-            UN_LOCK();
-        }
-    }
-    BWARN(23, "Account code successfully deleted");
-}
-
 // The search field: true with a party to edit (blank code for a new one).
 bool searchParty(PartyEntry& p, bool& leave) {
     xb::dispOutAt(1, 3, "Search            :");
@@ -734,7 +707,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
             } else if (act == "D") {
                 xb::dbSetOrder(1);
-                deleteParty();
+                deleteCurrentAccount();
             } else {
                 xb::dbSetOrder(1);
                 editStored(partyFromRecord(), false);

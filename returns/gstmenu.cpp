@@ -204,6 +204,53 @@ void storeFolder(uint32_t rec, const std::string& folder) {
     xb::dbRUnlock(rec);
 }
 
+// The return's work tables of the node's work folder, emptied and indexed, and its layout
+// table of the program folder with its index made in the work folder.
+constexpr const char* kWorkTables[] = {"gstr1h", "gstr1d", "gstr1t", "gstr1e"};
+
+void closeWorkTables() {
+    const int keep = xb::currentArea();
+    for (const char* t : kWorkTables)
+        if (const int a = xb::areaOf(t)) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+    if (xb::aliasName(keep).empty()) return;
+    xb::dbSelectArea(keep);
+}
+
+void openWorkTables(int choice) {
+    closeWorkTables();
+    const std::string y = folders::ydi();
+    struct Ix {
+        const char* table;
+        const char* file;
+        std::string key;
+    };
+    const bool rows = choice == kGstr1 || choice == kGstr9 || choice == kEq27;
+    const std::vector<Ix> indexes = {{"gstr1d", "tgstr1d", "MREPORT+SREPORT+SUBPART+SUMMHEAD"},
+                                     {"gstr1d", "tgstr1dd", "MREPORT+SREPORT+SUBPART+RDATE"},
+                                     {"gstr1t", "tgstr1t", "SUMMHEAD"},
+                                     {"gstr1e", "tgstr1e", "MREPORT+SREPORT+BILLDT+BILLNO+TAXRATE"},
+                                     {"gstr1h", "tgstr1h",
+                                      rows ? "MREPORT+SREPORT+SUBPART+STR(ROWNO+10,2)+STR(COLSEQ+10,2)"
+                                           : "MREPORT+SREPORT+SUBPART+STR(COLSEQ+10,2)"}};
+    for (const char* t : kWorkTables) {
+        const bool layout = std::string(t) == "gstr1h";
+        const std::string file = (layout ? folders::czdi() : y) + "\\" + t;
+        if (!xb::fileExists(file + ".dbf")) continue;
+        xb::dbSelectArea(0);
+        if (!openTable(0, file, t, {}, layout)) continue;
+        if (!layout) xb::dbZap();
+        std::vector<std::string> made;
+        for (const Ix& ix : indexes)
+            if (std::string(ix.table) == t && xb::dbCreateIndex(y + "\\" + ix.file, ix.key)) made.push_back(ix.file);
+        xb::dbClearIndex();
+        for (const std::string& f : made) xb::dbSetIndex(y + "\\" + f);
+        xb::dbSetOrder(made.empty() ? 0 : 1);
+    }
+}
+
 enum Step { kNext, kBack, kSkip, kEnd };
 
 // One option of the input screen: the label, then the picker; esc steps back.
@@ -315,12 +362,19 @@ void RPRG26() {
         BWARN(23, "Business unit not found" + rs::GM.text());
         return done();
     }
-    auto closeFirm = [&] {
-        if (xb::areaOf("gst_firm")) {
-            xb::dbSelectArea(xb::areaOf("gst_firm"));
-            xb::dbCloseArea();
+    // The firm row's area goes on every way out (an error in a return included).
+    struct CloseFirm {
+        ~CloseFirm() { close(); }
+        static void close() {
+            if (const int a = xb::areaOf("gst_firm")) {
+                const int keep = xb::currentArea();
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+                if (keep != a) xb::dbSelectArea(keep);
+            }
         }
-    };
+    } firmGuard;
+    auto closeFirm = [] { CloseFirm::close(); };
     MCHD.setPublic(Value::str(xb::left(ftext("CHD"), 1)));
     MFIRMNAME.setPublic(Value::str(xb::alltrim(ftext("VV"))));
     MCUSTCODE.setPublic(Value::str(xb::alltrim(ftext("VN"))));
@@ -563,7 +617,11 @@ void RPRG26() {
     rs::F_GSTSYS.set(Value::str(YMDATE1.text() > "20170630" ? "1" : "0"));
     SR_1.setPublic(Value::str(""));
 
-    // 12. The return.
+    // 12. The return, on its work tables (closed again on every way out).
+    struct CloseWork {
+        ~CloseWork() { closeWorkTables(); }
+    } workGuard;
+    openWorkTables(choice);
     Value pFolder = MFOLDER.value(), pFrom = YMDATE1.value(), pTo = YMDATE2.value();
     std::vector<Value> extra;
     if (choice == kGstr4) extra = {Value::str(quarter)};

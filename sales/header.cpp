@@ -11,6 +11,7 @@
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -153,6 +154,45 @@ SupplyPlace supplyPlaceOf(std::string_view party) {
 
 std::string netWeightText(double gross, double tare) { return xb::alltrim(MAKESTR(gross - tare, 12, 3)) + " Kgs."; }
 
+ChallanUse challanUse(double number, std::string_view self) {
+    ChallanUse use;
+    if (number <= 0) return use;
+    std::vector<std::pair<std::string, uint32_t>> rows;
+    {
+        areas::Keep keep;
+        if (!keep.select("nara1") || !xb::ordSetFocus("nara2")) return use;
+        const std::string key = "99" + std::to_string(static_cast<long>(1000000 + number));
+        xb::dbSeek(Value::str(key), 1);
+        for (; !xb::eof() && xb::left(ftext("BDC") + ftext("BOA"), key.size()) == key; xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN").starts_with("s")) rows.emplace_back(ftext("BBN").substr(1), xb::recNo());
+    }
+    const std::string me = xb::alltrim(std::string(self));
+    for (const auto& [bill, rec] : rows) {
+        if (!me.empty() && xb::alltrim(bill) == me) continue;
+        bool exists = false;
+        {
+            areas::Keep keep;
+            if (keep.select("btemp") && xb::ordSetFocus("bbn1"))
+                exists = xb::dbSeek(Value::str(bill), 0) && !xb::deleted();
+        }
+        if (exists) return {ChallanUse::Billed, xb::alltrim(GETBNO(bill)), rec};
+        use = {ChallanUse::Cancelled, {}, rec};
+    }
+    return use;
+}
+
+bool uncancelChallan(uint32_t rec) {
+    areas::Keep keep;
+    if (rec == 0 || !keep.select("nara1")) return false;
+    xb::dbGoTo(rec);
+    if (xb::eof()) return false;
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+    return true;
+}
+
 std::string creditLimitWarning(std::string_view party) {
     const PartyFacts p = partyFacts(party);
     if (!p.found || p.limit <= 0 || -p.balance <= p.limit) return {};
@@ -218,6 +258,27 @@ Step refused(const std::string& why) {
 }
 
 Step fromBack(bool ok, bool back) { return ok ? kit::kNext : back ? kit::kBack : kit::kLeave; }
+
+// The screen option n of the series configuration B (read from the code book by the driver).
+double headerOption(int n) {
+    static const xb::Var B{"B"};
+    const Value& b = B.value();
+    if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
+    const Value& e = b.a().items[size_t(n - 1)];
+    return e.isNum() ? e.n() : 0;
+}
+
+// A numbered header variable (MBCN1 ...) as a number, 0 when missing.
+double memvarNum(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isNum() ? v->n() : 0;
+}
+
+// A field whose screen option is 1 or 2 is accepted as it stands without being asked.
+bool standsAsIs(int option) {
+    const double o = headerOption(option);
+    return o == 1 || o == 2;
+}
 
 // The questions of the skeleton, shared by the five screens; each screen lists them in its order.
 struct Header {
@@ -343,12 +404,82 @@ struct Header {
         }
     }
 
-    static double option(int n) {
-        static const xb::Var B{"B"};
-        const Value& b = B.value();
-        if (!b.isArray() || size_t(n) > b.a().items.size()) return 0;
-        const Value& e = b.a().items[size_t(n - 1)];
-        return e.isNum() ? e.n() : 0;
+    static double option(int n) { return headerOption(n); }
+
+    // The general-trade fields, each taking its screen option as its auto key.
+    Step consignee() {
+        static const xb::Var MCONSIG{"MCONSIG"};
+        if (standsAsIs(kOptConsignee)) return kit::kSkip;
+        std::string code = xb::alltrim(MCONSIG.text());
+        bool back = false;
+        if (!kit::askText(kRow + 8, "Consignee", "Enter Consignee code or search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code != xb::alltrim(rs::MBSC.text()))
+            if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
+        // A consignee equal to the party is stored blank.
+        MCONSIG.setPublic(Value::str(code == xb::alltrim(rs::MBSC.text()) ? std::string() : code));
+        return kit::kNext;
+    }
+    Step billText() {
+        if (standsAsIs(kOptText)) return kit::kSkip;
+        std::string text = xb::rtrim(rs::MBON.text());
+        bool back = false;
+        if (!kit::askText(kRow + 9, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
+        put(rs::MBON, Value::str(xb::rtrim(text)));
+        return kit::kNext;
+    }
+    Step grNumber() {
+        static const xb::Var MD2{"MD2"};
+        if (standsAsIs(kOptGr)) return kit::kSkip;
+        std::string gr = xb::rtrim(MD2.text());
+        bool back = false;
+        if (!kit::askText(kRow + 10, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
+        MD2.setPublic(Value::str(xb::rtrim(gr)));
+        return kit::kNext;
+    }
+    // Manual challan n (1 to 3): the number and, when given, its date. A challan on another bill
+    // is taken only when the operator accepts it; one whose bill is gone may be freed again.
+    Step challan(int n) {
+        const std::string v0 = xb::alltrim(rs::MVL0.text());
+        if (v0 == "A" || rs::MBCE1.text() == "1" || xb::alltrim(rs::MFCODE.text()) == "b") return kit::kSkip;
+        if (n > 1 && memvarNum("MBCN" + std::to_string(n - 1)) == 0) return kit::kSkip;
+        if (standsAsIs(kOptChallans)) return kit::kSkip;
+        const std::string name = "MBCN" + std::to_string(n);
+        double number = memvarNum(name);
+        bool back = false;
+        if (!kit::askNumber(kRow + 10 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
+                            back))
+            return kit::kBack;
+        if (number < 0) return refused("Invalid challan no.");
+        const std::string self = rs::XCW.text() == "O" ? rs::SBBN.text() : std::string();
+        const ChallanUse use = challanUse(number, self);
+        if (use.kind == ChallanUse::Billed) {
+            const std::string text =
+                n == 1 ? "Challan billed in bill no. " + use.billNo + " ,<Y>=To accept,Any key=New challan"
+                       : "Challan already billed for bill no. " + use.billNo + " ,<Y>=To accept,Any key=New challan";
+            if (xb::upper(BWARN(23, text)) != "Y") return kit::kAgain;
+        } else if (use.kind == ChallanUse::Cancelled) {
+            if (xb::upper(BWARN(23, "Challan no. has been specified as cancelled,<Y> to uncancelled")) != "Y")
+                return kit::kAgain;
+            uncancelChallan(use.rec);
+        }
+        xb::assignMemvar(name, Value::num(number, 0));
+        if (number == 0) return kit::kNext;
+        const std::string dateName = "MBCH" + std::to_string(n);
+        Value d =
+            xb::findMemvar(dateName) && xb::findMemvar(dateName)->isStr() && !xb::findMemvar(dateName)->s().empty()
+                ? Value::date(xb::dateFromDtos(xb::findMemvar(dateName)->s()))
+                : Value::date(xb::dateFromDtos(billDate()));
+        GetsField f;
+        f.row = kRow + 10 + n;
+        f.col = kit::kField + 10;
+        f.mode = "d";
+        WARN(23, "Enter challan date");
+        GETS(d, f);
+        if (f.esc || f.back) return kit::kAgain;
+        xb::assignMemvar(dateName, Value::str(d.isDate() ? xb::dateToDtos(d.j()) : billDate()));
+        return kit::kNext;
     }
     static bool tcsOption() { return option(76) != 0; }
     static bool foreignSeries() {
@@ -376,7 +507,9 @@ bool SALEHEAD() {
     Header h;
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
                 [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
-                [&] { return h.number(); }, [&] { return h.currency(); }});
+                [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.consignee(); },
+                [&] { return h.billText(); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
+                [&] { return h.challan(2); }, [&] { return h.challan(3); }});
 }
 
 bool WEIGHING() {

@@ -6,6 +6,7 @@
 // the fields are routines of their own, so that the screens and the tests share them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,22 @@ struct SupplyPlace {
     std::string state;  // the party's GST state code, "0" for intra-state
 };
 SupplyPlace supplyPlaceOf(std::string_view party);
+// The screen options of the series configuration for the general-trade header fields: 1 or 2
+// accepts the field as it stands without asking it.
+inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
+
+// A manual challan number in the saved bills: free, on another bill (its printed number), or on
+// a bill that is gone (a cancelled challan: the nara1 row that still holds it).
+struct ChallanUse {
+    enum Kind { Free, Billed, Cancelled } kind = Free;
+    std::string billNo;
+    uint32_t rec = 0;
+};
+// self is the key of the bill being changed, whose own challans do not count.
+ChallanUse challanUse(double number, std::string_view self = {});
+// Frees a cancelled challan: removes its old row (under its lock).
+bool uncancelChallan(uint32_t rec);
+
 // The weighbridge's net weight shown after the gross: gross - tare with 3 decimals and " Kgs.".
 std::string netWeightText(double gross, double tare);
 

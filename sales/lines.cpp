@@ -24,10 +24,12 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/units.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -105,6 +107,13 @@ ItemFacts itemFacts(std::string_view item) {
     it.rateDec = int(fnum("DEC_SPR"));
     it.hsn = ftextTrim("HSNCODE");
     it.unit = ftextTrim("UT1");
+    it.second = ftextTrim("UT2");
+    it.third = ftextTrim("UT3");
+    it.secondFactor = fnum("NT2");
+    it.thirdFactor = fnum("HSFR");
+    it.qtyDec = int(fnum("NODC"));
+    it.checkUnit = ftextTrim("CHKUNIT");
+    it.checkHour = int(fnum("CHKTIME"));
     return it;
 }
 
@@ -438,6 +447,7 @@ void loadLine(uint32_t rec) {
     txt(line::MBOD, "BOD");
     txt(line::MBOD1, "BOD1");
     txt(line::MBSD1, "BSD1");
+    txt(line::MBBH, "BBH");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -471,6 +481,7 @@ void storeLine(uint32_t rec) {
     txt("BOD", line::MBOD);
     txt("BOD1", line::MBOD1);
     txt("BSD1", line::MBSD1);
+    txt("BBH", line::MBBH);
     num("BQY", line::MBQY);
     num("BQY1", line::MBQY1);
     num("BPE", line::MBPE);
@@ -553,6 +564,12 @@ bool KLINE(uint32_t rec) {
                                 "<Tab>=Qty in other unit",
                             q, "99999999.999", back))
             return kit::kBack;
+        if (xb::lastKey() == xb::K_TAB) {
+            // Tab: the quantity in another unit.
+            std::string details;
+            if (!UNIT5(q, details, kLineRow + 2, kit::kField)) return kit::kAgain;
+            line::MBBH.setPublic(Value::str(details));
+        }
         if (q == 0) {
             if (yes("<Y>= to cancel item entry")) {
                 cancelled = true;

@@ -17,8 +17,8 @@ namespace kx {
 // The line being entered: "M" + the fields of tbill that the line procedures read and write.
 namespace line {
 inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
-    MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"}, MBAT{"MBAT"},
-    MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"};
+    MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
+    MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
 }  // namespace line
 
 // The bill date MBDE as "yyyymmdd" (a date or a text variable).
@@ -46,6 +46,11 @@ struct ItemFacts {
     double prices[4] = {0, 0, 0, 0};  // IPE1, IPE1A, IPE3, IPE2
     double mrp = 0, discount = 0;
     int rateDec = 0;
+    // Units: the second (UT2, NT2 stock units each) and the sales third unit (UT3, HSFR), the
+    // quantity decimals, and the check-out rule of rooms (CHKUNIT, CHKTIME hour).
+    std::string second, third, checkUnit;
+    double secondFactor = 0, thirdFactor = 0;
+    int qtyDec = 0, checkHour = 0;
 };
 ItemFacts itemFacts(std::string_view item);
 // The item price field of a party's price type: "1" IPE1A, "2" IPE3, "3" IPE2, "5" MRP, else IPE1.

@@ -1,5 +1,6 @@
 #include "sales/procs.h"
 
+#include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/units.h"
@@ -18,6 +19,7 @@ std::span<const xb::ProcTable> salesProcTables() {
 
 void registerSalesProcs() {
     for (xb::ProcTable t : salesProcTables()) xb::registerProcs(t);
+    registerGridView();
 }
 
 }  // namespace kx

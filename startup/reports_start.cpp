@@ -2,6 +2,8 @@
 // opening, the rights of the one row it runs, the dispatch and the line handed back.
 #include "startup/reports_start.h"
 
+#include <functional>
+
 #include "core/copies.h"
 #include "core/errhandler.h"
 #include "core/exit.h"
@@ -169,8 +171,29 @@ void reportsMain(const std::vector<std::string>& args) {
     setHandOverTrusted(h.trusted);
     registerCopy();
 
-    bool ran = false;
+    // The line goes back for kx_a on every way out, a row that ended the program included: the
+    // fields as read; a user who logged in here is handed back sealed for kx_a, any other line
+    // goes back byte for byte as it came.
     bool loggedIn = false;
+    bool handedBack = false;
+    auto handBack = [&] {
+        if (handedBack) return;
+        handedBack = true;
+        if (!folders::onLan()) rs::YDI.set(Value::str(rs::C_ZDI.text()));
+        const std::string back = loggedIn ? sealedLine(h.fields, "A") : h.line;
+        xb::dbCloseAll();
+        if (loggedIn) QUIT0("0");
+        writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Reports, back);
+    };
+    struct HandBackGuard {
+        std::function<void()> f;
+        ~HandBackGuard() {
+            try {
+                f();
+            } catch (...) {
+            }
+        }
+    } guard{handBack};
     {
         // The log-in: silent for a sealed line, the password of the named user otherwise.
         const std::string f2 = h.field(2);
@@ -206,20 +229,12 @@ void reportsMain(const std::vector<std::string>& args) {
                 xb::dbCloseAll();
                 xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
             } else {
-                ran = true;
                 runRow();
             }
         }
     }
-    (void)ran;
 
-    // The line goes back for kx_a: the fields as read; a user who logged in here is handed back
-    // sealed for kx_a, any other line goes back byte for byte as it came.
-    if (!folders::onLan()) rs::YDI.set(Value::str(rs::C_ZDI.text()));
-    const std::string back = loggedIn ? sealedLine(h.fields, "A") : h.line;
-    xb::dbCloseAll();
-    if (loggedIn) QUIT0("0");
-    writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Reports, back);
+    handBack();
     xb::dbCloseAll();
     xb::dbSelectArea(1);
     xb::setKey(xb::K_F11, Value());

@@ -566,20 +566,60 @@ TEST_F(AccountsTest, TcsAndTdsHeads) {
         {"TA001", "TB001", "Either TDS or  TCS should be applicable"},
     };
     for (const auto& c : cases) EXPECT_EQ(kx::tcsTdsRefusal(c.tcs, c.tds), c.msg) << c.tcs << " " << c.tds;
+
+    // The save refuses both heads whoever calls it, writing nothing.
+    kx::PartyEntry p;
+    p.group = "H";
+    p.name = "BOTH HEADS";
+    p.tcs = "TA001";
+    p.tds = "TB001";
+    std::string why;
+    xb::dbSelectArea("MASTER");
+    const uint32_t rows = xb::lastRec();
+    EXPECT_EQ(kx::saveParty(p, &why), kx::SaveResult::Refused);
+    EXPECT_EQ(why, "Either TDS or  TCS should be applicable");
+    xb::dbSelectArea("MASTER");
+    EXPECT_EQ(xb::lastRec(), rows);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(xb::lastRec(), 0u);
+
+    // On the second screen the TDS head is asked again after the refusal.
+    account("H0001", "RAM");
+    ASSERT_TRUE(on("H0001"));
+    rec.shots.clear();
+    kx::PartyEntry q;
+    bool done = false;
+    ASSERT_TRUE(h.run("TA001TB001x{Ctrl-Y}{Enter}{Esc}", [&] { done = kx::MCPRG1A(q); }));
+    EXPECT_TRUE(shown("Either TDS or  TCS should be applicable"));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(h.keysLeft(), 0u);
 }
 
+// A party's details row goes with its account, whichever master removes the account.
 TEST_F(AccountsTest, DeletingPartyRemovesItsDetails) {
-    account("H0001", "RAM");
-    xb::dbSelectArea("CUSTOMER");
-    addRow({{"CCC", Value::str("H0001")}, {"CA1", Value::str("SHOP")}});
-    ASSERT_TRUE(on("H0001"));
-    h.run("Yx", [] { kx::MCPRG1("N", "D"); });
-    EXPECT_TRUE(shown("Account code successfully deleted"));
-    ASSERT_TRUE(on("H0001"));
-    EXPECT_TRUE(xb::deleted());
-    xb::dbSelectArea("CUSTOMER");
-    xb::dbGoTop();
-    EXPECT_TRUE(xb::deleted());
+    struct Case {
+        const char* code;
+        void (*run)();
+    } cases[] = {
+        {"H0001", [] { kx::MCPRG1("N", "D"); }},
+        {"H0002", [] { kx::MAPRG1("N", "D"); }},
+    };
+    for (const Case& c : cases) {
+        account(c.code, "RAM");
+        xb::dbSelectArea("CUSTOMER");
+        addRow({{"CCC", Value::str(c.code)}, {"CA1", Value::str("SHOP")}});
+    }
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(on(c.code));
+        h.run("Yx", c.run);
+        EXPECT_TRUE(shown("Account code successfully deleted")) << c.code;
+        ASSERT_TRUE(on(c.code));
+        EXPECT_TRUE(xb::deleted()) << c.code;
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        EXPECT_FALSE(xb::dbSeek(Value::str(c.code), 0) && !xb::deleted()) << c.code;
+    }
 }
 
 TEST(PartyGstin, CheckCharacter) {

@@ -164,4 +164,22 @@ TEST_F(Fifo, ErasedAndFreedBillsAreLeftOut) {
     EXPECT_DOUBLE_EQ(wanted(10, 30).value, 1000.00);
 }
 
+TEST_F(Fifo, StockValuesOfAStockAccount) {
+    const int32_t j = xb::dateFromDtos(yearStart);
+    EXPECT_EQ(kx::saveStockValue("00001", {"A", xb::dateToDtos(j - 2), 1, 1, 0, 0}), "Invalid date ");
+    EXPECT_EQ(kx::saveStockValue("00001", {"A", "29991231", 1, 1, 0, 0}), "Invalid date ");
+    EXPECT_TRUE(live("cstock").empty()) << "a refused value writes nothing";
+    // The opening value (the day before the year) with its amount proposed, then rewritten.
+    ASSERT_EQ(kx::saveStockValue("00001", {"A", xb::dateToDtos(j - 1), 10, 12.5, 0, 0}), "");
+    auto rows = live("cstock");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("CTE") + rows[0].text("IIC") + rows[0].text("ISH"), "10000000001");
+    EXPECT_EQ(rows[0].num("AMT"), 125.00);
+    ASSERT_EQ(kx::saveStockValue("00001", {"A", xb::dateToDtos(j - 1), 10, 12.5, 130.00, 2}), "");
+    rows = live("cstock");
+    ASSERT_EQ(rows.size(), 1u) << "the row of the date and series is rewritten";
+    EXPECT_EQ(rows[0].num("AMT"), 130.00);
+    EXPECT_EQ(rows[0].num("BQTY"), 2);
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -90,6 +92,42 @@ protected:
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
         return xb::dbSeek(Value::str(account), 0) ? fnum("MCB") : 0;
+    }
+    // What Perl's XBase module (a reader no one here wrote) finds wrong in the tables and
+    // indexes of the host folder dir: every record of every table and every key of every index
+    // read. One line a fault; "no peer" when the module is missing.
+    static std::vector<std::string> peerFaults(const fs::path& dir) {
+        if (std::system("perl -MXBase -MXBase::Index -e 1 >/dev/null 2>&1") != 0) return {"no peer"};
+        const fs::path script = dir / "peer_check.pl";
+        std::ofstream(script) << R"(use strict; use XBase; use XBase::Index;
+my $d = shift; my $n = 0;
+opendir(my $h, $d) or die "no folder $d";
+for my $f (sort readdir $h) {
+    my $p = "$d/$f";
+    if ($f =~ /\.dbf$/i) {
+        my $t = XBase->new($p);
+        if (!$t) { print "table $f: ", XBase->errstr, "\n"; next; }
+        for my $r (0 .. $t->last_record) {
+            my @v = $t->get_record($r);
+            if (!@v) { print "table $f record $r: ", $t->errstr, "\n"; last; }
+        }
+        $t->close; $n++;
+    } elsif ($f =~ /\.ntx$/i) {
+        my $i = XBase::Index->new($p, type => 'C');
+        if (!$i) { print "index $f: ", XBase::Index->errstr, "\n"; next; }
+        $i->prepare_select; my $k = 0; $k++ while $i->fetch; $n++;
+    }
+}
+print STDERR "$n files read\n";
+)";
+        std::vector<std::string> faults;
+        FILE* p = ::popen(("perl '" + script.string() + "' '" + dir.string() + "' 2>/dev/null").c_str(), "r");
+        if (!p) return {"perl did not start"};
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, p)) faults.emplace_back(buf);
+        if (::pclose(p) != 0) faults.emplace_back("perl ended in error");
+        fs::remove(script);
+        return faults;
     }
     // The net movement (CRAT - DRAT, or with value CRAT1 - DRAT1) of the rows of a totals table
     // of kind and code (an item's code with its goods account) dated date.
@@ -278,6 +316,10 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
 
         EXPECT_TRUE(kx::indexesSound());
         xb::dbCloseAll();
+        for (const std::string& fault : peerFaults(xb::hostPath(firm, true))) {
+            if (fault == "no peer") break;
+            ADD_FAILURE() << fault;
+        }
         openSet(firm);
         std::map<std::string, int> lines;
         xb::dbSelectArea("bills");

@@ -547,6 +547,54 @@ TEST_F(SavingCases, CancellationKeepsTheNumber) {
     EXPECT_NEAR(balance("S0001"), before, 0.001);
 }
 
+// A credit note names its invoice: saving it links it to the invoice (a settlement row of kind
+// "Y" for the note's total, the invoice's DB_CRAMT the sum of its notes), saving it again links
+// it once, and deleting it unlinks it.
+TEST_F(SavingCases, CreditNoteMarksAndUnmarksItsInvoice) {
+    auto linesOf = [&](double amount) {
+        line("00002", 1, amount, "G0002", "001");
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        xb::dbCommit();
+    };
+    // The live links of notes: TVR, invoice and amount.
+    auto links = [] {
+        std::multiset<std::tuple<std::string, std::string, double>> out;
+        xb::dbSelectArea("bpaid");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BILLCODE") == "Y") out.emplace(ftext("TVR"), ftext("BBN"), fnum("TAT"));
+        return out;
+    };
+    auto noteAmount = [](const std::string& invoice) {
+        if (!header(invoice).found) return -1.0;
+        return fnum("DB_CRAMT");  // header() leaves btemp on the invoice
+    };
+    linesOf(1000);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000001");
+    newBill("S0001");
+    linesOf(300);
+    xb::assignMemvar("MDOCTYPE", Value::str("1"));
+    xb::assignMemvar("MREF_INV", Value::str("0000001"));
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000002");
+    using Links = std::multiset<std::tuple<std::string, std::string, double>>;
+    EXPECT_EQ(links(), (Links{{"Y0000002", "0000001", 300}}));
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 300);
+
+    // Saved again unchanged: still one link.
+    xb::assignMemvar("XCW", Value::str("O"));
+    reverse("0000002", false);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(links(), (Links{{"Y0000002", "0000001", 300}}));
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 300);
+
+    // Deleted: the invoice is free of it.
+    reverse("0000002", true);
+    EXPECT_TRUE(links().empty());
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 0);
+    EXPECT_TRUE(header("0000001").found);
+}
+
 }  // namespace
 
 namespace {

@@ -15,6 +15,17 @@ namespace {
 
 class SaleHeader : public SaleEntry {
 protected:
+    void SetUp() override {
+        SaleEntry::SetUp();
+        if (HasFatalFailure()) return;
+        configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans});
+    }
+    // The series configuration B: the options listed are 1 (fields taken as they stand).
+    static void configure(std::initializer_list<int> options) {
+        std::vector<Value> b(96, Value::num(0));
+        for (int o : options) b[size_t(o - 1)] = Value::num(1);
+        xb::Var("B").setPublic(Value::array(std::move(b)));
+    }
     // A saved bill header of series A.
     static void savedBill(const std::string& key, double number, const std::string& date, const std::string& party,
                           const std::string& settled = "0", double total = 0) {
@@ -163,6 +174,44 @@ TEST_F(SaleHeader, SaleHeadRefusesThenTakesTheParty) {
     EXPECT_TRUE(shown("Cash in hand can't be a customer"));
     EXPECT_TRUE(shown("Outstanding exceeds the credit limit,<Y>=To proceed"));
     EXPECT_EQ(kx::rs::MBSC.text(), "S0002");
+}
+
+// The manual challans: one on another bill is taken only when accepted, one whose bill is gone is
+// freed again, and the second and third get the same checks.
+TEST_F(SaleHeader, ManualChallans) {
+    savedBill("0000004", 4, "20260410", "S0001");
+    const auto challanRow = [](const std::string& bill, double n) {
+        xb::dbSelectArea("nara1");
+        kx::ADDREC();
+        xb::fieldPut("BBN", Value::str("s" + bill));
+        xb::fieldPut("BDC", Value::str("99"));
+        xb::fieldPut("SUBT", Value::str("1"));
+        xb::fieldPut("BOA", Value::str(std::to_string(static_cast<long>(1000000 + n))));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return xb::recNo();
+    };
+    challanRow("0000004", 11);
+    const uint32_t gone = challanRow("0000009", 12);  // its bill was deleted
+    EXPECT_EQ(kx::challanUse(10).kind, kx::ChallanUse::Free);
+    EXPECT_EQ(kx::challanUse(11).kind, kx::ChallanUse::Billed);
+    EXPECT_EQ(kx::challanUse(11).billNo, "A-4");
+    EXPECT_EQ(kx::challanUse(11, "0000004").kind, kx::ChallanUse::Free);
+    EXPECT_EQ(kx::challanUse(12).kind, kx::ChallanUse::Cancelled);
+    EXPECT_EQ(kx::challanUse(12).rec, gone);
+
+    configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr});
+    // First: 11 refused ("N"), then 13; second: 11 accepted; third: 12 freed again.
+    term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}11{Enter}N13{Enter}{Enter}11{Enter}Y{Enter}12{Enter}Y{Enter}");
+    EXPECT_TRUE(screen(kx::SALEHEAD));
+    EXPECT_TRUE(shown("Challan billed in bill no. A-4 ,<Y>=To accept,Any key=New challan"));
+    EXPECT_TRUE(shown("Challan already billed for bill no. A-4 ,<Y>=To accept,Any key=New challan"));
+    EXPECT_TRUE(shown("Challan no. has been specified as cancelled,<Y> to uncancelled"));
+    EXPECT_EQ(xb::getMemvar("MBCN1").n(), 13);
+    EXPECT_EQ(xb::getMemvar("MBCN2").n(), 11);
+    EXPECT_EQ(xb::getMemvar("MBCN3").n(), 12);
+    EXPECT_EQ(xb::getMemvar("MBCH1").s(), "20260415");
+    EXPECT_EQ(kx::challanUse(12).kind, kx::ChallanUse::Free);
 }
 
 TEST_F(SaleHeader, EscFromTheDateLeaves) {

@@ -5,7 +5,9 @@
 
 #include "billing/charges.h"
 #include "core/runstate_main.h"
+#include "sales/gridview.h"
 #include "sales/lines.h"
+#include "ui/browse.h"
 #include "unit/sales/sale_fixture.h"
 
 namespace {
@@ -41,6 +43,10 @@ protected:
         xb::fieldPut(field, Value::num(v, 4));
         xb::dbCommit();
         xb::dbUnlock();
+    }
+    static void ecalc() {
+        kx::rs::CCH.set(Value::str("s"));
+        kx::ECALC1();
     }
     static double itemPrice(const std::string& code, const std::string& field) {
         xb::dbSelectArea("product");
@@ -105,6 +111,25 @@ TEST_F(SaleLines, RecalculationCountsTheDaysOfARentBusiness) {
     kx::rs::CCH.set(Value::str("s"));
     kx::ECALC1();
     EXPECT_DOUBLE_EQ(lines().at(0).bat, 120);
+}
+
+// The grid's lines and title: GST lines reckon their tax from the goods head, old-style lines
+// carry theirs.
+TEST_F(SaleLines, GridLinesAndTitle) {
+    kx::registerGridView();
+    line("00001", 2, 42000, "G0002");
+    line("00003", 4, 1250, "G0001");
+    ecalc();
+    EXPECT_EQ(kx::gridTitle(kKey), "Items:2 Estimate:105020.00");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    const std::string text = kx::HVIEW1("5").text;
+    EXPECT_NE(text.find("00001-LAPTOP 14 INCH"), std::string::npos) << text;
+    EXPECT_NE(text.find("84000.00"), std::string::npos) << text;
+    EXPECT_NE(kx::HVIEW("5").find("Quantity"), std::string::npos);
+    ASSERT_NE(kx::findViewCode("5")->keys, nullptr);  // the kit's key texts stay
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    EXPECT_EQ(kx::gridTitle(kKey), "Items:2 Estimate:89000.00");
 }
 
 TEST_F(SaleLines, RateByPriceTypeAndPartyRate) {

@@ -77,3 +77,91 @@ TEST(SaleUnits, TaxPaidRates) {
 }
 
 }  // namespace
+
+// The entry of a quantity in another unit on the demo firm, through the unit picker.
+#include "sales/lines.h"
+#include "unit/sales/sale_fixture.h"
+
+namespace {
+
+class SaleUnitEntry : public SaleEntry {
+protected:
+    void SetUp() override {
+        SaleEntry::SetUp();
+        if (HasFatalFailure()) return;
+        kx::line::MBIC.setPublic(Value::str("00001"));
+    }
+    // UNIT5 with the unit of position pos preselected and the keys; false when the keys ran out.
+    bool unit5(int pos, const std::string& keys, double& qty, std::string& details) {
+        xb::Var("HSP").setPublic(Value::str(std::to_string(pos)));
+        term.type("{Enter}" + keys);
+        try {
+            return kx::UNIT5(qty, details, 18, 10);
+        } catch (const std::exception& e) {
+            std::string all;
+            for (const std::string& m : term.messages) all += m + "\n";
+            ADD_FAILURE() << e.what() << "\n" << term.dump() << "\n" << all;
+            return false;
+        }
+    }
+    static void putItem(const std::string& field, const std::string& v) { setItem(field, Value::str(v)); }
+    static void putItemNum(const std::string& field, double v) { setItem(field, Value::num(v, 4)); }
+    static void setItem(const std::string& field, const Value& v) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("00001"), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static int position(const std::string& unit) {
+        const std::vector<std::string> units = kx::quantityUnits();
+        for (size_t i = 0; i < units.size(); ++i)
+            if (units[i] == unit) return int(i);
+        ADD_FAILURE() << unit << " is not offered";
+        return 0;
+    }
+};
+
+TEST_F(SaleUnitEntry, HotelStayRefusesABadCheckOut) {
+    kx::rs::MFCODE.set(Value::str("d"));
+    double qty = 0;
+    std::string details;
+    ASSERT_TRUE(
+        unit5(position("DateTime"), "01/04/202612:0031/03/2026{Enter}03/04/202625:00{Enter}11:00", qty, details));
+    EXPECT_TRUE(term.saw("Invaild check-out date"));
+    EXPECT_TRUE(term.saw("Invalid time"));
+    EXPECT_DOUBLE_EQ(qty, 2);
+    EXPECT_EQ(details, "20260401 12:00 20260403 11:00");
+    putItem("CHKUNIT", "1");
+    putItemNum("CHKTIME", 10);
+    ASSERT_TRUE(unit5(position("DateTime"), "01/04/202612:0003/04/202611:00", qty, details));
+    EXPECT_DOUBLE_EQ(qty, 3);
+}
+
+TEST_F(SaleUnitEntry, GrossAmountNeedsARate) {
+    putItemNum("NT2", 10);
+    kx::line::MBPE.setPublic(Value::num(0, 2));
+    double qty = 7;
+    std::string details;
+    EXPECT_FALSE(unit5(position("Gross Amount"), "{Enter}", qty, details));
+    EXPECT_TRUE(term.saw("Rate of item is zero,gross amount can't give quantity"));
+    EXPECT_DOUBLE_EQ(qty, 7);
+    kx::line::MBPE.setPublic(Value::num(100, 2));
+    kx::line::MBTC.setPublic(Value::str(""));
+    ASSERT_TRUE(unit5(position("Gross Amount"), "1000{Enter}", qty, details));
+    EXPECT_DOUBLE_EQ(qty, 10);
+    ASSERT_TRUE(unit5(position("Mixed Unit"), "3{Enter}5{Enter}", qty, details));
+    EXPECT_DOUBLE_EQ(qty, 35);
+}
+
+TEST_F(SaleUnitEntry, SquareSizeInFeet) {
+    double qty = 0;
+    std::string details;
+    ASSERT_TRUE(unit5(position("Size dtl(SQR)"), "10{Enter}12{Enter}2{Enter}", qty, details));
+    EXPECT_DOUBLE_EQ(qty, 240);
+    EXPECT_EQ(details, "10.0012.00         2");  // length, width, no height, count
+}
+
+}  // namespace

@@ -1,11 +1,17 @@
 // The GSTR-1 section of a sale bill and the marking of the bills of one section.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
+#include <stdexcept>
 
 #include "sales_fixture.h"
 #include "select/gstsection.h"
 #include "select/selection.h"
+#include "support/nodes.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -156,6 +162,43 @@ TEST_F(Sections, MarkingTheBillsOfASection) {
     sel("btemp");
     EXPECT_EQ(xb::dbFilter(), "") << "the sale headers are left without a filter";
     EXPECT_EQ(xb::indexOrd(), 1);
+}
+
+TEST_F(Sections, TwoNodesMarkingAtOnceEachGetTheirOwnBills) {
+    std::vector<std::string> b2cl, b2cs;
+    for (int i = 0; i < 20; ++i) {
+        char bbn[8];
+        std::snprintf(bbn, sizeof bbn, "%07d", i + 1);
+        const bool large = i % 2 == 0;
+        bill(bbn, "20240710", "U5OUT", "0", large ? 300000 : 1000, taxed);
+        (large ? b2cl : b2cs).push_back(bbn);
+    }
+    xb::dbCloseAll();
+    auto open = [](const std::string& name) {
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\" + name, name, 1)) << name;
+        for (const auto& ix : kxtest::tableIndexes(name)) ASSERT_TRUE(xb::dbSetIndex("C:\\FIRM\\" + ix.first));
+        xb::dbSetOrder(1);
+    };
+    kxtest::runNodes(
+        2,
+        [&](int) {
+            for (const char* t : {"master", "product", "btemp", "bills"}) open(t);
+        },
+        [&](int n) {
+            const std::vector<std::string>& mine = n == 0 ? b2cl : b2cs;
+            set("DR_1", "20240701");
+            set("DR_2", "20240731");
+            set("GST_SEC", "Y");
+            for (int round = 0; round < 10; ++round) {
+                kx::GSTSECTION(n == 0 ? "B2CL" : "B2CS");
+                ::usleep(2000);
+                kx::MRP5XX();
+                xb::dbSelectArea(std::string_view("btemp"));
+                std::vector<std::string> seen;
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) seen.push_back(xb::fieldGet("BBN").s());
+                if (seen != mine) throw std::runtime_error("node " + std::to_string(n) + " saw another node's bills");
+            }
+        });
 }
 
 }  // namespace

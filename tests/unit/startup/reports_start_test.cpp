@@ -209,6 +209,16 @@ TEST_F(ReportsStart, RowsNotBuiltOrNotThereSayIncompleteAndHandBack) {
     }
 }
 
+TEST_F(ReportsStart, ARowThatEndsTheProgramStillHandsTheLineBack) {
+    xb::registerProc("TESTRPT", [](xb::Args&) -> Value { xb::quit(); });
+    handOver(kRow);
+    EXPECT_EQ(runReports(""), 0);
+    const kx::HandOverLine h = handedBack();
+    ASSERT_TRUE(h.found);
+    EXPECT_TRUE(h.trusted);
+    EXPECT_EQ(h.field(3), "s01M");
+}
+
 TEST_F(ReportsStart, DefaultsByEdition) {
     struct Case {
         const char* mvl;
