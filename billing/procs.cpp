@@ -3,8 +3,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> billingProcTables() {
-    static const xb::ProcTable tables[] = {kPostingProcs,      kChargesProcs, kTableSetProcs,
-                                           kBottomScreenProcs, kSavingProcs,  kSpotPayProcs};
+    static const xb::ProcTable tables[] = {kPostingProcs, kChargesProcs, kTableSetProcs, kBottomScreenProcs,
+                                           kSavingProcs,  kSpotPayProcs, kReloadProcs};
     return tables;
 }
 

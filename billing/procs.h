@@ -19,5 +19,6 @@ extern const xb::ProcTable kTableSetProcs;      // tablesets.cpp
 extern const xb::ProcTable kBottomScreenProcs;  // bottomscreen.cpp
 extern const xb::ProcTable kSavingProcs;        // saving.cpp
 extern const xb::ProcTable kSpotPayProcs;       // spotpay.cpp
+extern const xb::ProcTable kReloadProcs;        // reload.cpp
 
 }  // namespace kx

@@ -39,9 +39,17 @@ void PNRBILL(bool cancel = true);
 std::string billRefusal();
 
 // The bills a stopped save left half written (a save mark on the header, sales and purchase):
-// each is reversed and given up as a deletion, an audit line names it. The sale or purchase table
-// set must be open (pbtemp and pbills for purchases). Returns the keys removed.
-std::vector<std::string> removeHalfSavedBills();
+// each is reversed and given up as a deletion, an audit line names it. The reversal takes back
+// what a whole bill posted, which a stopped save may not have posted: the day and month totals
+// and the running balances of the accounts and items it moved are then recomputed from every
+// saved bill and voucher. The sale or purchase table set must be open (pbtemp and pbills for
+// purchases).
+struct HalfSavedRemoval {
+    std::vector<std::string> keys;  // the bills removed
+    int totalsRows = 0;             // rows of the day and month totals recomputed
+    int balances = 0;               // running balances recomputed
+};
+HalfSavedRemoval removeHalfSavedBills();
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.
@@ -52,6 +60,13 @@ bool isSaveMark(std::string_view lnOpn);
 // Gives up the current record as bill and voucher rows are given up, for reuse: its key field
 // (and, when named, its line field "000") zeroed, deleted and committed under its record lock.
 void giveUpRow(std::string_view keyField, std::string_view zero, std::string_view lineField = {});
+
+// Puts the key orders on the bill tables the sale set opens bare (btemp, bills, cash1, cash2,
+// stock2, nara): saving, the reload and the lists seek in them.
+void indexBillTables();
+// Copies every field of the current record of alias from into the current record of the
+// selected table where a field of the same name exists.
+void copyFields(const char* from);
 
 // P_UPDT: stamps the current record (date, time, user, node) when the firm keeps stamps.
 void P_UPDT();

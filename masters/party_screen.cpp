@@ -238,7 +238,8 @@ PartyEntry partyFromRecord() {
     return p;
 }
 
-// The state's GST code: the first 2 characters of CHB of code-book row "x" + state.
+}  // namespace
+
 bool stateCode(std::string_view state, std::string& gst) {
     areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
@@ -247,6 +248,8 @@ bool stateCode(std::string_view state, std::string& gst) {
     gst = xb::left(ftextRtrim("CHB"), 2);
     return true;
 }
+
+namespace {
 
 bool groupDefined(std::string_view letter) {
     areas::Keep keep;

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "runtime/value/strings.h"
+
 namespace kxtest {
 
 namespace {
@@ -52,6 +54,24 @@ void createSystemTable(const std::string& folder, const std::string& name) {
     const auto fields = tableFields(name);
     ASSERT_FALSE(fields.empty()) << name;
     createTable(folder, name, fields, tableIndexes(name));
+}
+
+std::multiset<std::string> liveRows(const char* alias) {
+    std::multiset<std::string> out;
+    xb::dbSelectArea(std::string_view(alias));
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (xb::deleted()) continue;
+        std::string s;
+        for (int i = 1; i <= xb::fieldCount(); ++i) {
+            const std::string f = xb::fieldName(i);
+            if (f == "UPDT" || f == "UPTM" || f == "LTDT") continue;
+            const xb::Value v = xb::fieldGet(i);
+            s += f + "=" + (v.isStr() ? xb::rtrim(v.s()) : v.isNum() ? std::to_string(v.n()) : "") + ";";
+        }
+        out.insert(s);
+    }
+    return out;
 }
 
 }  // namespace kxtest

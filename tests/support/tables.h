@@ -2,6 +2,7 @@
 // the index list of data/ as the setup tool reads them.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,5 +30,9 @@ void createTable(const std::string& folder, const std::string& name, const std::
                  const IndexList& indexes);
 // The same for a table of the system: its layout and indexes from the dictionary.
 void createSystemTable(const std::string& folder, const std::string& name);
+
+// The live rows of the table open under alias, each as "FIELD=value;" for every field (texts
+// trimmed on the right) but the stamps (UPDT, UPTM) and LTDT: a snapshot to compare a table with.
+std::multiset<std::string> liveRows(const char* alias);
 
 }  // namespace kxtest

@@ -16,6 +16,7 @@
 // Every header that declares run-state handles, so that each handle is made in this program.
 #include "accounts/vouchers.h"
 #include "billing/posting.h"
+#include "billing/reload.h"
 #include "billing/tablesets.h"
 #include "core/runstate_main.h"
 #include "masters/areas.h"
@@ -40,7 +41,8 @@ std::set<std::string_view> madeAtRunTime() {
                       std::span<const std::string_view>(kx::rs::kPostingWorkVars),
                       std::span<const std::string_view>(kx::rs::kChargeWorkVars),
                       std::span<const std::string_view>(kx::rs::kVoucherWorkVars),
-                      std::span<const std::string_view>(kx::rs::kBillWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kBillWorkVars),
+                      std::span<const std::string_view>(kx::rs::kReloadWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }
