@@ -942,3 +942,55 @@ TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+using xb::Value;
+
+// Edition K: a party whose stock is kept by customer gets a godown of its own, made as "D0001"
+// with the party's name and the party's code in ANE2, and found again by that name.
+TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
+    xb::assignMemvar("MVL", Value::str("K"));
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    makeTable("area1");
+    const auto newParty = [](const std::string& name, const std::string& stock) {
+        std::vector<kxtest::Answer> a = {{"search: blank, a new party", "{Enter}"},
+                                         {"user code", "{Enter}"},
+                                         {"prefix", "{Enter}"},
+                                         {"name", name},
+                                         {"dealer type and location", "{Enter}{Enter}"},
+                                         {"address, three lines", "{Enter}{Enter}{Enter}"},
+                                         {"group", "H"},
+                                         {"state", "M"},
+                                         {"phone, bank, GSTIN", "{Enter}{Enter}{Enter}"},
+                                         {"opening balance and side", "{Enter}{Enter}"},
+                                         {"agent, transport", "{Enter}{Enter}"},
+                                         {"TCS and TDS heads", "{Enter}{Enter}"},
+                                         {"city, PIN, district", "{Enter}{Enter}{Enter}"},
+                                         {"dealer type", "A"},
+                                         {"stock by customer", stock},
+                                         {"confirm", "Y"}};
+        return a;
+    };
+    ASSERT_TRUE(h.run(newParty("shah stores{Enter}", "{Down}{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("GOD"), "D0001");
+    xb::dbSelectArea("area1");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("D0001"), 0));
+    EXPECT_EQ(fld("ANE"), "SHAH STORES");
+    EXPECT_EQ(fld("ANE2"), "H0001");
+
+    // A party of the same name takes that godown; one without stock by customer has none.
+    ASSERT_TRUE(h.run(newParty("shah stores{Enter}Y", "{Down}{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0002"));
+    EXPECT_EQ(fld("GOD"), "D0001");
+    ASSERT_TRUE(h.run(newParty("mehta stores{Enter}", "{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0003"));
+    EXPECT_EQ(fld("GOD"), "");
+    xb::dbSelectArea("area1");
+    EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+}  // namespace
