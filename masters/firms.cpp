@@ -1,5 +1,6 @@
 // The choice of firms and the copy of an item into other firms.
 #include "masters/firms.h"
+#include "masters/procs.h"
 
 #include <cctype>
 #include <set>
@@ -214,6 +215,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFirmProcs = kProcs;
+const xb::ProcTable kFirmCopyProcs = kProcs;
 
 }  // namespace kx
