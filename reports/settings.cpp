@@ -117,7 +117,8 @@ void F_FILTER(const std::string& kind) {
     if (!list || !list->isArray() || list->a().items.empty()) return;
     const std::string condition = " ascan(mrp5" + k + "_rec,recn()) > 0.00 ";
     std::string text = xb::dbFilter();
-    if (text.find(condition) == std::string::npos)
+    // The filter is kept trimmed: look for the condition without its outer blanks.
+    if (text.find(xb::alltrim(condition)) == std::string::npos)
         text = xb::alltrim(text).empty() ? condition : text + " .and.  " + condition;
     xb::dbSetFilter(xb::alltrim(text));
     xb::dbGoTop();
