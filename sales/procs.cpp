@@ -1,14 +1,20 @@
 #include "sales/procs.h"
 
+#include "sales/completion.h"
+#include "sales/driver.h"
+#include "sales/viewcodes.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
-    return {};
+    static const xb::ProcTable tables[] = {kDriverProcs, kCompletionProcs};
+    return tables;
 }
 
 void registerSalesProcs() {
     for (xb::ProcTable t : salesProcTables()) xb::registerProcs(t);
+    registerViewCodes(kSalesViewCodes);
 }
 
 }  // namespace kx
