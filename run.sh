@@ -11,4 +11,4 @@ if [ -x build/tools/dorvu ]; then
     build/tools/dorvu restructure --root demo/kx --all-firms >/dev/null
   fi
 fi
-exec tools/launch.sh --build build --drive-c demo --prog demo/kx -- "$@"
+exec tools/launch.sh --build build --drive-c demo --drive-d demo/d --prog demo/kx -- "$@"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/books_util.h"
 #include "accounts/procs.h"
 #include "accounts/vouchers.h"
 #include "core/billstatus.h"
@@ -25,6 +26,9 @@ namespace kx {
 namespace {
 
 using xb::Value;
+using books::freeBillRows;
+using books::key5;
+using books::selectOrder;
 
 // One side of a party's books: the sale side (bills in btemp, settled under "A", paid parts "x",
 // notes used as the credit "X") or the purchase side.
@@ -37,8 +41,6 @@ struct Side {
     char document() const { return sale ? 'X' : 'Y'; }
 };
 constexpr Side kSale{true}, kPurchase{false};
-
-std::string key5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
 // The first day of the financial year as "yyyymmdd".
 std::string yearStart() {
@@ -59,13 +61,6 @@ std::string serialKey(const char* lead, long serial, int digits) {
     return buf;
 }
 
-// Selects the table under alias with the index whose key begins with key controlling.
-bool selectOrder(areas::Keep& keep, std::string_view alias, std::string_view key) {
-    if (!keep.select(alias)) return false;
-    SETORDER(key);
-    return xb::upper(xb::indexKey(0)).rfind(xb::upper(key), 0) == 0;
-}
-
 // The record numbers of the party's bills in the side's table, in the order of its party index.
 std::vector<uint32_t> partyBills(areas::Keep& keep, const Side& s, const std::string& party) {
     std::vector<uint32_t> recs;
@@ -73,31 +68,6 @@ std::vector<uint32_t> partyBills(areas::Keep& keep, const Side& s, const std::st
     for (xb::dbSeek(Value::str(party), 0); !xb::eof() && ftext("BSC") == party; xb::dbSkip(1))
         recs.push_back(xb::recNo());
     return recs;
-}
-
-// Frees the bpaid rows of the bill (only its date-keyed row of the letter when dated is given): key
-// and kind zeroed, the record deleted.
-void freeRows(areas::Keep& keep, const std::string& codeKey, char dated = 0) {
-    auto wanted = [&] {
-        return ftext("BILLCODE") + ftext("BBN") == codeKey &&
-               (!dated || (xb::left(ftext("TVR"), 1) == std::string(1, dated) && ftext("ENT") == "001"));
-    };
-    for (;;) {
-        if (!selectOrder(keep, "BPAID", "BILLCODE") || !xb::dbSeek(Value::str(codeKey), 0)) return;
-        while (!xb::eof() && ftext("BILLCODE") + ftext("BBN") == codeKey && !wanted()) xb::dbSkip(1);
-        if (xb::eof() || !wanted()) return;
-        const uint32_t r = xb::recNo();
-        RECLOCK();
-        xb::dbGoTo(r);
-        if (!xb::deleted() && wanted()) {
-            xb::fieldPut("TVR", Value::str("00000000"));
-            xb::fieldPut("BBN", Value::str("0000000"));
-            xb::fieldPut("BILLCODE", Value::str("0"));
-            xb::dbDelete();
-            xb::dbCommit();
-        }
-        UN_LOCK();
-    }
 }
 
 // Appends one bpaid row (a freed row reused) under the table lock.
@@ -252,11 +222,11 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
                 xb::dbSelectArea(std::string_view(s.alias()));
                 xb::dbGoTo(r);
                 dropHeader(true);
-                freeRows(keep, std::string(s.code()) + key);
+                freeBillRows(keep, std::string(s.code()) + key);
                 continue;
             }
         }
-        freeRows(keep, std::string(s.code()) + key);
+        freeBillRows(keep, std::string(s.code()) + key);
         paidBefore = areas::round(std::max(0.0, paidBefore), 2);
         const BillState st = billState(total, false, paidBefore);
         if (!areas::countsAsZero(paidBefore))
@@ -419,7 +389,7 @@ void PENDOLD0(std::string_view partyArg) {
             xb::dbGoTo(r);
             const std::string key = ftext("BBN");
             if (!voucherMade(key) || ftextTrim("OPNGFLG") != "*" || ftext("BDE") >= d1) continue;
-            freeRows(keep, std::string(s.code()) + key);
+            freeBillRows(keep, std::string(s.code()) + key);
             xb::dbSelectArea(std::string_view(s.alias()));
             xb::dbGoTo(r);
             RECLOCK();
@@ -496,7 +466,7 @@ std::string saveOpeningBill(std::string_view partyArg, std::string_view sideArg,
     const bool known = !key.empty() && xb::dbSeek(Value::str(xb::padr(key, 7)), 0);
     if (areas::countsAsZero(in.amount)) {
         if (known) {
-            freeRows(keep, std::string(s.code()) + xb::padr(key, 7));
+            freeBillRows(keep, std::string(s.code()) + xb::padr(key, 7));
             selectOrder(keep, s.alias(), "BBN");
             xb::dbSeek(Value::str(xb::padr(key, 7)), 0);
             dropHeader(false);
@@ -538,7 +508,7 @@ std::string saveOpeningBill(std::string_view partyArg, std::string_view sideArg,
     xb::dbCommit();
     UN_LOCK();
     // The paid part is the bill's one date-keyed row: saving again replaces it.
-    freeRows(keep, std::string(s.code()) + key, s.dated());
+    freeBillRows(keep, std::string(s.code()) + key, s.dated());
     if (!areas::countsAsZero(paid))
         addRow(keep, s.code(), key, std::string(1, s.dated()) + xb::padr(in.date, 8).substr(1, 7), "001", paid, "1");
     return key;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/books_util.h"
 #include "accounts/procs.h"
 #include "billing/posting.h"
 #include "core/auditlog.h"
@@ -34,14 +35,8 @@ namespace kx {
 namespace {
 
 using xb::Value;
-
-// Assigns a run-state variable, making it public when no one has made it yet.
-void put(const xb::Var& v, Value x) {
-    if (v.exists())
-        v.set(std::move(x));
-    else
-        v.setPublic(std::move(x));
-}
+using books::put;
+using books::selectOrder;
 
 // The table lock of the selected table for a scope: let go when the scope ends, also when an
 // error raised on the way (an append that did not take) leaves it.
@@ -76,15 +71,6 @@ std::string voucherDate() {
 
 bool startsWithAny(const std::string& s, std::string_view letters) {
     return !s.empty() && letters.find(s[0]) != std::string_view::npos;
-}
-
-// Selects the table open under alias (remembered by keep) with its index on key (SETORDER) made
-// controlling; false when the table is not open or has no such index. A blank key keeps the order.
-bool selectByKey(areas::Keep& keep, std::string_view alias, std::string_view key) {
-    if (!keep.select(alias)) return false;
-    if (key.empty()) return true;
-    SETORDER(key);
-    return xb::upper(xb::indexKey(0)).rfind(xb::upper(key), 0) == 0;
 }
 
 // A table the posting needs is not open: the error handler is told and nothing is written.
@@ -167,7 +153,7 @@ std::vector<BufferRow> readAll() {
 
 // The first account of the buffer rows that master does not hold; "" when all are known.
 std::optional<std::string> unknownAccount(areas::Keep& keep, const std::vector<BufferRow>& rows) {
-    selectByKey(keep, "MASTER", "MCE");
+    selectOrder(keep, "MASTER", "MCE");
     for (const BufferRow& r : rows) {
         const std::string code = xb::padr(r.text("TCE"), 5);
         if (xb::alltrim(code).empty() || !xb::dbSeek(Value::str(code), 0)) return code;
@@ -214,7 +200,7 @@ struct Voucher {
 // period by the date, so a reserved number without it would be handed out twice). One look after
 // the lock: no live key gives serial 1.
 void takeKey(areas::Keep& keep, Voucher& v) {
-    selectByKey(keep, "TRANS", "TVR");
+    selectOrder(keep, "TRANS", "TVR");
     TableLock lock;
     long serial = lastSerial() + 1;
     while (xb::dbSeek(Value::str(voucherKey(serial)), 0)) ++serial;
@@ -238,7 +224,7 @@ void takeKey(areas::Keep& keep, Voucher& v) {
 
 // Frees the bill header of a released pending-bill link: its key zeroed and the record deleted.
 void freeHeader(areas::Keep& keep, std::string_view alias, const std::string& key) {
-    if (!selectByKey(keep, alias, "BBN")) return;
+    if (!selectOrder(keep, alias, "BBN")) return;
     if (!xb::dbSeek(Value::str(key), 0)) return;
     const uint32_t r = xb::recNo();
     RECLOCK();
@@ -256,7 +242,7 @@ void freeHeader(areas::Keep& keep, std::string_view alias, const std::string& ke
 void freeVoucher(areas::Keep& keep, const std::string& key) {
     if (xb::alltrim(key).empty()) return;
     for (;;) {
-        if (!selectByKey(keep, "TRANS", "TVR") || !xb::dbSeek(Value::str(key), 0)) return;
+        if (!selectOrder(keep, "TRANS", "TVR") || !xb::dbSeek(Value::str(key), 0)) return;
         const uint32_t r = xb::recNo();
         RECLOCK();
         xb::dbGoTo(r);
@@ -287,7 +273,7 @@ void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const Acc
     const std::string link = xb::padr(line.text("TVR2"), 8);
     const bool sale = link[0] == 'A';
     const char* alias = sale ? "BTEMP" : "PBTEMP";
-    if (!selectByKey(keep, alias, "BBN")) return;
+    if (!selectOrder(keep, alias, "BBN")) return;
     std::string key = link.substr(1);
     if (!xb::dbSeek(Value::str(key), 0)) {
         {
@@ -326,7 +312,7 @@ void pendingBill(areas::Keep& keep, BufferRow& line, const Voucher& v, const Acc
 // The account row of a line: its running balance and last posting date.
 Account postBalance(areas::Keep& keep, const BufferRow& line, const Voucher& v) {
     Account a;
-    if (!selectByKey(keep, "MASTER", "MCE")) return a;
+    if (!selectOrder(keep, "MASTER", "MCE")) return a;
     if (!xb::dbSeek(Value::str(xb::padr(line.text("TCE"), 5)), 0)) return a;
     const uint32_t r = xb::recNo();
     RECLOCK();
@@ -345,7 +331,7 @@ Account postBalance(areas::Keep& keep, const BufferRow& line, const Voucher& v) 
 // The row of trans for one line: the reserved record for the voucher's first line when the key
 // was taken here, else a freed row or a new one, under the table lock.
 uint32_t writeLine(areas::Keep& keep, const BufferRow& line, Voucher& v, bool first) {
-    selectByKey(keep, "TRANS", "TVR");
+    selectOrder(keep, "TRANS", "TVR");
     TableLock lock;
     if (first && v.reserved)
         xb::dbGoTo(v.reserved);
@@ -418,7 +404,7 @@ void keySettlements(areas::Keep& keep, const BufferRow& line, const std::string&
 void linkHundi(areas::Keep& keep) {
     const std::string link = rs::MDUEDT.text();
     if (xb::alltrim(link).empty()) return;
-    if (!selectByKey(keep, "TRANS", "TVR")) return;
+    if (!selectOrder(keep, "TRANS", "TVR")) return;
     const std::string key = xb::padr(link, 11).substr(0, 8);
     const double serial = std::atof(xb::padr(link, 11).substr(8, 3).c_str());
     if (!xb::dbSeek(Value::str(key), 0)) return;
@@ -467,7 +453,7 @@ void writeSettlements(areas::Keep& keep, const std::string& lastKey) {
     std::vector<BufferRow> rows;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) rows.push_back(readRow());
     if (rows.empty()) return;
-    if (!selectByKey(keep, "BPAID", "TVR")) return;
+    if (!selectOrder(keep, "BPAID", "TVR")) return;
     const bool ownKeys = rs::O_PRG.text() == "b";
     std::vector<std::string> bills = collectedBills();
     {
@@ -511,12 +497,13 @@ void refreshBillStatus(std::string_view billCode, std::string_view keyArg) {
     const std::string code = billCode == "A" ? "A" : xb::padr(billCode, 1);
     const std::string key = xb::padr(keyArg, 7);
     const char* alias = code == "A" ? "BTEMP" : "PBTEMP";
-    if (!selectByKey(keep, alias, "BBN") || !xb::dbSeek(Value::str(key), 0)) return;
+    if (!selectOrder(keep, alias, "BBN") || !xb::dbSeek(Value::str(key), 0)) return;
     const uint32_t header = xb::recNo();
+    // The header is held while the rows are read, so that of two nodes settling the bill at once
+    // the later one writes the status of every row.
+    RECLOCK();
     const double settled = billSettled(code, key);
     xb::dbSelectArea(std::string_view(alias));
-    xb::dbGoTo(header);
-    RECLOCK();
     xb::dbGoTo(header);
     const BillState state = billState(fnum("BTOT"), cashBill(ftextTrim("BCE")), settled);
     xb::fieldPut("BTE", Value::str(state.status));
@@ -532,7 +519,7 @@ void ADDCOST(std::string_view keyArg, uint32_t line) {
     std::vector<BufferRow> shares;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
         if (fnum("BTOT1") == double(line)) shares.push_back(readRow());
-    if (shares.empty() || !selectByKey(keep, "BPAID", "TVR")) return;
+    if (shares.empty() || !selectOrder(keep, "BPAID", "TVR")) return;
     const std::string key = xb::padr(keyArg, 11);
     for (const BufferRow& s : shares) {
         TableLock lock;
@@ -554,7 +541,7 @@ void TTRANS(std::string_view kind) {
     const bool spot = kind == "2";
     // The caller's set holds the buffer, trans by voucher key and master by code.
     for (const auto& [alias, key] : {std::pair{"TRANS", "TVR"}, {"MASTER", "MCE"}, {"TRANS2", ""}}) {
-        if (!selectByKey(keep, alias, key)) {
+        if (!selectOrder(keep, alias, key)) {
             noTable(alias);
             return;
         }
@@ -665,7 +652,7 @@ void TTRANS(std::string_view kind) {
             RP1("0", "0", "ACASH", v.date, -v.sum, 0, "A", "0", entryFlag);
             settlement = "1";
         }
-        if (selectByKey(keep, "TRANS", "TVR")) {
+        if (selectOrder(keep, "TRANS", "TVR")) {
             FILELOCK();
             for (uint32_t r : v.rows) {
                 xb::dbGoTo(r);

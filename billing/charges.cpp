@@ -51,9 +51,10 @@ struct Line {
     bool skipped = false;
 };
 
-// The gross amount of a line less its discount by kind, rounded to 2 decimals.
-double lineAmount(double qty, double rate, double disc, char kind, double bulk) {
-    const double gross = r2(qty * rate);
+}  // namespace
+
+double lineAmount(double qty, double rate, double disc, char kind, double bulk, double days) {
+    const double gross = r2(qty * rate * days);
     double off = 0;
     switch (kind) {
     case ' ':
@@ -72,6 +73,8 @@ double lineAmount(double qty, double rate, double disc, char kind, double bulk) 
     }
     return r2(gross - off);
 }
+
+namespace {
 
 // The bulk factor of an item (IGP6, 1 when 0).
 double bulkFactor(const std::string& item) {
@@ -328,13 +331,14 @@ void ECALC1() {
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
     const bool gst = areas::gstSystem();
+    const bool days = xb::alltrim(rs::MFCODE.text()) == "h";  // rent by days: BQY1 holds the days
     std::vector<Line> lines = readLines(key);
     areas::Keep keep;
     if (!keep.select("tbill")) return;
     double highest = 0;
     for (Line& l : lines) {
         xb::dbGoTo(l.rec);
-        l.amount = lineAmount(l.qty, l.rate, fnum("BSD"), at(ftext("BSD1"), 0), l.bulk);
+        l.amount = lineAmount(l.qty, l.rate, fnum("BSD"), at(ftext("BSD1"), 0), l.bulk, days ? fnum("BQY1") : 1);
         const Account goods = readAccount(l.goods);
         double bax = 0, bax1 = 0;
         // A GST line of a goods account with tax heads carries its GST in the bottom rows.

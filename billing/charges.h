@@ -41,6 +41,11 @@ char bottomSide(std::string_view cch);
 // (for the lines that list its letter) or for all lines.
 void appendHeadRow(const ChargeHead& h, const std::string& bbn, bool itemWise = true);
 
+// The amount of a bill line: round(quantity x rate x days, 2) less the discount of kind "0"/blank
+// (that percent), "1" (the amount), "2" (quantity x discount) or "3" (quantity x bulk factor x
+// discount), rounded to 2 decimals. days is the number of days of a rent-by-days business, else 1.
+double lineAmount(double qty, double rate, double disc, char kind, double bulk, double days = 1);
+
 // ECALC1: line amounts (quantity x rate less the discount by kind), the old-style line taxes,
 // and the spread of the rows included in the lines (total flag not "0") of the bill CCH + SBBN.
 void ECALC1();

@@ -1,7 +1,9 @@
 // The posting primitive: day and month totals of accounts and items.
 #include "billing/posting.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "billing/procs.h"
 #include "core/fields.h"
@@ -148,7 +150,144 @@ void postItemRow(const std::string& kind, const std::string& item, const std::st
 
 Split negated(Split s) { return {-s.in, -s.out}; }
 
+PostingCapture* g_capture = nullptr;
+
+// Counts a row's movement in the capture; true when the tables are to be left as they are.
+bool captured(const char* alias, const std::string& kind, const std::string& code, const std::string& godown,
+              const std::string& date, const TotalsAmounts& by) {
+    if (!g_capture) return false;
+    TotalsAmounts& a = g_capture->rows[{alias, kind, code, godown, xb::padr(date, 8)}];
+    a.crat += by.crat;
+    a.drat += by.drat;
+    a.crat1 += by.crat1;
+    a.drat1 += by.drat1;
+    a.exqt += by.exqt;
+    a.bags += by.bags;
+    a.fats += by.fats;
+    a.snfs += by.snfs;
+    return g_capture->divert;
+}
+
+TotalsAmounts itemAmounts(Split qty, Split value, const PostingExtras* ex) {
+    TotalsAmounts a{qty.in, qty.out, value.in, value.out};
+    if (ex) {
+        a.exqt = ex->extraQty;
+        a.bags = ex->bags;
+        a.fats = ex->fats;
+        a.snfs = ex->snfs;
+    }
+    return a;
+}
+
+bool itemTable(std::string_view alias) { return alias == "STOCK1" || alias == "STOCK2"; }
+
+// The key of the current row of a totals table as a capture keys it.
+TotalsRow rowHere(const std::string& alias) {
+    TotalsRow r{alias, ftext("CTE"), ftext("CDE"), {}, ftext("DTE")};
+    if (itemTable(alias)) r.code += ftext("CDE1");
+    if (alias == "STOCK1" && r.kind == "7") r.godown = ftext("GOD");
+    return r;
+}
+
+// The fields of a totals row in the order of TotalsAmounts; the godown fields only on godown rows.
+std::vector<std::pair<const char*, double TotalsAmounts::*>> amountFields(const TotalsRow& r) {
+    std::vector<std::pair<const char*, double TotalsAmounts::*>> f = {{"CRAT", &TotalsAmounts::crat},
+                                                                      {"DRAT", &TotalsAmounts::drat}};
+    if (!itemTable(r.alias)) return f;
+    f.insert(f.end(), {{"CRAT1", &TotalsAmounts::crat1}, {"DRAT1", &TotalsAmounts::drat1}});
+    if (r.kind == "7")
+        f.insert(f.end(), {{"EXQT", &TotalsAmounts::exqt},
+                           {"BAGS", &TotalsAmounts::bags},
+                           {"FATS", &TotalsAmounts::fats},
+                           {"SNFS", &TotalsAmounts::snfs}});
+    return f;
+}
+
+// Adds the movements of a row to its table, selected.
+void addRow(const TotalsRow& r, const TotalsAmounts& a) {
+    const Split qty{a.crat, a.drat}, value{a.crat1, a.drat1};
+    if (!itemTable(r.alias)) {
+        xb::dbSetOrder(1);
+        postAccountRow(r.kind, r.code, r.date, qty);
+        return;
+    }
+    const PostingExtras ex{a.exqt, a.bags, a.fats, a.snfs};
+    xb::dbSetOrder(r.godown.empty() ? 1 : 2);
+    postItemRow(r.kind, r.code.substr(0, 5), r.code.substr(5), r.godown.empty() ? nullptr : &r.godown, r.date, qty,
+                value, r.godown.empty() ? nullptr : &ex);
+}
+
 }  // namespace
+
+void PostingBatch::post() {
+    if (!capture_) return;
+    TotalsMap rows = std::move(capture_->rows);
+    capture_.reset();  // the rows go to the tables, or to a capture around the batch
+    xb::DeferredSync deferred;
+    areas::Keep keep;
+    for (const auto& [r, a] : rows) {
+        if (a == TotalsAmounts{}) continue;
+        if (captured(r.alias.c_str(), r.kind, r.code, r.godown, r.date, a) || !keep.select(r.alias)) continue;
+        addRow(r, a);
+    }
+}
+
+PostingCapture::PostingCapture(bool divertPostings) : divert(divertPostings), outer_(g_capture) { g_capture = this; }
+PostingCapture::~PostingCapture() { g_capture = outer_; }
+
+TotalsScope PostingCapture::scope() const {
+    TotalsScope s;
+    for (const auto& [row, amounts] : rows) s.emplace(row.alias, row.kind, row.code);
+    return s;
+}
+
+int rewriteTotals(const TotalsMap& rows, const TotalsScope& scope) {
+    PostingCapture* const outer = g_capture;
+    g_capture = nullptr;  // the rows are written, not counted
+    struct Restore {
+        PostingCapture* c;
+        ~Restore() { g_capture = c; }
+    } restore{outer};
+    xb::DeferredSync deferred;
+    areas::Keep keep;
+    int changed = 0;
+    for (const char* alias : {"CASH1", "CASH2", "STOCK1", "STOCK2"}) {
+        if (!keep.select(alias)) continue;
+        std::set<TotalsRow> seen;
+        std::vector<std::pair<uint32_t, TotalsRow>> live;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            TotalsRow r = rowHere(alias);
+            if (scope.count({r.alias, r.kind, r.code})) live.emplace_back(xb::recNo(), std::move(r));
+        }
+        for (const auto& [rec, r] : live) {
+            const auto it = rows.find(r);
+            const TotalsAmounts want = it == rows.end() ? TotalsAmounts{} : it->second;
+            seen.insert(r);
+            xb::dbGoTo(rec);
+            RECLOCK();
+            xb::dbGoTo(rec);
+            bool differs = false;
+            for (const auto& [field, member] : amountFields(r))
+                if (xb::fieldPos(field) > 0 && std::abs(fnum(field) - want.*member) > 0.0005) {
+                    xb::fieldPut(field, Value::num(want.*member));
+                    differs = true;
+                }
+            if (differs) {
+                xb::dbCommit();
+                ++changed;
+            }
+            UN_LOCK();
+        }
+        for (const auto& [r, want] : rows) {
+            if (r.alias != alias || seen.count(r) || !scope.count({r.alias, r.kind, r.code}) || want == TotalsAmounts{})
+                continue;
+            addRow(r, want);
+            ++changed;
+        }
+    }
+    return changed;
+}
 
 void RP1(std::string_view reverse, std::string_view kind, std::string_view code, std::string_view date, double amount,
          double amount2, std::string_view table, std::string_view period, std::string_view entryFlag,
@@ -172,11 +311,12 @@ void RP1(std::string_view reverse, std::string_view kind, std::string_view code,
         Split s = accountSplit(k, xb::left(std::string(code), 5), amount);
         if (back) s = negated(s);
         const std::string account = xb::left(std::string(code), 5);
-        if (keep.select("CASH1")) {
+        const TotalsAmounts by{s.in, s.out};
+        if (!captured("CASH1", k, xb::padr(account, 5), {}, day, by) && keep.select("CASH1")) {
             xb::dbSetOrder(1);
             postAccountRow(k, account, day, s);
         }
-        if (keep.select("CASH2")) {
+        if (!captured("CASH2", k, xb::padr(account, 5), {}, month, by) && keep.select("CASH2")) {
             xb::dbSetOrder(1);
             postAccountRow(k, account, month, s);
         }
@@ -193,15 +333,17 @@ void RP1(std::string_view reverse, std::string_view kind, std::string_view code,
         value = negated(value);
         ex = {-ex.extraQty, -ex.bags, -ex.fats, -ex.snfs};
     }
-    if (keep.select("STOCK1")) {
+    const std::string godown = xb::padr(rs::GOD_S.text(), 5);
+    const bool day1 = captured("STOCK1", k, full, {}, day, itemAmounts(qty, value, nullptr));
+    const bool day7 = captured("STOCK1", "7", full, godown, day, itemAmounts(qty, value, &ex));
+    if (!(day1 && day7) && keep.select("STOCK1")) {
         xb::dbSetOrder(1);
         postItemRow(k, item, goods, nullptr, day, qty, value, nullptr);
-        const std::string godown = xb::padr(rs::GOD_S.text(), 5);
         xb::dbSetOrder(2);
         postItemRow("7", item, goods, &godown, day, qty, value, &ex);
         xb::dbSetOrder(1);
     }
-    if (keep.select("STOCK2")) {
+    if (!captured("STOCK2", k, full, {}, month, itemAmounts(qty, value, nullptr)) && keep.select("STOCK2")) {
         xb::dbSetOrder(1);
         postItemRow(k, item, goods, nullptr, month, qty, value, nullptr);
     }

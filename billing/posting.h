@@ -2,7 +2,12 @@
 // (cash1, cash2) and items (stock1, stock2, with the godown day rows of stock1) through RP1.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include "runtime/vars/memvar.h"
 
@@ -17,13 +22,65 @@ struct PostingExtras {
 };
 
 // Posts (or, with reverse "1", reverses) one amount into the day and month totals.
-// kind: CTE; code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
+// kind: CTE (items: "0" bills, "1" stock vouchers by item + stock head, both with the godown
+// row "7"); code: account (5) or item + goods account (10); date: "yyyymmdd" (or a head-keyed
 // text); amount: accounts credit positive, items quantity in positive; amount2: item value;
 // table: "A" accounts, "C" items; period "0"; entryFlag: the firm's DEFLAG (not stored).
 // The tables are found by their aliases cash1, cash2, stock1, stock2, open in the caller's set.
 void RP1(std::string_view reverse, std::string_view kind, std::string_view code, std::string_view date, double amount,
          double amount2, std::string_view table, std::string_view period = "0", std::string_view entryFlag = "",
          const PostingExtras& extras = {});
+
+// One row of the day and month tables as RP1 keys it: the table's alias (CASH1, CASH2, STOCK1,
+// STOCK2), kind, code (account, or item + goods account), godown (kind "7" rows of STOCK1) and
+// date ("yyyymmdd" or "yyyymm", padded to 8).
+struct TotalsRow {
+    std::string alias, kind, code, godown, date;
+    auto operator<=>(const TotalsRow&) const = default;
+};
+// The movements of a totals row (accounts: crat and drat only).
+struct TotalsAmounts {
+    double crat = 0, drat = 0, crat1 = 0, drat1 = 0, exqt = 0, bags = 0, fats = 0, snfs = 0;
+    bool operator==(const TotalsAmounts&) const = default;
+};
+using TotalsMap = std::map<TotalsRow, TotalsAmounts>;
+// The rows a rewrite may change: alias, kind and code.
+using TotalsScope = std::set<std::tuple<std::string, std::string, std::string>>;
+
+// While a capture lives, every RP1 adds the movement of each row it posts to rows; a diverting
+// capture leaves the tables as they are (the postings are only counted).
+class PostingCapture {
+public:
+    explicit PostingCapture(bool divert);
+    ~PostingCapture();
+    PostingCapture(const PostingCapture&) = delete;
+    PostingCapture& operator=(const PostingCapture&) = delete;
+    // The alias, kind and code of every row posted.
+    TotalsScope scope() const;
+    TotalsMap rows;
+    const bool divert;
+
+private:
+    PostingCapture* outer_;
+};
+
+// The postings of one bill gathered from the batch's start and written by post() at once, each
+// row of the totals once with what every posting moved it by. Postings after post() go straight
+// on; a batch that ends without post() (an error on the way) writes nothing.
+class PostingBatch {
+public:
+    PostingBatch() { capture_.emplace(true); }
+    // Ends the gathering and writes what was gathered (to an outer capture when there is one).
+    void post();
+
+private:
+    std::optional<PostingCapture> capture_;
+};
+
+// Sets every row of the open day and month tables whose alias, kind and code scope lists to the
+// amounts rows holds for it (zero where it holds none) and adds the rows it holds that the
+// tables lack, each under its record lock. Returns the number of rows changed.
+int rewriteTotals(const TotalsMap& rows, const TotalsScope& scope);
 
 namespace rs {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,8 @@ struct Poster {
         PostingExtras ex;
         ex.extraQty = extra;
         RP1(back ? "1" : "", "0", xb::padr(item, 5) + xb::padr(goods, 5), on, qty, value, "C", "0", "", ex);
+        // The item's kept first-in first-out costs are stale now.
+        if (xb::findProc("FIFODROP")) xb::callProc("FIFODROP", {Value::str(item)});
     }
 };
 
@@ -450,6 +453,89 @@ std::string postConsignment(const std::string& key, const std::string& date, con
     return xb::rtrim(vtext(rs::STVR));
 }
 
+// What the lines of a saved sale posted: amount (with their taxes) and quantity.
+struct LinesPosted {
+    double amount = 0, qty = 0;
+};
+
+// Posts the saved sale of header record head as its saving posted it, forward, or reversed with
+// back: the lines listed (records of bills); when they are all its lines, its bottom rows and its
+// round-off too; then the party's side. The firm's account switch is the bill's own meanwhile.
+LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, bool whole, bool back) {
+    areas::Keep keep;
+    const std::string cch = rs::CCH.text().empty() ? std::string("s") : rs::CCH.text();
+    selectKeyed("btemp", "BBN");
+    xb::dbGoTo(head);
+    const std::string key = ftext("BBN"), party = ftext("BSC");
+    const std::string poster = ftext("BCE") == "1" ? std::string("ACASH") : party;
+    const std::string date = ftextRtrim("BDE");
+    const bool pending = ftext("BCE1") == "1";
+    const std::string gkind = headKind(ftext("DOCTYPE"), ftext("REASON"));
+    const std::string savedActs = rs::P_ACTS.text();
+    rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    PostingBatch batch;
+    Poster post{back, date};
+    double partyDebit = 0, linesTotal = 0;
+    LinesPosted out;
+    for (uint32_t r : lines) {
+        selectKeyed("bills", "BBN+ENT");
+        xb::dbGoTo(r);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), kindType = ftext("PTYPE");
+        const std::string btc = ftext("BTC"), btc1 = ftext("BTC1"), bed = ftext("BED");
+        const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1"), exqt = fnum("EXQT");
+        const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
+        const std::string stock = ftext("STOCK"), chld = ftextRtrim("CHLD");
+        out.qty += fnum("BQY");
+        if (!pending) {
+            const std::string kind = lineKind(kindType, goods);
+            post.trade(kind, goods, bat);
+            post.trade(kind, btc, bax);
+            post.trade(kind, btc1, bax1);
+            partyDebit += bat + bax + bax1;
+        }
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? bed : std::string()));
+            post.item(item, goods, chld.empty() ? date : chld, -qty, -bat, -exqt);
+        }
+        out.amount += bat + bax + bax1;
+    }
+    linesTotal = out.amount;
+    if (whole) {
+        const std::string nkey = cch + key;
+        selectKeyed("nara1", "BBN+BDC");
+        std::vector<uint32_t> rows;
+        for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
+            if (ftext("BDC").compare(0, 1, "3") == 0) rows.push_back(xb::recNo());
+        for (uint32_t r : rows) {
+            selectKeyed("nara1", "BBN+BDC");
+            xb::dbGoTo(r);
+            const std::string bdc = ftext("BDC");
+            const double amount = fnum("BNET");
+            const bool counts = counted(ftext("BOA"), ftext("CHARGX"));
+            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+                post.account("8", party, amount, slot);
+            if (counts) {
+                linesTotal += amount;
+                if (amount != 0 && !pending) {
+                    post.trade(gkind, headAccount(bdc), amount);
+                    partyDebit += amount;
+                }
+            }
+        }
+    }
+    post.account("0", poster, -round2(partyDebit));
+    if (whole && !pending && roundsOff()) {
+        const double ro = roundOff(round2(linesTotal));
+        if (ro != 0) {
+            post.trade(gkind, "EZ100", ro);
+            post.account("0", poster, -ro);
+        }
+    }
+    batch.post();
+    rs::P_ACTS.setPublic(Value::str(savedActs));
+    return out;
+}
+
 // Refusal texts of a sale.
 std::string partyRefusal(const std::string& party) {
     return accountExists(party) ? std::string() : std::string("Such account not exists");
@@ -537,6 +623,17 @@ void REVCOST(std::string_view key) {
     xb::dbSetOrder(order);
 }
 
+// The lot rows of a bill line, kept by the lot procedures (registered by name).
+void postLots(const std::string& owner, uint32_t line, const std::string& party, const std::string& order,
+              const std::string& godown, const std::string& goods, const std::string& date) {
+    if (xb::findProc("ADDPACK"))
+        xb::callProc("ADDPACK", {Value::str(owner), Value::num(line), Value::str(party), Value::str(order),
+                                 Value::str(godown), Value::str(goods), Value::str(date)});
+}
+void removeLots(const std::string& owner) {
+    if (xb::findProc("REVPACK")) xb::callProc("REVPACK", {Value::str(owner)});
+}
+
 std::string billRefusal() {
     areas::Keep keep;
     const std::string mbce = vtext(rs::MBCE);
@@ -559,6 +656,11 @@ std::string billRefusal() {
             if ((lot == "1" || lot == "3") && !xb::findProc("ADDPACK"))
                 return "Lot entry of item " + item + " not available";
         }
+    }
+    // Every lot the bill draws on must still cover its issue.
+    if (xb::findProc("LOTCHECK")) {
+        const Value why = xb::callProc("LOTCHECK");
+        if (why.isStr() && !why.s().empty()) return why.s();
     }
     return {};
 }
@@ -599,6 +701,7 @@ bool ETBILL() {
     rs::FONCE.set(Value::num(head));
     rs::MBNK.set(Value::num(number));
 
+    PostingBatch batch;  // the bill's postings, each row of the totals written once
     Poster post{false, date};
     const std::string gkind = headKind(doctype, reason);
     double partyDebit = 0;  // the party's side of the lines and rows, posted once
@@ -693,6 +796,8 @@ bool ETBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, chld, -qty, -bat, -fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("q" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, chld);
         }
         total += bat + bax + bax1;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -791,6 +896,7 @@ bool ETBILL() {
         post.trade(gkind, "EZ100", ro);
         post.account("0", poster, -ro);
     }
+    batch.post();
     if (vtext(rs::MEPMTFLAG) == "1") {
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);
@@ -847,20 +953,14 @@ void ERBILL(bool cancel, std::string* voucher) {
         const uint32_t head = xb::recNo();
         const std::string party = ftext("BSC");
         const std::string poster = ftext("BCE") == "1" ? std::string("ACASH") : party;
-        const std::string date = ftextRtrim("BDE");
-        const bool pending = ftext("BCE1") == "1";
         const double oldTotal = fnum("BTOT");
-        const std::string doctype = ftext("DOCTYPE"), reason = ftext("REASON");
+        const std::string doctype = ftext("DOCTYPE");
         const bool spot = ftext("EPMTFLAG") == "1";
         const std::string d10c = ftext("D10C"), d12 = ftext("D12"), refInv = ftext("REF_INV");
         const std::string consignment = ftextRtrim("LTVR");
         if (voucher) *voucher = consignment;
         rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
-        Poster post{true, date};
-        const std::string gkind = headKind(doctype, reason);
-        double partyDebit = 0;
 
-        // Lines.
         std::vector<uint32_t> lines;
         int all = 0;
         selectKeyed("bills", "BBN+ENT");
@@ -870,30 +970,17 @@ void ERBILL(bool cancel, std::string* voucher) {
                 lines.push_back(xb::recNo());
         }
         const bool whole = static_cast<int>(lines.size()) == all;
-        double linesTaken = 0, qtyTaken = 0, linesTotal = 0;
+        // The postings go first, then the rows.
+        const LinesPosted taken = postSavedSale(head, lines, whole, true);
         for (uint32_t r : lines) {
             selectKeyed("bills", "BBN+ENT");
             xb::dbGoTo(r);
-            const std::string item = ftext("BIC"), goods = ftext("BGC"), ent = ftext("ENT");
-            const double bat = fnum("BAT"), bax = fnum("BAX"), bax1 = fnum("BAX1");
-            const double qty = (rs::MVL00.text() == "G" ? fnum("BQY1") : fnum("BQY")) + fnum("FREE");
-            const std::string stock = ftext("STOCK"), chld = ftextRtrim("CHLD");
+            const std::string goods = ftext("BGC"), ent = ftext("ENT"), stock = ftext("STOCK");
             const std::string letter = formLetter(ftext("BOD"), goods);
-            if (!pending) {
-                const std::string kind = lineKind(ftext("PTYPE"), goods);
-                post.trade(kind, goods, bat);
-                post.trade(kind, ftextOf("bills", "BTC"), bax);
-                post.trade(kind, ftextOf("bills", "BTC1"), bax1);
-                partyDebit += bat + bax + bax1;
-            }
-            if (stock == "0" || xb::rtrim(stock).empty()) {
-                rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("bills", "BED") : std::string()));
-                post.item(item, goods, chld.empty() ? date : chld, -qty, -bat, -fnumOf("bills", "EXQT"));
-            } else if (accountField(goods, "COSTC") == "1") {
+            if (stock == "0" || xb::rtrim(stock).empty())
+                removeLots("q" + key + ent);
+            else if (accountField(goods, "COSTC") == "1")
                 REVCOST("S" + key + ent);
-            }
-            linesTaken += bat + bax + bax1;
-            qtyTaken += fnumOf("bills", "BQY");
             if (whole && !letter.empty() && letter != "0" && letter != " ") {
                 areas::Keep k2;
                 if (seekKey("forms", "FBN", key + letter + "0")) giveUpRow("FBN", kZeroKey);
@@ -908,49 +995,23 @@ void ERBILL(bool cancel, std::string* voucher) {
             selectKeyed("btemp", "BBN");
             xb::dbGoTo(head);
             RECLOCK();
-            xb::fieldPut("BTOT", Value::num(round2(fnum("BTOT") - linesTaken), 2));
-            xb::fieldPut("QYTOT", Value::num(fnum("QYTOT") - qtyTaken, 3));
+            xb::fieldPut("BTOT", Value::num(round2(fnum("BTOT") - taken.amount), 2));
+            xb::fieldPut("QYTOT", Value::num(fnum("QYTOT") - taken.qty, 3));
             xb::dbCommit();
             UN_LOCK();
-            post.account("0", poster, -round2(partyDebit));
-            moveBalance(poster, linesTaken, {});
+            moveBalance(poster, taken.amount, {});
             continue;
         }
-        linesTotal = linesTaken;
 
-        // Bottom rows, then the round-off.
+        // Bottom rows, challan and text rows.
         const std::string nkey = cch + key;
         std::vector<uint32_t> rows;
         selectKeyed("nara1", "BBN+BDC");
         for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
             rows.push_back(xb::recNo());
         for (uint32_t r : rows) {
-            selectKeyed("nara1", "BBN+BDC");
             xb::dbGoTo(r);
-            const std::string bdc = ftext("BDC");
-            if (bdc.compare(0, 1, "3") == 0) {
-                const double amount = fnum("BNET");
-                if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
-                    post.account("8", party, amount, slot);
-                if (counted(ftext("BOA"), ftext("CHARGX"))) {
-                    linesTotal += amount;
-                    if (amount != 0 && !pending) {
-                        post.trade(gkind, headAccount(bdc), amount);
-                        partyDebit += amount;
-                    }
-                }
-                selectKeyed("nara1", "BBN+BDC");
-                xb::dbGoTo(r);
-            }
             giveUpRow("BBN", "00000000");
-        }
-        post.account("0", poster, -round2(partyDebit));
-        if (!pending && roundsOff()) {
-            const double ro = roundOff(round2(linesTotal));
-            if (ro != 0) {
-                post.trade(gkind, "EZ100", ro);
-                post.account("0", poster, -ro);
-            }
         }
         if (spot) EPMTDEL(cancelThis, key);
         moveBalance(poster, oldTotal, {});
@@ -1017,6 +1078,53 @@ void purchaseForm(const std::string& key, const std::string& party, const std::s
     UN_LOCK();
 }
 
+// Posts the saved purchase of header record head as its saving posted it, forward, or reversed
+// with back: lines, "2" bottom rows and the supplier's credit.
+void postSavedPurchase(uint32_t head, bool back) {
+    areas::Keep keep;
+    selectKeyed("pbtemp", "BBN");
+    xb::dbGoTo(head);
+    const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
+    const double total = fnum("BTOT");
+    const std::string savedActs = rs::P_ACTS.text();
+    rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
+    PostingBatch batch;
+    Poster post{back, date};
+    std::vector<uint32_t> lines;
+    selectKeyed("pbills", "BBN+ENT");
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
+    for (uint32_t r : lines) {
+        selectKeyed("pbills", "BBN+ENT");
+        xb::dbGoTo(r);
+        const std::string item = ftext("BIC"), goods = ftext("BGC"), stock = ftext("STOCK"), bed = ftext("BED");
+        const std::string kindType = ftext("PTYPE");
+        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE"), exqt = fnum("EXQT");
+        post.trade(purchaseKind(kindType), goods, -bat);
+        if (stock == "0" || xb::rtrim(stock).empty()) {
+            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? bed : std::string()));
+            post.item(item, goods, date, qty, bat, exqt);
+        }
+    }
+    const std::string nkey = "x" + key;
+    std::vector<uint32_t> rows;
+    selectKeyed("nara1", "BBN+BDC");
+    for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip())
+        if (ftext("BDC").compare(0, 1, "2") == 0) rows.push_back(xb::recNo());
+    for (uint32_t r : rows) {
+        selectKeyed("nara1", "BBN+BDC");
+        xb::dbGoTo(r);
+        const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
+        const double amount = fnum("BNET");
+        if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
+            post.account("6", party, amount, slot);
+        if ((counted(boa, chargx, '2') || counted(boa, chargx, '4')) && amount != 0)
+            post.trade("3", headAccount(bdc), -amount);
+    }
+    post.account("0", party, total);
+    batch.post();
+    rs::P_ACTS.setPublic(Value::str(savedActs));
+}
+
 }  // namespace
 
 bool PNTBILL() {
@@ -1041,6 +1149,7 @@ bool PNTBILL() {
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
+    PostingBatch batch;  // the bill's postings, each row of the totals written once
     Poster post{false, date};
 
     // Lines: goods debited, stock in.
@@ -1053,11 +1162,12 @@ bool PNTBILL() {
         const std::string ent = numberLine(bEnt);
         const std::string item = ftext("BIC"), goods = ftext("BGC"), ptype = ftext("PTYPE");
         const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
-        std::string stock = ftext("STOCK");
+        std::string stock = ftext("STOCK"), lot;
         if (xb::rtrim(stock).empty()) stock = vtext(rs::MSTOCK);
         {
             areas::Keep k2;
             if (seekKey("product", "IIC", item)) {
+                lot = ftext("LOTDTL");
                 RECLOCK();
                 if (ftextRtrim("LTDT") < date) xb::fieldPut("LTDT", Value::str(date));
                 for (const char* f : {"SGSTPURCH", "IGSTPURCH"})
@@ -1074,6 +1184,8 @@ bool PNTBILL() {
         if (stock == "0" || xb::rtrim(stock).empty()) {
             rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftextOf("tbill", "BED") : std::string()));
             post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
+            if (lot == "1" || lot == "3")
+                postLots("p" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, date);
         }
         total += bat;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -1103,6 +1215,7 @@ bool PNTBILL() {
     }
     total = round2(total);
     post.account("0", party, total);  // the supplier is credited once with the bill
+    batch.post();
 
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
@@ -1140,26 +1253,20 @@ void PNRBILL(bool cancel) {
     const std::string key = xb::padr(rs::SBBN.text(), 7);
     if (!seekKey("pbtemp", "BBN", key)) return;
     const uint32_t head = xb::recNo();
-    const std::string party = ftext("BSC"), date = ftextRtrim("BDE");
+    const std::string party = ftext("BSC");
     const double oldTotal = fnum("BTOT");
     const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
-    Poster post{true, date};
-
+    // The postings go first, then the rows.
+    postSavedPurchase(head, true);
     std::vector<uint32_t> lines;
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
     for (uint32_t r : lines) {
-        selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
-        const std::string item = ftext("BIC"), goods = ftext("BGC"), stock = ftext("STOCK");
-        const double bat = fnum("BAT"), qty = fnum("BQY") + fnum("FREE");
-        post.trade(purchaseKind(ftext("PTYPE")), goods, -bat);
-        if (stock == "0" || xb::rtrim(stock).empty()) {
-            rs::GOD_S.setPublic(Value::str(rs::I_GOD.text() == "Y" ? ftext("BED") : std::string()));
-            post.item(item, goods, date, qty, bat, fnumOf("pbills", "EXQT"));
-        }
+        if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())
+            removeLots("p" + key + ftext("ENT"));
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
         giveUpRow("BBN", kZeroKey);
@@ -1169,22 +1276,9 @@ void PNRBILL(bool cancel) {
     selectKeyed("nara1", "BBN+BDC");
     for (xb::dbSeek(Value::str(nkey), 0); !xb::eof() && ftext("BBN") == nkey; xb::dbSkip()) rows.push_back(xb::recNo());
     for (uint32_t r : rows) {
-        selectKeyed("nara1", "BBN+BDC");
         xb::dbGoTo(r);
-        const std::string bdc = ftext("BDC");
-        const double amount = fnum("BNET");
-        if (bdc[0] == '2') {
-            if (const std::string slot = gstSlot(bdc, date); !slot.empty() && amount != 0)
-                post.account("6", party, amount, slot);
-            if ((counted(ftext("BOA"), ftext("CHARGX"), '2') || counted(ftext("BOA"), ftext("CHARGX"), '4')) &&
-                amount != 0)
-                post.trade("3", headAccount(bdc), -amount);
-            selectKeyed("nara1", "BBN+BDC");
-            xb::dbGoTo(r);
-        }
         giveUpRow("BBN", "00000000");
     }
-    post.account("0", party, oldTotal);
     {
         selectKeyed("forms", "FBN");
         std::vector<uint32_t> forms;
@@ -1211,7 +1305,83 @@ void PNRBILL(bool cancel) {
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
 
-std::vector<std::string> removeHalfSavedBills() {
+namespace {
+
+// Posts again, forward, every saved sale and purchase (not those with a save mark) and every
+// voucher of the open set, as their saving posted them; balances gets what they moved each
+// account's running balance by.
+void postSavedBooks(std::map<std::string, double>& balances) {
+    areas::Keep keep;
+    for (const char* alias : {"btemp", "pbtemp"}) {
+        const bool sale = std::string_view(alias) == "btemp";
+        if (xb::areaOf(alias) == 0 || xb::areaOf(sale ? "bills" : "pbills") == 0) continue;
+        std::vector<uint32_t> heads;
+        xb::dbSelectArea(std::string_view(alias));
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") != kZeroKey && !isSaveMark(ftext("LN_OPN")))
+                heads.push_back(xb::recNo());
+        for (uint32_t head : heads) {
+            selectKeyed(alias, "BBN");
+            xb::dbGoTo(head);
+            const std::string key = ftext("BBN"), party = xb::padr(ftext("BSC"), 5);
+            if (!sale) {
+                balances[party] += fnum("BTOT");
+                postSavedPurchase(head, false);
+                continue;
+            }
+            balances[ftext("BCE") == "1" ? std::string("ACASH") : party] -= fnum("BTOT");
+            std::vector<uint32_t> lines;
+            selectKeyed("bills", "BBN+ENT");
+            for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+                lines.push_back(xb::recNo());
+            postSavedSale(head, lines, true, false);
+        }
+    }
+    if (xb::areaOf("trans") == 0) return;
+    xb::dbSelectArea(std::string_view("trans"));
+    SETORDER("TVR");
+    std::vector<std::vector<uint32_t>> vouchers;
+    std::string tvr;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string here = ftext("TVR");
+        if (xb::deleted() || xb::alltrim(here).empty() || here == "00000000") continue;
+        if (vouchers.empty() || here != tvr) vouchers.emplace_back();
+        tvr = here;
+        vouchers.back().push_back(xb::recNo());
+    }
+    for (const std::vector<uint32_t>& rows : vouchers) {
+        postVoucherRows(rows, false);
+        xb::dbSelectArea(std::string_view("trans"));
+        for (uint32_t r : rows) {
+            xb::dbGoTo(r);
+            balances[xb::padr(ftext("TCE"), 5)] += fnum("TAT");
+        }
+    }
+}
+
+// Sets the running balance MCB of each account listed to its opening MOB plus what balances
+// holds for it. Returns the number of balances changed.
+int rewriteBalances(const std::map<std::string, double>& balances, const std::set<std::string>& accounts) {
+    xb::DeferredSync sync;
+    areas::Keep keep;
+    int changed = 0;
+    for (const std::string& code : accounts) {
+        if (!seekKey("master", "MCE", xb::padr(code, 5))) continue;
+        const auto it = balances.find(xb::padr(code, 5));
+        const double want = round2(fnum("MOB") + (it == balances.end() ? 0 : it->second));
+        if (std::abs(fnum("MCB") - want) < 0.005) continue;
+        RECLOCK();
+        xb::fieldPut("MCB", Value::num(want, 2));
+        xb::dbCommit();
+        UN_LOCK();
+        ++changed;
+    }
+    return changed;
+}
+
+// Removes the bills that carry a save mark; their keys.
+std::vector<std::string> removeMarkedBills() {
     areas::Keep keep;
     std::vector<std::string> removed;
     Value lines = Value::array();
@@ -1243,6 +1413,32 @@ std::vector<std::string> removeHalfSavedBills() {
     rs::FONCE.set(Value::num(savedHead));
     if (!removed.empty()) WRITETXT(vtext(rs::DATELOG), lines);
     return removed;
+}
+
+}  // namespace
+
+HalfSavedRemoval removeHalfSavedBills() {
+    HalfSavedRemoval out;
+    TotalsScope scope;
+    {
+        PostingCapture touched(false);
+        out.keys = removeMarkedBills();
+        scope = touched.scope();
+    }
+    if (scope.empty()) return out;
+    TotalsMap saved;
+    std::map<std::string, double> moves;
+    {
+        PostingCapture replay(true);
+        postSavedBooks(moves);
+        saved = std::move(replay.rows);
+    }
+    std::set<std::string> accounts;
+    for (const auto& [alias, kind, code] : scope)
+        if (alias == "CASH1" || alias == "CASH2") accounts.insert(code);
+    out.totalsRows = rewriteTotals(saved, scope);
+    out.balances = rewriteBalances(moves, accounts);
+    return out;
 }
 
 namespace {

@@ -39,9 +39,17 @@ void PNRBILL(bool cancel = true);
 std::string billRefusal();
 
 // The bills a stopped save left half written (a save mark on the header, sales and purchase):
-// each is reversed and given up as a deletion, an audit line names it. The sale or purchase table
-// set must be open (pbtemp and pbills for purchases). Returns the keys removed.
-std::vector<std::string> removeHalfSavedBills();
+// each is reversed and given up as a deletion, an audit line names it. The reversal takes back
+// what a whole bill posted, which a stopped save may not have posted: the day and month totals
+// and the running balances of the accounts and items it moved are then recomputed from every
+// saved bill and voucher. The sale or purchase table set must be open (pbtemp and pbills for
+// purchases).
+struct HalfSavedRemoval {
+    std::vector<std::string> keys;  // the bills removed
+    int totalsRows = 0;             // rows of the day and month totals recomputed
+    int balances = 0;               // running balances recomputed
+};
+HalfSavedRemoval removeHalfSavedBills();
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.

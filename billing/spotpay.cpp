@@ -13,6 +13,7 @@
 #include "core/auditlog.h"
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/formulas_areas.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
@@ -147,6 +148,27 @@ void EPMTDEL(bool cancel, std::string_view billKey) {
     deleteNarration("m" + key, "000");
 }
 
+void postVoucherRows(const std::vector<uint32_t>& rows, bool back) {
+    areas::Keep keep;
+    if (xb::areaOf("trans") == 0) return;
+    const char* reverse = back ? "1" : "0";
+    PostingBatch batch;
+    double sum = 0;
+    std::string date;
+    for (uint32_t r : rows) {
+        xb::dbSelectArea(std::string_view("trans"));
+        xb::dbGoTo(r);
+        const std::string account = ftext("TCE"), kind = ftext("TTE");
+        const double amount = fnum("TAT");
+        date = ftextRtrim("TDE");
+        sum += amount;
+        RP1(reverse, "0", account, date, amount, 0, "A");
+        if (kind > "0" && (account[0] == 'G' || account[0] == 'T')) RP1(reverse, kind, account, date, amount, 0, "A");
+    }
+    if (!areas::countsAsZero(sum) && !date.empty()) RP1(reverse, "0", "ACASH", date, -sum, 0, "A");
+    batch.post();
+}
+
 void RTRANS(std::string_view tvrArg, bool cancel) {
     areas::Keep keep;
     xb::DeferredSync sync;
@@ -156,15 +178,12 @@ void RTRANS(std::string_view tvrArg, bool cancel) {
     xb::dbSelectArea(std::string_view("trans"));
     SETORDER("TVR");
     for (xb::dbSeek(Value::str(tvr), 0); !xb::eof() && ftext("TVR") == tvr; xb::dbSkip()) rows.push_back(xb::recNo());
-    double sum = 0;
-    std::string date;
+    postVoucherRows(rows, true);  // the postings go first, then the rows
     for (uint32_t r : rows) {
         xb::dbSelectArea(std::string_view("trans"));
         xb::dbGoTo(r);
-        const std::string account = ftext("TCE"), kind = ftext("TTE"), ent = ftext("ENT"), link = ftext("TVR2");
+        const std::string account = ftext("TCE"), ent = ftext("ENT"), link = ftext("TVR2");
         const double amount = fnum("TAT");
-        date = ftextRtrim("TDE");
-        sum += amount;
         bool costCentres = false;
         {
             areas::Keep k2;
@@ -178,8 +197,6 @@ void RTRANS(std::string_view tvrArg, bool cancel) {
                 UN_LOCK();
             }
         }
-        RP1("1", "0", account, date, amount, 0, "A");
-        if (kind > "0" && (account[0] == 'G' || account[0] == 'T')) RP1("1", kind, account, date, amount, 0, "A");
         if (costCentres) REVCOST("V" + tvr.substr(1, 7) + ent);
         if (!cancel) continue;
         if (!link.empty() && (link[0] == 'A' || link[0] == 'B')) {
@@ -196,7 +213,6 @@ void RTRANS(std::string_view tvrArg, bool cancel) {
         xb::dbGoTo(r);
         giveUpRow("TVR", "00000000", "ENT");
     }
-    if (sum != 0 && !date.empty()) RP1("1", "0", "ACASH", date, -sum, 0, "A");
 
     std::vector<std::string> bills;
     if (xb::areaOf("bpaid")) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -20,6 +21,10 @@ void EPMTADD(std::string_view account, std::string_view xcw = {});
 // EPMTDEL: reverses the spot payment of the bill key (the voucher its narration names) as a
 // cancellation and removes the narration. Nothing when the narration holds no voucher key.
 void EPMTDEL(bool cancel, std::string_view billKey);
+// Posts the rows of one voucher (records of trans) into the day and month totals as the voucher
+// posting posts them, forward, or reversed with back: each row on its account (kind "0", and the
+// voucher's kind too on goods and tax accounts) and the cash side of an unbalanced voucher on ACASH.
+void postVoucherRows(const std::vector<uint32_t>& rows, bool back);
 // RTRANS: reverses the voucher tvr: balances, totals, cost-centre rows and settlements; with
 // cancel its rows are removed and the bills it settled recomputed.
 void RTRANS(std::string_view tvr, bool cancel = false);

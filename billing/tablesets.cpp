@@ -112,6 +112,10 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
         return false;
     }
     fields = xb::dbStruct();
+    // The lot work table also names the work line of each lot row, the lot row it was loaded
+    // from and whether that lot was issued.
+    if (std::string_view(name) == "tpacking")
+        fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
     if (const int open = xb::areaOf(name)) {
         xb::dbSelectArea(open);
         xb::dbCloseArea();

@@ -116,10 +116,13 @@ double BALS(std::string_view account, std::string_view date) {
     }
     bal = areas::round(bal, 2);
     areas::select("MASTER");
-    RECLOCK();
-    xb::fieldPut("MCB", xb::Value::num(bal, 2));
-    xb::dbCommit();
-    UN_LOCK();
+    // Written only when it changes, so that a look at a balance leaves the table as it was.
+    if (fnum("MCB") != bal) {
+        RECLOCK();
+        xb::fieldPut("MCB", xb::Value::num(bal, 2));
+        xb::dbCommit();
+        UN_LOCK();
+    }
     return bal;
 }
 

@@ -14,10 +14,11 @@ void registerCoreProcs();
 std::span<const xb::ProcTable> coreProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kCoreLibProcs;  // corelib.cpp: dates, texts, numbers, locking, numbering
-extern const xb::ProcTable kConvProcs;     // conv.cpp
-extern const xb::ProcTable kFirmProcs;     // firm_procs.cpp: firm settings, errors, in-use, exit
-extern const xb::ProcTable kTaxProcs;      // taxheads_procs.cpp: tax, formulas, balances
-extern const xb::ProcTable kBackupProcs;   // backup.cpp
+extern const xb::ProcTable kCoreLibProcs;   // corelib.cpp: dates, texts, numbers, locking, numbering
+extern const xb::ProcTable kConvProcs;      // conv.cpp
+extern const xb::ProcTable kFirmProcs;      // firm_procs.cpp: firm settings, errors, in-use, exit
+extern const xb::ProcTable kTaxProcs;       // taxheads_procs.cpp: tax, formulas, balances
+extern const xb::ProcTable kBackupProcs;    // backup.cpp
+extern const xb::ProcTable kFileUtilProcs;  // fileutil.cpp: whole files, serialised tables
 
 }  // namespace kx

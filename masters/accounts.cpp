@@ -162,6 +162,48 @@ std::string accountDeleteRefusal() {
     return {};
 }
 
+void deleteCurrentAccount() {
+    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
+    if (!hasRight(rs::Z_DEL)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
+    std::string msg = accountDeleteRefusal();
+    if (!msg.empty()) {
+        BWARN(23, msg);
+        return;
+    }
+    const std::string code = ftextRtrim("MCE");
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    UN_LOCK();
+    // A party's details row goes with its account, whichever master removed it.
+    {
+        areas::Keep keep;
+        if (keep.select("CUSTOMER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
+                RECLOCK();
+                xb::dbDelete();
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+    }
+    BWARN(23, "Account code successfully deleted");
+}
+
+void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi) {
+    if (!xb::findProc("PENDB")) {
+        BWARN(23, "Incomplete Module :PENDB");
+        return;
+    }
+    areas::Keep keep;
+    xb::callProc("PENDB", {Value::str(party), Value::str(debtor ? "1" : "0"), Value::num(std::fabs(balance), 2),
+                           Value::str(hundi)});
+}
+
 std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode) {
     const std::string uc = xb::alltrim(userCode);
     if (uc.empty()) return {};
@@ -542,6 +584,11 @@ Outcome editAccount(AccountEntry a, bool menu) {
                 continue;
             }
             side = c.choice;
+            // A party group's opening balance may be spread over opening hundi vouchers (a new
+            // account has no code to hold them before it is saved).
+            if (!isNew && (kind == "2" || kind == "3") && amount >= 0.005 &&
+                xb::upper(BWARN(23, "Press <Y> to define pending hundies/bills against opening bals")) == "Y")
+                openingBillsDialog(a.code, side == "1", amount, "Y");
             break;
         }
         case kType: {
@@ -827,24 +874,6 @@ Outcome editStored(AccountEntry a, bool menu) {
     }
 }
 
-void deleteAccount() {
-    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
-    if (!hasRight(rs::Z_DEL)) {
-        BWARN(23, kUnauthorised);
-        return;
-    }
-    std::string msg = accountDeleteRefusal();
-    if (!msg.empty()) {
-        BWARN(23, msg);
-        return;
-    }
-    RECLOCK();
-    xb::dbDelete();
-    xb::dbCommit();
-    UN_LOCK();
-    BWARN(23, "Account code successfully deleted");
-}
-
 // The search field: true with the record found (or a blank a for a new account).
 bool search(AccountEntry& a, bool& leave) {
     GetsField f;
@@ -897,6 +926,11 @@ void MAPRG1(std::string_view mode, std::string_view action) {
         BWARN(23, "Account master is not open");
         return;
     }
+    // From a bill or voucher screen the accounts right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_ACC, true)) {
+        BWARN(23, "Un-authorised accessing");
+        return;
+    }
     // From a look-up list: adding needs the add right, changing the change right.
     if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
         BWARN(23, kUnauthorised);
@@ -907,7 +941,7 @@ void MAPRG1(std::string_view mode, std::string_view action) {
         if (!xb::eof() && !xb::deleted()) {
             xb::dbSetOrder(1);
             if (act == "D")
-                deleteAccount();
+                deleteCurrentAccount();
             else
                 editStored(fromRecord(), false);
         }

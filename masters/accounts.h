@@ -35,6 +35,15 @@ std::string accountDeleteRefusal();
 // The refusal text of a user code for the account code self ("" when free).
 std::string userCodeRefusal(std::string_view userCode, std::string_view self, std::string_view oldUserCode);
 
+// The opening bills (hundi "N") or opening hundi vouchers ("Y") of a party through the dialog
+// PENDB, called by name with the party, the side ("1" debtor, "0" creditor) and the balance;
+// while no such dialog is there, "Incomplete Module :PENDB" is shown and the screen goes on.
+void openingBillsDialog(const std::string& party, bool debtor, double balance, const char* hundi);
+
+// Deletes the current master record after "Are you sure for deletion <Y>", the delete right and
+// the refusals of accountDeleteRefusal, together with the party's details row of customer.
+void deleteCurrentAccount();
+
 // One account as the entry screen edits it.
 struct AccountEntry {
     std::string code;   // "" for a new account

@@ -9,6 +9,7 @@
 #include "ui/ui_runstate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -67,6 +68,25 @@ bool findGroup(char kind, const std::string& typed) {
     xb::dbSetOrder(order);
     if (ok) xb::dbGoTo(rec);
     return ok;
+}
+
+// The variables a machine activity's formula names: "n" and three digits, each once, upper case.
+std::vector<std::string> activityVariables(const std::string& text) {
+    std::vector<std::string> names;
+    const std::string up = xb::upper(text);
+    const auto word = [&](size_t i) {
+        return i < up.size() && (std::isalnum(static_cast<unsigned char>(up[i])) || up[i] == '_');
+    };
+    for (size_t i = 0; i + 4 <= up.size(); ++i) {
+        if (up[i] != 'N' || (i > 0 && word(i - 1)) || word(i + 4)) continue;
+        if (!std::isdigit(static_cast<unsigned char>(up[i + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(up[i + 2])) ||
+            !std::isdigit(static_cast<unsigned char>(up[i + 3])))
+            continue;
+        const std::string n = up.substr(i, 4);
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    return names;
 }
 
 bool is_in(const std::string& v, const char* set) {
@@ -458,6 +478,13 @@ void AreaScreen::run() {
                 if (!askText(row5, "Expression:", "Enter Expression,Take variables as n001,n002..etc.", r_.formula, 44,
                              back, "x"))
                     return kBack;
+                // Tried once with each variable it names (n001, n002 ...) at 1.
+                const std::string f = xb::rtrim(r_.formula);
+                const std::string why = formulaFault(f, activityVariables(f), 1);
+                if (!why.empty()) {
+                    refuse(why);
+                    return kAgain;
+                }
                 return kNext;
             }
             if (r_.entryType != "2" && r_.entryType != "3") return kNext;

@@ -3,6 +3,7 @@
 #include "masters/items.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_main.h"
+#include "masters/firms.h"
 #include "masters/owntables.h"
 #include "masters/procs.h"
 #include "masters/recordsave.h"
@@ -18,6 +19,7 @@
 
 #include "core/locking.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -77,6 +79,22 @@ bool itemBySearchLetters(const std::string& letters, uint32_t* rec) {
         }
     }
     return false;
+}
+
+// The look-up list of the items opened at letters (product selected); true with the record of the
+// item chosen, false after Esc.
+bool itemFromList(const std::string& letters, uint32_t& rec) {
+    GetsField f;
+    f.row = 2;
+    f.col = 16;
+    f.lookup = "Y";
+    f.kind = "I";
+    Value v = Value::str(xb::padr(letters, 5));
+    xb::keyPut(xb::K_ENTER);  // the letters are taken as typed: the list opens at once
+    GETS(v, f);
+    xb::dbSelectArea("product");
+    // The list leaves the code of the item chosen; Esc there leaves the letters.
+    return !f.esc && itemExists(xb::padr(xb::rtrim(v.s()), 5), &rec);
 }
 
 // The first live product record other than skip whose field equals value: sought through the
@@ -395,9 +413,26 @@ FieldValues seenOf(const Values& v) {
     return seen;
 }
 
+enum class Outcome { Left, Saved, Prev, Next };
+
+// The repeat of a stored item: the firms are picked and the item, as stored, is copied to them.
+void repeatItem(const std::string& code) {
+    std::string firms;
+    if (!XCONS1(firms) || firms.empty()) return;
+    const int here = xb::currentArea();
+    uint32_t rec = 0;
+    if (itemExists(xb::padr(code, 5), &rec)) {
+        xb::dbGoTo(rec);
+        copyItemToFirms(firms);
+    }
+    xb::dbSelectArea(here);
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
-// True when the item was stored.
-bool editItem(std::string code, uint32_t rec) {
+// Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
+// one before or after it in name order (U, D). R stores the item and copies it to the firms
+// the operator picks.
+Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
     Values v;
     FieldValues seen;
     if (rec) {
@@ -412,9 +447,14 @@ bool editItem(std::string code, uint32_t rec) {
     while (true) {
         drawScreen(code, v);
         if (i == qs.size()) {
-            const std::string answer = xb::upper(BWARN(23, "Press <Y>=To confirm"));
-            if (answer == "\x1B" || answer.empty()) return false;
-            if (answer != "Y") {
+            std::string prompt = "Press <Y>=To confirm";
+            if (neighbours && rec) prompt += "  <U>=Prev.item  <D>=Next item";
+            prompt += "  <R>=Repeat";
+            const std::string answer = xb::upper(BWARN(23, prompt));
+            if (answer == "\x1B" || answer.empty()) return Outcome::Left;
+            if (neighbours && rec && (answer == "U" || answer == "D"))
+                return answer == "U" ? Outcome::Prev : Outcome::Next;
+            if (answer != "Y" && answer != "R") {
                 i = qs.size() - 1;
                 continue;
             }
@@ -423,14 +463,17 @@ bool editItem(std::string code, uint32_t rec) {
             for (const Question& q : qs) values.emplace_back(q.field, v[q.field]);
             std::string why;
             const SaveResult r = saveItem(code, values, rec, seen, &why);
-            if (r == SaveResult::Saved) return true;
+            if (r == SaveResult::Saved) {
+                if (answer == "R") repeatItem(code);
+                return Outcome::Saved;
+            }
             BWARN(23, why);
             if (r == SaveResult::Refused) {
                 i = 0;
                 continue;
             }
             xb::dbGoTo(rec);
-            if (xb::deleted()) return false;
+            if (xb::deleted()) return Outcome::Left;
             v = storedValues();
             seen = seenOf(v);
             i = 0;
@@ -444,7 +487,7 @@ bool editItem(std::string code, uint32_t rec) {
         f.mode = q.mode;
         Value val = v[q.field];
         GETS(val, f);
-        if (f.esc) return false;  // nothing stored
+        if (f.esc) return Outcome::Left;  // nothing stored
         if (f.back && !f.valid) {
             if (i > 0) --i;
             continue;
@@ -518,12 +561,36 @@ SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, 
     return SaveResult::Saved;
 }
 
+namespace {
+// The item of record rec from the menu; U and D go on to the item before or after it in name
+// order until one is stored or left.
+void editNeighbours(uint32_t rec) {
+    for (;;) {
+        xb::dbGoTo(rec);
+        const Outcome o = editItem(ftext("IIC"), rec, true);
+        if (o != Outcome::Prev && o != Outcome::Next) return;
+        xb::dbGoTo(rec);
+        const int order = xb::indexOrd();
+        xb::dbSetOrder(2);
+        do xb::dbSkip(o == Outcome::Prev ? -1 : 1);
+        while (!xb::bof() && !xb::eof() && xb::deleted());
+        if (!xb::bof() && !xb::eof()) rec = xb::recNo();
+        xb::dbSetOrder(order);
+    }
+}
+}  // namespace
+
 void AIPRG1(const std::string& mode, const std::string& action) {
     OwnTables own;
     if (mode.empty() || xb::upper(mode) == "Y") openItemTables(own);
     areas::Keep area;
     if (!selectIfOpen("product")) return;
     if (!mode.empty() && xb::upper(mode) != "Y") {
+        // From a bill screen the items right and the user's dates come first.
+        if (!entryAccessAllowed(rs::Z_ITM, false)) {
+            BWARN(23, kUnauthorised);
+            return;
+        }
         if (xb::eof()) return;
         // From a look-up list changing needs the change right (deleting asks its own).
         if (xb::upper(action) != "D" && !hasRight(rs::Z_CHG)) {
@@ -558,13 +625,18 @@ void AIPRG1(const std::string& mode, const std::string& action) {
                 continue;
             }
             while (nextNumber < 99999 && itemExists(std::to_string(nextNumber))) ++nextNumber;
-            if (editItem(std::to_string(nextNumber), 0)) ++nextNumber;
+            if (editItem(std::to_string(nextNumber), 0) == Outcome::Saved) ++nextNumber;
             continue;
         }
         uint32_t rec = 0;
-        if (!itemExists(xb::padr(typed, 5), &rec) && !itemBySearchLetters(typed, &rec)) {
-            BWARN(23, "Such Item does not exist");
-            continue;
+        if (!itemExists(xb::padr(typed, 5), &rec) && !(typed.size() == 5 && itemBySearchLetters(typed, &rec))) {
+            // Fewer letters than a code open the look-up list of the items at them (Esc there
+            // asks again); a code that names no item is refused.
+            if (typed.size() == 5) {
+                BWARN(23, "Such Item does not exist");
+                continue;
+            }
+            if (!itemFromList(typed, rec)) continue;
         }
         xb::dbGoTo(rec);
         // The item sought is on the screen before the operator chooses what to do with it.
@@ -573,7 +645,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         if (answer == "D")
             deleteItem();
         else if (answer == "M")
-            editItem(ftext("IIC"), rec);
+            editNeighbours(rec);
     }
 }
 

@@ -18,6 +18,9 @@ bool gstinChecksumOk(std::string_view gstin);
 // character. "." (defined later) and "URP" pass. why gets the refusal text.
 bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::string* why = nullptr);
 
+// The state's GST code: the first 2 characters of CHB of code-book row "x" + state letter.
+bool stateCode(std::string_view state, std::string& gst);
+
 // The GST dealer class PVAT of a dealer type (0 Registered, 1 Un-Registered, 2 Composition,
 // 3 E-Commerce, 4 SEZ-Dealer, 5 Others) and location (0 home state, 1 out of state; for Others
 // 0..4: ISD home, ISD out, UID home, UID out, overseas). "" when out of range.

@@ -138,6 +138,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         xb::dbSelectArea("CUSTOMER");
         if (msg.empty()) msg = fitRefusal(detailValues(p));
         if (msg.empty()) msg = dealerClassRefusal(p.pvat);
+        if (msg.empty()) msg = tcsTdsRefusal(p.tcs, p.tds);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     xb::dbSelectArea("MASTER");
@@ -237,7 +238,8 @@ PartyEntry partyFromRecord() {
     return p;
 }
 
-// The state's GST code: the first 2 characters of CHB of code-book row "x" + state.
+}  // namespace
+
 bool stateCode(std::string_view state, std::string& gst) {
     areas::Keep keep;
     if (!keep.select("SYSFIRM")) return false;
@@ -246,6 +248,8 @@ bool stateCode(std::string_view state, std::string& gst) {
     gst = xb::left(ftextRtrim("CHB"), 2);
     return true;
 }
+
+namespace {
 
 bool groupDefined(std::string_view letter) {
     areas::Keep keep;
@@ -494,6 +498,12 @@ Outcome editParty(PartyEntry p, bool menu) {
                 break;
             }
             side = c.choice;
+            // The opening balance of a party may be spread over its opening bills (a new party
+            // has no code to hold them before it is saved).
+            if (!isNew && amount >= 0.005 && !restrictedGroup(p.code) && xb::alltrim(rs::I_VREF.text()) != "1" &&
+                xb::upper(BWARN(
+                    23, "Press any key to define pending invoice nos. against opening bals,<Y>=To ignore")) != "Y")
+                openingBillsDialog(p.code, side == "1", amount, "N");
             break;
         }
         case kBank:
@@ -569,34 +579,6 @@ Outcome editStored(PartyEntry p, bool menu) {
         }
         p = partyFromRecord();
     }
-}
-
-void deleteParty() {
-    if (xb::upper(BWARN(23, "Are you sure for deletion <Y>")) != "Y") return;
-    if (!hasRight(rs::Z_DEL)) {
-        BWARN(23, kUnauthorised);
-        return;
-    }
-    std::string msg = accountDeleteRefusal();
-    if (!msg.empty()) {
-        BWARN(23, msg);
-        return;
-    }
-    const std::string code = ftextRtrim("MCE");
-    RECLOCK();
-    xb::dbDelete();
-    xb::dbCommit();
-    UN_LOCK();
-    {
-        areas::Keep keep;
-        if (keep.select("CUSTOMER") && customerRow(code)) {
-            RECLOCK();
-            xb::dbDelete();
-            xb::dbCommit();
-            UN_LOCK();
-        }
-    }
-    BWARN(23, "Account code successfully deleted");
 }
 
 // The search field: true with a party to edit (blank code for a new one).
@@ -708,6 +690,11 @@ void MCPRG1(std::string_view mode, std::string_view action) {
         BWARN(23, "Party tables are not open");
         return;
     }
+    // From a bill screen the dealers right and the user's dates come first.
+    if (!menu && !entryAccessAllowed(rs::Z_DLR, false)) {
+        BWARN(23, kUnauthorised);
+        return;
+    }
     // From a look-up list: adding needs the add right, changing the change right.
     if (!menu && act != "D" && !hasRight(act == "2" || act == "E" ? rs::Z_CHG : rs::Z_ADD)) {
         BWARN(23, kUnauthorised);
@@ -720,7 +707,7 @@ void MCPRG1(std::string_view mode, std::string_view action) {
                 BWARN(23, "Restricted group accounts:To modify select Accounts mgmt.");
             } else if (act == "D") {
                 xb::dbSetOrder(1);
-                deleteParty();
+                deleteCurrentAccount();
             } else {
                 xb::dbSetOrder(1);
                 editStored(partyFromRecord(), false);

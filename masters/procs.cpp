@@ -5,8 +5,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
-    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs, kAccountProcs,
-                                           kPartyProcs,    kItemProcs, kChargeHeadProcs};
+    static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs, kPartyProcs,
+                                           kItemProcs,     kChargeHeadProcs, kFirmProcs};
     return tables;
 }
 

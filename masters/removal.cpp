@@ -2,10 +2,12 @@
 
 #include "core/fields.h"
 #include "core/locking.h"
+#include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "masters/codebook.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
 
@@ -156,5 +158,27 @@ bool removeCodeRow(CodeList list, char kind, std::string_view code, bool& answer
 }
 
 bool hasRight(const xb::Var& right) { return !right.exists() || xb::upper(xb::alltrim(right.text())) == "Y"; }
+
+namespace {
+// A limit of the user's dates as "yyyymmdd" ("" for none): a date, or the stored text of one.
+std::string dateLimit(const xb::Var& v) {
+    if (!v.exists()) return {};
+    const Value& d = v.get();
+    if (d.isDate()) return d.j() == 0 ? std::string() : xb::dateToDtos(d.j());
+    return d.isStr() ? xb::alltrim(d.s()) : std::string();
+}
+}  // namespace
+
+bool withinUserDates(int32_t day) {
+    const std::string d = xb::dateToDtos(day), from = dateLimit(rs::Z_DATE1), to = dateLimit(rs::Z_DATE2);
+    return (from.empty() || d >= from) && (to.empty() || d <= to);
+}
+
+bool entryAccessAllowed(const xb::Var& right, bool vouchersToo) {
+    const std::string mode = rs::O_PRG.exists() ? xb::alltrim(rs::O_PRG.text()) : std::string();
+    const bool billing = mode == "1" || mode == "2" || mode == "5" || mode == "6" || mode == "7";
+    if (!billing && !(vouchersToo && mode == "3")) return true;
+    return hasRight(right) && withinUserDates(xb::today());
+}
 
 }  // namespace kx

@@ -45,4 +45,13 @@ bool removeCodeRow(CodeList list, char kind, std::string_view code, bool& answer
 bool hasRight(const xb::Var& right);
 inline constexpr std::string_view kUnauthorised = "Un-authorised handling";
 
+// A master reached from a bill or voucher screen through a look-up list (O_PRG "1" sales, "2",
+// "5", "6", "7" purchases, "3" vouchers when vouchersToo) asks the master's right (Z_ACC, Z_DLR,
+// Z_ITM) and today within the user's dates (Z_DATE1 to Z_DATE2, each blank for no limit). True
+// when it may go on; other modes are not checked here.
+bool entryAccessAllowed(const xb::Var& right, bool vouchersToo);
+
+// True when the date (julian) lies within the user's dates of the menu row in use.
+bool withinUserDates(int32_t day);
+
 }  // namespace kx

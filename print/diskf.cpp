@@ -82,7 +82,7 @@ void emptyViewerTable() {
 
 }  // namespace
 
-void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName) {
+void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName, const std::string& proposed) {
     xb::setPrint(false);
     xb::setDevice("SCREEN");
     xb::setConsole(true);
@@ -93,7 +93,7 @@ void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdf
     xb::dispOutAt(13, 22, "File Name      :");
     xb::dispOutAt(14, 22, "File Type :");
     xb::Value folder = xb::Value::str(xb::padr(storedFolder(), 20));
-    xb::Value name = xb::Value::str(xb::space(8));
+    xb::Value name = xb::Value::str(xb::padr(xb::left(xb::upper(proposed), 8), 8));
     std::string choice = "0";
     int step = 0;
     bool firstPass = true;

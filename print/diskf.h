@@ -8,8 +8,9 @@
 namespace kx {
 
 // Asks folder, name and type and opens the print file. disk stays true when a file was opened;
-// control becomes PCONTROL ("0" PRN, "1" TXT, "2" CSV, "3" PDF); pdfName the PDF's name.
-void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName);
+// control becomes PCONTROL ("0" PRN, "1" TXT, "2" CSV, "3" PDF); pdfName the PDF's name. proposed
+// is the file name offered (blank when none).
+void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName, const std::string& proposed = {});
 
 extern const xb::ProcTable kDiskfProcs;  // diskf.cpp
 

@@ -169,15 +169,9 @@ void headerQuestions(const std::string& headerKey) {
     }
     if (text.find("H403") != std::string::npos) PH403.setPublic(xb::Value::logic(true));
     if (text.find("H401") != std::string::npos && !rs::SCN1.isTrue()) {
-        BOX(11, 28, 13, 52);
-        xb::Value copies = xb::Value::num(1);
-        GetsField f;
-        f.row = 12;
-        f.col = 48;
-        f.mode = "'99'";
-        xb::dispOutAt(12, 30, "No. of copies:");
-        GETS(copies, f);
-        PH401.setPublic(xb::Value::num(f.esc || copies.n() < 1 ? 1 : copies.n()));
+        bool esc = false;
+        const int copies = askCount("No. of copies:", "'99'", 1, esc);
+        PH401.setPublic(xb::Value::num(esc ? 1 : copies));
     }
     if (text.find("H400") != std::string::npos) {
         if (!ensureOpen("customer")) return;
@@ -218,6 +212,20 @@ void headerQuestions(const std::string& headerKey) {
 }
 
 }  // namespace
+
+int askCount(const std::string& prompt, const std::string& picture, int count, bool& esc) {
+    const int col = std::max(48, 31 + int(prompt.size()));
+    BOX(11, 28, 13, std::max(52, col + 5));
+    xb::dispOutAt(12, 30, prompt);
+    xb::Value n = xb::Value::num(count);
+    GetsField f;
+    f.row = 12;
+    f.col = col;
+    f.mode = picture;
+    GETS(n, f);
+    esc = f.esc;
+    return std::max(1, int(n.n()));
+}
 
 void RFORMAT(std::string& key, bool offerDefault, const std::string& letter) {
     declarePrintRunState();

@@ -14,6 +14,9 @@ void RFORMAT(std::string& key, bool offerDefault = false, const std::string& let
 // RFORMAT without the default entry; ready tells whether a format was chosen (crforms then
 // stands on its row).
 void BRFORMAT(std::string& key, const std::string& letter, bool& ready);
+// A count asked in a box (copies): prompt, picture ("'99'"), the count offered; at least 1. esc
+// tells whether Esc ended the box.
+int askCount(const std::string& prompt, const std::string& picture, int count, bool& esc);
 // Builds the cache cvftemp for the format key or keeps it when it was built for that key; sets
 // LMARGIN and LDSTRIKE.
 void CHKVAR(const std::string& formatKey);

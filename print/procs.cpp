@@ -1,5 +1,6 @@
 #include "print/procs.h"
 
+#include "print/billprint.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/heading.h"
@@ -12,7 +13,7 @@ namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
     static const xb::ProcTable tables[] = {kWordsProcs,   kSectionProcs, kOutputProcs, kFormatProcs,
-                                           kHeadingProcs, kDiskfProcs,   kViewerProcs};
+                                           kHeadingProcs, kDiskfProcs,   kViewerProcs, kBillPrintProcs};
     return tables;
 }
 

@@ -137,6 +137,13 @@ const std::map<std::string, Pitch>& pitches() {
     return gPitches;
 }
 
+// True for the text of a number: blanks, digits, one sign and a decimal point.
+bool isNumberText(const std::string& t) {
+    const std::string a = xb::alltrim(t);
+    return !a.empty() && a.find_first_not_of("0123456789.-") == std::string::npos &&
+           a.find_first_of("0123456789") != std::string::npos;
+}
+
 void setVar(const std::string& name, xb::Value v) {
     if (xb::Value* slot = xb::findMemvar(name))
         *slot = std::move(v);
@@ -168,6 +175,8 @@ std::string rewriteWords(std::string text) {
         const xb::Value* v = xb::findMemvar(text.substr(name, 4));
         std::string words;
         if (v && v->isNum()) WORD0(words, v->n());
+        // A variable the printer filled holds the amount as text.
+        if (v && v->isStr() && !xb::alltrim(v->s()).empty()) WORD0(words, std::atof(xb::alltrim(v->s()).c_str()));
         text.replace(name, 4, "[" + words + "]");
     }
     return text;
@@ -355,6 +364,8 @@ void PHEAD000(const std::string& sectionKey) {
         if (asChar) {
             const std::string t = val.isStr() ? val.s() : xb::padText(val);
             out = v.size < 0 ? xb::alltrim(t) : v.size > 0 ? xb::padr(t, v.size) : std::string();
+            // An amount the printing procedure made wider than the print size is never cut.
+            if (v.expr.empty() && v.size > 0 && t.size() > size_t(v.size) && isNumberText(t)) out = t;
         } else if (v.size > 0) {
             out = val.n() == 0 ? xb::space(v.size) : xb::strNum(val.n(), v.size, v.dec);
         } else if (v.size < 0) {

@@ -4,7 +4,10 @@ namespace kx {
 
 std::span<const xb::ProcTable> returnsProcTables() {
     // One entry a file that defines procedures.
-    return {};
+    static const xb::ProcTable tables[] = {
+        kGstMenuProcs,  // gstmenu.cpp
+    };
+    return tables;
 }
 
 void registerReturnsProcs() {

@@ -12,4 +12,6 @@ void registerReturnsProcs();
 // The tables of the files, in the order registerReturnsProcs reads them (for checks).
 std::span<const xb::ProcTable> returnsProcTables();
 
+extern const xb::ProcTable kGstMenuProcs;  // gstmenu.cpp
+
 }  // namespace kx

@@ -175,19 +175,19 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
             xb::dbSelectArea(std::string_view("tbill"));
             xb::dbGoTo(r);
             const double qty = fnum("BQY"), rate = fnum("BPE"), disc = fnum("BSD");
-            const std::string kind = ftext("BSD1");
+            const char kind = ftext("BSD1").empty() ? ' ' : ftext("BSD1")[0];
             double amount = 0;
             if (rs::MVLX1.text() == "c") {
-                const double net = lineAmount(1, rate, disc, kind);
+                const double net = lineAmount(1, rate, disc, kind, 0);
                 amount = std::round(qty * net * 100) / 100;
                 xb::fieldPut("BPE", Value::num(net, 2));
                 xb::fieldPut("BSD", Value::num(0, 2));
             } else {
-                amount = lineAmount(qty, rate, disc, kind);
+                amount = lineAmount(qty, rate, disc, kind, 0);
             }
             const double free = fnum("FREE") + fnum("FREE1");
             xb::fieldPut("BAT", Value::num(amount, 2));
-            xb::fieldPut("EXTOTAL", Value::num(amount + (free != 0 ? lineAmount(free, rate, disc, kind) : 0), 2));
+            xb::fieldPut("EXTOTAL", Value::num(amount + (free != 0 ? lineAmount(free, rate, disc, kind, 0) : 0), 2));
             xb::dbCommit();
         }
     }

@@ -3,6 +3,8 @@
 #include "sales/driver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/claims.h"
 #include "sales/completion.h"
+#include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "ui/browse.h"
@@ -99,33 +102,18 @@ void emptyWork() {
     }
 }
 
-// The lines of the bill in hand and their estimate (amounts and old-style taxes).
-std::pair<int, double> gridCount() {
-    areas::Keep keep;
-    xb::dbSelectArea(std::string_view("tbill"));
-    int n = 0;
-    double estimate = 0;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted()) continue;
-        ++n;
-        estimate += fnum("BAT") + fnum("BAX") + fnum("BAX1") + fnum("IGST") + fnum("CGST") + fnum("SGST");
-    }
-    return {n, estimate};
-}
-
 // The grid of lines: new lines and changed lines through the line entry, Del removes one,
 // F3/"-" finish the lines, F4/"+" finish all. Returns true when the bill was completed and
 // accepted; Esc answered "Y" empties the work tables and returns false.
 bool grid(bool isNew) {
     for (;;) {
-        const auto [count, estimate] = gridCount();
+        const int count = gridFigures(rs::SBBN.text()).lines;
         xb::dbSelectArea(std::string_view("tbill"));
         xb::dbSetOrder(0);
         xb::dbGoTop();
         ViewCall c;
         c.fl = "5";
-        c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + "Items:" + std::to_string(count) +
-                 " Estimate:" + amountText(estimate);
+        c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
         c.gch = count + 1;
         ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL});
@@ -174,6 +162,23 @@ bool saveBill(bool existing) {
     return saved;
 }
 
+// LASTBNO: the key proposed to a new bill, the highest key's last six digits + 1 as 7 digits (the
+// save takes the next free one under the table lock).
+std::string nextKeyProposal() {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("btemp"));
+    SETORDER("BBN");
+    long last = 0;
+    for (xb::dbGoBottom(); !xb::bof() && !xb::eof(); xb::dbSkip(-1))
+        if (listedBill()) {
+            last = std::atol(ftext("BBN").substr(1).c_str());
+            break;
+        }
+    char key[8];
+    std::snprintf(key, sizeof key, "%07ld", (last + 1) % 10000000);
+    return key;
+}
+
 // A new bill on date: the defaults, header, lines, completion and save.
 void newBill(const std::string& date, const std::string& series) {
     if (const std::string why = newBillRefusal(date); !why.empty()) {
@@ -185,7 +190,7 @@ void newBill(const std::string& date, const std::string& series) {
     emptyWork();
     rs::XCW.set(Value::str("N"));
     rs::FONCE.set(Value::num(0));
-    rs::SBBN.set(Value::str(""));
+    rs::SBBN.set(Value::str(nextKeyProposal()));
     rs::MBDE.set(Value::str(date));
     rs::MBTI.set(Value::str(series.empty() ? std::string("A") : series));
     rs::MBNK.set(Value::num(0));

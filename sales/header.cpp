@@ -1,49 +1,642 @@
+// The bill header screens of sales entry and the checks of their fields.
 #include "sales/header.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/tablesets.h"
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/numbering.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/areas_kit.h"
+#include "masters/party.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/lines.h"
+#include "ui/ui.h"
 
 namespace kx {
 
-bool SALEHEAD() { return false; }
-bool WEIGHING() { return false; }
-bool SALEAUTO() { return false; }
-bool SALECONT() { return false; }
-bool SALEHOTL() { return false; }
+using xb::Value;
 
-bool billHeader() {
-    const std::string code = rs::MFCODE.text();
-    const char b = code.empty() ? ' ' : code[0];
-    switch (b) {
-        case 'f': return WEIGHING();
-        case 'g': return SALEAUTO();
-        case 'i': return SALECONT();
-        case 'd': return SALEHOTL();
-        default: return SALEHEAD();
+namespace hdr {
+// Header variables the screens set besides those of the bill's table set.
+inline const xb::Var MMNE{"MMNE"}, MCNAME{"MCNAME"}, MCURRF{"MCURRF"}, MCURRN{"MCURRN"}, MSUPLTYPE{"MSUPLTYPE"},
+    MPOS{"MPOS"}, MVEHTYPE{"MVEHTYPE"}, MVEHNO{"MVEHNO"}, MTARE{"MTARE"}, MGROSS{"MGROSS"}, MWITEM{"MWITEM"},
+    MWRATE{"MWRATE"}, MWCHARGE{"MWCHARGE"}, MWGOODS{"MWGOODS"}, MBINSD{"MBINSD"}, MMEMBER{"MMEMBER"},
+    MFROMCITY{"MFROMCITY"}, MTOCITY{"MTOCITY"}, MIDTYPE{"MIDTYPE"}, MIDNO{"MIDNO"}, MTYPESALE{"MTYPESALE"};
+}  // namespace hdr
+
+namespace {
+
+std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
+
+bool noTcsHead(std::string_view head) {
+    const std::string h = xb::alltrim(std::string(head));
+    return h.empty() || h == "TZ001" || h == "TZ006";
+}
+
+// The date of the latest saved sale bill ("" when none).
+std::string lastBillDate() {
+    areas::Keep keep;
+    if (!keep.select("btemp")) return {};
+    std::string last;
+    if (xb::ordSetFocus("bde")) {
+        xb::dbGoBottom();
+        while (!xb::bof() && !xb::eof() && (xb::deleted() || xb::left(ftext("BBN"), 1) == "*")) xb::dbSkip(-1);
+        if (!xb::bof() && !xb::eof()) last = ftextTrim("BDE");
+        return last;
     }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::left(ftext("BBN"), 1) != "*" && ftextTrim("BDE") > last) last = ftextTrim("BDE");
+    return last;
 }
 
-bool QWARN(std::string& answer, std::string_view, std::string_view) {
-    answer = "Y";
-    return true;
-}
-void QPHRASE(std::string&) {}
+}  // namespace
 
-std::string billDateRefusal(std::string_view) { return {}; }
-std::string partyRefusal(std::string_view) { return {}; }
-std::string seriesRefusal(std::string_view, std::string_view) { return {}; }
-std::string billNumberRefusal(std::string_view, double, std::string_view) { return {}; }
-std::string tcsRefusal(std::string_view, std::string_view) { return {}; }
+// --- checks of the fields --------------------------------------------------------------------------
+
+std::string billDateRefusal(std::string_view date) {
+    const int32_t day = xb::dateFromDtos(date);
+    const Value &from = rs::DATE1.value(), &to = rs::DATE2.value();
+    if (day == 0 || (from.isDate() && from.j() != 0 && day < from.j()) || (to.isDate() && to.j() != 0 && day > to.j()))
+        return " Beyond the financial year";
+    const std::string holiday = xb::alltrim(rs::CCH3.text());
+    if (!holiday.empty() && holiday != "0" && holiday == std::to_string(xb::dateDow(day))) return "Not a working day";
+    if (xb::alltrim(rs::Z_ALLOW.text()) == "N") {
+        std::string allowed = lastBillDate();
+        if (allowed.empty()) allowed = xb::dateToDtos(xb::today());
+        if (std::string(date) != allowed) return "Working not allowed on entered date";
+    }
+    return {};
+}
+
+std::string partyRefusal(std::string_view party) {
+    const std::string code = xb::alltrim(std::string(party));
+    if (xb::upper(code) == "ACASH") return "Cash in hand can't be a customer";
+    const PartyFacts p = partyFacts(code);
+    if (code.empty() || !p.found) return "Not a valid Customer code:" + code;
+    if (p.hold == "H") return "Party is excluded for sales billing";
+    return {};
+}
+
+std::string seriesRefusal(std::string_view series, std::string_view docType) {
+    const std::string s = xb::alltrim(std::string(series));
+    const std::string allowed = xb::alltrim(rs::Z_BIL.text());
+    if (s.size() != 1 || (!allowed.empty() && allowed.find(s) == std::string::npos)) return "Bill series not allowed";
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return "Bill series not allowed";
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str("8" + s), 0)) return "Bill series not allowed";
+    std::string type = ftextTrim("DOCTYPE");
+    std::string doc = xb::alltrim(std::string(docType));
+    if (type.empty()) type = "0";
+    if (doc.empty()) doc = "0";
+    return type == doc ? std::string() : "Bill series not allowed";
+}
+
+std::string billNumberRefusal(std::string_view series, double number, std::string_view self) {
+    if (number <= -1 || number != double(long(number))) return " Invalid bill no.";
+    uint32_t rec = 0;
+    if (!CHKNUM(series, billDate(), "8", number, &rec) || rec == 0) return {};
+    areas::Keep keep;
+    if (!keep.select("btemp")) return {};
+    xb::dbGoTo(rec);
+    if (!self.empty() && xb::alltrim(ftext("BBN")) == xb::alltrim(std::string(self))) return {};
+    return " Bill no. already specified on " + DTFORMAT(ftextTrim("BDE"));
+}
+
+std::string tcsRefusal(std::string_view party, std::string_view tcsHead) {
+    if (!noTcsHead(tcsHead)) return {};
+    double total = 0;
+    TOTALSALE(pad5(party), total);
+    if (total < 5000000) return {};
+    return "Total sales " + xb::alltrim(MAKESTR(total, 14, 2)) +
+           " exceeds TCS threshhold limit 50 lacs,Define TCS-head";
+}
+
 bool conversionFigure(double entered, double& stored) {
     if (entered < 0) return false;
     stored = entered == 0 ? 1 : entered;
     return true;
 }
-SupplyPlace supplyPlaceOf(std::string_view) { return {"L", "0"}; }
-std::string netWeightText(double, double) { return {}; }
+
+SupplyPlace supplyPlaceOf(std::string_view party) {
+    const PartyFacts p = partyFacts(party);
+    if (!interStateClass(p.pvat)) return {"0", "0"};
+    std::string code;
+    {
+        areas::Keep keep;
+        if (keep.select("customer")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(pad5(party)), 0)) code = xb::left(ftextTrim("CDL"), 2);
+        }
+    }
+    if (code.size() != 2 || !std::isdigit(static_cast<unsigned char>(code[0])) ||
+        !std::isdigit(static_cast<unsigned char>(code[1])))
+        if (!stateCode(p.state, code)) code.clear();
+    return {"1", code};
+}
+
+std::string netWeightText(double gross, double tare) { return xb::alltrim(MAKESTR(gross - tare, 12, 3)) + " Kgs."; }
+
+ChallanUse challanUse(double number, std::string_view self) {
+    ChallanUse use;
+    if (number <= 0) return use;
+    std::vector<std::pair<std::string, uint32_t>> rows;
+    {
+        areas::Keep keep;
+        if (!keep.select("nara1") || !xb::ordSetFocus("nara2")) return use;
+        const std::string key = "99" + std::to_string(static_cast<long>(1000000 + number));
+        xb::dbSeek(Value::str(key), 1);
+        for (; !xb::eof() && xb::left(ftext("BDC") + ftext("BOA"), key.size()) == key; xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN").starts_with("s")) rows.emplace_back(ftext("BBN").substr(1), xb::recNo());
+    }
+    const std::string me = xb::alltrim(std::string(self));
+    for (const auto& [bill, rec] : rows) {
+        if (!me.empty() && xb::alltrim(bill) == me) continue;
+        bool exists = false;
+        {
+            areas::Keep keep;
+            if (keep.select("btemp") && xb::ordSetFocus("bbn1"))
+                exists = xb::dbSeek(Value::str(bill), 0) && !xb::deleted();
+        }
+        if (exists) return {ChallanUse::Billed, xb::alltrim(GETBNO(bill)), rec};
+        use = {ChallanUse::Cancelled, {}, rec};
+    }
+    return use;
+}
+
+bool uncancelChallan(uint32_t rec) {
+    areas::Keep keep;
+    if (rec == 0 || !keep.select("nara1")) return false;
+    xb::dbGoTo(rec);
+    if (xb::eof()) return false;
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+    return true;
+}
+
+std::string creditLimitWarning(std::string_view party) {
+    const PartyFacts p = partyFacts(party);
+    if (!p.found || p.limit <= 0 || -p.balance <= p.limit) return {};
+    return "Outstanding exceeds the credit limit,<Y>=To proceed";
+}
+
+std::string overdueWarning(std::string_view party, std::string_view date) {
+    const PartyFacts p = partyFacts(party);
+    if (!p.found) return {};
+    const int days = p.creditDays < 0 ? 90 : int(p.creditDays);
+    if (days == 0) return {};
+    const std::string before = xb::dateToDtos(xb::dateFromDtos(date) - days);
+    areas::Keep keep;
+    if (!keep.select("btemp") || !xb::ordSetFocus("bte1")) return {};
+    for (const char* state : {"1", "2"}) {
+        const std::string key = pad5(party) + state;
+        if (!xb::dbSeek(Value::str(key), 0)) continue;
+        for (; !xb::eof() && ftext("BSC") + ftext("BTE") == key; xb::dbSkip())
+            if (!xb::deleted() && ftextTrim("BDE") < before) {
+                char n[8];
+                std::snprintf(n, sizeof n, "%3d", days);
+                return std::string("Bills remaining unpaid for more than ") + n + "  days,<Y>=To proceed";
+            }
+        break;  // the part-paid bills, when the party has any, stand for all
+    }
+    return {};
+}
+
+bool QWARN(std::string& answer, std::string_view party, std::string_view date) {
+    answer = "Y";
+    for (const std::string& w : {creditLimitWarning(party), overdueWarning(party, date)}) {
+        if (w.empty()) continue;
+        answer = xb::upper(BWARN(23, w));
+        if (answer != "Y") return false;
+    }
+    return true;
+}
+
+void QPHRASE(std::string& line) {
+    std::string code;
+    bool back = false;
+    if (!kit::askText(22, "Phrase", "Enter Phrase code or search letters", code, 5, back)) return;
+    areas::Keep keep;
+    if (!keep.select("area")) return;
+    xb::dbSetOrder(1);
+    if (xb::dbSeek(Value::str(pad5(xb::upper(code))), 0)) line = ftextTrim("ANE") + ftextTrim("ANE1");
+}
+
+// --- the screens ----------------------------------------------------------------------------------
 
 namespace {
-const xb::ProcDef kProcs[] = {{"SALEHEAD", nullptr}};
+
+using kit::Step;
+
+constexpr int kRow = 5;  // first row of the header fields
+
+void put(const xb::Var& v, Value x) { v.setPublic(std::move(x)); }
+
+Step refused(const std::string& why) {
+    if (why.empty()) return kit::kNext;
+    BWARN(23, why);
+    return kit::kAgain;
 }
-const xb::ProcTable kHeaderProcs = std::span<const xb::ProcDef>(kProcs, 0);
+
+Step fromBack(bool ok, bool back) { return ok ? kit::kNext : back ? kit::kBack : kit::kLeave; }
+
+// The screen option n of the series configuration B (read from the code book by the driver).
+double headerOption(int n) {
+    static const xb::Var B{"B"};
+    const Value& b = B.value();
+    if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
+    const Value& e = b.a().items[size_t(n - 1)];
+    return e.isNum() ? e.n() : 0;
+}
+
+// A numbered header variable (MBCN1 ...) as a number, 0 when missing.
+double memvarNum(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isNum() ? v->n() : 0;
+}
+
+// A field whose screen option is 1 or 2 is accepted as it stands without being asked.
+bool standsAsIs(int option) {
+    const double o = headerOption(option);
+    return o == 1 || o == 2;
+}
+
+// The questions of the skeleton, shared by the five screens; each screen lists them in its order.
+struct Header {
+    std::string payHelp = "Pickup bill status for cash/credit/E-PMT,To select= &e ";
+
+    Step date() {
+        int32_t day = xb::dateFromDtos(billDate());
+        if (day == 0) day = xb::today();
+        Value v = Value::date(day);
+        xb::dispOutAt(kRow, kit::kLabel, "Date");
+        WARN(23, "Confirm Billing date");
+        GetsField f;
+        f.row = kRow;
+        f.col = kit::kField;
+        f.mode = "d";
+        GETS(v, f);
+        if (f.esc || f.back) return kit::kLeave;  // Esc from the first field leaves
+        const std::string d = v.isDate() ? xb::dateToDtos(v.j()) : std::string();
+        if (Step s = refused(billDateRefusal(d)); s != kit::kNext) return s;
+        put(rs::MBDE, Value::str(d));
+        return kit::kNext;
+    }
+    Step docType() {
+        std::string c = rs::MDOCTYPE.text().empty() ? "0" : rs::MDOCTYPE.text();
+        bool back = false;
+        const bool ok = kit::askOption(kRow + 1, "Document", "Select document type,To select= &e ",
+                                       {"Sales", "CrNote", "Refund", "Amend", "DbNote"}, c, back);
+        if (ok) put(rs::MDOCTYPE, Value::str(c));
+        return fromBack(ok, back) == kit::kLeave ? kit::kBack : fromBack(ok, back);
+    }
+    Step party() {
+        std::string code = xb::alltrim(rs::MBSC.text());
+        bool back = false;
+        if (!kit::askText(kRow + 2, "Party", "Enter Customer code or search letters", code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
+        std::string answer;
+        if (!QWARN(answer, code, billDate())) return kit::kAgain;
+        const PartyFacts p = partyFacts(code);
+        if (Step s = refused(tcsOption() ? tcsRefusal(code, p.tcsHead) : std::string()); s != kit::kNext) return s;
+        put(rs::MBSC, Value::str(code));
+        std::string name = xb::padr(p.name + " " + cityOf(code), 35);
+        if (p.priceType == "1") name += "(P-II)";
+        if (p.priceType == "2") name += "(LP)";
+        if (p.priceType == "3") name += "(CP)";
+        put(hdr::MMNE, Value::str(name));
+        xb::dispOutAt(kRow + 2, kit::kField + 7, xb::left(name, 40));
+        if (rs::XCW.text() != "O") {
+            put(rs::MBCE, Value::str(xb::left(p.name, 1) == "*" ? "1" : p.terms.empty() ? "0" : p.terms));
+            const SupplyPlace sp = supplyPlaceOf(code);
+            put(hdr::MSUPLTYPE, Value::str(sp.type));
+            put(hdr::MPOS, Value::str(sp.state));
+        }
+        const std::string date = billDate();
+        put(rs::MTCSHEAD, Value::str(date > "20200930" && !noTcsHead(p.tcsHead) ? p.tcsHead : "TZ001"));
+        put(rs::MTDSHEAD, Value::str(date > "20210630" && !noTcsHead(p.tdsHead) ? p.tdsHead : "TZ001"));
+        return kit::kNext;
+    }
+    Step payment() {
+        std::vector<std::string> opts = {"CREDIT ", "CASH   ", "PENDING"};
+        const std::string v0 = xb::alltrim(rs::MVL0.text());
+        if (v0 == "A" || v0 == "G") opts.pop_back();
+        if (option(77) == 1) opts.push_back("E-PMT");
+        std::string c = rs::MBCE.text().empty() ? "0" : rs::MBCE.text().substr(0, 1);
+        if (rs::MBCE1.text() == "1") c = "2";
+        bool back = false;
+        if (!kit::askOption(kRow + 3, "Payment", payHelp, opts, c, back)) return kit::kBack;
+        const std::string chosen = xb::alltrim(opts[size_t(c[0] - '0')]);
+        put(rs::MEPMTFLAG, Value::str(chosen == "E-PMT" ? "1" : ""));
+        put(rs::MBCE, Value::str(chosen == "E-PMT" ? "0" : c));
+        put(rs::MBCE1, Value::str(chosen == "PENDING" ? "1" : ""));
+        return kit::kNext;
+    }
+    Step cashName() {
+        if (rs::MBCE.text() != "1") return kit::kSkip;
+        std::string name = rs::MCNAME1.text(), first = hdr::MCNAME.text();
+        bool back = false;
+        if (!kit::askText(kRow + 4, "Cash name", "Enter Cash Customer name", first, 35, back)) return kit::kBack;
+        put(hdr::MCNAME, Value::str(xb::rtrim(first)));
+        return kit::kNext;
+    }
+    Step series(std::string_view help = "Press <F1> for Bill/challan book code list") {
+        // The driver proposes the last bill's series; without one, the user's first series.
+        std::string s = xb::alltrim(rs::MBTI.text());
+        if (s.empty()) s = xb::left(xb::alltrim(rs::Z_BIL.text()) + "A", 1);
+        bool back = false;
+        if (!kit::askText(kRow + 5, "Series", help, s, 1, back)) return kit::kBack;
+        s = xb::upper(xb::alltrim(s));
+        if (Step st = refused(seriesRefusal(s, rs::MDOCTYPE.text())); st != kit::kNext) return st;
+        const bool changed = s != xb::alltrim(rs::MBTI.text());
+        put(rs::MBTI, Value::str(s));
+        if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
+        return kit::kNext;
+    }
+    Step number() {
+        double n = rs::MBNK.number();
+        bool back = false;
+        if (!kit::askNumber(kRow + 6, "Bill no.", "Enter bill no.", n, "9999999", back)) return kit::kBack;
+        const std::string self = rs::XCW.text() == "O" ? rs::SBBN.text() : std::string();
+        if (Step s = refused(billNumberRefusal(rs::MBTI.text(), n, self)); s != kit::kNext) return s;
+        put(rs::MBNK, Value::num(n, 0));
+        return kit::kNext;
+    }
+    Step currency() {
+        if (!foreignSeries()) {
+            put(hdr::MCURRF, Value::num(1, 4));
+            return kit::kSkip;
+        }
+        std::string code = hdr::MCURRN.text();
+        bool back = false;
+        if (!kit::askText(kRow + 7, "Currency", "Press <F1> for currency code list", code, 1, back)) return kit::kBack;
+        double f = hdr::MCURRF.number();
+        for (;;) {
+            if (!kit::askNumber(kRow + 7, "Conversion", "Enter conversion figure", f, "99999.9999", back))
+                return kit::kAgain;
+            double stored = 1;
+            if (conversionFigure(f, stored)) {
+                put(hdr::MCURRN, Value::str(code));
+                put(hdr::MCURRF, Value::num(stored, 4));
+                return kit::kNext;
+            }
+            BWARN(23, "Invalid conversion figure");
+        }
+    }
+
+    static double option(int n) { return headerOption(n); }
+
+    // The general-trade fields, each taking its screen option as its auto key.
+    Step consignee() {
+        static const xb::Var MCONSIG{"MCONSIG"};
+        if (standsAsIs(kOptConsignee)) return kit::kSkip;
+        std::string code = xb::alltrim(MCONSIG.text());
+        bool back = false;
+        if (!kit::askText(kRow + 8, "Consignee", "Enter Consignee code or search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code != xb::alltrim(rs::MBSC.text()))
+            if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
+        // A consignee equal to the party is stored blank.
+        MCONSIG.setPublic(Value::str(code == xb::alltrim(rs::MBSC.text()) ? std::string() : code));
+        return kit::kNext;
+    }
+    Step billText() {
+        if (standsAsIs(kOptText)) return kit::kSkip;
+        std::string text = xb::rtrim(rs::MBON.text());
+        bool back = false;
+        if (!kit::askText(kRow + 9, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
+        put(rs::MBON, Value::str(xb::rtrim(text)));
+        return kit::kNext;
+    }
+    Step grNumber() {
+        static const xb::Var MD2{"MD2"};
+        if (standsAsIs(kOptGr)) return kit::kSkip;
+        std::string gr = xb::rtrim(MD2.text());
+        bool back = false;
+        if (!kit::askText(kRow + 10, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
+        MD2.setPublic(Value::str(xb::rtrim(gr)));
+        return kit::kNext;
+    }
+    // Manual challan n (1 to 3): the number and, when given, its date. A challan on another bill
+    // is taken only when the operator accepts it; one whose bill is gone may be freed again.
+    Step challan(int n) {
+        const std::string v0 = xb::alltrim(rs::MVL0.text());
+        if (v0 == "A" || rs::MBCE1.text() == "1" || xb::alltrim(rs::MFCODE.text()) == "b") return kit::kSkip;
+        if (n > 1 && memvarNum("MBCN" + std::to_string(n - 1)) == 0) return kit::kSkip;
+        if (standsAsIs(kOptChallans)) return kit::kSkip;
+        const std::string name = "MBCN" + std::to_string(n);
+        double number = memvarNum(name);
+        bool back = false;
+        if (!kit::askNumber(kRow + 10 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
+                            back))
+            return kit::kBack;
+        if (number < 0) return refused("Invalid challan no.");
+        const std::string self = rs::XCW.text() == "O" ? rs::SBBN.text() : std::string();
+        const ChallanUse use = challanUse(number, self);
+        if (use.kind == ChallanUse::Billed) {
+            const std::string text =
+                n == 1 ? "Challan billed in bill no. " + use.billNo + " ,<Y>=To accept,Any key=New challan"
+                       : "Challan already billed for bill no. " + use.billNo + " ,<Y>=To accept,Any key=New challan";
+            if (xb::upper(BWARN(23, text)) != "Y") return kit::kAgain;
+        } else if (use.kind == ChallanUse::Cancelled) {
+            if (xb::upper(BWARN(23, "Challan no. has been specified as cancelled,<Y> to uncancelled")) != "Y")
+                return kit::kAgain;
+            uncancelChallan(use.rec);
+        }
+        xb::assignMemvar(name, Value::num(number, 0));
+        if (number == 0) return kit::kNext;
+        const std::string dateName = "MBCH" + std::to_string(n);
+        Value d =
+            xb::findMemvar(dateName) && xb::findMemvar(dateName)->isStr() && !xb::findMemvar(dateName)->s().empty()
+                ? Value::date(xb::dateFromDtos(xb::findMemvar(dateName)->s()))
+                : Value::date(xb::dateFromDtos(billDate()));
+        GetsField f;
+        f.row = kRow + 10 + n;
+        f.col = kit::kField + 10;
+        f.mode = "d";
+        WARN(23, "Enter challan date");
+        GETS(d, f);
+        if (f.esc || f.back) return kit::kAgain;
+        xb::assignMemvar(dateName, Value::str(d.isDate() ? xb::dateToDtos(d.j()) : billDate()));
+        return kit::kNext;
+    }
+    static bool tcsOption() { return option(76) != 0; }
+    static bool foreignSeries() {
+        areas::Keep keep;
+        if (!keep.select("sysfirm")) return false;
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str("8" + rs::MBTI.text()), 0) && xb::left(ftext("CH5"), 1) == "1";
+    }
+    static std::string cityOf(std::string_view party) {
+        areas::Keep keep;
+        if (!keep.select("master")) return {};
+        xb::dbSetOrder(1);
+        return xb::dbSeek(Value::str(pad5(party)), 0) ? ftextTrim("CA2") : std::string();
+    }
+};
+
+bool run(const std::vector<kit::Question>& qs) {
+    xb::clearArea(kRow - 1, 0, 22, 79);
+    return kit::runChain(qs) == kit::kNext;
+}
+
+}  // namespace
+
+bool SALEHEAD() {
+    Header h;
+    return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
+                [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
+                [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.consignee(); },
+                [&] { return h.billText(); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
+                [&] { return h.challan(2); }, [&] { return h.challan(3); }});
+}
+
+bool WEIGHING() {
+    Header h;
+    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    const auto text = [](int row, const char* label, const char* help, const xb::Var& v, int width) {
+        std::string s = v.text();
+        bool back = false;
+        if (!kit::askText(row, label, help, s, width, back)) return kit::kBack;
+        put(v, Value::str(xb::rtrim(s)));
+        return kit::kNext;
+    };
+    const auto tare = [] {
+        double w = hdr::MTARE.number();
+        bool back = false;
+        if (!kit::askNumber(kRow + 9, "Tare wt", "Enter TARE weight in Kgs", w, "9999999.999", back)) return kit::kBack;
+        if (w < 0) return refused("Invalid weight");
+        put(hdr::MTARE, Value::num(w, 3));
+        return kit::kNext;
+    };
+    const auto gross = [] {
+        double w = hdr::MGROSS.number();
+        bool back = false;
+        if (!kit::askNumber(kRow + 10, "Gross wt", "Enter GROSS weight in Kgs", w, "9999999.999", back))
+            return kit::kBack;
+        if (w < hdr::MTARE.number()) return refused("Inwalid gross wt");
+        put(hdr::MGROSS, Value::num(w, 3));
+        xb::dispOutAt(kRow + 11, kit::kLabel, "Net wt");
+        xb::dispOutAt(kRow + 11, kit::kField, netWeightText(w, hdr::MTARE.number()));
+        return kit::kNext;
+    };
+    const auto goods = [] {
+        std::string item = hdr::MWITEM.text();
+        bool back = false;
+        if (!kit::askText(kRow + 12, "Goods type", "Enter goods type", item, 5, back)) return kit::kBack;
+        item = xb::upper(xb::alltrim(item));
+        const ItemFacts it = itemFacts(item);
+        if (!it.found) return refused("Not a valid item code:" + item);
+        put(hdr::MWITEM, Value::str(item));
+        put(hdr::MWRATE, Value::num(it.prices[0], 4));
+        put(hdr::MWGOODS, Value::str(goodsHeadFor(item, rs::MBSC.text())));
+        xb::dispOutAt(kRow + 12, kit::kField + 7, it.name);
+        return kit::kNext;
+    };
+    const auto charge = [] {
+        double c = hdr::MWCHARGE.number();
+        bool back = false;
+        if (!kit::askNumber(kRow + 13, "Charges", "Enter weighing charges", c, "9999999.99", back)) return kit::kBack;
+        if (c < 0) return refused(" Invalid amount");
+        put(hdr::MWCHARGE, Value::num(c, 2));
+        return kit::kNext;
+    };
+    const auto confirm = [] {
+        std::string c = "1";
+        bool back = false;
+        if (!kit::askOption(kRow + 14, "", "Confirm", {"No ", "Yes"}, c, back)) return kit::kBack;
+        return c == "1" ? kit::kNext : kit::kBack;
+    };
+    return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
+                [&] { return text(kRow + 7, "Vehicle type", "Enter Vehicle type", hdr::MVEHTYPE, 15); },
+                [&] { return text(kRow + 8, "Vehicle no.", "Enter vehicle no.:", hdr::MVEHNO, 15); },
+                [&] { return h.payment(); }, [&] { return h.series(); }, [&] { return h.number(); }, tare, gross, goods,
+                charge, confirm});
+}
+
+bool SALEAUTO() {
+    Header h;
+    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    return run({[&] { return h.date(); }, [&] { return h.docType(); },
+                [&] { return h.series("Press <F1> for Bill/Job book code list"); }, [&] { return h.number(); },
+                [&] { return h.party(); }, [&] { return h.payment(); }});
+}
+
+bool SALECONT() {
+    Header h;
+    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    return run({[&] { return h.date(); }, [&] { return h.docType(); },
+                [&] { return h.series("Press <F1> for Bill book code list"); }, [&] { return h.number(); },
+                [&] { return h.party(); }, [&] { return h.payment(); }});
+}
+
+bool SALEHOTL() {
+    Header h;
+    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    const auto members = [] {
+        double n = hdr::MMEMBER.number();
+        bool back = false;
+        if (!kit::askNumber(kRow + 8, "Members", "Enter no. of members", n, "999", back)) return kit::kBack;
+        put(hdr::MMEMBER, Value::num(n, 0));
+        return kit::kNext;
+    };
+    return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.series(); },
+                [&] { return h.number(); }, [&] { return h.party(); }, [&] { return h.cashName(); },
+                [&] { return h.payment(); }, members});
+}
+
+bool billHeader() {
+    const std::string code = rs::MFCODE.text();
+    switch (code.empty() ? ' ' : code[0]) {
+    case 'f':
+        return WEIGHING();
+    case 'g':
+        return SALEAUTO();
+    case 'i':
+        return SALECONT();
+    case 'd':
+        return SALEHOTL();
+    default:
+        return SALEHEAD();
+    }
+}
+
+namespace {
+
+Value saleheadProc(xb::Args&) { return Value::logic(SALEHEAD()); }
+Value weighingProc(xb::Args&) { return Value::logic(WEIGHING()); }
+Value saleautoProc(xb::Args&) { return Value::logic(SALEAUTO()); }
+Value salecontProc(xb::Args&) { return Value::logic(SALECONT()); }
+Value salehotlProc(xb::Args&) { return Value::logic(SALEHOTL()); }
+
+const xb::ProcDef kProcs[] = {
+    {"SALEHEAD", saleheadProc}, {"WEIGHING", weighingProc}, {"SALEAUTO", saleautoProc},
+    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc},
+};
+
+}  // namespace
+
+const xb::ProcTable kHeaderProcs = kProcs;
 
 }  // namespace kx

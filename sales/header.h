@@ -6,6 +6,7 @@
 // the fields are routines of their own, so that the screens and the tests share them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ bool SALEHOTL();
 // the oldest unpaid bill beyond the party's credit days. answer gets the operator's key ("Y" to
 // go on); true when no warning stopped the entry.
 bool QWARN(std::string& answer, std::string_view party, std::string_view date);
+// The credit warnings QWARN asks, "" when none: the credit limit exceeded, and the oldest
+// part-paid (or, when none, unpaid) bill dated before date less the party's credit days.
+std::string creditLimitWarning(std::string_view party);
+std::string overdueWarning(std::string_view party, std::string_view date);
 // QPHRASE: fills line from the phrase table (asks a phrase code or search letters).
 void QPHRASE(std::string& line);
 
@@ -49,10 +54,26 @@ bool conversionFigure(double entered, double& stored);
 // A new bill's type and place of supply from the party's tax type (PVAT in "15ABCDE": inter-state
 // and the party's state, else intra-state and "0").
 struct SupplyPlace {
-    std::string type;   // "I" inter-state, "L" intra-state (local)
-    std::string state;  // state code, "0" for intra-state
+    std::string type;   // supply type: "1" inter-state, "0" intra-state
+    std::string state;  // the party's GST state code, "0" for intra-state
 };
 SupplyPlace supplyPlaceOf(std::string_view party);
+// The screen options of the series configuration for the general-trade header fields: 1 or 2
+// accepts the field as it stands without asking it.
+inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
+
+// A manual challan number in the saved bills: free, on another bill (its printed number), or on
+// a bill that is gone (a cancelled challan: the nara1 row that still holds it).
+struct ChallanUse {
+    enum Kind { Free, Billed, Cancelled } kind = Free;
+    std::string billNo;
+    uint32_t rec = 0;
+};
+// self is the key of the bill being changed, whose own challans do not count.
+ChallanUse challanUse(double number, std::string_view self = {});
+// Frees a cancelled challan: removes its old row (under its lock).
+bool uncancelChallan(uint32_t rec);
+
 // The weighbridge's net weight shown after the gross: gross - tare with 3 decimals and " Kgs.".
 std::string netWeightText(double gross, double tare);
 

@@ -1,23 +1,671 @@
+// The line procedures of the sales bill grid. Tables are read through the sale table set's
+// aliases (product, master, drate, area, customer); every routine puts back the areas it moves.
 #include "sales/lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/tablesets.h"
+#include "billing/voucher_hook.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/areas_kit.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/units.h"
+#include "ui/ui.h"
 
 namespace kx {
 
-double lineAmount(double, double, double, std::string_view, double, double) { return 0; }
-void AITEMCALC() {}
-void KITEM() {}
-double itemRateFor(std::string_view, std::string_view, std::string_view) { return 0; }
-std::string goodsHeadFor(std::string_view, std::string_view) { return {}; }
-void SALETAX() {}
-bool GST_HSN(std::string_view, std::string&, std::string_view) { return true; }
-bool STOCKCH(std::string_view, double, std::string_view, std::string_view) { return false; }
-bool MASTRATE() { return false; }
-double CALCEXPR(std::string_view, double, double, double, double) { return 0; }
-bool KLINE(uint32_t) { return false; }
-bool linesFinishCheck() { return true; }
+using xb::Value;
 
 namespace {
-const xb::ProcDef kProcs[] = {{"KITEM", nullptr}};
+
+std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::string(code)), 5); }
+
+// Seeks code in the controlling order 1 of the table under alias, leaving it selected.
+bool seekIn(std::string_view alias, std::string_view key) {
+    if (!areas::select(alias)) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(std::string(key)), 0);
 }
-const xb::ProcTable kLinesProcs = std::span<const xb::ProcDef>(kProcs, 0);
+
+}  // namespace
+
+std::string billDate() {
+    const Value& v = rs::MBDE.value();
+    if (v.isDate()) return xb::dateToDtos(v.j());
+    return v.isStr() ? xb::alltrim(v.s()) : std::string();
+}
+
+PartyFacts partyFacts(std::string_view party) {
+    PartyFacts p;
+    areas::Keep keep;
+    if (!keep.select("master")) return p;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(pad5(party)), 0)) return p;
+    p.found = true;
+    p.code = ftextRtrim("MCE");
+    p.name = ftextRtrim("MNE");
+    p.pvat = ftextTrim("PVAT");
+    p.priceType = ftextTrim("PRIT");
+    p.rateFactor = fnum("MTR");
+    p.hold = ftextTrim("HOLD");
+    p.limit = fnum("LIMIT");
+    p.creditDays = fnum("ODDAYS");
+    p.terms = ftextTrim("GTERM");
+    p.balance = fnum("MCB");
+    p.tcsHead = ftextTrim("TCSHEAD");
+    p.tdsHead = ftextTrim("TDSHEAD");
+    p.itemDiscount = ftextTrim("GDISC") == "1";
+    p.state = ftextTrim("DIST");
+    return p;
+}
+
+bool interStateClass(std::string_view pvat) {
+    const std::string c = xb::alltrim(std::string(pvat));
+    return !c.empty() && std::string_view("15ABCDE").find(c[0]) != std::string_view::npos;
+}
+
+ItemFacts itemFacts(std::string_view item) {
+    ItemFacts it;
+    areas::Keep keep;
+    if (!keep.select("product")) return it;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return it;
+    it.found = true;
+    it.rec = xb::recNo();
+    it.code = ftextRtrim("IIC");
+    it.name = ftextRtrim("IIN");
+    it.groups = ftext("IVC") + ftext("IGP1") + ftext("IGP2");
+    it.prices[0] = fnum("IPE1");
+    it.prices[1] = fnum("IPE1A");
+    it.prices[2] = fnum("IPE3");
+    it.prices[3] = fnum("IPE2");
+    it.mrp = fnum("MRP");
+    it.saleInter = ftextTrim("IGSTSALE");
+    it.saleLocal = ftextTrim("SGSTSALE");
+    it.rateUnit = ftextTrim("RUNIT");
+    it.discount = fnum("GDISC");
+    it.rateDec = int(fnum("DEC_SPR"));
+    it.hsn = ftextTrim("HSNCODE");
+    it.unit = ftextTrim("UT1");
+    it.second = ftextTrim("UT2");
+    it.third = ftextTrim("UT3");
+    it.secondFactor = fnum("NT2");
+    it.thirdFactor = fnum("HSFR");
+    it.qtyDec = int(fnum("NODC"));
+    it.checkUnit = ftextTrim("CHKUNIT");
+    it.checkHour = int(fnum("CHKTIME"));
+    return it;
+}
+
+std::string priceField(std::string_view priceType) {
+    const std::string t = xb::alltrim(std::string(priceType));
+    if (t == "1") return "IPE1A";
+    if (t == "2") return "IPE3";
+    if (t == "3") return "IPE2";
+    if (t == "5") return "MRP";
+    return "IPE1";
+}
+
+namespace {
+
+double priceOf(const ItemFacts& it, std::string_view priceType) {
+    const std::string f = priceField(priceType);
+    if (f == "IPE1A") return it.prices[1];
+    if (f == "IPE3") return it.prices[2];
+    if (f == "IPE2") return it.prices[3];
+    if (f == "MRP") return it.mrp;
+    return it.prices[0];
+}
+
+// Puts the selected table on the first record of prefix by its controlling order (true), or at
+// its top when it has no order (false: the caller reads it through).
+bool startAt(const std::string& prefix) {
+    if (xb::ordCount() == 0) {
+        xb::dbSetOrder(0);
+        xb::dbGoTop();
+        return false;
+    }
+    xb::dbSeek(Value::str(prefix), 1);
+    return true;
+}
+
+// The special rate of drate for kind ("1" party, "2" godown) and owner: the latest row dated on
+// or before date for the date's weekday, else the latest such row for every day. False when none.
+bool specialRate(std::string_view kind, const std::string& ownerName, std::string_view owner,
+                 const std::string& itemName, std::string_view item, std::string_view date, double& rate) {
+    areas::Keep keep;
+    if (!keep.select("drate")) return false;
+    const std::string prefix = std::string(kind) + xb::padr(xb::left(ownerName, 5), 5) + pad5(owner) +
+                               xb::padr(xb::left(itemName, 5), 5) + pad5(item);
+    const int weekday = xb::dateDow(xb::dateFromDtos(date));
+    std::string bestDay, bestAll;
+    double rateDay = 0, rateAll = 0;
+    const bool indexed = startAt(prefix);
+    for (; !xb::eof(); xb::dbSkip()) {
+        const std::string key = ftext("ACT") + ftext("BSC") + ftext("BIC");
+        if (key != prefix && indexed) break;
+        if (key != prefix) continue;
+        const std::string from = ftext("BDE");
+        if (xb::deleted() || from > std::string(date)) continue;
+        const int ddy = int(fnum("DDY"));
+        if (ddy == weekday && from >= bestDay) bestDay = from, rateDay = fnum("BPE");
+        if (ddy == 0 && from >= bestAll) bestAll = from, rateAll = fnum("BPE");
+    }
+    if (!bestDay.empty()) return rate = rateDay, true;
+    if (!bestAll.empty()) return rate = rateAll, true;
+    return false;
+}
+
+// The rate of the party's latest line of item in bills (price type "4"); 0 when none.
+double lastRate(std::string_view party, std::string_view item) {
+    areas::Keep keep;
+    if (!keep.select("bills")) return 0;
+    double rate = 0;
+    std::string latest;
+    const std::string prefix = pad5(party) + pad5(item);
+    const bool indexed = xb::ordSetFocus("bbsc") && startAt(prefix);
+    if (!indexed) xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
+        const bool match = xb::left(ftext("BSC") + ftext("BIC"), 10) == prefix;
+        if (!match && indexed) break;
+        if (match && !xb::deleted() && ftext("BDE") >= latest) latest = ftext("BDE"), rate = fnum("BPE");
+    }
+    return rate;
+}
+
+}  // namespace
+
+double itemRateFor(std::string_view item, std::string_view party, std::string_view date) {
+    const ItemFacts it = itemFacts(item);
+    const PartyFacts p = partyFacts(party);
+    if (!it.found) return 0;
+    double rate = 0;
+    if (p.priceType == "4" && xb::alltrim(rs::MVL.text()) == "A") {
+        rate = lastRate(party, item);
+    } else {
+        rate = priceOf(it, p.priceType) * (1 + p.rateFactor / 100);
+    }
+    double special = 0;
+    if (p.found && specialRate("1", p.name, p.code, it.name, it.code, date, special)) rate = special;
+    return rate;
+}
+
+std::string goodsHeadFor(std::string_view item, std::string_view party) {
+    static const xb::Var HEADFLG{"HEADFLG"}, ITEMHEAD{"ITEMHEAD"};
+    if (xb::alltrim(HEADFLG.text()) == "1" && !xb::alltrim(ITEMHEAD.text()).empty())
+        return xb::alltrim(ITEMHEAD.text());
+    const ItemFacts it = itemFacts(item);
+    return interStateClass(partyFacts(party).pvat) ? it.saleInter : it.saleLocal;
+}
+
+namespace {
+
+// The goods head's packed CA2 and its tax system.
+struct GoodsHead {
+    bool found = false;
+    std::string ca2, taxSystem, surcharge;
+};
+GoodsHead goodsHead(std::string_view code) {
+    GoodsHead g;
+    areas::Keep keep;
+    if (code.empty() || !seekIn("master", pad5(code))) return g;
+    g.found = true;
+    g.ca2 = ftext("CA2");
+    g.taxSystem = ftextTrim("TAXSYSTEM");
+    g.surcharge = ftextTrim("SURHEAD");
+    return g;
+}
+
+}  // namespace
+
+LineTaxHeads lineTaxHeads(std::string_view goods, bool gstBill) {
+    LineTaxHeads t;
+    const GoodsHead g = goodsHead(goods);
+    if (!g.found) return t;
+    const std::string ca2 = xb::padr(g.ca2, 17);
+    t.form = xb::alltrim(ca2.substr(5, 1));
+    t.formPct = std::strtod(ca2.substr(6, 5).c_str(), nullptr);
+    // A GST bill's goods head with a GST list is taxed in the bottom rows alone.
+    if (gstBill && g.taxSystem == "1") return t;
+    t.head = xb::alltrim(ca2.substr(0, 5));
+    t.second = g.surcharge;
+    return t;
+}
+
+void KITEM() {
+    const std::string item = line::MBIC.text(), party = rs::MBSC.text();
+    const std::string date = billDate();
+    const ItemFacts it = itemFacts(item);
+    if (!it.found) return;
+    const PartyFacts p = partyFacts(party);
+    line::MBIN.setPublic(Value::str(it.name));
+    line::MBOD1.setPublic(Value::str(it.groups));
+    const std::string goods = goodsHeadFor(item, party);
+    line::MBGC.setPublic(Value::str(goods));
+    double rate = itemRateFor(item, party, date);
+    if (xb::alltrim(rs::MVL.text()) == "A" && !it.rateUnit.empty()) {
+        areas::Keep keep;
+        if (seekIn("sysfirm", xb::padr("9" + it.rateUnit, 2))) {
+            const double factor = fnum("VV1");
+            if (factor != 0) rate *= factor;
+        }
+    }
+    line::MBPE.setPublic(Value::num(rate, 4));
+    static const xb::Var MCDISC{"MCDISC"}, MDSE{"MDSE"};
+    const bool takesItemDiscount =
+        (xb::alltrim(MCDISC.text()) == "1" && MDSE.number() == -1) || xb::alltrim(rs::MVLX1.text()) == "8";
+    if (takesItemDiscount) {
+        line::MBSD.setPublic(Value::num(it.discount, 2));
+        line::MBSD1.setPublic(Value::str("0"));
+    }
+    const LineTaxHeads t = lineTaxHeads(goods, areas::gstSystem());
+    line::MBTC.setPublic(Value::str(t.head));
+    line::MBTC1.setPublic(Value::str(t.second));
+    line::MBOD.setPublic(Value::str(t.form));
+    line::MBIL.setPublic(Value::num(t.formPct, 2));
+    if (t.head.empty()) {
+        line::MBAX.setPublic(Value::num(0, 2));
+        line::MBAX1.setPublic(Value::num(0, 2));
+    }
+}
+
+void SALETAX() {
+    line::MBAX.setPublic(Value::num(0, 2));
+    line::MBAX1.setPublic(Value::num(0, 2));
+    const std::string head = xb::alltrim(line::MBTC.text());
+    if (head.empty() || head[0] != 'T') return;
+    if (xb::alltrim(rs::MVL.text()) == "A" && xb::alltrim(rs::DEFLAG.text()) == "2") return;
+    double rate = 0, less = 0, second = 0;
+    std::string base;
+    {
+        areas::Keep keep;
+        if (!seekIn("master", pad5(head))) return;
+        rate = fnum("MTR"), less = fnum("MTR2"), base = ftextTrim("TAXV");
+        if (seekIn("master", pad5(line::MBTC1.text()))) second = fnum("MTR");
+    }
+    const double value = base == "1" ? line::MMRP.number() * line::MBQY.number() : line::MBAT.number();
+    const double tax = areas::round(value * rate * (1 - less / 100) / 100, 2);
+    line::MBAX.setPublic(Value::num(tax, 2));
+    line::MBAX1.setPublic(Value::num(areas::round(tax * second / 100, 2), 2));
+}
+
+void AITEMCALC() {
+    const std::string kind = xb::left(line::MBSD1.text(), 1);
+    const double days = xb::alltrim(rs::MFCODE.text()) == "h" ? line::MBQY1.number() : 1;
+    const double bulk = [&] {
+        areas::Keep keep;
+        if (!seekIn("product", pad5(line::MBIC.text()))) return 1.0;
+        const double f = fnum("IGP6");
+        return f == 0 ? 1.0 : f;
+    }();
+    const double amount = lineAmount(line::MBQY.number(), line::MBPE.number(), line::MBSD.number(),
+                                     kind.empty() ? ' ' : kind[0], bulk, days);
+    line::MBAT.setPublic(Value::num(amount, 2));
+    if (areas::gstSystem() && xb::alltrim(line::MBTC.text()).empty()) {
+        line::MBAX.setPublic(Value::num(0, 2));
+        line::MBAX1.setPublic(Value::num(0, 2));
+        return;
+    }
+    SALETAX();
+}
+
+bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
+    (void)kind;
+    (void)goods;
+    const std::string code = xb::alltrim(std::string(hsn));
+    if (code > "%0000" && code < "%9999") return true;
+    if (xb::alltrim(rs::F_HSN.text()) != "0" && !xb::alltrim(rs::F_HSN.text()).empty()) return true;
+    return true;
+}
+
+bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods) {
+    (void)item, (void)qty, (void)godown, (void)goods;
+    return false;
+}
+
+bool mayChangeMasterPrices() { return xb::alltrim(rs::Z_RATE.text()) == "Y" && xb::alltrim(rs::Z_ITM.text()) == "Y"; }
+
+bool MASTRATE() {
+    if (!mayChangeMasterPrices()) return false;
+    const double rate = line::MBPE.number();
+    if (rate <= 0) return false;
+    if (xb::upper(BWARN(23, "Press <Y> if you wish to change MASTER RATE of item")) != "Y") return false;
+    const std::string field = priceField(partyFacts(rs::MBSC.text()).priceType);
+    static const xb::Var M_FOR{"M_FOR"};
+    const double factor = M_FOR.number() == 0 ? 1 : M_FOR.number();
+    areas::Keep keep;
+    if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+    const int dec = int(fnum("DEC_SPR"));
+    RECLOCK();
+    xb::fieldPut(field, Value::num(areas::round(rate / factor, dec == 0 ? 2 : dec), 4));
+    xb::fieldPut("IDATE", Value::str(billDate()));
+    xb::dbCommit();
+    xb::dbUnlock();
+    return true;
+}
+
+double CALCEXPR(std::string_view code, double i0, double i1, double i2, double i3) {
+    const std::string key = xb::alltrim(std::string(code));
+    if (key.empty() || key == "#0000" || key == "**") return 0;
+    const std::string text = formulaText(key);
+    if (text.empty()) return 0;
+    std::string why;
+    const auto refuse = [&](const std::string& reason) {
+        WARN(23, "Invalid formula in code " + key + (reason.empty() ? std::string() : ": " + reason));
+        return 0.0;
+    };
+    if (!xb::tryCompile(text, &why).valid()) return refuse(why);
+    try {
+        xb::ErrorBlockScope plain{xb::ErrorBlock{}};
+        const Value block = xb::compileBlock(text, {"i_0", "i_1", "i_2", "i_3"});
+        const Value r =
+            xb::evalBlock(block, {Value::num(i0, 4), Value::num(i1, 4), Value::num(i2, 4), Value::num(i3, 4)});
+        if (!r.isNum()) return refuse("not a number");
+        return areas::round(r.n(), 2);
+    } catch (const xb::RuntimeError& err) {
+        return refuse(xb::errorText(err.error()));
+    }
+}
+
+// --- the line entry --------------------------------------------------------------------------------
+
+namespace {
+
+using kit::Step;
+
+constexpr int kLineRow = 16;  // the line-entry box's first row
+
+// The screen option n of the series configuration (B), 0 when not set.
+double screenOption(int n) {
+    static const xb::Var B{"B"};
+    const Value& b = B.value();
+    if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
+    const Value& e = b.a().items[size_t(n - 1)];
+    return e.isNum() ? e.n() : 0;
+}
+
+bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
+
+// The record of tbill holding item on this bill, other than rec; 0 when none.
+uint32_t lineOfItem(const std::string& item, uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::recNo() != rec && ftext("BBN") == key && ftext("BIC") == pad5(item))
+            return xb::recNo();
+    return 0;
+}
+
+// The next line number of the bill, three zero-filled digits.
+std::string nextEntry() {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return "001";
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    int high = 0;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == key) high = std::max(high, std::atoi(ftext("ENT").c_str()));
+    char n[16];
+    std::snprintf(n, sizeof n, "%03d", std::min(high + 1, 999));
+    return n;
+}
+
+// The line variables from the tbill record rec, or empty for a new line.
+void loadLine(uint32_t rec) {
+    areas::Keep keep;
+    const bool found = rec != 0 && keep.select("tbill") && (xb::dbGoTo(rec), !xb::eof());
+    const auto txt = [&](const xb::Var& v, const char* f) { v.setPublic(Value::str(found ? ftextTrim(f) : "")); };
+    const auto num = [&](const xb::Var& v, const char* f, int dec) {
+        v.setPublic(Value::num(found ? fnum(f) : 0, dec));
+    };
+    txt(line::MBIC, "BIC");
+    txt(line::MBGC, "BGC");
+    txt(line::MBTC, "BTC");
+    txt(line::MBTC1, "BTC1");
+    txt(line::MBOD, "BOD");
+    txt(line::MBOD1, "BOD1");
+    txt(line::MBSD1, "BSD1");
+    txt(line::MBBH, "BBH");
+    num(line::MBQY, "BQY", 3);
+    num(line::MBQY1, "BQY1", 3);
+    num(line::MBPE, "BPE", 6);
+    num(line::MBSD, "BSD", 2);
+    num(line::MBAT, "BAT", 2);
+    num(line::MBAX, "BAX", 2);
+    num(line::MBAX1, "BAX1", 2);
+    num(line::MBIL, "BIL", 2);
+    num(line::MMRP, "MRP", 4);
+}
+
+// Writes the line variables to tbill: rec 0 appends a new line of the bill.
+void storeLine(uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return;
+    if (rec == 0) {
+        const std::string ent = nextEntry();
+        ADDREC();
+        xb::fieldPut("BBN", Value::str(rs::SBBN.text()));
+        xb::fieldPut("ENT", Value::str(ent));
+    } else {
+        xb::dbGoTo(rec);
+        RECLOCK();
+    }
+    const auto txt = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::str(v.text())); };
+    const auto num = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::num(v.number(), 6)); };
+    txt("BIC", line::MBIC);
+    txt("BGC", line::MBGC);
+    txt("BTC", line::MBTC);
+    txt("BTC1", line::MBTC1);
+    txt("BOD", line::MBOD);
+    txt("BOD1", line::MBOD1);
+    txt("BSD1", line::MBSD1);
+    txt("BBH", line::MBBH);
+    num("BQY", line::MBQY);
+    num("BQY1", line::MBQY1);
+    num("BPE", line::MBPE);
+    num("BSD", line::MBSD);
+    num("BAT", line::MBAT);
+    num("BAX", line::MBAX);
+    num("BAX1", line::MBAX1);
+    num("BIL", line::MBIL);
+    num("MRP", line::MMRP);
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+// Removes the tbill record rec.
+void dropLine(uint32_t rec) {
+    areas::Keep keep;
+    if (rec == 0 || !keep.select("tbill")) return;
+    xb::dbGoTo(rec);
+    RECLOCK();
+    xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
+
+}  // namespace
+
+bool KLINE(uint32_t rec) {
+    loadLine(rec);
+    const std::string oldItem = line::MBIC.text();
+    const double oldRate = line::MBPE.number();
+    bool cancelled = false;
+    const auto item = [&] {
+        std::string code = line::MBIC.text();
+        bool back = false;
+        if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
+        code = xb::upper(xb::alltrim(code));
+        const ItemFacts it = itemFacts(code);
+        if (!it.found) {
+            kit::refuse("Not a valid item code:" + code);
+            return kit::kAgain;
+        }
+        if (code != oldItem && screenOption(14) == 0 && lineOfItem(code, rec) != 0 &&
+            !yes("Item already entered,<Y> to add new anyway"))
+            return kit::kAgain;
+        line::MBIC.setPublic(Value::str(code));
+        xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
+        if (code != oldItem) KITEM();
+        return kit::kNext;
+    };
+    const auto goods = [&] {
+        std::string code = line::MBGC.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        const PartyFacts head = partyFacts(code);
+        if (!head.found || code.empty() || code[0] != 'G') {
+            kit::refuse("Not a valid account code:" + code);
+            return kit::kAgain;
+        }
+        if (code != line::MBGC.text()) {
+            const LineTaxHeads t = lineTaxHeads(code, areas::gstSystem());
+            line::MBTC.setPublic(Value::str(t.head));
+            line::MBTC1.setPublic(Value::str(t.second));
+            line::MBOD.setPublic(Value::str(t.form));
+            line::MBIL.setPublic(Value::num(t.formPct, 2));
+        }
+        line::MBGC.setPublic(Value::str(code));
+        return kit::kNext;
+    };
+    const auto quantity = [&] {
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        double q = std::abs(line::MBQY.number());
+        bool back = false;
+        const std::string unit = xb::alltrim(it.unit);
+        if (!kit::askNumber(kLineRow + 2, "Quantity",
+                            "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " + rs::V_1.text() +
+                                "<Tab>=Qty in other unit",
+                            q, "99999999.999", back))
+            return kit::kBack;
+        if (xb::lastKey() == xb::K_TAB) {
+            // Tab: the quantity in another unit.
+            std::string details;
+            if (!UNIT5(q, details, kLineRow + 2, kit::kField)) return kit::kAgain;
+            line::MBBH.setPublic(Value::str(details));
+        }
+        if (q == 0) {
+            if (yes("<Y>= to cancel item entry")) {
+                cancelled = true;
+                return kit::kLeave;
+            }
+            return kit::kAgain;
+        }
+        if (q < 0 && xb::alltrim(rs::Q_ALLOW.text()) == "N") {
+            kit::refuse("negative qty not allowed");
+            return kit::kAgain;
+        }
+        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        return kit::kNext;
+    };
+    const auto rate = [&] {
+        if (xb::alltrim(rs::Z_RATE.text()) != "Y") return kit::kSkip;
+        double r = line::MBPE.number();
+        bool back = false;
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        if (!kit::askNumber(kLineRow + 3, "Rate",
+                            "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<TAB> for rate type", r,
+                            "99999999.99", back))
+            return kit::kBack;
+        if (r <= 0 && screenOption(67) == 0 && !yes(" Zero price or negative price,Press <Y> to accept any way"))
+            return kit::kAgain;
+        line::MBPE.setPublic(Value::num(r, 6));
+        if (r > 0 && r != oldRate && screenOption(40) != 1 && xb::alltrim(rs::MVLX.text()) != "G" &&
+            xb::alltrim(rs::MFCODE.text()) != "F" && xb::alltrim(rs::MVLX1.text()) != "@")
+            MASTRATE();
+        return kit::kNext;
+    };
+    const auto discount = [&] {
+        double d = line::MBSD.number();
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back))
+            return kit::kBack;
+        line::MBSD.setPublic(Value::num(d, 2));
+        if (d == 0) {
+            line::MBSD1.setPublic(Value::str(""));
+            return kit::kNext;
+        }
+        std::vector<std::string> kinds = {"Percent", "Net    ", "Per Qty"};
+        const std::string lx = xb::alltrim(rs::MVLX.text());
+        if (lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
+        std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
+        if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
+            return kit::kAgain;
+        line::MBSD1.setPublic(Value::str(kind));
+        return kit::kNext;
+    };
+    const Step done = kit::runChain({item, goods, quantity, rate, discount});
+    if (cancelled) {
+        dropLine(rec);
+        return false;
+    }
+    if (done != kit::kNext) return false;
+    AITEMCALC();
+    storeLine(rec);
+    return true;
+}
+
+bool linesFinishCheck() {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return true;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    bool zero = false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof() && !zero; xb::dbSkip())
+        zero = !xb::deleted() && ftext("BBN") == key && fnum("BPE") == 0;
+    return !zero || yes("Zero price item ,Press <Y> to accept anyway");
+}
+
+namespace {
+
+Value kitemProc(xb::Args&) {
+    KITEM();
+    return Value();
+}
+Value saletaxProc(xb::Args&) {
+    SALETAX();
+    return Value();
+}
+Value aitemcalcProc(xb::Args&) {
+    AITEMCALC();
+    return Value();
+}
+Value mastrateProc(xb::Args&) { return Value::logic(MASTRATE()); }
+Value calcexprProc(xb::Args& a) { return Value::num(CALCEXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 2); }
+
+const xb::ProcDef kProcs[] = {
+    {"KITEM", kitemProc},       {"SALETAX", saletaxProc},   {"AITEMCALC", aitemcalcProc},
+    {"MASTRATE", mastrateProc}, {"CALCEXPR", calcexprProc},
+};
+
+}  // namespace
+
+const xb::ProcTable kLinesProcs = kProcs;
 
 }  // namespace kx

@@ -9,15 +9,66 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
 
-// The line amount: round(quantity x rate (x days for business "h"), 2) less the discount of kind
-// "0"/blank (percent), "1" (the amount), "2" (quantity x discount), "3" (quantity x bulk factor x
-// discount), rounded to 2 decimals. days 0 counts as 1.
-double lineAmount(double qty, double rate, double disc, std::string_view kind, double bulkFactor = 0,
-                  double days = 0);
+// The line being entered: "M" + the fields of tbill that the line procedures read and write.
+namespace line {
+inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
+    MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
+    MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
+}  // namespace line
+
+// The bill date MBDE as "yyyymmdd" (a date or a text variable).
+std::string billDate();
+
+// What the line procedures read of a party (master).
+struct PartyFacts {
+    bool found = false;
+    std::string code, name, pvat, priceType, hold, terms, tcsHead, tdsHead, state;
+    double rateFactor = 0;  // MTR: the party's rate in percent over the price
+    double limit = 0;       // credit limit
+    double creditDays = 0;  // ODDAYS
+    double balance = 0;     // MCB
+    bool itemDiscount = false;
+};
+PartyFacts partyFacts(std::string_view party);
+// A tax class of an inter-state party (PVAT in "15ABCDE").
+bool interStateClass(std::string_view pvat);
+
+// What the line procedures read of an item (product).
+struct ItemFacts {
+    bool found = false;
+    uint32_t rec = 0;
+    std::string code, name, groups, saleInter, saleLocal, rateUnit, hsn, unit;
+    double prices[4] = {0, 0, 0, 0};  // IPE1, IPE1A, IPE3, IPE2
+    double mrp = 0, discount = 0;
+    int rateDec = 0;
+    // Units: the second (UT2, NT2 stock units each) and the sales third unit (UT3, HSFR), the
+    // quantity decimals, and the check-out rule of rooms (CHKUNIT, CHKTIME hour).
+    std::string second, third, checkUnit;
+    double secondFactor = 0, thirdFactor = 0;
+    int qtyDec = 0, checkHour = 0;
+};
+ItemFacts itemFacts(std::string_view item);
+// The item price field of a party's price type: "1" IPE1A, "2" IPE3, "3" IPE2, "5" MRP, else IPE1.
+std::string priceField(std::string_view priceType);
+
+// The old-style tax heads of a line on goods head goods: the tax head (CA2 1-5), the second head,
+// the form letter (CA2 6) and form percent (CA2 7-11). On a GST bill a goods head of TAXSYSTEM
+// "1" gives no heads: its GST lives in the bottom rows.
+struct LineTaxHeads {
+    std::string head, second, form;
+    double formPct = 0;
+};
+LineTaxHeads lineTaxHeads(std::string_view goods, bool gstBill);
+// Master prices may be changed from a line: the rate right Z_RATE and the item-master right Z_ITM.
+bool mayChangeMasterPrices();
+
+// The line amount by discount kind is lineAmount of billing/charges.h, which the bill's
+// recalculation uses too.
 // AITEMCALC: the amount and the old-style taxes of the current line variables (MBAT, MBAX, MBAX1).
 void AITEMCALC();
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vars/procs.h"
 
@@ -13,6 +14,8 @@ namespace kx {
 // UNIT5: the quantity entered in another unit; details gets the entered figures (BBH or BBH1 text).
 // False when the operator left with Esc (qty unchanged).
 bool UNIT5(double& qty, std::string& details, int row, int col);
+// The quantity entry units UNIT5 offers for the line's item, in picker order.
+std::vector<std::string> quantityUnits();
 // UNIT3: the rate entered per another unit of item. False on Esc (rate unchanged).
 bool UNIT3(double& rate, std::string_view item, int row, int col);
 // TAXPAID: the rate from a tax-paid price or from the item's price and a difference.

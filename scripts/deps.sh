@@ -6,6 +6,8 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       libhpdf-dev fonts-dejavu-core  # the print program's PDFs
       poppler-utils                  # pdftotext and pdfinfo read them back in the tests
       clang-format
+      libqrencode-dev libpng-dev     # the QR image maker
+      zbar-tools                     # zbarimg reads its images back in the tests
       clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()
 for p in "${pkgs[@]}"; do

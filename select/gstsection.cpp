@@ -30,9 +30,7 @@ bool in(std::string_view v, std::initializer_list<const char*> set) {
     return std::any_of(set.begin(), set.end(), [&](const char* s) { return v == s; });
 }
 
-bool registered(std::string_view t) {
-    return in(t, {"0", "1", "3", "A", "4", "6", "7", "8", "9", "B", "C", "D", "E"});
-}
+bool registered(std::string_view t) { return in(t, {"0", "1", "3", "A", "4", "6", "7", "8", "9", "B", "C", "D", "E"}); }
 
 bool taxedGroup(std::string_view g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '6'; }
 
@@ -54,7 +52,7 @@ bool over(double total, double limit) { return cents(total) > cents(limit); }
 }  // namespace
 
 const std::vector<std::string>& sectionNames() {
-    static const std::vector<std::string> names = {"B2B",  "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR", "CDNRA",
+    static const std::vector<std::string> names = {"B2B",   "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR", "CDNRA",
                                                    "CDNUR", "CDURA", "EXP",  "EXPA",  "ATADJ", "AADJA", "EXEMP"};
     return names;
 }
@@ -62,6 +60,7 @@ const std::vector<std::string>& sectionNames() {
 double b2clLimit(std::string_view billDate) { return billDate < std::string_view("20240801") ? 250000.0 : 100000.0; }
 
 std::string sectionOf(const SectionBill& b) {
+    if (!b.partyFound) return {};
     const std::string& d = b.docType;
     const std::string t = xb::alltrim(b.partyType).empty() ? std::string("0") : xb::alltrim(b.partyType);
     const bool onOrAfter = b.billDate >= b.gstinDate;
@@ -76,14 +75,15 @@ std::string sectionOf(const SectionBill& b) {
 
     if (taxed && !exportBill) {
         if (d == "0" && registered(t) && onOrAfter) return "B2B";
-        if (d == "3" && registered(t) && !xb::alltrim(b.refKey).empty() && onOrAfter) return "B2BA";
+        if (d == "3" && registered(t) && b.refFound && !isNote(rt) && onOrAfter) return "B2BA";
         if (d == "0" && b2clParty && over(b.total, limit)) return "B2CL";
         if (d == "3" && b.refFound && rt == "0" && b2clParty && over(b.total, limit)) return "B2CLA";
     }
     // A note against a large invoice to an unregistered party goes to its own sections, never
     // into the small-bill summary.
-    if (taxed && isNote(d) && t == "5" && b.refFound && over(b.refTotal, refLimit)) return "CDNUR";
-    if (taxed && d == "3" && b.refFound && isNote(rt) && t == "5" && over(b.refTotal, refLimit)) return "CDURA";
+    if (taxed && isNote(d) && t == "5" && b.refFound && over(std::fabs(b.refTotal), refLimit)) return "CDNUR";
+    if (taxed && d == "3" && b.refFound && isNote(rt) && t == "5" && over(std::fabs(b.refTotal), refLimit))
+        return "CDURA";
     if (taxed && !exportBill) {
         const bool small = !over(b.total, limit);
         if (d != "3" && (t == "2" || (t == "5" && small) ||
@@ -226,9 +226,9 @@ bool readSectionBill(SectionBill& b, std::string_view header, std::string_view l
     }
     for (SectionLine& l : b.lines)
         if (taxedLine(l)) l.advance = advanceItem(l.item);
-    const bool found = partyOf(party, b.partyType, b.gstinDate);
+    b.partyFound = partyOf(party, b.partyType, b.gstinDate);
     xb::dbSelectArea(keep);
-    return found;
+    return b.partyFound;
 }
 
 void GSTSECTION(std::string_view section) {

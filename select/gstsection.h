@@ -10,14 +10,15 @@ namespace kx {
 
 // What the rules read of one line of a bill.
 struct SectionLine {
-    double tax = 0;           // IGST + CGST + SGST + CESS + QTYCESS
-    std::string taxGroup;     // tax group of the line's goods head
-    std::string item;         // item code
-    bool advance = false;     // the item is an advance (item type "5")
+    double tax = 0;        // IGST + CGST + SGST + CESS + QTYCESS
+    std::string taxGroup;  // tax group of the line's goods head
+    std::string item;      // item code
+    bool advance = false;  // the item is an advance (item type "5")
 };
 
 // What the rules read of one bill, its party and the document it refers to.
 struct SectionBill {
+    bool partyFound = true;  // the party's account exists
     std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
     std::string partyType;   // the party's registration type (blank reads "0")
     std::string gstinDate;   // "yyyymmdd" from which the party's GSTIN holds
@@ -25,7 +26,7 @@ struct SectionBill {
     std::string supplyType;  // "2" export
     std::string refKey;      // the referred document's key
     double total = 0;
-    bool refFound = false;   // the referred document exists
+    bool refFound = false;  // the referred document exists
     std::string refDocType;
     double refTotal = 0;
     std::string refDate;

@@ -27,17 +27,16 @@ namespace {
 
 // Text variables of the memory, emptied to "".
 constexpr const char* kTexts[] = {
-    "DR_1",    "DR_2",     "DD_1",     "DD_2",     "BR_1",    "SR_1",     "CS_1",      "AR_1",     "CUST_S",
-    "AREA_S",  "SCHD_S",   "COMP_S",   "COMP_G",   "COMP_I",  "ITEM_S",   "MKTG_S",    "MCTY_S",   "MCTY1_S",
-    "GRP1_S",  "GRP2_S",   "SE_1",     "TW_1",     "GW_1",    "DW_1",     "SHW_1",     "IW_1",     "GN_1",
-    "SM_1",    "I_GRN",    "CCP_1",    "UNP_B",    "N_PRN",   "INV_P",    "MINVD",     "N_RNO",    "SG_1",
-    "CW_1",    "GR_1",     "GR_2",     "IT_1",     "SH_1",    "JC_1",     "TR_C",      "EMP_C",    "TRANS_C",
-    "BANK_C",  "DISTR_C",  "AGENT_C",  "DIST_C",   "TYPE_C",  "HOLD_C",   "SPLG_C",    "ADDL_C",   "ACT_C",
-    "ACT1_C",  "ACT2_C",   "NEW1_C",   "NEW2_C",   "A_COSTC", "PAT_S",    "ACT_I",     "ACT1_I",   "ACT2_I",
-    "NEW1_I",  "NEW2_I",   "P_SALEF",  "P_PURF",   "P_TRK",   "P_TRUCK",  "P_DRIV",    "P_TOCITY", "P_FROMCITY",
-    "P_KHALL", "P_CHLNNO", "P_SLIP",   "P_MECH",   "P_TVEH",  "P_JOB",    "P_VEHNO",   "P_CHASS",  "P_WARR",
-    "P_JOBDT", "P_CUST",   "P_IIN",    "P_COSTC",  "GST_SEC", "PURFILT",  "MASTFILT",  "ITEMFILT", "VOUFILT",
-    "SVOUFILT", "SALEFILT", "PIGP0_",  "UPD_B",    "UPD_C",   "UPD_D",    "COMP_D",    "OP_1",     "ZNW1"};
+    "DR_1",     "DR_2",       "DD_1",    "DD_2",     "BR_1",    "SR_1",    "CS_1",    "AR_1",     "CUST_S",   "AREA_S",
+    "SCHD_S",   "COMP_S",     "COMP_G",  "COMP_I",   "ITEM_S",  "MKTG_S",  "MCTY_S",  "MCTY1_S",  "GRP1_S",   "GRP2_S",
+    "SE_1",     "TW_1",       "GW_1",    "DW_1",     "SHW_1",   "IW_1",    "GN_1",    "SM_1",     "I_GRN",    "CCP_1",
+    "UNP_B",    "N_PRN",      "INV_P",   "MINVD",    "N_RNO",   "SG_1",    "CW_1",    "GR_1",     "GR_2",     "IT_1",
+    "SH_1",     "JC_1",       "TR_C",    "EMP_C",    "TRANS_C", "BANK_C",  "DISTR_C", "AGENT_C",  "DIST_C",   "TYPE_C",
+    "HOLD_C",   "SPLG_C",     "ADDL_C",  "ACT_C",    "ACT1_C",  "ACT2_C",  "NEW1_C",  "NEW2_C",   "A_COSTC",  "PAT_S",
+    "ACT_I",    "ACT1_I",     "ACT2_I",  "NEW1_I",   "NEW2_I",  "P_SALEF", "P_PURF",  "P_TRK",    "P_TRUCK",  "P_DRIV",
+    "P_TOCITY", "P_FROMCITY", "P_KHALL", "P_CHLNNO", "P_SLIP",  "P_MECH",  "P_TVEH",  "P_JOB",    "P_VEHNO",  "P_CHASS",
+    "P_WARR",   "P_JOBDT",    "P_CUST",  "P_IIN",    "P_COSTC", "GST_SEC", "PURFILT", "MASTFILT", "ITEMFILT", "VOUFILT",
+    "SVOUFILT", "SALEFILT",   "PIGP0_",  "UPD_B",    "UPD_C",   "UPD_D",   "COMP_D",  "OP_1",     "ZNW1"};
 constexpr const char* kBlanks[] = {"M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "SE_11"};
 constexpr const char* kNumbers[] = {"BR_2", "BR_3", "BA_1", "BA_2", "BV_1", "BV_2", "MKEYB"};
 constexpr const char* kArrays[] = {"SPL_I", "STK_G", "SPL_B", "SPL_G", "ACC_SCH"};
@@ -169,9 +168,7 @@ std::string seriesList(const char* field) {
     if (s == "#####") return " trim(unode) $ sr_1 ";
     return std::string(" ") + field + " $ sr_1 ";
 }
-std::string dateRange(const char* field) {
-    return std::string(" ") + field + " >= dr_1 .and. " + field + " <= dr_2";
-}
+std::string dateRange(const char* field) { return std::string(" ") + field + " >= dr_1 .and. " + field + " <= dr_2"; }
 
 // --- the marks -----------------------------------------------------------------------------------
 
@@ -228,18 +225,20 @@ FilterTexts buildSalesFilter() {
     c.push_back(on("DISTR_C", " d7 $ distr_c "));
     c.push_back(on("P_DRIV", " b18c $ p_driv "));
     c.push_back(on("P_KHALL", " binsp $ p_khall "));
-    c.push_back(pick([] { return S("P_TOCITY"); },
-                     [] { return std::string(xb::alltrim(rs::MFCODE.text()) == "b" ? " d11 $ p_tocity " : " d7 $ p_tocity "); }));
+    c.push_back(pick(
+        [] { return S("P_TOCITY"); },
+        [] { return std::string(xb::alltrim(rs::MFCODE.text()) == "b" ? " d11 $ p_tocity " : " d7 $ p_tocity "); }));
     c.push_back(pick([] { return S("SR_1"); }, [] { return seriesList("bti"); }));
     c.push_back(on("AR_1", " ca3 $ ar_1 "));
-    c.push_back(pick([] { return S("CS_1"); }, [] {
-        const std::string s = T("CS_1");
-        if (s == "a") return std::string(" sender $ cs_1 ");
-        if (s == "b") return std::string(" consig $ cs_1 ");
-        if (s == "c") return std::string(" loading $ cs_1 ");
-        if (s == "d") return std::string(" delivery $ cs_1 ");
-        return std::string(" bsc $ cs_1 ");
-    }));
+    c.push_back(pick([] { return S("CS_1"); },
+                     [] {
+                         const std::string s = T("CS_1");
+                         if (s == "a") return std::string(" sender $ cs_1 ");
+                         if (s == "b") return std::string(" consig $ cs_1 ");
+                         if (s == "c") return std::string(" loading $ cs_1 ");
+                         if (s == "d") return std::string(" delivery $ cs_1 ");
+                         return std::string(" bsc $ cs_1 ");
+                     }));
     c.push_back(when([] { return S("CUST_S") && T("CUST_S") != "**"; }, " upper(cname) = upper(cust_s) "));
     c.push_back(when([] { return N("BA_1") > 0 && N("BA_2") > 0; }, " btot >= ba_1 .and. btot <= ba_2"));
     c.push_back(on("GST_SEC", mark("GST_SEC")));
@@ -247,18 +246,19 @@ FilterTexts buildSalesFilter() {
     c.push_back(on("TW_1", " d1 $ tw_1 "));
     flagClauses(c);
     c.push_back(when([] { return T("SHW_1") == "1"; }, " d12='1' "));
-    c.push_back(pick([] { return S("DW_1"); },
-                     [] { return std::string(editionA() ? " d14 $ dw_1 " : " bsc1 $ dw_1 "); }));
+    c.push_back(
+        pick([] { return S("DW_1"); }, [] { return std::string(editionA() ? " d14 $ dw_1 " : " bsc1 $ dw_1 "); }));
     c.push_back(on("P_MECH", " bilty $ p_mech "));
     c.push_back(on("P_TVEH", "  p_tveh $ veh_dtl "));
     c.push_back(on("P_JOB", " d12 $ p_job "));
     c.push_back(on("P_VEHNO", " trim(p_vehno) $ veh_dtl"));
     c.push_back(on("P_CHASS", " d4+d5+d7=trim(p_chass)"));
     c.push_back(on("I_GRN", " d2= i_grn "));
-    c.push_back(pick([] { return S("CCP_1"); }, [] {
-        const bool g = xb::alltrim(rs::MFCODE.text()) == "g";
-        return std::string(g || T("CCP_1") != "2" ? " bce= ccp_1 " : " bce='0' .and. bce1='1' ");
-    }));
+    c.push_back(pick([] { return S("CCP_1"); },
+                     [] {
+                         const bool g = xb::alltrim(rs::MFCODE.text()) == "g";
+                         return std::string(g || T("CCP_1") != "2" ? " bce= ccp_1 " : " bce='0' .and. bce1='1' ");
+                     }));
     return build(rs::SAL_F.text(), c);
 }
 
@@ -278,14 +278,15 @@ FilterTexts buildPurchaseFilter() {
     c.push_back(on("P_TRK", " left(q15,5) $ p_trk "));
     c.push_back(when([] { return T("INV_P") == "Y"; }, " bnk =0.00 .and. bnk2='  ' "));
     c.push_back(on("TW_1", " q11 $ tw_1 "));
-    c.push_back(pick([] { return S("DW_1"); },
-                     [] { return std::string(editionA() ? " q16 $ dw_1 " : " bsc1 $ dw_1 "); }));
+    c.push_back(
+        pick([] { return S("DW_1"); }, [] { return std::string(editionA() ? " q16 $ dw_1 " : " bsc1 $ dw_1 "); }));
     c.push_back(pick([] { return S("I_GRN"); },
                      [] { return std::string(T("I_GRN") == "#####" ? " b18c $ i_grn " : " q3= i_grn "); }));
-    c.push_back(pick([] { return S("CCP_1"); }, [] {
-        const std::string v = T("CCP_1");
-        return std::string(v >= "3" && v <= "5" ? " Verified $ ccp_1 " : " bce= ccp_1 ");
-    }));
+    c.push_back(pick([] { return S("CCP_1"); },
+                     [] {
+                         const std::string v = T("CCP_1");
+                         return std::string(v >= "3" && v <= "5" ? " Verified $ ccp_1 " : " bce= ccp_1 ");
+                     }));
     c.push_back(on("GST_SEC", mark("GST_SEC")));
     c.push_back(on("SE_1", mark("SE_1"), H | Nr));
     flagClauses(c);
@@ -404,14 +405,16 @@ FilterTexts buildOrderFilter() {
     c.push_back(on("ITEM_S", " opc $ item_s "));
     c.push_back(on("SPL_I", " ascan(spl_i,opc) > 0.00 "));
     c.push_back(on("CS_1", " obc  $ cs_1 "));
-    c.push_back(pick([] { return S("DW_1"); },
-                     [] { return std::string(editionA() ? " agent $ dw_1 " : " obc1 $ dw_1 "); }));
+    c.push_back(
+        pick([] { return S("DW_1"); }, [] { return std::string(editionA() ? " agent $ dw_1 " : " obc1 $ dw_1 "); }));
     c.push_back(on("AR_1", " flg = '1' "));
     c.push_back(on("SE_1", " suplo # 'Y' "));
     c.push_back(pick(datesSet, [] { return dateRange(T("MINVD") == "L" ? "updt" : "ood"); }));
-    c.push_back(pick([] { return S("SR_1"); }, [] {
-        return std::string(T("SR_1") == "*****" ? " user $ sr_1 " : " vtype $ sr_1 .and. vno >= br_2 .and. vno<=br_3  ");
-    }));
+    c.push_back(pick([] { return S("SR_1"); },
+                     [] {
+                         return std::string(T("SR_1") == "*****" ? " user $ sr_1 "
+                                                                 : " vtype $ sr_1 .and. vno >= br_2 .and. vno<=br_3  ");
+                     }));
     c.push_back(on("TW_1", " otype $ tw_1 "));
     c.push_back(on("IW_1", " orate $ iw_1 "));
     c.push_back(on("GN_1", " othird $ gn_1 "));
@@ -488,18 +491,10 @@ namespace {
 using xb::Args;
 
 const xb::ProcDef kProcs[] = {
-    {"VR00", xb::adapt<VR00>},
-    {"MRP5XX", xb::adapt<MRP5XX>},
-    {"MRP5YY", xb::adapt<MRP5YY>},
-    {"MRP5ZZ", xb::adapt<MRP5ZZ>},
-    {"MRP5NN", xb::adapt<MRP5NN>},
-    {"MRP5D", xb::adapt<MRP5D>},
-    {"MRP5F", xb::adapt<MRP5F>},
-    {"MRP5VV", xb::adapt<MRP5VV>},
-    {"MRP5JJ", xb::adapt<MRP5JJ>},
-    {"MRP5OO", xb::adapt<MRP5OO>},
-    {"MRP5SS", xb::adapt<MRP5SS>},
-    {"SELMARK", xb::adapt<SELMARK>},
+    {"VR00", xb::adapt<VR00>},     {"MRP5XX", xb::adapt<MRP5XX>}, {"MRP5YY", xb::adapt<MRP5YY>},
+    {"MRP5ZZ", xb::adapt<MRP5ZZ>}, {"MRP5NN", xb::adapt<MRP5NN>}, {"MRP5D", xb::adapt<MRP5D>},
+    {"MRP5F", xb::adapt<MRP5F>},   {"MRP5VV", xb::adapt<MRP5VV>}, {"MRP5JJ", xb::adapt<MRP5JJ>},
+    {"MRP5OO", xb::adapt<MRP5OO>}, {"MRP5SS", xb::adapt<MRP5SS>}, {"SELMARK", xb::adapt<SELMARK>},
 };
 
 }  // namespace

@@ -21,16 +21,16 @@ struct FilterTexts {
 
 // The builders of each record kind. buildXxx gives the texts from the memory as it stands; the
 // procedure MRP5xx sets them on the tables of the kind that are open.
-FilterTexts buildSalesFilter();     // MRP5XX: btemp, bills, nara1
-FilterTexts buildPurchaseFilter();  // MRP5YY: pbtemp, pbills, nara1
-FilterTexts buildPostingFilter();   // MRP5ZZ: trans
-FilterTexts buildStockFilter();     // MRP5NN: godown
-FilterTexts buildAccountFilter();   // MRP5D: master
-FilterTexts buildItemFilter();      // MRP5F: product
-FilterTexts buildProcessedFilter(); // MRP5VV: cbtemp
-FilterTexts buildFormFilter();      // MRP5JJ: forms
-FilterTexts buildOrderFilter();     // MRP5OO: order
-FilterTexts buildClosingFilter();   // MRP5SS: stock4
+FilterTexts buildSalesFilter();      // MRP5XX: btemp, bills, nara1
+FilterTexts buildPurchaseFilter();   // MRP5YY: pbtemp, pbills, nara1
+FilterTexts buildPostingFilter();    // MRP5ZZ: trans
+FilterTexts buildStockFilter();      // MRP5NN: godown
+FilterTexts buildAccountFilter();    // MRP5D: master
+FilterTexts buildItemFilter();       // MRP5F: product
+FilterTexts buildProcessedFilter();  // MRP5VV: cbtemp
+FilterTexts buildFormFilter();       // MRP5JJ: forms
+FilterTexts buildOrderFilter();      // MRP5OO: order
+FilterTexts buildClosingFilter();    // MRP5SS: stock4
 void MRP5XX();
 void MRP5YY();
 void MRP5ZZ();

@@ -2,6 +2,8 @@
 // opening, the rights of the one row it runs, the dispatch and the line handed back.
 #include "startup/reports_start.h"
 
+#include <functional>
+
 #include "core/copies.h"
 #include "core/errhandler.h"
 #include "core/exit.h"
@@ -50,14 +52,14 @@ std::string envChar(const std::string& s, size_t i) { return i < s.size() ? s.su
 
 // The rights of the row the table stands on, with every limit of the last row cleared first.
 bool rowAllowed() {
-    for (const xb::Var* v : {&rs::Z_ADD, &rs::Z_DEL, &rs::Z_PRN, &rs::Z_RATE, &rs::Z_STK, &rs::Z_NEXT, &rs::Z_CHAL,
-                             &rs::Z_CRED, &rs::Z_ACC, &rs::Z_ITM, &rs::Z_DLR, &rs::Z_CHG, &rs::Z_PROF, &rs::Z_COST,
-                             &rs::Z_ALLOW})
+    for (const xb::Var* v :
+         {&rs::Z_ADD, &rs::Z_DEL, &rs::Z_PRN, &rs::Z_RATE, &rs::Z_STK, &rs::Z_NEXT, &rs::Z_CHAL, &rs::Z_CRED,
+          &rs::Z_ACC, &rs::Z_ITM, &rs::Z_DLR, &rs::Z_CHG, &rs::Z_PROF, &rs::Z_COST, &rs::Z_ALLOW})
         v->set(Value::str("Y"));
     for (const xb::Var* v : {&rs::Z_BIL, &rs::Z_PUR, &rs::Z_VOU, &rs::Z_SVOU, &rs::Z_HIDE, &rs::TODAYDT})
         v->set(Value::str("     "));
-    for (const xb::Var* v : {&rs::Z_DATE1, &rs::Z_DATE2, &rs::SAL_F, &rs::PUR_F, &rs::VOU_F, &rs::STK_F, &rs::ORD_F,
-                             &rs::COL_F})
+    for (const xb::Var* v :
+         {&rs::Z_DATE1, &rs::Z_DATE2, &rs::SAL_F, &rs::PUR_F, &rs::VOU_F, &rs::STK_F, &rs::ORD_F, &rs::COL_F})
         v->set(Value::str(""));
     SCN.setPublic(Value::str(ftext("NN")));
     const std::string px1 = xb::alltrim(ftext("PX1"));
@@ -84,8 +86,8 @@ void runRow() {
     TCN.setPublic(SCN.value());
     xb::dbSelectArea(kMenuArea);
     xb::dbCloseArea();
-    const bool qtyLess = xb::alltrim(rs::MVLX1.text()) == "q" && !rs::ONCE3.isTrue() &&
-                         xb::upper(xb::alltrim(rs::MVL.text())) == "K";
+    const bool qtyLess =
+        xb::alltrim(rs::MVLX1.text()) == "q" && !rs::ONCE3.isTrue() && xb::upper(xb::alltrim(rs::MVL.text())) == "K";
     if (prg == "*" || prg.empty() || qtyLess) {
         ask(23, "Incomplete Module:" + rs::GM.text());
         return;
@@ -169,8 +171,29 @@ void reportsMain(const std::vector<std::string>& args) {
     setHandOverTrusted(h.trusted);
     registerCopy();
 
-    bool ran = false;
+    // The line goes back for kx_a on every way out, a row that ended the program included: the
+    // fields as read; a user who logged in here is handed back sealed for kx_a, any other line
+    // goes back byte for byte as it came.
     bool loggedIn = false;
+    bool handedBack = false;
+    auto handBack = [&] {
+        if (handedBack) return;
+        handedBack = true;
+        if (!folders::onLan()) rs::YDI.set(Value::str(rs::C_ZDI.text()));
+        const std::string back = loggedIn ? sealedLine(h.fields, "A") : h.line;
+        xb::dbCloseAll();
+        if (loggedIn) QUIT0("0");
+        writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Reports, back);
+    };
+    struct HandBackGuard {
+        std::function<void()> f;
+        ~HandBackGuard() {
+            try {
+                f();
+            } catch (...) {
+            }
+        }
+    } guard{handBack};
     {
         // The log-in: silent for a sealed line, the password of the named user otherwise.
         const std::string f2 = h.field(2);
@@ -197,7 +220,7 @@ void reportsMain(const std::vector<std::string>& args) {
             if (xb::used()) xb::dbCloseArea();
             openMenuTable();
             xb::dbSetOrder(2);
-            const bool found = xb::dbSeek(Value::str(h.field(3)), 0);
+            const bool found = !xb::alltrim(h.field(3)).empty() && xb::dbSeek(Value::str(h.field(3)), 0);
             xb::dbSetOrder(1);
             if (!found) {
                 ask(23, "Incomplete Module:" + rs::GM.text());
@@ -206,20 +229,12 @@ void reportsMain(const std::vector<std::string>& args) {
                 xb::dbCloseAll();
                 xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
             } else {
-                ran = true;
                 runRow();
             }
         }
     }
-    (void)ran;
 
-    // The line goes back for kx_a: the fields as read; a user who logged in here is handed back
-    // sealed for kx_a, any other line goes back byte for byte as it came.
-    if (!folders::onLan()) rs::YDI.set(Value::str(rs::C_ZDI.text()));
-    const std::string back = loggedIn ? sealedLine(h.fields, "A") : h.line;
-    xb::dbCloseAll();
-    if (loggedIn) QUIT0("0");
-    writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Reports, back);
+    handBack();
     xb::dbCloseAll();
     xb::dbSelectArea(1);
     xb::setKey(xb::K_F11, Value());

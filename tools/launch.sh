@@ -5,7 +5,7 @@
 # quits and no flag file is waiting.
 #
 #   tools/launch.sh [--edition A|K] [--lan --flags DIR] [--build DIR] [--prog DIR]
-#                   [--drive-c DIR] [--] [kx_a arguments...]
+#                   [--drive-c DIR] [--drive-d DIR] [--] [kx_a arguments...]
 #
 #   --edition   the edition letter put first in m_vl (default: the first letter of m_vl, else A);
 #               the second and third letters of m_vl are kept
@@ -16,6 +16,8 @@
 #   --drive-c   the host folder that drive C: stands for (sets KX_DRIVE_C); without it and
 #               without KX_DRIVE_C, C: is the host root, where stored formulas, filters and
 #               index keys may read no file
+#   --drive-d   the host folder that drive D: stands for (sets KX_DRIVE_D; made when missing): the
+#               GST returns write their files into folders on D: by default
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -32,8 +34,9 @@ while [ $# -gt 0 ]; do
     --build) build="${2:-}"; shift 2 ;;
     --prog) prog="${2:-}"; shift 2 ;;
     --drive-c) export KX_DRIVE_C="$(cd "${2:-.}" && pwd)"; shift 2 ;;
+    --drive-d) mkdir -p -- "${2:-.}" && export KX_DRIVE_D="$(cd "${2:-.}" && pwd)"; shift 2 ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,18p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) break ;;
   esac
 done

@@ -13,6 +13,7 @@
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "tools/dorvu/billforms.h"
 #include "tools/dorvu/repair.h"
 #include "tools/dorvu/tree.h"
 
@@ -46,7 +47,7 @@ Passwords are read from the first line of standard input, never from the command
               after a copy stopped: rebuilds the firm's indexes and removes the bills a stopped
               save left half written (listed, to be entered again)
   answer      --prog DIR [--root DIR] [--flags DIR]
-              reads and erases <ed>utilyes.flg, rebuilds the named firm's indexes and marks it clean
+              reads and erases <ed>utilyes.flg and repairs the named firm (as repair does)
   demo        DIR      the demo tree with DIR standing for drive C:
   check-user  --root DIR --code C        (password on stdin) exit 0 when name and password match
 
@@ -293,6 +294,7 @@ int run(const Args& a) {
             const fs::path dir = firmFolder(t, f);
             n += restructureFolder(d, Folder::Firm, dir, log);
             installUqc(d, dir, log);
+            if (installBillFormats(dir)) reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
         }
         log(std::to_string(n) + " tables changed");
         return 0;
@@ -319,7 +321,17 @@ int run(const Args& a) {
         t.prog = folderArg(a.need("prog"));
         t.root = a.has("root") ? folderArg(a.get("root")) : t.prog;
         const fs::path flags = a.has("flags") ? folderArg(a.get("flags")) : t.prog;
-        if (!answerHandOver(d, t, flags, log)) log("no utilities flag file in " + flags.string());
+        // The rebuild asked for after a stopped copy is the repair: indexes, half-saved bills, totals.
+        // A tree whose firm does not open has its indexes rebuilt and its flag set back all the same.
+        const auto repair = [&](char firm) {
+            try {
+                repairFirm(d, t, firm, log);
+            } catch (const FirmNotOpened& e) {
+                log(std::string(e.what()) + ": indexes rebuilt, half-saved bills not looked for");
+                setFirmFlag(t, firm, 'Y');
+            }
+        };
+        if (!answerHandOver(d, t, flags, log, repair)) log("no utilities flag file in " + flags.string());
         return 0;
     }
     throw std::runtime_error("unknown command " + c);

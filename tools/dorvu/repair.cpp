@@ -5,6 +5,7 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
+#include "core/copies.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -15,6 +16,9 @@ namespace dorvu {
 
 std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char letter, const Log& log) {
     reindexFolder(d, Folder::Firm, firmFolder(t, letter), log);
+    // This is the rebuild that the crash flag asks for: the firm opens for it, and the flag says
+    // crash again until the repair has ended.
+    setFirmFlag(t, letter, 'Y');
 
     // The firm opened as a script run opens it on a single machine, the data root the current
     // folder; drive C: is the folder that holds the data root unless the environment maps it.
@@ -31,17 +35,27 @@ std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char let
     if (!std::getenv("m_vl")) ::setenv("m_vl", "A", 1);
     kx::registerSystemProcs();
     std::string why;
-    if (!kx::openFirmForScript(letter, why)) throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
-    std::vector<std::string> removed;
-    if (kx::openPurchaseTables(&why)) {
-        removed = kx::removeHalfSavedBills();
-    } else {
-        kx::closeFirmForScript();
-        throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
+    if (!kx::openFirmForScript(letter, why)) {
+        setFirmFlag(t, letter, 'N');
+        throw FirmNotOpened("firm " + std::string(1, letter) + ": " + why);
     }
-    for (const std::string& key : removed) log("half-saved bill " + key + " removed: enter it again");
-    if (removed.empty()) log("no half-saved bill");
+    kx::markRebuildNeeded();
+    std::vector<std::string> removed;
+    try {
+        if (!kx::openPurchaseTables(&why)) throw std::runtime_error("firm " + std::string(1, letter) + ": " + why);
+        const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
+        removed = r.keys;
+        for (const std::string& key : removed) log("half-saved bill " + key + " removed: enter it again");
+        if (removed.empty()) log("no half-saved bill");
+        if (r.totalsRows || r.balances)
+            log(std::to_string(r.totalsRows) + " rows of day and month totals and " + std::to_string(r.balances) +
+                " running balances recomputed from the saved bills and vouchers");
+    } catch (...) {
+        kx::closeFirmForScript();
+        throw;
+    }
     kx::closeFirmForScript();
+    setFirmFlag(t, letter, 'Y');
     return removed;
 }
 

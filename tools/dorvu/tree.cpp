@@ -1,6 +1,8 @@
 // The setup tool's work on a data tree.
 #include "tools/dorvu/tree.h"
 
+#include "tools/dorvu/billforms.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -556,6 +558,7 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
         xb::dbCommit();
     }
     installUqc(d, dir, log);
+    installBillFormats(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 }
 
@@ -691,7 +694,8 @@ void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log) {
     log("printer " + p.codes + " (" + p.name + ")");
 }
 
-bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log) {
+bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log,
+                    const std::function<void(char)>& repair) {
     const fs::path flag = findFile(flagDir, std::string(1, char(std::tolower(d.edition()))) + "utilyes.flg");
     if (!fs::exists(flag)) return false;
     std::string line;
@@ -718,8 +722,12 @@ bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir,
     log("rebuilding firm " + std::string(1, firm) + " (asked by menu key " + fields[2] + ")");
     const fs::path dir = firmFolder(t, firm);
     reindexFolder(d, Folder::Root, t.root, log);
-    reindexFolder(d, Folder::Firm, dir, log);
-    setFirmFlag(t, firm, 'Y');
+    if (repair) {
+        repair(firm);
+    } else {
+        reindexFolder(d, Folder::Firm, dir, log);
+        setFirmFlag(t, firm, 'Y');
+    }
     log("firm " + std::string(1, firm) + " rebuilt");
     return true;
 }
@@ -861,6 +869,28 @@ void addDemoChargeHeads(const fs::path& dir) {
             for (const char* letter : {"D", "F"}) appendRow({{"BBN", s.groups}, {"BDC", "1"}, {"BGC", letter}});
         xb::dbCommit();
     }
+}
+
+// The demo's stock: the stock head 00001 that the goods heads feed (characters 12-16 of their CA2)
+// and the activities of stock vouchers (code-book kind "5", movement in VV1: "0" in, "1" out).
+void addDemoStock(const fs::path& dir) {
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        appendRow({{"MCE", "00001"}, {"MNE", "STOCK IN HAND"}, {"GP", "A"}, {"SCHN", "1"}});
+        for (const char* g : {"G0001", "G0002", "G0003", "G0004"})
+            if (locate("MCE", g)) {
+                std::string ca2 = getText("CA2");
+                ca2.resize(11, ' ');
+                putText("CA2", ca2 + "00001");
+            }
+        xb::dbCommit();
+    }
+    OpenTable sf(findFile(dir, "sysfirm.dbf"));
+    for (const auto& [code, name, movement] :
+         {std::tuple{"N", "OPENING", "0"}, std::tuple{"R", "RECEIPT", "0"}, std::tuple{"I", "ISSUE", "1"},
+          std::tuple{"B", "PRODUCTN", "0"}, std::tuple{"C", "CONSUMPT", "1"}})
+        appendRow({{"VN", std::string("5") + code}, {"VV", name}, {"VV1", movement}});
+    xb::dbCommit();
 }
 
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
@@ -1114,6 +1144,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         xb::dbCommit();
     }
     addDemoChargeHeads(dir);
+    installBillFormats(dir, true);
+    addDemoStock(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
@@ -1142,7 +1174,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const std::pair<const char*, fs::path> standIns[] = {
         {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
-        {"tolvik", t.prog / "tolvik.exe"},
+        {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

@@ -83,9 +83,10 @@ struct PrinterSpec {
 void setPrinter(const Tree& t, const PrinterSpec& p, const Log& log);
 
 // Reads, erases and acts on the utilities flag file of the folder: rebuilds every index of the
-// firm that the line names and sets its clean-shutdown flag back to "Y". Returns false when
-// there is no flag file.
-bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log);
+// firm that the line names and sets its clean-shutdown flag back to "Y", or, given repair, hands
+// the firm to it instead. Returns false when there is no flag file.
+bool answerHandOver(const Dictionary& d, const Tree& t, const fs::path& flagDir, const Log& log,
+                    const std::function<void(char)>& repair = {});
 
 // The installation secret (hand-over hashing): $KX_SECRET_FILE, else $HOME/.config/kx/secret;
 // created with mode 0600 holding 32 random bytes in hex when missing. Returns its path.

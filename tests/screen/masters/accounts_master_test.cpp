@@ -25,7 +25,7 @@ using xb::Value;
 class AccountsTest : public UiTest {
 protected:
     // The procedures registered here are put back as they were, for the tests that follow.
-    static constexpr const char* kProcs[] = {"MAPRG1", "LASTCODE", "ACCFIND", "STRJOIN", "MCPRG1"};
+    static constexpr const char* kProcs[] = {"MAPRG1", "LASTCODE", "ACCFIND", "STRJOIN", "MCPRG1", "PENDB"};
     std::vector<xb::ProcFn> saved_;
     void TearDown() override {
         for (size_t i = 0; i < saved_.size(); ++i) xb::registerProc(kProcs[i], saved_[i]);
@@ -166,8 +166,9 @@ TEST_F(AccountsTest, NewAccountRefusals) {
 TEST_F(AccountsTest, ChangedOpeningBalanceMovesRunningBalance) {
     account("H0005", "RAM", 1000, 1500);
     ASSERT_TRUE(on("H0005"));
-    h.run("{Enter}{Enter}500{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    h.run("{Enter}{Enter}500{Enter}{Enter}N{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
     EXPECT_FALSE(h.exhausted());
+    EXPECT_TRUE(shown("Press <Y> to define pending hundies/bills against opening bals"));
     ASSERT_TRUE(on("H0005"));
     EXPECT_DOUBLE_EQ(num("MOB"), 500);
     EXPECT_DOUBLE_EQ(num("MCB"), 1000);
@@ -187,9 +188,9 @@ TEST_F(AccountsTest, RunningBalanceMovedByAnotherNodeDuringTheEditSurvivesTheSav
         xb::dbUnlock();
     });
     // Name, user code, opening 500, side, type, brief; the other node starts before "Y".
-    kxtest::HookAtKey hook(rec, 9, [&] { bill.start(); });
+    kxtest::HookAtKey hook(rec, 10, [&] { bill.start(); });
     ASSERT_TRUE(on("H0005"));
-    h.run("{Enter}{Enter}500{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    h.run("{Enter}{Enter}500{Enter}{Enter}N{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
     ASSERT_TRUE(hook.done());
     ASSERT_TRUE(bill.finish());
     EXPECT_FALSE(h.exhausted());
@@ -209,8 +210,8 @@ TEST_F(AccountsTest, AccountChangedAtAnotherNodeIsShownAgainNotOverwritten) {
         a.opening = 1200;
         if (kx::saveAccount(a) != kx::SaveResult::Saved) ::_exit(4);
     });
-    const std::string edit = "RAM AND CO{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-    kxtest::HookAtKey hook(rec, 15, [&] {
+    const std::string edit = "RAM AND CO{Enter}{Enter}{Enter}{Enter}N{Enter}{Enter}";
+    kxtest::HookAtKey hook(rec, 16, [&] {
         other.start();
         other.finish();
     });
@@ -565,20 +566,60 @@ TEST_F(AccountsTest, TcsAndTdsHeads) {
         {"TA001", "TB001", "Either TDS or  TCS should be applicable"},
     };
     for (const auto& c : cases) EXPECT_EQ(kx::tcsTdsRefusal(c.tcs, c.tds), c.msg) << c.tcs << " " << c.tds;
+
+    // The save refuses both heads whoever calls it, writing nothing.
+    kx::PartyEntry p;
+    p.group = "H";
+    p.name = "BOTH HEADS";
+    p.tcs = "TA001";
+    p.tds = "TB001";
+    std::string why;
+    xb::dbSelectArea("MASTER");
+    const uint32_t rows = xb::lastRec();
+    EXPECT_EQ(kx::saveParty(p, &why), kx::SaveResult::Refused);
+    EXPECT_EQ(why, "Either TDS or  TCS should be applicable");
+    xb::dbSelectArea("MASTER");
+    EXPECT_EQ(xb::lastRec(), rows);
+    xb::dbSelectArea("CUSTOMER");
+    EXPECT_EQ(xb::lastRec(), 0u);
+
+    // On the second screen the TDS head is asked again after the refusal.
+    account("H0001", "RAM");
+    ASSERT_TRUE(on("H0001"));
+    rec.shots.clear();
+    kx::PartyEntry q;
+    bool done = false;
+    ASSERT_TRUE(h.run("TA001TB001x{Ctrl-Y}{Enter}{Esc}", [&] { done = kx::MCPRG1A(q); }));
+    EXPECT_TRUE(shown("Either TDS or  TCS should be applicable"));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(h.keysLeft(), 0u);
 }
 
+// A party's details row goes with its account, whichever master removes the account.
 TEST_F(AccountsTest, DeletingPartyRemovesItsDetails) {
-    account("H0001", "RAM");
-    xb::dbSelectArea("CUSTOMER");
-    addRow({{"CCC", Value::str("H0001")}, {"CA1", Value::str("SHOP")}});
-    ASSERT_TRUE(on("H0001"));
-    h.run("Yx", [] { kx::MCPRG1("N", "D"); });
-    EXPECT_TRUE(shown("Account code successfully deleted"));
-    ASSERT_TRUE(on("H0001"));
-    EXPECT_TRUE(xb::deleted());
-    xb::dbSelectArea("CUSTOMER");
-    xb::dbGoTop();
-    EXPECT_TRUE(xb::deleted());
+    struct Case {
+        const char* code;
+        void (*run)();
+    } cases[] = {
+        {"H0001", [] { kx::MCPRG1("N", "D"); }},
+        {"H0002", [] { kx::MAPRG1("N", "D"); }},
+    };
+    for (const Case& c : cases) {
+        account(c.code, "RAM");
+        xb::dbSelectArea("CUSTOMER");
+        addRow({{"CCC", Value::str(c.code)}, {"CA1", Value::str("SHOP")}});
+    }
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(on(c.code));
+        h.run("Yx", c.run);
+        EXPECT_TRUE(shown("Account code successfully deleted")) << c.code;
+        ASSERT_TRUE(on(c.code));
+        EXPECT_TRUE(xb::deleted()) << c.code;
+        xb::dbSelectArea("CUSTOMER");
+        xb::dbSetOrder(1);
+        EXPECT_FALSE(xb::dbSeek(Value::str(c.code), 0) && !xb::deleted()) << c.code;
+    }
 }
 
 TEST(PartyGstin, CheckCharacter) {
@@ -804,6 +845,57 @@ TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
     xb::dbSelectArea("CUSTOMER");
     ASSERT_TRUE(xb::dbSeek(Value::str("H0008"), 0));
     EXPECT_EQ(xb::rtrim(xb::fieldGet("MCE").s()), "H0007");
+}
+
+// The opening balance of a party account may be spread over its opening hundi vouchers (account
+// master, on Y) or opening bills (party master, on any key but Y) through PENDB, called by name;
+// until that dialog is there, "Incomplete Module :PENDB" is shown and the screen goes on.
+std::vector<std::string> g_pendb;
+xb::Value stubPendb(xb::Args& a) {
+    g_pendb.push_back(a.text(0) + "|" + a.text(1) + "|" + std::to_string(int(a.num(2))) + "|" + a.text(3));
+    return xb::Value();
+}
+
+TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
+    account("H0005", "RAM", 1000, 1500);
+    std::string toSide;  // party master: user code .. side, every answer kept
+    for (int i = 0; i < 13; ++i) toSide += "{Enter}";
+    struct Case {
+        bool registered;
+        const char* keys;
+        bool partyScreen;
+        const char* call;
+    } cases[] = {
+        {false, "{Enter}{Enter}{Enter}{Enter}Y{Enter}{Esc}", false, ""},
+        {true, "{Enter}{Enter}{Enter}{Enter}Y{Esc}", false, "H0005|0|1000|Y"},
+        {true, "{Enter}{Enter}{Enter}{Enter}N{Esc}", false, ""},
+        {false, "\x01{Enter}{Enter}{Esc}", true, ""},
+        {true, "\x01{Enter}{Esc}", true, "H0005|0|1000|N"},
+        {true, "\x01Y{Esc}", true, ""},
+    };
+    for (const Case& c : cases) {
+        xb::registerProc("PENDB", c.registered ? stubPendb : nullptr);
+        g_pendb.clear();
+        rec.shots.clear();
+        std::string keys = c.keys;
+        if (keys.rfind("\x01", 0) == 0) keys = toSide + keys.substr(1);
+        ASSERT_TRUE(on("H0005"));
+        h.run(keys, [&] {
+            if (c.partyScreen)
+                kx::MCPRG1("N", "E");
+            else
+                kx::MAPRG1("N", "E");
+        });
+        EXPECT_EQ(h.keysLeft(), 0u) << keys;
+        EXPECT_TRUE(shown(c.partyScreen
+                              ? "Press any key to define pending invoice nos. against opening bals"  // cut by the box
+                              : "Press <Y> to define pending hundies/bills against opening bals"))
+            << keys;
+        EXPECT_EQ(shown("Incomplete Module :PENDB"), !c.registered && std::string(c.call).empty()) << keys;
+        EXPECT_EQ(g_pendb, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << keys;
+    }
+    ASSERT_TRUE(on("H0005"));
+    EXPECT_DOUBLE_EQ(num("MOB"), 1000);  // left without saving every time
 }
 
 }  // namespace

@@ -226,3 +226,38 @@ TEST_F(AreaTest, MachineActivityChecksSizeAndDecimalsAndPacksItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+using xb::Value;
+
+// A machine activity's formula is tried once with its variables at 1: bad syntax and a function
+// that stored text may not call are refused on the spot; a good one is stored in its two pieces.
+TEST_F(AreaTest, ActivityFormulaIsTriedAndAFunctionDeniedToStoredTextRefused) {
+    const std::string good = "n001*n002+N010/4+100000000000000000000000000";  // 44 characters
+    ASSERT_EQ(good.size(), 44u);
+    ASSERT_TRUE(area({{"name", "OUTPUT{Enter}"},
+                      {"entry: Formula", "{Down}{Enter}"},
+                      {"type: Numeric", "{Down}{Enter}"},
+                      {"size", "8{Enter}"},
+                      {"decimals", "2"},
+                      {"bad syntax, and the warning", "n001*(n002{Enter}x"},
+                      {"a denied function, and the warning", "{Ctrl-Y}n001+FERASE('x'){Enter}x"},
+                      {"good, filling the field", "{Ctrl-Y}" + good}},
+                     "area", "F"))
+        << h.stoppedAt();
+    EXPECT_TRUE(warned("FERASE"));
+    ASSERT_TRUE(row("area", "F0001"));
+    EXPECT_EQ(xb::fieldGet("ANE").s().substr(24, 16) + xb::fieldGet("ANE1").s().substr(7, 28), xb::upper(good));
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+// The "#" formula refuses a function denied to stored text as it refuses a faulty one.
+TEST_F(AreaTest, FormulaCallingADeniedFunctionIsRefused) {
+    ASSERT_TRUE(area("MILK RATE{Enter}i_0+RUN('true'){Enter}x{Ctrl-Y}i_0*2{Enter}", "area", "#"));
+    EXPECT_TRUE(warned("RUN"));
+    ASSERT_TRUE(row("area", "#0001"));
+    EXPECT_EQ(f("ANE"), "i_0*2");
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 // The item master: code proposal, long descriptions, the item screen and deletion with its checks.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "masters/items.h"
 #include "masters/procs.h"
 #include "nodes_fixture.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "ui_fixture.h"
 
@@ -248,6 +250,33 @@ TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
 
+// Fewer letters than a code open the look-up list of the items at those letters; the item chosen
+// there is the one offered for change, and Esc in the list goes back to the search.
+TEST_F(ItemsTest, SearchLettersOpenTheListAtThem) {
+    xb::dbSelectArea("product");
+    for (const char* item : {"00001SUGAR", "00002RICE", "00003SALT"})  // the list's order is by IIN1
+        addRow(
+            {{"IIC", Value::str(std::string(item, 5))}, {"IIN", Value::str(item + 5)}, {"IIN1", Value::str(item + 5)}});
+    kx::registerMastersProcs();  // the list's line layouts
+    ASSERT_TRUE(h.run("SA{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    bool listed = false, offered = false;
+    for (const auto& shot : rec.shots) {
+        for (int r = 3; r < 22; ++r) listed = listed || (shot.has(r, "SALT") && shot.has(r + 1, "SUGAR"));
+        if (shot.has(23, "Press <M>=To modify, <D>=To delete")) {
+            offered = true;
+            EXPECT_TRUE(shot.has(2, "00003")) << "the item chosen in the list";
+        }
+    }
+    EXPECT_TRUE(listed) << "the list stands at the letters";
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(h.keysLeft(), 0u);
+
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("RI{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    for (const auto& shot : rec.shots) EXPECT_FALSE(shot.has(23, "Press <M>=To modify, <D>=To delete"));
+    EXPECT_EQ(h.keysLeft(), 0u);
+}
+
 // Every value is checked against the table's fields before the first write: an item whose figure
 // the table cannot hold is not written at all.
 TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
@@ -373,6 +402,84 @@ TEST_F(ItemsTest, TaxPaidRateGivesThePriceWithoutTheTax) {
         ASSERT_TRUE(h.run(c.keys, [&] { xb::callProc("TAXPAID0", std::move(a)); })) << c.keys;
         EXPECT_NEAR(price.n(), c.want, 0.0001) << c.r << " " << c.keys;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// From the menu, U and D at the confirmation go to the item before or after in name order.
+TEST_F(ItemsTest, UAndDGoToTheNeighboursInNameOrder) {
+    addItem("00001", "SUGAR");
+    addItem("00002", "RICE");
+    addItem("00003", "SALT");
+    const std::string all = restOfScreen(24);  // every answer kept
+    ASSERT_TRUE(h.run("00003M" + all + "D" + all + "U" + all + "U" + all + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    std::vector<std::string> confirmed;
+    for (const auto& shot : rec.shots)
+        if (shot.has(23, "Press <Y>=To confirm  <U>=Prev.item  <D>=Next item  <R>=Repeat") &&
+            (confirmed.empty() || !shot.has(2, confirmed.back())))
+            confirmed.push_back(shot.text(2, 16, 5));
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"00003", "00001", "00003", "00002"}));
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR", "00002 RICE", "00003 SALT"}));
+}
+
+// R stores the item and copies it to the firms picked: appended where the code is new, and where
+// it is there already changed only after Y. A firm row whose folder is not one plain name is
+// never reached.
+TEST_F(ItemsTest, RepeatCopiesTheItemToAnotherFirmChangingItsItemOnlyAfterY) {
+    addItem("00001", "SUGAR");
+    xb::declarePublic("ZDI", Value::str("C:"));
+    xb::declarePublic("XDI", Value::str("C:\\FIRMA"));
+    xb::declarePublic("YDI", Value::str("C:"));
+    xb::declarePublic("TFIRMS", Value::str(""));
+    std::filesystem::create_directories(xb::hostPath("C:\\FIRMB", true));
+    makeTable("sysmain");
+    for (const auto& [vn, di] : {std::pair{"cA", "FIRMA"}, std::pair{"cB", "FIRMB"}, std::pair{"cC", "..\\X"}})
+        addRow({{"VN", Value::str(vn)}, {"VV", Value::str(std::string("FIRM ") + vn)}, {"DI", Value::str(di)}});
+    addRow({{"VN", Value::str("u0")}, {"VV", Value::str("NOT A FIRM")}});
+    // Firm B's items: the table and its indexes made beside this firm's, then closed (the repeat
+    // opens them for itself).
+    ASSERT_TRUE(xb::dbCreate("C:\\FIRMB\\product", kxtest::tableFields("product")));
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRMB\\product", "PRODB", 1));
+    for (const auto& [file, key] : kxtest::tableIndexes("product"))
+        ASSERT_TRUE(xb::dbCreateIndex("C:\\FIRMB\\" + file, key)) << file;
+    xb::dbCloseArea();
+    // B's items as "code name".
+    const auto itemsOfB = [] {
+        std::vector<std::string> out;
+        const int here = xb::currentArea();
+        EXPECT_TRUE(xb::dbUseArea(true, "C:\\FIRMB\\product", "PRODB", true));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) out.push_back(xb::fieldGet("IIC").s() + " " + xb::rtrim(xb::fieldGet("IIN").s()));
+        xb::dbCloseArea();
+        xb::dbSelectArea(here);
+        return out;
+    };
+    const auto edit = [](const std::string& name) {
+        return "00001M{Enter}{Ctrl-Y}" + name + "{Enter}" + restOfScreen(22) + "R";
+    };
+    // Firm B is the second row of the window: marked, then G proceeds. Firms A (this one) and C
+    // (a folder outside the data root) together with B: only B is written.
+    const std::string pickB = "{Down}{Enter}G", pickAll = "A";
+    ASSERT_TRUE(h.run(edit("White sugar") + pickB + "{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 White sugar"}));
+    EXPECT_EQ(itemsOfB(), (std::vector<std::string>{"00001 White sugar"}));
+
+    rec.shots.clear();
+    ASSERT_TRUE(h.run(edit("Brown sugar") + pickAll + "N{Enter}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_TRUE(sawMessage("Item code 00001 already found,<Y>= to change description,"));
+    EXPECT_TRUE(sawMessage("Firm C has no data folder"));
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 Brown sugar"}));
+    EXPECT_EQ(itemsOfB(), (std::vector<std::string>{"00001 White sugar"}));
+
+    ASSERT_TRUE(h.run(edit("Brown sugar") + pickB + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_EQ(itemsOfB(), (std::vector<std::string>{"00001 Brown sugar"}));
+    EXPECT_EQ(h.keysLeft(), 0u);
 }
 
 }  // namespace

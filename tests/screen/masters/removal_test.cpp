@@ -1,14 +1,18 @@
 // Removing code-book and list rows: refused while a record holds the code (naming its table),
 // done when none does, and refused without the delete right; the rights of adding and changing
-// from a look-up and of deleting accounts.
+// from a look-up and of deleting accounts; the masters' own rights and the user's dates when a bill
+// or voucher screen reaches them.
 #include <string>
 #include <vector>
 
 #include "masters/accounts.h"
 #include "masters/areas.h"
 #include "masters/codebook.h"
+#include "masters/items.h"
+#include "masters/party.h"
 #include "masters/procs.h"
 #include "masters/removal.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
@@ -157,6 +161,66 @@ TEST_F(RemovalTest, WithoutTheRightsNothingIsRemovedAddedOrChanged) {
     ASSERT_TRUE(row("master", "H0001"));
     ASSERT_TRUE(h.run("{Enter}", [] { kx::MAPRG1("N", "2"); }));
     EXPECT_TRUE(warned("Un-authorised handling"));
+}
+
+// A master reached from a bill screen (O_PRG "1") asks its own right and today within the user's
+// dates before anything else: refused, the row stays; granted within the dates, the deletion asked
+// for goes on. The account master asks the same from a voucher screen (O_PRG "3").
+TEST_F(RemovalTest, MastersFromBillScreensAskTheirRightAndTheUserDates) {
+    makeTable("stock2");
+    const std::string today = xb::dateToDtos(xb::today()), tomorrow = xb::dateToDtos(xb::today() + 1),
+                      yesterday = xb::dateToDtos(xb::today() - 1);
+    add("master", {{"MCE", Value::str("H0002")}, {"MNE", Value::str("SHAM TRADERS")}});
+    struct Master {
+        const char *right, *table, *key, *refusal, *mode;
+        void (*run)();
+    } masters[] = {
+        {"Z_ACC", "master", "H0001", "Un-authorised accessing", "3", [] { kx::MAPRG1("N", "D"); }},
+        {"Z_DLR", "master", "H0002", "Un-authorised handling", "1", [] { kx::MCPRG1("N", "D"); }},
+        {"Z_ITM", "product", "00001", "Un-authorised handling", "2", [] { kx::AIPRG1("N", "D"); }},
+    };
+    struct Window {
+        const char *right, *from, *to;
+        bool allowed;
+    };
+    const Window windows[] = {
+        {"N", "", "", false},
+        {"Y", tomorrow.c_str(), "", false},
+        {"Y", "", yesterday.c_str(), false},
+        {"Y", today.c_str(), today.c_str(), true},
+    };
+    for (const Master& m : masters) {
+        xb::assignMemvar("O_PRG", Value::str(m.mode));
+        for (const Window& w : windows) {
+            xb::assignMemvar(m.right, Value::str(w.right));
+            xb::assignMemvar("Z_DATE1", Value::str(w.from));
+            xb::assignMemvar("Z_DATE2", Value::str(w.to));
+            ASSERT_TRUE(row(m.table, m.key)) << m.right;
+            rec.shots.clear();
+            ASSERT_TRUE(h.run(w.allowed ? "Y{Enter}" : "{Enter}", m.run)) << m.right << " " << w.right;
+            EXPECT_EQ(warned(m.refusal), !w.allowed) << m.right << " " << w.right << " " << w.from << "-" << w.to;
+            EXPECT_EQ(h.keysLeft(), 0u);
+            EXPECT_EQ(row(m.table, m.key), !w.allowed) << m.right << " " << w.right << " " << w.from << "-" << w.to;
+        }
+        xb::assignMemvar(m.right, Value::str("Y"));
+    }
+    // The menu gives the firm's dates as dates, the rights row as text: both limit alike.
+    xb::assignMemvar("Z_DATE1", Value::date(xb::today() + 1));
+    xb::assignMemvar("Z_DATE2", Value::str(""));
+    EXPECT_FALSE(kx::withinUserDates(xb::today()));
+    EXPECT_TRUE(kx::withinUserDates(xb::today() + 1));
+    xb::assignMemvar("Z_DATE1", Value::date(0));
+    xb::assignMemvar("Z_DATE2", Value::date(xb::today() - 1));
+    EXPECT_FALSE(kx::withinUserDates(xb::today()));
+    EXPECT_TRUE(kx::withinUserDates(xb::today() - 1));
+    xb::assignMemvar("Z_DATE2", Value::str(""));
+    // The party and item masters are not asked from a voucher screen, nor any master from the menu.
+    add("master", {{"MCE", Value::str("H0003")}, {"MNE", Value::str("GOPAL TRADERS")}});
+    xb::assignMemvar("O_PRG", Value::str("3"));
+    xb::assignMemvar("Z_DLR", Value::str("N"));
+    ASSERT_TRUE(row("master", "H0003"));
+    ASSERT_TRUE(h.run("Y{Enter}", [] { kx::MCPRG1("N", "D"); }));
+    EXPECT_FALSE(row("master", "H0003"));
 }
 
 }  // namespace

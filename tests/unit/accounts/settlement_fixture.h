@@ -22,11 +22,12 @@ protected:
     // The day n days after the year start.
     std::string dayOf(int n) const { return xb::dateToDtos(xb::dateFromDtos(d1) + n); }
 
-    static void party(const char* code, double opening) {
+    // A party of the opening balance; its running balance is the opening unless given.
+    static void party(const char* code, double opening, double running = 0) {
         add("master", {{"MCE", xb::Value::str(code)},
                        {"MNE", xb::Value::str("PARTY " + std::string(code))},
                        {"MOB", xb::Value::num(opening)},
-                       {"MCB", xb::Value::num(opening)}});
+                       {"MCB", xb::Value::num(running != 0 ? running : opening)}});
     }
     // A credit bill of the party (sale side unless alias says pbtemp).
     static uint32_t bill(const char* key, const std::string& date, double total, const char* bce = "0",

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "billing/posting.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -89,6 +92,102 @@ protected:
         xb::dbSelectArea("master");
         xb::dbSetOrder(1);
         return xb::dbSeek(Value::str(account), 0) ? fnum("MCB") : 0;
+    }
+    // What Perl's XBase module (a reader no one here wrote) finds wrong in the tables and
+    // indexes of the host folder dir: every record of every table and every key of every index
+    // read. One line a fault; "no peer" when the module is missing.
+    static std::vector<std::string> peerFaults(const fs::path& dir) {
+        if (std::system("perl -MXBase -MXBase::Index -e 1 >/dev/null 2>&1") != 0) return {"no peer"};
+        const fs::path script = dir / "peer_check.pl";
+        std::ofstream(script) << R"(use strict; use XBase; use XBase::Index;
+my $d = shift; my $n = 0;
+opendir(my $h, $d) or die "no folder $d";
+for my $f (sort readdir $h) {
+    my $p = "$d/$f";
+    if ($f =~ /\.dbf$/i) {
+        my $t = XBase->new($p);
+        if (!$t) { print "table $f: ", XBase->errstr, "\n"; next; }
+        for my $r (0 .. $t->last_record) {
+            my @v = $t->get_record($r);
+            if (!@v) { print "table $f record $r: ", $t->errstr, "\n"; last; }
+        }
+        $t->close; $n++;
+    } elsif ($f =~ /\.ntx$/i) {
+        my $i = XBase::Index->new($p, type => 'C');
+        if (!$i) { print "index $f: ", XBase::Index->errstr, "\n"; next; }
+        $i->prepare_select; my $k = 0; $k++ while $i->fetch; $n++;
+    }
+}
+print STDERR "$n files read\n";
+)";
+        std::vector<std::string> faults;
+        FILE* p = ::popen(("perl '" + script.string() + "' '" + dir.string() + "' 2>/dev/null").c_str(), "r");
+        if (!p) return {"perl did not start"};
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, p)) faults.emplace_back(buf);
+        if (::pclose(p) != 0) faults.emplace_back("perl ended in error");
+        fs::remove(script);
+        return faults;
+    }
+    // The net movement (CRAT - DRAT, or with value CRAT1 - DRAT1) of the rows of a totals table
+    // of kind and code (an item's code with its goods account) dated date.
+    static double net(const char* alias, const std::string& kind, const std::string& code, const std::string& date,
+                      bool value = false) {
+        double n = 0;
+        xb::dbSelectArea(std::string_view(alias));
+        const bool items = std::string_view(alias).rfind("stock", 0) == 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == kind && ftext("CDE") + (items ? ftext("CDE1") : std::string()) == code &&
+                xb::rtrim(ftext("DTE")) == date)
+                n += value ? fnum("CRAT1") - fnum("DRAT1") : fnum("CRAT") - fnum("DRAT");
+        return n;
+    }
+    // The movements that the saved bills and vouchers of the firm make, by account or item
+    // (balances "MCB" + account, day totals "0" + code, stock values "V" + code).
+    static std::map<std::string, double> savedMovements() {
+        std::map<std::string, double> m;
+        std::map<std::string, double> lines;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            lines[ftext("BBN")] += fnum("BAT");
+            m["0" + ftext("BGC")] += fnum("BAT");
+            m["0" + ftext("BIC") + ftext("BGC")] -= fnum("BQY");
+            m["V" + ftext("BIC") + ftext("BGC")] -= fnum("BAT");
+        }
+        std::map<std::string, double> freight;
+        xb::dbSelectArea("nara1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("BBN")[0] == 's' && ftext("BDC") == "3F") freight[ftext("BBN").substr(1)] += fnum("BNET");
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string key = ftext("BBN");
+            m["0S0001"] -= fnum("BTOT");
+            m["MCBS0001"] -= fnum("BTOT");
+            m["0E0001"] += freight[key];
+            m["0EZ100"] += fnum("BTOT") - lines[key] - freight[key];
+        }
+        xb::dbSelectArea("trans");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            m["0" + ftext("TCE")] += fnum("TAT");
+            m["MCB" + ftext("TCE")] += fnum("TAT");
+        }
+        return m;
+    }
+    // What the books hold of the same (totals of today and of this month, which must agree).
+    static std::map<std::string, double> bookedMovements(const std::string& day) {
+        std::map<std::string, double> m;
+        for (const char* a : {"S0001", "ACASH", "G0002", "E0001", "EZ100"}) {
+            m["0" + std::string(a)] = net("cash1", "0", a, day);
+            EXPECT_NEAR(net("cash2", "0", a, day.substr(0, 6)), m["0" + std::string(a)], 0.001) << a;
+        }
+        for (const char* a : {"S0001", "ACASH"}) m["MCB" + std::string(a)] = balance(a);
+        for (const char* item : {"00002G0002", "00004G0002"}) {
+            m["0" + std::string(item)] = net("stock1", "0", item, day);
+            m["V" + std::string(item)] = net("stock1", "0", item, day, true);
+            EXPECT_NEAR(net("stock2", "0", item, day.substr(0, 6)), m["0" + std::string(item)], 0.001) << item;
+            EXPECT_NEAR(net("stock2", "0", item, day.substr(0, 6), true), m["V" + std::string(item)], 0.001) << item;
+        }
+        return m;
     }
 };
 
@@ -172,9 +271,13 @@ namespace {
 
 // A node killed while it saves bills in a loop, at several moments: every table opens with its
 // indexes, every bill is whole or carries the save mark, and after the removal of the half-saved
-// bills none is marked and every bill left is whole.
+// bills none is marked, every bill left is whole and the totals and balances are what the saved
+// bills and vouchers make, also when a bill stopped before its party was posted.
 TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
     const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    xb::dbCloseAll();
     const std::string work = firm + "\\N1";
     const fs::path host = xb::hostPath(work, true);
     fs::create_directories(host);
@@ -213,6 +316,10 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
 
         EXPECT_TRUE(kx::indexesSound());
         xb::dbCloseAll();
+        for (const std::string& fault : peerFaults(xb::hostPath(firm, true))) {
+            if (fault == "no peer") break;
+            ADD_FAILURE() << fault;
+        }
         openSet(firm);
         std::map<std::string, int> lines;
         xb::dbSelectArea("bills");
@@ -229,11 +336,51 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
             }
         };
         check(true);
+        if (round == 0) {
+            // A whole bill taken back to where its save stopped after its lines and bottom row
+            // were posted, before its party and round-off were: the party's totals and balance
+            // lack it, its header its total.
+            std::string key;
+            xb::dbSelectArea("btemp");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!kx::isSaveMark(ftext("LN_OPN"))) key = ftext("BBN");
+            ASSERT_FALSE(key.empty());
+            xb::dbSetOrder(2);
+            ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+            const double total = fnum("BTOT");
+            kx::RECLOCK();
+            xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+            xb::fieldPut("BTOT", Value::num(0, 2));
+            xb::dbCommit();
+            kx::UN_LOCK();
+            double posted = 0;
+            xb::dbSelectArea("bills");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (ftext("BBN") == key) posted += fnum("BAT");
+            xb::dbSelectArea("nara1");
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (ftext("BBN") == "s" + key) posted += fnum("BNET");
+            const double ro = total - posted;
+            kx::RP1("1", "0", "S0001", day, -total, 0, "A");
+            kx::RP1("1", "0", "EZ100", day, ro, 0, "A");
+            kx::RP1("1", "4", "EZ100", day, ro, 0, "A");
+            xb::dbSelectArea("master");
+            xb::dbSetOrder(1);
+            ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+            kx::RECLOCK();
+            xb::fieldPut("MCB", Value::num(fnum("MCB") + total, 2));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
         kx::removeHalfSavedBills();
         lines.clear();
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
         check(false);
+        std::map<std::string, double> want = savedMovements();
+        for (const auto& [what, was] : start) want[what] += was;
+        const std::map<std::string, double> booked = bookedMovements(day);
+        for (const auto& [what, amount] : booked) EXPECT_NEAR(amount, want[what], 0.001) << what;
     }
 }
 

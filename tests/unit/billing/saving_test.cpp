@@ -547,6 +547,54 @@ TEST_F(SavingCases, CancellationKeepsTheNumber) {
     EXPECT_NEAR(balance("S0001"), before, 0.001);
 }
 
+// A credit note names its invoice: saving it links it to the invoice (a settlement row of kind
+// "Y" for the note's total, the invoice's DB_CRAMT the sum of its notes), saving it again links
+// it once, and deleting it unlinks it.
+TEST_F(SavingCases, CreditNoteMarksAndUnmarksItsInvoice) {
+    auto linesOf = [&](double amount) {
+        line("00002", 1, amount, "G0002", "001");
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        xb::dbCommit();
+    };
+    // The live links of notes: TVR, invoice and amount.
+    auto links = [] {
+        std::multiset<std::tuple<std::string, std::string, double>> out;
+        xb::dbSelectArea("bpaid");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BILLCODE") == "Y") out.emplace(ftext("TVR"), ftext("BBN"), fnum("TAT"));
+        return out;
+    };
+    auto noteAmount = [](const std::string& invoice) {
+        if (!header(invoice).found) return -1.0;
+        return fnum("DB_CRAMT");  // header() leaves btemp on the invoice
+    };
+    linesOf(1000);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000001");
+    newBill("S0001");
+    linesOf(300);
+    xb::assignMemvar("MDOCTYPE", Value::str("1"));
+    xb::assignMemvar("MREF_INV", Value::str("0000001"));
+    ASSERT_TRUE(save());
+    ASSERT_EQ(kx::rs::SBBN.text(), "0000002");
+    using Links = std::multiset<std::tuple<std::string, std::string, double>>;
+    EXPECT_EQ(links(), (Links{{"Y0000002", "0000001", 300}}));
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 300);
+
+    // Saved again unchanged: still one link.
+    xb::assignMemvar("XCW", Value::str("O"));
+    reverse("0000002", false);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(links(), (Links{{"Y0000002", "0000001", 300}}));
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 300);
+
+    // Deleted: the invoice is free of it.
+    reverse("0000002", true);
+    EXPECT_TRUE(links().empty());
+    EXPECT_DOUBLE_EQ(noteAmount("0000001"), 0);
+    EXPECT_TRUE(header("0000001").found);
+}
+
 }  // namespace
 
 namespace {
@@ -687,7 +735,9 @@ TEST_F(SavingCases, PartOfAPendingChallanTaken) {
 }
 
 // A lot item is refused before the key, and every table stays byte for byte as it was.
-TEST_F(SavingCases, LotItemIsRefusedAndNothingIsWritten) {
+// A lot item's line draws on its lot: beyond the lot's balance the bill is refused with nothing
+// written; saved, the issue row lowers the balance, and the deletion puts it back.
+TEST_F(SavingCases, LotItemDrawsOnItsLotAndNothingIsWrittenBeyondIt) {
     xb::dbSelectArea("product");
     kx::SETORDER("IIC");
     ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
@@ -695,16 +745,68 @@ TEST_F(SavingCases, LotItemIsRefusedAndNothingIsWritten) {
     xb::fieldPut("LOTDTL", Value::str("1"));
     xb::dbCommit();
     kx::UN_LOCK();
+    if (xb::areaOf("packing") == 0) open("packing");
+    // A lot of 4 received by a stock voucher.
+    xb::dbSelectArea("packing");
+    ASSERT_TRUE(xb::dbAppend());
+    for (const auto& [f, v] : {std::pair{"ROEN", Value::str("s0000001001")}, std::pair{"LOTNO", Value::str("00000001")},
+                               std::pair{"ACT", Value::str("R")}, std::pair{"IIC", Value::str("00004")},
+                               std::pair{"IQY", Value::num(4)}, std::pair{"IBAL", Value::num(4)}})
+        xb::fieldPut(f, v);
+    const uint32_t receipt = xb::recNo();
+    xb::dbCommit();
+    xb::dbUnlock();
     workedBill();
-    const char* const tables[] = {"btemp", "bills", "nara1", "forms", "cash1", "cash2", "stock1", "stock2", "master"};
+    uint32_t mouse = 0;
+    xb::dbSelectArea("tbill");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (ftext("BIC") == "00004") mouse = r;
+    }
+    ASSERT_NE(mouse, 0u);
+    xb::dbSelectArea("tpacking");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("RECT", Value::num(mouse));
+    xb::fieldPut("ACT", Value::str("I"));
+    xb::fieldPut("IIC", Value::str("00004"));
+    xb::fieldPut("LOTNO", Value::str("00000001"));
+    xb::fieldPut("IQY", Value::num(6));
+    xb::dbCommit();
+
+    const char* const tables[] = {"btemp",  "bills",  "nara1",  "forms",  "cash1",
+                                  "cash2",  "stock1", "stock2", "master", "packing"};
     std::map<std::string, Rows> was;
     for (const char* t : tables) was[t] = rows(t);
-    EXPECT_EQ(kx::billRefusal(), "Lot entry of item 00004 not available");
+    EXPECT_EQ(kx::billRefusal(), "Issue qty exceeds 00000001");
     EXPECT_FALSE(save());
     for (const char* t : tables) {
         SCOPED_TRACE(t);
         EXPECT_EQ(rows(t), was[t]);
     }
+
+    xb::dbSelectArea("packing");
+    xb::dbGoTo(receipt);
+    kx::RECLOCK();
+    xb::fieldPut("IQY", Value::num(10));
+    xb::fieldPut("IBAL", Value::num(10));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    ASSERT_TRUE(save());
+    const std::string key = xb::rtrim(kx::rs::SBBN.text());
+    std::vector<std::string> issues;
+    xb::dbSelectArea("packing");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && ftext("ACT") == "I") issues.push_back(ftext("ROEN") + "/" + ftext("LOTNO"));
+    }
+    EXPECT_EQ(issues, std::vector<std::string>{"q" + key + "002/00000001"});
+    xb::dbGoTo(receipt);
+    EXPECT_EQ(fnum("IBAL"), 4);
+
+    reverse(key, true);
+    xb::dbSelectArea("packing");
+    xb::dbGoTo(receipt);
+    EXPECT_EQ(fnum("IBAL"), 10) << "the deletion gives the lot back";
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ protected:
     void SetUp() override {
         DemoFirm::SetUp();
         open("chforms");
+        // The cases write their own lines: the demo firm's invoice lines go.
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::dbRLock()) {
+                xb::dbDelete();
+                xb::dbUnlock();
+            }
+        xb::dbCommit();
         openWork("cvftemp");
         kx::forgetSections();
         kx::declarePrintRunState();

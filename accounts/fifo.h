@@ -1,0 +1,74 @@
+// First-in first-out costing: an item's receipts (purchases, sale returns, stock-voucher receipts)
+// and issues (sales, purchase returns, stock-voucher issues) in one stock head, each issue valued
+// from the oldest receipts still available. The lists are kept for the run; postings of an item
+// drop its lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// One receipt or issue of an item in a stock head.
+struct FifoEntry {
+    char kind = 's';  // 'y' purchase, 'x' sale, 's' stock voucher
+    bool receipt = true;
+    std::string doc;      // bill key, or the last 7 characters of a stock-voucher key
+    std::string line;     // ENT
+    std::string date;     // "yyyymmdd"
+    std::string docText;  // purchase: supplier series-number; voucher: series-number; return: "sales"
+    std::string docDate;
+    double qty1 = 0;   // quantity as recorded
+    double qty = 0;    // receipts: still available after matching; issues: the quantity
+    double rate = 0;   // receipts
+    double value = 0;  // receipts: amount; issues: FIFO value
+    std::string text;  // issues: the matching text
+};
+
+// The list of one item and stock head.
+struct FifoList {
+    std::vector<FifoEntry> receipts;  // in date order (ties by kind letter)
+    std::vector<FifoEntry> issues;    // in date order (ties by kind letter), valued
+};
+
+// Builds the list of item + stock head from the documents dated up to upTo ("" every date):
+// godown rows, purchase lines (pbills) and sale lines (bills) whose goods head feeds the stock
+// head and that carry stock, then matches the issues. Tables are opened when not open; orders,
+// filters and positions are put back.
+FifoList buildFifo(std::string_view item, std::string_view stockHead, std::string_view upTo = {});
+
+// FIFOCALC: the kept list of item + stock head, built when the run holds none.
+const FifoList& FIFOCALC(std::string_view item, std::string_view stockHead);
+
+// FIFOCOST: with an issue document (kind 'x', 'y' or 's', document and line) its value, matching
+// text and quantity from the kept list (left as they were when the issue is missing). Without
+// one (empty document) the cost and quantity of the quantity wanted from the receipts of every
+// kind still available, from the documents dated up to date; 0 and 0 when they do not cover it;
+// text is the last receipt's.
+void FIFOCOST(std::string_view item, std::string_view stockHead, std::string_view kind, std::string_view doc,
+              std::string_view line, double& value, std::string& text, double& qty, std::string_view date = {},
+              double wanted = 0);
+
+// Drops the kept lists of an item (every item when empty): its stock moved.
+void dropFifo(std::string_view item = {});
+
+// STOCKTBL: the opening and closing stock values of a stock account in cstock; done is true when
+// left with F3.
+void STOCKTBL(std::string_view account, bool& done);
+
+// A value row of cstock for a stock account: kind "1", item "00000". Refusal text, "" when kept.
+struct StockValue {
+    std::string series, date;  // VTYPE, DTE
+    double qty = 0, rate = 0, amount = 0, bulkQty = 0;
+};
+std::string saveStockValue(std::string_view account, const StockValue& v);
+// The date of a stock value: from the day before the year starts (opening) to the year end
+// ("Invalid date " otherwise).
+std::string stockValueDateRefusal(std::string_view date);
+
+extern const xb::ProcTable kFifoProcs;
+
+}  // namespace kx

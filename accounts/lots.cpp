@@ -1,0 +1,319 @@
+// Lots, serials and packing: posting, removal and balances of lot rows.
+#include "accounts/lots.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounts/godown.h"
+#include "accounts/stock_row.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+const std::string kFreedOwner = "00000000000";
+
+// The packing table lock for a scope, unless the caller already holds it.
+class PackingLock {
+public:
+    explicit PackingLock(bool held) : held_(held) {
+        if (!held_) FILELOCK();
+    }
+    ~PackingLock() {
+        if (!held_) UN_LOCK();
+    }
+    PackingLock(const PackingLock&) = delete;
+    PackingLock& operator=(const PackingLock&) = delete;
+
+private:
+    bool held_;
+};
+
+std::string lotText(long n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08ld", n);
+    return buf;
+}
+
+// The highest lot number of live packing rows (order 2 controlling); 0 when there is none.
+long lastLotNo() {
+    xb::dbSetOrder(2);
+    xb::dbSeek(Value::str("99999999~"), 1);
+    if (xb::eof())
+        xb::dbGoBottom();
+    else
+        xb::dbSkip(-1);
+    // The soft seek may stand past the end: look from the last row back to a live numbered one.
+    for (; !xb::bof() && !xb::eof(); xb::dbSkip(-1)) {
+        if (xb::deleted()) continue;
+        const std::string n = xb::alltrim(ftext("LOTNO"));
+        if (!n.empty() && xb::isDigit(n)) return std::atol(n.c_str());
+    }
+    return 0;
+}
+
+// Issued quantity and pieces of a lot: the live issue rows carrying its number.
+struct Issued {
+    double qty = 0;
+    double pcs = 0;
+    bool any = false;
+};
+
+Issued issuedOf(const std::string& lotNo) {
+    Issued out;
+    const uint32_t here = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(2);
+    const std::string key = xb::padr(lotNo, 8);
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("LOTNO") == key; xb::dbSkip(1)) {
+        if (xb::deleted() || ftext("ACT") != "I" || ftext("ROEN") == kFreedOwner) continue;
+        out.qty += fnum("IQY");
+        out.pcs += fnum("PCS");
+        out.any = true;
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(here);
+    return out;
+}
+
+// The live receipt row of a lot (record number, 0 when missing).
+uint32_t receiptOf(const std::string& lotNo) {
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(2);
+    const std::string key = xb::padr(lotNo, 8);
+    uint32_t found = 0;
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("LOTNO") == key; xb::dbSkip(1))
+        if (!xb::deleted() && ftext("ACT") == "R" && ftext("ROEN") != kFreedOwner) {
+            found = xb::recNo();
+            break;
+        }
+    xb::dbSetOrder(order);
+    return found;
+}
+
+// Writes the receipt row's balances from the lot's issue rows (the current row is the receipt).
+Issued refreshBalance() {
+    const Issued is = issuedOf(ftext("LOTNO"));
+    xb::fieldPut("IBAL", Value::num(fnum("IQY") - is.qty));
+    xb::fieldPut("IPCS", Value::num(fnum("PCS") - is.pcs));
+    return is;
+}
+
+// The fields a lot row takes from its tpacking row as they stand.
+const char* const kCopied[] = {"IIC",   "LOTDS",   "LOTDS1",  "IQY",     "PCS",     "PLEN",     "RDG1",
+                               "RDG2",  "PDI",     "KEYNO",   "COUPEN",  "COLOUR1", "FACTTOWN", "MANFYEAR",
+                               "VEHID", "BATMAKE", "TYRENO1", "TYRENO2", "FREIGHT", "WSN"};
+
+using WorkLot = StockRow;
+
+// The tpacking rows of a line (every row when line is 0), in record order.
+std::vector<WorkLot> workLots(double line) {
+    std::vector<WorkLot> out;
+    areas::Keep keep;
+    if (!keep.select("TPACKING")) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        if (xb::deleted()) continue;
+        if (line > 0 && fnum("RECT") != line) continue;
+        out.push_back(readStockRow());
+    }
+    return out;
+}
+
+void putText(const char* f, std::string_view v) { xb::fieldPut(f, Value::str(std::string(v))); }
+
+}  // namespace
+
+bool isLotKept(std::string_view lotdtl) {
+    const std::string l = xb::alltrim(lotdtl);
+    return l == "1" || l == "3";
+}
+
+void ADDPACK(std::string_view owner, double line, std::string_view party, std::string_view orderEntry,
+             std::string_view godown, std::string_view stockHead, std::string_view date, double valuePerUnit,
+             std::string_view group, double importValue, bool lockHeld) {
+    const std::vector<WorkLot> lots = workLots(line);
+    if (lots.empty()) return;
+    areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+    if (!keep.select("PACKING")) return;
+    PackingLock lock(lockHeld);
+    DeletedVisible show;
+    long last = lastLotNo();
+    const std::string ownerKey = xb::padr(owner, 11);
+    const std::string head = stockHeadOf(stockHead);  // a bill line names its goods head
+    for (const WorkLot& w : lots) {
+        const bool receipt = xb::alltrim(w.text("ACT")) != "I";
+        uint32_t receiptRec = 0;
+        std::string lotNo = w.text("LOTNO");
+        if (!receipt) {
+            receiptRec = receiptOf(lotNo);
+            if (receiptRec == 0) continue;  // the lot went: nothing to draw on
+        }
+        const uint32_t loaded = receipt ? uint32_t(w.num("P_REC1")) : 0;
+        if (loaded > 0 && loaded <= xb::lastRec()) {
+            xb::dbGoTo(loaded);
+            if (xb::deleted()) xb::dbRecall();
+            lotNo = ftext("LOTNO");
+        } else {
+            xb::dbSetOrder(1);
+            GHOST2();
+            if (receipt) lotNo = lotText(++last);
+        }
+        for (const char* f : kCopied)
+            if (xb::fieldPos(f) > 0) {
+                for (const auto& [n, v] : w.fields)
+                    if (n == f) xb::fieldPut(f, v);
+            }
+        putText("ROEN", ownerKey);
+        putText("LOTNO", lotNo);
+        putText("ACT", receipt ? "R" : "I");
+        putText("GSC", party);
+        putText("OOEN", orderEntry);
+        putText("GOD", godown);
+        putText("GSH", head);
+        putText("EDT", date);
+        if (receipt) {
+            xb::fieldPut("P_REC", Value::num(0));
+            xb::fieldPut("EPRATE", Value::num(valuePerUnit));
+            putText("BOD", group);
+            xb::fieldPut("IMPORT1", Value::num(importValue));
+            refreshBalance();
+        } else {
+            xb::fieldPut("P_REC", Value::num(double(receiptRec)));
+            xb::fieldPut("IBAL", Value::num(0));
+            xb::fieldPut("IPCS", Value::num(0));
+            xb::dbCommit();
+            xb::dbGoTo(receiptRec);
+            refreshBalance();
+        }
+        xb::dbCommit();
+    }
+}
+
+void REVPACK(std::string_view owner, bool lockHeld) {
+    areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+    if (!keep.select("PACKING")) return;
+    PackingLock lock(lockHeld);
+    const std::string key = xb::padr(owner, 11);
+    std::vector<uint32_t> rows;
+    std::vector<std::string> drawnLots;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("ROEN") == key; xb::dbSkip(1)) {
+        rows.push_back(xb::recNo());
+        if (ftext("ACT") == "I") drawnLots.push_back(ftext("LOTNO"));
+    }
+    for (uint32_t r : rows) {
+        xb::dbGoTo(r);
+        putText("ROEN", kFreedOwner);
+        xb::dbDelete();
+        xb::dbCommit();
+    }
+    for (const std::string& lot : drawnLots) {
+        if (const uint32_t r = receiptOf(lot)) {
+            xb::dbGoTo(r);
+            refreshBalance();
+            xb::dbCommit();
+        }
+    }
+}
+
+void CHKPACK(std::string_view lotNo, Value& sold) {
+    (void)lotNo;  // the current row names its lot
+    if (ftext("ACT") != "R") return;
+    const uint32_t r = xb::recNo();
+    RECLOCK();
+    xb::dbGoTo(r);
+    const Issued is = refreshBalance();
+    xb::dbCommit();
+    UN_LOCK();
+    xb::dbGoTo(r);
+    sold = Value::str(is.any ? "Y" : "N");
+}
+
+std::string lotIssueRefusal(double line) {
+    std::map<std::string, double> drawn;
+    for (const WorkLot& w : workLots(line))
+        if (xb::alltrim(w.text("ACT")) == "I") drawn[w.text("LOTNO")] += w.num("IQY");
+    if (drawn.empty()) return {};
+    areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+    if (!keep.select("PACKING")) return {};
+    for (const auto& [lot, qty] : drawn) {
+        const uint32_t r = receiptOf(lot);
+        double balance = 0;
+        if (r) {
+            xb::dbGoTo(r);
+            balance = fnum("IQY") - issuedOf(lot).qty;
+        }
+        if (qty > balance + 0.0005) return "Issue qty exceeds " + xb::alltrim(lot);
+    }
+    return {};
+}
+
+double slabQuantity(std::string_view system, double lengthInches, double widthInches, double pieces) {
+    const std::string s = xb::alltrim(system);
+    double q = lengthInches * widthInches;
+    if (s.empty() || (s[0] >= '0' && s[0] <= '3')) q /= 144;
+    if (pieces > 0) q *= pieces;
+    return std::round(q * 1000) / 1000;
+}
+
+std::string lotPickRefusal(const LotPick& p) {
+    if (p.oneLotOnly && p.lotsOnLine >= 1) return "Only one lot is permissible ";
+    if (p.godownsKept && xb::alltrim(p.lotGodown) != xb::alltrim(p.lineGodown))
+        return "Lot exists in other godown " + xb::alltrim(p.lotGodown);
+    if (xb::alltrim(p.lotStockHead) != xb::alltrim(p.lineStockHead))
+        return "Lot exists in other stock head:" + xb::alltrim(p.lotStockHead) + " Bl:" + xb::alltrim(p.lineStockHead);
+    return {};
+}
+
+std::string issueQtyRefusal(double wanted, double balance, double before) {
+    return wanted > balance + before + 0.0005 ? "Issue qty exceeds" : std::string();
+}
+
+namespace {
+
+Value addpackProc(xb::Args& a) {
+    ADDPACK(a.text(0), a.num(1), a.text(2), a.text(3), a.text(4), a.text(5), a.text(6), a.num(7), a.text(8), a.num(9));
+    return Value();
+}
+
+Value revpackProc(xb::Args& a) {
+    REVPACK(a.text(0));
+    return Value();
+}
+
+Value chkpackProc(xb::Args& a) {
+    Value sold = a[1];
+    CHKPACK(a.text(0), sold);
+    a[1] = sold;
+    return Value();
+}
+
+Value lotcheckProc(xb::Args& a) { return Value::str(lotIssueRefusal(a.num(0))); }
+
+// They write the lot rows: stored text may not call them.
+const xb::ProcDef kProcs[] = {
+    {"ADDPACK", addpackProc, xb::PROC_NOT_FROM_TEXT},
+    {"REVPACK", revpackProc, xb::PROC_NOT_FROM_TEXT},
+    {"CHKPACK", chkpackProc, xb::PROC_NOT_FROM_TEXT},
+    {"LOTCHECK", lotcheckProc, xb::PROC_NONE},
+};
+
+}  // namespace
+
+const xb::ProcTable kLotProcs = kProcs;
+
+}  // namespace kx

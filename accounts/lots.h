@@ -1,0 +1,64 @@
+// Lots, serials and packing: the lot rows of the firm's packing table (a receipt row per lot, an
+// issue row per draw on it) and the node's work table tpacking that holds one document's lot
+// rows until the document is saved.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/value/value.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Whether an item keeps lots (LOTDTL "1" or "3").
+bool isLotKept(std::string_view lotdtl);
+
+// ADDPACK: posts the tpacking rows of one document line (RECT = line) into packing under the
+// owner key (document key + 3-digit line), with the party, order entry, godown, stock head and
+// date, and for receipts the value per unit, group and import value. Receipts take the next lot
+// numbers (a row loaded from packing keeps its record and number); issues link to their lot's
+// receipt (P_REC) and lower its balance. Takes the packing table lock unless lockHeld.
+void ADDPACK(std::string_view owner, double line, std::string_view party, std::string_view orderEntry,
+             std::string_view godown, std::string_view stockHead, std::string_view date, double valuePerUnit = 0,
+             std::string_view group = {}, double importValue = 0, bool lockHeld = false);
+
+// REVPACK: frees every packing row of the owner key (ROEN zeroed, deleted) and puts back the
+// balances of the lots whose issue rows went. Takes the packing table lock unless lockHeld.
+void REVPACK(std::string_view owner, bool lockHeld = false);
+
+// CHKPACK: on the current receipt row of packing, counts the lot's issue rows: sold becomes "Y"
+// when there is one ("N" otherwise) and IBAL / IPCS are written from them under the record lock.
+// On an issue row it does nothing.
+void CHKPACK(std::string_view lotNo, xb::Value& sold);
+
+// The refusal of the issue rows of tpacking (every line, or only line when above 0) against the
+// balances their lots have in packing, counted from the lots' rows: "Issue qty exceeds " + the
+// lot number, or "" when every lot covers what is drawn. The packing table (alias PACKING) must
+// be open; the caller holds its lock when the answer must stay true until it writes.
+std::string lotIssueRefusal(double line = 0);
+
+// Quantity of a slab from length and width as typed (inches for the first systems): measuring
+// systems "0".."3" give square feet (length x width / 144 once both are in inches), "4".."6" the
+// product of the two; times the pieces when pieces is above 0.
+double slabQuantity(std::string_view system, double lengthInches, double widthInches, double pieces = 0);
+
+// The refusal, when a lot is picked for an issue line, of a lot that lies in another godown or
+// stock head or is the second lot of a one-lot line: "" when it may be drawn.
+struct LotPick {
+    std::string lotGodown, lotStockHead;    // of the receipt row
+    std::string lineGodown, lineStockHead;  // of the document line
+    bool godownsKept = false;
+    bool oneLotOnly = false;  // sales of business type "a"
+    int lotsOnLine = 0;       // lot rows the line already has
+};
+std::string lotPickRefusal(const LotPick& p);
+
+// The quantity an issue row may draw: more than the lot's balance plus what the row drew before
+// gives "Issue qty exceeds".
+std::string issueQtyRefusal(double wanted, double balance, double before);
+
+// Procedures of this file.
+extern const xb::ProcTable kLotProcs;
+
+}  // namespace kx

@@ -1,0 +1,86 @@
+// Stock voucher entry: the checks of a voucher and of its lines as they are typed, the automatic
+// consumption lines of a production line, loading a posted voucher into the node's buffer for an
+// edit, the claim of a voucher on a LAN, cancellation, and production vouchers from a day's sales.
+// AGPRG1 is the menu procedure.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// What an operator does to a voucher, for the rights check.
+enum class StockAction { Add, Change, Delete };
+
+// The refusal of the user's rights for the action on a voucher of the date and series ("" when
+// allowed): "Un-authorised handling" without the right or outside Z_DATE1..Z_DATE2, "Voucher
+// series not allowed" for a series outside Z_SVOU (blank allows all).
+std::string stockRightsRefusal(StockAction action, std::string_view date, std::string_view series);
+
+// The voucher date: within the financial year ("Invalid date ").
+std::string stockDateRefusal(std::string_view date);
+// The voucher number: above 0 ("Invalid voucher no.:"), not used in the series' period
+// (" Bill no. already specified on " + the date of the voucher holding it). godown must be open.
+std::string stockNumberRefusal(std::string_view series, std::string_view date, double number);
+
+// An activity of code-book kind "5" (movement kind in movement); "" when unknown or "a".
+struct Activity {
+    std::string code, name, movement;
+};
+Activity activityOf(std::string_view code);
+
+// The checks of a line's fields: activity (with the opening rule: "N" only on the first day of
+// the year, "Opening quantity should be entered on " + that day), item, stock head ("Only Stock
+// a/c code permissible", "Not a valid stock code:"), godown when the firm keeps them, quantity
+// above 0 ("Invalid quantity:") and cost not negative ("Invalid cost price ", also 0 on an
+// opening line).
+struct StockLineInput {
+    std::string activity, item, stockHead, godown;
+    double qty = 0, cost = 0;
+};
+std::string stockLineRefusal(const StockLineInput& in, std::string_view voucherDate);
+
+// The default stock head of an item: characters 12-16 of its sale goods head's CA2 when that
+// head begins with "G"; "" otherwise.
+std::string defaultStockHead(std::string_view item);
+
+// Adds to trans2 one line per recipe component of the production line at record line (bprod rows
+// "a" + item): "C" out for consumed components (ACT "0"), "B" in for produced ones, none for "2";
+// quantity = line quantity x QTY rounded to 3 decimals, stock head from the component's goods
+// head, rate IPE2, GPD "C". Returns the number of lines added.
+int addConsumptionLines(uint32_t line);
+
+// Copies the posted voucher key into trans2, its lot rows into tpacking (P_REC1 the firm row,
+// HDF4 "Y" and the line's SOLD when the lot was issued), its cost-centre shares into tbpaid2 and
+// its bags narrations into AD_BAG; XDT, MVTYPE and MVNO take the voucher's date, series and
+// number. Returns the number of lines.
+int loadStockVoucher(std::string_view key);
+
+// Cancellation refusal of a posted voucher: "Items of stock voucher already sold ,cancellation
+// dis-allowed" when any lot it received was issued.
+std::string cancellationRefusal(std::string_view key);
+// Removal of a buffer line whose lots were sold: "Item " + code + " already sold ,cancellation
+// dis-allowed"; a changed quantity on it: "Some qty of item lots has been sold".
+std::string lineRemovalRefusal(uint32_t line);
+std::string quantityChangeRefusal(uint32_t line, double qty);
+
+// The claim of a voucher at this node on a LAN: "" when claimed here, else "stock voucher is
+// being modified/viewed at another node :" + the node that holds it. release gives up every claim
+// of this node.
+std::string claimStockVoucher(std::string_view key);
+void releaseStockVouchers();
+
+// Production vouchers from the sale lines of bills (keys) of one day: the day's automatic
+// vouchers are reversed, then one voucher an item with a recipe (a "B" line of the quantity sold,
+// "By production", and one line per component). Returns the number of vouchers posted.
+int productionFromSales(const std::vector<std::string>& bills, std::string_view date);
+
+// AGPRG1: the stock-voucher menu procedure.
+void AGPRG1();
+
+extern const xb::ProcTable kStockProcs;
+
+}  // namespace kx

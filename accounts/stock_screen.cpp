@@ -1,0 +1,804 @@
+// The stock-voucher screens: the first menu, the date, the day's voucher list, the voucher's
+// series, number and lines, finishing, cancellation and production from the day's sales.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
+#include "accounts/lots.h"
+#include "accounts/stock.h"
+#include "accounts/stock_row.h"
+#include "billing/voucher_hook.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// Opens the tables of stock-voucher entry that are not open (firm tables shared with their
+// indexes, the node's work tables), and closes what it opened when it goes.
+class StockTables {
+public:
+    StockTables() : caller_(xb::currentArea()) {
+        const std::string x = folders::xdi();
+        std::string y = folders::ydi();
+        if (y.empty()) y = x;
+        const std::pair<const char*, std::vector<const char*>> firm[] = {
+            {"GODOWN", {"gde", "gvr", "gpc", "gvno"}},
+            {"PRODUCT", {editionK() ? "kiic" : "xiic"}},
+            {"MASTER", {"mce"}},
+            {"STOCK1", {"cde3", "cde3a"}},
+            {"STOCK2", {"cde4"}},
+            {"PACKING", {"pack1", "pack2"}},
+            {"SYSFIRM", {"sysfirm"}},
+            {"AREA1", {"ace1"}},
+            {"BPROD", {"bprod"}},
+            {"BPAID", {"bpaid1", "bpaid2"}},
+            {"NARA", {"nara"}},
+            {"BILLS", {"bbn"}},
+            {"BTEMP", {"bde", "bbn1"}},
+        };
+        for (const auto& [alias, indexes] : firm) {
+            if (xb::areaOf(alias) > 0) continue;
+            xb::dbSelectArea(0);
+            if (!xb::dbUseArea(true, x + "\\" + xb::lower(alias), alias, 1)) continue;
+            for (const char* i : indexes) xb::dbSetIndex(x + "\\" + i);
+            xb::dbSetOrder(1);
+            opened_.push_back(xb::currentArea());
+        }
+        // The work tables of the node: the buffer, the lot rows and the cost-centre shares.
+        for (const auto& [alias, from] : {std::pair{"TRANS2", ""}, {"TPACKING", "PACKING"}, {"TBPAID2", "BPAID"}}) {
+            if (xb::areaOf(alias) > 0) continue;
+            const std::string file = y + "\\" + xb::lower(alias);
+            if (!std::string_view(from).empty() && !xb::fileExists(file + ".dbf") && xb::areaOf(from) > 0) {
+                xb::dbSelectArea(std::string_view(from));
+                auto fields = xb::dbStruct();
+                if (std::string_view(alias) == "TPACKING")
+                    fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
+                if (std::string_view(alias) == "TBPAID2") fields.push_back({"BTOT1", 'N', 8, 0});
+                xb::dbCreate(file, fields);
+            }
+            xb::dbSelectArea(0);
+            if (!xb::dbUseArea(true, file, alias, 0)) continue;
+            opened_.push_back(xb::currentArea());
+        }
+        xb::dbSelectArea(caller_);
+    }
+    ~StockTables() {
+        for (int a : opened_) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller_);
+    }
+    StockTables(const StockTables&) = delete;
+    StockTables& operator=(const StockTables&) = delete;
+    static bool editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
+
+private:
+    int caller_;
+    std::vector<int> opened_;
+};
+
+using Fields = std::vector<std::pair<std::string, Value>>;
+
+void emptyWork() {
+    areas::Keep keep;
+    for (const char* t : {"TRANS2", "TPACKING", "TBPAID2"})
+        if (keep.select(t)) xb::dbZap();
+    xb::assignMemvar("AD_BAG", Value::array());
+}
+
+bool yes(std::string_view question) { return xb::upper(BWARN(23, question)) == "Y"; }
+
+// One field: the prompt on row 23, the value typed at row and column. False on Esc.
+bool ask(int row, int col, std::string_view prompt, Value& v, bool& back, std::string_view mode = "x") {
+    WARN(23, prompt);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    f.mode = std::string(mode);
+    GETS(v, f);
+    back = f.back;
+    return !f.esc;
+}
+
+std::string dtos(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
+
+// A list in a box, rows 4 to 21, its title on row 3: the bar moves with the arrows; Enter and the
+// keys given end it. Returns the key, the choice in cur (0 first).
+int listBox(std::string_view title, const std::vector<std::string>& lines, const std::vector<int>& keys, int& cur) {
+    constexpr int kTop = 4, kRows = 17;
+    xb::clearArea(3, 0, 22, 79);
+    xb::dispOutAt(3, 1, std::string(title));
+    BOX(kTop, 0, kTop + kRows + 1, 79, "N", "N");
+    const int n = int(lines.size());
+    cur = std::clamp(cur, 0, std::max(0, n - 1));
+    for (;;) {
+        const int first = std::max(0, cur - kRows + 1);
+        for (int i = 0; i < kRows; ++i) {
+            const int at = first + i;
+            const std::string text = at < n ? xb::padr(lines[size_t(at)], 78) : std::string(78, ' ');
+            xb::dispOutAt(kTop + 1 + i, 1, text, at == cur ? rs::COLR4R.text() : rs::COLR1.text());
+        }
+        const int key = xb::inkey(0);
+        if (key == xb::K_UP && cur > 0)
+            --cur;
+        else if (key == xb::K_DOWN && cur + 1 < n)
+            ++cur;
+        else if (key == xb::K_ENTER || key == xb::K_ESC || std::find(keys.begin(), keys.end(), key) != keys.end())
+            return key;
+    }
+}
+
+struct VoucherLine {
+    std::string key, text;
+};
+
+// The vouchers of a date: one line each.
+std::vector<VoucherLine> vouchersOf(const std::string& date) {
+    std::vector<VoucherLine> out;
+    areas::Keep keep;
+    if (!keep.select("GODOWN")) return out;
+    SETORDER("GDE");
+    std::map<std::string, size_t> seen;
+    for (xb::dbSeek(Value::str(date), 0); !xb::eof() && ftext("GDE") == date; xb::dbSkip(1)) {
+        if (xb::deleted()) continue;
+        const std::string k = ftext("GVR");
+        auto [it, fresh] = seen.emplace(k, out.size());
+        if (fresh) {
+            char num[32];
+            std::snprintf(num, sizeof num, "%s-%-7.0f", ftextTrim("VTYPE").c_str(), fnum("VNO"));
+            out.push_back({k, std::string(num) + " " + k + " "});
+        }
+        char part[64];
+        std::snprintf(part, sizeof part, "%s %s %.3f; ", ftextTrim("GOC").c_str(), ftextTrim("GPC").c_str(),
+                      fnum("GQY"));
+        out[it->second].text += part;
+    }
+    return out;
+}
+
+// The lines of the buffer: record and text.
+std::vector<std::pair<uint32_t, std::string>> bufferLines() {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    areas::Keep keep;
+    if (!keep.select("TRANS2")) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        if (xb::deleted()) continue;
+        char t[128];
+        std::snprintf(t, sizeof t, "%-1s %-5s %-5s %-5s %12.3f %10.2f %s", ftextTrim("TTE").c_str(),
+                      ftextTrim("DIC").c_str(), ftextTrim("TCE").c_str(), ftextTrim("DET").c_str(), fnum("DQY"),
+                      fnum("GPE"), ftextTrim("DES").c_str());
+        out.emplace_back(xb::recNo(), t);
+    }
+    return out;
+}
+
+bool itemKeepsLots(const std::string& item) {
+    areas::Keep keep;
+    if (!keep.select("PRODUCT")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
+}
+
+// The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
+// stock head, at most its balance). False when left without one.
+bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
+             const std::string& godown) {
+    {
+        areas::Keep keep;
+        keep.select("TPACKING");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (fnum("RECT") == line) xb::dbDelete();
+        xb::dbPack();
+    }
+    for (;;) {
+        Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
+        bool back = false;
+        if (!ask(21, 30, movement == "0" ? "Enter Lot no. of the product" : "Select packing/lot/srl for issue/sale", v,
+                 back) ||
+            back)
+            return false;
+        const std::string text = xb::alltrim(v.s());
+        if (text.empty()) continue;
+        Fields f;
+        if (movement == "1") {
+            const std::string lot = xb::padl(text, 8, '0');
+            areas::Keep keep;
+            if (!keep.select("PACKING")) return false;
+            xb::dbSetOrder(2);
+            bool found = false;
+            for (xb::dbSeek(Value::str(lot), 0); !xb::eof() && ftext("LOTNO") == lot; xb::dbSkip(1))
+                if (ftext("ACT") == "R" && ftext("IIC") == xb::padr(item, 5)) {
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                BWARN(23, "Invalid lot no.");
+                continue;
+            }
+            LotPick pick{ftext("GOD"), ftext("GSH"), godown, head, rs::I_GOD.text() == "Y", false, 0};
+            if (const std::string why = lotPickRefusal(pick); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            if (const std::string why = issueQtyRefusal(qty, fnum("IBAL"), 0); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
+        } else {
+            f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
+        }
+        areas::Keep keep;
+        keep.select("TPACKING");
+        xb::dbAppend();
+        for (const auto& [n, val] : f) xb::fieldPut(n, val);
+        xb::fieldPut("RECT", Value::num(line));
+        xb::fieldPut("IIC", Value::str(item));
+        xb::fieldPut("IQY", Value::num(qty));
+        xb::dbCommit();
+        return true;
+    }
+}
+
+// One line of the voucher: new (line 0) or the buffer row line. False when left.
+bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
+    Value act = Value::str(" "), item = Value::str("     "), head = Value::str("     "), god = Value::str("     ");
+    Value qty = Value::numw(0, 12, 3), cost = Value::numw(0, 12, 2), text = Value::str(std::string(30, ' '));
+    double oldQty = 0;
+    if (line > 0) {
+        areas::Keep keep;
+        keep.select("TRANS2");
+        xb::dbGoTo(line);
+        act = Value::str(xb::padr(ftext("TTE"), 1));
+        item = Value::str(xb::padr(ftext("DIC"), 5));
+        head = Value::str(xb::padr(ftext("TCE"), 5));
+        god = Value::str(xb::padr(ftext("DET"), 5));
+        oldQty = fnum("DQY");
+        qty = Value::numw(oldQty, 12, 3);
+        cost = Value::numw(fnum("GPE"), 12, 2);
+        text = Value::str(xb::padr(ftext("DES"), 30));
+    }
+    xb::clearArea(3, 0, 22, 79);
+    BOX(4, 0, 15, 79);
+    const char* labels[] = {"Activity", "Item", "Stock head", "Godown", "Quantity", "Cost price", "Description"};
+    for (int i = 0; i < 7; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
+    const bool godowns = rs::I_GOD.text() == "Y";
+    const bool manufacturer = xb::alltrim(rs::PMANF.text()) == "0";
+    Activity a;
+    int step = 0;
+    while (step < 8) {
+        bool back = false;
+        bool ok = true;
+        switch (step) {
+        case 0:
+            ok = ask(5, 16, "Enter Activity code or F1 for activity list", act, back);
+            if (ok && !back) {
+                a = activityOf(act.s());
+                if (a.code.empty()) {
+                    BWARN(23, "Invalid activity code:" + xb::alltrim(act.s()));
+                    continue;
+                }
+                if (a.code == "N") {
+                    const std::string first = rs::DATE1.value().isDate() ? xb::dateToDtos(rs::DATE1.value().j()) : "";
+                    if (!first.empty() && date != first) {
+                        BWARN(23, "Opening quantity should be entered on " + xb::dtoc(rs::DATE1.value().j()));
+                        continue;
+                    }
+                }
+                xb::dispOutAt(5, 20, a.name);
+            }
+            break;
+        case 1:
+            ok = ask(6, 16, "Enter item code", item, back);
+            if (ok && !back) {
+                StockLineInput in{a.code, item.s(), "00001", "", 1, 0};
+                if (const std::string why = stockLineRefusal(in, date); why == "Such product not exists") {
+                    BWARN(23, why);
+                    continue;
+                }
+                if (xb::alltrim(head.s()).empty()) head = Value::str(xb::padr(defaultStockHead(item.s()), 5));
+                if (xb::alltrim(rs::I_STK.text()) == "0") {
+                    std::string g = god.s();
+                    GSTOCK(16, 2, item.s(), true, g, date);
+                    if (g != god.s()) god = Value::str(xb::padr(g, 5));
+                }
+            }
+            break;
+        case 2: {
+            ok = ask(7, 16, "Enter stock a/c code", head, back);
+            if (ok && !back) {
+                const std::string h = xb::alltrim(head.s());
+                StockLineInput in{a.code, item.s(), h, "", 1, 0};
+                const std::string why = stockLineRefusal(in, date);
+                if (why == "Only Stock a/c code permissible" || why.rfind("Not a valid stock code:", 0) == 0) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        }
+        case 3:
+            if (!godowns) break;
+            ok = ask(8, 16, "Enter godown code", god, back);
+            if (ok && !back) {
+                StockLineInput in{a.code, item.s(), head.s(), god.s(), 1, 1};
+                const std::string why = stockLineRefusal(in, date);
+                if (why == " Invalid name" || why == "Such godown/shop/barnch name does not exists") {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        case 4:
+            ok = ask(9, 16, "Enter net quantity ", qty, back, "'99999999.999'");
+            if (ok && !back) {
+                if (!(qty.n() > 0)) {
+                    BWARN(23, "Invalid quantity:");
+                    continue;
+                }
+                if (line > 0) {
+                    if (const std::string why = quantityChangeRefusal(line, qty.n()); !why.empty()) {
+                        BWARN(23, why);
+                        qty = Value::numw(oldQty, 12, 3);
+                        continue;
+                    }
+                }
+            }
+            break;
+        case 5:
+            if (!(a.code == "N" || manufacturer)) break;
+            ok = ask(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
+            if (ok && !back) {
+                StockLineInput in{a.code, item.s(), head.s(), god.s(), qty.n(), cost.n()};
+                if (const std::string why = stockLineRefusal(in, date); why == "Invalid cost price ") {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        case 6:
+            ok = ask(11, 16, "Enter Brief description of entry", text, back);
+            break;
+        case 7: {
+            const std::string answer = xb::upper(BWARN(23, "Confirm entries,<R>=To repeat"));
+            if (answer == "R") {
+                step = 0;
+                continue;
+            }
+            if (answer != "Y") return false;
+            break;
+        }
+        }
+        if (!ok) return false;
+        if (back) {
+            step = std::max(0, step - 1);
+            continue;
+        }
+        ++step;
+    }
+    // The line is kept.
+    uint32_t rec = line;
+    {
+        areas::Keep keep;
+        keep.select("TRANS2");
+        if (rec == 0) {
+            xb::dbAppend();
+            rec = xb::recNo();
+        } else {
+            xb::dbGoTo(rec);
+        }
+        const Fields f = {{"TTE", Value::str(a.code)},   {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
+                          {"TCE", Value::str(head.s())}, {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
+                          {"GPE", Value::num(cost.n())}, {"DES", Value::str(text.s())},   {"TDE", Value::str(date)}};
+        for (const auto& [n, v] : f) xb::fieldPut(n, v);
+        xb::dbCommit();
+    }
+    if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) && line == 0 &&
+        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s())) {
+        areas::Keep keep;
+        keep.select("TRANS2");
+        xb::dbGoTo(rec);
+        xb::dbDelete();
+        xb::dbPack();
+        return false;
+    }
+    if (a.code == "B" && newVoucher && line == 0 && manufacturer && xb::alltrim(rs::X_CL.text()) != "@" &&
+        yes("Press <Y> to make auto consumption entries by raw material"))
+        addConsumptionLines(rec);
+    return true;
+}
+
+// F4 on a line: the chosen line copied with a new activity and godown.
+void transfer(uint32_t line, const std::string& date) {
+    if (line == 0) {
+        BWARN(23, "You should have minimum one entry and CURSER-BAR on it");
+        return;
+    }
+    Value act = Value::str(" "), god = Value::str("     ");
+    bool back = false;
+    Activity a;
+    for (;;) {
+        if (!ask(21, 30, "Enter Activity code or F1 for activity list", act, back) || back) return;
+        a = activityOf(act.s());
+        if (a.code.empty() || a.code == "N") {
+            BWARN(23, "Invalid activity code:" + xb::alltrim(act.s()));
+            continue;
+        }
+        break;
+    }
+    if (!ask(21, 30, "Enter godown code", god, back) || back) return;
+    if (xb::upper(BWARN(23, "Press <P> by purchase sheet ,Any key from this stock voucher sheet")) == "P") {
+        BWARN(23, "Incomplete Module :purchase sheet");
+        return;
+    }
+    areas::Keep keep;
+    keep.select("TRANS2");
+    xb::dbGoTo(line);
+    const StockRow src = readStockRow();
+    xb::dbAppend();
+    for (const auto& [n, v] : src.fields) xb::fieldPut(n, v);
+    xb::fieldPut("ENT", Value::str("   "));
+    xb::fieldPut("TVR", Value::str("        "));
+    xb::fieldPut("SOLD", Value::num(0));
+    xb::fieldPut("TTE", Value::str(a.code));
+    xb::fieldPut("DDT", Value::str(a.movement));
+    xb::fieldPut("DET", Value::str(god.s()));
+    xb::fieldPut("TDE", Value::str(date));
+    xb::dbCommit();
+}
+
+// The lines of a voucher until it is finished (true) or left.
+bool voucherLines(bool newVoucher, const std::string& date) {
+    int cur = 0;
+    for (;;) {
+        const auto lines = bufferLines();
+        std::vector<std::string> texts = {"New Entry"};
+        for (const auto& [r, t] : lines) texts.push_back(t);
+        const int key = listBox("Select stock voucher entry for correction or add new/finish", texts,
+                                {xb::K_F3, xb::K_DEL, xb::K_F4}, cur);
+        const uint32_t line = cur > 0 ? lines[size_t(cur - 1)].first : 0;
+        if (key == xb::K_ESC) {
+            if (lines.empty() || yes("Press <Y> to abandon the entries of this voucher")) return false;
+        } else if (key == xb::K_F3) {
+            if (lines.empty()) {
+                BWARN(23, "No entry in the voucher");
+                continue;
+            }
+            return true;
+        } else if (key == xb::K_DEL) {
+            if (line == 0) continue;
+            if (const std::string why = lineRemovalRefusal(line); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            if (!yes("Press  <Y> to remove entry")) continue;
+            areas::Keep keep;
+            keep.select("TPACKING");
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+                if (fnum("RECT") == line) xb::dbDelete();
+            keep.select("TRANS2");
+            xb::dbGoTo(line);
+            xb::dbDelete();
+        } else if (key == xb::K_F4) {
+            transfer(line, date);
+        } else {
+            lineEntry(line, newVoucher, date);
+        }
+    }
+}
+
+// A new voucher (key "") or an edit of key: series, number and lines, then posting.
+void voucherEntry(const std::string& key, const std::string& date) {
+    const bool fresh = key.empty();
+    std::string series = fresh ? (xb::alltrim(rs::MVTYPE.text()).empty() ? "A" : rs::MVTYPE.text()) : rs::MVTYPE.text();
+    for (;;) {
+        xb::clearArea(3, 0, 22, 79);
+        xb::dispOutAt(5, 2, "Series");
+        xb::dispOutAt(6, 2, "Number");
+        Value s = Value::str(xb::padr(series, 1));
+        bool back = false;
+        if (!ask(5, 16, "<Select Stock Voucher series>", s, back) || back) break;
+        const SeriesInfo si = seriesInfo('l', xb::alltrim(s.s()));
+        if (!si.found) {
+            BWARN(23, "Invalid series");
+            continue;
+        }
+        if (const std::string why = stockRightsRefusal(fresh ? StockAction::Add : StockAction::Change, date, s.s());
+            !why.empty()) {
+            BWARN(23, why);
+            continue;
+        }
+        const bool changed = xb::alltrim(s.s()) != xb::alltrim(series);
+        series = xb::alltrim(s.s());
+        rs::MVTYPE.setPublic(Value::str(series));
+        double number = rs::MVNO.number();
+        if (fresh || changed) number = ADDNUM(series, date, "l");
+        Value n = Value::numw(number, 7, 0);
+        bool left = false, toSeries = false;
+        for (;;) {
+            if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) {
+                left = true;
+                break;
+            }
+            if (back) {
+                toSeries = true;
+                break;
+            }
+            if (fresh || n.n() != number || changed) {
+                if (const std::string why = stockNumberRefusal(series, date, n.n()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        }
+        if (left) break;
+        if (toSeries) continue;
+        rs::MVNO.set(Value::num(n.n()));
+        if (!voucherLines(fresh, date)) {
+            emptyWork();
+            if (!fresh) return;
+            continue;
+        }
+        // Finishing: a new voucher takes its key and number now; an edit replaces its rows.
+        rs::XDT.setPublic(Value::str(date));
+        std::string why;
+        if (fresh) {
+            rs::XCW.setPublic(Value::str("N"));
+            const double asked = n.n();
+            why = TGOD();
+            if (why.empty() && rs::MVNO.number() != asked) {
+                char msg[64];
+                std::snprintf(msg, sizeof msg, "Voucher saved as number %.0f", rs::MVNO.number());
+                BWARN(23, msg);
+            }
+        } else {
+            rs::XCW.setPublic(Value::str("O"));
+            rs::STVR.setPublic(Value::str(key));
+            why = replaceStockVoucher();
+        }
+        if (!why.empty()) continue;  // the refusal was shown; the buffer stays
+        emptyWork();
+        if (!fresh) return;
+    }
+    emptyWork();
+}
+
+void stockVouchers() {
+    StockTables tables;
+    emptyWork();
+    // The date.
+    std::string date = xb::dateToDtos(xb::today());
+    if (xb::alltrim(rs::I_SPV.text()) == "0") {
+        areas::Keep keep;
+        if (keep.select("GODOWN")) {
+            SETORDER("GDE");
+            xb::dbGoBottom();
+            if (!xb::eof() && !xb::alltrim(ftext("GDE")).empty()) date = ftext("GDE");
+        }
+    }
+    xb::clearArea(3, 0, 22, 79);
+    xb::dispOutAt(5, 2, "Date");
+    for (;;) {
+        Value d = Value::date(xb::dateFromDtos(date));
+        bool back = false;
+        if (!ask(5, 16, "Enter date of the stock voucher entry", d, back, "d") || back) return;
+        const std::string typed = dtos(d);
+        if (const std::string why = stockDateRefusal(typed); !why.empty()) {
+            BWARN(23, why);
+            continue;
+        }
+        date = typed;
+        break;
+    }
+    int cur = 0;
+    for (;;) {
+        const std::vector<VoucherLine> list = vouchersOf(date);
+        std::vector<std::string> texts = {"<New voucher>"};
+        for (const VoucherLine& v : list) texts.push_back(v.text);
+        const int key = listBox("Select Stock voucher for correction,<Dels>=To cancel", texts,
+                                {xb::K_DEL, xb::K_F8, xb::K_F3}, cur);
+        if (key == xb::K_ESC) break;
+        const std::string chosen = cur > 0 ? list[size_t(cur - 1)].key : std::string();
+        if (key == xb::K_F3) {
+            BWARN(23, "Incomplete Module :STKPRN");
+        } else if (key == xb::K_F8) {
+            if (rs::I_PROD.text() != "Y") continue;
+            std::vector<std::string> bills;
+            areas::Keep keep;
+            if (keep.select("BTEMP")) {
+                SETORDER("BDE");
+                for (xb::dbSeek(Value::str(date), 0); !xb::eof() && ftext("BDE") == date; xb::dbSkip(1))
+                    if (!xb::deleted() && ftext("BBN")[0] != '*') bills.push_back(ftext("BBN"));
+            }
+            if (yes("Press <Y> to make production vouchers by this sheet")) productionFromSales(bills, date);
+        } else if (key == xb::K_DEL) {
+            if (chosen.empty()) continue;
+            std::string why = stockRightsRefusal(StockAction::Delete, date, "");
+            if (why.empty()) why = claimStockVoucher(chosen);
+            if (why.empty()) why = cancellationRefusal(chosen);
+            if (!why.empty()) {
+                BWARN(23, why);
+                releaseStockVouchers();
+                continue;
+            }
+            if (yes("Are you sure for cancellation of voucher press <Y>")) RGOD(chosen);
+            releaseStockVouchers();
+        } else if (chosen.empty()) {
+            if (const std::string why = stockRightsRefusal(StockAction::Add, date, ""); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            voucherEntry("", date);
+        } else {
+            std::string why = stockRightsRefusal(StockAction::Change, date, "");
+            if (why.empty()) why = claimStockVoucher(chosen);
+            if (!why.empty()) {
+                BWARN(23, why);
+                releaseStockVouchers();
+                continue;
+            }
+            loadStockVoucher(chosen);
+            voucherEntry(chosen, date);
+            releaseStockVouchers();
+        }
+    }
+    emptyWork();
+}
+
+}  // namespace
+
+void STOCKTBL(std::string_view accountArg, bool& done) {
+    done = false;
+    const std::string account = xb::padr(accountArg, 5);
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return;
+    const Value d1 = rs::DATE1.value();
+    const std::string eve = d1.isDate() ? xb::dtoc(d1.j() - 1) : std::string();
+    const std::string yearStart = d1.isDate() ? xb::dateToDtos(d1.j()) : std::string();
+    int cur = 0;
+    for (;;) {
+        std::vector<uint32_t> recs;
+        std::vector<std::string> texts = {"<New entry>"};
+        keep.select("CSTOCK");
+        xb::dbSetOrder(1);
+        const std::string key = "100000" + account;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("CTE") + ftext("IIC") + ftext("ISH") == key;
+             xb::dbSkip(1)) {
+            if (xb::deleted()) continue;
+            char t[128];
+            std::snprintf(t, sizeof t, "%-1s %s %12.3f %12.4f %13.2f", ftext("VTYPE").c_str(),
+                          xb::dtoc(xb::dateFromDtos(ftext("DTE"))).c_str(), fnum("QTY"), fnum("RATE"), fnum("AMT"));
+            recs.push_back(xb::recNo());
+            texts.push_back(t);
+        }
+        const int k = listBox("Select entry to change,<ESC>= Back", texts, {xb::K_F3, xb::K_DEL}, cur);
+        if (k == xb::K_ESC) return;
+        if (k == xb::K_F3) {
+            done = true;
+            return;
+        }
+        const uint32_t rec = cur > 0 ? recs[size_t(cur - 1)] : 0;
+        if (k == xb::K_DEL) {
+            if (rec == 0 || !yes("Press <Y> to confirm deletion ")) continue;
+            keep.select("CSTOCK");
+            xb::dbGoTo(rec);
+            RECLOCK();
+            xb::dbGoTo(rec);
+            xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+            continue;
+        }
+        StockValue v;
+        Value series = Value::str("A"), date = Value::date(d1.isDate() ? d1.j() - 1 : xb::today());
+        Value qty = Value::numw(0, 12, 3), rate = Value::numw(0, 12, 4), bulk = Value::numw(0, 12, 3);
+        Value amount = Value::numw(0, 13, 2);
+        if (rec > 0) {
+            keep.select("CSTOCK");
+            xb::dbGoTo(rec);
+            series = Value::str(xb::padr(ftext("VTYPE"), 1));
+            date = Value::date(xb::dateFromDtos(ftext("DTE")));
+            qty = Value::numw(fnum("QTY"), 12, 3);
+            rate = Value::numw(fnum("RATE"), 12, 4);
+            bulk = Value::numw(fnum("BQTY"), 12, 3);
+            amount = Value::numw(fnum("AMT"), 13, 2);
+        }
+        xb::clearArea(3, 0, 22, 79);
+        BOX(4, 0, 12, 79);
+        const char* labels[] = {"Series", "Date", "Quantity", "Rate", "Bulk qty", "Amount"};
+        for (int i = 0; i < 6; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
+        bool back = false;
+        if (!ask(5, 16, "<Select Stock Voucher series>", series, back) || back) continue;
+        std::string why;
+        for (;;) {
+            if (!ask(6, 16, "Enter date of closing stock, " + eve + " for opening stock", date, back, "d") || back)
+                break;
+            v.date = dtos(date);
+            v.series = xb::alltrim(series.s());
+            why = stockValueDateRefusal(v.date);
+            if (!why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            break;
+        }
+        if (back || !why.empty()) continue;
+        const std::string which = v.date < yearStart ? "opening" : "closing";
+        if (!ask(7, 16, "Enter " + which + " stock quantity", qty, back, "'99999999.999'") || back) continue;
+        if (!ask(8, 16, "Enter rate of stock", rate, back, "'9999999.9999'") || back) continue;
+        if (!ask(9, 16, "Enter bulk quantity", bulk, back, "'99999999.999'") || back) continue;
+        if (qty.n() != 0 && rate.n() != 0) amount = Value::numw(std::round(qty.n() * rate.n() * 100) / 100, 13, 2);
+        if (!ask(10, 16, "Enter total stock amount", amount, back, "'9999999999.99'") || back) continue;
+        v.qty = qty.n();
+        v.rate = rate.n();
+        v.bulkQty = bulk.n();
+        v.amount = amount.n();
+        if (const std::string w = saveStockValue(account, v); !w.empty()) BWARN(23, w);
+    }
+}
+
+void AGPRG1() {
+    rs::MPVAT.setPublic(Value::str("1"));
+    const int choice = MENUCH(Value::array({Value::str("1|STOCK VOUCHERS"), Value::str("2|ACTIVITY LIST")}), 1, true);
+    if (choice == 1)
+        stockVouchers();
+    else if (choice == 2)
+        BWARN(23, "Incomplete Module :ACTIVITY LIST");
+}
+
+namespace {
+
+Value agprg1Proc(xb::Args&) {
+    AGPRG1();
+    return Value();
+}
+
+Value prodsaleProc(xb::Args& a) {
+    std::vector<std::string> bills;
+    if (a[0].isArray())
+        for (const Value& v : a[0].a().items)
+            if (v.isStr()) bills.push_back(v.s());
+    return Value::num(productionFromSales(bills, a.text(1)));
+}
+
+const xb::ProcDef kProcs[] = {
+    {"AGPRG1", agprg1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"PRODSALE", prodsaleProc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kStockProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,128 @@
+// Voucher entry: saving and cancelling a voucher, the narration number and the Alt-key phrases.
+#include "accounts/ventry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "accounts/books_util.h"
+#include "accounts/procs.h"
+#include "accounts/vouchers.h"
+#include "billing/spotpay.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/runstate_main.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+using books::put;
+
+// The bills the voucher's settlement rows name, as kind letter + key joined by ",".
+std::string billsOf(const std::string& key) {
+    areas::Keep keep;
+    if (!keep.select("BPAID")) return {};
+    SETORDER("TVR");
+    std::string list;
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("TVR") == key; xb::dbSkip(1)) {
+        const std::string code = ftext("BILLCODE");
+        if (code == "A" || code == "B") list += code + ftext("BBN") + ",";
+    }
+    return list;
+}
+
+}  // namespace
+
+void saveVoucher(bool edit) {
+    if (!edit) {
+        put(rs::XCW, Value::str("n"));
+        TTRANS();
+        return;
+    }
+    const std::string key = xb::padr(rs::STVR.text(), 8);
+    // The bills the voucher settled before are recomputed with the ones it settles now.
+    const std::string before = xb::alltrim(rs::AA_BBN.text());
+    put(rs::AA_BBN, Value::str(before + billsOf(key)));
+    RTRANS(key, false);
+    put(rs::XCW, Value::str("O"));
+    put(rs::STVR, Value::str(key));
+    TTRANS();
+}
+
+void cancelVoucher(std::string_view key) { RTRANS(xb::padr(key, 8), true); }
+
+std::string INCR_NO(std::string_view narrationArg) {
+    const std::string text = xb::rtrim(narrationArg);
+    if (text.size() < 2 || text.back() != '.') return std::string(narrationArg);
+    size_t end = text.size() - 1, start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    if (start == end) return std::string(narrationArg);
+    std::string digits = text.substr(start, end - start);
+    // Raised by one, keeping its width when it has leading zeros.
+    int carry = 1;
+    for (size_t i = digits.size(); i-- > 0 && carry;) {
+        const int d = digits[i] - '0' + carry;
+        digits[i] = char('0' + d % 10);
+        carry = d / 10;
+    }
+    if (carry) digits.insert(digits.begin(), '1');
+    std::string out = text.substr(0, start) + digits;
+    if (out.size() > 39) out.resize(39);
+    return out + ".";
+}
+
+std::string altKeyCode(int key, std::string_view kind) {
+    static const char letters[] = "QWERTYUIOPASFGHJKLZXVBNM1234567890";
+    // The key codes of Alt and those letters and digits (the keyboard's scan codes + 256).
+    static const int altKeys[] = {272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 286, 287,
+                                  289, 290, 291, 292, 293, 294, 300, 301, 303, 304, 305, 306,
+                                  376, 377, 378, 379, 380, 381, 382, 383, 384, 385};
+    for (size_t i = 0; i < std::size(altKeys); ++i)
+        if (altKeys[i] == key) return std::string(kind) + letters[i];
+    return " ";
+}
+
+std::string voucherRefusal(char action, std::string_view dateArg, std::string_view lockFlag) {
+    const xb::Var& right = action == 'A' ? rs::Z_ADD : action == 'C' ? rs::Z_CHG : rs::Z_DEL;
+    const std::string date = xb::alltrim(dateArg);
+    const std::string from = xb::alltrim(rs::Z_DATE1.text()), to = xb::alltrim(rs::Z_DATE2.text());
+    const bool allowed = xb::alltrim(right.text()) == "Y" && (from.empty() || date >= from) &&
+                         (to.empty() || date <= to) && (xb::alltrim(lockFlag) != "Y" || xb::alltrim(rs::Z_STK.text()) == "Y");
+    return allowed ? std::string() : "Un-authorised handling";
+}
+
+std::string seriesRefusal(std::string_view series) {
+    const std::string allowed = xb::alltrim(rs::Z_VOU.text());
+    const std::string s = xb::alltrim(series);
+    if (allowed.empty()) return s.size() == 1 ? std::string() : "Voucher series not allowed";
+    return s.size() == 1 && allowed.find(s) != std::string::npos ? std::string() : "Voucher series not allowed";
+}
+
+namespace {
+
+Value incrNoProc(xb::Args& a) {
+    a[0] = Value::str(INCR_NO(a.text(0)));
+    return a[0];
+}
+
+Value ktprg1Proc(xb::Args&) {
+    KTPRG1();
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {
+    {"INCR_NO", incrNoProc},
+    {"KTPRG1", ktprg1Proc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kVoucherEntryProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,40 @@
+// Cash, bank and journal voucher entry: the routines of the entry that work without the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// Posts the voucher buffer trans2 with its settlements (tbpaid) as a new voucher (numbered under
+// the lock of trans) or, for edit, in place of the voucher STVR names (reversed first; the bills
+// it settled are recomputed too). The key posted is left in STVR.
+void saveVoucher(bool edit);
+
+// Cancels the voucher: reversed, its rows removed and the bills it settled recomputed.
+void cancelVoucher(std::string_view key);
+
+// The narration with the number before its closing "." raised by one ("CHEQUE 12." gives
+// "CHEQUE 13."); cut to 40 characters, ending in ".". A narration not ending in a number and "."
+// is left as it is.
+std::string INCR_NO(std::string_view narration);
+
+// The code-book key of the last key for the phrase kind: kind + the letter of the Alt key (Alt-Q
+// .. Alt-0 in keyboard order), blank when the key is none of them.
+std::string altKeyCode(int key, std::string_view kind);
+
+}  // namespace kx
+
+namespace kx {
+
+// The refusal of an action on a voucher of the date under the user's rights ("" when allowed):
+// action 'A' add (Z_ADD), 'C' change (Z_CHG), 'D' cancel (Z_DEL); the date must lie within
+// Z_DATE1..Z_DATE2 when they are set, and a locked voucher (O_FLG "Y") needs Z_STK.
+std::string voucherRefusal(char action, std::string_view date, std::string_view lockFlag = {});
+// The refusal of a series letter outside the user's series Z_VOU ("" when allowed).
+std::string seriesRefusal(std::string_view series);
+
+// The cash, bank and journal voucher entry of the menu.
+void KTPRG1();
+
+}  // namespace kx

@@ -1,0 +1,991 @@
+// Bill printing through the firm's print formats, the output choice after saving and the bill on
+// demand.
+#include "print/billprint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "core/dates_text.h"
+#include "core/folders.h"
+#include "core/locking.h"
+#include "core/narration.h"
+#include "core/outside.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/tables.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/chargeheads.h"
+#include "print/diskf.h"
+#include "print/format.h"
+#include "print/output.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+using Row = std::map<std::string, Value>;
+
+std::string text(const Row& r, const std::string& f) {
+    const auto it = r.find(f);
+    return it != r.end() && it->second.isStr() ? it->second.s() : std::string();
+}
+double num(const Row& r, const std::string& f) {
+    const auto it = r.find(f);
+    return it != r.end() && it->second.isNum() ? it->second.n() : 0;
+}
+
+double round2(double x) { return std::round(x * 100 + (x >= 0 ? 1e-7 : -1e-7)) / 100; }
+
+// Amounts print 10 wide with two decimals, 12 wide above 9,999,999.
+std::string amount(double x) { return xb::strNum(x, std::fabs(x) > 9999999.995 ? 12 : 10, 2); }
+std::string quantity(double q) { return xb::strNum(q, 10, 3); }
+// A rate with two decimals, four when it has more.
+std::string rateText(double r) {
+    const bool fine = std::fabs(r * 100 - std::round(r * 100)) > 1e-6;
+    return xb::strNum(r, 10, fine ? 4 : 2);
+}
+std::string trimNum(double x, int dec) { return xb::alltrim(xb::strNum(x, 20, dec)); }
+
+void put(const std::string& name, const std::string& value) {
+    if (Value* slot = xb::findMemvar(name))
+        *slot = Value::str(value);
+    else
+        xb::declarePublic(name, Value::str(value));
+}
+
+// The current record as a row of field values.
+Row currentRow() {
+    Row r;
+    for (int i = 1; i <= xb::fieldCount(); ++i) r[xb::fieldName(i)] = xb::fieldGet(i);
+    return r;
+}
+
+// The firm tables bill printing reads: open under their names when the caller has them open,
+// else opened here (shared, first index) and closed again at the end.
+class Tables {
+public:
+    ~Tables() {
+        areas::Keep keep;
+        for (const std::string& a : opened_)
+            if (keep.select(a)) xb::dbCloseArea();
+    }
+    bool need(const std::string& alias, const std::string& index) {
+        areas::Keep keep;
+        const std::string dir = folders::xdi() + "\\";
+        if (xb::areaOf(alias) != 0) {
+            // A table set may hold it without its index: the index is added for the seeks here.
+            keep.select(alias);
+            return xb::ordCount() > 0 || xb::dbSetIndex(dir + index);
+        }
+        if (!openTable(0, dir + alias, alias, {dir + index}, true)) return false;
+        opened_.push_back(alias);
+        return true;
+    }
+    // The row of alias whose key (an order beginning with keyExpr) is key; empty when none.
+    static Row seek(const std::string& alias, const std::string& keyExpr, const std::string& key) {
+        areas::Keep keep;
+        if (!keep.select(alias)) return {};
+        SETORDER(keyExpr);
+        if (!xb::dbSeek(Value::str(key), 0)) return {};
+        return currentRow();
+    }
+
+private:
+    std::vector<std::string> opened_;
+};
+
+// A printable bottom row of the bill.
+struct Charge {
+    std::string code;  // "00000" sub total, "A0000" discount or addition, "D0000" tax
+    std::string name, shortName;
+    double amount = 0, rate = 0, base = 0;
+    bool less = false;
+};
+
+// What a format names, by section.
+struct Switches {
+    std::string header, detail, subDetail, footer, all;
+    bool has(const std::string& section, const char* name) const { return section.find(name) != std::string::npos; }
+};
+
+const char* const kWalkIn[] = {"*CAS", "*CRE", "**CAS", "**CRE", "***"};
+
+struct Printer {
+    bool sale = true;
+    bool printing = false;
+    std::string key, code, letter;
+    Row header, party, account;
+    std::vector<Row> lines;
+    std::vector<Charge> charges;
+    Switches sw;
+    double mfbr = 72, mfln = 0;
+    std::string headerKey, footerKey, detailKey, subKey, breakKey, subFooterKey;
+    int lotCount = 16;
+    std::set<std::string> unknownReported;
+
+    std::string side() const { return sale ? "3" : "2"; }
+    std::string billPrefix() const { return sale ? "s" : "x"; }
+
+    // The state of a GSTIN's code (or a state letter) as code ":" name from the code book.
+    static std::string stateOf(const std::string& letter, const std::string& code) {
+        areas::Keep keep;
+        if (!keep.select("sysfirm")) return {};
+        SETORDER("VN");
+        if (!letter.empty() && letter != " " && xb::dbSeek(Value::str("x" + letter), 0))
+            return xb::alltrim(xb::fieldGet("CHB").s()) + ":" + xb::alltrim(xb::fieldGet("VV").s());
+        if (code.size() < 2) return {};
+        for (xb::dbSeek(Value::str("x"), 1); !xb::eof() && xb::left(xb::fieldGet("VN").s(), 1) == "x"; xb::dbSkip())
+            if (xb::alltrim(xb::fieldGet("CHB").s()) == code.substr(0, 2))
+                return code.substr(0, 2) + ":" + xb::alltrim(xb::fieldGet("VV").s());
+        return {};
+    }
+
+    static std::string codeBook(const std::string& vn, const char* field) {
+        const Row r = Tables::seek("sysfirm", "VN", vn);
+        return xb::rtrim(text(r, field));
+    }
+
+    void readFormat() {
+        areas::Keep keep;
+        keep.select("crforms");
+        const auto f = [](const char* n) { return xb::fieldGet(n); };
+        const std::string k = f("FCO").s() + f("FNO").s();
+        headerKey = k + f("FHD1").s();
+        footerKey = k + f("FHD2").s();
+        detailKey = k + f("FHD3").s();
+        subKey = k + f("FHD4").s();
+        breakKey = k + f("FHD5").s();
+        subFooterKey = xb::alltrim(f("WVL").s()).empty() ? std::string() : k + f("WVL").s();
+        for (const auto& [v, s] : {std::pair{&prs::HDR1, headerKey},
+                                   {&prs::HDR2, footerKey},
+                                   {&prs::HDR3, detailKey},
+                                   {&prs::HDR4, subKey},
+                                   {&prs::HDR5, breakKey},
+                                   {&prs::HDR6, subFooterKey}})
+            v->setPublic(Value::str(s));
+        prs::MFWD.set(Value::num(f("FWD").n()));
+        mfln = f("FLN").n() * 6;
+        mfbr = f("FBR").n() * 6;
+        if (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3") mfbr -= 10;
+        prs::MFBR.set(Value::num(mfbr));
+        bps::MFLN.set(Value::num(mfln));
+        rs::W_PTR.set(Value::str(f("PTR").s()));
+        prs::W_FIX.set(Value::str(f("FIX").s()));
+        // What each section names, for the feature switches.
+        keep.select("chforms");
+        SETORDER("NN");
+        xb::dbSeek(Value::str(k), 1);
+        for (; !xb::eof() && xb::left(xb::fieldGet("NN").s(), 4) == k; xb::dbSkip()) {
+            const std::string nn = xb::fieldGet("NN").s();
+            const std::string t =
+                xb::upper(xb::fieldGet("ND1").s()) + "\n" + xb::upper(xb::fieldGet("NZERO1").s()) + "\n";
+            sw.all += t;
+            if (nn == headerKey) sw.header += t;
+            if (nn == detailKey) sw.detail += t;
+            if (nn == subKey) sw.subDetail += t;
+            if (nn == footerKey) sw.footer += t;
+        }
+        const size_t at = sw.header.find("H232");
+        if (at != std::string::npos) {
+            const std::string d = xb::alltrim(descriptionOf("H232"));
+            const size_t comma = d.find(',');
+            if (comma != std::string::npos && std::atoi(d.c_str() + comma + 1) > 0)
+                lotCount = std::atoi(d.c_str() + comma + 1);
+        }
+    }
+
+    std::string descriptionOf(const std::string& name) const {
+        areas::Keep keep;
+        if (!keep.select("cvftemp")) return {};
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::upper(xb::alltrim(xb::fieldGet("FVN").s())) == name) return xb::fieldGet("FVX1").s();
+        return {};
+    }
+
+    // A format naming a variable that neither the firm's variables nor the bill printer know is
+    // told once; its other lines print.
+    void reportUnknownNames() {
+        std::set<std::string> known;
+        for (const BillVar& v : billVariables()) known.insert(v.name);
+        {
+            areas::Keep keep;
+            if (keep.select("cvforms"))
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                    known.insert(xb::upper(xb::alltrim(xb::fieldGet("FVN").s())));
+        }
+        const std::string& t = sw.all;
+        for (size_t i = 0; i + 4 <= t.size(); ++i) {
+            const char c = t[i];
+            if (!(c == 'H' || c == 'C' || c == 'D' || c == 'B' || c == 'E')) continue;
+            if (i > 0 && (std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '_' || t[i - 1] == '\'' ||
+                          t[i - 1] == '"'))
+                continue;
+            size_t j = i + 1;
+            if (j < t.size() && (t[j] == 'G' || t[j] == 'M')) ++j;
+            size_t d = j;
+            while (d < t.size() && std::isdigit(static_cast<unsigned char>(t[d]))) ++d;
+            if (d - j != (j == i + 1 ? 3u : 2u)) continue;
+            if (d < t.size() && (std::isalnum(static_cast<unsigned char>(t[d])) || t[d] == '_' || t[d] == '('))
+                continue;
+            const std::string name = t.substr(i, d - i);
+            if (known.count(name) || unknownReported.count(name)) continue;
+            unknownReported.insert(name);
+            WARN(23, "Variable " + name + " is not defined in the format; its lines print blank");
+            xb::declarePublic(name, Value::str(""));
+        }
+    }
+
+    bool readBill() {
+        const std::string bbn = xb::alltrim(rs::SBBN.text());
+        header = Tables::seek(sale ? "btemp" : "pbtemp", "BBN", bbn);
+        if (header.empty()) return false;
+        const std::string bsc = text(header, "BSC");
+        account = Tables::seek("master", "MCE", bsc);
+        party = Tables::seek("customer", "CCC", bsc);
+        lines.clear();
+        {
+            areas::Keep keep;
+            keep.select(sale ? "bills" : "pbills");
+            SETORDER("BBN");
+            for (xb::dbSeek(Value::str(bbn), 1); !xb::eof() && xb::fieldGet("BBN").s() == bbn; xb::dbSkip())
+                lines.push_back(currentRow());
+        }
+        charges.clear();
+        double rows = 0, linesTotal = 0;
+        for (const Row& l : lines) linesTotal += num(l, "BAT");
+        charges.push_back({"00000", "Sub total :", "", round2(linesTotal), 0, 0, false});
+        {
+            areas::Keep keep;
+            keep.select("nara1");
+            SETORDER("BBN");
+            const std::string k = billPrefix() + bbn;
+            std::vector<Row> found;
+            for (xb::dbSeek(Value::str(k), 1); !xb::eof() && xb::fieldGet("BBN").s() == k; xb::dbSkip())
+                found.push_back(currentRow());
+            for (const Row& r : found) {
+                const std::string bdc = text(r, "BDC");
+                if (bdc.size() < 2 || bdc.substr(0, 1) != side()) continue;
+                if (text(r, "CHARGX") == "1" || text(r, "FPRINT") == "1") {
+                    continue;
+                }
+                Charge c;
+                const std::string vn = side() + bdc.substr(1, 1);
+                c.name = codeBook(vn, "VV");
+                c.shortName = codeBook(vn, "MCN2");
+                c.amount = num(r, "BNET");
+                c.base = num(r, "WBOA");
+                c.rate = std::atof(text(r, "BOA").substr(0, 10).c_str());
+                const std::string g = xb::alltrim(text(r, "GSTGROUP"));
+                c.code = g.empty() ? "A0000" : "D0000";
+                c.less = c.amount < 0;
+                if (c.code == "D0000" && c.rate == 0) c.rate = num(r, "EXRATE");
+                rows += c.amount;
+                charges.push_back(c);
+            }
+        }
+        const double ro = round2(num(header, "BTOT") - round2(linesTotal + rows));
+        charges.push_back({"D0000", "Round Off", "R/O", ro, 0, 0, ro < 0});
+        return true;
+    }
+
+    // Fills the variables whose source is a field of the row of that letter.
+    void fillFromSources(char from, const Row& r) {
+        for (const BillVar& v : billVariables()) {
+            const std::string s = v.source;
+            if (s.size() < 3 || s[0] != from) continue;
+            const size_t colon = s.find(':');
+            const std::string kind = s.substr(1, colon - 1), field = s.substr(colon + 1);
+            if (kind == "d")
+                put(v.name, DTFORMAT(text(r, field)));
+            else if (kind == "a")
+                put(v.name, num(r, field) == 0 ? std::string() : amount(num(r, field)));
+            else
+                put(v.name, xb::rtrim(text(r, field)));
+        }
+    }
+
+    void blankAll() {
+        PHEAD0A(headerKey);
+        for (const BillVar& v : billVariables()) put(v.name, " ");
+    }
+
+    void fillFirm() {
+        put("H001", xb::rtrim(rs::CN.text()));
+        put("H003", xb::rtrim(rs::CN1.text()));
+        put("H007", xb::rtrim(rs::CN3.text()));
+        const std::string st = stateOf("", xb::alltrim(rs::CN3.text()));
+        put("H233", st);
+        put("HG04", st);
+    }
+
+    void fillHeader(int page) {
+        fillFromSources('h', header);
+        fillFromSources('p', party);
+        fillFromSources('m', account);
+        const std::string series = sale ? text(header, "BTI") : text(header, "VTYPE");
+        const double number = sale ? num(header, "BNK") : num(header, "VNO");
+        put("H008",
+            (std::isalnum(static_cast<unsigned char>(series.empty() ? ' ' : series[0])) ? xb::upper(series) + "-"
+                                                                                        : std::string()) +
+                trimNum(number, 0));
+        put("H009", DTFORMAT(text(header, "BDE")));
+        put("H010", text(header, "BCE") == "1" ? "Cash Bill  " : "Credit Bill");
+        std::string name = xb::rtrim(text(account, "MNE"));
+        const std::string cname = xb::rtrim(text(header, "CNAME"));
+        for (const char* w : kWalkIn)
+            if (xb::alltrim(name) == w) name = cname;
+        put("H011", name);
+        const std::string gstin = xb::alltrim(text(party, "CDL"));
+        const std::string firmGstin = xb::alltrim(rs::CN3.text());
+        const std::string st = stateOf(text(account, "DIST"), gstin);
+        put("H101", st);
+        put("HG18", st);
+        const Row area =
+            text(account, "CA3").empty() ? Row() : Tables::seek("sysfirm", "VN", "f" + text(account, "CA3"));
+        put("H100", xb::rtrim(text(area, "VV")));
+        if (!xb::alltrim(text(header, "D1")).empty())
+            put("H031", xb::rtrim(text(Tables::seek("area1", "ACE", text(header, "D1")), "ANE")));
+        // Supply type: as the bill says, else by the states of the firm and the party.
+        const std::string sup = xb::alltrim(text(header, "SUPLTYPE"));
+        std::string supply;
+        if (sup == "1")
+            supply = "Inter-State";
+        else if (sup == "2")
+            supply = "Export";
+        else if (sup == "3")
+            supply = "E-Commerce";
+        else if (sup == "0")
+            supply = "Intra-State";
+        else {
+            const std::string partyState = st.substr(0, std::min<size_t>(2, st.size()));
+            supply = partyState.empty() || firmGstin.size() < 2 || partyState == firmGstin.substr(0, 2) ? "Intra-State"
+                                                                                                        : "Inter-State";
+        }
+        put("HG03", supply);
+        put("HG08", documentType());
+        put("H047", std::to_string(page));
+        put("H095", "Y");
+        // The IRN of the bill: "p" + key, line "000", values split at "|".
+        const std::string irn = readNarration("p" + xb::alltrim(rs::SBBN.text()), "000");
+        std::vector<std::string> parts = SPLIT0(irn, "|");
+        parts.resize(4);
+        put("H289", xb::alltrim(parts[0]));
+        put("H290", xb::alltrim(parts[1]));
+        put("H301", xb::alltrim(parts[2]));
+        put("H302", xb::alltrim(parts[3]));
+    }
+
+    std::string documentType() const {
+        if (xb::alltrim(rs::F_GSTSYS.text()) != "1") return "VAT Invoice";
+        const std::string t = xb::alltrim(text(header, "DOCTYPE"));
+        if (t.empty() || t == "0") return "GST Invoice";
+        if (t == "1") {
+            const bool negative = num(header, "BTOT") < 0;
+            return (negative == sale) ? "Credit Note" : "Debit Note";
+        }
+        if (t == "2") return "Refund Voucher";
+        if (t == "3") return "Amendment In Bill";
+        return "Debit Note";
+    }
+
+    // The QR image of the bill, when the format names H291: vintrel writes it in the work folder.
+    void makeQrImage() {
+        if (sw.all.find("H291") == std::string::npos) return;
+        const std::string file = folders::ydi() + "\\BillPng.PNG";
+        put("H291", file);
+        std::string width = "72", height = "72";
+        {
+            areas::Keep keep;
+            keep.select("chforms");
+            SETORDER("NN");
+            xb::dbSeek(Value::str(key), 1);
+            for (; !xb::eof() && xb::left(xb::fieldGet("NN").s(), 4) == key; xb::dbSkip())
+                if (xb::upper(xb::fieldGet("ND1").s()).find("H291") != std::string::npos) {
+                    const std::string w = xb::alltrim(xb::fieldGet("KVALUE").s()),
+                                      h = xb::alltrim(xb::fieldGet("UVAR").s());
+                    if (!w.empty()) width = w;
+                    if (!h.empty()) height = h;
+                    break;
+                }
+        }
+        // The HSN of the line of the largest taxable value (the first on ties).
+        std::string hsn;
+        double best = -1e300;
+        for (const Row& l : lines) {
+            const double taxable = taxableOf(l);
+            if (taxable > best) {
+                best = taxable;
+                hsn = hsnOf(text(l, "BIC"));
+            }
+        }
+        const std::string qr =
+            "SupplGSTIN:" + xb::alltrim(rs::CN3.text()) + " CustGSTIN:" + xb::alltrim(text(party, "CDL")) +
+            " InvNo:" + xb::alltrim(xb::findMemvar("H008")->s()) + " InvDt:" + DTFORMAT(text(header, "BDE")) +
+            " InvAmt:" + trimNum(num(header, "BTOT"), 2) + " ItemLines:" + std::to_string(lines.size()) +
+            " MainHSN:" + xb::left(hsn, 8) + " IRN:" + xb::findMemvar("H289")->s();
+        put("H292", qr);
+        std::string why;
+        if (!runOutside("vintrel.exe", {vintrelArgument(qr, file, width, height)}, &why, true)) {
+            WARN(23, "QR image not made: " + why);
+            put("H291", " ");
+        }
+    }
+
+    // The item's HSN code: its HSNCODE names a row of the coded list area ("%" + 4 digits).
+    static std::string hsnOf(const std::string& item) {
+        const std::string code = xb::alltrim(text(Tables::seek("product", "IIC", item), "HSNCODE"));
+        if (code.empty()) return {};
+        if (code[0] != '%') return code;
+        return xb::alltrim(text(Tables::seek("area", "ACE", code), "ANE"));
+    }
+
+    static double taxableOf(const Row& l) {
+        const double base = num(l, "GSTBASE");
+        return base != 0 ? base : num(l, "BAT");
+    }
+
+    double lineRate(const Row& l) const { return GETTAXRATE(text(l, "BGC")); }
+
+    // The line's variables; last: the bill's last detail line.
+    void fillLine(const Row& l, int serial, bool last) {
+        const Row item = Tables::seek("product", "IIC", text(l, "BIC"));
+        fillFromSources('l', l);
+        fillFromSources('i', item);
+        put("C001", std::to_string(serial));
+        std::string desc = xb::rtrim(text(item, "D1"));
+        if (desc.empty()) desc = xb::rtrim(text(item, "IIN"));
+        put("C002", desc);
+        const double q = num(l, "BQY"), rate = num(l, "BPE"), bat = num(l, "BAT");
+        put("C011", quantity(q));
+        put("C014", rateText(rate));
+        put("C021", amount(round2(q * rate)));
+        put("C013", q == 0 ? std::string() : rateText(round2((bat + num(l, "BAX") + num(l, "BAX1")) / q * 100) / 100));
+        const double tr = lineRate(l);
+        put("C019", xb::strNum(tr, 6, 2));
+        put("C018", tr == 0 ? xb::left(xb::alltrim(text(Tables::seek("master", "MCE", text(l, "BTC")), "BREIF")), 6)
+                            : xb::strNum(tr, 6, 2));
+        put("C106", last ? "Y" : "N");
+        const std::string hsn = hsnOf(text(l, "BIC"));
+        put("CG01", hsn == "NONE" ? std::string() : hsn);
+        put("CG02", xb::strNum(tr, 6, 2));
+        put("CG03", amount(taxableOf(l)));
+        // Lot numbers of the line ("q"/"x" + bill key, the line's number): joined with "+".
+        const std::string lots = readNarration(std::string(sale ? "q" : "x") + text(l, "BBN"), text(l, "ENT"));
+        std::vector<std::string> list;
+        for (const std::string& p : SPLIT0(lots, ","))
+            if (!xb::alltrim(p).empty()) list.push_back(xb::alltrim(p));
+        std::string joined;
+        for (size_t i = 0; i < list.size() && int(i) < lotCount; ++i) joined += (i ? "+" : "") + list[i];
+        put("C095", joined);
+        put("C351", list.empty() ? std::string() : std::to_string(list.size()));
+    }
+
+    // The lines as they print: merged by item, rate and bag size (C172), consecutive lines of
+    // one item and rate summed (C114).
+    std::vector<Row> printedLines() const {
+        std::vector<Row> out;
+        const bool merge = sw.has(sw.detail, "C172"), same = sw.has(sw.detail, "C114");
+        auto add = [](Row& into, const Row& from) {
+            for (const auto& [f, v] : from)
+                if (v.isNum() && f != "BPE" && f != "BSD" && f != "BIL" && f != "MRP")
+                    into[f] = Value::num(num(into, f) + v.n());
+        };
+        auto sameKey = [&](const Row& a, const Row& b) {
+            return text(a, "BIC") == text(b, "BIC") && num(a, "BPE") == num(b, "BPE") &&
+                   (!merge || text(a, "BBH") == text(b, "BBH"));
+        };
+        for (const Row& l : lines) {
+            if (merge) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const Row& o) { return sameKey(o, l); });
+                if (it != out.end()) {
+                    add(*it, l);
+                    continue;
+                }
+            } else if (same && !out.empty() && sameKey(out.back(), l)) {
+                add(out.back(), l);
+                continue;
+            }
+            out.push_back(l);
+        }
+        return out;
+    }
+
+    void fillCharge(const Charge& c) {
+        prs::MFVX2.set(Value::str(c.code));
+        if (c.code == "00000") {
+            put("D001", c.name);
+            put("D002", amount(c.amount));
+            return;
+        }
+        if (c.code == "A0000") {
+            put("D003", (c.less ? "Discount on Rs." : "Addition on Rs.") + trimNum(c.base, 2) +
+                            (c.rate != 0 ? " @ " + trimNum(c.rate, 2) + "%" : std::string()));
+            put("D004", amount(c.amount));
+            return;
+        }
+        std::string name = sw.has(sw.subDetail, "D021") && !c.shortName.empty() ? xb::left(c.shortName, 12) : c.name;
+        if (sw.has(sw.subDetail, "D031")) {
+            std::string cut;
+            for (char ch : name)
+                if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '%' && ch != '.') cut += ch;
+            name = xb::rtrim(cut);
+        }
+        put("D005", name);
+        put("D006", amount(c.amount));
+        put("D007", c.rate != 0 && !sw.has(sw.subDetail, "D022") ? " @ " + trimNum(c.rate, 2) + "%" : std::string());
+        put("D008", c.base != 0 ? "% on Rs. " + trimNum(c.base, 2) : std::string());
+    }
+
+    void fillBottom() {
+        double lineTotal = 0, qty = 0, disc = 0, taxes = 0, ro = 0;
+        for (const Row& l : lines) {
+            lineTotal += num(l, "BAT");
+            qty += num(l, "BQY");
+        }
+        for (const Charge& c : charges) {
+            if (c.code == "A0000") disc += c.amount;
+            if (c.code == "D0000" && c.name != "Round Off") taxes += c.amount;
+            if (c.name == "Round Off") ro = c.amount;
+        }
+        const double total = num(header, "BTOT");
+        put("B004", amount(total));
+        put("B008", amount(round2(lineTotal)));
+        put("B009", amount(round2(disc)));
+        put("B010", amount(round2(taxes)));
+        put("B013", quantity(qty));
+        put("B014", amount(ro));
+        put("B109", trimNum(total, 2));
+        // GST by kind, and by HSN in the order the HSN codes first appear.
+        double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0, exempt = 0;
+        struct Hsn {
+            std::string code;
+            double taxable = 0, local = 0, igst = 0;
+        };
+        std::vector<Hsn> byHsn;
+        for (const Row& l : lines) {
+            const double t = taxableOf(l);
+            taxable += t;
+            cgst += num(l, "CGST");
+            sgst += num(l, "SGST");
+            igst += num(l, "IGST");
+            cess += num(l, "CESS");
+            if (lineRate(l) == 0) exempt += t;
+            std::string hsn = hsnOf(text(l, "BIC"));
+            if (hsn == "NONE") hsn.clear();
+            auto it = std::find_if(byHsn.begin(), byHsn.end(), [&](const Hsn& h) { return h.code == hsn; });
+            if (it == byHsn.end()) it = byHsn.insert(byHsn.end(), Hsn{hsn});
+            it->taxable += t;
+            it->local += num(l, "CGST") + num(l, "SGST");
+            it->igst += num(l, "IGST");
+        }
+        put("BG01", amount(round2(taxable)));
+        put("BG02", amount(round2(cgst)));
+        put("BG03", amount(round2(sgst)));
+        put("BG04", amount(round2(igst)));
+        put("BG05", amount(round2(cess)));
+        put("BG06", amount(round2(cgst + sgst + igst + cess)));
+        put("BG07", amount(total));
+        put("BG08", amount(round2(exempt)));
+        put("BG09", amount(ro));
+        put("BG10", std::to_string(byHsn.size()));
+        std::string h61, h62, h63, h64;
+        for (const Hsn& h : byHsn) {
+            h61 += xb::padr(h.code, 10) + " ";
+            h62 += amount(round2(h.taxable)) + " ";
+            h63 += amount(round2(h.local)) + " ";
+            h64 += amount(round2(h.igst)) + " ";
+        }
+        put("BG61", xb::rtrim(h61));
+        put("BG62", xb::rtrim(h62));
+        put("BG63", xb::rtrim(h63));
+        put("BG64", xb::rtrim(h64));
+    }
+
+    void section(const std::string& k) {
+        double row = 0;
+        PHEAD0(k, row);
+    }
+
+    bool breakDue() const { return mfbr < 72 && xb::prow() > mfbr - 1; }
+
+    void pageBreak(int& page, double running) {
+        put("E001", amount(round2(running)));
+        section(breakKey);
+        xb::eject();
+        ++page;
+        prs::PG.set(Value::num(page));
+        put("H047", std::to_string(page));
+        put("H095", "Y");
+        section(headerKey);
+    }
+
+    // One copy: header, lines, bottom rows, footer.
+    void printCopy(bool openHere) {
+        if (openHere) OPRINT("0");
+        if (mfln > 0)
+            xb::printerOut(std::string("\x1b"
+                                       "C") +
+                           char(int(mfln)));
+        int page = 1;
+        prs::PG.set(Value::num(1));
+        blankAll();
+        fillFirm();
+        fillHeader(page);
+        makeQrImage();
+        section(headerKey);
+        const std::vector<Row> shown = printedLines();
+        double running = 0;
+        const bool specials = sw.has(sw.detail, "C342") || sw.has(sw.detail, "C343") || sw.has(sw.detail, "C344") ||
+                              sw.has(sw.detail, "C345");
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (breakDue()) pageBreak(page, running);
+            fillLine(shown[i], int(i + 1), i + 1 == shown.size());
+            section(detailKey);
+            put("H095", "N");
+            running += round2(num(shown[i], "BQY") * num(shown[i], "BPE"));
+            if (specials) {
+                // One extra detail line per special detail ("~"-separated values of the line's BBH1).
+                const std::vector<std::string> values = SPLIT0(xb::rtrim(text(shown[i], "BBH1")), "~");
+                for (const std::string& v : values) {
+                    if (xb::alltrim(v).empty()) continue;
+                    if (breakDue()) pageBreak(page, running);
+                    blankLine();
+                    std::vector<std::string> p = SPLIT0(v, "|");
+                    p.resize(4);
+                    for (int k = 0; k < 4; ++k) put("C34" + std::to_string(2 + k), xb::alltrim(p[size_t(k)]));
+                    section(detailKey);
+                }
+            }
+        }
+        // The charge block at the foot of the page when asked for.
+        if (xb::alltrim(rs::I_SDTL.text()) == "1" || sw.has(sw.detail, "C107")) {
+            const int rows = int(charges.size());
+            while (mfbr < 72 && xb::prow() + rows < mfbr - 2) {
+                const int before = xb::prow();
+                if (!subFooterKey.empty()) section(subFooterKey);
+                if (xb::prow() == before) xb::qout("");
+            }
+        }
+        for (const Charge& c : charges) {
+            if (breakDue()) pageBreak(page, running);
+            fillCharge(c);
+            section(subKey);
+        }
+        prs::MFVX2.set(Value::str(""));
+        fillBottom();
+        if (!sw.has(sw.footer, "B158") && mfbr < 72)
+            while (xb::prow() < mfbr - 1) xb::qout("");
+        section(footerKey);
+        if (openHere) OPRINT("1");
+    }
+
+    // Blanks the line variables before a special-detail line.
+    static void blankLine() {
+        for (const BillVar& v : billVariables())
+            if (v.name[0] == 'C') put(v.name, " ");
+    }
+
+    // The header's print counter advances one letter (under the record lock); in the counter
+    // edition TIME2 takes the time and a KOT bill (BCS "2") becomes "1".
+    void advanceCounter() {
+        areas::Keep keep;
+        if (!keep.select(sale ? "btemp" : "pbtemp")) return;
+        SETORDER("BBN");
+        if (!xb::dbSeek(Value::str(xb::alltrim(rs::SBBN.text())), 0)) return;
+        RECLOCK();
+        const std::string was = xb::fieldGet("PFLAG").s();
+        const char c = was.empty() ? ' ' : was[0];
+        const char next = c >= 'A' && c < 'Z' ? char(c + 1) : c == 'Z' ? 'Z' : 'A';
+        xb::fieldPut("PFLAG", Value::str(std::string(1, next)));
+        if (xb::alltrim(rs::MVL0.text()) == "A") {
+            const std::time_t now = std::time(nullptr);
+            std::tm tm{};
+            localtime_r(&now, &tm);
+            char hm[8];
+            std::snprintf(hm, sizeof hm, "%02d:%02d", tm.tm_hour, tm.tm_min);
+            xb::fieldPut("TIME2", Value::str(hm));
+            if (xb::fieldGet("BCS").s() == "2") xb::fieldPut("BCS", Value::str("1"));
+        }
+        xb::dbCommit();
+        UN_LOCK();
+    }
+};
+
+const xb::Var PH401{"PH401"};
+
+}  // namespace
+
+void declareBillPrintRunState() {
+    declarePrintRunState();
+    for (const xb::Var* v : {&bps::YONC, &bps::QPORT0, &bps::Q_PF, &bps::BILLF, &bps::BILLG})
+        if (!v->exists()) v->setPublic(Value::str(""));
+    if (!bps::PH401.exists()) bps::PH401.setPublic(Value::num(1));
+    if (!bps::MFLN.exists()) bps::MFLN.setPublic(Value::num(0));
+    if (!rs::SBBN.exists()) rs::SBBN.setPublic(Value::str(""));
+}
+
+std::string vintrelArgument(const std::string& qrText, const std::string& file, const std::string& width,
+                            const std::string& height) {
+    return qrText + "|" + file + "|" + width + "|" + height;
+}
+
+namespace {
+
+// Leaves crforms on the row of the format key (4 characters); false when there is none.
+bool standOnFormat(const std::string& key) {
+    if (key.size() < 4) return false;
+    areas::Keep keep;  // the caller's selected area only: crforms stays on the row
+    if (!areas::select("crforms")) return false;
+    SETORDER("FCO");
+    return xb::dbSeek(Value::str(key.substr(0, 4)), 0);
+}
+
+}  // namespace
+
+bool USPRG(bool printing) {
+    declareBillPrintRunState();
+    Printer p;
+    p.sale = xb::alltrim(rs::O_PRG.text()) != "2";
+    p.printing = printing;
+    p.code = p.sale ? "001" : "009";
+    const std::string yonc = xb::upper(xb::alltrim(bps::YONC.text()));
+    struct RestoreGst {
+        std::string v;
+        ~RestoreGst() { rs::F_GSTSYS.set(Value::str(v)); }
+    } restoreGst{rs::F_GSTSYS.text()};
+    Tables t;
+    for (const auto& [alias, index] : {std::pair{"crforms", "crforms"},
+                                       {"chforms", "chforms"},
+                                       {"cvforms", "cvforms"},
+                                       {"master", "mce"},
+                                       {"customer", "ccc"},
+                                       {"product", "xiic"},
+                                       {"sysfirm", "sysfirm"},
+                                       {"area", "ace"},
+                                       {"area1", "ace1"},
+                                       {"nara1", "nara1"}})
+        if (!t.need(alias, index)) return false;
+    if (!(p.sale ? t.need("btemp", "bbn1") && t.need("bills", "bbn")
+                 : t.need("pbtemp", "pbbn1") && t.need("pbills", "pbbn")))
+        return false;
+    std::string key = xb::alltrim(bps::QPORT0.text());
+    if (yonc == "B" || yonc == "F") {
+        key = p.code;
+        bool ready = false;
+        BRFORMAT(key, bps::Q_PF.text().empty() ? std::string(" ") : bps::Q_PF.text(), ready);
+        if (!ready) return false;
+    } else if (!standOnFormat(key)) {
+        return false;
+    }
+    if (key == "DEF" || key == "DEFAULT") {
+        WARN(23, "Incomplete Module :" + rs::GM.text());
+        return false;
+    }
+    p.key = key.substr(0, 4);
+    if (!standOnFormat(p.key)) return false;
+    CHKVAR(p.key);
+    p.readFormat();
+    if (!p.readBill()) return false;
+    p.reportUnknownNames();
+    ENG();
+    const int copies = std::max(1, int(bps::PH401.number()));
+    const bool openHere = yonc == "R" || yonc == "B";
+    for (int c = 0; c < copies; ++c) {
+        p.printCopy(openHere);
+        if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) p.advanceCounter();
+    }
+    return true;
+}
+
+bool USPRG() { return USPRG(!rs::SCN1.isTrue()); }
+
+namespace {
+
+// Entry n (1-based) of the by-pass settings of a sales series: digit n of the customer row
+// "jjs0" + series character (letters lower case; digits the character 140 places above).
+int bypassEntry(const std::string& series, int n) {
+    if (series.empty()) return 0;
+    const unsigned char s = static_cast<unsigned char>(series[0]);
+    const char ch = s <= '9' ? char(s + 140) : char(std::tolower(s));
+    Tables t;
+    if (!t.need("customer", "ccc")) return 0;
+    const Row r = Tables::seek("customer", "CCC", std::string("jjs0") + ch);
+    if (r.empty() || text(r, "CCC") != xb::padr(std::string("jjs0") + ch, long(text(r, "CCC").size()))) return 0;
+    const std::string all = text(r, "CA1") + text(r, "CA2") + text(r, "CGM");
+    if (int(all.size()) < n || !std::isdigit(static_cast<unsigned char>(all[size_t(n - 1)]))) return 0;
+    return all[size_t(n - 1)] - '0';
+}
+
+const char* const kChoices[] = {"Ignore", "Default", "View", "Disk", "SMS", "Email", "Print"};
+
+// The choice on row 23 from column 40; 0 after Esc.
+int chooseOutput(const std::string& billText, int preset) {
+    xb::dispOutAt(23, 0, xb::padr(billText, 40));
+    xb::dispOutAt(24, 0,
+                  xb::padr("To Fix option-Others->Bypass Entries->Prnt(70)->Set No for default choice", xb::kCols));
+    int at = preset - 1;
+    for (;;) {
+        int col = 40;
+        for (int i = 0; i < 7; ++i) {
+            xb::dispOutAt(23, col, kChoices[i], i == at ? "N/W" : "");
+            col += int(std::char_traits<char>::length(kChoices[i])) + 1;
+        }
+        const int k = xb::inkeyWait(0);
+        if (k == xb::K_ESC) return 0;
+        if (k == xb::K_ENTER) return at + 1;
+        if (k == xb::K_RIGHT) at = (at + 1) % 7;
+        if (k == xb::K_LEFT) at = (at + 6) % 7;
+        for (int i = 0; i < 7; ++i)
+            if (k < 256 && std::toupper(k) == kChoices[i][0] && (i != 5 || k == 'E' || k == 'e')) at = i;
+    }
+}
+
+}  // namespace
+
+void BILLPRNT() {
+    declareBillPrintRunState();
+    areas::Keep keep;
+    if (!keep.select("btemp") || xb::eof()) return;
+    const std::string series = xb::fieldGet("BTI").s(), bbn = xb::fieldGet("BBN").s();
+    const double number = xb::fieldGet("BNK").n();
+    const std::string date = DTFORMAT(xb::fieldGet("BDE").s());
+    const std::string shown =
+        (std::isalnum(static_cast<unsigned char>(series.empty() ? ' ' : series[0])) ? xb::upper(series)
+                                                                                    : std::string()) +
+        "-" + trimNum(number, 0);
+    const std::string billText = "Bill No: " + shown + " Dtd:" + date;
+    int preset = bypassEntry(series, 70) + 1;
+    if (preset > 7) preset = 1;
+    if (bypassEntry(series, 72) > 0) xb::keyboard("\r");
+    int choice = chooseOutput(billText, preset);
+    if (xb::alltrim(rs::Z_NEXT.text()) == "S" || choice == 5) {
+        if (choice == 5) WARN(23, "Incomplete Module :" + rs::GM.text());
+        choice = 1;
+    }
+    if (choice <= 1) return;
+    if (choice == 6) {
+        WARN(23, "Incomplete Module :" + rs::GM.text());
+        return;
+    }
+    int copies = std::max(1, bypassEntry(series, 71));
+    if (choice == 7 && bypassEntry(series, 71) > 0 && xb::alltrim(rs::MF_TYPE.text()) != "1") {
+        bool esc = false;
+        copies = askCount("Enter No. of Copies", "'999'", copies, esc);
+        if (esc) return;
+    }
+    rs::SBBN.set(Value::str(bbn));
+    rs::O_PRG.set(Value::str("1"));
+    const std::string viewFile = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+    const bool desktop = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PRNTYPE.text()) == "3";
+    for (int c = 0; c < copies; ++c) {
+        bps::PH401.set(Value::num(1));
+        if (choice >= 3) {
+            std::string key = "001";
+            bool ready = false;
+            BRFORMAT(key, " ", ready);
+            if (!ready) break;
+            bps::QPORT0.set(Value::str(key));
+        } else {
+            bps::QPORT0.set(Value::str(xb::alltrim(rs::MVL.text()) == "A" ? "0018" : "0017"));
+        }
+        bps::YONC.set(Value::str("R"));
+        std::string file;
+        if (choice == 2 || choice == 3 || (choice == 7 && desktop)) file = viewFile;
+        std::string pdf;
+        if (choice == 4) {
+            bool disk = false;
+            std::string control = rs::PCONTROL.text();
+            file = xb::alltrim(series) + "_" + trimNum(number, 0);
+            DISKF(file, disk, control, pdf, file);
+            xb::setPrinterTo("");
+            if (!disk || file.empty()) break;
+        }
+        rs::SCN1.set(Value::logic(!file.empty()));
+        rs::MFNAME.set(Value::str(file));
+        USPRG(choice == 7);
+        if (choice == 2 || choice == 3) DVIEW(file);
+        if (choice == 7 && desktop) {
+            std::string why;
+            if (!runPagrel(file, xb::alltrim(rs::PRNTYPE.text()), xb::alltrim(rs::PRNNAME.text()),
+                           xb::alltrim(rs::MPFONT.text()), &why))
+                WARN(23, why);
+        }
+        if (choice == 4 && xb::alltrim(rs::PCONTROL.text()) == "3") {
+            std::string why;
+            if (!runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why))
+                WARN(23, "PDF file not made: " + why);
+        }
+        rs::SCN1.set(Value::logic(false));
+    }
+}
+
+void FPRINT() {
+    declareBillPrintRunState();
+    areas::Keep keep;
+    if (!keep.select("btemp") || xb::eof()) return;
+    if (xb::fieldGet("TACT").s() == "N") {
+        WARN(23, "Incomplete Module :" + rs::GM.text());
+        return;
+    }
+    rs::SBBN.set(Value::str(xb::fieldGet("BBN").s()));
+    rs::O_PRG.set(Value::str("1"));
+    const std::string answer = xb::upper(BWARN(23, "Press <Y>=bill-view <D>=Diskfile <C>=For multiple copies"));
+    int copies = 1;
+    std::string file;
+    if (answer == "C") {
+        bool esc = false;
+        copies = askCount("Enter No. of copies: ", "'99'", 1, esc);
+        if (esc) return;
+    } else if (answer == "Y") {
+        file = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+    } else if (answer == "D") {
+        bool disk = false;
+        std::string control = rs::PCONTROL.text(), pdf;
+        DISKF(file, disk, control, pdf);
+        xb::setPrinterTo("");
+        if (!disk) return;
+    } else {
+        return;
+    }
+    bps::PH401.set(Value::num(1));
+    bps::QPORT0.set(Value::str("001"));
+    for (int c = 0; c < copies; ++c) {
+        rs::SCN1.set(Value::logic(!file.empty()));
+        rs::MFNAME.set(Value::str(file));
+        bps::YONC.set(Value::str(c == 0 ? "B" : "R"));
+        if (!USPRG(file.empty())) break;
+        if (c + 1 < copies && xb::inkey() == xb::K_ESC) break;
+    }
+    if (!file.empty()) DVIEW(file);
+    rs::SCN1.set(Value::logic(false));
+}
+
+namespace {
+
+xb::Value pUSPRG(xb::Args&) { return Value::logic(USPRG()); }
+
+const xb::ProcDef kProcs[] = {
+    {"USPRG", pUSPRG, xb::PROC_NOT_FROM_TEXT},
+    {"BILLPRNT", xb::adapt<BILLPRNT>, xb::PROC_NOT_FROM_TEXT},
+    {"FPRINT", xb::adapt<FPRINT>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kBillPrintProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,304 @@
+// Stock voucher entry on the demo firm, key by key: the first menu, the date, a new voucher's
+// series, number and lines, their refusals, the automatic consumption of a production line,
+// finishing, an edit, a cancellation and its refusal for sold lots.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
+#include "accounts/stock.h"
+#include "billing/voucher_hook.h"
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+#include "support/tables.h"
+#include "ui/procs.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using kxtest::Answer;
+using xb::Value;
+
+class StockEntry : public kxtest::DemoFirm {
+protected:
+    kxtest::ScreenHarness h{{.onEmpty = xb::HeadlessTerminal::OnEmpty::Throw}};
+    kxtest::KeyRecorder rec{h.term()};
+    std::string today;
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerUiProcs();
+        today = xb::dateToDtos(xb::today());
+        kx::rs::I_STK.set(Value::str("1"));
+    }
+    // Whether row 23 said text at some key.
+    bool warned(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            if (s.has(23, text)) return true;
+        return false;
+    }
+    std::string messages() const {
+        std::string out;
+        for (const auto& s : rec.shots) out += s.rows[23] + "|" + s.rows[5] + "\n";
+        return out;
+    }
+    std::string lastScreen() const {
+        std::string out;
+        if (rec.shots.empty()) return out;
+        for (const auto& r : rec.shots.back().rows) out += r + "\n";
+        return out;
+    }
+    // The live godown rows, opened for the check.
+    std::vector<std::string> godownRows() {
+        std::vector<std::string> out;
+        open("godown", "GDCHECK");
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            if (xb::deleted()) continue;
+            out.push_back(kx::ftext("GVR") + " " + kx::ftextTrim("GOC") + " " + kx::ftextTrim("GPC") + " " +
+                          std::to_string(int(kx::fnum("GQY"))));
+        }
+        xb::dbCloseArea();
+        return out;
+    }
+    // The keys to a new voucher's first line.
+    static std::vector<Answer> toFirstLine() {
+        return {{"first menu: STOCK VOUCHERS", "{Enter}"},
+                {"date: today", "{Enter}"},
+                {"list: new voucher", "{Enter}"},
+                {"series A", "{Enter}"},
+                {"number", "{Enter}"},
+                {"lines: New Entry", "{Enter}"}};
+    }
+};
+
+TEST_F(StockEntry, ANewVoucherOfAReceiptAndAnIssue) {
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity", "R"},
+        {"item", "00003"},
+        {"stock head", "{Enter}"},
+        {"quantity", "10{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"lines: New Entry", "{Enter}"},
+        {"activity", "I"},
+        {"item", "00004"},
+        {"stock head", "{Enter}"},
+        {"quantity", "4{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"finish", "{F3}"},
+        {"series again: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << lastScreen();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000001 I 00004 4"})) << messages();
+}
+
+// Posts a voucher through TGOD: lines of (activity, movement, item, quantity), and optionally a
+// lot row for the first line (receipt text or issue lot number).
+class StockEntryPosted : public StockEntry {
+protected:
+    void SetUp() override {
+        StockEntry::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"godown", "product", "master", "stock1", "stock2", "packing", "sysfirm", "bpaid", "nara"})
+            if (xb::areaOf(t) == 0) open(t);
+        // The node's work tables, for this node alone.
+        for (const char* t : {"trans2", "tpacking", "tbpaid2"}) {
+            xb::dbSelectArea(0);
+            ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + t, t, 0)) << t;
+        }
+        xb::dbSelectArea(std::string_view("tpacking"));
+        xb::dbZap();
+        xb::dbSelectArea(std::string_view("trans2"));
+        xb::dbZap();
+    }
+    void postVoucher(const std::vector<std::tuple<const char*, const char*, const char*, double>>& lines,
+                     const char* lotAct = nullptr, const char* lot = nullptr) {
+        xb::dbSelectArea(std::string_view("trans2"));
+        xb::dbZap();
+        xb::dbSelectArea(std::string_view("tpacking"));
+        xb::dbZap();
+        for (const auto& [act, mov, item, qty] : lines) {
+            xb::dbSelectArea(std::string_view("trans2"));
+            xb::dbAppend();
+            xb::fieldPut("TTE", Value::str(act));
+            xb::fieldPut("DDT", Value::str(mov));
+            xb::fieldPut("DIC", Value::str(item));
+            xb::fieldPut("TCE", Value::str("00001"));
+            xb::fieldPut("DQY", Value::num(qty));
+            xb::dbCommit();
+        }
+        if (lotAct) {
+            xb::dbSelectArea(std::string_view("tpacking"));
+            xb::dbAppend();
+            xb::fieldPut("RECT", Value::num(1));
+            xb::fieldPut("ACT", Value::str(lotAct));
+            xb::fieldPut("IIC", Value::str(std::get<2>(lines[0])));
+            xb::fieldPut("IQY", Value::num(std::get<3>(lines[0])));
+            xb::fieldPut(std::string(lotAct) == "R" ? "LOTDS" : "LOTNO", Value::str(lot));
+            xb::dbCommit();
+        }
+        kx::rs::XCW.setPublic(Value::str("N"));
+        kx::rs::XDT.setPublic(Value::str(today));
+        kx::rs::MVTYPE.setPublic(Value::str("A"));
+        kx::rs::MVNO.set(Value::num(1));
+        ASSERT_EQ(kx::TGOD(), "");
+        for (const char* t : {"trans2", "tpacking"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+    }
+    void setItem(const char* item, const char* field, const Value& v) {
+        xb::dbSelectArea(std::string_view("product"));
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+};
+
+TEST_F(StockEntryPosted, RefusalsOfTheNumberTheOpeningDayAndTheStockHead) {
+    postVoucher({{"R", "0", "00003", 1}});
+    const std::string first = xb::dateToDtos(kx::rs::DATE1.value().j());
+    if (first == today) GTEST_SKIP() << "today is the first day of the year";
+    std::vector<Answer> keys = {{"first menu", "{Enter}"},
+                                {"date: today", "{Enter}"},
+                                {"list: new voucher", "{Home}{Enter}"},
+                                {"series A", "{Enter}"},
+                                {"number 0", "0{Enter}"},
+                                {"refusal", " "},
+                                {"number 1, used", "1{Enter}"},
+                                {"refusal", " "},
+                                {"number 2", "2{Enter}"},
+                                {"lines: New Entry", "{Enter}"},
+                                {"activity N on another day", "N"},
+                                {"refusal", " "},
+                                {"activity R", "R"},
+                                {"item", "00003"},
+                                {"stock head G0002", "G0002"},
+                                {"refusal", " "},
+                                {"stock head 00001", "00001"},
+                                {"quantity 0", "0{Enter}"},
+                                {"refusal", " "},
+                                {"quantity", "2{Enter}"},
+                                {"description", "{Enter}"},
+                                {"confirm: no", "N"},
+                                {"lines: leave", "{Esc}"},
+                                {"series: leave", "{Esc}"},
+                                {"list: leave", "{Esc}"}};
+    // The first list line is the new voucher; the bar starts there.
+    keys[2].keys = "{Enter}";
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Invalid voucher no.:")) << messages();
+    EXPECT_TRUE(warned(" Bill no. already specified on ")) << messages();
+    EXPECT_TRUE(warned("Opening quantity should be entered on ")) << messages();
+    EXPECT_TRUE(warned("Only Stock a/c code permissible")) << messages();
+    EXPECT_TRUE(warned("Invalid quantity:")) << messages();
+    EXPECT_EQ(godownRows().size(), 1u) << "nothing posted by the refused entry";
+}
+
+TEST_F(StockEntryPosted, AProductionLineAddsItsConsumptionByRecipe) {
+    kx::rs::PMANF.set(Value::str("0"));
+    open("bprod");
+    xb::dbAppend();
+    xb::fieldPut("ACT0", Value::str("a"));
+    xb::fieldPut("IIC", Value::str("00001"));
+    xb::fieldPut("IIC1", Value::str("00003"));
+    xb::fieldPut("QTY", Value::num(0.5));
+    xb::fieldPut("ACT", Value::str("0"));
+    xb::dbCommit();
+    setItem("00003", "IGC", Value::str("G0004"));
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity B", "B"}, {"item", "00001"},          {"stock head", "{Enter}"}, {"quantity", "10{Enter}"},
+        {"cost", "{Enter}"}, {"description", "{Enter}"}, {"confirm", "Y"},          {"auto consumption", "Y"},
+        {"finish", "{F3}"},  {"series: leave", "{Esc}"}, {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Press <Y> to make auto consumption entries by raw material"));
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 B 00001 10", "s0000001 C 00003 5"}));
+}
+
+TEST_F(StockEntryPosted, AVoucherWhoseLotWasIssuedIsNotCancelledAndAnotherIs) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    postVoucher({{"R", "0", "00003", 10}}, "R", "LOT A");
+    postVoucher({{"I", "1", "00003", 3}}, "I", "00000001");
+    postVoucher({{"R", "0", "00004", 7}});
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"first voucher", "{Down}{Del}"},
+           {"refusal", " "},
+           {"third voucher", "{Down}{Down}{Del}"},
+           {"are you sure", "Y"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Items of stock voucher already sold ,cancellation dis-allowed")) << messages();
+    EXPECT_TRUE(warned("Are you sure for cancellation of voucher press <Y>"));
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000002 I 00003 3"}));
+}
+
+TEST_F(StockEntryPosted, AnEditKeepsTheKeyAndATransferNeedsALine) {
+    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"the voucher", "{Down}{Enter}"},
+           {"series", "{Enter}"},
+           {"number", "{Enter}"},
+           {"transfer without a line", "{F4}"},
+           {"refusal", " "},
+           {"first line", "{Down}{Enter}"},
+           {"activity", "{Enter}"},
+           {"item", "{Enter}"},
+           {"stock head", "{Enter}"},
+           {"quantity 12", "12{Enter}"},
+           {"description", "{Enter}"},
+           {"confirm", "Y"},
+           {"finish", "{F3}"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("You should have minimum one entry and CURSER-BAR on it")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 12", "s0000001 I 00004 4"}));
+}
+TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
+    bool done = false;
+    h.run({{"list: new entry", "{Enter}"},
+           {"series A", "{Enter}"},
+           {"date: the day before the year", "{Enter}"},
+           {"quantity", "10{Enter}"},
+           {"rate", "12.5{Enter}"},
+           {"bulk quantity", "{Enter}"},
+           {"amount proposed", "{Enter}"},
+           {"proceed", "{F3}"}},
+          [&] { kx::STOCKTBL("00001", done); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(warned("Enter opening stock quantity")) << messages();
+    open("cstock", "CSCHECK");
+    ASSERT_EQ(xb::lastRec(), 1u);
+    xb::dbGoTo(1);
+    EXPECT_EQ(kx::fnum("QTY"), 10);
+    EXPECT_EQ(kx::fnum("AMT"), 125.00);
+    xb::dbCloseArea();
+}
+
+}  // namespace

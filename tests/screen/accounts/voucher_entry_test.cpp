@@ -1,0 +1,116 @@
+// The voucher entry screen on the demo firm: a cash receipt keyed and saved, a voucher left
+// unsaved without a byte of the books changed, and an add refused without the right.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "accounts/procs.h"
+#include "accounts/ventry.h"
+#include "core/narration.h"
+#include "runtime/sys/paths.h"
+#include "screen_harness.h"
+#include "unit/accounts/settlement_fixture.h"
+
+namespace {
+
+using kxtest::Seen;
+using xb::Value;
+
+class VoucherEntry : public kxtest::PartyBooks {
+protected:
+    void SetUp() override {
+        PartyBooks::SetUp();
+        kx::registerAccountsProcs();
+        for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
+        for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
+    }
+    // The bytes of the firm's books.
+    std::map<std::string, std::string> books() const {
+        std::map<std::string, std::string> out;
+        for (const char* t : {"trans", "bpaid", "btemp", "pbtemp", "master", "cash1", "cash2"}) {
+            std::ifstream in(xb::hostPath(firm + "\\" + t + ".dbf"), std::ios::binary);
+            out[t] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out;
+    }
+    // The keys of one cash receipt of 100.00 from the party up to its narration.
+    static std::vector<kxtest::Answer> receiptLine() {
+        return {{"date: today", "{Enter}"},
+                {"series", "{Enter}"},
+                {"number: a new voucher", "{Enter}"},
+                {"account: the field fills", "P9001"},
+                {"credit", "{Enter}"},
+                {"amount", "100{Enter}"},
+                {"narration", "RECEIVED{Enter}"}};
+    }
+};
+
+TEST_F(VoucherEntry, ACashReceiptIsKeyedAndSaved) {
+    kxtest::ScreenHarness h;
+    auto keys = receiptLine();
+    keys.push_back({"blank account: finish", "{Enter}"});
+    keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    const bool ran = h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9001");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].num("TAT"), 100);
+    EXPECT_EQ(lines[0].text("TTE1"), "1");
+    EXPECT_EQ(lines[0].text("VTYPE"), "A");
+    EXPECT_EQ(xb::rtrim(kx::readNarration(lines[0].text("TVR"), "001")), "RECEIVED");
+    EXPECT_DOUBLE_EQ(balance("P9001"), 100);
+}
+
+TEST_F(VoucherEntry, LeavingUnsavedChangesNothing) {
+    const auto before = books();
+    kxtest::ScreenHarness h;
+    auto keys = receiptLine();
+    keys.push_back({"account: leave", "{Esc}"});
+    keys.push_back({"exit without save", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto after = books();
+    for (const auto& [t, b] : before) EXPECT_TRUE(after.at(t) == b) << t;
+}
+
+TEST_F(VoucherEntry, RefusalsOfRightsAndAccounts) {
+    kx::rs::Z_ADD.set(Value::str("N"));
+    kxtest::ScreenHarness h;
+    h.run({{"date", "{Enter}"}, {"series", "{Enter}"}, {"new", "{Enter}"}, {"refused", "x"}, {"leave", "{Esc}"}},
+          [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(kx::voucherRefusal('A', dayOf(3)), "Un-authorised handling");
+    kx::rs::Z_ADD.set(Value::str("Y"));
+    kx::rs::Z_DATE1.set(Value::str(dayOf(5)));
+    EXPECT_EQ(kx::voucherRefusal('A', dayOf(3)), "Un-authorised handling");
+    EXPECT_EQ(kx::voucherRefusal('A', dayOf(6)), "");
+    kx::rs::Z_STK.setPublic(Value::str("N"));
+    EXPECT_EQ(kx::voucherRefusal('D', dayOf(6), "Y"), "Un-authorised handling") << "a locked voucher needs Z_STK";
+    kx::rs::Z_STK.setPublic(Value::str("Y"));
+    EXPECT_EQ(kx::voucherRefusal('D', dayOf(6), "Y"), "");
+    kx::rs::Z_CHG.set(Value::str("N"));
+    EXPECT_EQ(kx::voucherRefusal('C', dayOf(6)), "Un-authorised handling");
+    kx::rs::Z_VOU.set(Value::str("BC"));
+    EXPECT_EQ(kx::seriesRefusal("A"), "Voucher series not allowed");
+    EXPECT_EQ(kx::seriesRefusal("C"), "");
+    EXPECT_TRUE(where("trans", "TCE", "P9001").empty());
+
+    // Accounts a line may not name.
+    kx::rs::Z_VOU.set(Value::str(""));
+    kx::rs::Z_DATE1.set(Value::str(""));
+    for (const auto& [account, message] : std::vector<std::pair<const char*, const char*>>{
+             {"ACASH", "Cash head need not to be specified"},
+             {"ZZZZZ", "Such account not exists"}}) {
+        kxtest::ScreenHarness s;
+        s.run({{"date", "{Enter}"}, {"series", "{Enter}"}, {"new", "{Enter}"}, {"account: the field fills", account},
+               {"refused", "x"}, {"leave lines", "{Esc}"}, {"exit", "Y"}, {"leave", "{Esc}"}},
+              [] { kx::KTPRG1(); });
+        EXPECT_EQ(s.keysLeft(), 0u) << message << " " << s.stoppedAt();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Lots of stock vouchers on the demo firm: lot numbers, balances of receipts after issues, the
+// check of an issue against its lot before anything is written, removal with the voucher in
+// every edition, and the rules of the lot dialog.
+#include "core/runstate.h"
+#include "stock_fixture.h"
+
+namespace {
+
+using kxtest::Seen;
+using xb::Value;
+
+class Lots : public kxtest::StockSet {
+protected:
+    void SetUp() override {
+        StockSet::SetUp();
+        if (HasFatalFailure()) return;
+        setItem("00003", "LOTDTL", Value::str("1"));
+    }
+    // The live packing rows of a kind.
+    static std::vector<Seen> lots(const char* act) {
+        std::vector<Seen> out;
+        for (Seen& s : live("packing"))
+            if (s.text("ACT") == act) out.push_back(std::move(s));
+        return out;
+    }
+    // Posts a voucher of one receipt line with a lot of qty (and pieces).
+    void receive(double qty, const char* text, double pcs = 0) {
+        stockVoucher(day);
+        const uint32_t l = stockLine("R", "0", "00003", qty);
+        lotRow(l, "R", qty, "00003", text, pcs);
+        ASSERT_EQ(post(), "");
+    }
+    // Posts a voucher of one issue line drawing qty from lot.
+    std::string issue(double qty, const char* lot, double pcs = 0) {
+        stockVoucher(day);
+        const uint32_t l = stockLine("I", "1", "00003", qty);
+        lotRow(l, "I", qty, "00003", lot, pcs);
+        return post();
+    }
+};
+
+TEST_F(Lots, ReceiptsTakeConsecutiveNumbersAndIssuesLowerTheBalanceAndPieces) {
+    receive(10, "LOT A", 20);
+    receive(4, "LOT B");
+    auto r = lots("R");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].text("LOTNO"), "00000001");
+    EXPECT_EQ(r[1].text("LOTNO"), "00000002");
+    EXPECT_EQ(r[0].text("ROEN"), "s0000001001");
+    EXPECT_EQ(r[0].text("GSH"), "00001");
+    EXPECT_EQ(r[0].num("IBAL"), 10);
+
+    ASSERT_EQ(issue(3, "00000001", 6), "");
+    EXPECT_EQ(lots("R")[0].num("IBAL"), 7);
+    EXPECT_EQ(lots("R")[0].num("IPCS"), 14);
+    ASSERT_EQ(issue(2, "00000001", 4), "");
+    EXPECT_EQ(lots("R")[0].num("IBAL"), 5);
+    EXPECT_EQ(lots("R")[0].num("IPCS"), 10);
+    const auto is = lots("I");
+    ASSERT_EQ(is.size(), 2u);
+    EXPECT_EQ(is[0].num("P_REC"), r[0].rec);
+    EXPECT_EQ(is[1].text("ROEN"), "s0000004001");
+}
+
+TEST_F(Lots, AnIssueBeyondTheLotsBalanceIsRefusedBeforeAnythingIsWritten) {
+    receive(10, "LOT A");
+    ASSERT_EQ(issue(6, "00000001"), "");
+    const size_t rows = live("godown").size();
+    const double stock = stockOf("stock1", "1", "00003");
+    EXPECT_EQ(issue(6, "00000001"), "Issue qty exceeds 00000001");
+    EXPECT_EQ(live("godown").size(), rows);
+    EXPECT_EQ(stockOf("stock1", "1", "00003"), stock);
+    EXPECT_EQ(lots("I").size(), 1u);
+    EXPECT_EQ(lots("R")[0].num("IBAL"), 4);
+}
+
+TEST_F(Lots, ACancelledVouchersLotsGoInEveryEditionAndAnEditKeepsOneIssueRowPerLot) {
+    for (const char* edition : {"A", "K"}) {
+        SCOPED_TRACE(edition);
+        kx::rs::MVL.set(Value::str(edition));
+        receive(10, "LOT A");
+        const std::string receiptKey = kx::rs::STVR.text();
+        ASSERT_EQ(issue(3, (lots("R").back().text("LOTNO")).c_str()), "");
+        const std::string issueKey = kx::rs::STVR.text();
+        const std::string lot = lots("R").back().text("LOTNO");
+
+        // The issue voucher edited with the same lines: still one issue row of the lot.
+        voucher("O", day);
+        kx::rs::STVR.set(Value::str(issueKey));
+        const uint32_t l = stockLine("I", "1", "00003", 3, 0, "00001", {{"TVR", Value::str(issueKey)}});
+        lotRow(l, "I", 3, "00003", lot.c_str());
+        ASSERT_EQ(kx::replaceStockVoucher(), "");
+        emptyStockBuffer();
+        size_t issues = 0;
+        for (const Seen& s : lots("I")) issues += s.text("LOTNO") == lot;
+        EXPECT_EQ(issues, 1u);
+
+        kx::RGOD(issueKey);
+        kx::RGOD(receiptKey);
+        for (const Seen& s : live("packing")) EXPECT_NE(s.text("LOTNO"), lot) << "the cancelled voucher's lot stays";
+    }
+}
+
+TEST_F(Lots, CheckingAReceiptSetsTheSoldFlagAndTheBalance) {
+    receive(10, "LOT A", 5);
+    xb::dbSelectArea(std::string_view("packing"));
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00000001"), 0));
+    Value sold;
+    kx::CHKPACK("00000001", sold);
+    EXPECT_EQ(sold.s(), "N");
+    ASSERT_EQ(issue(4, "00000001", 2), "");
+    // A balance left stale by a stopped posting is mended by the check.
+    xb::dbSelectArea(std::string_view("packing"));
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00000001"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("IBAL", Value::num(10));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::CHKPACK("00000001", sold);
+    EXPECT_EQ(sold.s(), "Y");
+    EXPECT_EQ(xb::fieldGet("IBAL").n(), 6);
+    EXPECT_EQ(xb::fieldGet("IPCS").n(), 3);
+}
+
+TEST(LotRules, PickQuantityAndSlab) {
+    struct Case {
+        kx::LotPick pick;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"D0001", "00001", "D0001", "00001", true, false, 0}, ""},
+        {{"D0002", "00001", "D0001", "00001", true, false, 0}, "Lot exists in other godown D0002"},
+        {{"D0002", "00001", "D0001", "00001", false, false, 0}, ""},
+        {{"", "00002", "", "00001", false, false, 0}, "Lot exists in other stock head:00002 Bl:00001"},
+        {{"", "00001", "", "00001", false, true, 1}, "Only one lot is permissible "},
+        {{"", "00001", "", "00001", false, true, 0}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::lotPickRefusal(c.pick), c.want) << c.want;
+
+    EXPECT_EQ(kx::issueQtyRefusal(6, 4, 0), "Issue qty exceeds");
+    EXPECT_EQ(kx::issueQtyRefusal(6, 4, 2), "") << "the row's own former quantity counts";
+    EXPECT_DOUBLE_EQ(kx::slabQuantity("0", 120, 60), 50);
+    EXPECT_DOUBLE_EQ(kx::slabQuantity("0", 120, 60, 2), 100);
+    EXPECT_DOUBLE_EQ(kx::slabQuantity("4", 2, 3), 6);
+    EXPECT_TRUE(kx::isLotKept("1"));
+    EXPECT_TRUE(kx::isLotKept("3"));
+    EXPECT_FALSE(kx::isLotKept("2"));
+}
+
+}  // namespace

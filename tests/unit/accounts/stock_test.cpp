@@ -1,0 +1,173 @@
+// The checks of stock-voucher entry on the demo firm (rights, dates, lines), the claim of a
+// voucher by one LAN node at a time, loading a voucher for an edit, and production vouchers made
+// from a day's sales.
+#include <filesystem>
+
+#include "accounts/stock.h"
+#include "core/runstate_main.h"
+#include "runtime/sys/paths.h"
+#include "stock_fixture.h"
+
+namespace {
+
+using kxtest::Seen;
+using xb::Value;
+
+class StockEntryChecks : public kxtest::StockSet {};
+
+TEST_F(StockEntryChecks, RightsOfTheUser) {
+    struct Case {
+        const char* add;
+        const char* from;
+        const char* to;
+        const char* series;
+        kx::StockAction action;
+        const char* voucherSeries;
+        std::string want;
+    };
+    const std::string d = day;
+    const Case cases[] = {
+        {"Y", "", "", "", kx::StockAction::Add, "A", ""},
+        {"N", "", "", "", kx::StockAction::Add, "A", "Un-authorised handling"},
+        {"N", "", "", "", kx::StockAction::Change, "A", ""},
+        {"Y", "29991231", "", "", kx::StockAction::Add, "A", "Un-authorised handling"},
+        {"Y", "", "19000101", "", kx::StockAction::Add, "A", "Un-authorised handling"},
+        {"Y", "", "", "B", kx::StockAction::Add, "A", "Voucher series not allowed"},
+        {"Y", "", "", "AB", kx::StockAction::Add, "A", ""},
+    };
+    for (const Case& c : cases) {
+        kx::rs::Z_ADD.set(Value::str(c.add));
+        kx::rs::Z_CHG.set(Value::str("Y"));
+        kx::rs::Z_DATE1.set(Value::str(c.from));
+        kx::rs::Z_DATE2.set(Value::str(c.to));
+        kx::rs::Z_SVOU.set(Value::str(c.series));
+        EXPECT_EQ(kx::stockRightsRefusal(c.action, d, c.voucherSeries), c.want)
+            << c.add << " " << c.from << " " << c.to << " " << c.series;
+    }
+}
+
+TEST_F(StockEntryChecks, DatesAndLines) {
+    EXPECT_EQ(kx::stockDateRefusal(day), "");
+    EXPECT_EQ(kx::stockDateRefusal("19990101"), "Invalid date ");
+    struct Case {
+        kx::StockLineInput in;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"R", "00003", "00001", "", 5, 0}, ""},
+        {{"Z", "00003", "00001", "", 5, 0}, "Invalid activity code:Z"},
+        {{"R", "09999", "00001", "", 5, 0}, "Such product not exists"},
+        {{"R", "00003", "G0002", "", 5, 0}, "Only Stock a/c code permissible"},
+        {{"R", "00003", "09999", "", 5, 0}, "Not a valid stock code:09999"},
+        {{"R", "00003", "00001", "", 0, 0}, "Invalid quantity:"},
+        {{"R", "00003", "00001", "", -1, 0}, "Invalid quantity:"},
+        {{"R", "00003", "00001", "", 5, -1}, "Invalid cost price "},
+        {{"N", "00003", "00001", "", 5, 0}, "Invalid cost price "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::stockLineRefusal(c.in, yearStart), c.want) << c.want;
+    if (day != yearStart) {
+        EXPECT_EQ(kx::stockLineRefusal({"N", "00003", "00001", "", 5, 10}, day).rfind("Opening quantity should", 0),
+                  0u);
+    }
+    EXPECT_EQ(kx::defaultStockHead("00003"), "00001");
+    const kx::Activity a = kx::activityOf("C");
+    EXPECT_EQ(a.name, "CONSUMPT");
+    EXPECT_EQ(a.movement, "1");
+}
+
+TEST_F(StockEntryChecks, AVoucherIsClaimedByOneNodeAtATime) {
+    const std::string n1 = firm + "\\N1", n2 = firm + "\\N2";
+    for (const std::string& n : {n1, n2}) std::filesystem::create_directories(xb::hostPath(n, true));
+    kx::rs::YDI.set(Value::str(n1));
+    EXPECT_EQ(kx::claimStockVoucher("s0000001"), "");
+    kx::rs::YDI.set(Value::str(n2));
+    const std::string why = kx::claimStockVoucher("s0000001");
+    EXPECT_EQ(why.rfind("stock voucher is being modified/viewed at another node :", 0), 0u) << why;
+    EXPECT_NE(why.find("N1"), std::string::npos) << why;
+    EXPECT_EQ(kx::claimStockVoucher("s0000002"), "") << "another voucher";
+    kx::rs::YDI.set(Value::str(n1));
+    kx::releaseStockVouchers();
+    kx::rs::YDI.set(Value::str(n2));
+    EXPECT_EQ(kx::claimStockVoucher("s0000001"), "") << "given up by its holder";
+    kx::releaseStockVouchers();
+}
+
+TEST_F(StockEntryChecks, AnEditLoadsTheVoucherWithItsSoldLots) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    const uint32_t l = stockLine("R", "0", "00003", 10, 0, "00001", {{"DES", Value::str("IN")}});
+    lotRow(l, "R", 10, "00003", "LOT A");
+    stockLine("I", "1", "00004", 2);
+    ASSERT_EQ(post(), "");
+    const uint32_t i = stockLine("I", "1", "00003", 4);
+    lotRow(i, "I", 4, "00003", "00000001");
+    stockVoucher(day);
+    ASSERT_EQ(post(), "");
+
+    EXPECT_EQ(kx::cancellationRefusal("s0000001"), "Items of stock voucher already sold ,cancellation dis-allowed");
+    EXPECT_EQ(kx::cancellationRefusal("s0000002"), "");
+    ASSERT_EQ(kx::loadStockVoucher("s0000001"), 2);
+    const auto lines = all("trans2");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text("TVR"), "s0000001");
+    EXPECT_EQ(lines[0].num("DQY"), 10);
+    EXPECT_EQ(lines[0].num("SOLD"), 4);
+    const auto lots = all("tpacking");
+    ASSERT_EQ(lots.size(), 1u);
+    EXPECT_EQ(lots[0].text("HDF4"), "Y");
+    EXPECT_EQ(lots[0].num("RECT"), lines[0].rec);
+    EXPECT_EQ(kx::lineRemovalRefusal(lines[0].rec), "Item 00003 already sold ,cancellation dis-allowed");
+    EXPECT_EQ(kx::quantityChangeRefusal(lines[0].rec, 12), "Some qty of item lots has been sold");
+    EXPECT_EQ(kx::quantityChangeRefusal(lines[0].rec, 10), "");
+    EXPECT_EQ(kx::lineRemovalRefusal(lines[1].rec), "");
+
+    // Posted again under its key, the lot keeps its number and its issue.
+    voucher("O", day);
+    kx::rs::STVR.set(Value::str("s0000001"));
+    ASSERT_EQ(kx::replaceStockVoucher(), "");
+    std::vector<Seen> receipts;
+    for (Seen& s : live("packing"))
+        if (s.text("ACT") == "R") receipts.push_back(std::move(s));
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(receipts[0].text("LOTNO"), "00000001");
+    EXPECT_EQ(receipts[0].num("IBAL"), 6);
+}
+
+TEST_F(StockEntryChecks, ProductionVouchersFromADaysSalesByRecipe) {
+    open("bprod");
+    add("bprod", {{"ACT0", Value::str("a")},
+                  {"IIC", Value::str("00001")},
+                  {"IIC1", Value::str("00003")},
+                  {"QTY", Value::num(0.5)},
+                  {"ACT", Value::str("0")}});
+    add("bprod", {{"ACT0", Value::str("a")},
+                  {"IIC", Value::str("00001")},
+                  {"IIC1", Value::str("00004")},
+                  {"QTY", Value::num(2)},
+                  {"ACT", Value::str("2")}});
+    for (const auto& [key, qty] : {std::pair{"x000001", 3.0}, std::pair{"x000002", 4.0}})
+        add("bills", {{"BBN", Value::str(key)},
+                      {"ENT", Value::str("001")},
+                      {"BIC", Value::str("00001")},
+                      {"BGC", Value::str("G0002")},
+                      {"BQY", Value::num(qty)},
+                      {"BDE", Value::str(day)}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(kx::productionFromSales({"x000001", "x000002"}, day), 1);
+        const auto rows = live("godown");
+        ASSERT_EQ(rows.size(), 2u) << "the earlier automatic voucher is reversed";
+        EXPECT_EQ(rows[0].text("GOC") + rows[0].text("GPC"), "B00001");
+        EXPECT_EQ(rows[0].num("GQY"), 7);
+        EXPECT_EQ(rows[0].text("GPD"), "P");
+        EXPECT_EQ(rows[0].text("GSH"), "00001");
+        EXPECT_EQ(rows[0].text("P_FLG"), "Y");
+        EXPECT_EQ(rows[1].text("GOC") + rows[1].text("GPC"), "C00003");
+        EXPECT_DOUBLE_EQ(rows[1].num("GQY"), 3.5);
+        EXPECT_EQ(rows[1].text("GAF"), "1");
+        EXPECT_EQ(xb::rtrim(rows[1].text("GNN")), "By consumption");
+    }
+    EXPECT_EQ(stockOf("stock1", "1", "00001"), 7);
+    EXPECT_DOUBLE_EQ(stockOf("stock1", "1", "00003"), -3.5);
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// Bill printing on the demo firm: the issue's two bills saved by the bill-saving routine and
+// printed through the demo's format "001A" and the Default system format, compared with print
+// files written by hand; the bill variables, the feature switches, page breaks, copies and the
+// print counter.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/narration.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "masters/chargeheads.h"
+#include "print/billprint.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using xb::Value;
+
+const char* const kWork = "0000001";
+
+struct Line {
+    std::string item;
+    double qty, rate;
+    std::string goods;
+};
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The print file's lines with the printer's control strings taken out and trailing blanks cut.
+std::vector<std::string> stripped(const std::string& bytes) {
+    std::string s = std::regex_replace(bytes,
+                                       std::regex("\x1b"
+                                                  "C[\\s\\S]|\x1b[@-Z]|\x0c|\x0f|\x12"),
+                                       "");
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : s) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            out.push_back(xb::rtrim(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!xb::rtrim(line).empty()) out.push_back(xb::rtrim(line));
+    while (!out.empty() && out.front().empty()) out.erase(out.begin());
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+class BillPrint : public kxtest::DemoFirm {
+protected:
+    std::string first, second;  // the keys of the two bills
+    int year = 0;
+
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+        int m = 0, d = 0;
+        xb::dateDecode(xb::today(), year, m, d);
+        if (m < 4) --year;
+        first = save("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}});
+        second = save("S0002", day(10), {{"00002", 2, 9800, "G0001"}});
+        // The format tables are the test's to write: printing opens them itself.
+        for (const char* t : {"crforms", "chforms", "cvforms"})
+            if (xb::dbSelectArea(std::string_view(t))) xb::dbCloseArea();
+        kx::declareBillPrintRunState();
+        kx::rs::PRNTYPE.set(Value::str("0"));
+        kx::rs::PCONTROL.set(Value::str("0"));
+        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+    }
+    void TearDown() override {
+        xb::closePrinterFiles();
+        xb::setConsole(true);
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        DemoFirm::TearDown();
+    }
+    std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
+
+    // Saves a new bill through the bill-saving routine; its key.
+    std::string save(const std::string& party, const std::string& date, const std::vector<Line>& lines,
+                     const std::string& doctype = "0") {
+        kx::rs::SBBN.set(Value::str(kWork));
+        kx::rs::FONCE.set(Value::num(0));
+        kx::rs::CCH.set(Value::str("s"));
+        xb::assignMemvar("XCW", Value::str("N"));
+        xb::assignMemvar("MBDE", Value::str(date));
+        xb::assignMemvar("MBTI", Value::str("A"));
+        xb::assignMemvar("MBNK", Value::num(0));
+        xb::assignMemvar("MBSC", Value::str(party));
+        xb::assignMemvar("MBCE", Value::str("0"));
+        xb::assignMemvar("MBTE", Value::str("2"));
+        xb::assignMemvar("MEPMTFLAG", Value::str(" "));
+        xb::assignMemvar("MDOCTYPE", Value::str(doctype));
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        int n = 0;
+        xb::dbSelectArea("tbill");
+        for (const Line& l : lines) {
+            char ent[16];
+            std::snprintf(ent, sizeof ent, "%03d", ++n);
+            xb::dbAppend();
+            xb::fieldPut("BBN", Value::str(kWork));
+            xb::fieldPut("ENT", Value::str(ent));
+            xb::fieldPut("BIC", Value::str(l.item));
+            xb::fieldPut("BQY", Value::num(l.qty, 3));
+            xb::fieldPut("BPE", Value::num(l.rate, 2));
+            xb::fieldPut("BGC", Value::str(l.goods));
+        }
+        xb::dbCommit();
+        kx::OTHR1B(kWork, "3");
+        kx::recalculateBill("s", kWork);
+        EXPECT_TRUE(kx::ETBILL());
+        return kx::rs::SBBN.text();
+    }
+
+    // Prints the bill through the format key into a print file; the file's bytes.
+    std::string print(const std::string& key, const std::string& format, bool printing = false) {
+        const std::filesystem::path out = root / "out.prn";
+        std::filesystem::remove(out);
+        kx::rs::O_PRG.set(Value::str("1"));
+        kx::rs::SBBN.set(Value::str(key));
+        kx::bps::YONC.set(Value::str("R"));
+        kx::bps::QPORT0.set(Value::str(format));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\out.prn"));
+        EXPECT_TRUE(kx::USPRG(printing));
+        return readFile(out);
+    }
+    // A format of the test: its crforms row and its lines, section by section ("H" header, "L"
+    // detail, "D" sub detail, "B" footer, "P" page break); fbr the page-break position in inches.
+    struct FLine {
+        char section;
+        std::string nd1, fvx2 = "", kvalue = "", uvar = "";
+    };
+    void format(const std::string& letter, const std::vector<FLine>& lines, double fbr = 12) {
+        open("crforms", "tcr");
+        xb::dbAppend();
+        xb::fieldPut("FCO", Value::str("001"));
+        xb::fieldPut("FNO", Value::str(letter));
+        xb::fieldPut("FNA", Value::str("TEST " + letter));
+        xb::fieldPut("ACT", Value::str("N"));
+        xb::fieldPut("PTR", Value::str("0"));
+        xb::fieldPut("FWD", Value::num(8, 2));
+        xb::fieldPut("FLN", Value::num(12, 2));
+        xb::fieldPut("FBR", Value::num(fbr, 2));
+        xb::fieldPut("FIX", Value::str("1"));
+        for (const auto& [f, v] : {std::pair{"FHD1", "H"}, {"FHD2", "B"}, {"FHD3", "L"}, {"FHD4", "D"}, {"FHD5", "P"}})
+            xb::fieldPut(f, Value::str(v));
+        xb::dbCommit();
+        xb::dbCloseArea();
+        open("chforms", "tch");
+        int seq = 0;
+        for (const FLine& l : lines) {
+            xb::dbAppend();
+            xb::fieldPut("NN", Value::str("001" + letter + l.section));
+            xb::fieldPut("SEQ", Value::num(seq += 5));
+            xb::fieldPut("NR", Value::num(1));
+            xb::fieldPut("ND1", Value::str(l.nd1));
+            xb::fieldPut("FVX2", Value::str(l.fvx2));
+            xb::fieldPut("KVALUE", Value::str(l.kvalue));
+            xb::fieldPut("UVAR", Value::str(l.uvar));
+        }
+        xb::dbCommit();
+        xb::dbCloseArea();
+    }
+    // The printed lines of the bill through a test format (codes stripped, blank lines dropped).
+    std::vector<std::string> printed(const std::string& key, const std::string& letter, bool printing = false) {
+        std::vector<std::string> out;
+        for (const std::string& l : stripped(print(key, "001" + letter, printing)))
+            if (!l.empty()) out.push_back(xb::alltrim(l));
+        return out;
+    }
+    static std::string var(const char* name) {
+        const Value* v = xb::findMemvar(name);
+        return v && v->isStr() ? v->s() : std::string("<none>");
+    }
+    std::string pflag(const std::string& key) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str(key), 0) ? xb::fieldGet("PFLAG").s() : "<none>";
+    }
+};
+
+TEST_F(BillPrint, TheTwoBillsPrintAsWrittenByHand) {
+    for (const auto& [key, format, file] :
+         {std::tuple{first, "001A", "bill_ganesh_001A.txt"}, std::tuple{second, "001A", "bill_kaveri_001A.txt"},
+          std::tuple{first, "0018", "bill_ganesh_default.txt"}}) {
+        SCOPED_TRACE(file);
+        const std::vector<std::string> got = stripped(print(key, format));
+        // The bills are dated in the demo year: "YYYY" in the written file stands for it.
+        const std::string written = readFile(std::filesystem::path(KX_SOURCE_DIR) / "tests/unit/print/expected" / file);
+        const std::vector<std::string> want =
+            stripped(std::regex_replace(written, std::regex("YYYY"), std::to_string(year)));
+        std::string joined;
+        for (const std::string& l : got) joined += l + "\n";
+        EXPECT_EQ(got, want) << joined;
+    }
+}
+
+// The bill variables over the two bills, a credit note, a purchase bill and a firm not on GST.
+TEST_F(BillPrint, BillVariables) {
+    const std::string note = save("S0001", day(12), {{"00004", -2, 450, "G0002"}}, "1");
+    format("V", {{'H', "H007+'|'+H008+'|'+H009+'|'+H010+'|'+H017+'|'+HG02+'|'+HG03+'|'+HG08"},
+                 {'L', "C001+'|'+C011+'|'+C013+'|'+C014+'|'+C018+'|'+C021"},
+                 {'D', "D005+'|'+D007+'|'+D006", "D0000"},
+                 {'B', "B004+'|'+BG01+'|'+BG02+'|'+BG03+'|'+BG04+'|'+BG06"},
+                 {'B', "BG61+'|'+BG62+'|'+BG63+'|'+BG64"}});
+    const std::string y = std::to_string(year);
+    struct Case {
+        std::string key;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {first,
+         {"27AAAPD1234D1ZK|A-1|5-Apr-" + y + "|Credit Bill|27AABCS1429B1ZU|27AABCS1429B1ZU|Intra-State|GST Invoice",
+          "1  |     1.000|  42000.00|  42000.00| 18.00|  42000.00",
+          "2  |     3.000|    449.75|    449.75| 18.00|   1349.25", "CGST 9%| @ 9.00%    |   3901.43",
+          "SGST 9%| @ 9.00%    |   3901.43", "Round Off|            |     -0.11",
+          "51152.00|  43349.25|   3901.43|   3901.43|      0.00|   7802.86",
+          "84713010   84716060|42000.00    1349.25|7560.00     242.86|0.00       0.00"}},
+        {second,
+         {"27AAAPD1234D1ZK|A-2|10-Apr-" + y + "|Credit Bill|29AAFCK5017M1Z7|29AAFCK5017M1Z7|Inter-State|GST Invoice",
+          "1  |     2.000|   9800.00|   9800.00| 18.00|  19600.00", "IGST 18%| @ 18.00%   |   3528.00",
+          "Round Off|            |      0.00", "23128.00|  19600.00|      0.00|      0.00|   3528.00|   3528.00",
+          "85285200|19600.00|0.00|3528.00"}},
+        {note,
+         {"27AAAPD1234D1ZK|A-3|12-Apr-" + y + "|Credit Bill|27AABCS1429B1ZU|27AABCS1429B1ZU|Intra-State|Credit Note",
+          "1  |    -2.000|    450.00|    450.00| 18.00|   -900.00", "CGST 9%| @ 9.00%    |    -81.00",
+          "SGST 9%| @ 9.00%    |    -81.00", "Round Off|            |      0.00",
+          "-1062.00|   -900.00|    -81.00|    -81.00|      0.00|   -162.00", "84716060|-900.00|-162.00|0.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(printed(c.key, "V"), c.lines);
+    }
+    // The effective rate takes the line charges in; rates of more than two decimals show four.
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(first + "002"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("BPE", Value::num(449.7512, 6));
+    xb::fieldPut("BAX", Value::num(3, 2));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    EXPECT_EQ(printed(first, "V")[2], "2  |     3.000|    450.75|  449.7512| 18.00|   1349.25");
+    // A firm not on GST prints a VAT invoice; the run state's GST switch is restored.
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    printed(second, "V");
+    EXPECT_EQ(var("HG08"), "VAT Invoice");
+    EXPECT_EQ(kx::rs::F_GSTSYS.text(), "0");
+}
+
+// A negative purchase bill ("009" variables from pbtemp and pbills) is a debit note.
+TEST_F(BillPrint, ANegativePurchaseIsADebitNote) {
+    if (!xb::dbSelectArea(std::string_view("pbtemp"))) open("pbtemp");
+    xb::dbAppend();
+    for (const auto& [f, v] :
+         {std::pair{"BBN", "z000001"}, {"VTYPE", "A"}, {"BDE", "20260405"}, {"BSC", "C0001"}, {"DOCTYPE", "1"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("VNO", Value::num(7));
+    xb::fieldPut("BTOT", Value::num(-590, 2));
+    xb::dbCommit();
+    if (!xb::dbSelectArea(std::string_view("pbills"))) open("pbills");
+    xb::dbAppend();
+    for (const auto& [f, v] : {std::pair{"BBN", "z000001"}, {"ENT", "001"}, {"BIC", "00004"}, {"BGC", "G0004"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("BQY", Value::num(-2, 3));
+    xb::fieldPut("BPE", Value::num(250, 2));
+    xb::fieldPut("BAT", Value::num(-500, 2));
+    xb::dbCommit();
+    open("crforms", "pcr");
+    xb::dbAppend();
+    for (const auto& [f, v] : {std::pair{"FCO", "009"},
+                               {"FNO", "A"},
+                               {"FNA", "PURCHASE"},
+                               {"ACT", "Y"},
+                               {"PTR", "0"},
+                               {"FHD1", "H"},
+                               {"FHD2", "B"},
+                               {"FHD3", "L"},
+                               {"FHD4", "D"},
+                               {"FHD5", "P"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("FWD", Value::num(8, 2));
+    xb::fieldPut("FLN", Value::num(12, 2));
+    xb::fieldPut("FBR", Value::num(12, 2));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    open("chforms", "pch");
+    xb::dbAppend();
+    xb::fieldPut("NN", Value::str("009AH"));
+    xb::fieldPut("SEQ", Value::num(5));
+    xb::fieldPut("NR", Value::num(1));
+    xb::fieldPut("ND1", Value::str("H008+'|'+H011+'|'+HG08"));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    kx::rs::O_PRG.set(Value::str("2"));
+    kx::rs::SBBN.set(Value::str("z000001"));
+    kx::bps::YONC.set(Value::str("R"));
+    kx::bps::QPORT0.set(Value::str("009A"));
+    kx::rs::SCN1.set(Value::logic(true));
+    kx::rs::MFNAME.set(Value::str("C:\\pur.prn"));
+    ASSERT_TRUE(kx::USPRG(false));
+    std::vector<std::string> got;
+    for (const std::string& l : stripped(readFile(root / "pur.prn")))
+        if (!l.empty()) got.push_back(l);
+    EXPECT_EQ(got, std::vector<std::string>{"A-7|DECCAN SUPPLIERS|Debit Note"});
+}
+
+// Walk-in parties print the typed name; amounts above 9,999,999 take 12 places; a missing party
+// row prints blanks without an error.
+TEST_F(BillPrint, WalkInNamesBigAmountsAndAMissingParty) {
+    const std::string big = save("S0001", day(15), {{"00001", 300, 42000, "G0002"}});
+    format("W", {{'H', "'<'+H011+'|'+H013+'|'+H017+'>'"}, {'L', "'<'+C021+'>'"}, {'B', "'<'+B004+'>'"}});
+    EXPECT_EQ(printed(big, "W"), (std::vector<std::string>{"<SHREE GANESH STORES|14 RANADE ROAD|27AABCS1429B1ZU>",
+                                                           "< 12600000.00>", "< 14868000.00>"}));
+    open("master", "wm");
+    xb::dbAppend();
+    xb::fieldPut("MCE", Value::str("S0009"));
+    xb::fieldPut("MNE", Value::str("*CAS"));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    for (const std::string& party : {std::string("S0009"), std::string("S0404")}) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(second), 0));
+        kx::RECLOCK();
+        xb::fieldPut("BSC", Value::str(party));
+        xb::fieldPut("CNAME", Value::str("RAMESH KUMAR"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        EXPECT_EQ(printed(second, "W")[0],
+                  party == "S0009" ? "<RAMESH KUMAR||               >" : "<||               >");
+    }
+}
+
+// The feature switches a format turns on by naming their variables.
+TEST_F(BillPrint, FeatureSwitches) {
+    const std::string mice = save("S0001", day(20),
+                                  {{"00004", 2, 450, "G0002"},
+                                   {"00004", 3, 450, "G0002"},
+                                   {"00001", 1, 42000, "G0002"},
+                                   {"00004", 4, 450, "G0002"}});
+    struct Case {
+        std::string name, letter;
+        std::vector<FLine> lines;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"no switch: one detail line a bill line",
+         "N",
+         {{'L', "C002+C011+C021"}},
+         {"OPTICAL MOUSE              2.000    900.00", "OPTICAL MOUSE              3.000   1350.00",
+          "LAPTOP 14 INCH             1.000  42000.00", "OPTICAL MOUSE              4.000   1800.00"}},
+        {"C114: consecutive lines of an item and rate as one",
+         "S",
+         {{'L', "C002+C011+C021+C114"}},
+         {"OPTICAL MOUSE              5.000   2250.00", "LAPTOP 14 INCH             1.000  42000.00",
+          "OPTICAL MOUSE              4.000   1800.00"}},
+        {"C172: merged by item, rate and bag size",
+         "M",
+         {{'L', "C002+C011+C021+C172"}},
+         {"OPTICAL MOUSE              9.000   4050.00", "LAPTOP 14 INCH             1.000  42000.00"}},
+        {"C106 on the last line only", "Y", {{'L', "C001+C106"}}, {"1  N", "2  N", "3  N", "4  Y"}},
+        {"D021, D022, D031 change the tax texts",
+         "T",
+         {{'D', "D005+D007+D021+D022+D031", "D0000"}},
+         {"CGST", "SGST", "R/O"}},
+        {"D021 alone: the short name",
+         "U",
+         {{'D', "D005+D007+D021", "D0000"}},
+         {"CGST @ 9.00%", "SGST @ 9.00%", "R/O"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format(c.letter, c.lines);
+        EXPECT_EQ(printed(mice, c.letter), c.want);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The line procedures of the sales grid on the demo firm: line amounts by discount kind, item
+// defaults and rates (price types, party rate, special rates), the old-style tax heads of GST
+// lines, stored area formulas and the master rate update.
+#include <string>
+
+#include "billing/charges.h"
+#include "core/runstate_main.h"
+#include "sales/gridview.h"
+#include "sales/lines.h"
+#include "ui/browse.h"
+#include "unit/sales/sale_fixture.h"
+
+namespace {
+
+TEST(SaleLineAmount, ByDiscountKindDaysAndSign) {
+    struct Case {
+        double qty, rate, disc;
+        char kind;
+        double bulk, days, amount;
+    } cases[] = {
+        {3, 10, 1.5, '0', 1, 1, 29.55},   {3, 10, 1.5, ' ', 1, 1, 29.55},   {3, 10, 1.5, '1', 1, 1, 28.50},
+        {3, 10, 1.5, '2', 1, 1, 25.50},   {3, 10, 1.5, '3', 2, 1, 21.00},   {3, 10, 1.5, '0', 1, 3, 88.65},
+        {3, 10, 0, '0', 1, 2, 60.00},     {-3, 10, 1.5, '0', 1, 1, -29.55}, {-3, 10, 1.5, '2', 1, 1, -25.50},
+        {3, 99.90, 0, '0', 1, 1, 299.70},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(kx::lineAmount(c.qty, c.rate, c.disc, c.kind, c.bulk, c.days), c.amount)
+            << c.qty << " x " << c.rate << " less " << c.disc << " kind " << c.kind << " days " << c.days;
+}
+
+class SaleLines : public SaleEntry {
+protected:
+    static void item(const std::string& code, const std::string& party) {
+        kx::line::MBIC.setPublic(Value::str(code));
+        kx::rs::MBSC.setPublic(Value::str(party));
+        kx::KITEM();
+    }
+    static void putItem(const std::string& code, const std::string& field, double v) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, Value::num(v, 4));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static void ecalc() {
+        kx::rs::CCH.set(Value::str("s"));
+        kx::ECALC1();
+    }
+    static double itemPrice(const std::string& code, const std::string& field) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str(code), 0));
+        return fnum(field);
+    }
+    static void special(const std::string& from, int weekday, double rate) {
+        xb::dbSelectArea("drate");
+        kx::ADDREC();
+        xb::fieldPut("ACT", Value::str("1"));
+        xb::fieldPut("BSC", Value::str("SHREES0001"));
+        xb::fieldPut("BIC", Value::str("LAPTO00001"));
+        xb::fieldPut("BDE", Value::str(from));
+        xb::fieldPut("DDY", Value::num(weekday, 0));
+        xb::fieldPut("BPE", Value::num(rate, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+};
+
+TEST_F(SaleLines, GoodsHeadAndTaxHeadsByPartyAndTaxSystem) {
+    item("00001", "S0001");
+    EXPECT_EQ(kx::line::MBGC.text(), "G0002");
+    EXPECT_DOUBLE_EQ(kx::line::MBPE.number(), 42000);
+    // The GST head G0002 also names T0002 in its CA2: a GST line takes no old-style head.
+    EXPECT_EQ(kx::line::MBTC.text(), "");
+    EXPECT_EQ(kx::line::MBTC1.text(), "");
+    item("00001", "S0002");
+    EXPECT_EQ(kx::line::MBGC.text(), "G0001");
+    // Before GST the head's CA2 gives the line its tax head.
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    item("00001", "S0001");
+    EXPECT_EQ(kx::line::MBTC.text(), "T0002");
+}
+
+TEST_F(SaleLines, GstLineOfAHeadWithAnOldStyleHeadGetsNoLineTax) {
+    item("00001", "S0001");
+    line("00001", 2, 42000, kx::line::MBGC.text());
+    xb::dbSelectArea("tbill");
+    xb::dbGoBottom();
+    kx::RECLOCK();
+    xb::fieldPut("BTC", Value::str(kx::line::MBTC.text()));
+    xb::dbCommit();
+    kx::rs::CCH.set(Value::str("s"));
+    kx::ECALC1();
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_DOUBLE_EQ(l[0].bat, 84000);
+    EXPECT_DOUBLE_EQ(l[0].bax, 0);
+}
+
+// Rent by days: the bill's recalculation keeps the days of each line.
+TEST_F(SaleLines, RecalculationCountsTheDaysOfARentBusiness) {
+    kx::rs::MFCODE.setPublic(Value::str("h"));
+    line("00003", 3, 10, "G0002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoBottom();
+    kx::RECLOCK();
+    xb::fieldPut("BQY1", Value::num(4, 3));
+    xb::dbCommit();
+    kx::rs::CCH.set(Value::str("s"));
+    kx::ECALC1();
+    EXPECT_DOUBLE_EQ(lines().at(0).bat, 120);
+}
+
+// The grid's lines and title: GST lines reckon their tax from the goods head, old-style lines
+// carry theirs.
+TEST_F(SaleLines, GridLinesAndTitle) {
+    kx::registerGridView();
+    line("00001", 2, 42000, "G0002");
+    line("00003", 4, 1250, "G0001");
+    ecalc();
+    EXPECT_EQ(kx::gridTitle(kKey), "Items:2 Estimate:105020.00");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    const std::string text = kx::HVIEW1("5").text;
+    EXPECT_NE(text.find("00001-LAPTOP 14 INCH"), std::string::npos) << text;
+    EXPECT_NE(text.find("84000.00"), std::string::npos) << text;
+    EXPECT_NE(kx::HVIEW("5").find("Quantity"), std::string::npos);
+    ASSERT_NE(kx::findViewCode("5")->keys, nullptr);  // the kit's key texts stay
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    EXPECT_EQ(kx::gridTitle(kKey), "Items:2 Estimate:89000.00");
+}
+
+TEST_F(SaleLines, RateByPriceTypeAndPartyRate) {
+    putItem("00001", "IPE1A", 41000);
+    putItem("00001", "IPE3", 45000);
+    putItem("00001", "MRP", 50000);
+    struct Case {
+        const char* type;
+        double partyRate, rate;
+    } cases[] = {{"0", 0, 42000}, {"", 10, 46200}, {"1", 0, 41000}, {"1", -10, 36900},
+                 {"2", 0, 45000}, {"3", 0, 36500}, {"5", 5, 52500}};
+    for (const Case& c : cases) {
+        putMaster("S0001", {{"PRIT", c.type}, {"MTR", std::to_string(c.partyRate)}});
+        EXPECT_NEAR(kx::itemRateFor("00001", "S0001", "20260415"), c.rate, 1e-6) << "type " << c.type;
+    }
+}
+
+TEST_F(SaleLines, WeekdayRateBeatsALaterEveryDayRate) {
+    special("20260401", 4, 40000);  // Wednesdays from the 1st
+    special("20260410", 0, 41000);  // every day from the 10th
+    special("20260420", 4, 39000);  // Wednesdays, later than the bill
+    EXPECT_DOUBLE_EQ(kx::itemRateFor("00001", "S0001", "20260415"), 40000);
+    EXPECT_DOUBLE_EQ(kx::itemRateFor("00001", "S0001", "20260416"), 41000);  // a Thursday
+    EXPECT_DOUBLE_EQ(kx::itemRateFor("00001", "S0001", "20260405"), 42000);  // before both
+    EXPECT_DOUBLE_EQ(kx::itemRateFor("00001", "S0001", "20260422"), 39000);
+}
+
+TEST_F(SaleLines, StoredFormulas) {
+    xb::dbSelectArea("area");
+    const auto formula = [](const std::string& code, const std::string& text) {
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(text));
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    formula("F0001", "i_0 * 2 + i_1 / 3");
+    formula("F0002", "i_0 +* 2");
+    formula("F0003", "i_0 / \"x\"");
+    formula("F0004", "FERASE(\"x\")");
+    EXPECT_DOUBLE_EQ(kx::CALCEXPR("F0001", 10, 1), 20.33);
+    EXPECT_DOUBLE_EQ(kx::CALCEXPR("#0000", 10, 1), 0);
+    EXPECT_DOUBLE_EQ(kx::CALCEXPR("", 10, 1), 0);
+    for (const char* bad : {"F0002", "F0003", "F0004"}) {
+        EXPECT_DOUBLE_EQ(kx::CALCEXPR(bad, 10, 1), 0) << bad;
+        EXPECT_NE(term.rowText(23).find(bad), std::string::npos) << bad << ": " << term.rowText(23);
+    }
+}
+
+TEST_F(SaleLines, MasterRateOnlyWithTheItemRight) {
+    item("00001", "S0001");
+    kx::line::MBPE.setPublic(Value::num(43000, 2));
+    kx::rs::Z_RATE.setPublic(Value::str("Y"));
+    kx::rs::Z_ITM.setPublic(Value::str("N"));
+    term.type("Y");
+    EXPECT_FALSE(kx::MASTRATE());
+    EXPECT_DOUBLE_EQ(itemPrice("00001", "IPE1"), 42000);
+    kx::rs::Z_ITM.setPublic(Value::str("Y"));
+    EXPECT_TRUE(kx::MASTRATE());
+    EXPECT_DOUBLE_EQ(itemPrice("00001", "IPE1"), 43000);
+    EXPECT_EQ(ftext("IDATE"), "20260415");
+}
+
+}  // namespace
+
+namespace {
+
+class SaleLineEntry : public SaleLines {
+protected:
+    void SetUp() override {
+        SaleLines::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::MBSC.setPublic(Value::str("S0001"));
+        kx::rs::Z_RATE.setPublic(Value::str("Y"));
+        kx::rs::Z_ITM.setPublic(Value::str("N"));
+        kx::rs::Q_ALLOW.setPublic(Value::str("N"));
+    }
+    // Enters a line with the keys; false when the keys ran out (reported) or the line was left.
+    bool enter(const std::string& keys, uint32_t rec = 0) {
+        term.type(keys);
+        try {
+            return kx::KLINE(rec);
+        } catch (const std::exception& e) {
+            std::string all;
+            for (const std::string& m : term.messages) all += m + "\n";
+            ADD_FAILURE() << e.what() << "\n" << term.dump() << "\n" << all;
+            return false;
+        }
+    }
+};
+
+TEST_F(SaleLineEntry, ALineThroughItsFields) {
+    ASSERT_TRUE(enter("00001{Enter}2{Enter}{Enter}{Enter}"));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_DOUBLE_EQ(l[0].bat, 84000);
+    EXPECT_DOUBLE_EQ(l[0].bax, 0);
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_EQ(ftext("BIC"), "00001");
+    EXPECT_EQ(ftext("BGC"), "G0002");
+    EXPECT_EQ(ftext("ENT"), "001");
+    EXPECT_EQ(xb::rtrim(ftext("BTC")), "");
+
+    // The same item again: "N" asks the item again (Esc leaves), "Y" adds a second line.
+    EXPECT_FALSE(enter("00001N{Esc}"));
+    EXPECT_TRUE(term.saw("Item already entered,<Y> to add new anyway"));
+    EXPECT_EQ(lines().size(), 1u);
+    ASSERT_TRUE(enter("00001Y{Enter}1{Enter}{Enter}1.5{Enter}{Enter}"));
+    l = lines();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_DOUBLE_EQ(l[1].bat, 41370);  // 42000 less 1.5 %
+}
+
+TEST_F(SaleLineEntry, ZeroQuantityCancelsAndNegativeIsRefused) {
+    EXPECT_FALSE(enter("00003{Enter}{Enter}Y"));
+    EXPECT_TRUE(term.saw("<Y>= to cancel item entry"));
+    EXPECT_EQ(lines().size(), 0u);
+    ASSERT_TRUE(enter("00003{Enter}-4{Enter}{Enter}4{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("negative qty not allowed"));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].bat, 5000);
+}
+
+TEST_F(SaleLineEntry, AReturnSeriesNegatesTheQuantity) {
+    kx::rs::MSALER.setPublic(Value::str("1"));
+    ASSERT_TRUE(enter("00003{Enter}4{Enter}{Enter}{Enter}"));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines()[0].bat, -5000);
+}
+
+TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
+    EXPECT_TRUE(kx::linesFinishCheck());
+    ASSERT_TRUE(enter("00004{Enter}2{Enter}0{Enter}Y{Enter}"));
+    EXPECT_TRUE(term.saw("Zero price or negative price,Press <Y> to accept any way"));
+    term.type("N");
+    EXPECT_FALSE(kx::linesFinishCheck());
+    EXPECT_TRUE(term.saw("Zero price item ,Press <Y> to accept anyway"));
+    term.type("Y");
+    EXPECT_TRUE(kx::linesFinishCheck());
+}
+
+}  // namespace
