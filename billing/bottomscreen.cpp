@@ -1,6 +1,7 @@
 // The bottom-row screen (KOTHR1Y): the bill's bottom rows with their amounts, the base and
 // invoice amounts, and the keys that add, remove and rebuild them.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "billing/charges.h"
@@ -8,7 +9,9 @@
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/runstate.h"
+#include "masters/areas_kit.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -42,7 +45,8 @@ std::string flagLabel(char side, char flag) {
     return flag == '1' ? "Sale Incl" : "Sale Excl";
 }
 
-std::vector<Shown> shownRows(const std::string& bbn, char side) {
+// The rows shown; a head kept with cumulative figures shows the party's amount of it with this bill.
+std::vector<Shown> shownRows(const std::string& bbn, char side, const std::map<char, double>& cumulative) {
     std::vector<Shown> out;
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return out;
@@ -55,8 +59,9 @@ std::vector<Shown> shownRows(const std::string& bbn, char side) {
         const char letter = bdc.size() > 1 ? bdc[1] : ' ';
         std::string desc = xb::rtrim(ftext("DESC"));
         if (desc.empty()) desc = readChargeHead(side, letter).name;
-        const std::string text = std::string(1, letter) + " " + xb::padr(desc, 24) + " " + boa.substr(0, 10) + " " +
-                                 xb::padr(flagLabel(side, boa[10]), 10) + " " + xb::strNum(fnum("BNET"), 13, 2);
+        std::string text = std::string(1, letter) + " " + xb::padr(desc, 24) + " " + boa.substr(0, 10) + " " +
+                           xb::padr(flagLabel(side, boa[10]), 10) + " " + xb::strNum(fnum("BNET"), 13, 2);
+        if (const auto c = cumulative.find(letter); c != cumulative.end()) text += " " + xb::strNum(c->second, 13, 2);
         out.push_back({xb::recNo(), letter, text});
     }
     return out;
@@ -65,7 +70,7 @@ std::vector<Shown> shownRows(const std::string& bbn, char side) {
 void draw(const std::vector<Shown>& rows, size_t cursor, char side) {
     xb::scroll(kTop - 2, 0, 22, xb::kCols - 1);
     xb::dispOutAt(kTop - 2, 2, side == '2' ? "Purchase bottom charges/discounts" : "Sale bottom charges/discounts");
-    xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount");
+    xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount    Cumulative");
     const size_t first = cursor >= size_t(kRowsShown) ? cursor - kRowsShown + 1 : 0;
     for (size_t i = first; i < rows.size() && i < first + kRowsShown; ++i)
         xb::dispOutAt(kTop + int(i - first), 2, rows[i].text, i == cursor ? "N/W" : "");
@@ -91,7 +96,119 @@ void dropLetter(const std::string& key, char letter) {
     xb::dbCommit();
 }
 
-// Enter: a head of the side's code book, with its rate or amount.
+// The settings of head h for this bill, asked in a box: description, sequence, account, rate or
+// amount, status, value base and less percentage (of a percentage), the lines it applies to and
+// its rounding. lines gets the records of the lines chosen when it applies to some only. False on
+// Esc from the first question.
+bool askBillHead(ChargeHead& h, std::vector<uint32_t>& lines) {
+    using namespace kit;
+    const bool sales = h.kind == '3', purchase = h.kind == '2', percent = h.unit == '1';
+    const std::string saved = xb::saveScreen();
+    BOX(kTop + 5, kLeft, kBottom, kRight, "N");
+    auto row = [](int i) { return kTop + 6 + i; };
+    auto pick = [](int r, const char* label, const char* help, const std::vector<std::string>& options, char& c) {
+        std::string choice(1, c >= '0' && c < char('0' + options.size()) ? c : '0');
+        bool back = false;
+        if (!askOption(r, label, help, options, choice, back)) return kBack;
+        c = choice[0];
+        return kNext;
+    };
+    char items = '0';
+    std::vector<Question> qs;
+    qs.push_back([&]() -> Step {
+        bool back = false;
+        if (!askText(row(0), "Description:", "Enter description of head", h.name, 30, back)) return kBack;
+        h.name = xb::rtrim(h.name);
+        return kNext;
+    });
+    qs.push_back([&]() -> Step {
+        bool back = false;
+        if (!askNumber(row(1), "SeqNo:", "Enter Sequence of charging code ", h.seq, "'999'", back)) return kBack;
+        if (h.seq <= 0) {
+            refuse("Invalid no.");
+            return kAgain;
+        }
+        return kNext;
+    });
+    qs.push_back([&]() -> Step {
+        if (!((sales && h.status == '0') || (purchase && h.status >= '2' && h.status <= '4'))) return kSkip;
+        std::string code = h.account == "TZ001" ? std::string() : xb::rtrim(h.account);
+        bool back = false;
+        if (!askText(row(2), "A/c code:", "Enter  A/c code for charging head", code, 5, back)) return kBack;
+        code = xb::padr(xb::upper(xb::alltrim(code)), 5);
+        areas::Keep keep;
+        bool known = keep.select("master");
+        if (known) {
+            SETORDER("MCE");
+            known = xb::dbSeek(Value::str(code), 0);
+        }
+        if (!known) {
+            refuse("Such account not exists");
+            return kAgain;
+        }
+        h.account = code;
+        return kNext;
+    });
+    qs.push_back([&]() -> Step {
+        bool back = false;
+        return askNumber(row(3), percent ? "Rate %:" : "Amount:", "Enter rate of charging/discount", h.rate,
+                         percent ? "'99999.9999'" : "'9999999.99'", back)
+                   ? kNext
+                   : kBack;
+    });
+    qs.push_back([&]() -> Step {
+        const std::vector<std::string> options = sales ? std::vector<std::string>{"Excl-Sale", "Incl-Sale"}
+                                                 : purchase
+                                                     ? std::vector<std::string>{"Aft-Tax", "Bef-Tax", "Sep-Ledger"}
+                                                     : std::vector<std::string>{"Aft-Tax", "Bef-Tax"};
+        return pick(row(4), "Status:", "Define head's amount status, pickup by <Enter>", options, h.status);
+    });
+    qs.push_back([&]() -> Step {
+        // A base on another head, a formula or the tax keeps what the head defines.
+        if (!percent || h.base > '2') return kSkip;
+        return pick(row(5), "Value base:", "Define invoice value on which HEAD is applicable ",
+                    {"Successive Amt.", "Base Value", "Final Value"}, h.base);
+    });
+    qs.push_back([&]() -> Step {
+        if (!percent) return kSkip;
+        bool back = false;
+        return askNumber(row(6), "Less %:", "Enter less % deducted from applied amount ", h.lessPct, "'99999.9999'",
+                         back)
+                   ? kNext
+                   : kBack;
+    });
+    qs.push_back([&]() -> Step {
+        const Step s =
+            pick(row(7), "Items:", "Pickup applicable items option,To select= &e ", {"All", "Select"}, items);
+        if (s != kNext || items != '1') return s;
+        // Each line asked in turn: Y applies the head to it.
+        lines.clear();
+        areas::Keep keep;
+        if (!keep.select("tbill")) return kNext;
+        std::vector<std::pair<uint32_t, std::string>> all;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted()) all.emplace_back(xb::recNo(), ftext("ENT") + " " + xb::rtrim(ftext("BIC")));
+        for (const auto& [rec, text] : all) {
+            std::string yes = "Y";
+            bool back = false;
+            if (!askText(row(8), "Line " + text + ":", "Press <Y> to apply this head to the line", yes, 1, back))
+                return kAgain;
+            if (xb::upper(yes) == "Y") lines.push_back(rec);
+        }
+        xb::dispOutAt(row(8), kLabel, std::string(size_t(kRight - kLabel - 1), ' '));
+        return kNext;
+    });
+    qs.push_back([&]() -> Step {
+        return pick(row(9), "Rounding off:", "Define the rounding off status of this head", {"No ", "Yes"}, h.rounding);
+    });
+    const Step end = runChain(qs);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    if (end != kNext) return false;
+    if (items != '1') lines.clear();
+    return true;
+}
+
+// Enter: a head of the side's code book, with its settings for this bill.
 void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) {
     const std::string saved = xb::saveScreen();
     BOX(22, 0, 24, 78, "N");
@@ -112,25 +229,25 @@ void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) 
         BWARN(23, "Charging head undefined " + std::string(chargeSideOfKind(side).settings) + letter);
         return;
     }
-    {
-        const std::string s2 = xb::saveScreen();
-        BOX(22, 0, 24, 78, "N");
-        xb::dispOutAt(23, 2, std::string(h.unit == '1' ? "Rate %" : "Amount") + " of " + h.name + " :");
-        Value v = Value::num(h.rate, 4);
-        GetsField f;
-        f.row = 23;
-        f.col = 50;
-        f.mode = "'9999999.9999'";
-        GETS(v, f);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s2);
-        if (f.back || f.esc) return;
-        h.rate = v.n();
+    std::vector<uint32_t> lines;
+    if (!askBillHead(h, lines)) return;
+    const std::string key = bbn.substr(1);
+    if (!lines.empty()) {
+        areas::Keep keep;
+        if (keep.select("tbill")) {
+            for (uint32_t r : lines) {
+                xb::dbGoTo(r);
+                const std::string heads = xb::rtrim(ftext("BHEAD"));
+                if (heads.find(letter) == std::string::npos) xb::fieldPut("BHEAD", Value::str(heads + letter));
+            }
+            xb::dbCommit();
+        }
     }
     areas::Keep keep;
     if (!selectBottomRows(kBottomRowOrder)) return;
     keep.keep(xb::currentArea());
-    // Added here, a head applies to every line.
-    appendHeadRow(h, bbn, false);
+    // Applied to the lines chosen, or to every line.
+    appendHeadRow(h, bbn, !lines.empty());
     xb::dbCommit();
 }
 
@@ -149,10 +266,10 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
     if (rebuild) OTHR1B(key, sideLetter);
     BTMSELECT("tbill");
     transportBottomRows(prefix, key);
-    recalculateBill(prefix, key);
+    BottomTotals totals = recalculateBill(prefix, key);
     size_t cursor = 0;
     for (;;) {
-        const std::vector<Shown> rows = shownRows(bbn, side);
+        const std::vector<Shown> rows = shownRows(bbn, side, totals.cumulative);
         if (cursor >= rows.size()) cursor = rows.empty() ? 0 : rows.size() - 1;
         draw(rows, cursor, side);
         const int k = xb::inkey(0);
@@ -216,7 +333,7 @@ void KOTHR1Y(std::string_view cch, std::string_view billKey, std::string_view si
         if (changed) {
             BTMSELECT("tbill");
             transportBottomRows(prefix, key, false);
-            recalculateBill(prefix, key);
+            totals = recalculateBill(prefix, key);
         }
     }
 }

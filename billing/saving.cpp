@@ -31,6 +31,7 @@
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -1415,6 +1416,33 @@ std::vector<std::string> removeMarkedBills() {
     return removed;
 }
 
+// Drops from scope the item rows of the items that stock vouchers move too (live rows of the
+// firm's godown table): their totals are not the saved bills' alone, and the repair leaves them
+// as the reversal left them. All item rows go when the godown table exists but cannot be read.
+void keepToBillItems(TotalsScope& scope) {
+    std::set<std::string> moved;
+    bool readable = true;
+    {
+        const areas::OpenIfNeeded godown("GODOWN", "gpc");
+        areas::Keep keep;
+        if (keep.select("GODOWN")) {
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted()) moved.insert(xb::padr(ftext("GPC"), 5));
+        } else {
+            readable = !xb::fileExists(folders::xdi() + "\\godown.dbf");
+        }
+    }
+    for (auto it = scope.begin(); it != scope.end();) {
+        const auto& [alias, kind, code] = *it;
+        const bool item = alias == "STOCK1" || alias == "STOCK2";
+        if (item && (!readable || moved.count(code.substr(0, 5))))
+            it = scope.erase(it);
+        else
+            ++it;
+    }
+}
+
 }  // namespace
 
 HalfSavedRemoval removeHalfSavedBills() {
@@ -1425,6 +1453,7 @@ HalfSavedRemoval removeHalfSavedBills() {
         out.keys = removeMarkedBills();
         scope = touched.scope();
     }
+    keepToBillItems(scope);
     if (scope.empty()) return out;
     TotalsMap saved;
     std::map<std::string, double> moves;

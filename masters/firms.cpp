@@ -1,5 +1,6 @@
 // The choice of firms and the copy of an item into other firms.
 #include "masters/firms.h"
+#include "masters/procs.h"
 
 #include <cctype>
 #include <set>
@@ -12,6 +13,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/tables.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -214,6 +216,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kFirmProcs = kProcs;
+const xb::ProcTable kFirmCopyProcs = kProcs;
 
 }  // namespace kx

@@ -6,7 +6,7 @@ namespace kx {
 
 std::span<const xb::ProcTable> mastersProcTables() {
     static const xb::ProcTable tables[] = {kCodeBookProcs, kAreaProcs,       kAccountProcs, kPartyProcs,
-                                           kItemProcs,     kChargeHeadProcs, kFirmProcs};
+                                           kItemProcs,     kChargeHeadProcs, kFirmCopyProcs};
     return tables;
 }
 

@@ -20,7 +20,7 @@ extern const xb::ProcTable kAreaProcs;        // areas.cpp
 extern const xb::ProcTable kAccountProcs;     // accounts.cpp
 extern const xb::ProcTable kPartyProcs;       // party_screen.cpp
 extern const xb::ProcTable kItemProcs;        // items.cpp
-extern const xb::ProcTable kFirmProcs;        // firms.cpp
+extern const xb::ProcTable kFirmCopyProcs;    // firms.cpp
 extern const xb::ProcTable kChargeHeadProcs;  // chargeheads.cpp
 
 // The browser's view codes of the masters (viewcodes.cpp), registered by registerMastersProcs.

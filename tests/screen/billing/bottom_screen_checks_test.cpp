@@ -56,7 +56,8 @@ TEST_F(BottomScreenChecks, HeadStartedAtAThresholdIsAskedForOnLeaving) {
         {
             {"Enter: add a head", "{Enter}"},
             {"head code: T", "T"},
-            {"its rate, as defined", "{Enter}"},
+            {"its settings as defined: description, sequence, account, rate, status, base, less, items, rounding",
+             "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
             {"Esc: leave", "{Esc}"},
             {"check (2): any other key returns to the screen", "x"},
             {"Esc: leave again", "{Esc}"},
@@ -68,6 +69,14 @@ TEST_F(BottomScreenChecks, HeadStartedAtAThresholdIsAskedForOnLeaving) {
     EXPECT_TRUE(warned("(2)Charging head Y should be applicable,<S>= to skip head"));
     // 1,000.00 + CGST and SGST 90.00 each + T 10.00.
     EXPECT_EQ(shownInvoice(), "1190.00");
+    // T's row shows the party's cumulative amount of T with this bill.
+    bool shown = false;
+    for (const std::string& row : rec.shots.back().rows)
+        if (row.rfind("  T ", 0) == 0) {
+            shown = true;
+            EXPECT_EQ(xb::alltrim(row.substr(64)), "610.00") << row;
+        }
+    EXPECT_TRUE(shown);
 }
 
 // Transport: the adjusting row "q" already on the bill leaves it on opening and the other rows

@@ -64,7 +64,8 @@ TEST_F(BottomScreen, HeadsAddedRemovedAndRebuiltOnTheWorkedBill) {
             {"group code: discount and freight", "1"},
             {"Enter: add a head", "{Enter}"},
             {"head code: packing", "X"},
-            {"its amount, as defined", "{Enter}"},
+            {"its settings as defined: description, sequence, account, amount, status, items, rounding",
+             "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
             {"Del on packing, the first row", "{Del}"},
             {"down to CGST", "{Down}{Down}"},
             {"Del on CGST", "{Del}"},
@@ -73,7 +74,8 @@ TEST_F(BottomScreen, HeadsAddedRemovedAndRebuiltOnTheWorkedBill) {
             {"F9: GST rows again", "{F9}"},
             {"Enter: add a head", "{Enter}"},
             {"head code: insurance on the packing", "V"},
-            {"its rate, as defined", "{Enter}"},
+            {"its settings as defined: description, sequence, account, rate, status, less, items, rounding",
+             "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
             {"Esc: leave", "{Esc}"},
             {"check (1): any other key returns to the screen", "x"},
             {"Esc: leave again", "{Esc}"},
@@ -92,6 +94,55 @@ TEST_F(BottomScreen, HeadsAddedRemovedAndRebuiltOnTheWorkedBill) {
     EXPECT_EQ(letters(), "VCS");
 }
 
+// A head added with settings of its own for this bill: description, sequence, an account asked
+// again after a wrong one, its amount, the one line it applies to and its rounding.
+TEST_F(BottomScreen, AddedHeadTakesTheSettingsAskedForThisBill) {
+    const bool done = h.run(
+        {
+            {"Enter: add a head", "{Enter}"},
+            {"head code: packing", "X"},
+            {"description", "CARTAGE{Enter}"},
+            {"sequence", "7{Enter}"},
+            {"an account that does not exist, filling the field", "ZZZ99"},
+            {"the refusal", "{Enter}"},
+            {"the account again", "E0001"},
+            {"amount", "30{Enter}"},
+            {"status as defined", "{Enter}"},
+            {"items: Select", "{Down}{Enter}"},
+            {"line 001: yes", "{Enter}"},
+            {"line 002: no, filling the field", "N"},
+            {"rounding: Yes", "{Down}{Enter}"},
+            {"Esc: leave", "{Esc}"},
+        },
+        [] { kx::KOTHR1Y("s", "0000001", "3", {}, false); });
+    EXPECT_TRUE(done) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool refused = false;
+    for (const auto& shot : rec.shots)
+        for (const std::string& r : shot.rows)
+            refused = refused || r.find("Such account not exists") != std::string::npos;
+    EXPECT_TRUE(refused);
+    xb::dbSelectArea("nara3");
+    bool found = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BDC") == "3X") {
+            found = true;
+            EXPECT_EQ(xb::rtrim(ftext("DESC")), "CARTAGE");
+            EXPECT_EQ(kx::fnum("SEQ"), 7);
+            EXPECT_EQ(xb::rtrim(ftext("BGC")), "E0001");
+            EXPECT_EQ(xb::alltrim(ftext("BOA").substr(0, 10)), "30.00");
+            EXPECT_EQ(ftext("SITEM"), "1");
+            EXPECT_EQ(ftext("RO"), "1");
+        }
+    EXPECT_TRUE(found);
+    std::vector<std::string> heads;
+    xb::dbSelectArea("tbill");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) heads.push_back(xb::rtrim(ftext("BHEAD")));
+    EXPECT_EQ(heads, (std::vector<std::string>{"X", ""}));
+    // The lines alone, and the cartage on the first.
+    EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"12500.00", "12530.00"}));
+}
+
 // Refused or abandoned additions leave the bottom rows as they were.
 TEST_F(BottomScreen, RefusedHeadsLeaveTheRowsAsTheyWere) {
     const bool done = h.run(
@@ -105,7 +156,7 @@ TEST_F(BottomScreen, RefusedHeadsLeaveTheRowsAsTheyWere) {
             {"the refusal", "{Enter}"},
             {"Enter: add a head", "{Enter}"},
             {"head code: packing", "X"},
-            {"its amount: Esc", "{Esc}"},
+            {"its settings: Esc on the first question", "{Esc}"},
             {"Esc: leave", "{Esc}"},
         },
         [] { kx::KOTHR1Y("s", "0000001", "3"); });

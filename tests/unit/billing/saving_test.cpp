@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "billing/charges.h"
+#include "billing/posting.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
@@ -595,6 +596,34 @@ TEST_F(SavingCases, CreditNoteMarksAndUnmarksItsInvoice) {
     EXPECT_TRUE(header("0000001").found);
 }
 
+// The removal of a half-saved bill recomputes the totals of what it moved from the saved bills;
+// an item that a stock voucher moved keeps the voucher's part of its totals.
+TEST_F(SavingCases, RemovalOfAHalfSavedBillKeepsTheStockVouchersPart) {
+    open("godown");
+    xb::dbAppend();
+    xb::fieldPut("GPC", Value::str("00002"));
+    xb::fieldPut("GVR", Value::str("s0000001"));
+    xb::dbCommit();
+    kx::RP1("0", "0", "00002G0002", day, 5, 0, "C");  // the voucher's five in
+    line("00002", 1, 500, "G0002", "001");
+    xb::fieldPut("BAT", Value::num(500, 2));
+    xb::dbCommit();
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(header("0000001").found);  // btemp on the bill
+    kx::RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const kx::HalfSavedRemoval r = kx::removeHalfSavedBills();
+    EXPECT_EQ(r.keys, (std::vector<std::string>{"0000001"}));
+    xb::dbSelectArea("stock1");
+    double in = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("CTE") == "0" && ftext("CDE") == "00002" && xb::rtrim(ftext("DTE")) == day)
+            in += fnum("CRAT") - fnum("DRAT");
+    EXPECT_NEAR(in, 5, 0.001);
+}
+
 }  // namespace
 
 namespace {
@@ -773,8 +802,8 @@ TEST_F(SavingCases, LotItemDrawsOnItsLotAndNothingIsWrittenBeyondIt) {
     xb::fieldPut("IQY", Value::num(6));
     xb::dbCommit();
 
-    const char* const tables[] = {"btemp",  "bills",  "nara1",  "forms",  "cash1",
-                                  "cash2",  "stock1", "stock2", "master", "packing"};
+    const char* const tables[] = {"btemp", "bills",  "nara1",  "forms",  "cash1",
+                                  "cash2", "stock1", "stock2", "master", "packing"};
     std::map<std::string, Rows> was;
     for (const char* t : tables) was[t] = rows(t);
     EXPECT_EQ(kx::billRefusal(), "Issue qty exceeds 00000001");
