@@ -174,7 +174,7 @@ std::string nextKeyProposal() {
             last = std::atol(ftext("BBN").substr(1).c_str());
             break;
         }
-    char key[8];
+    char key[24];
     std::snprintf(key, sizeof key, "%07ld", (last + 1) % 10000000);
     return key;
 }
