@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errhandler.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "format_rows.h"
@@ -19,6 +20,7 @@
 #include "print/report_driver.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
@@ -52,7 +54,7 @@ std::string textOf(const char* name) {
 
 Value testBody(xb::Args&) {
     ++seen.calls;
-    for (const char* n : {"X001", "X002", "H001", "H002", "D375", "D001", "B001"}) seen.vars[n] = textOf(n);
+    for (const char* n : {"X001", "X002", "X003", "H001", "H002", "D375", "D001", "B001"}) seen.vars[n] = textOf(n);
     seen.page = kx::prs::PG.number();
     seen.row = xb::getMemvar("R").n();
     seen.margin = kx::prs::LMARGIN.isTrue();
@@ -188,6 +190,25 @@ TEST_F(ReportDriver, TheBodySeesTheVariablesTheDriverPrepared) {
     EXPECT_EQ(kx::prs::MFBR.number(), 60);
     EXPECT_EQ(xb::areaOf("cvftemp"), 0);  // closed afterwards
     EXPECT_EQ(readAll(root / "port.prn").find("BODY LINE") != std::string::npos, true);
+}
+
+// A stored expression that fails is told once, as on trial; the other variables and the report go on.
+TEST_F(ReportDriver, AFailingVariableIsToldOnceAndTheReportGoesOn) {
+    simple("014");
+    line("014AH", "X001+X002+X003");
+    variable("00001", "X001", "{|| 'A' + 5}", "1");
+    variable("00002", "X002", "NOSUCHVAR * 2", "1");
+    variable("00002", "X003", "CHR(18)", "1");
+    const xb::ErrorBlock before = xb::errorBlock();
+    kx::ERRORSYS();
+    term->type("x");
+    kx::A_PRINT1("014A");
+    xb::setErrorBlock(before);
+    EXPECT_EQ(term->keysLeft(), 0u);  // one box, one key
+    ASSERT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.vars["X003"], "\x12");
+    EXPECT_TRUE(rs::ABT1.isTrue());
+    EXPECT_EQ(rs::O_PRG.text(), "1");  // the trial ends with the variables
 }
 
 TEST_F(ReportDriver, TheLeftMarginFollowsOnlyTheHeaderSection) {
