@@ -21,6 +21,7 @@
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
@@ -305,12 +306,13 @@ TEST_F(ReportDriver, TheStatementKeepsItsPageCounterAndItsOutput) {
     EXPECT_EQ(log(), "");
 }
 
-TEST_F(ReportDriver, ACodeWithoutABodyIsAMessageAndLeavesNoFile) {
+TEST_F(ReportDriver, ACodeWithoutABodyOrAKeyWithoutAFormatIsAMessageAndLeavesNoFile) {
     struct Case {
         std::string key, message;
     } cases[] = {
         {"099A", "Incomplete Module :REPO099"},
         {"9Z9A", "Incomplete Module :9Z9A"},
+        {"014Q", "Print format 014Q not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -326,6 +328,16 @@ TEST_F(ReportDriver, ACodeWithoutABodyIsAMessageAndLeavesNoFile) {
         EXPECT_FALSE(exists("C:\\out\\NONE.prn"));
     }
     EXPECT_EQ(log(), "");
+}
+
+// Stored text (a format's line, a filter, a formula) cannot start a report: the driver writes files.
+TEST_F(ReportDriver, StoredTextCannotRunTheDriver) {
+    simple("014");
+    const xb::ProcEntry* e = xb::procEntry("A_PRINT1");
+    ASSERT_NE(e->fn, nullptr);
+    EXPECT_TRUE(e->flags & xb::PROC_NOT_FROM_TEXT);
+    xb::typeOfText("A_PRINT1('014A')");
+    EXPECT_EQ(seen.calls, 0);
 }
 
 }  // namespace
