@@ -53,41 +53,36 @@ std::string withExtension(const std::string& file, const std::string& ext) {
     return (dot != std::string::npos && file[dot] == '.' ? file.substr(0, dot) : file) + ext;
 }
 
+}  // namespace
+
 // The print file the caller opened for this report, while nothing has been written to it, is
 // not left behind.
-void dropEmptyFile(const std::string& file) {
+void dropEmptyPrintFile(const std::string& file) {
     if (!file.empty() && xb::fileExists(file) && xb::fileSize(file) == 0) xb::fErase(file);
 }
 
 // Nothing will print: the redirection the caller made is stopped, its empty file removed and the
 // disk flag cleared.
-void abandonOutput() {
+void abandonReportOutput() {
     xb::setPrint(false);
     xb::setDevice("SCREEN");
     xb::setPrinterTo("");
     xb::setConsole(true);
-    if (rs::SCN1.isTrue()) dropEmptyFile(xb::alltrim(rs::MFNAME.text()));
+    if (rs::SCN1.isTrue()) dropEmptyPrintFile(xb::alltrim(rs::MFNAME.text()));
     rs::SCN1.set(xb::Value::logic(false));
 }
 
-void closeCache() {
+void closeFormatCache() {
     if (xb::areaOf("cvftemp") == 0) return;
     areas::Keep keep;
     keep.select("cvftemp");
     xb::dbCloseArea();
 }
 
-// The format's row, as read for printing.
-struct FormatRow {
-    std::string headerKey;
-    int length = 0;  // lines
-    bool csv = false;
-};
-
 // Reads the row of crforms that stands on the format: section keys, width, page length and
 // break, forms across, footer kind and output kind.
-FormatRow readFormat() {
-    FormatRow row;
+PrintFormatRow readPrintFormat() {
+    PrintFormatRow row;
     const std::string k = fieldText("FCO") + fieldText("FNO");
     row.headerKey = k + fieldText("FHD1");
     prs::HDR1.set(xb::Value::str(row.headerKey));
@@ -107,11 +102,13 @@ FormatRow readFormat() {
 }
 
 // The page-break row: 10 lines fewer for a laser printer or a PDF.
-void setPageBreak() {
+void setPrintPageBreak() {
     double br = xb::fieldGet("FBR").n() * 6;
     if (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3") br -= 10;
     prs::MFBR.set(xb::Value::num(br));
 }
+
+namespace {
 
 // The variables of the cache: the graphic codes ("00001", compiled blocks) and the pitches
 // ("00002", expressions) computed, the report's own variables blanked, and the section lists of
@@ -152,8 +149,10 @@ void prepareVariables(const std::string& key) {
     for (const char* s = kSectionLetters; *s; ++s) put(std::string("W_") + *s, xb::Value::array(lists[*s]));
 }
 
+}  // namespace
+
 // Whether a line of the header section asks for the left margin.
-bool headerAsksMargin(const std::string& headerKey) {
+bool formatHeadAsksMargin(const std::string& headerKey) {
     areas::Keep keep;
     if (!keep.select("chforms")) return false;
     xb::dbSetOrder(1);
@@ -163,13 +162,11 @@ bool headerAsksMargin(const std::string& headerKey) {
     return false;
 }
 
-bool standOnFormat(const std::string& key) {
+bool standOnPrintFormat(const std::string& key) {
     if (!areas::select("crforms")) return false;
     xb::dbSetOrder(1);
     return xb::dbSeek(xb::Value::str(key), 0) && fieldText("FCO") + fieldText("FNO") == key;
 }
-
-}  // namespace
 
 std::string reportBodyName(const std::string& code) {
     if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -185,22 +182,22 @@ void A_PRINT1(const std::string& formatKey, int copies) {
     const std::string body = reportBodyName(code);
     if (body.empty() || !xb::findProc(body)) {
         WARN(23, "Incomplete Module :" + (body.empty() ? key : body));
-        abandonOutput();
+        abandonReportOutput();
         return;
     }
     areas::OpenIfNeeded crforms("crforms", "crforms"), chforms("chforms", "chforms"), cvforms("cvforms", "cvforms");
-    FormatRow row;
+    PrintFormatRow row;
     {
         areas::Keep keep;
         keep.keepAlias("crforms");
-        if (key.size() < 4 || !standOnFormat(key)) {
+        if (key.size() < 4 || !standOnPrintFormat(key)) {
             WARN(23, "Print format " + key + " not found");
-            abandonOutput();
+            abandonReportOutput();
             return;
         }
-        row = readFormat();
+        row = readPrintFormat();
         if (row.csv) rs::PCONTROL.set(xb::Value::str("2"));
-        setPageBreak();
+        setPrintPageBreak();
     }
     const bool disk = rs::SCN1.isTrue() && !xb::alltrim(rs::MFNAME.text()).empty();
     std::string file = xb::alltrim(rs::MFNAME.text());
@@ -208,7 +205,7 @@ void A_PRINT1(const std::string& formatKey, int copies) {
         const std::string named = withExtension(file, extensionOf(xb::alltrim(rs::PCONTROL.text())));
         if (xb::upper(named) != xb::upper(file)) {
             xb::setPrinterTo("");
-            dropEmptyFile(file);
+            dropEmptyPrintFile(file);
             file = named;
             rs::MFNAME.set(xb::Value::str(file));
         }
@@ -217,7 +214,7 @@ void A_PRINT1(const std::string& formatKey, int copies) {
 
     CHKVAR(key);
     prepareVariables(key);
-    prs::LMARGIN.set(xb::Value::logic(headerAsksMargin(row.headerKey)));
+    prs::LMARGIN.set(xb::Value::logic(formatHeadAsksMargin(row.headerKey)));
 
     WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
                   : std::string("Printing in progress please do not interrupt"));
@@ -235,7 +232,7 @@ void A_PRINT1(const std::string& formatKey, int copies) {
     if (code == "016") return;
     OPRINT("1");
     xb::setPrinterTo("");
-    closeCache();
+    closeFormatCache();
     if (code != "027" && disk) {
         DVIEW(file);
         rs::SCN1.set(xb::Value::logic(false));

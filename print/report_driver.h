@@ -21,6 +21,30 @@ std::string reportBodyName(const std::string& code);
 // format, is a message, and the print file that was waiting for it is not left behind.
 void A_PRINT1(const std::string& formatKey, int copies = 1);
 
+// The steps of printing through a user format that the report drivers share.
+// crforms stands on the format key's row; false when there is none.
+bool standOnPrintFormat(const std::string& key);
+// The format's row, as read for printing.
+struct PrintFormatRow {
+    std::string headerKey;
+    int length = 0;  // lines
+    bool csv = false;
+};
+// Reads the row of crforms that stands on the format: section keys, width, page length, forms
+// across, footer kind and output kind into the run state.
+PrintFormatRow readPrintFormat();
+// The page-break row MFBR: 10 lines fewer for a laser printer or a PDF.
+void setPrintPageBreak();
+// Whether a line of the header section asks for the left margin ("HM99").
+bool formatHeadAsksMargin(const std::string& headerKey);
+// Nothing will print: the redirection the caller made is stopped, its empty file removed and the
+// disk flag cleared.
+void abandonReportOutput();
+// The print file, while nothing has been written to it, is removed.
+void dropEmptyPrintFile(const std::string& file);
+// Closes the format's variable cache cvftemp when it is open.
+void closeFormatCache();
+
 extern const xb::ProcTable kReportDriverProcs;  // report_driver.cpp
 
 }  // namespace kx

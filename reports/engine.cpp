@@ -12,11 +12,11 @@
 #include "core/workareas.h"
 #include "print/format.h"
 #include "print/output.h"
+#include "print/report_driver.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
 #include "runtime/out/printer.h"
-#include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "ui/ui.h"
@@ -73,66 +73,6 @@ std::string withExtension(const std::string& name, const std::string& ext) {
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
 }
 
-// A print file that is still empty is not left behind.
-void dropEmptyFile(const std::string& file) {
-    if (!file.empty() && xb::fileExists(file) && xb::fileSize(file) == 0) xb::fErase(file);
-}
-
-// Nothing will print: the redirection the caller made is stopped, its empty file removed and the
-// disk flag cleared.
-void abandonOutput() {
-    xb::setPrint(false);
-    xb::setDevice("SCREEN");
-    xb::setPrinterTo("");
-    xb::setConsole(true);
-    dropEmptyFile(xb::alltrim(rs::MFNAME.text()));
-    rs::SCN1.set(xb::Value::logic(false));
-}
-
-void closeCache() {
-    if (xb::areaOf("cvftemp") == 0) return;
-    areas::Keep keep;
-    keep.select("cvftemp");
-    xb::dbCloseArea();
-}
-
-bool standOnFormat(const std::string& key) {
-    if (!areas::select("crforms")) return false;
-    xb::dbSetOrder(1);
-    return xb::dbSeek(xb::Value::str(key), 0) && fieldText("FCO") + fieldText("FNO") == key;
-}
-
-// The format's row: band keys and page geometry into the run state; whether it asks for CSV.
-struct FormatRow {
-    std::string headKey;
-    int length = 0;  // lines
-    bool csv = false;
-};
-
-FormatRow readFormat(const EngineKind& kind) {
-    FormatRow row;
-    const std::string k = fieldText("FCO") + fieldText("FNO");
-    row.headKey = k + fieldText("FHD1");
-    prs::HDR1.set(xb::Value::str(row.headKey));
-    prs::HDR2.set(xb::Value::str(k + fieldText("FHD2")));
-    prs::HDR3.set(xb::Value::str(k + fieldText("FHD3")));
-    prs::HDR4.set(xb::Value::str(k + fieldText("FHD4")));
-    prs::HDR5.set(xb::Value::str(k + fieldText("FHD5")));
-    prs::HDR6.set(xb::Value::str(k + fieldText("WVL")));
-    prs::MFWD.set(xb::Value::num(fieldNum("FWD")));
-    row.length = int(fieldNum("FLN") * 6);
-    put("MFLN", xb::Value::num(row.length));
-    double br = fieldNum("FBR") * 6;
-    if (kind.breakAllowance && (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3"))
-        br -= 10;
-    prs::MFBR.set(xb::Value::num(br));
-    put("MFCOL", xb::Value::num(std::max(1, int(fieldNum("FCOL")))));
-    prs::W_FIX.set(xb::Value::str(fieldText("FIX")));
-    rs::W_PTR.set(xb::Value::str(fieldText("PTR")));
-    row.csv = fieldText("PTR") == "2" || xb::upper(fieldText("FNA")).find("CSV") != std::string::npos;
-    return row;
-}
-
 // The variables of the cache: the shared ones ("00001", "00002") computed in table order, the
 // report's own blanked (D375 to its width when it has no formula), and the section lists of the
 // chosen variant made.
@@ -167,17 +107,6 @@ void prepareVariables(const std::string& key, const EngineKind& kind) {
     for (const char* s = kSectionLetters; *s; ++s) put(std::string("W_") + *s, xb::Value::array(lists[*s]));
 }
 
-// Whether a line of the page head asks for the left margin.
-bool headAsksMargin(const std::string& headKey) {
-    areas::Keep keep;
-    if (!keep.select("chforms")) return false;
-    xb::dbSetOrder(1);
-    xb::dbSeek(xb::Value::str(headKey), 0);
-    for (; !xb::eof() && fieldText("NN") == headKey; xb::dbSkip())
-        if (xb::upper(fieldText("ND1")).find("HM99") != std::string::npos) return true;
-    return false;
-}
-
 // The print control mode the caller had, back when the report ends however it ends.
 class ControlBack {
 public:
@@ -198,22 +127,27 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
     const std::string body = reportsBodyName(key, kind.wide);
     if (!body.empty() && !xb::findProc(body)) {
         WARN(23, "Incomplete Module :" + body);
-        abandonOutput();
+        abandonReportOutput();
         return;
     }
     put("PCH0", xb::Value::num(std::atoi(code.c_str())));
     put("ULINE", xb::Value::str(std::string(80, '-')));
     areas::OpenIfNeeded crforms("crforms", "crforms"), chforms("chforms", "chforms"), cvforms("cvforms", "cvforms");
-    FormatRow row;
+    PrintFormatRow row;
     {
         areas::Keep keep;
         keep.keepAlias("crforms");
-        if (key.size() < 4 || !standOnFormat(key)) {
+        if (key.size() < 4 || !standOnPrintFormat(key)) {
             WARN(23, "Print format " + key + " not found");
-            abandonOutput();
+            abandonReportOutput();
             return;
         }
-        row = readFormat(kind);
+        row = readPrintFormat();
+        row.csv = row.csv || fieldText("PTR") == "2";
+        if (kind.breakAllowance)
+            setPrintPageBreak();
+        else
+            prs::MFBR.set(xb::Value::num(fieldNum("FBR") * 6));
     }
 
     // A_PRINT3 makes the output kind and the file's extension; a name of four characters or fewer
@@ -224,7 +158,7 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
         if (rs::SCN1.isTrue() && file.size() > 4) {
             const std::string named = withExtension(file, extensionOf(xb::alltrim(rs::PCONTROL.text())));
             xb::setPrinterTo("");
-            if (xb::upper(named) != xb::upper(file)) dropEmptyFile(file);
+            if (xb::upper(named) != xb::upper(file)) dropEmptyPrintFile(file);
             file = named;
             rs::MFNAME.set(xb::Value::str(file));
         } else if (rs::SCN1.isTrue()) {
@@ -234,7 +168,7 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
 
     CHKVAR(key);
     prepareVariables(key, kind);
-    prs::LMARGIN.set(xb::Value::logic(kind.marginScan && headAsksMargin(row.headKey)));
+    prs::LMARGIN.set(xb::Value::logic(kind.marginScan && formatHeadAsksMargin(row.headerKey)));
 
     OPRINT("0");
     ENG();
@@ -254,11 +188,11 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
         xb::setPrint(false);
         xb::setDevice("SCREEN");
         xb::setConsole(true);
-        closeCache();
+        closeFormatCache();
         return;
     }
     OPRINT("1");
-    closeCache();
+    closeFormatCache();
     if (rs::SCN1.isTrue()) DVIEW(file);
     rs::SCN1.set(xb::Value::logic(false));
 }
