@@ -2,11 +2,14 @@
 #include "reports/settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -110,6 +113,63 @@ void SETTINGS(const std::string& mode, const std::string& key, const std::vector
     }
 }
 
+std::string filterFileName(const std::string& key) {
+    const std::string code = xb::alltrim(key).substr(0, 3);
+    if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isalnum(c); }))
+        return {};
+    return folders::xdi() + "\\f_" + xb::lower(code) + ".txt";
+}
+
+void GETFILT(const std::string& mode, const std::string& key, std::vector<double>& options,
+             std::vector<double>& records, const std::vector<xb::Value*>& answers) {
+    const std::string file = filterFileName(key);
+    if (file.empty()) return;
+    if (mode == "2") {
+        if (xb::fileExists(file)) xb::fErase(file);
+        return;
+    }
+    if (mode == "1") {
+        std::string line;
+        for (size_t i = 0; i < options.size(); ++i) line += (i ? "!" : "") + xb::strNum(options[i], 3, 0);
+        line += "~";
+        for (size_t i = 0; i < records.size(); ++i) line += (i ? "!" : "") + xb::strNum(records[i], 8, 0);
+        for (size_t i = 0; i < answers.size() && i < 50; ++i) {
+            const xb::Value& v = *answers[i];
+            line += "~" + (v.isStr() ? xb::alltrim(v.s()) : encode(v));
+        }
+        xb::memoWrit(file, line, false);
+        return;
+    }
+    if (mode != "0" || !xb::fileExists(file)) return;
+    const std::string text = xb::memoRead(file);
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+        const size_t end = text.find('~', from);
+        fields.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    auto numbers = [](const std::string& field) {
+        std::vector<double> out;
+        for (size_t from = 0; from <= field.size();) {
+            const size_t end = std::min(field.find('!', from), field.size());
+            const double n = xb::valText(field.substr(from, end - from)).n();
+            if (n > 0) out.push_back(n);
+            from = end + 1;
+        }
+        return out;
+    };
+    options = numbers(fields[0]);
+    records = fields.size() > 1 ? numbers(fields[1]) : std::vector<double>{};
+    for (size_t i = 0; i < answers.size() && i + 2 < fields.size(); ++i) {
+        xb::Value& answer = *answers[i];
+        if (answer.isStr())
+            answer = xb::Value::str(xb::alltrim(fields[i + 2]));
+        else
+            decode(fields[i + 2], answer);
+    }
+}
+
 void F_FILTER(const std::string& kind) {
     const std::string k = xb::lower(kind.substr(0, std::min<size_t>(1, kind.size())));
     if (k != "x" && k != "y" && k != "z" && k != "n") return;
@@ -139,8 +199,33 @@ xb::Value pF_FILTER(xb::Args& a) {
     return xb::Value();
 }
 
+// GETFILT(mode, key, options, records, answer1 .. answer50): arrays and answers by reference.
+xb::Value pGETFILT(xb::Args& a) {
+    auto numbers = [](const xb::Value& v) {
+        std::vector<double> out;
+        if (v.isArray())
+            for (const xb::Value& x : v.a().items) out.push_back(x.isNum() ? x.n() : 0);
+        return out;
+    };
+    auto array = [](const std::vector<double>& ns) {
+        std::vector<xb::Value> items;
+        for (double n : ns) items.push_back(xb::Value::num(n));
+        return xb::Value::array(std::move(items));
+    };
+    std::vector<double> options = numbers(a[2]), records = numbers(a[3]);
+    std::vector<xb::Value*> answers;
+    for (size_t i = 4; i < a.count() && i < 54; ++i) answers.push_back(&a[i]);
+    GETFILT(a.text(0), a.text(1), options, records, answers);
+    if (a.text(0) == "0") {
+        a[2] = array(options);
+        a[3] = array(records);
+    }
+    return xb::Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"SETTINGS", pSETTINGS},
+    {"GETFILT", pGETFILT, xb::PROC_NOT_FROM_TEXT},
     {"F_FILTER", pF_FILTER},
 };
 

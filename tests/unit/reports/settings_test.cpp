@@ -6,6 +6,7 @@
 
 #include "reports/settings.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/ops.h"
 #include "runtime/value/strings.h"
@@ -185,6 +186,36 @@ TEST_F(PickedFilter, NarrowsToThePickedBillsOnce) {
     xb::dbSetFilter("");
     kx::F_FILTER("x");
     EXPECT_EQ(visible(), "B2B5");
+}
+
+}  // namespace
+
+namespace {
+
+class FilterFile : public kxtest::DemoFirm {};
+
+TEST_F(FilterFile, AnswersRoundTripThroughTheFirmsFile) {
+    std::vector<double> options = {3, 41}, records = {12, 7};
+    std::vector<Value> answers = {Value::str("  MUMBAI  "), Value::num(2.5, 1), date("03/05/2026")};
+    kx::GETFILT("1", "0111", options, records, refs(answers));
+    const std::string file = kx::filterFileName("0111");
+    EXPECT_EQ(xb::memoRead(file), "  3! 41~      12!       7~MUMBAI~2.5~20260503");
+
+    std::vector<double> o, r = {99};
+    std::vector<Value> read = {Value::str("x"), Value::num(0, 1), Value::date(0), Value::str("KEEP")};
+    kx::GETFILT("0", "011", o, r, refs(read));
+    EXPECT_EQ(o, (std::vector<double>{3, 41}));
+    EXPECT_EQ(r, (std::vector<double>{12, 7}));
+    EXPECT_EQ(read[0].s(), "MUMBAI");
+    EXPECT_EQ(read[1].n(), 2.5);
+    EXPECT_EQ(read[2].j(), date("03/05/2026").j());
+    EXPECT_EQ(read[3].s(), "KEEP");
+
+    kx::GETFILT("2", "0111", o, r, refs(read));
+    EXPECT_FALSE(xb::fileExists(file));
+    // A key that is no report code names no file.
+    EXPECT_EQ(kx::filterFileName("..\\x"), "");
+    EXPECT_EQ(kx::filterFileName("0"), "");
 }
 
 }  // namespace
