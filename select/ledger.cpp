@@ -102,9 +102,11 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         out.push_back(std::move(e));
     };
     if (cash)
-        scan("TTE1+TDE", "1" + first, [&] { return ftext("TTE1") == "1" && xb::rtrim(ftext("TDE")) <= last; }, take);
+        scan(
+            "TTE1+TDE", "1" + first, [&] { return ftext("TTE1") == "1" && xb::rtrim(ftext("TDE")) <= last; }, take);
     else
-        scan("TCE+TDE", acct + first, [&] { return ftext("TCE") == acct && xb::rtrim(ftext("TDE")) <= last; }, take);
+        scan(
+            "TCE+TDE", acct + first, [&] { return ftext("TCE") == acct && xb::rtrim(ftext("TDE")) <= last; }, take);
 }
 
 void gatherBills(const char* alias, bool purchase, const std::string& acct, bool cash, const std::string& first,
@@ -134,12 +136,14 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
         out.push_back(std::move(e));
     };
     if (cash)
-        scan("BDE", first, [&] { return xb::rtrim(ftext("BDE")) <= last; }, take);
+        scan(
+            "BDE", first, [&] { return xb::rtrim(ftext("BDE")) <= last; }, take);
     else if (purchase)
-        scan("BSC", acct, [&] { return ftext("BSC") == acct; }, take);
+        scan(
+            "BSC", acct, [&] { return ftext("BSC") == acct; }, take);
     else
-        scan("BSC+BDE", acct + first,
-             [&] { return ftext("BSC") == acct && xb::rtrim(ftext("BDE")) <= last; }, take);
+        scan(
+            "BSC+BDE", acct + first, [&] { return ftext("BSC") == acct && xb::rtrim(ftext("BDE")) <= last; }, take);
 }
 
 std::string titleOf(const std::string& acct) {
@@ -355,8 +359,9 @@ Summary months(std::string_view account) {
     areas::OpenIfNeeded c2("CASH2", "cde2");
     if (!keep.select("CASH2")) return s;
     const std::string lastMonth = d2.size() >= 6 ? d2.substr(0, 6) : std::string("999999");
-    totalsRows("0" + acct, d1.substr(0, std::min<size_t>(6, d1.size())),
-               [&](const std::string& d) { return d <= lastMonth; }, s);
+    totalsRows(
+        "0" + acct, d1.substr(0, std::min<size_t>(6, d1.size())), [&](const std::string& d) { return d <= lastMonth; },
+        s);
     return s;
 }
 
@@ -367,7 +372,8 @@ Summary days(std::string_view account, std::string_view month) {
     areas::Keep keep;
     areas::OpenIfNeeded c1("CASH1", "cde1");
     if (!keep.select("CASH1")) return s;
-    totalsRows("0" + acct, m, [&](const std::string& d) { return d.substr(0, 6) == m; }, s);
+    totalsRows(
+        "0" + acct, m, [&](const std::string& d) { return d.substr(0, 6) == m; }, s);
     return s;
 }
 

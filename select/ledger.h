@@ -22,9 +22,9 @@ double rowTotal(double* credit = nullptr, double* debit = nullptr);
 double opening(const std::vector<std::string>& accounts, std::string_view first);
 
 struct Line {
-    std::string date;     // yyyymmdd; "^^^^" B/F; "zzzzzzzz" C/F
-    std::string text;     // date and narration, or "BALANCE B/F" / "BALANCE C/F"
-    double credit = 0;    // both positive
+    std::string date;   // yyyymmdd; "^^^^" B/F; "zzzzzzzz" C/F
+    std::string text;   // date and narration, or "BALANCE B/F" / "BALANCE C/F"
+    double credit = 0;  // both positive
     double debit = 0;
     double balance = 0;   // running, credit-positive, after the line
     std::string link;     // "O" opening, "F" closing, "Ds"+bill, "Dx"+purchase bill, "Dt"+voucher digits

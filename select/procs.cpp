@@ -8,6 +8,7 @@ std::span<const xb::ProcTable> selectProcTables() {
         kSelectionProcs,   // selection.cpp
         kGstSectionProcs,  // gstsection.cpp
         kLedgerProcs,      // ledger.cpp
+        kLedgerViewProcs,  // ledgerview.cpp
     };
     return tables;
 }
