@@ -13,6 +13,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/tables.h"
+#include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"

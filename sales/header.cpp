@@ -259,15 +259,6 @@ Step refused(const std::string& why) {
 
 Step fromBack(bool ok, bool back) { return ok ? kit::kNext : back ? kit::kBack : kit::kLeave; }
 
-// The screen option n of the series configuration B (read from the code book by the driver).
-double headerOption(int n) {
-    static const xb::Var B{"B"};
-    const Value& b = B.value();
-    if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
-    const Value& e = b.a().items[size_t(n - 1)];
-    return e.isNum() ? e.n() : 0;
-}
-
 // A numbered header variable (MBCN1 ...) as a number, 0 when missing.
 double memvarNum(const std::string& name) {
     const Value* v = xb::findMemvar(name);
@@ -276,7 +267,7 @@ double memvarNum(const std::string& name) {
 
 // A field whose screen option is 1 or 2 is accepted as it stands without being asked.
 bool standsAsIs(int option) {
-    const double o = headerOption(option);
+    const double o = screenOption(option);
     return o == 1 || o == 2;
 }
 
@@ -404,7 +395,7 @@ struct Header {
         }
     }
 
-    static double option(int n) { return headerOption(n); }
+    static double option(int n) { return screenOption(n); }
 
     // The general-trade fields, each taking its screen option as its auto key.
     Step consignee() {

@@ -329,13 +329,70 @@ void AITEMCALC() {
     SALETAX();
 }
 
+namespace {
+
+bool areaCode(const std::string& code) {
+    areas::Keep keep;
+    return seekIn("area", pad5(code));
+}
+
+// A GST goods head for kind ("1" sale: group flag "0"/"1"; "2" purchase: "0"/"2"); the refusal
+// text, "" when it may stand.
+std::string gstGoodsRefusal(const std::string& code, std::string_view kind) {
+    areas::Keep keep;
+    if (!seekIn("master", pad5(code))) return "Such account not exists";
+    const std::string flag = ftextTrim("GP1");
+    const bool fits = (flag == "0" || flag.empty() || flag == (kind == "2" ? "2" : "1"));
+    if (code[0] != 'G' || ftextTrim("TAXSYSTEM") != "1" || !fits) return " Invalid goods A/c";
+    return {};
+}
+
+}  // namespace
+
 bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
-    (void)kind;
-    (void)goods;
-    const std::string code = xb::alltrim(std::string(hsn));
+    std::string code = xb::alltrim(std::string(hsn));
     if (code > "%0000" && code < "%9999") return true;
-    if (xb::alltrim(rs::F_HSN.text()) != "0" && !xb::alltrim(rs::F_HSN.text()).empty()) return true;
-    return true;
+    const std::string sw = xb::alltrim(rs::F_HSN.text());
+    if (!sw.empty() && sw != "0") return true;
+    const bool needHsn = code.empty() || code[0] != '%' || !areaCode(code);
+    const bool needGoods = areas::gstSystem() && goodsHead(goods).taxSystem != "1";
+    if (!needHsn && !needGoods) return true;
+    const bool sale = kind != "2";
+    std::string head = needGoods ? std::string() : goods;
+    for (;;) {
+        bool back = false;
+        while (needHsn) {
+            if (!kit::askText(20, "HSN", "Enter HSNCode: code or search letters", code, 5, back)) return false;
+            code = xb::upper(xb::alltrim(code));
+            if (!code.empty() && code[0] == '%' && areaCode(code)) break;
+            kit::refuse("Not a valid HSNCode:" + code);
+        }
+        while (needGoods) {
+            if (!kit::askText(21, "Goods a/c",
+                              std::string("Enter ") + (sale ? "Sale A/c:" : "Pur A/c:") + " code or search letters",
+                              head, 5, back))
+                return false;
+            head = xb::upper(xb::alltrim(head));
+            const std::string why = head.empty() ? std::string("Such account not exists") : gstGoodsRefusal(head, kind);
+            if (why.empty()) break;
+            kit::refuse(why);
+        }
+        std::string confirm = "1";
+        if (!kit::askOption(22, "", "Confirm entry,<Enter>=select", {"No ", "Yes"}, confirm, back)) return false;
+        if (confirm != "1") continue;
+        areas::Keep keep;
+        if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+        RECLOCK();
+        if (needHsn) xb::fieldPut("HSNCODE", Value::str(code));
+        if (needGoods) {
+            xb::fieldPut(sale ? "SGSTSALE" : "SGSTPURCH", Value::str(head));
+            xb::fieldPut(sale ? "IGSTSALE" : "IGSTPURCH", Value::str(head));
+            goods = head;
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+        return true;
+    }
 }
 
 bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods) {
@@ -387,6 +444,33 @@ double CALCEXPR(std::string_view code, double i0, double i1, double i2, double i
     }
 }
 
+bool godownsKept() {
+    return xb::alltrim(rs::MVL.text()) == "W" || xb::alltrim(rs::MVLX.text()) == "I" ||
+           xb::alltrim(rs::MVLX.text()) == "H" || xb::alltrim(rs::MVLX1.text()) == "c" ||
+           xb::alltrim(rs::I_GOD.text()) == "Y";
+}
+
+bool godownFacts(std::string_view code, std::string& name, std::string& supplier) {
+    const std::string c = pad5(xb::upper(std::string(code)));
+    if (c[0] != 'D') return false;
+    areas::Keep keep;
+    if (!seekIn("area1", c)) return false;
+    name = ftextRtrim("ANE");
+    supplier = ftextTrim("ANE2");
+    return true;
+}
+
+bool godownRate(std::string_view godown, std::string_view item, std::string_view party, std::string_view date,
+                double& rate) {
+    std::string name, supplier;
+    if (!godownFacts(godown, name, supplier)) return false;
+    const ItemFacts it = itemFacts(item);
+    double r = 0;
+    if (!it.found || !specialRate("2", name, godown, it.name, it.code, date, r)) return false;
+    rate = r * (1 + partyFacts(party).rateFactor / 100);
+    return true;
+}
+
 // --- the line entry --------------------------------------------------------------------------------
 
 namespace {
@@ -395,7 +479,8 @@ using kit::Step;
 
 constexpr int kLineRow = 16;  // the line-entry box's first row
 
-// The screen option n of the series configuration (B), 0 when not set.
+}  // namespace
+
 double screenOption(int n) {
     static const xb::Var B{"B"};
     const Value& b = B.value();
@@ -403,6 +488,8 @@ double screenOption(int n) {
     const Value& e = b.a().items[size_t(n - 1)];
     return e.isNum() ? e.n() : 0;
 }
+
+namespace {
 
 bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
@@ -448,6 +535,7 @@ void loadLine(uint32_t rec) {
     txt(line::MBOD1, "BOD1");
     txt(line::MBSD1, "BSD1");
     txt(line::MBBH, "BBH");
+    txt(line::MBED, "BED");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -482,6 +570,7 @@ void storeLine(uint32_t rec) {
     txt("BOD1", line::MBOD1);
     txt("BSD1", line::MBSD1);
     txt("BBH", line::MBBH);
+    txt("BED", line::MBED);
     num("BQY", line::MBQY);
     num("BQY1", line::MBQY1);
     num("BPE", line::MBPE);
@@ -533,6 +622,28 @@ bool KLINE(uint32_t rec) {
         if (code != oldItem) KITEM();
         return kit::kNext;
     };
+    const auto godown = [&] {
+        if (!godownsKept()) return kit::kSkip;
+        std::string code = line::MBED.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        std::string name, supplier;
+        if (!godownFacts(code, name, supplier)) {
+            kit::refuse("Such godown/shop/barnch name does not exists");
+            return kit::kAgain;
+        }
+        // A new line or another godown takes the godown's rate when it has one.
+        double r = 0;
+        if ((rec == 0 || code != xb::alltrim(line::MBED.text())) &&
+            godownRate(code, line::MBIC.text(), rs::MBSC.text(), billDate(), r))
+            line::MBPE.setPublic(Value::num(r, 6));
+        static const xb::Var MSUPL{"MSUPL"};
+        if (xb::alltrim(MSUPL.text()).empty()) MSUPL.setPublic(Value::str(supplier));
+        line::MBED.setPublic(Value::str(code));
+        return kit::kNext;
+    };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
         bool back = false;
@@ -552,6 +663,15 @@ bool KLINE(uint32_t rec) {
             line::MBIL.setPublic(Value::num(t.formPct, 2));
         }
         line::MBGC.setPublic(Value::str(code));
+        // The GST check of the item's HSN code and goods head returns here when it fails.
+        std::string checked = code;
+        if (!GST_HSN(itemFacts(line::MBIC.text()).hsn, checked, "1")) return kit::kAgain;
+        if (checked != code) {
+            const LineTaxHeads t = lineTaxHeads(checked, areas::gstSystem());
+            line::MBTC.setPublic(Value::str(t.head));
+            line::MBTC1.setPublic(Value::str(t.second));
+            line::MBGC.setPublic(Value::str(checked));
+        }
         return kit::kNext;
     };
     const auto quantity = [&] {
@@ -620,7 +740,7 @@ bool KLINE(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const Step done = kit::runChain({item, goods, quantity, rate, discount});
+    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount});
     if (cancelled) {
         dropLine(rec);
         return false;

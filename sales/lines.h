@@ -21,6 +21,10 @@ inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, M
     MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
 }  // namespace line
 
+// The screen option n (1 to 96) of the series configuration B that the driver reads from the code
+// book; 0 when not set.
+double screenOption(int n);
+
 // The bill date MBDE as "yyyymmdd" (a date or a text variable).
 std::string billDate();
 
@@ -64,6 +68,13 @@ struct LineTaxHeads {
     double formPct = 0;
 };
 LineTaxHeads lineTaxHeads(std::string_view goods, bool gstBill);
+// Godowns are kept (edition "W", variants MVLX "I"/"H", MVLX1 "c", or the firm's I_GOD "Y").
+bool godownsKept();
+// A godown (area1 code of kind "D"): its name and default supplier; false when there is none.
+bool godownFacts(std::string_view code, std::string& name, std::string& supplier);
+// The godown's rate of item from drate (kind "2") x (1 + the party's rate / 100); false when none.
+bool godownRate(std::string_view godown, std::string_view item, std::string_view party, std::string_view date,
+                double& rate);
 // Master prices may be changed from a line: the rate right Z_RATE and the item-master right Z_ITM.
 bool mayChangeMasterPrices();
 

@@ -214,6 +214,22 @@ TEST_F(SaleHeader, ManualChallans) {
     EXPECT_EQ(kx::challanUse(12).kind, kx::ChallanUse::Free);
 }
 
+// Currency and conversion are asked only for a series in other currencies; 0 is kept as 1.
+TEST_F(SaleHeader, ForeignSeriesAsksCurrencyAndConversion) {
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("8A"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH5", Value::str("10 "));
+    xb::dbCommit();
+    xb::dbUnlock();
+    term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}D0{Enter}");
+    EXPECT_TRUE(screen(kx::SALEHEAD));
+    EXPECT_TRUE(shown("Enter conversion figure"));
+    EXPECT_EQ(xb::getMemvar("MCURRN").s(), "D");
+    EXPECT_DOUBLE_EQ(xb::getMemvar("MCURRF").n(), 1);
+}
+
 TEST_F(SaleHeader, EscFromTheDateLeaves) {
     term.type("{Esc}");
     EXPECT_FALSE(kx::SALEHEAD());

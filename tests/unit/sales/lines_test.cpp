@@ -48,6 +48,21 @@ protected:
         kx::rs::CCH.set(Value::str("s"));
         kx::ECALC1();
     }
+    static void putItemText(const std::string& code, const std::string& field, const std::string& v) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, Value::str(v));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static std::string itemText(const std::string& code, const std::string& field) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str(code), 0));
+        return xb::rtrim(ftext(field));
+    }
     static double itemPrice(const std::string& code, const std::string& field) {
         xb::dbSelectArea("product");
         xb::dbSetOrder(1);
@@ -259,6 +274,58 @@ TEST_F(SaleLineEntry, AReturnSeriesNegatesTheQuantity) {
     ASSERT_TRUE(enter("00003{Enter}4{Enter}{Enter}{Enter}"));
     ASSERT_EQ(lines().size(), 1u);
     EXPECT_DOUBLE_EQ(lines()[0].bat, -5000);
+}
+
+TEST_F(SaleLineEntry, GodownsRefusedUnknownAndTheirRates) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("D0001"));
+    xb::fieldPut("ANE", Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea("drate");
+    kx::ADDREC();
+    xb::fieldPut("ACT", Value::str("2"));
+    xb::fieldPut("BSC", Value::str("MAIN D0001"));
+    xb::fieldPut("BIC", Value::str("LAPTO00001"));
+    xb::fieldPut("BDE", Value::str("20260401"));
+    xb::fieldPut("BPE", Value::num(40000, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    putMaster("S0001", {{"MTR", "5"}});
+    ASSERT_TRUE(enter("00001D9999{Enter}D0001{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Such godown/shop/barnch name does not exists"));
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_EQ(ftext("BED"), "D0001");
+    EXPECT_DOUBLE_EQ(fnum("BPE"), 42000);  // 40000 + the party's 5 %
+}
+
+TEST_F(SaleLineEntry, HsnAndGstGoodsHeadAskedWhenMissing) {
+    kx::rs::F_HSN.set(Value::str("0"));
+    putItemText("00004", "HSNCODE", "");
+    ASSERT_TRUE(enter("00004{Enter}%0003{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Enter HSNCode: code or search letters"));
+    EXPECT_EQ(itemText("00004", "HSNCODE"), "%0003");
+
+    // A goods head outside GST: a GST sale head is asked and becomes the item's.
+    putMaster("G0099", {{"MNE", "SALES OLD"}, {"GP1", "1"}, {"TAXSYSTEM", "0"}});
+    putItemText("00002", "SGSTSALE", "G0099");
+    putItemText("00002", "HSNCODE", "");
+    ASSERT_TRUE(enter("00002{Enter}%0002E0001{Enter}G0003{Enter}G0002{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_TRUE(term.saw("Invalid goods A/c"));  // E0001 is no goods head, G0003 a purchase head
+    EXPECT_EQ(itemText("00002", "SGSTSALE"), "G0002");
+    EXPECT_EQ(itemText("00002", "IGSTSALE"), "G0002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoBottom();
+    EXPECT_EQ(ftext("BGC"), "G0002");
+
+    // With the firm's HSN switch on no item is checked.
+    kx::rs::F_HSN.set(Value::str("1"));
+    putItemText("00003", "HSNCODE", "");
+    ASSERT_TRUE(enter("00003{Enter}1{Enter}{Enter}{Enter}"));
+    EXPECT_EQ(itemText("00003", "HSNCODE"), "");
 }
 
 TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
