@@ -7,11 +7,14 @@
 #include <cmath>
 #include <map>
 
+#include "accounts/ventry.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
 #include "core/narration.h"
 #include "core/runstate_main.h"
+#include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
@@ -290,6 +293,64 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     l.closing = bal;
     l.lines.push_back(balanceLine("zzzzzzzz", "BALANCE C/F", "F", bal));
     return l;
+}
+
+namespace {
+
+// The firm tables a voucher's reversal writes, each with every index it keeps, opened for the life
+// of the guard when the caller has not opened them.
+class BooksOpen {
+public:
+    BooksOpen() {
+        static const std::pair<const char*, std::vector<std::string>> kTables[] = {
+            {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
+            {"MASTER", {"mce"}},
+            {"BPAID", {"bpaid1", "bpaid2"}},
+            {"CASH1", {"cde1"}},
+            {"CASH2", {"cde2"}},
+        };
+        const int caller = xb::currentArea();
+        const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
+        for (const auto& [alias, indexes] : kTables) {
+            if (xb::areaOf(alias) > 0) continue;
+            std::vector<std::string> files;
+            for (const std::string& ix : indexes) files.push_back(x + ix);
+            if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
+        }
+        xb::dbSelectArea(caller);
+    }
+    ~BooksOpen() {
+        const int caller = xb::currentArea();
+        for (int a : opened_) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller);
+    }
+    BooksOpen(const BooksOpen&) = delete;
+    BooksOpen& operator=(const BooksOpen&) = delete;
+
+private:
+    std::vector<int> opened_;
+};
+
+}  // namespace
+
+std::string removeEntry(const Line& line) {
+    const char* const cannot = "Entry cannot be removed";
+    if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return cannot;
+    const std::string key = xb::padr("T" + line.link.substr(2), 8);
+    areas::Keep keep;
+    for (const char* a : {"TRANS", "MASTER", "BPAID", "CASH1", "CASH2"}) keep.keepAlias(a);
+    BooksOpen books;
+    if (!areas::select("TRANS")) return cannot;
+    const int ord = GETORDER("TVR+ENT", true);
+    if (ord == 0) return cannot;
+    xb::dbSetOrder(ord);
+    if (!xb::dbSeek(xb::Value::str(key), 1) || ftext("TVR") != key) return cannot;
+    if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("TDE")), ftext("O_FLG")); !why.empty()) return why;
+    cancelVoucher(key);
+    return {};
 }
 
 std::vector<SideRow> twoSided(const Ledger& l) {

@@ -234,22 +234,35 @@ std::string accountTitle(const std::string& code) {
 }
 
 // The ledger lines as a browse: general ledger one line a row, the two-sided one a row per pair.
-void browseLedger(const ledger::Ledger& l, bool twoSided, int32_t from, int32_t to) {
-    std::vector<std::string> lines;
-    if (twoSided) {
-        for (const auto& r : ledger::twoSided(l))
-            lines.push_back(xb::padr(xb::left(r.drText, 27), 27) + (r.drAmount ? money(r.dr) : std::string(11, ' ')) +
-                            " " + xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
-    } else {
-        for (const auto& ln : l.lines)
-            lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
-                            ledger::side(ln.balance));
-    }
-    const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
+// Del on a voucher's line of the general ledger takes the voucher out of the books and builds the
+// ledger again.
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to) {
     int cur = 0;
-    listScreen(head, "B/F:" + drCr(l.opening),
-               twoSided ? "Debit side / Credit side" : "Select entry to see further details", lines,
-               std::string(61, ' ') + "C/F:" + drCr(l.closing), {}, cur);
+    for (;;) {
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        std::vector<std::string> lines;
+        if (twoSided) {
+            for (const auto& r : ledger::twoSided(l))
+                lines.push_back(xb::padr(xb::left(r.drText, 27), 27) +
+                                (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
+                                xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
+        } else {
+            for (const auto& ln : l.lines)
+                lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
+                                ledger::side(ln.balance));
+        }
+        const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
+        const int k = listScreen(head, "B/F:" + drCr(l.opening),
+                                 twoSided ? "Debit side / Credit side" : "Select entry to see further details", lines,
+                                 std::string(61, ' ') + "C/F:" + drCr(l.closing),
+                                 twoSided ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
+        if (k == xb::K_ESC) return;
+        if (k != xb::K_DEL) continue;
+        const ledger::Line& ln = l.lines[size_t(cur)];
+        if (ln.link.rfind("Dt", 0) != 0) continue;
+        if (xb::upper(BWARN(23, "Press <Y> to remove entry of ledger")) != "Y") continue;
+        if (const std::string why = ledger::removeEntry(ln); !why.empty()) BWARN(23, why);
+    }
 }
 
 }  // namespace
@@ -284,7 +297,7 @@ void XRP5() {
     if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
     const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(l, kind == "3", from, to);
+    browseLedger(account, kind == "3", from, to);
 }
 
 void MRP5A() {

@@ -2,6 +2,7 @@
 // months and days, an unknown account refused, the ledger menu's general ledger with its period
 // checks, and the run state put back on the way out.
 #include "screen_harness.h"
+#include "select/ledger.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
 #include "ui_fixture.h"
@@ -50,8 +51,8 @@ TEST_F(LedgerScreen, HotKeyShowsTheMonthsAndDaysOfTheParty) {
 TEST_F(LedgerScreen, UnknownAccountIsRefused) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
-    const bool ran =
-        h.run({{"account: the field fills", "ZZZZZ"}, {"message", " "}, {"account again", "{Esc}"}}, [] { kx::MRP5A(); });
+    const bool ran = h.run({{"account: the field fills", "ZZZZZ"}, {"message", " "}, {"account again", "{Esc}"}},
+                           [] { kx::MRP5A(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, " Account code does not exist"));
 }
@@ -85,6 +86,48 @@ TEST(LedgerPeriod, Refusals) {
           Case{d2 + 2, d2, " Beyond the financial year"}, Case{d1, d2 + 2, "Beyond the financial year:"},
           Case{d1 + 5, d1 + 4, "Starting date exceeds ending date:"}})
         EXPECT_EQ(kx::ledgerPeriodError(c.from, c.to, d1, d2), c.message);
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt's line is the second of the browse (after B/F).
+const std::vector<kxtest::Answer> kRemoveReceipt = {{"menu: General ledger", "{Down}{Enter}"},
+                                                    {"account: the field fills", "P9001"},
+                                                    {"first date", "{Enter}"},
+                                                    {"last date", "{Enter}"},
+                                                    {"output: VIEW", "{Enter}"},
+                                                    {"browse: the receipt", "{Down}{Del}"},
+                                                    {"remove?", "Y"}};
+
+TEST_F(LedgerScreen, DelReversesTheVoucherThroughTheBooks) {
+    kx::rs::Z_DEL.setPublic(Value::str("Y"));
+    auto keys = kRemoveReceipt;
+    keys.push_back({"browse again", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (const auto& row : all("trans")) EXPECT_TRUE(row.deleted || row.text("TCE") != "P9001");
+    // The totals follow: nothing left in the party's or the cash account's months.
+    EXPECT_DOUBLE_EQ(kx::ledger::months("P9001").closing, 0);
+    EXPECT_DOUBLE_EQ(kx::ledger::months("ACASH").closing, 0);
+}
+
+TEST_F(LedgerScreen, DelWithoutTheRightIsRefused) {
+    kx::rs::Z_DEL.setPublic(Value::str("N"));
+    auto keys = kRemoveReceipt;
+    keys.push_back({"refusal", " "});
+    keys.push_back({"browse again", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Un-authorised handling"));
+    EXPECT_DOUBLE_EQ(kx::ledger::months("P9001").closing, 2500);
 }
 
 }  // namespace
