@@ -300,7 +300,20 @@ void XRP5() {
     browseLedger(account, kind == "3", from, to);
 }
 
+// The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.
+class HotKeyOff {
+public:
+    HotKeyOff() : old_(xb::setKey(xb::K_F5, Value())) {}
+    ~HotKeyOff() { xb::setKey(xb::K_F5, old_); }
+    HotKeyOff(const HotKeyOff&) = delete;
+    HotKeyOff& operator=(const HotKeyOff&) = delete;
+
+private:
+    Value old_;
+};
+
 void MRP5A() {
+    HotKeyOff off;
     Interrupted guard;
     BOX(12, 1, 16, 78);
     xb::dispOutAt(13, 3, "Ledger Head");

@@ -1,6 +1,8 @@
 // The ledger screens on a firm whose books a real cash receipt wrote: the F5 look at a party's
 // months and days, an unknown account refused, the ledger menu's general ledger with its period
 // checks, and the run state put back on the way out.
+#include "accounts/procs.h"
+#include "accounts/ventry.h"
 #include "screen_harness.h"
 #include "select/ledger.h"
 #include "select/ledgerview.h"
@@ -128,6 +130,43 @@ TEST_F(LedgerScreen, DelWithoutTheRightIsRefused) {
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "Un-authorised handling"));
     EXPECT_DOUBLE_EQ(kx::ledger::months("P9001").closing, 2500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, HotKeyInVoucherEntryKeepsTheTypedLines) {
+    for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
+    for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
+    kx::registerAccountsProcs();
+    xb::setKey(xb::K_F5, Value::str("MRP5A"));  // as the start of the program binds it
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"date: today", "{Enter}"},
+                            {"series", "{Enter}"},
+                            {"number: a new voucher", "{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"credit", "{Enter}"},
+                            {"amount", "100{Enter}"},
+                            {"narration", "RECEIVED{Enter}"},
+                            {"second line: F5", "{F5}"},
+                            {"F5 account: the field fills", "P9001"},
+                            {"option: Ledger Summary", "{Right}{Enter}"},
+                            {"months", "{Esc}"},
+                            {"blank account: finish", "{Enter}"},
+                            {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"date: leave", "{Esc}"}},
+                           [] { kx::KTPRG1(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Months"));
+    // The line typed before F5 was saved with the voucher.
+    double received = 0;
+    for (const auto& row : all("trans"))
+        if (!row.deleted && row.text("TCE") == "P9001") received += row.num("TAT");
+    EXPECT_DOUBLE_EQ(received, 2600);
+    EXPECT_EQ(xb::setKey(xb::K_F5, Value()).s(), "MRP5A") << "bound again after the look";
 }
 
 }  // namespace
