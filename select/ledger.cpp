@@ -146,7 +146,7 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
             "BSC", acct, [&] { return ftext("BSC") == acct; }, take);
     else
         scan(
-            "BSC+BDE", acct + first, [&] { return ftext("BSC") == acct && xb::rtrim(ftext("BDE")) <= last; }, take);
+            "BSC+BCE1", acct, [&] { return ftext("BSC") == acct; }, take);
 }
 
 std::string titleOf(const std::string& acct) {
