@@ -7,6 +7,8 @@ std::span<const xb::ProcTable> selectProcTables() {
     static const xb::ProcTable tables[] = {
         kSelectionProcs,   // selection.cpp
         kGstSectionProcs,  // gstsection.cpp
+        kLedgerProcs,      // ledger.cpp
+        kLedgerViewProcs,  // ledgerview.cpp
     };
     return tables;
 }
