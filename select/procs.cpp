@@ -7,6 +7,7 @@ std::span<const xb::ProcTable> selectProcTables() {
     static const xb::ProcTable tables[] = {
         kSelectionProcs,   // selection.cpp
         kGstSectionProcs,  // gstsection.cpp
+        kSelMenuProcs,     // selmenu.cpp
     };
     return tables;
 }

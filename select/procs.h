@@ -15,5 +15,6 @@ std::span<const xb::ProcTable> selectProcTables();
 
 extern const xb::ProcTable kSelectionProcs;   // selection.cpp
 extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
+extern const xb::ProcTable kSelMenuProcs;     // selmenu.cpp
 
 }  // namespace kx
