@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 
 #include "core/dates_text.h"
@@ -235,10 +234,12 @@ struct Row {
     std::function<void(int row)> act;
 };
 
-std::map<std::string, int>& lastChoice() {
-    static std::map<std::string, int> m;
-    return m;
+// The row chosen last in a menu, kept in the run state (<menu>_REC) so that VR00 forgets it.
+int lastChoice(const std::string& name) {
+    const Value* v = xb::findMemvar(name + "_REC");
+    return v && v->isNum() ? int(v->n()) : 0;
 }
+void rememberChoice(const std::string& name, int choice) { put((name + "_REC").c_str(), Value::num(choice)); }
 
 // A second menu at column 52 beside the row; the chosen variant (1..n), 0 after Esc.
 int variants(int row, const std::vector<std::string>& texts) {
@@ -281,7 +282,7 @@ void runMenu(const std::string& name, const std::vector<Row>& rows) {
     const std::string screen = xb::saveScreen();
     const int n = int(rows.size());
     const int first = n > 23 ? 0 : 1;
-    int& choice = lastChoice()[name];
+    int choice = lastChoice(name);
     if (choice < 1 || choice > n) choice = 1;
     for (;;) {
         BOX(0, 29, 24, 57, "N", "Y");
@@ -291,6 +292,7 @@ void runMenu(const std::string& name, const std::vector<Row>& rows) {
         const int c = MENUCH(prompts, choice, false);
         if (c <= 0 || c > n) break;
         choice = c;
+        rememberChoice(name, c);
         rows[size_t(c - 1)].act(first + c - 1);
         WARN(23, "");
     }
