@@ -29,7 +29,7 @@ using books::key5;
 using books::selectOrder;
 using xb::Value;
 
-constexpr const char* kTempbillExtra[][4] = {{"PFLAG", "C", "1", "0"}, {"ZDIFF", "N", "13", "2"},
+constexpr const char* kTempbillExtra[][4] = {{"PFLAG", "C", "1", "0"},  {"ZDIFF", "N", "13", "2"},
                                              {"CASHR", "N", "13", "2"}, {"RO", "N", "13", "2"},
                                              {"VTYPE", "C", "1", "0"},  {"CNAME1", "C", "35", "0"}};
 
@@ -44,8 +44,10 @@ Paid paidByOthers(areas::Keep& keep, const std::string& code, const std::string&
     const std::string codeKey = code + key;
     for (xb::dbSeek(Value::str(codeKey), 0); !xb::eof() && ftext("BILLCODE") + ftext("BBN") == codeKey; xb::dbSkip(1)) {
         const std::string tvr = ftext("TVR");
-        if (!skipKey.empty() && tvr == skipKey) p.total -= fnum("TAT");
-        else if (std::string_view("XYxy").find(tvr[0]) != std::string_view::npos) p.byNotes += fnum("TAT");
+        if (!skipKey.empty() && tvr == skipKey)
+            p.total -= fnum("TAT");
+        else if (std::string_view("XYxy").find(tvr[0]) != std::string_view::npos)
+            p.byNotes += fnum("TAT");
     }
     p.total = areas::round(p.total, 2);
     return p;
@@ -76,14 +78,16 @@ bool openTempbill() {
             names.clear();
             names.reserve(defs.size());
             for (const auto& f : defs) names.push_back(f.name);
-            for (size_t i = 0; i < defs.size(); ++i) fields.push_back({names[i].c_str(), defs[i].type, defs[i].len, defs[i].dec});
+            for (size_t i = 0; i < defs.size(); ++i)
+                fields.push_back({names[i].c_str(), defs[i].type, defs[i].len, defs[i].dec});
         }
     }
     for (const auto& e : kTempbillExtra)
         if (std::none_of(fields.begin(), fields.end(), [&](const WorkField& f) { return std::string(f.name) == e[0]; }))
             fields.push_back({e[0], e[1][0], std::atoi(e[2]), std::atoi(e[3])});
     for (const char* need : {"BBN", "BDE", "BSC", "BTOT", "BTOT1", "BTE", "BTI", "BNK", "REF_INV", "REF_DT", "CNAME"})
-        if (std::none_of(fields.begin(), fields.end(), [&](const WorkField& f) { return std::string(f.name) == need; })) {
+        if (std::none_of(fields.begin(), fields.end(),
+                         [&](const WorkField& f) { return std::string(f.name) == need; })) {
             WARN(23, "Unable to create tempbill");
             return false;
         }
@@ -126,9 +130,16 @@ int ADDTEMP(std::string_view account, std::string_view direction, std::string_vi
             // A credit settles sale bills and negative purchase bills; a debit the other way.
             const bool wanted = credit == sale ? total > 0 : total < 0;
             if (!wanted) continue;
-            found.push_back({sale ? "A" : "B", ftext("BBN"), ftext("BDE"), sale ? ftext("BTI") : ftext("VTYPE"),
-                             sale ? std::string() : ftext("REF_INV"), sale ? std::string() : ftext("REF_DT"),
-                             xb::fieldPos("CNAME") ? ftext("CNAME") : std::string(), fnum("BNK"), std::fabs(total), {}});
+            found.push_back({sale ? "A" : "B",
+                             ftext("BBN"),
+                             ftext("BDE"),
+                             sale ? ftext("BTI") : ftext("VTYPE"),
+                             sale ? std::string() : ftext("REF_INV"),
+                             sale ? std::string() : ftext("REF_DT"),
+                             xb::fieldPos("CNAME") ? ftext("CNAME") : std::string(),
+                             fnum("BNK"),
+                             std::fabs(total),
+                             {}});
         }
         for (Offer& o : found) {
             o.paid = paidByOthers(keep, o.side, o.key, skip);
@@ -175,7 +186,8 @@ std::vector<LineRow> ADDTEMP1(std::string_view lineArg) {
     for (const Row& r : rows) {
         if (r.ent == line || !tempbillOn(r.kind, r.key)) continue;
         xb::fieldPut("ZDIFF", Value::num(fnum("ZDIFF") + r.amount));
-        if (!r.tvr.empty() && (r.tvr[0] == 'X' || r.tvr[0] == 'Y')) xb::fieldPut("CASHR", Value::num(fnum("CASHR") + r.amount));
+        if (!r.tvr.empty() && (r.tvr[0] == 'X' || r.tvr[0] == 'Y'))
+            xb::fieldPut("CASHR", Value::num(fnum("CASHR") + r.amount));
         showOpen(fnum("ZDIFF"));
         if (ftext("BTE") == "0") xb::dbDelete();  // paid in full by the other lines
     }

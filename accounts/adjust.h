@@ -18,8 +18,8 @@ bool openTempbill();
 // side of the bill ("A" sale, "B" purchase), BTOT its absolute total, ZDIFF what other vouchers
 // adjusted (with mode "O" the rows of voucherKey are left out), CASHR the part of that made by
 // notes and date-keyed rows. Returns the number of bills offered.
-int ADDTEMP(std::string_view account, std::string_view direction, std::string_view voucherKey,
-            std::string_view mode, std::string_view line);
+int ADDTEMP(std::string_view account, std::string_view direction, std::string_view voucherKey, std::string_view mode,
+            std::string_view line);
 
 // One row of a line in tbpaid.
 struct LineRow {

@@ -14,8 +14,8 @@ void registerAccountsProcs();
 std::span<const xb::ProcTable> accountsProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kVoucherProcs;  // vouchers.cpp
-extern const xb::ProcTable kRebuildProcs;  // rebuild.cpp
+extern const xb::ProcTable kVoucherProcs;       // vouchers.cpp
+extern const xb::ProcTable kRebuildProcs;       // rebuild.cpp
 extern const xb::ProcTable kVoucherEntryProcs;  // ventry.cpp
 
 }  // namespace kx

@@ -25,10 +25,10 @@ namespace kx {
 
 namespace {
 
-using xb::Value;
 using books::freeBillRows;
 using books::key5;
 using books::selectOrder;
+using xb::Value;
 
 // One side of a party's books: the sale side (bills in btemp, settled under "A", paid parts "x",
 // notes used as the credit "X") or the purchase side.
@@ -152,8 +152,11 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
     const Side other{!s.sale};
     const std::string d1 = yearStart();
 
-    // The other side's voucher-made bills of this year go.
-    for (uint32_t r : partyBills(keep, other, party)) {
+    // Rebuilding one side only treats the party as a debtor (or creditor) alone: the other
+    // side's voucher-made bills of this year go, and the lines that made them become bills of
+    // this side. Both sides at once keep each other's pending marks.
+    const bool oneSide = sideArg == "0" || sideArg == "1";
+    for (uint32_t r : oneSide ? partyBills(keep, other, party) : std::vector<uint32_t>{}) {
         xb::dbSelectArea(std::string_view(other.alias()));
         xb::dbGoTo(r);
         if (ftextTrim(other.seriesField()) == "*" && ftext("BDE") >= d1) dropHeader(true);
@@ -215,9 +218,8 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
             paidBefore = total - PENDBILL(key, true);
         } else if (voucherMade(key)) {
             const std::string want = std::string(s.code()) + key;
-            const bool stillLinked = std::any_of(linked.begin(), linked.end(), [&](const Line& l) {
-                return xb::padr(l.link, 8) == want;
-            });
+            const bool stillLinked =
+                std::any_of(linked.begin(), linked.end(), [&](const Line& l) { return xb::padr(l.link, 8) == want; });
             if (!stillLinked) {
                 xb::dbSelectArea(std::string_view(s.alias()));
                 xb::dbGoTo(r);
@@ -255,9 +257,8 @@ void fifo(areas::Keep& keep, const Side& s, const std::string& party, std::strin
         if (c > 0 && !areas::countsAsZero(c))
             credits.push_back({ftext("BDE"), std::string(1, s.document()) + ftext("BBN"), "000", c});
     }
-    std::stable_sort(credits.begin(), credits.end(), [](const Credit& a, const Credit& b) {
-        return a.date + a.tvr + a.ent < b.date + b.tvr + b.ent;
-    });
+    std::stable_sort(credits.begin(), credits.end(),
+                     [](const Credit& a, const Credit& b) { return a.date + a.tvr + a.ent < b.date + b.tvr + b.ent; });
 
     size_t next = 0;
     for (const Credit& c : credits) {

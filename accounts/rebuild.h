@@ -32,12 +32,12 @@ std::string GETLASTBBN();
 // (creditor). key blank makes a new bill; amount 0 removes it.
 struct OpeningBill {
     std::string key;
-    std::string series;    // BTI (sale) or VTYPE (purchase)
-    double number = 0;     // BNK
+    std::string series;          // BTI (sale) or VTYPE (purchase)
+    double number = 0;           // BNK
     std::string supplierSeries;  // BNK2 (purchase)
-    std::string date;      // "yyyymmdd"
-    double amount = 0;     // BTOT
-    double balance = 0;    // BTOT1, what is still open
+    std::string date;            // "yyyymmdd"
+    double amount = 0;           // BTOT
+    double balance = 0;          // BTOT1, what is still open
 };
 // Saves the opening bill; returns its key ("" when removed or refused). The bill's paid part
 // (amount - balance) is kept as its one date-keyed bpaid row.

@@ -17,9 +17,9 @@ namespace kx {
 
 namespace {
 
-using xb::Value;
 using books::key5;
 using books::selectOrder;
+using xb::Value;
 
 // The sum of bpaid rows whose TVR (+ ENT) begins with prefix.
 double paidBy(areas::Keep& keep, const std::string& prefix) {
@@ -43,15 +43,16 @@ void headerDocuments(areas::Keep& keep, bool sale, const std::string& party, boo
     };
     std::vector<Head> heads;
     for (xb::dbSeek(Value::str(party), 0); !xb::eof() && ftext("BSC") == party; xb::dbSkip(1))
-        heads.push_back({ftext("BBN"), ftext("BDE"), xb::rtrim(ftext(sale ? "BTI" : "BNK2")), fnum("BNK"),
-                         fnum("BTOT"), ftextTrim("BCE") == "0"});
+        heads.push_back({ftext("BBN"), ftext("BDE"), xb::rtrim(ftext(sale ? "BTI" : "BNK2")), fnum("BNK"), fnum("BTOT"),
+                         ftextTrim("BCE") == "0"});
     for (const Head& h : heads) {
         // Sale side for a sale bill: its notes; purchase side for a sale bill: its purchase bills.
         const bool wanted = !h.credit || (sale == forSaleBill ? h.total < 0 : h.total > 0);
         if (!wanted) continue;
         const std::string tvr = std::string(sale ? "X" : "Y") + h.key;
         const double open = areas::round(std::fabs(h.total) - paidBy(keep, tvr), 2);
-        if (open > 0 && !areas::countsAsZero(open)) out.push_back({tvr, "000", h.date, party, h.series, h.number, open});
+        if (open > 0 && !areas::countsAsZero(open))
+            out.push_back({tvr, "000", h.date, party, h.series, h.number, open});
     }
 }
 
@@ -69,7 +70,8 @@ std::vector<OpenDocument> openDocuments(std::string_view partyArg, std::string_v
         for (xb::dbSeek(Value::str(party), 0); !xb::eof() && ftext("TCE") == party; xb::dbSkip(1)) {
             const double amt = fnum("TAT");
             if (saleBill ? amt <= 0 : amt >= 0) continue;
-            lines.push_back({ftext("TVR"), ftext("ENT"), ftext("TDE"), party, ftext("VTYPE"), fnum("VNO"), std::fabs(amt)});
+            lines.push_back(
+                {ftext("TVR"), ftext("ENT"), ftext("TDE"), party, ftext("VTYPE"), fnum("VNO"), std::fabs(amt)});
         }
         for (OpenDocument& d : lines) {
             d.open = areas::round(d.open - paidBy(keep, d.tvr + d.ent), 2);

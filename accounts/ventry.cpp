@@ -21,8 +21,8 @@ namespace kx {
 
 namespace {
 
-using xb::Value;
 using books::put;
+using xb::Value;
 
 // The bills the voucher's settlement rows name, as kind letter + key joined by ",".
 std::string billsOf(const std::string& key) {
@@ -80,9 +80,8 @@ std::string INCR_NO(std::string_view narrationArg) {
 std::string altKeyCode(int key, std::string_view kind) {
     static const char letters[] = "QWERTYUIOPASFGHJKLZXVBNM1234567890";
     // The key codes of Alt and those letters and digits (the keyboard's scan codes + 256).
-    static const int altKeys[] = {272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 286, 287,
-                                  289, 290, 291, 292, 293, 294, 300, 301, 303, 304, 305, 306,
-                                  376, 377, 378, 379, 380, 381, 382, 383, 384, 385};
+    static const int altKeys[] = {272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 286, 287, 289, 290, 291, 292, 293,
+                                  294, 300, 301, 303, 304, 305, 306, 376, 377, 378, 379, 380, 381, 382, 383, 384, 385};
     for (size_t i = 0; i < std::size(altKeys); ++i)
         if (altKeys[i] == key) return std::string(kind) + letters[i];
     return " ";
@@ -93,7 +92,8 @@ std::string voucherRefusal(char action, std::string_view dateArg, std::string_vi
     const std::string date = xb::alltrim(dateArg);
     const std::string from = xb::alltrim(rs::Z_DATE1.text()), to = xb::alltrim(rs::Z_DATE2.text());
     const bool allowed = xb::alltrim(right.text()) == "Y" && (from.empty() || date >= from) &&
-                         (to.empty() || date <= to) && (xb::alltrim(lockFlag) != "Y" || xb::alltrim(rs::Z_STK.text()) == "Y");
+                         (to.empty() || date <= to) &&
+                         (xb::alltrim(lockFlag) != "Y" || xb::alltrim(rs::Z_STK.text()) == "Y");
     return allowed ? std::string() : "Un-authorised handling";
 }
 

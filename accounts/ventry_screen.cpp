@@ -126,9 +126,10 @@ void showLines(double cash) {
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) {
         const double amt = fnum("TAT");
-        xb::dispOutAt(r, 1, ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
-                                (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " +
-                                xb::padr(xb::rtrim(ftext("DES")), 24));
+        xb::dispOutAt(r, 1,
+                      ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
+                          (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " +
+                          xb::padr(xb::rtrim(ftext("DES")), 24));
     }
     const Lines l = readLines();
     xb::dispOutAt(21, 1, xb::padr("Difference:" + money(l.sum) + "   Cash after voucher:" + money(cash + -l.sum), 78));
@@ -151,8 +152,11 @@ void loadVoucher(const std::string& key) {
             for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("TVR") == key; xb::dbSkip(1)) {
                 const std::string code = ftext("BILLCODE");
                 if (code != "A" && code != "B") continue;
-                paid.push_back({{"ENT", xb::fieldGet("ENT")}, {"BILLCODE", xb::fieldGet("BILLCODE")},
-                                {"BBN", xb::fieldGet("BBN")}, {"TAT", xb::fieldGet("TAT")}, {"TVR", xb::fieldGet("TVR")}});
+                paid.push_back({{"ENT", xb::fieldGet("ENT")},
+                                {"BILLCODE", xb::fieldGet("BILLCODE")},
+                                {"BBN", xb::fieldGet("BBN")},
+                                {"TAT", xb::fieldGet("TAT")},
+                                {"TVR", xb::fieldGet("TVR")}});
             }
     }
     areas::Keep keep;

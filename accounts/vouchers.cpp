@@ -34,9 +34,9 @@ namespace kx {
 
 namespace {
 
-using xb::Value;
 using books::put;
 using books::selectOrder;
+using xb::Value;
 
 // The table lock of the selected table for a scope: let go when the scope ends, also when an
 // error raised on the way (an append that did not take) leaves it.

@@ -893,6 +893,26 @@ void addDemoStock(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's voucher heads: the rate-difference and bank-charges accounts, the discount heads row
+// of voucher entry ("kkkkk": rate difference and cash discount for receipts, then for payments)
+// and a hundi series (code-book kind "k", CH1 "1").
+void addDemoVoucherHeads(const fs::path& dir) {
+    {
+        OpenTable ma(findFile(dir, "master.dbf"));
+        for (const auto& [code, name] : {std::pair{"E0003", "RATE DIFFERENCE"}, std::pair{"E0004", "BANK CHARGES"}})
+            appendRow({{"MCE", code}, {"MNE", name}, {"GP", "A"}, {"SCHN", std::to_string('E' - 47)}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable cu(findFile(dir, "customer.dbf"));
+        appendRow({{"CCC", "kkkkk"}, {"CA1", "E0003E0002E0004E0001"}});
+        xb::dbCommit();
+    }
+    OpenTable sf(findFile(dir, "sysfirm.dbf"));
+    appendRow({{"VN", "kH"}, {"VV", "HUNDI"}, {"CH1", "1"}, {"CH5", " 0 "}});
+    xb::dbCommit();
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -1146,6 +1166,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoChargeHeads(dir);
     installBillFormats(dir, true);
     addDemoStock(dir);
+    addDemoVoucherHeads(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;

@@ -103,11 +103,16 @@ TEST_F(VoucherEntry, RefusalsOfRightsAndAccounts) {
     kx::rs::Z_VOU.set(Value::str(""));
     kx::rs::Z_DATE1.set(Value::str(""));
     for (const auto& [account, message] : std::vector<std::pair<const char*, const char*>>{
-             {"ACASH", "Cash head need not to be specified"},
-             {"ZZZZZ", "Such account not exists"}}) {
+             {"ACASH", "Cash head need not to be specified"}, {"ZZZZZ", "Such account not exists"}}) {
         kxtest::ScreenHarness s;
-        s.run({{"date", "{Enter}"}, {"series", "{Enter}"}, {"new", "{Enter}"}, {"account: the field fills", account},
-               {"refused", "x"}, {"leave lines", "{Esc}"}, {"exit", "Y"}, {"leave", "{Esc}"}},
+        s.run({{"date", "{Enter}"},
+               {"series", "{Enter}"},
+               {"new", "{Enter}"},
+               {"account: the field fills", account},
+               {"refused", "x"},
+               {"leave lines", "{Esc}"},
+               {"exit", "Y"},
+               {"leave", "{Esc}"}},
               [] { kx::KTPRG1(); });
         EXPECT_EQ(s.keysLeft(), 0u) << message << " " << s.stoppedAt();
     }

@@ -27,15 +27,16 @@ protected:
     static std::vector<std::string> tbpaidRows() {
         std::vector<std::string> out;
         for (const Seen& s : all("tbpaid"))
-            if (!s.deleted) out.push_back(s.text("ENT") + s.text("BILLCODE") + s.text("BBN") + std::to_string(s.num("TAT")));
+            if (!s.deleted)
+                out.push_back(s.text("ENT") + s.text("BILLCODE") + s.text("BBN") + std::to_string(s.num("TAT")));
         return out;
     }
 };
 
 TEST_F(Adjust, ABillOffersWhatOtherVouchersAndLinesLeft) {
     bill("0900001", dayOf(0), 1000);
-    bill("0900002", dayOf(1), 500, "1");        // a cash bill is never offered
-    bill("0900003", dayOf(2), -200);            // a note is not offered to a receipt
+    bill("0900002", dayOf(1), 500, "1");             // a cash bill is never offered
+    bill("0900003", dayOf(2), -200);                 // a note is not offered to a receipt
     bill("0900004", dayOf(3), -300, "0", "pbtemp");  // a negative purchase bill is
     const std::string key = receipt(600, dayOf(5));
     ASSERT_TRUE(kx::saveBillRows("A", "0900001", {{key, "001", 600}}));
@@ -96,9 +97,18 @@ TEST_F(Adjust, CostCentreSharesMustAddUp) {
     EXPECT_EQ(kx::costShareRefusal(12.5, 10, true), "Quantity must be fully shared");
     EXPECT_EQ(kx::costShareRefusal(1000, 1000, false), "");
     EXPECT_EQ(kx::costShareRefusal(-1000, 1000, false), "");
-    add("tbpaid2", {{"BILLCODE", Value::str("P")}, {"BTOT1", Value::num(3)}, {"BBN", Value::str("1001")}, {"TAT", Value::num(600)}});
-    add("tbpaid2", {{"BILLCODE", Value::str("P")}, {"BTOT1", Value::num(3)}, {"BBN", Value::str("1002")}, {"TAT", Value::num(400)}});
-    add("tbpaid2", {{"BILLCODE", Value::str("P")}, {"BTOT1", Value::num(4)}, {"BBN", Value::str("1001")}, {"TAT", Value::num(70)}});
+    add("tbpaid2", {{"BILLCODE", Value::str("P")},
+                    {"BTOT1", Value::num(3)},
+                    {"BBN", Value::str("1001")},
+                    {"TAT", Value::num(600)}});
+    add("tbpaid2", {{"BILLCODE", Value::str("P")},
+                    {"BTOT1", Value::num(3)},
+                    {"BBN", Value::str("1002")},
+                    {"TAT", Value::num(400)}});
+    add("tbpaid2", {{"BILLCODE", Value::str("P")},
+                    {"BTOT1", Value::num(4)},
+                    {"BBN", Value::str("1001")},
+                    {"TAT", Value::num(70)}});
     kx::signShares(3, -1000);
     const auto rows = all("tbpaid2");
     EXPECT_DOUBLE_EQ(rows[0].num("TAT"), -600);
@@ -126,8 +136,11 @@ TEST(HundiDueDates, TwoMonthsOn) {
     struct Case {
         const char* last;
         const char* next;
-    } cases[] = {{"20241115", "20250115"}, {"20240115", "20240315"}, {"20241231", "20250228"},
-                 {"20231231", "20240229"}, {"20241031", "20241231"}};
+    } cases[] = {{"20241115", "20250115"},
+                 {"20240115", "20240315"},
+                 {"20241231", "20250228"},
+                 {"20231231", "20240229"},
+                 {"20241031", "20241231"}};
     for (const Case& c : cases) EXPECT_EQ(kx::nextDueDate(c.last), c.next) << c.last;
 }
 

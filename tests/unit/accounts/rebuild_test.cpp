@@ -130,6 +130,23 @@ TEST_F(Rebuild, APendingMarkMakesABillOfADebitLine) {
     EXPECT_EQ(where("btemp", "BSC", "P9001").size(), 1u);
 }
 
+TEST_F(Rebuild, BothSidesKeepEachOthersPendingMarks) {
+    // A credit line marked pending makes a purchase-side bill of the party.
+    emptyBuffer();
+    voucher("n", dayOf(3));
+    line("", "001", "P9001", 400, "ADVANCE", {{"TVR2", Value::str("B")}});
+    kx::TTRANS();
+    const std::string link = where("trans", "TCE", "P9001")[0].text("TVR2");
+    ASSERT_EQ(link.substr(0, 2), "B*");
+    kx::PENDCHK0("P9001", 2);
+    EXPECT_EQ(where("trans", "TCE", "P9001")[0].text("TVR2"), link);
+    EXPECT_EQ(where("pbtemp", "BBN", link.substr(1)).size(), 1u);
+
+    // Rebuilding the sale side alone turns the party into a debtor: the purchase-side bill goes.
+    kx::PENDCHK0("P9001", 2, "0");
+    EXPECT_TRUE(where("pbtemp", "BBN", link.substr(1)).empty());
+}
+
 TEST_F(Rebuild, OpeningBillsKeepOnePaidPartRow) {
     kx::OpeningBill b;
     b.series = "1";

@@ -1,8 +1,8 @@
 // Bill-wise settlement: the one status rule, a receipt settled against two bills (posted, edited,
 // cancelled and re-applied first in first out), the documents still open for a bill, a bill's rows
 // replaced, a note's adjustments, and the narration number and Alt-key phrases of the entry.
-#include "accounts/rebuild.h"
 #include "accounts/settlement.h"
+#include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/billstatus.h"
 #include "core/taxheads.h"
@@ -163,7 +163,7 @@ TEST_F(Settlement, AReceiptReappliedFirstInFirstOutGivesTheSameRows) {
 TEST_F(Settlement, DocumentsStillOpenForABill) {
     bill("0900001", dayOf(0), 1000);
     bill("0900002", dayOf(0), 1000);
-    bill("0900003", dayOf(2), -300);  // a credit note
+    bill("0900003", dayOf(2), -300);      // a credit note
     bill("0900004", dayOf(3), 250, "1");  // a cash bill counts as paid money
     const std::string key = receipt(500, dayOf(1));
     ASSERT_TRUE(kx::saveBillRows("A", "0900002", {{key, "001", 300}}));

@@ -51,7 +51,7 @@ protected:
         makeTable("trans");
         voucher("P0001", 1000, "1");
         voucher("P0001", 500, "2", "T0000002");  // by bank: pays bill 0000003
-        voucher("P0001", -300, "1");  // a payment
+        voucher("P0001", -300, "1");             // a payment
         voucher("P0002", 70, "1");
     }
     static void total(const char* acct, const char* dte, double cr, double dr) {
