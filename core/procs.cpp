@@ -3,7 +3,8 @@
 namespace kx {
 
 std::span<const xb::ProcTable> coreProcTables() {
-    static const xb::ProcTable tables[] = {kCoreLibProcs, kConvProcs, kFirmProcs, kTaxProcs, kBackupProcs, kFileUtilProcs};
+    static const xb::ProcTable tables[] = {kCoreLibProcs, kConvProcs,   kFirmProcs,
+                                           kTaxProcs,     kBackupProcs, kFileUtilProcs};
     return tables;
 }
 

@@ -260,6 +260,19 @@ FieldValues accountValues(const AccountEntry& a) {
             {"TAXHEADS", Value::str(a.taxHeads)}};
 }
 
+// The values of the account, with a charging head's deduction fields (other accounts use those
+// fields for other things and keep them).
+FieldValues accountValuesOf(const AccountEntry& a) {
+    FieldValues v = accountValues(a);
+    if (a.charging) {
+        v.emplace_back("GDISC", Value::str(a.deduct ? "1" : "0"));
+        v.emplace_back("WDISC", Value::numw(a.deduct ? a.deductRate : 0, 6, 2));
+        v.emplace_back("ODDAYS", Value::numw(a.deduct ? a.minExpense : 0, 10, 0));
+        v.emplace_back("TDS_AC", Value::str(a.deduct ? a.tdsAccount : std::string()));
+    }
+    return v;
+}
+
 bool gstTaxAccount(const AccountEntry& a) {
     return xb::left(a.code.empty() ? a.group : a.code, 1) == "T" && a.taxSystem == "1";
 }
@@ -282,7 +295,7 @@ std::string putGstHeads(AccountEntry& a, const std::string& code) {
 }  // namespace
 
 SaveResult saveAccount(AccountEntry& a, std::string* why) {
-    FieldValues values = accountValues(a);
+    FieldValues values = accountValuesOf(a);
     if (a.code.empty()) {
         values.emplace_back("MCB", Value::numw(a.opening, 13, 2));
         std::string msg = fitRefusal(values);
@@ -346,6 +359,7 @@ enum Step {
     kType,
     kTaxSys,
     kRate,
+    kDeduct,
     kBrief,
     kSerial,
     kMethod,
@@ -662,6 +676,58 @@ Outcome editAccount(AccountEntry a, bool menu) {
             a.rate = v.n();
             break;
         }
+        case kDeduct: {
+            // A charging head: tax deducted at source, its rate, the minimum cumulative expenses
+            // and the tax account it goes to.
+            a.charging = kind == "1" && letter() != "T" && letter() != "G" && letter() != "0";
+            if (!a.charging) break;
+            SpcCall c;
+            c.options = {"No ", "Yes"};
+            c.count = 2;
+            c.row = 13;
+            c.col = 26;
+            c.choice = a.deduct ? "1" : "0";
+            xb::dispOutAt(13, 12, "Deduction   :");
+            SPC(c);
+            if (c.esc) {
+                step = kRate;
+                continue;
+            }
+            a.deduct = c.choice == "1";
+            if (!a.deduct) break;
+            xb::dispOutAt(14, 12, "TDS rate    :");
+            WARN(23, "Enter applicable rate of tds ");
+            Value r = Value::numw(a.deductRate, 6, 2);
+            f.mode = "'999.99'";
+            GETS(r, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) continue;
+            if (r.n() < 0) {
+                BWARN(23, "Invalid rate");
+                continue;
+            }
+            a.deductRate = r.n();
+            xb::dispOutAt(15, 12, "Min.expenses:");
+            Value m = Value::numw(a.minExpense, 10, 0);
+            f.mode = "'9999999999'";
+            GETS(m, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) continue;
+            a.minExpense = m.n();
+            xb::dispOutAt(16, 12, "TDS A/c     :");
+            Value t = Value::str(xb::padr(a.tdsAccount, 5));
+            f.mode = "x";
+            GETS(t, f);
+            if (f.esc) return Outcome::Left;
+            if (f.back) continue;
+            const std::string tds = xb::upper(xb::alltrim(t.s()));
+            if (xb::left(tds, 1) != "T" || !codeExists(tds)) {
+                BWARN(23, " Invalid TDS A/c");
+                continue;
+            }
+            a.tdsAccount = tds;
+            break;
+        }
         case kBrief: {
             if (letter() != "T" && (kind == "0" || kind == "1")) break;
             xb::dispOutAt(13, 12, "Brief name  :");
@@ -851,6 +917,10 @@ AccountEntry accountFromRecord() {
     a.gstGroup = ftextRtrim("GSTHEAD");
     a.bottomCharges = ftextRtrim("BOTTCHRG");
     a.taxHeads = ftextRtrim("TAXHEADS");
+    a.deduct = ftextRtrim("GDISC") == "1";
+    a.deductRate = fnum("WDISC");
+    a.minExpense = fnum("ODDAYS");
+    a.tdsAccount = ftextRtrim("TDS_AC");
     a.seen = readFields(accountFields());
     return a;
 }

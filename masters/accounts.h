@@ -62,7 +62,13 @@ struct AccountEntry {
     std::string gstGroup;       // GSTHEAD: GST group of a tax account
     std::string bottomCharges;  // BOTTCHRG: its sales and purchase bottom-charge letters
     std::string taxHeads;       // TAXHEADS: a goods account's GST tax accounts, a TCS/TDS account's sub-taxes
-    FieldValues seen;           // the stored fields as the screen read them (empty for a new account)
+    // Charging heads (group kind "1"): tax deducted at source on the expense.
+    bool charging = false;   // the fields below are written only for a charging head
+    bool deduct = false;     // GDISC "1": deduction applicable
+    double deductRate = 0;   // WDISC
+    double minExpense = 0;   // ODDAYS: minimum cumulative expenses
+    std::string tdsAccount;  // TDS_AC: the deduction account (a tax account)
+    FieldValues seen;        // the stored fields as the screen read them (empty for a new account)
 };
 // The fields of master the account screen reads and writes.
 const std::vector<std::string>& accountFields();

@@ -56,6 +56,8 @@ struct PartyEntry {
     std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
     double opening = 0;                                                   // credit positive
     bool hold = false;
+    bool stockByCustomer = false;   // edition K: the party's stock is kept in a godown of its own
+    std::string godown;             // GOD: that godown (area1 "D" code), found or made by the save
     FieldValues seen, seenDetails;  // the master and customer rows as the screen read them
 };
 // Saves the party: master row (a new one takes its code under a table lock) and its customer

@@ -7,6 +7,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "masters/accounts.h"
+#include "masters/areas.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 #include "masters/procs.h"
@@ -72,7 +73,7 @@ namespace {
 const std::vector<std::string>& partyFields() {
     static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",   "MOB",  "DIST",  "PVAT",
                                                "HOLD", "TCSHEAD", "TDSHEAD",  "BANK", "TRANS", "TCE",
-                                               "CITY", "PIN",     "DISTRICT", "CA7"};
+                                               "CITY", "PIN",     "DISTRICT", "CA7",  "GOD"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
@@ -107,6 +108,7 @@ FieldValues partyValues(const PartyEntry& p) {
             {"PIN", Value::str(p.pin)},
             {"DISTRICT", Value::str(p.district)},
             {"CA7", Value::str(p.dealerType)},
+            {"GOD", Value::str(p.godown)},
             {"SCHN", Value::num(p.code.empty() ? 0 : double(static_cast<unsigned char>(p.code[0])) - 47)},
             {"ACCN", Value::num(accn)}};
 }
@@ -115,6 +117,37 @@ FieldValues detailValues(const PartyEntry& p) {
     return {{"CA1", Value::str(p.addr1)},      {"CA4", Value::str(p.addr2)}, {"CA5", Value::str(p.addr3)},
             {"CPE", Value::str(p.phone)},      {"CDL", Value::str(p.gstin)}, {"MCE", Value::str(p.agent)},
             {"CA7", Value::str(p.dealerType)}, {"PIN", Value::str(p.pin)}};
+}
+
+// The godown of a party whose stock is kept by customer: the area1 "D" row named as the party, or
+// a new one made under the table lock ("D" + the next number); "" when area1 is not open.
+std::string partyGodown(const std::string& name) {
+    areas::Keep keep;
+    if (!keep.select("AREA1")) return {};
+    xb::dbSetOrder(1);
+    const std::string want = xb::upper(xb::alltrim(name));
+    for (xb::dbSeek(Value::str("D"), 1); !xb::eof() && ftext("ACE")[0] == 'D'; xb::dbSkip())
+        if (xb::upper(xb::alltrim(ftext("ANE"))) == want) return ftextRtrim("ACE");
+    FILELOCK();
+    const std::string code = nextAreaCode('D');
+    ADDREC();
+    xb::fieldPut("ACE", Value::str(code));
+    xb::fieldPut("ANE", Value::str(want));
+    xb::dbCommit();
+    UN_LOCK();
+    return code;
+}
+
+// The party's code goes into its godown's row (ANE2).
+void markPartyGodown(const std::string& godown, const std::string& party) {
+    areas::Keep keep;
+    if (!keep.select("AREA1")) return;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(xb::padr(godown, 5)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("ANE2", Value::str(party));
+    xb::dbCommit();
+    UN_LOCK();
 }
 
 // Undoes the selection of the caller's work area when a save returns.
@@ -141,6 +174,8 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         if (msg.empty()) msg = tcsTdsRefusal(p.tcs, p.tds);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
+    if (p.stockByCustomer && p.godown.empty()) p.godown = partyGodown(p.name);
+    if (!p.stockByCustomer) p.godown.clear();
     xb::dbSelectArea("MASTER");
     if (p.code.empty()) {
         FILELOCK();
@@ -189,6 +224,7 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
     xb::dbCommit();
     UN_LOCK();
     p.seenDetails = readFields(detailFields());
+    if (!p.godown.empty()) markPartyGodown(p.godown, p.code);
     xb::dbSelectArea("MASTER");
     seekCode(p.code);
     p.seen = readFields(partyFields());
@@ -221,6 +257,8 @@ PartyEntry partyFromRecord() {
     p.pin = ftextRtrim("PIN");
     p.district = ftextRtrim("DISTRICT");
     p.dealerType = ftextRtrim("CA7");
+    p.godown = ftextRtrim("GOD");
+    p.stockByCustomer = !p.godown.empty();
     const uint32_t rec = xb::recNo();
     {
         areas::Keep keep;
@@ -626,6 +664,8 @@ bool MCPRG1A(PartyEntry& p) {
     const std::string saved = xb::saveScreen(16, 1, 20, 78);
     int step = 0;
     std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType;
+    const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
+    bool stock = p.stockByCustomer;
     bool done = false;
     while (step >= 0 && !done) {
         int r;
@@ -655,7 +695,7 @@ bool MCPRG1A(PartyEntry& p) {
             r = textField(19, "PIN               :", pin, 6);
         } else if (step == 4) {
             r = codeField(20, 3, "District          :", "AREA1", "f", "V", district);
-        } else {
+        } else if (step == 5) {
             bool esc = false, back = false;
             std::string dt = dealerType.empty() ? std::string(" ") : dealerType;
             xb::dispOutAt(20, 40, "Dealer type:");
@@ -663,6 +703,21 @@ bool MCPRG1A(PartyEntry& p) {
             r = esc ? 2 : back ? 1 : 0;
             if (r == 0) {
                 dealerType = xb::alltrim(dt);
+                done = !editionK;
+            }
+        } else {
+            // Edition K: the party's stock may be kept in a godown of its own.
+            SpcCall c;
+            c.options = {"No.", "Yes"};
+            c.count = 2;
+            c.row = 18;
+            c.col = 60;
+            c.choice = stock ? "1" : "0";
+            xb::dispOutAt(18, 40, "Stock By Customer:");
+            SPC(c);
+            r = c.esc ? 1 : 0;
+            if (r == 0) {
+                stock = c.choice == "1";
                 done = true;
             }
         }
@@ -677,6 +732,7 @@ bool MCPRG1A(PartyEntry& p) {
     p.pin = pin;
     p.district = district;
     p.dealerType = dealerType;
+    if (editionK) p.stockByCustomer = stock;
     return true;
 }
 

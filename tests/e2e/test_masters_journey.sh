@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The masters from the menu on a fresh demo tree: a new party with a GSTIN, a state and a bank,
-# reopened by its search letters and changed; a new item with its HSN, UQC and GST goods heads,
+# reopened by its search letters and changed, then removed from a look-up list; a new item with its HSN, UQC and GST goods heads,
 # reopened by its search letters, changed and deleted again.
 # Arguments: build folder, source folder.
 set -euo pipefail
@@ -65,6 +65,11 @@ e2e_wait "27AAAFP1234Q1Z2"
 step Enter                      # GSTIN
 e2e_wait "1500.00"
 step Enter; step Enter          # opening balance and side
+# A stored opening balance may be spread over opening bills; that dialog is not there yet.
+e2e_wait "Press any key to define pending invoice nos. against opening bals"
+step Enter
+e2e_wait "Incomplete Module :PENDB"
+step Enter
 step Enter                      # agent
 e2e_wait "B0001"
 step Enter                      # transport
@@ -81,7 +86,47 @@ e2e_wait "Search alphabets for new/modify dealers"
 text "S0003"; step Enter         # by its code now
 step Enter; step Enter          # user code, prefix
 e2e_wait "PATEL TRADERS AND CO"
-e2e_keys Escape                 # the party is left unchanged
+step Enter                      # name
+step Enter; step Enter          # dealer type and location
+step Enter; step Enter; step Enter
+step Enter; step Enter          # state, phone
+step Enter; step Enter          # bank, GSTIN
+step C-y; step Enter            # the opening balance goes to nothing
+step Enter                      # side
+step Enter; step Enter          # agent, transport
+step Enter; step Enter          # TCS and TDS heads
+step Enter; step Enter; step Enter; step Enter  # city, PIN, district, dealer type
+e2e_wait "Confirm Informations"
+text "Y"
+e2e_wait "Search alphabets for new/modify dealers"
+text "S0003"; step Enter
+step Enter; step Enter          # user code, prefix
+e2e_wait "PATEL TRADERS AND CO"
+step Enter                      # name
+step Enter; step Enter          # dealer type and location
+step Enter; step Enter; step Enter
+step Enter; step Enter          # state, phone
+step Enter; step Enter          # bank, GSTIN
+step Enter; step Enter          # opening balance (none now) and side
+# The agent field's list of accounts, opened at the party's letters; Del removes the party.
+text "PATEL"; step Enter
+e2e_wait "PATEL TRADERS AND CO"
+step DC
+e2e_wait "Are you sure for deletion <Y>"
+text "Y"
+e2e_wait "Account code successfully deleted"
+step Enter
+# The list hands the field back; the rest of the screen is passed with every answer kept.
+for _ in $(seq 1 12); do
+    e2e_capture | grep -qF "Confirm Informations" && break
+    step Enter
+done
+e2e_wait "Confirm Informations"
+e2e_keys Escape                 # the screen of the removed party is left
+e2e_wait "Search alphabets for new/modify dealers"
+text "S0003"; step Enter
+e2e_wait "code S0003 does not exist,press  <Y> to creat new"
+text "N"
 sleep 0.5
 e2e_keys Escape                 # and the master
 e2e_wait "Dealers Mgmt."

@@ -129,11 +129,54 @@ TEST_F(AccountsTest, NewAccountIsAddedWithNextCodeAndBalance) {
 
 TEST_F(AccountsTest, ChargingHeadAsksNoOpeningBalance) {
     account("E0012", "RENT");
-    h.run("{Enter}wages{Enter}E{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
+    h.run("{Enter}wages{Enter}E{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
     EXPECT_FALSE(h.exhausted());
     ASSERT_TRUE(on("E0013"));
     EXPECT_EQ(fld("MNE"), "WAGES");
     EXPECT_DOUBLE_EQ(num("MOB"), 0);
+    EXPECT_EQ(fld("GDISC"), "0");  // no deduction
+}
+
+// A charging head with tax deducted at source: its rate, the minimum cumulative expenses and a
+// tax account to deduct into (another account refused); a party account keeps its own use of
+// those fields when the account master saves it.
+TEST_F(AccountsTest, ChargingHeadWithDeduction) {
+    account("E0012", "RENT");
+    account("TB001", "TDS ON RENT");
+    account("H0001", "RAM", 0, 0);
+    ASSERT_TRUE(on("H0001"));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("GDISC", Value::str("1"));
+    xb::fieldPut("WDISC", Value::num(2.5, 2));
+    xb::dbUnlock();
+    h.run({{"search: blank, a new account", "{Enter}"},
+           {"name", "commission{Enter}"},
+           {"group", "E"},
+           {"user code", "{Enter}"},
+           {"account type: Others", "{Enter}"},
+           {"budget", "{Enter}"},
+           {"deduction: Yes", "{Down}{Enter}"},
+           {"rate", "5{Enter}"},
+           {"minimum expenses", "30000{Enter}"},
+           {"a party is no tax account, and the warning", "H0001x"},
+           {"deduction, rate and expenses as answered", "{Enter}{Enter}{Enter}"},
+           {"tax account", "TB001"},
+           {"confirm", "Y"}},
+          [] { kx::MAPRG1("N"); });
+    EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+    EXPECT_TRUE(shown(" Invalid TDS A/c"));
+    ASSERT_TRUE(on("E0013"));
+    EXPECT_EQ(fld("MNE"), "COMMISSION");
+    EXPECT_EQ(fld("GDISC"), "1");
+    EXPECT_DOUBLE_EQ(num("WDISC"), 5);
+    EXPECT_DOUBLE_EQ(num("ODDAYS"), 30000);
+    EXPECT_EQ(fld("TDS_AC"), "TB001");
+    // The party saved through the account master keeps its discount settings.
+    ASSERT_TRUE(on("H0001"));
+    h.run("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N", "E"); });
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("GDISC"), "1");
+    EXPECT_DOUBLE_EQ(num("WDISC"), 2.5);
 }
 
 TEST_F(AccountsTest, NewAccountRefusals) {
@@ -896,6 +939,58 @@ TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
     }
     ASSERT_TRUE(on("H0005"));
     EXPECT_DOUBLE_EQ(num("MOB"), 1000);  // left without saving every time
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// Edition K: a party whose stock is kept by customer gets a godown of its own, made as "D0001"
+// with the party's name and the party's code in ANE2, and found again by that name.
+TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
+    xb::assignMemvar("MVL", Value::str("K"));
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    makeTable("area1");
+    const auto newParty = [](const std::string& name, const std::string& stock) {
+        std::vector<kxtest::Answer> a = {{"search: blank, a new party", "{Enter}"},
+                                         {"user code", "{Enter}"},
+                                         {"prefix", "{Enter}"},
+                                         {"name", name},
+                                         {"dealer type and location", "{Enter}{Enter}"},
+                                         {"address, three lines", "{Enter}{Enter}{Enter}"},
+                                         {"group", "H"},
+                                         {"state", "M"},
+                                         {"phone, bank, GSTIN", "{Enter}{Enter}{Enter}"},
+                                         {"opening balance and side", "{Enter}{Enter}"},
+                                         {"agent, transport", "{Enter}{Enter}"},
+                                         {"TCS and TDS heads", "{Enter}{Enter}"},
+                                         {"city, PIN, district", "{Enter}{Enter}{Enter}"},
+                                         {"dealer type", "A"},
+                                         {"stock by customer", stock},
+                                         {"confirm", "Y"}};
+        return a;
+    };
+    ASSERT_TRUE(h.run(newParty("shah stores{Enter}", "{Down}{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(fld("GOD"), "D0001");
+    xb::dbSelectArea("area1");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("D0001"), 0));
+    EXPECT_EQ(fld("ANE"), "SHAH STORES");
+    EXPECT_EQ(fld("ANE2"), "H0001");
+
+    // A party of the same name takes that godown; one without stock by customer has none.
+    ASSERT_TRUE(h.run(newParty("shah stores{Enter}Y", "{Down}{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0002"));
+    EXPECT_EQ(fld("GOD"), "D0001");
+    ASSERT_TRUE(h.run(newParty("mehta stores{Enter}", "{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
+    ASSERT_TRUE(on("H0003"));
+    EXPECT_EQ(fld("GOD"), "");
+    xb::dbSelectArea("area1");
+    EXPECT_EQ(xb::lastRec(), 1u);
 }
 
 }  // namespace

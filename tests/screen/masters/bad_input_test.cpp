@@ -1,0 +1,118 @@
+// Bad input on every master: each refusal shows its message, and every table the masters write is
+// as it was afterwards (nothing is written before the confirming answer), Esc on a question too.
+#include <string>
+#include <vector>
+
+#include "core/procs.h"
+#include "masters/accounts.h"
+#include "masters/items.h"
+#include "masters/party.h"
+#include "masters/procs.h"
+#include "runtime/value/strings.h"
+#include "ui/pickers.h"
+#include "ui/procs.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+const char* const kTables[] = {"master", "customer", "product", "prodn", "sysfirm", "area", "area1", "cstock"};
+
+class BadInputTest : public kxtest::UiTest {
+protected:
+    BadInputTest() {
+        xb::registerProcs(kx::kPickerProcs);
+        xb::registerProcs(kx::kTaxProcs);
+        kx::registerMastersProcs();
+        useDataFolder();
+        for (const char* t : kTables) makeTable(t);
+        for (const char* t : {"cash2", "stock2", "order"}) makeTable(t);
+        add("sysfirm", {{"VN", Value::str("xM")}, {"VV", Value::str("MAHARASHTRA")}, {"CHB", Value::str("27")}});
+        for (const char* g : {"gH", "gE"})
+            add("sysfirm", {{"VN", Value::str(g)}, {"VV", Value::str("GROUP")}, {"CH1", Value::str("2")}});
+        add("master", {{"MCE", Value::str("H0001")}, {"MNE", Value::str("RAM TRADERS")}, {"MOB", Value::num(100, 2)}});
+        add("customer", {{"CCC", Value::str("H0001")}, {"CA1", Value::str("SHOP 1")}});
+        add("product", {{"IIC", Value::str("00001")}, {"IIN", Value::str("SUGAR")}});
+        add("area", {{"ACE", Value::str("%0001")}, {"ANE", Value::str("1701")}});
+        add("area1", {{"ACE", Value::str("O0001")}, {"ANE", Value::str("STATE BANK")}});
+    }
+    void add(const char* table, const std::vector<std::pair<std::string, Value>>& values) {
+        xb::dbSelectArea(std::string_view(table));
+        addRow(values);
+    }
+    // Every record of every table the masters write, deleted flag and fields as stored.
+    static std::string tables() {
+        std::string out;
+        for (const char* t : kTables) {
+            xb::dbSelectArea(std::string_view(t));
+            out += std::string(t) + ":" + std::to_string(xb::lastRec()) + "\n";
+            for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+                xb::dbGoTo(r);
+                out += xb::deleted() ? "*" : " ";
+                for (int i = 1; i <= xb::fieldCount(); ++i) {
+                    const Value v = xb::fieldGet(i);
+                    out += (v.isStr() ? v.s() : v.isNum() ? std::to_string(v.n()) : std::string()) + "|";
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+    bool shown(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            for (int r = 20; r < 25; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+};
+
+TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
+    // A new party up to its GSTIN (the bank list is open, so its field is asked).
+    const std::string partyToGstin =
+        "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
+    // A new item up to its HSN code.
+    std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 14; ++i) itemToHsn += "{Enter}";
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* message;  // "" for Esc without a message
+        void (*run)();
+    } cases[] = {
+        {"account: empty name", "{Enter}{Enter}x{Esc}{Esc}", "Invalid name:", [] { kx::MAPRG1("Y"); }},
+        {"account: group 1", "{Enter}new head{Enter}1x{Esc}{Esc}", "Invalid Group name", [] { kx::MAPRG1("Y"); }},
+        {"account: unknown code", "Q0077{Enter}n{Esc}", "code Q0077 does not exist,press  <Y> to creat new",
+         [] { kx::MAPRG1("Y"); }},
+        {"account: Esc on the opening balance", "{Enter}new head{Enter}H{Enter}{Esc}{Esc}", "",
+         [] { kx::MAPRG1("Y"); }},
+        {"account: changed name, Esc at the confirmation", "H0001{Enter}{Ctrl-Y}RAM AND CO{Enter}{Enter}{Esc}{Esc}", "",
+         [] { kx::MAPRG1("Y"); }},
+        {"party: empty name", "{Enter}{Enter}{Enter}{Enter}x{Esc}{Esc}", "Invalid name", [] { kx::MCPRG1("Y"); }},
+        {"party: unknown state",
+         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HZx{Esc}{Esc}",
+         "Invalid state", [] { kx::MCPRG1("Y"); }},
+        {"party: wrong GSTIN", partyToGstin + "27AAPFU0939F1ZWx{Esc}{Esc}", "Invalid GSTIN check digit",
+         [] { kx::MCPRG1("Y"); }},
+        {"party: unknown search letters", "ZZZ{Enter}x{Esc}", "Such cusomer/vendor/distributor does not exist",
+         [] { kx::MCPRG1("Y"); }},
+        {"item: empty name", "{Enter}{Enter}{Enter}x{Esc}{Esc}", "Enter searching name of product upto 50 letters",
+         [] { kx::AIPRG1(); }},
+        {"item: negative cost price", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}-5{Enter}x{Esc}{Esc}",
+         "Invalid price", [] { kx::AIPRG1(); }},
+        {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
+        {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
+    };
+    const std::string before = tables();
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        ASSERT_TRUE(h.run(c.keys, c.run)) << c.what << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << c.what;
+        if (*c.message) {
+            EXPECT_TRUE(shown(c.message)) << c.what;
+        }
+        EXPECT_EQ(tables(), before) << c.what;
+    }
+}
+
+}  // namespace
