@@ -1,6 +1,7 @@
 // The GSTR-1 work rows of a period, built from bills as the return reads them.
 #include <gtest/gtest.h>
 
+#include "r1_fixture.h"
 #include "returns/gstr1rows.h"
 
 namespace {
@@ -10,48 +11,13 @@ using kx::R1Bill;
 using kx::R1Firm;
 using kx::R1Line;
 
-R1Firm firm(const std::string& grouping = "2") {
-    R1Firm f;
-    f.gstin = "27AAAPD1234D1ZK";
-    f.homeState = "27";
-    f.hsnGrouping = grouping;
-    return f;
-}
+using r1test::firm;
+using r1test::line;
 
-R1Line line(double taxable, double rate, double igst, double cgst = 0, double sgst = 0, const char* hsn = "84713010") {
-    R1Line l;
-    l.taxable = taxable;
-    l.rate = rate;
-    l.igst = igst;
-    l.cgst = cgst;
-    l.sgst = sgst;
-    l.taxGroup = "0";
-    l.hsn = hsn;
-    l.hsnText = "LAPTOP";
-    l.uqc = "NOS";
-    l.qty = 1;
-    return l;
-}
-
+// bill(key, serial, section, party, gstin, lines, doc)
 R1Bill bill(const char* key, long serial, const char* section, const char* party, const char* gstin,
             std::vector<R1Line> lines, const char* doc = "0") {
-    R1Bill b;
-    b.key = key;
-    b.serial = serial;
-    b.number = std::to_string(serial);
-    b.date = "20240405";
-    b.docType = doc;
-    b.section = section;
-    b.partyCode = party;
-    b.partyType = std::string(gstin).empty() ? "2" : "0";
-    b.gstin = gstin;
-    b.name = "SHREE GANESH STORES";
-    b.ca2 = "PUNE";
-    b.pos = "27";
-    b.posText = "27-Maharashtra";
-    b.lines = std::move(lines);
-    for (const R1Line& l : b.lines) b.headerTotal += l.taxable + l.igst + l.cgst + l.sgst;
-    return b;
+    return r1test::bill(key, serial, section, gstin, std::move(lines), doc, party);
 }
 
 const char* kHome = "27AABCS1429B1ZU";
