@@ -11,6 +11,7 @@
 #include "core/fields.h"
 #include "core/numbering.h"
 #include "core/outside.h"
+#include "core/screenkit.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "returns/gstr1files.h"
@@ -33,6 +34,17 @@ namespace {
 
 const xb::Var MHEAD{"MHEAD"}, MVERSION{"MVERSION"}, MHSNSIZE{"MHSNSIZE"}, HSUMM{"HSUMM"}, HOMSTATE{"HOMSTATE"};
 const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD"};
+
+// The message line and the waiting box, through the installed screen kit.
+void say(int row, const std::string& text) {
+    if (ScreenKit* k = screenKit()) k->message(row, text);
+    else WARN(row, text);
+}
+
+std::string ask(int row, const std::string& text) {
+    if (ScreenKit* k = screenKit()) return k->box(row, text);
+    return BWARN(row, text);
+}
 
 std::string varText(const xb::Var& v) {
     const Value x = v.value();
@@ -256,8 +268,8 @@ void showBox(const std::vector<std::string>& lines) {
     const std::string saved = xb::saveScreen();
     BOX(8, 2, 9 + int(lines.size()), 77, "N", "Y");
     int r = 9;
-    for (const std::string& l : lines) xb::dispOutAt(r++, 4, xb::left(l, 72));
-    WAIT0();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) xb::dispOutAt(r++, 4, xb::left(lines[i], 72));
+    ask(r, lines.back());
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 
@@ -281,7 +293,7 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
         if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
         const std::string date = ftext("BDE");
         if (date != shown) {
-            WARN(23, "Processing sales bill of dated: " + date);
+            say(23, "Processing sales bill of dated: " + date);
             shown = date;
         }
         const R1Bill b = reader.bill();
@@ -310,7 +322,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     std::string refused;
     const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);
     if (!refused.empty()) {
-        BWARN(23, refused);
+        ask(23, refused);
         return refused;
     }
 
@@ -334,7 +346,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     std::string note;
     if (excel) {
         const std::string book = folder + "\\GSTR1_" + mm + ".xlsx";
-        WARN(23, "Creating excel file " + book);
+        say(23, "Creating excel file " + book);
         eraseFile(book);
         std::string why;
         const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|GSTR1"}, &why, true);
@@ -353,7 +365,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
         const std::string json = gstr1Json(rows, period, label, notJson);
         if (!notJson.empty()) {
             note = "JSON of Section " + notJson + " not available";
-            BWARN(23, note);
+            ask(23, note);
             note += "; the section CSV files stay";
         } else {
             const std::string file = folder + "\\GSTR1_JSO" + to.substr(4, 4) + ".json";
@@ -373,7 +385,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     showBox(box);
     if (head == "1") {
         std::string why;
-        if (!runOutside("sarnop.exe", {list, "2"}, &why)) WARN(23, why);
+        if (!runOutside("sarnop.exe", {list, "2"}, &why)) say(23, why);
     }
     return note.empty() ? box[3] : note;
 }

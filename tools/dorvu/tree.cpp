@@ -1200,6 +1200,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
         {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"},
+        {"sextant", t.prog / "sextant.exe"}, {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"},
+        {"gimbal", t.prog / "gimbal.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;
