@@ -140,18 +140,20 @@ int writeBook(const fs::path& out, const std::vector<std::pair<fs::path, std::st
     return 0;
 }
 
-// The month's files of a folder: the known sections in order, or every <name>_<MM>.csv.
-std::vector<std::pair<fs::path, std::string>> monthFiles(const fs::path& dir, const std::string& mm, bool known) {
+// The month's files of a folder (a DOS path): the known sections in order, or every
+// <name>_<MM>.csv but the bill-wise list.
+std::vector<std::pair<fs::path, std::string>> monthFiles(const std::string& folder, const std::string& mm, bool known) {
     std::vector<std::pair<fs::path, std::string>> out;
     const std::string tail = "_" + mm + ".csv";
     std::error_code ec;
     if (known) {
         for (const char* s : kSections) {
-            const fs::path f = dir / (std::string(s) + tail);
-            if (fs::exists(f, ec)) out.emplace_back(f, lower(s));
+            const fs::path f = xb::hostPath(folder + "\\" + s + tail);
+            if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, lower(s));
         }
         return out;
     }
+    const fs::path dir = xb::hostPath(folder);
     std::vector<fs::path> all;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string n = e.path().filename().string();
@@ -174,10 +176,10 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         const std::vector<std::string> parts = split(argv[1], '|');
         if (parts.size() >= 3) {
-            const fs::path dir = xb::hostPath(parts[0]);
             const std::string& mm = parts[1];
-            if (dir.empty() || mm.size() != 2) return 1;
-            return writeBook(dir / (parts[2] + "_" + mm + ".xlsx"), monthFiles(dir, mm, parts[2] == "GSTR1"));
+            if (mm.size() != 2) return 1;
+            return writeBook(xb::hostPath(parts[0] + "\\" + parts[2] + "_" + mm + ".xlsx", true),
+                             monthFiles(parts[0], mm, parts[2] == "GSTR1"));
         }
         const fs::path csv = xb::hostPath(argv[1]);
         if (csv.empty()) return 1;
@@ -186,10 +188,10 @@ int main(int argc, char** argv) {
         return writeBook(out, {{csv, lower(csv.stem().string())}});
     }
     if (argc == 4) {
-        const fs::path dir = xb::hostPath(argv[1]);
         const std::string mm = argv[2];
-        if (dir.empty() || mm.size() != 2) return 1;
-        return writeBook(dir / (std::string(argv[3]) + "_" + mm + ".xlsx"), monthFiles(dir, mm, false));
+        if (mm.size() != 2) return 1;
+        return writeBook(xb::hostPath(std::string(argv[1]) + "\\" + argv[3] + "_" + mm + ".xlsx", true),
+                         monthFiles(argv[1], mm, false));
     }
     std::cerr << "usage: sextant \"<folder>|<MM>|GSTR1\" | <csv file> | <folder> <MM> GSTR9\n";
     return 1;

@@ -15,33 +15,7 @@ using kx::R1Bill;
 using kx::R1Cell;
 using kx::R1Line;
 
-// The shipped layout rows.
-std::vector<R1Cell> shippedLayout() {
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/gstr1h.csv");
-    std::vector<R1Cell> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::stringstream ss(line);
-        for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
-        while (f.size() < 11) f.emplace_back();
-        R1Cell c;
-        c.section = f[1];
-        c.subpart = f[2];
-        c.rowNo = std::stoi(f[3]);
-        c.colSeq = std::stoi(f[4]);
-        c.colNo = std::stoi(f[5]);
-        c.size = std::stoi(f[6]);
-        c.dec = std::stoi(f[7]);
-        c.valType = f[8];
-        c.content = f[9];
-        c.excelOnly = f[10] == "E";
-        out.push_back(c);
-    }
-    return out;
-}
-
+using r1test::shippedLayout;
 using r1test::firm;
 
 R1Line line(double taxable, double rate, double igst, double cgst = 0, double sgst = 0) {

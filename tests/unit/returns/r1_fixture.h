@@ -1,12 +1,43 @@
 // Bills and lines for the GSTR-1 tests, as the return reads them.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
 
 namespace r1test {
+
+// The shipped layout rows.
+inline std::vector<kx::R1Cell> shippedLayout() {
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/gstr1h.csv");
+    std::vector<kx::R1Cell> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
+        while (f.size() < 11) f.emplace_back();
+        kx::R1Cell c;
+        c.section = f[1];
+        c.subpart = f[2];
+        c.rowNo = std::stoi(f[3]);
+        c.colSeq = std::stoi(f[4]);
+        c.colNo = std::stoi(f[5]);
+        c.size = std::stoi(f[6]);
+        c.dec = std::stoi(f[7]);
+        c.valType = f[8];
+        c.content = f[9];
+        c.excelOnly = f[10] == "E";
+        out.push_back(c);
+    }
+    return out;
+}
+
 
 inline kx::R1Firm firm(const std::string& grouping = "2") {
     kx::R1Firm f;
