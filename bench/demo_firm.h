@@ -30,7 +30,8 @@ inline bool demoFirm(std::string& why) {
         ::setenv("KX_SECRET_FILE", (base / "secret").c_str(), 1);
         const fs::path tree = base / "demo";
         const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + tree.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
+                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() +
+                                "' --without-bills >/dev/null 2>&1";
         const int st = std::system(cmd.c_str());
         if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) {
             failure = "the demo tree was not made";

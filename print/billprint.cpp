@@ -87,8 +87,9 @@ public:
         areas::Keep keep;
         const std::string dir = folders::xdi() + "\\";
         if (xb::areaOf(alias) != 0) {
-            // A table set may hold it without its index: the index is added for the seeks here.
-            keep.select(alias);
+            // A table set may hold it without its index: the index is added (and stays the
+            // controlling order) for the seeks here and the routines called from here.
+            areas::select(alias);
             return xb::ordCount() > 0 || xb::dbSetIndex(dir + index);
         }
         if (!openTable(0, dir + alias, alias, {dir + index}, true)) return false;
@@ -219,6 +220,14 @@ struct Printer {
     // A format naming a variable that neither the firm's variables nor the bill printer know is
     // told once; its other lines print.
     void reportUnknownNames() {
+        // Once a format a run: the names do not change while it prints bill after bill.
+        static std::map<std::string, std::vector<std::string>> checked;
+        if (const auto it = checked.find(key + sw.all); it != checked.end()) {
+            for (const std::string& n : it->second)
+                if (!xb::findMemvar(n)) xb::declarePublic(n, Value::str(""));
+            return;
+        }
+        std::vector<std::string>& unknown = checked[key + sw.all];
         std::set<std::string> known;
         for (const BillVar& v : billVariables()) known.insert(v.name);
         {
@@ -244,6 +253,7 @@ struct Printer {
             const std::string name = t.substr(i, d - i);
             if (known.count(name) || unknownReported.count(name)) continue;
             unknownReported.insert(name);
+            unknown.push_back(name);
             WARN(23, "Variable " + name + " is not defined in the format; its lines print blank");
             xb::declarePublic(name, Value::str(""));
         }
@@ -303,18 +313,29 @@ struct Printer {
     }
 
     // Fills the variables whose source is a field of the row of that letter.
-    void fillFromSources(char from, const Row& r) {
-        for (const BillVar& v : billVariables()) {
-            const std::string s = v.source;
-            if (s.size() < 3 || s[0] != from) continue;
-            const size_t colon = s.find(':');
-            const std::string kind = s.substr(1, colon - 1), field = s.substr(colon + 1);
-            if (kind == "d")
-                put(v.name, DTFORMAT(text(r, field)));
-            else if (kind == "a")
-                put(v.name, num(r, field) == 0 ? std::string() : amount(num(r, field)));
+    static void fillFromSources(char from, const Row& r) {
+        struct Source {
+            std::string name, kind, field;
+        };
+        static const std::map<char, std::vector<Source>> bySource = [] {
+            std::map<char, std::vector<Source>> m;
+            for (const BillVar& v : billVariables()) {
+                const std::string src = v.source;
+                const size_t colon = src.find(':');
+                if (src.size() < 3 || colon == std::string::npos) continue;
+                m[src[0]].push_back({v.name, src.substr(1, colon - 1), src.substr(colon + 1)});
+            }
+            return m;
+        }();
+        const auto it = bySource.find(from);
+        if (it == bySource.end()) return;
+        for (const Source& v : it->second) {
+            if (v.kind == "d")
+                put(v.name, DTFORMAT(text(r, v.field)));
+            else if (v.kind == "a")
+                put(v.name, num(r, v.field) == 0 ? std::string() : amount(num(r, v.field)));
             else
-                put(v.name, xb::rtrim(text(r, field)));
+                put(v.name, xb::rtrim(text(r, v.field)));
         }
     }
 
@@ -479,6 +500,7 @@ struct Printer {
         put("C018", tr == 0 ? xb::left(xb::alltrim(text(Tables::seek("master", "MCE", text(l, "BTC")), "BREIF")), 6)
                             : xb::strNum(tr, 6, 2));
         put("C106", last ? "Y" : "N");
+        for (const char* n : {"C342", "C343", "C344", "C345"}) put(n, " ");
         const std::string hsn = hsnOf(text(l, "BIC"));
         put("CG01", hsn == "NONE" ? std::string() : hsn);
         put("CG02", xb::strNum(tr, 6, 2));
@@ -634,8 +656,7 @@ struct Printer {
     }
 
     // One copy: header, lines, bottom rows, footer.
-    void printCopy(bool openHere) {
-        if (openHere) OPRINT("0");
+    void printCopy() {
         if (mfln > 0)
             xb::printerOut(std::string("\x1b"
                                        "C") +
@@ -690,7 +711,6 @@ struct Printer {
         if (!sw.has(sw.footer, "B158") && mfbr < 72)
             while (xb::prow() < mfbr - 1) xb::qout("");
         section(footerKey);
-        if (openHere) OPRINT("1");
     }
 
     // Blanks the line variables before a special-detail line.
@@ -724,8 +744,6 @@ struct Printer {
         UN_LOCK();
     }
 };
-
-const xb::Var PH401{"PH401"};
 
 }  // namespace
 
@@ -777,7 +795,8 @@ bool USPRG(bool printing) {
                                        {"sysfirm", "sysfirm"},
                                        {"area", "ace"},
                                        {"area1", "ace1"},
-                                       {"nara1", "nara1"}})
+                                       {"nara1", "nara1"},
+                                       {"nara", "nara"}})
         if (!t.need(alias, index)) return false;
     if (!(p.sale ? t.need("btemp", "bbn1") && t.need("bills", "bbn")
                  : t.need("pbtemp", "pbbn1") && t.need("pbills", "pbbn")))
@@ -804,10 +823,14 @@ bool USPRG(bool printing) {
     ENG();
     const int copies = std::max(1, int(bps::PH401.number()));
     const bool openHere = yonc == "R" || yonc == "B";
+    // The copies go to one output, each from its own page.
+    if (openHere) OPRINT("0");
     for (int c = 0; c < copies; ++c) {
-        p.printCopy(openHere);
+        if (c > 0) xb::eject();
+        p.printCopy();
         if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) p.advanceCounter();
     }
+    if (openHere) OPRINT("1");
     return true;
 }
 

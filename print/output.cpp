@@ -155,7 +155,8 @@ void OPRINT(const std::string& mode) {
         }
         gOpen.direct = !toFile;
         xb::setConsole(false);
-        xb::setPrinterTo(target);
+        // A printer takes job after job: straight printing adds to what it holds.
+        xb::setPrinterTo(target, !toFile && !gOpen.toTemp);
         xb::setDevice("PRINTER");
         xb::setPrint(true);
         xb::setPrc(0, 0);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "runtime/sys/paths.h"
 #include "runtime/term/cp437.h"
 
 namespace kx {
@@ -292,6 +293,21 @@ private:
 
 void onHpdfError(HPDF_STATUS, HPDF_STATUS, void* data) { *static_cast<bool*>(data) = true; }
 
+// The image a print line names: its trimmed text is a DOS path ending in ".png" of a file that
+// exists under the mapped drives; empty otherwise.
+std::filesystem::path imageFile(const std::string& text) {
+    size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
+    if (a == std::string::npos) return {};
+    const std::string name = text.substr(a, b - a + 1);
+    if (name.size() < 5 || name.find(' ') != std::string::npos) return {};
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".png") return {};
+    const std::filesystem::path host = xb::hostPath(name);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::is_regular_file(host, ec) ? host : std::filesystem::path();
+}
+
 constexpr double kPageW = 595.0, kPageH = 842.0;   // A4 in points
 constexpr double kMarginX = 7.2, kMarginY = 18.0;  // the left margin one column of 10 cpi
 constexpr double kAdvance = 1233.0 / 2048.0;       // the font's advance width per unit of size
@@ -366,8 +382,24 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         // far more than the text itself.
         HPDF_Font curFont = nullptr;
         double curSize = 0, curStretch = 0, lineX = 0, lineY = 0, atX = -1, atY = -1;
+        struct Image {
+            double x, top;
+            std::filesystem::path file;
+        };
+        std::vector<Image> images;
         for (size_t row = 0; row < pg.lines.size(); ++row) {
             const double baseline = kPageH - kMarginY - lineH * double(row + 1) + lineH * 0.2;
+            // A line holding only the name of a PNG image (a bill's QR code) shows the image.
+            if (!pg.lines[row].runs.empty()) {
+                std::string all;
+                for (const Run& run : pg.lines[row].runs) all += run.text;
+                const std::filesystem::path file = imageFile(all);
+                if (!file.empty()) {
+                    const double x = kMarginX + pg.lines[row].runs.front().x * 72 * scale;
+                    images.push_back({x, kPageH - kMarginY - lineH * double(row), file});
+                    continue;
+                }
+            }
             for (const Run& run : pg.lines[row].runs) {
                 const double cellPt = run.style.cell() * 72 * scale;
                 const double size = std::min(cellPt / kAdvance, lineH);
@@ -396,6 +428,16 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
             }
         }
         HPDF_Page_EndText(page);
+        for (const Image& im : images) {
+            HPDF_Image img = HPDF_LoadPngImageFromFile(pdf, im.file.c_str());
+            if (!img) {
+                failed = false;  // an unreadable image leaves its place empty
+                HPDF_ResetError(pdf);
+                continue;
+            }
+            const double w = HPDF_Image_GetWidth(img), h = HPDF_Image_GetHeight(img);
+            HPDF_Page_DrawImage(page, img, HPDF_REAL(im.x), HPDF_REAL(im.top - h), HPDF_REAL(w), HPDF_REAL(h));
+        }
         if (!rules.empty()) {
             HPDF_Page_SetLineWidth(page, 0.5);
             for (const Rule& u : rules) {

@@ -42,7 +42,8 @@ e2e_demo_tree() {
     export KX_SECRET_FILE="$WORK/secret/secret"
     export KX_STANDIN_LOG="$WORK/standin.log"
     export KX_DATA_DIR="$E2E_SRC/data"
-    "$E2E_BUILD/tools/dorvu" demo "$WORK/demo" >/dev/null
+    # The demo without its saved bills unless the journey asks for them (E2E_DEMO_FLAGS="").
+    "$E2E_BUILD/tools/dorvu" demo "$WORK/demo" ${E2E_DEMO_FLAGS---without-bills} >/dev/null
 }
 
 # The outside stand-ins are found on the PATH, as an installation finds its programs.

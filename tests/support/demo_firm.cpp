@@ -35,7 +35,8 @@ const fs::path& demoTree() {
         fs::create_directories(base());
         ::setenv("KX_SECRET_FILE", (base() / "secret").c_str(), 1);
         const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + dir.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() + "' >/dev/null 2>&1";
+                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() +
+                                "' --without-bills >/dev/null 2>&1";
         const int st = std::system(cmd.c_str());
         if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) ADD_FAILURE() << "the demo tree was not made: " << cmd;
         std::atexit([] { fs::remove_all(base()); });

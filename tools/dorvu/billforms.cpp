@@ -6,9 +6,23 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "billing/charges.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
 #include "print/billprint.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "startup/firm_script.h"
+#include "system/system.h"
 #include "tools/dorvu/tree.h"
 
 namespace dorvu {
@@ -184,6 +198,99 @@ int installBillFormats(const std::filesystem::path& firmDir, bool demo) {
     cr.commit();
     ch.commit();
     return added;
+}
+
+std::string saveSaleBill(const std::string& party, const std::string& date, const std::vector<BillLine>& lines,
+                         const std::string& doctype) {
+    using xb::Value;
+    const char* const work = "0000001";  // the key a bill is edited under before it is saved
+    kx::rs::SBBN.set(Value::str(work));
+    kx::rs::FONCE.set(Value::num(0));
+    kx::rs::CCH.set(Value::str("s"));
+    for (const auto& [name, value] :
+         {std::pair{"XCW", "N"}, {"MBTI", "A"}, {"MBCE", "0"}, {"MBTE", "2"}, {"MEPMTFLAG", " "}})
+        xb::assignMemvar(name, Value::str(value));
+    xb::assignMemvar("MBDE", Value::str(date));
+    xb::assignMemvar("MBSC", Value::str(party));
+    xb::assignMemvar("MDOCTYPE", Value::str(doctype));
+    xb::assignMemvar("MBNK", Value::num(0));
+    for (const char* t : {"tbill", "nara3"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+    int n = 0;
+    xb::dbSelectArea("tbill");
+    for (const BillLine& l : lines) {
+        char ent[16];
+        std::snprintf(ent, sizeof ent, "%03d", ++n);
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(work));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("BIC", Value::str(l.item));
+        xb::fieldPut("BQY", Value::num(l.qty, 3));
+        xb::fieldPut("BPE", Value::num(l.rate, 2));
+        xb::fieldPut("BGC", Value::str(l.goods));
+    }
+    xb::dbCommit();
+    kx::OTHR1B(work, "3");
+    kx::recalculateBill("s", work);
+    return kx::ETBILL() ? kx::rs::SBBN.text() : std::string();
+}
+
+void saveDemoBills(const std::filesystem::path& driveC) {
+    int y = 0, m = 0, d = 0;
+    xb::dateDecode(xb::today(), y, m, d);
+    const int startYear = m >= 4 ? y : y - 1;  // the demo firm's year, as the demo tree makes it
+    // The firm is opened as a script run opens it: the environment and drive C: are this run's
+    // and are put back afterwards.
+    struct Setting {
+        const char* name;
+        const char* value;
+        std::string old;
+        bool had = false;
+    };
+    const std::string drive = driveC.string();  // for the outside programs the opening runs
+    Setting env[] = {
+        {"m_vl", "A", {}}, {"l_n", "N", {}}, {"d_t", "Y", {}}, {"ydi", nullptr, {}}, {"KX_DRIVE_C", drive.c_str(), {}}};
+    for (Setting& e : env) {
+        if (const char* v = std::getenv(e.name)) {
+            e.had = true;
+            e.old = v;
+        }
+        if (e.value)
+            ::setenv(e.name, e.value, 1);
+        else
+            ::unsetenv(e.name);
+    }
+    const std::filesystem::path oldC = xb::driveRoot('C');
+    const std::string oldFolder = xb::currentDosFolder();
+    struct Restore {
+        Setting* env;
+        size_t n;
+        std::filesystem::path c;
+        std::string folder;
+        ~Restore() {
+            kx::closeFirmForScript();
+            xb::setDriveMapping('C', c);
+            xb::changeDosDir(folder);
+            for (size_t i = 0; i < n; ++i)
+                if (env[i].had)
+                    ::setenv(env[i].name, env[i].old.c_str(), 1);
+                else
+                    ::unsetenv(env[i].name);
+        }
+    } restore{env, std::size(env), oldC, oldFolder};
+    xb::setDriveMapping('C', driveC);
+    xb::changeDosDir("C:\\KX");
+    kx::registerSystemProcs();
+    std::string why;
+    if (!kx::openFirmForScript('A', why)) throw std::runtime_error("the demo firm does not open: " + why);
+    kx::rs::F_GSTSYS.set(xb::Value::str("1"));
+    if (!kx::openSaleTables(&why)) throw std::runtime_error("the demo firm's sale tables: " + why);
+    const auto day = [&](int n) { return xb::dateToDtos(xb::dateEncode(startYear, 4, n)); };
+    if (saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}}).empty() ||
+        saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}}).empty())
+        throw std::runtime_error("the demo bills were refused");
 }
 
 }  // namespace dorvu

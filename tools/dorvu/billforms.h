@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace dorvu {
 
@@ -11,5 +13,22 @@ namespace dorvu {
 // demo also the active format "001A" "GST TAX INVOICE". Rows already there are left as they are.
 // Returns the number of rows added. The caller re-indexes the folder.
 int installBillFormats(const std::filesystem::path& firmDir, bool demo = false);
+
+struct BillLine {
+    std::string item;
+    double qty, rate;
+    std::string goods;  // goods account
+};
+
+// Saves a new sales bill of series "A" on credit through the bill-saving routine, as the sale
+// entry saves it (the firm open with its sale table set): the lines on their goods accounts, the
+// GST rows built from them and the bottom rows computed. Its key, "" when the saving refused it.
+// doctype "1" makes a credit note.
+std::string saveSaleBill(const std::string& party, const std::string& date, const std::vector<BillLine>& lines,
+                         const std::string& doctype = "0");
+
+// The demo firm's saved bills of the first month of its year (firm A of the demo tree whose
+// drive C: is driveC): to SHREE GANESH STORES on the 5th and to KAVERI DISTRIBUTORS on the 10th.
+void saveDemoBills(const std::filesystem::path& driveC);
 
 }  // namespace dorvu

@@ -48,7 +48,7 @@ Passwords are read from the first line of standard input, never from the command
               save left half written (listed, to be entered again)
   answer      --prog DIR [--root DIR] [--flags DIR]
               reads and erases <ed>utilyes.flg and repairs the named firm (as repair does)
-  demo        DIR      the demo tree with DIR standing for drive C:
+  demo        DIR      the demo tree with DIR standing for drive C: (--without-bills: no saved bills)
   check-user  --root DIR --code C        (password on stdin) exit 0 when name and password match
 
 Common options: --edition A|K (default: the first letter of m_vl, else A), --data DIR (the
@@ -79,7 +79,7 @@ Args parse(int argc, char** argv) {
         std::string s = argv[i];
         if (s.rfind("--", 0) == 0) {
             const std::string key = s.substr(2);
-            static const std::set<std::string> flags = {"all-firms", "system"};
+            static const std::set<std::string> flags = {"all-firms", "system", "without-bills"};
             if (flags.count(key)) {
                 a.opts[key] = "1";
                 continue;
@@ -181,6 +181,7 @@ int run(const Args& a) {
         fs::remove_all(part);
         try {
             makeDemo(d, part, log);
+            if (!a.has("without-bills")) saveDemoBills(part);
             reindexRoot(part / "kx");
         } catch (...) {
             xb::dbCloseAll();

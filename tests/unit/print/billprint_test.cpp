@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,33 +15,34 @@
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/fields.h"
+#include "core/folders.h"
+#include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "masters/chargeheads.h"
+#include "pdf_tools.h"
 #include "print/billprint.h"
+#include "print/pdf.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
+#include "tools/dorvu/billforms.h"
 
 namespace {
 
 using xb::Value;
 
-const char* const kWork = "0000001";
-
-struct Line {
-    std::string item;
-    double qty, rate;
-    std::string goods;
-};
+using Line = dorvu::BillLine;
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -95,6 +97,7 @@ protected:
         kx::rs::PRNTYPE.set(Value::str("0"));
         kx::rs::PCONTROL.set(Value::str("0"));
         ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);  // for the outside programs
     }
     void TearDown() override {
         xb::closePrinterFiles();
@@ -106,42 +109,11 @@ protected:
     std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
 
     // Saves a new bill through the bill-saving routine; its key.
-    std::string save(const std::string& party, const std::string& date, const std::vector<Line>& lines,
-                     const std::string& doctype = "0") {
-        kx::rs::SBBN.set(Value::str(kWork));
-        kx::rs::FONCE.set(Value::num(0));
-        kx::rs::CCH.set(Value::str("s"));
-        xb::assignMemvar("XCW", Value::str("N"));
-        xb::assignMemvar("MBDE", Value::str(date));
-        xb::assignMemvar("MBTI", Value::str("A"));
-        xb::assignMemvar("MBNK", Value::num(0));
-        xb::assignMemvar("MBSC", Value::str(party));
-        xb::assignMemvar("MBCE", Value::str("0"));
-        xb::assignMemvar("MBTE", Value::str("2"));
-        xb::assignMemvar("MEPMTFLAG", Value::str(" "));
-        xb::assignMemvar("MDOCTYPE", Value::str(doctype));
-        for (const char* t : {"tbill", "nara3"}) {
-            xb::dbSelectArea(std::string_view(t));
-            xb::dbZap();
-        }
-        int n = 0;
-        xb::dbSelectArea("tbill");
-        for (const Line& l : lines) {
-            char ent[16];
-            std::snprintf(ent, sizeof ent, "%03d", ++n);
-            xb::dbAppend();
-            xb::fieldPut("BBN", Value::str(kWork));
-            xb::fieldPut("ENT", Value::str(ent));
-            xb::fieldPut("BIC", Value::str(l.item));
-            xb::fieldPut("BQY", Value::num(l.qty, 3));
-            xb::fieldPut("BPE", Value::num(l.rate, 2));
-            xb::fieldPut("BGC", Value::str(l.goods));
-        }
-        xb::dbCommit();
-        kx::OTHR1B(kWork, "3");
-        kx::recalculateBill("s", kWork);
-        EXPECT_TRUE(kx::ETBILL());
-        return kx::rs::SBBN.text();
+    static std::string save(const std::string& party, const std::string& date, const std::vector<Line>& lines,
+                            const std::string& doctype = "0") {
+        const std::string key = dorvu::saveSaleBill(party, date, lines, doctype);
+        EXPECT_FALSE(key.empty());
+        return key;
     }
 
     // Prints the bill through the format key into a print file; the file's bytes.
@@ -207,6 +179,7 @@ protected:
     }
     std::string pflag(const std::string& key) {
         xb::dbSelectArea("btemp");
+        if (xb::ordCount() == 0) xb::dbSetIndex(firm + "\\bbn1");
         kx::SETORDER("BBN");
         return xb::dbSeek(Value::str(key), 0) ? xb::fieldGet("PFLAG").s() : "<none>";
     }
@@ -410,3 +383,257 @@ TEST_F(BillPrint, FeatureSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bill of n lines of one mouse each at 100.00 + line number.
+std::vector<Line> manyLines(int n) {
+    std::vector<Line> lines;
+    for (int i = 1; i <= n; ++i) lines.push_back({"00004", 1, 100.0 + i, "G0002"});
+    return lines;
+}
+
+// The pages of a print file (split at form feeds), each its non-blank lines trimmed.
+std::vector<std::vector<std::string>> pages(const std::string& bytes) {
+    std::vector<std::vector<std::string>> out(1);
+    std::string line;
+    auto flush = [&] {
+        const std::string t = xb::alltrim(line);
+        if (!t.empty()) out.back().push_back(t);
+        line.clear();
+    };
+    for (char c : std::regex_replace(bytes,
+                                     std::regex("\x1b"
+                                                "C[\\s\\S]"),
+                                     "")) {
+        if (c == '\f') {
+            flush();
+            out.emplace_back();
+        } else if (c == '\n') {
+            flush();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    flush();
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+// A bill longer than a page: every page ends with the page-break lines showing the running
+// total of the amounts printed so far and the next starts with the header; H095 is "Y" on a
+// page's first line only; the page number prints whole from page 10 on; MFBR 72 never breaks.
+TEST_F(BillPrint, PageBreaks) {
+    const std::string forty = save("S0001", day(21), manyLines(40));
+    format("G", {{'H', "'PAGE '+H047"}, {'L', "'L|'+H095+'|'+C021"}, {'P', "'CF|'+E001"}, {'B', "'TOTAL|'+B008"}},
+           2.67);  // 16 lines: room for the header and 15 bill lines
+    const auto got = pages(print(forty, "001G"));
+    ASSERT_EQ(got.size(), 3u);
+    double running = 0;
+    int line = 0;
+    for (size_t p = 0; p < got.size(); ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<std::string>& page = got[p];
+        EXPECT_EQ(page.front(), "PAGE " + std::to_string(p + 1));
+        const size_t details = p + 1 < got.size() ? page.size() - 2 : page.size() - 2;
+        EXPECT_EQ(details, p + 1 < got.size() ? 15u : 10u);
+        for (size_t i = 1; i <= details; ++i) {
+            running += 100.0 + ++line;
+            EXPECT_EQ(page[i], "L|" + std::string(i == 1 ? "Y" : "N") + "|" + xb::strNum(100.0 + line, 10, 2));
+        }
+        if (p + 1 < got.size())
+            EXPECT_EQ(page.back(), "CF|" + xb::strNum(running, 10, 2));
+        else
+            EXPECT_EQ(page.back(), "TOTAL|" + xb::strNum(running, 10, 2));
+    }
+    // 150 lines: page 10 prints "10".
+    const std::string long150 = save("S0001", day(22), manyLines(150));
+    const auto many = pages(print(long150, "001G"));
+    ASSERT_GE(many.size(), 10u);
+    EXPECT_EQ(many[9].front(), "PAGE 10");
+    // A page-break position of 72 lines or more never breaks.
+    format("K", {{'H', "'PAGE '+H047"}, {'L', "'L|'+H095+'|'+C021"}, {'P', "'CF|'+E001"}}, 12);
+    EXPECT_EQ(pages(print(forty, "001K")).size(), 1u);
+}
+
+// Copies print header, lines and footer each time; the counter advances one letter a copy
+// printed to the printer, and not for a view; in the counter edition the header takes the time
+// and a KOT bill becomes a bill.
+TEST_F(BillPrint, CopiesAndThePrintCounter) {
+    format("C", {{'H', "'HEAD '+H008"}, {'L', "'LINE '+C001"}, {'B', "'FOOT '+B004"}});
+    kx::bps::PH401.set(Value::num(2));
+    const std::vector<std::string> once = {"HEAD A-2", "LINE 1", "FOOT   23128.00"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(printed(second, "C", true), twice);
+    EXPECT_EQ(pflag(second), "B");
+    kx::bps::PH401.set(Value::num(1));
+    EXPECT_EQ(printed(first, "C", false).size(), 4u);
+    EXPECT_EQ(pflag(first), " ");  // a view is not a print
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(first), 0));
+    kx::RECLOCK();
+    xb::fieldPut("BCS", Value::str("2"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::rs::MVL0.set(Value::str("A"));
+    printed(first, "C", true);
+    xb::dbSelectArea("btemp");
+    ASSERT_TRUE(xb::dbSeek(Value::str(first), 0));
+    EXPECT_EQ(xb::fieldGet("PFLAG").s(), "A");
+    EXPECT_EQ(xb::fieldGet("BCS").s(), "1");
+    EXPECT_TRUE(std::regex_match(xb::fieldGet("TIME2").s(), std::regex("[0-2][0-9]:[0-5][0-9]")));
+}
+
+// Lots of a line joined with "+" up to the count in H232's description; one extra detail line a
+// special detail; B158 stops the padding before the footer.
+TEST_F(BillPrint, LotsSpecialDetailsAndFooterPadding) {
+    std::string lots;
+    for (int i = 1; i <= 20; ++i) lots += (i > 1 ? "," : "") + std::string("L") + std::to_string(i);
+    kx::writeNarration("q" + first, "001", lots);
+    format("O", {{'H', "H232"}, {'L', "C095+'|'+C351"}});
+    EXPECT_EQ(printed(first, "O"),
+              (std::vector<std::string>{"L1+L2+L3+L4+L5+L6+L7+L8+L9+L10+L11+L12+L13+L14+L15+L16|20", "|"}));
+
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(first + "001"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("BBH1", Value::str("SR 1001|BLACK~SR 1002|GREY"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    format("X", {{'L', "C002+'|'+C342+'|'+C343"}});
+    EXPECT_EQ(printed(first, "X"), (std::vector<std::string>{"LAPTOP 14 INCH        ||", "|SR 1001|BLACK",
+                                                             "|SR 1002|GREY", "OPTICAL MOUSE         ||"}));
+
+    // The footer of a fixed page starts at the page-break row unless the format names B158.
+    format("F", {{'H', "'H'"}, {'B', "'FOOT'"}}, 6);
+    format("E", {{'H', "'H'"}, {'B', "'FOOT'+B158"}}, 6);
+    const auto row = [&](const std::string& letter) {
+        const std::string bytes = print(first, "001" + letter);
+        const std::vector<std::string> all = stripped(bytes);
+        return std::find(all.begin(), all.end(), "FOOT") - all.begin();
+    };
+    EXPECT_EQ(row("F"), 35);
+    EXPECT_EQ(row("E"), 1);
+}
+
+// The QR image: none without H291; with it one call of vintrel with the bill's QR text, the
+// image file and the size of the line that names it; the image reads back as the text; an IRN
+// typed with quotes and semicolons passes unchanged as one argument; a missing vintrel is a
+// message and the bill still prints.
+TEST_F(BillPrint, QrImage) {
+    const std::filesystem::path log = root / "standin.log";
+    format("N", {{'H', "'NO QR '+H008"}});
+    printed(first, "N");
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    const std::string irn = "AB\"12;rm -rf x;'$(id)'";
+    kx::writeNarration("p" + first, "000", irn + "|2026-04-05 10:00:00|X|Y");
+    format("Q", {{'H', "H291", "", "120", "90"}, {'H', "H289+'|'+H290"}});
+    EXPECT_EQ(printed(first, "Q")[1], irn + "|2026-04-05 10:00:00");
+    const std::string image = kx::folders::ydi() + "\\BillPng.PNG";
+    const std::string text = "SupplGSTIN:27AAAPD1234D1ZK CustGSTIN:27AABCS1429B1ZU InvNo:A-1 InvDt:5-Apr-" +
+                             std::to_string(year) + " InvAmt:51152.00 ItemLines:2 MainHSN:84713010 IRN:" + irn;
+    EXPECT_EQ(readFile(log), "vintrel\t" + text + "|" + image + "|120|90\n");
+    const std::filesystem::path png = xb::hostPath(image);
+    ASSERT_TRUE(std::filesystem::exists(png));
+    const std::string cmd = "zbarimg -q --raw '" + png.string() + "' 2>/dev/null";
+    std::string decoded;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) decoded.append(buf, n);
+        ::pclose(p);
+    }
+    while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
+    EXPECT_EQ(decoded, text);
+    // The PDF of the print file shows the image where the print line names it.
+    const std::filesystem::path pdf = root / "qr.pdf";
+    ASSERT_TRUE(kx::renderPrintFileToPdf(root / "out.prn", pdf).ok);
+    const std::string list = printtest::run("pdfimages -list " + printtest::sq(pdf.string()));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;  // two heading lines and the image
+    EXPECT_EQ(printtest::run("pdftotext " + printtest::sq(pdf.string()) + " -").find("BillPng"), std::string::npos);
+
+    std::filesystem::remove(xb::hostPath(kx::folders::czdi() + "\\vintrel.exe"));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/usr/bin:/bin", 1);
+    const std::vector<std::string> got = printed(first, "Q");
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(got, (std::vector<std::string>{irn + "|2026-04-05 10:00:00"}));
+}
+
+// A format naming a variable nobody defines is told once; its other lines print.
+TEST_F(BillPrint, AnUnknownVariableIsToldOnce) {
+    format("B", {{'H', "'A '+H008"}, {'H', "'B '+H999"}, {'L', "'C '+C001+H999"}});
+    EXPECT_EQ(printed(first, "B"), (std::vector<std::string>{"A A-1", "B", "C 1", "C 2"}));
+}
+
+// Two nodes printing the same bill at once: every print advances the counter under the
+// header's record lock, none is lost.
+TEST_F(BillPrint, TwoNodesPrintingOneBillAtOnceBothCount) {
+    constexpr int kNodes = 2, kEach = 10;
+    format("C", {{'H', "'HEAD '+H008"}, {'L', "'LINE '+C001"}, {'B', "'FOOT '+B004"}});
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) {
+        const std::filesystem::path host = xb::hostPath(workOf(n), true);
+        std::filesystem::create_directories(host);
+        for (const char* t : {"trans2.dbf", "tbpaid.dbf", "cvftemp.dbf"})
+            std::filesystem::copy_file(std::filesystem::path(xb::hostPath(firm, true)) / t, host / t,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    kxtest::runNodes(
+        kNodes,
+        [&](int n) {
+            kx::rs::YDI.set(Value::str(workOf(n)));
+            std::string why;
+            ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                kx::rs::O_PRG.set(Value::str("1"));
+                kx::rs::SBBN.set(Value::str(second));
+                kx::bps::YONC.set(Value::str("R"));
+                kx::bps::QPORT0.set(Value::str("001C"));
+                kx::rs::SCN1.set(Value::logic(true));
+                kx::rs::MFNAME.set(Value::str("C:\\out" + std::to_string(n) + ".prn"));
+                EXPECT_TRUE(kx::USPRG(true));
+            }
+        });
+    std::string why;
+    ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+    EXPECT_EQ(pflag(second), std::string(1, char('A' + kNodes * kEach - 1)));
+}
+
+// The setup tool adds the bill variables and formats a firm lacks and leaves the firm's own
+// rows as they are.
+TEST_F(BillPrint, TheSetupToolAddsOnlyWhatIsMissing) {
+    const std::filesystem::path dir = xb::hostPath(firm);
+    EXPECT_EQ(dorvu::installBillFormats(dir, true), 0);
+    open("cvforms", "cv");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("FVN").s());
+        if (xb::fieldGet("FNO").s() != "0011H" || (name != "H001" && name != "H002")) continue;
+        ASSERT_TRUE(xb::dbRLock());
+        if (name == "H001")
+            xb::fieldPut("FVX1", Value::str("OUR NAME"));
+        else
+            xb::dbDelete();
+        xb::dbUnlock();
+    }
+    xb::dbCommit();
+    xb::dbCloseArea();
+    EXPECT_EQ(dorvu::installBillFormats(dir, true), 1);
+    open("cvforms", "cv");
+    xb::dbSetOrder(0);  // the rows as stored: the caller rebuilds the indexes
+    std::map<std::string, std::string> seen;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FNO").s() == "0011H")
+            seen[xb::alltrim(xb::fieldGet("FVN").s())] = xb::rtrim(xb::fieldGet("FVX1").s());
+    xb::dbCloseArea();
+    EXPECT_EQ(seen["H001"], "OUR NAME");
+    EXPECT_EQ(seen["H002"], "Firm name line 2");
+}

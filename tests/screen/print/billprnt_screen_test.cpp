@@ -1,0 +1,231 @@
+// The output choice after a sales bill is saved, on the demo firm: the series' by-pass entries
+// choosing, confirming and counting copies, Esc in the second copy's format choice, the
+// entry's "next" switch, the disk file with its proposed name and its PDF, and Esc in the format
+// choice of USPRG itself.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "billing/tablesets.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "masters/chargeheads.h"
+#include "print/billprint.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "tools/dorvu/billforms.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+class BillOutput : public kxtest::DemoFirm {
+protected:
+    std::string bill;
+
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+        bill = dorvu::saveSaleBill("S0002", xb::dateToDtos(xb::today()), {{"00002", 2, 9800, "G0001"}});
+        ASSERT_FALSE(bill.empty());
+        for (const char* t : {"crforms", "chforms", "cvforms"})
+            if (xb::dbSelectArea(std::string_view(t))) xb::dbCloseArea();
+        kx::declareBillPrintRunState();
+        kx::rs::PRNTYPE.set(Value::str("0"));
+        kx::rs::PCONTROL.set(Value::str("0"));
+        kx::rs::MPRINTER.set(Value::str("C:\\PRINTER.PRN"));
+        kx::rs::MPATH.set(Value::str("C:\\KX"));
+        kx::rs::Z_NEXT.set(Value::str(" "));
+        kx::rs::MF_TYPE.set(Value::str(" "));
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);
+        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+    }
+    void TearDown() override {
+        xb::closePrinterFiles();
+        DemoFirm::TearDown();
+    }
+    // The by-pass row of series: entries 70, 71 and 72.
+    void bypass(char series, int e70, int e71, int e72) {
+        std::string digits(90, '0');
+        digits[69] = char('0' + e70);
+        digits[70] = char('0' + e71);
+        digits[71] = char('0' + e72);
+        const char ch = series <= '9' ? char(series + 140) : char(std::tolower(series));
+        open("customer", "by");
+        xb::dbAppend();
+        xb::fieldPut("CCC", Value::str(std::string("jjs0") + ch));
+        xb::fieldPut("CA1", Value::str(digits.substr(0, 35)));
+        xb::fieldPut("CA2", Value::str(digits.substr(35, 30)));
+        xb::fieldPut("CGM", Value::str(digits.substr(65, 25)));
+        xb::dbCommit();
+        xb::dbCloseArea();
+    }
+    // Stands btemp on the bill, as the entry leaves it after saving.
+    void onBill() {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(bill), 0));
+    }
+    std::string header(const char* field) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str(bill), 0) ? xb::fieldGet(field).s() : "<none>";
+    }
+    void setHeader(const char* field, const std::string& v) {
+        onBill();
+        kx::RECLOCK();
+        xb::fieldPut(field, Value::str(v));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    std::string printerFile() {
+        xb::closePrinterFiles();
+        std::ifstream in(root / "printer.prn", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // A second active format of the sale bill, so that the format choice shows its list.
+    void secondFormat() {
+        open("crforms", "sf");
+        xb::dbAppend();
+        for (const auto& [f, v] : {std::pair{"FCO", "001"},
+                                   {"FNO", "Z"},
+                                   {"FNA", "SHORT BILL"},
+                                   {"ACT", "Y"},
+                                   {"PTR", "0"},
+                                   {"FHD1", "H"},
+                                   {"FHD2", "B"},
+                                   {"FHD3", "L"},
+                                   {"FHD4", "D"}})
+            xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("FWD", Value::num(8, 2));
+        xb::fieldPut("FLN", Value::num(12, 2));
+        xb::fieldPut("FBR", Value::num(12, 2));
+        xb::dbCommit();
+        xb::dbCloseArea();
+    }
+    static size_t count(const std::string& hay, const std::string& needle) {
+        size_t n = 0;
+        for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+        return n;
+    }
+};
+
+// Entries 70 = 6 and 72 = 1 print at once without a key; the print counter becomes "A" (not
+// "Y"); a digit series reads the row of the character 140 places above the digit.
+TEST_F(BillOutput, ThePresetPrintRunsWithoutAKey) {
+    for (const char series : {'A', '1'}) {
+        SCOPED_TRACE(series);
+        setHeader("BTI", std::string(1, series));
+        setHeader("PFLAG", " ");
+        bypass(series, 6, 0, 1);
+        fs::remove(root / "printer.prn");
+        kxtest::ScreenHarness h;
+        onBill();
+        ASSERT_TRUE(h.run("", [] { kx::BILLPRNT(); })) << h.dump();
+        EXPECT_EQ(header("PFLAG"), "A");
+        EXPECT_EQ(count(printerFile(), "23128.00"), 1u);
+    }
+}
+
+// Entry 70 of 7 or more opens on Ignore; Z_NEXT "S" turns the preset Print into Ignore.
+TEST_F(BillOutput, IgnoreAndTheNextSwitch) {
+    bypass('A', 7, 0, 0);
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        ASSERT_TRUE(h.run("{Enter}", [] { kx::BILLPRNT(); }));
+        EXPECT_NE(h.row(23).find("Bill No: A-1 Dtd:"), std::string::npos) << h.row(23);
+        EXPECT_NE(h.row(24).find("Prnt(70)"), std::string::npos);
+    }
+    EXPECT_EQ(header("PFLAG"), " ");
+    EXPECT_FALSE(fs::exists(root / "printer.prn"));
+    kx::rs::Z_NEXT.set(Value::str("S"));
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        ASSERT_TRUE(h.run("{Right 6}{Enter}", [] { kx::BILLPRNT(); }));
+    }
+    EXPECT_EQ(header("PFLAG"), " ");
+    EXPECT_FALSE(fs::exists(root / "printer.prn"));
+}
+
+// Entry 71 gives the copies and asks for them on Print; Esc in the second copy's format choice
+// leaves the first copy printed.
+TEST_F(BillOutput, CopiesAndEscInTheSecondFormatChoice) {
+    bypass('A', 6, 2, 0);
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        ASSERT_TRUE(h.run({{"the preset Print", "{Enter}"}, {"copies: the two offered", "{Enter}"}}, [] {
+            kx::BILLPRNT();
+        })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u);
+    }
+    EXPECT_EQ(header("PFLAG"), "B");
+    EXPECT_EQ(count(printerFile(), "23128.00"), 2u);
+
+    secondFormat();
+    setHeader("PFLAG", " ");
+    fs::remove(root / "printer.prn");
+    kxtest::ScreenHarness h;
+    onBill();
+    ASSERT_TRUE(h.run({{"the preset Print", "{Enter}"},
+                       {"copies", "{Enter}"},
+                       {"first copy's format", "{Enter}"},
+                       {"second copy's format", "{Esc}"}},
+                      [] { kx::BILLPRNT(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(header("PFLAG"), "A");
+    EXPECT_EQ(count(printerFile(), "23128.00"), 1u);
+}
+
+// Disk proposes series "_" number; with type PDF the PDF is left beside it.
+TEST_F(BillOutput, DiskProposesTheBillsNameAndMakesThePdf) {
+    kxtest::ScreenHarness h;
+    onBill();
+    ASSERT_TRUE(h.run({{"Disk", "{Right 3}{Enter}"},
+                       {"folder", "{Up}{Ctrl-Y}C:\\BILLS{Enter}"},
+                       {"the name proposed", "{Enter}"},
+                       {"type PDF", "{Right 3}{Enter}"}},
+                      [] { kx::BILLPRNT(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_TRUE(fs::exists(xb::hostPath("C:\\BILLS\\A_1.PRN")));
+    EXPECT_TRUE(fs::exists(xb::hostPath("C:\\BILLS\\A_1.PDF")));
+    EXPECT_EQ(header("PFLAG"), " ");
+}
+
+// Esc in USPRG's own format choice prints nothing and leaves the header as it was.
+TEST_F(BillOutput, EscAtTheFormatChoicePrintsNothing) {
+    secondFormat();
+    kx::rs::O_PRG.set(Value::str("1"));
+    kx::rs::SBBN.set(Value::str(bill));
+    kx::bps::YONC.set(Value::str("B"));
+    kx::rs::MVL0.set(Value::str("A"));
+    setHeader("BCS", "2");
+    kxtest::ScreenHarness h;
+    bool done = true;
+    ASSERT_TRUE(h.run("{Esc}", [&] { done = kx::USPRG(true); }));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(header("PFLAG"), " ");
+    EXPECT_EQ(header("TIME2"), "     ");
+    EXPECT_EQ(header("BCS"), "2");
+    EXPECT_FALSE(fs::exists(root / "printer.prn"));
+}
+
+}  // namespace
