@@ -921,7 +921,8 @@ void addDemoSeriesOptions(const fs::path& dir) {
     std::string digits(80, '0');
     for (const int option : {41, 43, 44, 45}) digits[size_t(option - 1)] = '1';
     OpenTable cu(findFile(dir, "customer.dbf"));
-    appendRow({{"CCC", "jjs0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});
+    appendRow(
+        {{"CCC", "jjs0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});
     xb::dbCommit();
 }
 
