@@ -1,8 +1,8 @@
 // Bill-wise settlement: the one status rule, a receipt settled against two bills (posted, edited,
 // cancelled and re-applied first in first out), the documents still open for a bill, a bill's rows
 // replaced, a note's adjustments, and the narration number and Alt-key phrases of the entry.
-#include "accounts/procs.h"
 #include "accounts/settlement.h"
+#include "accounts/procs.h"
 #include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/billstatus.h"
@@ -235,7 +235,7 @@ TEST(VoucherEntryText, AltKeyBindsAndFreesThePhraseKeys) {
     xb::callProc("ALTKEY", {xb::Value::str("0"), xb::Value::str(""), xb::Value::str("4")});
     EXPECT_EQ(xb::getKey(272).isStr() ? xb::getKey(272).s() : "", "ALTKEY1");  // Alt-Q
     EXPECT_EQ(xb::getKey(385).isStr() ? xb::getKey(385).s() : "", "ALTKEY1");  // Alt-0
-    EXPECT_TRUE(xb::getKey(288).isNil());  // Alt-D stays free
+    EXPECT_TRUE(xb::getKey(288).isNil());                                      // Alt-D stays free
     xb::callProc("ALTKEY", {xb::Value::str("1"), xb::Value::str(""), xb::Value::str("4")});
     EXPECT_TRUE(xb::getKey(272).isNil());
     EXPECT_TRUE(xb::getKey(385).isNil());
