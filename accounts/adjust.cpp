@@ -232,6 +232,11 @@ bool pickBills(std::string_view account, std::string_view line, double amount, s
     const double want = std::fabs(amount);
     books::put(rs::WIND_ENT, Value::str(xb::padr(line, 3)));
     books::put(rs::WIND_AMT, Value::num(want, 2));
+    // The window draws over the whole entry screen: the screen comes back however it ends.
+    struct ScreenBack {
+        std::string saved = xb::saveScreen(0, 0, 24, 79);
+        ~ScreenBack() { xb::restScreen(0, 0, 24, 79, saved); }
+    } back;
     for (;;) {
         areas::Keep keep;
         keep.select("TEMPBILL");

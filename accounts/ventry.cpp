@@ -15,6 +15,7 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -77,14 +78,22 @@ std::string INCR_NO(std::string_view narrationArg) {
     return out + ".";
 }
 
+namespace {
+// The phrase keys: Alt and these letters and digits, in keyboard order, with their key codes (the
+// keyboard's scan codes + 256).
+constexpr char kPhraseLetters[] = "QWERTYUIOPASFGHJKLZXVBNM1234567890";
+constexpr int kPhraseKeys[] = {272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 286, 287, 289, 290, 291, 292, 293,
+                               294, 300, 301, 303, 304, 305, 306, 376, 377, 378, 379, 380, 381, 382, 383, 384, 385};
+}  // namespace
+
 std::string altKeyCode(int key, std::string_view kind) {
-    static const char letters[] = "QWERTYUIOPASFGHJKLZXVBNM1234567890";
-    // The key codes of Alt and those letters and digits (the keyboard's scan codes + 256).
-    static const int altKeys[] = {272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 286, 287, 289, 290, 291, 292, 293,
-                                  294, 300, 301, 303, 304, 305, 306, 376, 377, 378, 379, 380, 381, 382, 383, 384, 385};
-    for (size_t i = 0; i < std::size(altKeys); ++i)
-        if (altKeys[i] == key) return std::string(kind) + letters[i];
+    for (size_t i = 0; i < std::size(kPhraseKeys); ++i)
+        if (kPhraseKeys[i] == key) return std::string(kind) + kPhraseLetters[i];
     return " ";
+}
+
+void bindPhraseKeys(bool on) {
+    for (int k : kPhraseKeys) xb::setKey(k, on ? Value::str("ALTKEY1") : Value());
 }
 
 std::string voucherRefusal(char action, std::string_view dateArg, std::string_view lockFlag) {
@@ -111,6 +120,18 @@ Value incrNoProc(xb::Args& a) {
     return a[0];
 }
 
+// ALTKEY(mode, @code, kind): "0" binds the phrase keys, "1" unbinds them, "2" puts the code-book
+// key of the last key into code.
+Value altkeyProc(xb::Args& a) {
+    const std::string mode = xb::alltrim(a.text(0));
+    if (mode == "0" || mode == "1") {
+        bindPhraseKeys(mode == "0");
+        return Value();
+    }
+    if (mode == "2") a[1] = Value::str(altKeyCode(xb::lastKey(), a.text(2)));
+    return a.has(1) ? a[1] : Value();
+}
+
 Value ktprg1Proc(xb::Args&) {
     KTPRG1();
     return Value();
@@ -118,6 +139,7 @@ Value ktprg1Proc(xb::Args&) {
 
 const xb::ProcDef kProcs[] = {
     {"INCR_NO", incrNoProc},
+    {"ALTKEY", altkeyProc},
     {"KTPRG1", ktprg1Proc, xb::PROC_NOT_FROM_TEXT},
 };
 

@@ -22,6 +22,8 @@ std::string INCR_NO(std::string_view narration);
 // The code-book key of the last key for the phrase kind: kind + the letter of the Alt key (Alt-Q
 // .. Alt-0 in keyboard order), blank when the key is none of them.
 std::string altKeyCode(int key, std::string_view kind);
+// Binds the Alt keys of the phrases to the phrase routine (on) or frees them.
+void bindPhraseKeys(bool on);
 
 }  // namespace kx
 

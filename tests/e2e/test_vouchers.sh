@@ -49,7 +49,7 @@ expect_rows() {
 }
 
 # One credit line of the party: the amount, the bill window (Enter on the bill, the amount
-# confirmed, Yes, G to leave) and the narration.
+# confirmed, Yes) and the narration.
 party_line() {
     e2e_wait "Enter account code"
     text "S0001"
@@ -64,9 +64,12 @@ party_line() {
     step Enter
     e2e_wait "Pickup to change status"
     step Enter
-    e2e_wait "Adj:"
-    text "G"
+    # Fully adjusted, the window closes and the entry screen is back for the narration.
+    e2e_wait "Ent Code  Name"
+    e2e_capture | grep -qF "BillNo" && e2e_fail "the bill window is left on the screen"
+    text "CASH RECEIVED"
     step Enter
+    e2e_wait "CREDIT$(printf '%12.2f' "$1") CASH RECEIVED"
 }
 finish() {
     e2e_wait "Enter account code"

@@ -2,10 +2,13 @@
 // cancelled and re-applied first in first out), the documents still open for a bill, a bill's rows
 // replaced, a note's adjustments, and the narration number and Alt-key phrases of the entry.
 #include "accounts/settlement.h"
+#include "accounts/procs.h"
 #include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/billstatus.h"
 #include "core/taxheads.h"
+#include "runtime/term/keys.h"
+#include "runtime/vars/procs.h"
 #include "settlement_fixture.h"
 
 namespace {
@@ -224,6 +227,20 @@ TEST(VoucherEntryText, AltKeyPhraseCodes) {
     EXPECT_EQ(kx::altKeyCode(385, "4"), "40");
     EXPECT_EQ(kx::altKeyCode(288, "4"), " ");  // Alt-D
     EXPECT_EQ(kx::altKeyCode('A', "4"), " ");
+}
+
+TEST(VoucherEntryText, AltKeyBindsAndFreesThePhraseKeys) {
+    kx::registerAccountsProcs();
+    const xb::Value altQ = xb::getKey(272), altD = xb::getKey(288);
+    xb::callProc("ALTKEY", {xb::Value::str("0"), xb::Value::str(""), xb::Value::str("4")});
+    EXPECT_EQ(xb::getKey(272).isStr() ? xb::getKey(272).s() : "", "ALTKEY1");  // Alt-Q
+    EXPECT_EQ(xb::getKey(385).isStr() ? xb::getKey(385).s() : "", "ALTKEY1");  // Alt-0
+    EXPECT_TRUE(xb::getKey(288).isNil());                                      // Alt-D stays free
+    xb::callProc("ALTKEY", {xb::Value::str("1"), xb::Value::str(""), xb::Value::str("4")});
+    EXPECT_TRUE(xb::getKey(272).isNil());
+    EXPECT_TRUE(xb::getKey(385).isNil());
+    xb::setKey(272, altQ);
+    xb::setKey(288, altD);
 }
 
 }  // namespace
