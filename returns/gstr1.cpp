@@ -37,8 +37,10 @@ const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD
 
 // The message line and the waiting box, through the installed screen kit.
 void say(int row, const std::string& text) {
-    if (ScreenKit* k = screenKit()) k->message(row, text);
-    else WARN(row, text);
+    if (ScreenKit* k = screenKit())
+        k->message(row, text);
+    else
+        WARN(row, text);
 }
 
 std::string ask(int row, const std::string& text) {
@@ -178,8 +180,10 @@ struct Reader {
         readSectionBill(sb);
         b.section = sectionOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
-        if (!b.refKey.empty() && b.refKey[0] == '@') b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
-        else if (sb.refFound) b.refNumber = refNumberOf(b.refKey);
+        if (!b.refKey.empty() && b.refKey[0] == '@')
+            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+        else if (sb.refFound)
+            b.refNumber = refNumberOf(b.refKey);
 
         const Party& p = party(b.partyCode);
         b.partyFound = p.found;

@@ -16,7 +16,6 @@ std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, cons
     return std::filesystem::exists(file, ec) ? file : std::filesystem::path();
 }
 
-
 namespace {
 
 using xb::Value;
@@ -43,8 +42,8 @@ std::string stateLetter(const std::string& code) {
 void addParty(const char* code, const char* name, const char* town, const char* pvat, const std::string& stateCode) {
     const int keep = xb::currentArea();
     const std::vector<std::pair<const char*, std::string>> master = {
-        {"MCE", code}, {"MNE", name}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", town},
-        {"PVAT", pvat}, {"DIST", stateLetter(stateCode)}};
+        {"MCE", code},   {"MNE", name}, {"GP", "A"},    {"GP1", "B"},
+        {"BSC", "M/S."}, {"CA2", town}, {"PVAT", pvat}, {"DIST", stateLetter(stateCode)}};
     for (const char* alias : {"master", "customer"}) {
         if (!xb::dbSelectArea(std::string_view(alias)) || !xb::dbAppend())
             throw std::runtime_error(std::string("cannot add the demo party to ") + alias);

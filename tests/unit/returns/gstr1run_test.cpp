@@ -197,14 +197,15 @@ TEST_F(Gstr1Run, WorkbookHoldsASheetPerSectionWithNumbersAsNumbers) {
     EXPECT_TRUE(sectionFiles().empty());
     EXPECT_TRUE(fs::exists(out("SECTNR1_04.csv")));
     EXPECT_NE(read(dir_ / "standin.log").find("sextant\tC:\\OUT|04|GSTR1"), std::string::npos);
-    const std::string py = "import openpyxl,sys\n"
-                           "b=openpyxl.load_workbook(sys.argv[1])\n"
-                           "print(','.join(b.sheetnames))\n"
-                           "s=b['b2b']\n"
-                           "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
+    const std::string py =
+        "import openpyxl,sys\n"
+        "b=openpyxl.load_workbook(sys.argv[1])\n"
+        "print(','.join(b.sheetnames))\n"
+        "s=b['b2b']\n"
+        "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
     std::ofstream(dir_ / "read.py") << py;
-    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() + " > " +
-                            (dir_ / "read.txt").string();
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() +
+                            " > " + (dir_ / "read.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string got = read(dir_ / "read.txt");
     EXPECT_EQ(got.substr(0, got.find('\n')),
