@@ -11,6 +11,7 @@
 #include "core/fields.h"
 #include "core/numbering.h"
 #include "core/outside.h"
+#include "core/runstate.h"
 #include "core/screenkit.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
@@ -214,6 +215,7 @@ struct Reader {
                 const std::string code = ftext("BIC");
                 const double qty = xb::fieldGet("BQY").n();
                 const auto& h = head(goods);
+                if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, h.first, h.second);
                 l.rate = h.first;
                 l.taxGroup = h.second;
                 const Item& it = item(code);
@@ -228,6 +230,25 @@ struct Reader {
         }
         selectAlias("btemp");
         return b;
+    }
+
+    bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
+
+    // A line of edition K marked HID "1" gets its taxable value and its tax from the goods
+    // head's rate, written under the record's lock (left as it is when the lock fails).
+    static void repairLine(R1Line& l, double rate, const std::string& group) {
+        if (!xb::rLock()) return;
+        const double base = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
+        const double tax = base * rate / 100;
+        l.taxable = base;
+        l.igst = group == "0" ? r1round(tax) : 0;
+        l.cgst = l.sgst = group == "0" ? 0 : r1round(tax / 2);
+        xb::fieldPut("GSTBASE", Value::num(base, 2));
+        xb::fieldPut("IGST", Value::num(l.igst, 2));
+        xb::fieldPut("CGST", Value::num(l.cgst, 2));
+        xb::fieldPut("SGST", Value::num(l.sgst, 2));
+        xb::dbCommit();
+        xb::dbRUnlock(xb::recNo());
     }
 
     // The printed number of the referred sale bill.

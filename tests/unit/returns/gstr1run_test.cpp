@@ -214,3 +214,39 @@ TEST_F(Gstr1Run, WorkbookHoldsASheetPerSectionWithNumbersAsNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gstr1Run, EditionKRepairsMarkedLinesUnderTheirLocks) {
+    bill("0000001", "20240405", "R0000", "0", 1180, {}, "1", "");
+    sel("bills");
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("I0001")},
+            {"BAT", Value::num(900, 2)},
+            {"TAXB", Value::num(100, 2)},
+            {"HID", Value::str("1")}});
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("I0001")},
+            {"BAT", Value::num(500, 2)},
+            {"GSTBASE", Value::num(500, 2)},
+            {"IGST", Value::num(1, 2)}});
+    struct Case {
+        const char* edition;
+        double base, igst;  // of the marked line after the run
+    };
+    for (const Case& c : {Case{"A", 0, 0}, Case{"K", 1000, 180}}) {
+        SCOPED_TRACE(c.edition);
+        set("MVL", c.edition);
+        run();
+        sel("bills");
+        xb::dbGoTo(1);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("GSTBASE").n(), c.base);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), c.igst);
+        xb::dbGoTo(2);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 1) << "an unmarked line stays as it is";
+    }
+}
+
+}  // namespace
