@@ -917,6 +917,19 @@ void addDemoVoucherHeads(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's sales series "A" configuration row ("jjs0" + the series letter in lower case): the
+// option digits of the bill screens, 35 in CA1, 30 in CA2 and 15 in CGM. The general-trade
+// header's consignee (41), bill text (43), G.R. number (44) and manual challans (45) stand as they
+// are, so a new bill asks date, document type, party, payment, series and number.
+void addDemoSeriesOptions(const fs::path& dir) {
+    std::string digits(80, '0');
+    for (const int option : {41, 43, 44, 45}) digits[size_t(option - 1)] = '1';
+    OpenTable cu(findFile(dir, "customer.dbf"));
+    appendRow(
+        {{"CCC", "jjs0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});
+    xb::dbCommit();
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -1171,6 +1184,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     installBillFormats(dir, true);
     addDemoStock(dir);
     addDemoVoucherHeads(dir);
+    addDemoSeriesOptions(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
