@@ -155,11 +155,10 @@ void openFirmTables() {
         std::vector<const char*> idx;
     };
     const bool k = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
-    // The items first, in the area where the tax heads read them.
-    const std::vector<T> tables = {{3, "product", {k ? "kiic" : "xiic"}},
-                                   {0, "area", {"ace"}},
-                                   {0, "customer", {"ccc"}},
+    const std::vector<T> tables = {{0, "customer", {"ccc"}},
                                    {0, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"}},
+                                   {0, "product", {k ? "kiic" : "xiic"}},
+                                   {0, "area", {"ace"}},
                                    {13, "btemp", {"bde", "bbn1", "bsc"}},
                                    {12, "bills", {"bbn", "bic"}},
                                    {14, "pbills", {"pbbn", "pbic"}},

@@ -9,10 +9,12 @@
 
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/numbering.h"
 #include "core/outside.h"
 #include "core/runstate.h"
 #include "core/screenkit.h"
+#include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "returns/gstr1files.h"
@@ -144,12 +146,34 @@ struct Reader {
         auto it = items.find(code);
         if (it != items.end()) return it->second;
         Item i;
-        i.hsn = GETHSNCODE(code, &i.text);
-        if (i.hsn == "NONE") i.hsn.clear();
+        if (xb::areaOf("product") == 3) {
+            i.hsn = GETHSNCODE(code, &i.text);
+            if (i.hsn == "NONE") i.hsn.clear();
+            GETUQC(code, i.uqc, i.factor);
+        } else {
+            itemByAlias(code, i);  // the items opened elsewhere than the tax heads read them
+        }
         i.hsn = xb::alltrim(i.hsn);
-        GETUQC(code, i.uqc, i.factor);
         if (i.factor <= 0) i.factor = 1;
         return items[code] = i;
+    }
+    // The HSN code, its description and the unit of an item read through the aliases.
+    static void itemByAlias(const std::string& code, Item& i) {
+        areas::Keep keep;
+        i.uqc = "PCS";
+        if (!selectAlias("product")) return;
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) return;
+        const std::string hsn = ftext("HSNCODE"), uqc = ftext("UQC");
+        if (!xb::alltrim(uqc).empty()) i.uqc = xb::alltrim(uqc);
+        if (xb::fieldGet("UQCNO").n() > 1) i.factor = xb::fieldGet("UQCNO").n();
+        if (!selectAlias("area")) return;
+        xb::dbSetOrder(1);
+        if (xb::left(hsn, 1) == "%" && xb::dbSeek(Value::str(hsn), 0)) {
+            i.hsn = xb::alltrim(ftext("ANE"));
+            i.text = xb::alltrim(ftext("ANE1"));
+        }
+        if (xb::left(uqc, 1) == "^" && xb::dbSeek(Value::str(uqc), 0)) i.uqc = xb::upper(xb::alltrim(ftext("ANE")));
     }
     const std::pair<double, std::string>& head(const std::string& code) {
         auto it = heads.find(code);
