@@ -158,6 +158,7 @@ void openFirmTables() {
     const std::vector<T> tables = {{0, "customer", {"ccc"}},
                                    {0, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"}},
                                    {0, "product", {k ? "kiic" : "xiic"}},
+                                   {0, "area", {"ace"}},
                                    {13, "btemp", {"bde", "bbn1", "bsc"}},
                                    {12, "bills", {"bbn", "bic"}},
                                    {14, "pbills", {"pbbn", "pbic"}},

@@ -9,9 +9,12 @@
 
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/numbering.h"
 #include "core/outside.h"
+#include "core/runstate.h"
 #include "core/screenkit.h"
+#include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "returns/gstr1files.h"
@@ -37,8 +40,10 @@ const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD
 
 // The message line and the waiting box, through the installed screen kit.
 void say(int row, const std::string& text) {
-    if (ScreenKit* k = screenKit()) k->message(row, text);
-    else WARN(row, text);
+    if (ScreenKit* k = screenKit())
+        k->message(row, text);
+    else
+        WARN(row, text);
 }
 
 std::string ask(int row, const std::string& text) {
@@ -141,12 +146,34 @@ struct Reader {
         auto it = items.find(code);
         if (it != items.end()) return it->second;
         Item i;
-        i.hsn = GETHSNCODE(code, &i.text);
-        if (i.hsn == "NONE") i.hsn.clear();
+        if (xb::areaOf("product") == 3) {
+            i.hsn = GETHSNCODE(code, &i.text);
+            if (i.hsn == "NONE") i.hsn.clear();
+            GETUQC(code, i.uqc, i.factor);
+        } else {
+            itemByAlias(code, i);  // the items opened elsewhere than the tax heads read them
+        }
         i.hsn = xb::alltrim(i.hsn);
-        GETUQC(code, i.uqc, i.factor);
         if (i.factor <= 0) i.factor = 1;
         return items[code] = i;
+    }
+    // The HSN code, its description and the unit of an item read through the aliases.
+    static void itemByAlias(const std::string& code, Item& i) {
+        areas::Keep keep;
+        i.uqc = "PCS";
+        if (!selectAlias("product")) return;
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) return;
+        const std::string hsn = ftext("HSNCODE"), uqc = ftext("UQC");
+        if (!xb::alltrim(uqc).empty()) i.uqc = xb::alltrim(uqc);
+        if (xb::fieldGet("UQCNO").n() > 1) i.factor = xb::fieldGet("UQCNO").n();
+        if (!selectAlias("area")) return;
+        xb::dbSetOrder(1);
+        if (xb::left(hsn, 1) == "%" && xb::dbSeek(Value::str(hsn), 0)) {
+            i.hsn = xb::alltrim(ftext("ANE"));
+            i.text = xb::alltrim(ftext("ANE1"));
+        }
+        if (xb::left(uqc, 1) == "^" && xb::dbSeek(Value::str(uqc), 0)) i.uqc = xb::upper(xb::alltrim(ftext("ANE")));
     }
     const std::pair<double, std::string>& head(const std::string& code) {
         auto it = heads.find(code);
@@ -178,8 +205,10 @@ struct Reader {
         readSectionBill(sb);
         b.section = sectionOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
-        if (!b.refKey.empty() && b.refKey[0] == '@') b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
-        else if (sb.refFound) b.refNumber = refNumberOf(b.refKey);
+        if (!b.refKey.empty() && b.refKey[0] == '@')
+            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+        else if (sb.refFound)
+            b.refNumber = refNumberOf(b.refKey);
 
         const Party& p = party(b.partyCode);
         b.partyFound = p.found;
@@ -210,6 +239,7 @@ struct Reader {
                 const std::string code = ftext("BIC");
                 const double qty = xb::fieldGet("BQY").n();
                 const auto& h = head(goods);
+                if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, h.first, h.second);
                 l.rate = h.first;
                 l.taxGroup = h.second;
                 const Item& it = item(code);
@@ -224,6 +254,25 @@ struct Reader {
         }
         selectAlias("btemp");
         return b;
+    }
+
+    bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
+
+    // A line of edition K marked HID "1" gets its taxable value and its tax from the goods
+    // head's rate, written under the record's lock (left as it is when the lock fails).
+    static void repairLine(R1Line& l, double rate, const std::string& group) {
+        if (!xb::rLock()) return;
+        const double base = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
+        const double tax = base * rate / 100;
+        l.taxable = base;
+        l.igst = group == "0" ? r1round(tax) : 0;
+        l.cgst = l.sgst = group == "0" ? 0 : r1round(tax / 2);
+        xb::fieldPut("GSTBASE", Value::num(base, 2));
+        xb::fieldPut("IGST", Value::num(l.igst, 2));
+        xb::fieldPut("CGST", Value::num(l.cgst, 2));
+        xb::fieldPut("SGST", Value::num(l.sgst, 2));
+        xb::dbCommit();
+        xb::dbRUnlock(xb::recNo());
     }
 
     // The printed number of the referred sale bill.

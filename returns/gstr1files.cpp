@@ -122,8 +122,8 @@ std::string billListText(const Gstr1Rows& rows) {
         std::snprintf(b, sizeof b, "%13.2f", r1round(v) == 0 ? 0.0 : r1round(v));
         return std::string(b);
     };
-    std::vector<std::string> lines = {"", "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty",
-                                      ""};
+    std::vector<std::string> lines = {
+        "", "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty", ""};
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
         for (const auto& [k, l] : list) {
@@ -148,8 +148,8 @@ std::string billListText(const Gstr1Rows& rows) {
 }
 
 const std::vector<std::string>& jsonSections() {
-    static const std::vector<std::string> s = {"B2B", "B2CL", "B2CS", "CDNR", "CDNRA",
-                                               "CDNUR", "EXP", "EXEMP", "HSN", "DOCS"};
+    static const std::vector<std::string> s = {"B2B",   "B2CL", "B2CS",  "CDNR", "CDNRA",
+                                               "CDNUR", "EXP",  "EXEMP", "HSN",  "DOCS"};
     return s;
 }
 
@@ -237,7 +237,7 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         for (const R1Row* r : d) {
             const std::string ctin = text(*r, 1);
             Json& p = member(b2b, parties, ctin, Json{{"ctin", ctin}, {"inv", Json::array()}});
-            Json inv{{"inum", text(*r, 3)}, {"idt", text(*r, 64)}, {"val", amount(r->n(5))},
+            Json inv{{"inum", text(*r, 3)}, {"idt", text(*r, 64)},  {"val", amount(r->n(5))},
                      {"pos", text(*r, 61)}, {"rchrg", text(*r, 7)}, {"inv_typ", "R"}};
             etin(inv, *r, 10);
             inv["itms"] = Json::array();
@@ -286,9 +286,8 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         for (const R1Row* r : d) {
             const std::string ctin = text(*r, 1);
             Json& p = member(cdnr, parties, ctin, Json{{"ctin", ctin}, {"nt", Json::array()}});
-            Json nt{{"ntty", text(*r, 7)},    {"nt_num", text(*r, 5)},     {"nt_dt", text(*r, 64)},
-                    {"val", amount(r->n(9))}, {"pos", text(*r, 61)},       {"rchrg", "N"},
-                    {"inv_typ", "R"},         {"itms", Json::array()}};
+            Json nt{{"ntty", text(*r, 7)}, {"nt_num", text(*r, 5)}, {"nt_dt", text(*r, 64)}, {"val", amount(r->n(9))},
+                    {"pos", text(*r, 61)}, {"rchrg", "N"},          {"inv_typ", "R"},        {"itms", Json::array()}};
             Json& n = member(p["nt"], notes[ctin], text(*r, 5) + text(*r, 7), nt);
             Json det{{"rt", amount(r->n(11))}, {"txval", amount(std::fabs(r->n(12)))}};
             taxes(det, *r, true, 54, true);
@@ -321,7 +320,7 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         std::vector<std::string> order;
         for (const R1Row* r : d) {
             const std::string t = r->key;
-            const std::string kind = t == "0"              ? "INTRAB2B"
+            const std::string kind = t == "0"               ? "INTRAB2B"
                                      : t == "1" || t == "4" ? "INTRB2B"
                                      : t == "5"             ? "INTRB2C"
                                                             : "INTRAB2C";
@@ -344,9 +343,8 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         Json data = Json::array();
         int num = 0;
         for (const R1Row* r : byKey) {
-            Json j{{"num", ++num},        {"hsn_sc", text(*r, 62)},   {"desc", text(*r, 2)},
-                   {"uqc", text(*r, 3)},  {"qty", amount(r->n(4))},   {"rt", amount(r->n(11))},
-                   {"txval", amount(r->n(6))}};
+            Json j{{"num", ++num},           {"hsn_sc", text(*r, 62)}, {"desc", text(*r, 2)},     {"uqc", text(*r, 3)},
+                   {"qty", amount(r->n(4))}, {"rt", amount(r->n(11))}, {"txval", amount(r->n(6))}};
             auto put = [&](const char* name, int col) {
                 if (std::fabs(r->n(col)) >= 0.005) j[name] = amount(r->n(col));
             };

@@ -37,9 +37,9 @@ double R1Row::n(int col) const {
 }
 
 const std::vector<std::string>& gstr1Sections() {
-    static const std::vector<std::string> s = {"B2B",  "B2BA",  "B2CL", "B2CLA", "B2CS", "B2CSA", "CDNR",
-                                               "CDNRA", "CDNUR", "CDURA", "EXP",  "EXPA",  "AT",   "ATA",
-                                               "ATADJ", "AADJA", "EXEMP", "HSN",  "DOCS"};
+    static const std::vector<std::string> s = {"B2B",   "B2BA",  "B2CL",  "B2CLA", "B2CS", "B2CSA", "CDNR",
+                                               "CDNRA", "CDNUR", "CDURA", "EXP",   "EXPA", "AT",    "ATA",
+                                               "ATADJ", "AADJA", "EXEMP", "HSN",   "DOCS"};
     return s;
 }
 
@@ -345,7 +345,7 @@ void Gstr1Rows::exemptRows(const R1Bill& b) {
     for (const R1Line& l : b.lines) {
         if (taxedLine(l)) continue;
         R1Row& r = row("EXEMP", t.empty() ? std::string("0") : t, b.date);
-        r.text[1] = t == "0"                ? "Intra-State supplies to registered persons"
+        r.text[1] = t == "0"               ? "Intra-State supplies to registered persons"
                     : t == "1" || t == "4" ? "Inter-State supplies to registered persons"
                     : t == "5"             ? "Inter-State supplies to unregistered persons"
                                            : "Intra-State supplies to unregistered persons";

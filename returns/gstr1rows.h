@@ -11,7 +11,7 @@ namespace kx {
 
 // One line of a bill as the return reads it.
 struct R1Line {
-    double taxable = 0;  // GSTBASE, or BAT + TAXB when it is 0
+    double taxable = 0;                             // GSTBASE, or BAT + TAXB when it is 0
     double igst = 0, cgst = 0, sgst = 0, cess = 0;  // cess = CESS + QTYCESS
     double rate = 0;                                // tax rate of the goods head
     double qty = 0;                                 // quantity in the unit of the HSN summary
@@ -22,14 +22,14 @@ struct R1Line {
 
 // One bill with what the return reads of its party and its referred document.
 struct R1Bill {
-    std::string key;        // BBN
-    std::string number;     // printed bill number
-    std::string date;       // "yyyymmdd"
-    std::string docType;    // "0" invoice, "1" "2" "4" notes, "3" amendment
-    std::string series;     // BTI
-    long serial = 0;        // BNK
-    double headerTotal = 0; // BTOT
-    std::string section;    // the section the rules give ("" none)
+    std::string key;         // BBN
+    std::string number;      // printed bill number
+    std::string date;        // "yyyymmdd"
+    std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
+    std::string series;      // BTI
+    long serial = 0;         // BNK
+    double headerTotal = 0;  // BTOT
+    std::string section;     // the section the rules give ("" none)
     bool partyFound = true;
     std::string partyCode, partyType, gstin, name, ca2;
     std::string pos;         // two-digit state code of the place of supply
@@ -49,15 +49,15 @@ struct R1Firm {
     int hsnSize = 8;
     std::string hsnGrouping = "2";  // HSUMM: "0" HSN+rate+unit, "1" HSN+rate, "2" HSN, "3" HSN+unit
     std::string version = "3";
-    bool paiseValues = false;       // bill values kept in paise (else rounded to rupees)
+    bool paiseValues = false;  // bill values kept in paise (else rounded to rupees)
 };
 
 // One work row: numbered cells, numbers or text.
 struct R1Row {
-    std::string section;  // "B2B", "HSN", ...
-    bool summary = false; // the section's summary row
-    std::string key;      // grouping key
-    std::string date;     // date of the first bill that made the row
+    std::string section;   // "B2B", "HSN", ...
+    bool summary = false;  // the section's summary row
+    std::string key;       // grouping key
+    std::string date;      // date of the first bill that made the row
     std::map<int, std::string> text;
     std::map<int, double> num;
     std::string txt(int col) const;

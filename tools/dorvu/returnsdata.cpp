@@ -16,7 +16,6 @@ std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, cons
     return std::filesystem::exists(file, ec) ? file : std::filesystem::path();
 }
 
-
 namespace {
 
 using xb::Value;
@@ -43,8 +42,8 @@ std::string stateLetter(const std::string& code) {
 void addParty(const char* code, const char* name, const char* town, const char* pvat, const std::string& stateCode) {
     const int keep = xb::currentArea();
     const std::vector<std::pair<const char*, std::string>> master = {
-        {"MCE", code}, {"MNE", name}, {"GP", "A"}, {"GP1", "B"}, {"BSC", "M/S."}, {"CA2", town},
-        {"PVAT", pvat}, {"DIST", stateLetter(stateCode)}};
+        {"MCE", code},   {"MNE", name}, {"GP", "A"},    {"GP1", "B"},
+        {"BSC", "M/S."}, {"CA2", town}, {"PVAT", pvat}, {"DIST", stateLetter(stateCode)}};
     for (const char* alias : {"master", "customer"}) {
         if (!xb::dbSelectArea(std::string_view(alias)) || !xb::dbAppend())
             throw std::runtime_error(std::string("cannot add the demo party to ") + alias);
@@ -66,6 +65,21 @@ void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::
     if (saveSaleBill("S0003", day(15), {{"00001", 6, 42000, "G0001"}}).empty() ||
         saveSaleBill("S0004", day(20), {{"00003", 4, 1250, "G0002"}}).empty())
         throw std::runtime_error("the demo bills were refused");
+    // The demo firm reports 8-digit HSN codes.
+    {
+        const int keep = xb::currentArea();
+        xb::dbSelectArea(0);
+        if (xb::dbUseArea(true, "C:\\KX\\SYSMAIN", "DVHSN", 1)) {
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (xb::left(xb::fieldGet("VN").s(), 1) == "c" && xb::rLock()) {
+                    xb::fieldPut("HSNSIZE", Value::num(8));
+                    xb::dbCommit();
+                    xb::dbUnlock();
+                }
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(keep);
+    }
     const std::string note = saveSaleBill("S0001", day(25), {{"00001", 1, 42000, "G0002"}}, "1");
     if (note.empty()) throw std::runtime_error("the demo credit note was refused");
     // The note refers to the bill of the 5th.

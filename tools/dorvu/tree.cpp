@@ -395,8 +395,8 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
     // The installation data tables follow data/ whether or not their layout changed.
     if (f == Folder::Root || f == Folder::Prog) {
         for (const TableDef* td : d.tables(f)) {
-            const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 || td->name == "sys3" ||
-                                 !returnsDataFile(d.dataDir(), td->name).empty();
+            const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 ||
+                                 td->name == "sys3" || !returnsDataFile(d.dataDir(), td->name).empty();
             if (!install || !fs::exists(findFile(dir, td->file()))) continue;
             fillData(
                 d, *td, dir, [](const std::string&) {}, true);
@@ -1213,9 +1213,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const std::pair<const char*, fs::path> standIns[] = {
         {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
-        {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"},
-        {"sextant", t.prog / "sextant.exe"}, {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"},
-        {"gimbal", t.prog / "gimbal.exe"},
+        {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"}, {"sextant", t.prog / "sextant.exe"},
+        {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"}, {"gimbal", t.prog / "gimbal.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSections[] = {"B2B",   "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR",
-                                 "CDNRA", "CDNUR", "CDURA", "EXP",  "EXPA",  "AT",    "ATA",
-                                 "ATADJ", "AADJA", "EXEMP", "HSN",  "DOCS"};
+const char* const kSections[] = {"B2B", "B2BA", "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR",  "CDNRA", "CDNUR", "CDURA",
+                                 "EXP", "EXPA", "AT",   "ATA",   "ATADJ", "AADJA", "EXEMP", "HSN",   "DOCS"};
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -80,9 +79,12 @@ bool number(const std::string& s, double& v) {
     size_t i = t[0] == '-' ? 1 : 0;
     bool digit = false, dot = false;
     for (; i < t.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(t[i]))) digit = true;
-        else if (t[i] == '.' && !dot) dot = true;
-        else return false;
+        if (std::isdigit(static_cast<unsigned char>(t[i])))
+            digit = true;
+        else if (t[i] == '.' && !dot)
+            dot = true;
+        else
+            return false;
     }
     if (!digit) return false;
     // A code with leading zeros (an HSN, a port) stays text.
@@ -109,8 +111,10 @@ bool addSheet(lxw_workbook* book, const fs::path& csv, const std::string& name) 
             double v = 0;
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
-            if (number(row[c], v)) worksheet_write_number(sheet, rr, cc, v, nullptr);
-            else worksheet_write_string(sheet, rr, cc, row[c].c_str(), nullptr);
+            if (number(row[c], v))
+                worksheet_write_number(sheet, rr, cc, v, nullptr);
+            else
+                worksheet_write_string(sheet, rr, cc, row[c].c_str(), nullptr);
         }
     }
     return true;

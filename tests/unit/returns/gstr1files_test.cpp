@@ -15,8 +15,8 @@ using kx::R1Bill;
 using kx::R1Cell;
 using kx::R1Line;
 
-using r1test::shippedLayout;
 using r1test::firm;
+using r1test::shippedLayout;
 
 R1Line line(double taxable, double rate, double igst, double cgst = 0, double sgst = 0) {
     return r1test::line(taxable, rate, igst, cgst, sgst, "84713010", 2);
@@ -59,8 +59,9 @@ TEST(Gstr1Files, CsvKeepsOnlyTheColumnTitlesAndExcelAllFourLines) {
               "\"GSTIN/UIN of Recipient\",\"Receiver Name\",\"Invoice Number\",\"Invoice date\",\"Invoice Value\","
               "\"Place Of Supply\",\"Reverse Charge\",\"Applicable % of Tax Rate\",\"Invoice Type\","
               "\"E-Commerce GSTIN\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
-    EXPECT_EQ(csv[1], "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,5-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
-                      "5.00,500.00,0.00");
+    EXPECT_EQ(csv[1],
+              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,5-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
+              "5.00,500.00,0.00");
     const auto xl = splitCrLf(kx::sectionText(rows, layout, "B2B", true));
     ASSERT_EQ(xl.size(), 6u);
     EXPECT_EQ(xl[0].substr(0, 17), "\"Summary For B2B\"");
@@ -91,8 +92,9 @@ TEST(Gstr1Files, BillWiseListLayout) {
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[1], "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty");
     EXPECT_EQ(l[2], "");
-    EXPECT_EQ(l[3], "B2CS,5-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
-                    "SHREE GANESH STORES PUNE,        4.00");
+    EXPECT_EQ(l[3],
+              "B2CS,5-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
+              "SHREE GANESH STORES PUNE,        4.00");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(l[5], ",,,Total:,1500.00,0.00,135.00,135.00,0.00");
     EXPECT_EQ(l[6], "");
@@ -131,7 +133,8 @@ TEST(Gstr1Files, EmptyPeriodGivesTheHeaderAlone) {
     rows.finish();
     std::string refused;
     const auto j = nlohmann::json::parse(kx::gstr1Json(rows, "042024", "GST3.1.4", refused));
-    EXPECT_EQ(j, nlohmann::json::parse(R"({"gstin":"27AAAPD1234D1ZK","fp":"042024","version":"GST3.1.4","hash":"hash"})"));
+    EXPECT_EQ(j,
+              nlohmann::json::parse(R"({"gstin":"27AAAPD1234D1ZK","fp":"042024","version":"GST3.1.4","hash":"hash"})"));
 }
 
 }  // namespace

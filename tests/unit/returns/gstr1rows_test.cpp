@@ -28,8 +28,8 @@ TEST(Gstr1Rows, SectionRowsOfSmallPeriods) {
         const char* what;
         std::vector<R1Bill> bills;
         const char* section;
-        size_t rows;                        // detail rows of the section
-        std::vector<std::pair<int, double>> head;  // summary cells
+        size_t rows;                                     // detail rows of the section
+        std::vector<std::pair<int, double>> head;        // summary cells
         std::vector<std::pair<int, std::string>> first;  // cells of the first detail row
     };
     R1Bill zero = bill("0000002", 2, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)});
@@ -42,22 +42,44 @@ TEST(Gstr1Rows, SectionRowsOfSmallPeriods) {
     again.refKey = "0000009";
     const std::vector<Case> cases = {
         {"two lines at one rate form one row, a third rate a second",
-         {bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9), line(50, 18, 0, 4.5, 4.5), line(200, 5, 0, 5, 5)})},
-         "B2B", 2, {{1, 1}, {3, 1}, {5, 387}, {12, 350}},
-         {{1, kHome}, {3, "1"}, {4, "5-Apr-2024"}, {5, "387.00"}, {11, "5.00"}, {12, "200.00"}, {63, "0501"},
-          {64, "05-04-2024"}, {71, "1"}}},
+         {bill("0000001", 1, "B2B", "S0001", kHome,
+               {line(100, 18, 0, 9, 9), line(50, 18, 0, 4.5, 4.5), line(200, 5, 0, 5, 5)})},
+         "B2B",
+         2,
+         {{1, 1}, {3, 1}, {5, 387}, {12, 350}},
+         {{1, kHome},
+          {3, "1"},
+          {4, "5-Apr-2024"},
+          {5, "387.00"},
+          {11, "5.00"},
+          {12, "200.00"},
+          {63, "0501"},
+          {64, "05-04-2024"},
+          {71, "1"}}},
         {"a bill with header total 0 counts only in DOCS", {zero}, "B2B", 0, {}, {}},
-        {"a credit note's negative line is C, amounts below zero", {credit}, "CDNR", 1,
+        {"a credit note's negative line is C, amounts below zero",
+         {credit},
+         "CDNR",
+         1,
          {{1, 1}, {3, 1}, {5, 1}, {9, -118}, {12, -100}},
          {{7, "C"}, {9, "118.00"}, {12, "-100.00"}, {51, "0.00"}, {52, "-9.00"}, {53, "-9.00"}, {54, "0.00"}}},
         {"a party met first in B2B is not counted again in CDNR",
-         {bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)}), credit, again}, "CDNR", 2,
-         {{1, 0}, {3, 2}, {5, 2}}, {}},
+         {bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)}), credit, again},
+         "CDNR",
+         2,
+         {{1, 0}, {3, 2}, {5, 2}},
+         {}},
         {"IGST to a same-state GSTIN splits into halves",
-         {bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 18.01)})}, "B2B", 1, {},
+         {bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 18.01)})},
+         "B2B",
+         1,
+         {},
          {{51, "0.00"}, {52, "9.01"}, {53, "9.01"}}},
         {"CGST and SGST to another state's GSTIN join as IGST",
-         {bill("0000001", 1, "B2B", "S0002", kOther, {line(100, 18, 0, 9, 9)})}, "B2B", 1, {},
+         {bill("0000001", 1, "B2B", "S0002", kOther, {line(100, 18, 0, 9, 9)})},
+         "B2B",
+         1,
+         {},
          {{51, "18.00"}, {52, "0.00"}, {53, "0.00"}, {70, "1"}, {71, "0"}}},
     };
     for (const Case& c : cases) {

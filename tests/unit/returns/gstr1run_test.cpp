@@ -197,19 +197,56 @@ TEST_F(Gstr1Run, WorkbookHoldsASheetPerSectionWithNumbersAsNumbers) {
     EXPECT_TRUE(sectionFiles().empty());
     EXPECT_TRUE(fs::exists(out("SECTNR1_04.csv")));
     EXPECT_NE(read(dir_ / "standin.log").find("sextant\tC:\\OUT|04|GSTR1"), std::string::npos);
-    const std::string py = "import openpyxl,sys\n"
-                           "b=openpyxl.load_workbook(sys.argv[1])\n"
-                           "print(','.join(b.sheetnames))\n"
-                           "s=b['b2b']\n"
-                           "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
+    const std::string py =
+        "import openpyxl,sys\n"
+        "b=openpyxl.load_workbook(sys.argv[1])\n"
+        "print(','.join(b.sheetnames))\n"
+        "s=b['b2b']\n"
+        "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
     std::ofstream(dir_ / "read.py") << py;
-    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() + " > " +
-                            (dir_ / "read.txt").string();
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() +
+                            " > " + (dir_ / "read.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string got = read(dir_ / "read.txt");
     EXPECT_EQ(got.substr(0, got.find('\n')),
               "b2b,b2ba,b2cl,b2cla,b2cs,b2csa,cdnr,cdnra,cdnur,cdura,exp,expa,at,ata,atadj,aadja,exemp,hsn,docs");
     EXPECT_NE(got.find("Summary For B2B 1180 27AABCS1429B1ZU 1"), std::string::npos) << got;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gstr1Run, EditionKRepairsMarkedLinesUnderTheirLocks) {
+    bill("0000001", "20240405", "R0000", "0", 1180, {}, "1", "");
+    sel("bills");
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("I0001")},
+            {"BAT", Value::num(900, 2)},
+            {"TAXB", Value::num(100, 2)},
+            {"HID", Value::str("1")}});
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("I0001")},
+            {"BAT", Value::num(500, 2)},
+            {"GSTBASE", Value::num(500, 2)},
+            {"IGST", Value::num(1, 2)}});
+    struct Case {
+        const char* edition;
+        double base, igst;  // of the marked line after the run
+    };
+    for (const Case& c : {Case{"A", 0, 0}, Case{"K", 1000, 180}}) {
+        SCOPED_TRACE(c.edition);
+        set("MVL", c.edition);
+        run();
+        sel("bills");
+        xb::dbGoTo(1);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("GSTBASE").n(), c.base);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), c.igst);
+        xb::dbGoTo(2);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 1) << "an unmarked line stays as it is";
+    }
 }
 
 }  // namespace

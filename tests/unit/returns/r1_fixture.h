@@ -38,7 +38,6 @@ inline std::vector<kx::R1Cell> shippedLayout() {
     return out;
 }
 
-
 inline kx::R1Firm firm(const std::string& grouping = "2") {
     kx::R1Firm f;
     f.gstin = "27AAAPD1234D1ZK";
