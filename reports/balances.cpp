@@ -44,16 +44,20 @@ void sumRows(const std::string& key, const std::string& period, bool through, Po
     }
 }
 
-// The signed split of a balance: a debit (negative) goes left, a credit right.
+std::string areaName(std::string_view code) {
+    Keep keep;
+    OpenIfNeeded a("AREA", "area");
+    if (!keep.select("AREA")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(std::string(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
+}
+
+}  // namespace
+
 void split(double amount, double& dr, double& cr) {
     dr = amount < 0 ? -amount : 0;
     cr = amount > 0 ? amount : 0;
 }
-
-struct Group {
-    std::string name;
-    char type = ' ';
-};
 
 Group groupOf(char cls) {
     Group g;
@@ -68,20 +72,10 @@ Group groupOf(char cls) {
     return g;
 }
 
-std::string areaName(std::string_view code) {
-    Keep keep;
-    OpenIfNeeded a("AREA", "area");
-    if (!keep.select("AREA")) return {};
-    xb::dbSetOrder(1);
-    return xb::dbSeek(xb::Value::str(std::string(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
-}
-
 std::string slashed(std::string_view ymd) {
     if (ymd.size() < 8) return {};
     return std::string(ymd.substr(6, 2)) + "/" + std::string(ymd.substr(4, 2)) + "/" + std::string(ymd.substr(0, 4));
 }
-
-}  // namespace
 
 Posted postedThrough(char kind, std::string_view account, std::string_view date) {
     Posted p;
