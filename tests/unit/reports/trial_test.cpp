@@ -2,6 +2,7 @@
 #include <map>
 
 #include "balances_fixture.h"
+#include "core/libstate.h"
 #include "core/runstate_main.h"
 #include "reports/trial.h"
 
@@ -128,6 +129,27 @@ TEST_F(TrialBalance, AdditionalGroupsFormOneGroupEach) {
         const char want = row.code == "A0001" ? '@' : row.group.empty() ? '#' : ' ';
         EXPECT_EQ(row.flag, want) << row.code;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DemoTrialBalance : public kxtest::DemoFirm {};
+
+// Every posting of the demo firm has its two sides, so the period agrees and the closings differ by
+// no more than the openings do.
+TEST_F(DemoTrialBalance, PostingsAgree) {
+    const auto ymd = [](const xb::Var& v) {
+        const xb::Value& x = v.get();
+        return x.isDate() ? xb::dateToDtos(x.j()) : xb::alltrim(x.s());
+    };
+    const std::string d1 = ymd(kx::rs::DATE1), d2 = ymd(kx::rs::DATE2);
+    ASSERT_EQ(d1.size(), 8u);
+    const Result r = kx::trial::build({d1, d1, d2, Sequence::GroupWise, Type::Detail});
+    EXPECT_FALSE(r.rows.empty());
+    EXPECT_NEAR(r.totals.periodDr, r.totals.periodCr, 0.005);
+    EXPECT_NEAR(r.totals.closeDr - r.totals.closeCr, r.totals.openDr - r.totals.openCr, 0.005);
 }
 
 }  // namespace
