@@ -1,9 +1,14 @@
 // Balances as on a date on a small firm and on the demo firm.
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "balances_fixture.h"
 #include "reports/balances.h"
+#include "core/libstate.h"
 #include "reports/procs.h"
+#include "runtime/sys/paths.h"
+#include "support/nodes.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
@@ -159,6 +164,35 @@ TEST_F(BalanceTables, OnlyTheAccountsOfTheSelection) {
     EXPECT_EQ(mast.size(), 2u);
     EXPECT_EQ(mast.count("S0001"), 1u);
     EXPECT_DOUBLE_EQ(rows("mast2").at("00000")[4], 6800);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes building the balances at once, each in its own work folder, write the same figures.
+TEST_F(BalanceTables, TwoNodesAtOnceEachInItsWorkFolder) {
+    const std::string out = (root / "figures").string();
+    kxtest::runNodes(
+        2,
+        [&](int n) {
+            const std::string work = firm + "\\NODE" + std::to_string(n);
+            std::filesystem::create_directories(xb::hostPath(work));
+            kx::rs::YDI.set(xb::Value::str(work));
+        },
+        [&](int n) {
+            for (int i = 0; i < 5; ++i) xb::callProc("KSPRG00");
+            const auto m = rows("mast2").at("00000");
+            std::ofstream(out + std::to_string(n)) << m[4] << " " << m[5] << " " << rows("mast").size();
+            EXPECT_TRUE(std::filesystem::exists(
+                xb::hostPath(firm + "\\NODE" + std::to_string(n) + "\\mast.dbf")));
+        });
+    for (int n = 0; n < 2; ++n) {
+        std::ifstream in(out + std::to_string(n));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "68800 64800 10") << "node " << n;
+    }
 }
 
 }  // namespace
