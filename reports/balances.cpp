@@ -136,7 +136,7 @@ BalanceSet asOn(std::string_view date, std::string_view start, const std::vector
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        AccountRow row{xb::rtrim(ftext("MCE")), xb::rtrim(ftext("MNE")), xb::rtrim(ftext("CA2")),
+        AccountRow row{xb::rtrim(ftext("MCE")),  xb::rtrim(ftext("MNE")),  xb::rtrim(ftext("CA2")),
                        xb::rtrim(ftext("SCH1")), xb::rtrim(ftext("ADLG")), {}};
         if (row.code.empty() || (only && !wanted.count(code5(row.code)))) continue;
         const char cls = row.code[0];
@@ -170,8 +170,10 @@ BalanceSet asOn(std::string_view date, std::string_view start, const std::vector
             f.closeDr = f.closeCr = 0;
             for (char kind : {'1', '2', '3', '4'}) {
                 const Posted p = postedThrough(kind, row.code, date);
-                if (kind == '2' || kind == '3') f.closeDr += p.debit - p.credit;
-                else f.closeCr += p.credit - p.debit;
+                if (kind == '2' || kind == '3')
+                    f.closeDr += p.debit - p.credit;
+                else
+                    f.closeCr += p.credit - p.debit;
             }
             f.closeDr = areas::round(f.closeDr, 2);
             f.closeCr = areas::round(f.closeCr, 2);

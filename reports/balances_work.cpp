@@ -28,7 +28,8 @@ std::vector<WorkField> masterLayout(std::vector<std::string>& names) {
     names.clear();
     names.reserve(defs.size());
     for (const auto& f : defs) names.push_back(f.name);
-    for (size_t i = 0; i < defs.size(); ++i) fields.push_back({names[i].c_str(), defs[i].type, defs[i].len, defs[i].dec});
+    for (size_t i = 0; i < defs.size(); ++i)
+        fields.push_back({names[i].c_str(), defs[i].type, defs[i].len, defs[i].dec});
     return fields;
 }
 

@@ -54,8 +54,15 @@ Result build(const Options& o, const std::function<void(const std::string&)>& wa
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        Row r{xb::rtrim(ftext("MCE")), xb::rtrim(ftext("MNE")), xb::rtrim(ftext("CA2")),
-              xb::rtrim(ftext("SCH1")), xb::rtrim(ftext("ADLG")), {}, {}, '#', {}};
+        Row r{xb::rtrim(ftext("MCE")),
+              xb::rtrim(ftext("MNE")),
+              xb::rtrim(ftext("CA2")),
+              xb::rtrim(ftext("SCH1")),
+              xb::rtrim(ftext("ADLG")),
+              {},
+              {},
+              '#',
+              {}};
         if (r.code.empty()) continue;
         const char cls = r.code[0];
         const uint32_t rec = xb::recNo();

@@ -14,7 +14,7 @@ enum class Sequence { GroupWise, Alphabetic, SpecialGroup, AdditionalGroup };
 enum class Type { Detail, Summary, PreDefined };
 
 struct Options {
-    std::string yearStart;  // "yyyymmdd": stock heads open at their stock of the day before
+    std::string yearStart;   // "yyyymmdd": stock heads open at their stock of the day before
     std::string start, end;  // "yyyymmdd"
     Sequence sequence = Sequence::GroupWise;
     Type type = Type::Detail;

@@ -4,13 +4,13 @@
 #include <map>
 
 #include "balances_fixture.h"
-#include "reports/balances.h"
 #include "core/libstate.h"
+#include "reports/balances.h"
 #include "reports/procs.h"
 #include "runtime/sys/paths.h"
-#include "support/nodes.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(BalancesAsOn, AsOnTheMonthEnd) {
     const BalanceSet s = kx::balances::asOn("20260430", "20260401");
     EXPECT_EQ(s.date, "30/04/2026");
     const Expect cases[] = {
-        {"00001", 30000, 0, 0, 0, 34000, 0},       // valued from the closing stock, no movements
+        {"00001", 30000, 0, 0, 0, 34000, 0},        // valued from the closing stock, no movements
         {"A0001", 20000, 0, 5000, 3500, 21500, 0},  //
         {"S0001", 0, 0, 11800, 5000, 6800, 0},      //
         {"C0001", 0, 0, 3000, 7080, 0, 4080},       //
@@ -184,8 +184,7 @@ TEST_F(BalanceTables, TwoNodesAtOnceEachInItsWorkFolder) {
             for (int i = 0; i < 5; ++i) xb::callProc("KSPRG00");
             const auto m = rows("mast2").at("00000");
             std::ofstream(out + std::to_string(n)) << m[4] << " " << m[5] << " " << rows("mast").size();
-            EXPECT_TRUE(std::filesystem::exists(
-                xb::hostPath(firm + "\\NODE" + std::to_string(n) + "\\mast.dbf")));
+            EXPECT_TRUE(std::filesystem::exists(xb::hostPath(firm + "\\NODE" + std::to_string(n) + "\\mast.dbf")));
         });
     for (int n = 0; n < 2; ++n) {
         std::ifstream in(out + std::to_string(n));

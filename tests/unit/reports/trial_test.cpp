@@ -21,8 +21,7 @@ struct Closing {
 
 class TrialBalance : public kxtest::SmallBooks {
 protected:
-    static Options period(const char* start, const char* end, Sequence s = Sequence::GroupWise,
-                          Type t = Type::Detail) {
+    static Options period(const char* start, const char* end, Sequence s = Sequence::GroupWise, Type t = Type::Detail) {
         return {"20260401", start, end, s, t};
     }
     static std::map<std::string, Figures> byCode(const Result& r) {
@@ -31,10 +30,9 @@ protected:
         return m;
     }
     static void expectClosings(const Result& r) {
-        const Closing cases[] = {{"A0001", 21500, 0}, {"00001", 30000, 0}, {"S0001", 6800, 0},
-                                 {"G0004", 6000, 0},  {"E0001", 500, 0},   {"K0001", 0, 50000},
-                                 {"C0001", 0, 4080},  {"G0002", 0, 10000}, {"T0002", 0, 360},
-                                 {"T0003", 0, 360}};
+        const Closing cases[] = {{"A0001", 21500, 0}, {"00001", 30000, 0}, {"S0001", 6800, 0}, {"G0004", 6000, 0},
+                                 {"E0001", 500, 0},   {"K0001", 0, 50000}, {"C0001", 0, 4080}, {"G0002", 0, 10000},
+                                 {"T0002", 0, 360},   {"T0003", 0, 360}};
         const auto m = byCode(r);
         EXPECT_EQ(m.size(), std::size(cases));
         for (const Closing& c : cases) {
@@ -93,8 +91,8 @@ TEST_F(TrialBalance, AReservedAccountIsWarnedOfAndListed) {
     set("K0001", "MOB", xb::Value::num(50250, 2));
     account("10001", "SUSPENSE", -250);
     std::vector<std::string> warnings;
-    const Result r = kx::trial::build(period("20260401", "20260430"),
-                                      [&](const std::string& w) { warnings.push_back(w); });
+    const Result r =
+        kx::trial::build(period("20260401", "20260430"), [&](const std::string& w) { warnings.push_back(w); });
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "A/c 10001 SUSPENSE has reserverd group(1), transfer it to other group");
     EXPECT_EQ(byCode(r).count("10001"), 1u);
@@ -113,9 +111,8 @@ TEST_F(TrialBalance, AnAccountWithNothingIsLeftOut) {
 
 TEST_F(TrialBalance, AdditionalGroupsFormOneGroupEach) {
     put("AREA", {{"ACE", xb::Value::str("Y0001")}, {"ANE", xb::Value::str("TRADE")}, {"ANE1", xb::Value::str("")}});
-    put("AREA", {{"ACE", xb::Value::str("Y0002")},
-                 {"ANE", xb::Value::str("BANKS")},
-                 {"ANE1", xb::Value::str("          @")}});
+    put("AREA",
+        {{"ACE", xb::Value::str("Y0002")}, {"ANE", xb::Value::str("BANKS")}, {"ANE1", xb::Value::str("          @")}});
     for (const char* c : {"S0001", "C0001"}) set(c, "ADLG", xb::Value::str("Y0001"));
     set("A0001", "ADLG", xb::Value::str("Y0002"));
     const Result r = kx::trial::build(period("20260401", "20260430", Sequence::AdditionalGroup, Type::PreDefined));
