@@ -44,16 +44,20 @@ void sumRows(const std::string& key, const std::string& period, bool through, Po
     }
 }
 
-// The signed split of a balance: a debit (negative) goes left, a credit right.
+std::string areaName(std::string_view code) {
+    Keep keep;
+    OpenIfNeeded a("AREA", "area");
+    if (!keep.select("AREA")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(std::string(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
+}
+
+}  // namespace
+
 void split(double amount, double& dr, double& cr) {
     dr = amount < 0 ? -amount : 0;
     cr = amount > 0 ? amount : 0;
 }
-
-struct Group {
-    std::string name;
-    char type = ' ';
-};
 
 Group groupOf(char cls) {
     Group g;
@@ -68,20 +72,10 @@ Group groupOf(char cls) {
     return g;
 }
 
-std::string areaName(std::string_view code) {
-    Keep keep;
-    OpenIfNeeded a("AREA", "area");
-    if (!keep.select("AREA")) return {};
-    xb::dbSetOrder(1);
-    return xb::dbSeek(xb::Value::str(std::string(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
-}
-
 std::string slashed(std::string_view ymd) {
     if (ymd.size() < 8) return {};
     return std::string(ymd.substr(6, 2)) + "/" + std::string(ymd.substr(4, 2)) + "/" + std::string(ymd.substr(0, 4));
 }
-
-}  // namespace
 
 Posted postedThrough(char kind, std::string_view account, std::string_view date) {
     Posted p;
@@ -142,7 +136,7 @@ BalanceSet asOn(std::string_view date, std::string_view start, const std::vector
     keep.keep(xb::currentArea());
     xb::dbSetOrder(1);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        AccountRow row{xb::rtrim(ftext("MCE")), xb::rtrim(ftext("MNE")), xb::rtrim(ftext("CA2")),
+        AccountRow row{xb::rtrim(ftext("MCE")),  xb::rtrim(ftext("MNE")),  xb::rtrim(ftext("CA2")),
                        xb::rtrim(ftext("SCH1")), xb::rtrim(ftext("ADLG")), {}};
         if (row.code.empty() || (only && !wanted.count(code5(row.code)))) continue;
         const char cls = row.code[0];
@@ -176,8 +170,10 @@ BalanceSet asOn(std::string_view date, std::string_view start, const std::vector
             f.closeDr = f.closeCr = 0;
             for (char kind : {'1', '2', '3', '4'}) {
                 const Posted p = postedThrough(kind, row.code, date);
-                if (kind == '2' || kind == '3') f.closeDr += p.debit - p.credit;
-                else f.closeCr += p.credit - p.debit;
+                if (kind == '2' || kind == '3')
+                    f.closeDr += p.debit - p.credit;
+                else
+                    f.closeCr += p.credit - p.debit;
             }
             f.closeDr = areas::round(f.closeDr, 2);
             f.closeCr = areas::round(f.closeCr, 2);

@@ -48,6 +48,17 @@ Posted postedThrough(char kind, std::string_view account, std::string_view date)
 // negative; found false and zero when no value was stored for that day.
 double stockValue(std::string_view head, std::string_view date, bool* found = nullptr);
 
+// Splits a signed balance: a debit (negative) into dr, a credit into cr, as absolute values.
+void split(double amount, double& dr, double& cr);
+// A "yyyymmdd" date as "dd/mm/yyyy".
+std::string slashed(std::string_view ymd);
+// The name of the account group of the class (code-book row "g" + class) and its type.
+struct Group {
+    std::string name;
+    char type = ' ';
+};
+Group groupOf(char cls);
+
 // The day before a "yyyymmdd" date.
 std::string dayBefore(std::string_view date);
 

@@ -1,5 +1,6 @@
 #include "reports/procs.h"
 
+#include "reports/balances_work.h"
 #include "reports/engine.h"
 #include "reports/settings.h"
 
@@ -10,6 +11,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
     static const xb::ProcTable tables[] = {
         kEngineProcs,    // engine.cpp
         kSettingsProcs,  // settings.cpp
+        kBalancesProcs,  // balances_work.cpp
     };
     return tables;
 }
