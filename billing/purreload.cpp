@@ -27,11 +27,6 @@ namespace {
 
 using xb::Value;
 
-void setVar(const std::string& name, Value v) {
-    if (!xb::findMemvar(name)) xb::declarePublic(name, v);
-    xb::assignMemvar(name, std::move(v));
-}
-
 // The records of the current table from key on, in the order whose key begins with order, while
 // the field holds key (and pass ok).
 template <class Ok>
@@ -63,10 +58,10 @@ void PURADD() {
     const uint32_t head = xb::recNo();
     const std::string key = ftext("BBN");
 
-    for (const xb::FieldDef& f : xb::dbStruct()) setVar("M" + f.name, xb::fieldGet(f.name));
+    for (const xb::FieldDef& f : xb::dbStruct()) xb::Var("M" + f.name).setPublic(xb::fieldGet(f.name));
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
-    setVar("Z_REC", Value::num(head));
+    xb::Var("Z_REC").setPublic(Value::num(head));
     rs::XCW.set(Value::str("O"));
     rs::DEFLAG.setPublic(Value::str(ftext("EFLAG")));
     rs::OBSC.setPublic(Value::str(ftext("BSC")));
