@@ -114,8 +114,8 @@ void reloadVehicle(const std::string& vehDtl) {
     const VehicleDetails v = splitVehicleDetails(vehDtl);
     rs::MVEHTYPE.setPublic(Value::str(v.type));
     rs::MVEHNO.setPublic(Value::str(v.number));
-    rs::MGROSSWT.setPublic(Value::num(std::atof(v.gross.c_str()), 2));
-    rs::MTAREWT.setPublic(Value::num(std::atof(v.tare.c_str()), 2));
+    rs::MGROSS.setPublic(Value::num(std::atof(v.gross.c_str()), 2));
+    rs::MTARE.setPublic(Value::num(std::atof(v.tare.c_str()), 2));
     rs::MTAREDT.setPublic(Value::str(v.tareDate));
     rs::MTARETM.setPublic(Value::str(v.tareTime));
     rs::MGROSSDT.setPublic(Value::str(v.grossDate));

@@ -17,7 +17,10 @@ void QUIT0(std::string_view mode) {
     xb::dbCloseAll();
     xb::setCursor(1);
     const std::string xvn = xb::alltrim(rs::XVN.text());
-    if (!xvn.empty() && xvn[0] == 'c' && !folders::xdi().empty()) releaseInUse();
+    if (!xvn.empty() && xvn[0] == 'c' && !folders::xdi().empty()) {
+        releaseNodeClaims();
+        releaseInUse();
+    }
     if (xb::alltrim(mode) == "1") {
         xb::dbCloseAll();
         xb::setCursor(1);

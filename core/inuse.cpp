@@ -221,6 +221,18 @@ bool openClaims() {
     return true;
 }
 
+// Zeroes and deletes the current claim, its value too, so that the record's key is all zeros and
+// GHOST2 reuses it.
+void giveUpClaim() {
+    RECLOCK();
+    xb::fieldPut("FNODE", xb::Value::str("000000"));
+    xb::fieldPut("FTYPE", xb::Value::str("0"));
+    xb::fieldPut("FIRMC", xb::Value::str("00"));
+    xb::fieldPut("FVALUE", xb::Value::str(std::string(size_t(fieldWidth("FVALUE")), '0')));
+    xb::dbDelete();
+    UN_LOCK();
+}
+
 }  // namespace
 
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
@@ -255,20 +267,40 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
         xb::dbSetOrder(2);
         // The whole folder name is the key: a node never releases another node's claims.
         const xb::Value key = xb::Value::str(firmKey + kindKey + node);
-        while (xb::dbSeek(key, 0)) {
-            RECLOCK();
-            xb::fieldPut("FNODE", xb::Value::str("000000"));
-            xb::fieldPut("FTYPE", xb::Value::str("0"));
-            xb::fieldPut("FIRMC", xb::Value::str("00"));
-            // The value is zeroed too, so that the record's key is all zeros and GHOST2 finds it.
-            xb::fieldPut("FVALUE", xb::Value::str(std::string(size_t(fieldWidth("FVALUE")), '0')));
-            xb::dbDelete();
-            UN_LOCK();
-        }
+        while (xb::dbSeek(key, 0)) giveUpClaim();
         xb::dbCommit();
     }
     xb::dbCloseArea();
     return result;
+}
+
+void removeClaim(std::string_view kind, std::string_view value) {
+    if (!folders::onLan()) return;
+    areas::Keep keep;
+    if (!openClaims()) return;
+    const std::string key =
+        xb::padr(xb::alltrim(rs::XVN.text()), 2) + xb::padr(kind, 1) + xb::padr(value, fieldWidth("FVALUE"));
+    while (xb::dbSeek(xb::Value::str(key), 0)) giveUpClaim();
+    xb::dbCommit();
+    xb::dbCloseArea();
+}
+
+void releaseNodeClaims() {
+    if (!folders::onLan() || folders::ydi().empty()) return;
+    areas::Keep keep;
+    if (!openClaims()) return;
+    const std::string firm = xb::padr(xb::alltrim(rs::XVN.text()), 2);
+    const std::string node = xb::padr(xb::upper(folders::ydi()), fieldWidth("FNODE"));
+    std::vector<uint32_t> mine;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("FIRMC") == firm && ftext("FNODE") == node) mine.push_back(xb::recNo());
+    for (uint32_t r : mine) {
+        xb::dbGoTo(r);
+        giveUpClaim();
+    }
+    xb::dbCommit();
+    xb::dbCloseArea();
 }
 
 }  // namespace kx

@@ -43,5 +43,10 @@ const std::vector<std::string>& nodeWorkTables();
 // every claim of the kind that this node holds in the open firm and returns "". On a single
 // machine it does nothing and returns "".
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim);
+// Removes the claim on a value of a kind in the open firm, whichever node holds it (the
+// administrator's clearing of a claim left by a node that stopped). Nothing on a single machine.
+void removeClaim(std::string_view kind, std::string_view value);
+// Releases every claim this node holds in the open firm, of any kind (the program's exit).
+void releaseNodeClaims();
 
 }  // namespace kx

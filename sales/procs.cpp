@@ -1,24 +1,26 @@
 #include "sales/procs.h"
 
+#include "sales/completion.h"
+#include "sales/driver.h"
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/units.h"
+#include "sales/viewcodes.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs,
-        kLinesProcs,
-        kUnitsProcs,
+        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs,
     };
     return tables;
 }
 
 void registerSalesProcs() {
     for (xb::ProcTable t : salesProcTables()) xb::registerProcs(t);
+    registerViewCodes(kSalesViewCodes);
     registerGridView();
 }
 

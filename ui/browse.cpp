@@ -295,6 +295,8 @@ void VIEW(ViewCall& c) {
                            (rs::KEYDOWN.exists() && rs::KEYDOWN.get().isLogic() && rs::KEYDOWN.isTrue());
     redraw(top);
     size_t cur = firstData && lines.size() > 1 ? 1 : 0;
+    // A starting choice beyond line 1 puts the bar on that line of the first page.
+    if (c.gch > 1 && !lines.empty()) cur = std::min(size_t(c.gch - 1), lines.size() - 1);
 
     auto finish = [&] {
         if (!znwAtEnd.empty())

@@ -105,8 +105,14 @@ void registerViewCodes(ViewCodeTable table) {
 
 const ViewCode* findViewCode(std::string_view code) {
     if (code.empty()) return nullptr;
-    // The screen kit's own codes are always known, even before the folders register theirs.
-    static const bool own = (registerViewCodes(kUiViewCodes), true);
+    // The screen kit's own codes are always known, even before the folders register theirs; a
+    // row a folder registered first stays.
+    static const bool own = [] {
+        for (const ViewCode& v : kUiViewCodes)
+            for (char c : v.codes)
+                if (!registry()[uint8_t(c)]) registry()[uint8_t(c)] = &v;
+        return true;
+    }();
     (void)own;
     return registry()[uint8_t(code[0])];
 }

@@ -33,6 +33,7 @@ void createSystemTable(const std::string& folder, const std::string& name);
 
 // The live rows of the table open under alias, each as "FIELD=value;" for every field (texts
 // trimmed on the right) but the stamps (UPDT, UPTM) and LTDT: a snapshot to compare a table with.
-std::multiset<std::string> liveRows(const char* alias);
+using Rows = std::multiset<std::string>;
+Rows liveRows(const char* alias);
 
 }  // namespace kxtest

@@ -222,7 +222,7 @@ TEST_F(Reload, VehicleDetailsOfFewerThanNineValuesLoadBlank) {
         setVehicle(key, c.stored);
         kx::MODBILL();
         EXPECT_EQ(kx::rs::MVEHTYPE.text(), c.type);
-        EXPECT_EQ(kx::rs::MGROSSWT.number(), c.gross);
+        EXPECT_EQ(kx::rs::MGROSS.number(), c.gross);
         EXPECT_EQ(kx::rs::MGOODSTYP.text(), c.goods);
     }
 }

@@ -21,6 +21,7 @@
 #include "core/runstate_main.h"
 #include "masters/areas.h"
 #include "masters/chargeheads.h"
+#include "sales/completion.h"
 #include "ui/ui_runstate.h"
 
 namespace {
@@ -42,7 +43,8 @@ std::set<std::string_view> madeAtRunTime() {
                       std::span<const std::string_view>(kx::rs::kChargeWorkVars),
                       std::span<const std::string_view>(kx::rs::kVoucherWorkVars),
                       std::span<const std::string_view>(kx::rs::kBillWorkVars),
-                      std::span<const std::string_view>(kx::rs::kReloadWorkVars)})
+                      std::span<const std::string_view>(kx::rs::kReloadWorkVars),
+                      std::span<const std::string_view>(kx::rs::kCompletionWorkVars)})
         names.insert(list.begin(), list.end());
     return names;
 }

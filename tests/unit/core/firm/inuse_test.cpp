@@ -132,6 +132,25 @@ TEST_F(Nodes, ClaimsAreHeldByOneNodeAndReleasedByTheWholeFolderName) {
     EXPECT_EQ(kx::CHKOPEN("1", "0000123", true), "");
 }
 
+// The program's exit releases every claim of its node in the open firm, of every kind; the
+// administrator's removal clears a claim whichever node holds it.
+TEST_F(Nodes, ExitReleasesTheNodesClaimsAndRemovalClearsAnotherNodesClaim) {
+    node("C:\\NODE1");
+    EXPECT_EQ(kx::CHKOPEN("B", "0000001", true), "");
+    EXPECT_EQ(kx::CHKOPEN("V", "T0000001", true), "");
+    node("C:\\NODE11");
+    EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "");
+    node("C:\\NODE1");
+    kx::QUIT0("0");
+    node("C:\\NODE11");
+    EXPECT_EQ(kx::CHKOPEN("B", "0000001", true), "") << "released at NODE1's exit";
+    EXPECT_EQ(kx::CHKOPEN("V", "T0000001", true), "") << "every kind is released";
+    node("C:\\NODE1");
+    EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "C:\\NODE11") << "NODE11's own claims stay";
+    kx::removeClaim("B", "0000002");
+    EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "") << "removed, the value is free";
+}
+
 TEST_F(Nodes, Node0ProvisionsAFreshFolderAndRefreshesItWhenTheRootFlagChanges) {
     node("C:\\NODES\\NODE2");
     kx::NODE0();

@@ -1,0 +1,20 @@
+// The claim a node holds on a sales bill it has opened for change, cancel or delete, so that two
+// nodes of a LAN never change or reverse one bill at once. On a single machine there are none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+// Claims the bill key for this node: "" when claimed here (or on a single machine), else the
+// number of the node that holds it.
+std::string claimBill(std::string_view key);
+// Releases every bill claim of this node (save, abandon, leaving the list).
+void releaseBillClaims();
+// The refusal of a bill another node holds: "Bill is being modified/viewed at another node no. : "
+// with its number; the administrator (user "0") is offered "X=To remove", which clears the
+// claim. The bill is not opened either way.
+void refuseClaimedBill(std::string_view key, std::string_view holder);
+
+}  // namespace kx

@@ -1,0 +1,537 @@
+// The sales entry module: date, the day's list, change, delete and cancel, new bills, the grid
+// of lines, completion and save.
+#include "sales/driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "billing/charges.h"
+#include "billing/reload.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "billing/voucher_hook.h"
+#include "core/auditlog.h"
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/claims.h"
+#include "sales/completion.h"
+#include "sales/gridview.h"
+#include "sales/header.h"
+#include "sales/lines.h"
+#include "ui/browse.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// A date variable as "yyyymmdd" ("" when it holds none).
+std::string dtos(const Value& v) {
+    if (v.isDate()) return v.j() == 0 ? std::string() : xb::dateToDtos(v.j());
+    if (v.isStr()) return xb::alltrim(v.s());
+    return {};
+}
+
+std::string amountText(double n) { return xb::alltrim(MAKESTR(n, 12, 2)); }
+
+// The bill rows a list shows: live keys, not the "*" rows of vouchers and old bills.
+bool listedBill() {
+    const std::string bbn = ftext("BBN");
+    return !bbn.empty() && bbn[0] != '*' && bbn != "0000000";
+}
+
+// The date is within the user's date range (an empty bound is open).
+bool inUserRange(std::string_view date) {
+    const std::string d1 = xb::alltrim(rs::Z_DATE1.text()), d2 = xb::alltrim(rs::Z_DATE2.text());
+    return !((!d1.empty() && date < d1) || (!d2.empty() && date > d2));
+}
+
+void unauthorised(const std::string& why) { BWARN(23, why + rs::GM.text()); }
+
+// This node's LAN mark on the header (variant "A" keeps it beside the claim).
+void markHeader(bool set) {
+    if (!folders::onLan() || rs::MVL0.text() != "A") return;
+    const std::string ydi = xb::rtrim(folders::ydi());
+    RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(set && !ydi.empty() ? ydi.substr(ydi.size() - 1) : std::string(" ")));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+// Stands btemp on the bill key with its key order.
+bool onBill(const std::string& key) {
+    xb::dbSelectArea(std::string_view("btemp"));
+    SETORDER("BBN");
+    return xb::dbSeek(Value::str(key), 0);
+}
+
+// Releases the claim of the bill in hand and this node's mark on it.
+void releaseBill(const std::string& key) {
+    if (!key.empty()) {
+        areas::Keep keep;
+        if (onBill(key) && xb::alltrim(ftext("LN_OPN")) != "" && !isSaveMark(ftext("LN_OPN"))) markHeader(false);
+    }
+    releaseBillClaims();
+}
+
+// Empties the bill's work tables.
+void emptyWork() {
+    areas::Keep keep;
+    for (const char* t : {"tbill", "nara3", "tpacking", "tbpaid2", "stemp"}) {
+        if (!xb::areaOf(t)) continue;
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+}
+
+// The grid of lines: new lines and changed lines through the line entry, Del removes one,
+// F3/"-" finish the lines, F4/"+" finish all. Returns true when the bill was completed and
+// accepted; Esc answered "Y" empties the work tables and returns false.
+bool grid(bool isNew) {
+    for (;;) {
+        const int count = gridFigures(rs::SBBN.text()).lines;
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbSetOrder(0);
+        xb::dbGoTop();
+        ViewCall c;
+        c.fl = "5";
+        c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
+        c.mes2 = "New Item";
+        c.gch = count + 1;
+        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL});
+        VIEW(c);
+        if (c.prg == "E") {
+            if (xb::upper(BWARN(23, "Press <Y> to exit without saving of this bill ")) == "Y") {
+                emptyWork();
+                return false;
+            }
+            continue;
+        }
+        if (c.prg == "N") {
+            KLINE(0);
+            continue;
+        }
+        if (c.prg == "O") {
+            const int key = static_cast<int>(rs::PROCKEY.number());
+            if (key == xb::K_DEL) {
+                if (xb::eof()) continue;
+                if (xb::upper(BWARN(23, "Prees <Y> to confirm deletion")) == "Y") {
+                    xb::dbDelete();
+                    xb::dbCommit();
+                }
+                continue;
+            }
+            const bool all = key == xb::K_F4 || key == '+';
+            if (!all && !linesFinishCheck()) continue;
+            rs::ZNW0.setPublic(Value::str(all ? "4" : "3"));
+            const std::string screen = xb::saveScreen();
+            bool accepted = false;
+            BILLPR(accepted, screen);
+            if (accepted) return true;
+            continue;
+        }
+        // Enter on a line: changed through the line entry.
+        if (!xb::eof()) KLINE(xb::recNo());
+    }
+}
+
+// Saves the bill in hand: an existing bill is reversed first.
+bool saveBill(bool existing) {
+    WARN(23, "Please wait !");
+    if (existing) ERBILL(false);
+    const bool saved = ETBILL();
+    if (saved) callLater("PRNTBILL", {});
+    return saved;
+}
+
+// LASTBNO: the key proposed to a new bill, the highest key's last six digits + 1 as 7 digits (the
+// save takes the next free one under the table lock).
+std::string nextKeyProposal() {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("btemp"));
+    SETORDER("BBN");
+    long last = 0;
+    for (xb::dbGoBottom(); !xb::bof() && !xb::eof(); xb::dbSkip(-1))
+        if (listedBill()) {
+            last = std::atol(ftext("BBN").substr(1).c_str());
+            break;
+        }
+    char key[24];
+    std::snprintf(key, sizeof key, "%07ld", (last + 1) % 10000000);
+    return key;
+}
+
+// A new bill on date: the defaults, header, lines, completion and save.
+void newBill(const std::string& date, const std::string& series) {
+    if (const std::string why = newBillRefusal(date); !why.empty()) {
+        emptyWork();
+        unauthorised(why);
+        return;
+    }
+    declareBillVariables(false);
+    emptyWork();
+    rs::XCW.set(Value::str("N"));
+    rs::FONCE.set(Value::num(0));
+    rs::SBBN.set(Value::str(nextKeyProposal()));
+    rs::MBDE.set(Value::str(date));
+    rs::MBTI.set(Value::str(series.empty() ? std::string("A") : series));
+    rs::MBNK.set(Value::num(0));
+    const std::string mvl0 = rs::MVL0.text(), mvlx = rs::MVLX.text(), mvlx1 = rs::MVLX1.text();
+    std::string terms = "0";
+    if (mvl0 == "A" || mvlx == "Y" || mvlx1 == "Y" || mvl0 == "G") terms = "1";
+    if (mvlx == "m") terms = "2";
+    rs::MBCE.set(Value::str(terms));
+    rs::MBTE.set(Value::str("2"));
+    if (mvlx == "Y") rs::MBSC.set(Value::str("L0001"));
+    for (const char* v : {"MDOCTYPE", "MSTOCK", "MSECTION7", "MSUPLTYPE", "MPOS"}) xb::assignMemvar(v, Value::str("0"));
+    if (!billHeader()) {
+        emptyWork();
+        return;
+    }
+    if (rs::MBDE.text() > "20170630") rs::F_GSTSYS.set(Value::str("1"));
+    if (grid(true)) saveBill(false);
+    emptyWork();
+}
+
+// Change of the bill of the current btemp row.
+void changeBill() {
+    const std::string key = ftext("BBN");
+    if (!openBillForChange()) return;
+    if (billHeader() && grid(false)) saveBill(true);
+    emptyWork();
+    releaseBill(key);
+}
+
+// The billing date: today, or the last bill's when the firm asks for it; the checks of the date.
+bool askDate(std::string& date) {
+    Value d = Value::date(xb::dateFromDtos(date));
+    for (;;) {
+        xb::dispOutAt(2, 0, "Enter Billing date");
+        WARN(23, "Enter Billing date");
+        GetsField f;
+        f.row = 2;
+        f.col = 20;
+        f.mode = "d";
+        GETS(d, f);
+        if (f.esc || f.back) return false;
+        const std::string typed = dtos(d);
+        if (const std::string why = billDateRefusal(typed); !why.empty()) {
+            BWARN(23, why + rs::GM.text());
+            continue;
+        }
+        date = typed;
+        return true;
+    }
+}
+
+// The last saved bill's date and series (the list's defaults).
+std::pair<std::string, std::string> lastBill() {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("btemp"));
+    SETORDER("BBN");
+    for (xb::dbGoBottom(); !xb::bof() && !xb::eof(); xb::dbSkip(-1))
+        if (listedBill()) return {xb::alltrim(ftext("BDE")), ftext("BTI")};
+    return {};
+}
+
+// The lines of a bill (F4), listed read-only.
+void viewLines(const std::string& key) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bills"));
+    SETORDER("BBN+ENT");
+    if (!xb::dbSeek(Value::str(key), 0)) return;
+    ViewCall c;
+    c.fl = "5";
+    c.mes1 = "Items of bill";
+    c.v2 = key;
+    c.co = "BBN";
+    VIEW(c);
+}
+
+// The day's list until Esc.
+void dayList(const std::string& date, std::string& series) {
+    const std::string userSeries = xb::alltrim(rs::Z_BIL.text());
+    for (;;) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        SETORDER("BDE");
+        std::string filter = "LEFT(BBN,1) <> '*' .AND. BBN <> '0000000'";
+        if (userSeries.size() == 1) filter += " .AND. BTI = '" + userSeries + "'";
+        xb::dbSetFilter(filter);
+        const DayTotals t = dayTotals(date);
+        const std::string title = billListTitle(date);
+        // The bar starts on the last bill, its page filling the box.
+        xb::dbSeek(Value::str(date), 0);
+        constexpr int kPage = 16;
+        if (t.bills > kPage) xb::dbSkip(t.bills - kPage);
+        ViewCall c;
+        c.fl = "V";
+        c.mes1 = title;
+        c.mes2 = "New Entry";
+        c.v2 = date;
+        c.co = "BDE";
+        c.gch = std::min(t.bills, kPage) + 1;
+        ADDKEYS(std::vector<int>{xb::K_DEL, xb::K_F3, xb::K_F4, xb::K_F7, xb::K_TAB, xb::K_F9, xb::K_F10, '!', '#', '$',
+                                 '*', xb::K_F2, xb::K_F8, xb::K_F6});
+        VIEW(c);
+        xb::dbSelectArea(std::string_view("btemp"));
+        xb::dbSetFilter("");
+        if (c.prg == "E") {
+            releaseBillClaims();
+            return;
+        }
+        if (c.prg == "N") {
+            newBill(date, series);
+            continue;
+        }
+        if (c.prg == "O") {
+            const int key = static_cast<int>(rs::PROCKEY.number());
+            const bool onRow = !xb::eof();
+            const std::string bbn = onRow ? ftext("BBN") : std::string();
+            switch (key) {
+            case xb::K_DEL:
+                if (onRow) deleteOrCancelBill();
+                break;
+            case xb::K_F3:
+                if (rs::Z_PROF.text() != "Y")
+                    unauthorised("Un-authorised handling");
+                else
+                    callLater("BILLPRNT");
+                break;
+            case xb::K_F4:
+                if (onRow) viewLines(bbn);
+                break;
+            case xb::K_F7:
+                callLater("MRP5X");
+                break;
+            case xb::K_TAB:
+                callLater("ESEARCH");
+                break;
+            case xb::K_F9:
+                if (rs::Z_CHAL.text() != "Y")
+                    unauthorised("Un-authorised handling");
+                else
+                    callLater("DPROFIT");
+                break;
+            case xb::K_F10:
+            case '!':
+                callLater("FINAL");
+                break;
+            case '#':
+                callLater("EWAYBILL");
+                break;
+            case '$':
+                callLater("EWAYNOS");
+                break;
+            case '*':
+                callLater("IRN_NO");
+                break;
+            case xb::K_F2:
+                callLater("VPAID");
+                break;
+            case xb::K_F8:
+                callLater("HUNDI");
+                break;
+            case xb::K_F6:
+                callLater("BILLD");
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        // Enter on a bill.
+        if (!xb::eof()) {
+            series = ftext("BTI");
+            changeBill();
+        }
+    }
+}
+
+}  // namespace
+
+bool callLater(std::string_view name, std::vector<Value> args) {
+    if (xb::findProc(name)) {
+        xb::ArgList list;
+        for (Value& v : args) list.add(v);
+        xb::callProc(name, list);
+        return true;
+    }
+    BWARN(23, "Incomplete Module :" + std::string(name) + rs::GM.text());
+    return false;
+}
+
+DayTotals dayTotals(std::string_view date) {
+    areas::Keep keep;
+    DayTotals t;
+    xb::dbSelectArea(std::string_view("btemp"));
+    SETORDER("BDE");
+    const std::string d(date);
+    for (xb::dbSeek(Value::str(d), 0); !xb::eof() && xb::alltrim(ftext("BDE")) == d; xb::dbSkip()) {
+        if (!listedBill()) continue;
+        ++t.bills;
+        const double total = fnum("BTOT");
+        if (ftext("BCE1") == "1")
+            t.pending += total;
+        else if (ftext("BCE") == "1")
+            t.cash += total;
+        else
+            t.credit += total;
+    }
+    return t;
+}
+
+std::string billListTitle(std::string_view date) {
+    const DayTotals t = dayTotals(date);
+    return "Pickup bill To Change or Add New,Cs:" + amountText(t.cash) + " Cr: " + amountText(t.credit) +
+           " P: " + amountText(t.pending);
+}
+
+std::string billActionRefusal(bool del) {
+    if (isSaveMark(xb::alltrim(ftext("LN_OPN"))))
+        return "Bill was left half saved; the next start of the program mends it";
+    const std::string date = xb::alltrim(ftext("BDE"));
+    const std::string yearStart = dtos(rs::DATE1.value());
+    if (!yearStart.empty() && date < yearStart && rs::MFCODE.text() != "7") return "Previous year bill can't be opened";
+    const bool printed = ftext("PFLAG") >= "A";
+    const std::string mvl00 = rs::MVL00.text();
+    if (printed && (mvl00 == "M" || (!del && mvl00 == "m"))) return "Modification after printing not allowed";
+    const std::string right = del ? rs::Z_DEL.text() : rs::Z_CHG.text();
+    if (right != "Y" || !inUserRange(date) || (printed && rs::Z_PRN.text() != "Y") ||
+        (ftext("BCS") == "0" && rs::Z_COST.text() != "Y") || (ftext("O_FLG") == "Y" && rs::Z_STK.text() != "Y"))
+        return "Un-authorised handling";
+    return {};
+}
+
+std::string newBillRefusal(std::string_view date) {
+    if (rs::Z_ADD.text() != "Y" || !inUserRange(date)) return "Un-authorised handling";
+    return {};
+}
+
+namespace {
+
+// The checks of a change (del false) or a deletion of the current btemp row, then this node's
+// claim on it; false, with the refusal told, when the bill may not be taken.
+bool claimForAction(bool del) {
+    if (const std::string why = billActionRefusal(del); !why.empty()) {
+        unauthorised(why);
+        return false;
+    }
+    const std::string key = ftext("BBN");
+    if (const std::string holder = claimBill(key); !holder.empty()) {
+        refuseClaimedBill(key, holder);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool openBillForChange() {
+    const std::string key = ftext("BBN");
+    const uint32_t rec = xb::recNo();
+    if (!claimForAction(false)) return false;
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTo(rec);
+    markHeader(true);
+    declareBillVariables(false);
+    xb::dbGoTo(rec);
+    MODBILL();
+    WARN(23, "MODIFY BILL ");
+    return true;
+}
+
+bool cancelBill() {
+    const uint32_t rec = xb::recNo();
+    declareBillVariables(false);
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTo(rec);
+    MODBILL();
+    ERBILL(false);
+    // The number stays as a cash bill without lines, text, challans or bottom rows.
+    emptyWork();
+    rs::MBCE.set(Value::str("1"));
+    rs::MBCE1.set(Value::str(" "));
+    rs::MBON.set(Value::str(""));
+    rs::MEPMTFLAG.set(Value::str(" "));
+    for (int i = 1; i <= 3; ++i) xb::assignMemvar("MBCN" + std::to_string(i), Value::num(0));
+    return ETBILL();
+}
+
+bool deleteOrCancelBill() {
+    const std::string key = ftext("BBN");
+    const uint32_t rec = xb::recNo();
+    if (!claimForAction(true)) return false;
+    const std::string answer =
+        xb::upper(BWARN(23, "<Y>=To remove" + rs::V_1.text() + "<C>=To cancel bill" + rs::V_1.text() + "Any key=Exit"));
+    bool changed = false;
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTo(rec);
+    if (answer == "Y") {
+        rs::SBBN.set(Value::str(key));
+        rs::FONCE.set(Value::num(rec));
+        rs::FBBN.set(Value::array({Value::str(key)}));
+        rs::ITEMR.set(Value::array());
+        ERBILL(true);
+        WRITETXT(rs::DATELOG.text(), Value::array({Value::str(auditLine("D"))}));
+        changed = true;
+    } else if (answer == "C") {
+        changed = cancelBill();
+    }
+    emptyWork();
+    releaseBill(key);
+    return changed;
+}
+
+void ASPRG1() {
+    const std::string savedGst = rs::F_GSTSYS.text();
+    std::string why;
+    if (!openSaleTables(&why)) {
+        BWARN(23, "Unable to open " + why + rs::GM.text());
+        return;
+    }
+    indexBillTables();
+    auto [date, series] = lastBill();
+    if (date.empty() || rs::I_SPV.text() != "0") date = xb::dateToDtos(xb::today());
+    while (askDate(date)) {
+        xb::cls();
+        dayList(date, series);
+        xb::cls();
+    }
+    releaseBillClaims();
+    emptyWork();
+    xb::dbCloseAll();
+    rs::F_GSTSYS.set(Value::str(savedGst));
+}
+
+namespace {
+
+Value asprg1Proc(xb::Args&) {
+    ASPRG1();
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {{"ASPRG1", asprg1Proc, xb::PROC_NOT_FROM_TEXT}};
+
+}  // namespace
+
+const xb::ProcTable kDriverProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,105 @@
+// The fixture of the sales entry screen tests: the demo firm with its sale table set, every right
+// of the user, bills saved through the save routine, the screens recorded at every key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/procs.h"
+#include "support/demo_firm.h"
+#include "support/tables.h"
+#include "ui/procs.h"
+#include "ui_fixture.h"
+
+namespace kxtest {
+
+class SalesScreen : public DemoFirm {
+protected:
+    ScreenHarness h{{.onEmpty = xb::HeadlessTerminal::OnEmpty::Throw}};
+    KeyRecorder rec{h.term()};
+    std::string day;
+
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerUiProcs();
+        kx::registerSalesProcs();
+        kx::rs::F_GSTSYS.set(xb::Value::str("1"));
+        kx::rs::MVL.set(xb::Value::str("A"));
+        kx::rs::M_RO.set(xb::Value::str(" "));
+        kx::rs::MUCODE.set(xb::Value::str("0"));
+        for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_DEL, &kx::rs::Z_CHG, &kx::rs::Z_PRN, &kx::rs::Z_COST,
+                                 &kx::rs::Z_STK, &kx::rs::Z_PROF})
+            v->set(xb::Value::str("Y"));
+        day = xb::dateToDtos(xb::today());
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::indexBillTables();
+    }
+    // Saves a bill of party with one line per (item, quantity, rate) on G0002; terms "0" credit,
+    // "1" cash, "2" pending. Returns its key.
+    std::string saveBill(const std::string& party, const std::string& terms,
+                         const std::vector<std::tuple<const char*, double, double>>& lines) {
+        kx::declareBillVariables(false);
+        kx::rs::SBBN.set(xb::Value::str(""));
+        kx::rs::FONCE.set(xb::Value::num(0));
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{{"XCW", "N"},
+                                                                                          {"MBDE", day},
+                                                                                          {"MBTI", "A"},
+                                                                                          {"MBSC", party},
+                                                                                          {"MBCE", terms},
+                                                                                          {"MBTE", "2"},
+                                                                                          {"MDOCTYPE", "0"},
+                                                                                          {"MSTOCK", "0"},
+                                                                                          {"MSECTION7", "0"}})
+            xb::assignMemvar(name, xb::Value::str(value));
+        xb::assignMemvar("MBNK", xb::Value::num(0));
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        int ent = 0;
+        for (const auto& [item, qty, rate] : lines) {
+            xb::dbSelectArea("tbill");
+            xb::dbAppend();
+            xb::fieldPut("ENT", xb::Value::str(xb::padl(std::to_string(++ent), 3, '0')));
+            xb::fieldPut("BIC", xb::Value::str(item));
+            xb::fieldPut("BQY", xb::Value::num(qty, 3));
+            xb::fieldPut("BPE", xb::Value::num(rate, 2));
+            xb::fieldPut("BAT", xb::Value::num(qty * rate, 2));
+            xb::fieldPut("BGC", xb::Value::str("G0002"));
+            xb::dbCommit();
+        }
+        EXPECT_TRUE(kx::ETBILL());
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        return kx::rs::SBBN.text();
+    }
+    bool shown(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            for (const std::string& r : s.rows)
+                if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+    static double balance(const std::string& account) {
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        return xb::dbSeek(xb::Value::str(account), 0) ? kx::fnum("MCB") : 0;
+    }
+};
+
+}  // namespace kxtest
