@@ -3,9 +3,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> billingProcTables() {
-    static const xb::ProcTable tables[] = {kPostingProcs, kChargesProcs, kTableSetProcs, kBottomScreenProcs,
-                                           kSavingProcs,  kSpotPayProcs, kReloadProcs,
-                                           kSearchProcs};
+    static const xb::ProcTable tables[] = {kPostingProcs,      kChargesProcs, kTableSetProcs,
+                                           kBottomScreenProcs, kSavingProcs,  kSpotPayProcs,
+                                           kReloadProcs,       kSearchProcs,  kPurReloadProcs};
     return tables;
 }
 

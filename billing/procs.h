@@ -21,5 +21,6 @@ extern const xb::ProcTable kSavingProcs;        // saving.cpp
 extern const xb::ProcTable kSpotPayProcs;       // spotpay.cpp
 extern const xb::ProcTable kReloadProcs;        // reload.cpp
 extern const xb::ProcTable kSearchProcs;        // search.cpp
+extern const xb::ProcTable kPurReloadProcs;     // purreload.cpp
 
 }  // namespace kx

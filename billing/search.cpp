@@ -74,36 +74,38 @@ uint32_t findBill(BillSearch kind, std::string_view series, double number) {
     case BillSearch::Purchase: {
         const std::string n = numberKey(number, 10000000, 8);
         if (n.empty() || s.size() != 1 || !keep.select("pbtemp")) return 0;
-        return seekLive("VTYPE+STR(10000000+VNO,8)", s + n, "BBN", seriesAndNumber(s, number, "VTYPE", "VNO"),
-                        always);
+        return seekLive("VTYPE+STR(10000000+VNO,8)", s + n, "BBN", seriesAndNumber(s, number, "VTYPE", "VNO"), always);
     }
     case BillSearch::PurchaseInvoice: {
         const std::string n = numberKey(number, 1000000000, 10);
         if (n.empty() || !keep.select("pbtemp")) return 0;
-        return seekLive("STR(1000000000+BNK,10)", n, "BBN", [&] { return fnum("BNK") == number; },
-                        [&] { return xb::upper(xb::rtrim(ftext("BNK2"))) == s; });
+        return seekLive(
+            "STR(1000000000+BNK,10)", n, "BBN", [&] { return fnum("BNK") == number; },
+            [&] { return xb::upper(xb::rtrim(ftext("BNK2"))) == s; });
     }
     case BillSearch::PurchaseChallan: {
         const std::string n = numberKey(number, 0, 6);
         if (n.empty() || number == 0 || !keep.select("pbills")) return 0;
         keep.keepAlias("pbtemp");
         uint32_t found = 0;
-        seekLive("STR(CHLN,6)", n, "BBN", [&] { return fnum("CHLN") == number; }, [&] {
-            if (!s.empty() && xb::upper(xb::rtrim(ftext("CREF"))) != s) return false;
-            const std::string bbn = ftext("BBN");
-            const int lines = xb::currentArea();
-            xb::dbSelectArea(std::string_view("pbtemp"));
-            found = seekLive("BBN", bbn, "BBN", [&] { return ftext("BBN") == bbn; }, always);
-            xb::dbSelectArea(lines);
-            return found != 0;
-        });
+        seekLive(
+            "STR(CHLN,6)", n, "BBN", [&] { return fnum("CHLN") == number; },
+            [&] {
+                if (!s.empty() && xb::upper(xb::rtrim(ftext("CREF"))) != s) return false;
+                const std::string bbn = ftext("BBN");
+                const int lines = xb::currentArea();
+                xb::dbSelectArea(std::string_view("pbtemp"));
+                found = seekLive(
+                    "BBN", bbn, "BBN", [&] { return ftext("BBN") == bbn; }, always);
+                xb::dbSelectArea(lines);
+                return found != 0;
+            });
         return found;
     }
     case BillSearch::Voucher: {
         const std::string n = numberKey(number, 10000000, 8);
         if (n.empty() || s.size() != 1 || !keep.select("trans")) return 0;
-        return seekLive("VTYPE+STR(10000000+VNO,8)", s + n, "TVR", seriesAndNumber(s, number, "VTYPE", "VNO"),
-                        always);
+        return seekLive("VTYPE+STR(10000000+VNO,8)", s + n, "TVR", seriesAndNumber(s, number, "VTYPE", "VNO"), always);
     }
     }
     return 0;

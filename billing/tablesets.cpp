@@ -1,6 +1,7 @@
 // The table sets of sales and purchase entry.
 #include "billing/tablesets.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "billing/charges.h"
@@ -132,7 +133,22 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
     return ok;
 }
 
-// The bill's line table of the work folder, emptied (made from bills when missing).
+// The fields of the bill's line table: every field of bills, then those of pbills that bills
+// lacks, so that a purchase line keeps all its fields through the work table.
+std::vector<xb::FieldDef> lineFields() {
+    const int keep = xb::currentArea();
+    std::vector<xb::FieldDef> fields;
+    if (xb::dbSelectArea("bills")) fields = xb::dbStruct();
+    if (xb::areaOf("pbills") != 0 && xb::dbSelectArea("pbills"))
+        for (const xb::FieldDef& f : xb::dbStruct())
+            if (std::none_of(fields.begin(), fields.end(), [&](const xb::FieldDef& g) { return g.name == f.name; }))
+                fields.push_back(f);
+    xb::dbSelectArea(keep);
+    return fields;
+}
+
+// The bill's line table of the work folder, emptied (made anew when missing or short of a line
+// field).
 bool emptyLineTable(std::string* why) {
     const int keep = xb::currentArea();
     const std::string file = folders::ydi() + "\\tbill";
@@ -140,18 +156,26 @@ bool emptyLineTable(std::string* why) {
         xb::dbSelectArea(open);
         xb::dbCloseArea();
     }
+    const std::vector<xb::FieldDef> fields = lineFields();
+    int area = kLineArea;
+    if (!xb::aliasName(area).empty()) area = 0;
     bool ok = true;
-    if (!xb::fileExists(file + ".dbf")) {
-        xb::dbSelectArea("bills");
-        ok = xb::dbCreate(file, xb::dbStruct());
-    }
-    if (ok) {
-        int area = kLineArea;
-        if (!xb::aliasName(area).empty()) area = 0;
+    if (xb::fileExists(file + ".dbf")) {
         xb::dbSelectArea(area);
-        ok = xb::dbUseArea(false, file, "tbill", 0) && xb::used() && xb::dbZap() &&
-             xb::dbCreateIndex(folders::ydi() + "\\tbill", "BIC+BED");
+        ok = xb::dbUseArea(false, file, "tbill", 0) && xb::used();
+        const bool whole = ok && std::all_of(fields.begin(), fields.end(),
+                                             [](const xb::FieldDef& f) { return xb::fieldPos(f.name) > 0; });
+        if (ok && !whole) xb::dbCloseArea();
+        ok = whole;
+    } else {
+        ok = false;
     }
+    if (!ok) {
+        ok = xb::dbCreate(file, fields);
+        xb::dbSelectArea(area);
+        ok = ok && xb::dbUseArea(false, file, "tbill", 0) && xb::used();
+    }
+    ok = ok && xb::dbZap() && xb::dbCreateIndex(folders::ydi() + "\\tbill", "BIC+BED");
     if (!ok) fail(why, file);
     xb::dbSelectArea(keep);
     return ok;

@@ -45,8 +45,10 @@ TEST_F(Search, FindsByEachNumber) {
     rec["sale A5"] = put("btemp", {{"BBN", Value::str("0900001")}, {"BTI", Value::str("A")}, {"BNK", Value::num(5)}});
     rec["sale B5"] = put("btemp", {{"BBN", Value::str("0900002")}, {"BTI", Value::str("B")}, {"BNK", Value::num(5)}});
     put("btemp", {{"BBN", Value::str("0000000")}, {"BTI", Value::str("A")}, {"BNK", Value::num(7)}});
-    rec["voucher T9"] = put("trans", {{"TVR", Value::str("T0900001")}, {"ENT", Value::str("001")},
-                                      {"VTYPE", Value::str("T")}, {"VNO", Value::num(9)}});
+    rec["voucher T9"] = put("trans", {{"TVR", Value::str("T0900001")},
+                                      {"ENT", Value::str("001")},
+                                      {"VTYPE", Value::str("T")},
+                                      {"VNO", Value::num(9)}});
     put("trans", {{"TVR", Value::str("00000000")}, {"VTYPE", Value::str("T")}, {"VNO", Value::num(10)}});
     const std::vector<Case> saleCases = {
         {"sale by series and number", BillSearch::Sale, "A", 5, "sale A5"},
@@ -67,13 +69,23 @@ TEST_F(Search, FindsByEachNumber) {
     };
     check(saleCases);
     ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
-    rec["purchase A3"] = put("pbtemp", {{"BBN", Value::str("z900001")}, {"VTYPE", Value::str("A")},
-                                        {"VNO", Value::num(3)}, {"BNK2", Value::str("IN")}, {"BNK", Value::num(1234)}});
-    rec["purchase B3"] = put("pbtemp", {{"BBN", Value::str("z900002")}, {"VTYPE", Value::str("B")},
-                                        {"VNO", Value::num(3)}, {"BNK2", Value::str("KA")}, {"BNK", Value::num(1234)}});
-    put("pbills", {{"BBN", Value::str("z900002")}, {"ENT", Value::str("001")}, {"CREF", Value::str("C")},
+    rec["purchase A3"] = put("pbtemp", {{"BBN", Value::str("z900001")},
+                                        {"VTYPE", Value::str("A")},
+                                        {"VNO", Value::num(3)},
+                                        {"BNK2", Value::str("IN")},
+                                        {"BNK", Value::num(1234)}});
+    rec["purchase B3"] = put("pbtemp", {{"BBN", Value::str("z900002")},
+                                        {"VTYPE", Value::str("B")},
+                                        {"VNO", Value::num(3)},
+                                        {"BNK2", Value::str("KA")},
+                                        {"BNK", Value::num(1234)}});
+    put("pbills", {{"BBN", Value::str("z900002")},
+                   {"ENT", Value::str("001")},
+                   {"CREF", Value::str("C")},
                    {"CHLN", Value::num(42)}});
-    put("pbills", {{"BBN", Value::str("z999999")}, {"ENT", Value::str("001")}, {"CREF", Value::str("C")},
+    put("pbills", {{"BBN", Value::str("z999999")},
+                   {"ENT", Value::str("001")},
+                   {"CREF", Value::str("C")},
                    {"CHLN", Value::num(43)}});
     const std::vector<Case> purchaseCases = {
         {"purchase by our number", BillSearch::Purchase, "A", 3, "purchase A3"},
