@@ -3,6 +3,7 @@
 // cash receipt and a credit note in April.
 #include <gtest/gtest.h>
 
+#include "core/narration.h"
 #include "runtime/dbf/dbf.h"
 #include "select/ledger.h"
 #include "select/procs.h"
@@ -219,6 +220,22 @@ TEST_F(Ledger, ConsolidatedLinesByDateAndMonth) {
         EXPECT_EQ(balances, c.balances) << c.by;
         EXPECT_EQ(l.title, "PARTY P,PARTY Q") << c.by;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ledger, ClearedVoucherShowsItsClearanceDate) {
+    kx::writeNarration("T0000001", "001", "CHEQUE 123456 FROM PARTY P ON ACCOUNT");
+    sel("trans");
+    xb::dbGoTop();
+    xb::rLock();
+    xb::fieldPut("TDE1", Value::str("20240427"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430");
+    EXPECT_EQ(l.lines[3].text, "25/04/2024:T0000001 CHEQUE 123456 FROM PARTY :27/04/2024");
 }
 
 }  // namespace
