@@ -1,6 +1,7 @@
 // The selections on a large firm: the sales filter of a date range and a party list set on
-// 100,000 sale headers and walked (target under 0.3 s), and the GSTR-1 section marking of
-// 100,000 two-line bills (target under 2 s).
+// 100,000 sale headers and walked (target under 0.3 s), the GSTR-1 section marking of 100,000
+// three-line bills (target under 2 s), and the marking by an item of the same year of 100,000 bills
+// and 300,000 lines (target under 2 s).
 //
 // The tables are made from the data dictionary in a temporary folder mapped as drive C: (in memory
 // where /dev/shm exists), shared as on a LAN.
@@ -27,6 +28,8 @@
 #include "select/gstsection.h"
 #include "select/procs.h"
 #include "select/selection.h"
+#include "select/selmenu.h"
+#include "tools/dorvu/dictionary.h"
 
 namespace {
 
@@ -92,10 +95,10 @@ void setUp() {
         xb::fieldPut("DOCTYPE", Value::str("0"));
         xb::fieldPut("BTOT", Value::num(1000 + (i % 7) * 100000, 2));
         xb::dbSelectArea("bills");
-        for (int l = 0; l < 2; ++l) {
+        for (int l = 0; l < 3; ++l) {
             xb::dbAppend();
             xb::fieldPut("BBN", Value::str(bbn));
-            xb::fieldPut("BIC", Value::str("00001"));
+            xb::fieldPut("BIC", Value::str(l < 2 || i % 4 ? "00001" : "00002"));
             xb::fieldPut("IGST", Value::num(18, 2));
         }
     }
@@ -125,5 +128,14 @@ void BM_GstSectionMarking(benchmark::State& st) {
     for (auto _ : st) kx::GSTSECTION("B2CL");
 }
 BENCHMARK(BM_GstSectionMarking)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ItemMarking(benchmark::State& st) {
+    setUp();
+    kx::VR00();
+    int marked = 0;
+    for (auto _ : st) marked = kx::markSaleLines("IW_1", [](const kx::MarkLine& l) { return l.item == "00002"; });
+    if (marked != kBills / 4) st.SkipWithError("wrong number of bills marked");
+}
+BENCHMARK(BM_ItemMarking)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

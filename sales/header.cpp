@@ -359,8 +359,11 @@ struct Header {
         if (!kit::askText(kRow + 5, "Series", help, s, 1, back)) return kit::kBack;
         s = xb::upper(xb::alltrim(s));
         if (Step st = refused(seriesRefusal(s, rs::MDOCTYPE.text())); st != kit::kNext) return st;
-        const bool changed = s != xb::alltrim(rs::MBTI.text());
+        const std::string proposed = xb::alltrim(rs::MBTI.text());
+        const bool changed = s != proposed;
         put(rs::MBTI, Value::str(s));
+        // The proposed series' options were read with the header; another series brings its own.
+        if (changed && !proposed.empty()) loadScreenOptions(s);
         if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
         return kit::kNext;
     }
@@ -598,6 +601,7 @@ bool SALEHOTL() {
 }
 
 bool billHeader() {
+    loadScreenOptions(rs::MBTI.text());
     const std::string code = rs::MFCODE.text();
     switch (code.empty() ? ' ' : code[0]) {
     case 'f':

@@ -3,6 +3,7 @@
 #include "sales/lines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -487,6 +488,29 @@ double screenOption(int n) {
     if (!b.isArray() || n < 1 || size_t(n) > b.a().items.size()) return 0;
     const Value& e = b.a().items[size_t(n - 1)];
     return e.isNum() ? e.n() : 0;
+}
+
+void loadScreenOptions(std::string_view series) {
+    constexpr size_t kOptions = 96;
+    std::string digits;
+    if (!series.empty()) {
+        const unsigned char c = static_cast<unsigned char>(series[0]);
+        const std::string key = std::string("jjs0") + (c <= '9' ? char(c + 140) : char(std::tolower(c)));
+        areas::Keep keep;
+        if (keep.select("customer")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(key), 0) && ftextTrim("CCC") == key)
+                digits = xb::left(ftext("CA1") + ftext("CA2") + ftext("CGM"), 80);
+        }
+    }
+    std::vector<Value> b, bn;
+    for (size_t i = 0; i < kOptions; ++i) {
+        const char d = i < digits.size() ? digits[i] : '0';
+        b.push_back(Value::num(d >= '0' && d <= '9' ? d - '0' : 0));
+        bn.push_back(Value::str(""));
+    }
+    xb::Var{"B"}.setPublic(Value::array(std::move(b)));
+    xb::Var{"BN"}.setPublic(Value::array(std::move(bn)));
 }
 
 namespace {

@@ -24,6 +24,10 @@ inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, M
 // The screen option n (1 to 96) of the series configuration B that the driver reads from the code
 // book; 0 when not set.
 double screenOption(int n);
+// Fills B (the 96 option digits) and BN from the configuration row "jjs0" + series of the
+// customer table (letters in lower case; a digit is the character 140 places above it): digits 1
+// to 80 from CA1, CA2 and CGM, the rest and those of a series without a row read 0.
+void loadScreenOptions(std::string_view series);
 
 // The bill date MBDE as "yyyymmdd" (a date or a text variable).
 std::string billDate();

@@ -9,6 +9,7 @@ std::span<const xb::ProcTable> selectProcTables() {
         kGstSectionProcs,  // gstsection.cpp
         kLedgerProcs,      // ledger.cpp
         kLedgerViewProcs,  // ledgerview.cpp
+        kSelMenuProcs,     // selmenu.cpp
     };
     return tables;
 }

@@ -17,5 +17,6 @@ extern const xb::ProcTable kSelectionProcs;   // selection.cpp
 extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
 extern const xb::ProcTable kLedgerProcs;      // ledger.cpp
 extern const xb::ProcTable kLedgerViewProcs;  // ledgerview.cpp
+extern const xb::ProcTable kSelMenuProcs;     // selmenu.cpp
 
 }  // namespace kx

@@ -166,6 +166,25 @@ TEST_F(SaleHeader, SaleHeadReadsDateTypePartyPaymentSeriesAndNumber) {
     EXPECT_TRUE(shown("Pickup bill status for cash/credit/E-PMT,To select= &e"));
 }
 
+// The header reads the options of the series from its configuration row: the demo's series "A"
+// takes consignee, text, G.R. number and challans as they stand.
+TEST_F(SaleHeader, TheSeriesRowSetsTheOptions) {
+    configure({});
+    kx::rs::MBTI.setPublic(Value::str("A"));
+    term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}{Enter}");
+    EXPECT_TRUE(screen(kx::billHeader));
+    for (int option : {kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans})
+        EXPECT_EQ(kx::screenOption(option), 1) << option;
+    EXPECT_EQ(kx::screenOption(14), 0);
+    EXPECT_EQ(kx::screenOption(96), 0);
+    EXPECT_FALSE(term.saw("Enter Consignee code"));
+    EXPECT_FALSE(term.saw("Enter bill text"));
+    EXPECT_FALSE(term.saw("Enter challan no"));
+    // A series without a row reads 0 everywhere.
+    kx::loadScreenOptions("B");
+    EXPECT_EQ(kx::screenOption(kx::kOptConsignee), 0);
+}
+
 TEST_F(SaleHeader, SaleHeadRefusesThenTakesTheParty) {
     putMaster("S0001", {{"LIMIT", "1000"}, {"MCB", "-1500"}});
     // ACASH is refused; S0001 over its limit answered "N" returns to the party; S0002 passes.
