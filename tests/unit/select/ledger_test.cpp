@@ -3,6 +3,7 @@
 // cash receipt and a credit note in April.
 #include <gtest/gtest.h>
 
+#include "core/narration.h"
 #include "runtime/dbf/dbf.h"
 #include "select/ledger.h"
 #include "select/procs.h"
@@ -190,6 +191,51 @@ TEST_F(Ledger, EntryKindsLeftOutChangeEveryTotal) {
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -12020);
     set("REFLAG", "2");
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -11520);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ledger, ConsolidatedLinesByDateAndMonth) {
+    line("T0000002", "001", "P0002", -300, "20240410");
+    line("T0000003", "001", "P0002", 100, "20240502");
+    struct Case {
+        char by;
+        std::vector<std::string> texts;
+        std::vector<double> balances;
+    };
+    const Case cases[] = {
+        {'D',
+         {"BALANCE B/F", "10/04/2024", "20/04/2024", "25/04/2024", "28/04/2024", "02/05/2024", "BALANCE C/F"},
+         {-15000, -27100, -33000, -13000, -11820, -11720, -11720}},
+        {'M', {"BALANCE B/F", "Apr'2024", "May'2024", "BALANCE C/F"}, {-15000, -11820, -11720, -11720}},
+    };
+    for (const Case& c : cases) {
+        const lg::Ledger l = lg::build({"P0001", "P0002"}, "20240401", "20240531", c.by);
+        std::vector<std::string> texts;
+        std::vector<double> balances;
+        for (const auto& ln : l.lines) texts.push_back(ln.text), balances.push_back(ln.balance);
+        EXPECT_EQ(texts, c.texts) << c.by;
+        EXPECT_EQ(balances, c.balances) << c.by;
+        EXPECT_EQ(l.title, "PARTY P,PARTY Q") << c.by;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ledger, ClearedVoucherShowsItsClearanceDate) {
+    kx::writeNarration("T0000001", "001", "CHEQUE 123456 FROM PARTY P ON ACCOUNT");
+    sel("trans");
+    xb::dbGoTop();
+    xb::rLock();
+    xb::fieldPut("TDE1", Value::str("20240427"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430");
+    EXPECT_EQ(l.lines[3].text, "25/04/2024:T0000001 CHEQUE 123456 FROM PARTY :27/04/2024");
 }
 
 }  // namespace
