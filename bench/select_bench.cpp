@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "bench/dictionary_tables.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
@@ -28,7 +29,6 @@
 #include "select/procs.h"
 #include "select/selection.h"
 #include "select/selmenu.h"
-#include "tools/dorvu/dictionary.h"
 
 namespace {
 
@@ -38,28 +38,7 @@ constexpr int kBills = 100000, kParties = 500;
 
 char gDir[80];
 
-const dorvu::Dictionary& dictionary() {
-    static const dorvu::Dictionary d(std::string(KX_SOURCE_DIR) + "/data", 'A');
-    return d;
-}
-
-// Makes C:\<name> from the dictionary with the first index of each order, opened shared.
-void makeTable(const std::string& name) {
-    const dorvu::TableDef* t = dictionary().table(dorvu::Folder::Firm, name);
-    if (!t) std::abort();
-    const std::string base = "C:\\" + name;
-    if (!xb::dbCreate(base, t->fields) || !xb::dbUseArea(true, base, name, 1)) std::abort();
-    std::set<int> orders;
-    std::vector<std::string> files;
-    for (const dorvu::IndexDef& ix : dictionary().indexes(name))
-        if (orders.insert(ix.order).second) {
-            if (!xb::dbCreateIndex("C:\\" + ix.file, ix.key)) std::abort();
-            files.push_back(ix.file);
-        }
-    xb::dbClearIndex();
-    for (const std::string& f : files) xb::dbSetIndex("C:\\" + f);
-    xb::dbSetOrder(1);
-}
+using benchtables::makeTable;
 
 std::string partyCode(int i) {
     char b[8];

@@ -8,6 +8,8 @@ std::span<const xb::ProcTable> selectProcTables() {
         kSelectionProcs,   // selection.cpp
         kGstSectionProcs,  // gstsection.cpp
         kSelMenuProcs,     // selmenu.cpp
+        kLedgerProcs,      // ledger.cpp
+        kLedgerViewProcs,  // ledgerview.cpp
     };
     return tables;
 }
