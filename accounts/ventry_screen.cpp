@@ -76,12 +76,14 @@ bool emptyBuffers() {
             BWARN(23, std::string("Unable to open ") + t);
             return false;
         }
-    // The window finds the line's rows by line, kind and bill.
-    areas::Keep keep;
-    keep.select("TBPAID");
+    // The window finds the line's rows by line, kind and bill: the index stays the controlling
+    // order of the buffer after this returns.
+    const int caller = xb::currentArea();
+    if (!areas::select("TBPAID")) return false;
     xb::dbClearIndex();
-    const std::string ix = folders::ydi() + "\\tbpaidk";
-    return xb::dbCreateIndex(ix, "ENT+BILLCODE+BBN");
+    const bool made = xb::dbCreateIndex(folders::ydi() + "\\tbpaidk", "ENT+BILLCODE+BBN");
+    xb::dbSelectArea(caller);
+    return made;
 }
 
 struct Account {

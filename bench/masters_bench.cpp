@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "bench/dictionary_tables.h"
 #include "core/runstate.h"
 #include "masters/items.h"
 #include "masters/party.h"
@@ -21,7 +22,6 @@
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/settings.h"
-#include "tools/dorvu/dictionary.h"
 
 namespace {
 
@@ -31,28 +31,7 @@ constexpr int kAccounts = 50000, kItems = 100000;
 
 char gDir[80];
 
-const dorvu::Dictionary& dictionary() {
-    static const dorvu::Dictionary d(std::string(KX_SOURCE_DIR) + "/data", 'A');
-    return d;
-}
-
-// Makes C:\<name> from the dictionary with the first index of each order, opened shared.
-void makeTable(const std::string& name) {
-    const dorvu::TableDef* t = dictionary().table(dorvu::Folder::Firm, name);
-    if (!t) std::abort();
-    const std::string base = "C:\\" + name;
-    if (!xb::dbCreate(base, t->fields) || !xb::dbUseArea(true, base, name, 1)) std::abort();
-    std::set<int> orders;
-    std::vector<std::string> files;
-    for (const dorvu::IndexDef& ix : dictionary().indexes(name))
-        if (orders.insert(ix.order).second) {
-            if (!xb::dbCreateIndex("C:\\" + ix.file, ix.key)) std::abort();
-            files.push_back(ix.file);
-        }
-    xb::dbClearIndex();
-    for (const std::string& f : files) xb::dbSetIndex("C:\\" + f);
-    xb::dbSetOrder(1);
-}
+using benchtables::makeTable;
 
 void setUp() {
     if (gDir[0]) return;

@@ -1,6 +1,7 @@
 // The selections on a large firm: the sales filter of a date range and a party list set on
-// 100,000 sale headers and walked (target under 0.3 s), and the GSTR-1 section marking of
-// 100,000 two-line bills (target under 2 s).
+// 100,000 sale headers and walked (target under 0.3 s), the GSTR-1 section marking of 100,000
+// three-line bills (target under 2 s), and the marking by an item of the same year of 100,000 bills
+// and 300,000 lines (target under 2 s).
 //
 // The tables are made from the data dictionary in a temporary folder mapped as drive C: (in memory
 // where /dev/shm exists), shared as on a LAN.
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "bench/dictionary_tables.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
@@ -26,6 +28,7 @@
 #include "select/gstsection.h"
 #include "select/procs.h"
 #include "select/selection.h"
+#include "select/selmenu.h"
 #include "tools/dorvu/dictionary.h"
 
 namespace {
@@ -36,28 +39,7 @@ constexpr int kBills = 100000, kParties = 500;
 
 char gDir[80];
 
-const dorvu::Dictionary& dictionary() {
-    static const dorvu::Dictionary d(std::string(KX_SOURCE_DIR) + "/data", 'A');
-    return d;
-}
-
-// Makes C:\<name> from the dictionary with the first index of each order, opened shared.
-void makeTable(const std::string& name) {
-    const dorvu::TableDef* t = dictionary().table(dorvu::Folder::Firm, name);
-    if (!t) std::abort();
-    const std::string base = "C:\\" + name;
-    if (!xb::dbCreate(base, t->fields) || !xb::dbUseArea(true, base, name, 1)) std::abort();
-    std::set<int> orders;
-    std::vector<std::string> files;
-    for (const dorvu::IndexDef& ix : dictionary().indexes(name))
-        if (orders.insert(ix.order).second) {
-            if (!xb::dbCreateIndex("C:\\" + ix.file, ix.key)) std::abort();
-            files.push_back(ix.file);
-        }
-    xb::dbClearIndex();
-    for (const std::string& f : files) xb::dbSetIndex("C:\\" + f);
-    xb::dbSetOrder(1);
-}
+using benchtables::makeTable;
 
 std::string partyCode(int i) {
     char b[8];
@@ -113,10 +95,10 @@ void setUp() {
         xb::fieldPut("DOCTYPE", Value::str("0"));
         xb::fieldPut("BTOT", Value::num(1000 + (i % 7) * 100000, 2));
         xb::dbSelectArea("bills");
-        for (int l = 0; l < 2; ++l) {
+        for (int l = 0; l < 3; ++l) {
             xb::dbAppend();
             xb::fieldPut("BBN", Value::str(bbn));
-            xb::fieldPut("BIC", Value::str("00001"));
+            xb::fieldPut("BIC", Value::str(l < 2 || i % 4 ? "00001" : "00002"));
             xb::fieldPut("IGST", Value::num(18, 2));
         }
     }
@@ -146,5 +128,14 @@ void BM_GstSectionMarking(benchmark::State& st) {
     for (auto _ : st) kx::GSTSECTION("B2CL");
 }
 BENCHMARK(BM_GstSectionMarking)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ItemMarking(benchmark::State& st) {
+    setUp();
+    kx::VR00();
+    int marked = 0;
+    for (auto _ : st) marked = kx::markSaleLines("IW_1", [](const kx::MarkLine& l) { return l.item == "00002"; });
+    if (marked != kBills / 4) st.SkipWithError("wrong number of bills marked");
+}
+BENCHMARK(BM_ItemMarking)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

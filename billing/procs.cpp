@@ -4,7 +4,8 @@ namespace kx {
 
 std::span<const xb::ProcTable> billingProcTables() {
     static const xb::ProcTable tables[] = {kPostingProcs, kChargesProcs, kTableSetProcs, kBottomScreenProcs,
-                                           kSavingProcs,  kSpotPayProcs, kReloadProcs};
+                                           kSavingProcs,  kSpotPayProcs, kReloadProcs,
+                                           kSearchProcs};
     return tables;
 }
 

@@ -20,5 +20,6 @@ extern const xb::ProcTable kBottomScreenProcs;  // bottomscreen.cpp
 extern const xb::ProcTable kSavingProcs;        // saving.cpp
 extern const xb::ProcTable kSpotPayProcs;       // spotpay.cpp
 extern const xb::ProcTable kReloadProcs;        // reload.cpp
+extern const xb::ProcTable kSearchProcs;        // search.cpp
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/output.h"
+#include "print/report_driver.h"
 #include "print/section.h"
 #include "print/viewer.h"
 #include "print/words.h"
@@ -12,8 +13,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,   kSectionProcs, kOutputProcs, kFormatProcs,
-                                           kHeadingProcs, kDiskfProcs,   kViewerProcs, kBillPrintProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs,  kSectionProcs,   kOutputProcs,
+                                           kFormatProcs, kHeadingProcs,   kDiskfProcs,
+                                           kViewerProcs, kBillPrintProcs, kReportDriverProcs};
     return tables;
 }
 

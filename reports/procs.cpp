@@ -1,10 +1,17 @@
 #include "reports/procs.h"
 
+#include "reports/engine.h"
+#include "reports/settings.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> reportsProcTables() {
     // One entry a file that defines procedures.
-    return {};
+    static const xb::ProcTable tables[] = {
+        kEngineProcs,    // engine.cpp
+        kSettingsProcs,  // settings.cpp
+    };
+    return tables;
 }
 
 void registerReportsProcs() {

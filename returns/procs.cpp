@@ -6,6 +6,7 @@ std::span<const xb::ProcTable> returnsProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
         kGstMenuProcs,  // gstmenu.cpp
+        kGstr1Procs,    // gstr1.cpp
     };
     return tables;
 }

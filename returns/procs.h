@@ -13,5 +13,6 @@ void registerReturnsProcs();
 std::span<const xb::ProcTable> returnsProcTables();
 
 extern const xb::ProcTable kGstMenuProcs;  // gstmenu.cpp
+extern const xb::ProcTable kGstr1Procs;    // gstr1.cpp
 
 }  // namespace kx

@@ -8,6 +8,8 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       clang-format
       libqrencode-dev libpng-dev     # the QR image maker
       zbar-tools                     # zbarimg reads its images back in the tests
+      nlohmann-json3-dev libxlsxwriter-dev  # the GST returns' JSON and workbooks
+      python3-openpyxl               # reads the workbooks back in the tests
       clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()
 for p in "${pkgs[@]}"; do

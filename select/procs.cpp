@@ -7,6 +7,9 @@ std::span<const xb::ProcTable> selectProcTables() {
     static const xb::ProcTable tables[] = {
         kSelectionProcs,   // selection.cpp
         kGstSectionProcs,  // gstsection.cpp
+        kLedgerProcs,      // ledger.cpp
+        kLedgerViewProcs,  // ledgerview.cpp
+        kSelMenuProcs,     // selmenu.cpp
     };
     return tables;
 }

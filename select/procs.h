@@ -15,5 +15,8 @@ std::span<const xb::ProcTable> selectProcTables();
 
 extern const xb::ProcTable kSelectionProcs;   // selection.cpp
 extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
+extern const xb::ProcTable kLedgerProcs;      // ledger.cpp
+extern const xb::ProcTable kLedgerViewProcs;  // ledgerview.cpp
+extern const xb::ProcTable kSelMenuProcs;     // selmenu.cpp
 
 }  // namespace kx

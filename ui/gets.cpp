@@ -287,6 +287,8 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
         rs::PROCKEY.set(Value::num(0));
         if (pressed == xb::K_F7 && (account || item)) {
             xb::callProc(item ? "MRP5E" : oprg == "M" ? "MRP5_C" : "MRP5C");
+            // The choices narrow the list through the filter builder of its kind.
+            if (const char* b = item ? "MRP5F" : oprg == "M" ? nullptr : "MRP5D"; b && xb::findProc(b)) xb::callProc(b);
             xb::dbGoTop();
             continue;
         }

@@ -312,6 +312,7 @@ void registerDbfFunctions() {
         {"EOF", fEof},
         {"FOUND", fFound},
         {"RECNO", fRecNo},
+        {"RECN", fRecNo},  // the four-letter form stored filters use
         {"RECCOUNT", fLastRec},
         {"LASTREC", fLastRec},
         {"DELETED", fDeleted},

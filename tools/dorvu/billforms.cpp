@@ -1,5 +1,6 @@
 // The bill print formats of a firm.
 #include "tools/dorvu/billforms.h"
+#include "tools/dorvu/returnsdata.h"
 
 #include <set>
 #include <stdexcept>
@@ -288,9 +289,10 @@ void saveDemoBills(const std::filesystem::path& driveC) {
     kx::rs::F_GSTSYS.set(xb::Value::str("1"));
     if (!kx::openSaleTables(&why)) throw std::runtime_error("the demo firm's sale tables: " + why);
     const auto day = [&](int n) { return xb::dateToDtos(xb::dateEncode(startYear, 4, n)); };
-    if (saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}}).empty() ||
-        saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}}).empty())
+    const std::string first = saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}});
+    if (first.empty() || saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}}).empty())
         throw std::runtime_error("the demo bills were refused");
+    saveReturnDemoBills(first, day);
 }
 
 }  // namespace dorvu

@@ -138,7 +138,8 @@ const std::vector<std::string>& Dictionary::sys5Columns() {
     return cols;
 }
 
-Dictionary::Dictionary(const fs::path& dataDir, char edition) : edition_(char(std::toupper(edition))) {
+Dictionary::Dictionary(const fs::path& dataDir, char edition)
+    : edition_(char(std::toupper(edition))), dataDir_(dataDir) {
     if (edition_ != 'A' && edition_ != 'K') throw std::runtime_error("the edition must be A or K");
     const Csv dict = readCsv(dataDir / "dictionary.csv");
     for (const auto& c : sys5Columns())

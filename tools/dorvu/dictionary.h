@@ -65,12 +65,15 @@ public:
     char stateLetter(const std::string& gstCode) const;
     // The GST unit quantity codes (CODE, three capitals; DESCRIPTION) of uqc.csv.
     const Csv& uqc() const { return uqc_; }
+    // The folder the data files were read from.
+    const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
     char edition_;
     std::vector<TableDef> tables_;
     std::vector<IndexDef> indexes_;
     Csv menu_, sys3_, states_, uqc_;
+    std::filesystem::path dataDir_;
 };
 
 std::string lower(std::string s);

@@ -2,6 +2,7 @@
 #include "tools/dorvu/tree.h"
 
 #include "tools/dorvu/billforms.h"
+#include "tools/dorvu/returnsdata.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,7 +168,8 @@ bool indexedIn(Folder tableFolder, Folder target) { return !(tableFolder == Fold
 // held are dropped first (the programs only read these tables).
 void fillData(const Dictionary& d, const TableDef& t, const fs::path& dir, const Log& log, bool replace = false) {
     const bool sys5 = t.name.rfind("sys5", 0) == 0, sys2 = t.name.rfind("sys2", 0) == 0, sys3 = t.name == "sys3";
-    if (!sys5 && !sys2 && !sys3) return;
+    const fs::path returnsData = returnsDataFile(d.dataDir(), t.name);
+    if (!sys5 && !sys2 && !sys3 && returnsData.empty()) return;
     OpenTable tab(findFile(dir, t.file()));
     if (replace) xb::dbZap();
     if (xb::lastRec() > 0) return;  // installation data already there
@@ -181,7 +183,8 @@ void fillData(const Dictionary& d, const TableDef& t, const fs::path& dir, const
         log("  " + std::to_string(xb::lastRec()) + " dictionary rows in " + t.name);
         return;
     }
-    const Csv& csv = sys2 ? d.menu() : d.headings();
+    const Csv returnsCsv = returnsData.empty() ? Csv{} : readCsv(returnsData);
+    const Csv& csv = !returnsData.empty() ? returnsCsv : sys2 ? d.menu() : d.headings();
     for (const Row& r : csv.rows) {
         std::vector<std::pair<std::string, std::string>> vals;
         for (size_t i = 0; i < csv.header.size(); ++i)
@@ -392,7 +395,8 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
     // The installation data tables follow data/ whether or not their layout changed.
     if (f == Folder::Root || f == Folder::Prog) {
         for (const TableDef* td : d.tables(f)) {
-            const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 || td->name == "sys3";
+            const bool install = td->name.rfind("sys5", 0) == 0 || td->name.rfind("sys2", 0) == 0 || td->name == "sys3" ||
+                                 !returnsDataFile(d.dataDir(), td->name).empty();
             if (!install || !fs::exists(findFile(dir, td->file()))) continue;
             fillData(
                 d, *td, dir, [](const std::string&) {}, true);
@@ -1210,6 +1214,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         {"rar", t.machine / "rar.exe"},      {"fenwick", t.prog / "fenwick.exe"}, {"corvel", t.prog / "corvel.exe"},
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
         {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"},
+        {"sextant", t.prog / "sextant.exe"}, {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"},
+        {"gimbal", t.prog / "gimbal.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

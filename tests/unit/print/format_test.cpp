@@ -9,6 +9,7 @@
 
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "format_rows.h"
 #include "print/format.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
@@ -56,28 +57,10 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
-    void line(const std::string& nn, const std::string& nd1) {
-        xb::dbSelectArea("chforms");
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("NN", Value::str(nn));
-        xb::fieldPut("SEQ", Value::num(5));
-        xb::fieldPut("NR", Value::num(1));
-        xb::fieldPut("ND1", Value::str(nd1));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
+    void line(const std::string& nn, const std::string& nd1) { printtest::formatLine(nn, nd1); }
     void variable(const std::string& fno, const std::string& fvn, const std::string& fvx,
                   const std::string& fno0 = "1") {
-        xb::dbSelectArea("cvforms");
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("FNO", Value::str(fno));
-        xb::fieldPut("FVN", Value::str(fvn));
-        xb::fieldPut("FVT", Value::str("C"));
-        xb::fieldPut("FVS", Value::num(-1));
-        xb::fieldPut("FVX", Value::str(fvx));
-        xb::fieldPut("FNO0", Value::str(fno0));
-        xb::dbCommit();
-        xb::dbUnlock();
+        printtest::formatVariable(fno, fvn, fvx, fno0);
     }
     std::vector<std::string> cached() {
         std::vector<std::string> names;

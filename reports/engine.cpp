@@ -1,0 +1,310 @@
+// The print engine of the reports program.
+#include "reports/engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "core/dates_text.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "print/format.h"
+#include "print/output.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/files.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+namespace {
+
+// The two ways the engine runs: A_PRINT3 sets the output kind and file itself; KSPRG0X keeps
+// what its caller set and runs the wider code table.
+struct EngineKind {
+    bool wide;             // KSPRG0X's code table, output kind and file left as set
+    bool sharedAsBlocks;   // the "00001" variables compiled as code blocks (else macros)
+    bool marginScan;       // LMARGIN from "HM99" in the page head
+    bool breakAllowance;   // the page-break row 10 lines higher for a laser printer or a PDF
+    bool homeAfterLength;  // the print head back at row 0, column 0 after the page-length code
+};
+constexpr EngineKind kPrint3{false, true, true, true, true};
+constexpr EngineKind kWide{true, false, false, false, false};
+
+// The section lists: the cache records of the chosen variant's variables, one list per section.
+const char kSectionLetters[] = "FEHDCB";
+
+std::string fieldText(const char* name) {
+    const xb::Value v = xb::fieldGet(name);
+    return v.isStr() ? v.s() : std::string();
+}
+
+double fieldNum(const char* name) {
+    const xb::Value v = xb::fieldGet(name);
+    return v.isNum() ? v.n() : 0;
+}
+
+// Writes the variable where it is visible, else makes it public.
+void put(const std::string& name, xb::Value v) {
+    if (xb::Value* slot = xb::findMemvar(name))
+        *slot = std::move(v);
+    else
+        xb::declarePublic(name, std::move(v));
+}
+
+// The extension of a print file for the print control mode.
+std::string extensionOf(const std::string& control) {
+    if (control == "1") return ".txt";
+    if (control == "2") return ".csv";
+    return ".prn";
+}
+
+// The file name with the extension: an extension it has (a "." among its last four characters)
+// is replaced, else the extension is added.
+std::string withExtension(const std::string& name, const std::string& ext) {
+    const size_t from = name.size() > 4 ? name.size() - 4 : 0;
+    const size_t dot = name.find('.', from);
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+}
+
+// A print file that is still empty is not left behind.
+void dropEmptyFile(const std::string& file) {
+    if (!file.empty() && xb::fileExists(file) && xb::fileSize(file) == 0) xb::fErase(file);
+}
+
+// Nothing will print: the redirection the caller made is stopped, its empty file removed and the
+// disk flag cleared.
+void abandonOutput() {
+    xb::setPrint(false);
+    xb::setDevice("SCREEN");
+    xb::setPrinterTo("");
+    xb::setConsole(true);
+    dropEmptyFile(xb::alltrim(rs::MFNAME.text()));
+    rs::SCN1.set(xb::Value::logic(false));
+}
+
+void closeCache() {
+    if (xb::areaOf("cvftemp") == 0) return;
+    areas::Keep keep;
+    keep.select("cvftemp");
+    xb::dbCloseArea();
+}
+
+bool standOnFormat(const std::string& key) {
+    if (!areas::select("crforms")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(key), 0) && fieldText("FCO") + fieldText("FNO") == key;
+}
+
+// The format's row: band keys and page geometry into the run state; whether it asks for CSV.
+struct FormatRow {
+    std::string headKey;
+    int length = 0;  // lines
+    bool csv = false;
+};
+
+FormatRow readFormat(const EngineKind& kind) {
+    FormatRow row;
+    const std::string k = fieldText("FCO") + fieldText("FNO");
+    row.headKey = k + fieldText("FHD1");
+    prs::HDR1.set(xb::Value::str(row.headKey));
+    prs::HDR2.set(xb::Value::str(k + fieldText("FHD2")));
+    prs::HDR3.set(xb::Value::str(k + fieldText("FHD3")));
+    prs::HDR4.set(xb::Value::str(k + fieldText("FHD4")));
+    prs::HDR5.set(xb::Value::str(k + fieldText("FHD5")));
+    prs::HDR6.set(xb::Value::str(k + fieldText("WVL")));
+    prs::MFWD.set(xb::Value::num(fieldNum("FWD")));
+    row.length = int(fieldNum("FLN") * 6);
+    put("MFLN", xb::Value::num(row.length));
+    double br = fieldNum("FBR") * 6;
+    if (kind.breakAllowance && (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3"))
+        br -= 10;
+    prs::MFBR.set(xb::Value::num(br));
+    put("MFCOL", xb::Value::num(std::max(1, int(fieldNum("FCOL")))));
+    prs::W_FIX.set(xb::Value::str(fieldText("FIX")));
+    rs::W_PTR.set(xb::Value::str(fieldText("PTR")));
+    row.csv = fieldText("PTR") == "2" || xb::upper(fieldText("FNA")).find("CSV") != std::string::npos;
+    return row;
+}
+
+// The variables of the cache: the shared ones ("00001", "00002") computed in table order, the
+// report's own blanked (D375 to its width when it has no formula), and the section lists of the
+// chosen variant made.
+void prepareVariables(const std::string& key, const EngineKind& kind) {
+    std::map<char, std::vector<xb::Value>> lists;
+    const std::string code = key.substr(0, 3);
+    const std::string variant = key.size() > 3 ? key.substr(3, 1) : std::string();
+    {
+        areas::Keep keep;
+        if (keep.select("cvftemp")) {
+            xb::dbSetOrder(0);
+            // The "00001" rows, then the "00002" rows, then the report's own, each in table order.
+            for (int pass = 0; pass < 3; ++pass)
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                    const std::string fno = fieldText("FNO"), name = xb::upper(xb::alltrim(fieldText("FVN")));
+                    const std::string expr = xb::alltrim(fieldText("FVX"));
+                    if (name.empty()) continue;
+                    if (pass < 2) {
+                        if (fno != (pass == 0 ? "00001" : "00002") || expr.empty()) continue;
+                        put(name, pass == 0 && kind.sharedAsBlocks ? xb::evalBlock(xb::compileBlock(expr))
+                                                                   : xb::evalText(expr));
+                    } else if (fno.compare(0, 3, code) == 0) {
+                        put(name, name == "D375" && expr.empty()
+                                      ? xb::Value::str(xb::space(std::max(0L, long(fieldNum("FVS")))))
+                                      : xb::Value::str(" "));
+                        if (variant > "1" && fieldText("FNO0") == variant && fno.size() == 5)
+                            lists[fno[4]].push_back(xb::Value::num(double(xb::recNo())));
+                    }
+                }
+        }
+    }
+    for (const char* s = kSectionLetters; *s; ++s) put(std::string("W_") + *s, xb::Value::array(lists[*s]));
+}
+
+// Whether a line of the page head asks for the left margin.
+bool headAsksMargin(const std::string& headKey) {
+    areas::Keep keep;
+    if (!keep.select("chforms")) return false;
+    xb::dbSetOrder(1);
+    xb::dbSeek(xb::Value::str(headKey), 0);
+    for (; !xb::eof() && fieldText("NN") == headKey; xb::dbSkip())
+        if (xb::upper(fieldText("ND1")).find("HM99") != std::string::npos) return true;
+    return false;
+}
+
+// The print control mode the caller had, back when the report ends however it ends.
+class ControlBack {
+public:
+    ControlBack() : saved_(rs::PCONTROL.get()) {}
+    ~ControlBack() { rs::PCONTROL.set(saved_); }
+    ControlBack(const ControlBack&) = delete;
+    ControlBack& operator=(const ControlBack&) = delete;
+
+private:
+    xb::Value saved_;
+};
+
+void runReport(const std::string& formatKey, const EngineKind& kind) {
+    declarePrintRunState();
+    ControlBack controlBack;
+    const std::string key = formatKey.substr(0, std::min<size_t>(4, formatKey.size()));
+    const std::string code = key.substr(0, std::min<size_t>(3, key.size()));
+    const std::string body = reportsBodyName(key, kind.wide);
+    if (!body.empty() && !xb::findProc(body)) {
+        WARN(23, "Incomplete Module :" + body);
+        abandonOutput();
+        return;
+    }
+    put("PCH0", xb::Value::num(std::atoi(code.c_str())));
+    put("ULINE", xb::Value::str(std::string(80, '-')));
+    areas::OpenIfNeeded crforms("crforms", "crforms"), chforms("chforms", "chforms"), cvforms("cvforms", "cvforms");
+    FormatRow row;
+    {
+        areas::Keep keep;
+        keep.keepAlias("crforms");
+        if (key.size() < 4 || !standOnFormat(key)) {
+            WARN(23, "Print format " + key + " not found");
+            abandonOutput();
+            return;
+        }
+        row = readFormat(kind);
+    }
+
+    // A_PRINT3 makes the output kind and the file's extension; a name of four characters or fewer
+    // is no file, and the report goes to the printer.
+    std::string file = xb::alltrim(rs::MFNAME.text());
+    if (!kind.wide) {
+        if (row.csv) rs::PCONTROL.set(xb::Value::str("2"));
+        if (rs::SCN1.isTrue() && file.size() > 4) {
+            const std::string named = withExtension(file, extensionOf(xb::alltrim(rs::PCONTROL.text())));
+            xb::setPrinterTo("");
+            if (xb::upper(named) != xb::upper(file)) dropEmptyFile(file);
+            file = named;
+            rs::MFNAME.set(xb::Value::str(file));
+        } else if (rs::SCN1.isTrue()) {
+            rs::SCN1.set(xb::Value::logic(false));
+        }
+    }
+
+    CHKVAR(key);
+    prepareVariables(key, kind);
+    prs::LMARGIN.set(xb::Value::logic(kind.marginScan && headAsksMargin(row.headKey)));
+
+    OPRINT("0");
+    ENG();
+    if (row.length > 0 && rs::O_PRG.text() != "f") {
+        xb::printerOut(std::string("\x1b"
+                                   "C") +
+                       char(std::min(row.length, 255)));
+        if (kind.homeAfterLength) xb::setPrc(0, 0);
+    }
+    if (!(kind.wide && code == "016")) prs::PG.set(xb::Value::num(1));
+    put("R", xb::Value::num(0));
+    if (!body.empty()) xb::callProc(body);
+
+    if (kind.wide && code == "016") return;
+    if (code == "027") {
+        // The item ledger prints several items into the one file and closes it itself.
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        xb::setConsole(true);
+        closeCache();
+        return;
+    }
+    OPRINT("1");
+    closeCache();
+    if (rs::SCN1.isTrue()) DVIEW(file);
+    rs::SCN1.set(xb::Value::logic(false));
+}
+
+}  // namespace
+
+std::string reportsBodyName(const std::string& key, bool wide) {
+    const std::string code = key.substr(0, std::min<size_t>(3, key.size()));
+    // Bodies both tables run.
+    static const char* const kBoth[] = {"019", "020", "024", "025", "027", "028", "029", "050",
+                                        "055", "056", "057", "063", "064", "066", "067"};
+    static const char* const kPrint3Only[] = {"010", "011", "012"};
+    static const char* const kWideOnly[] = {"013", "014", "015", "016", "017", "018", "030", "031", "032", "048",
+                                            "051", "052", "054", "058", "059", "060", "061", "062", "065", "068"};
+    if (code == "021" || code == "022" || code == "023") return "REPO021";
+    auto in = [&code](const auto& list) {
+        return std::any_of(std::begin(list), std::end(list), [&code](const char* c) { return code == c; });
+    };
+    if (in(kBoth) || (wide ? in(kWideOnly) : in(kPrint3Only))) return "REPO" + code;
+    return {};
+}
+
+void A_PRINT3(const std::string& key) { runReport(key, kPrint3); }
+
+void KSPRG0X(const std::string& key) { runReport(key, kWide); }
+
+namespace {
+
+// The key comes by reference in the stored calls; only its text is read.
+xb::Value pA_PRINT3(xb::Args& a) {
+    A_PRINT3(a.text(0));
+    return xb::Value();
+}
+
+xb::Value pKSPRG0X(xb::Args& a) {
+    KSPRG0X(a.text(0));
+    return xb::Value();
+}
+
+const xb::ProcDef kProcs[] = {
+    {"A_PRINT3", pA_PRINT3, xb::PROC_NOT_FROM_TEXT},
+    {"KSPRG0X", pKSPRG0X, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kEngineProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,408 @@
+// GSTR1: the GSTR-1 return of a period.
+#include "returns/gstr1.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/numbering.h"
+#include "core/outside.h"
+#include "core/screenkit.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "returns/gstr1files.h"
+#include "returns/procs.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "select/gstsection.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+const xb::Var MHEAD{"MHEAD"}, MVERSION{"MVERSION"}, MHSNSIZE{"MHSNSIZE"}, HSUMM{"HSUMM"}, HOMSTATE{"HOMSTATE"};
+const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD"};
+
+// The message line and the waiting box, through the installed screen kit.
+void say(int row, const std::string& text) {
+    if (ScreenKit* k = screenKit()) k->message(row, text);
+    else WARN(row, text);
+}
+
+std::string ask(int row, const std::string& text) {
+    if (ScreenKit* k = screenKit()) return k->box(row, text);
+    return BWARN(row, text);
+}
+
+std::string varText(const xb::Var& v) {
+    const Value x = v.value();
+    return x.isStr() ? x.s() : std::string();
+}
+
+bool selectAlias(std::string_view alias) {
+    const int a = xb::areaOf(alias);
+    if (a == 0) return false;
+    xb::dbSelectArea(a);
+    return true;
+}
+
+// Every character of the list becomes a blank.
+std::string blankOut(std::string s, const std::string& chars) {
+    for (char& c : s)
+        if (chars.find(c) != std::string::npos) c = ' ';
+    return s;
+}
+
+// The states of the code book: letter -> (two-digit code, name).
+struct States {
+    std::map<std::string, std::pair<std::string, std::string>> byLetter;
+    std::map<std::string, std::string> nameOfCode;
+    States() {
+        areas::Keep keep;
+        if (!selectAlias("SYSFIRM")) return;
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str("x"), 1); !xb::eof() && xb::left(ftext("VN"), 1) == "x"; xb::dbSkip()) {
+            const std::string letter = xb::alltrim(ftext("VN").substr(1));
+            const std::string code = xb::left(xb::alltrim(ftext("CHB")), 2);
+            const std::string name = xb::alltrim(ftext("VV"));
+            byLetter[letter] = {code, name};
+            nameOfCode[code] = name;
+        }
+    }
+    std::string code(const std::string& letterOrCode) const {
+        const std::string s = xb::alltrim(letterOrCode);
+        if (s.size() == 2 && std::isdigit(static_cast<unsigned char>(s[0]))) return s;
+        auto it = byLetter.find(s);
+        return it == byLetter.end() ? std::string() : it->second.first;
+    }
+    std::string text(const std::string& code) const {
+        auto it = nameOfCode.find(code);
+        return it == nameOfCode.end() ? std::string() : code + "-" + it->second;
+    }
+};
+
+struct Party {
+    bool found = false;
+    std::string type, gstinDate, name, ca2, state, gstin;
+};
+
+// What the return reads of the masters, once a run.
+struct Reader {
+    explicit Reader(const R1Firm& f) : firm(f) {}
+    const R1Firm& firm;
+    States states;
+    std::string chars = varText(MCHARS);
+    bool seriesText = SRSFLAG.value().isLogic() && SRSFLAG.value().l();
+    std::map<std::string, Party> parties;
+    struct Item {
+        std::string hsn, text, uqc;
+        double factor = 1;
+    };
+    std::map<std::string, Item> items;
+    std::map<std::string, std::pair<double, std::string>> heads;  // rate, tax group
+
+    const Party& party(const std::string& code) {
+        auto it = parties.find(code);
+        if (it != parties.end()) return it->second;
+        Party p;
+        {
+            areas::Keep keep;
+            if (selectAlias("master")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(Value::str(code), 0)) {
+                    p.found = true;
+                    p.type = xb::alltrim(ftext("PVAT"));
+                    p.gstinDate = xb::alltrim(ftext("GSTNDT"));
+                    p.name = blankOut(xb::alltrim(ftext("MNE")), chars);
+                    p.ca2 = blankOut(xb::alltrim(ftext("CA2")), chars);
+                    p.state = xb::alltrim(ftext("DIST"));
+                }
+            }
+            if (selectAlias("customer")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(Value::str(code), 0)) p.gstin = xb::alltrim(ftext("CDL"));
+            }
+        }
+        return parties[code] = p;
+    }
+    const Item& item(const std::string& code) {
+        auto it = items.find(code);
+        if (it != items.end()) return it->second;
+        Item i;
+        i.hsn = GETHSNCODE(code, &i.text);
+        if (i.hsn == "NONE") i.hsn.clear();
+        i.hsn = xb::alltrim(i.hsn);
+        GETUQC(code, i.uqc, i.factor);
+        if (i.factor <= 0) i.factor = 1;
+        return items[code] = i;
+    }
+    const std::pair<double, std::string>& head(const std::string& code) {
+        auto it = heads.find(code);
+        if (it != heads.end()) return it->second;
+        return heads[code] = {GETTAXRATE(code), GETTAXGRP(code)};
+    }
+
+    // The bill the sale headers stand on.
+    R1Bill bill() {
+        R1Bill b;
+        b.key = ftext("BBN");
+        b.series = ftext("BTI");
+        b.serial = static_cast<long>(xb::fieldGet("BNK").n());
+        b.number = blankOut(xb::alltrim(GETBILLNO(b.series, xb::fieldGet("BNK"), seriesText)), chars);
+        b.date = xb::alltrim(ftext("BDE"));
+        b.docType = xb::alltrim(ftext("DOCTYPE"));
+        b.headerTotal = xb::fieldGet("BTOT").n();
+        b.partyCode = ftext("BSC");
+        b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
+        b.exportType = xb::alltrim(ftext("EXPTYPE"));
+        b.shipNo = xb::alltrim(ftext("BON"));
+        b.shipDate = xb::alltrim(ftext("BMD"));
+        b.refKey = xb::alltrim(ftext("REF_INV"));
+        const std::string billPos = xb::alltrim(ftext("POS"));
+        const std::string operatorCode = ftext("EC_OPR");
+        const std::string refDate = xb::alltrim(ftext("REF_DT"));
+
+        SectionBill sb;
+        readSectionBill(sb);
+        b.section = sectionOf(sb);
+        b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
+        if (!b.refKey.empty() && b.refKey[0] == '@') b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+        else if (sb.refFound) b.refNumber = refNumberOf(b.refKey);
+
+        const Party& p = party(b.partyCode);
+        b.partyFound = p.found;
+        b.partyType = p.type;
+        b.name = p.name;
+        b.ca2 = p.ca2;
+        b.gstin = p.gstin;
+        if (b.supplyType == "3") b.ecomGstin = party(operatorCode).gstin;
+        std::string pos = firm.homeState;
+        if (xb::alltrim(p.state) > "0") pos = states.code(p.state);
+        if (billPos > "0" && b.supplyType == "1") pos = states.code(billPos);
+        b.pos = pos;
+        b.posText = states.text(pos);
+
+        if (selectAlias("bills")) {
+            const uint32_t rec = xb::recNo();
+            const int order = xb::indexOrd();
+            xb::ordSetFocus("bbn");
+            for (xb::dbSeek(Value::str(b.key), 0); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
+                R1Line l;
+                l.taxable = xb::fieldGet("GSTBASE").n();
+                if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
+                l.igst = xb::fieldGet("IGST").n();
+                l.cgst = xb::fieldGet("CGST").n();
+                l.sgst = xb::fieldGet("SGST").n();
+                l.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
+                const std::string goods = ftext("BGC");
+                const std::string code = ftext("BIC");
+                const double qty = xb::fieldGet("BQY").n();
+                const auto& h = head(goods);
+                l.rate = h.first;
+                l.taxGroup = h.second;
+                const Item& it = item(code);
+                l.hsn = it.hsn;
+                l.hsnText = it.text;
+                l.uqc = it.uqc;
+                l.qty = qty / it.factor;
+                b.lines.push_back(std::move(l));
+            }
+            xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
+        }
+        selectAlias("btemp");
+        return b;
+    }
+
+    // The printed number of the referred sale bill.
+    std::string refNumberOf(const std::string& key) {
+        areas::Keep keep;
+        std::string out;
+        if (!selectAlias("btemp")) return out;
+        const uint32_t rec = xb::recNo();
+        const int order = xb::indexOrd();
+        xb::ordSetFocus("bbn1");
+        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(key, 7)), 0))
+            out = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+        xb::dbSetOrder(order);
+        xb::dbGoTo(rec);
+        return out;
+    }
+};
+
+// A DOS file written with the given bytes.
+bool writeFile(const std::string& dosName, const std::string& text) {
+    const std::filesystem::path host = xb::hostFileName(dosName, true);
+    if (host.empty()) return false;
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+bool eraseFile(const std::string& dosName) {
+    const std::filesystem::path host = xb::hostFileName(dosName);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::remove(host, ec);
+}
+
+bool fileThere(const std::string& dosName) {
+    const std::filesystem::path host = xb::hostFileName(dosName);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::exists(host, ec);
+}
+
+// The closing box; waits for a key.
+void showBox(const std::vector<std::string>& lines) {
+    const std::string saved = xb::saveScreen();
+    BOX(8, 2, 9 + int(lines.size()), 77, "N", "Y");
+    int r = 9;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) xb::dispOutAt(r++, 4, xb::left(lines[i], 72));
+    ask(r, lines.back());
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+}
+
+const char* kVersions[] = {"GST3.0.3", "GST3.0.4", "GST3.1.2", "GST3.1.4",
+                           "GST3.1.5", "GST3.1.6", "GST3.1.7", "GST3.1.8"};
+
+}  // namespace
+
+Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
+    refused.clear();
+    Gstr1Rows rows(firm);
+    areas::Keep keep;
+    Reader reader(firm);
+    if (!selectAlias("btemp")) return rows;
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::dbClearFilter();
+    xb::dbSetOrder(1);
+    std::string shown;
+    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
+        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
+        const std::string date = ftext("BDE");
+        if (date != shown) {
+            say(23, "Processing sales bill of dated: " + date);
+            shown = date;
+        }
+        const R1Bill b = reader.bill();
+        refused = rows.add(b);
+        if (!refused.empty()) break;
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    if (refused.empty()) rows.finish();
+    return rows;
+}
+
+std::string GSTR1(const std::string& folderIn, const std::string& from, const std::string& to) {
+    const std::string folder = xb::alltrim(folderIn);
+    R1Firm firm;
+    firm.gstin = xb::alltrim(varText(FGSTIN));
+    firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
+    if (firm.homeState.empty()) firm.homeState = States().code(varText(HOMSTATE));
+    const Value size = MHSNSIZE.value();
+    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : 8;
+    firm.hsnGrouping = xb::alltrim(varText(HSUMM));
+    if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
+    firm.version = xb::alltrim(varText(MVERSION));
+    firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
+
+    std::string refused;
+    const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);
+    if (!refused.empty()) {
+        ask(23, refused);
+        return refused;
+    }
+
+    // The section files.
+    const std::string head = xb::alltrim(varText(MHEAD));
+    const bool excel = head == "0";
+    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
+    const std::vector<R1Cell> layout = readLayout("GSTR1");
+    std::vector<std::string> made;
+    for (const std::string& s : gstr1Sections()) {
+        const std::string file = folder + "\\" + s + "_" + mm + ".csv";
+        if (writeFile(file, sectionText(rows, layout, s, excel))) made.push_back(file);
+    }
+    const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
+    writeFile(list, billListText(rows));
+    auto eraseSections = [&] {
+        for (const std::string& f : made) eraseFile(f);
+    };
+
+    std::string last = list;
+    std::string note;
+    if (excel) {
+        const std::string book = folder + "\\GSTR1_" + mm + ".xlsx";
+        say(23, "Creating excel file " + book);
+        eraseFile(book);
+        std::string why;
+        const bool ran = runOutside("sextant.exe", {folder + "|" + mm + "|GSTR1"}, &why, true);
+        if (ran && fileThere(book)) {
+            eraseSections();
+            last = book;
+        } else {
+            note = "sextant.exe failed (" + (why.empty() ? std::string("no workbook") : why) +
+                   "); the section CSV files stay";
+        }
+    } else if (head == "2") {
+        const std::string period = mm + (to.size() >= 4 ? to.substr(0, 4) : std::string());
+        const int v = std::atoi(firm.version.c_str());
+        const std::string label = v >= 0 && v < 8 ? kVersions[v] : kVersions[3];
+        std::string notJson;
+        const std::string json = gstr1Json(rows, period, label, notJson);
+        if (!notJson.empty()) {
+            note = "JSON of Section " + notJson + " not available";
+            ask(23, note);
+            note += "; the section CSV files stay";
+        } else {
+            const std::string file = folder + "\\GSTR1_JSO" + to.substr(4, 4) + ".json";
+            if (writeFile(file, json)) {
+                eraseSections();
+                last = file;
+            } else {
+                note = "Cannot write " + file + "; the section CSV files stay";
+            }
+        }
+    }
+    std::vector<std::string> box = {"Important !", "Details of bills of sections B2CS,EXEMP,HSN,CDNUR ",
+                                    "are available in " + list, "GST-Reports are prepared in the folder " + folder};
+    if (!note.empty()) box.push_back(note);
+    if (last != list) box.push_back("The return is in " + last);
+    box.push_back("Press <Y> to accept message");
+    showBox(box);
+    if (head == "1") {
+        std::string why;
+        if (!runOutside("sarnop.exe", {list, "2"}, &why)) say(23, why);
+    }
+    return note.empty() ? box[3] : note;
+}
+
+namespace {
+
+Value pGSTR1(xb::Args& a) {
+    auto txt = [&](size_t i) { return a.count() > i && a[i].isStr() ? a.text(i) : std::string(); };
+    return Value::str(GSTR1(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
+}
+
+const xb::ProcDef kProcs[] = {
+    {"GSTR1", pGSTR1},
+};
+
+}  // namespace
+
+const xb::ProcTable kGstr1Procs = kProcs;
+
+}  // namespace kx

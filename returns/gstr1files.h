@@ -1,0 +1,47 @@
+// The GSTR-1 files of a period: one CSV file per section laid out by the layout rows, the
+// bill-wise list of the summary sections, and the portal's JSON document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "returns/gstr1rows.h"
+
+namespace kx {
+
+// One cell of the layout of a section file (a row of the layout table).
+struct R1Cell {
+    std::string section;  // "B2B", ... (trimmed)
+    std::string subpart;  // "HEADE" heading or summary line, "DLINE" detail line
+    int rowNo = 0;        // 1 to 4 heading lines, 5 the detail line
+    int colSeq = 0;       // position in the line, from 1
+    int colNo = 0;        // the work row's column
+    int size = 0, dec = 0;
+    std::string valType;  // "S" fixed text, "X" stored text, else a number
+    std::string content;  // the text of an "S" cell
+    bool excelOnly = false;
+};
+
+// The layout rows of a return read from the layout table (alias gstr1h, open).
+std::vector<R1Cell> readLayout(const std::string& report);
+
+// Lines joined as the files keep them: CR LF between lines, none before the first or after the last.
+std::string joinLines(const std::vector<std::string>& lines);
+
+// The text of one section file: lines 1 to 4 of the headings for the workbook (only line 4 when
+// excel is false), then one line per detail row in date order.
+std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout, const std::string& section,
+                        bool excel);
+
+// The bill-wise list of the summary sections.
+std::string billListText(const Gstr1Rows& rows);
+
+// The JSON document of the rows. Sets refused to the first section the document cannot carry
+// (and returns "") when there is one. period is "mmyyyy", version the chosen label.
+std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const std::string& version,
+                      std::string& refused);
+
+// The sections the JSON document carries.
+const std::vector<std::string>& jsonSections();
+
+}  // namespace kx

@@ -1,0 +1,112 @@
+// The GSTR-1 work rows: one row per section and grouping key, a summary row per section, and the
+// bill-wise list of the summary sections, built from the bills of a period as read from the tables.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+// One line of a bill as the return reads it.
+struct R1Line {
+    double taxable = 0;  // GSTBASE, or BAT + TAXB when it is 0
+    double igst = 0, cgst = 0, sgst = 0, cess = 0;  // cess = CESS + QTYCESS
+    double rate = 0;                                // tax rate of the goods head
+    double qty = 0;                                 // quantity in the unit of the HSN summary
+    std::string taxGroup;                           // tax group of the goods head
+    std::string hsn, hsnText, uqc;                  // HSN code, its description, the unit code
+    bool advance = false;                           // an advance item (item type "5")
+};
+
+// One bill with what the return reads of its party and its referred document.
+struct R1Bill {
+    std::string key;        // BBN
+    std::string number;     // printed bill number
+    std::string date;       // "yyyymmdd"
+    std::string docType;    // "0" invoice, "1" "2" "4" notes, "3" amendment
+    std::string series;     // BTI
+    long serial = 0;        // BNK
+    double headerTotal = 0; // BTOT
+    std::string section;    // the section the rules give ("" none)
+    bool partyFound = true;
+    std::string partyCode, partyType, gstin, name, ca2;
+    std::string pos;         // two-digit state code of the place of supply
+    std::string posText;     // its text
+    std::string supplyType;  // SUPLTYPE
+    std::string ecomGstin;   // e-commerce operator's GSTIN ("" none)
+    std::string exportType;  // EXPTYPE
+    std::string port, shipNo, shipDate;
+    std::string refKey, refNumber, refDate;
+    bool reverseCharge = false;  // a reverse-charge purchase (the firm's own GSTIN, "Y")
+    std::vector<R1Line> lines;
+};
+
+// What the return reads of the firm and the run's options.
+struct R1Firm {
+    std::string gstin, homeState;
+    int hsnSize = 8;
+    std::string hsnGrouping = "2";  // HSUMM: "0" HSN+rate+unit, "1" HSN+rate, "2" HSN, "3" HSN+unit
+    std::string version = "3";
+    bool paiseValues = false;       // bill values kept in paise (else rounded to rupees)
+};
+
+// One work row: numbered cells, numbers or text.
+struct R1Row {
+    std::string section;  // "B2B", "HSN", ...
+    bool summary = false; // the section's summary row
+    std::string key;      // grouping key
+    std::string date;     // date of the first bill that made the row
+    std::map<int, std::string> text;
+    std::map<int, double> num;
+    std::string txt(int col) const;
+    double n(int col) const;
+};
+
+// One line of the bill-wise list.
+struct R1ListLine {
+    std::string section, date, number, rate, party;
+    double taxable = 0, igst = 0, cgst = 0, sgst = 0, cess = 0, qty = 0;
+};
+
+// The sections in their order in the return.
+const std::vector<std::string>& gstr1Sections();
+
+class Gstr1Rows {
+public:
+    explicit Gstr1Rows(R1Firm firm) : firm_(std::move(firm)) {}
+    // Adds one bill; returns the refusal ("<name>,<CA2> Unregistered with GSTIN") of a bill whose
+    // unregistered party has a GSTIN, or "".
+    std::string add(const R1Bill& bill);
+    // Numbers the DOCS and HSN rows; call once after the last bill.
+    void finish();
+    // The rows of a section: detail rows in date order (then key), summary row apart.
+    std::vector<const R1Row*> details(const std::string& section) const;
+    const R1Row* summary(const std::string& section) const;
+    const std::vector<R1ListLine>& list() const { return list_; }
+    const R1Firm& firm() const { return firm_; }
+
+private:
+    R1Row& row(const std::string& section, const std::string& key, const std::string& date);
+    R1Row& head(const std::string& section);
+    bool firstTime(const std::string& key) { return seen_.insert(key).second; }
+    void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
+                  const std::string& party = "");
+    void hsnRows(const R1Bill& b);
+    void docsRow(const R1Bill& b);
+    void exemptRows(const R1Bill& b);
+
+    R1Firm firm_;
+    std::map<std::pair<std::string, std::string>, R1Row> rows_;
+    std::map<std::string, R1Row> heads_;
+    std::set<std::string> seen_;
+    std::vector<R1ListLine> list_;
+};
+
+// Money as the cells keep it: rounded to 2 decimals.
+double r1round(double v, int dec = 2);
+// A number as "%.*f".
+std::string r1num(double v, int dec = 2);
+
+}  // namespace kx

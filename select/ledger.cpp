@@ -1,0 +1,467 @@
+// Account ledgers built from the books: the vouchers of an account, its credit bills (the cash
+// account: the cash bills), the opening from the posted month and day totals, and the summaries
+// of the same totals by month and by day.
+#include "select/ledger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "accounts/ventry.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/narration.h"
+#include "core/runstate_main.h"
+#include "core/tables.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/procs.h"
+
+namespace kx::ledger {
+
+namespace {
+
+const xb::Var REFLAG{"REFLAG"};
+
+std::string code5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
+
+std::string dateText(const xb::Var& v) {
+    if (!v.exists()) return {};
+    const xb::Value& d = v.get();
+    if (d.isDate()) return d.j() ? xb::dateToDtos(d.j()) : std::string();
+    return d.isStr() ? xb::alltrim(d.s()) : std::string();
+}
+
+double r2(double x) { return areas::round(x, 2); }
+
+// dd/mm/yyyy of a yyyymmdd text.
+std::string shown(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+// Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
+// the table has no such order, every row passing match.
+template <class Match, class Fn>
+void scan(const char* keyExpr, const std::string& prefix, Match match, Fn fn) {
+    const int ord = GETORDER(keyExpr, true);
+    if (ord > 0) {
+        xb::dbSetOrder(ord);
+        for (xb::dbSeek(xb::Value::str(prefix), 1); !xb::eof(); xb::dbSkip()) {
+            if (!match()) break;
+            fn();
+        }
+        return;
+    }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (match()) fn();
+}
+
+bool entryKindShown() {
+    const std::string kinds = xb::alltrim(rs::DENTRY.text());
+    return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
+}
+
+std::string billNumber() {
+    const double n = fnum("BNK");
+    const std::string series = xb::alltrim(ftext("BTI"));
+    if (n <= 0) return xb::alltrim(ftext("BBN"));
+    const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
+    return series.empty() ? num : series + "-" + num;
+}
+
+struct Entry {
+    std::string date, source, text, link, account;
+    double amount = 0;
+};
+
+void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last,
+                    std::vector<Entry>& out) {
+    if (!areas::select("TRANS")) return;
+    auto take = [&] {
+        const std::string d = xb::rtrim(ftext("TDE"));
+        if (d < first || d > last || !entryKindShown()) return;
+        const std::string tvr = ftext("TVR");
+        if (tvr.empty() || tvr[0] != 'T') return;
+        Entry e;
+        e.date = d;
+        e.source = tvr;
+        e.account = cash ? "ACASH" : acct;
+        e.amount = cash ? -fnum("TAT") : fnum("TAT");
+        const std::string ent = ftext("ENT");
+        const std::string cleared = xb::rtrim(ftext("TDE1"));
+        std::string narr = xb::alltrim(readNarration(tvr, ent));
+        if (!cleared.empty() && cleared != d) narr = xb::left(narr, 25) + ":" + shown(cleared);
+        e.text = shown(d) + ":" + xb::alltrim(tvr) + " " + narr;
+        e.link = "Dt" + tvr.substr(1);
+        areas::select("TRANS");
+        out.push_back(std::move(e));
+    };
+    if (cash)
+        scan(
+            "TTE1+TDE", "1" + first, [&] { return ftext("TTE1") == "1" && xb::rtrim(ftext("TDE")) <= last; }, take);
+    else
+        scan(
+            "TCE+TDE", acct + first, [&] { return ftext("TCE") == acct && xb::rtrim(ftext("TDE")) <= last; }, take);
+}
+
+void gatherBills(const char* alias, bool purchase, const std::string& acct, bool cash, const std::string& first,
+                 const std::string& last, std::vector<Entry>& out) {
+    if (!areas::select(alias)) return;
+    auto take = [&] {
+        const std::string d = xb::rtrim(ftext("BDE"));
+        if (d < first || d > last || !entryKindShown()) return;
+        const std::string bbn = ftext("BBN");
+        if (xb::left(bbn, 1) == "*" || ftext("BCE1") == "1" || ftext("ACTS") == "1") return;
+        if (cash ? ftext("BCE") != "1" : (ftext("BSC") != acct || ftext("BCE") != "0")) return;
+        const double total = fnum("BTOT");
+        Entry e;
+        e.date = d;
+        e.source = bbn;
+        e.account = acct;
+        e.amount = purchase ? total : -total;
+        if (purchase) {
+            const bool note = total < 0;
+            e.text = shown(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumber();
+            e.link = "Dx" + bbn;
+        } else {
+            const bool note = total < 0;
+            e.text = shown(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumber();
+            e.link = "Ds" + bbn;
+        }
+        out.push_back(std::move(e));
+    };
+    if (cash)
+        scan(
+            "BDE", first, [&] { return xb::rtrim(ftext("BDE")) <= last; }, take);
+    else if (purchase)
+        scan(
+            "BSC", acct, [&] { return ftext("BSC") == acct; }, take);
+    else
+        scan(
+            "BSC+BCE1", acct, [&] { return ftext("BSC") == acct; }, take);
+}
+
+std::string titleOf(const std::string& acct) {
+    if (!areas::select("MASTER")) return acct;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(acct), 0)) return acct;
+    std::string t = xb::alltrim(ftext("MNE"));
+    const char c = acct.empty() ? ' ' : acct[0];
+    const std::string ca2 = xb::alltrim(ftext("CA2"));
+    if (std::string("02ZET").find(c) == std::string::npos && !ca2.empty()) t += ":" + ca2;
+    return t;
+}
+
+std::string monthLabel(const std::string& yyyymm) {
+    const int m = std::atoi(yyyymm.substr(4, 2).c_str());
+    return xb::left(xb::monthName(m), 3) + "'" + yyyymm.substr(0, 4);
+}
+
+// The B/F or C/F line of a balance, on the side of its sign.
+Line balanceLine(const char* date, const char* text, const char* link, double bal) {
+    Line ln;
+    ln.date = date;
+    ln.text = text;
+    ln.link = link;
+    (bal < 0 ? ln.debit : ln.credit) = std::fabs(bal);
+    ln.balance = bal;
+    return ln;
+}
+
+}  // namespace
+
+std::string rflag(std::string_view kinds) {
+    const std::string k = xb::alltrim(kinds);
+    if (k.empty()) return "x";
+    std::string flag;
+    for (char c : std::string("012"))
+        if (k.find(c) == std::string::npos) flag += c;
+    return flag;
+}
+
+double rowTotal(double* credit, double* debit) {
+    const std::string flag = REFLAG.text();
+    const bool one = flag.find('1') != std::string::npos, two = flag.find('2') != std::string::npos;
+    double cr = fnum("CRAT"), dr = fnum("DRAT");
+    if (one) cr -= fnum("ACRAT1"), dr -= fnum("ADRAT1");
+    if (two) cr -= fnum("ACRAT2"), dr -= fnum("ADRAT2");
+    if (credit) *credit = r2(cr);
+    if (debit) *debit = r2(dr);
+    return r2(cr - dr);
+}
+
+const char* side(double balance) { return balance < 0 ? "Dr" : "Cr"; }
+
+double opening(const std::vector<std::string>& accounts, std::string_view first) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    keep.keepAlias("MASTER");
+    keep.keepAlias("CASH1");
+    keep.keepAlias("CASH2");
+    const std::string d = xb::alltrim(first);
+    double bal = 0;
+    for (const std::string& a : accounts) {
+        const std::string acct = code5(a);
+        if (areas::select("MASTER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(xb::Value::str(acct), 0)) bal += fnum("MOB");
+        }
+        const std::string key = "0" + acct;
+        if (areas::select("CASH2")) {
+            xb::dbSetOrder(1);
+            for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+                if (xb::rtrim(ftext("DTE")) >= d.substr(0, 6)) break;
+                bal += rowTotal();
+            }
+        }
+        if (areas::select("CASH1") && d.size() >= 8) {
+            xb::dbSetOrder(1);
+            for (xb::dbSeek(xb::Value::str(key + d.substr(0, 6) + "01"), 1);
+                 !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+                if (xb::rtrim(ftext("DTE")) >= d) break;
+                bal += rowTotal();
+            }
+        }
+    }
+    return r2(bal);
+}
+
+Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
+             char consolidate) {
+    Ledger l;
+    const std::string d1 = xb::alltrim(first), d2 = xb::alltrim(last);
+    l.opening = opening(accounts, d1);
+    std::vector<Entry> entries;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded m("MASTER", "mce"), t("TRANS", "tce"), b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
+        for (const char* a : {"MASTER", "TRANS", "BTEMP", "PBTEMP"}) keep.keepAlias(a);
+        for (const std::string& a : accounts) {
+            const std::string acct = code5(a);
+            const bool cash = acct == "ACASH";
+            gatherVouchers(acct, cash, d1, d2, entries);
+            gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
+            gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
+            const std::string name = titleOf(acct);
+            l.title += (l.title.empty() ? "" : ",") + name;
+        }
+    }
+    // Date order and, within a date, key order.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.date != b.date ? a.date < b.date : a.source < b.source;
+    });
+    if (consolidate == 'D' || consolidate == 'M') {
+        std::vector<Entry> summed;
+        for (const Entry& e : entries) {
+            const std::string key = consolidate == 'D' ? e.date : e.date.substr(0, 6);
+            if (summed.empty() || summed.back().source != key) {
+                Entry s;
+                s.date = e.date;
+                s.source = key;
+                s.text = consolidate == 'D' ? shown(e.date) : monthLabel(key);
+                s.link = "O";
+                summed.push_back(s);
+            }
+            summed.back().amount += e.amount;
+        }
+        entries = std::move(summed);
+    }
+    double bal = l.opening;
+    l.lines.push_back(balanceLine("^^^^", "BALANCE B/F", "O", bal));
+    for (const Entry& e : entries) {
+        const double amt = r2(e.amount);
+        if (amt == 0) continue;
+        Line ln;
+        ln.date = e.date;
+        ln.text = e.text;
+        ln.link = e.link;
+        ln.account = accounts.size() == 1 ? e.account : std::string();
+        ln.source = e.source;
+        (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
+        bal = r2(bal + amt);
+        ln.balance = bal;
+        l.lines.push_back(ln);
+    }
+    l.closing = bal;
+    l.lines.push_back(balanceLine("zzzzzzzz", "BALANCE C/F", "F", bal));
+    return l;
+}
+
+namespace {
+
+// The firm tables a voucher's reversal writes, each with every index it keeps, opened for the life
+// of the guard when the caller has not opened them.
+class BooksOpen {
+public:
+    BooksOpen() {
+        static const std::pair<const char*, std::vector<std::string>> kTables[] = {
+            {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
+            {"MASTER", {"mce"}},
+            {"BPAID", {"bpaid1", "bpaid2"}},
+            {"CASH1", {"cde1"}},
+            {"CASH2", {"cde2"}},
+        };
+        const int caller = xb::currentArea();
+        const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
+        for (const auto& [alias, indexes] : kTables) {
+            if (xb::areaOf(alias) > 0) continue;
+            std::vector<std::string> files;
+            for (const std::string& ix : indexes) files.push_back(x + ix);
+            if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
+        }
+        xb::dbSelectArea(caller);
+    }
+    ~BooksOpen() {
+        const int caller = xb::currentArea();
+        for (int a : opened_) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller);
+    }
+    BooksOpen(const BooksOpen&) = delete;
+    BooksOpen& operator=(const BooksOpen&) = delete;
+
+private:
+    std::vector<int> opened_;
+};
+
+}  // namespace
+
+std::string removeEntry(const Line& line) {
+    const char* const cannot = "Entry cannot be removed";
+    if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return cannot;
+    const std::string key = xb::padr("T" + line.link.substr(2), 8);
+    areas::Keep keep;
+    for (const char* a : {"TRANS", "MASTER", "BPAID", "CASH1", "CASH2"}) keep.keepAlias(a);
+    BooksOpen books;
+    if (!areas::select("TRANS")) return cannot;
+    const int ord = GETORDER("TVR+ENT", true);
+    if (ord == 0) return cannot;
+    xb::dbSetOrder(ord);
+    if (!xb::dbSeek(xb::Value::str(key), 1) || ftext("TVR") != key) return cannot;
+    if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("TDE")), ftext("O_FLG")); !why.empty()) return why;
+    cancelVoucher(key);
+    return {};
+}
+
+std::vector<SideRow> twoSided(const Ledger& l) {
+    std::vector<SideRow> rows;
+    size_t crRow = 0, drRow = 0;
+    auto put = [&](bool credit, const std::string& text, double amt, const std::string& link) {
+        size_t& r = credit ? crRow : drRow;
+        if (rows.size() <= r) rows.resize(r + 1);
+        SideRow& row = rows[r++];
+        if (credit) {
+            row.crText = text, row.cr = amt, row.crLink = link, row.crAmount = true;
+        } else {
+            row.drText = text, row.dr = amt, row.drLink = link, row.drAmount = true;
+        }
+    };
+    const bool openCredit = l.opening > 0 || (l.opening == 0 && l.closing == 0);
+    double crs = 0, drs = 0;
+    put(openCredit, "BALANCE B/F", std::fabs(l.opening), "O");
+    for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
+        const Line& ln = l.lines[i];
+        if (ln.credit > 0) {
+            crs += ln.credit;
+            put(true, ln.text, ln.credit, ln.link);
+        } else {
+            drs += ln.debit;
+            put(false, ln.text, ln.debit, ln.link);
+        }
+    }
+    size_t end = std::max(crRow, drRow) + 2;
+    crRow = drRow = end;
+    put(true, "^ Credit totals without opng.^", r2(crs), "");
+    put(false, "^ Debit totals without opng.^", r2(drs), "");
+    const bool closeCredit = l.closing > 0 || (l.closing == 0 && l.opening > 0);
+    put(closeCredit, "BALANCE C/F", std::fabs(l.closing), "F");
+    return rows;
+}
+
+namespace {
+
+// The rows of kind "0" + account in the selected totals table from prefix on while keep says so.
+template <class Keep>
+void totalsRows(const std::string& key, const std::string& from, Keep keepGoing, Summary& s) {
+    double bal = s.opening;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(xb::Value::str(key + from), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        const std::string d = xb::rtrim(ftext("DTE"));
+        if (!keepGoing(d)) break;
+        double cr = 0, dr = 0;
+        const double net = rowTotal(&cr, &dr);
+        if (cr == 0 && dr == 0) continue;
+        bal = r2(bal + net);
+        s.debits = r2(s.debits + dr);
+        s.credits = r2(s.credits + cr);
+        s.rows.push_back({d.size() == 6 ? monthLabel(d) : shown(d), d, dr, cr, bal});
+    }
+    s.closing = bal;
+}
+
+}  // namespace
+
+Summary months(std::string_view account) {
+    Summary s;
+    const std::string acct = code5(account);
+    const std::string d1 = dateText(rs::DATE1), d2 = dateText(rs::DATE2);
+    s.opening = opening({acct}, d1.empty() ? std::string("00000101") : d1.substr(0, 6) + "01");
+    areas::Keep keep;
+    areas::OpenIfNeeded c2("CASH2", "cde2");
+    if (!keep.select("CASH2")) return s;
+    const std::string lastMonth = d2.size() >= 6 ? d2.substr(0, 6) : std::string("999999");
+    totalsRows(
+        "0" + acct, d1.substr(0, std::min<size_t>(6, d1.size())), [&](const std::string& d) { return d <= lastMonth; },
+        s);
+    return s;
+}
+
+Summary days(std::string_view account, std::string_view month) {
+    Summary s;
+    const std::string acct = code5(account), m = xb::alltrim(month);
+    s.opening = opening({acct}, m + "01");
+    areas::Keep keep;
+    areas::OpenIfNeeded c1("CASH1", "cde1");
+    if (!keep.select("CASH1")) return s;
+    totalsRows(
+        "0" + acct, m, [&](const std::string& d) { return d.substr(0, 6) == m; }, s);
+    return s;
+}
+
+}  // namespace kx::ledger
+
+namespace kx {
+
+namespace {
+
+// RFLAG with no arguments sets the run state's REFLAG from DENTRY; with arguments (kinds, flag by
+// reference) it gives the flag of the kinds.
+xb::Value rflagProc(xb::Args& a) {
+    if (a.count() >= 2) {
+        a[1] = xb::Value::str(ledger::rflag(a.text(0)));
+        return a[1];
+    }
+    const std::string f = ledger::rflag(rs::DENTRY.text());
+    xb::Var("REFLAG").setPublic(xb::Value::str(f));
+    return xb::Value::str(f);
+}
+
+const xb::ProcDef kProcs[] = {
+    {"RFLAG", rflagProc},
+};
+
+}  // namespace
+
+const xb::ProcTable kLedgerProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,74 @@
+// Account ledgers: the entry-kind flag of balances, the opening of an account on a date from its
+// month and day totals, the ledger lines of one account or of a set of accounts (opening, entries
+// from vouchers and bills, running balance, closing), the two-sided layout of the same lines, and
+// the month and day summaries of an account. All amounts are credit-positive.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx::ledger {
+
+// The entry kinds among "0", "1" and "2" that kinds does not hold, in that order; "x" for empty kinds.
+std::string rflag(std::string_view kinds);
+
+// CRAT less the splits of the kinds in the run state's REFLAG, minus DRAT likewise, of the row
+// the selected totals table stands on; credit and debit are given back apart when asked.
+double rowTotal(double* credit = nullptr, double* debit = nullptr);
+
+// The opening of the accounts on the first date (yyyymmdd): their MOB, the month totals before
+// the date's month and the day totals of that month before the date.
+double opening(const std::vector<std::string>& accounts, std::string_view first);
+
+struct Line {
+    std::string date;   // yyyymmdd; "^^^^" B/F; "zzzzzzzz" C/F
+    std::string text;   // date and narration, or "BALANCE B/F" / "BALANCE C/F"
+    double credit = 0;  // both positive
+    double debit = 0;
+    double balance = 0;   // running, credit-positive, after the line
+    std::string link;     // "O" opening, "F" closing, "Ds"+bill, "Dx"+purchase bill, "Dt"+voucher digits
+    std::string account;  // the account of the entry
+    std::string source;   // voucher key, bill key
+};
+
+struct Ledger {
+    std::string title;
+    double opening = 0, closing = 0;
+    std::vector<Line> lines;  // B/F first, C/F last
+};
+
+// Entry-wise lines, or summed per date ('D') or month ('M').
+Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
+             char consolidate = 'E');
+
+// Takes the voucher behind a ledger line out of the books: the whole voucher reversed and cancelled
+// as the voucher entry cancels it (totals, balances, settlements and the bills they settled put
+// back). Refused with the reason ("" when done) without the right to delete, a date outside the
+// user's dates, a locked voucher without the stock right, or a line that is no voucher's.
+std::string removeEntry(const Line& line);
+
+// The two-sided (Mahajani) layout: each row one credit and one debit line.
+struct SideRow {
+    std::string crText, drText, crLink, drLink;
+    double cr = 0, dr = 0;
+    bool crAmount = false, drAmount = false;
+};
+std::vector<SideRow> twoSided(const Ledger& l);
+
+// Month (level A) or day (level B) summary of an account over the year or a month (yyyymm).
+struct SummaryRow {
+    std::string label, key;
+    double debit = 0, credit = 0, balance = 0;
+};
+struct Summary {
+    double opening = 0, closing = 0, debits = 0, credits = 0;
+    std::vector<SummaryRow> rows;
+};
+Summary months(std::string_view account);
+Summary days(std::string_view account, std::string_view month);
+
+// "Dr 1234.00" / "Cr 1234.00" style side of a credit-positive balance.
+const char* side(double balance);
+
+}  // namespace kx::ledger

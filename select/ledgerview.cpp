@@ -1,0 +1,374 @@
+// The ledger menu, the account ledger on screen (general or two-sided) and the F5 look at an
+// account's months, days and entries. Every way out puts back the run state and the work areas the
+// interrupted screen had, so the entry under way goes on as it was.
+#include "select/ledgerview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/ledger.h"
+#include "select/procs.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using rs::CN;
+using rs::DATE1;
+using rs::DATE2;
+using rs::O_PRG;
+using xb::Value;
+
+namespace {
+
+const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
+
+constexpr int kMaxRows = 4095;
+
+// Keeps the run state a ledger changes and the work areas 1 to 30 (table, order, record, filter)
+// and puts them back on every way out, an error included.
+class Interrupted {
+public:
+    Interrupted() : oPrg_(O_PRG.value()), noEject_(NOEJECT.value()), screen_(xb::saveScreen()) {
+        for (int a = 1; a <= 30; ++a) keep_.keep(a);
+    }
+    ~Interrupted() {
+        if (O_PRG.exists()) O_PRG.set(oPrg_);
+        if (NOEJECT.exists()) NOEJECT.set(noEject_);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen_);
+    }
+    Interrupted(const Interrupted&) = delete;
+    Interrupted& operator=(const Interrupted&) = delete;
+
+private:
+    Value oPrg_, noEject_;
+    std::string screen_;
+    areas::Keep keep_;
+};
+
+// Amounts of 11 places; above 9,999,999.99 without decimals.
+std::string money(double n) {
+    const double a = std::fabs(n);
+    return a > 9999999.99 ? xb::strNum(a, 11, 0) : xb::strNum(a, 11, 2);
+}
+std::string blankOr(double n) { return n == 0 ? std::string(11, ' ') : money(n); }
+std::string drCr(double bal) { return money(bal) + " " + ledger::side(bal); }
+
+std::string shownDate(int32_t j) {
+    const std::string d = xb::dateToDtos(j);
+    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+int32_t yearDate(const xb::Var& v) {
+    if (!v.exists()) return 0;
+    const Value& d = v.get();
+    if (d.isDate()) return d.j();
+    return d.isStr() ? xb::dateFromDtos(xb::alltrim(d.s())) : 0;
+}
+
+// A list in a box over rows 4 to 21 under two heading rows; the bar moves with the arrows and the
+// page keys; Enter, Esc and the keys given end it. Returns the key, the choice in cur.
+int listScreen(const std::string& head1, const std::string& head2, const std::string& columns,
+               const std::vector<std::string>& lines, const std::string& foot, const std::vector<int>& keys, int& cur) {
+    constexpr int kTop = 5, kShown = 15;
+    xb::cls();
+    xb::dispOutAt(1, 0, xb::left(head1, 80));
+    xb::dispOutAt(2, 0, xb::left(head2, 80));
+    BOX(4, 0, 21, 79, "N", "N");
+    xb::dispOutAt(kTop - 1, 1, xb::left(columns, 78));
+    xb::dispOutAt(22, 0, xb::left(foot, 80));
+    xb::dispOutAt(24, 0, "ENTER=Select to see details  PGUP=Pre. page  PGDN=Next page  ESC=Exit");
+    const int n = int(lines.size());
+    cur = std::clamp(cur, 0, std::max(0, n - 1));
+    int top = std::max(0, cur - kShown + 1);
+    for (;;) {
+        if (cur < top) top = cur;
+        if (cur >= top + kShown) top = cur - kShown + 1;
+        for (int i = 0; i < kShown; ++i) {
+            const int at = top + i;
+            const std::string text = at < n ? xb::padr(lines[size_t(at)], 78) : std::string(78, ' ');
+            xb::dispOutAt(kTop + i + 1, 1, text, at == cur ? "N/W" : "");
+        }
+        const int k = xb::inkeyWait();
+        if (k == xb::K_ESC || k == xb::K_ENTER || std::find(keys.begin(), keys.end(), k) != keys.end()) return k;
+        if (k == xb::K_UP) cur = std::max(0, cur - 1);
+        if (k == xb::K_DOWN) cur = std::min(n - 1, cur + 1);
+        if (k == xb::K_PGUP) cur = std::max(0, cur - kShown);
+        if (k == xb::K_PGDN) cur = std::min(n - 1, cur + kShown);
+        if (k == xb::K_HOME) cur = 0;
+        if (k == xb::K_END) cur = n - 1;
+        cur = std::max(0, cur);
+    }
+}
+
+// One field; false on Esc.
+bool ask(int row, int col, const std::string& prompt, Value& v) {
+    if (!prompt.empty()) WARN(23, prompt);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    GETS(v, f);
+    return !f.esc;
+}
+
+// The account code typed at row, col, told back as name + ":" + second address line; false on Esc.
+bool askAccount(int row, int col, std::string& code) {
+    Value v = Value::str(std::string(5, ' '));
+    for (;;) {
+        if (!ask(row, col, "Enter begining letters of ledger head", v)) return false;
+        areas::Keep keep;
+        areas::OpenIfNeeded m("MASTER", "mce");
+        if (keep.select("MASTER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(xb::padr(xb::upper(xb::alltrim(v.s())), 5)), 0)) {
+                code = ftext("MCE");
+                xb::dispOutAt(row, col + 7, xb::left(xb::alltrim(ftext("MNE")) + ":" + xb::alltrim(ftext("CA2")), 60));
+                return true;
+            }
+        }
+        BWARN(23, " Account code does not exist");
+    }
+}
+
+// The first and last dates, checked; false on Esc at the first date.
+bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to) {
+    const int32_t d1 = yearDate(DATE1), d2 = yearDate(DATE2);
+    Value first = Value::date(from), last = Value::date(to);
+    for (;;) {
+        if (!ask(row, col1, "Enter starting date for ledger", first)) return false;
+        if (!ask(row, col2, "Enter ending date for ledger", last)) continue;
+        const std::string error = ledgerPeriodError(first.j(), last.j(), d1, d2);
+        if (error.empty()) {
+            from = first.j();
+            to = last.j();
+            return true;
+        }
+        BWARN(23, error);
+    }
+}
+
+std::vector<std::string> summaryLines(const ledger::Summary& s) {
+    std::vector<std::string> out;
+    for (const auto& r : s.rows)
+        out.push_back(xb::padr(r.label, 20) + blankOr(r.debit) + "   " + blankOr(r.credit) + "   " +
+                      ledger::side(r.balance) + " " + money(r.balance));
+    return out;
+}
+
+std::string firmHead(const std::string& title) {
+    return xb::alltrim(CN.text()) + "  Ledger head:" + xb::left(title, 30);
+}
+
+void tooMany() { BWARN(23, "See the report for a less period"); }
+
+// The entries of a ledger as a list (levels c and C): date order, running balance.
+void showEntries(const std::string& account, int32_t from, int32_t to) {
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    if (l.lines.size() > kMaxRows) return tooMany();
+    std::vector<std::string> lines;
+    double debits = 0, credits = 0;
+    for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
+        const ledger::Line& ln = l.lines[i];
+        debits += ln.debit;
+        credits += ln.credit;
+        lines.push_back(xb::padr(xb::left(ln.text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
+                        drCr(ln.balance));
+    }
+    if (lines.empty()) return void(BWARN(23, "Nil entry"));
+    int cur = 0;
+    listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
+               xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
+               "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+}
+
+// Level B: the days of a month; Enter opens a day's entries.
+void showDays(const std::string& account, const std::string& title, const std::string& month) {
+    int cur = 0;
+    for (;;) {
+        const ledger::Summary s = ledger::days(account, month);
+        if (s.rows.size() > kMaxRows) return tooMany();
+        if (s.rows.empty()) return void(BWARN(23, "Nil entry"));
+        const int k =
+            listScreen(firmHead(title), "Balance B/F " + drCr(s.opening) + "   Balance C/F " + drCr(s.closing),
+                       xb::padr("Dates of " + month, 20) + "     Debits      Credits      Balance", summaryLines(s),
+                       "Total debits:" + money(s.debits) + "  Total Credits:" + money(s.credits), {}, cur);
+        if (k != xb::K_ENTER) return;
+        const int32_t day = xb::dateFromDtos(s.rows[size_t(cur)].key);
+        showEntries(account, day, day);
+    }
+}
+
+// Level A: the months of the account; Enter opens a month's days.
+void showMonths(const std::string& account, const std::string& title) {
+    int cur = 0;
+    for (;;) {
+        const ledger::Summary s = ledger::months(account);
+        if (s.rows.empty()) return void(BWARN(23, "Nil entry"));
+        const int k =
+            listScreen(firmHead(title), "Balance B/F " + drCr(s.opening) + "   Balance C/F " + drCr(s.closing),
+                       xb::padr("Months", 20) + "     Debits      Credits      Balance", summaryLines(s),
+                       "Total debits:" + money(s.debits) + "  Total Credits:" + money(s.credits), {}, cur);
+        if (k != xb::K_ENTER) return;
+        showDays(account, title, s.rows[size_t(cur)].key);
+    }
+}
+
+std::string accountTitle(const std::string& code) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return code;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(code), 0) ? xb::alltrim(ftext("MNE")) : code;
+}
+
+// The ledger lines as a browse: general ledger one line a row, the two-sided one a row per pair.
+// Del on a voucher's line of the general ledger takes the voucher out of the books and builds the
+// ledger again.
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to) {
+    int cur = 0;
+    for (;;) {
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        std::vector<std::string> lines;
+        if (twoSided) {
+            for (const auto& r : ledger::twoSided(l))
+                lines.push_back(xb::padr(xb::left(r.drText, 27), 27) +
+                                (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
+                                xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
+        } else {
+            for (const auto& ln : l.lines)
+                lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
+                                ledger::side(ln.balance));
+        }
+        const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
+        const int k = listScreen(head, "B/F:" + drCr(l.opening),
+                                 twoSided ? "Debit side / Credit side" : "Select entry to see further details", lines,
+                                 std::string(61, ' ') + "C/F:" + drCr(l.closing),
+                                 twoSided ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
+        if (k == xb::K_ESC) return;
+        if (k != xb::K_DEL) continue;
+        const ledger::Line& ln = l.lines[size_t(cur)];
+        if (ln.link.rfind("Dt", 0) != 0) continue;
+        if (xb::upper(BWARN(23, "Press <Y> to remove entry of ledger")) != "Y") continue;
+        if (const std::string why = ledger::removeEntry(ln); !why.empty()) BWARN(23, why);
+    }
+}
+
+}  // namespace
+
+std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
+    if (from < yearStart || from > yearEnd + 1) return " Beyond the financial year";
+    if (to < yearStart || to > yearEnd + 1) return "Beyond the financial year:";
+    if (from > to) return "Starting date exceeds ending date:";
+    return {};
+}
+
+void XRP5() {
+    Interrupted guard;
+    O_PRG.setPublic(Value::str("l"));
+    const std::string kind = xb::alltrim(PCH.text());
+    if (kind != "2" && kind != "3") return void(BWARN(23, "Incomplete Module :XRP5"));
+    if (xb::findProc("RFLAG")) xb::callProc("RFLAG");
+    BOX(7, 15, 22, 69);
+    xb::dispOutAt(8, 17, "Ledger Head:");
+    std::string account;
+    if (!askAccount(8, 30, account)) return;
+    int32_t to = std::min(xb::today(), yearDate(DATE2));
+    int32_t from = yearDate(DATE1);
+    xb::dispOutAt(10, 17, "Start Dt:");
+    xb::dispOutAt(10, 42, "Last Date");
+    if (!askPeriod(10, 27, 52, from, to)) return;
+    xb::dispOutAt(12, 17, "Output  :");
+    const int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
+                                         Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
+                           1, false);
+    if (out == 0) return;
+    if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    if (l.lines.size() <= 2 && l.opening == 0) return;
+    browseLedger(account, kind == "3", from, to);
+}
+
+// The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.
+class HotKeyOff {
+public:
+    HotKeyOff() : old_(xb::setKey(xb::K_F5, Value())) {}
+    ~HotKeyOff() { xb::setKey(xb::K_F5, old_); }
+    HotKeyOff(const HotKeyOff&) = delete;
+    HotKeyOff& operator=(const HotKeyOff&) = delete;
+
+private:
+    Value old_;
+};
+
+void MRP5A() {
+    HotKeyOff off;
+    Interrupted guard;
+    BOX(12, 1, 16, 78);
+    xb::dispOutAt(13, 3, "Ledger Head");
+    std::string account;
+    if (!askAccount(13, 15, account)) {
+        QNEW2.setPublic(Value::logic(false));
+        return;
+    }
+    const std::string title = accountTitle(account);
+    WARN(23, "Select Ledger option");
+    const int choice = MENUCH(Value::array({Value::str("15|3|Ledger Details|"), Value::str("15|23|Ledger Summary|"),
+                                            Value::str("15|43|Pending Bills |")}),
+                              1, false);
+    if (choice == 1) {
+        int32_t from = yearDate(DATE1), to = std::min(xb::today(), yearDate(DATE2));
+        if (askPeriod(15, 58, 68, from, to)) showEntries(account, from, to);
+    } else if (choice == 2) {
+        showMonths(account, title);
+    } else if (choice == 3) {
+        BWARN(23, "Incomplete Module :BILLPEND");
+    }
+}
+
+void KRPRG5() {
+    Interrupted guard;
+    O_PRG.setPublic(Value::str("7"));
+    for (;;) {
+        BOX(7, 30, 20, 76);
+        const int c = MENUCH(Value::array({Value::str("8|45|Quick ledger   |"), Value::str("9|45|General ledger |"),
+                                           Value::str("10|45|Mahajani ledger|"), Value::str("11|45|Interest calc  |"),
+                                           Value::str("12|45|Ledger index   |")}),
+                             1, false);
+        if (c == 0) return;
+        if (c == 1) {
+            QNEW2.setPublic(Value::logic(true));
+            while (QNEW2.isTrue()) MRP5A();
+        } else if (c == 2 || c == 3) {
+            PCH.setPublic(Value::str(c == 2 ? "2" : "3"));
+            XRP5();
+        } else {
+            BWARN(23, std::string("Incomplete Module :") + (c == 4 ? "XRP5" : "LEDGER INDEX"));
+        }
+    }
+}
+
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"KRPRG5", xb::adapt<KRPRG5>},
+    {"XRP5", xb::adapt<XRP5>},
+    {"MRP5A", xb::adapt<MRP5A>},
+};
+
+}  // namespace
+
+const xb::ProcTable kLedgerViewProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,18 @@
+// The ledger menu, the account ledger on screen and the F5 look at any account's months, days and
+// entries from any screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kx {
+
+// The message that refuses a period, "" when it is good: the first and last dates must lie in the
+// accounting year first..last (the day after its end allowed), and the first not after the last.
+std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd);
+
+void KRPRG5();  // the ledger menu
+void XRP5();    // an account's ledger with its options (PCH 2 general, 3 two-sided)
+void MRP5A();   // the F5 hot key and the quick ledger
+
+}  // namespace kx

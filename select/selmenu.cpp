@@ -1,0 +1,861 @@
+// The selection menus, the date-range box and the marking passes over the sale bills.
+#include "select/selmenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/split.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "select/gstsection.h"
+#include "select/procs.h"
+#include "select/selection.h"
+#include "ui/picklist.h"
+#include "ui/ui.h"
+#include "ui/ui_runstate.h"
+
+namespace kx {
+
+using xb::Value;
+
+namespace {
+
+// --- the memory ------------------------------------------------------------------------------------
+
+void put(const char* name, Value v) {
+    xb::declarePublic(name, v);
+    xb::assignMemvar(name, std::move(v));
+}
+void putText(const char* name, const std::string& s) { put(name, Value::str(s)); }
+std::string text(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+std::string ymdOf(const Value& v) { return v.isDate() ? DTC0(v, 1).s() : xb::alltrim(v.isStr() ? v.s() : ""); }
+
+void acknowledge(const std::string& message) { BWARN(23, message + rs::GM.text()); }
+void notBuilt() { acknowledge("Incomplete Module :"); }
+
+// --- small inputs --------------------------------------------------------------------------------
+
+// A box of rows with a prompt on row 23; each field is asked in turn. False after Esc.
+struct Field {
+    const char* label;
+    Value value;
+    std::string mode = "x";
+};
+bool askFields(const char* prompt, std::vector<Field>& fields) {
+    const int top = 14, bottom = top + int(fields.size()) + 1;
+    const std::string saved = xb::saveScreen(top, 20, bottom, 60);
+    BOX(top, 20, bottom, 60, "N", "Y");
+    for (size_t i = 0; i < fields.size(); ++i) xb::dispOutAt(top + 1 + int(i), 22, fields[i].label);
+    bool ok = true;
+    for (size_t i = 0; i < fields.size() && ok; ++i) {
+        WARN(23, prompt);
+        GetsField f;
+        f.row = top + 1 + int(i);
+        f.col = 40;
+        f.mode = fields[i].mode;
+        GETS(fields[i].value, f);
+        ok = !f.esc;
+    }
+    xb::restScreen(top, 20, bottom, 60, saved);
+    WARN(23, "");
+    return ok;
+}
+
+// A text typed into the option's variable (blank leaves it as it was).
+void askText(const char* var, const char* label, int width) {
+    std::vector<Field> f{{label, Value::str(xb::padr(text(var), size_t(width)))}};
+    if (!askFields("Enter the text to select by", f)) return;
+    const std::string t = xb::alltrim(f[0].value.s());
+    if (t.empty()) return;
+    putText(var, t);
+}
+
+// A number range: the series into BR_1 (a fixed text when given), the first and last numbers.
+void askNumbers(const char* series) {
+    std::vector<Field> f;
+    if (!series) f.push_back({"Series        ", Value::str(xb::padr(text("BR_1"), 1))});
+    f.push_back({"From number   ", Value::num(0), "'9999999'"});
+    f.push_back({"To number     ", Value::num(0), "'9999999'"});
+    if (!askFields("Enter the number range", f)) return;
+    const double from = f[f.size() - 2].value.n(), to = f.back().value.n();
+    if (to < from) {
+        acknowledge("Last number is less than the first");
+        return;
+    }
+    putText("BR_1", series ? std::string(series) : xb::alltrim(f[0].value.s()));
+    put("BR_2", Value::num(from));
+    put("BR_3", Value::num(to));
+}
+
+// An amount range into two number variables.
+void askAmounts(const char* first, const char* last) {
+    std::vector<Field> f{{"From amount   ", Value::num(0), "'9999999999.99'"},
+                         {"To amount     ", Value::num(0), "'9999999999.99'"}};
+    if (!askFields("Enter the amount range", f)) return;
+    if (f[1].value.n() < f[0].value.n()) {
+        acknowledge("Last amount is less than the first");
+        return;
+    }
+    put(first, Value::num(f[0].value.n(), 2));
+    put(last, Value::num(f[1].value.n(), 2));
+}
+
+// A date range into two variables; MINVD takes the variant's letter when one is given.
+void askDates(const char* first, const char* last, const char* minvd = nullptr, bool fromYearStart = true) {
+    std::string a = text(first), b = text(last);
+    if (!DRANGE(a, b, fromYearStart)) return;
+    putText(first, a);
+    putText(last, b);
+    if (minvd) putText("MINVD", minvd);
+}
+
+// --- pick lists ----------------------------------------------------------------------------------
+
+// The code of the record the listed table stands on.
+std::string codeOfRecord() {
+    const std::string alias = xb::upper(xb::aliasName(xb::currentArea()));
+    if (alias == "MASTER") return ftextRtrim("MCE");
+    if (alias == "PRODUCT") return ftextRtrim("IIC");
+    if (alias == "AREA" || alias == "AREA1") return ftextRtrim("ACE");
+    if (alias == "SYSFIRM" || alias == "SYSMAIN") return xb::substr(ftextRtrim("VN"), 2, 1, true);
+    return {};
+}
+
+// Area groups: an area whose code ends in "0000" stands for every code of its letter and digit.
+void expandAreaGroups(std::vector<std::string>& codes) {
+    std::vector<std::string> out;
+    const int area = xb::currentArea();
+    for (const std::string& c : codes) {
+        if (c.size() == 5 && c.substr(2) == "000") {
+            const std::string prefix = c.substr(0, 2);
+            const int order = xb::indexOrd();
+            const uint32_t rec = xb::recNo();
+            xb::dbSetOrder(1);
+            for (xb::dbSeek(Value::str(prefix), 1); !xb::eof() && xb::left(ftext("ACE"), 2) == prefix; xb::dbSkip())
+                if (ftextRtrim("ACE") != c) out.push_back(ftextRtrim("ACE"));
+            xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
+        }
+        out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    codes = std::move(out);
+    xb::dbSelectArea(area);
+}
+
+// Opens the pick list of a code (WIND) with multiple selection; the picked codes joined by ",".
+// Nothing comes back after Esc, when all was chosen (not supported) or when nothing was picked.
+std::optional<std::string> pickCodes(const char* fl, const char* ystart, bool groups = false) {
+    areas::Keep keep;
+    const std::string screen = xb::saveScreen();
+    std::optional<std::string> out;
+    [&] {
+        if (xb::areaOf("vcash2") == 0 && !openVcash2()) return;
+        if (xb::dbSelectArea("vcash2")) xb::dbZap();
+        rs::WIND_YSTART.setPublic(Value::str(ystart));
+        rs::WIND_AREA.setPublic(Value::num(0));
+        WindCall c;
+        c.fl = fl;
+        c.ystart = ystart;
+        c.hard = *ystart != '\0';
+        if (!SAREA(fl)) {
+            acknowledge("List table is not open");
+            return;
+        }
+        keep.keep(xb::currentArea());
+        WIND(c);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        if (c.k == xb::K_ESC) return;
+        if (c.alll) {
+            acknowledge("All option not supported");
+            return;
+        }
+        std::vector<uint32_t> recs;
+        if (xb::dbSelectArea("vcash2"))
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+        SAREA(fl);
+        std::vector<std::string> codes;
+        for (uint32_t r : recs) {
+            xb::dbGoTo(r);
+            if (!xb::eof() && !xb::deleted()) codes.push_back(codeOfRecord());
+        }
+        if (groups) expandAreaGroups(codes);
+        if (codes.empty()) {
+            acknowledge("Nothing selected");
+            return;
+        }
+        std::string joined;
+        for (const std::string& s : codes) joined += (joined.empty() ? "" : ",") + s;
+        out = joined;
+    }();
+    if (xb::dbSelectArea("vcash2")) xb::dbZap();
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    return out;
+}
+
+// A list option: the picked codes (with a prefix) into the variable.
+void pickInto(const char* var, const char* fl, const char* ystart, const char* prefix = "", bool groups = false) {
+    if (auto codes = pickCodes(fl, ystart, groups)) putText(var, prefix + *codes);
+}
+
+// A list option that marks the sale bills: the picked codes, then the pass over the lines.
+void pickAndMark(const char* var, const char* fl, const char* ystart, std::string (*field)(const MarkLine&)) {
+    const auto codes = pickCodes(fl, ystart);
+    if (!codes) return;
+    std::vector<std::string> list;
+    for (const std::string& s : split(*codes, ',')) list.emplace_back(s);
+    putText(var, *codes);
+    markSaleLines(var, [&](const MarkLine& l) {
+        const std::string v = field(l);
+        return !v.empty() && std::find(list.begin(), list.end(), v) != list.end();
+    });
+}
+
+// --- the menus -------------------------------------------------------------------------------------
+
+struct Row {
+    std::string text;
+    std::function<void(int row)> act;
+};
+
+// The row chosen last in a menu, kept in the run state (<menu>_REC) so that VR00 forgets it.
+int lastChoice(const std::string& name) {
+    const Value* v = xb::findMemvar(name + "_REC");
+    return v && v->isNum() ? int(v->n()) : 0;
+}
+void rememberChoice(const std::string& name, int choice) { put((name + "_REC").c_str(), Value::num(choice)); }
+
+// A second menu at column 52 beside the row; the chosen variant (1..n), 0 after Esc.
+int variants(int row, const std::vector<std::string>& texts) {
+    const int n = int(texts.size());
+    int top = std::min(row, xb::kRows - 2 - n);
+    top = std::max(top, 0);
+    int width = 0;
+    for (const std::string& t : texts) width = std::max(width, int(t.size()));
+    const int right = std::min(xb::kCols - 1, 52 + width + 3);
+    const std::string saved = xb::saveScreen(top, 52, top + n + 1, right);
+    BOX(top, 52, top + n + 1, right, "N", "Y");
+    Value prompts = Value::array();
+    for (int i = 0; i < n; ++i)
+        prompts.a().items.push_back(Value::str(std::to_string(top + 1 + i) + "|54|" + texts[size_t(i)]));
+    const int c = MENUCH(prompts, 1, false);
+    xb::restScreen(top, 52, top + n + 1, right, saved);
+    return c;
+}
+
+Row sub(std::string text, std::vector<std::pair<std::string, std::function<void()>>> options) {
+    return {std::move(text), [options = std::move(options)](int row) {
+                std::vector<std::string> texts;
+                for (const auto& o : options) texts.push_back(o.first);
+                const int c = variants(row, texts);
+                if (c > 0) options[size_t(c - 1)].second();
+            }};
+}
+Row row(std::string text, std::function<void()> act) {
+    return {std::move(text), [act = std::move(act)](int) { act(); }};
+}
+Row later(std::string text) { return row(std::move(text), notBuilt); }
+Row fixed(std::string text, const char* var, const char* value) {
+    return row(std::move(text), [var, value] { putText(var, value); });
+}
+Row cancel(std::string text) {
+    return row(std::move(text), [] { VR00(); });
+}
+
+void runMenu(const std::string& name, const std::vector<Row>& rows) {
+    const std::string screen = xb::saveScreen();
+    const int n = int(rows.size());
+    const int first = n > 23 ? 0 : 1;
+    int choice = lastChoice(name);
+    if (choice < 1 || choice > n) choice = 1;
+    for (;;) {
+        BOX(0, 29, 24, 57, "N", "Y");
+        Value prompts = Value::array();
+        for (int i = 0; i < n; ++i)
+            prompts.a().items.push_back(Value::str(std::to_string(first + i) + "|31|" + rows[size_t(i)].text));
+        const int c = MENUCH(prompts, choice, false);
+        if (c <= 0 || c > n) break;
+        choice = c;
+        rememberChoice(name, c);
+        rows[size_t(c - 1)].act(first + c - 1);
+        WARN(23, "");
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+std::string business() { return xb::alltrim(rs::MFCODE.text()); }
+bool editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
+
+std::string lineItem(const MarkLine& l) { return l.item; }
+std::string lineHead(const MarkLine& l) { return l.head; }
+std::string lineGodown(const MarkLine& l) { return l.godown; }
+std::string lineSalesman(const MarkLine& l) { return l.salesman; }
+
+void gstSections() {
+    std::vector<std::string> texts;
+    for (const std::string& s : sectionNames()) texts.push_back(s + "-Section");
+    const int c = variants(2, texts);
+    if (c <= 0) return;
+    GSTSECTION(sectionNames()[size_t(c - 1)]);
+    putText("GST_SEC", "Y");
+}
+
+void otherItemDetail() {
+    askText("I_DTL", "Item detail   ", 15);
+    const std::string want = xb::upper(text("I_DTL"));
+    if (want.empty()) return;
+    markSaleLines("I_DTL", [&](const MarkLine&) {
+        return xb::upper(ftext("BBH") + ftext("BBH1")).find(want) != std::string::npos;
+    });
+}
+
+void saleCharges() {
+    if (auto codes = pickCodes("A", "E")) {
+        putText("SE_1", *codes);
+        markSaleCharges("SE_1", *codes);
+    }
+}
+
+std::vector<Row> salesRows() {
+    const std::string mf = business();
+    std::vector<Row> r;
+    r.push_back(
+        sub("Bill-Range      ", {{"A. Bill range", [] { askNumbers(nullptr); }},
+                                 {mf == "F" ? "B. Rawanna nos." : "B. Gate pass ", [] { askNumbers("*****"); }}}));
+    r.push_back(sub("Date-Range      ", {{"A. Entry date range  ", [] { askDates("DR_1", "DR_2"); }},
+                                         {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }}}));
+    r.push_back(sub("Series-wise     ", {{"A. Series wise   ", [] { pickInto("SR_1", "0", "8"); }},
+                                         {"B. User wise     ", notBuilt},
+                                         {"C. Node wise     ", notBuilt}}));
+    r.push_back(row("Area-wise       ", [] { pickInto("AR_1", "9", "0", "", true); }));
+    std::vector<std::pair<std::string, std::function<void()>>> customer = {
+        {"A. Customer-wise", [] { pickInto("CS_1", "2", ""); }},
+        {"B. Dealer type ", notBuilt},
+        {"C. State       ", notBuilt},
+        {"D. District    ", [] { pickInto("DISTR_C", "9", "V"); }},
+        {"E. Schedule    ", notBuilt},
+        {"F. Addl.Group  ", notBuilt},
+        {"G. Splg.Group  ", notBuilt},
+        {"H. Cash-Parties", notBuilt}};
+    if (mf == "i") {
+        customer.push_back({"I. Consignee  ", [] { pickInto("CS_1", "2", "", "a"); }});
+        customer.push_back({"J. Consignor  ", [] { pickInto("CS_1", "2", "", "b"); }});
+        customer.push_back({"K. Truck No.  ", [] { pickInto("CS_1", "2", "", "c"); }});
+        customer.push_back({"L. Delivered at ", [] { pickInto("CS_1", "2", "", "d"); }});
+    }
+    r.push_back(sub("Customer-wise   ", std::move(customer)));
+    r.push_back(row("Bill amount wise", [] { askAmounts("BA_1", "BA_2"); }));
+    r.push_back(row("Sale exp. wise  ", saleCharges));
+    r.push_back(sub("Transport wise  ",
+                    {{"A. Transport-wise", [] { pickInto("TW_1", "9", "B"); }},
+                     {mf == "i" ? "B. Truck wise    " : "B. Vehicle wise  ", [] { pickInto("P_TRUCK", "9", "E"); }},
+                     {"C. Trucks (self)", [] { pickInto("P_TRK", "9", "E"); }},
+                     {"D. Trucks (Outside)", notBuilt}}));
+    r.push_back(row("Godown wise     ", [] { pickAndMark("GW_1", "9", "D", lineGodown); }));
+    r.push_back(row("Sale head wise  ", [] { pickAndMark("SHW_1", "A", "G", lineHead); }));
+    r.push_back(sub("Item  wise      ", {{"A. Other Item detail", [] { pickAndMark("IW_1", "5", "", lineItem); }},
+                                         {"B. Specific Rate    ", notBuilt},
+                                         {"C. Specific Lot     ", notBuilt},
+                                         {"D. Missing Lots     ", notBuilt}}));
+    r.push_back(row("Dalal wise      ", [] { pickInto("DW_1", "A", "H"); }));
+    if (editionK())
+        r.push_back(later("Gross wt/Net wt"));
+    else
+        r.push_back(row("Sales man wise  ", [] { pickAndMark("SM_1", "0", "a", lineSalesman); }));
+    r.push_back(row("Other Item detail", otherItemDetail));
+    r.push_back(row("GR No. wise      ", [] { askText("I_GRN", "G/R number    ", 20); }));
+    r.push_back(
+        sub(mf == "g" ? "Job type        " : "Cash/Credit     ", {{"A. Cash    ", [] { putText("CCP_1", "1"); }},
+                                                                  {"B. Credit  ", [] { putText("CCP_1", "0"); }},
+                                                                  {"C. Pending ", [] { putText("CCP_1", "2"); }}}));
+    r.push_back(fixed("Unpaid/Paid bills", "UNP_B", "Y"));
+    r.push_back(row("Due-date range", [] { askDates("DD_1", "DD_2"); }));
+    r.push_back(sub("Unprinted bills", {{"A. Unprinted", [] { putText("N_PRN", "U"); }},
+                                        {"B. Printed  ", [] { putText("N_PRN", "P"); }}}));
+    r.push_back(row("Destination wise", [] { pickInto("P_TOCITY", "9", "A"); }));
+    r.push_back(row("JV differs", [] { markJvDiffers("COMP_G"), putText("COMP_G", "Y"); }));
+    r.push_back(cancel("Cancel selections"));
+    if (mf == "g" || mf == "i")
+        r.push_back(later("Advance Filters"));
+    else if (mf == "b")
+        r.push_back(sub("Advance Filters",
+                        {{"A.BookingCity", notBuilt}, {"B.To City", [] { pickInto("P_TOCITY", "9", "A"); }}}));
+    else
+        r.push_back(row("Advance Filters", gstSections));
+    return r;
+}
+
+std::vector<Row> purchaseRows() {
+    std::vector<Row> r;
+    r.push_back(row("Bill-Range      ", [] { askNumbers(nullptr); }));
+    r.push_back(sub("Date-Range      ", {{"A. Entry date range  ", [] { askDates("DR_1", "DR_2"); }},
+                                         {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }},
+                                         {"C. Supplier's date   ", [] { askDates("DR_1", "DR_2", "Y"); }}}));
+    r.push_back(row("Series-wise     ", [] { pickInto("SR_1", "0", "j"); }));
+    for (const char* t : {"Area-wise       ", "Supplier-wise   "}) r.push_back(later(t));
+    r.push_back(later("Bill amount wise"));
+    r.push_back(later("Pur exp. wise  "));
+    r.push_back(row("Transport wise  ", [] { pickInto("TW_1", "9", "B"); }));
+    for (const char* t : {"Godown wise   ", "Purchase head wise", "Item  wise"}) r.push_back(later(t));
+    r.push_back(row("Dalal wise      ", [] { pickInto("DW_1", "A", "H"); }));
+    r.push_back(later("Other Item detail"));
+    r.push_back(row("GR No. /Book ST-18", [] { askText("I_GRN", "G/R number    ", 20); }));
+    r.push_back(later(editionK() ? "Lot wise        " : "Excise wise     "));
+    r.push_back(later(editionK() ? "Bag wise        " : "Form wise       "));
+    r.push_back(sub("Cash/Credit/GSTR2A", {{"A. Credit", [] { putText("CCP_1", "0"); }},
+                                           {"B. Cash  ", [] { putText("CCP_1", "1"); }},
+                                           {"C. Pending", [] { putText("CCP_1", "2"); }}}));
+    r.push_back(sub("Paid/Unpaid/ReverseChg", {{"A. Unpaid bills   ", [] { putText("UNP_B", "0"); }},
+                                               {"B. Paid bills     ", [] { putText("UNP_B", "1"); }},
+                                               {"C. Reverse charge ", [] { putText("UNP_B", "2"); }}}));
+    r.push_back(row("Due date wise", [] { askDates("DD_1", "DD_2"); }));
+    r.push_back(fixed(editionK() ? "Bills without no." : "Invoice pending ", "INV_P", "Y"));
+    r.push_back(later("JV differs"));
+    r.push_back(cancel("Cancel selection"));
+    return r;
+}
+
+std::vector<Row> voucherRows() {
+    std::vector<Row> r;
+    r.push_back(row("Voucher-Range   ", [] { askNumbers(nullptr); }));
+    r.push_back(sub("Date-Range      ", {{"A. Entry date range  ", [] { askDates("DR_1", "DR_2"); }},
+                                         {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }}}));
+    r.push_back(row("Series-wise     ", [] { pickInto("SR_1", "0", "k"); }));
+    r.push_back(row("A/c head-wise   ", [] { pickInto("CS_1", "2", ""); }));
+    r.push_back(row("Voucher Value-wise", [] { askAmounts("BV_1", "BV_2"); }));
+    r.push_back(fixed("Only Debits", "SM_1", "Y"));
+    r.push_back(fixed("Only Credits", "SG_1", "Y"));
+    r.push_back(fixed("Cash Vouchers", "CW_1", "Y"));
+    r.push_back(fixed("Journal Vouchers", "GR_1", "Y"));
+    r.push_back(fixed("Sale Vouchers", "GR_2", "Y"));
+    r.push_back(fixed("Purchase by Vouchers", "IT_1", "Y"));
+    r.push_back(fixed("Purchase by Invoice", "SH_1", "Y"));
+    r.push_back(later("Pattern in Narration"));
+    r.push_back(row("Receipt no.", [] { askText("N_RNO", "Receipt no.   ", 10); }));
+    r.push_back(later("Without bill ref."));
+    r.push_back(later("TDS deduction "));
+    r.push_back(cancel("Cancel selection"));
+    r.push_back(later("Cheque Issues"));
+    return r;
+}
+
+std::vector<Row> stockRows() {
+    std::vector<Row> r;
+    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
+    for (const char* t : {"Other group-wise", "Group-0-wise", "Product wise", "Group-3-wise", "Group-2-wise",
+                          "Group-1-wise", "Items listed", "Stock head wise"})
+        r.push_back(later(t));
+    r.push_back(row("Account wise", [] { pickInto("CS_1", "2", ""); }));
+    r.push_back(later("Godown wise"));
+    r.push_back(later("Activity wise"));
+    r.push_back(row("Entry-Range  ", [] { askNumbers(nullptr); }));
+    r.push_back(row("Date-Range  ", [] { askDates("DR_1", "DR_2"); }));
+    r.push_back(row("Series wise ", [] { pickInto("SR_1", "0", "l"); }));
+    r.push_back(row("Pattern in description", [] { askText("I_DTL", "Description   ", 15); }));
+    for (const char* t : {"Stk vouchers with lots", "Lots not despatched", "Search a single Lot"})
+        r.push_back(later(t));
+    r.push_back(cancel("Cancel selection "));
+    r.push_back(later("Cost centres "));
+    return r;
+}
+
+std::vector<Row> accountRows() {
+    std::vector<Row> r;
+    r.push_back(row("Area-wise       ", [] { pickInto("AREA_S", "9", "0", "", true); }));
+    r.push_back(row("Schedule-wise   ", [] { pickInto("SCHD_S", "0", "g"); }));
+    r.push_back(row("Accounts  listed", [] { pickInto("CUST_S", "2", ""); }));
+    r.push_back(row("State-wise      ", [] { pickInto("DIST_C", "0", "x"); }));
+    r.push_back(row("Dealer-Type-wise", [] { pickInto("TYPE_C", "0", "f"); }));
+    r.push_back(row("Agent wise      ", [] { pickInto("AGENT_C", "A", "H"); }));
+    r.push_back(row("Bank wise       ", [] { pickInto("BANK_C", "9", "O"); }));
+    r.push_back(row("Transport wise  ", [] { pickInto("TRANS_C", "9", "B"); }));
+    r.push_back(row("District  wise  ", [] { pickInto("DISTR_C", "9", "V"); }));
+    r.push_back(fixed("Employee list   ", "EMP_C", "Y"));
+    r.push_back(row("Additional group", [] { pickInto("ADDL_C", "9", "Y"); }));
+    r.push_back(row("Special  group  ", [] { pickInto("SPLG_C", "9", "P"); }));
+    r.push_back(fixed("Holding accounts", "HOLD_C", "Y"));
+    r.push_back(later("Active-Non active"));
+    r.push_back(row("Date of creation", [] { askDates("NEW1_C", "NEW2_C"); }));
+    r.push_back(row("Date of last deal", [] { askDates("ACT1_C", "ACT2_C"); }));
+    r.push_back(row("GST_DealerType", [] { askText("MCTY_S", "Dealer types  ", 16); }));
+    r.push_back(cancel("Cancel selection"));
+    r.push_back(sub("TaxSystem       ",
+                    {{"A. VAT", [] { putText("A_COSTC", "0"); }}, {"B. GST", [] { putText("A_COSTC", "1"); }}}));
+    for (const char* t : {"Without GSTIN   ", "Mobile nos", "TDS/TCS Parties"}) r.push_back(later(t));
+    return r;
+}
+
+std::vector<Row> itemRows() {
+    std::vector<Row> r;
+    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
+    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
+    for (const char* t : {"Group-1-wise", "Group-2-wise"}) r.push_back(later(t));
+    r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
+    for (const char* t : {"Group-3-wise", "Spl. Group  ", "Active/Non active"}) r.push_back(later(t));
+    r.push_back(row("Date of creation", [] { askDates("NEW1_I", "NEW2_I"); }));
+    r.push_back(row("Date of last deal", [] { askDates("ACT1_I", "ACT2_I"); }));
+    r.push_back(row("Pattern search", [] { askText("PAT_S", "Pattern       ", 20); }));
+    r.push_back(cancel("Cancel selection"));
+    r.push_back(row("Sale-Heads", [] { pickInto("P_SALEF", "A", "T"); }));
+    r.push_back(row("Purchase-Heads", [] { pickInto("P_PURF", "A", "T"); }));
+    r.push_back(row("HSN-Wise", [] { askText("EMP_C", "HSN codes     ", 20); }));
+    r.push_back(later("Without HSN"));
+    return r;
+}
+
+std::vector<Row> formRows() {
+    std::vector<Row> r;
+    r.push_back(row("Form type     ", [] { askText("COMP_S", "Form types    ", 10); }));
+    for (const char* t : {"Only pending  ", "Only completed"}) r.push_back(later(t));
+    r.push_back(row("Book nos.     ", [] { askText("COMP_G", "Book numbers  ", 20); }));
+    for (const char* t : {"Tax forms (Sales)", "Tax forms (Purch)"}) r.push_back(later(t));
+    r.push_back(row("Party wise     ", [] { pickInto("CS_1", "2", ""); }));
+    r.push_back(row("Date Range (Invoice)", [] { askDates("DR_1", "DR_2"); }));
+    r.push_back(row("Date Range (Forms)", [] { askDates("DD_1", "DD_2"); }));
+    r.push_back(cancel("Cancel selection"));
+    return r;
+}
+
+std::vector<Row> orderRows() {
+    std::vector<Row> r;
+    r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
+    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(row("Items listed", [] { pickInto("ITEM_S", "5", ""); }));
+    for (const char* t : {"Group-1-wise   ", "Group-2-wise   "}) r.push_back(later(t));
+    r.push_back(row("Items listed   ", [] { pickInto("ITEM_S", "5", ""); }));
+    for (const char* t : {"Group-3-wise   ", "Spl. Group     "}) r.push_back(later(t));
+    r.push_back(row("Date-Range     ", [] { askDates("DR_1", "DR_2"); }));
+    r.push_back(row("Agent-wise     ", [] { pickInto("DW_1", "A", "H"); }));
+    r.push_back(row("Series-wise    ", [] { pickInto("SR_1", "0", "j"); }));
+    for (const char* t : {"Type of contract", "Price type      ", "Inspection party", "Penalty clause  "})
+        r.push_back(later(t));
+    r.push_back(row("Delivery date   ", [] { askDates("DD_1", "DD_2"); }));
+    for (const char* t : {"Payment terms   ", "Inspection type ", "Destination wise"}) r.push_back(later(t));
+    r.push_back(row("Supplier-wise", [] { pickInto("CUST_S", "2", ""); }));
+    for (const char* t : {"Marketing person", "Words in status"}) r.push_back(later(t));
+    r.push_back(cancel("Cancel selections"));
+    return r;
+}
+
+std::vector<Row> processedRows() {
+    std::vector<Row> r;
+    r.push_back(row("Process date  ", [] { askDates("DD_1", "DD_2"); }));
+    r.push_back(row("Bill date     ", [] { askDates("DR_1", "DR_2"); }));
+    for (const char* t : {"Bill range    ", "Voucher range ", "Only pending  ", "Only completed"})
+        r.push_back(later(t));
+    r.push_back(row("Party wise     ", [] { pickInto("CS_1", "2", ""); }));
+    r.push_back(cancel("Cancel selection"));
+    return r;
+}
+
+std::vector<Row> employeeRows() {
+    std::vector<Row> r;
+    for (const char* t : {"Schedule        ", "Male/Female     ", "Posts           ", "Age-Group       ",
+                          "Service period  ", "Home town       ", "Marital Status  ", "Caste           ",
+                          "Relegion        ", "Nation          ", "Department      ", "Bank            "})
+        r.push_back(later(t));
+    r.push_back(cancel("Cancel selections"));
+    return r;
+}
+
+std::vector<Row> rowsOf(std::string_view menu) {
+    if (menu == "MRP5X") return salesRows();
+    if (menu == "MRP5Y") return purchaseRows();
+    if (menu == "MRP5Z") return voucherRows();
+    if (menu == "MRP5N") return stockRows();
+    if (menu == "MRP5C") return accountRows();
+    if (menu == "MRP5E") return itemRows();
+    if (menu == "MRP5J") return formRows();
+    if (menu == "MRP5O") return orderRows();
+    if (menu == "MRP5V") return processedRows();
+    if (menu == "MRP5_C") return employeeRows();
+    return {};
+}
+
+// --- the marking passes ----------------------------------------------------------------------------
+
+// The period of a pass: the chosen dates, else the firm's year.
+void period(std::string& from, std::string& to) {
+    from = text("DR_1");
+    to = text("DR_2");
+    if (from.empty() && to.empty()) {
+        from = ymdOf(rs::DATE1.value());
+        to = ymdOf(rs::DATE2.value());
+    }
+}
+
+// Walks the sale headers of the period unfiltered; visit(rec, bbn) for each.
+int walkSaleBills(const std::function<bool(uint32_t, const std::string&)>& visit) {
+    areas::Keep keep;
+    if (!keep.select("btemp")) return 0;
+    for (const char* a : {"bills", "nara1"})
+        if (const int n = keep.keepAlias(a)) {
+            xb::dbSelectArea(n);
+            xb::dbClearFilter();
+        }
+    xb::dbSelectArea("btemp");
+    xb::dbClearFilter();
+    std::string from, to;
+    period(from, to);
+    xb::ordSetFocus("bde");
+    if (xb::indexOrd() == 0) xb::dbSetOrder(1);
+    int marked = 0;
+    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && ftextTrim("BDE") <= to; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const uint32_t rec = xb::recNo();
+        const bool on = visit(rec, ftext("BBN"));
+        xb::dbSelectArea("btemp");
+        xb::dbGoTo(rec);
+        if (on) ++marked;
+    }
+    return marked;
+}
+
+std::vector<MarkLine> linesOf(const std::string& bbn) {
+    std::vector<MarkLine> out;
+    if (!xb::dbSelectArea("bills") || !xb::used()) return out;
+    xb::ordSetFocus("bbn");
+    if (xb::indexOrd() == 0) return out;
+    for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        MarkLine l;
+        l.rec = xb::recNo();
+        l.item = ftextRtrim("BIC");
+        l.head = ftextRtrim("BGC");
+        l.godown = ftextRtrim(editionK() ? "GOD" : "BED");
+        l.salesman = ftextTrim("BGQ");
+        l.amount = fnum("BAT") + fnum("BAX") + fnum("BAX1");
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// The counted charge rows (kind "3") of a bill: record, head and amount.
+struct ChargeRow {
+    uint32_t rec;
+    std::string head;
+    double amount;
+};
+std::vector<ChargeRow> chargesOf(const std::string& bbn) {
+    std::vector<ChargeRow> out;
+    if (!xb::dbSelectArea("nara1") || !xb::used()) return out;
+    xb::ordSetFocus("nara1");
+    if (xb::indexOrd() == 0) return out;
+    const std::string key = "s" + bbn;
+    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftextRtrim("BBN") == key; xb::dbSkip())
+        if (!xb::deleted() && xb::left(ftext("BDC"), 1) == "3" && ftext("CHARGX") != "1")
+            out.push_back({xb::recNo(), xb::left(ftext("BGC"), 5), fnum("BNET")});
+    return out;
+}
+
+}  // namespace
+
+int markSaleLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches) {
+    const std::string opt(option);
+    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
+        bool any = false;
+        for (const MarkLine& l : linesOf(bbn)) {
+            const bool m = matches(l);
+            setMark("bills", l.rec, opt, m);
+            any = any || m;
+        }
+        setMark("btemp", rec, opt, any);
+        return any;
+    });
+}
+
+int markJvDiffers(std::string_view option) {
+    const std::string opt(option);
+    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
+        xb::dbSelectArea("btemp");
+        const double total = fnum("BTOT");
+        const std::vector<MarkLine> lines = linesOf(bbn);
+        double sum = 0;
+        for (const MarkLine& l : lines) sum += l.amount;
+        for (const ChargeRow& c : chargesOf(bbn)) sum += c.amount;
+        // Compared in paise so that a difference of exactly one rupee is not taken.
+        const bool differs = std::llround(std::fabs(total - sum) * 100) > 100;
+        for (const MarkLine& l : lines) setMark("bills", l.rec, opt, differs);
+        setMark("btemp", rec, opt, differs);
+        return differs;
+    });
+}
+
+int markSaleCharges(std::string_view option, std::string_view heads) {
+    const std::string opt(option);
+    std::vector<std::string> list;
+    for (const std::string& s : split(heads, ',')) list.emplace_back(xb::alltrim(s));
+    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
+        bool any = false;
+        for (const ChargeRow& c : chargesOf(bbn)) {
+            const bool m = std::find(list.begin(), list.end(), xb::alltrim(c.head)) != list.end();
+            setMark("nara1", c.rec, opt, m);
+            any = any || m;
+        }
+        setMark("btemp", rec, opt, any);
+        return any;
+    });
+}
+
+std::vector<std::string> selectionMenuRows(std::string_view menu) {
+    std::vector<std::string> out;
+    for (const Row& r : rowsOf(menu)) out.push_back(r.text);
+    return out;
+}
+
+void MRP5X() { runMenu("MRP5X", salesRows()); }
+void MRP5Y() { runMenu("MRP5Y", purchaseRows()); }
+void MRP5Z() { runMenu("MRP5Z", voucherRows()); }
+void MRP5N() { runMenu("MRP5N", stockRows()); }
+void MRP5C() { runMenu("MRP5C", accountRows()); }
+void MRP5E() { runMenu("MRP5E", itemRows()); }
+void MRP5J() { runMenu("MRP5J", formRows()); }
+void MRP5O() { runMenu("MRP5O", orderRows()); }
+void MRP5V() { runMenu("MRP5V", processedRows()); }
+void MRP5_C() { runMenu("MRP5_C", employeeRows()); }
+
+// --- the date range --------------------------------------------------------------------------------
+
+bool DRANGE(std::string& first, std::string& last, bool fromYearStart) {
+    const int32_t today = xb::today();
+    const Value y1 = rs::DATE1.value(), y2 = rs::DATE2.value();
+    const int32_t yearEnd = y2.isDate() && y2.j() ? y2.j() : today;
+    Value d1 = Value::date(fromYearStart && y1.isDate() && y1.j() ? y1.j() : today);
+    Value d2 = Value::date(std::min(today, yearEnd));
+    if (first.size() == 8) d1 = Value::date(xb::dateFromDtos(first));
+    if (last.size() == 8) d2 = Value::date(xb::dateFromDtos(last));
+    const std::string saved = xb::saveScreen(14, 20, 17, 60);
+    BOX(14, 20, 17, 60, "N", "Y");
+    xb::dispOutAt(15, 22, "Start Date");
+    xb::dispOutAt(16, 22, "Last Date");
+    bool ok = false;
+    for (;;) {
+        WARN(23, "Enter start date for date range");
+        GetsField f;
+        f.row = 15;
+        f.col = 36;
+        f.mode = "d";
+        GETS(d1, f);
+        if (f.esc) break;
+        WARN(23, "Enter last date for date range");
+        GetsField g;
+        g.row = 16;
+        g.col = 36;
+        g.mode = "d";
+        GETS(d2, g);
+        if (g.esc) continue;
+        if (d1.j() == 0 || d2.j() == 0 || d2.j() < d1.j()) {
+            acknowledge("Last date exceeds than start date");
+            continue;
+        }
+        ok = true;
+        break;
+    }
+    xb::restScreen(14, 20, 17, 60, saved);
+    WARN(23, "");
+    if (!ok) return false;
+    first = DTC0(d1, 1).s();
+    last = DTC0(d2, 1).s();
+    return true;
+}
+
+// --- day totals ------------------------------------------------------------------------------------
+
+std::string CHKTRANS(std::string_view account, bool withOpening, std::string_view first, std::string_view last) {
+    const std::string code = xb::padr(std::string(account), 5);
+    if (withOpening) {
+        areas::Keep keep;
+        if (keep.select("master")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(code), 0) && std::fabs(fnum("MOB")) >= 0.005) return "Y";
+        }
+    }
+    const areas::OpenIfNeeded totals("cash1", "cde1");
+    areas::Keep keep;
+    if (!keep.select("cash1")) return "N";
+    xb::dbSetOrder(1);
+    const std::string key = "0" + code;
+    xb::dbSeek(Value::str(key + std::string(first)), 1);
+    return !xb::eof() && ftext("CTE") + ftext("CDE") == key && ftextTrim("DTE") <= last ? "Y" : "N";
+}
+
+std::string CHKITEM(std::string_view item, std::string_view first, std::string_view last) {
+    const areas::OpenIfNeeded totals("stock1", "cde3");
+    areas::Keep keep;
+    if (!keep.select("stock1")) return "N";
+    xb::dbSetOrder(1);
+    const std::string key = "0" + xb::padr(std::string(item), 5);
+    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        const std::string d = ftextTrim("DTE");
+        if (!xb::deleted() && d >= first && d <= last) return "Y";
+    }
+    return "N";
+}
+
+namespace {
+
+using xb::Args;
+
+std::string argText(Args& a, size_t i) { return a.count() > i && a[i].isStr() ? a.text(i) : std::string(); }
+
+// DRANGE(@first, @last[, from the year's start]).
+Value pDRANGE(Args& a) {
+    std::string f = a.count() > 0 ? ymdOf(a[0]) : std::string(), l = a.count() > 1 ? ymdOf(a[1]) : std::string();
+    if (DRANGE(f, l, a.count() > 2)) {
+        if (a.count() > 0) a[0] = Value::str(f);
+        if (a.count() > 1) a[1] = Value::str(l);
+    }
+    return Value();
+}
+// CHKTRANS(account, @answer, with opening, first, last); CHKITEM(item, @answer, first, last).
+Value pCHKTRANS(Args& a) {
+    const bool opening = a.count() > 2 && a[2].isLogic() ? a[2].l() : argText(a, 2) == "Y";
+    const std::string r =
+        CHKTRANS(argText(a, 0), opening, ymdOf(a.count() > 3 ? a[3] : Value()), ymdOf(a.count() > 4 ? a[4] : Value()));
+    if (a.count() > 1) a[1] = Value::str(r);
+    return Value::str(r);
+}
+Value pCHKITEM(Args& a) {
+    const std::string r =
+        CHKITEM(argText(a, 0), ymdOf(a.count() > 2 ? a[2] : Value()), ymdOf(a.count() > 3 ? a[3] : Value()));
+    if (a.count() > 1) a[1] = Value::str(r);
+    return Value::str(r);
+}
+// The key handlers of the selection windows: the action letter, then Enter.
+void keyAction(const char* letter) {
+    rs::ZNW3.setPublic(Value::str(letter));
+    xb::keyboard("\r");
+}
+void MRP5CX() { keyAction("X"); }
+void MRP5CD() { keyAction("D"); }
+
+const xb::ProcDef kProcs[] = {
+    {"MRP5X", xb::adapt<MRP5X>},   {"MRP5Y", xb::adapt<MRP5Y>},   {"MRP5Z", xb::adapt<MRP5Z>},
+    {"MRP5N", xb::adapt<MRP5N>},   {"MRP5C", xb::adapt<MRP5C>},   {"MRP5E", xb::adapt<MRP5E>},
+    {"MRP5J", xb::adapt<MRP5J>},   {"MRP5O", xb::adapt<MRP5O>},   {"MRP5V", xb::adapt<MRP5V>},
+    {"MRP5_C", xb::adapt<MRP5_C>}, {"MRP5CX", xb::adapt<MRP5CX>}, {"MRP5CD", xb::adapt<MRP5CD>},
+    {"DRANGE", pDRANGE},           {"CHKTRANS", pCHKTRANS},       {"CHKITEM", pCHKITEM},
+};
+
+}  // namespace
+
+const xb::ProcTable kSelMenuProcs = kProcs;
+
+}  // namespace kx

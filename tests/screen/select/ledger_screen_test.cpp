@@ -1,0 +1,172 @@
+// The ledger screens on a firm whose books a real cash receipt wrote: the F5 look at a party's
+// months and days, an unknown account refused, the ledger menu's general ledger with its period
+// checks, and the run state put back on the way out.
+#include "accounts/procs.h"
+#include "accounts/ventry.h"
+#include "screen_harness.h"
+#include "select/ledger.h"
+#include "select/ledgerview.h"
+#include "select/procs.h"
+#include "ui_fixture.h"
+#include "unit/accounts/settlement_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class LedgerScreen : public kxtest::PartyBooks {
+protected:
+    void SetUp() override {
+        PartyBooks::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerSelectProcs();
+        receipt(2500, dayOf(0));
+        xb::Var("NOEJECT").setPublic(Value::logic(false));
+        kx::rs::O_PRG.setPublic(Value::str("3"));
+    }
+};
+
+bool seen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
+    for (const auto& s : shots)
+        for (int r = 0; r < xb::kRows; ++r)
+            if (s.has(r, text)) return true;
+    return false;
+}
+
+TEST_F(LedgerScreen, HotKeyShowsTheMonthsAndDaysOfTheParty) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Ledger Summary", "{Right}{Enter}"},
+                            {"months: open the first", "{Enter}"},
+                            {"days", "{Esc}"},
+                            {"months", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Months")) << "level A";
+    EXPECT_TRUE(seen(rec.shots, "Dates of " + dayOf(0).substr(0, 6))) << "level B";
+    EXPECT_TRUE(seen(rec.shots, "Cr     2500.00"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+TEST_F(LedgerScreen, UnknownAccountIsRefused) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "ZZZZZ"}, {"message", " "}, {"account again", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, " Account code does not exist"));
+}
+
+TEST_F(LedgerScreen, GeneralLedgerFromTheMenu) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: VIEW", "{Enter}"},
+                            {"browse", "{Esc}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "BALANCE B/F"));
+    EXPECT_TRUE(seen(rec.shots, "C/F:    2500.00 Cr"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+TEST(LedgerPeriod, Refusals) {
+    const int32_t d1 = xb::dateEncode(2024, 4, 1), d2 = xb::dateEncode(2025, 3, 31);
+    struct Case {
+        int32_t from, to;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{d1, d2, ""}, Case{d1, d2 + 1, ""}, Case{d1 - 1, d2, " Beyond the financial year"},
+          Case{d2 + 2, d2, " Beyond the financial year"}, Case{d1, d2 + 2, "Beyond the financial year:"},
+          Case{d1 + 5, d1 + 4, "Starting date exceeds ending date:"}})
+        EXPECT_EQ(kx::ledgerPeriodError(c.from, c.to, d1, d2), c.message);
+}
+
+}  // namespace
+
+namespace {
+
+// The receipt's line is the second of the browse (after B/F).
+const std::vector<kxtest::Answer> kRemoveReceipt = {{"menu: General ledger", "{Down}{Enter}"},
+                                                    {"account: the field fills", "P9001"},
+                                                    {"first date", "{Enter}"},
+                                                    {"last date", "{Enter}"},
+                                                    {"output: VIEW", "{Enter}"},
+                                                    {"browse: the receipt", "{Down}{Del}"},
+                                                    {"remove?", "Y"}};
+
+TEST_F(LedgerScreen, DelReversesTheVoucherThroughTheBooks) {
+    kx::rs::Z_DEL.setPublic(Value::str("Y"));
+    auto keys = kRemoveReceipt;
+    keys.push_back({"browse again", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (const auto& row : all("trans")) EXPECT_TRUE(row.deleted || row.text("TCE") != "P9001");
+    // The totals follow: nothing left in the party's or the cash account's months.
+    EXPECT_DOUBLE_EQ(kx::ledger::months("P9001").closing, 0);
+    EXPECT_DOUBLE_EQ(kx::ledger::months("ACASH").closing, 0);
+}
+
+TEST_F(LedgerScreen, DelWithoutTheRightIsRefused) {
+    kx::rs::Z_DEL.setPublic(Value::str("N"));
+    auto keys = kRemoveReceipt;
+    keys.push_back({"refusal", " "});
+    keys.push_back({"browse again", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Un-authorised handling"));
+    EXPECT_DOUBLE_EQ(kx::ledger::months("P9001").closing, 2500);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, HotKeyInVoucherEntryKeepsTheTypedLines) {
+    for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
+    for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
+    kx::registerAccountsProcs();
+    xb::setKey(xb::K_F5, Value::str("MRP5A"));  // as the start of the program binds it
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"date: today", "{Enter}"},
+                            {"series", "{Enter}"},
+                            {"number: a new voucher", "{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"credit", "{Enter}"},
+                            {"amount", "100{Enter}"},
+                            {"narration", "RECEIVED{Enter}"},
+                            {"second line: F5", "{F5}"},
+                            {"F5 account: the field fills", "P9001"},
+                            {"option: Ledger Summary", "{Right}{Enter}"},
+                            {"months", "{Esc}"},
+                            {"blank account: finish", "{Enter}"},
+                            {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"date: leave", "{Esc}"}},
+                           [] { kx::KTPRG1(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Months"));
+    // The line typed before F5 was saved with the voucher.
+    double received = 0;
+    for (const auto& row : all("trans"))
+        if (!row.deleted && row.text("TCE") == "P9001") received += row.num("TAT");
+    EXPECT_DOUBLE_EQ(received, 2600);
+    EXPECT_EQ(xb::setKey(xb::K_F5, Value()).s(), "MRP5A") << "bound again after the look";
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The selection menus on the screen: their rows by business type and edition, the variants, the
+// date range, the list options and what each leaves in the selection memory.
+#include <string>
+#include <vector>
+
+#include "core/runstate.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/gstsection.h"
+#include "select/procs.h"
+#include "select/selection.h"
+#include "select/selmenu.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class SelMenus : public kxtest::UiTest {
+protected:
+    SelMenus() {
+        useDataFolder();
+        kx::registerSelectProcs();
+        xb::settings().century = true;
+        xb::settings().dateFormat = "dd/mm/yyyy";
+        for (const char* v : {"YDI", "XDI"}) {
+            xb::declarePublic(v, Value::str("C:"));
+            xb::assignMemvar(v, Value::str("C:"));
+        }
+        setVar("MFCODE", "0");
+        setVar("MVL", "A");
+        setVar("GM", ":Press any key to acknowledge");
+        xb::declarePublic("DATE1", Value::date(xb::dateEncode(2024, 4, 1)));
+        xb::declarePublic("DATE2", Value::date(xb::dateEncode(2025, 3, 31)));
+        kx::VR00();
+        makeTable("master");
+        for (const auto& [code, state] : std::vector<std::pair<const char*, const char*>>{
+                 {"S0001", "R"}, {"S0002", "M"}, {"S0003", "R"}, {"S0004", "K"}})
+            addRow({{"MCE", Value::str(code)},
+                    {"MNE", Value::str(std::string("PARTY ") + code)},
+                    {"DIST", Value::str(state)}});
+        makeTable("sysfirm");
+        for (const auto& [vn, name] : std::vector<std::pair<const char*, const char*>>{
+                 {"xK", "KARNATAKA"}, {"xM", "MAHARASHTRA"}, {"xR", "RAJASTHAN"}, {"8A", "A"}})
+            addRow({{"VN", Value::str(vn)}, {"VV", Value::str(name)}});
+    }
+    static void setVar(const char* name, const std::string& v) {
+        xb::declarePublic(name, Value::str(v));
+        xb::assignMemvar(name, Value::str(v));
+    }
+    static std::string var(const char* name) {
+        const Value* v = xb::findMemvar(name);
+        return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+    }
+    bool menu(const char* name, const std::vector<kxtest::Answer>& answers) {
+        return h.run(answers, [&] { xb::callProc(name); });
+    }
+    // The rows the first shot of the menu shows at column 31, each as long as the row's text.
+    std::vector<std::string> shownRows(const std::vector<std::string>& rows) const {
+        std::vector<std::string> out;
+        const kxtest::Shot& s = rec.shots.front();
+        const int first = rows.size() > 23 ? 0 : 1;
+        for (size_t i = 0; i < rows.size(); ++i) out.push_back(s.text(first + int(i), 31, int(rows[i].size())));
+        return out;
+    }
+    // The first shot that shows the text at row, column.
+    const kxtest::Shot* shotWith(int r, int c, const std::string& t) const {
+        for (const kxtest::Shot& s : rec.shots)
+            if (s.text(r, c, int(t.size())) == t) return &s;
+        return nullptr;
+    }
+    // The account codes the accounts builder leaves visible.
+    static std::vector<std::string> accounts() {
+        kx::MRP5D();
+        xb::dbSelectArea(std::string_view("master"));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::rtrim(xb::fieldGet("MCE").s()));
+        return out;
+    }
+};
+
+TEST_F(SelMenus, EachMenuShowsItsRowsByBusinessTypeAndEdition) {
+    struct Case {
+        const char* menu;
+        const char* business;
+        const char* edition;
+        size_t rows;
+        size_t at;
+        const char* text;
+    } cases[] = {
+        {"MRP5X", "0", "A", 23, 0, "Bill-Range"},          {"MRP5X", "0", "A", 23, 12, "Sales man wise"},
+        {"MRP5X", "0", "K", 23, 12, "Gross wt/Net wt"},    {"MRP5X", "g", "A", 23, 15, "Job type"},
+        {"MRP5X", "0", "A", 23, 15, "Cash/Credit"},        {"MRP5X", "0", "A", 23, 22, "Advance Filters"},
+        {"MRP5Y", "0", "A", 22, 13, "GR No. /Book ST-18"}, {"MRP5Y", "0", "K", 22, 14, "Lot wise"},
+        {"MRP5Z", "0", "A", 18, 17, "Cheque Issues"},      {"MRP5N", "0", "A", 21, 20, "Cost centres"},
+        {"MRP5C", "0", "A", 22, 3, "State-wise"},          {"MRP5E", "0", "K", 18, 0, "Lot-wise"},
+        {"MRP5J", "0", "A", 10, 9, "Cancel selection"},    {"MRP5O", "0", "A", 24, 23, "Cancel selections"},
+        {"MRP5V", "0", "A", 8, 6, "Party wise"},           {"MRP5_C", "0", "A", 13, 8, "Relegion"},
+    };
+    for (const Case& c : cases) {
+        setVar("MFCODE", c.business);
+        setVar("MVL", c.edition);
+        const std::vector<std::string> rows = kx::selectionMenuRows(c.menu);
+        ASSERT_EQ(rows.size(), c.rows) << c.menu;
+        rec.shots.clear();
+        ASSERT_TRUE(menu(c.menu, {{"menu", "{Esc}"}})) << c.menu;
+        const std::vector<std::string> shown = shownRows(rows);
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(shown[i], rows[i]) << c.menu << " row " << i;
+        EXPECT_EQ(xb::rtrim(shown[c.at]), c.text) << c.menu;
+    }
+}
+
+TEST_F(SelMenus, VariantsOpenBesideTheRowAndTransportPartiesArePrefixed) {
+    setVar("MFCODE", "i");
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Down 4}{Enter}"}, {"variant", "{Esc}"}, {"leave", "{Esc}"}}));
+    const kxtest::Shot* s = shotWith(6, 54, "A. Customer-wise");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->text(17, 54, 15), "L. Delivered at");
+    // "I. Consignee": the picked parties with "a" before them.
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Enter}"},
+                               {"variant", "{Down 8}{Enter}"},
+                               {"pick S0002", "{Down}{Enter}"},
+                               {"pick S0003", "{Enter}G"},
+                               {"leave", "{Esc}"}}))
+        << h.stoppedAt();
+    EXPECT_EQ(var("CS_1"), "aS0002,S0003");
+}
+
+TEST_F(SelMenus, StateWiseLeavesOnlyThePartiesOfTheChosenStatesAndCancelBringsAllBack) {
+    // The states list in code order K, M, R: R is the third.
+    ASSERT_TRUE(menu("MRP5C", {{"menu", "{Down 3}{Enter}"}, {"pick R", "{Down 2}{Enter}G"}, {"leave", "{Esc}"}}))
+        << h.stoppedAt();
+    EXPECT_EQ(var("DIST_C"), "R");
+    EXPECT_EQ(accounts(), (std::vector<std::string>{"S0001", "S0003"}));
+    // Two states join with ",".
+    ASSERT_TRUE(menu("MRP5C", {{"menu", "{Enter}"}, {"pick K and M", "{Enter}{Enter}G"}, {"leave", "{Esc}"}}));
+    EXPECT_EQ(var("DIST_C"), "K,M");
+    EXPECT_EQ(accounts(), (std::vector<std::string>{"S0002", "S0004"}));
+    // "Cancel selection" empties the memory: the list is whole again.
+    ASSERT_TRUE(menu("MRP5C", {{"menu", "{Down 14}{Enter}"}, {"leave", "{Esc}"}}));
+    EXPECT_EQ(var("DIST_C"), "");
+    EXPECT_EQ(accounts(), (std::vector<std::string>{"S0001", "S0002", "S0003", "S0004"}));
+}
+
+TEST_F(SelMenus, BadChoicesInAListLeaveTheOptionAsItWas) {
+    setVar("DIST_C", "M");
+    struct Case {
+        const char* label;
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"select all", "A", "All option not supported"},
+        {"nothing picked", "G", "Nothing selected"},
+        {"Esc in the list", "{Esc}", nullptr},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        std::vector<kxtest::Answer> a{{"menu", first ? "{Down 3}{Enter}" : "{Enter}"}, {c.label, c.keys}};
+        first = false;
+        if (c.message) a.push_back({"acknowledge", "x"});
+        a.push_back({"leave", "{Esc}"});
+        rec.shots.clear();
+        ASSERT_TRUE(menu("MRP5C", a)) << c.label << " " << h.stoppedAt();
+        bool seen = !c.message;
+        for (const kxtest::Shot& s : rec.shots)
+            if (c.message && s.has(23, c.message)) seen = true;
+        EXPECT_TRUE(seen) << c.label;
+        EXPECT_EQ(var("DIST_C"), "M") << c.label;
+    }
+}
+
+TEST_F(SelMenus, DateRangeRefusesALastDateBeforeTheFirstAndEscKeepsTheMemory) {
+    setVar("DR_1", "20240401");
+    setVar("DR_2", "20240430");
+    // Esc on the first date: nothing changes.
+    ASSERT_TRUE(
+        menu("MRP5X", {{"menu", "{Down}{Enter}"}, {"variant", "{Enter}"}, {"start", "{Esc}"}, {"leave", "{Esc}"}}));
+    EXPECT_EQ(var("DR_1"), "20240401");
+    EXPECT_EQ(var("DR_2"), "20240430");
+    rec.shots.clear();
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Enter}"},
+                               {"variant", "{Down}{Enter}"},
+                               {"start", "{Ctrl-Y}10062024"},
+                               {"last", "{Ctrl-Y}01062024"},
+                               {"acknowledge", "x"},
+                               {"start again", "{Enter}"},
+                               {"last again", "{Ctrl-Y}30062024"},
+                               {"leave", "{Esc}"}}))
+        << h.stoppedAt();
+    bool refused = false;
+    for (const kxtest::Shot& s : rec.shots)
+        if (s.has(23, "Last date exceeds than start date")) refused = true;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(var("DR_1"), "20240610");
+    EXPECT_EQ(var("DR_2"), "20240630");
+    EXPECT_EQ(var("MINVD"), "L");  // the last-update variant
+}
+
+TEST_F(SelMenus, GstSectionsAreListedAndCancelLeavesAnUnfilteredReport) {
+    makeTable("btemp");
+    addRow({{"BBN", Value::str("0000001")}, {"BDE", Value::str("20240501")}, {"BSC", Value::str("S0001")}});
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Down 22}{Enter}"}, {"sections", "{Esc}"}, {"leave", "{Esc}"}}));
+    const kxtest::Shot* s = shotWith(3, 54, "B2B-Section");
+    ASSERT_NE(s, nullptr);
+    int row = 3;
+    for (const std::string& name : kx::sectionNames())
+        EXPECT_EQ(s->text(row++, 54, int(name.size()) + 8), name + "-Section");
+    EXPECT_EQ(var("GST_SEC"), "");
+    // A section chosen marks the bills and sets the switch; the bill here is in none.
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Enter}"}, {"sections", "{Enter}"}, {"leave", "{Esc}"}}));
+    EXPECT_EQ(var("GST_SEC"), "Y");
+    kx::MRP5XX();
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTop();
+    EXPECT_TRUE(xb::eof());
+    ASSERT_TRUE(menu("MRP5X", {{"menu", "{Up}{Enter}"}, {"leave", "{Esc}"}}));  // the row before: cancel
+    kx::MRP5XX();
+    xb::dbSelectArea(std::string_view("btemp"));
+    EXPECT_EQ(xb::dbFilter(), "");
+    xb::dbGoTop();
+    EXPECT_FALSE(xb::eof());
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// The print engine of the reports program on small formats of the demo firm: the format's row,
+// lines and cached variables written by the test, the report bodies stand-ins that note what
+// they found and print one word, the output a print file read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "print/format.h"
+#include "print/section.h"
+#include "reports/engine.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/headless.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/value.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+namespace rs = kx::rs;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the body found when the engine called it.
+struct Seen {
+    int calls = 0;
+    double pg = -1, r = -1, mfbr = -1;
+    std::string pcontrol;
+    bool lmargin = false;
+    size_t lists[6] = {};
+    std::string vars;  // "name=value;" of the variables the case asks about
+};
+Seen seen;
+std::vector<std::string> watched;
+
+Value text(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v ? *v : Value();
+}
+
+Value fakeBody(xb::Args&) {
+    ++seen.calls;
+    seen.pg = text("PG").n();
+    seen.r = text("R").n();
+    seen.mfbr = text("MFBR").n();
+    seen.pcontrol = rs::PCONTROL.text();
+    seen.lmargin = text("LMARGIN").isLogic() && text("LMARGIN").l();
+    const char* letters = "FEHDCB";
+    for (int i = 0; i < 6; ++i) {
+        const Value v = text((std::string("W_") + letters[i]).c_str());
+        seen.lists[i] = v.isArray() ? v.a().items.size() : 99;
+    }
+    for (const std::string& n : watched) {
+        const Value v = text(n.c_str());
+        seen.vars += n + "=" + (v.isStr() ? "'" + v.s() + "'" : v.isNum() ? std::to_string(int(v.n())) : "?") + ";";
+    }
+    xb::printerOut("BODY");
+    return Value();
+}
+
+struct FormatRow {
+    std::string fco, fno, fna = "REGISTER";
+    std::string ptr = "1";
+    double fln = 0, fbr = 11;
+};
+
+class ReportsEngine : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        term = std::make_unique<xb::HeadlessTerminal>();
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);
+        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+        open("crforms");
+        open("chforms");
+        open("cvforms");
+        kx::declarePrintRunState();
+        rs::F_ASKPRN.set(Value::str("0"));
+        rs::F_EDITOR.set(Value::str("0"));
+        rs::PRNTYPE.set(Value::str("0"));
+        rs::PCONTROL.set(Value::str("1"));
+        rs::O_PRG.set(Value::str(" "));
+        rs::SCN1.set(Value::logic(true));
+        rs::MPRINTER.set(Value::str("C:\\printer.out"));
+        for (const char* body : {"REPO011", "REPO027", "REPO063"}) saved.push_back(xb::findProc(body));
+        xb::registerProc("REPO011", fakeBody);
+        xb::registerProc("REPO027", fakeBody);
+        xb::registerProc("REPO063", nullptr);  // a body not built
+        seen = Seen{};
+        watched.clear();
+    }
+    void TearDown() override {
+        const char* bodies[] = {"REPO011", "REPO027", "REPO063"};
+        for (size_t i = 0; i < saved.size(); ++i) xb::registerProc(bodies[i], saved[i]);
+        xb::closePrinterFiles();
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        xb::setConsole(true);
+        term.reset();
+        DemoFirm::TearDown();
+    }
+    void format(const FormatRow& f) {
+        xb::dbSelectArea("crforms");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("FCO", Value::str(f.fco));
+        xb::fieldPut("FNO", Value::str(f.fno));
+        xb::fieldPut("FNA", Value::str(f.fna));
+        xb::fieldPut("ACT", Value::str("Y"));
+        xb::fieldPut("PTR", Value::str(f.ptr));
+        xb::fieldPut("FHD1", Value::str("H"));
+        xb::fieldPut("FHD3", Value::str("D"));
+        xb::fieldPut("FWD", Value::num(8, 2));
+        xb::fieldPut("FLN", Value::num(f.fln, 2));
+        xb::fieldPut("FBR", Value::num(f.fbr, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    void line(const std::string& nn, const std::string& nd1) {
+        xb::dbSelectArea("chforms");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str(nn));
+        xb::fieldPut("SEQ", Value::num(5));
+        xb::fieldPut("NR", Value::num(1));
+        xb::fieldPut("ND1", Value::str(nd1));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // The cache of the key built, then these rows added in this order.
+    struct CacheRow {
+        std::string fno, fvn, fvx, fno0 = "1";
+        int fvs = -1;
+    };
+    void cache(const std::string& key, const std::vector<CacheRow>& rows) {
+        kx::CHKVAR(key);
+        xb::dbSelectArea("cvftemp");
+        for (const CacheRow& c : rows) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("FNO", Value::str(c.fno));
+            xb::fieldPut("FVN", Value::str(c.fvn));
+            xb::fieldPut("FVT", Value::str("C"));
+            xb::fieldPut("FVS", Value::num(c.fvs));
+            xb::fieldPut("FVX", Value::str(c.fvx));
+            xb::fieldPut("FNO0", Value::str(c.fno0));
+        }
+        xb::dbCommit();
+    }
+    std::string log() { return readAll(root / "standin.log"); }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+    std::vector<xb::ProcFn> saved;
+};
+
+TEST_F(ReportsEngine, VariablesListsAndPageGeometry) {
+    struct Case {
+        const char* name;
+        std::string key, prntype, pcontrol;
+        double fbr;
+        std::string headLine;
+        size_t dList, hList;
+        double mfbr;
+        bool lmargin;
+    };
+    const std::vector<Case> cases = {
+        {"variant 2 builds its section lists", "0112", "0", "1", 11, "H001", 2, 1, 66, false},
+        {"variant 1 builds none", "0111", "0", "1", 11, "H001", 0, 0, 66, false},
+        {"a laser printer breaks ten lines higher", "0113", "1", "1", 11, "H001", 1, 0, 56, false},
+        {"a head asking for the margin", "0114", "0", "1", 11, "hm99 H001", 0, 0, 66, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format({"011", c.key.substr(3), "REGISTER", "1", 0, c.fbr});
+        line("011" + c.key.substr(3) + "H", c.headLine);
+        cache(c.key, {{"0111D", "D001", "", "2"},
+                      {"0111D", "D002", "", "2"},
+                      {"0111H", "H009", "", "2"},
+                      {"0111D", "D003", "", "3"}});
+        rs::PRNTYPE.set(Value::str(c.prntype));
+        rs::PCONTROL.set(Value::str(c.pcontrol));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\R" + c.key + ".txt"));
+        seen = Seen{};
+        kx::A_PRINT3(c.key);
+        EXPECT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.lists[3], c.dList);  // W_D
+        EXPECT_EQ(seen.lists[2], c.hList);  // W_H
+        EXPECT_EQ(seen.mfbr, c.mfbr);
+        EXPECT_EQ(seen.lmargin, c.lmargin);
+        EXPECT_EQ(seen.pg, 1);
+        EXPECT_EQ(seen.r, 0);
+        EXPECT_EQ(readAll(root / ("r" + c.key + ".txt")), "BODY\r\n");  // shown: cleaned by line
+    }
+}
+
+TEST_F(ReportsEngine, SharedVariablesInOrderAndReportVariablesBlanked) {
+    format({"011", "1"});
+    line("0111H", "H001");
+    watched = {"X001", "X002", "X003", "H001", "D375"};
+    cache("0111", {
+                      {"00002", "X003", "'c'"},
+                      {"00002", "X002", "X001 + 'b'"},
+                      {"00001", "X001", "'a'"},
+                      {"0111H", "H001", "'formula'"},
+                      {"0111D", "D375", "", "1", 6},
+                  });
+    rs::MFNAME.set(Value::str("C:\\vars.txt"));
+    kx::A_PRINT3("0111");
+    // The "00001" rows first, though X001 is the last row: X002 reads it.
+    EXPECT_NE(seen.vars.find("X001='a';X002='ab';"), std::string::npos) << seen.vars;
+    EXPECT_NE(seen.vars.find("H001=' ';D375='      ';"), std::string::npos) << seen.vars;
+}
+
+TEST_F(ReportsEngine, OutputFileNamesAndKinds) {
+    struct Case {
+        const char* name;
+        std::string fna, ptr, pcontrol, mfname, file;  // file: the host file expected ("" none)
+        bool printer;                                  // the output went to the printer
+    };
+    const std::vector<Case> cases = {
+        {"a CSV-named format writes CSV", "SALES CSV", "1", "1", "C:\\x.txt", "x.csv", false},
+        {"a CSV output kind writes CSV", "SALES", "2", "0", "C:\\y.prn", "y.csv", false},
+        {"a name without extension keeps its letters", "SALES", "1", "0", "C:\\REGISTER", "register.prn", false},
+        {"an extension is replaced", "SALES", "1", "1", "C:\\REGI.x", "regi.txt", false},
+        {"a name of four characters is no file", "SALES", "1", "1", "ABCD", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xb::dbSelectArea("crforms");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::dbRLock()) xb::dbDelete();
+        xb::dbUnlock();
+        format({"011", "1", c.fna, c.ptr});
+        fs::remove(root / "printer.out");
+        rs::PCONTROL.set(Value::str(c.pcontrol));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str(c.mfname));
+        kx::A_PRINT3("0111");
+        EXPECT_EQ(seen.pcontrol, c.fna.find("CSV") != std::string::npos || c.ptr == "2" ? "2" : c.pcontrol);
+        EXPECT_EQ(rs::PCONTROL.text(), c.pcontrol);  // back for the next report
+        if (!c.file.empty()) {
+            EXPECT_EQ(readAll(root / c.file), "BODY\r\n");
+        }
+        EXPECT_FALSE(fs::exists(root / "abcd"));
+        EXPECT_EQ(readAll(root / "printer.out").find("BODY") != std::string::npos, c.printer);
+        EXPECT_FALSE(rs::SCN1.isTrue());
+    }
+}
+
+TEST_F(ReportsEngine, PageLengthCode) {
+    format({"011", "1", "SALES", "1", 11, 11});
+    for (const std::string oprg : {" ", "f"}) {
+        SCOPED_TRACE(oprg);
+        rs::O_PRG.set(Value::str(oprg));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\len.txt"));
+        kx::A_PRINT3("0111");
+        EXPECT_EQ(readAll(root / "len.txt"), oprg == "f" ? std::string("BODY\r\n")
+                                                         : std::string("\x1b"
+                                                                       "CBBODY\r\n"));
+    }
+}
+
+TEST_F(ReportsEngine, BodiesByCode) {
+    format({"027", "1"});
+    format({"063", "1"});
+    format({"099", "1"});
+    // The item ledger's file stays open and is not shown.
+    rs::MFNAME.set(Value::str("C:\\items.txt"));
+    kx::A_PRINT3("0271");
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(rs::SCN1.isTrue());
+    xb::setPrint(true);
+    xb::printerOut("+MORE");
+    xb::setPrint(false);
+    xb::setPrinterTo("");
+    EXPECT_EQ(readAll(root / "items.txt"), "BODY+MORE");
+    EXPECT_EQ(log(), "");
+
+    // A body not built: the message, and no file.
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str("C:\\out63.txt"));
+    kx::A_PRINT3("0631");
+    EXPECT_NE(term->rowText(23).find("Incomplete Module :REPO063"), std::string::npos) << term->dump();
+    EXPECT_FALSE(fs::exists(root / "out63.txt"));
+    EXPECT_FALSE(rs::SCN1.isTrue());
+
+    // A code of no body: an empty file, shown.
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str("C:\\out99.txt"));
+    kx::A_PRINT3("0991");
+    EXPECT_TRUE(fs::exists(root / "out99.txt"));
+    EXPECT_EQ(readAll(root / "out99.txt"), "");
+    EXPECT_EQ(log(), "tolvik\tC:\\out99.txt\n");
+}
+
+TEST(ReportsBodyNames, Tables) {
+    struct Case {
+        const char* key;
+        bool wide;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"0112", false, "REPO011"}, {"0221", false, "REPO021"}, {"0231", true, "REPO021"},
+        {"0161", false, ""},        {"0161", true, "REPO016"},  {"0111", true, ""},
+        {"0551", true, "REPO055"},  {"0991", false, ""},        {"", false, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::reportsBodyName(c.key, c.wide), c.body) << c.key << c.wide;
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The GSTR-1 section files, the bill-wise list and the JSON document, from work rows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "r1_fixture.h"
+#include "returns/gstr1files.h"
+
+namespace {
+
+using kx::Gstr1Rows;
+using kx::R1Bill;
+using kx::R1Cell;
+using kx::R1Line;
+
+using r1test::shippedLayout;
+using r1test::firm;
+
+R1Line line(double taxable, double rate, double igst, double cgst = 0, double sgst = 0) {
+    return r1test::line(taxable, rate, igst, cgst, sgst, "84713010", 2);
+}
+
+R1Bill bill(const char* section, std::vector<R1Line> lines, const char* gstin = "27AABCS1429B1ZU") {
+    R1Bill b = r1test::bill("0000001", 1, section, gstin, std::move(lines));
+    b.number = "A-1";
+    b.series = "A";
+    return b;
+}
+
+std::vector<std::string> splitCrLf(const std::string& s) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t p; (p = s.find("\r\n", at)) != std::string::npos; at = p + 2) out.push_back(s.substr(at, p - at));
+    out.push_back(s.substr(at));
+    return out;
+}
+
+TEST(Gstr1Files, LinesJoinedByCrLfWithNoneBeforeOrAfter) {
+    EXPECT_EQ(kx::joinLines({"a", "b", "c"}), "a\r\nb\r\nc");
+    Gstr1Rows rows(firm());
+    rows.add(bill("B2B", {line(1000, 18, 0, 90, 90)}));
+    rows.finish();
+    const std::string t = kx::sectionText(rows, shippedLayout(), "B2B", false);
+    EXPECT_NE(t.substr(0, 1), "\r");
+    EXPECT_NE(t.substr(t.size() - 1), "\n");
+    EXPECT_EQ(t.find('\n'), t.find("\r\n") + 1);
+}
+
+TEST(Gstr1Files, CsvKeepsOnlyTheColumnTitlesAndExcelAllFourLines) {
+    Gstr1Rows rows(firm());
+    rows.add(bill("B2B", {line(1000, 18, 0, 90, 90), line(500, 5, 0, 12.5, 12.5)}));
+    rows.finish();
+    const auto layout = shippedLayout();
+    const auto csv = splitCrLf(kx::sectionText(rows, layout, "B2B", false));
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[0],
+              "\"GSTIN/UIN of Recipient\",\"Receiver Name\",\"Invoice Number\",\"Invoice date\",\"Invoice Value\","
+              "\"Place Of Supply\",\"Reverse Charge\",\"Applicable % of Tax Rate\",\"Invoice Type\","
+              "\"E-Commerce GSTIN\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
+    EXPECT_EQ(csv[1], "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,5-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
+                      "5.00,500.00,0.00");
+    const auto xl = splitCrLf(kx::sectionText(rows, layout, "B2B", true));
+    ASSERT_EQ(xl.size(), 6u);
+    EXPECT_EQ(xl[0].substr(0, 17), "\"Summary For B2B\"");
+    EXPECT_EQ(xl[2], "1,,1,,1705.00,,,,,,,1500.00,0.00");
+    EXPECT_EQ(xl[3], csv[0]);
+}
+
+TEST(Gstr1Files, SectionWithoutRowsKeepsItsHeadings) {
+    Gstr1Rows rows(firm());
+    rows.finish();
+    const auto layout = shippedLayout();
+    for (const std::string& s : kx::gstr1Sections()) {
+        SCOPED_TRACE(s);
+        const std::string t = kx::sectionText(rows, layout, s, false);
+        EXPECT_EQ(splitCrLf(t).size(), 1u);
+        EXPECT_EQ(t.substr(0, 1), "\"");
+    }
+    EXPECT_EQ(splitCrLf(kx::sectionText(rows, layout, "HSN", true)).size(), 4u);
+}
+
+TEST(Gstr1Files, BillWiseListLayout) {
+    Gstr1Rows rows(firm());
+    R1Bill b = bill("B2CS", {line(1000, 18, 0, 90, 90), line(500, 18, 0, 45, 45)}, "");
+    rows.add(b);
+    rows.finish();
+    const auto l = splitCrLf(kx::billListText(rows));
+    ASSERT_EQ(l.size(), 11u);
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[1], "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty");
+    EXPECT_EQ(l[2], "");
+    EXPECT_EQ(l[3], "B2CS,5-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
+                    "SHREE GANESH STORES PUNE,        4.00");
+    EXPECT_EQ(l[4], "");
+    EXPECT_EQ(l[5], ",,,Total:,1500.00,0.00,135.00,135.00,0.00");
+    EXPECT_EQ(l[6], "");
+    EXPECT_EQ(l[7].substr(0, 26), "HSN,5-Apr-2024,A-1,8471301");
+}
+
+TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {
+    Gstr1Rows rows(firm());
+    R1Line l = line(1800, 18, 324);
+    l.hsnText = "BOX \"A\" C:\\X";
+    rows.add(bill("B2B", {l}, "29AAFCK5017M1Z7"));
+    rows.finish();
+    std::string refused;
+    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    EXPECT_EQ(refused, "");
+    EXPECT_NE(text.find("\"txval\":1800,"), std::string::npos) << text;
+    const auto j = nlohmann::json::parse(text);  // throws on a broken document
+    EXPECT_EQ(j["hsn"]["data"][0]["desc"], "BOX \"A\" C:\\X");
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"]["iamt"], 324);
+    EXPECT_FALSE(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"].contains("camt"));
+}
+
+TEST(Gstr1Files, JsonRefusesASectionItCannotCarry) {
+    Gstr1Rows rows(firm());
+    R1Bill b = bill("B2BA", {line(100, 18, 0, 9, 9)});
+    b.docType = "3";
+    rows.add(b);
+    rows.finish();
+    std::string refused;
+    EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+    EXPECT_EQ(refused, "B2BA");
+}
+
+TEST(Gstr1Files, EmptyPeriodGivesTheHeaderAlone) {
+    Gstr1Rows rows(firm());
+    rows.finish();
+    std::string refused;
+    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, "042024", "GST3.1.4", refused));
+    EXPECT_EQ(j, nlohmann::json::parse(R"({"gstin":"27AAAPD1234D1ZK","fp":"042024","version":"GST3.1.4","hash":"hash"})"));
+}
+
+}  // namespace

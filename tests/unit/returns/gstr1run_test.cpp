@@ -1,0 +1,215 @@
+// The GSTR-1 run over the firm's tables: the files of the period, the converters, the refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "r1_fixture.h"
+#include "returns/gstr1.h"
+#include "returns/gstr1files.h"
+#include "runtime/sys/paths.h"
+#include "support/tables.h"
+#include "unit/select/sales_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+class Gstr1Run : public seltest::SalesFirm {
+protected:
+    void SetUp() override {
+        SalesFirm::SetUp();
+        fs::create_directories(dir_ / "out");
+        fs::create_directories(dir_ / "prog");
+        set("C_ZDI", "C:\\PROG");
+        ::setenv("KX_STANDIN_LOG", (dir_ / "standin.log").c_str(), 1);
+        ::setenv("KX_DRIVE_C", dir_.c_str(), 1);  // the converters see the same drive
+        set("FGSTIN", "27AAAPD1234D1ZK");
+        set("HOMSTATE", "R");
+        set("MHEAD", "2");
+        set("MVERSION", "3");
+        set("HSUMM", "2");
+        set("MCHARS", "&,.+*%!'()\\/-:\"");
+        xb::assignMemvar("MHSNSIZE", Value::num(8));
+        xb::assignMemvar("SRSFLAG", Value::logic(false));
+        makeTable("gstr1h");
+        for (const kx::R1Cell& c : r1test::shippedLayout())
+            addRow({{"MREPORT", Value::str("GSTR1")},
+                    {"SREPORT", Value::str(c.section)},
+                    {"SUBPART", Value::str(c.subpart)},
+                    {"ROWNO", Value::num(c.rowNo)},
+                    {"COLSEQ", Value::num(c.colSeq)},
+                    {"COLNO", Value::num(c.colNo)},
+                    {"SIZE", Value::num(c.size)},
+                    {"DEC", Value::num(c.dec)},
+                    {"VALTYPE", Value::str(c.valType)},
+                    {"CONTENT", Value::str(c.content)},
+                    {"HEAD", Value::str(c.excelOnly ? "E" : "")}});
+        party("R0000", "0", "20170701");
+        gstin("R0000", "27AABCS1429B1ZU");
+        party("U2HOM", "2", "");
+    }
+    void TearDown() override {
+        ::unsetenv("KX_STANDIN_LOG");
+        ::unsetenv("KX_DRIVE_C");
+        SalesFirm::TearDown();
+    }
+    static void gstin(const char* party, const char* g) {
+        sel("customer");
+        addRow({{"CCC", Value::str(party)}, {"CDL", Value::str(g)}});
+    }
+    // A sale bill of one line of goods head G0001 (18%) with CGST and SGST.
+    static void sale(const char* bbn, long number, const char* date, const char* partyCode, double taxable,
+                     const char* doc = "0", const char* ref = "") {
+        const double half = taxable * 0.09;
+        bill(bbn, date, partyCode, doc, taxable + 2 * half, {}, "1", ref);
+        sel("btemp");
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("BNK", Value::num(static_cast<double>(number)));
+        xb::dbCommit();
+        xb::dbUnlock();
+        sel("bills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str("I0001")},
+                {"BQY", Value::num(1)},
+                {"GSTBASE", Value::num(taxable, 2)},
+                {"CGST", Value::num(half, 2)},
+                {"SGST", Value::num(half, 2)}});
+    }
+    fs::path out(const std::string& name) const { return xb::hostPath("C:\\OUT\\" + name); }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string run() { return kx::GSTR1("C:\\OUT", "20240401", "20240430"); }
+    // Installs a program of the build (or a shell script) as <name>.exe in the program folder.
+    void install(const std::string& name, const std::string& script = {}) {
+        const fs::path target = dir_ / "prog" / (name + ".exe");
+        if (script.empty()) {
+            fs::copy_file(fs::path(KX_BINARY_DIR) / "tools" / name, target, fs::copy_options::overwrite_existing);
+        } else {
+            std::ofstream(target) << "#!/bin/sh\n" << script << "\n";
+            fs::permissions(target, fs::perms::owner_all);
+        }
+    }
+    std::vector<std::string> sectionFiles() const {
+        std::vector<std::string> found;
+        for (const std::string& s : kx::gstr1Sections())
+            if (fs::exists(out(s + "_04.csv"))) found.push_back(s);
+        return found;
+    }
+};
+
+TEST_F(Gstr1Run, JsonRunNamesItsFilesByTheLastDate) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "U2HOM", 500);
+    const auto before = kxtest::liveRows("btemp");
+    const auto lines = kxtest::liveRows("bills");
+    run();
+    EXPECT_TRUE(fs::exists(out("SECTNR1_04.csv")));
+    ASSERT_TRUE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_TRUE(sectionFiles().empty());
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j["fp"], "042024");
+    EXPECT_EQ(j["b2b"][0]["ctin"], "27AABCS1429B1ZU");
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["val"], 1180);
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"]["camt"], 90);
+    EXPECT_EQ(j["b2cs"][0]["txval"], 500);
+    EXPECT_EQ(j["doc_issue"]["doc_det"][0]["docs"][0]["totnum"], 2);
+    EXPECT_EQ(kxtest::liveRows("btemp"), before);
+    EXPECT_EQ(kxtest::liveRows("bills"), lines);
+}
+
+TEST_F(Gstr1Run, CsvRunKeepsTheFilesAndShowsTheBillWiseList) {
+    set("MHEAD", "1");
+    install("sarnop");
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    run();
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+    const std::string b2b = read(out("B2B_04.csv"));
+    EXPECT_EQ(b2b.substr(0, 25), "\"GSTIN/UIN of Recipient\",");
+    EXPECT_NE(read(dir_ / "standin.log").find("SECTNR1_04.csv\t2"), std::string::npos);
+}
+
+TEST_F(Gstr1Run, PeriodWithoutBillsGivesHeadingsAndAHeaderOnlyJson) {
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j.size(), 4u);
+    set("MHEAD", "1");
+    run();
+    EXPECT_EQ(read(out("HSN_04.csv")).find("\r\n"), std::string::npos);
+    EXPECT_EQ(read(out("HSN_04.csv")).substr(0, 5), "\"HSN\"");
+}
+
+TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "R0000", 1000, "3", "0000001");
+    const std::string said = run();
+    EXPECT_NE(said.find("JSON of Section B2BA not available"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+}
+
+TEST_F(Gstr1Run, UnregisteredPartyWithGstinStopsBeforeAnyFile) {
+    gstin("U2HOM", "27AAAAA0000A1Z5");
+    sale("0000001", 1, "20240405", "U2HOM", 1000);
+    const std::string said = run();
+    EXPECT_NE(said.find("Unregistered with GSTIN"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+TEST_F(Gstr1Run, MissingPartyGivesEmptyCells) {
+    sale("0000001", 1, "20240405", "ZZZZZ", 1000);
+    set("MHEAD", "1");
+    run();
+    EXPECT_NE(read(out("HSN_04.csv")).find("\r\n"), std::string::npos);
+    EXPECT_NE(read(out("DOCS_04.csv")).find("Invoices for outward supply"), std::string::npos);
+}
+
+TEST_F(Gstr1Run, WorkbookConverterFailureKeepsTheCsvFiles) {
+    set("MHEAD", "0");
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    struct Case {
+        const char* what;
+        std::string script;  // "" none installed
+    };
+    for (const Case& c : {Case{"missing", ""}, Case{"ends with 1", "exit 1"}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.script.empty()) install("sextant", c.script);
+        const std::string said = run();
+        EXPECT_NE(said.find("sextant.exe failed"), std::string::npos) << said;
+        EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+    }
+}
+
+TEST_F(Gstr1Run, WorkbookHoldsASheetPerSectionWithNumbersAsNumbers) {
+    set("MHEAD", "0");
+    install("sextant");
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    run();
+    ASSERT_TRUE(fs::exists(out("GSTR1_04.xlsx")));
+    EXPECT_TRUE(sectionFiles().empty());
+    EXPECT_TRUE(fs::exists(out("SECTNR1_04.csv")));
+    EXPECT_NE(read(dir_ / "standin.log").find("sextant\tC:\\OUT|04|GSTR1"), std::string::npos);
+    const std::string py = "import openpyxl,sys\n"
+                           "b=openpyxl.load_workbook(sys.argv[1])\n"
+                           "print(','.join(b.sheetnames))\n"
+                           "s=b['b2b']\n"
+                           "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
+    std::ofstream(dir_ / "read.py") << py;
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() + " > " +
+                            (dir_ / "read.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string got = read(dir_ / "read.txt");
+    EXPECT_EQ(got.substr(0, got.find('\n')),
+              "b2b,b2ba,b2cl,b2cla,b2cs,b2csa,cdnr,cdnra,cdnur,cdura,exp,expa,at,ata,atadj,aadja,exemp,hsn,docs");
+    EXPECT_NE(got.find("Summary For B2B 1180 27AABCS1429B1ZU 1"), std::string::npos) << got;
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Account ledgers: the entry-kind flag, the opening from the totals, the lines with running
+// balances, the two-sided layout and the month and day summaries, on a party with two bills, a
+// cash receipt and a credit note in April.
+#include <gtest/gtest.h>
+
+#include "runtime/dbf/dbf.h"
+#include "select/ledger.h"
+#include "select/procs.h"
+#include "unit/core/tax/tax_fixture.h"
+
+namespace {
+
+using xb::Value;
+namespace lg = kx::ledger;
+
+class Ledger : public taxtest::TaxTest {
+protected:
+    void SetUp() override {
+        TaxTest::SetUp();
+        kx::registerSelectProcs();
+        xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2025, 3, 31)));
+        set("DENTRY", "");
+        set("REFLAG", "x");
+        account("ACASH", "*CASH IN HAND");
+        account("P0001", "PARTY P", -15000);
+        account("P0002", "PARTY Q", 0);
+        makeTable("nara");
+        makeTable("btemp");
+        makeTable("pbtemp");
+        bill("0000001", "A", 101, "20240410", 11800);
+        bill("0000002", "A", 102, "20240420", 5900);
+        bill("0000003", "A", 103, "20240428", -1180);  // credit note
+        makeTable("trans");
+        line("T0000001", "001", "P0001", 20000);
+        makeTable("cash1");
+        total("P0001", "20240410", 0, 11800);
+        total("P0001", "20240420", 0, 5900);
+        total("P0001", "20240425", 20000, 0);
+        total("P0001", "20240428", 1180, 0);
+        makeTable("cash2");
+        total("P0001", "202404", 21180, 17700);
+    }
+    static void bill(const char* bbn, const char* series, int no, const char* date, double tot) {
+        sel("btemp");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BTI", Value::str(series)},
+                {"BNK", Value::num(no)},
+                {"BDE", Value::str(date)},
+                {"BSC", Value::str("P0001")},
+                {"BCE", Value::str("0")},
+                {"BTOT", Value::num(tot, 2)}});
+    }
+    static void line(const char* tvr, const char* ent, const char* acct, double tat, const char* date = "20240425") {
+        sel("trans");
+        addRow({{"TVR", Value::str(tvr)},
+                {"ENT", Value::str(ent)},
+                {"TCE", Value::str(acct)},
+                {"TDE", Value::str(date)},
+                {"TTE", Value::str("0")},
+                {"TTE1", Value::str("1")},
+                {"TAT", Value::num(tat, 2)}});
+    }
+    static void total(const char* acct, const char* dte, double cr, double dr, double cr1 = 0, double dr1 = 0) {
+        addRow({{"CTE", Value::str("0")},
+                {"CDE", Value::str(acct)},
+                {"DTE", Value::str(dte)},
+                {"CRAT", Value::num(cr, 2)},
+                {"DRAT", Value::num(dr, 2)},
+                {"ACRAT1", Value::num(cr1, 2)},
+                {"ADRAT1", Value::num(dr1, 2)}});
+    }
+};
+
+TEST(LedgerFlag, KindsLeftOut) {
+    struct Case {
+        const char* kinds;
+        const char* flag;
+    };
+    for (const Case& c : {Case{"01", "2"}, Case{"", "x"}, Case{"012", ""}, Case{"0", "12"}, Case{"2", "01"}})
+        EXPECT_EQ(lg::rflag(c.kinds), c.flag) << c.kinds;
+}
+
+TEST_F(Ledger, RflagByNameSetsTheRunState) {
+    set("DENTRY", "01");
+    call("RFLAG", {});
+    EXPECT_EQ(xb::Var("REFLAG").text(), "2");
+    Value flag = Value::str("?");
+    xb::ArgList a;
+    a.add(Value::str("0"));
+    a.addRef(flag);
+    xb::callProc("RFLAG", std::move(a));
+    EXPECT_EQ(flag.s(), "12");
+}
+
+TEST_F(Ledger, GeneralLedgerOfTheMonth) {
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430");
+    struct Want {
+        const char* text;
+        double cr, dr, balance;
+    };
+    const Want want[] = {
+        {"BALANCE B/F", 0, 15000, -15000},
+        {"10/04/2024: To Bill no. A-101", 0, 11800, -26800},
+        {"20/04/2024: To Bill no. A-102", 0, 5900, -32700},
+        {"25/04/2024:T0000001 ", 20000, 0, -12700},
+        {"28/04/2024: To CrNote:A-103", 1180, 0, -11520},
+        {"BALANCE C/F", 0, 11520, -11520},
+    };
+    ASSERT_EQ(l.lines.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(l.lines[i].text, want[i].text) << i;
+        EXPECT_DOUBLE_EQ(l.lines[i].credit, want[i].cr) << i;
+        EXPECT_DOUBLE_EQ(l.lines[i].debit, want[i].dr) << i;
+        EXPECT_DOUBLE_EQ(l.lines[i].balance, want[i].balance) << i;
+    }
+    EXPECT_EQ(l.lines[1].link, "Ds0000001");
+    EXPECT_EQ(l.lines[3].link, "Dt0000001");
+    EXPECT_DOUBLE_EQ(l.closing, -11520);
+    EXPECT_STREQ(lg::side(l.closing), "Dr");
+}
+
+TEST_F(Ledger, OpeningInsideTheMonthTakesTheEarlierDays) {
+    const lg::Ledger l = lg::build({"P0001"}, "20240421", "20240430");
+    EXPECT_DOUBLE_EQ(l.opening, -32700);
+    EXPECT_DOUBLE_EQ(l.closing, -11520);
+    EXPECT_EQ(l.lines.size(), 4u);
+    // The month totals count from the next month on.
+    EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -11520);
+}
+
+TEST_F(Ledger, CashAccountTakesTheCashSide) {
+    const lg::Ledger l = lg::build({"ACASH"}, "20240401", "20240430");
+    ASSERT_EQ(l.lines.size(), 3u);  // the receipt: the party's line turned to the cash side
+    EXPECT_DOUBLE_EQ(l.lines[1].debit, 20000);
+    EXPECT_EQ(l.lines[1].account, "ACASH");
+}
+
+TEST_F(Ledger, TwoSidedLayout) {
+    const auto rows = lg::twoSided(lg::build({"P0001"}, "20240401", "20240430"));
+    std::vector<double> dr, cr;
+    for (const auto& r : rows) {
+        if (r.drAmount) dr.push_back(r.dr);
+        if (r.crAmount) cr.push_back(r.cr);
+    }
+    EXPECT_EQ(dr, (std::vector<double>{15000, 11800, 5900, 17700, 11520}));
+    EXPECT_EQ(cr, (std::vector<double>{20000, 1180, 21180}));
+    const auto& last = rows.back();
+    EXPECT_EQ(last.drText, "BALANCE C/F");
+    bool debitTotals = false, creditTotals = false;
+    for (const auto& r : rows) {
+        debitTotals |= r.drText == "^ Debit totals without opng.^" && r.dr == 17700;
+        creditTotals |= r.crText == "^ Credit totals without opng.^" && r.cr == 21180;
+    }
+    EXPECT_TRUE(debitTotals);
+    EXPECT_TRUE(creditTotals);
+}
+
+TEST_F(Ledger, MonthAndDaySummaries) {
+    const lg::Summary m = lg::months("P0001");
+    ASSERT_EQ(m.rows.size(), 1u);
+    EXPECT_EQ(m.rows[0].label, "Apr'2024");
+    EXPECT_DOUBLE_EQ(m.rows[0].debit, 17700);
+    EXPECT_DOUBLE_EQ(m.rows[0].credit, 21180);
+    EXPECT_DOUBLE_EQ(m.closing, -11520);
+    const lg::Summary d = lg::days("P0001", "202404");
+    std::vector<double> bal;
+    for (const auto& r : d.rows) bal.push_back(r.balance);
+    EXPECT_EQ(bal, (std::vector<double>{-26800, -32700, -12700, -11520}));
+    EXPECT_TRUE(lg::months("P0002").rows.empty());
+}
+
+TEST_F(Ledger, EntryKindsLeftOutChangeEveryTotal) {
+    // A kind "1" part of 500 in the receipt's day and month totals.
+    sel("cash1");
+    xb::dbGoTo(3);
+    xb::rLock();
+    xb::fieldPut("ACRAT1", Value::num(500, 2));
+    sel("cash2");
+    xb::dbGoTo(1);
+    xb::rLock();
+    xb::fieldPut("ACRAT1", Value::num(500, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    sel("cash1");
+    xb::dbCommit();
+    xb::dbUnlock();
+    set("REFLAG", "1");
+    EXPECT_DOUBLE_EQ(lg::months("P0001").closing, -12020);
+    EXPECT_DOUBLE_EQ(lg::days("P0001", "202404").rows[2].balance, -13200);
+    EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -12020);
+    set("REFLAG", "2");
+    EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -11520);
+}
+
+}  // namespace

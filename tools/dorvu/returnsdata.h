@@ -1,0 +1,25 @@
+// The installation data of the GST returns: the layout rows of the return files (gstr1h) and the
+// JSON template rows (jsondbf), shipped as data/<table>.csv.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace dorvu {
+
+// The CSV file of data that fills a returns table ("" for other tables or when the file is missing).
+std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, const std::string& table);
+
+}  // namespace dorvu
+
+namespace dorvu {
+
+// The demo firm's other bills of the first month (the firm open for a script, its sale tables
+// set): to NAVRANG TRADING CO (Gujarat, unregistered) on the 15th, to RAJU ELECTRONICS (home
+// state, unregistered) on the 20th, and a credit note to SHREE GANESH STORES against the bill of
+// the 5th (key billOf5th) on the 25th; the two parties are added first. day(n) gives the date
+// of the nth of the month. Throws when a bill is refused.
+void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::string(int)>& day);
+
+}  // namespace dorvu

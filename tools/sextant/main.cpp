@@ -1,0 +1,198 @@
+// sextant: joins the CSV files of a GST return into one workbook, a worksheet per file.
+//   sextant "<folder>|<MM>|GSTR1"   the month's section files <SECTION>_<MM>.csv -> GSTR1_<MM>.xlsx
+//   sextant <csv file>              one file -> the same name with .xlsx
+//   sextant <folder> <MM> GSTR9     every <name>_<MM>.csv of the folder -> GSTR9_<MM>.xlsx
+// Folders and files are DOS paths of the data tree. Numbers become numbers, other cells text.
+// Records its call in KX_STANDIN_LOG; ends with 0 when the workbook is written, else 1.
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "print/standin.h"
+#include "runtime/sys/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSections[] = {"B2B",   "B2BA",  "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR",
+                                 "CDNRA", "CDNUR", "CDURA", "EXP",  "EXPA",  "AT",    "ATA",
+                                 "ATADJ", "AADJA", "EXEMP", "HSN",  "DOCS"};
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == sep) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// One CSV line into cells; a cell in double quotes may hold commas and doubled quotes.
+std::vector<std::string> cells(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cur += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool number(const std::string& s, double& v) {
+    std::string t = s;
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.empty() || t.size() > 20) return false;
+    size_t i = t[0] == '-' ? 1 : 0;
+    bool digit = false, dot = false;
+    for (; i < t.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(t[i]))) digit = true;
+        else if (t[i] == '.' && !dot) dot = true;
+        else return false;
+    }
+    if (!digit) return false;
+    // A code with leading zeros (an HSN, a port) stays text.
+    if (t.size() > 1 && t[0] == '0' && t[1] != '.') return false;
+    v = std::strtod(t.c_str(), nullptr);
+    return true;
+}
+
+// Adds one CSV file as a worksheet; false when it cannot be read.
+bool addSheet(lxw_workbook* book, const fs::path& csv, const std::string& name) {
+    std::ifstream in(csv, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, name.substr(0, 31).c_str());
+    if (!sheet) return false;
+    const std::vector<std::string> lines = split(text, '\n');
+    for (size_t r = 0; r < lines.size(); ++r) {
+        const std::vector<std::string> row = cells(lines[r]);
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c].empty()) continue;
+            double v = 0;
+            const auto rr = static_cast<lxw_row_t>(r);
+            const auto cc = static_cast<lxw_col_t>(c);
+            if (number(row[c], v)) worksheet_write_number(sheet, rr, cc, v, nullptr);
+            else worksheet_write_string(sheet, rr, cc, row[c].c_str(), nullptr);
+        }
+    }
+    return true;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int writeBook(const fs::path& out, const std::vector<std::pair<fs::path, std::string>>& sheets) {
+    if (sheets.empty() || out.empty()) {
+        std::cerr << "sextant: no CSV files to join\n";
+        return 1;
+    }
+    std::error_code ec;
+    fs::remove(out, ec);
+    lxw_workbook* book = workbook_new(out.string().c_str());
+    if (!book) return 1;
+    bool ok = true;
+    for (const auto& [file, name] : sheets) ok = addSheet(book, file, name) && ok;
+    const lxw_error e = workbook_close(book);
+    if (e != LXW_NO_ERROR || !ok) {
+        std::cerr << "sextant: cannot write " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The month's files of a folder (a DOS path): the known sections in order, or every
+// <name>_<MM>.csv but the bill-wise list.
+std::vector<std::pair<fs::path, std::string>> monthFiles(const std::string& folder, const std::string& mm, bool known) {
+    std::vector<std::pair<fs::path, std::string>> out;
+    const std::string tail = "_" + mm + ".csv";
+    std::error_code ec;
+    if (known) {
+        for (const char* s : kSections) {
+            const fs::path f = xb::hostPath(folder + "\\" + s + tail);
+            if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, lower(s));
+        }
+        return out;
+    }
+    const fs::path dir = xb::hostPath(folder);
+    std::vector<fs::path> all;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() > tail.size() && lower(n.substr(n.size() - tail.size())) == lower(tail) &&
+            lower(n).rfind("sectn", 0) != 0)
+            all.push_back(e.path());
+    }
+    std::sort(all.begin(), all.end());
+    for (const fs::path& f : all) {
+        const std::string n = f.filename().string();
+        out.emplace_back(f, lower(n.substr(0, n.size() - tail.size())));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kx::recordStandInCall("sextant", argc, argv);
+    if (argc == 2) {
+        const std::vector<std::string> parts = split(argv[1], '|');
+        if (parts.size() >= 3) {
+            const std::string& mm = parts[1];
+            if (mm.size() != 2) return 1;
+            return writeBook(xb::hostPath(parts[0] + "\\" + parts[2] + "_" + mm + ".xlsx", true),
+                             monthFiles(parts[0], mm, parts[2] == "GSTR1"));
+        }
+        const fs::path csv = xb::hostPath(argv[1]);
+        if (csv.empty()) return 1;
+        fs::path out = csv;
+        out.replace_extension(".xlsx");
+        return writeBook(out, {{csv, lower(csv.stem().string())}});
+    }
+    if (argc == 4) {
+        const std::string mm = argv[2];
+        if (mm.size() != 2) return 1;
+        return writeBook(xb::hostPath(std::string(argv[1]) + "\\" + argv[3] + "_" + mm + ".xlsx", true),
+                         monthFiles(argv[1], mm, false));
+    }
+    std::cerr << "usage: sextant \"<folder>|<MM>|GSTR1\" | <csv file> | <folder> <MM> GSTR9\n";
+    return 1;
+}
