@@ -67,8 +67,14 @@ protected:
         digits[71] = char('0' + e72);
         const char ch = series <= '9' ? char(series + 140) : char(std::tolower(series));
         open("customer", "by");
-        xb::dbAppend();
-        xb::fieldPut("CCC", Value::str(std::string("jjs0") + ch));
+        // The firm's own row of the series, when it has one, takes the entries.
+        const std::string key = std::string("jjs0") + ch;
+        for (xb::dbGoTop(); !xb::eof() && xb::rtrim(xb::fieldGet("CCC").s()) != key;) xb::dbSkip();
+        if (xb::eof())
+            xb::dbAppend();
+        else
+            xb::dbRLock();
+        xb::fieldPut("CCC", Value::str(key));
         xb::fieldPut("CA1", Value::str(digits.substr(0, 35)));
         xb::fieldPut("CA2", Value::str(digits.substr(35, 30)));
         xb::fieldPut("CGM", Value::str(digits.substr(65, 25)));

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A saved bill printed from the day's list, as a new user would: Despatch > A.Despatch Mgmt., the
+# date of the demo's first bill, F3 on it: View writes the print file with the bill's total and
+# its words; Disk as PDF leaves a PDF whose text shows the total; Print advances the print
+# counter to "A" and the printer file holds the bill.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+E2E_DEMO_FLAGS=""
+source "$SRC/tests/e2e/e2e_lib.sh"
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch billprint
+e2e_login
+
+step() { e2e_keys "$@"; sleep 0.3; }
+text() { e2e_type "$1"; sleep 0.3; }
+
+kx="$WORK/demo/kx"
+year="$(ls -d "$kx"/a???? | head -1)"
+year="20${year: -4:2}"
+text "D"
+e2e_wait "A.Despatch Mgmt."
+text "A"
+e2e_wait "Enter Billing date"
+# The date fills its field and is taken.
+text "0504$year"
+e2e_wait "Cr: 51152.00"
+step F3
+e2e_wait "Bill No: A-1"
+text "V"; step Enter
+for ((i = 0; i < 100; i++)); do
+    grep -qF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && break
+    sleep 0.1
+done
+grep -qF "pfile.prn" "$KX_STANDIN_LOG" || e2e_fail "the viewer was not called on the print file"
+grep -qF "51152.00" "$kx/pfile.prn" || e2e_fail "the viewed bill lacks its total"
+grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$kx/pfile.prn" || e2e_fail "the viewed bill lacks its words"
+e2e_wait "Cr: 51152.00"
+
+# Disk, as PDF.
+step F3
+e2e_wait "Bill No: A-1"
+text "D"; step Enter
+e2e_wait "Enter file name DOS convention permissible"
+step Enter
+e2e_wait "Pickup option to select extension of file"
+step Down; step Down; step Down; step Enter
+for ((i = 0; i < 100; i++)); do
+    [ -s "$kx/a_1.pdf" ] && break
+    sleep 0.1
+done
+[ -s "$kx/a_1.pdf" ] || e2e_fail "no PDF written"
+sleep 0.5
+pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" || e2e_fail "the PDF lacks the bill's total"
+e2e_wait "Cr: 51152.00"
+
+# Print: the counter becomes "A" and the printer file holds the bill.
+step F3
+e2e_wait "Bill No: A-1"
+text "P"; step Enter
+flag() {
+    printf '%s\n' 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' \
+        'IF(b->(DBSEEK("0000001")), b->PFLAG, "?")' >"$WORK/flag.txt"
+    (cd "$kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$WORK/flag.txt" 2>/dev/null | tail -1)
+}
+for ((i = 0; i < 50; i++)); do
+    [ "$(flag)" = "A" ] && break
+    sleep 0.2
+done
+[ "$(flag)" = "A" ] || e2e_fail "the print counter is '$(flag)', wanted A"
+e2e_wait "Cr: 51152.00"
+step Escape
+e2e_wait "Enter Billing date"
+step Escape
+e2e_wait "A.Despatch Mgmt."
+e2e_leave
+# The print run's file (written after the PDF) holds the bill.
+printed="$(find "$WORK" -iname "*.prn" -newer "$kx/a_1.pdf" | xargs -r grep -lF "51152.00" || true)"
+[ -n "$printed" ] || e2e_fail "no printer file holds the bill"
+grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" $printed || e2e_fail "the printed bill lacks its words"

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# A sales bill from Despatch > A.Despatch Mgmt. on a fresh demo tree, as a new user would: today's
+# bill for SHREE GANESH STORES with 2 LAPTOP 14 INCH and 4 WIRELESS KEYBOARD is saved (105020.00)
+# and listed; reopened as "MODIFY BILL ", the keyboards become 5 (106495.00); deleted, the party's
+# balance is back at -15000.00.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch sales
+e2e_login
+
+step() { e2e_keys "$@"; sleep 0.3; }
+text() { e2e_type "$1"; sleep 0.3; }
+
+# An expression read by the evaluator on the firm while the program runs.
+value() {
+    local script="$WORK/value.txt"
+    printf '%s\n' "$@" >"$script"
+    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
+        tail -1 | tr -d ' ')
+}
+balance() {
+    value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("S0001")), mas->MCB, -1)'
+}
+bill_total() {
+    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
+}
+expect() {
+    local got
+    got="$($1)"
+    [ -n "$got" ] || e2e_fail "no figure read by $1"
+    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "$2")" ] || e2e_fail "$1 is $got, wanted $2"
+}
+
+expect balance -15000
+text "D"
+e2e_wait "A.Despatch Mgmt."
+text "A"
+e2e_wait "Enter Billing date"
+step Enter
+e2e_wait "Pickup bill To Change or Add New,Cs:0.00 Cr: 0.00 P: 0.00"
+
+# A new bill: the header asks date, document type, party, payment, series and number.
+step Enter
+e2e_wait "Confirm Billing date"
+step Enter
+e2e_wait "Select document type"
+step Enter
+e2e_wait "Enter Customer code or search letters"
+text "S0001"
+e2e_wait "Pickup bill status for cash/credit"
+e2e_wait "REE GANESH STORES DADAR, MUMBAI"
+step Enter
+e2e_wait "Bill/challan book code list"
+step Enter
+e2e_wait "Enter bill no."
+step Enter
+e2e_wait "NEW BILL Items:0"
+
+# line ITEM QUANTITY: a new line of the grid at its quoted rate, the master rate left alone.
+line() {
+    step Enter
+    e2e_wait "Enter Item code or search letters"
+    text "$1"
+    e2e_wait "Enter Goods a/c code"
+    step Enter
+    e2e_wait "Enter quantity in NOS"
+    text "$2"; step Enter
+    e2e_wait "Enter Rate in Rs."
+    step Enter
+    e2e_wait "change MASTER RATE"
+    text "N"
+    e2e_wait "Enter Discount Rate in percent"
+    step Enter
+}
+line 00001 2
+e2e_wait "NEW BILL Items:1"
+step Home
+line 00003 4
+e2e_wait "NEW BILL Items:2"
+step F4
+e2e_wait "Incomplete Module :PRNTBILL"
+text "x"
+e2e_wait "Cr: 105020.00"
+e2e_wait "SHREE GANESH STORES"
+expect bill_total 105020
+expect balance -120020
+
+# Reopened: the keyboards become 5.
+step Enter
+e2e_wait "Confirm Billing date"
+step Enter
+e2e_wait "Select document type"
+step Enter
+e2e_wait "Enter Customer code or search letters"
+step Enter
+e2e_wait "Pickup bill status for cash/credit"
+step Enter
+e2e_wait "Bill/challan book code list"
+step Enter
+e2e_wait "Enter bill no."
+step Enter
+e2e_wait "MODIFY BILL Items:2 Estimate:105020.00"
+# The bar stands on the last line, the keyboards.
+step Enter
+e2e_wait "Enter Item code or search letters"
+step Enter
+e2e_wait "Enter Goods a/c code"
+step Enter
+e2e_wait "Enter quantity in NOS"
+text "5"; step Enter
+e2e_wait "Enter Rate in Rs."
+step Enter
+e2e_wait "Enter Discount Rate in percent"
+step Enter
+e2e_wait "MODIFY BILL Items:2 Estimate:106495.00"
+step F4
+e2e_wait "Incomplete Module :PRNTBILL"
+text "x"
+e2e_wait "Cr: 106495.00"
+expect bill_total 106495
+expect balance -121495
+
+# Deleted: the party's balance is back.
+step Delete
+e2e_wait "<Y>=To remove"
+text "Y"
+e2e_wait "Cr: 0.00"
+expect bill_total -1
+expect balance -15000
+step Escape
+e2e_wait "Enter Billing date"
+step Escape
+e2e_wait "A.Despatch Mgmt."
+e2e_leave
