@@ -180,4 +180,34 @@ TEST_F(WorkedBill, GstThroughTheSave) {
     }
 }
 
+// Esc in the grid answered "Y" leaves without saving: the work tables are emptied and every table
+// is as it was.
+TEST_F(WorkedBill, EscInTheGridLeavesEveryTableAsItWas) {
+    const char* const tables[] = {"btemp", "bills", "nara1", "forms", "cash1", "cash2", "stock1", "stock2", "master"};
+    std::map<std::string, kxtest::Rows> before;
+    for (const char* t : tables) before[t] = kxtest::liveRows(t);
+    const std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                                {"list: a new bill", "{Home}{Enter}"},
+                                                {"date, document", "{Enter}{Enter}"},
+                                                {"party", "S0001"},
+                                                {"payment, series, number", "{Enter}{Enter}{Enter}"},
+                                                {"grid: a new item", "{Home}{Enter}"},
+                                                {"item", "00001"},
+                                                {"goods, quantity", "{Enter}2{Enter}"},
+                                                {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                                {"grid: Esc", "{Esc}"},
+                                                {"leave without saving", "Y"},
+                                                {"list", "{Esc}"},
+                                                {"billing date", "{Esc}"}};
+    EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Press <Y> to exit without saving of this bill"));
+    kx::openSaleTables();
+    kx::indexBillTables();
+    for (const char* t : tables) EXPECT_EQ(kxtest::liveRows(t), before[t]) << t;
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    EXPECT_TRUE(xb::eof()) << "the work table is emptied";
+}
+
 }  // namespace
