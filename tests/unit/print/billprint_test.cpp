@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,12 +48,38 @@ std::string readFile(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The bytes without the page-length code (ESC "C" and its byte) and, with all, without the other
+// printer codes (ESC and a letter, form feed, condensed on and off).
+std::string withoutPrinterCodes(const std::string& bytes, bool all) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\x1b' && i + 1 < bytes.size()) {
+            const char next = bytes[i + 1];
+            if (next == 'C') {
+                i += 2;
+                continue;
+            }
+            if (all && next >= '@' && next <= 'Z') {
+                ++i;
+                continue;
+            }
+        }
+        if (all && (c == '\x0c' || c == '\x0f' || c == '\x12')) continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // The print file's lines with the printer's control strings taken out and trailing blanks cut.
 std::vector<std::string> stripped(const std::string& bytes) {
-    std::string s = std::regex_replace(bytes,
-                                       std::regex("\x1b"
-                                                  "C[\\s\\S]|\x1b[@-Z]|\x0c|\x0f|\x12"),
-                                       "");
+    std::string s = withoutPrinterCodes(bytes, true);
     std::vector<std::string> out;
     std::string line;
     for (char c : s) {
@@ -193,8 +218,7 @@ TEST_F(BillPrint, TheTwoBillsPrintAsWrittenByHand) {
         const std::vector<std::string> got = stripped(print(key, format));
         // The bills are dated in the demo year: "YYYY" in the written file stands for it.
         const std::string written = readFile(std::filesystem::path(KX_SOURCE_DIR) / "tests/unit/print/expected" / file);
-        const std::vector<std::string> want =
-            stripped(std::regex_replace(written, std::regex("YYYY"), std::to_string(year)));
+        const std::vector<std::string> want = stripped(replacedAll(written, "YYYY", std::to_string(year)));
         std::string joined;
         for (const std::string& l : got) joined += l + "\n";
         EXPECT_EQ(got, want) << joined;
@@ -402,10 +426,7 @@ std::vector<std::vector<std::string>> pages(const std::string& bytes) {
         if (!t.empty()) out.back().push_back(t);
         line.clear();
     };
-    for (char c : std::regex_replace(bytes,
-                                     std::regex("\x1b"
-                                                "C[\\s\\S]"),
-                                     "")) {
+    for (char c : withoutPrinterCodes(bytes, false)) {
         if (c == '\f') {
             flush();
             out.emplace_back();
@@ -485,7 +506,12 @@ TEST_F(BillPrint, CopiesAndThePrintCounter) {
     ASSERT_TRUE(xb::dbSeek(Value::str(first), 0));
     EXPECT_EQ(xb::fieldGet("PFLAG").s(), "A");
     EXPECT_EQ(xb::fieldGet("BCS").s(), "1");
-    EXPECT_TRUE(std::regex_match(xb::fieldGet("TIME2").s(), std::regex("[0-2][0-9]:[0-5][0-9]")));
+    {
+        const std::string t = xb::fieldGet("TIME2").s();
+        EXPECT_TRUE(t.size() == 5 && t[0] >= '0' && t[0] <= '2' && std::isdigit(static_cast<unsigned char>(t[1])) &&
+                    t[2] == ':' && t[3] >= '0' && t[3] <= '5' && std::isdigit(static_cast<unsigned char>(t[4])))
+            << t;
+    }
 }
 
 // Lots of a line joined with "+" up to the count in H232's description; one extra detail line a
