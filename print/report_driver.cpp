@@ -41,13 +41,6 @@ void put(const std::string& name, xb::Value v) {
         xb::declarePublic(name, std::move(v));
 }
 
-// The extension of a print file for the print control mode (a PDF is written as a print file).
-std::string extensionOf(const std::string& control) {
-    if (control == "1") return ".txt";
-    if (control == "2") return ".csv";
-    return ".prn";
-}
-
 std::string withExtension(const std::string& file, const std::string& ext) {
     const size_t dot = file.find_last_of(".\\:/");
     return (dot != std::string::npos && file[dot] == '.' ? file.substr(0, dot) : file) + ext;
@@ -70,6 +63,12 @@ void abandonReportOutput() {
     xb::setConsole(true);
     if (rs::SCN1.isTrue()) dropEmptyPrintFile(xb::alltrim(rs::MFNAME.text()));
     rs::SCN1.set(xb::Value::logic(false));
+}
+
+std::string printFileExtension(const std::string& control) {
+    if (control == "1") return ".txt";
+    if (control == "2") return ".csv";
+    return ".prn";
 }
 
 void closeFormatCache() {
@@ -202,7 +201,7 @@ void A_PRINT1(const std::string& formatKey, int copies) {
     const bool disk = rs::SCN1.isTrue() && !xb::alltrim(rs::MFNAME.text()).empty();
     std::string file = xb::alltrim(rs::MFNAME.text());
     if (disk) {
-        const std::string named = withExtension(file, extensionOf(xb::alltrim(rs::PCONTROL.text())));
+        const std::string named = withExtension(file, printFileExtension(xb::alltrim(rs::PCONTROL.text())));
         if (xb::upper(named) != xb::upper(file)) {
             xb::setPrinterTo("");
             dropEmptyPrintFile(file);

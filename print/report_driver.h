@@ -44,6 +44,8 @@ void abandonReportOutput();
 void dropEmptyPrintFile(const std::string& file);
 // Closes the format's variable cache cvftemp when it is open.
 void closeFormatCache();
+// The extension of a print file for the print control mode (a PDF is written as a print file).
+std::string printFileExtension(const std::string& control);
 
 extern const xb::ProcTable kReportDriverProcs;  // report_driver.cpp
 

@@ -58,13 +58,6 @@ void put(const std::string& name, xb::Value v) {
         xb::declarePublic(name, std::move(v));
 }
 
-// The extension of a print file for the print control mode.
-std::string extensionOf(const std::string& control) {
-    if (control == "1") return ".txt";
-    if (control == "2") return ".csv";
-    return ".prn";
-}
-
 // The file name with the extension: an extension it has (a "." among its last four characters)
 // is replaced, else the extension is added.
 std::string withExtension(const std::string& name, const std::string& ext) {
@@ -156,7 +149,7 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
     if (!kind.wide) {
         if (row.csv) rs::PCONTROL.set(xb::Value::str("2"));
         if (rs::SCN1.isTrue() && file.size() > 4) {
-            const std::string named = withExtension(file, extensionOf(xb::alltrim(rs::PCONTROL.text())));
+            const std::string named = withExtension(file, printFileExtension(xb::alltrim(rs::PCONTROL.text())));
             xb::setPrinterTo("");
             if (xb::upper(named) != xb::upper(file)) dropEmptyPrintFile(file);
             file = named;
