@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -18,6 +19,7 @@
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -159,7 +161,27 @@ void putGroupFigures(const balances::Figures& f) {
 
 bool showsGroups(Type t) { return t == Type::Summary; }
 
+// Opens the node's work table with the layout; one left by another report without a field of
+// the layout is made again.
+bool openTrialTable(const std::string& name, const std::vector<WorkField>& layout, const std::string& key) {
+    if (!openWorkTable(name, layout, name, key)) return false;
+    const bool whole =
+        std::all_of(layout.begin(), layout.end(), [](const WorkField& f) { return xb::fieldPos(f.name) > 0; });
+    if (whole) return true;
+    xb::dbCloseArea();
+    std::string ydi = xb::rtrim(rs::YDI.text());
+    if (!ydi.empty() && ydi.back() != '\\' && ydi.back() != ':') ydi += '\\';
+    std::error_code ec;
+    std::filesystem::remove(xb::hostPath(ydi + name + ".dbf"), ec);
+    return openWorkTable(name, layout, name, key);
+}
+
 }  // namespace
+
+void setPrintedType(Type type, Sequence sequence) {
+    g_type = type;
+    g_sequence = sequence;
+}
 
 std::string dateError(int32_t date, int32_t yearStart, int32_t yearEnd) {
     if (date < yearStart || date > yearEnd) return " Beyond the financial year";
@@ -168,11 +190,14 @@ std::string dateError(int32_t date, int32_t yearStart, int32_t yearEnd) {
 
 bool writeTrialTables(const Result& r, Type type) {
     std::vector<std::string> names;
-    const std::vector<WorkField> layout = balances::masterLayout(names);
+    std::vector<WorkField> layout = balances::masterLayout(names);
     if (layout.empty()) return false;
+    // The print flag has no field in the firm's master.
+    if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return xb::upper(n) == "HDF1"; }))
+        layout.push_back({"HDF1", 'C', 1, 0});
     const int here = xb::currentArea();
-    bool ok = openWorkTable("mast", layout, "mast", "BREIF") && openWorkTable("mast1", layout, "mast1", "MCE") &&
-              openWorkTable("mast2", layout, "mast2", "MCE");
+    bool ok = openTrialTable("mast", layout, "BREIF") && openTrialTable("mast1", layout, "MCE") &&
+              openTrialTable("mast2", layout, "MCE");
     if (ok) {
         xb::dbSelectArea("mast");
         for (const Row& row : r.rows) {
@@ -256,6 +281,8 @@ void MRPRG13A() {
 }
 
 void printBuiltIn(const Result& r, Type type) {
+    TB_FROM.setPublic(Value::str(r.from));
+    TB_TO.setPublic(Value::str(r.date));
     const bool csv = xb::alltrim(rs::PCONTROL.text()) == "2";
     const int breakAt = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3" ? 55 : 60;
     std::string font = "A";
@@ -535,10 +562,7 @@ void MRPRG13() {
     const Result r = build(c.options, [](const std::string& w) { BWARN(23, w); });
     writeTrialTables(r, c.options.type);
     xb::Var("XMDATE").setPublic(Value::str(r.date));
-    TB_FROM.setPublic(Value::str(balances::slashed(c.options.start)));
-    TB_TO.setPublic(Value::str(r.date));
-    g_type = c.options.type;
-    g_sequence = c.options.sequence;
+    setPrintedType(c.options.type, c.options.sequence);
 
     if (c.output == Choice::Output::View) {
         view(r, c.options.type);

@@ -36,6 +36,9 @@ bool addSeriesTable(const MovementMap& m);
 // Prints the trial balance in the built-in layout (headings P30, P31, P32) on the open output.
 void printBuiltIn(const Result& r, Type type);
 
+// The type and sequence the format's body prints (MRPRG13 sets them before printing).
+void setPrintedType(Type type, Sequence sequence);
+
 // MRPRG13: the trial balance dialog and its output.
 void MRPRG13();
 // MRPRG13A: the series-wise movements of YSDATE-YMDATE of the series MSALES, MPURCH, MVOUCH, added

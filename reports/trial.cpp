@@ -38,6 +38,7 @@ std::string reservedWarning(const std::string& code, const std::string& name) {
 Result build(const Options& o, const std::function<void(const std::string&)>& warn) {
     Result res;
     res.date = balances::slashed(o.end);
+    res.from = balances::slashed(o.start);
     const std::string beforeStart = balances::dayBefore(o.start);
     const std::string beforeYear = balances::dayBefore(o.yearStart);
     std::map<std::string, size_t> groupAt;

@@ -64,6 +64,7 @@ struct Result {
     std::vector<Group> groups;  // class rows in class order; special and additional groups sorted
     balances::Figures totals;
     std::string date;  // the end date, "dd/mm/yyyy"
+    std::string from;  // the start date, "dd/mm/yyyy"
 };
 
 // The warning an account of the reserved class gets when it has a balance.
