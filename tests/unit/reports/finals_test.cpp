@@ -23,10 +23,12 @@
 #include "reports/finals.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -204,6 +206,33 @@ TEST_F(TrialOutput, BuiltInLayoutBreaksPagesExceptInCsv) {
             const std::string* dash = lineWith(out, std::string(136, '-'));
             EXPECT_TRUE(dash);
         }
+    }
+}
+
+// Two nodes making the trial balance at once, each in its own work folder, write the same figures.
+TEST_F(TrialOutput, TwoNodesAtOnceEachWithItsOwnWorkTables) {
+    const std::string out = (root / "figures").string();
+    kxtest::runNodes(
+        2,
+        [&](int n) {
+            const std::string work = firm + "\\NODE" + std::to_string(n);
+            std::filesystem::create_directories(xb::hostPath(work));
+            rs::YDI.set(Value::str(work));
+        },
+        [&](int n) {
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(kx::trial::writeTrialTables(month(), Type::Detail));
+            xb::dbSelectArea("mast2");
+            xb::dbGoTop();
+            const std::string ca2 = kx::ftext("CA2");
+            xb::dbSelectArea("mast");
+            std::ofstream(out + std::to_string(n))
+                << xb::alltrim(ca2.substr(0, 13)) << " " << xb::alltrim(ca2.substr(15, 13)) << " " << xb::lastRec();
+        });
+    for (int n = 0; n < 2; ++n) {
+        std::ifstream in(out + std::to_string(n));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "64800.00 64800.00 10") << "node " << n;
     }
 }
 
