@@ -73,7 +73,9 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 14; ++i) itemToHsn += "{Enter}";
+    for (int i = 0; i < 21; ++i) itemToHsn += "{Enter}";  // descriptions, GST screen, units and prices
+    std::string itemToCost = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 12; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
     struct Case {
         const char* what;
         std::string keys;
@@ -98,7 +100,7 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
          [] { kx::MCPRG1("Y"); }},
         {"item: empty name", "{Enter}{Enter}{Enter}x{Esc}{Esc}", "Enter searching name of product upto 50 letters",
          [] { kx::AIPRG1(); }},
-        {"item: negative cost price", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}-5{Enter}x{Esc}{Esc}",
+        {"item: negative cost price", itemToCost + "-5{Enter}x{Esc}{Esc}",
          "Invalid price", [] { kx::AIPRG1(); }},
         {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
         {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
