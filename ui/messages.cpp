@@ -71,10 +71,12 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
     xb::clearTypeahead();
     for (int i = 0; i < beeps; ++i) xb::bell();
     // A centred text longer than the box's 76 columns takes a second line: the box grows upwards
-    // by a row and the text breaks after the last comma or space that keeps the first line within.
+    // by a row and the text breaks after the last comma (else space) that keeps the first line
+    // within.
     std::string first = xb::alltrim(text), second;
     if (!(col != kNoArg && beeps == kNoArg) && first.size() > 76 && row >= 2) {
-        size_t cut = first.find_last_of(", ", 75);
+        size_t cut = first.find_last_of(',', 75);
+        if (cut == std::string::npos) cut = first.find_last_of(' ', 75);
         cut = cut == std::string::npos || cut == 0 ? 76 : cut + 1;
         second = xb::alltrim(first.substr(cut));
         first = xb::rtrim(first.substr(0, cut));

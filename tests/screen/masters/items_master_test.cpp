@@ -8,6 +8,7 @@
 #include "nodes_fixture.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
+#include "shots.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -495,11 +496,7 @@ namespace {
 
 using xb::Value;
 
-bool anywhere(const kxtest::Shot& shot, const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-        if (shot.has(r, text)) return true;
-    return false;
-}
+using kxtest::anywhere;
 
 // The GST heads are asked on a screen of their own, in a box over the main screen; the HSN code
 // and the other details on the second screen, which takes the main screen's place.
