@@ -227,8 +227,8 @@ enum Screen { kMain, kGst, kSecond };
 // One question of the item screens.
 struct Question {
     const char* field;
-    int nr;              // the field's number in the screen's field rows (its caption and setting)
-    const char* label;   // the caption when the firm's settings give none
+    int nr;             // the field's number in the screen's field rows (its caption and setting)
+    const char* label;  // the caption when the firm's settings give none
     Screen screen;
     int row, col;        // where the caption stands; the value follows it
     const char* mode;    // GETS mode or quoted picture

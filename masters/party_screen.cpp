@@ -318,8 +318,8 @@ int textField(int row, const std::string& caption, std::string& text, int width)
 // kind is taken, letters open the look-up list of the table under alias at them (lookKind "f"
 // area1, "e" area, "1" accounts; group the kind letter or the account group). 0 taken, 1 back,
 // 2 Esc.
-int codeField(int row, int col, const std::string& caption, const char* alias, const char* lookKind, const std::string& group,
-              std::string& code) {
+int codeField(int row, int col, const std::string& caption, const char* alias, const char* lookKind,
+              const std::string& group, std::string& code) {
     xb::dispOutAt(row, col, caption);
     areas::Keep keep;
     if (!keep.select(alias)) return 0;

@@ -16,9 +16,7 @@ std::string ScreenFields::label(int nr, std::string_view fallback, int width) co
     return xb::padr(text, size_t(width)) + ":";
 }
 
-int ScreenFields::digit(int nr) const {
-    return nr >= 1 && size_t(nr) <= digits_.size() ? digits_[size_t(nr - 1)] : 0;
-}
+int ScreenFields::digit(int nr) const { return nr >= 1 && size_t(nr) <= digits_.size() ? digits_[size_t(nr - 1)] : 0; }
 
 void ScreenFields::arm(int nr) const {
     const int d = digit(nr);

@@ -13,9 +13,9 @@
 #include "masters/procs.h"
 #include "nodes_fixture.h"
 #include "runtime/value/strings.h"
+#include "shots.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
-#include "shots.h"
 #include "ui_fixture.h"
 
 namespace {

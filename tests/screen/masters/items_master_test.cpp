@@ -295,7 +295,8 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
-    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(15) + "Yx{Esc}{Esc}",
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(15) + "Yx{Esc}{Esc}",
                       [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
@@ -303,7 +304,8 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     xb::dbSelectArea("product");
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
-    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(15) + "Yx{Esc}{Esc}",
+    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(15) + "Yx{Esc}{Esc}",
                       [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
@@ -324,8 +326,9 @@ TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
         other.start();
         other.finish();
     });
-    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(kAfterName) + "Yx{Esc}{Esc}", [] { kx::AIPRG1(); }))
-        << h.dump();
+    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(kAfterName) + "Yx{Esc}{Esc}", [] {
+        kx::AIPRG1();
+    })) << h.dump();
     ASSERT_TRUE(hook.done());
     ASSERT_TRUE(other.finish());
     EXPECT_TRUE(sawMessage("changed at another node"));
@@ -588,9 +591,9 @@ TEST_F(ItemsTest, ItemStoredHereIsInTheItemListByItsSecondName) {
         if (shot.has(23, "Press <M>=To modify, <D>=To delete")) offered = offered || shot.has(2, "00001");
     EXPECT_TRUE(offered);
     // A change of the name carries the second name along.
-    ASSERT_TRUE(h.run("00001M{Enter}{Ctrl-Y}Green tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}",
-                      [] { kx::AIPRG1(); }))
-        << h.dump();
+    ASSERT_TRUE(h.run("00001M{Enter}{Ctrl-Y}Green tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] {
+        kx::AIPRG1();
+    })) << h.dump();
     EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Green tea");
 }
 
