@@ -243,6 +243,10 @@ const std::vector<Question>& questions() {
         {"IIN", 2, "Name", kMain, 5, 2, "X", "Enter searching name of product upto 50 letters"},
         {"D1", 3, "Description 1", kMain, 6, 2, "X", "Description line 1"},
         {"D2", 4, "Description 2", kMain, 7, 2, "X", "Description line 2"},
+        {"D3", 5, "Description 3", kMain, 8, 2, "X", "Description line 3"},
+        {"D4", 6, "Description 4", kMain, 9, 2, "X", "Description line 4"},
+        {"D5", 7, "Description 5", kMain, 10, 2, "X", "Description line 5"},
+        {"LOC", 9, "Location", kMain, 11, 2, "x", "Enter location of product"},
         {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
         {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
@@ -250,18 +254,22 @@ const std::vector<Question>& questions() {
         {"SGSTPURCH", 18, "Purchase head", kGst, 15, 10, "x", "Enter goods head for purchases within the state"},
         {"IGSTPURCH", 19, "Purch.head IGST", kGst, 16, 10, "x", "Enter goods head for purchases across states"},
         {"ITCYES", 20, "Input tax credit", kGst, 17, 10, "x", "Input tax credit available <Y/N>"},
-        {"UT1", 21, "First unit", kMain, 9, 2, "x", "Enter first unit"},
-        {"REO", 22, "Minimum stock", kMain, 10, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
-        {"RTDC", 23, "Cost decimals", kMain, 11, 2, "'9'", "Enter decimals of cost price (0-4)"},
-        {"IPE2", 24, "Cost price", kMain, 12, 2, "'9999999.9999'", "Enter cost price per first unit"},
-        {"UT2", 26, "Second unit", kMain, 13, 2, "x", "Enter second unit"},
-        {"NT2", 27, "Unit factor", kMain, 14, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
-        {"DEC_SPR", 28, "Selling decimals", kMain, 15, 2, "'9'", "Enter decimals of selling price (0-4)"},
-        {"IPE1", 29, "Selling price", kMain, 16, 2, "'9999999.9999'", "Enter selling price per first unit"},
-        {"MRP", 34, "M.R.P.", kMain, 9, 40, "'9999999.9999'", "Enter maximum retail price"},
-        {"NODC", 36, "Qty decimals", kMain, 10, 40, "'9'", "Enter decimals of quantity (0-3)"},
-        {"BULK", 40, "Bulk unit", kMain, 11, 40, "x", "Enter bulk (packing) unit"},
-        {"IGP6", 41, "Bulk per unit", kMain, 12, 40, "'99999.9999'", "Enter bulk units per unit"},
+        {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
+        {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
+        {"RTDC", 23, "Cost decimals", kMain, 15, 2, "'9'", "Enter decimals of cost price (0-4)"},
+        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'", "Enter cost price per first unit"},
+        {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
+        {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
+        {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
+        {"DEC_SPR", 28, "Selling decimals", kMain, 20, 2, "'9'", "Enter decimals of selling price (0-4)"},
+        {"IPE1", 29, "Selling price", kMain, 21, 2, "'9999999.9999'", "Enter selling price per first unit"},
+        {"IPE1A", 31, "2nd selling price", kMain, 13, 40, "'9999999.9999'", "Enter second selling price"},
+        {"IPE3", 32, "List price", kMain, 14, 40, "'9999999.9999'", "Enter list price"},
+        {"MRP", 34, "M.R.P.", kMain, 15, 40, "'9999999.9999'", "Enter maximum retail price"},
+        {"GDISC", 35, "General disc.%", kMain, 16, 40, "'999.99'", "Enter general discount % of product"},
+        {"NODC", 36, "Qty decimals", kMain, 17, 40, "'9'", "Enter decimals of quantity (0-3)"},
+        {"BULK", 40, "Bulk unit", kMain, 18, 40, "x", "Enter bulk (packing) unit"},
+        {"IGP6", 41, "Bulk per unit", kMain, 19, 40, "'99999.9999'", "Enter bulk units per unit"},
         {"HSNCODE", 46, "HSN code", kSecond, 5, 2, "x", "Enter HSN code"},
         {"RUNIT", 58, "Display unit", kSecond, 6, 2, "x", "Enter display unit"},
         {"MAXL", 63, "Maximum level", kSecond, 7, 2, "'99999999.999'", "Enter maximum level"},
@@ -331,7 +339,10 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
             return "-";  // declined: the question stays open without a further message
     }
     if (field == "REO" && num("REO") < 0) return "Invalid re-order level";
-    if ((field == "IPE2" || field == "IPE1" || field == "MRP") && num(field.c_str()) < 0) return "Invalid price";
+    if ((field == "IPE2" || field == "IPE1" || field == "IPE1A" || field == "IPE3" || field == "MRP") &&
+        num(field.c_str()) < 0)
+        return "Invalid price";
+    if (field == "LOC" && !codeKnown("area", text, 0)) return "Such location does not exists";
     if ((field == "RTDC" || field == "DEC_SPR") && num(field.c_str()) > 4) return "Invalid decimal no.";
     if (field == "NODC" && num("NODC") > 3) return "Invalid decimal no.";
     if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";

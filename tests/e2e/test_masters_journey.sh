@@ -142,7 +142,7 @@ step Enter                      # a new item: the next code is proposed
 e2e_wait "Product code: 00005"
 text "SHIRT1"; step Enter       # brief name
 text "COTTON SHIRT"; step Enter
-step Enter; step Enter          # description lines
+for _ in $(seq 1 6); do step Enter; done   # description lines and location
 e2e_wait "GST details of product"   # the GST screen
 text "NOS"; step Enter          # UQC
 text "1"; step Enter            # units per UQC
@@ -153,9 +153,9 @@ e2e_wait "Enter first unit"
 text "NOS"; step Enter          # first unit
 step Enter; step Enter          # minimum stock, cost decimals
 text "350"; step Enter          # cost price
-step Enter; step Enter; step Enter
+for _ in $(seq 1 4); do step Enter; done   # minimum purchase, second unit and factor, decimals
 text "499"; step Enter          # selling price
-step Enter; step Enter; step Enter; step Enter
+for _ in $(seq 1 7); do step Enter; done   # other prices, discount, decimals, bulk unit
 e2e_wait "Other details of product"  # the second screen
 text "%0009"                    # an HSN code that does not exist
 e2e_wait "Such hsncode does not exist"
@@ -174,10 +174,10 @@ text "M"
 e2e_wait "Enter Brief name/User code of product"
 step Enter
 step C-y; text "COTTON SHIRT XL"; step Enter
-step Enter; step Enter
+for _ in $(seq 1 6); do step Enter; done
 e2e_wait "Enter UQC code of GST-System"
 e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
-for _ in $(seq 1 19); do step Enter; done
+for _ in $(seq 1 23); do step Enter; done
 e2e_wait "Enter HSN code"
 e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
 for _ in $(seq 1 5); do step Enter; done

@@ -73,14 +73,16 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 21; ++i) itemToHsn += "{Enter}";  // descriptions, GST screen, units and prices
+    for (int i = 0; i < 29; ++i) itemToHsn += "{Enter}";  // descriptions, GST screen, units and prices
     std::string itemToCost = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 12; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
+    for (int i = 0; i < 16; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
+    std::string itemToGst = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 6; ++i) itemToGst += "{Enter}";  // descriptions and location
     std::string itemToReorder = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 10; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
+    for (int i = 0; i < 14; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
     // Item 00001 renamed and every other answer kept, up to the confirmation.
     std::string itemChanged = "00001M{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
-    for (int i = 0; i < 26; ++i) itemChanged += "{Enter}";
+    for (int i = 0; i < 34; ++i) itemChanged += "{Enter}";
     struct Case {
         const char* what;
         std::string keys;
@@ -108,13 +110,13 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         {"item: negative cost price", itemToCost + "-5{Enter}x{Esc}{Esc}", "Invalid price", [] { kx::AIPRG1(); }},
         {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
         {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
+        {"item: unknown location", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
+         "Such location does not exists", [] { kx::AIPRG1(); }},
         {"item: name of another item declined", "{Enter}{Enter}SUGAR{Enter}n{Esc}{Esc}",
          "Duplicate item name:Press <Y> to accept any-way", [] { kx::AIPRG1(); }},
-        {"item: unknown goods head on the GST screen",
-         "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}G0009x{Esc}{Esc}", "Such account not exists",
-         [] { kx::AIPRG1(); }},
-        {"item: Esc on the GST screen", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}", "",
-         [] { kx::AIPRG1(); }},
+        {"item: unknown goods head on the GST screen", itemToGst + "{Enter}{Enter}G0009x{Esc}{Esc}",
+         "Such account not exists", [] { kx::AIPRG1(); }},
+        {"item: Esc on the GST screen", itemToGst + "{Enter}{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
         {"item: negative re-order level", itemToReorder + "-1{Enter}x{Esc}{Esc}", "Invalid re-order level",
          [] { kx::AIPRG1(); }},
         {"item: cost decimals above 4", itemToReorder + "{Enter}9x{Esc}{Esc}", "Invalid decimal no.",

@@ -127,9 +127,11 @@ std::string restOfScreen(int questionsLeft) {
     for (int i = 0; i < questionsLeft; ++i) s += "{Enter}";
     return s;
 }
-// The questions after the name: two description lines, the GST screen's seven, the twelve units
-// and prices, the second screen's five.
-constexpr int kAfterName = 26;
+// The questions after the name: five description lines and the location, the GST screen's seven,
+// the sixteen units and prices, the second screen's five.
+constexpr int kAfterName = 34;
+// The descriptions and the location, answered as they stand.
+const std::string kToGst = restOfScreen(6);
 // The GST screen's questions answered as they stand.
 const std::string kGstScreen = restOfScreen(7);
 
@@ -139,7 +141,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"code: blank, new item 00002", "{Enter}"},
         {"brief", "SALT1{Enter}"},
         {"name", "Salt 1kg{Enter}"},
-        {"D1, D2", "{Enter}{Enter}"},
+        {"D1 .. D5, location", kToGst},
         {"GST screen: UQC", "{Enter}"},
         {"UQCNO", "{Enter}"},
         {"heads: SGST and IGST on sale",
@@ -151,11 +153,14 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"REO", "5{Enter}"},
         {"RTDC", "2"},
         {"IPE2", "12{Enter}"},
+        {"ODQTY", "{Enter}"},
         {"UT2", "bag{Enter}"},
         {"NT2", "50{Enter}"},
         {"DEC_SPR", "2"},
         {"IPE1", "15{Enter}"},
+        {"IPE1A, IPE3", "{Enter}{Enter}"},
         {"MRP", "20{Enter}"},
+        {"GDISC", "2.5{Enter}"},
         {"NODC", "3"},
         {"BULK", "box{Enter}"},
         {"IGP6", "10{Enter}"},
@@ -172,6 +177,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     EXPECT_EQ(xb::rtrim(field("00002", "UT1")), "KG");
     EXPECT_EQ(xb::rtrim(field("00002", "RUNIT")), "PKT");
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "MAXL")), 500);
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "GDISC")), 2.5);
     EXPECT_EQ(xb::rtrim(field("00002", "UT2")), "BAG");
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "NT2")), 50);
     EXPECT_EQ(xb::rtrim(field("00002", "BULK")), "BOX");
@@ -211,10 +217,10 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
         {"00002{Enter}y{Esc}{Esc}", "Reserve code for RICE specify new one"},
         {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
         {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
-        {"{Enter}Tea{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
-        {"{Enter}Tea{Enter}{Enter}{Enter}" + kGstScreen + restOfScreen(12) + "%0009y{Esc}{Esc}",
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(16) + "%0009y{Esc}{Esc}",
          "Such hsncode does not exist"},
-        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
+        {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
     };
     for (const Case& c : cases) {
         rec.shots.clear();
@@ -295,18 +301,18 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
-    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" +
-                          restOfScreen(15) + "Yx{Esc}{Esc}",
-                      [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run(
+        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
     xb::dbSelectArea("product");
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
-    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}" + kGstScreen + "{Enter}123456{Enter}" +
-                          restOfScreen(15) + "Yx{Esc}{Esc}",
-                      [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run(
+        "00001M{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
@@ -321,8 +327,8 @@ TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
         xb::dbCommit();
         xb::dbUnlock();
     });
-    // Code and M (6 keys), brief, name (12), the other 26 questions; the other node runs before Y.
-    kxtest::HookAtKey hook(rec, 45, [&] {
+    // Code and M (6 keys), brief, name (12), the other 34 questions; the other node runs before Y.
+    kxtest::HookAtKey hook(rec, 53, [&] {
         other.start();
         other.finish();
     });
