@@ -1232,6 +1232,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         for (const auto& i : items)
             appendRow({{"IIC", i[0]},
                        {"IIN", i[1]},
+                       {"IIN1", i[1]},  // the second name, the order of the item lists
                        {"HSNCODE", i[2]},
                        {"UQC", "NOS"},
                        {"UT1", "NOS"},
