@@ -34,6 +34,7 @@
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "sales/payments.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
 
@@ -252,18 +253,23 @@ std::pair<std::string, std::string> lastBill() {
     return {};
 }
 
-// The lines of a bill (F4), listed read-only.
+// The lines of a bill (F4), listed read-only; F5 shows its accounting entries.
 void viewLines(const std::string& key) {
     areas::Keep keep;
-    xb::dbSelectArea(std::string_view("bills"));
-    SETORDER("BBN+ENT");
-    if (!xb::dbSeek(Value::str(key), 0)) return;
-    ViewCall c;
-    c.fl = "5";
-    c.mes1 = "Items of bill";
-    c.v2 = key;
-    c.co = "BBN";
-    VIEW(c);
+    for (;;) {
+        xb::dbSelectArea(std::string_view("bills"));
+        SETORDER("BBN+ENT");
+        if (!xb::dbSeek(Value::str(key), 0)) return;
+        ViewCall c;
+        c.fl = "5";
+        c.mes1 = "Items of bill <F5>=View voucher";
+        c.v2 = key;
+        c.co = "BBN";
+        ADDKEYS(std::vector<int>{xb::K_F5});
+        VIEW(c);
+        if (c.prg != "O" || static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
+        VIEWVOU(key);
+    }
 }
 
 // The day's list until Esc.
@@ -344,7 +350,11 @@ void dayList(const std::string& date, std::string& series) {
                 callLater("IRN_NO");
                 break;
             case xb::K_F2:
-                callLater("VPAID");
+                // Cash received at the counter; the delivery flag of a business that delivers.
+                if (onRow && rs::MVL0.text() == "A")
+                    cashReceived();
+                else if (onRow && rs::MFCODE.text() == "b")
+                    toggleDelivery();
                 break;
             case xb::K_F8:
                 callLater("HUNDI");
@@ -454,6 +464,8 @@ bool openBillForChange() {
     declareBillVariables(false);
     xb::dbGoTo(rec);
     MODBILL();
+    // The spot payment is received again in the account it was received in.
+    rs::EPMT_AC.setPublic(rs::MEPMTCODE.value());
     WARN(23, "MODIFY BILL ");
     return true;
 }
