@@ -93,6 +93,12 @@ void releaseBill(const std::string& key) {
     releaseBillClaims();
 }
 
+// The key that finished the grid's lines last.
+int& finishKey() {
+    static int key = 0;
+    return key;
+}
+
 // Empties the bill's work tables.
 void emptyWork() {
     areas::Keep keep;
@@ -141,6 +147,7 @@ bool grid(bool isNew) {
                 continue;
             }
             const bool all = key == xb::K_F4 || key == '+';
+            finishKey() = key;
             if (!all && !linesFinishCheck()) continue;
             rs::ZNW0.setPublic(Value::str(all ? "4" : "3"));
             const std::string screen = xb::saveScreen();
@@ -154,12 +161,23 @@ bool grid(bool isNew) {
     }
 }
 
+// After a save the bill's output choice is offered by its registered name, unless the lines were
+// finished all at once ("+" in the counter variant, F4 or "+" elsewhere).
+void afterSave() {
+    const int key = finishKey();
+    const bool all = rs::MVL0.text() == "A" ? key == '+' : (key == xb::K_F4 || key == '+');
+    if (all) return;
+    areas::Keep keep;
+    if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
+    callLater("BILLPRNT");
+}
+
 // Saves the bill in hand: an existing bill is reversed first.
 bool saveBill(bool existing) {
     WARN(23, "Please wait !");
     if (existing) ERBILL(false);
     const bool saved = ETBILL();
-    if (saved) callLater("PRNTBILL", {});
+    if (saved) afterSave();
     return saved;
 }
 

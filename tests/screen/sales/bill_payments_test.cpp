@@ -70,8 +70,7 @@ protected:
                 {"item", "00003"},
                 {"goods, quantity", "{Enter}2{Enter}"},
                 {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-                {"grid: F4 finishes", "{F4}"},
-                {"the print step is not there yet", "x"}};
+                {"grid: F4 finishes, nothing printed", "{F4}"}};
     }
 };
 
@@ -100,7 +99,6 @@ TEST_F(BillPayments, EpmtBillIsReceivedInTheBankAndKeepsItWhenReopenedAndSaved) 
          {"payment: E-PMT kept, its account", "{Enter}{Enter}"},
          {"series, number", "{Enter}{Enter}"},
          {"grid: F4 finishes", "{F4}"},
-         {"the print step is not there yet", "x"},
          {"list", "{Esc}"},
          {"billing date", "{Esc}"}});
     EXPECT_EQ(kx::storedSpotPayAccount(key), "A0001");
