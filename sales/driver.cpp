@@ -298,6 +298,8 @@ void dayList(const std::string& date, std::string& series) {
         SETORDER("BDE");
         std::string filter = "LEFT(BBN,1) <> '*' .AND. BBN <> '0000000'";
         if (userSeries.size() == 1) filter += " .AND. BTI = '" + userSeries + "'";
+        // A counter user without the right to paid bills sees the unpaid ones.
+        if (rs::MVL0.text() == "A" && rs::Z_PAID.text() == "N") filter += " .AND. BCS <> '0'";
         xb::dbSetFilter(filter);
         const DayTotals t = dayTotals(date);
         const std::string title = billListTitle(date);

@@ -201,6 +201,25 @@ TEST_F(BillPayments, SettingAPaidBillBackNeedsThePrintRight) {
     EXPECT_EQ(ftext("EPMTFLAG"), "1");
 }
 
+TEST_F(BillPayments, ACounterUserWithoutThePaidRightSeesTheUnpaidBills) {
+    kx::rs::MVL0.set(Value::str("A"));
+    const std::string paid = saveBill("S0001", "0", {{"00003", 2, 1000}});
+    saveBill("S0002", "0", {{"00003", 1, 1000}});
+    ASSERT_TRUE(onBill(paid));
+    kx::RECLOCK();
+    xb::fieldPut("BCS", Value::str("0"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    for (const char* right : {"Y", "N"}) {
+        SCOPED_TRACE(right);
+        rec.shots.clear();
+        kx::rs::Z_PAID.set(Value::str(right));
+        run({{"billing date", "{Enter}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        EXPECT_TRUE(shown("KAVERI DISTRIBUTORS"));
+        EXPECT_EQ(shown("SHREE GANESH STORES"), std::string(right) == "Y");
+    }
+}
+
 TEST_F(BillPayments, TheLinesShowTheBillsAccountingEntries) {
     const std::string key = saveBill("S0001", "0", {{"00003", 2, 1000}, {"00001", 1, 500}});
     const std::vector<kx::BillPosting> p = kx::billPostings(key);
