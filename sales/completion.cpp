@@ -485,6 +485,59 @@ void SALES() {
     ExtraDetails().run();
 }
 
+namespace {
+
+// The bill in hand has bottom rows.
+bool hasBottomRows(const std::string& key) {
+    areas::Keep keep;
+    if (!keep.select("nara3")) return false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::alltrim(ftext("BBN")).size() > 1 && xb::alltrim(ftext("BBN")).substr(1) == xb::alltrim(key))
+            return true;
+    return false;
+}
+
+bool leaveUnsaved() { return xb::upper(BWARN(23, "Press <Y> to exit without save")) == "Y"; }
+
+// The agent of variants "d" and "f" and the weight of business "F"; false when the operator left
+// the bill with Esc.
+bool agentAndWeight() {
+    const std::string mvlx = rs::MVLX.text();
+    while (mvlx == "d" || mvlx == "f") {
+        std::string code = xb::alltrim(text("MD14"));
+        bool back = false;
+        if (!kit::askText(21, "Agent", "Enter Agent code  or  search letters", code, 5, back)) {
+            if (leaveUnsaved()) return false;
+            continue;
+        }
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code[0] != 'H') {
+            kit::refuse("Only Agent codes are permissible");
+            continue;
+        }
+        if (!code.empty() && !accountExists(code)) {
+            kit::refuse("Not a valid Dalal code:" + code);
+            continue;
+        }
+        setText("MD14", code);
+        break;
+    }
+    while (rs::MFCODE.text() == "F") {
+        double wt = number("MBWT");
+        bool back = false;
+        if (!kit::askNumber(21, "Weight", "Wt. in tonnes:", wt, "'9999.999'", back)) {
+            if (leaveUnsaved()) return false;
+            continue;
+        }
+        setNumber("MBWT", wt);
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
 void BILLPR(bool& accepted, const std::string& gridScreen) {
     accepted = false;
     const std::vector<uint32_t> lines = workLines();
@@ -517,6 +570,8 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
     // The party's balance after the bill.
     const double balance = BALS(rs::MBSC.text()) - linesAmount();
     WARN(22, "Balance: " + balanceAfterText(balance));
+    // The agent and the weight where the firm needs them; Esc may leave the bill unsaved.
+    if (!all && !agentAndWeight()) return;
     // Bottom rows.
     if (rs::MFCODE.text() != "f") {
         if (all || rs::MVL0.text() == "A") {
@@ -531,6 +586,12 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
     // The bottom-row screen covers the balance: it is shown again for the steps that follow.
     xb::dispOutAt(1, 2, "Balance: " + balanceAfterText(balance));
     if (!all && rs::I_SALE.text() == "Y") SALES();
+    if (!all && rs::MVLX.text() == "Y" && hasBottomRows(key)) {
+        std::string card = xb::rtrim(text("MD2"));
+        bool back = false;
+        if (kit::askText(21, "Card no.", "Enter Share Holder Card no. if applicable", card, 20, back))
+            setText("MD2", xb::rtrim(card));
+    }
     if (!gridScreen.empty()) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, gridScreen);
     accepted = true;
 }

@@ -129,3 +129,24 @@ TEST_F(ExtraDetails, ThePolicyIsCheckedAndTheNextInsuranceNumberOffered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BillFinishing, OnlyAnAgentIsTakenAndEscMayLeaveTheBillUnsaved) {
+    kx::rs::MVLX.set(Value::str("d"));
+    const auto before = kxtest::liveRows("btemp");
+    std::vector<kxtest::Answer> script = typed("{F3}");
+    script.push_back({"a party as agent", "S0002"});
+    script.push_back({"refusal", "x"});
+    script.push_back({"Esc, leave unsaved", "{Esc}Y"});
+    script.push_back({"grid: leave", "{Esc}Y"});
+    script.push_back({"list", "{Esc}"});
+    script.push_back({"billing date", "{Esc}"});
+    run(script);
+    EXPECT_TRUE(shown("Only Agent codes are permissible"));
+    EXPECT_TRUE(shown("Press <Y> to exit without save"));
+    EXPECT_FALSE(shown("Sale bottom charges/discounts"));
+    EXPECT_EQ(kxtest::liveRows("btemp"), before);
+}
+
+}  // namespace
