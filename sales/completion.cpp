@@ -1,6 +1,8 @@
 // Completion of a sales bill and its extra details.
 #include "sales/completion.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -20,11 +22,13 @@
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -174,6 +178,111 @@ void setNumber(const char* name, double n) {
     if (!xb::findMemvar(name)) xb::declarePublic(name, Value::num(n));
     xb::assignMemvar(name, Value::num(n));
 }
+
+// A purchase key is plain letters and digits.
+bool plainKey(const std::string& k) {
+    return !k.empty() && std::all_of(k.begin(), k.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); });
+}
+
+}  // namespace
+
+std::vector<std::string> transitPurchases(std::string_view selfArg, std::vector<std::string>* onThisBill) {
+    std::vector<std::string> out;
+    const std::string self = xb::padr(selfArg, 7);
+    areas::Keep keep;
+    if (!keep.select("pbtemp")) return out;
+    const int order = xb::indexOrd();
+    SETORDER("BDE");
+    std::vector<std::pair<std::string, std::string>> rows;  // key, the sale that sold it
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string key = ftext("BBN");
+        if (key == "0000000" || key.empty() || key[0] == '*') continue;
+        rows.emplace_back(key, ftext("ESALE"));
+    }
+    xb::dbSetOrder(order);
+    for (const auto& [key, sale] : rows) {
+        bool taken = !xb::alltrim(sale).empty() && sale != self;
+        if (taken && xb::areaOf("btemp")) {
+            // A sale that is gone, or no longer lists the purchase, frees it.
+            xb::dbSelectArea(std::string_view("btemp"));
+            const int o = xb::indexOrd();
+            SETORDER("BBN");
+            bool lists = false;
+            if (xb::dbSeek(Value::str(sale), 0) && ftext("D12") == "1") {
+                const std::string d10c = ftext("D10C");
+                for (size_t at = 0; at + 7 <= d10c.size(); at += 7)
+                    if (d10c.compare(at, 7, key) == 0) lists = true;
+            }
+            xb::dbSetOrder(o);
+            taken = lists;
+        }
+        if (taken) continue;
+        out.push_back(key);
+        if (onThisBill && sale == self && !xb::alltrim(sale).empty()) onThisBill->push_back(key);
+    }
+    return out;
+}
+
+bool pickTransitPurchases(std::string_view self, const std::string& current, std::string& picked) {
+    std::vector<std::string> mine;
+    const std::vector<std::string> free = transitPurchases(self, &mine);
+    for (size_t at = 0; at + 7 <= current.size(); at += 7) {
+        const std::string k = current.substr(at, 7);
+        if (std::find(mine.begin(), mine.end(), k) == mine.end()) mine.push_back(k);
+    }
+    std::string list = "|";
+    for (const std::string& k : free)
+        if (plainKey(xb::alltrim(k))) list += k + "|";
+    areas::Keep keep;
+    if (!keep.select("pbtemp") || !openVcash2()) return false;
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    const int order = xb::indexOrd();
+    SETORDER("BDE");
+    xb::dbSetFilter("\"|\" + BBN + \"|\" $ \"" + list + "\"");
+    // The purchases already on this bill come marked.
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (std::find(mine.begin(), mine.end(), ftext("BBN")) != mine.end()) {
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view("vcash2"));
+            xb::dbAppend();
+            xb::fieldPut("NU", Value::num(double(rec)));
+            xb::dbCommit();
+            xb::dbSelectArea(std::string_view("pbtemp"));
+        }
+    bool ok = false;
+    for (;;) {
+        const std::string saved = xb::saveScreen();
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        xb::dbGoTop();
+        WindCall w;
+        w.fl = "Y";
+        WIND(w);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+        if (w.alll) {
+            BWARN(23, "All option not supported:");
+            continue;
+        }
+        if (w.k == xb::K_ESC) break;
+        // The picked purchases in the order of the list.
+        picked.clear();
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view("vcash2"));
+            const bool marked = xb::dbSeek(Value::num(double(rec)), 0);
+            xb::dbSelectArea(std::string_view("pbtemp"));
+            if (marked) picked += ftext("BBN");
+        }
+        ok = true;
+        break;
+    }
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    xb::dbClearFilter();
+    xb::dbSetOrder(order);
+    return ok;
+}
+
+namespace {
 
 // The extra details in the order they are asked; each question knows when it is asked and the
 // screen option of the series that may accept it as it stands (1 or 2) or end the screen (9).
@@ -472,6 +581,12 @@ private:
         const std::string c =
             choose("Pickup option for sale in transit,To select= &e ", {"NO.", "YES"}, text("MD12") == "1" ? "1" : "0");
         if (c.empty()) return kit::kBack;
+        if (c == "1" && rs::MVL.text() == "A") {
+            std::string picked;
+            if (!pickTransitPurchases(rs::SBBN.text(), xb::rtrim(text("MD10C")), picked)) return kit::kAgain;
+            setText("MD10C", picked);
+            setText("MCNAME1", picked);  // the save keeps the keys in D10C
+        }
         setText("MD12", c);
         return kit::kNext;
     }

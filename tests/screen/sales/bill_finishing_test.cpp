@@ -150,3 +150,57 @@ TEST_F(BillFinishing, OnlyAnAgentIsTakenAndEscMayLeaveTheBillUnsaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExtraDetails, ASaleInTransitListsThePurchasesPicked) {
+    kx::rs::I_SALE.set(Value::str("Y"));
+    const std::string live = saveBill("S0002", "0", {{"00003", 1, 100}});
+    ASSERT_TRUE(onBill(live));
+    kx::RECLOCK();
+    xb::fieldPut("D12", Value::str("1"));
+    xb::fieldPut("D10C", Value::str("z000002"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    for (const auto& [key, sale] : {std::pair<std::string, std::string>{"z000001", ""}, {"z000002", live}}) {
+        xb::dbSelectArea("pbtemp");
+        kx::ADDREC();
+        xb::fieldPut("BBN", Value::str(key));
+        xb::fieldPut("BDE", Value::str(day));
+        xb::fieldPut("BSC", Value::str("S0002"));
+        xb::fieldPut("BTOT", Value::num(1000, 2));
+        xb::fieldPut("ESALE", Value::str(sale));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    std::vector<kxtest::Answer> script = typed("{F3}");
+    script.push_back({"bottom rows", "{Esc}"});
+    script.push_back({"supply type, agent", "{Enter}{Enter}"});
+    std::string transport;
+    for (int i = 0; i < 11; ++i) transport += "{Enter}";
+    script.push_back({"transport and terms", transport});
+    script.push_back({"in transit: YES", "1"});
+    script.push_back({"pick list: all", "A"});
+    script.push_back({"refused", "x"});
+    script.push_back({"the first purchase, go", "{Enter}G"});
+    script.push_back({"truck, foot note", "{Enter}{Enter}"});
+    script.push_back({"output choice: ignore", "{Esc}"});
+    script.push_back({"list", "{Esc}"});
+    script.push_back({"billing date", "{Esc}"});
+    run(script);
+    EXPECT_TRUE(shown("All option not supported:"));
+    std::string key;
+    xb::dbSelectArea("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") > key && ftext("BBN") != "0000000") key = ftext("BBN");
+    ASSERT_TRUE(onBill(key));
+    EXPECT_EQ(ftext("D12"), "1");
+    EXPECT_EQ(xb::alltrim(ftext("D10C")), "z000001") << "the taken purchase is not offered";
+    xb::dbSelectArea("pbtemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") == "z000001") {
+            EXPECT_EQ(ftext("ESALE"), key);
+        }
+}
+
+}  // namespace
