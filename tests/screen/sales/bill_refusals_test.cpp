@@ -109,6 +109,22 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
                     {"refusal", "x"},
                     {"back to the item, out of the line", "{Esc}{Esc}{Esc}"}}),
          "negative qty not allowed"},
+        {"a gross amount at rate 0",
+         [] {
+             xb::dbSelectArea("product");
+             kx::SETORDER("IIC");
+             ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+             kx::RECLOCK();
+             xb::fieldPut("IPE1", Value::num(0, 2));
+             xb::fieldPut("NT2", Value::num(10, 4));
+             xb::dbCommit();
+             xb::dbUnlock();
+         },
+         toTheLine({{"goods head, Tab on the quantity", "{Enter}{Tab}"},
+                    {"the gross amount", "{Down}{Down}{Down}{Down}{Enter}"},
+                    {"refusal", "x"},
+                    {"back to the item, out of the line", "{Esc}{Esc}{Esc}"}}),
+         "Rate of item is zero,gross amount can't give quantity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
