@@ -302,7 +302,7 @@ void dayList(const std::string& date, std::string& series) {
         if (rs::MVL0.text() == "A" && rs::Z_PAID.text() == "N") filter += " .AND. BCS <> '0'";
         xb::dbSetFilter(filter);
         const DayTotals t = dayTotals(date);
-        const std::string title = billListTitle(date);
+        const std::string title = billListTitle(t);
         // The bar starts on the last bill, its page filling the box.
         xb::dbSeek(Value::str(date), 0);
         constexpr int kPage = 16;
@@ -428,8 +428,9 @@ DayTotals dayTotals(std::string_view date) {
     return t;
 }
 
-std::string billListTitle(std::string_view date) {
-    const DayTotals t = dayTotals(date);
+std::string billListTitle(std::string_view date) { return billListTitle(dayTotals(date)); }
+
+std::string billListTitle(const DayTotals& t) {
     return "Pickup bill To Change or Add New,Cs:" + amountText(t.cash) + " Cr: " + amountText(t.credit) +
            " P: " + amountText(t.pending);
 }
