@@ -162,13 +162,16 @@ bool grid(bool isNew) {
 }
 
 // After a save the bill's output choice is offered by its registered name, unless the lines were
-// finished all at once ("+" in the counter variant, F4 or "+" elsewhere).
+// finished all at once ("+" in the counter variant, F4 or "+" elsewhere). At the counter the cash
+// handed over is taken first.
 void afterSave() {
     const int key = finishKey();
-    const bool all = rs::MVL0.text() == "A" ? key == '+' : (key == xb::K_F4 || key == '+');
-    if (all) return;
+    const bool counter = rs::MVL0.text() == "A";
+    const bool all = counter ? key == '+' : (key == xb::K_F4 || key == '+');
     areas::Keep keep;
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
+    if (counter) takeCash("Cash received:", fnum("BTOT"));
+    if (all) return;
     callLater("BILLPRNT");
 }
 

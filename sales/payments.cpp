@@ -76,6 +76,16 @@ bool askAmount(const std::string& prompt, double& amount) {
 
 }  // namespace
 
+bool takeCash(const std::string& prompt, double total) {
+    double received = total;
+    if (!askAmount(prompt, received)) return false;
+    if (received < total - 0.005)
+        BWARN(23, "Insufficient cash received,Press any key to proceed");
+    else if (received > total + 0.005)
+        BWARN(23, "Cash refunded: " + amountText(received - total) + " ,Press any key to proceed");
+    return true;
+}
+
 std::vector<std::string> spotPayAccounts() {
     std::vector<std::string> out = {"ACASH"};
     const std::string letters = xb::alltrim(rs::M_BS.text());
@@ -136,7 +146,6 @@ bool cashReceived() {
     } else {
         std::string account = storedSpotPayAccount(key);
         if (account.empty()) account = "ACASH";
-        double received = total;
         for (;;) {
             if (!askCode("Enter e-pmt account to be debited", account)) {
                 releaseBillClaims();
@@ -148,14 +157,10 @@ bool cashReceived() {
             }
             break;
         }
-        if (!askAmount("Cash/Amt received:", received)) {
+        if (!takeCash("Cash/Amt received:", total)) {
             releaseBillClaims();
             return false;
         }
-        if (received < total - 0.005)
-            BWARN(23, "Insufficient cash received,Press any key to proceed");
-        else if (received > total + 0.005)
-            BWARN(23, "Cash refunded: " + amountText(received - total) + " ,Press any key to proceed");
         {
             xb::DeferredSync sync;
             EPMTDEL(true, key);

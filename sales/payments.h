@@ -20,6 +20,9 @@ std::string spotPayAccountRefusal(std::string_view code);
 // The account of the spot payment stored with the bill key ("" when none).
 std::string storedSpotPayAccount(std::string_view key);
 
+// The cash a customer hands over for a bill of total, read after the prompt: short of the total
+// "Insufficient cash received", above it the change to give back. False after Esc.
+bool takeCash(const std::string& prompt, double total);
 // Cash received on the bill of the current btemp row (F2 of the counter variant): a KOT not yet a
 // bill is refused under screen option 64; an unpaid bill takes the account and the amount
 // received, becomes paid and gets a new spot payment for its total; a paid bill may be set back

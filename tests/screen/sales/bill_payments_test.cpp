@@ -177,6 +177,37 @@ TEST_F(BillPayments, CashReceivedOnACounterBillPaysItAndCanBeSetBack) {
     }
 }
 
+TEST_F(BillPayments, TheCounterTakesTheCashAfterTheSave) {
+    struct Case {
+        const char* finish;
+        bool printed;  // the output choice is offered
+    };
+    kx::rs::MVL0.set(Value::str("A"));
+    for (const Case& c : {Case{"+", false}, Case{"-", true}}) {
+        SCOPED_TRACE(c.finish);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document", "{Enter}{Enter}"},
+                                              {"party", "S0001"},
+                                              {"payment, series, number", "{Enter}{Enter}{Enter}"},
+                                              {"grid: a new item", "{Home}{Enter}"},
+                                              {"item", "00003"},
+                                              {"goods, quantity", "{Enter}2{Enter}"},
+                                              {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                              {"grid: finish", c.finish},
+                                              {"cash received", "5000{Enter}"},
+                                              {"the change", "x"}};
+        if (c.printed) script.push_back({"output choice: ignore", "{Esc}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        run(script);
+        EXPECT_TRUE(shown("Cash received:"));
+        EXPECT_TRUE(shown("Cash refunded: 2050.00 ,Press any key to proceed"));
+        EXPECT_EQ(shown("Bill No: A-"), c.printed);
+    }
+}
+
 TEST_F(BillPayments, SettingAPaidBillBackNeedsThePrintRight) {
     kx::rs::MVL0.set(Value::str("A"));
     const std::string key = saveBill("S0001", "0", {{"00003", 2, 1000}});
