@@ -13,25 +13,11 @@ using kx::fnum;
 using kx::ftext;
 using xb::Value;
 
-class BillFinishing : public kxtest::SalesScreen {
-protected:
-    std::vector<kxtest::Answer> typed(const std::string& finish) {
-        return {{"billing date", "{Enter}"},
-                {"list: a new bill", "{Home}{Enter}"},
-                {"date, document", "{Enter}{Enter}"},
-                {"party", "S0001"},
-                {"payment, series, number", "{Enter}{Enter}{Enter}"},
-                {"grid: a new item", "{Home}{Enter}"},
-                {"item", "00003"},
-                {"goods, quantity", "{Enter}2{Enter}"},
-                {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-                {"grid: finish", finish}};
-    }
-};
+class BillFinishing : public kxtest::SalesScreen {};
 
 TEST_F(BillFinishing, F3ShowsTheBalanceTheBottomRowsTheExtraDetailsAndTheOutputChoice) {
     kx::rs::I_SALE.set(Value::str("Y"));
-    std::vector<kxtest::Answer> script = typed("{F3}");
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
     script.push_back({"bottom rows", "{Esc}"});
     script.push_back({"type of supply kept", "{Enter}"});
     std::string transport;
@@ -51,7 +37,7 @@ TEST_F(BillFinishing, F3ShowsTheBalanceTheBottomRowsTheExtraDetailsAndTheOutputC
 
 TEST_F(BillFinishing, F4TakesEveryStepAsItStandsAndPrintsNothing) {
     kx::rs::I_SALE.set(Value::str("Y"));
-    std::vector<kxtest::Answer> script = typed("{F4}");
+    std::vector<kxtest::Answer> script = typedBill("{F4}");
     script.push_back({"list", "{Esc}"});
     script.push_back({"billing date", "{Esc}"});
     run(script);
@@ -97,7 +83,7 @@ TEST_F(ExtraDetails, ThePolicyIsCheckedAndTheNextInsuranceNumberOffered) {
     area1("M0002", "OPEN", 100000);
     policyBill("M0001", 98000, "7");
     policyBill("M0002", 1000, "41");
-    std::vector<kxtest::Answer> script = typed("{F3}");
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
     script.push_back({"bottom rows", "{Esc}"});
     script.push_back({"consignee: the party offered", "{Enter}"});
     script.push_back({"a policy of 2000.00 left", "M0001"});
@@ -135,7 +121,7 @@ namespace {
 TEST_F(BillFinishing, OnlyAnAgentIsTakenAndEscMayLeaveTheBillUnsaved) {
     kx::rs::MVLX.set(Value::str("d"));
     const auto before = kxtest::liveRows("btemp");
-    std::vector<kxtest::Answer> script = typed("{F3}");
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
     script.push_back({"a party as agent", "S0002"});
     script.push_back({"refusal", "x"});
     script.push_back({"Esc, leave unsaved", "{Esc}Y"});
@@ -173,7 +159,7 @@ TEST_F(ExtraDetails, ASaleInTransitListsThePurchasesPicked) {
         xb::dbCommit();
         kx::UN_LOCK();
     }
-    std::vector<kxtest::Answer> script = typed("{F3}");
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
     script.push_back({"bottom rows", "{Esc}"});
     script.push_back({"supply type, agent", "{Enter}{Enter}"});
     std::string transport;

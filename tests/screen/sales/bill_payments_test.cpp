@@ -186,18 +186,8 @@ TEST_F(BillPayments, TheCounterTakesTheCashAfterTheSave) {
     for (const Case& c : {Case{"+", false}, Case{"-", true}}) {
         SCOPED_TRACE(c.finish);
         rec.shots.clear();
-        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
-                                              {"list: a new bill", "{Home}{Enter}"},
-                                              {"date, document", "{Enter}{Enter}"},
-                                              {"party", "S0001"},
-                                              {"payment, series, number", "{Enter}{Enter}{Enter}"},
-                                              {"grid: a new item", "{Home}{Enter}"},
-                                              {"item", "00003"},
-                                              {"goods, quantity", "{Enter}2{Enter}"},
-                                              {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-                                              {"grid: finish", c.finish},
-                                              {"cash received", "5000{Enter}"},
-                                              {"the change", "x"}};
+        std::vector<kxtest::Answer> script = typedBill(c.finish);
+        script.insert(script.end(), {{"cash received", "5000{Enter}"}, {"the change", "x"}});
         if (c.printed) script.push_back({"output choice: ignore", "{Esc}"});
         script.push_back({"list", "{Esc}"});
         script.push_back({"billing date", "{Esc}"});
