@@ -5,6 +5,7 @@
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "sales/purchase.h"
 #include "sales/units.h"
 #include "sales/viewcodes.h"
 
@@ -13,7 +14,7 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs,
+        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPurchaseProcs,
     };
     return tables;
 }
