@@ -84,11 +84,7 @@ ViewLine purchaseRow() {
     if (invoice == "%%") invoice.clear();
     invoice += (invoice.empty() ? "" : "-") + xb::alltrim(MAKESTR(viewFieldNum("BNK"), 10, 0));
     const std::string pay = viewField("BCE1") == "1" ? "Challan" : viewField("BCE") == "1" ? "Cash" : "Credit";
-    l.text = DVIEW2({{0, ours},
-                     {11, supplierName()},
-                     {42, invoice},
-                     {54, amountText(viewFieldNum("BTOT"))},
-                     {68, pay}},
+    l.text = DVIEW2({{0, ours}, {11, supplierName()}, {42, invoice}, {54, amountText(viewFieldNum("BTOT"))}, {68, pay}},
                     &l.seps);
     return l;
 }

@@ -255,8 +255,9 @@ bool purchaseHeader() {
         const bool other = code != xb::alltrim(rs::MBSC.text());
         rs::MBSC.setPublic(Value::str(code));
         xb::dispOutAt(kRow + 6, kit::kField + 7, xb::left(p.name, 30));
-        xb::dispOutAt(kRow + 6, kit::kField + 38, "Bal B/F :" + xb::alltrim(MAKESTR(std::fabs(p.balance), 14, 2)) +
-                                                      (p.balance >= 0 ? " Cr" : " Dr"));
+        xb::dispOutAt(
+            kRow + 6, kit::kField + 38,
+            "Bal B/F :" + xb::alltrim(MAKESTR(std::fabs(p.balance), 14, 2)) + (p.balance >= 0 ? " Cr" : " Dr"));
         if (other || vtext("XCW") != "O") {
             const SupplyPlace sp = supplyPlaceOf(code);
             put("MPSTATE", Value::str(sp.type == "1" ? sp.state : "0"));
@@ -280,8 +281,8 @@ bool purchaseHeader() {
         }
         std::string c = vtext("MTDSINV") == "0" ? "0" : "1";
         bool back = false;
-        if (!kit::askOption(kRow + 8, "TDS on invoice", "TDS deducted on the invoice,To select= &e ", {"No ", "Yes"},
-                            c, back))
+        if (!kit::askOption(kRow + 8, "TDS on invoice", "TDS deducted on the invoice,To select= &e ", {"No ", "Yes"}, c,
+                            back))
             return kit::kBack;
         put("MTDSINV", Value::str(c));
         return kit::kNext;
@@ -453,8 +454,8 @@ bool purchaseLine(uint32_t rec) {
         double q = std::fabs(line::MBQY.number());
         bool back = false;
         if (!kit::askNumber(kLineRow + 2, "Quantity",
-                            "Enter quantity in " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Qty in other unit",
-                            q, "99999999.999", back))
+                            "Enter quantity in " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Qty in other unit", q,
+                            "99999999.999", back))
             return kit::kBack;
         if (xb::lastKey() == xb::K_TAB) {
             std::string details;

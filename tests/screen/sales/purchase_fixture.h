@@ -9,12 +9,12 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "core/taxheads.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
