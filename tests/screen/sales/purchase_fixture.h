@@ -9,6 +9,7 @@
 
 #include "billing/saving.h"
 #include "billing/tablesets.h"
+#include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
