@@ -93,6 +93,26 @@ protected:
                 {"purchase account, quantity", "{Enter}" + qty + "{Enter}"},
                 {"rate, discount", "{Enter}{Enter}"}};
     }
+    // The answers of a new purchase of one line 2 x 00004 with supplier invoice invoice, up to
+    // the grid's F4 (a repeated invoice then asks its question, answered by repeat).
+    static std::vector<Answer> newPurchase(const std::string& invoice, const std::string& repeat = {}) {
+        std::vector<Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+        for (auto& a : header("C0001", invoice)) {
+            if (!repeat.empty() && a.label == std::string("invoice date, due date, state"))
+                s.push_back({"repeated invoice", repeat});
+            s.push_back(a);
+        }
+        for (auto& a : line("00004", "2")) s.push_back(a);
+        s.push_back({"grid: F4 finishes", "{F4}"});
+        return s;
+    }
+    static std::vector<Answer> module(std::vector<Answer> middle) {
+        std::vector<Answer> s = {{"billing date", "{Enter}"}};
+        for (auto& a : middle) s.push_back(a);
+        s.push_back({"list", "{Esc}"});
+        s.push_back({"billing date", "{Esc}"});
+        return s;
+    }
     // Runs the module through a script that starts at the billing date and ends leaving it.
     void runModule(std::vector<Answer> script) {
         EXPECT_TRUE(h.run(script, [] { kx::NPPRG1(); })) << h.stoppedAt() << "\n" << h.dump();

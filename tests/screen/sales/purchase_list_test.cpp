@@ -17,26 +17,6 @@ constexpr const char* kTables[] = {"pbtemp", "pbills", "nara1", "cash1", "cash2"
 
 class PurchaseList : public kxtest::PurchaseScreen {
 protected:
-    // The answers of a new purchase of one line 2 x 00004 with supplier invoice invoice, up to
-    // the grid's F4 (a repeated invoice then asks its question, answered by repeat).
-    static std::vector<kxtest::Answer> newPurchase(const std::string& invoice, const std::string& repeat = {}) {
-        std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
-        for (auto& a : header("C0001", invoice)) {
-            if (!repeat.empty() && a.label == std::string("invoice date, due date, state"))
-                s.push_back({"repeated invoice", repeat});
-            s.push_back(a);
-        }
-        for (auto& a : line("00004", "2")) s.push_back(a);
-        s.push_back({"grid: F4 finishes", "{F4}"});
-        return s;
-    }
-    static std::vector<kxtest::Answer> module(std::vector<kxtest::Answer> middle) {
-        std::vector<kxtest::Answer> s = {{"billing date", "{Enter}"}};
-        for (auto& a : middle) s.push_back(a);
-        s.push_back({"list", "{Esc}"});
-        s.push_back({"billing date", "{Esc}"});
-        return s;
-    }
     std::map<std::string, kxtest::Rows> rows() const {
         std::map<std::string, kxtest::Rows> r;
         for (const char* t : kTables) r[t] = kxtest::liveRows(t);
