@@ -185,8 +185,9 @@ void moveBalance(const std::string& code, double amount, const std::string& date
 struct Poster {
     bool back = false;
     std::string date;
+    bool books = true;  // false: the accounts are left alone (a purchase challan moves stock only)
     void account(std::string_view kind, const std::string& code, double amount, const std::string& on = {}) const {
-        if (amount == 0 || code.empty()) return;
+        if (!books || amount == 0 || code.empty()) return;
         RP1(back ? "1" : "", kind, code, on.empty() ? date : on, amount, 0, "A");
     }
     // The trade pair of a goods or head account: kind "0" and the trade kind.
@@ -1087,10 +1088,11 @@ void postSavedPurchase(uint32_t head, bool back) {
     xb::dbGoTo(head);
     const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
     const double total = fnum("BTOT");
+    const bool challan = ftext("BCE1") == "1";
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
     PostingBatch batch;
-    Poster post{back, date};
+    Poster post{back, date, !challan};
     std::vector<uint32_t> lines;
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
@@ -1150,8 +1152,14 @@ bool PNTBILL() {
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
+    // A challan (payment "2") is kept as a credit bill pending: stock in, nothing to the accounts.
+    const bool challan = vtext(rs::MBCE) == "2" || vtext(rs::MBCE1) == "1";
+    if (challan) {
+        rs::MBCE.setPublic(Value::str("0"));
+        rs::MBCE1.setPublic(Value::str("1"));
+    }
     PostingBatch batch;  // the bill's postings, each row of the totals written once
-    Poster post{false, date};
+    Poster post{false, date, !challan};
 
     // Lines: goods debited, stock in.
     double total = 0, qtyTotal = 0;
@@ -1235,7 +1243,7 @@ bool PNTBILL() {
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
-    moveBalance(party, total, date);
+    if (!challan) moveBalance(party, total, date);
     if (vtext(rs::MDOCTYPE) == "2" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
         std::string invoice = vtext(rs::MREF_INV);
         selectKeyed("pbtemp", "BBN");
@@ -1256,6 +1264,7 @@ void PNRBILL(bool cancel) {
     const uint32_t head = xb::recNo();
     const std::string party = ftext("BSC");
     const double oldTotal = fnum("BTOT");
+    const bool challan = ftext("BCE1") == "1";
     const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
@@ -1290,7 +1299,7 @@ void PNRBILL(bool cancel) {
             giveUpRow("FBN", kZeroKey);
         }
     }
-    moveBalance(party, -oldTotal, {});
+    if (!challan) moveBalance(party, -oldTotal, {});
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
     if (doctype == "2" && !xb::alltrim(refInv).empty()) {
@@ -1324,7 +1333,7 @@ void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocume
             xb::dbGoTo(head);
             const std::string key = ftext("BBN"), party = xb::padr(ftext("BSC"), 5);
             if (!sale) {
-                balances[party] += fnum("BTOT");
+                if (ftext("BCE1") != "1") balances[party] += fnum("BTOT");
                 postSavedPurchase(head, false);
                 continue;
             }

@@ -30,7 +30,9 @@ void ERBILL(bool cancel, std::string* voucher = nullptr);
 // PNTBILL: saves the purchase bill in hand (lines in tbill, bottom rows "2" and "6" in nara3,
 // header variables; series MVTYPE, number MVNO). A new bill takes the next "z" key; an edited one
 // (FONCE held) keeps its header row, key and number. The supplier is credited once with the
-// total and its MCB raised by it. False, nothing written, when refused as ETBILL refuses.
+// total and its MCB raised by it. A challan (MBCE "2" or MBCE1 "1") is kept as a credit bill
+// pending (BCE "0", BCE1 "1"): its stock comes in, the accounts and MCB are left alone. False,
+// nothing written, when refused as ETBILL refuses.
 bool PNTBILL();
 // PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
 // and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
