@@ -23,6 +23,7 @@
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -203,12 +204,18 @@ struct Reader {
 
         SectionBill sb;
         readSectionBill(sb);
-        b.section = sectionOf(sb);
+        b.sections = sectionsOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
-        if (!b.refKey.empty() && b.refKey[0] == '@')
+        if (!b.refKey.empty() && b.refKey[0] == '@') {
             b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
-        else if (sb.refFound)
-            b.refNumber = refNumberOf(b.refKey);
+            b.refType = xb::alltrim(ftext("PDOCTYPE"));
+            b.refPos = states.code(ftext("PSTATE"));
+            b.refPosText = states.text(b.refPos);
+        } else if (sb.refFound) {
+            b.refType = sb.refDocType;
+            b.refTotal = sb.refTotal;
+            referred(b);
+        }
 
         const Party& p = party(b.partyCode);
         b.partyFound = p.found;
@@ -217,11 +224,8 @@ struct Reader {
         b.ca2 = p.ca2;
         b.gstin = p.gstin;
         if (b.supplyType == "3") b.ecomGstin = party(operatorCode).gstin;
-        std::string pos = firm.homeState;
-        if (xb::alltrim(p.state) > "0") pos = states.code(p.state);
-        if (billPos > "0" && b.supplyType == "1") pos = states.code(billPos);
-        b.pos = pos;
-        b.posText = states.text(pos);
+        b.pos = placeOf(p.state, billPos, b.supplyType);
+        b.posText = states.text(b.pos);
 
         if (selectAlias("bills")) {
             const uint32_t rec = xb::recNo();
@@ -252,6 +256,9 @@ struct Reader {
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);
         }
+        // The rules read the same lines in the same order and know the advance items.
+        if (sb.lines.size() == b.lines.size())
+            for (size_t i = 0; i < b.lines.size(); ++i) b.lines[i].advance = sb.lines[i].advance;
         selectAlias("btemp");
         return b;
     }
@@ -275,19 +282,45 @@ struct Reader {
         xb::dbRUnlock(xb::recNo());
     }
 
-    // The printed number of the referred sale bill.
-    std::string refNumberOf(const std::string& key) {
+    // The place of supply: the firm's state, else the party's, else the bill's own for a supply
+    // of type "1" that names one.
+    std::string placeOf(const std::string& partyState, const std::string& billPos, const std::string& supplyType) {
+        std::string pos = firm.homeState;
+        if (xb::alltrim(partyState) > "0") pos = states.code(partyState);
+        if (billPos > "0" && supplyType == "1") pos = states.code(billPos);
+        return pos;
+    }
+
+    // The referred sale bill: its printed number, its place of supply, and the number and date of
+    // the invoice it refers to in turn when it is a note.
+    void referred(R1Bill& b) {
         areas::Keep keep;
-        std::string out;
-        if (!selectAlias("btemp")) return out;
+        if (!selectAlias("btemp")) return;
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
-        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(key, 7)), 0))
-            out = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
+            b.refNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+            const std::string supply = xb::alltrim(ftext("SUPLTYPE"));
+            const std::string pos = xb::alltrim(ftext("POS"));
+            const std::string partyCode = ftext("BSC");
+            const std::string type = xb::alltrim(ftext("DOCTYPE"));
+            const std::string ref = xb::alltrim(ftext("REF_INV"));
+            const std::string refDate = xb::alltrim(ftext("REF_DT"));
+            if ((type == "1" || type == "2" || type == "4") && !ref.empty()) {
+                if (ref[0] == '@') {
+                    b.refRefNumber = xb::alltrim(ref.substr(1, 10));
+                    b.refRefDate = refDate;
+                } else if (xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
+                    b.refRefNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+                    b.refRefDate = xb::alltrim(ftext("BDE"));
+                }
+            }
+            b.refPos = placeOf(party(partyCode).state, pos, supply);
+            b.refPosText = states.text(b.refPos);
+        }
         xb::dbSetOrder(order);
         xb::dbGoTo(rec);
-        return out;
     }
 };
 
@@ -367,6 +400,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
     firm.version = xb::alltrim(varText(MVERSION));
     firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
+    firm.today = xb::dateToDtos(xb::today());
 
     std::string refused;
     const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);

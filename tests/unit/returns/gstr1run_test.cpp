@@ -156,6 +156,42 @@ TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
 }
 
+TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240406", "R0000", -100, "1", "0000001");
+    sale("0000003", 3, "20240410", "R0000", -100, "3", "0000002");
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    ASSERT_EQ(j["cdnra"].size(), 1u) << j.dump();
+    const auto& nt = j["cdnra"][0]["nt"][0];
+    EXPECT_EQ(nt["ont_num"], "2");
+    EXPECT_EQ(nt["ont_dt"], "06-04-2024");
+    EXPECT_EQ(nt["nt_num"], "3");
+    EXPECT_EQ(nt["ntty"], "C");
+    EXPECT_EQ(nt["val"], 118);
+    set("MHEAD", "1");
+    run();
+    const std::string csv = read(out("CDNRA_04.csv"));
+    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,5-Apr-2024,2,6-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
+}
+
+TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sel("bills");
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("ADV01")},
+            {"GSTBASE", Value::num(200, 2)},
+            {"CGST", Value::num(18, 2)},
+            {"SGST", Value::num(18, 2)}});
+    const std::string said = run();
+    EXPECT_NE(said.find("JSON of Section ATADJ not available"), std::string::npos) << said;
+    const std::string b2b = read(out("B2B_04.csv"));
+    EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
+    const std::string atadj = read(out("ATADJ_04.csv"));
+    EXPECT_NE(atadj.find("\r\n,,18.00,236.00,0.00"), std::string::npos) << atadj;
+}
+
 TEST_F(Gstr1Run, UnregisteredPartyWithGstinStopsBeforeAnyFile) {
     gstin("U2HOM", "27AAAAA0000A1Z5");
     sale("0000001", 1, "20240405", "U2HOM", 1000);
