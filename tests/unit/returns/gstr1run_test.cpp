@@ -1,6 +1,9 @@
 // The GSTR-1 run over the firm's tables: the files of the period, the converters, the refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +13,7 @@
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "runtime/sys/paths.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 #include "unit/select/sales_fixture.h"
 
@@ -283,6 +287,67 @@ TEST_F(Gstr1Run, EditionKRepairsMarkedLinesUnderTheirLocks) {
         xb::dbGoTo(2);
         EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 1) << "an unmarked line stays as it is";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes make the return of edition K at once while a third edits the same lines: every
+// marked line is repaired once, and none of the other node's edits is lost.
+TEST_F(Gstr1Run, EditionKRepairOnSeveralNodesAtOnce) {
+    const int bills = 12;
+    for (int i = 1; i <= bills; ++i) {
+        char bbn[8];
+        std::snprintf(bbn, sizeof bbn, "%07d", i);
+        bill(bbn, "20240405", "R0000", "0", 1180, {}, "1", "");
+        sel("bills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str("I0001")},
+                {"BAT", Value::num(900, 2)},
+                {"TAXB", Value::num(100, 2)},
+                {"HID", Value::str("1")}});
+    }
+    for (const char* d : {"out0", "out1"}) fs::create_directories(dir_ / d);
+    xb::dbCloseAll();
+    auto open = [](const std::string& name) {
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\" + name, name, 1)) << name;
+        for (const auto& ix : kxtest::tableIndexes(name)) ASSERT_TRUE(xb::dbSetIndex("C:\\FIRM\\" + ix.first));
+        xb::dbSetOrder(1);
+    };
+    kxtest::runNodes(
+        3,
+        [&](int) {
+            for (const char* t : {"master", "customer", "product", "area", "btemp", "bills", "gstr1h"}) open(t);
+            set("MVL", "K");
+        },
+        [&](int n) {
+            if (n < 2) {
+                for (int round = 0; round < 3; ++round)
+                    kx::GSTR1("C:\\OUT" + std::to_string(n), "20240401", "20240430");
+                return;
+            }
+            // The third node counts each line's quantity up, a record lock for each write.
+            for (int round = 1; round <= 20; ++round) {
+                xb::dbSelectArea(std::string_view("bills"));
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                    while (!xb::rLock()) ::usleep(500);
+                    xb::fieldPut("BQY", Value::num(xb::fieldGet("BQY").n() + 1));
+                    xb::dbCommit();
+                    xb::dbRUnlock(xb::recNo());
+                }
+            }
+        });
+    open("bills");
+    int seen = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(), ++seen) {
+        SCOPED_TRACE(xb::recNo());
+        EXPECT_DOUBLE_EQ(xb::fieldGet("GSTBASE").n(), 1000);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 180);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("BQY").n(), 20) << "an edit of the other node was lost";
+    }
+    EXPECT_EQ(seen, bills);
 }
 
 }  // namespace
