@@ -302,9 +302,9 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         for (const R1Row* r : d) {
             const std::string ctin = text(*r, 1);
             Json& p = member(cdnra, parties, ctin, Json{{"ctin", ctin}, {"nt", Json::array()}});
-            Json nt{{"ntty", text(*r, 9)},        {"ont_num", text(*r, 3)},  {"ont_dt", text(*r, 65)},
-                    {"nt_num", text(*r, 7)},      {"nt_dt", text(*r, 64)},   {"val", amount(std::fabs(r->n(12)))},
-                    {"pos", text(*r, 61)},        {"rchrg", "N"},            {"inv_typ", "R"},
+            Json nt{{"ntty", text(*r, 9)},   {"ont_num", text(*r, 3)}, {"ont_dt", text(*r, 65)},
+                    {"nt_num", text(*r, 7)}, {"nt_dt", text(*r, 64)},  {"val", amount(std::fabs(r->n(12)))},
+                    {"pos", text(*r, 61)},   {"rchrg", "N"},           {"inv_typ", "R"},
                     {"itms", Json::array()}};
             Json& n = member(p["nt"], notes[ctin], text(*r, 7) + text(*r, 9), nt);
             Json det{{"rt", amount(r->n(13))}, {"txval", amount(std::fabs(r->n(14)))}};
@@ -318,15 +318,17 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
         std::map<std::string, size_t> notes;
         for (const R1Row* r : d) {
             const std::string typ = text(*r, 1);
-            Json nt{{"typ", typ}, {"ntty", text(*r, 4)}, {"nt_num", text(*r, 2)}, {"nt_dt", text(*r, 64)},
+            Json nt{{"typ", typ},
+                    {"ntty", text(*r, 4)},
+                    {"nt_num", text(*r, 2)},
+                    {"nt_dt", text(*r, 64)},
                     {"val", amount(std::fabs(r->n(8)))}};
             if (typ == "B2CL") nt["pos"] = text(*r, 61);
             nt["itms"] = Json::array();
             Json& n = member(cdnur, notes, text(*r, 2) + text(*r, 4), nt);
             Json det{{"rt", amount(r->n(10))}, {"txval", amount(std::fabs(r->n(11)))}};
             taxes(det, *r, false, 54, true);
-            n["itms"].push_back(
-                Json{{"num", static_cast<int>(n["itms"].size()) + 1}, {"itm_det", det}});
+            n["itms"].push_back(Json{{"num", static_cast<int>(n["itms"].size()) + 1}, {"itm_det", det}});
         }
         doc["cdnur"] = cdnur;
     }

@@ -22,13 +22,13 @@ struct R1Line {
 
 // One bill with what the return reads of its party and its referred document.
 struct R1Bill {
-    std::string key;         // BBN
-    std::string number;      // printed bill number
-    std::string date;        // "yyyymmdd"
-    std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
-    std::string series;      // BTI
-    long serial = 0;         // BNK
-    double headerTotal = 0;  // BTOT
+    std::string key;                    // BBN
+    std::string number;                 // printed bill number
+    std::string date;                   // "yyyymmdd"
+    std::string docType;                // "0" invoice, "1" "2" "4" notes, "3" amendment
+    std::string series;                 // BTI
+    long serial = 0;                    // BNK
+    double headerTotal = 0;             // BTOT
     std::vector<std::string> sections;  // every section whose rule takes the bill
     bool partyFound = true;
     std::string partyCode, partyType, gstin, name, ca2;

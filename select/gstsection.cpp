@@ -97,8 +97,8 @@ std::vector<std::string> sectionsOf(const SectionBill& b) {
              (t == "2" || (t == "5" && small) || (t == "1" && before && small) || (t == "0" && before)),
          "B2CSA");
     take((taxed && isNote(d) && registered(t) && onOrAfter) ||
-             (d == "0" && std::any_of(b.lines.begin(), b.lines.end(),
-                                      [](const SectionLine& l) { return l.item == "o0000"; })),
+             (d == "0" &&
+              std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return l.item == "o0000"; })),
          "CDNR");
     take(taxed && d == "3" && b.refFound && isNote(rt) && registered(t) && onOrAfter, "CDNRA");
     take(cdnur, "CDNUR");

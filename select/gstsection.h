@@ -53,8 +53,8 @@ std::string sectionOf(const SectionBill& bill);
 bool readSectionBill(SectionBill& bill, std::string_view header = "btemp", std::string_view lines = "bills");
 
 // GSTSECTION: marks each sale bill of the period (DR_1 to DR_2, the firm's year when both are
-// empty) that falls in the section (among all the sections it falls in), and unmarks the others; an empty or unknown section unmarks
-// every bill of the period.
+// empty) that falls in the section (among all the sections it falls in), and unmarks the others; an empty or unknown
+// section unmarks every bill of the period.
 void GSTSECTION(std::string_view section);
 
 }  // namespace kx
