@@ -196,6 +196,78 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
     EXPECT_NE(atadj.find("\r\n,,18.00,236.00,0.00"), std::string::npos) << atadj;
 }
 
+TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
+    sale("0000001", 1, "20240320", "R0000", 1000);
+    sale("0000002", 2, "20240405", "R0000", -100, "1", "0000001");
+    sale("0000003", 3, "20240410", "U2HOM", 500);
+    set("DR_1", "20240401");
+    set("DR_2", "20240430");
+    set("CS_1", "R0000");
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_FALSE(j.contains("b2cs")) << "the other party's bill is filtered out";
+    ASSERT_TRUE(j.contains("cdnr")) << j.dump();
+    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "2");
+    set("MHEAD", "1");
+    run();
+    EXPECT_NE(read(out("CDNR_04.csv")).find(",1,20-Mar-2024,2,5-Apr-2024,C,"), std::string::npos)
+        << "the referred invoice of March is read although the filter is on April";
+    sel("btemp");
+    EXPECT_EQ(xb::dbFilter(), "");
+}
+
+TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
+    set("MHEAD", "1");
+    set("YDI", "C:\\FIRM");
+    makeTable("pbtemp");
+    makeTable("pbills");
+    auto purchase = [](const char* bbn, const char* doc, const char* reverse, long vno, const char* item) {
+        sel("pbtemp");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BDE", Value::str("20240407")},
+                {"BSC", Value::str("U2HOM")},
+                {"DOCTYPE", Value::str(doc)},
+                {"REVERSE", Value::str(reverse)},
+                {"VTYPE", Value::str("P")},
+                {"VNO", Value::num(static_cast<double>(vno))},
+                {"BTOT", Value::num(1180, 2)}});
+        sel("pbills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str(item)},
+                {"BQY", Value::num(1)},
+                {"GSTBASE", Value::num(1000, 2)}});
+    };
+    purchase("0000001", "0", "1", 12, "I0001");  // reverse charge
+    purchase("0000002", "0", "0", 13, "I0001");  // an ordinary purchase
+    purchase("0000003", "2", "0", 14, "ADV01");  // an advance paid on receipt
+    makeTable("arrfile");
+    struct Case {
+        const char* choice;
+        std::vector<const char*> picked;
+        bool b2b, at;
+    };
+    for (const Case& c :
+         {Case{"0", {}, true, true}, Case{"1", {"0000003"}, false, true}, Case{"2", {}, false, false}}) {
+        SCOPED_TRACE(c.choice);
+        set("MPURCH", c.choice);
+        sel("arrfile");
+        for (const char* k : c.picked) addRow({{"ARRNO", Value::str("32")}, {"ARRKEY", Value::str(k)}});
+        run();
+        const std::string b2b = read(out("B2B_04.csv"));
+        EXPECT_EQ(b2b.find("\r\n27AAAPD1234D1ZK,"), c.b2b ? b2b.find("\r\n") : std::string::npos) << b2b;
+        if (c.b2b) {
+            EXPECT_NE(b2b.find(",P-12,7-Apr-2024,1180.00,"), std::string::npos) << b2b;
+            EXPECT_NE(b2b.find(",Y,,Regular,,18.00,1000.00,"), std::string::npos) << b2b;
+            EXPECT_EQ(b2b.find("P-13"), std::string::npos) << "an ordinary purchase is no supply";
+        }
+        const std::string at = read(out("AT_04.csv"));
+        EXPECT_EQ(at.find("\r\n,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
+        EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
+    }
+}
+
 TEST_F(Gstr1Run, UnregisteredPartyWithGstinStopsBeforeAnyFile) {
     gstin("U2HOM", "27AAAAA0000A1Z5");
     sale("0000001", 1, "20240405", "U2HOM", 1000);
