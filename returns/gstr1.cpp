@@ -550,6 +550,8 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
         return refused;
     }
 
+    storeWorkRows(rows);
+
     // The section files.
     const std::string head = xb::alltrim(varText(MHEAD));
     const bool excel = head == "0";

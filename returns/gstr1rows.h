@@ -92,6 +92,8 @@ public:
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
     const std::vector<R1ListLine>& list() const { return list_; }
+    // The keys met once a run: parties, referred documents ("r_" + key), HSN codes ("h_" + code).
+    const std::set<std::string>& seen() const { return seen_; }
     const R1Firm& firm() const { return firm_; }
 
 private:

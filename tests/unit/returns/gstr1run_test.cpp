@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
 #include "support/nodes.h"
 #include "support/tables.h"
 #include "unit/select/sales_fixture.h"
@@ -266,6 +269,42 @@ TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
         EXPECT_EQ(at.find("\r\n,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
         EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
     }
+}
+
+TEST_F(Gstr1Run, WorkTablesHoldTheRowsTheListAndTheKeysMetOnce) {
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) makeTable(t);
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "U2HOM", 500);
+    run();
+    std::map<std::string, std::vector<std::string>> d;  // section + part -> COL1 of each row
+    sel("gstr1d");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(xb::fieldGet("MREPORT").s(), "GSTR1");
+        d[xb::alltrim(xb::fieldGet("SREPORT").s()) + "/" + xb::alltrim(xb::fieldGet("SUBPART").s())].push_back(
+            xb::alltrim(xb::fieldGet("COL1").s()));
+        if (xb::fieldGet("SREPORT").s() == "B2B  " && xb::fieldGet("SUBPART").s() == "DLINE") {
+            EXPECT_EQ(xb::fieldGet("COL12").s().substr(0, 13), "      1000.00");
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("BGSTIN").s()), "27AABCS1429B1ZU");
+            EXPECT_EQ(xb::fieldGet("RDATE").s(), "20240405");
+        }
+        if (xb::fieldGet("SUBPART").s() == "HEADE") {
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("SUMMHEAD").s()), "03");
+        }
+    }
+    EXPECT_EQ(d["B2B/DLINE"], (std::vector<std::string>{"27AABCS1429B1ZU"}));
+    EXPECT_EQ(d["B2B/HEADE"].size(), 1u);
+    EXPECT_EQ(d["B2CS/DLINE"], (std::vector<std::string>{"OE"}));
+    EXPECT_EQ(d["DOCS/DLINE"].size(), 1u);
+    std::map<std::string, double> taxable;
+    sel("gstr1e");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        taxable[xb::alltrim(xb::fieldGet("SREPORT").s())] += xb::fieldGet("TAXABLE").n();
+    EXPECT_DOUBLE_EQ(taxable["B2CS"], 500);
+    EXPECT_DOUBLE_EQ(taxable["HSN"], 1500);
+    std::set<std::string> keys;
+    sel("gstr1t");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) keys.insert(xb::alltrim(xb::fieldGet("SUMMHEAD").s()));
+    EXPECT_TRUE(keys.count("R0000"));
 }
 
 TEST_F(Gstr1Run, UnregisteredPartyWithGstinStopsBeforeAnyFile) {
