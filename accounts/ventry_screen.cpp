@@ -158,7 +158,8 @@ void loadVoucher(const std::string& key) {
                                 {"BILLCODE", xb::fieldGet("BILLCODE")},
                                 {"BBN", xb::fieldGet("BBN")},
                                 {"TAT", xb::fieldGet("TAT")},
-                                {"TVR", xb::fieldGet("TVR")}});
+                                {"TVR", xb::fieldGet("TVR")},
+                                {"BTE", xb::fieldGet("BTE")}});
             }
     }
     areas::Keep keep;

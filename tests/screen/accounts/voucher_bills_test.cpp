@@ -69,4 +69,35 @@ TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
     EXPECT_DOUBLE_EQ(header("B000001").num("BTOT1"), 600);
 }
 
+TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
+    kxtest::ScreenHarness h;
+    auto keys = pickedLine();
+    keys.push_back({"narration", "RECEIVED{Enter}"});
+    keys.push_back({"blank account: finish", "{Enter}"});
+    keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    ASSERT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9002");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string number = std::to_string(int(lines[0].num("VNO")));
+
+    // Opened again and saved as it is: the row is written anew and still says the bill's status.
+    kxtest::ScreenHarness e;
+    e.run({{"date: today", "{Enter}"},
+           {"series", "{Enter}"},
+           {"number of the receipt", number + "{Enter}"},
+           {"edit", "E"},
+           {"blank account: finish", "{Enter}"},
+           {"Diff: YES", "{Enter}"},
+           {"date: leave", "{Esc}"}},
+          [] { kx::KTPRG1(); });
+    EXPECT_EQ(e.keysLeft(), 0u) << e.stoppedAt();
+    const auto rows = rowsOf("AB000001");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("TVR"), lines[0].text("TVR"));
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
+    EXPECT_EQ(rows[0].text("BTE"), "1");
+    EXPECT_EQ(header("B000001").text("BTE"), "1");
+}
+
 }  // namespace
