@@ -36,6 +36,15 @@ protected:
                 {"the amount on the bill", "{Enter}"},
                 {"proceed: Yes", "{Enter}"}};
     }
+    // The same line saved as a cash receipt, back at the date.
+    static std::vector<kxtest::Answer> savedLine() {
+        auto keys = pickedLine();
+        keys.push_back({"narration", "RECEIVED{Enter}"});
+        keys.push_back({"blank account: finish", "{Enter}"});
+        keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+        keys.push_back({"date: leave", "{Esc}"});
+        return keys;
+    }
 };
 
 TEST_F(VoucherBills, TheWindowTakesTheBillAndGivesTheScreenBack) {
@@ -51,11 +60,7 @@ TEST_F(VoucherBills, TheWindowTakesTheBillAndGivesTheScreenBack) {
 
 TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
     kxtest::ScreenHarness h;
-    auto keys = pickedLine();
-    keys.push_back({"narration", "RECEIVED{Enter}"});
-    keys.push_back({"blank account: finish", "{Enter}"});
-    keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
-    keys.push_back({"date: leave", "{Esc}"});
+    const auto keys = savedLine();
     EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     const auto lines = where("trans", "TCE", "P9002");
@@ -71,11 +76,7 @@ TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
 
 TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
     kxtest::ScreenHarness h;
-    auto keys = pickedLine();
-    keys.push_back({"narration", "RECEIVED{Enter}"});
-    keys.push_back({"blank account: finish", "{Enter}"});
-    keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
-    keys.push_back({"date: leave", "{Esc}"});
+    const auto keys = savedLine();
     ASSERT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
     const auto lines = where("trans", "TCE", "P9002");
     ASSERT_EQ(lines.size(), 1u);
