@@ -3,6 +3,7 @@
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
+#include "accounts/pend.h"
 #include "accounts/stock.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
@@ -11,12 +12,14 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs,
-                                           kLotProcs,     kFifoProcs,    kStockProcs};
+                                           kLotProcs,     kFifoProcs,    kStockProcs,
+                                           kPendProcs};
     return tables;
 }
 
 void registerAccountsProcs() {
     for (xb::ProcTable t : accountsProcTables()) xb::registerProcs(t);
+    registerViewCodes(kPendViewCodes);
     setVoucherHook({[](std::string_view kind) { TTRANS(kind); }, refreshBillStatus});
 }
 

@@ -7,6 +7,7 @@
 #include "accounts/adjust.h"
 #include "accounts/books_util.h"
 #include "accounts/ventry.h"
+#include "accounts/ventry_fields.h"
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
 #include "core/fields.h"
@@ -184,23 +185,6 @@ std::pair<std::string, std::string> findVoucher(const std::string& series, doubl
     return {};
 }
 
-// One field at row, col in the picture or mode; true when it was left with Esc.
-bool escaped(Value& value, int row, int col, const std::string& mode, const std::string& wrong = {},
-             const std::string& message = {}) {
-    GetsField f;
-    f.row = row;
-    f.col = col;
-    f.mode = mode;
-    if (!wrong.empty()) {
-        f.cond[0] = wrong;
-        f.msg[0] = message;
-    }
-    GETS(value, f);
-    return f.esc;
-}
-
-bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
-
 // Asks the voucher's lines; true when the voucher was saved.
 bool enterLines(const std::string& date, const std::string& series, const std::string& key, bool edit) {
     const double cash = BALS("ACASH", date);
@@ -215,8 +199,8 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         WARN(23, "Enter account code, <Enter> on a blank code to finish");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
-        if (escaped(code, row, 5, "X")) {
-            if (yes("Press <Y> if you really wish to exit without save")) return false;
+        if (fieldEscaped(code, row, 5, "X")) {
+            if (answeredYes("Press <Y> if you really wish to exit without save")) return false;
             continue;
         }
         const std::string account = books::key5(code.s());
@@ -271,11 +255,11 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         if (side.esc) continue;
         const bool credit = side.choice == "0";
         Value amount = Value::numw(0, 10, 2);
-        if (escaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) continue;
+        if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) continue;
         const double signedAmount = credit ? amount.n() : -amount.n();
         if (acct.vref == "0" || acct.vref == "2") pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
         Value text = Value::str(xb::padr(l.lastText.empty() ? std::string() : INCR_NO(l.lastText), 40));
-        if (escaped(text, row, 53, "X")) {
+        if (fieldEscaped(text, row, 53, "X")) {
             restoreLineRows(ent, {});
             continue;
         }
@@ -311,14 +295,14 @@ void KTPRG1() {
         xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
         WARN(23, "Enter voucher date, <Esc> to leave");
         Value date = Value::date(xb::today());
-        if (escaped(date, 3, 15, "d")) break;
+        if (fieldEscaped(date, 3, 15, "d")) break;
         const std::string day = dateText(date);
         if ((!d1.empty() && day < d1) || (!d2.empty() && day > d2)) {
             BWARN(23, " Beyond the financial year");
             continue;
         }
         Value series = Value::str("A");
-        if (escaped(series, 4, 15, "X")) continue;
+        if (fieldEscaped(series, 4, 15, "X")) continue;
         const std::string s = xb::alltrim(series.s());
         if (const std::string why = seriesRefusal(s); !why.empty()) {
             BWARN(23, why);
@@ -326,7 +310,7 @@ void KTPRG1() {
         }
         WARN(23, "Enter voucher no. to change or cancel, 0 for a new voucher");
         Value number = Value::numw(0, 7, 0);
-        if (escaped(number, 4, 34, "'9999999'")) continue;
+        if (fieldEscaped(number, 4, 34, "'9999999'")) continue;
         if (!emptyBuffers()) return;
         if (number.n() <= 0) {
             if (const std::string why = voucherRefusal('A', day); !why.empty()) {
@@ -351,7 +335,7 @@ void KTPRG1() {
             if (act == "D") {
                 if (const std::string why = voucherRefusal('D', vdate, lock); !why.empty())
                     BWARN(23, why);
-                else if (yes("Are you sure for cancellation of voucher press <Y>"))
+                else if (answeredYes("Are you sure for cancellation of voucher press <Y>"))
                     cancelVoucher(key);
             } else if (act == "E") {
                 if (const std::string why = voucherRefusal('C', vdate, lock); !why.empty()) {
