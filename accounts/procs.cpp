@@ -4,6 +4,7 @@
 #include "accounts/godown.h"
 #include "accounts/lots.h"
 #include "accounts/pend.h"
+#include "accounts/settlement_screen.h"
 #include "accounts/stock.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
@@ -13,7 +14,7 @@ namespace kx {
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs,
                                            kLotProcs,     kFifoProcs,    kStockProcs,
-                                           kPendProcs};
+                                           kPendProcs,    kSettlementProcs};
     return tables;
 }
 
