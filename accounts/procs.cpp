@@ -1,5 +1,6 @@
 #include "accounts/procs.h"
 
+#include "accounts/adjust_screen.h"
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
@@ -12,9 +13,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs,
-                                           kLotProcs,     kFifoProcs,    kStockProcs,
-                                           kPendProcs,    kSettlementProcs};
+    static const xb::ProcTable tables[] = {kVoucherProcs,    kRebuildProcs,   kVoucherEntryProcs, kGodownProcs,
+                                           kLotProcs,        kFifoProcs,      kStockProcs,        kPendProcs,
+                                           kSettlementProcs, kLineDialogProcs};
     return tables;
 }
 

@@ -12,7 +12,7 @@
 #include "runtime/sys/paths.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
-#include "ui_fixture.h"
+#include "shots.h"
 #include "unit/accounts/settlement_fixture.h"
 
 namespace {
@@ -28,13 +28,6 @@ protected:
         kx::registerAccountsProcs();
         bill("B000001", dayOf(1), 1000);
         receiptKey = receipt(600, dayOf(2));
-    }
-    // Whether a screen taken at a key showed the text.
-    static bool shown(const kxtest::KeyRecorder& rec, const std::string& text) {
-        for (const kxtest::Shot& s : rec.shots)
-            for (const std::string& r : s.rows)
-                if (r.find(text) != std::string::npos) return true;
-        return false;
     }
     std::map<std::string, std::string> books() const {
         std::map<std::string, std::string> out;
@@ -101,7 +94,7 @@ TEST_F(BillSettlement, APaidBillTakesNoMore) {
     kxtest::KeyRecorder rec(h.term());
     h.run("{Enter}x{Esc}Y", [] { kx::VPAID("AB000001", ""); });
     EXPECT_EQ(h.keysLeft(), 0u);
-    EXPECT_TRUE(shown(rec, "Total or more amount has been adjusted of  this bill"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Total or more amount has been adjusted of  this bill"));
 }
 
 TEST_F(BillSettlement, ANoteShowsTheBillsItWasAdjustedAgainst) {
@@ -111,9 +104,9 @@ TEST_F(BillSettlement, ANoteShowsTheBillsItWasAdjustedAgainst) {
     kxtest::KeyRecorder rec(h.term());
     h.run("{Esc}", [] { kx::VPAID("AB000009", "B000009"); });
     EXPECT_EQ(h.keysLeft(), 0u);
-    EXPECT_TRUE(shown(rec, "Status of Cr/Dr note: -"));
-    EXPECT_TRUE(shown(rec, "Balance:       100.00"));
-    EXPECT_TRUE(shown(rec, "AB000001"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Status of Cr/Dr note: -"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Balance:       100.00"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "AB000001"));
 }
 
 }  // namespace
