@@ -2,21 +2,18 @@
 // takes the line's amount on the bill and gives the entry screen back when it closes.
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "entry_fixture.h"
 #include "screen_harness.h"
-#include "unit/accounts/settlement_fixture.h"
 
 namespace {
 
 using xb::Value;
 
-class VoucherBills : public kxtest::PartyBooks {
+class VoucherBills : public kxtest::EntryBooks {
 protected:
     void SetUp() override {
-        PartyBooks::SetUp();
+        EntryBooks::SetUp();
         if (HasFatalFailure()) return;
-        kx::registerAccountsProcs();
-        for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
-        for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
         add("master", {{"MCE", Value::str("P9002")},
                        {"MNE", Value::str("BILLWISE PARTY")},
                        {"VREF", Value::str("0")},
