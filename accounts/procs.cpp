@@ -7,15 +7,17 @@
 #include "accounts/pend.h"
 #include "accounts/settlement_screen.h"
 #include "accounts/stock.h"
+#include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
 
 namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
-    static const xb::ProcTable tables[] = {kVoucherProcs,    kRebuildProcs,   kVoucherEntryProcs, kGodownProcs,
-                                           kLotProcs,        kFifoProcs,      kStockProcs,        kPendProcs,
-                                           kSettlementProcs, kLineDialogProcs};
+    static const xb::ProcTable tables[] = {
+        kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs, kLotProcs, kFifoProcs, kStockProcs,
+        kPendProcs, kSettlementProcs, kLineDialogProcs, kVoucherSummaryProcs,  // voucher dialogs
+    };
     return tables;
 }
 

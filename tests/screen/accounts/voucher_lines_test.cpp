@@ -3,6 +3,7 @@
 // inside the entry, and the number a new voucher was saved under.
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "accounts/voucher_summary.h"
 #include "entry_fixture.h"
 #include "runtime/value/numbers.h"
 #include "screen_harness.h"
@@ -158,6 +159,21 @@ TEST_F(VoucherLines, F9KeepsTheDiscountHeads) {
     const kx::DiscountHeads heads = kx::discountHeads();
     EXPECT_EQ(heads.rateReceipts, "E9003");
     EXPECT_EQ(heads.discPayments, "E9003");
+}
+
+TEST_F(VoucherLines, TheSummaryShowsTheDaysVouchersBySeries) {
+    receipt(100, day);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run({{"from: today", "{Enter}"},
+           {"to: today", "{Enter}"},
+           {"by series", "{Enter}"},
+           {"leave the list", "{Esc}"},
+           {"no print", "N"}},
+          [] { kx::VOUSUMM(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Srs:-A"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Voucher figures w.e.f. "));
 }
 
 }  // namespace
