@@ -65,11 +65,13 @@ e2e_wait "27AAAFP1234Q1Z2"
 step Enter                      # GSTIN
 e2e_wait "1500.00"
 step Enter; step Enter          # opening balance and side
-# A stored opening balance may be spread over opening bills; that dialog is not there yet.
+# A stored opening balance may be spread over opening bills: the list is left without any.
 e2e_wait "Press any key to define pending invoice nos. against opening bals"
 step Enter
-e2e_wait "Incomplete Module :PENDB"
-step Enter
+e2e_wait "Select bill/voucher to change"
+step Escape
+e2e_wait "Opng. balance differs from bills total by"
+text "Y"
 step Enter                      # agent
 e2e_wait "B0001"
 step Enter                      # transport
