@@ -40,11 +40,6 @@ std::string dateText(const xb::Var& v) {
 
 double r2(double x) { return areas::round(x, 2); }
 
-// dd/mm/yyyy of a yyyymmdd text.
-std::string shown(const std::string& d) {
-    if (d.size() < 8) return d;
-    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
-}
 
 // Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
 // the table has no such order, every row passing match.
@@ -69,13 +64,6 @@ bool entryKindShown() {
     return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
 }
 
-std::string billNumber() {
-    const double n = fnum("BNK");
-    const std::string series = xb::alltrim(ftext("BTI"));
-    if (n <= 0) return xb::alltrim(ftext("BBN"));
-    const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
-    return series.empty() ? num : series + "-" + num;
-}
 
 struct Entry {
     std::string date, source, text, link, account;
@@ -98,8 +86,8 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         const std::string ent = ftext("ENT");
         const std::string cleared = xb::rtrim(ftext("TDE1"));
         std::string narr = xb::alltrim(readNarration(tvr, ent));
-        if (!cleared.empty() && cleared != d) narr = xb::left(narr, 25) + ":" + shown(cleared);
-        e.text = shown(d) + ":" + xb::alltrim(tvr) + " " + narr;
+        if (!cleared.empty() && cleared != d) narr = xb::left(narr, 25) + ":" + shownDate(cleared);
+        e.text = shownDate(d) + ":" + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
         areas::select("TRANS");
         out.push_back(std::move(e));
@@ -129,11 +117,11 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
         e.amount = purchase ? total : -total;
         if (purchase) {
             const bool note = total < 0;
-            e.text = shown(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumber();
+            e.text = shownDate(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumberHere();
             e.link = "Dx" + bbn;
         } else {
             const bool note = total < 0;
-            e.text = shown(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumber();
+            e.text = shownDate(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumberHere();
             e.link = "Ds" + bbn;
         }
         out.push_back(std::move(e));
@@ -177,6 +165,19 @@ Line balanceLine(const char* date, const char* text, const char* link, double ba
 }
 
 }  // namespace
+
+std::string shownDate(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+std::string billNumberHere() {
+    const double n = fnum("BNK");
+    const std::string series = xb::alltrim(ftext("BTI"));
+    if (n <= 0) return xb::alltrim(ftext("BBN"));
+    const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
+    return series.empty() ? num : series + "-" + num;
+}
 
 std::string rflag(std::string_view kinds) {
     const std::string k = xb::alltrim(kinds);
@@ -266,7 +267,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
                 Entry s;
                 s.date = e.date;
                 s.source = key;
-                s.text = consolidate == 'D' ? shown(e.date) : monthLabel(key);
+                s.text = consolidate == 'D' ? shownDate(e.date) : monthLabel(key);
                 s.link = "O";
                 summed.push_back(s);
             }
@@ -404,7 +405,7 @@ void totalsRows(const std::string& key, const std::string& from, Keep keepGoing,
         bal = r2(bal + net);
         s.debits = r2(s.debits + dr);
         s.credits = r2(s.credits + cr);
-        s.rows.push_back({d.size() == 6 ? monthLabel(d) : shown(d), d, dr, cr, bal});
+        s.rows.push_back({d.size() == 6 ? monthLabel(d) : shownDate(d), d, dr, cr, bal});
     }
     s.closing = bal;
 }

@@ -68,6 +68,11 @@ struct Summary {
 Summary months(std::string_view account);
 Summary days(std::string_view account, std::string_view month);
 
+// dd/mm/yyyy of a yyyymmdd text (other text as it is).
+std::string shownDate(const std::string& d);
+// The number a bill header shows: series + "-" + number, or its key when it has no number.
+std::string billNumberHere();
+
 // "Dr 1234.00" / "Cr 1234.00" style side of a credit-positive balance.
 const char* side(double balance);
 

@@ -20,6 +20,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "select/ledger.h"
+#include "select/ledgerdetail.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -173,24 +174,73 @@ std::string firmHead(const std::string& title) {
 
 void tooMany() { BWARN(23, "See the report for a less period"); }
 
-// The entries of a ledger as a list (levels c and C): date order, running balance.
-void showEntries(const std::string& account, int32_t from, int32_t to) {
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
-    if (l.lines.size() > kMaxRows) return tooMany();
+// Level E: the charge rows of a bill.
+void showCharges(const ledger::Detail& d, const std::string& title) {
+    const std::vector<ledger::ChargeRow> rows = ledger::charges(d.kind, d.key);
+    if (rows.empty()) return void(BWARN(23, "Nil entry"));
     std::vector<std::string> lines;
-    double debits = 0, credits = 0;
-    for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
-        const ledger::Line& ln = l.lines[i];
-        debits += ln.debit;
-        credits += ln.credit;
-        lines.push_back(xb::padr(xb::left(ln.text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
-                        drCr(ln.balance));
-    }
-    if (lines.empty()) return void(BWARN(23, "Nil entry"));
+    for (const auto& c : rows)
+        lines.push_back(xb::padr(c.name, 16) + xb::padr(c.rate, 11) + xb::padr(c.unit, 9) + xb::padr(c.status, 11) +
+                        money(c.amount));
     int cur = 0;
-    listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
-               xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
-               "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+    listScreen(firmHead(title), d.heading, "Charging/Discounts Rate       Unit     Status          Amount", lines,
+               "", {}, cur);
+}
+
+// Level D: the lines of the bill or the rows of the voucher behind a link; Enter on a bill's
+// line opens its charge rows.
+void showDetail(const std::string& link, const std::string& title) {
+    const ledger::Detail d = ledger::details(link);
+    if (d.kind == ' ') return;
+    if (d.rows.size() > kMaxRows) return tooMany();
+    if (d.rows.empty()) return void(BWARN(23, "Nil entry"));
+    std::vector<std::string> lines;
+    const bool voucher = d.kind == 't';
+    for (const auto& r : d.rows) {
+        if (voucher)
+            lines.push_back(xb::padr(r.text, 25) + " " + money(r.amount) + " " + ledger::side(r.amount) + " " +
+                            xb::padr(r.status, 2) + " " + xb::padr(r.type, 5) + " " + r.narration);
+        else
+            lines.push_back(xb::padr(xb::left(r.text, 24), 24) + xb::strNum(r.qty, 9, 3) + xb::strNum(r.price, 10, 3) +
+                            (d.kind == 's' ? xb::strNum(r.discount, 9, 2) : xb::strNum(r.base, 9, 2)) +
+                            xb::strNum(r.amount, 10, 2) + xb::strNum(r.tax, 7, 2));
+    }
+    const std::string columns = voucher ? "A/c name                   Amount Rs.    St Type  Description"
+                                        : std::string("Item name                Item Qty    Price   ") +
+                                              (d.kind == 's' ? "Discount" : "Base Amt") + "  Amount    Tax ";
+    int cur = 0;
+    for (;;) {
+        const int k = listScreen(firmHead(title), d.heading, columns, lines,
+                                 voucher ? std::string() : "<Enter>=To see other charges", {}, cur);
+        if (k != xb::K_ENTER || voucher) return;
+        showCharges(d, title);
+    }
+}
+
+// The entries of a ledger as a list (levels c and C): date order, running balance; Enter opens
+// the bill or voucher behind an entry.
+void showEntries(const std::string& account, int32_t from, int32_t to) {
+    int cur = 0;
+    for (;;) {
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        if (l.lines.size() > kMaxRows) return tooMany();
+        std::vector<std::string> lines;
+        double debits = 0, credits = 0;
+        for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
+            const ledger::Line& ln = l.lines[i];
+            debits += ln.debit;
+            credits += ln.credit;
+            lines.push_back(xb::padr(xb::left(ln.text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
+                            drCr(ln.balance));
+        }
+        if (lines.empty()) return void(BWARN(23, "Nil entry"));
+        const int k =
+            listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
+                       xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
+                       "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+        if (k != xb::K_ENTER) return;
+        showDetail(l.lines[size_t(cur) + 1].link, l.title);
+    }
 }
 
 // Level B: the days of a month; Enter opens a day's entries.
@@ -241,8 +291,9 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
         std::vector<std::string> lines;
+        const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
-            for (const auto& r : ledger::twoSided(l))
+            for (const auto& r : sides)
                 lines.push_back(xb::padr(xb::left(r.drText, 27), 27) +
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
@@ -257,9 +308,17 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
                                  std::string(61, ' ') + "C/F:" + drCr(l.closing),
                                  twoSided ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
         if (k == xb::K_ESC) return;
+        if (k == xb::K_ENTER) {
+            // On a two-sided row the debit side's line, else the credit side's.
+            const std::string link = !twoSided                               ? l.lines[size_t(cur)].link
+                                     : !sides[size_t(cur)].drLink.empty() ? sides[size_t(cur)].drLink
+                                                                          : sides[size_t(cur)].crLink;
+            if (!link.empty() && link != "O" && link != "F") showDetail(link, l.title);
+            continue;
+        }
         if (k != xb::K_DEL) continue;
         const ledger::Line& ln = l.lines[size_t(cur)];
-        if (ln.link.rfind("Dt", 0) != 0) continue;
+        if (ln.link.size() < 3 || ln.link[0] != 'D') continue;
         if (xb::upper(BWARN(23, "Press <Y> to remove entry of ledger")) != "Y") continue;
         if (const std::string why = ledger::removeEntry(ln); !why.empty()) BWARN(23, why);
     }

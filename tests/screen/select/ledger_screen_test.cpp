@@ -170,3 +170,24 @@ TEST_F(LedgerScreen, HotKeyInVoucherEntryKeepsTheTypedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, EntriesOpenTheVoucherBehindALine) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Ledger Details", "{Enter}"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"entries: open the receipt", "{Enter}"},
+                            {"voucher rows", "{Esc}"},
+                            {"entries", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "A/c name")) << "level D";
+    EXPECT_TRUE(seen(rec.shots, "Crec")) << "the party's row of a cash receipt";
+}
+
+}  // namespace
