@@ -8,15 +8,19 @@
 #include <map>
 
 #include "accounts/ventry.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/formulas_areas.h"
+#include "core/inuse.h"
 #include "core/libstate.h"
 #include "core/narration.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -337,8 +341,85 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr int kAreas = 250;
+
+// The table set of bill entry opened for the life of the guard: every area it opens is closed
+// again and the bill's state variables are put back as they were.
+class BillSetOpen {
+public:
+    explicit BillSetOpen(bool purchase) {
+        for (int a = 1; a <= kAreas; ++a) used_[a] = !xb::aliasName(a).empty();
+        for (const xb::Var* v : {&rs::SBBN, &rs::FONCE, &rs::FBBN, &rs::ITEMR})
+            if (v->exists()) kept_.emplace_back(v, v->value());
+        const int caller = xb::currentArea();
+        ok_ = purchase ? openPurchaseTables() : openSaleTables();
+        indexBillTables();
+        xb::dbSelectArea(caller);
+    }
+    ~BillSetOpen() {
+        const int caller = xb::currentArea();
+        for (int a = 1; a <= kAreas; ++a)
+            if (!used_[a] && !xb::aliasName(a).empty()) {
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+            }
+        for (const auto& [v, value] : kept_) v->set(value);
+        xb::dbSelectArea(caller);
+    }
+    BillSetOpen(const BillSetOpen&) = delete;
+    BillSetOpen& operator=(const BillSetOpen&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool used_[kAreas + 1] = {};
+    std::vector<std::pair<const xb::Var*, xb::Value>> kept_;
+    bool ok_ = false;
+};
+
+// The claim kind of a bill taken for a change or a removal on a LAN.
+constexpr std::string_view kBillClaim = "B";
+
+// Takes a sales ('s') or purchase ('x') bill out of the books as bill entry deletes it, under this
+// node's claim on the bill.
+std::string removeBill(char kind, const std::string& key) {
+    const char* const cannot = "Entry cannot be removed";
+    const bool purchase = kind == 'x';
+    BillSetOpen set(purchase);
+    if (!set.ok() || !areas::select(purchase ? "pbtemp" : "btemp")) return cannot;
+    xb::dbSetOrder(0);
+    uint32_t head = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") == key) {
+            head = xb::recNo();
+            break;
+        }
+    if (head == 0) return cannot;
+    if (isSaveMark(xb::alltrim(ftext("LN_OPN")))) return "Bill was left half saved; the next start of the program mends it";
+    if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("BDE")), ftext("O_FLG")); !why.empty()) return why;
+    if (const std::string holder = CHKOPEN(kBillClaim, key, true); !holder.empty()) {
+        const long n = NUMRIGHT(holder);
+        return "Bill is being modified/viewed at another node no. : " + (n != 0 ? std::to_string(n) : holder);
+    }
+    rs::SBBN.set(xb::Value::str(key));
+    rs::FONCE.set(xb::Value::num(head));
+    rs::FBBN.set(xb::Value::array({xb::Value::str(key)}));
+    rs::ITEMR.set(xb::Value::array());
+    if (purchase)
+        PNRBILL(true);
+    else
+        ERBILL(true);
+    removeClaim(kBillClaim, key);
+    return {};
+}
+
+}  // namespace
+
 std::string removeEntry(const Line& line) {
     const char* const cannot = "Entry cannot be removed";
+    if (line.link.size() >= 3 && (line.link.compare(0, 2, "Ds") == 0 || line.link.compare(0, 2, "Dx") == 0))
+        return removeBill(line.link[1], xb::padr(line.link.substr(2), 7));
     if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return cannot;
     const std::string key = xb::padr("T" + line.link.substr(2), 8);
     areas::Keep keep;

@@ -42,10 +42,12 @@ struct Ledger {
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
              char consolidate = 'E');
 
-// Takes the voucher behind a ledger line out of the books: the whole voucher reversed and cancelled
-// as the voucher entry cancels it (totals, balances, settlements and the bills they settled put
-// back). Refused with the reason ("" when done) without the right to delete, a date outside the
-// user's dates, a locked voucher without the stock right, or a line that is no voucher's.
+// Takes the voucher or bill behind a ledger line out of the books: a voucher reversed and
+// cancelled whole as the voucher entry cancels it (totals, balances, settlements and the bills they
+// settled put back), a sales or purchase bill reversed and deleted as bill entry deletes it (lines,
+// charge rows, forms rows, the party's balance, totals and stock). Refused with the reason ("" when
+// done) without the right to delete, a date outside the user's dates, a locked entry without the
+// stock right, a bill another node holds or left half saved, or a line that is neither's.
 std::string removeEntry(const Line& line);
 
 // The two-sided (Mahajani) layout: each row one credit and one debit line.
