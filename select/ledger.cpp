@@ -23,6 +23,7 @@
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "select/procs.h"
@@ -70,9 +71,17 @@ bool entryKindShown() {
 
 
 struct Entry {
-    std::string date, source, text, link, account;
+    std::string date, source, text, link, account, settlement;
     double amount = 0;
 };
+
+// The settlement of the bill header the table stands on, as its status field holds it.
+std::string settlementHere() {
+    const std::string bte = ftext("BTE");
+    if (bte == "0") return "Paid";
+    if (bte == "1") return "<PP>:" + xb::alltrim(xb::strNum(fnum("BTOT1"), 12, 2));
+    return "<Unpaid>";
+}
 
 void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last,
                     std::vector<Entry>& out) {
@@ -119,6 +128,7 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
         e.source = bbn;
         e.account = acct;
         e.amount = purchase ? total : -total;
+        e.settlement = settlementHere();
         if (purchase) {
             const bool note = total < 0;
             e.text = shownDate(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumberHere();
@@ -290,6 +300,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.link = e.link;
         ln.account = accounts.size() == 1 ? e.account : std::string();
         ln.source = e.source;
+        ln.settlement = e.settlement;
         (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
         bal = r2(bal + amt);
         ln.balance = bal;

@@ -30,6 +30,8 @@ struct Line {
     std::string link;     // "O" opening, "F" closing, "Ds"+bill, "Dx"+purchase bill, "Dt"+voucher digits
     std::string account;  // the account of the entry
     std::string source;   // voucher key, bill key
+    // A bill's settlement: "Paid", "<PP>:" + what is still open, "<Unpaid>"; "" for a voucher.
+    std::string settlement;
 };
 
 struct Ledger {

@@ -218,9 +218,10 @@ void showDetail(const std::string& link, const std::string& title) {
 }
 
 // The entries of a ledger as a list (levels c and C): date order, running balance; Enter opens
-// the bill or voucher behind an entry.
-void showEntries(const std::string& account, int32_t from, int32_t to) {
-    int cur = 0;
+// the bill or voucher behind an entry. With settlement (level a) a bill's line shows how far it is
+// paid instead of the balance, an unpaid one marked "*", and the bar starts on the first unpaid.
+void showEntries(const std::string& account, int32_t from, int32_t to, bool settlement = false) {
+    int cur = -1;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
         if (l.lines.size() > kMaxRows) return tooMany();
@@ -230,10 +231,14 @@ void showEntries(const std::string& account, int32_t from, int32_t to) {
             const ledger::Line& ln = l.lines[i];
             debits += ln.debit;
             credits += ln.credit;
-            lines.push_back(xb::padr(xb::left(ln.text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
-                            drCr(ln.balance));
+            const bool unpaid = settlement && ln.settlement == "<Unpaid>";
+            if (unpaid && cur < 0) cur = int(lines.size());
+            lines.push_back(xb::padr(xb::left((unpaid ? "*" : "") + ln.text, 40), 40) + blankOr(ln.debit) +
+                            blankOr(ln.credit) + " " +
+                            (settlement && !ln.settlement.empty() ? ln.settlement : drCr(ln.balance)));
         }
         if (lines.empty()) return void(BWARN(23, "Nil entry"));
+        cur = std::max(cur, 0);
         const int k =
             listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
                        xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
@@ -392,7 +397,12 @@ void MRP5A() {
     } else if (choice == 2) {
         showMonths(account, title);
     } else if (choice == 3) {
-        BWARN(23, "Incomplete Module :BILLPEND");
+        // The pending-bill list of the settlements when it is there; else the entries from the
+        // year's start with each bill's settlement.
+        if (xb::findProc("BILLPEND"))
+            xb::callProc("BILLPEND", {Value::str(account), Value::str(xb::dateToDtos(yearDate(DATE1)))});
+        else
+            showEntries(account, yearDate(DATE1), std::min(xb::today(), yearDate(DATE2)), true);
     }
 }
 

@@ -191,3 +191,24 @@ TEST_F(LedgerScreen, EntriesOpenTheVoucherBehindALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the settlements' own pending-bill list, F5's pending bills show the entries with each
+// bill's settlement, the unpaid one marked.
+TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
+    bill("0000091", dayOf(0), 1234.5);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Pending Bills", "{Right}{Right}{Enter}"},
+                            {"entries", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "<Unpaid>"));
+    EXPECT_TRUE(seen(rec.shots, "*" + dayOf(0).substr(6, 2) + "/"));
+    EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
+}
+
+}  // namespace
