@@ -71,7 +71,7 @@ bool entryKindShown() {
 
 
 struct Entry {
-    std::string date, source, text, link, account, settlement;
+    std::string date, source, text, link, account, settlement, due;
     double amount = 0;
 };
 
@@ -99,7 +99,10 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         const std::string ent = ftext("ENT");
         const std::string cleared = xb::rtrim(ftext("TDE1"));
         std::string narr = xb::alltrim(readNarration(tvr, ent));
-        if (!cleared.empty() && cleared != d) narr = xb::left(narr, 25) + ":" + shownDate(cleared);
+        if (!cleared.empty() && cleared != d) {
+            narr = xb::left(narr, 25) + ":" + shownDate(cleared);
+            e.due = cleared;
+        }
         e.text = shownDate(d) + ":" + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
         areas::select("TRANS");
@@ -129,6 +132,7 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
         e.account = acct;
         e.amount = purchase ? total : -total;
         e.settlement = settlementHere();
+        e.due = xb::rtrim(ftext(purchase ? "Q8" : "D6"));
         if (purchase) {
             const bool note = total < 0;
             e.text = shownDate(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumberHere();
@@ -301,6 +305,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.account = accounts.size() == 1 ? e.account : std::string();
         ln.source = e.source;
         ln.settlement = e.settlement;
+        ln.due = e.due;
         (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
         bal = r2(bal + amt);
         ln.balance = bal;

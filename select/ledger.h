@@ -32,6 +32,8 @@ struct Line {
     std::string source;   // voucher key, bill key
     // A bill's settlement: "Paid", "<PP>:" + what is still open, "<Unpaid>"; "" for a voucher.
     std::string settlement;
+    // yyyymmdd: a voucher's clearance date when not its own date; a bill's due date; "" none.
+    std::string due;
 };
 
 struct Ledger {
