@@ -15,6 +15,7 @@
 #include "core/formulas_areas.h"
 #include "core/inuse.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/narration.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
@@ -449,6 +450,29 @@ std::string removeEntry(const Line& line) {
     if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("TDE")), ftext("O_FLG")); !why.empty()) return why;
     cancelVoucher(key);
     return {};
+}
+
+bool setClearance(const Line& line, std::string_view date) {
+    if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return false;
+    const std::string key = xb::padr("T" + line.link.substr(2), 8);
+    const std::string acct = code5(line.account), when = xb::alltrim(date);
+    areas::Keep keep;
+    areas::OpenIfNeeded t("TRANS", "tvr");
+    if (!keep.select("TRANS")) return false;
+    std::vector<uint32_t> rows;
+    scan(
+        "TVR+ENT", key, [&] { return ftext("TVR") == key; },
+        [&] {
+            if (acct == "ACASH" || ftext("TCE") == acct) rows.push_back(xb::recNo());
+        });
+    for (uint32_t r : rows) {
+        xb::dbGoTo(r);
+        RECLOCK();
+        xb::fieldPut("TDE1", xb::Value::str(when));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    return !rows.empty();
 }
 
 std::vector<SideRow> twoSided(const Ledger& l) {

@@ -54,6 +54,11 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
 // stock right, a bill another node holds or left half saved, or a line that is neither's.
 std::string removeEntry(const Line& line);
 
+// Stores the clearance date (yyyymmdd; "" removes it) on the voucher rows behind a ledger line:
+// the rows of the line's account, every row for the cash account; each under its record lock.
+// False when the line is no voucher's.
+bool setClearance(const Line& line, std::string_view date);
+
 // The two-sided (Mahajani) layout: each row one credit and one debit line.
 struct SideRow {
     std::string crText, drText, crLink, drLink;

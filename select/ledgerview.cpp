@@ -21,6 +21,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/ledger.h"
 #include "select/ledgerdetail.h"
+#include "select/interest.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -143,9 +144,10 @@ bool askAccount(int row, int col, std::string& code) {
     }
 }
 
-// The first and last dates, checked; false on Esc at the first date.
-bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to) {
-    const int32_t d1 = yearDate(DATE1), d2 = yearDate(DATE2);
+// The first and last dates, checked (for interest only their order); false on Esc at the first
+// date.
+bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false) {
+    const int32_t d1 = anyYear ? 0 : yearDate(DATE1), d2 = anyYear ? 99999999 : yearDate(DATE2);
     Value first = Value::date(from), last = Value::date(to);
     for (;;) {
         if (!ask(row, col1, "Enter starting date for ledger", first)) return false;
@@ -291,7 +293,26 @@ std::string accountTitle(const std::string& code) {
 // The ledger lines as a browse: general ledger one line a row, the two-sided one a row per pair.
 // Del on a voucher's line of the general ledger takes the voucher out of the books and builds the
 // ledger again.
-void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to) {
+// The clearance date of the voucher behind a line: shown with the century, the stored date or the
+// voucher's own offered; confirming the stored date again offers its removal.
+void askClearance(const ledger::Line& ln) {
+    if (ln.link.rfind("Dt", 0) != 0) return;
+    const std::string saved = xb::saveScreen(11, 18, 13, 60);
+    BOX(11, 18, 13, 60);
+    xb::dispOutAt(12, 20, "Clearance date: ");
+    Value when = Value::date(xb::dateFromDtos(ln.due.empty() ? ln.date : ln.due));
+    const bool held = ask(12, 36, "", when);
+    xb::restScreen(11, 18, 13, 60, saved);
+    if (!held) return;
+    const std::string date = when.j() ? xb::dateToDtos(when.j()) : std::string();
+    if (!ln.due.empty() && date == ln.due) {
+        if (xb::upper(BWARN(23, "Press <Y> to remove clearance date ")) == "Y") ledger::setClearance(ln, "");
+        return;
+    }
+    ledger::setClearance(ln, date);
+}
+
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false) {
     int cur = 0;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
@@ -309,10 +330,16 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
         }
         const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
         const int k = listScreen(head, "B/F:" + drCr(l.opening),
-                                 twoSided ? "Debit side / Credit side" : "Select entry to see further details", lines,
-                                 std::string(61, ' ') + "C/F:" + drCr(l.closing),
-                                 twoSided ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
+                                 twoSided    ? "Debit side / Credit side"
+                                 : clearance ? "Select entry to define clearance date of bank voucher"
+                                             : "Select entry to see further details",
+                                 lines, std::string(61, ' ') + "C/F:" + drCr(l.closing),
+                                 twoSided || clearance ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
         if (k == xb::K_ESC) return;
+        if (k == xb::K_ENTER && clearance) {
+            askClearance(l.lines[size_t(cur)]);
+            continue;
+        }
         if (k == xb::K_ENTER) {
             // On a two-sided row the debit side's line, else the credit side's.
             const std::string link = !twoSided                               ? l.lines[size_t(cur)].link
@@ -329,6 +356,85 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
     }
 }
 
+// The interest sheet of an account on screen: each line with its days, grace and interest, the
+// working of its pieces under it, the rate text above and the account's interest below.
+void showSheet(const ledger::Ledger& l, const interest::Sheet& sheet, int32_t from, int32_t to) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i + 1 < l.lines.size() && i < sheet.lines.size(); ++i) {
+        const ledger::Line& ln = l.lines[i];
+        const interest::LineInterest& li = sheet.lines[i];
+        lines.push_back(xb::padr(xb::left(ln.text, 30), 30) + blankOr(ln.debit) + blankOr(ln.credit) +
+                        xb::strNum(li.days, 5, 0) + xb::strNum(li.grace, 4, 0) +
+                        (li.interest == 0 ? std::string(14, ' ') : money(li.interest) + " " + ledger::side(li.interest)));
+        // The working of the pieces on the rows below, as much as a row holds each.
+        for (size_t at = 0; at < li.working.size(); at += 74) lines.push_back("    " + li.working.substr(at, 74));
+    }
+    int cur = 0;
+    listScreen("Intr. Calc:" + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to), sheet.rateText,
+               "Particulars                        Debit     Credit Days Grc   Interest", lines,
+               "Interest :" + money(sheet.interest) + " " + ledger::side(sheet.interest), {}, cur);
+}
+
+// The interest options after the account and period: the kind of run, the entries that bear
+// interest (checked against the rate table), the report and the grace period. False on Esc at the
+// run's menu.
+bool interestRun(const std::string& account, int32_t from, int32_t to) {
+    const std::string first = xb::dateToDtos(from);
+    for (;;) {
+        BOX(14, 17, 18, 50);
+        const int run = MENUCH(Value::array({Value::str("15|19|Interest sheet (Party-wise)|"),
+                                             Value::str("16|19|Interest list (summary)    |"),
+                                             Value::str("17|19|Clearance date entry       |")}),
+                               1, false);
+        if (run == 0) return false;
+        if (run == 3) {
+            browseLedger(account, false, from, to, true);
+            return true;
+        }
+        xb::dispOutAt(19, 17, "Entries of interest:");
+        const int ent = MENUCH(Value::array({Value::str("19|38|CREDITS|"), Value::str("19|46|DEBITS |"),
+                                             Value::str("19|54|BOTH   |")}),
+                               3, false);
+        if (ent == 0) continue;
+        const char entries = char('0' + ent - 1);
+        WARN(23, "Searching interest table ");
+        double rate = 0;
+        if (const std::string why = interest::rateCheck({account}, entries, first, rate); !why.empty()) {
+            BWARN(23, why);
+            continue;
+        }
+        xb::dispOutAt(20, 17, "Report  :");
+        const int report =
+            MENUCH(Value::array({Value::str("20|27|Entry-wise|"), Value::str("20|38|Date-wise |")}), 1, false);
+        if (report == 0) continue;
+        if (report == 2) return void(BWARN(23, "Incomplete Module :RPR5")), true;
+        xb::dispOutAt(21, 17, "Grace period:");
+        const int grace = MENUCH(Value::array({Value::str("21|31|As per due dates         |"),
+                                               Value::str("21|31|As in interest rate table|"),
+                                               Value::str("21|31|To be specified          |")}),
+                                 1, true);
+        if (grace == 0) continue;
+        int days = 0;
+        if (grace == 3) {
+            Value n = Value::num(0);
+            for (;;) {
+                if (!ask(21, 58, "Enter no. of days treated as grace period", n)) break;
+                if (n.n() >= 0 && n.n() <= 999) break;
+                BWARN(23, " Invalid no.");
+            }
+            days = int(n.n());
+        }
+        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
+        const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
+        const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
+        if (sheet.interest == 0) return true;
+        showSheet(l, sheet, from, to);
+        if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
+            BWARN(23, "Incomplete Module :INTEREST VOUCHER");
+        return true;
+    }
+}
+
 }  // namespace
 
 std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
@@ -342,7 +448,7 @@ void XRP5() {
     Interrupted guard;
     O_PRG.setPublic(Value::str("l"));
     const std::string kind = xb::alltrim(PCH.text());
-    if (kind != "2" && kind != "3") return void(BWARN(23, "Incomplete Module :XRP5"));
+    if (kind != "2" && kind != "3" && kind != "4") return void(BWARN(23, "Incomplete Module :XRP5"));
     if (xb::findProc("RFLAG")) xb::callProc("RFLAG");
     BOX(7, 15, 22, 69);
     xb::dispOutAt(8, 17, "Ledger Head:");
@@ -352,7 +458,14 @@ void XRP5() {
     int32_t from = yearDate(DATE1);
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
-    if (!askPeriod(10, 27, 52, from, to)) return;
+    if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
+    if (kind == "4") {
+        if (to == yearDate(DATE2) &&
+            xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
+            ++to;
+        interestRun(account, from, to);
+        return;
+    }
     xb::dispOutAt(12, 17, "Output  :");
     const int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
                                          Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
@@ -422,8 +535,11 @@ void KRPRG5() {
         } else if (c == 2 || c == 3) {
             PCH.setPublic(Value::str(c == 2 ? "2" : "3"));
             XRP5();
+        } else if (c == 4) {
+            PCH.setPublic(Value::str("4"));
+            XRP5();
         } else {
-            BWARN(23, std::string("Incomplete Module :") + (c == 4 ? "XRP5" : "LEDGER INDEX"));
+            BWARN(23, "Incomplete Module :LEDGER INDEX");
         }
     }
 }
