@@ -4,9 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accounts/vouchers.h"
+#include "billing/spotpay.h"
+#include "billing/voucher_hook.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
@@ -126,6 +131,49 @@ Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Opt
         s.rateText += ") ";
     }
     return s;
+}
+
+std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties, std::string_view series,
+                                      std::string_view interestAccount, std::string_view first, std::string_view last) {
+    std::vector<std::string> keys;
+    areas::Keep keep;
+    ledger::BooksOpen books(true);
+    if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return keys;
+    std::string date = xb::alltrim(last);
+    const xb::Value& end = rs::DATE2.value();
+    const std::string yearEnd = end.isDate() ? (end.j() ? xb::dateToDtos(end.j()) : std::string()) : xb::alltrim(end.s());
+    if (!yearEnd.empty() && date > yearEnd) date = yearEnd;
+    const std::string narration = "Interest of period " + ledger::shownDate(std::string(xb::alltrim(first))) + " to " +
+                                  ledger::shownDate(std::string(xb::alltrim(last)));
+    for (const PartyInterest& p : parties) {
+        const double amount = areas::round(p.interest, 2);
+        if (amount == 0) continue;
+        areas::select("trans2");
+        xb::dbZap();
+        int ent = 0;
+        for (const auto& [account, tat] : {std::pair{p.account, amount}, std::pair{std::string(interestAccount), -amount}}) {
+            xb::dbAppend();
+            xb::fieldPut("TVR", xb::Value::str(""));
+            xb::fieldPut("ENT", xb::Value::str(ent++ == 0 ? "001" : "002"));
+            xb::fieldPut("TCE", xb::Value::str(xb::padr(xb::alltrim(account), 5)));
+            xb::fieldPut("TAT", xb::Value::num(tat, 2));
+            xb::fieldPut("TTE", xb::Value::str("0"));
+            xb::fieldPut("TTE1", xb::Value::str("0"));
+            xb::fieldPut("TDE", xb::Value::str(date));
+            xb::fieldPut("DES", xb::Value::str(narration));
+        }
+        xb::dbCommit();
+        rs::XCW.setPublic(xb::Value::str("n"));
+        rs::XDT.setPublic(xb::Value::str(date));
+        rs::MTDE.setPublic(xb::Value::date(xb::dateFromDtos(date)));
+        rs::MVTYPE.setPublic(xb::Value::str(std::string(series)));
+        rs::MTTE.setPublic(xb::Value::str("0"));
+        rs::STVR.setPublic(xb::Value::str(""));
+        TTRANS();
+        keys.push_back(xb::rtrim(rs::STVR.text()));
+    }
+    emptyBuffer("trans2");
+    return keys;
 }
 
 }  // namespace kx::interest

@@ -52,4 +52,15 @@ std::string rateCheck(const std::vector<std::string>& accounts, char entries, st
 // The entry-wise interest of the lines of a ledger over the options' period.
 Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o);
 
+// One journal voucher a party for its interest, dated the last date (capped at the year's end):
+// line "001" the party with the interest (credit-positive), "002" the interest account with the
+// opposite, narration "Interest of period " + first + " to " + last; each posted in series with
+// its key and number taken under the posting table's lock. The keys posted, in order.
+struct PartyInterest {
+    std::string account;
+    double interest = 0;
+};
+std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties, std::string_view series,
+                                      std::string_view interestAccount, std::string_view first, std::string_view last);
+
 }  // namespace kx::interest

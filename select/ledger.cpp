@@ -317,46 +317,42 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     return l;
 }
 
-namespace {
+BooksOpen::BooksOpen(bool posting) {
+    static const std::pair<const char*, std::vector<std::string>> kTables[] = {
+        {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
+        {"MASTER", {"mce"}},
+        {"BPAID", {"bpaid1", "bpaid2"}},
+        {"CASH1", {"cde1"}},
+        {"CASH2", {"cde2"}},
+    };
+    // What a new voucher's posting reads besides.
+    static const std::pair<const char*, std::vector<std::string>> kPosting[] = {
+        {"NARA", {"nara"}},
+        {"BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
+        {"PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"}},
+    };
+    const int caller = xb::currentArea();
+    const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
+    auto open = [&](const char* alias, const std::vector<std::string>& indexes) {
+        if (xb::areaOf(alias) > 0) return;
+        std::vector<std::string> files;
+        for (const std::string& ix : indexes) files.push_back(x + ix);
+        if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
+    };
+    for (const auto& [alias, indexes] : kTables) open(alias, indexes);
+    if (posting)
+        for (const auto& [alias, indexes] : kPosting) open(alias, indexes);
+    xb::dbSelectArea(caller);
+}
 
-// The firm tables a voucher's reversal writes, each with every index it keeps, opened for the life
-// of the guard when the caller has not opened them.
-class BooksOpen {
-public:
-    BooksOpen() {
-        static const std::pair<const char*, std::vector<std::string>> kTables[] = {
-            {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
-            {"MASTER", {"mce"}},
-            {"BPAID", {"bpaid1", "bpaid2"}},
-            {"CASH1", {"cde1"}},
-            {"CASH2", {"cde2"}},
-        };
-        const int caller = xb::currentArea();
-        const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
-        for (const auto& [alias, indexes] : kTables) {
-            if (xb::areaOf(alias) > 0) continue;
-            std::vector<std::string> files;
-            for (const std::string& ix : indexes) files.push_back(x + ix);
-            if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
-        }
-        xb::dbSelectArea(caller);
+BooksOpen::~BooksOpen() {
+    const int caller = xb::currentArea();
+    for (int a : opened_) {
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
     }
-    ~BooksOpen() {
-        const int caller = xb::currentArea();
-        for (int a : opened_) {
-            xb::dbSelectArea(a);
-            xb::dbCloseArea();
-        }
-        xb::dbSelectArea(caller);
-    }
-    BooksOpen(const BooksOpen&) = delete;
-    BooksOpen& operator=(const BooksOpen&) = delete;
-
-private:
-    std::vector<int> opened_;
-};
-
-}  // namespace
+    xb::dbSelectArea(caller);
+}
 
 namespace {
 

@@ -46,6 +46,20 @@ struct Ledger {
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
              char consolidate = 'E');
 
+// The firm tables a voucher's reversal writes (with posting, those a new voucher's posting reads
+// too), each with every index it keeps, opened for the life of the guard when the caller has not
+// opened them.
+class BooksOpen {
+public:
+    explicit BooksOpen(bool posting = false);
+    ~BooksOpen();
+    BooksOpen(const BooksOpen&) = delete;
+    BooksOpen& operator=(const BooksOpen&) = delete;
+
+private:
+    std::vector<int> opened_;
+};
+
 // Takes the voucher or bill behind a ledger line out of the books: a voucher reversed and
 // cancelled whole as the voucher entry cancels it (totals, balances, settlements and the bills they
 // settled put back), a sales or purchase bill reversed and deleted as bill entry deletes it (lines,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
@@ -375,6 +376,33 @@ void showSheet(const ledger::Ledger& l, const interest::Sheet& sheet, int32_t fr
                "Interest :" + money(sheet.interest) + " " + ledger::side(sheet.interest), {}, cur);
 }
 
+// The series and the interest account of the interest vouchers, then one voucher a party; nothing
+// on Esc.
+void interestVouchers(const std::vector<interest::PartyInterest>& parties, const std::string& first,
+                      const std::string& last) {
+    BOX(10, 15, 14, 65);
+    xb::dispOutAt(11, 17, "Voucher Srs :");
+    xb::dispOutAt(12, 17, "Interest a/c:");
+    Value series = Value::str("A");
+    for (;;) {
+        if (!ask(11, 31, "Enter voucher series", series)) return;
+        const std::string why = seriesRefusal(xb::alltrim(series.s()));
+        if (why.empty()) break;
+        BWARN(23, why);
+    }
+    Value code = Value::str(std::string(5, ' '));
+    for (;;) {
+        if (!ask(12, 30, "Enter transaction code or search letters", code)) return;
+        const std::string c = xb::padr(xb::upper(xb::alltrim(code.s())), 5);
+        if (c[0] == 'E' && accountTitle(c) != c) {
+            const std::vector<std::string> keys = interest::postVouchers(parties, xb::alltrim(series.s()), c, first, last);
+            if (!keys.empty()) BWARN(23, "Interest voucher " + keys.front() + (keys.size() > 1 ? " on" : "") + " posted");
+            return;
+        }
+        BWARN(23, "Such account not exists");
+    }
+}
+
 // The interest options after the account and period: the kind of run, the entries that bear
 // interest (checked against the rate table), the report and the grace period. False on Esc at the
 // run's menu.
@@ -430,7 +458,7 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
         if (sheet.interest == 0) return true;
         showSheet(l, sheet, from, to);
         if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
-            BWARN(23, "Incomplete Module :INTEREST VOUCHER");
+            interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
         return true;
     }
 }

@@ -311,6 +311,32 @@ TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
     EXPECT_TRUE(seen(rec.shots, "Press <Y> to convert interest amount into voucher"));
 }
 
+TEST_F(LedgerInterest, SheetTurnedIntoAVoucher) {
+    kx::rs::Z_VOU.setPublic(Value::str(""));
+    generalRate(d1, 18);
+    auto keys = kInterestSheet;
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"voucher?", "Y"},
+                                                               {"series", "{Enter}"},
+                                                               {"interest account: the field fills", "E0001"},
+                                                               {"posted", " "},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    std::vector<std::string> lines;
+    for (const auto& row : all("trans"))
+        if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
+            lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
+    std::sort(lines.begin(), lines.end());
+    // The receipt's line, then the interest voucher: the party credited, the interest account debited.
+    EXPECT_EQ(lines, (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+}
+
 TEST_F(LedgerInterest, NoGeneralRateOnTheFirstDateIsRefused) {
     generalRate(dayOf(5), 18);
     auto keys = kInterestSheet;
