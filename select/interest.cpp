@@ -168,6 +168,7 @@ std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties,
         rs::MTDE.setPublic(xb::Value::date(xb::dateFromDtos(date)));
         rs::MVTYPE.setPublic(xb::Value::str(std::string(series)));
         rs::MTTE.setPublic(xb::Value::str("0"));
+        rs::MVNO.setPublic(xb::Value::num(0));
         rs::STVR.setPublic(xb::Value::str(""));
         TTRANS();
         keys.push_back(xb::rtrim(rs::STVR.text()));

@@ -1,9 +1,16 @@
 // The interest of three parties turned into journal vouchers: one voucher of two lines a party,
 // the keys consecutive, the party debited or credited with its interest and the interest account
-// with the opposite, the balances moved.
+// with the opposite, the balances moved; and two nodes doing it at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "core/libstate.h"
+#include "runtime/sys/paths.h"
 #include "select/interest.h"
+#include "support/nodes.h"
 #include "unit/accounts/settlement_fixture.h"
 
 namespace {
@@ -48,6 +55,46 @@ TEST_F(InterestVouchers, OneTwoLineVoucherAPartyWithConsecutiveKeys) {
     }
     EXPECT_NEAR(balance("P9001"), -110.13, 0.001);
     EXPECT_NEAR(balance("E9001"), 110.13 - 25.5 + 40, 0.001);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes turn the interest of their lists into vouchers at once: every key and every number
+// of the series is taken once.
+TEST_F(InterestVouchers, TwoNodesAtOnceTakeDistinctKeysAndNumbers) {
+    constexpr int kNodes = 2, kEach = 40;
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+    kxtest::runNodes(
+        kNodes,
+        [&](int n) {
+            openVoucherSet(workOf(n));
+            kx::rs::YDI.set(Value::str(workOf(n)));
+        },
+        [&](int n) {
+            std::vector<in::PartyInterest> list;
+            for (int i = 0; i < kEach; ++i) list.push_back({i % 2 ? "P9002" : "P9003", 1.0 + i + n * 0.5});
+            const std::vector<std::string> keys = in::postVouchers(list, "A", "E9001", d1, dayOf(29));
+            EXPECT_EQ(keys.size(), size_t(kEach));
+        });
+    openVoucherSet(firm);
+    std::map<std::string, std::set<double>> numbersOfKey;
+    std::map<std::string, int> linesOfKey;
+    for (const kxtest::Seen& r : all("trans")) {
+        if (r.deleted || (r.text("TCE") != "E9001" && r.text("TCE") != "P9002" && r.text("TCE") != "P9003")) continue;
+        numbersOfKey[r.text("TVR")].insert(r.num("VNO"));
+        ++linesOfKey[r.text("TVR")];
+    }
+    EXPECT_EQ(numbersOfKey.size(), size_t(kNodes * kEach));
+    std::set<double> numbers;
+    for (const auto& [key, nums] : numbersOfKey) {
+        ASSERT_EQ(nums.size(), 1u) << key;
+        EXPECT_TRUE(numbers.insert(*nums.begin()).second) << "number " << *nums.begin() << " twice";
+        EXPECT_EQ(linesOfKey[key], 2) << key;
+    }
 }
 
 }  // namespace
