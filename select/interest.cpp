@@ -9,8 +9,8 @@
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
-#include "core/locking.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/runstate.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
@@ -57,7 +57,8 @@ std::vector<Rate> ratesOf(std::string_view account, char entries) {
 }
 
 std::string rateCheck(const std::vector<std::string>& accounts, char entries, std::string_view first, double& rate) {
-    const std::string refusal = "Define interest rate for all parties on or before " + ledger::shownDate(std::string(first));
+    const std::string refusal =
+        "Define interest rate for all parties on or before " + ledger::shownDate(std::string(first));
     areas::Keep keep;
     areas::OpenIfNeeded r("IRATE", "bbn2b");
     if (!keep.select("IRATE")) return refusal;
@@ -141,7 +142,8 @@ std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties,
     if (!emptyBuffer("trans2") || !emptyBuffer("tbpaid")) return keys;
     std::string date = xb::alltrim(last);
     const xb::Value& end = rs::DATE2.value();
-    const std::string yearEnd = end.isDate() ? (end.j() ? xb::dateToDtos(end.j()) : std::string()) : xb::alltrim(end.s());
+    const std::string yearEnd =
+        end.isDate() ? (end.j() ? xb::dateToDtos(end.j()) : std::string()) : xb::alltrim(end.s());
     if (!yearEnd.empty() && date > yearEnd) date = yearEnd;
     const std::string narration = "Interest of period " + ledger::shownDate(std::string(xb::alltrim(first))) + " to " +
                                   ledger::shownDate(std::string(xb::alltrim(last)));
@@ -151,7 +153,8 @@ std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties,
         areas::select("trans2");
         xb::dbZap();
         int ent = 0;
-        for (const auto& [account, tat] : {std::pair{p.account, amount}, std::pair{std::string(interestAccount), -amount}}) {
+        for (const auto& [account, tat] :
+             {std::pair{p.account, amount}, std::pair{std::string(interestAccount), -amount}}) {
             xb::dbAppend();
             xb::fieldPut("TVR", xb::Value::str(""));
             xb::fieldPut("ENT", xb::Value::str(ent++ == 0 ? "001" : "002"));

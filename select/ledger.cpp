@@ -33,8 +33,6 @@ namespace kx::ledger {
 
 namespace {
 
-const xb::Var REFLAG{"REFLAG"};
-
 std::string code5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
 std::string dateText(const xb::Var& v) {
@@ -45,7 +43,6 @@ std::string dateText(const xb::Var& v) {
 }
 
 double r2(double x) { return areas::round(x, 2); }
-
 
 // Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
 // the table has no such order, every row passing match.
@@ -69,7 +66,6 @@ bool entryKindShown() {
     const std::string kinds = xb::alltrim(rs::DENTRY.text());
     return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
 }
-
 
 struct Entry {
     std::string date, source, text, link, account, settlement, due;
@@ -207,17 +203,6 @@ std::string rflag(std::string_view kinds) {
     return flag;
 }
 
-double rowTotal(double* credit, double* debit) {
-    const std::string flag = REFLAG.text();
-    const bool one = flag.find('1') != std::string::npos, two = flag.find('2') != std::string::npos;
-    double cr = fnum("CRAT"), dr = fnum("DRAT");
-    if (one) cr -= fnum("ACRAT1"), dr -= fnum("ADRAT1");
-    if (two) cr -= fnum("ACRAT2"), dr -= fnum("ADRAT2");
-    if (credit) *credit = r2(cr);
-    if (debit) *debit = r2(dr);
-    return r2(cr - dr);
-}
-
 const char* side(double balance) { return balance < 0 ? "Dr" : "Cr"; }
 
 double opening(const std::vector<std::string>& accounts, std::string_view first) {
@@ -239,7 +224,7 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d.substr(0, 6)) break;
-                bal += rowTotal();
+                bal += totalsRowNet();
             }
         }
         if (areas::select("CASH1") && d.size() >= 8) {
@@ -247,7 +232,7 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
             for (xb::dbSeek(xb::Value::str(key + d.substr(0, 6) + "01"), 1);
                  !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d) break;
-                bal += rowTotal();
+                bal += totalsRowNet();
             }
         }
     }
@@ -409,7 +394,8 @@ std::string removeBill(char kind, const std::string& key) {
             break;
         }
     if (head == 0) return cannot;
-    if (isSaveMark(xb::alltrim(ftext("LN_OPN")))) return "Bill was left half saved; the next start of the program mends it";
+    if (isSaveMark(xb::alltrim(ftext("LN_OPN"))))
+        return "Bill was left half saved; the next start of the program mends it";
     if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("BDE")), ftext("O_FLG")); !why.empty()) return why;
     if (const std::string holder = CHKOPEN(kBillClaim, key, true); !holder.empty()) {
         const long n = NUMRIGHT(holder);
@@ -446,6 +432,26 @@ std::string removeEntry(const Line& line) {
     if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("TDE")), ftext("O_FLG")); !why.empty()) return why;
     cancelVoucher(key);
     return {};
+}
+
+std::string ledgerRunTo(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(code5(account)), 0) ? xb::alltrim(ftext("LEDGERDT")) : std::string();
+}
+
+void setLedgerRunTo(std::string_view account, std::string_view date) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("LEDGERDT", xb::Value::str(std::string(xb::alltrim(date))));
+    xb::dbCommit();
+    UN_LOCK();
 }
 
 bool setClearance(const Line& line, std::string_view date) {
@@ -517,7 +523,7 @@ void totalsRows(const std::string& key, const std::string& from, Keep keepGoing,
         const std::string d = xb::rtrim(ftext("DTE"));
         if (!keepGoing(d)) break;
         double cr = 0, dr = 0;
-        const double net = rowTotal(&cr, &dr);
+        const double net = totalsRowNet(&cr, &dr);
         if (cr == 0 && dr == 0) continue;
         bal = r2(bal + net);
         s.debits = r2(s.debits + dr);

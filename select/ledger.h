@@ -13,10 +13,6 @@ namespace kx::ledger {
 // The entry kinds among "0", "1" and "2" that kinds does not hold, in that order; "x" for empty kinds.
 std::string rflag(std::string_view kinds);
 
-// CRAT less the splits of the kinds in the run state's REFLAG, minus DRAT likewise, of the row
-// the selected totals table stands on; credit and debit are given back apart when asked.
-double rowTotal(double* credit = nullptr, double* debit = nullptr);
-
 // The opening of the accounts on the first date (yyyymmdd): their MOB, the month totals before
 // the date's month and the day totals of that month before the date.
 double opening(const std::vector<std::string>& accounts, std::string_view first);
@@ -67,6 +63,11 @@ private:
 // done) without the right to delete, a date outside the user's dates, a locked entry without the
 // stock right, a bill another node holds or left half saved, or a line that is neither's.
 std::string removeEntry(const Line& line);
+
+// The last date (yyyymmdd) up to which the account's ledger was run, "" when never; and its
+// recording under the account's record lock.
+std::string ledgerRunTo(std::string_view account);
+void setLedgerRunTo(std::string_view account, std::string_view date);
 
 // Stores the clearance date (yyyymmdd; "" removes it) on the voucher rows behind a ledger line:
 // the rows of the line's account, every row for the cash account; each under its record lock.

@@ -65,8 +65,8 @@ void billDetail(Detail& d, bool purchase) {
     if (!keep.select(purchase ? "PBTEMP" : "BTEMP") || !seekOn("BBN", "BBN", d.key)) return;
     const std::string walkIn = xb::alltrim(ftext("CNAME"));
     if (purchase)
-        d.heading = "Supplier: " + walkIn + " (Inv:" + billNumberHere() + " Dtd:" + shownDate(xb::rtrim(ftext("BNK1"))) +
-                    ")";
+        d.heading =
+            "Supplier: " + walkIn + " (Inv:" + billNumberHere() + " Dtd:" + shownDate(xb::rtrim(ftext("BNK1"))) + ")";
     else
         d.heading = "(Bill no:" + billNumberHere() + ")" + (walkIn.empty() ? std::string() : ":" + walkIn);
     if (!keep.select(purchase ? "PBILLS" : "BILLS")) return;
@@ -147,19 +147,37 @@ std::vector<ChargeRow> charges(char kind, std::string_view key) {
         c.amount = fnum("BNET");
         c.rate = xb::alltrim(boa.substr(0, 10));
         switch (boa[11]) {
-        case '0': c.unit = "Net    "; break;
-        case '1': c.unit = "Percent"; break;
-        case '2': c.unit = "Per Bag"; break;
-        case '3': c.unit = "Per Unit"; break;
-        default: break;
+        case '0':
+            c.unit = "Net    ";
+            break;
+        case '1':
+            c.unit = "Percent";
+            break;
+        case '2':
+            c.unit = "Per Bag";
+            break;
+        case '3':
+            c.unit = "Per Unit";
+            break;
+        default:
+            break;
         }
         switch (boa[10]) {
-        case '1': c.status = sales ? "Sale-Incl" : "Before Tax"; break;
-        case '0': c.status = sales ? "Sale-Excl" : "Afetr Tax"; break;
-        case '3': c.status = "SURCHARGE "; break;
+        case '1':
+            c.status = sales ? "Sale-Incl" : "Before Tax";
+            break;
+        case '0':
+            c.status = sales ? "Sale-Excl" : "Afetr Tax";
+            break;
+        case '3':
+            c.status = "SURCHARGE ";
+            break;
         case '2':
-        case '4': c.status = "S.LEDGER "; break;
-        default: break;
+        case '4':
+            c.status = "S.LEDGER ";
+            break;
+        default:
+            break;
         }
         c.name = xb::left(nameOf("SYSFIRM", "VN", "VN", "VV", bdc), 15);
         out.push_back(std::move(c));

@@ -20,9 +20,9 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "select/interest.h"
 #include "select/ledger.h"
 #include "select/ledgerdetail.h"
-#include "select/interest.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -186,8 +186,8 @@ void showCharges(const ledger::Detail& d, const std::string& title) {
         lines.push_back(xb::padr(c.name, 16) + xb::padr(c.rate, 11) + xb::padr(c.unit, 9) + xb::padr(c.status, 11) +
                         money(c.amount));
     int cur = 0;
-    listScreen(firmHead(title), d.heading, "Charging/Discounts Rate       Unit     Status          Amount", lines,
-               "", {}, cur);
+    listScreen(firmHead(title), d.heading, "Charging/Discounts Rate       Unit     Status          Amount", lines, "",
+               {}, cur);
 }
 
 // Level D: the lines of the bill or the rows of the voucher behind a link; Enter on a bill's
@@ -343,7 +343,7 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
         }
         if (k == xb::K_ENTER) {
             // On a two-sided row the debit side's line, else the credit side's.
-            const std::string link = !twoSided                               ? l.lines[size_t(cur)].link
+            const std::string link = !twoSided                            ? l.lines[size_t(cur)].link
                                      : !sides[size_t(cur)].drLink.empty() ? sides[size_t(cur)].drLink
                                                                           : sides[size_t(cur)].crLink;
             if (!link.empty() && link != "O" && link != "F") showDetail(link, l.title);
@@ -364,9 +364,10 @@ void showSheet(const ledger::Ledger& l, const interest::Sheet& sheet, int32_t fr
     for (size_t i = 0; i + 1 < l.lines.size() && i < sheet.lines.size(); ++i) {
         const ledger::Line& ln = l.lines[i];
         const interest::LineInterest& li = sheet.lines[i];
-        lines.push_back(xb::padr(xb::left(ln.text, 30), 30) + blankOr(ln.debit) + blankOr(ln.credit) +
-                        xb::strNum(li.days, 5, 0) + xb::strNum(li.grace, 4, 0) +
-                        (li.interest == 0 ? std::string(14, ' ') : money(li.interest) + " " + ledger::side(li.interest)));
+        lines.push_back(
+            xb::padr(xb::left(ln.text, 30), 30) + blankOr(ln.debit) + blankOr(ln.credit) + xb::strNum(li.days, 5, 0) +
+            xb::strNum(li.grace, 4, 0) +
+            (li.interest == 0 ? std::string(14, ' ') : money(li.interest) + " " + ledger::side(li.interest)));
         // The working of the pieces on the rows below, as much as a row holds each.
         for (size_t at = 0; at < li.working.size(); at += 74) lines.push_back("    " + li.working.substr(at, 74));
     }
@@ -395,8 +396,10 @@ void interestVouchers(const std::vector<interest::PartyInterest>& parties, const
         if (!ask(12, 30, "Enter transaction code or search letters", code)) return;
         const std::string c = xb::padr(xb::upper(xb::alltrim(code.s())), 5);
         if (c[0] == 'E' && accountTitle(c) != c) {
-            const std::vector<std::string> keys = interest::postVouchers(parties, xb::alltrim(series.s()), c, first, last);
-            if (!keys.empty()) BWARN(23, "Interest voucher " + keys.front() + (keys.size() > 1 ? " on" : "") + " posted");
+            const std::vector<std::string> keys =
+                interest::postVouchers(parties, xb::alltrim(series.s()), c, first, last);
+            if (!keys.empty())
+                BWARN(23, "Interest voucher " + keys.front() + (keys.size() > 1 ? " on" : "") + " posted");
             return;
         }
         BWARN(23, "Such account not exists");
@@ -420,9 +423,9 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
             return true;
         }
         xb::dispOutAt(19, 17, "Entries of interest:");
-        const int ent = MENUCH(Value::array({Value::str("19|38|CREDITS|"), Value::str("19|46|DEBITS |"),
-                                             Value::str("19|54|BOTH   |")}),
-                               3, false);
+        const int ent = MENUCH(
+            Value::array({Value::str("19|38|CREDITS|"), Value::str("19|46|DEBITS |"), Value::str("19|54|BOTH   |")}), 3,
+            false);
         if (ent == 0) continue;
         const char entries = char('0' + ent - 1);
         WARN(23, "Searching interest table ");
@@ -484,6 +487,9 @@ void XRP5() {
     if (!askAccount(8, 30, account)) return;
     int32_t to = std::min(xb::today(), yearDate(DATE2));
     int32_t from = yearDate(DATE1);
+    // The run goes on from the day after the account's last one, within the year.
+    if (const std::string last = ledger::ledgerRunTo(account); kind != "4" && !last.empty())
+        from = std::clamp(xb::dateFromDtos(last) + 1, yearDate(DATE1), yearDate(DATE2));
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
@@ -501,6 +507,7 @@ void XRP5() {
     if (out == 0) return;
     if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
     const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
     browseLedger(account, kind == "3", from, to);
 }

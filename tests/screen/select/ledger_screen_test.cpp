@@ -352,3 +352,27 @@ TEST_F(LedgerInterest, NoGeneralRateOnTheFirstDateIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A single account's ledger records the last date it ran to; the next run starts the day after.
+TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
+    kx::ledger::setLedgerRunTo("P9001", dayOf(9));
+    const std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
+                                              {"account: the field fills", "P9001"},
+                                              {"first date", "{Enter}"},
+                                              {"last date", "{Enter}"},
+                                              {"output: VIEW", "{Enter}"},
+                                              {"browse: the opening only", "{Esc}"},
+                                              {"menu", "{Esc}"}};
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
+    const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
+    EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
+}
+
+}  // namespace

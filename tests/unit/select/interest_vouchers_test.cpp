@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(InterestVouchers, OneTwoLineVoucherAPartyWithConsecutiveKeys) {
-    const std::vector<std::string> keys =
-        in::postVouchers({{"P9001", -110.13}, {"P9002", 0}, {"P9003", 25.5}, {"P9002", -40}}, "A", "E9001", d1, dayOf(29));
+    const std::vector<std::string> keys = in::postVouchers(
+        {{"P9001", -110.13}, {"P9002", 0}, {"P9003", 25.5}, {"P9002", -40}}, "A", "E9001", d1, dayOf(29));
     ASSERT_EQ(keys.size(), 3u) << "a party without interest makes no voucher";
     for (size_t i = 1; i < keys.size(); ++i)
         EXPECT_EQ(std::stol(keys[i].substr(1)), std::stol(keys[i - 1].substr(1)) + 1) << keys[i];
@@ -50,8 +50,8 @@ TEST_F(InterestVouchers, OneTwoLineVoucherAPartyWithConsecutiveKeys) {
                 EXPECT_EQ(r.text("TTE"), "0");
             }
         std::sort(rows.begin(), rows.end());
-        EXPECT_EQ(rows, (std::vector<std::pair<std::string, double>>{{std::string("001") + want[i].party, want[i].interest},
-                                                                      {"002E9001", -want[i].interest}}));
+        EXPECT_EQ(rows, (std::vector<std::pair<std::string, double>>{
+                            {std::string("001") + want[i].party, want[i].interest}, {"002E9001", -want[i].interest}}));
     }
     EXPECT_NEAR(balance("P9001"), -110.13, 0.001);
     EXPECT_NEAR(balance("E9001"), 110.13 - 25.5 + 40, 0.001);

@@ -37,7 +37,7 @@ protected:
         makeTable("nara1");
         chargeRow("s0000001", "3F", "      5.0010", 500);
         chargeRow("s0000001", "3T", "     18.0001", 1300);
-        chargeRow("s0000001", "98", "", 0);                // a text row
+        chargeRow("s0000001", "98", "", 0);               // a text row
         chargeRow("s0000002", "3F", "      9.0010", 99);  // another bill's
         makeTable("sysfirm");
         addRow({{"VN", Value::str("3F")}, {"VV", Value::str("FREIGHT CHARGES AND CARTAGE")}});

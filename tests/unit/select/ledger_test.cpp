@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/narration.h"
+#include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "select/ledger.h"
 #include "select/procs.h"
@@ -195,6 +196,12 @@ TEST_F(Ledger, EntryKindsLeftOutChangeEveryTotal) {
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -12020);
     set("REFLAG", "2");
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -11520);
+    // The balance routine of every module leaves the same kinds out (its flag from DENTRY).
+    set("DENTRY", "02");
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001"), -12020);
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001", "20240426"), -13200);
+    set("DENTRY", "");
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001"), -11520);
 }
 
 }  // namespace
