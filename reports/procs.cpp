@@ -2,6 +2,7 @@
 
 #include "reports/balances_work.h"
 #include "reports/engine.h"
+#include "reports/register.h"
 #include "reports/settings.h"
 
 namespace kx {
@@ -12,6 +13,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kEngineProcs,    // engine.cpp
         kSettingsProcs,  // settings.cpp
         kBalancesProcs,  // balances_work.cpp
+        kRegisterProcs,  // register.cpp
     };
     return tables;
 }
