@@ -190,13 +190,7 @@ bool Register::dialog() {
             return kEnd;
         }
         key = deflt ? std::string() : chosen;
-        std::string name;
-        if (!deflt && xb::areaOf("crforms")) {
-            areas::Keep keep;
-            keep.select("crforms");
-            keep.keep(xb::currentArea());
-            name = xb::alltrim(ftext("FNA"));
-        }
+        const std::string name = deflt ? std::string() : reg::lookUp("crforms", key, "FNA");
         xb::dispOutAt(8, 32, "ReportCode:");
         xb::dispOutAt(8, 45, xb::padr(deflt ? std::string("Default Format") : key + ":" + name, 30));
         if (purchase) {
