@@ -163,8 +163,8 @@ bool Register::dialog() {
         xb::dispOutAt(7, 32, "Sequence ?:");
         std::vector<std::string> opts =
             purchase ? std::vector<std::string>{"Date-wise", "Supplier-wise", "Item-wise ", "Godown-wise "}
-                     : std::vector<std::string>{"Date-wise(Sr+Bno)", "Customer-wise", "Item-wise ", "Godown-wise ",
-                                                "Destination", "Date-wise(Bno)"};
+                     : std::vector<std::string>{"Date-wise(Sr+Bno)", "Customer-wise", "Item-wise ",
+                                                "Godown-wise ",      "Destination",   "Date-wise(Bno)"};
         const bool more = !purchase && xb::alltrim(rs::MFCODE.text()) == "i";
         if (more) opts.push_back("More...");
         const Step s = pick(7, 45, "Pickup sequence of report,To select= " + rs::E.text(), opts, seqChoice);
@@ -180,7 +180,8 @@ bool Register::dialog() {
         return kNext;
     });
     steps.push_back([&]() -> Step {  // the format and the stored answers
-        code = purchase ? (sequence == 2 || sequence == 3 ? "056" : "012") : (sequence == 2 || sequence == 3 ? "055" : "011");
+        code = purchase ? (sequence == 2 || sequence == 3 ? "056" : "012")
+                        : (sequence == 2 || sequence == 3 ? "055" : "011");
         std::string chosen = code;
         RFORMAT(chosen, sequence == 0);
         if (chosen.empty()) return kBack;
@@ -211,7 +212,8 @@ bool Register::dialog() {
                 keep.keep(xb::currentArea());
                 xb::dbSetOrder(1);
                 xb::dbSeek(Value::str(key + "H"), 1);
-                for (; !xb::eof() && xb::left(ftext("NN"), 4) == key; xb::dbSkip()) text += xb::upper(ftext("ND1")) + "\n";
+                for (; !xb::eof() && xb::left(ftext("NN"), 4) == key; xb::dbSkip())
+                    text += xb::upper(ftext("ND1")) + "\n";
             }
             items = !purchase && text.find("H067") != std::string::npos;
             partyClass = text.find("H065") != std::string::npos;
@@ -296,8 +298,7 @@ bool Register::dialog() {
                         {"All purchase", "Only Outside"}, scope);
         }
         xb::dispOutAt(16, 32, "SubTotal:");
-        return pick(16, 45, "Summary after each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]},
-                    daySummary);
+        return pick(16, 45, "Summary after each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, daySummary);
     });
     steps.push_back([&]() -> Step {
         if (!isDefault()) return kSkip;
@@ -356,7 +357,7 @@ void Register::run() {
     put("MDATE1", Value::str(ymd(d1)));
     put("MDATE2", Value::str(ymd(d2)));
     reg::RegisterTables tables(purchase);
-    if (!reg::openWorkTable()) {
+    if (!isDefault() && !reg::openWorkTable(purchase)) {
         BWARN(23, "Work table wbtemp cannot be made" + rs::GM.text());
         return;
     }

@@ -45,9 +45,10 @@ private:
     bool ok_ = true;
 };
 
-// The work table wbtemp of the work folder, emptied, opened under its alias; false when it
-// cannot be made.
-bool openWorkTable();
+// The work table wbtemp of the work folder made empty with the structure of the bill headers
+// (the purchase headers for the purchase register, which must be open) and opened exclusively
+// under its alias; false when it cannot be made.
+bool openWorkTable(bool purchase = false);
 void closeWorkTable();
 
 // Copies the bills of the period into wbtemp (erased bills left out, CNAME filled), builds the

@@ -51,7 +51,6 @@ std::string memText(const char* name) {
     return {};
 }
 
-
 // The text of every line of a band, in upper case, for the codes the body looks for.
 std::string bandText(const std::string& key) {
     std::string out;
@@ -66,7 +65,6 @@ std::string bandText(const std::string& key) {
     return out;
 }
 
-
 class SalesRegister {
 public:
     void run();
@@ -80,6 +78,14 @@ private:
     void grandTotal();
     std::string groupKey() const;
 
+    // The masters' values the bands show, read once a run.
+    struct Party {
+        std::string name, address, area, gstin;
+    };
+    const Party& party(const std::string& code);
+    const std::string& itemName(const std::string& code);
+    std::map<std::string, Party> parties_;
+    std::map<std::string, std::string> items_;
     reg::GstBlock gst_;
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
@@ -92,6 +98,23 @@ private:
     int reportCash_ = 0, reportCredit_ = 0;
     double reportCashAmt_ = 0, reportCreditAmt_ = 0;
 };
+
+const SalesRegister::Party& SalesRegister::party(const std::string& code) {
+    auto it = parties_.find(code);
+    if (it != parties_.end()) return it->second;
+    Party p;
+    p.name = lookUp("master", code, "MNE");
+    p.address = lookUp("master", code, "CA2");
+    p.area = lookUp("area1", lookUp("master", code, "CA3"), "ANE");
+    p.gstin = lookUp("customer", code, "CDL");
+    return parties_.emplace(code, p).first->second;
+}
+
+const std::string& SalesRegister::itemName(const std::string& code) {
+    auto it = items_.find(code);
+    if (it != items_.end()) return it->second;
+    return items_.emplace(code, lookUp("product", code, "IIN")).first->second;
+}
 
 void SalesRegister::band(const xb::Var& key) {
     const std::string k = key.text();
@@ -144,14 +167,14 @@ void SalesRegister::bill(int serial) {
     std::string kind = bce == "1" ? "Cash" : ftext("BCE1") == "1" ? "Pending" : "Credit";
     if (ftext("EPMTFLAG") == "1") kind = "E-PMT";
     setVar("C004", kind);
-    std::string name = lookUp("master", party, "MNE");
+    const Party& who = this->party(party);
+    std::string name = who.name;
     if (name == "*C" || name == "**") name = xb::alltrim(ftext("CNAME"));
     setVar("C005", name);
-    setVar("C006", lookUp("master", party, "CA2"));
-    setVar("C072", lookUp("area1", lookUp("master", party, "CA3"), "ANE"));
+    setVar("C006", who.address);
+    setVar("C072", who.area);
     setVar("C088", party);
-    std::string gstin = lookUp("customer", party, "CDL");
-    setVar("C442", gstin.empty() ? "00000000000" : gstin);
+    setVar("C442", who.gstin.empty() ? "00000000000" : who.gstin);
     setVar("C054", xb::strNum(total, std::fabs(total) > 9999999 ? 11 : 10, 2));
     if (bce == "1") {
         ++reportCash_;
@@ -192,7 +215,7 @@ void SalesRegister::bill(int serial) {
             }
         }
     }
-    for (const reg::GstLine& l : lines) names.push_back(lookUp("product", l.item, "IIN"));
+    for (const reg::GstLine& l : lines) names.push_back(itemName(l.item));
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
     setVar("C326", items);
@@ -275,7 +298,8 @@ void SalesRegister::run() {
             keep.keep(xb::currentArea());
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (xb::left(ftext("VN"), 1) == "x" && xb::left(xb::alltrim(ftext("CHB")), 2) == firmGstin.substr(0, 2)) {
+                if (xb::left(ftext("VN"), 1) == "x" &&
+                    xb::left(xb::alltrim(ftext("CHB")), 2) == firmGstin.substr(0, 2)) {
                     firmState = firmGstin.substr(0, 2) + ":" + xb::alltrim(ftext("VV"));
                     break;
                 }

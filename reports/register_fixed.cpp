@@ -29,8 +29,6 @@ const xb::Var HDR{"HDR"};
 
 std::string amt(double v, int width = 12) { return xb::strNum(v, width, 2); }
 
-
-
 // Per goods head: amount, tax and charges.
 struct HeadSum {
     double amount = 0, tax = 0, charges = 0, qty = 0;
@@ -201,15 +199,15 @@ void FixedRegister::run() {
             xb::dbSeek(xb::Value::str(bbn), 1);
             for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
                 HeadSum& s = bill[xb::alltrim(ftext("BGC"))];
-                const double a = fnum("BAT"), t = fnum("IGST") + fnum("SGST") + fnum("CGST") + fnum("CESS") +
-                                                  fnum("QTYCESS");
+                const double a = fnum("BAT"),
+                             t = fnum("IGST") + fnum("SGST") + fnum("CGST") + fnum("CESS") + fnum("QTYCESS");
                 s.amount += a;
                 s.tax += t;
                 s.qty += fnum("BQY");
                 if (o_.itemDetails) {
                     const double q = fnum("BQY");
-                    std::string qty = q == std::floor(q) ? xb::alltrim(xb::strNum(q, 12, 0))
-                                                         : xb::alltrim(xb::strNum(q, 12, 2));
+                    std::string qty =
+                        q == std::floor(q) ? xb::alltrim(xb::strNum(q, 12, 0)) : xb::alltrim(xb::strNum(q, 12, 2));
                     std::string name = lookUp("product", xb::alltrim(ftext("BIC")), "IGP4");
                     if (name.empty()) name = lookUp("product", xb::alltrim(ftext("BIC")), "IIN");
                     itemsText += "{" + name + ":qty:" + qty + "} ";
@@ -260,10 +258,8 @@ void FixedRegister::run() {
     setVar("RCASH", amt(cash_));
     setVar("RCREDIT", amt(credit_));
     setVar("RALL", amt(cash_ + credit_));
-    if (o_.purchase)
-        line(xb::padr("Cash Purchase:", 20) + xb::padr("Credit Purchase:", 20) + "Total amount:");
-    if (o_.purchase)
-        line(xb::padr(amt(cash_), 20) + xb::padr(amt(credit_), 20) + amt(cash_ + credit_));
+    if (o_.purchase) line(xb::padr("Cash Purchase:", 20) + xb::padr("Credit Purchase:", 20) + "Total amount:");
+    if (o_.purchase) line(xb::padr(amt(cash_), 20) + xb::padr(amt(credit_), 20) + amt(cash_ + credit_));
     heading("aa4");
     xb::eject();
     OPRINT("1");

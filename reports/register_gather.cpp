@@ -1,6 +1,7 @@
 // The registers' work tables: the bills of the period copied into wbtemp in the chosen order and
 // the column lists built from their lines and bottom rows.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/fields.h"
@@ -27,22 +28,21 @@ struct TableSpec {
     std::vector<const char*> indexes;
 };
 
-const std::vector<TableSpec>& tablesOf(bool purchase) {
-    static const std::vector<TableSpec> sales = {
-        {"btemp", "btemp", {"bde", "bbn1", "bsc"}}, {"bills", "bills", {"bbn", "bic"}},
-        {"nara1", "nara1", {"nara1"}},              {"master", "master", {"mce", "mne"}},
-        {"customer", "customer", {"ccc"}},          {"product", "product", {"xiic"}},
-        {"sysfirm", "sysfirm", {"sysfirm"}},        {"area", "area", {"ace"}},
-        {"area1", "area1", {"ace1"}},
-    };
-    static const std::vector<TableSpec> purchases = {
-        {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}, {"pbills", "pbills", {"pbbn", "pbic"}},
-        {"nara1", "nara1", {"nara1"}},                   {"master", "master", {"mce", "mne"}},
-        {"customer", "customer", {"ccc"}},               {"product", "product", {"xiic"}},
-        {"sysfirm", "sysfirm", {"sysfirm"}},             {"area", "area", {"ace"}},
-        {"area1", "area1", {"ace1"}},
-    };
-    return purchase ? purchases : sales;
+// The bill tables of the register, then the masters both registers read.
+std::vector<TableSpec> tablesOf(bool purchase) {
+    std::vector<TableSpec> t;
+    if (purchase)
+        t = {{"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}, {"pbills", "pbills", {"pbbn", "pbic"}}};
+    else
+        t = {{"btemp", "btemp", {"bde", "bbn1", "bsc"}}, {"bills", "bills", {"bbn", "bic"}}};
+    t.insert(t.end(), {{"nara1", "nara1", {"nara1"}},
+                       {"master", "master", {"mce", "mne"}},
+                       {"customer", "customer", {"ccc"}},
+                       {"product", "product", {"xiic"}},
+                       {"sysfirm", "sysfirm", {"sysfirm"}},
+                       {"area", "area", {"ace"}},
+                       {"area1", "area1", {"ace1"}}});
+    return t;
 }
 
 void selectAlias(const char* alias) { xb::dbSelectArea(std::string_view(alias)); }
@@ -77,11 +77,33 @@ RegisterTables::~RegisterTables() {
     if (caller && std::find(opened_.begin(), opened_.end(), caller) == opened_.end()) xb::dbSelectArea(caller);
 }
 
-bool openWorkTable() {
+bool openWorkTable(bool purchase) {
     closeWorkTable();
     const int caller = xb::currentArea();
-    xb::dbSelectArea(0);
-    const bool ok = openTable(0, folders::ydi() + "\\wbtemp", "wbtemp", {}, false) && xb::dbZap();
+    // The structure of the bill headers, with the fields of the voucher rows and of the orders
+    // that the headers lack.
+    if (!xb::dbSelectArea(std::string_view(purchase ? "pbtemp" : "btemp")) ||
+        xb::aliasName(xb::currentArea()).empty()) {
+        if (caller) xb::dbSelectArea(caller);
+        return false;
+    }
+    std::vector<xb::FieldDef> fields = xb::dbStruct();
+    static const xb::FieldDef kExtra[] = {
+        {"CNAME", 'C', 35, 0}, {"D7", 'C', 5, 0},     {"D10Q", 'C', 70, 0},   {"D13", 'C', 15, 0},
+        {"B18C", 'C', 5, 0},   {"BINSP", 'C', 5, 0},  {"BINSU", 'C', 60, 0},  {"SUPLTYPE", 'C', 1, 0},
+        {"POS", 'C', 2, 0},    {"EC_OPR", 'C', 5, 0}, {"TCSAMT", 'N', 13, 2}, {"TDSAMT", 'N', 13, 2},
+        {"ETAT", 'N', 13, 2},  {"EAMT", 'N', 7, 3},   {"EBDT", 'C', 8, 0},    {"Q9", 'C', 10, 0},
+        {"Q12", 'C', 35, 0},   {"DOCT", 'C', 1, 0},   {"QYTOT", 'N', 12, 3},  {"BNK1", 'C', 10, 0}};
+    for (const xb::FieldDef& f : kExtra)
+        if (std::none_of(fields.begin(), fields.end(),
+                         [&](const xb::FieldDef& h) { return xb::upper(h.name) == f.name; }))
+            fields.push_back(f);
+    const std::string file = folders::ydi() + "\\wbtemp";
+    bool ok = xb::dbCreate(file, fields);
+    if (ok) {
+        xb::dbSelectArea(0);
+        ok = xb::dbUseArea(true, file, "wbtemp", 0) && xb::used();
+    }
     if (caller) xb::dbSelectArea(caller);
     return ok;
 }
@@ -143,7 +165,7 @@ struct Lists {
 int gather(const GatherOptions& o) {
     const char* head = o.purchase ? "pbtemp" : "btemp";
     const char* lines = o.purchase ? "pbills" : "bills";
-    if (!xb::areaOf("wbtemp") && !openWorkTable()) return 0;
+    if (!xb::areaOf("wbtemp") && !openWorkTable(o.purchase)) return 0;
     areas::Keep keep;
     keep.keepAlias(head);
     keep.keepAlias(lines);
@@ -168,6 +190,7 @@ int gather(const GatherOptions& o) {
     xb::dbSeek(xb::Value::str(o.from), 1);
 
     Lists l;
+    std::map<std::string, std::string> partyNames;
     int copied = 0;
     std::vector<xb::Value> row(fields.size());
     const uint32_t count = xb::lastRec();
@@ -182,7 +205,9 @@ int gather(const GatherOptions& o) {
         if (!xb::dbAppend()) break;
         for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
         const std::string cname = xb::alltrim(ftext("CNAME"));
-        const std::string partyName = lookUp("master", party, "MNE");
+        auto known = partyNames.find(party);
+        if (known == partyNames.end()) known = partyNames.emplace(party, lookUp("master", party, "MNE")).first;
+        const std::string& partyName = known->second;
         if (o.purchase && (cname.empty() || ftext("BCE") == "0"))
             xb::fieldPut("CNAME", xb::Value::str(partyName));
         else if (cname.empty())

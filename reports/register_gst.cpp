@@ -80,6 +80,23 @@ void itemCodes(const std::string& item, std::string& hsn, std::string& unit) {
     if (xb::dbSeek(xb::Value::str(code), 0)) hsn = xb::alltrim(ftext("ANE"));
 }
 
+// The state of a code-book letter (or of a two-digit code): code + ":" + name.
+std::string stateName(const std::string& letterOrCode, bool byCode) {
+    areas::Keep keep;
+    if (letterOrCode.empty() || !keep.select("sysfirm")) return {};
+    keep.keep(xb::currentArea());
+    if (!byCode) {
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(xb::Value::str("x" + letterOrCode), 0)) return {};
+        return xb::left(xb::alltrim(ftext("CHB")), 2) + ":" + xb::alltrim(ftext("VV"));
+    }
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::left(ftext("VN"), 1) == "x" && xb::left(xb::alltrim(ftext("CHB")), 2) == letterOrCode)
+            return letterOrCode + ":" + xb::alltrim(ftext("VV"));
+    return {};
+}
+
 double rateOf(double tax, double base) { return base == 0 ? 0 : round2(tax * 100 / base); }
 
 }  // namespace
@@ -135,6 +152,38 @@ void GstBlock::start(const std::vector<std::string>& goodsHeads, const std::vect
     }
 }
 
+const GstBlock::Party& GstBlock::party(const std::string& code) {
+    auto it = parties_.find(code);
+    if (it != parties_.end()) return it->second;
+    Party p;
+    p.pvat = lookUp("master", code, "PVAT");
+    p.state = stateName(lookUp("master", code, "DIST"), false);
+    p.gstin = lookUp("customer", code, "CDL");
+    p.cgm = lookUp("customer", code, "CGM");
+    return parties_.emplace(code, p).first->second;
+}
+
+const GstBlock::Goods& GstBlock::goods(const std::string& code) {
+    auto it = goodsHeads_.find(code);
+    if (it != goodsHeads_.end()) return it->second;
+    Goods g;
+    for (const TaxHead& h : taxHeads(code)) g.heads.push_back({h.code, {h.part, h.rate}});
+    double gst = 0, cessPct = 0, cessUnit = 0;
+    GETTAXALL(code, "", gst, cessPct, cessUnit);
+    g.rates = xb::alltrim(num(gst, 12, 2));
+    for (double r : {cessPct, cessUnit})
+        if (r > 0) g.rates += "+" + xb::alltrim(num(r, 12, 2));
+    return goodsHeads_.emplace(code, g).first->second;
+}
+
+const std::pair<std::string, std::string>& GstBlock::item(const std::string& code) {
+    auto it = items_.find(code);
+    if (it != items_.end()) return it->second;
+    std::pair<std::string, std::string> codes;
+    itemCodes(code, codes.first, codes.second);
+    return items_.emplace(code, codes).first->second;
+}
+
 void GstBlock::newBill() { bill_.clear(); }
 
 void GstBlock::newGroup() { group_.clear(); }
@@ -151,55 +200,30 @@ void GstBlock::addColumn(std::vector<double> GstSums::*list, size_t at, double a
 void GstBlock::classify(bool sales) {
     const std::string party = xb::alltrim(ftext("BSC"));
     const double total = fnum("BTOT"), tcs = fnum("TCSAMT"), tds = fnum("TDSAMT");
-    const std::string pos = xb::alltrim(ftext("POS")), supl = ftext("SUPLTYPE"), operatorCode = xb::alltrim(ftext("EC_OPR"));
+    const std::string pos = xb::alltrim(ftext("POS")), supl = ftext("SUPLTYPE"),
+                      operatorCode = xb::alltrim(ftext("EC_OPR"));
     add(50, total);
     for (GstSums* s : {&bill_, &group_, &report_}) {
         s->tcs += tcs;
         s->tds += tds;
     }
+    const Party& who = this->party(party);
     areas::Keep keep;
-    std::string pvat, dist, gstin, cgm;
-    if (keep.select("master")) {
-        keep.keep(xb::currentArea());
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(xb::Value::str(party), 0)) {
-            pvat = ftext("PVAT");
-            dist = xb::alltrim(ftext("DIST"));
-        }
-    }
-    auto customer = [&](const std::string& code, std::string& id, std::string* other) {
+    auto customer = [&](const std::string& code, std::string& id) {
         id.clear();
         if (code.empty() || !keep.select("customer")) return;
         keep.keep(xb::currentArea());
         xb::dbSetOrder(1);
-        if (!xb::dbSeek(xb::Value::str(code), 0)) return;
-        id = xb::alltrim(ftext("CDL"));
-        if (other) *other = xb::alltrim(ftext("CGM"));
+        if (xb::dbSeek(xb::Value::str(code), 0)) id = xb::alltrim(ftext("CDL"));
     };
-    customer(party, gstin, &cgm);
-    // The state of the party: code + ":" + name from the code book.
-    auto stateText = [&](const std::string& letterOrCode, bool byCode) -> std::string {
-        if (letterOrCode.empty() || !keep.select("sysfirm")) return {};
-        keep.keep(xb::currentArea());
-        if (!byCode) {
-            xb::dbSetOrder(1);
-            if (!xb::dbSeek(xb::Value::str("x" + letterOrCode), 0)) return {};
-            return xb::left(xb::alltrim(ftext("CHB")), 2) + ":" + xb::alltrim(ftext("VV"));
-        }
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::left(ftext("VN"), 1) == "x" && xb::left(xb::alltrim(ftext("CHB")), 2) == letterOrCode)
-                return letterOrCode + ":" + xb::alltrim(ftext("VV"));
-        return {};
-    };
-    std::string state = stateText(dist, false);
-    setVar("CG40", gstin);
-    setVar("CG44", cgm);
-    setVar("CG48", partyClassLabel(pvat));
+    std::string state = who.state;
+    setVar("CG40", who.gstin);
+    setVar("CG44", who.cgm);
+    setVar("CG48", partyClassLabel(who.pvat));
     if (sales) {
         setVar("CG41", supplyTypeLabel(supl));
         if (!pos.empty() && pos != xb::left(state, pos.size())) {
-            const std::string place = stateText(xb::left(pos, 2), true);
+            const std::string place = stateName(xb::left(pos, 2), true);
             if (!place.empty()) state = place;
         }
         std::string opName, opGstin;
@@ -214,7 +238,7 @@ void GstBlock::classify(bool sales) {
             for (char c : opName)
                 if (c != ',') noComma += c;
             opName = noComma;
-            customer(operatorCode, opGstin, nullptr);
+            customer(operatorCode, opGstin);
         }
         setVar("CG43", opName);
         setVar("CG45", opGstin);
@@ -223,8 +247,7 @@ void GstBlock::classify(bool sales) {
 }
 
 void GstBlock::line(const GstLine& l, bool add) {
-    std::string hsn, unit;
-    itemCodes(l.item, hsn, unit);
+    const auto& [hsn, unit] = item(l.item);
     setVar("DG08", hsn);
     setVar("DG09", unit);
     const double taxable = l.amount + l.taxb;
@@ -239,39 +262,41 @@ void GstBlock::line(const GstLine& l, bool add) {
                 addColumn(&GstSums::goodsTax, i, allGst);
             }
     }
-    for (const TaxHead& h : taxHeads(l.goodsHead)) {
+    const Goods& g = goods(l.goodsHead);
+    for (const auto& [code, kindRate] : g.heads) {
+        const auto [part, rate] = kindRate;
         double tax = 0;
         double base = taxable;
-        switch (h.part) {
+        switch (part) {
         case '0':
             tax = l.igst;
-            setVar("DG01", num(h.rate, 6, 2));
+            setVar("DG01", num(rate, 6, 2));
             setVar("DG02", amount12(tax));
             if (add) this->add(2, tax), this->add(8, base);
             break;
         case '1':
             tax = l.sgst;
-            setVar("DG03", num(h.rate, 6, 2));
+            setVar("DG03", num(rate, 6, 2));
             setVar("DG04", amount12(tax));
             if (add) this->add(4, tax), this->add(9, base);
             break;
         case '2':
             tax = l.cgst;
-            setVar("DG05", num(h.rate, 6, 2));
+            setVar("DG05", num(rate, 6, 2));
             setVar("DG06", amount12(tax));
             if (add) this->add(6, tax), this->add(10, base);
             break;
         case '3':
             tax = l.qtyCess;
             base = l.qtyBase;
-            setVar("DG24", num(h.rate, 8, 2));
+            setVar("DG24", num(rate, 8, 2));
             setVar("DG23", amount12(tax));
             setVar("DG22", num(base, 12, 3));
             if (add) this->add(22, base), this->add(23, tax), this->add(28, tax);
             break;
         case '5':
             tax = l.cess;
-            setVar("DG21", num(h.rate, 6, 2));
+            setVar("DG21", num(rate, 6, 2));
             setVar("DG20", amount12(tax));
             if (add) this->add(19, base), this->add(20, tax), this->add(28, tax);
             break;
@@ -280,7 +305,7 @@ void GstBlock::line(const GstLine& l, bool add) {
         }
         if (add)
             for (size_t i = 0; i < heads_.size(); ++i)
-                if (heads_[i] == h.code) {
+                if (heads_[i] == code) {
                     addColumn(&GstSums::headAmt, i, base);
                     addColumn(&GstSums::headTax, i, tax);
                 }
@@ -291,12 +316,7 @@ void GstBlock::line(const GstLine& l, bool add) {
         this->add(18, allGst);
         this->add(46, l.excluded);
     }
-    double gst = 0, cessPct = 0, cessUnit = 0;
-    GETTAXALL(l.goodsHead, "", gst, cessPct, cessUnit);
-    std::string rates = xb::alltrim(num(gst, 12, 2));
-    for (double r : {cessPct, cessUnit})
-        if (r > 0) rates += "+" + xb::alltrim(num(r, 12, 2));
-    setVar("DG16", rates);
+    setVar("DG16", g.rates);
     setVar("DG07", amount12(taxable));
     setVar("DG15", num(invoice, 10, 2));
     setVar("DG17", l.qty > 0 ? amount12((invoice + l.excluded) / l.qty) : std::string());

@@ -57,6 +57,20 @@ public:
     const GstSums& report() const { return report_; }
 
 private:
+    // What the block reads of the masters, read once a run.
+    struct Party {
+        std::string pvat, state, gstin, cgm;
+    };
+    struct Goods {
+        std::vector<std::pair<std::string, std::pair<char, double>>> heads;  // code, kind and rate
+        std::string rates;                                                   // DG16
+    };
+    const Party& party(const std::string& code);
+    const Goods& goods(const std::string& code);
+    const std::pair<std::string, std::string>& item(const std::string& code);
+    std::map<std::string, Party> parties_;
+    std::map<std::string, Goods> goodsHeads_;
+    std::map<std::string, std::pair<std::string, std::string>> items_;
     void add(int n, double amount);
     void addColumn(std::vector<double> GstSums::*list, size_t at, double amount);
     void format(const GstSums& s, char letter) const;

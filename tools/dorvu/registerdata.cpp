@@ -75,7 +75,8 @@ const Var kVars[] = {
 };
 
 // The GST block's numbered values: bill (CG), totals (BG), lines (DG).
-const int kBlockNumbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 18, 19, 20, 22, 23, 28, 30, 31, 32, 33, 34, 35, 36, 37, 46, 47, 50};
+const int kBlockNumbers[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15, 18, 19, 20,
+                             22, 23, 28, 30, 31, 32, 33, 34, 35, 36, 37, 46, 47, 50};
 const int kBillOnly[] = {40, 41, 42, 43, 44, 45, 48};
 const int kLineNumbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 
@@ -220,9 +221,10 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
             if (!xb::deleted() && xb::fieldGet("FCO").s() == "011" && xb::fieldGet("FNO").s() == "1") return added;
         xb::dbAppend();
         const std::pair<const char*, const char*> texts[] = {
-            {"FCO", "011"}, {"FNO", "1"},    {"FNA", "GST SALES REGISTER"}, {"ACT", "Y"},   {"PTR", "0"},
-            {"FIX", " "},   {"FHD1", "H"},   {"FHD2", "B"},                 {"FHD3", "C"},   {"FHD4", "D"},
-            {"FHD5", "P"},  {"WVL", "F"}};
+            {"FCO", "011"}, {"FNO", "1"},  {"FNA", "GST SALES REGISTER"},
+            {"ACT", "Y"},   {"PTR", "0"},  {"FIX", " "},
+            {"FHD1", "H"},  {"FHD2", "B"}, {"FHD3", "C"},
+            {"FHD4", "D"},  {"FHD5", "P"}, {"WVL", "F"}};
         for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("FWD", Value::num(8, 2));
         xb::fieldPut("FLN", Value::num(12, 2));

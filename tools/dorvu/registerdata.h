@@ -11,8 +11,8 @@ namespace dorvu {
 int installRegisterFormats(const std::filesystem::path& firmDir, bool demo = false);
 
 // The demo firm's register format "0111" and its bills of the second month of its year (the firm
-// open with its sale table set): the exempt sales head and its tax account, the items WRITING PAD A4 (12 %) and PRINTED USER
-// GUIDE (exempt) with their HSN rows, and three bills saved through the bill-saving routine.
+// open with its sale table set): the exempt sales head and its tax account, the items WRITING PAD A4 (12 %) and PRINTED
+// USER GUIDE (exempt) with their HSN rows, and three bills saved through the bill-saving routine.
 void saveRegisterDemoBills();
 
 }  // namespace dorvu

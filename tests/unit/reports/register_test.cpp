@@ -92,9 +92,8 @@ protected:
         ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
         const Value dist = xb::fieldGet("DIST");
         ASSERT_TRUE(xb::dbAppend());
-        const std::pair<const char*, const char*> fields[] = {{"MCE", "S0004"}, {"MNE", "RAJU ELECTRONICS"},
-                                                              {"GP", "A"},      {"GP1", "B"},
-                                                              {"CA2", "THANE"}, {"PVAT", "2"}};
+        const std::pair<const char*, const char*> fields[] = {
+            {"MCE", "S0004"}, {"MNE", "RAJU ELECTRONICS"}, {"GP", "A"}, {"GP1", "B"}, {"CA2", "THANE"}, {"PVAT", "2"}};
         for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("DIST", dist);
         xb::dbCommit();
@@ -129,12 +128,12 @@ protected:
         put("MDATE2", Value::str(to));
         if (seen)
             kx::reg::setBandWatcher([seen](const std::string& band) {
-                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
-                                                   "CG15", "CG18", "CG41", "CG42", "CG47", "CG48"};
+                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06",
+                                                   "CG07", "CG15", "CG18", "CG41", "CG42", "CG47", "CG48"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18"};
-                static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06", "BG07",
-                                                    "BG08", "BG09", "BG10", "BG15", "BG18", "BG32", "BG35", "BG47",
-                                                    "BG50"};
+                static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05",
+                                                    "BG06", "BG07", "BG08", "BG09", "BG10", "BG15",
+                                                    "BG18", "BG32", "BG35", "BG47", "BG50"};
                 auto take = [](const auto& names) {
                     std::map<std::string, std::string> m;
                     for (const char* n : names) m[n] = var(n);
@@ -188,7 +187,8 @@ TEST_F(SalesRegister, TheSecondMonthThroughTheDemoFormat) {
           {"C442", "00000000000"}}},
     };
     for (size_t i = 0; i < bills.size(); ++i)
-        for (const auto& [name, want] : bills[i].want) EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
+        for (const auto& [name, want] : bills[i].want)
+            EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
     ASSERT_EQ(seen.lines.size(), 4u);
     const char* const rates[] = {"18.00", "12.00", "18.00", "0.00"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(seen.lines[i].at("DG16"), rates[i]) << "line " << i;
@@ -197,9 +197,21 @@ TEST_F(SalesRegister, TheSecondMonthThroughTheDemoFormat) {
 
     ASSERT_EQ(seen.totals.size(), 1u);
     const std::map<std::string, std::string> grand = {
-        {"B001", "Grand Total"}, {"BG07", "6349.50"}, {"BG02", "404.91"}, {"BG08", "2249.50"}, {"BG04", "261.00"},
-        {"BG06", "261.00"},      {"BG09", "3100.00"}, {"BG10", "3100.00"}, {"BG18", "926.91"}, {"BG15", "7276.41"},
-        {"BG50", "7276.00"},     {"BG47", "-0.41"},   {"BG01", "18.00"},   {"BG03", "8.42"},   {"BG05", "8.42"},
+        {"B001", "Grand Total"},
+        {"BG07", "6349.50"},
+        {"BG02", "404.91"},
+        {"BG08", "2249.50"},
+        {"BG04", "261.00"},
+        {"BG06", "261.00"},
+        {"BG09", "3100.00"},
+        {"BG10", "3100.00"},
+        {"BG18", "926.91"},
+        {"BG15", "7276.41"},
+        {"BG50", "7276.00"},
+        {"BG47", "-0.41"},
+        {"BG01", "18.00"},
+        {"BG03", "8.42"},
+        {"BG05", "8.42"},
         // Goods heads as met: local 18 %, local 12 %, inter-state 18 %, exempt.
         {"BG35", "2500.00,450.00,600.00,72.00,2249.50,404.91,1000.00,0.00"},
         // Tax heads: CGST 9 %, SGST 9 %, CGST 6 %, SGST 6 %, IGST 18 %, GST EXEMPT.
@@ -254,10 +266,9 @@ TEST_F(SalesRegister, NoGstSwitchNoValues) {
 }
 
 TEST(RegisterGstLabels, PartyClassAndSupplyType) {
-    const std::pair<const char*, const char*> classes[] = {{"0", "HomeState-RD"}, {"1", "OutState-RD"},
-                                                           {"2", "U.R.D."},       {"3", "Composite-Dlr"},
-                                                           {"4", "Unique-ID"},    {"5", "OutState-URD"},
-                                                           {" ", "OutState-URD"}};
+    const std::pair<const char*, const char*> classes[] = {
+        {"0", "HomeState-RD"}, {"1", "OutState-RD"},  {"2", "U.R.D."},      {"3", "Composite-Dlr"},
+        {"4", "Unique-ID"},    {"5", "OutState-URD"}, {" ", "OutState-URD"}};
     for (const auto& [pvat, label] : classes) EXPECT_EQ(kx::reg::partyClassLabel(pvat), label) << pvat;
     const std::pair<const char*, const char*> supply[] = {
         {"0", "Intra-State"}, {"1", "InterState"}, {"2", "Export"}, {"3", "E-Commerce"}};
