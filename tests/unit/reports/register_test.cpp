@@ -28,6 +28,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "screen/screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/registerdata.h"
 
@@ -263,6 +264,112 @@ TEST_F(SalesRegister, NoGstSwitchNoValues) {
     EXPECT_EQ(seen.bills[0].at("C005"), "SHREE GANESH STORES");
     for (const char* text : {"HomeState-RD", "6349.50", "3100.00", "48201000"})
         EXPECT_EQ(file.find(text), std::string::npos) << text;
+}
+
+// The dialog through its keys: every way out leaves the user's filter, the GST switch and the
+// firm's bills as they were and writes no register; the full run writes the month's register.
+class SalesRegisterDialog : public SalesRegister {
+protected:
+    void SetUp() override {
+        SalesRegister::SetUp();
+        if (HasFatalFailure()) return;
+        term.reset();  // the harness's terminal takes the keys
+        xb::settings().century = true;
+        xb::settings().dateFormat = "dd/mm/yyyy";
+        xb::settings().eventMask = xb::INKEY_ALL;
+        rs::SAL_F.set(Value::str(" bti $ 'A' "));
+        rs::F_GSTSYS.set(Value::str("0"));
+        rs::SCN1.set(Value::logic(false));
+        xb::dbSelectArea(std::string_view("btemp"));
+        bills = xb::lastRec();
+    }
+    bool dialog(const std::vector<kxtest::Answer>& answers) {
+        return h.run(answers, [] { kx::NRPRG1(); });
+    }
+    void unchanged() {
+        EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
+        EXPECT_EQ(rs::F_GSTSYS.text(), "0");
+        EXPECT_EQ(xb::areaOf("wbtemp"), 0);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+        EXPECT_EQ(xb::lastRec(), bills);
+        EXPECT_EQ(written("regmay.txt"), fs::path());
+    }
+    // The file of that name anywhere in the tree ("" when none).
+    fs::path written(const std::string& name) const {
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (xb::lower(e.path().filename().string()) == name) return e.path();
+        return {};
+    }
+    std::string date(int month, int d) const {
+        const std::string s = day(month, d);
+        return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
+    }
+    kxtest::ScreenHarness h;
+    uint32_t bills = 0;
+};
+
+TEST_F(SalesRegisterDialog, EveryWayOutLeavesAllAsItWas) {
+    const std::vector<kxtest::Answer> toOutput = {{"sequence", "{Enter}"},
+                                                  {"format: the demo's", "{Down}{Enter}"},
+                                                  {"start", "{Ctrl-Y}" + date(5, 1)},
+                                                  {"last", "{Ctrl-Y}" + date(5, 31)}};
+    auto upTo = [&](size_t n, const std::vector<kxtest::Answer>& tail) {
+        std::vector<kxtest::Answer> a(toOutput.begin(), toOutput.begin() + long(n));
+        a.insert(a.end(), tail.begin(), tail.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> answers;
+    };
+    const std::vector<Case> cases = {
+        {"Esc at the order", {{"sequence", "{Esc}"}}},
+        {"Esc at the format list", upTo(1, {{"format", "{Esc}"}, {"sequence again", "{Esc}"}})},
+        {"Esc at the start date", upTo(2, {{"start", "{Esc}"}, {"format again", "{Esc}"}, {"sequence", "{Esc}"}})},
+        {"a start outside the year, then Esc", upTo(2, {{"start: outside", "{Ctrl-Y}01011990"},
+                                                        {"last", "{Enter}"},
+                                                        {"message", "{Enter}"},
+                                                        {"start", "{Esc}"},
+                                                        {"format again", "{Esc}"},
+                                                        {"sequence", "{Esc}"}})},
+        {"a last date before the start, then Esc", upTo(2, {{"start", "{Ctrl-Y}" + date(5, 31)},
+                                                            {"last: before", "{Ctrl-Y}" + date(5, 1)},
+                                                            {"message", "{Enter}"},
+                                                            {"start", "{Esc}"},
+                                                            {"format again", "{Esc}"},
+                                                            {"sequence", "{Esc}"}})},
+        {"Esc at the disk-file name", upTo(4, {{"output: disk", "{Down}{Down}{Enter}"},
+                                               {"sub-total", "{Enter}"},
+                                               {"store", "{Enter}"},
+                                               {"sales", "{Enter}"},
+                                               {"folder taken", ""},
+                                               {"name", "{Esc}"},
+                                               {"folder", "{Esc}"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog(c.answers);
+        unchanged();
+    }
+}
+
+TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
+    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
+                        {"format: the demo's", "{Down}{Enter}"},
+                        {"start", "{Ctrl-Y}" + date(5, 1)},
+                        {"last", "{Ctrl-Y}" + date(5, 31)},
+                        {"output: disk", "{Down}{Down}{Enter}"},
+                        {"sub-total", "{Enter}"},
+                        {"store", "{Enter}"},
+                        {"sales", "{Enter}"},
+                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
+                        {"type: text", "{Down}{Enter}"}}))
+        << h.stoppedAt();
+    EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
+    EXPECT_EQ(rs::F_GSTSYS.text(), "0");
+    const std::string file = readAll(written("regmay.txt"));
+    for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "7276.41", "-0.41"})
+        EXPECT_NE(file.find(text), std::string::npos) << text;
 }
 
 TEST(RegisterGstLabels, PartyClassAndSupplyType) {
