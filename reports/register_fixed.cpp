@@ -239,7 +239,9 @@ void FixedRegister::run() {
             setVar("RPARTY", xb::padr(xb::left(partyName, 18), 18));
             if (bill.empty()) bill[""] = HeadSum{};
             headLines(bill, true);
+            // The party column is narrow: a damaged bill's note is told in full under the line.
             std::string address = lookUp("master", party, "CA2");
+            if (partyName.compare(0, 7, "damaged") == 0) address = partyName + " " + address;
             if (cash) address += ": CASH " + std::string(o_.purchase ? "PURCHASE" : "SALE");
             if (!address.empty()) line("   " + address);
             if (!itemsText.empty()) {

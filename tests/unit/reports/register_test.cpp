@@ -266,6 +266,69 @@ TEST_F(SalesRegister, NoGstSwitchNoValues) {
         EXPECT_EQ(file.find(text), std::string::npos) << text;
 }
 
+// The fixed layout of the default format: summary, item details, missing numbers (none across a
+// change of first digit), a damaged bill, and the page break after row 60.
+TEST_F(SalesRegister, TheFixedLayout) {
+    auto fixed = [&] {
+        kx::reg::FixedOptions o;
+        o.from = day(5, 1);
+        o.to = day(5, 31);
+        o.cancelled = true;
+        o.itemDetails = true;
+        o.file = "C:\\FIXED.TXT";
+        rs::PCONTROL.set(Value::str("1"));
+        kx::reg::printFixedRegister(o);
+        return readAll(root / "fixed.txt");
+    };
+    auto bill = [](int number, const char* field, Value v) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+        xb::ordSetFocus("bde");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("BNK").n() == number) break;
+        ASSERT_FALSE(xb::eof());
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    std::string out = fixed();
+    for (const char* text :
+         {"SALES REGISTER w.e.f.:", "S U M M A R Y:-", "{WIRELESS KEYBOARD:qty:2} {WRITING PAD A4:qty:10}",
+          "Total       6349.50    926.91     7276.00", "Credit Sale:     7276.00"})
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    for (const char* text : {"Cancelled", "damaged", "Contd."}) EXPECT_EQ(out.find(text), std::string::npos) << text;
+
+    bill(2, "BNK", Value::num(5));  // numbers 1, 5, 3 by date
+    out = fixed();
+    for (const char* text : {"-000002 Cancelled", "-000003 Cancelled", "-000004 Cancelled"})
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_EQ(out.find("-000005 Cancelled"), std::string::npos);
+
+    bill(5, "BNK", Value::num(1000005));  // another first digit: nothing missing in between
+    out = fixed();
+    EXPECT_EQ(out.find("Cancelled"), std::string::npos);
+
+    bill(3, "BTOT", Value::num(1005, 2));
+    out = fixed();
+    EXPECT_NE(out.find("damaged please check(TBD:5.00)"), std::string::npos);
+
+    // Forty bills without lines more: the page breaks with "Contd.".
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+    for (int n = 0; n < 40; ++n) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("00009" + std::to_string(10 + n)));
+        xb::fieldPut("BTI", Value::str("A"));
+        xb::fieldPut("BNK", Value::num(20 + n));
+        xb::fieldPut("BDE", Value::str(day(5, 20)));
+        xb::fieldPut("BSC", Value::str("S0001"));
+        xb::fieldPut("BTOT", Value::num(0.5, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    out = fixed();
+    EXPECT_NE(out.find(std::string(74, ' ') + "Contd."), std::string::npos);
+}
+
 // The dialog through its keys: every way out leaves the user's filter, the GST switch and the
 // firm's bills as they were and writes no register; the full run writes the month's register.
 class SalesRegisterDialog : public SalesRegister {
