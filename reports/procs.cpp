@@ -3,6 +3,7 @@
 #include "reports/balances_work.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
+#include "reports/register.h"
 #include "reports/settings.h"
 
 namespace kx {
@@ -14,6 +15,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kSettingsProcs,  // settings.cpp
         kBalancesProcs,  // balances_work.cpp
         kFinalsProcs,    // finals.cpp
+        kRegisterProcs,  // register.cpp
     };
     return tables;
 }
