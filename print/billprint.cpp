@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "core/dates_text.h"
 #include "core/folders.h"
@@ -776,6 +777,12 @@ bool standOnFormat(const std::string& key) {
 
 bool USPRG(bool printing) {
     declareBillPrintRunState();
+    try {
+        billVariables();
+    } catch (const std::runtime_error& e) {
+        WARN(23, e.what());
+        return false;
+    }
     Printer p;
     p.sale = xb::alltrim(rs::O_PRG.text()) != "2";
     p.printing = printing;
