@@ -91,7 +91,8 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
         const std::string where = file.filename().string() + " line " + std::to_string(lineNo) + ": ";
         if (!splitLine(line, cells)) throw std::runtime_error(where + "a quote is left open");
         if (lineNo == 1) {
-            if (cells != columns) throw std::runtime_error(where + "the columns are not NAME,DESCRIPTION,TYPE,SIZE,DEC,SOURCE");
+            if (cells != columns)
+                throw std::runtime_error(where + "the columns are not NAME,DESCRIPTION,TYPE,SIZE,DEC,SOURCE");
             continue;
         }
         if (cells.size() == 1 && cells[0].empty()) continue;
@@ -103,7 +104,8 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
         if (!seen.insert(v.name).second) throw std::runtime_error(where + "variable " + v.name + " given twice");
         if (cells[2] != "C" && cells[2] != "N") throw std::runtime_error(where + "type is not C or N");
         v.type = cells[2][0];
-        if (!isNumber(cells[3]) || !isNumber(cells[4])) throw std::runtime_error(where + "size or decimals not a number");
+        if (!isNumber(cells[3]) || !isNumber(cells[4]))
+            throw std::runtime_error(where + "size or decimals not a number");
         v.size = std::atoi(cells[3].c_str());
         v.dec = std::atoi(cells[4].c_str());
         v.source = cells[5];
