@@ -81,7 +81,12 @@ void fillBill(int n) {
     xb::dbCommit();
 }
 
-void runSaving(benchmark::State& state, bool deferral) {
+int noDiskSync(int) { return 0; }
+int refusedDiskSync(int) { return -1; }  // the deferral then syncs each file written on its own
+
+enum class FsSync { Whole, None, EachFile };
+
+void runSaving(benchmark::State& state, bool deferral, FsSync how = FsSync::Whole) {
     std::string why;
     if (!saleSet(why)) {
         state.SkipWithError(why.c_str());
@@ -89,6 +94,9 @@ void runSaving(benchmark::State& state, bool deferral) {
     }
     const int64_t n = state.range(0);
     const bool was = xb::dbf::setSyncDeferral(deferral);
+    const xb::dbf::SyncFsCall syncFs = xb::dbf::setSyncFsCall(how == FsSync::Whole  ? nullptr
+                                                              : how == FsSync::None ? noDiskSync
+                                                                                    : refusedDiskSync);
     uint64_t syncs = 0;
     for (auto _ : state)
         for (int64_t i = 0; i < n; ++i) {
@@ -102,6 +110,7 @@ void runSaving(benchmark::State& state, bool deferral) {
             syncs += after.files + after.fileSystems - before.files - before.fileSystems;
         }
     xb::dbf::setSyncDeferral(was);
+    xb::dbf::setSyncFsCall(syncFs);
     state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["syncs/bill"] = double(syncs) / double(n * int64_t(state.iterations()));
 }
@@ -109,6 +118,16 @@ void runSaving(benchmark::State& state, bool deferral) {
 // 10,000 bills, one disk sync each.
 void BM_ETBILL_SyncEachBill(benchmark::State& state) { runSaving(state, true); }
 BENCHMARK(BM_ETBILL_SyncEachBill)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same bills with the file system sync left out: the difference to the first figure is what
+// the disk's sync costs on this machine, the rest is the saving's own work.
+void BM_ETBILL_NoDiskSync(benchmark::State& state) { runSaving(state, true, FsSync::None); }
+BENCHMARK(BM_ETBILL_NoDiskSync)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same bills with each file written synced on its own at the bill's end instead of its file
+// system whole (on a disk shared with other busy programs the whole sync also waits for theirs).
+void BM_ETBILL_SyncEachFileOfTheBill(benchmark::State& state) { runSaving(state, true, FsSync::EachFile); }
+BENCHMARK(BM_ETBILL_SyncEachFileOfTheBill)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Every commit syncing its files, as the runtime does without the deferral.
 void BM_ETBILL_SyncEachCommit(benchmark::State& state) { runSaving(state, false); }
