@@ -278,22 +278,57 @@ Row cancel(std::string text) {
     return row(std::move(text), [] { VR00(); });
 }
 
+// The rows inside the box (rows 1 to 23); a longer menu scrolls: Up and Down past the window's edge
+// move it by a row, PgUp and PgDn by a window.
+constexpr int kMenuRows = 23;
+
+// One light-bar choice over the rows from top (0-based) that fit the box; the row chosen (1..n), 0
+// after Esc, or the new cursor when the window must move.
+int chooseInWindow(const std::vector<Row>& rows, int top, int cursor, bool& moved) {
+    const int n = int(rows.size()), shown = std::min(n - top, kMenuRows);
+    Value prompts = Value::array();
+    for (int i = 0; i < shown; ++i)
+        prompts.a().items.push_back(Value::str(std::to_string(1 + i) + "|31|" + rows[size_t(top + i)].text));
+    moved = false;
+    if (n <= kMenuRows) return MENUCH(prompts, cursor + 1, false);
+    // Up and Down end the choice too, so that the window can follow the cursor.
+    const Value keys = rs::EXITKEYS.exists() ? rs::EXITKEYS.get() : Value::array();
+    const Value procKey = rs::PROCKEY.exists() ? rs::PROCKEY.get() : Value::num(0);
+    Value armed = Value::array();
+    for (const int k : {xb::K_UP, xb::K_DOWN}) armed.a().items.push_back(Value::num(k));
+    rs::EXITKEYS.setPublic(armed);
+    const int c = MENUCH(prompts, cursor - top + 1, false);
+    const int key = xb::lastKey();
+    rs::EXITKEYS.set(keys);
+    rs::PROCKEY.setPublic(procKey);
+    if (c <= 0) return 0;
+    const int at = top + c - 1;
+    moved = true;
+    if (key == xb::K_DOWN) return std::min(n - 1, at + 1) + 1;
+    if (key == xb::K_UP) return std::max(0, at - 1) + 1;
+    if (key == xb::K_PGDN) return std::min(n - 1, at + kMenuRows) + 1;
+    if (key == xb::K_PGUP) return std::max(0, at - kMenuRows) + 1;
+    moved = false;
+    return at + 1;
+}
+
 void runMenu(const std::string& name, const std::vector<Row>& rows) {
     const std::string screen = xb::saveScreen();
     const int n = int(rows.size());
-    const int first = n > 23 ? 0 : 1;
     int choice = lastChoice(name);
     if (choice < 1 || choice > n) choice = 1;
+    int top = std::max(0, choice - kMenuRows);
     for (;;) {
         BOX(0, 29, 24, 57, "N", "Y");
-        Value prompts = Value::array();
-        for (int i = 0; i < n; ++i)
-            prompts.a().items.push_back(Value::str(std::to_string(first + i) + "|31|" + rows[size_t(i)].text));
-        const int c = MENUCH(prompts, choice, false);
+        bool moved = false;
+        const int c = chooseInWindow(rows, top, choice - 1, moved);
         if (c <= 0 || c > n) break;
         choice = c;
+        if (choice - 1 < top) top = choice - 1;
+        if (choice - 1 >= top + kMenuRows) top = choice - kMenuRows;
+        if (moved) continue;
         rememberChoice(name, c);
-        rows[size_t(c - 1)].act(first + c - 1);
+        rows[size_t(c - 1)].act(1 + c - 1 - top);
         WARN(23, "");
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);

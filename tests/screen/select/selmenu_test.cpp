@@ -1,5 +1,6 @@
 // The selection menus on the screen: their rows by business type and edition, the variants, the
 // date range, the list options and what each leaves in the selection memory.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "select/procs.h"
 #include "select/selection.h"
 #include "select/selmenu.h"
+#include "ui/ui.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -20,6 +22,7 @@ using xb::Value;
 
 class SelMenus : public kxtest::UiTest {
 protected:
+    std::string topBorder, bottomBorder;
     SelMenus() {
         useDataFolder();
         kx::registerSelectProcs();
@@ -35,6 +38,11 @@ protected:
         xb::declarePublic("DATE1", Value::date(xb::dateEncode(2024, 4, 1)));
         xb::declarePublic("DATE2", Value::date(xb::dateEncode(2025, 3, 31)));
         kx::VR00();
+        // The frame of the menus' box as drawn on an empty screen.
+        kx::BOX(0, 29, 24, 57, "N", "Y");
+        topBorder = xb::screen().rowText(0).substr(29, 29);
+        bottomBorder = xb::screen().rowText(24).substr(29, 29);
+        xb::clearArea(0, 0, xb::kRows - 1, xb::kCols - 1);
         makeTable("master");
         for (const auto& [code, state] : std::vector<std::pair<const char*, const char*>>{
                  {"S0001", "R"}, {"S0002", "M"}, {"S0003", "R"}, {"S0004", "K"}})
@@ -57,12 +65,22 @@ protected:
     bool menu(const char* name, const std::vector<kxtest::Answer>& answers) {
         return h.run(answers, [&] { xb::callProc(name); });
     }
-    // The rows the first shot of the menu shows at column 31, each as long as the row's text.
+    // The rows the menu shows at column 31 inside its box (rows 1 to 23), each as long as the row's
+    // text: the first rows from the first shot, the last ones from the last shot (after the cursor
+    // went down to the last row); a row both shots show must read the same in each.
     std::vector<std::string> shownRows(const std::vector<std::string>& rows) const {
-        std::vector<std::string> out;
-        const kxtest::Shot& s = rec.shots.front();
-        const int first = rows.size() > 23 ? 0 : 1;
-        for (size_t i = 0; i < rows.size(); ++i) out.push_back(s.text(first + int(i), 31, int(rows[i].size())));
+        const int n = int(rows.size()), window = std::min(n, 23);
+        std::vector<std::string> out(rows.size());
+        const kxtest::Shot &first = rec.shots.front(), &last = rec.shots.back();
+        for (int i = 0; i < window; ++i) out[size_t(i)] = first.text(1 + i, 31, int(rows[size_t(i)].size()));
+        for (int j = 0; j < window; ++j) {
+            const size_t i = size_t(n - window + j);
+            const std::string seen = last.text(1 + j, 31, int(rows[i].size()));
+            if (int(i) >= window)
+                out[i] = seen;
+            else
+                EXPECT_EQ(seen, out[i]) << "row " << i << " after scrolling";
+        }
         return out;
     }
     // The first shot that shows the text at row, column.
@@ -105,11 +123,36 @@ TEST_F(SelMenus, EachMenuShowsItsRowsByBusinessTypeAndEdition) {
         const std::vector<std::string> rows = kx::selectionMenuRows(c.menu);
         ASSERT_EQ(rows.size(), c.rows) << c.menu;
         rec.shots.clear();
-        ASSERT_TRUE(menu(c.menu, {{"menu", "{Esc}"}})) << c.menu;
+        ASSERT_TRUE(menu(c.menu, {{"menu", "{Down " + std::to_string(rows.size() - 1) + "}{Esc}"}})) << c.menu;
         const std::vector<std::string> shown = shownRows(rows);
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(shown[i], rows[i]) << c.menu << " row " << i;
         EXPECT_EQ(xb::rtrim(shown[c.at]), c.text) << c.menu;
+        // The box's frame stays whole above and below the rows, however many they are.
+        for (const kxtest::Shot* s : {&rec.shots.front(), &rec.shots.back()}) {
+            EXPECT_EQ(s->text(0, 29, 29), topBorder) << c.menu;
+            EXPECT_EQ(s->text(24, 29, 29), bottomBorder) << c.menu;
+        }
     }
+}
+
+// A menu longer than the box scrolls inside it: the last row is reached by Down and by PgDn, and
+// the row chosen there is the one acted on.
+TEST_F(SelMenus, TheOrderMenuScrollsInsideItsBox) {
+    const std::vector<std::string> rows = kx::selectionMenuRows("MRP5O");
+    ASSERT_EQ(rows.size(), 24u);
+    setVar("DW_1", "X");
+    rec.shots.clear();
+    // PgDn to the last row, "Cancel selections": the memory is emptied.
+    ASSERT_TRUE(menu("MRP5O", {{"menu", "{PgDn}{Enter}"}, {"leave", "{Esc}"}})) << h.stoppedAt();
+    EXPECT_EQ(var("DW_1"), "");
+    EXPECT_EQ(rec.shots.back().text(23, 31, int(rows[23].size())), rows[23]);
+    EXPECT_EQ(rec.shots.back().text(0, 29, 29), topBorder);
+    // The menu opens again on that last row; Up to the first row brings the window back to the top.
+    rec.shots.clear();
+    ASSERT_TRUE(menu("MRP5O", {{"menu", "{Up 23}{Esc}"}})) << h.stoppedAt();
+    EXPECT_EQ(rec.shots.front().text(23, 31, int(rows[23].size())), rows[23]);
+    EXPECT_EQ(rec.shots.back().text(1, 31, int(rows[0].size())), rows[0]);
+    EXPECT_EQ(rec.shots.back().text(0, 29, 29), topBorder);
 }
 
 TEST_F(SelMenus, VariantsOpenBesideTheRowAndTransportPartiesArePrefixed) {
