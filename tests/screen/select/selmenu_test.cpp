@@ -266,4 +266,65 @@ TEST_F(SelMenus, GstSectionsAreListedAndCancelLeavesAnUnfilteredReport) {
     EXPECT_FALSE(xb::eof());
 }
 
+// Rows that narrow the sales list by users, by a property of the parties and by the other item
+// detail of the lines: what each leaves in the memory and the bills the builder then shows.
+TEST_F(SelMenus, UsersPartiesByStateAndItemDetailNarrowTheSales) {
+    makeTable("btemp");
+    makeTable("bills");
+    struct Bill {
+        const char *bbn, *party, *user, *detail;
+    } bills[] = {{"0000001", "S0001", "1", "RED SHIRT"},
+                 {"0000002", "S0002", "2", "BLUE SHIRT"},
+                 {"0000003", "S0003", "1", "GREEN"}};
+    for (const Bill& b : bills) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        addRow({{"BBN", Value::str(b.bbn)},
+                {"BDE", Value::str("20240501")},
+                {"BSC", Value::str(b.party)},
+                {"USER", Value::str(b.user)}});
+        xb::dbSelectArea(std::string_view("bills"));
+        addRow({{"BBN", Value::str(b.bbn)}, {"ENT", Value::str("001")}, {"BBH", Value::str(b.detail)}});
+    }
+    const auto shown = [] {
+        kx::MRP5XX();
+        xb::dbSelectArea(std::string_view("btemp"));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return out;
+    };
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> keys;
+        const char* var;
+        const char* value;
+        std::vector<std::string> bills;
+    };
+    const std::vector<Case> cases = {
+        {"users",
+         {{"series row", "{Down 2}{Enter}"}, {"user wise", "{Down}{Enter}"}, {"codes", "1{Enter}"}},
+         "SR_1",
+         "*****1",
+         {"0000001", "0000003"}},
+        {"parties of a state",
+         {{"customer row", "{Down 4}{Enter}"}, {"state", "{Down 2}{Enter}"}, {"pick R", "{Down 2}{Enter}G"}},
+         "CS_1",
+         "S0001,S0003",
+         {"0000001", "0000003"}},
+        {"other item detail",
+         {{"detail row", "{Down 13}{Enter}"}, {"detail", "SHIRT{Enter}"}},
+         "I_DTL",
+         "SHIRT",
+         {"0000001", "0000002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.push_back({"leave", "{Esc}"});
+        ASSERT_TRUE(menu("MRP5X", keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(var(c.var), c.value);
+        EXPECT_EQ(shown(), c.bills);
+    }
+}
+
 }  // namespace
