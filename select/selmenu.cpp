@@ -232,16 +232,6 @@ void pickAndMark(const char* var, const char* fl, const char* ystart, std::strin
         markSaleLines(var, matches);
 }
 
-// Users or LAN nodes typed as a list: SR_1 holds the marker ("*****" users, "#####" nodes) followed
-// by them, which the builders test against the record's user or node.
-void askUsersOrNodes(const char* marker, const char* label) {
-    std::vector<Field> f{{label, Value::str(std::string(20, ' '))}};
-    if (!askFields("Enter the codes to select, separated by \",\"", f)) return;
-    const std::string t = xb::alltrim(f[0].value.s());
-    if (t.empty()) return;
-    putText("SR_1", marker + t);
-}
-
 // Parties by a property of their accounts: the property's codes are picked from their list, and
 // the accounts holding one of them become the party list CS_1.
 void partiesBy(const char* fl, const char* ystart, std::string (*property)()) {
@@ -268,6 +258,39 @@ std::string stateLetter() { return ftextTrim("DIST"); }
 std::string scheduleLetter() { return xb::left(ftext("MCE"), 1); }
 std::string additionalGroup() { return ftextRtrim("ADLG"); }
 std::string specialGroup() { return ftextRtrim("SCH1"); }
+
+// Codes or text typed for an option whose clause tests the record's field against them. With a
+// marker (SR_1: "*****" users, "#####" LAN nodes) the variable holds the marker followed by them.
+void askList(const char* var, const char* label, const std::string& marker = "") {
+    std::vector<Field> f{{label, Value::str(xb::padr(marker.empty() ? text(var) : std::string(), 20))}};
+    if (!askFields("Enter the codes to select, separated by \",\"", f)) return;
+    const std::string t = xb::alltrim(f[0].value.s());
+    if (!t.empty()) putText(var, marker + t);
+}
+
+// The job-date range of the workshop: the dates, and the date clause then reads the job's date.
+void jobDates() {
+    std::string a = text("DR_1"), b = text("DR_2");
+    if (!DRANGE(a, b, true)) return;
+    putText("DR_1", a);
+    putText("DR_2", b);
+    putText("P_JOBDT", "Y");
+}
+
+// Tax forms still to come (FMD "1") or received: every form row is marked or unmarked.
+void markForms(bool pending) {
+    {
+        areas::Keep keep;
+        if (!keep.select("forms")) {
+            acknowledge("Tax forms are not open");
+            return;
+        }
+        xb::dbClearFilter();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            setMark("forms", xb::recNo(), "UNP_B", (ftextTrim("FMD") == "1") == pending);
+    }
+    putText("UNP_B", "Y");
+}
 
 // A walk-in party's name typed in: the bills written to that name.
 void cashParty() {
@@ -428,8 +451,8 @@ std::vector<Row> salesRows() {
     r.push_back(sub("Date-Range      ", {{"A. Entry date range  ", [] { askDates("DR_1", "DR_2"); }},
                                          {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }}}));
     r.push_back(sub("Series-wise     ", {{"A. Series wise   ", [] { pickInto("SR_1", "0", "8"); }},
-                                         {"B. User wise     ", [] { askUsersOrNodes("*****", "User codes    "); }},
-                                         {"C. Node wise     ", [] { askUsersOrNodes("#####", "Node names    "); }}}));
+                                         {"B. User wise     ", [] { askList("SR_1", "User codes    ", "*****"); }},
+                                         {"C. Node wise     ", [] { askList("SR_1", "Node names    ", "#####"); }}}));
     r.push_back(row("Area-wise       ", [] { pickInto("AR_1", "9", "0", "", true); }));
     std::vector<std::pair<std::string, std::function<void()>>> customer = {
         {"A. Customer-wise", [] { pickInto("CS_1", "2", ""); }},
@@ -478,8 +501,22 @@ std::vector<Row> salesRows() {
     r.push_back(row("Destination wise", [] { pickInto("P_TOCITY", "9", "A"); }));
     r.push_back(row("JV differs", [] { markJvDiffers("COMP_G"), putText("COMP_G", "Y"); }));
     r.push_back(cancel("Cancel selections"));
-    if (mf == "g" || mf == "i")
-        r.push_back(later("Advance Filters"));
+    if (mf == "g")
+        r.push_back(sub("Advance Filters", {{"I.Mechanic wise", [] { askList("P_MECH", "Mechanics     "); }},
+                                            {"J.Vehicle type ", [] { askList("P_TVEH", "Vehicle type  "); }},
+                                            {"K.Job wise     ", [] { askList("P_JOB", "Jobs          "); }},
+                                            {"L.Vehicle no.  ", [] { askList("P_VEHNO", "Vehicle no.   "); }},
+                                            {"M.Chassis no.  ", [] { askList("P_CHASS", "Chassis no.   "); }},
+                                            {"N.Warranty     ", notBuilt},
+                                            {"O.Job Date wise", jobDates}}));
+    else if (mf == "i")
+        r.push_back(sub("Advance Filters", {{"I.Driver wise  ", [] { askList("P_DRIV", "Drivers       "); }},
+                                            {"J.From city    ", notBuilt},
+                                            {"K.To city      ", [] { pickInto("P_TOCITY", "9", "A"); }},
+                                            {"L.Kanta hall   ", [] { askList("P_KHALL", "Halls         "); }},
+                                            {"M.Challan no.  ", notBuilt},
+                                            {"N.Vehicle slip ", notBuilt},
+                                            {"O.DriverSlip   ", notBuilt}}));
     else if (mf == "b")
         r.push_back(sub("Advance Filters",
                         {{"A.BookingCity", notBuilt}, {"B.To City", [] { pickInto("P_TOCITY", "9", "A"); }}}));
@@ -615,9 +652,11 @@ std::vector<Row> itemRows() {
 std::vector<Row> formRows() {
     std::vector<Row> r;
     r.push_back(row("Form type     ", [] { askText("COMP_S", "Form types    ", 10); }));
-    for (const char* t : {"Only pending  ", "Only completed"}) r.push_back(later(t));
+    r.push_back(row("Only pending  ", [] { markForms(true); }));
+    r.push_back(row("Only completed", [] { markForms(false); }));
     r.push_back(row("Book nos.     ", [] { askText("COMP_G", "Book numbers  ", 20); }));
-    for (const char* t : {"Tax forms (Sales)", "Tax forms (Purch)"}) r.push_back(later(t));
+    r.push_back(fixed("Tax forms (Sales)", "ITEM_S", "0"));
+    r.push_back(fixed("Tax forms (Purch)", "ITEM_S", "1"));
     r.push_back(row("Party wise     ", [] { pickInto("CS_1", "2", ""); }));
     r.push_back(row("Date Range (Invoice)", [] { askDates("DR_1", "DR_2"); }));
     r.push_back(row("Date Range (Forms)", [] { askDates("DD_1", "DD_2"); }));

@@ -2,6 +2,7 @@
 // date range, the list options and what each leaves in the selection memory.
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/runstate.h"
@@ -324,6 +325,70 @@ TEST_F(SelMenus, UsersPartiesByStateAndItemDetailNarrowTheSales) {
         ASSERT_TRUE(menu("MRP5X", keys)) << h.stoppedAt() << h.dump();
         EXPECT_EQ(var(c.var), c.value);
         EXPECT_EQ(shown(), c.bills);
+    }
+}
+
+// The tax forms by their state and side, and the workshop's advance filters: the rows chosen and
+// the records the builder then leaves.
+TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
+    makeTable("forms");
+    for (const auto& [key, pending, side] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"F000001", "1", "0"}, {"F000002", "0", "0"}, {"F000003", "1", "1"}})
+        addRow({{"FBN", Value::str(key)}, {"FMD", Value::str(pending)}, {"FAN", Value::str(side)}});
+    makeTable("btemp");
+    for (const auto& [key, mechanic, jobDate] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"0000001", "M0001", "20240610"}, {"0000002", "M0002", "20240710"}})
+        addRow({{"BBN", Value::str(key)},
+                {"BDE", Value::str("20240501")},
+                {"BILTY", Value::str(mechanic)},
+                {"ARRDT", Value::str(jobDate)}});
+    const auto visible = [](const char* table, const char* field, void (*builder)()) {
+        builder();
+        xb::dbSelectArea(std::string_view(table));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet(field).s()));
+        return out;
+    };
+    struct Case {
+        const char *label, *menu, *business;
+        std::vector<kxtest::Answer> keys;
+        const char *table, *field;
+        void (*builder)();
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"forms pending", "MRP5J", "0", {{"row", "{Down}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000001", "F000003"}},
+        {"forms completed", "MRP5J", "0", {{"row", "{Down 2}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000002"}},
+        {"purchase forms", "MRP5J", "0", {{"row", "{Down 5}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000003"}},
+        {"mechanic",
+         "MRP5X",
+         "g",
+         {{"row", "{Down 22}{Enter}"}, {"variant", "{Enter}"}, {"codes", "M0002{Enter}"}},
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000002"}},
+        {"job dates",
+         "MRP5X",
+         "g",
+         {{"row", "{Down 22}{Enter}"},
+          {"variant", "{Down 6}{Enter}"},
+          {"start", "{Ctrl-Y}01062024"},
+          {"last", "{Ctrl-Y}30062024"}},
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        setVar("MFCODE", c.business);
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.front().keys = "{Up 30}" + keys.front().keys;  // from the first row, wherever the menu was left
+        keys.push_back({"leave", "{Esc}"});
+        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
     }
 }
 
