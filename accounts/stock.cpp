@@ -13,6 +13,7 @@
 #include "billing/voucher_hook.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/folders.h"
 #include "core/inuse.h"
 #include "core/libstate.h"
 #include "core/locking.h"
@@ -26,6 +27,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -373,11 +375,17 @@ std::string quantityChangeRefusal(uint32_t line, double qty) {
 
 std::string claimStockVoucher(std::string_view key) {
     const std::string node = CHKOPEN(kClaimKind, key, true);
-    if (node.empty()) return {};
+    if (node.empty() || xb::upper(node) == xb::upper(xb::rtrim(folders::ydi()))) return {};
     return "stock voucher is being modified/viewed at another node :" + node;
 }
 
 void releaseStockVouchers() { CHKOPEN(kClaimKind, "", false); }
+
+void refuseClaimedStockVoucher(std::string_view key, const std::string& why) {
+    const bool admin = xb::alltrim(rs::MUCODE.text()) == "0";
+    const std::string answer = xb::upper(BWARN(23, admin ? why + rs::V_1.text() + "X=To remove" : why));
+    if (admin && answer == "X") removeClaim(kClaimKind, key);
+}
 
 int productionFromSales(const std::vector<std::string>& bills, std::string_view dateArg) {
     const std::string date = xb::alltrim(dateArg);

@@ -67,11 +67,15 @@ std::string cancellationRefusal(std::string_view key);
 std::string lineRemovalRefusal(uint32_t line);
 std::string quantityChangeRefusal(uint32_t line, double qty);
 
-// The claim of a voucher at this node on a LAN: "" when claimed here, else "stock voucher is
-// being modified/viewed at another node :" + the node that holds it. release gives up every claim
-// of this node.
+// The claim of a voucher at this node on a LAN: "" when claimed here (a claim this node left
+// behind, stopped before it gave it up, is still its own), else "stock voucher is being
+// modified/viewed at another node :" + the node that holds it. release gives up every claim of
+// this node (the program's exit gives them up too).
 std::string claimStockVoucher(std::string_view key);
 void releaseStockVouchers();
+// The refusal of a voucher another node holds (why from claimStockVoucher); the administrator
+// (user "0") is offered "X=To remove", which clears the claim. The voucher is not opened.
+void refuseClaimedStockVoucher(std::string_view key, const std::string& why);
 
 // Production vouchers from the sale lines of bills (keys) of one day: the day's automatic
 // vouchers are reversed, then one voucher an item with a recipe (a "B" line of the quantity sold,

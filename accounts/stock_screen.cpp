@@ -644,7 +644,10 @@ void stockVouchers() {
         } else if (key == xb::K_DEL) {
             if (chosen.empty()) continue;
             std::string why = stockRightsRefusal(StockAction::Delete, date, "");
-            if (why.empty()) why = claimStockVoucher(chosen);
+            if (why.empty() && !(why = claimStockVoucher(chosen)).empty()) {
+                refuseClaimedStockVoucher(chosen, why);
+                continue;
+            }
             if (why.empty()) why = cancellationRefusal(chosen);
             if (!why.empty()) {
                 BWARN(23, why);
@@ -661,7 +664,10 @@ void stockVouchers() {
             voucherEntry("", date);
         } else {
             std::string why = stockRightsRefusal(StockAction::Change, date, "");
-            if (why.empty()) why = claimStockVoucher(chosen);
+            if (why.empty() && !(why = claimStockVoucher(chosen)).empty()) {
+                refuseClaimedStockVoucher(chosen, why);
+                continue;
+            }
             if (!why.empty()) {
                 BWARN(23, why);
                 releaseStockVouchers();

@@ -4,7 +4,10 @@
 #include <map>
 #include <set>
 
+#include "accounts/stock.h"
+#include "core/exit.h"
 #include "runtime/sys/paths.h"
+#include "runtime/term/keys.h"
 #include "stock_fixture.h"
 #include "support/nodes.h"
 
@@ -12,6 +15,17 @@ namespace {
 
 using kxtest::Seen;
 using xb::Value;
+
+// Answers every wait for a key with one key.
+struct Answer : xb::KeySource {
+    explicit Answer(int k) : key(k) { xb::setKeySource(this); }
+    ~Answer() override { xb::setKeySource(nullptr); }
+    bool poll(int, xb::KeyEvent& ev) override {
+        ev.code = key;
+        return true;
+    }
+    int key;
+};
 
 class GodownNodes : public kxtest::StockSet {
 protected:
@@ -106,3 +120,45 @@ TEST_F(GodownNodes, TwoNodesDrawSixFromOneLotOfTenAndOnlyOnePosts) {
 }
 
 }  // namespace
+
+// A node that leaves a voucher through the program's exit frees it for the others; a node that
+// stops while it holds one keeps it from the others but not from itself when it starts again, and
+// the administrator's "X" clears it for everyone.
+TEST_F(GodownNodes, AStockVoucherClaimIsFreedByTheExitOrClearedByTheAdministrator) {
+    xb::dbCloseAll();
+    makeWorkFolders(2);
+    // The node runs the firm as the program does (the exit gives up claims of an open firm only).
+    auto asNode = [&](int n) {
+        xb::dbCloseAll();
+        openNode(n);
+        kx::rs::XVN.set(Value::str("cA"));
+    };
+    kxtest::runNodes(
+        1, asNode,
+        [&](int) {
+            ASSERT_EQ(kx::claimStockVoucher("s0000001"), "");
+            kx::QUIT0("0");
+        });
+    kxtest::runNodes(1, asNode, [&](int) { ASSERT_EQ(kx::claimStockVoucher("s0000002"), ""); });  // stops holding it
+
+    asNode(1);
+    EXPECT_EQ(kx::claimStockVoucher("s0000001"), "") << "given up at the holder's exit";
+    const std::string why = kx::claimStockVoucher("s0000002");
+    EXPECT_NE(why.find("another node :"), std::string::npos) << why;
+    EXPECT_NE(why.find("N1"), std::string::npos) << why;
+
+    // A user other than the administrator cannot clear it.
+    const Answer x('X');
+    kx::rs::MUCODE.set(Value::str("1"));
+    kx::refuseClaimedStockVoucher("s0000002", why);
+    EXPECT_NE(kx::claimStockVoucher("s0000002"), "");
+
+    asNode(0);
+    EXPECT_EQ(kx::claimStockVoucher("s0000002"), "") << "the node's own claim, left when it stopped";
+
+    asNode(1);
+    kx::rs::MUCODE.set(Value::str("0"));
+    kx::refuseClaimedStockVoucher("s0000002", why);
+    EXPECT_EQ(kx::claimStockVoucher("s0000002"), "") << "cleared by the administrator";
+    kx::releaseStockVouchers();
+}
