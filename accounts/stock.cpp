@@ -381,6 +381,33 @@ std::string claimStockVoucher(std::string_view key) {
 
 void releaseStockVouchers() { CHKOPEN(kClaimKind, "", false); }
 
+StockRowFound firstStockRowOfItem(std::string_view itemArg, std::string_view dateArg) {
+    const std::string item = xb::padr(itemArg, 5), date = xb::alltrim(dateArg);
+    StockRowFound found;
+    {
+        areas::Keep keep;
+        if (keep.select("GODOWN")) {
+            SETORDER("GPC");
+            for (xb::dbSeek(Value::str(item), 0); !xb::eof() && ftext("GPC") == item; xb::dbSkip(1)) {
+                if (xb::deleted()) continue;
+                const std::string d = ftext("GDE");
+                if (d < date || (!found.date.empty() && d >= found.date)) continue;
+                found.date = d;
+                found.key = ftext("GVR");
+            }
+        }
+    }
+    if (!found.date.empty()) return found;
+    std::string name = xb::alltrim(itemArg);
+    areas::Keep keep;
+    if (keep.select("PRODUCT")) {
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(Value::str(item), 0)) name = xb::alltrim(ftext("IIN"));
+    }
+    found.why = "Item " + name + " not found";
+    return found;
+}
+
 void refuseClaimedStockVoucher(std::string_view key, const std::string& why) {
     const bool admin = xb::alltrim(rs::MUCODE.text()) == "0";
     const std::string answer = xb::upper(BWARN(23, admin ? why + rs::V_1.text() + "X=To remove" : why));

@@ -73,6 +73,14 @@ std::string quantityChangeRefusal(uint32_t line, double qty);
 // this node (the program's exit gives them up too).
 std::string claimStockVoucher(std::string_view key);
 void releaseStockVouchers();
+// The voucher list's search by item: the date and voucher key of the item's first live row dated
+// on or after date (earliest date, then the earliest row); empty when there is none, with why
+// "Item " + the item's name (its code when unknown) + " not found".
+struct StockRowFound {
+    std::string date, key, why;
+};
+StockRowFound firstStockRowOfItem(std::string_view item, std::string_view date);
+
 // The refusal of a voucher another node holds (why from claimStockVoucher); the administrator
 // (user "0") is offered "X=To remove", which clears the claim. The voucher is not opened.
 void refuseClaimedStockVoucher(std::string_view key, const std::string& why);

@@ -626,10 +626,25 @@ void stockVouchers() {
         std::vector<std::string> texts = {"<New voucher>"};
         for (const VoucherLine& v : list) texts.push_back(v.text);
         const int key = listBox("Select Stock voucher for correction,<Dels>=To cancel", texts,
-                                {xb::K_DEL, xb::K_F8, xb::K_F3}, cur);
+                                {xb::K_DEL, xb::K_F8, xb::K_F3, xb::K_TAB}, cur);
         if (key == xb::K_ESC) break;
         const std::string chosen = cur > 0 ? list[size_t(cur - 1)].key : std::string();
-        if (key == xb::K_F3) {
+        if (key == xb::K_TAB) {
+            // The search by item: the list moves to the item's first voucher on or after the date.
+            Value item = Value::str("     ");
+            bool back = false;
+            if (!ask(21, 30, "Enter item code", item, back) || back) continue;
+            const StockRowFound f = firstStockRowOfItem(item.s(), date);
+            if (!f.why.empty()) {
+                BWARN(23, f.why);
+                continue;
+            }
+            date = f.date;
+            const std::vector<VoucherLine> day = vouchersOf(date);
+            cur = 0;
+            for (size_t i = 0; i < day.size(); ++i)
+                if (day[i].key == f.key) cur = int(i + 1);
+        } else if (key == xb::K_F3) {
             BWARN(23, "Incomplete Module :STKPRN");
         } else if (key == xb::K_F8) {
             if (rs::I_PROD.text() != "Y") continue;

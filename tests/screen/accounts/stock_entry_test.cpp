@@ -279,6 +279,27 @@ TEST_F(StockEntryPosted, AnEditKeepsTheKeyAndATransferNeedsALine) {
     EXPECT_TRUE(warned("You should have minimum one entry and CURSER-BAR on it")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 12", "s0000001 I 00004 4"}));
 }
+
+// Tab searches the list by item: the bar goes to the item's voucher, an item without one is told.
+TEST_F(StockEntryPosted, TheSearchByItemPutsTheBarOnTheItemsVoucher) {
+    postVoucher({{"R", "0", "00003", 10}});
+    postVoucher({{"R", "0", "00004", 7}});
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"search", "{Tab}"},
+           {"item without vouchers", "00001"},
+           {"refusal", " "},
+           {"search", "{Tab}"},
+           {"item 00004", "00004"},
+           {"cancel the voucher under the bar", "{Del}"},
+           {"are you sure", "Y"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned(" not found")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10"}));
+}
+
 TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
     bool done = false;
     h.run({{"list: new entry", "{Enter}"},

@@ -171,3 +171,40 @@ TEST_F(StockEntryChecks, ProductionVouchersFromADaysSalesByRecipe) {
 }
 
 }  // namespace
+
+// The list's search by item goes to the item's first voucher on or after the date; cancelled
+// vouchers are not found.
+TEST_F(StockEntryChecks, TheSearchByItemFindsTheFirstVoucherOnOrAfterTheDate) {
+    auto dayPlus = [&](int n) { return xb::dateToDtos(xb::dateFromDtos(day) + n); };
+    stockVoucher(dayPlus(2));
+    stockLine("R", "0", "00003", 5);
+    stockLine("R", "0", "00004", 1);
+    ASSERT_EQ(post(), "");  // s0000001
+    stockVoucher(day);
+    stockLine("R", "0", "00003", 2);
+    ASSERT_EQ(post(), "");  // s0000002
+    stockVoucher(dayPlus(4));
+    stockLine("R", "0", "00004", 3);
+    ASSERT_EQ(post(), "");  // s0000003
+    kx::RGOD("s0000003");
+    struct Case {
+        const char* item;
+        int from;
+        std::string date, key;
+    };
+    const Case cases[] = {
+        {"00003", 0, day, "s0000002"},          {"00003", 1, dayPlus(2), "s0000001"},
+        {"00004", 0, dayPlus(2), "s0000001"},   {"00003", 3, "", ""},
+        {"00004", 3, "", ""},  // its voucher of that day was cancelled
+    };
+    for (const Case& c : cases) {
+        const kx::StockRowFound f = kx::firstStockRowOfItem(c.item, dayPlus(c.from));
+        EXPECT_EQ(f.date, c.date) << c.item << " from +" << c.from;
+        EXPECT_EQ(f.key, c.key) << c.item << " from +" << c.from;
+        if (c.date.empty()) {
+            EXPECT_EQ(f.why.rfind("Item ", 0), 0u) << f.why;
+            EXPECT_EQ(f.why.substr(f.why.size() - 10), " not found") << f.why;
+        }
+    }
+    EXPECT_EQ(kx::firstStockRowOfItem("99999", day).why, "Item 99999 not found");
+}
