@@ -300,6 +300,52 @@ TEST_F(StockEntryPosted, TheSearchByItemPutsTheBarOnTheItemsVoucher) {
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10"}));
 }
 
+// The item's stock by godown: up to six godowns in a box with no question; seven or more behind
+// "Press <Y> to see godown-wise stock", whose pick sets the godown and whose refusal leaves it.
+TEST_F(StockEntryPosted, TheStockByGodownOfSixSevenAndEightGodowns) {
+    struct Case {
+        int godowns;
+        std::vector<Answer> keys;
+        std::string picked;
+    };
+    const Case cases[] = {
+        {6, {}, "START"},
+        {7, {{"see godown-wise stock", "Y"}, {"pick the second", "{Down}{Enter}"}}, "D0002"},
+        {8, {{"see godown-wise stock", "N"}}, "START"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.godowns);
+        xb::dbSelectArea(std::string_view("trans2"));
+        xb::dbZap();
+        for (int g = 1; g <= c.godowns; ++g) {
+            xb::dbAppend();
+            const std::vector<std::pair<const char*, Value>> f = {
+                {"TTE", Value::str("R")},     {"DDT", Value::str("0")},
+                {"DIC", Value::str("00004")}, {"TCE", Value::str("00001")},
+                {"DQY", Value::num(g)},       {"DET", Value::str("D000" + std::to_string(g))}};
+            for (const auto& [n, v] : f) xb::fieldPut(n, v);
+            xb::dbCommit();
+        }
+        kx::rs::XCW.setPublic(Value::str("N"));
+        kx::rs::XDT.setPublic(Value::str(today));
+        kx::rs::MVTYPE.setPublic(Value::str("A"));
+        kx::rs::MVNO.set(Value::num(1));
+        ASSERT_EQ(kx::TGOD(), "");
+        std::string god = "START";
+        int shown = 0;
+        rec.shots.clear();
+        h.run(c.keys, [&] { shown = kx::GSTOCK(10, 5, "00004", true, god, today); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(shown, c.godowns);
+        EXPECT_EQ(god, c.picked);
+        EXPECT_EQ(warned("Press <Y> to see godown-wise stock"), c.godowns > 6) << messages();
+        // Earlier cases' receipts add to the same godowns; the last godown holds only this one.
+        const std::vector<std::string> lines = kx::godownStockLines("00004", kx::godownStock("00004", today));
+        ASSERT_EQ(lines.size(), size_t(c.godowns));
+        EXPECT_NE(lines.back().find(std::to_string(c.godowns) + ".000"), std::string::npos) << lines.back();
+    }
+}
+
 TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
     bool done = false;
     h.run({{"list: new entry", "{Enter}"},

@@ -133,12 +133,10 @@ TEST_F(GodownNodes, AStockVoucherClaimIsFreedByTheExitOrClearedByTheAdministrato
         openNode(n);
         kx::rs::XVN.set(Value::str("cA"));
     };
-    kxtest::runNodes(
-        1, asNode,
-        [&](int) {
-            ASSERT_EQ(kx::claimStockVoucher("s0000001"), "");
-            kx::QUIT0("0");
-        });
+    kxtest::runNodes(1, asNode, [&](int) {
+        ASSERT_EQ(kx::claimStockVoucher("s0000001"), "");
+        kx::QUIT0("0");
+    });
     kxtest::runNodes(1, asNode, [&](int) { ASSERT_EQ(kx::claimStockVoucher("s0000002"), ""); });  // stops holding it
 
     asNode(1);

@@ -193,8 +193,10 @@ TEST_F(StockEntryChecks, TheSearchByItemFindsTheFirstVoucherOnOrAfterTheDate) {
         std::string date, key;
     };
     const Case cases[] = {
-        {"00003", 0, day, "s0000002"},          {"00003", 1, dayPlus(2), "s0000001"},
-        {"00004", 0, dayPlus(2), "s0000001"},   {"00003", 3, "", ""},
+        {"00003", 0, day, "s0000002"},
+        {"00003", 1, dayPlus(2), "s0000001"},
+        {"00004", 0, dayPlus(2), "s0000001"},
+        {"00003", 3, "", ""},
         {"00004", 3, "", ""},  // its voucher of that day was cancelled
     };
     for (const Case& c : cases) {
