@@ -30,6 +30,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -789,13 +790,26 @@ void STOCKTBL(std::string_view accountArg, bool& done) {
     }
 }
 
+namespace {
+
+// A module of a higher folder, run by its registered name; told as incomplete until it is built.
+void runByName(std::string_view proc, std::string_view caption) {
+    if (xb::findProc(proc) == nullptr) {
+        BWARN(23, "Incomplete Module :" + std::string(caption));
+        return;
+    }
+    xb::callProc(proc);
+}
+
+}  // namespace
+
 void AGPRG1() {
     rs::MPVAT.setPublic(Value::str("1"));
     const int choice = MENUCH(Value::array({Value::str("1|STOCK VOUCHERS"), Value::str("2|ACTIVITY LIST")}), 1, true);
     if (choice == 1)
         stockVouchers();
     else if (choice == 2)
-        BWARN(23, "Incomplete Module :ACTIVITY LIST");
+        runByName("ISHEET", "ACTIVITY LIST");
 }
 
 namespace {

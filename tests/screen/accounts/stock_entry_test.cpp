@@ -17,6 +17,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
 #include "ui/procs.h"
@@ -344,6 +345,29 @@ TEST_F(StockEntryPosted, TheStockByGodownOfSixSevenAndEightGodowns) {
         ASSERT_EQ(lines.size(), size_t(c.godowns));
         EXPECT_NE(lines.back().find(std::to_string(c.godowns) + ".000"), std::string::npos) << lines.back();
     }
+}
+
+// The first menu's activity list runs the module registered under its name; until one is, it is
+// told as incomplete.
+TEST_F(StockEntry, TheActivityListRunsTheModuleRegisteredForIt) {
+    const auto chooseIt = [&] {
+        h.run({{"first menu: ACTIVITY LIST", "{Down}{Enter}"}, {"message", " "}}, [] { kx::AGPRG1(); });
+    };
+    if (xb::findProc("ISHEET") == nullptr) {
+        chooseIt();
+        EXPECT_TRUE(warned("Incomplete Module :ACTIVITY LIST")) << messages();
+    }
+    static int runs = 0;
+    xb::registerProc("ISHEET", [](xb::Args&) {
+        ++runs;
+        kx::BWARN(23, "activity list ran");
+        return Value();
+    });
+    rec.shots.clear();
+    chooseIt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(warned("activity list ran")) << messages();
 }
 
 TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
