@@ -417,10 +417,20 @@ Value pendcProc(xb::Args& a) {
     return Value();
 }
 
+Value ledopenProc(xb::Args&) {
+    LEDOPEN();
+    return Value();
+}
+// UBALS(account, @total)
+Value ubalsProc(xb::Args& a) {
+    a[1] = Value::num(UBALS(a.text(0), a.num(1)), 2);
+    return Value();
+}
+
 // Each writes bills or runs a dialog: stored text may not call them.
 const xb::ProcDef kProcs[] = {
-    {"PENDB", pendbProc, xb::PROC_NOT_FROM_TEXT},
-    {"BILLPEND", billpendProc, xb::PROC_NOT_FROM_TEXT},
+    {"LEDOPEN", ledopenProc, xb::PROC_NOT_FROM_TEXT}, {"UBALS", ubalsProc, xb::PROC_NOT_FROM_TEXT},
+    {"PENDB", pendbProc, xb::PROC_NOT_FROM_TEXT},     {"BILLPEND", billpendProc, xb::PROC_NOT_FROM_TEXT},
     {"PENDC", pendcProc, xb::PROC_NOT_FROM_TEXT},
 };
 
