@@ -414,7 +414,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         const int row = std::min(kLastLine, kFirstLine + l.count);
         char ent[8];
         std::snprintf(ent, sizeof ent, "%03d", l.next % 1000);
-        WARN(23, "Account code, <Enter> on a blank code or <F3> to finish, <Up>=Lines, <F9>=Discount heads");
+        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F9>=Discount heads");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
         // The keys of the lines act on the first key at the account; any other starts the code.
@@ -538,7 +538,7 @@ void KTPRG1() {
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
         xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
-        WARN(23, "Enter voucher date, <F9>=Voucher summary, <Esc> to leave");
+        WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
             VOUSUMM();
