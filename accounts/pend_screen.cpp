@@ -399,7 +399,10 @@ Value pendbProc(xb::Args& a) {
 // BILLPEND(code, party + date, @exit, @link)
 Value billpendProc(xb::Args& a) {
     std::string exit, link;
-    BILLPEND(a.text(1), exit, link);
+    // The ledger passes the party and the date apart.
+    std::string partyDate = a.text(1);
+    if (xb::isDigit(xb::alltrim(partyDate)) && !xb::alltrim(a.text(0)).empty()) partyDate = a.text(0);
+    BILLPEND(partyDate, exit, link);
     a[2] = Value::str(exit);
     a[3] = Value::str(link);
     return Value();
