@@ -197,7 +197,7 @@ namespace {
 // Without the settlements' own pending-bill list, F5's pending bills show the entries with each
 // bill's settlement, the unpaid one marked.
 TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
-    kxtest::ProcStub noList("BILLPEND", nullptr);
+    const kxtest::ProcStub withoutList("BILLPEND", nullptr);
     bill("0000091", dayOf(0), 1234.5);
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
