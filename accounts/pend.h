@@ -27,6 +27,13 @@ void BILLPEND(std::string_view partyDate, std::string& exit, std::string& link);
 void PENDC(std::string_view account, bool credit, bool& linked, std::string& link, double& interest,
            std::string& interestKey);
 
+// Opens, when not open, the tables the ledger and its pending-bill views read, with their indexes.
+void LEDOPEN();
+
+// In edition "T", total plus the bill totals of the account's sale and purchase bills from its
+// first part-paid bill on in status order (part-paid and unpaid); other editions give total back.
+double UBALS(std::string_view account, double total);
+
 // The list text of an opening bill, hundi voucher or pending bill the selected table stands on.
 ViewLine pendingLine();
 

@@ -399,7 +399,10 @@ Value pendbProc(xb::Args& a) {
 // BILLPEND(code, party + date, @exit, @link)
 Value billpendProc(xb::Args& a) {
     std::string exit, link;
-    BILLPEND(a.text(1), exit, link);
+    // The ledger passes the party and the date apart.
+    std::string partyDate = a.text(1);
+    if (xb::isDigit(xb::alltrim(partyDate)) && !xb::alltrim(a.text(0)).empty()) partyDate = a.text(0);
+    BILLPEND(partyDate, exit, link);
     a[2] = Value::str(exit);
     a[3] = Value::str(link);
     return Value();
@@ -417,10 +420,20 @@ Value pendcProc(xb::Args& a) {
     return Value();
 }
 
+Value ledopenProc(xb::Args&) {
+    LEDOPEN();
+    return Value();
+}
+// UBALS(account, @total)
+Value ubalsProc(xb::Args& a) {
+    a[1] = Value::num(UBALS(a.text(0), a.num(1)), 2);
+    return Value();
+}
+
 // Each writes bills or runs a dialog: stored text may not call them.
 const xb::ProcDef kProcs[] = {
-    {"PENDB", pendbProc, xb::PROC_NOT_FROM_TEXT},
-    {"BILLPEND", billpendProc, xb::PROC_NOT_FROM_TEXT},
+    {"LEDOPEN", ledopenProc, xb::PROC_NOT_FROM_TEXT}, {"UBALS", ubalsProc, xb::PROC_NOT_FROM_TEXT},
+    {"PENDB", pendbProc, xb::PROC_NOT_FROM_TEXT},     {"BILLPEND", billpendProc, xb::PROC_NOT_FROM_TEXT},
     {"PENDC", pendcProc, xb::PROC_NOT_FROM_TEXT},
 };
 

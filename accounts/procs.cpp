@@ -15,8 +15,8 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {
-        kVoucherProcs, kRebuildProcs, kVoucherEntryProcs, kGodownProcs, kLotProcs, kFifoProcs, kStockProcs,
-        kPendProcs, kSettlementProcs, kLineDialogProcs, kVoucherSummaryProcs,  // voucher dialogs
+        kVoucherProcs, kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,         kLotProcs, kFifoProcs, kStockProcs,
+        kPendProcs,    kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
     };
     return tables;
 }

@@ -12,12 +12,15 @@
 #include "accounts/ventry_fields.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/locking.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -227,7 +230,167 @@ void VPAID(std::string_view codeKey, std::string_view keyArg) {
     }
 }
 
+void BILLPAID(std::string_view accountArg, std::string_view billAlias, double voucherAmount) {
+    SettlementTables tables;
+    const std::string account = books::key5(accountArg);
+    const std::string alias = xb::upper(billAlias) == "PBTEMP" ? "PBTEMP" : "BTEMP";
+    auto state = [](const char* name) {
+        const xb::Var v{name};
+        return v.exists() ? v.get() : Value();
+    };
+    const Value ment = state("MENT"), stvr = state("STVR"), went = state("WENT"), kf2 = state("KF2");
+    const std::string line = xb::padr(ment.isStr() ? ment.s() : std::string(), 3);
+    const std::string key = stvr.isStr() ? stvr.s() : std::string();
+    const std::string direction = went.isStr() && xb::alltrim(went.s()) == "B" ? "B" : "A";
+    const bool picked = kf2.isLogic() && kf2.l();
+    const double whole = std::fabs(voucherAmount);
+    const bool plainBox = xb::alltrim(rs::MVLX1.text()) == "@";
+
+    struct Paid {
+        uint32_t rec;
+        std::string bill;
+        double amount;
+    };
+    auto linePaid = [&] {
+        std::vector<Paid> out;
+        areas::Keep keep;
+        if (!keep.select("TBPAID")) return out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (ftext("ENT") == line && ftext("BILLCODE") == direction)
+                out.push_back({xb::recNo(), ftext("BBN"), fnum("TAT")});
+        return out;
+    };
+    const std::string saved = xb::saveScreen();
+    struct Back {
+        const std::string& s;
+        ~Back() { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s); }
+    } back{saved};
+    for (;;) {
+        const std::vector<Paid> rows = linePaid();
+        double paid = 0;
+        std::vector<std::string> lines;
+        for (const Paid& r : rows) {
+            paid += r.amount;
+            lines.push_back(r.bill + " " + money(r.amount));
+        }
+        paid = areas::round(paid, 2);
+        LineList l;
+        l.left = 10;
+        l.right = 70;
+        l.title = "Specify payment flags <ESC>= EXIT without updation";
+        l.first = "<Add bill>";
+        l.footer = (picked ? std::string() : "Vouch amt:" + money(whole) + "  ") + "Paid :" + money(paid);
+        l.keys = {xb::K_DEL, xb::K_F3};
+        const LineChoice c = chooseLine(l, lines);
+        if (c.key == xb::K_ESC || c.key == xb::K_F3) return;
+        if (c.key == xb::K_DEL && c.index >= 0) {
+            areas::Keep keep;
+            keep.select("TBPAID");
+            xb::dbGoTo(rows[size_t(c.index)].rec);
+            xb::dbDelete();
+            xb::dbCommit();
+            continue;
+        }
+        if (c.key != xb::K_ENTER || c.index >= 0) continue;
+        // The account's credit bills not yet in this line.
+        struct Offer {
+            uint32_t rec;
+            std::string key, date;
+            double total, open;
+            std::string status;
+        };
+        std::vector<Offer> offers;
+        std::vector<std::string> texts;
+        {
+            areas::Keep keep;
+            if (!selectOrder(keep, alias, "BSC")) return;
+            for (xb::dbSeek(Value::str(account), 0); !xb::eof() && ftext("BSC") == account; xb::dbSkip(1)) {
+                if (ftextTrim("BCE") != "0") continue;
+                const std::string bill = ftext("BBN");
+                if (std::any_of(rows.begin(), rows.end(), [&](const Paid& r) { return r.bill == bill; })) continue;
+                offers.push_back({xb::recNo(), bill, ftext("BDE"), fnum("BTOT"), fnum("BTOT1"), ftextTrim("BTE")});
+                texts.push_back(bill + " " + dayText(ftext("BDE")) + money(fnum("BTOT")) + money(fnum("BTOT1")));
+            }
+        }
+        LineList pick;
+        pick.top = 7;
+        pick.left = 12;
+        pick.right = 68;
+        pick.title = "Pickup pending bill";
+        pick.first = "<Exit>";
+        const LineChoice p = chooseLine(pick, texts);
+        if (p.key != xb::K_ENTER || p.index < 0) continue;
+        const Offer& o = offers[size_t(p.index)];
+        if (!(o.open < o.total || o.status == "1" || o.status == "2")) {
+            BWARN(23, "Not a pending bill ");
+            continue;
+        }
+        BOX(8, 14, 19, 66);
+        xb::dispOutAt(9, 16, "BNo: " + o.key + "   Dt.: " + dayText(o.date));
+        xb::dispOutAt(10, 16, "Amt.:" + money(o.total) + "  Bals:" + money(o.open));
+        double proposal = areas::countsAsZero(o.open) ? o.total : o.open;
+        if (!picked) proposal = std::min(proposal, std::max(0.0, areas::round(whole - paid, 2)));
+        xb::dispOutAt(11, 16, "Paid:");
+        Value amount = Value::numw(proposal, 10, 2);
+        if (fieldEscaped(amount, 11, 22, "'9999999.99'")) continue;
+        if (amount.n() <= 0) {
+            BWARN(23, "Invalid amount");
+            continue;
+        }
+        if (!picked && areas::round(paid + amount.n(), 2) > whole + 0.005) {
+            BWARN(23, "Invalid amount ");
+            continue;
+        }
+        Value rate = Value::numw(0, 10, 2), discount = Value::numw(0, 10, 2);
+        if (!plainBox) {
+            xb::dispOutAt(12, 16, "Rate Diff:");
+            xb::dispOutAt(13, 16, "Cash Discount:");
+            if (fieldEscaped(rate, 12, 31, "'9999999.99'") || rate.n() < 0) continue;
+            double share = 0;
+            {
+                areas::Keep keep;
+                if (selectOrder(keep, "MASTER", "MCE") && xb::dbSeek(Value::str(account), 0)) share = fnum("WDISC1");
+            }
+            discount = Value::numw(areas::round((amount.n() - rate.n()) * share / 100, 2), 10, 2);
+            if (fieldEscaped(discount, 13, 31, "'9999999.99'") || discount.n() < 0) continue;
+        }
+        xb::dispOutAt(14, 16, "Desc:");
+        WARN(23, "Enter descrption of balance amount");
+        Value desc = Value::str(std::string(40, ' '));
+        if (fieldEscaped(desc, 15, 16, "X")) continue;
+        {
+            areas::Keep keep;
+            keep.select("TBPAID");
+            xb::dbAppend();
+            xb::fieldPut("TVR", Value::str(key));
+            xb::fieldPut("BBN", Value::str(o.key));
+            xb::fieldPut("ENT", Value::str(line));
+            xb::fieldPut("BILLCODE", Value::str(direction));
+            xb::fieldPut("BTE0", Value::str("0"));
+            xb::fieldPut("BTE", Value::str("0"));
+            xb::fieldPut("TAT", Value::num(areas::round(amount.n(), 2)));
+            xb::dbCommit();
+            // The bill keeps the description of its balance and the differences.
+            keep.select(alias);
+            xb::dbGoTo(o.rec);
+            RECLOCK();
+            xb::dbGoTo(o.rec);
+            xb::fieldPut("D10C", Value::str(xb::rtrim(desc.s())));
+            xb::fieldPut("CDISC", Value::num(discount.n(), 2));
+            xb::fieldPut("RDIFF", Value::num(rate.n(), 2));
+            xb::dbCommit();
+            UN_LOCK();
+        }
+    }
+}
+
 namespace {
+
+// BILLPAID(account, bill table alias, voucher amount)
+Value billpaidProc(xb::Args& a) {
+    BILLPAID(a.text(0), a.text(1, "BTEMP"), a.num(2));
+    return Value();
+}
 
 // VPAID("A"/"B" + key, key) and VPAIDCR: called with the bill from the ledger; a bill list calls
 // it without arguments on the bill its table stands on.
@@ -249,6 +412,7 @@ Value vpaidcrProc(xb::Args& a) {
 const xb::ProcDef kProcs[] = {
     {"VPAID", vpaidProc, xb::PROC_NOT_FROM_TEXT},
     {"VPAIDCR", vpaidcrProc, xb::PROC_NOT_FROM_TEXT},
+    {"BILLPAID", billpaidProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

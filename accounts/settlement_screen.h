@@ -15,6 +15,11 @@ void VPAID(std::string_view codeKey, std::string_view key);
 // The bills a note (kind "A"/"B", key) was adjusted against, with its amount and balance.
 void VPAIDCR(std::string_view kind, std::string_view key);
 
+// The bills a voucher line pays directly, from the bill table alias ("BTEMP" or "PBTEMP"), kept in
+// tbpaid under the entry's line MENT, voucher key STVR and direction WENT; unless bills were picked
+// (KF2) the line's paid total may not pass the voucher amount.
+void BILLPAID(std::string_view account, std::string_view billAlias, double voucherAmount);
+
 extern const xb::ProcTable kSettlementProcs;
 
 }  // namespace kx

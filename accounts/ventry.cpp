@@ -137,8 +137,20 @@ Value ktprg1Proc(xb::Args&) {
     return Value();
 }
 
+// DISCHEAD(@rate receipts, @discount receipts, @rate payments, @discount payments)
+Value discheadProc(xb::Args& a) {
+    DISCHEAD();
+    const DiscountHeads h = discountHeads();
+    a[0] = Value::str(h.rateReceipts);
+    a[1] = Value::str(h.discReceipts);
+    a[2] = Value::str(h.ratePayments);
+    a[3] = Value::str(h.discPayments);
+    return Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"INCR_NO", incrNoProc},
+    {"DISCHEAD", discheadProc, xb::PROC_NOT_FROM_TEXT},
     {"ALTKEY", altkeyProc},
     {"KTPRG1", ktprg1Proc, xb::PROC_NOT_FROM_TEXT},
 };

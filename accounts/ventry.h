@@ -62,6 +62,9 @@ std::string voucherRefusal(char action, std::string_view date, std::string_view 
 // The refusal of a series letter outside the user's series Z_VOU ("" when allowed).
 std::string seriesRefusal(std::string_view series);
 
+// Asks the four discount heads (accounts that exist) and stores them; Esc keeps the stored ones.
+void DISCHEAD();
+
 // The cash, bank and journal voucher entry of the menu.
 void KTPRG1();
 

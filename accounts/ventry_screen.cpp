@@ -10,6 +10,7 @@
 #include "accounts/settlement_list.h"
 #include "accounts/ventry.h"
 #include "accounts/ventry_fields.h"
+#include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
 #include "core/fields.h"
@@ -197,37 +198,6 @@ std::pair<std::string, std::string> findVoucher(const std::string& series, doubl
         if (ftext("VTYPE") == series && fnum("VNO") == number && ftext("TVR")[0] == 'T')
             return {ftext("TVR"), ftext("TDE")};
     return {};
-}
-
-// Asks the four discount heads (accounts that exist) and stores them.
-void askDiscountHeads() {
-    DiscountHeads h = discountHeads();
-    const std::string saved = xb::saveScreen(9, 10, 15, 70);
-    BOX(9, 10, 15, 70);
-    const std::pair<const char*, std::string*> asks[] = {{"Enter rate difference head for sales", &h.rateReceipts},
-                                                         {"Enter cash discount head for sales", &h.discReceipts},
-                                                         {"Enter rate difference head for purchase", &h.ratePayments},
-                                                         {"Enter cash discount head for purchase", &h.discPayments}};
-    int row = 10;
-    for (const auto& [prompt, head] : asks) {
-        xb::dispOutAt(row, 12, prompt);
-        for (;;) {
-            Value code = Value::str(xb::padr(*head, 5));
-            if (fieldEscaped(code, row, 60, "X")) {
-                xb::restScreen(9, 10, 15, 70, saved);
-                return;
-            }
-            if (!accountOf(code.s()).found) {
-                BWARN(23, "Such account not exists");
-                continue;
-            }
-            *head = books::key5(code.s());
-            break;
-        }
-        ++row;
-    }
-    storeDiscountHeads(h);
-    xb::restScreen(9, 10, 15, 70, saved);
 }
 
 // The lines of the buffer for the line list: record number and text.
@@ -444,7 +414,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         const int row = std::min(kLastLine, kFirstLine + l.count);
         char ent[8];
         std::snprintf(ent, sizeof ent, "%03d", l.next % 1000);
-        WARN(23, "Account code, <Enter> on a blank code or <F3> to finish, <Up>=Lines, <F9>=Discount heads");
+        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F9>=Discount heads");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
         // The keys of the lines act on the first key at the account; any other starts the code.
@@ -457,7 +427,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             continue;
         }
         if (pressed == xb::K_F9) {
-            askDiscountHeads();
+            DISCHEAD();
             continue;
         }
         if (pressed == xb::K_UP) {
@@ -518,6 +488,36 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
 
 }  // namespace
 
+void DISCHEAD() {
+    DiscountHeads h = discountHeads();
+    const std::string saved = xb::saveScreen(9, 10, 15, 70);
+    BOX(9, 10, 15, 70);
+    const std::pair<const char*, std::string*> asks[] = {{"Enter rate difference head for sales", &h.rateReceipts},
+                                                         {"Enter cash discount head for sales", &h.discReceipts},
+                                                         {"Enter rate difference head for purchase", &h.ratePayments},
+                                                         {"Enter cash discount head for purchase", &h.discPayments}};
+    int row = 10;
+    for (const auto& [prompt, head] : asks) {
+        xb::dispOutAt(row, 12, prompt);
+        for (;;) {
+            Value code = Value::str(xb::padr(*head, 5));
+            if (fieldEscaped(code, row, 60, "X")) {
+                xb::restScreen(9, 10, 15, 70, saved);
+                return;
+            }
+            if (!accountOf(code.s()).found) {
+                BWARN(23, "Such account not exists");
+                continue;
+            }
+            *head = books::key5(code.s());
+            break;
+        }
+        ++row;
+    }
+    storeDiscountHeads(h);
+    xb::restScreen(9, 10, 15, 70, saved);
+}
+
 void KTPRG1() {
     FirmTable trans("TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"});
     FirmTable master("MASTER", {"mce", "mne"});
@@ -538,7 +538,14 @@ void KTPRG1() {
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
         xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
-        WARN(23, "Enter voucher date, <Esc> to leave");
+        WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
+        // F9 as the first key gives the summary of the vouchers.
+        if (const int first = xb::inkey(0); first == xb::K_F9) {
+            VOUSUMM();
+            continue;
+        } else {
+            xb::keyPut(first);
+        }
         Value date = Value::date(xb::today());
         if (fieldEscaped(date, 3, 15, "d")) break;
         const std::string day = dateText(date);

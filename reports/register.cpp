@@ -167,12 +167,12 @@ bool Register::dialog() {
                                                 "Godown-wise ",      "Destination",   "Date-wise(Bno)"};
         const bool more = !purchase && xb::alltrim(rs::MFCODE.text()) == "i";
         if (more) opts.push_back("More...");
-        const Step s = pick(7, 45, "Pickup sequence of report,To select= " + rs::E.text(), opts, seqChoice);
+        const Step s = pick(7, 46, "Pickup sequence of report,To select= " + rs::E.text(), opts, seqChoice);
         if (s != kNext) return s;
         sequence = seqChoice[0] - '0';
         if (more && sequence == 6) {
             std::string second = "0";
-            if (pick(8, 45, "Pickup sequence of report,To select= " + rs::E.text(),
+            if (pick(8, 46, "Pickup sequence of report,To select= " + rs::E.text(),
                      {"Driver-wise", "Truck-wise", "Khalasi-wise"}, second) != kNext)
                 return kBack;
             sequence = 7 + (second[0] - '0');
@@ -246,31 +246,31 @@ bool Register::dialog() {
     });
     steps.push_back([&]() -> Step {
         xb::dispOutAt(11, 32, "Output to?:");
-        return pick(11, 45, "Pickup output device,To select= " + rs::E.text(), {"PRINTER", "VIEW   ", "DISK   "},
+        return pick(11, 46, "Pickup output device,To select= " + rs::E.text(), {"PRINTER", "VIEW   ", "DISK   "},
                     output);
     });
     // The format's questions.
     steps.push_back([&]() -> Step {
         if (isDefault()) return kSkip;
         xb::dispOutAt(12, 32, "Sub Total?:");
-        return pick(12, 45, "Wish you print subtotal after each sequence head,To select= " + rs::E.text(),
+        return pick(12, 46, "Wish you print subtotal after each sequence head,To select= " + rs::E.text(),
                     {kYesNo[0], kYesNo[1]}, subTotal);
     });
     steps.push_back([&]() -> Step {
         if (isDefault() || subTotal != "1") return kSkip;
         xb::dispOutAt(13, 32, "PgEject?:");
-        return pick(13, 45, "Wish you a new page after each sequence head,To select= " + rs::E.text(),
+        return pick(13, 46, "Wish you a new page after each sequence head,To select= " + rs::E.text(),
                     {kYesNo[0], kYesNo[1]}, pageEject);
     });
     steps.push_back([&]() -> Step {
         xb::dispOutAt(14, 32, "StoreSettings?:");
-        return pick(14, 48, "Wish you store these settings,To select= " + rs::E.text(), {"No   ", "Yes  ", "Clear"},
+        return pick(14, 50, "Wish you store these settings,To select= " + rs::E.text(), {"No   ", "Yes  ", "Clear"},
                     store);
     });
     steps.push_back([&]() -> Step {
         if (isDefault()) return kSkip;
         xb::dispOutAt(15, 32, purchase ? "Purchase:" : "Sales:");
-        const Step s = pick(15, 45, "Pickup the bills to process,To select= " + rs::E.text(),
+        const Step s = pick(15, 46, "Pickup the bills to process,To select= " + rs::E.text(),
                             {"Process all", "Selective  ", "No Process "}, bills);
         if (s != kNext || bills != "1") return s;
         put("YMDATE1", Value::str(ymd(d1)));
@@ -288,22 +288,22 @@ bool Register::dialog() {
     steps.push_back([&]() -> Step {
         if (!isDefault()) return kSkip;
         xb::dispOutAt(15, 32, "PgEject:");
-        return pick(15, 45, "New page for each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, dayEject);
+        return pick(15, 46, "New page for each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, dayEject);
     });
     steps.push_back([&]() -> Step {
         if (!isDefault()) return kSkip;
         if (purchase) {
             xb::dispOutAt(16, 32, "Scope :");
-            return pick(16, 45, "Pickup the suppliers to list,To select= " + rs::E.text(),
+            return pick(16, 46, "Pickup the suppliers to list,To select= " + rs::E.text(),
                         {"All purchase", "Only Outside"}, scope);
         }
         xb::dispOutAt(16, 32, "SubTotal:");
-        return pick(16, 45, "Summary after each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, daySummary);
+        return pick(16, 46, "Summary after each date,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, daySummary);
     });
     steps.push_back([&]() -> Step {
         if (!isDefault()) return kSkip;
         xb::dispOutAt(17, 32, "PrintPgNo:");
-        return pick(17, 45, "Print page numbers,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, pageNumbers);
+        return pick(17, 46, "Print page numbers,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]}, pageNumbers);
     });
     steps.push_back([&]() -> Step {
         if (!isDefault() || pageNumbers != "1") return kSkip;
@@ -320,13 +320,13 @@ bool Register::dialog() {
     steps.push_back([&]() -> Step {
         if (!isDefault() || purchase) return kSkip;
         xb::dispOutAt(19, 32, "CancelBill:");
-        return pick(19, 45, "List the missing bill numbers,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]},
+        return pick(19, 46, "List the missing bill numbers,To select= " + rs::E.text(), {kYesNo[0], kYesNo[1]},
                     cancelled);
     });
     steps.push_back([&]() -> Step {
         if (!isDefault()) return kSkip;
         xb::dispOutAt(20, 32, "ItemDtls:");
-        return pick(20, 45, "Item names and quantities under each bill,To select= " + rs::E.text(),
+        return pick(20, 46, "Item names and quantities under each bill,To select= " + rs::E.text(),
                     {kYesNo[0], kYesNo[1]}, itemDetails);
     });
     steps.push_back([&]() -> Step {  // the file

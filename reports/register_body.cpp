@@ -74,7 +74,7 @@ private:
     void pageBreak();
     void pageHead();
     void bill(int serial);
-    void endGroup();
+    void endGroup(bool more);
     void grandTotal();
     std::string groupKey() const;
 
@@ -240,7 +240,7 @@ void SalesRegister::bill(int serial) {
     xb::dbGoTo(rec);
 }
 
-void SalesRegister::endGroup() {
+void SalesRegister::endGroup(bool more) {
     if (groupBills_ == 0) return;
     if (subTotals_) {
         if (groupBills_ > 1 || pageEject_ || noBillBand_ || subTotalAlways_) {
@@ -252,7 +252,7 @@ void SalesRegister::endGroup() {
             xb::qout("");
         }
     }
-    if (pageEject_) {
+    if (pageEject_ && more) {
         band(prs::HDR5);
         xb::eject();
         prs::PG.set(xb::Value::num(prs::PG.number() + 1));
@@ -328,7 +328,7 @@ void SalesRegister::run() {
         if (xb::left(ftext("BBN"), 1) == "*") continue;
         const std::string g = groupKey();
         if (first || g != current) {
-            if (!first) endGroup();
+            if (!first) endGroup(true);
             first = false;
             current = g;
             ++groupCount_;
@@ -338,7 +338,7 @@ void SalesRegister::run() {
         ++groupBills_;
         bill(++serial);
     }
-    if (!first) endGroup();
+    if (!first) endGroup(false);
     if (!pageEject_) grandTotal();
 }
 

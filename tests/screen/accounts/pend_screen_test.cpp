@@ -5,6 +5,7 @@
 #include "accounts/procs.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
+#include "shots.h"
 #include "unit/accounts/settlement_fixture.h"
 
 namespace {
@@ -157,6 +158,16 @@ TEST_F(PendScreens, PendingBillsGiveTheChosenBillOrTheAction) {
     EXPECT_EQ(exit, "O");
     EXPECT_EQ(link, "AB000002") << "the last credit bill of the list";
     EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+TEST_F(PendScreens, TheLedgerCallsThePendingBillsWithThePartyAndTheDateApart) {
+    bill("B000001", dayOf(1), 100);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run("{Esc}", [&] { xb::callProc("BILLPEND", {Value::str("P9001"), Value::str(d1)}); });
+    EXPECT_EQ(h.keysLeft(), 0u);
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "PARTY P9001"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Select to observe sales bills detalils"));
 }
 
 TEST_F(PendScreens, APaymentLineTakesAnOpenHundi) {

@@ -10,6 +10,7 @@
 #include "accounts/settlement.h"
 #include "accounts/settlement_screen.h"
 #include "runtime/sys/paths.h"
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "screen_harness.h"
 #include "shots.h"
@@ -107,6 +108,44 @@ TEST_F(BillSettlement, ANoteShowsTheBillsItWasAdjustedAgainst) {
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Status of Cr/Dr note: -"));
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Balance:       100.00"));
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "AB000001"));
+}
+
+TEST_F(BillSettlement, ALinePaysABillDirectlyWithinTheVoucherAmount) {
+    emptyBuffer();
+    // The entry's line, voucher key, direction and picking flag.
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{{"MENT", Value::str("001")},
+                                                                                {"STVR", Value::str("T0000099")},
+                                                                                {"WENT", Value::str("A")},
+                                                                                {"KF2", Value::logic(false)}})
+        xb::Var{name}.setPublic(value);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run({{"add a bill", "{Enter}"},
+           {"the bill", "{Down}{Enter}"},
+           {"paid: beyond the voucher", "700{Enter}"},
+           {"refused", "x"},
+           {"add a bill", "{Enter}"},
+           {"the bill", "{Down}{Enter}"},
+           {"paid: the voucher's 600", "{Enter}"},
+           {"rate difference", "{Enter}"},
+           {"cash discount", "{Enter}"},
+           {"description", "PART PAID{Enter}"},
+           {"proceed", "{F3}"}},
+          [] {
+              xb::callProc("BILLPAID", {Value::str("P9001"), Value::str("BTEMP"), Value::num(600)});
+          });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Invalid amount "));
+    std::vector<kxtest::Seen> rows;
+    for (kxtest::Seen& s : all("tbpaid"))
+        if (!s.deleted) rows.push_back(std::move(s));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("BBN"), "B000001");
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 600);
+    EXPECT_EQ(rows[0].text("ENT"), "001");
+    EXPECT_EQ(rows[0].text("BILLCODE"), "A");
+    EXPECT_EQ(rows[0].text("TVR"), "T0000099");
+    EXPECT_EQ(xb::rtrim(header("B000001").text("D10C")), "PART PAID");
 }
 
 }  // namespace

@@ -165,12 +165,14 @@ TEST_F(VoucherLines, TheSummaryShowsTheDaysVouchersBySeries) {
     receipt(100, day);
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
-    h.run({{"from: today", "{Enter}"},
+    h.run({{"the summary from the entry", "{F9}"},
+           {"from: today", "{Enter}"},
            {"to: today", "{Enter}"},
            {"by series", "{Enter}"},
            {"leave the list", "{Esc}"},
-           {"no print", "N"}},
-          [] { kx::VOUSUMM(); });
+           {"no print", "N"},
+           {"date: leave", "{Esc}"}},
+          [] { kx::KTPRG1(); });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Srs:-A"));
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Voucher figures w.e.f. "));

@@ -197,6 +197,7 @@ namespace {
 // Without the settlements' own pending-bill list, F5's pending bills show the entries with each
 // bill's settlement, the unpaid one marked.
 TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
+    const kxtest::ProcStub withoutList("BILLPEND", nullptr);
     bill("0000091", dayOf(0), 1234.5);
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
@@ -209,6 +210,25 @@ TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
     EXPECT_TRUE(seen(rec.shots, "<Unpaid>"));
     EXPECT_TRUE(seen(rec.shots, "*" + dayOf(0).substr(6, 2) + "/"));
     EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
+}
+
+// With the settlements' pending-bill list registered, F5's pending bills open it for the party from
+// the year start.
+TEST_F(LedgerScreen, PendingBillsOpenTheSettlementsList) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    kxtest::ProcStub list("BILLPEND", [](xb::Args& a) -> Value {
+        asked.push_back(xb::rtrim(a.text(0)) + " " + a.text(1));
+        return Value();
+    });
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(
+        {{"account: the field fills", "P9001"}, {"option: Pending Bills", "{Right}{Right}{Enter}"}, {"menu", "{Esc}"}},
+        [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 6), "P9001 ");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/billstatus.h"
 #include "runtime/sys/paths.h"
@@ -77,6 +78,39 @@ TEST_F(SettlementNodes, TwoNodesSettleTheSameBillsAtOnce) {
         EXPECT_EQ(h.text("BTE"), "0") << k;
         EXPECT_DOUBLE_EQ(h.num("BTOT1"), 0) << k;
     }
+}
+
+TEST_F(SettlementNodes, TwoNodesKeepOpeningBillsAndHundiVouchersAtOnce) {
+    constexpr int kNodes = 2, kEach = 40;
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) std::filesystem::create_directories(xb::hostPath(workOf(n), true));
+    kxtest::runNodes(
+        kNodes, [&](int n) { openVoucherSet(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) {
+                kx::OpeningBill b;
+                b.series = "1";
+                b.number = n * 1000 + i + 1;
+                b.date = dayOf(-2);
+                b.amount = b.balance = 100;
+                EXPECT_FALSE(kx::saveOpeningBill("P9001", "A", b).empty());
+                kx::OpeningHundi h;
+                h.series = "H";
+                h.number = n * 1000 + i + 1;
+                h.date = dayOf(-2);
+                h.amount = 50;
+                EXPECT_FALSE(kx::saveOpeningHundi("P9001", h).empty());
+            }
+        });
+    openVoucherSet(firm);
+    std::set<std::string> billKeys, hundiKeys;
+    for (const Seen& b : where("btemp", "BSC", "P9001"))
+        EXPECT_TRUE(billKeys.insert(b.text("BBN")).second) << b.text("BBN");
+    for (const Seen& t : where("trans", "TCE", "P9001"))
+        EXPECT_TRUE(hundiKeys.insert(t.text("TVR")).second) << t.text("TVR");
+    EXPECT_EQ(billKeys.size(), size_t(kNodes * kEach));
+    EXPECT_EQ(hundiKeys.size(), size_t(kNodes * kEach));
 }
 
 }  // namespace

@@ -219,6 +219,26 @@ TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
     EXPECT_EQ(xb::dbFilter(), "");
 }
 
+TEST_F(Gstr1Run, SalesPickListChoosesTheBills) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "U2HOM", 500);
+    set("YDI", "C:\\FIRM");
+    makeTable("arrfile");
+    addRow({{"ARRNO", Value::str("31")}, {"ARRKEY", Value::str("0000002")}});
+    struct Case {
+        const char* choice;
+        bool b2b, b2cs;
+    };
+    for (const Case& c : {Case{"0", true, true}, Case{"1", false, true}, Case{"2", false, false}}) {
+        SCOPED_TRACE(c.choice);
+        set("MSALES", c.choice);
+        run();
+        const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+        EXPECT_EQ(j.contains("b2b"), c.b2b);
+        EXPECT_EQ(j.contains("b2cs"), c.b2cs);
+    }
+}
+
 TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
     set("MHEAD", "1");
     set("YDI", "C:\\FIRM");

@@ -35,16 +35,16 @@ constexpr const char* kOperator = "1op1{Enter}";
 constexpr const char* kLeave = "{Esc}{Esc}Y";
 
 TEST_F(Menu, LetterChoosesTheRowTheIndexFindsFirst) {
-    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
     setMenuRow("s01", 'B', {{"ND", "A.Second A row"}, {"DPRG", "MRPRG2"}});
-    setMenuRow("s01", 'C', {{"DPRG", "MRPRG2"}});
+    setMenuRow("s01", 'C', {{"DPRG", "MRPRG2"}, {"PX2", ""}});
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + "Q" + "C" + kLeave), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"NRPRG1()", "MRPRG2()"}))
         << "a letter that begins no row does nothing";
 }
 
 TEST_F(Menu, ArrowsWrapAroundAtBothEnds) {
-    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
     setMenuRow("s01", 'N', {{"DPRG", "LASTPRG"}});
     setMenuRow("o01", 'B', {{"DPRG", "TBPRG1"}});
     setMenuRow("d01", 'A', {{"DPRG", "MRPRG2"}});
@@ -57,7 +57,7 @@ TEST_F(Menu, ArrowsWrapAroundAtBothEnds) {
 }
 
 TEST_F(Menu, RightsRefuseOrPassTheRow) {
-    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
     setMenuRow("f01", 'A', {{"DPRG", "MRPRG2"}});
     setMenuRow("f01", 'B', {{"DPRG", "TBPRG1"}, {"PX1", "D"}});
     // The operator has rights rows for the statements menu only.
@@ -69,9 +69,9 @@ TEST_F(Menu, RightsRefuseOrPassTheRow) {
 }
 
 TEST_F(Menu, DispatchArgumentsAndTheCleanShutdownFlag) {
-    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}, {"PX2", ""}});
     setMenuRow("s01", 'B', {{"DPRG", "MAPRG3"}});
-    setMenuRow("s01", 'C', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'C', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SABC" + "D" + kLeave), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)", "MAPRG3()", "NRPRG1()"}));
     EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A", "A", "Y"}));
@@ -177,7 +177,7 @@ TEST_F(Copies, TheFlagOfALiveCopyIsNoCrashAndADeadCopysFlagStands) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+        setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}, {"PX2", ""}});
         setFlag(c.flag);
         std::vector<fs::path> files;
         for (size_t i = 0; i < c.others.size(); ++i) files.push_back(addCopy(c.others[i], int(i)));
@@ -210,7 +210,7 @@ TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
         std::ofstream(copies / "977_killed.run") << "AcA pid 977\n";
         return stubProc(a);
     });
-    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}, {"PX2", ""}});
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SA" + kLeave), 0);
     EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A"}));
     EXPECT_EQ(firmFlag(), "A");
@@ -221,7 +221,7 @@ TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
 }
 
 TEST_F(Menu, HotKeysOfTheKeyHelpActOnTheMenus) {
-    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}});
+    setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
     // Alt-B on the top menu and in a sub menu makes the backup; Alt-H, whose help-desk module this
     // installation lacks, says so; the menus go on (the sub-menu row is still chosen by Enter).
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Alt-B}" + "S{Alt-B}{Alt-H}x{Enter}" + kLeave), 0);
