@@ -470,28 +470,40 @@ std::vector<GodownStock> godownStock(std::string_view itemArg, std::string_view 
         return v.isNum() ? v.n() : 0.0;
     };
     std::map<std::string, std::string> headOf;
-    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && text(pCte) + text(pCde) == key; xb::dbSkip(1)) {
+    // The order runs by godown and goods head: a run of rows adds to one sum, found once.
+    std::string lastGod, lastGoods;
+    GodownStock* run = nullptr;
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && text(pCde) == item && text(pCte) == "7"; xb::dbSkip(1)) {
         if (xb::deleted()) continue;
-        if (!until.empty() && text(pDte) > until) continue;
-        const std::string god = text(pGod);
-        const std::string goods = text(pCde1);
-        auto h = headOf.find(goods);
-        if (h == headOf.end()) {
-            h = headOf.emplace(goods, stockHeadOf(goods)).first;
-            keep.select("STOCK1");
+        std::string god = text(pGod), goods = text(pCde1);
+        if (!until.empty() && text(pDte) > until) {
+            // Dates run upward within a godown and goods head: the rest of the run is later still.
+            xb::dbSeek(Value::str(key + god + goods + "99999999"), 1);
+            xb::dbSkip(-1);
+            continue;
         }
-        const auto k = std::make_pair(god, h->second);
-        auto [it, added] = sums.try_emplace(k);
-        if (added) {
-            order.push_back(k);
-            it->second.godown = god;
-            it->second.stockHead = h->second;
+        if (run == nullptr || god != lastGod || goods != lastGoods) {
+            auto h = headOf.find(goods);
+            if (h == headOf.end()) {
+                h = headOf.emplace(goods, stockHeadOf(goods)).first;
+                keep.select("STOCK1");
+            }
+            const auto k = std::make_pair(god, h->second);
+            auto [it, added] = sums.try_emplace(k);
+            if (added) {
+                order.push_back(k);
+                it->second.godown = god;
+                it->second.stockHead = h->second;
+            }
+            run = &it->second;
+            lastGod = std::move(god);
+            lastGoods = std::move(goods);
         }
-        it->second.qty += num(pCrat) - num(pDrat);
-        it->second.bags += num(pBags);
-        it->second.extraQty += num(pExqt);
-        it->second.fats += num(pFats);
-        it->second.snfs += num(pSnfs);
+        run->qty += num(pCrat) - num(pDrat);
+        run->bags += num(pBags);
+        run->extraQty += num(pExqt);
+        run->fats += num(pFats);
+        run->snfs += num(pSnfs);
     }
     for (const auto& k : order) {
         const GodownStock& g = sums[k];
