@@ -313,10 +313,11 @@ void askClearance(const ledger::Line& ln) {
     ledger::setClearance(ln, date);
 }
 
-void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false) {
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false,
+                  ledger::Shown shown = {}) {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -506,10 +507,19 @@ void XRP5() {
                            1, false);
     if (out == 0) return;
     if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    ledger::Shown shown;
+    xb::dispOutAt(14, 17, "Show Voucher nos:");
+    const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
+    if (nos == 0) return;
+    xb::dispOutAt(15, 17, "Show Voucher type:");
+    const int type = MENUCH(Value::array({Value::str("15|36|No |"), Value::str("15|41|Yes|")}), 1, false);
+    if (type == 0) return;
+    shown.number = nos == 2;
+    shown.type = type == 2;
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(account, kind == "3", from, to);
+    browseLedger(account, kind == "3", from, to, false, shown);
 }
 
 // The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.

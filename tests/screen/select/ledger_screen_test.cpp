@@ -67,6 +67,8 @@ TEST_F(LedgerScreen, GeneralLedgerFromTheMenu) {
                             {"first date", "{Enter}"},
                             {"last date", "{Enter}"},
                             {"output: VIEW", "{Enter}"},
+                            {"voucher nos: No", "{Enter}"},
+                            {"voucher type: No", "{Enter}"},
                             {"browse", "{Esc}"},
                             {"menu", "{Esc}"}},
                            [] { kx::KRPRG5(); });
@@ -100,6 +102,8 @@ const std::vector<kxtest::Answer> kRemoveReceipt = {{"menu: General ledger", "{D
                                                     {"first date", "{Enter}"},
                                                     {"last date", "{Enter}"},
                                                     {"output: VIEW", "{Enter}"},
+                                                    {"voucher nos: No", "{Enter}"},
+                                                    {"voucher type: No", "{Enter}"},
                                                     {"browse: the receipt", "{Down}{Del}"},
                                                     {"remove?", "Y"}};
 
@@ -363,6 +367,8 @@ TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
                                               {"first date", "{Enter}"},
                                               {"last date", "{Enter}"},
                                               {"output: VIEW", "{Enter}"},
+                                              {"voucher nos: No", "{Enter}"},
+                                              {"voucher type: No", "{Enter}"},
                                               {"browse: the opening only", "{Esc}"},
                                               {"menu", "{Esc}"}};
     kxtest::ScreenHarness h;
@@ -373,6 +379,28 @@ TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
     EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
     const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
     EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, VoucherNumbersAndTypesWhenChosen) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: VIEW", "{Enter}"},
+                            {"voucher nos: Yes", "{Right}{Enter}"},
+                            {"voucher type: Yes", "{Right}{Enter}"},
+                            {"browse", "{Esc}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, ":Crec:Vno.:"));
 }
 
 }  // namespace
