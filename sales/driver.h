@@ -22,6 +22,7 @@ struct DayTotals {
 };
 DayTotals dayTotals(std::string_view date);
 std::string billListTitle(std::string_view date);
+std::string billListTitle(const DayTotals& t);
 
 // Why the user may not change (del false) or delete and cancel (del true) the bill of the
 // current btemp row: "" when allowed, else the message ("Un-authorised handling", "Previous year
@@ -43,6 +44,11 @@ bool cancelBill();
 // Calls a procedure of a later step by name; while it is not registered, shows "Incomplete
 // Module :" with the name, as the menu does, and returns false.
 bool callLater(std::string_view name, std::vector<xb::Value> args = {});
+
+// Empties the bill's work tables (tbill, nara3, tpacking, tbpaid2, stemp).
+void emptyBillWork();
+// Sets (or clears) this node's LAN mark on the current header row (variant "A" keeps it).
+void markBillHeader(bool set);
 
 // Procedures of driver.cpp by name.
 extern const xb::ProcTable kDriverProcs;
