@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
@@ -534,6 +535,27 @@ private:
     Value old_;
 };
 
+// The party's pending bills from the year's start through the settlements' list, called by name:
+// its FIFO exit re-marks the party's bills first in, first out and comes back to the list. Without
+// the list, the entries of the year with each bill's settlement.
+void pendingBills(const std::string& account) {
+    const int32_t first = yearDate(DATE1);
+    if (!xb::findProc("BILLPEND")) return showEntries(account, first, std::min(xb::today(), yearDate(DATE2)), true);
+    for (;;) {
+        Value exit = Value::str(""), link = Value::str("");
+        xb::ArgList a;
+        a.add(Value::str("A"));
+        a.add(Value::str(account + xb::dateToDtos(first)));
+        a.addRef(exit);
+        a.addRef(link);
+        xb::callProc("BILLPEND", std::move(a));
+        if (exit.s() != "8") return;
+        if (xb::upper(BWARN(23, "Press  <Y> to confirm pending bills adjustment accoarding balance(FIFO Method)")) ==
+            "Y")
+            PENDCHK0(account, 2, "2");
+    }
+}
+
 void MRP5A() {
     HotKeyOff off;
     Interrupted guard;
@@ -555,12 +577,7 @@ void MRP5A() {
     } else if (choice == 2) {
         showMonths(account, title);
     } else if (choice == 3) {
-        // The pending-bill list of the settlements when it is there; else the entries from the
-        // year's start with each bill's settlement.
-        if (xb::findProc("BILLPEND"))
-            xb::callProc("BILLPEND", {Value::str(account), Value::str(xb::dateToDtos(yearDate(DATE1)))});
-        else
-            showEntries(account, yearDate(DATE1), std::min(xb::today(), yearDate(DATE2)), true);
+        pendingBills(account);
     }
 }
 
