@@ -809,11 +809,11 @@ void PNCALC1() {
         const char nature = at(ftext("FEXCISE"), 0);
         const bool exciseRate = ftext("EXCFLAG") == "1", costFree = ftext("ICOST") == "0";
         std::vector<std::pair<int, double>> kinds;
+        // A row counted in the total is posted to its own account by the save: it never joins the
+        // lines' amounts (the goods account would take it twice), and joins their net cost only
+        // where the firm books it as cost.
         const bool inBill = (r.totalFlag == '2' || r.totalFlag == '4') && !r.shownOnly;
-        if (inBill)
-            kinds.push_back({kAmount, amount});
-        else if (!costFree)
-            kinds.push_back({kNetCost, amount});
+        if (inBill ? ftext("ICOST") == "1" : !costFree) kinds.push_back({kNetCost, amount});
         switch (nature) {
         case '3':
             kinds.push_back({kVat, amount});

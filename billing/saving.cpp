@@ -185,8 +185,9 @@ void moveBalance(const std::string& code, double amount, const std::string& date
 struct Poster {
     bool back = false;
     std::string date;
+    bool books = true;  // false: the accounts are left alone (a purchase challan moves stock only)
     void account(std::string_view kind, const std::string& code, double amount, const std::string& on = {}) const {
-        if (amount == 0 || code.empty()) return;
+        if (!books || amount == 0 || code.empty()) return;
         RP1(back ? "1" : "", kind, code, on.empty() ? date : on, amount, 0, "A");
     }
     // The trade pair of a goods or head account: kind "0" and the trade kind.
@@ -1087,10 +1088,11 @@ void postSavedPurchase(uint32_t head, bool back) {
     xb::dbGoTo(head);
     const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
     const double total = fnum("BTOT");
+    const bool challan = ftext("BCE1") == "1";
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
     PostingBatch batch;
-    Poster post{back, date};
+    Poster post{back, date, !challan};
     std::vector<uint32_t> lines;
     selectKeyed("pbills", "BBN+ENT");
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) lines.push_back(xb::recNo());
@@ -1150,8 +1152,14 @@ bool PNTBILL() {
     rs::SBBN.set(Value::str(key));
     rs::FONCE.set(Value::num(head));
     rs::MVNO.set(Value::num(number));
+    // A challan (payment "2") is kept as a credit bill pending: stock in, nothing to the accounts.
+    const bool challan = vtext(rs::MBCE) == "2" || vtext(rs::MBCE1) == "1";
+    if (challan) {
+        rs::MBCE.setPublic(Value::str("0"));
+        rs::MBCE1.setPublic(Value::str("1"));
+    }
     PostingBatch batch;  // the bill's postings, each row of the totals written once
-    Poster post{false, date};
+    Poster post{false, date, !challan};
 
     // Lines: goods debited, stock in.
     double total = 0, qtyTotal = 0;
@@ -1235,7 +1243,7 @@ bool PNTBILL() {
     P_UPDT();
     xb::dbCommit();
     UN_LOCK();
-    moveBalance(party, total, date);
+    if (!challan) moveBalance(party, total, date);
     if (vtext(rs::MDOCTYPE) == "2" && !xb::alltrim(vtext(rs::MREF_INV)).empty()) {
         std::string invoice = vtext(rs::MREF_INV);
         selectKeyed("pbtemp", "BBN");
@@ -1256,6 +1264,7 @@ void PNRBILL(bool cancel) {
     const uint32_t head = xb::recNo();
     const std::string party = ftext("BSC");
     const double oldTotal = fnum("BTOT");
+    const bool challan = ftext("BCE1") == "1";
     const std::string doctype = ftext("DOCTYPE"), refInv = ftext("REF_INV");
     const std::string savedActs = rs::P_ACTS.text();
     rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
@@ -1290,7 +1299,7 @@ void PNRBILL(bool cancel) {
             giveUpRow("FBN", kZeroKey);
         }
     }
-    moveBalance(party, -oldTotal, {});
+    if (!challan) moveBalance(party, -oldTotal, {});
     selectKeyed("pbtemp", "BBN");
     xb::dbGoTo(head);
     if (doctype == "2" && !xb::alltrim(refInv).empty()) {
@@ -1306,12 +1315,9 @@ void PNRBILL(bool cancel) {
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
 
-namespace {
+namespace {}  // namespace
 
-// Posts again, forward, every saved sale and purchase (not those with a save mark) and every
-// voucher of the open set, as their saving posted them; balances gets what they moved each
-// account's running balance by.
-void postSavedBooks(std::map<std::string, double>& balances) {
+void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take) {
     areas::Keep keep;
     for (const char* alias : {"btemp", "pbtemp"}) {
         const bool sale = std::string_view(alias) == "btemp";
@@ -1320,14 +1326,14 @@ void postSavedBooks(std::map<std::string, double>& balances) {
         xb::dbSelectArea(std::string_view(alias));
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("BBN") != kZeroKey && !isSaveMark(ftext("LN_OPN")))
+            if (!xb::deleted() && ftext("BBN") != kZeroKey && !isSaveMark(ftext("LN_OPN")) && (!take || take(alias)))
                 heads.push_back(xb::recNo());
         for (uint32_t head : heads) {
             selectKeyed(alias, "BBN");
             xb::dbGoTo(head);
             const std::string key = ftext("BBN"), party = xb::padr(ftext("BSC"), 5);
             if (!sale) {
-                balances[party] += fnum("BTOT");
+                if (ftext("BCE1") != "1") balances[party] += fnum("BTOT");
                 postSavedPurchase(head, false);
                 continue;
             }
@@ -1344,12 +1350,16 @@ void postSavedBooks(std::map<std::string, double>& balances) {
     SETORDER("TVR");
     std::vector<std::vector<uint32_t>> vouchers;
     std::string tvr;
+    bool skipping = false;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const std::string here = ftext("TVR");
         if (xb::deleted() || xb::alltrim(here).empty() || here == "00000000") continue;
-        if (vouchers.empty() || here != tvr) vouchers.emplace_back();
-        tvr = here;
-        vouchers.back().push_back(xb::recNo());
+        if (vouchers.empty() || here != tvr) {
+            tvr = here;
+            skipping = take && !take("trans");
+            if (!skipping) vouchers.emplace_back();
+        }
+        if (!skipping) vouchers.back().push_back(xb::recNo());
     }
     for (const std::vector<uint32_t>& rows : vouchers) {
         postVoucherRows(rows, false);
@@ -1360,6 +1370,8 @@ void postSavedBooks(std::map<std::string, double>& balances) {
         }
     }
 }
+
+namespace {
 
 // Sets the running balance MCB of each account listed to its opening MOB plus what balances
 // holds for it. Returns the number of balances changed.
@@ -1459,7 +1471,7 @@ HalfSavedRemoval removeHalfSavedBills() {
     std::map<std::string, double> moves;
     {
         PostingCapture replay(true);
-        postSavedBooks(moves);
+        replaySavedBooks(moves);
         saved = std::move(replay.rows);
     }
     std::set<std::string> accounts;

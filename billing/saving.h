@@ -5,6 +5,8 @@
 // The sale table set (openSaleTables) must be open.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,9 @@ void ERBILL(bool cancel, std::string* voucher = nullptr);
 // PNTBILL: saves the purchase bill in hand (lines in tbill, bottom rows "2" and "6" in nara3,
 // header variables; series MVTYPE, number MVNO). A new bill takes the next "z" key; an edited one
 // (FONCE held) keeps its header row, key and number. The supplier is credited once with the
-// total and its MCB raised by it. False, nothing written, when refused as ETBILL refuses.
+// total and its MCB raised by it. A challan (MBCE "2" or MBCE1 "1") is kept as a credit bill
+// pending (BCE "0", BCE1 "1"): its stock comes in, the accounts and MCB are left alone. False,
+// nothing written, when refused as ETBILL refuses.
 bool PNTBILL();
 // PNRBILL: reverses the purchase bill SBBN: lines, bottom rows, forms rows, the supplier's credit
 // and MCB. cancel (a deletion) gives up its header too; an edit keeps it for PNTBILL.
@@ -50,6 +54,15 @@ struct HalfSavedRemoval {
     int balances = 0;               // running balances recomputed
 };
 HalfSavedRemoval removeHalfSavedBills();
+
+// Which saved documents a replay posts: asked on the head row of a sale ("btemp") or a purchase
+// ("pbtemp") and on the first row of a voucher ("trans"), the table selected on that row.
+using SavedDocumentFilter = std::function<bool(std::string_view alias)>;
+// Posts again, forward, every saved sale and purchase (not those with a save mark) and every
+// voucher of the open set that take accepts (all when it is empty), as their saving posted them,
+// into the posting capture the caller holds; balances gets what they moved each account's running
+// balance by.
+void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take = {});
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.

@@ -10,15 +10,8 @@
 
 namespace kx {
 
-namespace {
-
-// The kind of claim a sales bill takes in the register.
-constexpr std::string_view kBillClaim = "B";
-
-}  // namespace
-
-std::string claimBill(std::string_view key) {
-    const std::string holder = CHKOPEN(kBillClaim, key, true);
+std::string claimBill(std::string_view key, std::string_view kind) {
+    const std::string holder = CHKOPEN(kind, key, true);
     if (holder.empty()) return {};
     // A node sees its own claim (a bill it left without releasing): it is still this node's.
     if (xb::upper(holder) == xb::upper(xb::rtrim(folders::ydi()))) return {};
@@ -26,14 +19,14 @@ std::string claimBill(std::string_view key) {
     return n != 0 ? std::to_string(n) : holder;
 }
 
-void releaseBillClaims() { CHKOPEN(kBillClaim, "", false); }
+void releaseBillClaims(std::string_view kind) { CHKOPEN(kind, "", false); }
 
-void refuseClaimedBill(std::string_view key, std::string_view holder) {
+void refuseClaimedBill(std::string_view key, std::string_view holder, std::string_view kind) {
     const bool admin = xb::alltrim(rs::MUCODE.text()) == "0";
     std::string text = "Bill is being modified/viewed at another node no. : " + std::string(holder);
     if (admin) text += rs::V_1.text() + "X=To remove";
     const std::string answer = xb::upper(BWARN(23, text));
-    if (admin && answer == "X") removeClaim(kBillClaim, key);
+    if (admin && answer == "X") removeClaim(kind, key);
 }
 
 }  // namespace kx

@@ -9,12 +9,13 @@ namespace kx {
 
 // Claims the bill key for this node: "" when claimed here (or on a single machine), else the
 // number of the node that holds it.
-std::string claimBill(std::string_view key);
-// Releases every bill claim of this node (save, abandon, leaving the list).
-void releaseBillClaims();
+// kind: the register's kind of claim, "B" for sales bills (purchases keep a kind of their own).
+std::string claimBill(std::string_view key, std::string_view kind = "B");
+// Releases every bill claim of this node of kind (save, abandon, leaving the list).
+void releaseBillClaims(std::string_view kind = "B");
 // The refusal of a bill another node holds: "Bill is being modified/viewed at another node no. : "
 // with its number; the administrator (user "0") is offered "X=To remove", which clears the
 // claim. The bill is not opened either way.
-void refuseClaimedBill(std::string_view key, std::string_view holder);
+void refuseClaimedBill(std::string_view key, std::string_view holder, std::string_view kind = "B");
 
 }  // namespace kx

@@ -400,6 +400,9 @@ void dayList(const std::string& date, std::string& series) {
 
 }  // namespace
 
+void emptyBillWork() { emptyWork(); }
+void markBillHeader(bool set) { markHeader(set); }
+
 bool callLater(std::string_view name, std::vector<Value> args) {
     if (xb::findProc(name)) {
         xb::ArgList list;

@@ -45,6 +45,11 @@ bool cancelBill();
 // Module :" with the name, as the menu does, and returns false.
 bool callLater(std::string_view name, std::vector<xb::Value> args = {});
 
+// Empties the bill's work tables (tbill, nara3, tpacking, tbpaid2, stemp).
+void emptyBillWork();
+// Sets (or clears) this node's LAN mark on the current header row (variant "A" keeps it).
+void markBillHeader(bool set);
+
 // Procedures of driver.cpp by name.
 extern const xb::ProcTable kDriverProcs;
 

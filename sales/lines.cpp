@@ -490,12 +490,12 @@ double screenOption(int n) {
     return e.isNum() ? e.n() : 0;
 }
 
-void loadScreenOptions(std::string_view series) {
+void loadScreenOptions(std::string_view series, std::string_view book) {
     constexpr size_t kOptions = 96;
     std::string digits;
     if (!series.empty()) {
         const unsigned char c = static_cast<unsigned char>(series[0]);
-        const std::string key = std::string("jjs0") + (c <= '9' ? char(c + 140) : char(std::tolower(c)));
+        const std::string key = std::string(book) + (c <= '9' ? char(c + 140) : char(std::tolower(c)));
         areas::Keep keep;
         if (keep.select("customer")) {
             xb::dbSetOrder(1);
@@ -542,6 +542,8 @@ std::string nextEntry() {
     std::snprintf(n, sizeof n, "%03d", std::min(high + 1, 999));
     return n;
 }
+
+}  // namespace
 
 // The line variables from the tbill record rec, or empty for a new line.
 void loadLine(uint32_t rec) {
@@ -618,6 +620,8 @@ void dropLine(uint32_t rec) {
     xb::dbCommit();
     xb::dbUnlock();
 }
+
+namespace {
 
 bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
 

@@ -27,7 +27,8 @@ double screenOption(int n);
 // Fills B (the 96 option digits) and BN from the configuration row "jjs0" + series of the
 // customer table (letters in lower case; a digit is the character 140 places above it): digits 1
 // to 80 from CA1, CA2 and CGM, the rest and those of a series without a row read 0.
-void loadScreenOptions(std::string_view series);
+// book: the configuration rows' prefix, "jjs0" for sales and "jjp0" for purchases.
+void loadScreenOptions(std::string_view series, std::string_view book = "jjs0");
 
 // The bill date MBDE as "yyyymmdd" (a date or a text variable).
 std::string billDate();
@@ -116,6 +117,11 @@ double CALCEXPR(std::string_view code, double i0 = 0, double i1 = 0, double i2 =
 // The line entry of the grid through its fields for the line at record rec of tbill (0: a new
 // line). True when the line was written; false when it was left or cancelled.
 bool KLINE(uint32_t rec);
+// The line variables (line::M...) from the tbill record rec, or empty for rec 0; written back to
+// tbill (rec 0 appends a new line of the bill SBBN); the tbill record rec removed.
+void loadLine(uint32_t rec);
+void storeLine(uint32_t rec);
+void dropLine(uint32_t rec);
 // The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
 // anyway". True when the lines may be finished.
 bool linesFinishCheck();

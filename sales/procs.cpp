@@ -6,6 +6,7 @@
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
+#include "sales/purchase.h"
 #include "sales/units.h"
 #include "sales/viewcodes.h"
 
@@ -14,7 +15,7 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPaymentsProcs,
+        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPaymentsProcs, kPurchaseProcs,
     };
     return tables;
 }

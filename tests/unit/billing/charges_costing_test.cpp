@@ -39,6 +39,7 @@ TEST_F(Costing, PurchaseRowsAreSpreadIntoTheLinesCost) {
         {'E', '1', '1', ' ', ' ', 64},   // excise: by the excise amounts 20 and 300
         {'C', '1', '0', '0', ' ', 30},   // cost-free
         {'A', '2', '0', ' ', 'Y', 15},   // in the tax-form amount
+        {'K', '2', '0', '1', ' ', 25},   // separate ledger booked as cost: net cost only
     };
     std::string letters;
     for (const Head& h : heads) {
@@ -57,13 +58,14 @@ TEST_F(Costing, PurchaseRowsAreSpreadIntoTheLinesCost) {
         kx::PNCALC1();
         const std::vector<LineCost> got = costs();
         ASSERT_EQ(got.size(), 2u);
-        // 200 + 100 x 2/5 + 15 x 2/5; net cost 50 x 2/5 + 64 x 20/320.
-        EXPECT_DOUBLE_EQ(got[0].bat, 246.00);
-        EXPECT_DOUBLE_EQ(got[0].nrate, 45.60);
+        // The rows posted on their own accounts (L, A, K) stay out of the amounts, which the goods
+        // account takes; net cost 50 x 2/5 + 64 x 20/320 + 25 x 2/5.
+        EXPECT_DOUBLE_EQ(got[0].bat, 200.00);
+        EXPECT_DOUBLE_EQ(got[0].nrate, 55.60);
         EXPECT_DOUBLE_EQ(got[0].examt, 4.00);
         EXPECT_DOUBLE_EQ(got[0].evalue, 31.25);
-        EXPECT_DOUBLE_EQ(got[1].bat, 369.00);
-        EXPECT_DOUBLE_EQ(got[1].nrate, 68.40);
+        EXPECT_DOUBLE_EQ(got[1].bat, 300.00);
+        EXPECT_DOUBLE_EQ(got[1].nrate, 83.40);
         EXPECT_DOUBLE_EQ(got[1].examt, 60.00);
         EXPECT_DOUBLE_EQ(got[1].evalue, 468.75);
     }

@@ -1,0 +1,82 @@
+// The purchase entry module: the day's list of purchase bills, challans and notes, a new or
+// changed bill through its header, its lines (the line routines of the sales grid), its bottom
+// rows and costing, and the save; deletion, search and the GST verification mark from the list.
+// The purchase table set must be open for every routine but NPPRG1, which opens it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// NPPRG1: the module as a menu row calls it.
+void NPPRG1();
+
+// The total of the purchases of a date ("yyyymmdd") and the list's title "Select Invoice for
+// correction/rejection or add New:Date Total:" + that total.
+double purchaseDayTotal(std::string_view date);
+std::string purchaseListTitle(std::string_view date);
+
+// The rights to change or delete the purchase of the current pbtemp row are those of a sales
+// bill (billActionRefusal of sales/driver.h on the pbtemp row).
+// Why the purchase of the current pbtemp row may not be deleted because a lot it brought in was
+// sold (wholly or partly): "Item " + code + " already sold ,cancellation dis-allowed", else "".
+std::string soldLotRefusal();
+
+// The refusals of the header fields, "" when accepted.
+// A purchase series for the user (Z_PUR) and document type: "Invoice series not allowed".
+std::string purchaseSeriesRefusal(std::string_view series, std::string_view docType);
+// Our number in the series (kind "j"): " Invalid bill no.", " Bill no. already specified on " +
+// date; self is the key of the bill being changed.
+std::string purchaseNumberRefusal(std::string_view series, double number, std::string_view self = {});
+// A supplier code: "Cash in hand can't be a customer", "Not a valid Supplier code:" + code.
+std::string supplierRefusal(std::string_view party);
+// The TDS stop of a supplier without a TDS head (blank, "TZ001", "TZ006") whose purchases with
+// amount reach 5000000: "Total purch " + total + " exceeds TDS threshhold limit 50 lacs,Define
+// TDS-head".
+std::string tdsRefusal(std::string_view party, std::string_view tdsHead, double amount = 0);
+// The date of another purchase of the same supplier, invoice series and number ("" when none);
+// self, the key of the bill being changed, does not count.
+std::string duplicateInvoiceDate(std::string_view party, std::string_view series, double number,
+                                 std::string_view self = {});
+// The quantity of a purchase line as stored: negative for a sales-type line (PTYPE "0") and in a
+// note of type "1", else as entered. A blank type is a purchase line.
+double purchaseLineQuantity(double entered, std::string_view ptype, std::string_view docType);
+// A challan number is above 0; a net quantity is not above the gross.
+std::string challanNumberRefusal(double number);
+std::string grossQuantityRefusal(double gross, double net);
+
+// F1 on the list: the GST verification mark of the current pbtemp row, "0" not verified, "1"
+// verified, "2" GST differs.
+void setVerified(std::string_view mark);
+
+// The LAN claim on a purchase key (a kind of its own in the claim register): "" when claimed
+// here (or on a single machine), else the holder's number. Released with every other of this
+// node's purchase claims.
+std::string claimPurchase(std::string_view key);
+void releasePurchaseClaims();
+
+// Opens the purchase of the current pbtemp row for change (checks, claim, reload). False when it
+// was not opened.
+bool openPurchaseForChange();
+// Del on a purchase: the checks, the claim, the sold-lot refusal, then "Are you sure for
+// cancellation? <Y/N>" removes it. True when it was removed.
+bool deletePurchase();
+
+// The header of a purchase (new: XCW "N"; change: "O") into the header variables; false when left
+// with Esc from its first field.
+bool purchaseHeader();
+// The line entry of a purchase line at record rec of tbill (0: a new line). True when written.
+bool purchaseLine(uint32_t rec);
+// Completes the purchase in hand when its lines are finished (all: F4/"+"): line amounts, bottom
+// rows, costing. False when it has no lines.
+bool completePurchase(bool all);
+// Saves the purchase in hand: an existing one (XCW "O") is reversed first.
+bool savePurchase();
+
+// Procedures of the purchase entry by name.
+extern const xb::ProcTable kPurchaseProcs;
+
+}  // namespace kx

@@ -1,0 +1,100 @@
+// The purchase list and its keys through the module: the title with the day's total, a repeated
+// supplier invoice saved only after "Y", the GST verification mark, Del with and without the
+// right, and Esc in the grid that leaves every table as it was.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "purchase_fixture.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+constexpr const char* kTables[] = {"pbtemp", "pbills", "nara1", "cash1", "cash2", "stock1", "stock2", "master"};
+
+class PurchaseList : public kxtest::PurchaseScreen {
+protected:
+    std::map<std::string, kxtest::Rows> rows() const {
+        std::map<std::string, kxtest::Rows> r;
+        for (const char* t : kTables) r[t] = kxtest::liveRows(t);
+        return r;
+    }
+    int purchases() const {
+        int n = 0;
+        xb::dbSelectArea("pbtemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) n += !xb::deleted() && ftext("BBN").starts_with("z");
+        return n;
+    }
+};
+
+TEST_F(PurchaseList, TitleAndRepeatedInvoice) {
+    const int before = purchases();
+    runModule(module(newPurchase("901")));
+    EXPECT_EQ(purchases(), before + 1);
+    EXPECT_TRUE(shown("Select Invoice for correction/rejection or add New:")) << h.dump();
+    EXPECT_TRUE(shown(" Total:" + xb::alltrim(kx::MAKESTR(kx::purchaseDayTotal(day), 12, 2))));
+    // The same invoice again: "N" asks the number again, the next one is taken.
+    runModule(module(newPurchase("901", "N902{Enter}")));
+    EXPECT_TRUE(shown("Purchase bill no. already entered on ")) << h.dump();
+    EXPECT_EQ(purchases(), before + 2);
+    xb::dbSelectArea("pbtemp");
+    kx::SETORDER("BBN");
+    const std::string second = lastKey();
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(second), 0));
+    EXPECT_EQ(fnum("BNK"), 902);
+    // "Y" saves the repeated number.
+    runModule(module(newPurchase("901", "Y")));
+    EXPECT_EQ(purchases(), before + 3);
+    const std::string third = lastKey();
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(third), 0));
+    EXPECT_EQ(fnum("BNK"), 901);
+}
+
+// F1 stores the verification mark; Del without the right is refused and changes nothing; Del
+// answered "Y" removes the purchase and its postings.
+TEST_F(PurchaseList, VerifyAndDelete) {
+    const auto empty = rows();
+    runModule(module(newPurchase("911")));
+    const std::string key = lastKey();
+    for (const char* mark : {"1", "2", "0"}) {
+        runModule(module({{"list: on the purchase, F1", "{F1}"}, {"mark", mark}}));
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        EXPECT_EQ(ftext("VERIFIED"), mark);
+    }
+    const auto saved = rows();
+    kx::rs::Z_DEL.set(Value::str("N"));
+    runModule(module({{"list: on the purchase, Del", "{Del}"}, {"refused", "x"}}));
+    EXPECT_TRUE(shown("Un-authorised handling"));
+    for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), saved.at(t)) << t;
+    kx::rs::Z_DEL.set(Value::str("Y"));
+    runModule(module({{"list: on the purchase, Del", "{Del}"}, {"sure", "Y"}}));
+    EXPECT_TRUE(shown("Are you sure for cancellation? <Y/N>"));
+    EXPECT_EQ(kxtest::liveRows("master"), empty.at("master"));
+    xb::dbSelectArea("pbtemp");
+    kx::SETORDER("BBN");
+    EXPECT_FALSE(xb::dbSeek(Value::str(key), 0));
+}
+
+// Esc in the grid answered "Y" leaves without saving: every table as it was, the work emptied.
+TEST_F(PurchaseList, EscInTheGridLeavesEveryTableAsItWas) {
+    const auto before = rows();
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "921")) s.push_back(a);
+    for (auto& a : line("00002", "1")) s.push_back(a);
+    s.push_back({"grid: Esc", "{Esc}"});
+    s.push_back({"leave without completion", "Y"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Press <Y> to exit without completion of invoice"));
+    for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), before.at(t)) << t;
+    xb::dbSelectArea("tbill");
+    EXPECT_EQ(kxtest::liveRows("tbill").size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Purchases typed through the purchase module as the menu calls it and saved: the GST of a
+// home-state and an other-state supplier in the bottom rows, the postings, the supplier's balance,
+// the stock in, and a challan that moves stock without postings.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "purchase_fixture.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+struct Case {
+    const char* name;
+    const char* pay;    // the payment picker's keys
+    const char* pvat;   // the supplier's tax class
+    const char* goods;  // the lines' purchase account
+    std::vector<std::pair<const char*, double>> taxHeads;
+    double total;
+    bool posts;  // a challan posts nothing to the accounts
+};
+
+class PurchaseWorked : public kxtest::PurchaseScreen {
+protected:
+    // Debit less credit of account under kind in cash1 on the day.
+    double debit(const std::string& account, const char* kind) const {
+        double n = 0;
+        xb::dbSelectArea("cash1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == kind && ftext("CDE") == xb::padr(account, 5) && xb::rtrim(ftext("DTE")) == day)
+                n += fnum("DRAT") - fnum("CRAT");
+        return n;
+    }
+    // Quantity and value of item in, on the day (bills' item rows).
+    std::pair<double, double> stockIn(const std::string& item) const {
+        double q = 0, v = 0;
+        xb::dbSelectArea("stock1");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("CTE") == "0" && ftext("CDE").starts_with(item) && xb::rtrim(ftext("DTE")) == day) {
+                q += fnum("CRAT") - fnum("DRAT");
+                v += fnum("CRAT1") - fnum("DRAT1");
+            }
+        return {q, v};
+    }
+};
+
+// 5 x 00002 at 8200 and 10 x 00004 at 310 = 44100.00 with 18% GST.
+TEST_F(PurchaseWorked, GstPostingsAndStock) {
+    const Case cases[] = {
+        {"home state", "{Enter}", "0", "G0004", {{"T0002", 3969.00}, {"T0003", 3969.00}}, 52038.00, true},
+        {"other state", "{Enter}", "1", "G0003", {{"T0001", 7938.00}}, 52038.00, true},
+        {"challan", "{Right}{Right}{Enter}", "0", "G0004", {{"T0002", 0}, {"T0003", 0}}, 52038.00, false},
+    };
+    int invoice = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAccount("C0001", "PVAT", c.pvat);
+        const double mcb = balance("C0001");
+        std::map<std::string, double> before;
+        for (const char* a : {c.goods, "T0001", "T0002", "T0003", "C0001"})
+            for (const char* kind : {"0", "3"}) before[std::string(a) + kind] = debit(a, kind);
+        const auto stock2 = stockIn("00002"), stock4 = stockIn("00004");
+        const std::string previous = lastKey();
+
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"}, {"list: a new purchase", "{Home}{Enter}"}};
+        for (auto& a : header("C0001", std::to_string(++invoice), c.pay)) script.push_back(a);
+        for (auto& a : line("00002", "5")) script.push_back(a);
+        for (auto& a : line("00004", "10")) script.push_back(a);
+        script.push_back({"grid: F4 finishes", "{F4}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        runModule(script);
+
+        const std::string key = lastKey();
+        ASSERT_NE(key, previous) << "a purchase was saved";
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        EXPECT_EQ(xb::alltrim(ftext("BSC")), "C0001");
+        EXPECT_NEAR(fnum("BTOT"), c.total, 0.001);
+        EXPECT_EQ(ftext("BCE1"), c.posts ? " " : "1");
+        EXPECT_EQ(fnum("BNK"), invoice);
+
+        const auto change = [&](const std::string& a, const char* kind) { return debit(a, kind) - before[a + kind]; };
+        for (const char* kind : {"0", "3"}) {
+            SCOPED_TRACE(kind);
+            EXPECT_NEAR(change(c.goods, kind), c.posts ? 44100.00 : 0, 0.001);
+            for (const auto& [head, amount] : c.taxHeads) EXPECT_NEAR(change(head, kind), amount, 0.001) << head;
+        }
+        EXPECT_NEAR(change("C0001", "0"), c.posts ? -c.total : 0, 0.001);
+        EXPECT_NEAR(balance("C0001"), mcb + (c.posts ? c.total : 0), 0.001);
+        EXPECT_NEAR(balance("C0001"), kx::BALS("C0001"), 0.001);
+        const auto after2 = stockIn("00002"), after4 = stockIn("00004");
+        EXPECT_NEAR(after2.first - stock2.first, 5, 0.001);
+        EXPECT_NEAR(after2.second - stock2.second, 41000.00, 0.001);
+        EXPECT_NEAR(after4.first - stock4.first, 10, 0.001);
+        EXPECT_NEAR(after4.second - stock4.second, 3100.00, 0.001);
+    }
+}
+
+}  // namespace
