@@ -930,6 +930,14 @@ void addDemoSeriesOptions(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's purchase settings: the supplier C0001 buys at the items' cost price (price type "3"),
+// so that purchase lines start at it.
+void addDemoPurchaseSettings(const fs::path& dir) {
+    OpenTable ma(findFile(dir, "master.dbf"));
+    if (locate("MCE", "C0001")) putText("PRIT", "3");
+    xb::dbCommit();
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -1185,6 +1193,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoStock(dir);
     addDemoVoucherHeads(dir);
     addDemoSeriesOptions(dir);
+    addDemoPurchaseSettings(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
