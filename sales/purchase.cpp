@@ -328,7 +328,8 @@ void dayList(const std::string& date, std::string& series) {
                 if (onRow) viewLines(ftext("BBN"));
                 break;
             case xb::K_TAB:
-                ESEARCH();
+                // The purchase found is opened for change.
+                if (ESEARCH() && listedPurchase()) changePurchase();
                 break;
             case xb::K_F9:
                 callLater("DPROFIT");
