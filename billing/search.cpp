@@ -137,7 +137,7 @@ bool ESEARCH() {
     bool back = false;
     const int width = kind == BillSearch::PurchaseInvoice ? 2 : 1;
     if (!kit::askText(22, "Series", "Enter series", series, width, back, "!")) return false;
-    if (!kit::askNumber(23, "Bill no.", "Enter bill no.", number, "'9999999999'", back)) return false;
+    if (!kit::askNumber(22, "Bill no.", "Enter bill no.", number, "'9999999999'", back)) return false;
     const uint32_t rec = findBill(kind, series, number);
     if (rec == 0) {
         BWARN(22, "Required bill no. not found ");
