@@ -23,6 +23,17 @@
 
 namespace kx {
 
+std::string yearStart() {
+    const xb::Value& v = rs::DATE1.value();
+    if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
+    return v.isStr() ? xb::alltrim(v.s()) : std::string();
+}
+
+std::string dayBeforeYear() {
+    const std::string d1 = yearStart();
+    return d1.size() == 8 ? xb::dateToDtos(xb::dateFromDtos(d1) - 1) : std::string();
+}
+
 namespace {
 
 using books::freeBillRows;
@@ -41,19 +52,6 @@ struct Side {
     char document() const { return sale ? 'X' : 'Y'; }
 };
 constexpr Side kSale{true}, kPurchase{false};
-
-// The first day of the financial year as "yyyymmdd".
-std::string yearStart() {
-    const Value& v = rs::DATE1.value();
-    if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
-    return v.isStr() ? xb::alltrim(v.s()) : std::string();
-}
-
-// The day before the year start.
-std::string dayBeforeYear() {
-    const std::string d1 = yearStart();
-    return d1.size() == 8 ? xb::dateToDtos(xb::dateFromDtos(d1) - 1) : std::string();
-}
 
 std::string serialKey(const char* lead, long serial, int digits) {
     char buf[32];
@@ -513,6 +511,49 @@ std::string saveOpeningBill(std::string_view partyArg, std::string_view sideArg,
     if (!areas::countsAsZero(paid))
         addRow(keep, s.code(), key, std::string(1, s.dated()) + xb::padr(in.date, 8).substr(1, 7), "001", paid, "1");
     return key;
+}
+
+std::string saveOpeningHundi(std::string_view partyArg, const OpeningHundi& in) {
+    const std::string party = key5(partyArg);
+    areas::OpenIfNeeded t("TRANS", "tvr", "tce");
+    areas::Keep keep;
+    if (!selectOrder(keep, "TRANS", "TVR+ENT")) return {};
+    std::string key = xb::alltrim(in.key);
+    const bool known = !key.empty() && xb::dbSeek(Value::str(xb::padr(key, 8)), 0);
+    if (in.amount < 0) return {};
+    if (areas::countsAsZero(in.amount)) {
+        if (known) {
+            const uint32_t r = xb::recNo();
+            RECLOCK();
+            xb::dbGoTo(r);
+            xb::fieldPut("TVR", Value::str("00000000"));
+            xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+        }
+        return {};
+    }
+    if (known) {
+        const uint32_t r = xb::recNo();
+        RECLOCK();
+        xb::dbGoTo(r);
+    } else {
+        FILELOCK();
+        key = openingKey(true);
+        ADDREC();
+        xb::fieldPut("TVR", Value::str(key));
+        xb::fieldPut("ENT", Value::str("001"));
+    }
+    xb::fieldPut("VTYPE", Value::str(in.series));
+    xb::fieldPut("VNO", Value::num(in.number));
+    xb::fieldPut("TAT", Value::num(-areas::round(in.amount, 2)));
+    xb::fieldPut("TCE", Value::str(party));
+    xb::fieldPut("TDE", Value::str(in.date));
+    xb::fieldPut("TTE", Value::str("0"));
+    xb::fieldPut("IRATE", Value::num(1));
+    xb::dbCommit();
+    UN_LOCK();
+    return xb::padr(key, 8);
 }
 
 namespace {

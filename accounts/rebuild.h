@@ -43,6 +43,19 @@ struct OpeningBill {
 // (amount - balance) is kept as its one date-keyed bpaid row.
 std::string saveOpeningBill(std::string_view party, std::string_view side, const OpeningBill& bill);
 
+// One opening hundi voucher of a party: a trans row keyed "*" + 7 digits dated before the year,
+// of the amount owed (stored negative). key blank makes a new one; amount 0 removes it.
+struct OpeningHundi {
+    std::string key, series, date;
+    double number = 0, amount = 0;
+};
+// Saves the opening hundi voucher; returns its key ("" when removed or refused).
+std::string saveOpeningHundi(std::string_view party, const OpeningHundi& hundi);
+
+// The first day of the financial year and the day before it ("yyyymmdd"; "" when not set).
+std::string yearStart();
+std::string dayBeforeYear();
+
 // The key of a new opening bill or opening hundi voucher in the selected table: "*" + the record
 // count + 1 (6 digits, 7 for a voucher), counting on while the key exists (order on the key
 // controlling; the caller holds the table lock).

@@ -106,6 +106,20 @@ double documentOpen(std::string_view tvrArg, std::string_view entArg) {
     return std::max(0.0, areas::round(amount - paidBy(keep, prefix), 2));
 }
 
+OpenDocument documentInfo(std::string_view tvrArg, std::string_view entArg) {
+    const std::string tvr = xb::padr(tvrArg, 8), ent = xb::padr(entArg, 3);
+    areas::OpenIfNeeded t("TRANS", "tvr"), b("BTEMP", "bbn1"), p("PBTEMP", "pbbn1");
+    areas::Keep keep;
+    if (tvr[0] == 'X' || tvr[0] == 'Y') {
+        const bool sale = tvr[0] == 'X';
+        if (!selectOrder(keep, sale ? "BTEMP" : "PBTEMP", "BBN") || !xb::dbSeek(Value::str(tvr.substr(1, 7)), 0))
+            return {};
+        return {tvr, ent, ftext("BDE"), ftext("BSC"), xb::rtrim(ftext(sale ? "BTI" : "BNK2")), fnum("BNK"), 0};
+    }
+    if (!selectOrder(keep, "TRANS", "TVR") || !xb::dbSeek(Value::str(tvr + ent), 0)) return {};
+    return {tvr, ent, ftext("TDE"), ftext("TCE"), ftext("VTYPE"), fnum("VNO"), 0};
+}
+
 std::vector<SettlementRow> billRows(std::string_view kind, std::string_view key) {
     areas::OpenIfNeeded bp("BPAID", "bpaid1", "bpaid2");
     areas::Keep keep;

@@ -24,6 +24,10 @@ std::vector<OpenDocument> openDocuments(std::string_view party, std::string_view
 // document has nothing free.
 double documentOpen(std::string_view tvr, std::string_view ent);
 
+// The date, account, number and series of one document ("T" line, or "X"/"Y" + bill key); open
+// is left 0. tvr is blank when there is no such document.
+OpenDocument documentInfo(std::string_view tvr, std::string_view ent);
+
 // One settlement row of a bill as the bill-wise dialog keeps it.
 struct SettlementRow {
     std::string tvr, ent;

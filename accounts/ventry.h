@@ -1,6 +1,7 @@
 // Cash, bank and journal voucher entry: the routines of the entry that work without the screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,31 @@ std::string INCR_NO(std::string_view narration);
 std::string altKeyCode(int key, std::string_view kind);
 // Binds the Alt keys of the phrases to the phrase routine (on) or frees them.
 void bindPhraseKeys(bool on);
+
+// The four heads the differences of a line taken against bills go to: rate difference and cash
+// discount for receipts, then for payments (the "kkkkk" row of customer).
+struct DiscountHeads {
+    std::string rateReceipts, discReceipts, ratePayments, discPayments;
+    bool defined() const;
+};
+DiscountHeads discountHeads();
+// Stores the heads (the row made when absent); false when customer cannot be had.
+bool storeDiscountHeads(const DiscountHeads& heads);
+
+// Refreshes the lines the system makes from the buffer line at record rec: for a line taken
+// against bills with differences (origin "X") its rate difference and cash discount to the heads,
+// against the line (origin "Y"); for a line with tax deducted (origin "T") the deducted amount to
+// the deduction head and back from the deduction party (origin "S"). A generated line of the same
+// account and origin is reused; a new one is numbered its record number + 1000 (last 3 digits);
+// one that comes to 0 is removed.
+void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string_view deductionHead);
+
+// The pending link of a line: "A"/"B" + key for a debit/credit marked pending, "C"/"D" + key
+// otherwise; key is the line's former bill key.
+std::string pendingLink(bool debit, bool pending, std::string_view formerKey);
+// Whether the pending mark is asked for a line of the account: not one kept bill-wise ("1"), a
+// debtor-type ("C", "L") account with a debit or an "M" account with a credit.
+bool pendingAsked(std::string_view account, std::string_view vref, bool debit);
 
 }  // namespace kx
 

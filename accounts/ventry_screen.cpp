@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "accounts/adjust.h"
+#include "accounts/adjust_screen.h"
 #include "accounts/books_util.h"
+#include "accounts/settlement_list.h"
 #include "accounts/ventry.h"
+#include "accounts/ventry_fields.h"
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
 #include "core/fields.h"
@@ -18,6 +21,7 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -88,13 +92,24 @@ bool emptyBuffers() {
 
 struct Account {
     bool found = false;
-    std::string name, vref;
+    std::string name, vref, gp1, costc, gdisc, deductionHead, groupKind;
 };
 Account accountOf(const std::string& code) {
     areas::Keep keep;
     Account a;
     if (!selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(books::key5(code)), 0)) return a;
-    return {true, xb::rtrim(ftext("MNE")), ftextTrim("VREF")};
+    a = {true,
+         xb::rtrim(ftext("MNE")),
+         ftextTrim("VREF"),
+         ftextTrim("GP1"),
+         ftextTrim("COSTC"),
+         ftextTrim("GDISC"),
+         ftext("BANK"),
+         ""};
+    // The kind of the account's group: the code book's row "g" + its first letter.
+    if (selectOrder(keep, "SYSFIRM", "VN") && xb::dbSeek(Value::str("g" + code.substr(0, 1)), 0))
+        a.groupKind = ftextTrim("CH1").substr(0, 1);
+    return a;
 }
 
 std::string money(double v) { return xb::strNum(std::fabs(v), 12, 2) + (v < 0 ? " Dr" : " Cr"); }
@@ -158,7 +173,8 @@ void loadVoucher(const std::string& key) {
                                 {"BILLCODE", xb::fieldGet("BILLCODE")},
                                 {"BBN", xb::fieldGet("BBN")},
                                 {"TAT", xb::fieldGet("TAT")},
-                                {"TVR", xb::fieldGet("TVR")}});
+                                {"TVR", xb::fieldGet("TVR")},
+                                {"BTE", xb::fieldGet("BTE")}});
             }
     }
     areas::Keep keep;
@@ -183,25 +199,242 @@ std::pair<std::string, std::string> findVoucher(const std::string& series, doubl
     return {};
 }
 
-// One field at row, col in the picture or mode; true when it was left with Esc.
-bool escaped(Value& value, int row, int col, const std::string& mode, const std::string& wrong = {},
-             const std::string& message = {}) {
-    GetsField f;
-    f.row = row;
-    f.col = col;
-    f.mode = mode;
-    if (!wrong.empty()) {
-        f.cond[0] = wrong;
-        f.msg[0] = message;
+// Asks the four discount heads (accounts that exist) and stores them.
+void askDiscountHeads() {
+    DiscountHeads h = discountHeads();
+    const std::string saved = xb::saveScreen(9, 10, 15, 70);
+    BOX(9, 10, 15, 70);
+    const std::pair<const char*, std::string*> asks[] = {{"Enter rate difference head for sales", &h.rateReceipts},
+                                                         {"Enter cash discount head for sales", &h.discReceipts},
+                                                         {"Enter rate difference head for purchase", &h.ratePayments},
+                                                         {"Enter cash discount head for purchase", &h.discPayments}};
+    int row = 10;
+    for (const auto& [prompt, head] : asks) {
+        xb::dispOutAt(row, 12, prompt);
+        for (;;) {
+            Value code = Value::str(xb::padr(*head, 5));
+            if (fieldEscaped(code, row, 60, "X")) {
+                xb::restScreen(9, 10, 15, 70, saved);
+                return;
+            }
+            if (!accountOf(code.s()).found) {
+                BWARN(23, "Such account not exists");
+                continue;
+            }
+            *head = books::key5(code.s());
+            break;
+        }
+        ++row;
     }
-    GETS(value, f);
-    return f.esc;
+    storeDiscountHeads(h);
+    xb::restScreen(9, 10, 15, 70, saved);
 }
 
-bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
+// The lines of the buffer for the line list: record number and text.
+std::vector<std::pair<uint32_t, std::string>> bufferLines() {
+    areas::Keep keep;
+    std::vector<std::pair<uint32_t, std::string>> out;
+    if (!keep.select("TRANS2")) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        const double amt = fnum("TAT");
+        out.emplace_back(xb::recNo(),
+                         ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
+                             (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " + ftext("HID"));
+    }
+    return out;
+}
+
+// Removes the buffer line at rec with its settlement rows, cost-centre shares and the lines made
+// from it.
+void removeLine(uint32_t rec) {
+    areas::Keep keep;
+    if (!keep.select("TRANS2")) return;
+    xb::dbGoTo(rec);
+    const std::string ent = ftext("ENT"), hid = ftext("HID");
+    if (hid == "X" || hid == "T") {
+        for (const char* f : {"RDIFF", "CDISC", "ETAT0"}) xb::fieldPut(f, Value::num(0));
+        refreshGeneratedLines(rec, discountHeads(), accountOf(ftext("TCE")).deductionHead);
+        keep.select("TRANS2");
+        xb::dbGoTo(rec);
+    }
+    xb::dbDelete();
+    xb::dbCommit();
+    restoreLineRows(ent, {});
+    if (keep.select("TBPAID2")) {
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (fnum("BTOT1") == double(rec)) xb::dbDelete();
+        xb::dbCommit();
+    }
+}
+
+// A field of the buffer line at rec (blank for a new line).
+Value lineField(uint32_t rec, const char* name, Value blank) {
+    if (!rec) return blank;
+    areas::Keep keep;
+    keep.select("TRANS2");
+    xb::dbGoTo(rec);
+    return xb::fieldGet(name);
+}
+
+// Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
+// line at rec. False when it was left with Esc (the line as it was).
+bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t rec, int row,
+             const std::string& account, const std::string& lastText) {
+    const Account acct = accountOf(account);
+    xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
+    const double former = lineField(rec, "TAT", Value::num(0)).n();
+    SpcCall side;
+    side.options = {"CREDIT", "DEBIT "};
+    side.row = row;
+    side.col = 34;
+    side.count = 2;
+    side.choice = former < 0 ? "1" : "0";
+    SPC(side);
+    if (side.esc) return false;
+    const bool credit = side.choice == "0";
+    Value amount = Value::numw(std::fabs(former), 10, 2);
+    if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) return false;
+    const double signedAmount = credit ? amount.n() : -amount.n();
+    const std::vector<LineRow> rowsBefore = [&] {
+        std::vector<LineRow> out;
+        areas::Keep keep;
+        if (!keep.select("TBPAID")) return out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (ftext("ENT") == ent) out.push_back({ftext("BILLCODE"), ftext("BBN"), fnum("TAT")});
+        return out;
+    }();
+    bool picked = false;
+    if (acct.vref == "0" || acct.vref == "2") picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    const std::string defaultText =
+        rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
+    Value text = Value::str(xb::padr(defaultText, 40));
+    if (fieldEscaped(text, row, 53, "X")) {
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
+    // The pending mark of a line not taken against bills.
+    std::string link = xb::rtrim(lineField(rec, "TVR2", Value::str("")).s());
+    if (!picked && pendingAsked(account, acct.vref, !credit)) {
+        SpcCall mark;
+        mark.options = {"No. ", "Yes "};
+        mark.row = 22;
+        mark.col = 18;
+        mark.count = 2;
+        mark.choice = !link.empty() && (link[0] == 'A' || link[0] == 'B') ? "1" : "0";
+        xb::dispOutAt(22, 1, "Mark as pending:");
+        SPC(mark);
+        xb::dispOutAt(22, 0, std::string(80, ' '));
+        const std::string formerBill = link.size() > 1 ? link.substr(1) : std::string();
+        if (!mark.esc) link = pendingLink(!credit, mark.choice == "1", formerBill);
+    }
+    // The tax deduction of an expense line kept for deduction, or of a line of a deduction party.
+    Deduction cut;
+    bool deducted = false;
+    const bool deductible = !credit && acct.groupKind == "1" && acct.gdisc == "1";
+    if (deductible || (credit && acct.gp1 == "3")) deducted = VOU1(account, signedAmount, true, cut);
+
+    areas::Keep keep;
+    keep.select("TRANS2");
+    xb::dbSetOrder(0);
+    if (rec) {
+        xb::dbGoTo(rec);
+    } else {
+        xb::dbAppend();
+        xb::fieldPut("TVR", Value::str(key));
+        xb::fieldPut("ENT", Value::str(ent));
+    }
+    const uint32_t at = xb::recNo();
+    if (!rec && at < 999) xb::fieldPut("IRATE", Value::num(at));
+    xb::fieldPut("TCE", Value::str(account));
+    xb::fieldPut("TAT", Value::num(signedAmount, 2));
+    xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
+    xb::fieldPut("TVR2", Value::str(link));
+    xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    if (deducted) {
+        xb::fieldPut("EBSC", Value::str(cut.party));
+        xb::fieldPut("BNK2", Value::str(cut.series));
+        xb::fieldPut("BNK", Value::num(cut.number));
+        xb::fieldPut("EBDT", Value::str(cut.billDate));
+        xb::fieldPut("ETAT", Value::num(cut.base, 2));
+        xb::fieldPut("EAMT", Value::num(cut.rate, 3));
+        xb::fieldPut("ETAT0", Value::num(cut.deducted, 2));
+    }
+    xb::dbCommit();
+    // The shares of a line kept by cost centre; leaving them unshared drops a new line.
+    if (acct.costc == "1" && !VCOST(at, signedAmount, "6")) {
+        if (!rec) removeLine(at);
+        return false;
+    }
+    refreshGeneratedLines(at, discountHeads(), acct.deductionHead);
+    return true;
+}
+
+// The line list (Up at the account): Enter changes a line, Del removes it, F4 keeps its note
+// number, F1 its GST payment type.
+void lineList(const std::string& key, bool edit) {
+    for (;;) {
+        const auto lines = bufferLines();
+        if (lines.empty()) return;
+        std::vector<std::string> texts;
+        for (const auto& l : lines) texts.push_back(l.second);
+        LineList l;
+        l.top = kFirstLine - 1;
+        l.bottom = kLastLine + 1;
+        l.left = 0;
+        l.right = 79;
+        l.title = "<Enter>=Change <Del>=Remove <F4>=Note no. <F1>=GST payment type <Esc>=Back";
+        l.first = "<Back to new line>";
+        l.keys = {xb::K_DEL, xb::K_F4, xb::K_F1};
+        const LineChoice c = chooseLine(l, texts, 0);
+        if (c.key == xb::K_ESC || c.index < 0) return;
+        const uint32_t rec = lines[size_t(c.index)].first;
+        const std::string hid = lineField(rec, "HID", Value::str("")).s();
+        if (hid == "Y" || hid == "S") {
+            BWARN(23, "Entry can't be changed here");
+            continue;
+        }
+        const std::string ent = lineField(rec, "ENT", Value::str("")).s();
+        areas::Keep keep;
+        if (c.key == xb::K_DEL) {
+            if (answeredYes("Press <Y> to confirm deletion")) removeLine(rec);
+        } else if (c.key == xb::K_F4) {
+            WARN(23, "Enter or confirm mannual credit/debit note no.");
+            Value den = lineField(rec, "DEN", Value::str(""));
+            den = Value::str(xb::padr(den.isStr() ? den.s() : "", 8));
+            if (!fieldEscaped(den, 22, 50, "X")) {
+                keep.select("TRANS2");
+                xb::dbGoTo(rec);
+                xb::fieldPut("DEN", den);
+                xb::dbCommit();
+            }
+        } else if (c.key == xb::K_F1) {
+            SpcCall gst;
+            gst.options = {"IGST    ", "CGST    ", "SGST    ", "CESS    ", "Interest",
+                           "LateFee ", "Penalty ", "Others  ", "N.A.    "};
+            gst.row = 10;
+            gst.col = 60;
+            gst.count = 9;
+            SPC(gst);
+            if (!gst.esc) {
+                keep.select("TRANS2");
+                xb::dbGoTo(rec);
+                xb::fieldPut("GSTPMT", Value::str(std::to_string(std::atoi(gst.choice.c_str()) + 1)));
+                xb::dbCommit();
+            }
+        } else {
+            const std::string account = lineField(rec, "TCE", Value::str("")).s();
+            const int row = std::min(kLastLine, kFirstLine + c.index);
+            xb::dispOutAt(row, 1, ent + " " + account + std::string(70, ' '));
+            keyLine(key, edit, ent, rec, row, account, {});
+        }
+    }
+}
 
 // Asks the voucher's lines; true when the voucher was saved.
-bool enterLines(const std::string& date, const std::string& series, const std::string& key, bool edit) {
+// A new voucher saved leaves its number in savedAs.
+bool enterLines(const std::string& date, const std::string& series, const std::string& key, bool edit,
+                std::string& savedAs) {
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
     const double formerCash = -readLines().sum;
@@ -211,15 +444,28 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         const int row = std::min(kLastLine, kFirstLine + l.count);
         char ent[8];
         std::snprintf(ent, sizeof ent, "%03d", l.next % 1000);
-        WARN(23, "Enter account code, <Enter> on a blank code to finish");
+        WARN(23, "Account code, <Enter> on a blank code or <F3> to finish, <Up>=Lines, <F9>=Discount heads");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
-        if (escaped(code, row, 5, "X")) {
-            if (yes("Press <Y> if you really wish to exit without save")) return false;
+        // The keys of the lines act on the first key at the account; any other starts the code.
+        int pressed = xb::inkey(0);
+        const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP;
+        if (!lineKey) xb::keyPut(pressed);
+        const bool left = !lineKey && fieldEscaped(code, row, 5, "X");
+        if (left) {
+            if (answeredYes("Press <Y> if you really wish to exit without save")) return false;
+            continue;
+        }
+        if (pressed == xb::K_F9) {
+            askDiscountHeads();
+            continue;
+        }
+        if (pressed == xb::K_UP) {
+            lineList(key, edit);
             continue;
         }
         const std::string account = books::key5(code.s());
-        if (xb::alltrim(account).empty()) {
+        if (xb::alltrim(account).empty() || pressed == xb::K_F3) {
             if (l.count == 0) continue;
             // Finishing.
             if (!areas::countsAsZero(l.sum)) {
@@ -245,6 +491,12 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             put(rs::STVR, Value::str(key));
             if (!edit) put(rs::MVNO, Value::num(0));
             saveVoucher(edit);
+            if (!edit) {
+                // The number the voucher was saved under (it moves on when another took it).
+                areas::Keep keep;
+                if (selectOrder(keep, "TRANS", "TVR") && xb::dbSeek(Value::str(rs::STVR.text()), 0))
+                    savedAs = "Voucher saved as no. " + series + "-" + xb::alltrim(xb::strNum(fnum("VNO"), 7, 0));
+            }
             return true;
         }
         const Account acct = accountOf(account);
@@ -260,33 +512,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             BWARN(23, "Stock head transactions not allowed,select goods head");
             continue;
         }
-        xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
-        SpcCall side;
-        side.options = {"CREDIT", "DEBIT "};
-        side.row = row;
-        side.col = 34;
-        side.count = 2;
-        SPC(side);
-        if (side.esc) continue;
-        const bool credit = side.choice == "0";
-        Value amount = Value::numw(0, 10, 2);
-        if (escaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) continue;
-        const double signedAmount = credit ? amount.n() : -amount.n();
-        if (acct.vref == "0" || acct.vref == "2") pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
-        Value text = Value::str(xb::padr(l.lastText.empty() ? std::string() : INCR_NO(l.lastText), 40));
-        if (escaped(text, row, 53, "X")) {
-            restoreLineRows(ent, {});
-            continue;
-        }
-        areas::Keep keep;
-        keep.select("TRANS2");
-        xb::dbAppend();
-        xb::fieldPut("TVR", Value::str(key));
-        xb::fieldPut("ENT", Value::str(ent));
-        xb::fieldPut("TCE", Value::str(account));
-        xb::fieldPut("TAT", Value::num(signedAmount, 2));
-        xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
-        xb::dbCommit();
+        keyLine(key, edit, ent, 0, row, account, l.lastText);
     }
 }
 
@@ -299,25 +525,29 @@ void KTPRG1() {
     FirmTable bpaid("BPAID", {"bpaid1", "bpaid2"});
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     FirmTable pbtemp("PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"});
+    FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
     if (!emptyBuffers()) return;
     const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
+    std::string savedAs;  // the number of the voucher saved last, shown over the next one
     for (;;) {
         xb::cls();
         xb::dispOutAt(1, 1, "Cash, bank and journal vouchers");
+        xb::dispOutAt(1, 40, savedAs);
+        savedAs.clear();
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
         xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
         WARN(23, "Enter voucher date, <Esc> to leave");
         Value date = Value::date(xb::today());
-        if (escaped(date, 3, 15, "d")) break;
+        if (fieldEscaped(date, 3, 15, "d")) break;
         const std::string day = dateText(date);
         if ((!d1.empty() && day < d1) || (!d2.empty() && day > d2)) {
             BWARN(23, " Beyond the financial year");
             continue;
         }
         Value series = Value::str("A");
-        if (escaped(series, 4, 15, "X")) continue;
+        if (fieldEscaped(series, 4, 15, "X")) continue;
         const std::string s = xb::alltrim(series.s());
         if (const std::string why = seriesRefusal(s); !why.empty()) {
             BWARN(23, why);
@@ -325,14 +555,14 @@ void KTPRG1() {
         }
         WARN(23, "Enter voucher no. to change or cancel, 0 for a new voucher");
         Value number = Value::numw(0, 7, 0);
-        if (escaped(number, 4, 34, "'9999999'")) continue;
+        if (fieldEscaped(number, 4, 34, "'9999999'")) continue;
         if (!emptyBuffers()) return;
         if (number.n() <= 0) {
             if (const std::string why = voucherRefusal('A', day); !why.empty()) {
                 BWARN(23, why);
                 continue;
             }
-            enterLines(day, s, "", false);
+            enterLines(day, s, "", false, savedAs);
         } else {
             const auto [key, vdate] = findVoucher(s, number.n());
             if (key.empty()) {
@@ -350,14 +580,14 @@ void KTPRG1() {
             if (act == "D") {
                 if (const std::string why = voucherRefusal('D', vdate, lock); !why.empty())
                     BWARN(23, why);
-                else if (yes("Are you sure for cancellation of voucher press <Y>"))
+                else if (answeredYes("Are you sure for cancellation of voucher press <Y>"))
                     cancelVoucher(key);
             } else if (act == "E") {
                 if (const std::string why = voucherRefusal('C', vdate, lock); !why.empty()) {
                     BWARN(23, why);
                 } else {
                     put(rs::MVNO, Value::num(number.n()));
-                    enterLines(vdate, s, key, true);
+                    enterLines(vdate, s, key, true, savedAs);
                 }
             }
         }

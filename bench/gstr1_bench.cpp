@@ -27,15 +27,16 @@ std::vector<kx::R1Bill> period() {
         char date[16];
         std::snprintf(date, sizeof date, "202404%02d", 1 + n % 30);
         b.date = date;
-        b.section = sections[n % 4];
-        b.docType = b.section == "CDNR" ? "1" : "0";
+        const std::string section = sections[n % 4];
+        b.sections = {section};
+        b.docType = section == "CDNR" ? "1" : "0";
         b.partyCode = "P" + std::to_string(n % 700);
-        b.partyType = b.section == "B2CL" ? "5" : b.section == "B2CS" ? "2" : "0";
+        b.partyType = section == "B2CL" ? "5" : section == "B2CS" ? "2" : "0";
         const bool registered = b.partyType == "0";
         b.gstin = registered ? (n % 3 ? "27AABCS1429B1ZU" : "29AAFCK5017M1Z7") : "";
         b.name = "PARTY " + std::to_string(n % 700);
         b.ca2 = "TOWN";
-        b.pos = b.section == "B2CL" ? "24" : "27";
+        b.pos = section == "B2CL" ? "24" : "27";
         b.posText = b.pos + "-STATE";
         for (int l = 0; l < 4; ++l) {
             kx::R1Line x;

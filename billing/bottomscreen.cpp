@@ -208,6 +208,10 @@ bool askBillHead(ChargeHead& h, std::vector<uint32_t>& lines) {
     return true;
 }
 
+// A head whose bottom rows the bill builds itself: a GST head (nature "3"), the final round-off
+// (unit "4") and the rate differences (units "5", "6").
+bool specialHead(const ChargeHead& h) { return h.nature == '3' || h.unit == '4' || h.unit == '5' || h.unit == '6'; }
+
 // Enter: a head of the side's code book, with its settings for this bill.
 void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) {
     const std::string saved = xb::saveScreen();
@@ -219,12 +223,18 @@ void addHead(const std::string& bbn, char side, const std::vector<Shown>& rows) 
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
     if (esc || back || code.empty() || code[0] == ' ') return;
     const char letter = code[0];
+    ChargeHead h = readChargeHead(side, letter);
+    // The rows of the GST heads come from the goods accounts of the lines (F9), the round-off and
+    // the rate differences from their own keys: such a head takes no settings typed for one bill.
+    if (h.settled && specialHead(h)) {
+        BWARN(23, "Special head changes not allowed,remove and add new");
+        return;
+    }
     for (const Shown& s : rows)
         if (s.letter == letter) {
             BWARN(23, "head already charged/discounted:" + std::string(1, letter));
             return;
         }
-    ChargeHead h = readChargeHead(side, letter);
     if (!h.settled) {
         BWARN(23, "Charging head undefined " + std::string(chargeSideOfKind(side).settings) + letter);
         return;

@@ -1315,12 +1315,9 @@ void PNRBILL(bool cancel) {
     rs::P_ACTS.setPublic(Value::str(savedActs));
 }
 
-namespace {
+namespace {}  // namespace
 
-// Posts again, forward, every saved sale and purchase (not those with a save mark) and every
-// voucher of the open set, as their saving posted them; balances gets what they moved each
-// account's running balance by.
-void postSavedBooks(std::map<std::string, double>& balances) {
+void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take) {
     areas::Keep keep;
     for (const char* alias : {"btemp", "pbtemp"}) {
         const bool sale = std::string_view(alias) == "btemp";
@@ -1329,7 +1326,7 @@ void postSavedBooks(std::map<std::string, double>& balances) {
         xb::dbSelectArea(std::string_view(alias));
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("BBN") != kZeroKey && !isSaveMark(ftext("LN_OPN")))
+            if (!xb::deleted() && ftext("BBN") != kZeroKey && !isSaveMark(ftext("LN_OPN")) && (!take || take(alias)))
                 heads.push_back(xb::recNo());
         for (uint32_t head : heads) {
             selectKeyed(alias, "BBN");
@@ -1353,12 +1350,16 @@ void postSavedBooks(std::map<std::string, double>& balances) {
     SETORDER("TVR");
     std::vector<std::vector<uint32_t>> vouchers;
     std::string tvr;
+    bool skipping = false;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const std::string here = ftext("TVR");
         if (xb::deleted() || xb::alltrim(here).empty() || here == "00000000") continue;
-        if (vouchers.empty() || here != tvr) vouchers.emplace_back();
-        tvr = here;
-        vouchers.back().push_back(xb::recNo());
+        if (vouchers.empty() || here != tvr) {
+            tvr = here;
+            skipping = take && !take("trans");
+            if (!skipping) vouchers.emplace_back();
+        }
+        if (!skipping) vouchers.back().push_back(xb::recNo());
     }
     for (const std::vector<uint32_t>& rows : vouchers) {
         postVoucherRows(rows, false);
@@ -1369,6 +1370,8 @@ void postSavedBooks(std::map<std::string, double>& balances) {
         }
     }
 }
+
+namespace {
 
 // Sets the running balance MCB of each account listed to its opening MOB plus what balances
 // holds for it. Returns the number of balances changed.
@@ -1468,7 +1471,7 @@ HalfSavedRemoval removeHalfSavedBills() {
     std::map<std::string, double> moves;
     {
         PostingCapture replay(true);
-        postSavedBooks(moves);
+        replaySavedBooks(moves);
         saved = std::move(replay.rows);
     }
     std::set<std::string> accounts;

@@ -5,6 +5,8 @@
 // The sale table set (openSaleTables) must be open.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,15 @@ struct HalfSavedRemoval {
     int balances = 0;               // running balances recomputed
 };
 HalfSavedRemoval removeHalfSavedBills();
+
+// Which saved documents a replay posts: asked on the head row of a sale ("btemp") or a purchase
+// ("pbtemp") and on the first row of a voucher ("trans"), the table selected on that row.
+using SavedDocumentFilter = std::function<bool(std::string_view alias)>;
+// Posts again, forward, every saved sale and purchase (not those with a save mark) and every
+// voucher of the open set that take accepts (all when it is empty), as their saving posted them,
+// into the posting capture the caller holds; balances gets what they moved each account's running
+// balance by.
+void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take = {});
 
 // The save mark of this node: what LN_OPN holds on a header while its bill is being saved
 // ("#" on a single machine, a lower-case letter by node number on a LAN). Never an edit mark.

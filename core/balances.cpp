@@ -38,7 +38,7 @@ double sumTotals(const std::string& key, const std::string& upTo, bool through) 
     for (; !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
         const std::string d = xb::rtrim(ftext("DTE"));
         if (!upTo.empty() && (through ? d > upTo : d >= upTo)) break;
-        s += fnum("CRAT") - fnum("DRAT");
+        s += totalsRowNet();
     }
     return s;
 }
@@ -90,6 +90,17 @@ bool oldBill() {
 }
 
 }  // namespace
+
+double totalsRowNet(double* credit, double* debit) {
+    const std::string flag = xb::Var("REFLAG").text();
+    const bool one = flag.find('1') != std::string::npos, two = flag.find('2') != std::string::npos;
+    double cr = fnum("CRAT"), dr = fnum("DRAT");
+    if (one) cr -= fnum("ACRAT1"), dr -= fnum("ADRAT1");
+    if (two) cr -= fnum("ACRAT2"), dr -= fnum("ADRAT2");
+    if (credit) *credit = areas::round(cr, 2);
+    if (debit) *debit = areas::round(dr, 2);
+    return areas::round(cr - dr, 2);
+}
 
 double BALS(std::string_view account, std::string_view date) {
     if (xb::findProc("RFLAG")) xb::callProc("RFLAG");

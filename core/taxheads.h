@@ -73,6 +73,10 @@ long PRN_REM(std::string_view dosFile);
 
 // --- pending bills, balances and cash checks ----------------------------------------------------
 double BALS(std::string_view account, std::string_view date = {});
+// CRAT less the split amounts (ACRAT1, ACRAT2) of the entry kinds "1" and "2" that the run state's
+// REFLAG holds, minus DRAT likewise (ADRAT1, ADRAT2), of the totals row the selected table stands
+// on; credit and debit are given back apart when asked. Every balance from the totals reads it.
+double totalsRowNet(double* credit = nullptr, double* debit = nullptr);
 double PENDBILL(std::string_view key, bool opening);
 double OPEND(std::string_view key);
 void PENDCALC(std::string_view party, double& closing, double& opening, double& openPend, double& closePend);

@@ -8,6 +8,7 @@
 #include "masters/procs.h"
 #include "masters/recordsave.h"
 #include "masters/removal.h"
+#include "masters/screenfields.h"
 
 #include <fmt/format.h>
 
@@ -31,6 +32,9 @@ namespace kx {
 namespace {
 
 using xb::Value;
+
+// The settings key of the item screen (captions and key behaviour of its fields).
+constexpr const char* kItemScreen = "jji0A";
 
 class PositionKeeper {
 public:
@@ -217,44 +221,66 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode) 
 
 namespace {
 
-// One question of the item screen.
+// The item's three screens: the main screen, the GST screen over it and the second screen.
+enum Screen { kMain, kGst, kSecond };
+
+// One question of the item screens.
 struct Question {
     const char* field;
-    const char* label;
-    int row, col;        // where the label stands; the value follows it
+    int nr;             // the field's number in the screen's field rows (its caption and setting)
+    const char* label;  // the caption when the firm's settings give none
+    Screen screen;
+    int row, col;        // where the caption stands; the value follows it
     const char* mode;    // GETS mode or quoted picture
     const char* prompt;  // shown on the message line while the field is read
 };
 
+// The questions in the order they are asked: name and descriptions, the GST screen, units and
+// prices, the second screen.
 const std::vector<Question>& questions() {
     static const std::vector<Question> q = {
-        {"PDCODE", "Brief name/User code:", 4, 2, "x", "Enter Brief name/User code of product"},
-        {"IIN", "Name    :", 5, 2, "X", "Enter searching name of product upto 50 letters"},
-        {"D1", "Desc. 1 :", 6, 2, "X", "Description line 1"},
-        {"D2", "Desc. 2 :", 7, 2, "X", "Description line 2"},
-        {"UT1", "First unit          :", 9, 2, "x", "Enter first unit"},
-        {"REO", "Minimum stock       :", 10, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
-        {"RTDC", "Cost decimals       :", 11, 2, "'9'", "Enter decimals of cost price (0-4)"},
-        {"IPE2", "Cost price          :", 12, 2, "'9999999.9999'", "Enter cost price per first unit"},
-        {"UT2", "Second unit         :", 13, 2, "x", "Enter second unit"},
-        {"NT2", "First units / second:", 14, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
-        {"DEC_SPR", "Selling decimals    :", 15, 2, "'9'", "Enter decimals of selling price (0-4)"},
-        {"IPE1", "Selling price       :", 16, 2, "'9999999.9999'", "Enter selling price per first unit"},
-        {"MRP", "M.R.P.              :", 17, 2, "'9999999.9999'", "Enter maximum retail price"},
-        {"NODC", "Quantity decimals   :", 18, 2, "'9'", "Enter decimals of quantity (0-3)"},
-        {"BULK", "Bulk unit           :", 19, 2, "x", "Enter bulk (packing) unit"},
-        {"IGP6", "Bulk units per unit :", 20, 2, "'99999.9999'", "Enter bulk units per unit"},
-        {"HSNCODE", "HSN code:", 9, 44, "x", "Enter HSN code"},
-        {"UQC", "UQC     :", 10, 44, "x", "Enter UQC code of GST-System"},
-        {"UQCNO", "Per UQC :", 11, 44, "'99999.9999'", "Enter units per UQC"},
-        {"SGSTSALE", "Sale head, in state :", 13, 44, "x", "Enter goods head for sales within the state"},
-        {"IGSTSALE", "Sale head, inter st.:", 14, 44, "x", "Enter goods head for sales across states"},
-        {"SGSTPURCH", "Purc head, in state :", 15, 44, "x", "Enter goods head for purchases within the state"},
-        {"IGSTPURCH", "Purc head, inter st.:", 16, 44, "x", "Enter goods head for purchases across states"},
-        {"ITCYES", "Input tax credit Y/N:", 17, 44, "x", "Input tax credit available <Y/N>"},
+        {"PDCODE", 1, "Brief name/User code", kMain, 4, 2, "x", "Enter Brief name/User code of product"},
+        {"IIN", 2, "Name", kMain, 5, 2, "X", "Enter searching name of product upto 50 letters"},
+        {"D1", 3, "Description 1", kMain, 6, 2, "X", "Description line 1"},
+        {"D2", 4, "Description 2", kMain, 7, 2, "X", "Description line 2"},
+        {"D3", 5, "Description 3", kMain, 8, 2, "X", "Description line 3"},
+        {"D4", 6, "Description 4", kMain, 9, 2, "X", "Description line 4"},
+        {"D5", 7, "Description 5", kMain, 10, 2, "X", "Description line 5"},
+        {"LOC", 9, "Location", kMain, 11, 2, "x", "Enter location of product"},
+        {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
+        {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
+        {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
+        {"IGSTSALE", 17, "Sales head IGST", kGst, 14, 10, "x", "Enter goods head for sales across states"},
+        {"SGSTPURCH", 18, "Purchase head", kGst, 15, 10, "x", "Enter goods head for purchases within the state"},
+        {"IGSTPURCH", 19, "Purch.head IGST", kGst, 16, 10, "x", "Enter goods head for purchases across states"},
+        {"ITCYES", 20, "Input tax credit", kGst, 17, 10, "x", "Input tax credit available <Y/N>"},
+        {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
+        {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
+        {"RTDC", 23, "Cost decimals", kMain, 15, 2, "'9'", "Enter decimals of cost price (0-4)"},
+        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'", "Enter cost price per first unit"},
+        {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
+        {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
+        {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
+        {"DEC_SPR", 28, "Selling decimals", kMain, 20, 2, "'9'", "Enter decimals of selling price (0-4)"},
+        {"IPE1", 29, "Selling price", kMain, 21, 2, "'9999999.9999'", "Enter selling price per first unit"},
+        {"IPE1A", 31, "2nd selling price", kMain, 13, 40, "'9999999.9999'", "Enter second selling price"},
+        {"IPE3", 32, "List price", kMain, 14, 40, "'9999999.9999'", "Enter list price"},
+        {"MRP", 34, "M.R.P.", kMain, 15, 40, "'9999999.9999'", "Enter maximum retail price"},
+        {"GDISC", 35, "General disc.%", kMain, 16, 40, "'999.99'", "Enter general discount % of product"},
+        {"NODC", 36, "Qty decimals", kMain, 17, 40, "'9'", "Enter decimals of quantity (0-3)"},
+        {"BULK", 40, "Bulk unit", kMain, 18, 40, "x", "Enter bulk (packing) unit"},
+        {"IGP6", 41, "Bulk per unit", kMain, 19, 40, "'99999.9999'", "Enter bulk units per unit"},
+        {"HSNCODE", 46, "HSN code", kSecond, 5, 2, "x", "Enter HSN code"},
+        {"RUNIT", 58, "Display unit", kSecond, 6, 2, "x", "Enter display unit"},
+        {"MAXL", 63, "Maximum level", kSecond, 7, 2, "'99999999.999'", "Enter maximum level"},
+        {"ECC", 65, "ECC", kSecond, 8, 2, "x", "Enter excise classification"},
+        {"EXTU", 66, "Extra unit", kSecond, 9, 2, "x", "Enter extra unit"},
     };
     return q;
 }
+
+// Where the value of a question stands: after its caption of 18 and the colon.
+int valueCol(const Question& q) { return q.col + 20; }
 
 // A blank value of the product field's type.
 Value blankOf(const char* field) {
@@ -313,7 +339,10 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
             return "-";  // declined: the question stays open without a further message
     }
     if (field == "REO" && num("REO") < 0) return "Invalid re-order level";
-    if ((field == "IPE2" || field == "IPE1" || field == "MRP") && num(field.c_str()) < 0) return "Invalid price";
+    if ((field == "IPE2" || field == "IPE1" || field == "IPE1A" || field == "IPE3" || field == "MRP") &&
+        num(field.c_str()) < 0)
+        return "Invalid price";
+    if (field == "LOC" && !codeKnown("area", text, 0)) return "Such location does not exists";
     if ((field == "RTDC" || field == "DEC_SPR") && num(field.c_str()) > 4) return "Invalid decimal no.";
     if (field == "NODC" && num("NODC") > 3) return "Invalid decimal no.";
     if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";
@@ -377,25 +406,45 @@ bool deleteItem() {
     return true;
 }
 
-void drawScreen(const std::string& code, const Values& v) {
+// The shown text of a value: a figure without the trailing zeros of its decimals.
+std::string shownValue(const Value& val) {
+    if (val.type() != xb::Type::Num) return val.s();
+    std::string shown = fmt::format("{:.4f}", val.n());
+    while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.')) {
+        const bool dot = shown.back() == '.';
+        shown.pop_back();
+        if (dot) break;
+    }
+    return shown;
+}
+
+void drawQuestions(Screen screen, const Values& v, const ScreenFields& fields) {
+    for (const Question& q : questions()) {
+        if (q.screen != screen) continue;
+        xb::dispOutAt(q.row, q.col, fields.label(q.nr, q.label));
+        auto it = v.find(q.field);
+        if (it != v.end()) xb::dispOutAt(q.row, valueCol(q), shownValue(it->second));
+    }
+}
+
+// The screen of the question being asked: the GST screen stands in a box over the main screen;
+// the second screen takes the place of the main one.
+void drawScreen(Screen screen, const std::string& code, const Values& v, const ScreenFields& fields) {
     xb::Screen& scr = xb::screen();
     scr.fill(2, 0, 22, xb::kCols - 1, ' ', scr.at(2, 0).attr);
     xb::dispOutAt(2, 2, "Product code: " + code);
-    for (const Question& q : questions()) {
-        xb::dispOutAt(q.row, q.col, q.label);
-        auto it = v.find(q.field);
-        if (it == v.end()) continue;
-        const Value& val = it->second;
-        std::string shown = val.type() == xb::Type::Num ? fmt::format("{:.4f}", val.n()) : val.s();
-        if (val.type() == xb::Type::Num) {
-            // Trailing zeros of the decimals are not shown.
-            while (shown.find('.') != std::string::npos && (shown.back() == '0' || shown.back() == '.')) {
-                const bool dot = shown.back() == '.';
-                shown.pop_back();
-                if (dot) break;
-            }
-        }
-        xb::dispOutAt(q.row, q.col + int(std::string(q.label).size()) + 1, shown);
+    if (screen == kSecond) {
+        auto name = v.find("IIN");
+        if (name != v.end()) xb::dispOutAt(2, 22, xb::rtrim(name->second.s()));
+        xb::dispOutAt(3, 2, "Other details of product");
+        drawQuestions(kSecond, v, fields);
+        return;
+    }
+    drawQuestions(kMain, v, fields);
+    if (screen == kGst) {
+        BOX(9, 8, 18, 62, "R");
+        xb::dispOutAt(9, 10, " GST details of product ");
+        drawQuestions(kGst, v, fields);
     }
 }
 
@@ -443,9 +492,10 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         for (const Question& q : questions()) v[q.field] = blankOf(q.field);
     }
     const auto& qs = questions();
+    const ScreenFields fields(kItemScreen);
     size_t i = 0;
     while (true) {
-        drawScreen(code, v);
+        drawScreen(i < qs.size() ? qs[i].screen : kSecond, code, v, fields);
         if (i == qs.size()) {
             std::string prompt = "Press <Y>=To confirm";
             if (neighbours && rec) prompt += "  <U>=Prev.item  <D>=Next item";
@@ -483,9 +533,10 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         WARN(23, q.prompt);
         GetsField f;
         f.row = q.row;
-        f.col = q.col + int(std::string(q.label).size()) + 1;
+        f.col = valueCol(q);
         f.mode = q.mode;
         Value val = v[q.field];
+        fields.arm(q.nr);
         GETS(val, f);
         if (f.esc) return Outcome::Left;  // nothing stored
         if (f.back && !f.valid) {
@@ -530,7 +581,11 @@ SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, 
             xb::dbUnlock();
             return saveEnds(why, kChangedElsewhere, SaveResult::Changed);
         }
+        // The second name follows the name unless it was given one of its own.
+        const std::string oldSecond = xb::rtrim(ftext("IIN1"));
+        const bool follows = oldSecond.empty() || oldSecond == xb::rtrim(ftext("IIN"));
         putFields(values);
+        if (follows) xb::fieldPut("IIN1", xb::fieldGet("IIN"));
         xb::dbCommit();
         xb::dbUnlock();
         return SaveResult::Saved;
@@ -556,6 +611,8 @@ SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, 
     all.insert(all.end(), values.begin(), values.end());
     ADDREC();
     putFields(all);
+    // The second name, by which the item lists of edition A are ordered, starts as the name.
+    if (xb::rtrim(ftext("IIN1")).empty()) xb::fieldPut("IIN1", xb::fieldGet("IIN"));
     xb::dbCommit();
     UN_LOCK();
     return SaveResult::Saved;
@@ -640,7 +697,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         }
         xb::dbGoTo(rec);
         // The item sought is on the screen before the operator chooses what to do with it.
-        drawScreen(ftext("IIC"), storedValues());
+        drawScreen(kMain, ftext("IIC"), storedValues(), ScreenFields(kItemScreen));
         const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
         if (answer == "D")
             deleteItem();

@@ -12,6 +12,7 @@
 #include "masters/party.h"
 #include "masters/procs.h"
 #include "masters/removal.h"
+#include "masters/screenfields.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -26,6 +27,9 @@ namespace kx {
 namespace {
 
 using xb::Value;
+
+// The settings key of the party screen (captions and key behaviour of its fields).
+constexpr const char* kPartyScreen = "jjd0A";
 
 std::string noneHead(std::string_view h) {
     std::string s = xb::alltrim(h);
@@ -297,7 +301,7 @@ bool groupDefined(std::string_view letter) {
 }
 
 // A text field; 0 taken, 1 back, 2 Esc.
-int textField(int row, const char* caption, std::string& text, int width) {
+int textField(int row, const std::string& caption, std::string& text, int width) {
     xb::dispOutAt(row, 3, caption);
     GetsField f;
     f.row = row;
@@ -314,21 +318,26 @@ int textField(int row, const char* caption, std::string& text, int width) {
 // kind is taken, letters open the look-up list of the table under alias at them (lookKind "f"
 // area1, "e" area, "1" accounts; group the kind letter or the account group). 0 taken, 1 back,
 // 2 Esc.
-int codeField(int row, int col, const char* caption, const char* alias, const char* lookKind, const std::string& group,
-              std::string& code) {
+int codeField(int row, int col, const std::string& caption, const char* alias, const char* lookKind,
+              const std::string& group, std::string& code) {
     xb::dispOutAt(row, col, caption);
     areas::Keep keep;
     if (!keep.select(alias)) return 0;
     for (;;) {
         GetsField f;
         f.row = row;
-        f.col = col + int(std::string_view(caption).size()) + 1;
+        f.col = col + int(caption.size()) + 1;
         f.lookup = "Y";
         f.kind = lookKind;
         f.group = group;
         f.blankOk = true;
         Value v = Value::str(xb::padr(code, 10));
+        // The look-up list that letters open is drawn over the screen: what it covered comes back
+        // once it closes.
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
         GETS(v, f);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        xb::dispOutAt(row, f.col, xb::padr(code, 10));
         if (f.esc) return 2;
         if (f.back) return 1;
         const std::string c = xb::alltrim(v.s());
@@ -374,6 +383,12 @@ Outcome editParty(PartyEntry p, bool menu) {
     dealerClassPositions(p.pvat, type, loc);
     std::string side = p.opening < 0 ? "1" : "0";
     double amount = std::fabs(p.opening);
+    // The firm's captions and key behaviour of the fields (field numbers of the party screen).
+    const ScreenFields fields(kPartyScreen);
+    const auto ask = [&fields](int nr, const char* caption, int width = 18) {
+        fields.arm(nr);
+        return fields.label(nr, caption, width);
+    };
     BOX(2, 1, 21, 78, "R");
     xb::dispOutAt(3, 3, "Code              : " + (isNew ? std::string("(new)") : p.code));
     int step = kUser;
@@ -383,7 +398,7 @@ Outcome editParty(PartyEntry p, bool menu) {
         switch (step) {
         case kUser: {
             std::string uc = p.userCode;
-            r = textField(4, "User code         :", uc, 10);
+            r = textField(4, ask(1, "User code"), uc, 10);
             if (r == 0) {
                 std::string msg = userCodeRefusal(uc, p.code, oldUser);
                 if (!msg.empty()) {
@@ -395,11 +410,11 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kPrefix:
-            r = textField(5, "Prefix            :", p.prefix, 5);
+            r = textField(5, ask(2, "Prefix"), p.prefix, 5);
             break;
         case kName: {
             std::string name = p.name;
-            r = textField(6, "Name              :", name, 40);
+            r = textField(6, ask(3, "Name"), name, 40);
             if (r == 0) {
                 if (name.empty()) {
                     BWARN(23, "Invalid name");
@@ -417,7 +432,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kType: {
-            xb::dispOutAt(7, 3, "Dealer type       :");
+            xb::dispOutAt(7, 3, ask(4, "Dealer type"));
             SpcCall t;
             for (const char* o : kTypes) t.options.push_back(o);
             t.count = 6;
@@ -448,18 +463,18 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kAddr1:
-            r = textField(8, "Address           :", p.addr1, 35);
+            r = textField(8, ask(5, "Address"), p.addr1, 35);
             break;
         case kAddr2:
-            r = textField(9, "                  :", p.addr2, 35);
+            r = textField(9, ask(6, ""), p.addr2, 35);
             break;
         case kAddr3:
-            r = textField(10, "                  :", p.addr3, 35);
+            r = textField(10, ask(7, ""), p.addr3, 35);
             break;
         case kGroup: {
             if (!isNew) break;
             std::string g = p.group;
-            r = textField(11, "Group             :", g, 1);
+            r = textField(11, ask(11, "Group"), g, 1);
             if (r == 0) {
                 const std::string bs = xb::alltrim(rs::M_BS.text());
                 if (restrictedGroup(g)) {
@@ -476,7 +491,7 @@ Outcome editParty(PartyEntry p, bool menu) {
         }
         case kState: {
             std::string s = p.state, gst;
-            r = textField(12, "State             :", s, 1);
+            r = textField(12, ask(14, "State"), s, 1);
             if (r == 0) {
                 if (!s.empty() && !stateCode(s, gst)) {
                     BWARN(23, "Invalid state");
@@ -487,13 +502,12 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kPhone:
-            r = textField(13, "Phone             :", p.phone, 30);
+            r = textField(13, ask(18, "Phone"), p.phone, 30);
             break;
         case kGstin: {
-            xb::dispOutAt(14, 3, "GSTIN             :");
             WARN(23, "Enter Party's GSTIN No.upto 15 letters or <.> to bypass");
             std::string g = p.gstin;
-            r = textField(14, "GSTIN             :", g, 15);
+            r = textField(14, ask(24, "GSTIN"), g, 15);
             if (r == 0 && type != 1 && !g.empty()) {
                 std::string gst, why;
                 stateCode(p.state, gst);
@@ -506,7 +520,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kOpening: {
-            xb::dispOutAt(15, 3, "Opening balance   :");
+            xb::dispOutAt(15, 3, ask(29, "Opening balance"));
             GetsField f;
             f.row = 15;
             f.col = 24;
@@ -545,11 +559,11 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kBank:
-            r = codeField(13, 45, "Bank      :", "AREA1", "f", "O", p.bank);
+            r = codeField(13, 45, ask(23, "Bank", 10), "AREA1", "f", "O", p.bank);
             break;
         case kAgent: {
             std::string a = p.agent;
-            r = codeField(16, 3, "Agent             :", "MASTER", "1", "", a);
+            r = codeField(16, 3, ask(30, "Agent"), "MASTER", "1", "", a);
             if (r == 0 && !a.empty() && a[0] != 'H') {
                 BWARN(23, "Only AGENT codes are permissible");
                 continue;
@@ -558,7 +572,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kTransport:
-            r = codeField(16, 45, "Transport :", "AREA1", "f", "B", p.transport);
+            r = codeField(16, 45, ask(31, "Transport", 10), "AREA1", "f", "B", p.transport);
             break;
         case kSecond:
             if (!MCPRG1A(p)) r = 1;
@@ -666,11 +680,16 @@ bool MCPRG1A(PartyEntry& p) {
     std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType;
     const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
     bool stock = p.stockByCustomer;
+    const ScreenFields fields(kPartyScreen);
+    const auto ask = [&fields](int nr, const char* caption, int width = 18) {
+        fields.arm(nr);
+        return fields.label(nr, caption, width);
+    };
     bool done = false;
     while (step >= 0 && !done) {
         int r;
         if (step == 0) {
-            r = textField(17, "TCS head          :", tcs, 5);
+            r = textField(17, ask(32, "TCS head"), tcs, 5);
             if (r == 0) {
                 tcs = noneHead(tcs);
                 std::string msg = tcsTdsRefusal(tcs, "TZ001");
@@ -680,7 +699,7 @@ bool MCPRG1A(PartyEntry& p) {
                 }
             }
         } else if (step == 1) {
-            r = textField(18, "TDS head          :", tds, 5);
+            r = textField(18, ask(33, "TDS head"), tds, 5);
             if (r == 0) {
                 tds = noneHead(tds);
                 std::string msg = tcsTdsRefusal(tcs, tds);
@@ -690,16 +709,17 @@ bool MCPRG1A(PartyEntry& p) {
                 }
             }
         } else if (step == 2) {
-            r = codeField(19, 3, "City              :", "AREA1", "f", "A", city);
+            r = codeField(19, 3, ask(34, "City"), "AREA1", "f", "A", city);
         } else if (step == 3) {
-            r = textField(19, "PIN               :", pin, 6);
+            r = textField(19, ask(35, "PIN"), pin, 6);
         } else if (step == 4) {
-            r = codeField(20, 3, "District          :", "AREA1", "f", "V", district);
+            r = codeField(20, 3, ask(39, "District"), "AREA1", "f", "V", district);
         } else if (step == 5) {
             bool esc = false, back = false;
             std::string dt = dealerType.empty() ? std::string(" ") : dealerType;
-            xb::dispOutAt(20, 40, "Dealer type:");
-            F10(20, 53, "Dealer type:", "<Select dealer type>", "f", dt, esc, back);
+            const std::string caption = ask(38, "Dealer type", 11);
+            xb::dispOutAt(20, 40, caption);
+            F10(20, 53, caption, "<Select dealer type>", "f", dt, esc, back);
             r = esc ? 2 : back ? 1 : 0;
             if (r == 0) {
                 dealerType = xb::alltrim(dt);
@@ -713,7 +733,7 @@ bool MCPRG1A(PartyEntry& p) {
             c.row = 18;
             c.col = 60;
             c.choice = stock ? "1" : "0";
-            xb::dispOutAt(18, 40, "Stock By Customer:");
+            xb::dispOutAt(18, 40, ask(47, "Stock By Customer", 17));
             SPC(c);
             r = c.esc ? 1 : 0;
             if (r == 0) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "core/dates_text.h"
 #include "core/folders.h"
@@ -776,6 +777,12 @@ bool standOnFormat(const std::string& key) {
 
 bool USPRG(bool printing) {
     declareBillPrintRunState();
+    try {
+        billVariables();
+    } catch (const std::runtime_error& e) {
+        WARN(23, e.what());
+        return false;
+    }
     Printer p;
     p.sale = xb::alltrim(rs::O_PRG.text()) != "2";
     p.printing = printing;
@@ -913,6 +920,7 @@ void BILLPRNT() {
     rs::SBBN.set(Value::str(bbn));
     rs::O_PRG.set(Value::str("1"));
     const std::string viewFile = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+    const std::string control = rs::PCONTROL.text();
     const bool desktop = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PRNTYPE.text()) == "3";
     for (int c = 0; c < copies; ++c) {
         bps::PH401.set(Value::num(1));
@@ -931,9 +939,9 @@ void BILLPRNT() {
         std::string pdf;
         if (choice == 4) {
             bool disk = false;
-            std::string control = rs::PCONTROL.text();
+            std::string kind = rs::PCONTROL.text();
             file = xb::alltrim(series) + "_" + trimNum(number, 0);
-            DISKF(file, disk, control, pdf, file);
+            DISKF(file, disk, kind, pdf, file);
             xb::setPrinterTo("");
             if (!disk || file.empty()) break;
         }
@@ -954,6 +962,9 @@ void BILLPRNT() {
         }
         rs::SCN1.set(Value::logic(false));
     }
+    // The kind asked for a disk file is that file's: a later print to the printer must not go
+    // the PDF way (into the work folder's file, never to the printer).
+    if (choice == 4) rs::PCONTROL.set(Value::str(control));
 }
 
 void FPRINT() {
@@ -969,6 +980,7 @@ void FPRINT() {
     const std::string answer = xb::upper(BWARN(23, "Press <Y>=bill-view <D>=Diskfile <C>=For multiple copies"));
     int copies = 1;
     std::string file;
+    const std::string kind = rs::PCONTROL.text();
     if (answer == "C") {
         bool esc = false;
         copies = askCount("Enter No. of copies: ", "'99'", 1, esc);
@@ -995,6 +1007,7 @@ void FPRINT() {
     }
     if (!file.empty()) DVIEW(file);
     rs::SCN1.set(Value::logic(false));
+    if (answer == "D") rs::PCONTROL.set(Value::str(kind));  // the disk file's kind was its own
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "print/billvars.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
@@ -18,19 +19,6 @@ inline const xb::Var BILLF{"BILLF"}, BILLG{"BILLG"};
 }  // namespace bps
 
 void declareBillPrintRunState();
-
-// One print variable of the bill formats: its name, description, type, print size, decimals and
-// where the bill printer takes it from.
-struct BillVar {
-    const char* name;
-    const char* description;
-    char type;  // 'C' or 'N'
-    int size, dec;
-    const char* source;  // "h:FIELD" bill header, "l:FIELD" bill line, "p:FIELD" party's customer row,
-                         // "m:FIELD" party's account, "i:FIELD" item, "*" filled by the printer
-};
-// The variables the bill printer fills (report "001" sale, "009" purchase alike).
-const std::vector<BillVar>& billVariables();
 
 // USPRG: prints the bill SBBN (O_PRG "1" sale, "2" purchase) through the firm's format; YONC
 // "B" chooses the format and opens the output, "F" chooses only, "R" opens only (QPORT0 the

@@ -18,7 +18,8 @@ namespace {
 
 using xb::Value;
 
-// The firm master's layout, the one the work tables take.
+}  // namespace
+
 std::vector<WorkField> masterLayout(std::vector<std::string>& names) {
     std::vector<WorkField> fields;
     areas::Keep keep;
@@ -32,6 +33,8 @@ std::vector<WorkField> masterLayout(std::vector<std::string>& names) {
         fields.push_back({names[i].c_str(), defs[i].type, defs[i].len, defs[i].dec});
     return fields;
 }
+
+namespace {
 
 void putFigures(const Figures& f) {
     xb::fieldPut("MOB", Value::num(f.openDr, 2));

@@ -1,14 +1,22 @@
 // The balances as on a date in the node's work tables mast, mast1 and mast2.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "reports/balances.h"
 #include "runtime/vars/procs.h"
+#include "ui/picklist.h"
 
 namespace kx {
 extern const xb::ProcTable kBalancesProcs;  // balances_work.cpp: KSPRG00
 }  // namespace kx
 
 namespace kx::balances {
+
+// The firm master's layout, the one the work tables take; names holds the field names the layout
+// points into.
+std::vector<WorkField> masterLayout(std::vector<std::string>& names);
 
 // Makes mast, mast1 and mast2 afresh in the node's work folder with the layout of the firm's master
 // and fills them from the set, each opened alone under its name, indexed on the code. mast rows

@@ -2,6 +2,8 @@
 
 #include "reports/balances_work.h"
 #include "reports/engine.h"
+#include "reports/finals.h"
+#include "reports/register.h"
 #include "reports/settings.h"
 
 namespace kx {
@@ -12,6 +14,8 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kEngineProcs,    // engine.cpp
         kSettingsProcs,  // settings.cpp
         kBalancesProcs,  // balances_work.cpp
+        kFinalsProcs,    // finals.cpp
+        kRegisterProcs,  // register.cpp
     };
     return tables;
 }

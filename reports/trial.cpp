@@ -38,6 +38,7 @@ std::string reservedWarning(const std::string& code, const std::string& name) {
 Result build(const Options& o, const std::function<void(const std::string&)>& warn) {
     Result res;
     res.date = balances::slashed(o.end);
+    res.from = balances::slashed(o.start);
     const std::string beforeStart = balances::dayBefore(o.start);
     const std::string beforeYear = balances::dayBefore(o.yearStart);
     std::map<std::string, size_t> groupAt;
@@ -67,14 +68,25 @@ Result build(const Options& o, const std::function<void(const std::string&)>& wa
         const char cls = r.code[0];
         const uint32_t rec = xb::recNo();
         double opening = cls == '0' ? balances::stockValue(r.code, beforeYear) : fnum("MOB");
-        // The opening is the balance on the day before the start; the period runs from the start.
-        const balances::Posted before = balances::postedThrough('0', r.code, beforeStart);
-        const balances::Posted through = balances::postedThrough('0', r.code, o.end);
-        xb::dbGoTo(rec);
         balances::Figures& f = r.f;
-        f.opening = areas::round(opening + before.credit - before.debit, 2);
-        f.periodDr = areas::round(through.debit - before.debit, 2);
-        f.periodCr = areas::round(through.credit - before.credit, 2);
+        if (o.series) {
+            // The chosen series' movements; with no list at all the opening is only what they
+            // moved before the start.
+            const auto it = o.series->find(xb::padr(r.code, 5));
+            const Movements mv = it == o.series->end() ? Movements{} : it->second;
+            if (!o.anyList && cls != '0') opening = 0;
+            f.opening = areas::round(opening + mv.crBefore - mv.drBefore, 2);
+            f.periodDr = areas::round(mv.dr, 2);
+            f.periodCr = areas::round(mv.cr, 2);
+        } else {
+            // The opening is the balance on the day before the start; the period runs from the start.
+            const balances::Posted before = balances::postedThrough('0', r.code, beforeStart);
+            const balances::Posted through = balances::postedThrough('0', r.code, o.end);
+            f.opening = areas::round(opening + before.credit - before.debit, 2);
+            f.periodDr = areas::round(through.debit - before.debit, 2);
+            f.periodCr = areas::round(through.credit - before.credit, 2);
+        }
+        xb::dbGoTo(rec);
         f.closing = areas::round(f.opening + f.periodCr - f.periodDr, 2);
         if (areas::countsAsZero(f.opening) && areas::countsAsZero(f.closing)) continue;
         if (cls == '1' && warn) warn(reservedWarning(r.code, r.name));

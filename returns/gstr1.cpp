@@ -23,10 +23,12 @@
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "select/gstsection.h"
+#include "select/selection.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -37,6 +39,7 @@ namespace {
 
 const xb::Var MHEAD{"MHEAD"}, MVERSION{"MVERSION"}, MHSNSIZE{"MHSNSIZE"}, HSUMM{"HSUMM"}, HOMSTATE{"HOMSTATE"};
 const xb::Var FGSTIN{"FGSTIN"}, MCHARS{"MCHARS"}, SRSFLAG{"SRSFLAG"}, MCHD{"MCHD"};
+const xb::Var MSALES{"MSALES"}, MPURCH{"MPURCH"};
 
 // The message line and the waiting box, through the installed screen kit.
 void say(int row, const std::string& text) {
@@ -114,6 +117,7 @@ struct Reader {
     struct Item {
         std::string hsn, text, uqc;
         double factor = 1;
+        bool advance = false;  // an advance (item type "5")
     };
     std::map<std::string, Item> items;
     std::map<std::string, std::pair<double, std::string>> heads;  // rate, tax group
@@ -155,6 +159,13 @@ struct Reader {
         }
         i.hsn = xb::alltrim(i.hsn);
         if (i.factor <= 0) i.factor = 1;
+        {
+            areas::Keep keep;
+            if (selectAlias("product")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) i.advance = xb::alltrim(ftext("PBASE")) == "5";
+            }
+        }
         return items[code] = i;
     }
     // The HSN code, its description and the unit of an item read through the aliases.
@@ -181,8 +192,33 @@ struct Reader {
         return heads[code] = {GETTAXRATE(code), GETTAXGRP(code)};
     }
 
+    // The bill's party cells; the party read.
+    const Party& partyCells(R1Bill& b) {
+        const Party& p = party(b.partyCode);
+        b.partyFound = p.found;
+        b.partyType = p.type;
+        b.name = p.name;
+        b.ca2 = p.ca2;
+        b.gstin = p.gstin;
+        return p;
+    }
+
+    // The line's item cells: HSN, description, unit, quantity in the unit, advance.
+    void itemCells(R1Line& l, const std::string& code, double qty) {
+        const Item& it = item(code);
+        l.hsn = it.hsn;
+        l.hsnText = it.text;
+        l.uqc = it.uqc;
+        l.qty = qty / it.factor;
+        l.advance = it.advance;
+    }
+
     // The bill the sale headers stand on.
     R1Bill bill() {
+        // The header table's filter is lifted while the bill is read: the document a note or an
+        // amendment refers to may lie outside the period.
+        const std::string filter = xb::dbFilter();
+        if (!filter.empty()) xb::dbClearFilter();
         R1Bill b;
         b.key = ftext("BBN");
         b.series = ftext("BTI");
@@ -203,25 +239,23 @@ struct Reader {
 
         SectionBill sb;
         readSectionBill(sb);
-        b.section = sectionOf(sb);
+        b.sections = sectionsOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
-        if (!b.refKey.empty() && b.refKey[0] == '@')
+        if (!b.refKey.empty() && b.refKey[0] == '@') {
             b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
-        else if (sb.refFound)
-            b.refNumber = refNumberOf(b.refKey);
+            b.refType = xb::alltrim(ftext("PDOCTYPE"));
+            b.refPos = states.code(ftext("PSTATE"));
+            b.refPosText = states.text(b.refPos);
+        } else if (sb.refFound) {
+            b.refType = sb.refDocType;
+            b.refTotal = sb.refTotal;
+            referred(b);
+        }
 
-        const Party& p = party(b.partyCode);
-        b.partyFound = p.found;
-        b.partyType = p.type;
-        b.name = p.name;
-        b.ca2 = p.ca2;
-        b.gstin = p.gstin;
+        const Party& p = partyCells(b);
         if (b.supplyType == "3") b.ecomGstin = party(operatorCode).gstin;
-        std::string pos = firm.homeState;
-        if (xb::alltrim(p.state) > "0") pos = states.code(p.state);
-        if (billPos > "0" && b.supplyType == "1") pos = states.code(billPos);
-        b.pos = pos;
-        b.posText = states.text(pos);
+        b.pos = placeOf(p.state, billPos, b.supplyType);
+        b.posText = states.text(b.pos);
 
         if (selectAlias("bills")) {
             const uint32_t rec = xb::recNo();
@@ -242,18 +276,98 @@ struct Reader {
                 if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, h.first, h.second);
                 l.rate = h.first;
                 l.taxGroup = h.second;
-                const Item& it = item(code);
-                l.hsn = it.hsn;
-                l.hsnText = it.text;
-                l.uqc = it.uqc;
-                l.qty = qty / it.factor;
+                itemCells(l, code, qty);
                 b.lines.push_back(std::move(l));
             }
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);
         }
         selectAlias("btemp");
+        if (!filter.empty()) xb::dbSetFilter(filter);
         return b;
+    }
+
+    // The purchase bill the purchase headers stand on, as a reverse-charge or advance voucher of
+    // the return (its sections set; none when it is neither).
+    R1Bill purchase() {
+        R1Bill b;
+        b.purchase = true;
+        b.key = ftext("BBN");
+        b.date = xb::alltrim(ftext("BDE"));
+        b.docType = xb::alltrim(ftext("DOCTYPE"));
+        b.headerTotal = xb::fieldGet("BTOT").n();
+        b.partyCode = ftext("BSC");
+        b.number = voucherNumber(ftext("VTYPE"), xb::fieldGet("VNO").n());
+        b.refKey = xb::alltrim(ftext("REF_INV"));
+        const bool reverse = xb::alltrim(ftext("REVERSE")) == "1";
+        if (!b.refKey.empty() && b.refKey[0] == '@') {
+            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+            b.refType = xb::alltrim(ftext("PDOCTYPE"));
+            b.refDate = xb::alltrim(ftext("REF_DT"));
+        } else if (!b.refKey.empty()) {
+            const uint32_t rec = xb::recNo();
+            const int order = xb::indexOrd();
+            xb::ordSetFocus("pbbn1");
+            if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
+                b.refType = xb::alltrim(ftext("DOCTYPE"));
+                b.refDate = xb::alltrim(ftext("BDE"));
+                b.refNumber = voucherNumber(ftext("VTYPE"), xb::fieldGet("VNO").n());
+            }
+            xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
+        }
+        const std::string& d = b.docType;
+        if (reverse && d == "0") b.sections = {"B2B"};
+        if (reverse && d == "3" && b.refType == "0") b.sections = {"B2BA"};
+        if (d == "2") b.sections = {"AT"};
+        if (d == "3" && b.refType == "2") b.sections = {"ATA"};
+        b.reverseCharge = reverse;
+        if (b.sections.empty()) return b;
+
+        const Party& p = partyCells(b);
+        b.pos = xb::alltrim(p.state) > "0" ? states.code(p.state) : firm.homeState;
+        b.posText = states.text(b.pos);
+
+        if (selectAlias("pbills")) {
+            const uint32_t rec = xb::recNo();
+            const int order = xb::indexOrd();
+            xb::ordSetFocus("pbbn");
+            const bool taxFields = xb::fieldPos("IGST") > 0;
+            for (xb::dbSeek(Value::str(b.key), 0); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
+                R1Line l;
+                l.taxable = xb::fieldGet("GSTBASE").n();
+                if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
+                const auto& h = head(ftext("BGC"));
+                l.rate = h.first;
+                l.taxGroup = h.second;
+                if (taxFields) {
+                    l.igst = xb::fieldGet("IGST").n();
+                    l.cgst = xb::fieldGet("CGST").n();
+                    l.sgst = xb::fieldGet("SGST").n();
+                    l.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
+                } else {
+                    // Purchase lines keep no tax of their own: the goods head's rate gives it.
+                    const double tax = l.taxable * l.rate / 100;
+                    l.igst = l.taxGroup == "0" ? r1round(tax) : 0;
+                    l.cgst = l.sgst = l.taxGroup == "0" ? 0 : r1round(tax / 2);
+                }
+                itemCells(l, ftext("BIC"), xb::fieldGet("BQY").n());
+                b.lines.push_back(std::move(l));
+            }
+            xb::dbSetOrder(order);
+            xb::dbGoTo(rec);
+        }
+        selectAlias("pbtemp");
+        return b;
+    }
+
+    // A purchase voucher's number: the number alone without a series, else the series (with an
+    // apostrophe before one that sorts before "A"), "-" and the number.
+    static std::string voucherNumber(const std::string& seriesIn, double no) {
+        const std::string series = xb::alltrim(seriesIn);
+        const std::string n = xb::alltrim(MAKESTR(no, 8, 0));
+        if (series.empty()) return n;
+        return (series < "A" ? "'" : "") + series + "-" + n;
     }
 
     bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
@@ -275,19 +389,45 @@ struct Reader {
         xb::dbRUnlock(xb::recNo());
     }
 
-    // The printed number of the referred sale bill.
-    std::string refNumberOf(const std::string& key) {
+    // The place of supply: the firm's state, else the party's, else the bill's own for a supply
+    // of type "1" that names one.
+    std::string placeOf(const std::string& partyState, const std::string& billPos, const std::string& supplyType) {
+        std::string pos = firm.homeState;
+        if (xb::alltrim(partyState) > "0") pos = states.code(partyState);
+        if (billPos > "0" && supplyType == "1") pos = states.code(billPos);
+        return pos;
+    }
+
+    // The referred sale bill: its printed number, its place of supply, and the number and date of
+    // the invoice it refers to in turn when it is a note.
+    void referred(R1Bill& b) {
         areas::Keep keep;
-        std::string out;
-        if (!selectAlias("btemp")) return out;
+        if (!selectAlias("btemp")) return;
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
-        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(key, 7)), 0))
-            out = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+        if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
+            b.refNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+            const std::string supply = xb::alltrim(ftext("SUPLTYPE"));
+            const std::string pos = xb::alltrim(ftext("POS"));
+            const std::string partyCode = ftext("BSC");
+            const std::string type = xb::alltrim(ftext("DOCTYPE"));
+            const std::string ref = xb::alltrim(ftext("REF_INV"));
+            const std::string refDate = xb::alltrim(ftext("REF_DT"));
+            if ((type == "1" || type == "2" || type == "4") && !ref.empty()) {
+                if (ref[0] == '@') {
+                    b.refRefNumber = xb::alltrim(ref.substr(1, 10));
+                    b.refRefDate = refDate;
+                } else if (xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
+                    b.refRefNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+                    b.refRefDate = xb::alltrim(ftext("BDE"));
+                }
+            }
+            b.refPos = placeOf(party(partyCode).state, pos, supply);
+            b.refPosText = states.text(b.refPos);
+        }
         xb::dbSetOrder(order);
         xb::dbGoTo(rec);
-        return out;
     }
 };
 
@@ -327,31 +467,65 @@ const char* kVersions[] = {"GST3.0.3", "GST3.0.4", "GST3.1.2", "GST3.1.4",
 
 }  // namespace
 
+namespace {
+
+// Walks the headers of a table from a date to a date on its date index, calling each(); stops
+// when each() returns false. The headers' filter stays as it is.
+template <class F>
+void walkPeriod(const std::string& alias, const std::string& dateOrder, const std::string& from, const std::string& to,
+                const char* what, F&& each) {
+    if (!selectAlias(alias)) return;
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::ordSetFocus(dateOrder);
+    std::string shown;
+    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
+        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
+        const std::string date = ftext("BDE");
+        if (date != shown) {
+            say(23, std::string(what) + date);
+            shown = date;
+        }
+        if (!each()) break;
+    }
+    selectAlias(alias);
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+}
+
+// Whether the bills of a kind are read: "0" all, "1" those picked in the list of the kind, "2" none.
+bool picked(const std::string& choice, const char* list) {
+    if (choice == "2") return false;
+    return choice != "1" || CHKVAL({list + ftext("BBN")});
+}
+
+}  // namespace
+
 Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
     refused.clear();
     Gstr1Rows rows(firm);
     areas::Keep keep;
     Reader reader(firm);
     if (!selectAlias("btemp")) return rows;
-    const uint32_t rec = xb::recNo();
-    const int order = xb::indexOrd();
-    xb::dbClearFilter();
-    xb::dbSetOrder(1);
-    std::string shown;
-    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
-        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
-        const std::string date = ftext("BDE");
-        if (date != shown) {
-            say(23, "Processing sales bill of dated: " + date);
-            shown = date;
-        }
-        const R1Bill b = reader.bill();
-        refused = rows.add(b);
-        if (!refused.empty()) break;
-    }
-    xb::dbSetOrder(order);
-    xb::dbGoTo(rec);
-    if (refused.empty()) rows.finish();
+    // The sale bills the selection memory lets through.
+    MRP5XX();
+    const std::string sales = xb::alltrim(varText(MSALES)), purchases = xb::alltrim(varText(MPURCH));
+    walkPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
+        if (!picked(sales, "31")) return true;
+        refused = rows.add(reader.bill());
+        return refused.empty();
+    });
+    for (const char* alias : {"btemp", "bills"})
+        if (selectAlias(alias)) xb::dbClearFilter();
+    if (!refused.empty()) return rows;
+    // The reverse-charge purchases and the advances received.
+    walkPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
+        if (!picked(purchases, "32")) return true;
+        const R1Bill b = reader.purchase();
+        if (!b.sections.empty()) rows.add(b);
+        return true;
+    });
+    rows.finish();
     return rows;
 }
 
@@ -367,6 +541,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
     firm.version = xb::alltrim(varText(MVERSION));
     firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
+    firm.today = xb::dateToDtos(xb::today());
 
     std::string refused;
     const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);
@@ -374,6 +549,8 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
         ask(23, refused);
         return refused;
     }
+
+    storeWorkRows(rows);
 
     // The section files.
     const std::string head = xb::alltrim(varText(MHEAD));

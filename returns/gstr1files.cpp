@@ -102,8 +102,7 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
     return joinLines(lines);
 }
 
-std::string billListText(const Gstr1Rows& rows) {
-    // The lines by section, date, bill number and rate, amounts added.
+std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Rows& rows) {
     std::map<std::string, std::map<std::string, R1ListLine>> bySection;
     for (const R1ListLine& l : rows.list()) {
         const std::string key = l.date + xb::padr(l.number, 10) + xb::padr(l.rate, 8);
@@ -117,6 +116,11 @@ std::string billListText(const Gstr1Rows& rows) {
         t.cess += l.cess;
         t.qty += l.qty;
     }
+    return bySection;
+}
+
+std::string billListText(const Gstr1Rows& rows) {
+    const auto bySection = billList(rows);
     auto w13 = [](double v) {
         char b[48];
         std::snprintf(b, sizeof b, "%13.2f", r1round(v) == 0 ? 0.0 : r1round(v));
@@ -145,6 +149,73 @@ std::string billListText(const Gstr1Rows& rows) {
         lines.push_back("");
     }
     return joinLines(lines);
+}
+
+void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
+    const int keep = xb::currentArea();
+    auto put = [](const char* field, const std::string& v) {
+        if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::str(v));
+    };
+    if (const int area = xb::areaOf("gstr1d")) {
+        xb::dbSelectArea(area);
+        auto store = [&](const R1Row& r) {
+            if (!xb::dbAppend()) return;
+            put("MREPORT", report);
+            put("SREPORT", xb::padr(r.section, 5));
+            put("SUBPART", r.summary ? "HEADE" : "DLINE");
+            put("SUMMHEAD", r.key);
+            put("RDATE", r.date);
+            for (int col = 1; col <= 73; ++col) {
+                const std::string name = "COL" + std::to_string(col);
+                auto t = r.text.find(col);
+                auto n = r.num.find(col);
+                if (t != r.text.end()) {
+                    put(name.c_str(), t->second);
+                } else if (n != r.num.end()) {
+                    char buf[48];
+                    std::snprintf(buf, sizeof buf, "%13.2f", r1round(n->second) == 0 ? 0.0 : r1round(n->second));
+                    put(name.c_str(), buf);
+                }
+            }
+            const bool party = r.section == "B2B" || r.section == "B2BA" || r.section == "CDNR" || r.section == "CDNRA";
+            put("BBN", r.key.substr(0, std::min<size_t>(r.key.size(), 10)));
+            put("BGSTIN", party ? r.txt(1) : std::string("000000000000000"));
+            if (r.section == "HSN") put("BBH", r.txt(2));
+        };
+        for (const std::string& s : gstr1Sections()) {
+            for (const R1Row* r : rows.details(s)) store(*r);
+            if (const R1Row* h = rows.summary(s)) store(*h);
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (const int area = xb::areaOf("gstr1e")) {
+        xb::dbSelectArea(area);
+        for (const auto& [section, list] : billList(rows))
+            for (const auto& [k, l] : list) {
+                if (!xb::dbAppend()) continue;
+                put("MREPORT", report);
+                put("SREPORT", section);
+                put("BILLDT", l.date);
+                put("BILLNO", l.number);
+                put("TAXRATE", l.rate);
+                put("PARTY", l.party);
+                const std::pair<const char*, double> amounts[] = {{"TAXABLE", l.taxable}, {"IGST", l.igst},
+                                                                  {"CGST", l.cgst},       {"SGST", l.sgst},
+                                                                  {"CESS", l.cess},       {"BILLQTY", l.qty}};
+                for (const auto& [f, v] : amounts) xb::fieldPut(f, Value::num(r1round(v, 3), 3));
+            }
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (const int area = xb::areaOf("gstr1t")) {
+        xb::dbSelectArea(area);
+        for (const std::string& k : rows.seen())
+            if (xb::dbAppend()) put("SUMMHEAD", k);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbSelectArea(keep);
 }
 
 const std::vector<std::string>& jsonSections() {
@@ -294,6 +365,43 @@ std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const st
             n["itms"].push_back(Json{{"num", std::atoi(text(*r, 63).c_str())}, {"itm_det", det}});
         }
         doc["cdnr"] = cdnr;
+    }
+    if (auto d = rows.details("CDNRA"); !d.empty()) {
+        Json cdnra = Json::array();
+        std::map<std::string, size_t> parties;
+        std::map<std::string, std::map<std::string, size_t>> notes;
+        for (const R1Row* r : d) {
+            const std::string ctin = text(*r, 1);
+            Json& p = member(cdnra, parties, ctin, Json{{"ctin", ctin}, {"nt", Json::array()}});
+            Json nt{{"ntty", text(*r, 9)},   {"ont_num", text(*r, 3)}, {"ont_dt", text(*r, 65)},
+                    {"nt_num", text(*r, 7)}, {"nt_dt", text(*r, 64)},  {"val", amount(std::fabs(r->n(12)))},
+                    {"pos", text(*r, 61)},   {"rchrg", "N"},           {"inv_typ", "R"},
+                    {"itms", Json::array()}};
+            Json& n = member(p["nt"], notes[ctin], text(*r, 7) + text(*r, 9), nt);
+            Json det{{"rt", amount(r->n(13))}, {"txval", amount(std::fabs(r->n(14)))}};
+            taxes(det, *r, true, 54, true);
+            n["itms"].push_back(Json{{"num", std::atoi(text(*r, 63).c_str())}, {"itm_det", det}});
+        }
+        doc["cdnra"] = cdnra;
+    }
+    if (auto d = rows.details("CDNUR"); !d.empty()) {
+        Json cdnur = Json::array();
+        std::map<std::string, size_t> notes;
+        for (const R1Row* r : d) {
+            const std::string typ = text(*r, 1);
+            Json nt{{"typ", typ},
+                    {"ntty", text(*r, 4)},
+                    {"nt_num", text(*r, 2)},
+                    {"nt_dt", text(*r, 64)},
+                    {"val", amount(std::fabs(r->n(8)))}};
+            if (typ == "B2CL") nt["pos"] = text(*r, 61);
+            nt["itms"] = Json::array();
+            Json& n = member(cdnur, notes, text(*r, 2) + text(*r, 4), nt);
+            Json det{{"rt", amount(r->n(10))}, {"txval", amount(std::fabs(r->n(11)))}};
+            taxes(det, *r, false, 54, true);
+            n["itms"].push_back(Json{{"num", static_cast<int>(n["itms"].size()) + 1}, {"itm_det", det}});
+        }
+        doc["cdnur"] = cdnur;
     }
     if (auto d = rows.details("EXP"); !d.empty()) {
         Json exp = Json::array();

@@ -2,6 +2,7 @@
 // bill-wise list of the summary sections, and the portal's JSON document.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
 
 // The bill-wise list of the summary sections.
 std::string billListText(const Gstr1Rows& rows);
+
+// The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
+// amounts of one key added.
+std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Rows& rows);
+
+// Stores the rows in the work tables that are open (aliases gstr1d, gstr1e, gstr1t) for the
+// returns and reports that read them: a record per detail and summary row, per line of the
+// bill-wise list, per key met once.
+void storeWorkRows(const Gstr1Rows& rows, const std::string& report = "GSTR1");
 
 // The JSON document of the rows. Sets refused to the first section the document cannot carry
 // (and returns "") when there is one. period is "mmyyyy", version the chosen label.

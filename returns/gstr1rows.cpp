@@ -130,39 +130,86 @@ void Gstr1Rows::listLine(const std::string& section, const R1Bill& b, const std:
     list_.push_back(std::move(x));
 }
 
+// What every section reads of one bill once its amounts are stated.
+struct Gstr1Rows::Prepared {
+    R1Bill b;
+    double value = 0;  // the bill value
+    bool sameState = false, otherState = false;
+    std::string receiver, date;
+};
+
+namespace {
+
+// The financial year ("2024-25") and the month name ("APRIL") of a date "yyyymmdd".
+std::pair<std::string, std::string> yearAndMonth(const std::string& ymd) {
+    static const char* months[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                   "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    if (ymd.size() < 8) return {};
+    const int y = std::atoi(ymd.substr(0, 4).c_str());
+    const int m = std::atoi(ymd.substr(4, 2).c_str());
+    if (m < 1 || m > 12) return {};
+    const int first = m >= 4 ? y : y - 1;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d", first, (first + 1) % 100);
+    return {buf, months[m - 1]};
+}
+
+}  // namespace
+
 std::string Gstr1Rows::add(const R1Bill& in) {
     const bool gstin15 = in.gstin.size() == 15;
-    if (gstin15 && (in.partyType == "2" || in.partyType == "5"))
+    if (!in.purchase && gstin15 && (in.partyType == "2" || in.partyType == "5"))
         return in.name + "," + in.ca2 + " Unregistered with GSTIN";
 
     // The line amounts as the return states them: the tax split or joined by the GSTIN's state.
-    R1Bill b = in;
-    const bool sameState = gstin15 && in.gstin.substr(0, 2) == firm_.homeState;
-    const bool otherState = gstin15 && !sameState;
-    double value = 0;
-    for (R1Line& l : b.lines) {
-        if (sameState && std::fabs(l.igst) >= 0.005 && std::fabs(l.cgst) < 0.005) {
+    Prepared p;
+    p.b = in;
+    p.sameState = gstin15 && in.gstin.substr(0, 2) == firm_.homeState;
+    p.otherState = gstin15 && !p.sameState;
+    for (R1Line& l : p.b.lines) {
+        if (p.sameState && std::fabs(l.igst) >= 0.005 && std::fabs(l.cgst) < 0.005) {
             l.cgst = l.sgst = r1round(l.igst / 2);
             l.igst = 0;
-        } else if (otherState && std::fabs(l.igst) < 0.005 &&
+        } else if (p.otherState && std::fabs(l.igst) < 0.005 &&
                    (std::fabs(l.cgst) >= 0.005 || std::fabs(l.sgst) >= 0.005)) {
             l.igst = r1round(l.cgst + l.sgst);
             l.cgst = l.sgst = 0;
         }
-        value += l.taxable + l.igst + l.cgst + l.sgst + l.cess;
+        p.value += l.taxable + l.igst + l.cgst + l.sgst + l.cess;
     }
-    value = firm_.paiseValues ? r1round(value) : std::round(value);
+    p.value = firm_.paiseValues || in.purchase ? r1round(p.value) : std::round(p.value);
 
-    docsRow(b);
-    if (std::fabs(b.headerTotal) < 0.005) return {};
+    if (!in.purchase) docsRow(p.b);
+    if (std::fabs(in.headerTotal) < 0.005) return {};
 
-    const std::string receiver = b.name + " " + b.ca2;
-    const std::string date = DTFORMAT(b.date);
-    const bool note = isNote(b.docType);
-    // A credit note, or a note line below zero, states its amounts below zero.
-    auto credit = [&](const R1Line& l) { return b.docType == "1" || b.docType == "2" || l.taxable < 0; };
+    p.receiver = p.b.name + " " + p.b.ca2;
+    p.date = DTFORMAT(p.b.date);
+    for (const std::string& s : gstr1Sections())
+        if (std::find(in.sections.begin(), in.sections.end(), s) != in.sections.end()) addSection(s, p);
+    if (!in.purchase) exemptRows(p.b);
+    if (!in.purchase || (in.reverseCharge && in.docType == "0")) hsnRows(p.b);
+    return {};
+}
+
+void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
+    const R1Bill& b = p.b;
+    const double value = p.value;
+    const std::string& receiver = p.receiver;
+    const std::string& date = p.date;
+    const bool amendment = b.docType == "3";
+    // A sale note, or an amendment of one, states its amounts with a sign: credit below zero. (A
+    // purchase voucher of type "2" is an advance received, no note.)
+    const bool note = !b.purchase && (isNote(b.docType) || (amendment && isNote(b.refType)));
+    const std::string& noteType = amendment ? b.refType : b.docType;
+    auto credit = [&](const R1Line& l) {
+        if (s == "CDURA") return value < 0;
+        return noteType == "1" || noteType == "2" || l.taxable < 0;
+    };
     auto sign = [&](const R1Line& l) { return note && credit(l) ? -1.0 : 1.0; };
-    const std::string& s = b.section;
+    const auto [refYear, refMonth] = yearAndMonth(b.refDate.empty() ? firm_.today : b.refDate);
+    const std::string place = b.pos + "0";
+    const std::string preGst = b.refDate > "20170630" ? "N" : "Y";
+    const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";
 
     double gross = 0, taxable = 0, cess = 0;
     auto common = [&](R1Row& r, const R1Line& l, double k) {
@@ -177,15 +224,45 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         r.text[61] = b.pos;
         r.text[62] = "R";
         r.text[63] = itemNumber(l.rate);
-        r.text[70] = otherState ? "1" : "0";
-        r.text[71] = sameState ? "1" : "0";
+        r.text[70] = p.otherState ? "1" : "0";
+        r.text[71] = p.sameState ? "1" : "0";
     };
+    // The taxed lines (advance lines only for the advance sections), each added to its row.
+    const bool advanceSection = s == "AT" || s == "ATA" || s == "ATADJ" || s == "AADJA";
+    auto eachLine = [&](auto&& fill) {
+        for (const R1Line& l : b.lines) {
+            if (!taxedLine(l) || (advanceSection && !l.advance)) continue;
+            const double k = sign(l);
+            fill(l, k);
+            gross += k * std::fabs(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
+            taxable += note ? k * std::fabs(l.taxable) : l.taxable;
+            cess += note ? k * std::fabs(l.cess) : l.cess;
+        }
+    };
+    auto contributed = [&] { return std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005; };
+    auto billRow = [&](const R1Line& l) -> R1Row& { return row(s, b.key + rateKey(l.rate, 5, 2), b.date); };
+    auto noteRow = [&](const R1Line& l, const std::string& dc) -> R1Row& {
+        return row(s, b.key + rateKey(l.rate, 4, 1) + dc, b.date);
+    };
+    auto smallRow = [&](const R1Line& l) -> R1Row& {
+        const std::string op = b.supplyType == "3" ? b.ecomGstin.substr(0, 5) : std::string("00000");
+        return row(s, op + place + rateKey(l.rate, 5, 2), b.date);
+    };
+    // The advance rows sum the gross of their lines.
+    auto advanceRow = [&](const R1Line& l, double k, int valueCol, int cessCol) -> R1Row& {
+        R1Row& r = row(s, place + rateKey(l.rate, 5, 2), b.date);
+        addTo(r, valueCol, l.taxable + l.igst + l.cgst + l.sgst + l.cess);
+        addTo(r, cessCol, l.cess);
+        common(r, l, k);
+        r.text[61] = b.pos;
+        return r;
+    };
+
     if (s == "B2B" || s == "B2BA") {
         const bool amend = s == "B2BA";
         const int o = amend ? 2 : 0;
-        for (const R1Line& l : b.lines) {
-            if (!taxedLine(l)) continue;
-            R1Row& r = row(s, b.key + rateKey(l.rate, 5, 2), b.date);
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = billRow(l);
             r.text[1] = b.reverseCharge ? firm_.gstin : b.gstin;
             r.text[2] = receiver;
             if (amend) {
@@ -203,12 +280,10 @@ std::string Gstr1Rows::add(const R1Bill& in) {
             r.num[11 + o] = l.rate;
             addTo(r, 12 + o, l.taxable);
             addTo(r, 13 + o, l.cess);
-            common(r, l, 1);
+            common(r, l, k);
             stateCells(r, l);
-            taxable += l.taxable;
-            cess += l.cess;
-        }
-        if (std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005) {
+        });
+        if (contributed()) {
             R1Row& h = head(s);
             if (firstTime(b.partyCode)) addTo(h, 1, 1);
             addTo(h, 3, 1);
@@ -217,9 +292,8 @@ std::string Gstr1Rows::add(const R1Bill& in) {
             addTo(h, 13 + o, cess);
         }
     } else if (s == "B2CL") {
-        for (const R1Line& l : b.lines) {
-            if (!taxedLine(l)) continue;
-            R1Row& r = row(s, b.key + rateKey(l.rate, 5, 2), b.date);
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = billRow(l);
             r.text[1] = b.number;
             r.text[2] = date;
             r.num[3] = value;
@@ -231,113 +305,228 @@ std::string Gstr1Rows::add(const R1Bill& in) {
             r.text[9] = b.ecomGstin;
             r.text[10] = b.supplyType == "5" ? "Y" : "N";
             r.text[61] = b.pos;
-            common(r, l, 1);
-            taxable += l.taxable;
-            cess += l.cess;
-        }
-        if (std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005) {
+            common(r, l, k);
+        });
+        if (contributed()) {
             R1Row& h = head(s);
             addTo(h, 1, 1);
             addTo(h, 3, value);
             addTo(h, 7, taxable);
             addTo(h, 8, cess);
         }
-    } else if (s == "B2CS") {
+    } else if (s == "B2CLA") {
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = billRow(l);
+            r.text[1] = b.refNumber;
+            r.text[2] = DTFORMAT(b.refDate);
+            r.text[3] = b.refPosText;
+            r.text[4] = b.number;
+            r.text[5] = date;
+            r.num[6] = value;
+            r.text[7] = "";
+            r.num[8] = l.rate;
+            addTo(r, 9, l.taxable);
+            addTo(r, 10, l.cess);
+            r.text[11] = b.ecomGstin;
+            r.text[61] = b.pos;
+            common(r, l, k);
+        });
+        if (contributed()) {
+            R1Row& h = head(s);
+            addTo(h, 1, 1);
+            addTo(h, 6, value);
+            addTo(h, 9, taxable);
+            addTo(h, 10, cess);
+        }
+    } else if (s == "B2CS" || s == "B2CSA") {
         const bool ecom = b.supplyType == "3";
-        for (const R1Line& l : b.lines) {
-            if (!taxedLine(l)) continue;
-            const std::string op = ecom ? b.ecomGstin.substr(0, 5) : std::string("00000");
-            R1Row& r = row(s, op + b.pos + "0" + rateKey(l.rate, 5, 2), b.date);
-            r.text[1] = ecom ? "E" : "OE";
-            r.text[2] = b.posText;
-            r.text[3] = "";
-            r.num[4] = l.rate;
-            addTo(r, 5, l.taxable);
-            addTo(r, 6, l.cess);
-            r.text[7] = b.ecomGstin;
-            r.text[20] = ecom ? "ECOMM" : "INTRA";
+        const bool amend = s == "B2CSA";
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = smallRow(l);
+            if (amend) {
+                r.text[1] = refYear;
+                r.text[2] = refMonth;
+                r.text[3] = b.posText;
+                r.text[4] = ecom ? "E" : "OE";
+                r.text[5] = "";
+                r.num[6] = l.rate;
+                addTo(r, 7, l.taxable);
+                addTo(r, 8, l.cess);
+                r.text[9] = b.ecomGstin;
+            } else {
+                r.text[1] = ecom ? "E" : "OE";
+                r.text[2] = b.posText;
+                r.text[3] = "";
+                r.num[4] = l.rate;
+                addTo(r, 5, l.taxable);
+                addTo(r, 6, l.cess);
+                r.text[7] = b.ecomGstin;
+                r.text[20] = ecom ? "ECOMM" : "INTRA";
+                stateCells(r, l);
+            }
             r.text[22] = b.pos;
             r.text[61] = b.pos;
-            common(r, l, 1);
-            stateCells(r, l);
+            common(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l, receiver);
-            taxable += l.taxable;
-            cess += l.cess;
-        }
-        if (std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005) {
+        });
+        if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, 5, taxable);
-            addTo(h, 6, cess);
+            addTo(h, amend ? 7 : 5, taxable);
+            addTo(h, amend ? 8 : 6, cess);
         }
-    } else if (s == "CDNR" && note) {
-        bool any = false;
-        for (const R1Line& l : b.lines) {
-            if (!taxedLine(l)) continue;
-            const double k = sign(l);
+    } else if ((s == "CDNR" || s == "CDNRA") && note) {
+        const bool amend = s == "CDNRA";
+        const int o = amend ? 2 : 0;
+        eachLine([&](const R1Line& l, double k) {
             const std::string dc = k < 0 ? "C" : "D";
-            R1Row& r = row(s, b.key + rateKey(l.rate, 4, 1) + dc, b.date);
+            R1Row& r = noteRow(l, dc);
             r.text[1] = b.gstin;
             r.text[2] = receiver;
             r.text[3] = b.refNumber;
             r.text[4] = DTFORMAT(b.refDate);
-            r.text[5] = b.number;
-            r.text[6] = date;
-            r.text[7] = dc;
-            r.text[8] = b.posText;
-            r.num[9] = std::fabs(value);
-            r.text[10] = "";
-            r.num[11] = l.rate;
-            addTo(r, 12, k * std::fabs(l.taxable));
-            addTo(r, 13, k * std::fabs(l.cess));
-            r.text[14] = b.refDate > "20170630" ? "N" : "Y";
-            r.text[15] = "N";
-            r.text[16] = "Regular B2B";
+            if (amend) {
+                r.text[5] = b.refRefNumber;
+                r.text[6] = DTFORMAT(b.refRefDate);
+                r.text[65] = dashDate(b.refDate);
+            }
+            r.text[5 + o] = b.number;
+            r.text[6 + o] = date;
+            r.text[7 + o] = dc;
+            r.text[8 + o] = b.posText;
+            if (amend) {
+                r.num[12] = k * std::fabs(value);
+                r.num[13] = l.rate;
+                addTo(r, 14, k * std::fabs(l.taxable));
+                addTo(r, 15, k * std::fabs(l.cess));
+                r.text[16] = preGst;
+                r.text[17] = b.pos;
+                r.text[18] = "N";
+            } else {
+                r.num[9] = std::fabs(value);
+                r.text[10] = "";
+                r.num[11] = l.rate;
+                addTo(r, 12, k * std::fabs(l.taxable));
+                addTo(r, 13, k * std::fabs(l.cess));
+                r.text[14] = preGst;
+                r.text[15] = "N";
+                r.text[16] = "Regular B2B";
+            }
             common(r, l, k);
             stateCells(r, l);
-            gross += k * std::fabs(l.taxable + l.igst + l.cgst + l.sgst + l.cess);
-            any = true;
-            taxable += k * std::fabs(l.taxable);
-            cess += k * std::fabs(l.cess);
+        });
+        if (std::fabs(gross) >= 0.005) {
+            R1Row& h = head(s);
+            if (amend) {
+                addTo(h, 11, gross);
+                addTo(h, 14, taxable);
+                addTo(h, 15, cess);
+            } else {
+                if (firstTime(b.partyCode)) addTo(h, 1, 1);
+                if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addTo(h, 3, 1);
+                addTo(h, 5, 1);
+                addTo(h, 9, gross);
+                addTo(h, 12, taxable);
+                addTo(h, 13, cess);
+            }
         }
-        if (any && std::fabs(gross) >= 0.005) {
+    } else if ((s == "CDNUR" || s == "CDURA") && note) {
+        const bool amend = s == "CDURA";
+        const int o = amend ? 2 : 0;
+        eachLine([&](const R1Line& l, double k) {
+            const std::string dc = k < 0 ? "C" : "D";
+            R1Row& r = noteRow(l, dc);
+            r.text[1] = urType;
+            if (amend) {
+                r.text[2] = b.refNumber;
+                r.text[3] = DTFORMAT(b.refDate);
+                r.text[4] = b.refRefNumber;
+                r.text[5] = DTFORMAT(b.refRefDate);
+                r.text[6] = b.number;
+                r.text[7] = date;
+                r.text[8] = dc;
+            } else {
+                r.text[2] = b.number;
+                r.text[3] = date;
+                r.text[4] = dc;
+                r.text[5] = b.refNumber;
+                r.text[6] = DTFORMAT(b.refDate);
+            }
+            r.text[7 + o] = b.posText;
+            r.num[8 + o] = k * std::fabs(value);
+            r.text[9 + o] = "";
+            r.num[10 + o] = l.rate;
+            addTo(r, 11 + o, k * std::fabs(l.taxable));
+            addTo(r, 12 + o, k * std::fabs(l.cess));
+            r.text[13 + o] = preGst;
+            r.text[61] = b.pos;
+            common(r, l, k);
+        });
+        if (std::fabs(gross) >= 0.005) {
             R1Row& h = head(s);
             if (firstTime(b.partyCode)) addTo(h, 1, 1);
-            if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addTo(h, 3, 1);
-            addTo(h, 5, 1);
-            addTo(h, 9, gross);
-            addTo(h, 12, taxable);
-            addTo(h, 13, cess);
+            addTo(h, 2, 1);
+            if (!b.refKey.empty() && firstTime("r_" + b.refKey)) addTo(h, 4, 1);
+            addTo(h, 8 + o, gross);
+            addTo(h, 11 + o, taxable);
+            addTo(h, 12 + o, cess);
         }
-    } else if (s == "EXP") {
-        for (const R1Line& l : b.lines) {
-            if (!taxedLine(l)) continue;
-            R1Row& r = row(s, b.key + rateKey(l.rate, 5, 2), b.date);
+    } else if (s == "EXP" || s == "EXPA") {
+        const int o = s == "EXPA" ? 2 : 0;
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = billRow(l);
             r.text[1] = b.exportType == "0" ? "WPAY" : "WOPAY";
-            r.text[2] = b.number;
-            r.text[3] = date;
-            r.num[4] = value;
-            r.text[5] = b.port;
-            r.text[6] = b.shipNo;
-            r.text[7] = DTFORMAT(b.shipDate);
-            r.text[8] = "";
-            r.num[9] = l.rate;
-            addTo(r, 10, l.taxable);
-            addTo(r, 11, l.cess);
-            common(r, l, 1);
+            if (o) {
+                r.text[2] = b.refNumber;
+                r.text[3] = DTFORMAT(b.refDate);
+            }
+            r.text[2 + o] = b.number;
+            r.text[3 + o] = date;
+            r.num[4 + o] = value;
+            r.text[5 + o] = b.port;
+            r.text[6 + o] = b.shipNo;
+            r.text[7 + o] = DTFORMAT(b.shipDate);
+            r.text[8 + o] = "";
+            r.num[9 + o] = l.rate;
+            addTo(r, 10 + o, l.taxable);
+            addTo(r, 11 + o, l.cess);
+            common(r, l, k);
             listLine(s, b, rateKey(l.rate, 5, 2), l);
-            taxable += l.taxable;
-            cess += l.cess;
-        }
-        if (std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005) {
+        });
+        if (contributed()) {
             R1Row& h = head(s);
-            addTo(h, 4, value);
-            addTo(h, 10, taxable);
-            addTo(h, 11, cess);
+            addTo(h, 4 + o, value);
+            addTo(h, 10 + o, taxable);
+            addTo(h, 11 + o, cess);
+        }
+    } else if (s == "AT" || s == "ATADJ") {
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = advanceRow(l, k, 4, 5);
+            r.text[1] = b.posText;
+            r.text[2] = "";
+            r.num[3] = l.rate;
+            if (s == "ATADJ") listLine(s, b, rateKey(l.rate, 5, 2), l);
+        });
+        if (std::fabs(gross) >= 0.005 || contributed()) {
+            R1Row& h = head(s);
+            addTo(h, 4, gross);
+            addTo(h, 5, cess);
+        }
+    } else if (s == "ATA" || s == "AADJA") {
+        eachLine([&](const R1Line& l, double k) {
+            R1Row& r = advanceRow(l, k, 6, 7);
+            r.text[1] = refYear;
+            r.text[2] = refMonth;
+            r.text[3] = b.posText;
+            r.text[4] = s == "AADJA" ? "0.00" : "";
+            r.num[5] = l.rate;
+            if (s == "AADJA") listLine(s, b, rateKey(l.rate, 5, 2), l);
+        });
+        if (std::fabs(gross) >= 0.005 || contributed()) {
+            R1Row& h = head(s);
+            addTo(h, 6, gross);
+            addTo(h, 7, cess);
         }
     }
-    exemptRows(b);
-    hsnRows(b);
-    return {};
 }
 
 void Gstr1Rows::exemptRows(const R1Bill& b) {
@@ -464,6 +653,15 @@ void Gstr1Rows::finish() {
         R1Row& h = head("DOCS");
         h.num[4] = total;
         h.num[5] = cancelled;
+    }
+    // CDNRA: the distinct parties, referred documents and their references of the detail rows.
+    if (R1Row* h = heads_.count("CDNRA") ? &heads_["CDNRA"] : nullptr) {
+        std::set<std::string> distinct[3];
+        for (auto& [k, r] : rows_)
+            if (k.first == "CDNRA")
+                for (int i = 0; i < 3; ++i)
+                    if (!r.txt(1 + 2 * i).empty()) distinct[i].insert(r.txt(1 + 2 * i));
+        for (int i = 0; i < 3; ++i) h->num[1 + 2 * i] = static_cast<double>(distinct[i].size());
     }
     // HSN: the serial of each row in key order.
     int serial = 0;

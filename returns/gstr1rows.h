@@ -22,14 +22,14 @@ struct R1Line {
 
 // One bill with what the return reads of its party and its referred document.
 struct R1Bill {
-    std::string key;         // BBN
-    std::string number;      // printed bill number
-    std::string date;        // "yyyymmdd"
-    std::string docType;     // "0" invoice, "1" "2" "4" notes, "3" amendment
-    std::string series;      // BTI
-    long serial = 0;         // BNK
-    double headerTotal = 0;  // BTOT
-    std::string section;     // the section the rules give ("" none)
+    std::string key;                    // BBN
+    std::string number;                 // printed bill number
+    std::string date;                   // "yyyymmdd"
+    std::string docType;                // "0" invoice, "1" "2" "4" notes, "3" amendment
+    std::string series;                 // BTI
+    long serial = 0;                    // BNK
+    double headerTotal = 0;             // BTOT
+    std::vector<std::string> sections;  // every section whose rule takes the bill
     bool partyFound = true;
     std::string partyCode, partyType, gstin, name, ca2;
     std::string pos;         // two-digit state code of the place of supply
@@ -39,7 +39,13 @@ struct R1Bill {
     std::string exportType;  // EXPTYPE
     std::string port, shipNo, shipDate;
     std::string refKey, refNumber, refDate;
+    // The referred document: its type and total, its place of supply (code and text), and the
+    // number and date of the document it refers to in turn (a note's invoice).
+    std::string refType;
+    double refTotal = 0;
+    std::string refPos, refPosText, refRefNumber, refRefDate;
     bool reverseCharge = false;  // a reverse-charge purchase (the firm's own GSTIN, "Y")
+    bool purchase = false;       // a purchase bill: no document count, no exempt supplies
     std::vector<R1Line> lines;
 };
 
@@ -50,6 +56,7 @@ struct R1Firm {
     std::string hsnGrouping = "2";  // HSUMM: "0" HSN+rate+unit, "1" HSN+rate, "2" HSN, "3" HSN+unit
     std::string version = "3";
     bool paiseValues = false;  // bill values kept in paise (else rounded to rupees)
+    std::string today;         // "yyyymmdd": the period of an amendment that names no date
 };
 
 // One work row: numbered cells, numbers or text.
@@ -79,18 +86,22 @@ public:
     // Adds one bill; returns the refusal ("<name>,<CA2> Unregistered with GSTIN") of a bill whose
     // unregistered party has a GSTIN, or "".
     std::string add(const R1Bill& bill);
-    // Numbers the DOCS and HSN rows; call once after the last bill.
+    // Numbers the DOCS and HSN rows and counts the CDNRA summary; call once after the last bill.
     void finish();
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
     const R1Row* summary(const std::string& section) const;
     const std::vector<R1ListLine>& list() const { return list_; }
+    // The keys met once a run: parties, referred documents ("r_" + key), HSN codes ("h_" + code).
+    const std::set<std::string>& seen() const { return seen_; }
     const R1Firm& firm() const { return firm_; }
 
 private:
     R1Row& row(const std::string& section, const std::string& key, const std::string& date);
     R1Row& head(const std::string& section);
     bool firstTime(const std::string& key) { return seen_.insert(key).second; }
+    struct Prepared;
+    void addSection(const std::string& section, const Prepared& p);
     void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
                   const std::string& party = "");
     void hsnRows(const R1Bill& b);

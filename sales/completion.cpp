@@ -1,8 +1,11 @@
 // Completion of a sales bill and its extra details.
 #include "sales/completion.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "billing/charges.h"
@@ -17,12 +20,15 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/areas_kit.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -138,29 +144,514 @@ long highestOf(const char* by, std::string_view code, const char* field) {
 long nextInsuranceNumber(std::string_view policy) { return highestOf("BINSP", policy, "BINSU") + 1; }
 long nextFormNumber(std::string_view book) { return highestOf("B18C", book, "B18N") + 1; }
 
+namespace {
+
+using kit::Step;
+
+constexpr int kFirstRow = kit::kTop + 1, kRows = kit::kBottom - kit::kTop - 1;
+
+// A code of area1 of the kind (its first letter) that exists.
+bool areaCode(const std::string& code, char kind) {
+    if (code.empty() || code[0] != kind) return false;
+    areas::Keep keep;
+    if (!keep.select("area1")) return false;
+    const int order = xb::indexOrd();
+    SETORDER("ACE");
+    const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+    xb::dbSetOrder(order);
+    return found;
+}
+bool accountExists(const std::string& code) {
+    areas::Keep keep;
+    if (code.empty() || !keep.select("master")) return false;
+    const int order = xb::indexOrd();
+    SETORDER("MCE");
+    const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+    xb::dbSetOrder(order);
+    return found;
+}
+double number(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isNum() ? v->n() : 0;
+}
+void setNumber(const char* name, double n) {
+    if (!xb::findMemvar(name)) xb::declarePublic(name, Value::num(n));
+    xb::assignMemvar(name, Value::num(n));
+}
+
+// A purchase key is plain letters and digits.
+bool plainKey(const std::string& k) {
+    return !k.empty() && std::all_of(k.begin(), k.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); });
+}
+
+}  // namespace
+
+std::vector<std::string> transitPurchases(std::string_view selfArg, std::vector<std::string>* onThisBill) {
+    std::vector<std::string> out;
+    const std::string self = xb::padr(selfArg, 7);
+    areas::Keep keep;
+    if (!keep.select("pbtemp")) return out;
+    const int order = xb::indexOrd();
+    SETORDER("BDE");
+    std::vector<std::pair<std::string, std::string>> rows;  // key, the sale that sold it
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string key = ftext("BBN");
+        if (key == "0000000" || key.empty() || key[0] == '*') continue;
+        rows.emplace_back(key, ftext("ESALE"));
+    }
+    xb::dbSetOrder(order);
+    for (const auto& [key, sale] : rows) {
+        bool taken = !xb::alltrim(sale).empty() && sale != self;
+        if (taken && xb::areaOf("btemp")) {
+            // A sale that is gone, or no longer lists the purchase, frees it.
+            xb::dbSelectArea(std::string_view("btemp"));
+            const int o = xb::indexOrd();
+            SETORDER("BBN");
+            bool lists = false;
+            if (xb::dbSeek(Value::str(sale), 0) && ftext("D12") == "1") {
+                const std::string d10c = ftext("D10C");
+                for (size_t at = 0; at + 7 <= d10c.size(); at += 7)
+                    if (d10c.compare(at, 7, key) == 0) lists = true;
+            }
+            xb::dbSetOrder(o);
+            taken = lists;
+        }
+        if (taken) continue;
+        out.push_back(key);
+        if (onThisBill && sale == self && !xb::alltrim(sale).empty()) onThisBill->push_back(key);
+    }
+    return out;
+}
+
+bool pickTransitPurchases(std::string_view self, const std::string& current, std::string& picked) {
+    std::vector<std::string> mine;
+    const std::vector<std::string> free = transitPurchases(self, &mine);
+    for (size_t at = 0; at + 7 <= current.size(); at += 7) {
+        const std::string k = current.substr(at, 7);
+        if (std::find(mine.begin(), mine.end(), k) == mine.end()) mine.push_back(k);
+    }
+    std::string list = "|";
+    for (const std::string& k : free)
+        if (plainKey(xb::alltrim(k))) list += k + "|";
+    areas::Keep keep;
+    if (!keep.select("pbtemp") || !openVcash2()) return false;
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    const int order = xb::indexOrd();
+    SETORDER("BDE");
+    xb::dbSetFilter("\"|\" + BBN + \"|\" $ \"" + list + "\"");
+    // The purchases already on this bill come marked.
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (std::find(mine.begin(), mine.end(), ftext("BBN")) != mine.end()) {
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view("vcash2"));
+            xb::dbAppend();
+            xb::fieldPut("NU", Value::num(double(rec)));
+            xb::dbCommit();
+            xb::dbSelectArea(std::string_view("pbtemp"));
+        }
+    bool ok = false;
+    for (;;) {
+        const std::string saved = xb::saveScreen();
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        xb::dbGoTop();
+        WindCall w;
+        w.fl = "Y";
+        WIND(w);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+        if (w.alll) {
+            BWARN(23, "All option not supported:");
+            continue;
+        }
+        if (w.k == xb::K_ESC) break;
+        // The picked purchases in the order of the list.
+        picked.clear();
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view("vcash2"));
+            const bool marked = xb::dbSeek(Value::num(double(rec)), 0);
+            xb::dbSelectArea(std::string_view("pbtemp"));
+            if (marked) picked += ftext("BBN");
+        }
+        ok = true;
+        break;
+    }
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    xb::dbClearFilter();
+    xb::dbSetOrder(order);
+    return ok;
+}
+
+namespace {
+
+// The extra details in the order they are asked; each question knows when it is asked and the
+// screen option of the series that may accept it as it stands (1 or 2) or end the screen (9).
+class ExtraDetails {
+public:
+    ExtraDetails() : isNew_(rs::XCW.text() != "O"), total_(linesAmount()) {}
+
+    void run() {
+        const bool forms = rs::I_FORM.text() == "1", manufacturer = rs::PMANF.text() == "0";
+        const bool editionA = rs::MVL.text() == "A";
+        const std::string mvlx = rs::MVLX.text();
+        std::vector<kit::Question> qs;
+        auto add = [&](bool asked, int option, std::function<Step()> q) {
+            if (!asked) return;
+            qs.push_back([this, option, q] {
+                if (ended_) return kit::kNext;
+                const double o = option > 0 ? screenOption(option) : 0;
+                if (o == 1 || o == 2) return kit::kSkip;
+                if (o == 9) {
+                    ended_ = true;
+                    return kit::kNext;
+                }
+                return q();
+            });
+        };
+        add(forms, 0, [this] { return consignee(); });
+        add(forms, 47, [this] { return policy(); });
+        add(forms, 47, [this] { return textField("MBINSU", "Insurance no.", "Enter Insurance no.", 60); });
+        add(forms, 48, [this] { return dateField("MBINSD", "Insurance date", "Enter Insurance date."); });
+        add(forms, 49, [this] { return formBook(); });
+        add(forms, 50, [this] { return numberField("MB18N", "18 C form no.", "Enter 18 C form no.", "99999999"); });
+        add(forms || manufacturer, 58,
+            [this] { return textField("MBPART", "Particulars", "Enter item particulars or <F1> for phrase", 35); });
+        add(forms, 51, [this] { return numberField("MGATEP", "Gate pass", "Enter gate pass/rawanna no.", "99999999"); });
+        add(forms, 52, [this] { return textField("MROADP", "Road permit", "Enter Road permit no.", 20); });
+        add(forms || manufacturer, 53, [this] { return textField("MTIME1", "Invoicing", "Enter time of invoicing", 5); });
+        add(forms || manufacturer, 54,
+            [this] { return textField("MTIME2", "Removal", "Enter time of goods removal", 5); });
+        add(true, 0, [this] { return supplyType(); });
+        add(true, 0, [this] { return exportType(); });
+        add(true, 0, [this] { return portCode(); });
+        add(true, 0, [this] { return ecommerce(); });
+        add(true, 0, [this] { return placeOfSupply(); });
+        add(true, 0, [this] { return section7(); });
+        add(editionA && mvlx != "d" && mvlx != "f", 36, [this] { return agent(); });
+        add(true, 55, [this] {
+            return areaField("MD1", 'B', "Transport", "Enter the transport name", " Invalid transport name",
+                             "Such company does not exists");
+        });
+        add(true, 25, [this] { return textField("MD2", "G/R no.", "Enter G/R  no.", 20); });
+        add(true, 59, [this] { return grDate(); });
+        add(true, 26, [this] { return textField("MD4", "Packages", "Enter No. of packages", 10); });
+        add(true, 27, [this] { return textField("MD5", "PVT mark", "Enter PVT MARK", 60); });
+        add(true, 28, [this] { return dateField("MD6", "Due date", "Enter Due Date"); });
+        add(true, 29, [this] {
+            return areaField("MD11", 'A', "Booking city", "Enter the city of Booking place", " Invalid city name",
+                             "Such city name does not exists");
+        });
+        add(true, 56, [this] {
+            return areaField("MD7", 'A', "Destination", "Enter the city of the destination place", " Invalid city name",
+                             "Such city name does not exists");
+        });
+        add(true, 57, [this] {
+            return areaField("MBANK", 'O', "Bank", "Enter Bank name of party", " Invalid bank name",
+                             "Such bank name does not exists");
+        });
+        add(true, 30, [this] { return numberField("MD8", "Freight", "Enter total freight to pay", "9999999.99"); });
+        add(true, 31, [this] {
+            return numberField("MD9", rs::MVL0.text() == "C" ? "Freight adv." : "Interest/TDS",
+                               rs::MVL0.text() == "C" ? "Enter freight advance amount" : "Enter Interest/TDS rate ",
+                               "99999.999");
+        });
+        add(true, 33, [this] { return inTransit(); });
+        add(true, 34, [this] { return textField("MD13", "Truck no.", "Enter Truck no.", 15); });
+        add(true, 32,
+            [this] { return textField("MD10", "Foot note", "Enter payment condition or foot note ,<F1> for phrase", 80); });
+        if (qs.empty()) return;
+        xb::dispBox(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight, "", "");
+        kit::runChain(qs);
+    }
+
+private:
+    bool isNew_;
+    double total_;
+    bool ended_ = false;
+    int row_ = 0;
+
+    int row() { return kFirstRow + (row_++ % kRows); }
+
+    Step textField(const char* var, const char* label, const char* help, int width) {
+        std::string t = xb::rtrim(text(var));
+        bool back = false;
+        if (!kit::askText(row(), label, help, t, width, back)) return kit::kBack;
+        setText(var, xb::rtrim(t));
+        return kit::kNext;
+    }
+    Step numberField(const char* var, const char* label, const char* help, const std::string& picture) {
+        double n = number(var);
+        bool back = false;
+        const std::string pic = "'" + picture + "'";
+        if (!kit::askNumber(row(), label, help, n, pic.c_str(), back)) return kit::kBack;
+        if (n < 0) {
+            kit::refuse(" Invalid amount");
+            return kit::kAgain;
+        }
+        setNumber(var, n);
+        return kit::kNext;
+    }
+    Step dateField(const char* var, const char* label, const char* help) {
+        const int r = row();
+        xb::dispOutAt(r, kit::kLabel, label);
+        WARN(23, help);
+        const std::string stored = xb::alltrim(text(var));
+        Value v = Value::date(stored.empty() ? 0 : xb::dateFromDtos(stored));
+        GetsField f;
+        f.row = r;
+        f.col = kit::kField;
+        f.mode = "d";
+        GETS(v, f);
+        if (f.esc || f.back) return kit::kBack;
+        setText(var, v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string());
+        return kit::kNext;
+    }
+    // A code of area1 of the kind, or blank.
+    Step areaField(const char* var, char kind, const char* label, const char* help, const char* invalid,
+                   const char* missing) {
+        std::string code = xb::alltrim(text(var));
+        bool back = false;
+        if (!kit::askText(row(), label, help, code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code[0] != kind) {
+            kit::refuse(invalid);
+            return kit::kAgain;
+        }
+        if (!code.empty() && !areaCode(code, kind)) {
+            kit::refuse(missing);
+            return kit::kAgain;
+        }
+        setText(var, code);
+        return kit::kNext;
+    }
+    Step consignee() {
+        std::string code = xb::alltrim(text("MCONSIG"));
+        if (code.empty()) code = xb::alltrim(rs::MBSC.text());
+        bool back = false;
+        if (!kit::askText(row(), "Consignee", "Enter consignee code or search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && !accountExists(code)) {
+            kit::refuse("Not a valid customer code:" + code);
+            return kit::kAgain;
+        }
+        // The bill's own party is no consignee.
+        setText("MCONSIG", code == xb::alltrim(rs::MBSC.text()) ? std::string() : code);
+        return kit::kNext;
+    }
+    Step policy() {
+        const int r = row();
+        std::string code = xb::alltrim(text("MBINSP"));
+        if (code == "0") code.clear();
+        bool back = false;
+        if (!kit::askText(r, "Policy", "Enter Insurance Policy no.", code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (code.empty()) {
+            setText("MBINSP", "");
+            return kit::kNext;
+        }
+        if (code[0] != 'M') {
+            kit::refuse(" Invalid policy name");
+            return kit::kAgain;
+        }
+        if (!areaCode(code, 'M')) {
+            kit::refuse("Such policy does not exists");
+            return kit::kAgain;
+        }
+        bool limited = false;
+        const double left = INS_BAL(code, "M", rs::SBBN.text(), &limited);
+        xb::dispOutAt(r, kit::kField + 7, ": B/F  " + xb::alltrim(MAKESTR(left, 14, 2)));
+        if (limited && !(left > total_)) {
+            kit::refuse("Insuficient balance of insurance policy");
+            return kit::kAgain;
+        }
+        setText("MBINSP", code);
+        if (isNew_ && limited && xb::alltrim(text("MBINSU")).empty())
+            setText("MBINSU", std::to_string(nextInsuranceNumber(code)));
+        return kit::kNext;
+    }
+    Step formBook() {
+        const int r = row();
+        std::string code = xb::alltrim(text("MB18C"));
+        bool back = false;
+        if (!kit::askText(r, "18 C book", "Enter 18 C book no.", code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (code.empty()) {
+            setText("MB18C", "");
+            return kit::kNext;
+        }
+        if (code[0] != 'N' || !areaCode(code, 'N')) {
+            kit::refuse(" Invalid book  name");
+            return kit::kAgain;
+        }
+        bool limited = false;
+        const double left = INS_BAL(code, "N", rs::SBBN.text(), &limited);
+        xb::dispOutAt(r, kit::kField + 7, ": Bal : " + xb::alltrim(MAKESTR(left, 10, 0)));
+        if (limited && left < 1) {
+            kit::refuse("Insuficient balance of forms in book no." + code);
+            return kit::kAgain;
+        }
+        setText("MB18C", code);
+        if (isNew_ && number("MB18N") == 0) setNumber("MB18N", double(nextFormNumber(code)));
+        return kit::kNext;
+    }
+    Step supplyType() {
+        row();
+        const std::string type =
+            choose("Define type of supply,To select= &e ",
+                   {"Intra-State", "Inter-State", "Export", "E-Commerce", "Deemed Export", "Bonded W.House"},
+                   text("MSUPLTYPE").empty() ? "0" : text("MSUPLTYPE").substr(0, 1));
+        if (type.empty()) return kit::kBack;
+        setText("MSUPLTYPE", type);
+        if (type != "1" && type != "4") {
+            setText("MPOS", "0");
+            setText("MSECTION7", "0");
+        }
+        if (type != "2") setText("MBINSP", xb::alltrim(text("MBINSP")).empty() ? std::string("0") : text("MBINSP"));
+        if (type != "3") setText("MEC_OPR", "");
+        return kit::kNext;
+    }
+    std::string supply() const { return text("MSUPLTYPE").empty() ? "0" : text("MSUPLTYPE").substr(0, 1); }
+    Step exportType() {
+        if (supply() != "2") return kit::kSkip;
+        const std::string stored = xb::alltrim(text("MBINSP"));
+        const std::string pay = choose("Wpay-if export is payment with tax-WOPay-Export without pay tax",
+                                       {"WPay", "WOPay"}, stored == "1" ? "1" : "0");
+        if (pay.empty()) return kit::kBack;
+        setText("MBINSP", pay);
+        return kit::kNext;
+    }
+    Step portCode() {
+        if (supply() != "2") return kit::kSkip;
+        return textField("MROADP", "Port code", "Enter port code of export", 20);
+    }
+    Step ecommerce() {
+        if (supply() != "3") return kit::kSkip;
+        std::string code = xb::alltrim(text("MEC_OPR"));
+        bool back = false;
+        if (!kit::askText(row(), "E-com operator", "Define e-commerce operator", code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (code == "ACASH" || code.empty() || std::string("02GTE").find(code[0]) != std::string::npos) {
+            kit::refuse("Invalid customer");
+            return kit::kAgain;
+        }
+        if (!accountExists(code)) {
+            kit::refuse("Not a valid e-commerce operator:" + code);
+            return kit::kAgain;
+        }
+        setText("MEC_OPR", code);
+        return kit::kNext;
+    }
+    Step placeOfSupply() {
+        if (supply() != "1" && supply() != "4") return kit::kSkip;
+        return textField("MPOS", "Place of supply", "Press <F1> for State codes,<0> for home state", 2);
+    }
+    Step section7() {
+        if (supply() != "1" && supply() != "4") return kit::kSkip;
+        const std::string c = choose("Define wether supply is under igst act section-7,To select= &e ", {"NO ", "YES"},
+                                     text("MSECTION7") == "1" ? "1" : "0");
+        if (c.empty()) return kit::kBack;
+        setText("MSECTION7", c);
+        return kit::kNext;
+    }
+    Step agent() {
+        std::string code = xb::alltrim(text("MD14"));
+        bool back = false;
+        if (!kit::askText(row(), "Agent", "Enter agent/dalal code  or  search letters", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code[0] != 'H') {
+            kit::refuse("Only Dalal codes are permissible");
+            return kit::kAgain;
+        }
+        if (!code.empty() && !accountExists(code)) {
+            kit::refuse("Not a valid Dalal code:" + code);
+            return kit::kAgain;
+        }
+        setText("MD14", code);
+        return kit::kNext;
+    }
+    Step grDate() {
+        // A G/R number without a date is offered the bill's date.
+        if (!xb::alltrim(text("MD2")).empty() && xb::alltrim(text("MD3")).empty()) setText("MD3", rs::MBDE.text());
+        return dateField("MD3", "G/R date", "Enter G/R date.");
+    }
+    Step inTransit() {
+        row();
+        const std::string c =
+            choose("Pickup option for sale in transit,To select= &e ", {"NO.", "YES"}, text("MD12") == "1" ? "1" : "0");
+        if (c.empty()) return kit::kBack;
+        if (c == "1" && rs::MVL.text() == "A") {
+            std::string picked;
+            if (!pickTransitPurchases(rs::SBBN.text(), xb::rtrim(text("MD10C")), picked)) return kit::kAgain;
+            setText("MD10C", picked);
+            setText("MCNAME1", picked);  // the save keeps the keys in D10C
+        }
+        setText("MD12", c);
+        return kit::kNext;
+    }
+};
+
+}  // namespace
+
 void SALES() {
     if (rs::ZNW0.text() == "4") return;
-    // Type of supply, then its particulars.
-    const std::string type =
-        choose("Define type of supply,To select= &e ",
-               {"Intra-State", "Inter-State", "Export", "E-Commerce", "Deemed Export", "Bonded W.House"},
-               text("MSUPLTYPE").empty() ? "0" : text("MSUPLTYPE").substr(0, 1));
-    if (type.empty()) return;
-    setText("MSUPLTYPE", type);
-    if (type != "1" && type != "4") {
-        setText("MPOS", "0");
-        setText("MSECTION7", "0");
-    }
-    if (type != "2") setText("MBINSP", type == "2" ? text("MBINSP") : std::string("0"));
-    if (type != "3") setText("MEC_OPR", "");
-    if (type == "2") {
-        const std::string pay =
-            choose("Wpay-if export is payment with tax-WOPay-Export without pay tax", {"WPay", "WOPay"},
-                   xb::alltrim(text("MBINSP")).empty() ? "0" : text("MBINSP").substr(0, 1));
-        if (pay.empty()) return;
-        setText("MBINSP", pay);
-    }
+    if (screenOption(18) != 0) return;
+    ExtraDetails().run();
 }
+
+namespace {
+
+// The bill in hand has bottom rows.
+bool hasBottomRows(const std::string& key) {
+    areas::Keep keep;
+    if (!keep.select("nara3")) return false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::alltrim(ftext("BBN")).size() > 1 && xb::alltrim(ftext("BBN")).substr(1) == xb::alltrim(key))
+            return true;
+    return false;
+}
+
+bool leaveUnsaved() { return xb::upper(BWARN(23, "Press <Y> to exit without save")) == "Y"; }
+
+// The agent of variants "d" and "f" and the weight of business "F"; false when the operator left
+// the bill with Esc.
+bool agentAndWeight() {
+    const std::string mvlx = rs::MVLX.text();
+    while (mvlx == "d" || mvlx == "f") {
+        std::string code = xb::alltrim(text("MD14"));
+        bool back = false;
+        if (!kit::askText(21, "Agent", "Enter Agent code  or  search letters", code, 5, back)) {
+            if (leaveUnsaved()) return false;
+            continue;
+        }
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && code[0] != 'H') {
+            kit::refuse("Only Agent codes are permissible");
+            continue;
+        }
+        if (!code.empty() && !accountExists(code)) {
+            kit::refuse("Not a valid Dalal code:" + code);
+            continue;
+        }
+        setText("MD14", code);
+        break;
+    }
+    while (rs::MFCODE.text() == "F") {
+        double wt = number("MBWT");
+        bool back = false;
+        if (!kit::askNumber(21, "Weight", "Wt. in tonnes:", wt, "'9999.999'", back)) {
+            if (leaveUnsaved()) return false;
+            continue;
+        }
+        setNumber("MBWT", wt);
+        break;
+    }
+    return true;
+}
+
+}  // namespace
 
 void BILLPR(bool& accepted, const std::string& gridScreen) {
     accepted = false;
@@ -194,6 +685,8 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
     // The party's balance after the bill.
     const double balance = BALS(rs::MBSC.text()) - linesAmount();
     WARN(22, "Balance: " + balanceAfterText(balance));
+    // The agent and the weight where the firm needs them; Esc may leave the bill unsaved.
+    if (!all && !agentAndWeight()) return;
     // Bottom rows.
     if (rs::MFCODE.text() != "f") {
         if (all || rs::MVL0.text() == "A") {
@@ -205,7 +698,15 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
     }
     ECALC1();
     recalculateBill("s", key);
+    // The bottom-row screen covers the balance: it is shown again for the steps that follow.
+    xb::dispOutAt(1, 2, "Balance: " + balanceAfterText(balance));
     if (!all && rs::I_SALE.text() == "Y") SALES();
+    if (!all && rs::MVLX.text() == "Y" && hasBottomRows(key)) {
+        std::string card = xb::rtrim(text("MD2"));
+        bool back = false;
+        if (kit::askText(21, "Card no.", "Enter Share Holder Card no. if applicable", card, 20, back))
+            setText("MD2", xb::rtrim(card));
+    }
     if (!gridScreen.empty()) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, gridScreen);
     accepted = true;
 }

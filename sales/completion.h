@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -27,6 +28,13 @@ double INS_BAL(std::string_view code, std::string_view kind, std::string_view se
 long nextInsuranceNumber(std::string_view policy);
 // The form number offered to a new bill under a form book: its highest plus one.
 long nextFormNumber(std::string_view book);
+// The purchase bills a sale in transit may list, in date order: those no sale has sold in transit,
+// those a sale that is gone or no longer lists them had sold, and those of the bill self (also
+// put in onThisBill).
+std::vector<std::string> transitPurchases(std::string_view self, std::vector<std::string>* onThisBill = nullptr);
+// The pick list of those purchases, the ones of current (7-character keys joined) marked; picked
+// gets the marked keys joined in the list's order. Picking all is refused; false after Esc.
+bool pickTransitPurchases(std::string_view self, const std::string& current, std::string& picked);
 // The party's balance after the bill as shown: the absolute amount with "Cr" or "Dr".
 std::string balanceAfterText(double balance);
 

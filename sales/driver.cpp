@@ -34,6 +34,7 @@
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "sales/payments.h"
 #include "ui/browse.h"
 #include "ui/ui.h"
 
@@ -92,6 +93,12 @@ void releaseBill(const std::string& key) {
     releaseBillClaims();
 }
 
+// The key that finished the grid's lines last.
+int& finishKey() {
+    static int key = 0;
+    return key;
+}
+
 // Empties the bill's work tables.
 void emptyWork() {
     areas::Keep keep;
@@ -140,6 +147,7 @@ bool grid(bool isNew) {
                 continue;
             }
             const bool all = key == xb::K_F4 || key == '+';
+            finishKey() = key;
             if (!all && !linesFinishCheck()) continue;
             rs::ZNW0.setPublic(Value::str(all ? "4" : "3"));
             const std::string screen = xb::saveScreen();
@@ -153,12 +161,26 @@ bool grid(bool isNew) {
     }
 }
 
+// After a save the bill's output choice is offered by its registered name, unless the lines were
+// finished all at once ("+" in the counter variant, F4 or "+" elsewhere). At the counter the cash
+// handed over is taken first.
+void afterSave() {
+    const int key = finishKey();
+    const bool counter = rs::MVL0.text() == "A";
+    const bool all = counter ? key == '+' : (key == xb::K_F4 || key == '+');
+    areas::Keep keep;
+    if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
+    if (counter) takeCash("Cash received:", fnum("BTOT"));
+    if (all) return;
+    callLater("BILLPRNT");
+}
+
 // Saves the bill in hand: an existing bill is reversed first.
 bool saveBill(bool existing) {
     WARN(23, "Please wait !");
     if (existing) ERBILL(false);
     const bool saved = ETBILL();
-    if (saved) callLater("PRNTBILL", {});
+    if (saved) afterSave();
     return saved;
 }
 
@@ -252,18 +274,23 @@ std::pair<std::string, std::string> lastBill() {
     return {};
 }
 
-// The lines of a bill (F4), listed read-only.
+// The lines of a bill (F4), listed read-only; F5 shows its accounting entries.
 void viewLines(const std::string& key) {
     areas::Keep keep;
-    xb::dbSelectArea(std::string_view("bills"));
-    SETORDER("BBN+ENT");
-    if (!xb::dbSeek(Value::str(key), 0)) return;
-    ViewCall c;
-    c.fl = "5";
-    c.mes1 = "Items of bill";
-    c.v2 = key;
-    c.co = "BBN";
-    VIEW(c);
+    for (;;) {
+        xb::dbSelectArea(std::string_view("bills"));
+        SETORDER("BBN+ENT");
+        if (!xb::dbSeek(Value::str(key), 0)) return;
+        ViewCall c;
+        c.fl = "5";
+        c.mes1 = "Items of bill <F5>=View voucher";
+        c.v2 = key;
+        c.co = "BBN";
+        ADDKEYS(std::vector<int>{xb::K_F5});
+        VIEW(c);
+        if (c.prg != "O" || static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
+        VIEWVOU(key);
+    }
 }
 
 // The day's list until Esc.
@@ -274,9 +301,11 @@ void dayList(const std::string& date, std::string& series) {
         SETORDER("BDE");
         std::string filter = "LEFT(BBN,1) <> '*' .AND. BBN <> '0000000'";
         if (userSeries.size() == 1) filter += " .AND. BTI = '" + userSeries + "'";
+        // A counter user without the right to paid bills sees the unpaid ones.
+        if (rs::MVL0.text() == "A" && rs::Z_PAID.text() == "N") filter += " .AND. BCS <> '0'";
         xb::dbSetFilter(filter);
         const DayTotals t = dayTotals(date);
-        const std::string title = billListTitle(date);
+        const std::string title = billListTitle(t);
         // The bar starts on the last bill, its page filling the box.
         xb::dbSeek(Value::str(date), 0);
         constexpr int kPage = 16;
@@ -344,7 +373,11 @@ void dayList(const std::string& date, std::string& series) {
                 callLater("IRN_NO");
                 break;
             case xb::K_F2:
-                callLater("VPAID");
+                // Cash received at the counter; the delivery flag of a business that delivers.
+                if (onRow && rs::MVL0.text() == "A")
+                    cashReceived();
+                else if (onRow && rs::MFCODE.text() == "b")
+                    toggleDelivery();
                 break;
             case xb::K_F8:
                 callLater("HUNDI");
@@ -401,8 +434,9 @@ DayTotals dayTotals(std::string_view date) {
     return t;
 }
 
-std::string billListTitle(std::string_view date) {
-    const DayTotals t = dayTotals(date);
+std::string billListTitle(std::string_view date) { return billListTitle(dayTotals(date)); }
+
+std::string billListTitle(const DayTotals& t) {
     return "Pickup bill To Change or Add New,Cs:" + amountText(t.cash) + " Cr: " + amountText(t.credit) +
            " P: " + amountText(t.pending);
 }
@@ -457,6 +491,8 @@ bool openBillForChange() {
     declareBillVariables(false);
     xb::dbGoTo(rec);
     MODBILL();
+    // The spot payment is received again in the account it was received in.
+    rs::EPMT_AC.setPublic(rs::MEPMTCODE.value());
     WARN(23, "MODIFY BILL ");
     return true;
 }

@@ -22,6 +22,7 @@ struct DayTotals {
 };
 DayTotals dayTotals(std::string_view date);
 std::string billListTitle(std::string_view date);
+std::string billListTitle(const DayTotals& t);
 
 // Why the user may not change (del false) or delete and cancel (del true) the bill of the
 // current btemp row: "" when allowed, else the message ("Un-authorised handling", "Previous year

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "billing/charges.h"
+#include "billing/reload.h"
 #include "billing/tablesets.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -26,6 +27,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/lines.h"
+#include "sales/payments.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -332,16 +334,48 @@ struct Header {
         std::vector<std::string> opts = {"CREDIT ", "CASH   ", "PENDING"};
         const std::string v0 = xb::alltrim(rs::MVL0.text());
         if (v0 == "A" || v0 == "G") opts.pop_back();
-        if (option(77) == 1) opts.push_back("E-PMT");
+        // A bill paid on the spot keeps its choice even where the series no longer offers it.
+        const bool spot = xb::alltrim(rs::MEPMTFLAG.text()) == "1";
+        if (option(77) == 1 || spot) opts.push_back("E-PMT");
         std::string c = rs::MBCE.text().empty() ? "0" : rs::MBCE.text().substr(0, 1);
         if (rs::MBCE1.text() == "1") c = "2";
+        if (spot) c = std::to_string(opts.size() - 1);
         bool back = false;
         if (!kit::askOption(kRow + 3, "Payment", payHelp, opts, c, back)) return kit::kBack;
         const std::string chosen = xb::alltrim(opts[size_t(c[0] - '0')]);
+        if (chosen == "E-PMT" && !spotPayAccount()) return kit::kAgain;
         put(rs::MEPMTFLAG, Value::str(chosen == "E-PMT" ? "1" : ""));
         put(rs::MBCE, Value::str(chosen == "E-PMT" ? "0" : c));
         put(rs::MBCE1, Value::str(chosen == "PENDING" ? "1" : ""));
         return kit::kNext;
+    }
+    // The account an E-PMT bill is received in, one of the spot-payment accounts other than
+    // cash; false when there is none or the operator went back.
+    bool spotPayAccount() {
+        if (spotPayAccounts().size() <= 1) {
+            BWARN(23, "Atleast one bank or e-pmt service provider must be defined in acconts bank type");
+            return false;
+        }
+        std::string code = xb::alltrim(rs::EPMT_AC.text());
+        if (code.empty()) code = spotPayAccounts()[1];
+        for (;;) {
+            WARN(23, "Enter e-pmt account to be debited");
+            Value v = Value::str(xb::padr(code, 5));
+            GetsField f;
+            f.row = kRow + 3;
+            f.col = kit::kField + 12;
+            f.mode = "X";
+            GETS(v, f);
+            if (f.esc || f.back) return false;
+            code = xb::upper(xb::alltrim(v.s()));
+            if (const std::string why = spotPayAccountRefusal(code); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+            put(rs::EPMT_AC, Value::str(code));
+            put(rs::MEPMTCODE, Value::str(code));
+            return true;
+        }
     }
     Step cashName() {
         if (rs::MBCE.text() != "1") return kit::kSkip;

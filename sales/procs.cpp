@@ -5,6 +5,7 @@
 #include "sales/gridview.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "sales/payments.h"
 #include "sales/purchase.h"
 #include "sales/units.h"
 #include "sales/viewcodes.h"
@@ -14,7 +15,7 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPurchaseProcs,
+        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPaymentsProcs, kPurchaseProcs,
     };
     return tables;
 }
@@ -23,6 +24,7 @@ void registerSalesProcs() {
     for (xb::ProcTable t : salesProcTables()) xb::registerProcs(t);
     registerViewCodes(kSalesViewCodes);
     registerGridView();
+    registerPostingsView();
 }
 
 }  // namespace kx

@@ -59,8 +59,9 @@ const std::vector<std::string>& sectionNames() {
 
 double b2clLimit(std::string_view billDate) { return billDate < std::string_view("20240801") ? 250000.0 : 100000.0; }
 
-std::string sectionOf(const SectionBill& b) {
-    if (!b.partyFound) return {};
+std::vector<std::string> sectionsOf(const SectionBill& b) {
+    std::vector<std::string> out;
+    if (!b.partyFound) return out;
     const std::string& d = b.docType;
     const std::string t = xb::alltrim(b.partyType).empty() ? std::string("0") : xb::alltrim(b.partyType);
     const bool onOrAfter = b.billDate >= b.gstinDate;
@@ -72,40 +73,54 @@ std::string sectionOf(const SectionBill& b) {
     const double refLimit = b2clLimit(b.refDate.empty() ? b.billDate : b.refDate);
     const bool b2clParty = t == "5" || (t == "1" && before);
     const std::string& rt = b.refDocType;
+    const bool small = !over(b.total, limit);
+    auto take = [&](bool rule, const char* section) {
+        if (rule) out.emplace_back(section);
+    };
 
-    if (taxed && !exportBill) {
-        if (d == "0" && registered(t) && onOrAfter) return "B2B";
-        if (d == "3" && registered(t) && b.refFound && !isNote(rt) && onOrAfter) return "B2BA";
-        if (d == "0" && b2clParty && over(b.total, limit)) return "B2CL";
-        if (d == "3" && b.refFound && rt == "0" && b2clParty && over(b.total, limit)) return "B2CLA";
-    }
     // A note against a large invoice to an unregistered party goes to its own sections, never
     // into the small-bill summary.
-    if (taxed && isNote(d) && t == "5" && b.refFound && over(std::fabs(b.refTotal), refLimit)) return "CDNUR";
-    if (taxed && d == "3" && b.refFound && isNote(rt) && t == "5" && over(std::fabs(b.refTotal), refLimit))
-        return "CDURA";
-    if (taxed && !exportBill) {
-        const bool small = !over(b.total, limit);
-        if (d != "3" && (t == "2" || (t == "5" && small) ||
-                         (in(t, {"1", "3", "4", "6", "7", "8", "9", "A", "B", "C", "D", "E"}) && before && small) ||
-                         (t == "0" && before)))
-            return "B2CS";
-        if (d == "3" && b.refFound && rt != "3" &&
-            (t == "2" || (t == "5" && small) || (t == "1" && before && small) || (t == "0" && before)))
-            return "B2CSA";
-    }
-    if (taxed && isNote(d) && registered(t) && onOrAfter) return "CDNR";
-    if (d == "0" && std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return l.item == "o0000"; }))
-        return "CDNR";
-    if (taxed && d == "3" && b.refFound && isNote(rt) && registered(t) && onOrAfter) return "CDNRA";
-    if (taxed && d == "0" && exportBill) return "EXP";
-    if (taxed && d == "3" && exportBill && b.refFound && rt == "0") return "EXPA";
-    if (std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return taxedLine(l) && l.advance; }))
-        return "ATADJ";
-    if (std::any_of(b.lines.begin(), b.lines.end(),
-                    [](const SectionLine& l) { return std::fabs(l.tax) < 0.005 && !taxedGroup(l.taxGroup); }))
-        return "EXEMP";
-    return {};
+    const bool cdnur = taxed && isNote(d) && t == "5" && b.refFound && over(std::fabs(b.refTotal), refLimit);
+    const bool cdura =
+        taxed && d == "3" && b.refFound && isNote(rt) && t == "5" && over(std::fabs(b.refTotal), refLimit);
+    const bool domestic = taxed && !exportBill;
+    take(domestic && d == "0" && registered(t) && onOrAfter, "B2B");
+    take(domestic && d == "3" && registered(t) && b.refFound && !isNote(rt) && onOrAfter, "B2BA");
+    take(domestic && d == "0" && b2clParty && over(b.total, limit), "B2CL");
+    take(domestic && d == "3" && b.refFound && rt == "0" && b2clParty && over(b.total, limit), "B2CLA");
+    take(domestic && !cdnur && d != "3" &&
+             (t == "2" || (t == "5" && small) ||
+              (in(t, {"1", "3", "4", "6", "7", "8", "9", "A", "B", "C", "D", "E"}) && before && small) ||
+              (t == "0" && before)),
+         "B2CS");
+    take(domestic && !cdura && d == "3" && b.refFound && rt != "3" &&
+             (t == "2" || (t == "5" && small) || (t == "1" && before && small) || (t == "0" && before)),
+         "B2CSA");
+    take((taxed && isNote(d) && registered(t) && onOrAfter) ||
+             (d == "0" &&
+              std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return l.item == "o0000"; })),
+         "CDNR");
+    take(taxed && d == "3" && b.refFound && isNote(rt) && registered(t) && onOrAfter, "CDNRA");
+    take(cdnur, "CDNUR");
+    take(cdura, "CDURA");
+    take(taxed && d == "0" && exportBill, "EXP");
+    take(taxed && d == "3" && exportBill && b.refFound && rt == "0", "EXPA");
+    // Advance lines are adjusted by the bill that carries them; an amendment of a known document
+    // amends the adjustment instead.
+    const bool advance =
+        std::any_of(b.lines.begin(), b.lines.end(), [](const SectionLine& l) { return taxedLine(l) && l.advance; });
+    const bool amends = d == "3" && b.refFound;
+    take(advance && !amends, "ATADJ");
+    take(advance && amends, "AADJA");
+    take(std::any_of(b.lines.begin(), b.lines.end(),
+                     [](const SectionLine& l) { return std::fabs(l.tax) < 0.005 && !taxedGroup(l.taxGroup); }),
+         "EXEMP");
+    return out;
+}
+
+std::string sectionOf(const SectionBill& b) {
+    const std::vector<std::string> all = sectionsOf(b);
+    return all.empty() ? std::string() : all.front();
 }
 
 namespace {
@@ -257,7 +272,10 @@ void GSTSECTION(std::string_view section) {
                     WARN(23, "Checking bills for the date :" + date + " ");
                     shown = date;
                 }
-                on = readSectionBill(bill) && sectionOf(bill) == wanted;
+                if (readSectionBill(bill)) {
+                    const std::vector<std::string> all = sectionsOf(bill);
+                    on = std::find(all.begin(), all.end(), wanted) != all.end();
+                }
                 xb::dbSelectArea(xb::areaOf("btemp"));
             }
             setMark("btemp", rec, "GST_SEC", on);

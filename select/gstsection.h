@@ -40,7 +40,11 @@ const std::vector<std::string>& sectionNames();
 // bills dated before 1 August 2024, 1,00,000 from then.
 double b2clLimit(std::string_view billDate);
 
-// The section of a bill ("" when no rule takes it).
+// Every section whose rule takes the bill, in the order of sectionNames(): an invoice that
+// adjusts an advance is in its own section and in ATADJ, for instance.
+std::vector<std::string> sectionsOf(const SectionBill& bill);
+
+// The first section whose rule takes the bill ("" when none does).
 std::string sectionOf(const SectionBill& bill);
 
 // Reads the bill the sale headers (alias header) stand on, its lines from the sale lines (alias
@@ -49,8 +53,8 @@ std::string sectionOf(const SectionBill& bill);
 bool readSectionBill(SectionBill& bill, std::string_view header = "btemp", std::string_view lines = "bills");
 
 // GSTSECTION: marks each sale bill of the period (DR_1 to DR_2, the firm's year when both are
-// empty) that falls in the section, and unmarks the others; an empty or unknown section unmarks
-// every bill of the period.
+// empty) that falls in the section (among all the sections it falls in), and unmarks the others; an empty or unknown
+// section unmarks every bill of the period.
 void GSTSECTION(std::string_view section);
 
 }  // namespace kx

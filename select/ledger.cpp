@@ -8,17 +8,23 @@
 #include <map>
 
 #include "accounts/ventry.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/formulas_areas.h"
+#include "core/inuse.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/narration.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "select/procs.h"
@@ -26,8 +32,6 @@
 namespace kx::ledger {
 
 namespace {
-
-const xb::Var REFLAG{"REFLAG"};
 
 std::string code5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }
 
@@ -39,12 +43,6 @@ std::string dateText(const xb::Var& v) {
 }
 
 double r2(double x) { return areas::round(x, 2); }
-
-// dd/mm/yyyy of a yyyymmdd text.
-std::string shown(const std::string& d) {
-    if (d.size() < 8) return d;
-    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
-}
 
 // Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
 // the table has no such order, every row passing match.
@@ -69,18 +67,18 @@ bool entryKindShown() {
     return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
 }
 
-std::string billNumber() {
-    const double n = fnum("BNK");
-    const std::string series = xb::alltrim(ftext("BTI"));
-    if (n <= 0) return xb::alltrim(ftext("BBN"));
-    const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
-    return series.empty() ? num : series + "-" + num;
-}
-
 struct Entry {
-    std::string date, source, text, link, account;
+    std::string date, source, text, link, account, settlement, due;
     double amount = 0;
 };
+
+// The settlement of the bill header the table stands on, as its status field holds it.
+std::string settlementHere() {
+    const std::string bte = ftext("BTE");
+    if (bte == "0") return "Paid";
+    if (bte == "1") return "<PP>:" + xb::alltrim(xb::strNum(fnum("BTOT1"), 12, 2));
+    return "<Unpaid>";
+}
 
 void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last,
                     std::vector<Entry>& out) {
@@ -98,8 +96,11 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         const std::string ent = ftext("ENT");
         const std::string cleared = xb::rtrim(ftext("TDE1"));
         std::string narr = xb::alltrim(readNarration(tvr, ent));
-        if (!cleared.empty() && cleared != d) narr = xb::left(narr, 25) + ":" + shown(cleared);
-        e.text = shown(d) + ":" + xb::alltrim(tvr) + " " + narr;
+        if (!cleared.empty() && cleared != d) {
+            narr = xb::left(narr, 25) + ":" + shownDate(cleared);
+            e.due = cleared;
+        }
+        e.text = shownDate(d) + ":" + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
         areas::select("TRANS");
         out.push_back(std::move(e));
@@ -127,13 +128,15 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
         e.source = bbn;
         e.account = acct;
         e.amount = purchase ? total : -total;
+        e.settlement = settlementHere();
+        e.due = xb::rtrim(ftext(purchase ? "Q8" : "D6"));
         if (purchase) {
             const bool note = total < 0;
-            e.text = shown(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumber();
+            e.text = shownDate(d) + (cash ? ":To " : ":By ") + (note ? "DbNote:" : "Inv No: ") + billNumberHere();
             e.link = "Dx" + bbn;
         } else {
             const bool note = total < 0;
-            e.text = shown(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumber();
+            e.text = shownDate(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumberHere();
             e.link = "Ds" + bbn;
         }
         out.push_back(std::move(e));
@@ -178,6 +181,19 @@ Line balanceLine(const char* date, const char* text, const char* link, double ba
 
 }  // namespace
 
+std::string shownDate(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4);
+}
+
+std::string billNumberHere() {
+    const double n = fnum("BNK");
+    const std::string series = xb::alltrim(ftext("BTI"));
+    if (n <= 0) return xb::alltrim(ftext("BBN"));
+    const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
+    return series.empty() ? num : series + "-" + num;
+}
+
 std::string rflag(std::string_view kinds) {
     const std::string k = xb::alltrim(kinds);
     if (k.empty()) return "x";
@@ -185,17 +201,6 @@ std::string rflag(std::string_view kinds) {
     for (char c : std::string("012"))
         if (k.find(c) == std::string::npos) flag += c;
     return flag;
-}
-
-double rowTotal(double* credit, double* debit) {
-    const std::string flag = REFLAG.text();
-    const bool one = flag.find('1') != std::string::npos, two = flag.find('2') != std::string::npos;
-    double cr = fnum("CRAT"), dr = fnum("DRAT");
-    if (one) cr -= fnum("ACRAT1"), dr -= fnum("ADRAT1");
-    if (two) cr -= fnum("ACRAT2"), dr -= fnum("ADRAT2");
-    if (credit) *credit = r2(cr);
-    if (debit) *debit = r2(dr);
-    return r2(cr - dr);
 }
 
 const char* side(double balance) { return balance < 0 ? "Dr" : "Cr"; }
@@ -219,7 +224,7 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d.substr(0, 6)) break;
-                bal += rowTotal();
+                bal += totalsRowNet();
             }
         }
         if (areas::select("CASH1") && d.size() >= 8) {
@@ -227,7 +232,7 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
             for (xb::dbSeek(xb::Value::str(key + d.substr(0, 6) + "01"), 1);
                  !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d) break;
-                bal += rowTotal();
+                bal += totalsRowNet();
             }
         }
     }
@@ -266,7 +271,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
                 Entry s;
                 s.date = e.date;
                 s.source = key;
-                s.text = consolidate == 'D' ? shown(e.date) : monthLabel(key);
+                s.text = consolidate == 'D' ? shownDate(e.date) : monthLabel(key);
                 s.link = "O";
                 summed.push_back(s);
             }
@@ -285,6 +290,8 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.link = e.link;
         ln.account = accounts.size() == 1 ? e.account : std::string();
         ln.source = e.source;
+        ln.settlement = e.settlement;
+        ln.due = e.due;
         (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
         bal = r2(bal + amt);
         ln.balance = bal;
@@ -295,49 +302,123 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     return l;
 }
 
+BooksOpen::BooksOpen(bool posting) {
+    static const std::pair<const char*, std::vector<std::string>> kTables[] = {
+        {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
+        {"MASTER", {"mce"}},
+        {"BPAID", {"bpaid1", "bpaid2"}},
+        {"CASH1", {"cde1"}},
+        {"CASH2", {"cde2"}},
+    };
+    // What a new voucher's posting reads besides.
+    static const std::pair<const char*, std::vector<std::string>> kPosting[] = {
+        {"NARA", {"nara"}},
+        {"BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"}},
+        {"PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"}},
+    };
+    const int caller = xb::currentArea();
+    const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
+    auto open = [&](const char* alias, const std::vector<std::string>& indexes) {
+        if (xb::areaOf(alias) > 0) return;
+        std::vector<std::string> files;
+        for (const std::string& ix : indexes) files.push_back(x + ix);
+        if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
+    };
+    for (const auto& [alias, indexes] : kTables) open(alias, indexes);
+    if (posting)
+        for (const auto& [alias, indexes] : kPosting) open(alias, indexes);
+    xb::dbSelectArea(caller);
+}
+
+BooksOpen::~BooksOpen() {
+    const int caller = xb::currentArea();
+    for (int a : opened_) {
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+    }
+    xb::dbSelectArea(caller);
+}
+
 namespace {
 
-// The firm tables a voucher's reversal writes, each with every index it keeps, opened for the life
-// of the guard when the caller has not opened them.
-class BooksOpen {
+constexpr int kAreas = 250;
+
+// The table set of bill entry opened for the life of the guard: every area it opens is closed
+// again and the bill's state variables are put back as they were.
+class BillSetOpen {
 public:
-    BooksOpen() {
-        static const std::pair<const char*, std::vector<std::string>> kTables[] = {
-            {"TRANS", {"tde1", "tvr", "tce", "tde0", "tte1", "tvno", "rno"}},
-            {"MASTER", {"mce"}},
-            {"BPAID", {"bpaid1", "bpaid2"}},
-            {"CASH1", {"cde1"}},
-            {"CASH2", {"cde2"}},
-        };
+    explicit BillSetOpen(bool purchase) {
+        for (int a = 1; a <= kAreas; ++a) used_[a] = !xb::aliasName(a).empty();
+        for (const xb::Var* v : {&rs::SBBN, &rs::FONCE, &rs::FBBN, &rs::ITEMR})
+            if (v->exists()) kept_.emplace_back(v, v->value());
         const int caller = xb::currentArea();
-        const std::string x = folders::xdi().empty() ? std::string() : folders::xdi() + "\\";
-        for (const auto& [alias, indexes] : kTables) {
-            if (xb::areaOf(alias) > 0) continue;
-            std::vector<std::string> files;
-            for (const std::string& ix : indexes) files.push_back(x + ix);
-            if (openTable(0, x + xb::lower(alias), alias, files)) opened_.push_back(xb::currentArea());
-        }
+        ok_ = purchase ? openPurchaseTables() : openSaleTables();
+        indexBillTables();
         xb::dbSelectArea(caller);
     }
-    ~BooksOpen() {
+    ~BillSetOpen() {
         const int caller = xb::currentArea();
-        for (int a : opened_) {
-            xb::dbSelectArea(a);
-            xb::dbCloseArea();
-        }
+        for (int a = 1; a <= kAreas; ++a)
+            if (!used_[a] && !xb::aliasName(a).empty()) {
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+            }
+        for (const auto& [v, value] : kept_) v->set(value);
         xb::dbSelectArea(caller);
     }
-    BooksOpen(const BooksOpen&) = delete;
-    BooksOpen& operator=(const BooksOpen&) = delete;
+    BillSetOpen(const BillSetOpen&) = delete;
+    BillSetOpen& operator=(const BillSetOpen&) = delete;
+    bool ok() const { return ok_; }
 
 private:
-    std::vector<int> opened_;
+    bool used_[kAreas + 1] = {};
+    std::vector<std::pair<const xb::Var*, xb::Value>> kept_;
+    bool ok_ = false;
 };
+
+// The claim kind of a bill taken for a change or a removal on a LAN.
+constexpr std::string_view kBillClaim = "B";
+
+// Takes a sales ('s') or purchase ('x') bill out of the books as bill entry deletes it, under this
+// node's claim on the bill.
+std::string removeBill(char kind, const std::string& key) {
+    const char* const cannot = "Entry cannot be removed";
+    const bool purchase = kind == 'x';
+    BillSetOpen set(purchase);
+    if (!set.ok() || !areas::select(purchase ? "pbtemp" : "btemp")) return cannot;
+    xb::dbSetOrder(0);
+    uint32_t head = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (ftext("BBN") == key) {
+            head = xb::recNo();
+            break;
+        }
+    if (head == 0) return cannot;
+    if (isSaveMark(xb::alltrim(ftext("LN_OPN"))))
+        return "Bill was left half saved; the next start of the program mends it";
+    if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("BDE")), ftext("O_FLG")); !why.empty()) return why;
+    if (const std::string holder = CHKOPEN(kBillClaim, key, true); !holder.empty()) {
+        const long n = NUMRIGHT(holder);
+        return "Bill is being modified/viewed at another node no. : " + (n != 0 ? std::to_string(n) : holder);
+    }
+    rs::SBBN.set(xb::Value::str(key));
+    rs::FONCE.set(xb::Value::num(head));
+    rs::FBBN.set(xb::Value::array({xb::Value::str(key)}));
+    rs::ITEMR.set(xb::Value::array());
+    if (purchase)
+        PNRBILL(true);
+    else
+        ERBILL(true);
+    removeClaim(kBillClaim, key);
+    return {};
+}
 
 }  // namespace
 
 std::string removeEntry(const Line& line) {
     const char* const cannot = "Entry cannot be removed";
+    if (line.link.size() >= 3 && (line.link.compare(0, 2, "Ds") == 0 || line.link.compare(0, 2, "Dx") == 0))
+        return removeBill(line.link[1], xb::padr(line.link.substr(2), 7));
     if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return cannot;
     const std::string key = xb::padr("T" + line.link.substr(2), 8);
     areas::Keep keep;
@@ -351,6 +432,49 @@ std::string removeEntry(const Line& line) {
     if (const std::string why = voucherRefusal('D', xb::rtrim(ftext("TDE")), ftext("O_FLG")); !why.empty()) return why;
     cancelVoucher(key);
     return {};
+}
+
+std::string ledgerRunTo(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(code5(account)), 0) ? xb::alltrim(ftext("LEDGERDT")) : std::string();
+}
+
+void setLedgerRunTo(std::string_view account, std::string_view date) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("LEDGERDT", xb::Value::str(std::string(xb::alltrim(date))));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+bool setClearance(const Line& line, std::string_view date) {
+    if (line.link.size() < 3 || line.link.compare(0, 2, "Dt") != 0) return false;
+    const std::string key = xb::padr("T" + line.link.substr(2), 8);
+    const std::string acct = code5(line.account), when = xb::alltrim(date);
+    areas::Keep keep;
+    areas::OpenIfNeeded t("TRANS", "tvr");
+    if (!keep.select("TRANS")) return false;
+    std::vector<uint32_t> rows;
+    scan(
+        "TVR+ENT", key, [&] { return ftext("TVR") == key; },
+        [&] {
+            if (acct == "ACASH" || ftext("TCE") == acct) rows.push_back(xb::recNo());
+        });
+    for (uint32_t r : rows) {
+        xb::dbGoTo(r);
+        RECLOCK();
+        xb::fieldPut("TDE1", xb::Value::str(when));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+    return !rows.empty();
 }
 
 std::vector<SideRow> twoSided(const Ledger& l) {
@@ -399,12 +523,12 @@ void totalsRows(const std::string& key, const std::string& from, Keep keepGoing,
         const std::string d = xb::rtrim(ftext("DTE"));
         if (!keepGoing(d)) break;
         double cr = 0, dr = 0;
-        const double net = rowTotal(&cr, &dr);
+        const double net = totalsRowNet(&cr, &dr);
         if (cr == 0 && dr == 0) continue;
         bal = r2(bal + net);
         s.debits = r2(s.debits + dr);
         s.credits = r2(s.credits + cr);
-        s.rows.push_back({d.size() == 6 ? monthLabel(d) : shown(d), d, dr, cr, bal});
+        s.rows.push_back({d.size() == 6 ? monthLabel(d) : shownDate(d), d, dr, cr, bal});
     }
     s.closing = bal;
 }

@@ -13,10 +13,6 @@ namespace kx::ledger {
 // The entry kinds among "0", "1" and "2" that kinds does not hold, in that order; "x" for empty kinds.
 std::string rflag(std::string_view kinds);
 
-// CRAT less the splits of the kinds in the run state's REFLAG, minus DRAT likewise, of the row
-// the selected totals table stands on; credit and debit are given back apart when asked.
-double rowTotal(double* credit = nullptr, double* debit = nullptr);
-
 // The opening of the accounts on the first date (yyyymmdd): their MOB, the month totals before
 // the date's month and the day totals of that month before the date.
 double opening(const std::vector<std::string>& accounts, std::string_view first);
@@ -30,6 +26,10 @@ struct Line {
     std::string link;     // "O" opening, "F" closing, "Ds"+bill, "Dx"+purchase bill, "Dt"+voucher digits
     std::string account;  // the account of the entry
     std::string source;   // voucher key, bill key
+    // A bill's settlement: "Paid", "<PP>:" + what is still open, "<Unpaid>"; "" for a voucher.
+    std::string settlement;
+    // yyyymmdd: a voucher's clearance date when not its own date; a bill's due date; "" none.
+    std::string due;
 };
 
 struct Ledger {
@@ -42,11 +42,37 @@ struct Ledger {
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
              char consolidate = 'E');
 
-// Takes the voucher behind a ledger line out of the books: the whole voucher reversed and cancelled
-// as the voucher entry cancels it (totals, balances, settlements and the bills they settled put
-// back). Refused with the reason ("" when done) without the right to delete, a date outside the
-// user's dates, a locked voucher without the stock right, or a line that is no voucher's.
+// The firm tables a voucher's reversal writes (with posting, those a new voucher's posting reads
+// too), each with every index it keeps, opened for the life of the guard when the caller has not
+// opened them.
+class BooksOpen {
+public:
+    explicit BooksOpen(bool posting = false);
+    ~BooksOpen();
+    BooksOpen(const BooksOpen&) = delete;
+    BooksOpen& operator=(const BooksOpen&) = delete;
+
+private:
+    std::vector<int> opened_;
+};
+
+// Takes the voucher or bill behind a ledger line out of the books: a voucher reversed and
+// cancelled whole as the voucher entry cancels it (totals, balances, settlements and the bills they
+// settled put back), a sales or purchase bill reversed and deleted as bill entry deletes it (lines,
+// charge rows, forms rows, the party's balance, totals and stock). Refused with the reason ("" when
+// done) without the right to delete, a date outside the user's dates, a locked entry without the
+// stock right, a bill another node holds or left half saved, or a line that is neither's.
 std::string removeEntry(const Line& line);
+
+// The last date (yyyymmdd) up to which the account's ledger was run, "" when never; and its
+// recording under the account's record lock.
+std::string ledgerRunTo(std::string_view account);
+void setLedgerRunTo(std::string_view account, std::string_view date);
+
+// Stores the clearance date (yyyymmdd; "" removes it) on the voucher rows behind a ledger line:
+// the rows of the line's account, every row for the cash account; each under its record lock.
+// False when the line is no voucher's.
+bool setClearance(const Line& line, std::string_view date);
 
 // The two-sided (Mahajani) layout: each row one credit and one debit line.
 struct SideRow {
@@ -67,6 +93,11 @@ struct Summary {
 };
 Summary months(std::string_view account);
 Summary days(std::string_view account, std::string_view month);
+
+// dd/mm/yyyy of a yyyymmdd text (other text as it is).
+std::string shownDate(const std::string& d);
+// The number a bill header shows: series + "-" + number, or its key when it has no number.
+std::string billNumberHere();
 
 // "Dr 1234.00" / "Cr 1234.00" style side of a credit-positive balance.
 const char* side(double balance);

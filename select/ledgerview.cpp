@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
@@ -19,7 +20,9 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "select/interest.h"
 #include "select/ledger.h"
+#include "select/ledgerdetail.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -142,9 +145,10 @@ bool askAccount(int row, int col, std::string& code) {
     }
 }
 
-// The first and last dates, checked; false on Esc at the first date.
-bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to) {
-    const int32_t d1 = yearDate(DATE1), d2 = yearDate(DATE2);
+// The first and last dates, checked (for interest only their order); false on Esc at the first
+// date.
+bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false) {
+    const int32_t d1 = anyYear ? 0 : yearDate(DATE1), d2 = anyYear ? 99999999 : yearDate(DATE2);
     Value first = Value::date(from), last = Value::date(to);
     for (;;) {
         if (!ask(row, col1, "Enter starting date for ledger", first)) return false;
@@ -173,24 +177,78 @@ std::string firmHead(const std::string& title) {
 
 void tooMany() { BWARN(23, "See the report for a less period"); }
 
-// The entries of a ledger as a list (levels c and C): date order, running balance.
-void showEntries(const std::string& account, int32_t from, int32_t to) {
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
-    if (l.lines.size() > kMaxRows) return tooMany();
+// Level E: the charge rows of a bill.
+void showCharges(const ledger::Detail& d, const std::string& title) {
+    const std::vector<ledger::ChargeRow> rows = ledger::charges(d.kind, d.key);
+    if (rows.empty()) return void(BWARN(23, "Nil entry"));
     std::vector<std::string> lines;
-    double debits = 0, credits = 0;
-    for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
-        const ledger::Line& ln = l.lines[i];
-        debits += ln.debit;
-        credits += ln.credit;
-        lines.push_back(xb::padr(xb::left(ln.text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
-                        drCr(ln.balance));
-    }
-    if (lines.empty()) return void(BWARN(23, "Nil entry"));
+    for (const auto& c : rows)
+        lines.push_back(xb::padr(c.name, 16) + xb::padr(c.rate, 11) + xb::padr(c.unit, 9) + xb::padr(c.status, 11) +
+                        money(c.amount));
     int cur = 0;
-    listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
-               xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
-               "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+    listScreen(firmHead(title), d.heading, "Charging/Discounts Rate       Unit     Status          Amount", lines, "",
+               {}, cur);
+}
+
+// Level D: the lines of the bill or the rows of the voucher behind a link; Enter on a bill's
+// line opens its charge rows.
+void showDetail(const std::string& link, const std::string& title) {
+    const ledger::Detail d = ledger::details(link);
+    if (d.kind == ' ') return;
+    if (d.rows.size() > kMaxRows) return tooMany();
+    if (d.rows.empty()) return void(BWARN(23, "Nil entry"));
+    std::vector<std::string> lines;
+    const bool voucher = d.kind == 't';
+    for (const auto& r : d.rows) {
+        if (voucher)
+            lines.push_back(xb::padr(r.text, 25) + " " + money(r.amount) + " " + ledger::side(r.amount) + " " +
+                            xb::padr(r.status, 2) + " " + xb::padr(r.type, 5) + " " + r.narration);
+        else
+            lines.push_back(xb::padr(xb::left(r.text, 24), 24) + xb::strNum(r.qty, 9, 3) + xb::strNum(r.price, 10, 3) +
+                            (d.kind == 's' ? xb::strNum(r.discount, 9, 2) : xb::strNum(r.base, 9, 2)) +
+                            xb::strNum(r.amount, 10, 2) + xb::strNum(r.tax, 7, 2));
+    }
+    const std::string columns = voucher ? "A/c name                   Amount Rs.    St Type  Description"
+                                        : std::string("Item name                Item Qty    Price   ") +
+                                              (d.kind == 's' ? "Discount" : "Base Amt") + "  Amount    Tax ";
+    int cur = 0;
+    for (;;) {
+        const int k = listScreen(firmHead(title), d.heading, columns, lines,
+                                 voucher ? std::string() : "<Enter>=To see other charges", {}, cur);
+        if (k != xb::K_ENTER || voucher) return;
+        showCharges(d, title);
+    }
+}
+
+// The entries of a ledger as a list (levels c and C): date order, running balance; Enter opens
+// the bill or voucher behind an entry. With settlement (level a) a bill's line shows how far it is
+// paid instead of the balance, an unpaid one marked "*", and the bar starts on the first unpaid.
+void showEntries(const std::string& account, int32_t from, int32_t to, bool settlement = false) {
+    int cur = -1;
+    for (;;) {
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        if (l.lines.size() > kMaxRows) return tooMany();
+        std::vector<std::string> lines;
+        double debits = 0, credits = 0;
+        for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
+            const ledger::Line& ln = l.lines[i];
+            debits += ln.debit;
+            credits += ln.credit;
+            const bool unpaid = settlement && ln.settlement == "<Unpaid>";
+            if (unpaid && cur < 0) cur = int(lines.size());
+            lines.push_back(xb::padr(xb::left((unpaid ? "*" : "") + ln.text, 40), 40) + blankOr(ln.debit) +
+                            blankOr(ln.credit) + " " +
+                            (settlement && !ln.settlement.empty() ? ln.settlement : drCr(ln.balance)));
+        }
+        if (lines.empty()) return void(BWARN(23, "Nil entry"));
+        cur = std::max(cur, 0);
+        const int k =
+            listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
+                       xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
+                       "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+        if (k != xb::K_ENTER) return;
+        showDetail(l.lines[size_t(cur) + 1].link, l.title);
+    }
 }
 
 // Level B: the days of a month; Enter opens a day's entries.
@@ -236,13 +294,33 @@ std::string accountTitle(const std::string& code) {
 // The ledger lines as a browse: general ledger one line a row, the two-sided one a row per pair.
 // Del on a voucher's line of the general ledger takes the voucher out of the books and builds the
 // ledger again.
-void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to) {
+// The clearance date of the voucher behind a line: shown with the century, the stored date or the
+// voucher's own offered; confirming the stored date again offers its removal.
+void askClearance(const ledger::Line& ln) {
+    if (ln.link.rfind("Dt", 0) != 0) return;
+    const std::string saved = xb::saveScreen(11, 18, 13, 60);
+    BOX(11, 18, 13, 60);
+    xb::dispOutAt(12, 20, "Clearance date: ");
+    Value when = Value::date(xb::dateFromDtos(ln.due.empty() ? ln.date : ln.due));
+    const bool held = ask(12, 36, "", when);
+    xb::restScreen(11, 18, 13, 60, saved);
+    if (!held) return;
+    const std::string date = when.j() ? xb::dateToDtos(when.j()) : std::string();
+    if (!ln.due.empty() && date == ln.due) {
+        if (xb::upper(BWARN(23, "Press <Y> to remove clearance date ")) == "Y") ledger::setClearance(ln, "");
+        return;
+    }
+    ledger::setClearance(ln, date);
+}
+
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false) {
     int cur = 0;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
         std::vector<std::string> lines;
+        const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
-            for (const auto& r : ledger::twoSided(l))
+            for (const auto& r : sides)
                 lines.push_back(xb::padr(xb::left(r.drText, 27), 27) +
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
@@ -253,15 +331,138 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
         }
         const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
         const int k = listScreen(head, "B/F:" + drCr(l.opening),
-                                 twoSided ? "Debit side / Credit side" : "Select entry to see further details", lines,
-                                 std::string(61, ' ') + "C/F:" + drCr(l.closing),
-                                 twoSided ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
+                                 twoSided    ? "Debit side / Credit side"
+                                 : clearance ? "Select entry to define clearance date of bank voucher"
+                                             : "Select entry to see further details",
+                                 lines, std::string(61, ' ') + "C/F:" + drCr(l.closing),
+                                 twoSided || clearance ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
         if (k == xb::K_ESC) return;
+        if (k == xb::K_ENTER && clearance) {
+            askClearance(l.lines[size_t(cur)]);
+            continue;
+        }
+        if (k == xb::K_ENTER) {
+            // On a two-sided row the debit side's line, else the credit side's.
+            const std::string link = !twoSided                            ? l.lines[size_t(cur)].link
+                                     : !sides[size_t(cur)].drLink.empty() ? sides[size_t(cur)].drLink
+                                                                          : sides[size_t(cur)].crLink;
+            if (!link.empty() && link != "O" && link != "F") showDetail(link, l.title);
+            continue;
+        }
         if (k != xb::K_DEL) continue;
         const ledger::Line& ln = l.lines[size_t(cur)];
-        if (ln.link.rfind("Dt", 0) != 0) continue;
+        if (ln.link.size() < 3 || ln.link[0] != 'D') continue;
         if (xb::upper(BWARN(23, "Press <Y> to remove entry of ledger")) != "Y") continue;
         if (const std::string why = ledger::removeEntry(ln); !why.empty()) BWARN(23, why);
+    }
+}
+
+// The interest sheet of an account on screen: each line with its days, grace and interest, the
+// working of its pieces under it, the rate text above and the account's interest below.
+void showSheet(const ledger::Ledger& l, const interest::Sheet& sheet, int32_t from, int32_t to) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i + 1 < l.lines.size() && i < sheet.lines.size(); ++i) {
+        const ledger::Line& ln = l.lines[i];
+        const interest::LineInterest& li = sheet.lines[i];
+        lines.push_back(
+            xb::padr(xb::left(ln.text, 30), 30) + blankOr(ln.debit) + blankOr(ln.credit) + xb::strNum(li.days, 5, 0) +
+            xb::strNum(li.grace, 4, 0) +
+            (li.interest == 0 ? std::string(14, ' ') : money(li.interest) + " " + ledger::side(li.interest)));
+        // The working of the pieces on the rows below, as much as a row holds each.
+        for (size_t at = 0; at < li.working.size(); at += 74) lines.push_back("    " + li.working.substr(at, 74));
+    }
+    int cur = 0;
+    listScreen("Intr. Calc:" + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to), sheet.rateText,
+               "Particulars                        Debit     Credit Days Grc   Interest", lines,
+               "Interest :" + money(sheet.interest) + " " + ledger::side(sheet.interest), {}, cur);
+}
+
+// The series and the interest account of the interest vouchers, then one voucher a party; nothing
+// on Esc.
+void interestVouchers(const std::vector<interest::PartyInterest>& parties, const std::string& first,
+                      const std::string& last) {
+    BOX(10, 15, 14, 65);
+    xb::dispOutAt(11, 17, "Voucher Srs :");
+    xb::dispOutAt(12, 17, "Interest a/c:");
+    Value series = Value::str("A");
+    for (;;) {
+        if (!ask(11, 31, "Enter voucher series", series)) return;
+        const std::string why = seriesRefusal(xb::alltrim(series.s()));
+        if (why.empty()) break;
+        BWARN(23, why);
+    }
+    Value code = Value::str(std::string(5, ' '));
+    for (;;) {
+        if (!ask(12, 30, "Enter transaction code or search letters", code)) return;
+        const std::string c = xb::padr(xb::upper(xb::alltrim(code.s())), 5);
+        if (c[0] == 'E' && accountTitle(c) != c) {
+            const std::vector<std::string> keys =
+                interest::postVouchers(parties, xb::alltrim(series.s()), c, first, last);
+            if (!keys.empty())
+                BWARN(23, "Interest voucher " + keys.front() + (keys.size() > 1 ? " on" : "") + " posted");
+            return;
+        }
+        BWARN(23, "Such account not exists");
+    }
+}
+
+// The interest options after the account and period: the kind of run, the entries that bear
+// interest (checked against the rate table), the report and the grace period. False on Esc at the
+// run's menu.
+bool interestRun(const std::string& account, int32_t from, int32_t to) {
+    const std::string first = xb::dateToDtos(from);
+    for (;;) {
+        BOX(14, 17, 18, 50);
+        const int run = MENUCH(Value::array({Value::str("15|19|Interest sheet (Party-wise)|"),
+                                             Value::str("16|19|Interest list (summary)    |"),
+                                             Value::str("17|19|Clearance date entry       |")}),
+                               1, false);
+        if (run == 0) return false;
+        if (run == 3) {
+            browseLedger(account, false, from, to, true);
+            return true;
+        }
+        xb::dispOutAt(19, 17, "Entries of interest:");
+        const int ent = MENUCH(
+            Value::array({Value::str("19|38|CREDITS|"), Value::str("19|46|DEBITS |"), Value::str("19|54|BOTH   |")}), 3,
+            false);
+        if (ent == 0) continue;
+        const char entries = char('0' + ent - 1);
+        WARN(23, "Searching interest table ");
+        double rate = 0;
+        if (const std::string why = interest::rateCheck({account}, entries, first, rate); !why.empty()) {
+            BWARN(23, why);
+            continue;
+        }
+        xb::dispOutAt(20, 17, "Report  :");
+        const int report =
+            MENUCH(Value::array({Value::str("20|27|Entry-wise|"), Value::str("20|38|Date-wise |")}), 1, false);
+        if (report == 0) continue;
+        if (report == 2) return void(BWARN(23, "Incomplete Module :RPR5")), true;
+        xb::dispOutAt(21, 17, "Grace period:");
+        const int grace = MENUCH(Value::array({Value::str("21|31|As per due dates         |"),
+                                               Value::str("21|31|As in interest rate table|"),
+                                               Value::str("21|31|To be specified          |")}),
+                                 1, true);
+        if (grace == 0) continue;
+        int days = 0;
+        if (grace == 3) {
+            Value n = Value::num(0);
+            for (;;) {
+                if (!ask(21, 58, "Enter no. of days treated as grace period", n)) break;
+                if (n.n() >= 0 && n.n() <= 999) break;
+                BWARN(23, " Invalid no.");
+            }
+            days = int(n.n());
+        }
+        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
+        const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
+        const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
+        if (sheet.interest == 0) return true;
+        showSheet(l, sheet, from, to);
+        if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
+            interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
+        return true;
     }
 }
 
@@ -278,7 +479,7 @@ void XRP5() {
     Interrupted guard;
     O_PRG.setPublic(Value::str("l"));
     const std::string kind = xb::alltrim(PCH.text());
-    if (kind != "2" && kind != "3") return void(BWARN(23, "Incomplete Module :XRP5"));
+    if (kind != "2" && kind != "3" && kind != "4") return void(BWARN(23, "Incomplete Module :XRP5"));
     if (xb::findProc("RFLAG")) xb::callProc("RFLAG");
     BOX(7, 15, 22, 69);
     xb::dispOutAt(8, 17, "Ledger Head:");
@@ -286,9 +487,19 @@ void XRP5() {
     if (!askAccount(8, 30, account)) return;
     int32_t to = std::min(xb::today(), yearDate(DATE2));
     int32_t from = yearDate(DATE1);
+    // The run goes on from the day after the account's last one, within the year.
+    if (const std::string last = ledger::ledgerRunTo(account); kind != "4" && !last.empty())
+        from = std::clamp(xb::dateFromDtos(last) + 1, yearDate(DATE1), yearDate(DATE2));
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
-    if (!askPeriod(10, 27, 52, from, to)) return;
+    if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
+    if (kind == "4") {
+        if (to == yearDate(DATE2) &&
+            xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
+            ++to;
+        interestRun(account, from, to);
+        return;
+    }
     xb::dispOutAt(12, 17, "Output  :");
     const int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
                                          Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
@@ -296,6 +507,7 @@ void XRP5() {
     if (out == 0) return;
     if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
     const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
     browseLedger(account, kind == "3", from, to);
 }
@@ -333,7 +545,12 @@ void MRP5A() {
     } else if (choice == 2) {
         showMonths(account, title);
     } else if (choice == 3) {
-        BWARN(23, "Incomplete Module :BILLPEND");
+        // The pending-bill list of the settlements when it is there; else the entries from the
+        // year's start with each bill's settlement.
+        if (xb::findProc("BILLPEND"))
+            xb::callProc("BILLPEND", {Value::str(account), Value::str(xb::dateToDtos(yearDate(DATE1)))});
+        else
+            showEntries(account, yearDate(DATE1), std::min(xb::today(), yearDate(DATE2)), true);
     }
 }
 
@@ -353,8 +570,11 @@ void KRPRG5() {
         } else if (c == 2 || c == 3) {
             PCH.setPublic(Value::str(c == 2 ? "2" : "3"));
             XRP5();
+        } else if (c == 4) {
+            PCH.setPublic(Value::str("4"));
+            XRP5();
         } else {
-            BWARN(23, std::string("Incomplete Module :") + (c == 4 ? "XRP5" : "LEDGER INDEX"));
+            BWARN(23, "Incomplete Module :LEDGER INDEX");
         }
     }
 }

@@ -162,10 +162,13 @@ std::string seriesRange(const char* field, const char* number) {
     return std::string(" ") + field + "=br_1 .and. " + number + " >= br_2 .and. " + number + "<=br_3 ";
 }
 bool seriesSet() { return S("BR_1") && T("BR_1") != "*****" && N("BR_2") > 0 && N("BR_3") > 0; }
+// SR_1 holds "*****" followed by the chosen users' codes, "#####" followed by the chosen nodes'
+// names, or the chosen series.
+bool usersChosen() { return T("SR_1").rfind("*****", 0) == 0; }
+bool nodesChosen() { return T("SR_1").rfind("#####", 0) == 0; }
 std::string seriesList(const char* field) {
-    const std::string s = T("SR_1");
-    if (s == "*****") return " user $ sr_1 ";
-    if (s == "#####") return " trim(unode) $ sr_1 ";
+    if (usersChosen()) return " user $ sr_1 ";
+    if (nodesChosen()) return " trim(unode) $ sr_1 ";
     return std::string(" ") + field + " $ sr_1 ";
 }
 std::string dateRange(const char* field) { return std::string(" ") + field + " >= dr_1 .and. " + field + " <= dr_2"; }
@@ -275,6 +278,10 @@ FilterTexts buildPurchaseFilter() {
     c.push_back(when([] { return T("UNP_B") == "1"; }, " bte $ '0' .and. bce='0' "));
     c.push_back(when([] { return T("UNP_B") == "2"; }, " Reverse = '1' "));
     c.push_back(pick([] { return S("SR_1"); }, [] { return seriesList("vtype"); }));
+    // Area, supplier and amount read the purchase header's fields of the same names as a sale's.
+    c.push_back(on("AR_1", " ca3 $ ar_1 "));
+    c.push_back(on("CS_1", " bsc $ cs_1 "));
+    c.push_back(when([] { return N("BA_1") > 0 && N("BA_2") > 0; }, " btot >= ba_1 .and. btot <= ba_2"));
     c.push_back(on("P_TRK", " left(q15,5) $ p_trk "));
     c.push_back(when([] { return T("INV_P") == "Y"; }, " bnk =0.00 .and. bnk2='  ' "));
     c.push_back(on("TW_1", " q11 $ tw_1 "));
@@ -412,8 +419,8 @@ FilterTexts buildOrderFilter() {
     c.push_back(pick(datesSet, [] { return dateRange(T("MINVD") == "L" ? "updt" : "ood"); }));
     c.push_back(pick([] { return S("SR_1"); },
                      [] {
-                         return std::string(T("SR_1") == "*****" ? " user $ sr_1 "
-                                                                 : " vtype $ sr_1 .and. vno >= br_2 .and. vno<=br_3  ");
+                         return std::string(usersChosen() ? " user $ sr_1 "
+                                                          : " vtype $ sr_1 .and. vno >= br_2 .and. vno<=br_3  ");
                      }));
     c.push_back(on("TW_1", " otype $ tw_1 "));
     c.push_back(on("IW_1", " orate $ iw_1 "));

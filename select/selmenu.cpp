@@ -214,17 +214,90 @@ void pickInto(const char* var, const char* fl, const char* ystart, const char* p
     if (auto codes = pickCodes(fl, ystart, groups)) putText(var, prefix + *codes);
 }
 
-// A list option that marks the sale bills: the picked codes, then the pass over the lines.
-void pickAndMark(const char* var, const char* fl, const char* ystart, std::string (*field)(const MarkLine&)) {
+// A list option that marks the sale (or purchase) bills: the picked codes, then the pass over the
+// lines.
+void pickAndMark(const char* var, const char* fl, const char* ystart, std::string (*field)(const MarkLine&),
+                 bool purchases = false) {
     const auto codes = pickCodes(fl, ystart);
     if (!codes) return;
-    std::vector<std::string> list;
-    for (const std::string& s : split(*codes, ',')) list.emplace_back(s);
+    const std::vector<std::string> list = split(*codes, ',');
     putText(var, *codes);
-    markSaleLines(var, [&](const MarkLine& l) {
+    const auto matches = [&](const MarkLine& l) {
         const std::string v = field(l);
         return !v.empty() && std::find(list.begin(), list.end(), v) != list.end();
-    });
+    };
+    if (purchases)
+        markPurchaseLines(var, matches);
+    else
+        markSaleLines(var, matches);
+}
+
+// Parties by a property of their accounts: the property's codes are picked from their list, and
+// the accounts holding one of them become the party list CS_1.
+void partiesBy(const char* fl, const char* ystart, std::string (*property)()) {
+    const auto codes = pickCodes(fl, ystart);
+    if (!codes) return;
+    const std::vector<std::string> list = split(*codes, ',');
+    std::string parties;
+    {
+        areas::Keep keep;
+        if (!keep.select("master")) return;
+        xb::dbClearFilter();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (std::find(list.begin(), list.end(), property()) != list.end())
+                parties += (parties.empty() ? "" : ",") + ftextRtrim("MCE");
+    }
+    if (parties.empty()) {
+        acknowledge("No party has the chosen codes");
+        return;
+    }
+    putText("CS_1", parties);
+}
+std::string dealerType() { return ftextTrim("CA7"); }
+std::string stateLetter() { return ftextTrim("DIST"); }
+std::string scheduleLetter() { return xb::left(ftext("MCE"), 1); }
+std::string additionalGroup() { return ftextRtrim("ADLG"); }
+std::string specialGroup() { return ftextRtrim("SCH1"); }
+
+// Codes or text typed for an option whose clause tests the record's field against them. With a
+// marker (SR_1: "*****" users, "#####" LAN nodes) the variable holds the marker followed by them.
+void askList(const char* var, const char* label, const std::string& marker = "") {
+    std::vector<Field> f{{label, Value::str(xb::padr(marker.empty() ? text(var) : std::string(), 20))}};
+    if (!askFields("Enter the codes to select, separated by \",\"", f)) return;
+    const std::string t = xb::alltrim(f[0].value.s());
+    if (!t.empty()) putText(var, marker + t);
+}
+
+// The job-date range of the workshop: the dates, and the date clause then reads the job's date.
+void jobDates() {
+    std::string a = text("DR_1"), b = text("DR_2");
+    if (!DRANGE(a, b, true)) return;
+    putText("DR_1", a);
+    putText("DR_2", b);
+    putText("P_JOBDT", "Y");
+}
+
+// Tax forms still to come (FMD "1") or received: every form row is marked or unmarked.
+void markForms(bool pending) {
+    {
+        areas::Keep keep;
+        if (!keep.select("forms")) {
+            acknowledge("Tax forms are not open");
+            return;
+        }
+        xb::dbClearFilter();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            setMark("forms", xb::recNo(), "UNP_B", (ftextTrim("FMD") == "1") == pending);
+    }
+    putText("UNP_B", "Y");
+}
+
+// A walk-in party's name typed in: the bills written to that name.
+void cashParty() {
+    std::vector<Field> f{{"Party name    ", Value::str(std::string(35, ' '))}};
+    if (!askFields("Enter the name the bills were made to", f)) return;
+    const std::string t = xb::alltrim(f[0].value.s());
+    if (!t.empty()) putText("CUST_S", t);
 }
 
 // --- the menus -------------------------------------------------------------------------------------
@@ -278,22 +351,57 @@ Row cancel(std::string text) {
     return row(std::move(text), [] { VR00(); });
 }
 
+// The rows inside the box (rows 1 to 23); a longer menu scrolls: Up and Down past the window's edge
+// move it by a row, PgUp and PgDn by a window.
+constexpr int kMenuRows = 23;
+
+// One light-bar choice over the rows from top (0-based) that fit the box; the row chosen (1..n), 0
+// after Esc, or the new cursor when the window must move.
+int chooseInWindow(const std::vector<Row>& rows, int top, int cursor, bool& moved) {
+    const int n = int(rows.size()), shown = std::min(n - top, kMenuRows);
+    Value prompts = Value::array();
+    for (int i = 0; i < shown; ++i)
+        prompts.a().items.push_back(Value::str(std::to_string(1 + i) + "|31|" + rows[size_t(top + i)].text));
+    moved = false;
+    if (n <= kMenuRows) return MENUCH(prompts, cursor + 1, false);
+    // Up and Down end the choice too, so that the window can follow the cursor.
+    const Value keys = rs::EXITKEYS.exists() ? rs::EXITKEYS.get() : Value::array();
+    const Value procKey = rs::PROCKEY.exists() ? rs::PROCKEY.get() : Value::num(0);
+    Value armed = Value::array();
+    for (const int k : {xb::K_UP, xb::K_DOWN}) armed.a().items.push_back(Value::num(k));
+    rs::EXITKEYS.setPublic(armed);
+    const int c = MENUCH(prompts, cursor - top + 1, false);
+    const int key = xb::lastKey();
+    rs::EXITKEYS.set(keys);
+    rs::PROCKEY.setPublic(procKey);
+    if (c <= 0) return 0;
+    const int at = top + c - 1;
+    moved = true;
+    if (key == xb::K_DOWN) return std::min(n - 1, at + 1) + 1;
+    if (key == xb::K_UP) return std::max(0, at - 1) + 1;
+    if (key == xb::K_PGDN) return std::min(n - 1, at + kMenuRows) + 1;
+    if (key == xb::K_PGUP) return std::max(0, at - kMenuRows) + 1;
+    moved = false;
+    return at + 1;
+}
+
 void runMenu(const std::string& name, const std::vector<Row>& rows) {
     const std::string screen = xb::saveScreen();
     const int n = int(rows.size());
-    const int first = n > 23 ? 0 : 1;
     int choice = lastChoice(name);
     if (choice < 1 || choice > n) choice = 1;
+    int top = std::max(0, choice - kMenuRows);
     for (;;) {
         BOX(0, 29, 24, 57, "N", "Y");
-        Value prompts = Value::array();
-        for (int i = 0; i < n; ++i)
-            prompts.a().items.push_back(Value::str(std::to_string(first + i) + "|31|" + rows[size_t(i)].text));
-        const int c = MENUCH(prompts, choice, false);
+        bool moved = false;
+        const int c = chooseInWindow(rows, top, choice - 1, moved);
         if (c <= 0 || c > n) break;
         choice = c;
+        if (choice - 1 < top) top = choice - 1;
+        if (choice - 1 >= top + kMenuRows) top = choice - kMenuRows;
+        if (moved) continue;
         rememberChoice(name, c);
-        rows[size_t(c - 1)].act(first + c - 1);
+        rows[size_t(c - 1)].act(1 + c - 1 - top);
         WARN(23, "");
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
@@ -316,13 +424,15 @@ void gstSections() {
     putText("GST_SEC", "Y");
 }
 
-void otherItemDetail() {
+void otherItemDetail(bool purchases) {
     askText("I_DTL", "Item detail   ", 15);
     const std::string want = xb::upper(text("I_DTL"));
     if (want.empty()) return;
-    markSaleLines("I_DTL", [&](const MarkLine&) {
-        return xb::upper(ftext("BBH") + ftext("BBH1")).find(want) != std::string::npos;
-    });
+    const auto inDetail = [&](const MarkLine& l) { return xb::upper(l.detail).find(want) != std::string::npos; };
+    if (purchases)
+        markPurchaseLines("I_DTL", inDetail);
+    else
+        markSaleLines("I_DTL", inDetail);
 }
 
 void saleCharges() {
@@ -341,18 +451,18 @@ std::vector<Row> salesRows() {
     r.push_back(sub("Date-Range      ", {{"A. Entry date range  ", [] { askDates("DR_1", "DR_2"); }},
                                          {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }}}));
     r.push_back(sub("Series-wise     ", {{"A. Series wise   ", [] { pickInto("SR_1", "0", "8"); }},
-                                         {"B. User wise     ", notBuilt},
-                                         {"C. Node wise     ", notBuilt}}));
+                                         {"B. User wise     ", [] { askList("SR_1", "User codes    ", "*****"); }},
+                                         {"C. Node wise     ", [] { askList("SR_1", "Node names    ", "#####"); }}}));
     r.push_back(row("Area-wise       ", [] { pickInto("AR_1", "9", "0", "", true); }));
     std::vector<std::pair<std::string, std::function<void()>>> customer = {
         {"A. Customer-wise", [] { pickInto("CS_1", "2", ""); }},
-        {"B. Dealer type ", notBuilt},
-        {"C. State       ", notBuilt},
+        {"B. Dealer type ", [] { partiesBy("0", "f", dealerType); }},
+        {"C. State       ", [] { partiesBy("0", "x", stateLetter); }},
         {"D. District    ", [] { pickInto("DISTR_C", "9", "V"); }},
-        {"E. Schedule    ", notBuilt},
-        {"F. Addl.Group  ", notBuilt},
-        {"G. Splg.Group  ", notBuilt},
-        {"H. Cash-Parties", notBuilt}};
+        {"E. Schedule    ", [] { partiesBy("0", "g", scheduleLetter); }},
+        {"F. Addl.Group  ", [] { partiesBy("9", "Y", additionalGroup); }},
+        {"G. Splg.Group  ", [] { partiesBy("9", "P", specialGroup); }},
+        {"H. Cash-Parties", cashParty}};
     if (mf == "i") {
         customer.push_back({"I. Consignee  ", [] { pickInto("CS_1", "2", "", "a"); }});
         customer.push_back({"J. Consignor  ", [] { pickInto("CS_1", "2", "", "b"); }});
@@ -378,7 +488,7 @@ std::vector<Row> salesRows() {
         r.push_back(later("Gross wt/Net wt"));
     else
         r.push_back(row("Sales man wise  ", [] { pickAndMark("SM_1", "0", "a", lineSalesman); }));
-    r.push_back(row("Other Item detail", otherItemDetail));
+    r.push_back(row("Other Item detail", [] { otherItemDetail(false); }));
     r.push_back(row("GR No. wise      ", [] { askText("I_GRN", "G/R number    ", 20); }));
     r.push_back(
         sub(mf == "g" ? "Job type        " : "Cash/Credit     ", {{"A. Cash    ", [] { putText("CCP_1", "1"); }},
@@ -391,8 +501,22 @@ std::vector<Row> salesRows() {
     r.push_back(row("Destination wise", [] { pickInto("P_TOCITY", "9", "A"); }));
     r.push_back(row("JV differs", [] { markJvDiffers("COMP_G"), putText("COMP_G", "Y"); }));
     r.push_back(cancel("Cancel selections"));
-    if (mf == "g" || mf == "i")
-        r.push_back(later("Advance Filters"));
+    if (mf == "g")
+        r.push_back(sub("Advance Filters", {{"I.Mechanic wise", [] { askList("P_MECH", "Mechanics     "); }},
+                                            {"J.Vehicle type ", [] { askList("P_TVEH", "Vehicle type  "); }},
+                                            {"K.Job wise     ", [] { askList("P_JOB", "Jobs          "); }},
+                                            {"L.Vehicle no.  ", [] { askList("P_VEHNO", "Vehicle no.   "); }},
+                                            {"M.Chassis no.  ", [] { askList("P_CHASS", "Chassis no.   "); }},
+                                            {"N.Warranty     ", notBuilt},
+                                            {"O.Job Date wise", jobDates}}));
+    else if (mf == "i")
+        r.push_back(sub("Advance Filters", {{"I.Driver wise  ", [] { askList("P_DRIV", "Drivers       "); }},
+                                            {"J.From city    ", notBuilt},
+                                            {"K.To city      ", [] { pickInto("P_TOCITY", "9", "A"); }},
+                                            {"L.Kanta hall   ", [] { askList("P_KHALL", "Halls         "); }},
+                                            {"M.Challan no.  ", notBuilt},
+                                            {"N.Vehicle slip ", notBuilt},
+                                            {"O.DriverSlip   ", notBuilt}}));
     else if (mf == "b")
         r.push_back(sub("Advance Filters",
                         {{"A.BookingCity", notBuilt}, {"B.To City", [] { pickInto("P_TOCITY", "9", "A"); }}}));
@@ -408,13 +532,16 @@ std::vector<Row> purchaseRows() {
                                          {"B. Last updation date", [] { askDates("DR_1", "DR_2", "L"); }},
                                          {"C. Supplier's date   ", [] { askDates("DR_1", "DR_2", "Y"); }}}));
     r.push_back(row("Series-wise     ", [] { pickInto("SR_1", "0", "j"); }));
-    for (const char* t : {"Area-wise       ", "Supplier-wise   "}) r.push_back(later(t));
-    r.push_back(later("Bill amount wise"));
+    r.push_back(row("Area-wise       ", [] { pickInto("AR_1", "9", "0", "", true); }));
+    r.push_back(row("Supplier-wise   ", [] { pickInto("CS_1", "2", ""); }));
+    r.push_back(row("Bill amount wise", [] { askAmounts("BA_1", "BA_2"); }));
     r.push_back(later("Pur exp. wise  "));
     r.push_back(row("Transport wise  ", [] { pickInto("TW_1", "9", "B"); }));
-    for (const char* t : {"Godown wise   ", "Purchase head wise", "Item  wise"}) r.push_back(later(t));
+    r.push_back(row("Godown wise   ", [] { pickAndMark("GW_1", "9", "D", lineGodown, true); }));
+    r.push_back(row("Purchase head wise", [] { pickAndMark("SHW_1", "A", "G", lineHead, true); }));
+    r.push_back(row("Item  wise", [] { pickAndMark("IW_1", "5", "", lineItem, true); }));
     r.push_back(row("Dalal wise      ", [] { pickInto("DW_1", "A", "H"); }));
-    r.push_back(later("Other Item detail"));
+    r.push_back(row("Other Item detail", [] { otherItemDetail(true); }));
     r.push_back(row("GR No. /Book ST-18", [] { askText("I_GRN", "G/R number    ", 20); }));
     r.push_back(later(editionK() ? "Lot wise        " : "Excise wise     "));
     r.push_back(later(editionK() ? "Bag wise        " : "Form wise       "));
@@ -426,7 +553,7 @@ std::vector<Row> purchaseRows() {
                                                {"C. Reverse charge ", [] { putText("UNP_B", "2"); }}}));
     r.push_back(row("Due date wise", [] { askDates("DD_1", "DD_2"); }));
     r.push_back(fixed(editionK() ? "Bills without no." : "Invoice pending ", "INV_P", "Y"));
-    r.push_back(later("JV differs"));
+    r.push_back(row("JV differs", [] { markPurchaseJvDiffers("COMP_G"), putText("COMP_G", "Y"); }));
     r.push_back(cancel("Cancel selection"));
     return r;
 }
@@ -458,12 +585,14 @@ std::vector<Row> voucherRows() {
 std::vector<Row> stockRows() {
     std::vector<Row> r;
     r.push_back(later(editionK() ? "Lot-wise" : "Company-wise"));
-    for (const char* t : {"Other group-wise", "Group-0-wise", "Product wise", "Group-3-wise", "Group-2-wise",
-                          "Group-1-wise", "Items listed", "Stock head wise"})
-        r.push_back(later(t));
+    for (const char* t : {"Other group-wise", "Group-0-wise"}) r.push_back(later(t));
+    r.push_back(row("Product wise", [] { pickInto("IW_1", "5", ""); }));
+    for (const char* t : {"Group-3-wise", "Group-2-wise", "Group-1-wise"}) r.push_back(later(t));
+    r.push_back(row("Items listed", [] { pickInto("IW_1", "5", ""); }));
+    r.push_back(row("Stock head wise", [] { pickInto("SHW_1", "2", ""); }));
     r.push_back(row("Account wise", [] { pickInto("CS_1", "2", ""); }));
     r.push_back(later("Godown wise"));
-    r.push_back(later("Activity wise"));
+    r.push_back(row("Activity wise", [] { pickInto("SE_1", "0", "5"); }));
     r.push_back(row("Entry-Range  ", [] { askNumbers(nullptr); }));
     r.push_back(row("Date-Range  ", [] { askDates("DR_1", "DR_2"); }));
     r.push_back(row("Series wise ", [] { pickInto("SR_1", "0", "l"); }));
@@ -523,9 +652,11 @@ std::vector<Row> itemRows() {
 std::vector<Row> formRows() {
     std::vector<Row> r;
     r.push_back(row("Form type     ", [] { askText("COMP_S", "Form types    ", 10); }));
-    for (const char* t : {"Only pending  ", "Only completed"}) r.push_back(later(t));
+    r.push_back(row("Only pending  ", [] { markForms(true); }));
+    r.push_back(row("Only completed", [] { markForms(false); }));
     r.push_back(row("Book nos.     ", [] { askText("COMP_G", "Book numbers  ", 20); }));
-    for (const char* t : {"Tax forms (Sales)", "Tax forms (Purch)"}) r.push_back(later(t));
+    r.push_back(fixed("Tax forms (Sales)", "ITEM_S", "0"));
+    r.push_back(fixed("Tax forms (Purch)", "ITEM_S", "1"));
     r.push_back(row("Party wise     ", [] { pickInto("CS_1", "2", ""); }));
     r.push_back(row("Date Range (Invoice)", [] { askDates("DR_1", "DR_2"); }));
     r.push_back(row("Date Range (Forms)", [] { askDates("DD_1", "DD_2"); }));
@@ -601,37 +732,45 @@ void period(std::string& from, std::string& to) {
     }
 }
 
-// Walks the sale headers of the period unfiltered; visit(rec, bbn) for each.
-int walkSaleBills(const std::function<bool(uint32_t, const std::string&)>& visit) {
+// The tables of a kind of bill: headers, lines and their date and key orders, and the key prefix
+// and kind of its bottom-charge rows in the narrations.
+struct BillKind {
+    const char *header, *lines, *dateOrder, *keyOrder, *chargeKey, *chargeKind;
+};
+constexpr BillKind kSaleBills{"btemp", "bills", "bde", "bbn", "s", "3"};
+constexpr BillKind kPurchaseBills{"pbtemp", "pbills", "pbde", "pbbn", "x", "2"};
+
+// Walks the headers of the period unfiltered; visit(rec, bbn) for each.
+int walkBills(const BillKind& kind, const std::function<bool(uint32_t, const std::string&)>& visit) {
     areas::Keep keep;
-    if (!keep.select("btemp")) return 0;
-    for (const char* a : {"bills", "nara1"})
+    if (!keep.select(kind.header)) return 0;
+    for (const char* a : {kind.lines, "nara1"})
         if (const int n = keep.keepAlias(a)) {
             xb::dbSelectArea(n);
             xb::dbClearFilter();
         }
-    xb::dbSelectArea("btemp");
+    xb::dbSelectArea(kind.header);
     xb::dbClearFilter();
     std::string from, to;
     period(from, to);
-    xb::ordSetFocus("bde");
-    if (xb::indexOrd() == 0) xb::dbSetOrder(1);
+    xb::ordSetFocus(kind.dateOrder);
+    if (xb::indexOrd() == 0) xb::dbSetOrder(&kind == &kSaleBills ? 1 : 2);
     int marked = 0;
     for (xb::dbSeek(Value::str(from), 1); !xb::eof() && ftextTrim("BDE") <= to; xb::dbSkip()) {
         if (xb::deleted()) continue;
         const uint32_t rec = xb::recNo();
         const bool on = visit(rec, ftext("BBN"));
-        xb::dbSelectArea("btemp");
+        xb::dbSelectArea(kind.header);
         xb::dbGoTo(rec);
         if (on) ++marked;
     }
     return marked;
 }
 
-std::vector<MarkLine> linesOf(const std::string& bbn) {
+std::vector<MarkLine> linesOf(const BillKind& kind, const std::string& bbn) {
     std::vector<MarkLine> out;
-    if (!xb::dbSelectArea("bills") || !xb::used()) return out;
-    xb::ordSetFocus("bbn");
+    if (!xb::dbSelectArea(kind.lines) || !xb::used()) return out;
+    xb::ordSetFocus(kind.keyOrder);
     if (xb::indexOrd() == 0) return out;
     for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
         if (xb::deleted()) continue;
@@ -641,70 +780,84 @@ std::vector<MarkLine> linesOf(const std::string& bbn) {
         l.head = ftextRtrim("BGC");
         l.godown = ftextRtrim(editionK() ? "GOD" : "BED");
         l.salesman = ftextTrim("BGQ");
+        l.detail = ftext("BBH") + ftext("BBH1");
         l.amount = fnum("BAT") + fnum("BAX") + fnum("BAX1");
         out.push_back(std::move(l));
     }
     return out;
 }
 
-// The counted charge rows (kind "3") of a bill: record, head and amount.
+// The counted charge rows (kind "3" of a sale, "2" of a purchase) of a bill: record, head and amount.
 struct ChargeRow {
     uint32_t rec;
     std::string head;
     double amount;
 };
-std::vector<ChargeRow> chargesOf(const std::string& bbn) {
+std::vector<ChargeRow> chargesOf(const BillKind& kind, const std::string& bbn) {
     std::vector<ChargeRow> out;
     if (!xb::dbSelectArea("nara1") || !xb::used()) return out;
     xb::ordSetFocus("nara1");
     if (xb::indexOrd() == 0) return out;
-    const std::string key = "s" + bbn;
+    const std::string key = kind.chargeKey + bbn;
     for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftextRtrim("BBN") == key; xb::dbSkip())
-        if (!xb::deleted() && xb::left(ftext("BDC"), 1) == "3" && ftext("CHARGX") != "1")
+        if (!xb::deleted() && xb::left(ftext("BDC"), 1) == kind.chargeKind && ftext("CHARGX") != "1")
             out.push_back({xb::recNo(), xb::left(ftext("BGC"), 5), fnum("BNET")});
     return out;
 }
 
 }  // namespace
 
-int markSaleLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches) {
+namespace {
+
+int markLines(const BillKind& kind, std::string_view option, const std::function<bool(const MarkLine&)>& matches) {
     const std::string opt(option);
-    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
+    return walkBills(kind, [&](uint32_t rec, const std::string& bbn) {
         bool any = false;
-        for (const MarkLine& l : linesOf(bbn)) {
+        for (const MarkLine& l : linesOf(kind, bbn)) {
             const bool m = matches(l);
-            setMark("bills", l.rec, opt, m);
+            setMark(kind.lines, l.rec, opt, m);
             any = any || m;
         }
-        setMark("btemp", rec, opt, any);
+        setMark(kind.header, rec, opt, any);
         return any;
     });
 }
 
-int markJvDiffers(std::string_view option) {
+int markDiffers(const BillKind& kind, std::string_view option) {
     const std::string opt(option);
-    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
-        xb::dbSelectArea("btemp");
+    return walkBills(kind, [&](uint32_t rec, const std::string& bbn) {
+        xb::dbSelectArea(kind.header);
         const double total = fnum("BTOT");
-        const std::vector<MarkLine> lines = linesOf(bbn);
+        const std::vector<MarkLine> lines = linesOf(kind, bbn);
         double sum = 0;
         for (const MarkLine& l : lines) sum += l.amount;
-        for (const ChargeRow& c : chargesOf(bbn)) sum += c.amount;
+        for (const ChargeRow& c : chargesOf(kind, bbn)) sum += c.amount;
         // Compared in paise so that a difference of exactly one rupee is not taken.
         const bool differs = std::llround(std::fabs(total - sum) * 100) > 100;
-        for (const MarkLine& l : lines) setMark("bills", l.rec, opt, differs);
-        setMark("btemp", rec, opt, differs);
+        for (const MarkLine& l : lines) setMark(kind.lines, l.rec, opt, differs);
+        setMark(kind.header, rec, opt, differs);
         return differs;
     });
 }
+
+}  // namespace
+
+int markSaleLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches) {
+    return markLines(kSaleBills, option, matches);
+}
+int markPurchaseLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches) {
+    return markLines(kPurchaseBills, option, matches);
+}
+int markJvDiffers(std::string_view option) { return markDiffers(kSaleBills, option); }
+int markPurchaseJvDiffers(std::string_view option) { return markDiffers(kPurchaseBills, option); }
 
 int markSaleCharges(std::string_view option, std::string_view heads) {
     const std::string opt(option);
     std::vector<std::string> list;
     for (const std::string& s : split(heads, ',')) list.emplace_back(xb::alltrim(s));
-    return walkSaleBills([&](uint32_t rec, const std::string& bbn) {
+    return walkBills(kSaleBills, [&](uint32_t rec, const std::string& bbn) {
         bool any = false;
-        for (const ChargeRow& c : chargesOf(bbn)) {
+        for (const ChargeRow& c : chargesOf(kSaleBills, bbn)) {
             const bool m = std::find(list.begin(), list.end(), xb::alltrim(c.head)) != list.end();
             setMark("nara1", c.rec, opt, m);
             any = any || m;

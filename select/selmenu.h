@@ -39,16 +39,20 @@ bool DRANGE(std::string& first, std::string& last, bool fromYearStart = false);
 struct MarkLine {
     uint32_t rec = 0;
     std::string item, head, godown, salesman;
-    double amount = 0;  // BAT + BAX + BAX1
+    std::string detail;  // the other item detail, BBH + BBH1
+    double amount = 0;   // BAT + BAX + BAX1
 };
 
 // Walks the sale headers of the period (DR_1 to DR_2, else the firm's year): a header is marked
 // for the option when one of its lines matches, and each matching line is marked too; the others
 // are unmarked. Headers outside the period keep their marks. Returns the bills marked.
 int markSaleLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches);
+// The same over the purchase bills.
+int markPurchaseLines(std::string_view option, const std::function<bool(const MarkLine&)>& matches);
 // Marks the bills of the period whose total differs from the sum of their lines and counted
-// charges by more than 1.00, with all their lines.
+// charges by more than 1.00, with all their lines (sale bills; purchase bills).
 int markJvDiffers(std::string_view option);
+int markPurchaseJvDiffers(std::string_view option);
 // Marks the bills of the period that carry one of the charge heads (kind "3" rows) in the list.
 int markSaleCharges(std::string_view option, std::string_view heads);
 

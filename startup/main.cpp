@@ -175,6 +175,8 @@ void MAIN(const std::vector<std::string>& args) {
     rs::TPIC0.set(xb::Value::str("'" + rs::TPIC.text() + "'"));
     if (xb::findProc("VR00")) xb::callProc("VR00");
     if (xb::findProc("F12")) xb::setKey(xb::K_F12, Value::str("F12"));
+    // F5 looks at any account's ledger from any screen; a screen that reads F5 itself keeps it.
+    if (xb::findProc("MRP5A")) xb::setKey(xb::K_F5, Value::str("MRP5A"));
 
     // 4. The environment.
     const std::string xcl = xb::upper(xb::getEnv("x_cl"));

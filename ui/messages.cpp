@@ -70,21 +70,36 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     xb::clearTypeahead();
     for (int i = 0; i < beeps; ++i) xb::bell();
-    const int top = row - 1, bottom = row + 2;
+    // A centred text longer than the box's 76 columns takes a second line: the box grows upwards
+    // by a row and the text breaks after the last comma (else space) that keeps the first line
+    // within.
+    std::string first = xb::alltrim(text), second;
+    if (!(col != kNoArg && beeps == kNoArg) && first.size() > 76 && row >= 2) {
+        size_t cut = first.find_last_of(',', 75);
+        if (cut == std::string::npos) cut = first.find_last_of(' ', 75);
+        cut = cut == std::string::npos || cut == 0 ? 76 : cut + 1;
+        second = xb::alltrim(first.substr(cut));
+        first = xb::rtrim(first.substr(0, cut));
+    }
+    const int lift = second.empty() ? 0 : 1;
+    const int top = row - 1 - lift, bottom = row + 2;
     std::string saved = xb::saveScreen(top, 0, bottom, xb::kCols - 1);
-    BOX(row - 1, 0, row + 1, 78, "R");
+    BOX(top, 0, row + 1, 78, "R");
     const std::string colour = rs::COLR4.text();
     // The box spans the screen but the last column, which its shadow covers from the second row
     // down. Where the shadow does not reach (the top row, and every row of a box that ends on the
     // last row and so has none) the column is blanked: a piece of the text beneath (the end of
     // the version on row 22) would otherwise stand beside the box's right edge.
-    const int shadowFrom = row + 1 < xb::kRows - 1 ? row : xb::kRows;
+    const int shadowFrom = row + 1 < xb::kRows - 1 ? top + 1 : xb::kRows;
     for (int r = std::max(top, 0); r <= std::min(row + 1, xb::kRows - 1); ++r)
         if (r < shadowFrom) xb::dispOutAt(r, xb::kCols - 1, " ", colour);
     if (col != kNoArg && beeps == kNoArg) {
         xb::dispOutAt(row, col, text, colour);
+    } else if (lift) {
+        xb::dispOutAt(row - 1, 1, xb::padc(first, 76), colour);
+        xb::dispOutAt(row, 1, xb::padc(second, 76), colour);
     } else {
-        xb::dispOutAt(row, 1, xb::padc(xb::alltrim(text), 76), colour);
+        xb::dispOutAt(row, 1, xb::padc(first, 76), colour);
     }
     std::string answer = WAIT0();
     xb::restScreen(top, 0, bottom, xb::kCols - 1, saved);

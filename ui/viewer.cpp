@@ -147,7 +147,9 @@ void drawTotals(std::string_view fle) {
     if (c == '8')
         xb::dispOutAt(
             24, 0,
-            xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + "^^^^T O T A L^^^*", 80));
+            xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + xb::padr("T O T A L", 24) +
+                         v_ + amt12(rs::TMMCB1.number()) + v_ + amt12(rs::TMMCB2.number()),
+                     80));
     else
         xb::dispOutAt(24, 0, kHelp);
 }
@@ -161,10 +163,31 @@ void skipFrom(uint32_t rec, long n) {
 
 }  // namespace
 
+// A trial balance row: opening debit and credit, the account head, closing debit and credit. An
+// account row holds its signed opening and closing in MOB and MCB; a group row holds the opening
+// split in MOB and MCB and the closing split as text in CA2.
+std::string trialLine(const std::string& v_) {
+    const bool group = xb::upper(xb::aliasName()) != "MAST";
+    double od = 0, oc = 0, cd = 0, cc = 0;
+    if (group) {
+        od = xb::fieldGet("MOB").n();
+        oc = xb::fieldGet("MCB").n();
+        const std::string ca2 = ftext("CA2");
+        cd = std::atof(xb::left(ca2, 13).c_str());
+        cc = ca2.size() > 15 ? std::atof(ca2.substr(15, 13).c_str()) : 0;
+    } else {
+        const double opening = xb::fieldGet("MOB").n(), closing = xb::fieldGet("MCB").n();
+        (opening < 0 ? od : oc) = std::abs(opening);
+        (closing < 0 ? cd : cc) = std::abs(closing);
+    }
+    const std::string head = group ? "(" + ftextRtrim("MCE") + ") " + ftextRtrim("MNE") : ftextRtrim("MNE");
+    return amt12(od) + v_ + amt12(oc) + v_ + xb::padr(xb::left(head, 24), 24) + v_ + amt12(cd) + v_ + amt12(cc);
+}
+
 std::string svLine(std::string_view fle) {
-    (void)fle;
     // The work table's fields, in their order, as the report gathered them.
     const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
+    if (fle == "8" && xb::fieldPos("MOB") > 0) return xb::left(trialLine(v_), 78);
     std::string line;
     const int n = xb::fieldCount();
     for (int i = 1; i <= n; ++i) {

@@ -2,7 +2,7 @@
 # A saved bill printed from the day's list, as a new user would: Despatch > A.Despatch Mgmt., the
 # date of the demo's first bill, F3 on it: View writes the print file with the bill's total and
 # its words; Disk as PDF leaves a PDF whose text shows the total; Print advances the print
-# counter to "A" and the printer file holds the bill.
+# counter to "A" and the printer's file C:\KX\PRINTER.PRN holds the bill.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -75,7 +75,8 @@ e2e_wait "Enter Billing date"
 step Escape
 e2e_wait "A.Despatch Mgmt."
 e2e_leave
-# The print run's file (written after the PDF) holds the bill.
-printed="$(find "$WORK" -iname "*.prn" -newer "$kx/a_1.pdf" | xargs -r grep -lF "51152.00" || true)"
-[ -n "$printed" ] || e2e_fail "no printer file holds the bill"
-grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" $printed || e2e_fail "the printed bill lacks its words"
+# The demo's dot-matrix printer is the file C:\KX\PRINTER.PRN: Print (after the PDF) filled it.
+printed="$(find "$kx" -maxdepth 1 -iname "printer.prn" -newer "$kx/a_1.pdf")"
+[ -n "$printed" ] || e2e_fail "the printer file was not written"
+grep -qF "51152.00" "$printed" || e2e_fail "the printer file lacks the bill's total"
+grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$printed" || e2e_fail "the printed bill lacks its words"

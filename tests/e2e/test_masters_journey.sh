@@ -65,11 +65,13 @@ e2e_wait "27AAAFP1234Q1Z2"
 step Enter                      # GSTIN
 e2e_wait "1500.00"
 step Enter; step Enter          # opening balance and side
-# A stored opening balance may be spread over opening bills; that dialog is not there yet.
+# A stored opening balance may be spread over opening bills: the list is left without any.
 e2e_wait "Press any key to define pending invoice nos. against opening bals"
 step Enter
-e2e_wait "Incomplete Module :PENDB"
-step Enter
+e2e_wait "Select bill/voucher to change"
+step Escape
+e2e_wait "Opng. balance differs from bills total by"
+text "Y"
 step Enter                      # agent
 e2e_wait "B0001"
 step Enter                      # transport
@@ -142,22 +144,26 @@ step Enter                      # a new item: the next code is proposed
 e2e_wait "Product code: 00005"
 text "SHIRT1"; step Enter       # brief name
 text "COTTON SHIRT"; step Enter
-step Enter; step Enter          # description lines
-text "NOS"; step Enter          # first unit
-step Enter; step Enter          # minimum stock, cost decimals
-text "350"; step Enter          # cost price
-step Enter; step Enter; step Enter
-text "499"; step Enter          # selling price
-step Enter; step Enter; step Enter; step Enter
-text "%0009"                    # an HSN code that does not exist
-e2e_wait "Such hsncode does not exist"
-step Enter
-text "%0004"                    # T-shirts of cotton
+for _ in $(seq 1 6); do step Enter; done   # description lines and location
+e2e_wait "GST details of product"   # the GST screen
 text "NOS"; step Enter          # UQC
 text "1"; step Enter            # units per UQC
 text "G0006"; text "G0005"      # sales heads of 5 %, within and across the state
 text "G0008"; text "G0007"      # purchase heads
 text "Y"                        # input tax credit
+e2e_wait "Enter first unit"
+text "NOS"; step Enter          # first unit
+step Enter; step Enter          # minimum stock, cost decimals
+text "350"; step Enter          # cost price
+for _ in $(seq 1 4); do step Enter; done   # minimum purchase, second unit and factor, decimals
+text "499"; step Enter          # selling price
+for _ in $(seq 1 7); do step Enter; done   # other prices, discount, decimals, bulk unit
+e2e_wait "Other details of product"  # the second screen
+text "%0009"                    # an HSN code that does not exist
+e2e_wait "Such hsncode does not exist"
+step Enter
+text "%0004"                    # T-shirts of cotton
+for _ in $(seq 1 4); do step Enter; done
 e2e_wait "Press <Y>=To confirm"
 text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."
@@ -166,13 +172,17 @@ e2e_wait "Enter product code or search letters for product mgmt."
 text "SHIRT"                    # five letters fill the field
 e2e_wait "Press <M>=To modify, <D>=To delete"
 e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
-e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
-e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
 text "M"
 e2e_wait "Enter Brief name/User code of product"
 step Enter
 step C-y; text "COTTON SHIRT XL"; step Enter
-for _ in $(seq 1 22); do step Enter; done
+for _ in $(seq 1 6); do step Enter; done
+e2e_wait "Enter UQC code of GST-System"
+e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
+for _ in $(seq 1 23); do step Enter; done
+e2e_wait "Enter HSN code"
+e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
+for _ in $(seq 1 5); do step Enter; done
 e2e_wait "Press <Y>=To confirm"
 text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."

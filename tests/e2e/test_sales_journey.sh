@@ -82,8 +82,6 @@ step Home
 line 00003 4
 e2e_wait "NEW BILL Items:2"
 step F4
-e2e_wait "Incomplete Module :PRNTBILL"
-text "x"
 e2e_wait "Cr: 105020.00"
 e2e_wait "SHREE GANESH STORES"
 expect bill_total 105020
@@ -118,8 +116,6 @@ e2e_wait "Enter Discount Rate in percent"
 step Enter
 e2e_wait "MODIFY BILL Items:2 Estimate:106495.00"
 step F4
-e2e_wait "Incomplete Module :PRNTBILL"
-text "x"
 e2e_wait "Cr: 106495.00"
 expect bill_total 106495
 expect balance -121495

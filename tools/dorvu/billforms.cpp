@@ -1,5 +1,6 @@
 // The bill print formats of a firm.
 #include "tools/dorvu/billforms.h"
+#include "tools/dorvu/registerdata.h"
 #include "tools/dorvu/returnsdata.h"
 
 #include <set>
@@ -139,7 +140,7 @@ private:
 
 int installBillFormats(const std::filesystem::path& firmDir, bool demo) {
     using xb::Value;
-    int added = 0;
+    int added = installRegisterFormats(firmDir);
     {
         Table cv(firmDir, "cvforms");
         const std::set<std::string> have = cv.keys({"FNO", "FVN", "FNO0"});
@@ -294,6 +295,7 @@ void saveDemoBills(const std::filesystem::path& driveC) {
     if (first.empty() || saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}}).empty())
         throw std::runtime_error("the demo bills were refused");
     saveReturnDemoBills(first, day);
+    saveRegisterDemoBills();
 }
 
 }  // namespace dorvu

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "print/billvars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/runtime.h"
@@ -100,17 +101,10 @@ fs::path folderArg(const std::string& s) {
 }
 
 fs::path dataDir(const Args& a) {
-    if (a.has("data")) return folderArg(a.get("data"));
-    if (const char* p = std::getenv("KX_DATA_DIR"); p && *p) return p;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-            if (fs::exists(dir / "data" / "dictionary.csv")) return dir / "data";
-        }
-    }
-    if (fs::exists("data/dictionary.csv")) return fs::absolute("data");
-    throw std::runtime_error("cannot find the installation data (give --data or KX_DATA_DIR)");
+    const fs::path dir = a.has("data") ? folderArg(a.get("data")) : kx::installDataDir();
+    if (dir.empty()) throw std::runtime_error("cannot find the installation data (give --data or KX_DATA_DIR)");
+    kx::useInstallData(dir);
+    return dir;
 }
 
 char editionArg(const Args& a) {

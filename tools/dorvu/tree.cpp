@@ -938,6 +938,65 @@ void addDemoPurchaseSettings(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo firm's trial balance format "0101" (80 columns, TXT): the firm, the date and the page
+// at the head, one line an account, a line of dashes at the foot.
+void addDemoTrialFormat(const fs::path& dir) {
+    {
+        OpenTable cr(findFile(dir, "crforms.dbf"));
+        appendRow({{"FCO", "010"},
+                   {"FNO", "1"},
+                   {"FNA", "TRIAL BALANCE"},
+                   {"ACT", "Y"},
+                   {"PTR", "1"},
+                   {"FWD", "8"},
+                   {"FLN", "11"},
+                   {"FBR", "10"},
+                   {"FCOL", "1"},
+                   {"FIX", "1"},
+                   {"FHD1", "H"},
+                   {"FHD2", "B"},
+                   {"FHD3", "L"},
+                   {"FHD4", "D"},
+                   {"FHD5", "P"}});
+        xb::dbCommit();
+    }
+    {
+        OpenTable ch(findFile(dir, "chforms.dbf"));
+        const std::vector<std::pair<std::string, std::string>> lines = {
+            {"H", "H001"},
+            {"H", "'TRIAL BALANCE AS ON '+H003+SPACE(20)+'Page '+H005"},
+            {"H", "REPLICATE('-',80)"},
+            {"L", "LEFT(C001,28)+C009+C010+C014+C015"},
+            {"P", "REPLICATE('-',80)"}};
+        int seq = 0;
+        for (const auto& [section, text] : lines)
+            appendRow({{"NN", "0101" + section},
+                       {"SEQ", std::to_string(seq += 5)},
+                       {"NR", "1"},
+                       {"NC", "0"},
+                       {"ND1", text},
+                       {"KFILE", "0"}});
+        xb::dbCommit();
+    }
+    OpenTable cv(findFile(dir, "cvforms.dbf"));
+    struct Var {
+        const char *name, *section, *size;
+    };
+    const Var vars[] = {{"H001", "H", "40"}, {"H002", "H", "40"}, {"H003", "H", "10"}, {"H004", "H", "10"},
+                        {"H005", "H", "3"},  {"C001", "L", "70"}, {"C002", "L", "20"}, {"C008", "L", "13"},
+                        {"C009", "L", "13"}, {"C010", "L", "13"}, {"C011", "L", "13"}, {"C012", "L", "13"},
+                        {"C013", "L", "13"}, {"C014", "L", "13"}, {"C015", "L", "13"}, {"C016", "L", "5"},
+                        {"C017", "L", "1"}};
+    for (const Var& v : vars)
+        appendRow({{"FNO", std::string("0101") + v.section},
+                   {"FVN", v.name},
+                   {"FVT", "C"},
+                   {"FVS", v.size},
+                   {"FVD", "0"},
+                   {"FNO0", "1"}});
+    xb::dbCommit();
+}
+
 void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     const fs::path home = driveC / "kx";
     Tree t{home, home, driveC / "cntr_dir"};
@@ -989,7 +1048,12 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         OpenTable ma(findFile(dir, "master.dbf"));
         const std::vector<std::vector<std::pair<std::string, std::string>>> accounts = {
             {{"MCE", "ACASH"}, {"MNE", "CASH"}, {"GP", "A"}},
-            {{"MCE", "A0001"}, {"MNE", "STATE BANK OF INDIA"}, {"GP", "A"}, {"GP1", "1"}},
+            {{"MCE", "A0001"},
+             {"MNE", "STATE BANK OF INDIA"},
+             {"GP", "A"},
+             {"GP1", "1"},
+             {"MOB", "-10000"},
+             {"MCB", "-10000"}},
             {{"MCE", "EZ100"}, {"MNE", "ROUND OFF"}, {"GP", "A"}},
             {{"MCE", "E0001"}, {"MNE", "FREIGHT"}, {"GP", "A"}},
             {{"MCE", "G0001"},
@@ -1176,6 +1240,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         for (const auto& i : items)
             appendRow({{"IIC", i[0]},
                        {"IIN", i[1]},
+                       {"IIN1", i[1]},  // the second name, the order of the item lists
                        {"HSNCODE", i[2]},
                        {"UQC", "NOS"},
                        {"UT1", "NOS"},
@@ -1190,6 +1255,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     }
     addDemoChargeHeads(dir);
     installBillFormats(dir, true);
+    addDemoTrialFormat(dir);
     addDemoStock(dir);
     addDemoVoucherHeads(dir);
     addDemoSeriesOptions(dir);

@@ -2,21 +2,18 @@
 // takes the line's amount on the bill and gives the entry screen back when it closes.
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "entry_fixture.h"
 #include "screen_harness.h"
-#include "unit/accounts/settlement_fixture.h"
 
 namespace {
 
 using xb::Value;
 
-class VoucherBills : public kxtest::PartyBooks {
+class VoucherBills : public kxtest::EntryBooks {
 protected:
     void SetUp() override {
-        PartyBooks::SetUp();
+        EntryBooks::SetUp();
         if (HasFatalFailure()) return;
-        kx::registerAccountsProcs();
-        for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
-        for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
         add("master", {{"MCE", Value::str("P9002")},
                        {"MNE", Value::str("BILLWISE PARTY")},
                        {"VREF", Value::str("0")},
@@ -36,6 +33,15 @@ protected:
                 {"the amount on the bill", "{Enter}"},
                 {"proceed: Yes", "{Enter}"}};
     }
+    // The same line saved as a cash receipt, back at the date.
+    static std::vector<kxtest::Answer> savedLine() {
+        auto keys = pickedLine();
+        keys.push_back({"narration", "RECEIVED{Enter}"});
+        keys.push_back({"blank account: finish", "{Enter}"});
+        keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
+        keys.push_back({"date: leave", "{Esc}"});
+        return keys;
+    }
 };
 
 TEST_F(VoucherBills, TheWindowTakesTheBillAndGivesTheScreenBack) {
@@ -51,11 +57,7 @@ TEST_F(VoucherBills, TheWindowTakesTheBillAndGivesTheScreenBack) {
 
 TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
     kxtest::ScreenHarness h;
-    auto keys = pickedLine();
-    keys.push_back({"narration", "RECEIVED{Enter}"});
-    keys.push_back({"blank account: finish", "{Enter}"});
-    keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
-    keys.push_back({"date: leave", "{Esc}"});
+    const auto keys = savedLine();
     EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     const auto lines = where("trans", "TCE", "P9002");
@@ -67,6 +69,33 @@ TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
     EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
     EXPECT_EQ(header("B000001").text("BTE"), "1");
     EXPECT_DOUBLE_EQ(header("B000001").num("BTOT1"), 600);
+}
+
+TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
+    kxtest::ScreenHarness h;
+    const auto keys = savedLine();
+    ASSERT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9002");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string number = std::to_string(int(lines[0].num("VNO")));
+
+    // Opened again and saved as it is: the row is written anew and still says the bill's status.
+    kxtest::ScreenHarness e;
+    e.run({{"date: today", "{Enter}"},
+           {"series", "{Enter}"},
+           {"number of the receipt", number + "{Enter}"},
+           {"edit", "E"},
+           {"blank account: finish", "{Enter}"},
+           {"Diff: YES", "{Enter}"},
+           {"date: leave", "{Esc}"}},
+          [] { kx::KTPRG1(); });
+    EXPECT_EQ(e.keysLeft(), 0u) << e.stoppedAt();
+    const auto rows = rowsOf("AB000001");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("TVR"), lines[0].text("TVR"));
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
+    EXPECT_EQ(rows[0].text("BTE"), "1");
+    EXPECT_EQ(header("B000001").text("BTE"), "1");
 }
 
 }  // namespace

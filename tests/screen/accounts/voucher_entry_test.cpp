@@ -8,23 +8,17 @@
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
 #include "core/narration.h"
+#include "entry_fixture.h"
 #include "runtime/sys/paths.h"
 #include "screen_harness.h"
-#include "unit/accounts/settlement_fixture.h"
 
 namespace {
 
 using kxtest::Seen;
 using xb::Value;
 
-class VoucherEntry : public kxtest::PartyBooks {
+class VoucherEntry : public kxtest::EntryBooks {
 protected:
-    void SetUp() override {
-        PartyBooks::SetUp();
-        kx::registerAccountsProcs();
-        for (const xb::Var* v : {&kx::rs::Z_ADD, &kx::rs::Z_CHG, &kx::rs::Z_DEL}) v->setPublic(Value::str("Y"));
-        for (const xb::Var* v : {&kx::rs::Z_DATE1, &kx::rs::Z_DATE2, &kx::rs::Z_VOU}) v->setPublic(Value::str(""));
-    }
     // The bytes of the firm's books.
     std::map<std::string, std::string> books() const {
         std::map<std::string, std::string> out;

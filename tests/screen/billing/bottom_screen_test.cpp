@@ -167,4 +167,30 @@ TEST_F(BottomScreen, RefusedHeadsLeaveTheRowsAsTheyWere) {
     EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "14764.74"}));
 }
 
+// A GST head takes no settings typed on the bottom screen, whether its row is on the bill or was
+// removed: its rows come again from the goods accounts of the lines (F9).
+TEST_F(BottomScreen, GstHeadIsNotAddedWithSettingsOfItsOwn) {
+    const bool done = h.run(
+        {
+            {"Enter: add a head", "{Enter}"},
+            {"head code: CGST, on the bill", "C"},
+            {"the refusal", "{Enter}"},
+            {"Del on CGST, the first row", "{Del}"},
+            {"Enter: add a head", "{Enter}"},
+            {"head code: CGST, off the bill now", "C"},
+            {"the refusal", "{Enter}"},
+            {"Esc: leave", "{Esc}"},
+        },
+        [] { kx::KOTHR1Y("s", "0000001", "3"); });
+    EXPECT_TRUE(done) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    int refusals = 0;
+    for (const auto& shot : rec.shots)
+        if (shot.has(23, "Special head changes not allowed,remove and add new")) ++refusals;
+    EXPECT_GE(refusals, 2);
+    EXPECT_FALSE(warned("head already charged/discounted:C"));
+    EXPECT_EQ(letters(), "S");
+    EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "13625.00"}));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "masters/procs.h"
 #include "nodes_fixture.h"
 #include "runtime/value/strings.h"
+#include "shots.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
 #include "ui_fixture.h"
@@ -930,10 +931,13 @@ TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
                 kx::MAPRG1("N", "E");
         });
         EXPECT_EQ(h.keysLeft(), 0u) << keys;
-        EXPECT_TRUE(shown(c.partyScreen
-                              ? "Press any key to define pending invoice nos. against opening bals"  // cut by the box
-                              : "Press <Y> to define pending hundies/bills against opening bals"))
+        EXPECT_TRUE(shown(c.partyScreen ? "Press any key to define pending invoice nos. against opening bals,"
+                                        : "Press <Y> to define pending hundies/bills against opening bals"))
             << keys;
+        // The party master's question is longer than the box is wide: it stands whole, on two lines.
+        if (c.partyScreen) {
+            EXPECT_TRUE(shown("<Y>=To ignore")) << keys;
+        }
         EXPECT_EQ(shown("Incomplete Module :PENDB"), !c.registered && std::string(c.call).empty()) << keys;
         EXPECT_EQ(g_pendb, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << keys;
     }
@@ -991,6 +995,88 @@ TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
     EXPECT_EQ(fld("GOD"), "");
     xb::dbSelectArea("area1");
     EXPECT_EQ(xb::lastRec(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+using kxtest::anywhere;
+
+// A look-up list opened from a field of the party screen by letters is gone from the screen once
+// the code is chosen in it: the questions that follow stand on the party screen alone.
+TEST_F(AccountsTest, LookUpListOfThePartyScreenIsClearedWhenItCloses) {
+    makeTable("area1");
+    for (auto [code, name] : std::vector<std::pair<const char*, const char*>>{
+             {"O0001", "ORIENTAL BANK"}, {"O0002", "OVERSEAS BANK"}, {"B0001", "SWIFT ROADLINES"}})
+        addRow({{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    kx::registerMastersProcs();  // the list's line layouts
+    xb::dbSelectArea("MASTER");
+    h.run({{"search: blank, a new party", "{Enter}"},
+           {"user code, prefix", "{Enter}{Enter}"},
+           {"name", "shah & sons{Enter}"},
+           {"dealer type: Un-Registered, HomeState", "{Down}{Enter}{Enter}"},
+           {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"group", "H"},
+           {"state", "M"},
+           {"phone", "{Enter}"},
+           {"bank: letters open the list, Enter takes the line", "ORI{Enter}{Enter}"},
+           {"GSTIN", "{Enter}"},
+           {"opening balance, Cr/Dr", "{Enter}{Enter}"},
+           {"agent", "{Enter}"},
+           {"transport", "{Esc}"},
+           {"leave", "{Esc}"}},
+          [] { kx::MCPRG1("N"); });
+    bool listed = false, asked = false;
+    for (const auto& shot : rec.shots) {
+        listed = listed || anywhere(shot, "OVERSEAS BANK");
+        if (!shot.has(23, "GSTIN")) continue;
+        asked = true;
+        EXPECT_FALSE(anywhere(shot, "OVERSEAS BANK")) << "the list still stands";
+        EXPECT_TRUE(shot.has(13, "O0001")) << "the bank chosen";
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(asked);
+}
+
+// The firm's settings of the party screen: its captions replace the screen's (both screens), and
+// a field of digit 1 is taken as it stands.
+TEST_F(AccountsTest, PartyScreenTakesTheFirmsCaptionsAndSettings) {
+    xb::assignMemvar("XDI", Value::str("C:"));
+    xb::assignMemvar("C_ZDI", Value::str("C:"));
+    xb::assignMemvar("MVL", Value::str("A"));
+    makeTable("sys2a");
+    for (const auto& [nr, caption] : {std::pair{1, "User code"}, std::pair{3, "Name"}, std::pair{32, "TCS head"}})
+        addRow({{"NN", Value::str("d0A")},
+                {"NR", Value::num(nr)},
+                {"R1", Value::num(18)},
+                {"ND", Value::str(caption)},
+                {"ND1", Value::str("")}});
+    xb::dbSelectArea("CUSTOMER");
+    addRow({{"CCC", Value::str("d0A03")}, {"CA1", Value::str("FIRM NAME")}});
+    addRow({{"CCC", Value::str("d0A32")}, {"CA1", Value::str("COLLECTED TAX")}});
+    addRow({{"CCC", Value::str("jjd0A")}, {"CA1", Value::str("1")}});
+    xb::dbSelectArea("MASTER");
+    // The user code is passed over: after the search the screen waits at the prefix.
+    EXPECT_FALSE(h.run("{Enter}", [] { kx::MCPRG1("N"); }));
+    EXPECT_EQ(h.cursorRow(), 5) << h.dump();
+    account("H0005", "RAM");
+    rec.shots.clear();
+    // Prefix .. transport answered as they stand (the user code passed over), then the TCS head
+    // on the second screen.
+    ASSERT_TRUE(on("H0005"));
+    std::string keys;
+    for (int i = 0; i < 15; ++i) keys += "{Enter}";
+    h.run(keys + "{Esc}{Esc}{Esc}", [] { kx::MCPRG1("N", "E"); });
+    bool name = false, second = false;
+    for (const auto& shot : rec.shots) {
+        name = name || shot.has(6, "FIRM NAME");
+        second = second || shot.has(17, "COLLECTED TAX");
+    }
+    EXPECT_TRUE(name);
+    EXPECT_TRUE(second);
 }
 
 }  // namespace

@@ -73,7 +73,16 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 14; ++i) itemToHsn += "{Enter}";
+    for (int i = 0; i < 29; ++i) itemToHsn += "{Enter}";  // descriptions, GST screen, units and prices
+    std::string itemToCost = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 16; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
+    std::string itemToGst = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 6; ++i) itemToGst += "{Enter}";  // descriptions and location
+    std::string itemToReorder = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 14; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
+    // Item 00001 renamed and every other answer kept, up to the confirmation.
+    std::string itemChanged = "00001M{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
+    for (int i = 0; i < 34; ++i) itemChanged += "{Enter}";
     struct Case {
         const char* what;
         std::string keys;
@@ -98,10 +107,27 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
          [] { kx::MCPRG1("Y"); }},
         {"item: empty name", "{Enter}{Enter}{Enter}x{Esc}{Esc}", "Enter searching name of product upto 50 letters",
          [] { kx::AIPRG1(); }},
-        {"item: negative cost price", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}-5{Enter}x{Esc}{Esc}",
-         "Invalid price", [] { kx::AIPRG1(); }},
+        {"item: negative cost price", itemToCost + "-5{Enter}x{Esc}{Esc}", "Invalid price", [] { kx::AIPRG1(); }},
         {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
         {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
+        {"item: unknown location", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
+         "Such location does not exists", [] { kx::AIPRG1(); }},
+        {"item: name of another item declined", "{Enter}{Enter}SUGAR{Enter}n{Esc}{Esc}",
+         "Duplicate item name:Press <Y> to accept any-way", [] { kx::AIPRG1(); }},
+        {"item: unknown goods head on the GST screen", itemToGst + "{Enter}{Enter}G0009x{Esc}{Esc}",
+         "Such account not exists", [] { kx::AIPRG1(); }},
+        {"item: Esc on the GST screen", itemToGst + "{Enter}{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
+        {"item: negative re-order level", itemToReorder + "-1{Enter}x{Esc}{Esc}", "Invalid re-order level",
+         [] { kx::AIPRG1(); }},
+        {"item: cost decimals above 4", itemToReorder + "{Enter}9x{Esc}{Esc}", "Invalid decimal no.",
+         [] { kx::AIPRG1(); }},
+        {"item: Esc on the second screen", itemToHsn + "%0001{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
+        {"item: changed name, Esc at the confirmation", itemChanged + "{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
+        {"party: TCS head outside the TCS group",
+         partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}H0001{Enter}x{Esc}{Esc}{Esc}",
+         "Select tax heads of  TCS group only", [] { kx::MCPRG1("Y"); }},
+        {"party: Esc on the second screen", partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{Esc}",
+         "", [] { kx::MCPRG1("Y"); }},
     };
     const std::string before = tables();
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "nodes_fixture.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
+#include "shots.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -126,6 +127,13 @@ std::string restOfScreen(int questionsLeft) {
     for (int i = 0; i < questionsLeft; ++i) s += "{Enter}";
     return s;
 }
+// The questions after the name: five description lines and the location, the GST screen's seven,
+// the sixteen units and prices, the second screen's five.
+constexpr int kAfterName = 34;
+// The descriptions and the location, answered as they stand.
+const std::string kToGst = restOfScreen(6);
+// The GST screen's questions answered as they stand.
+const std::string kGstScreen = restOfScreen(7);
 
 TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     addItem("00001", "SUGAR");
@@ -133,27 +141,33 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"code: blank, new item 00002", "{Enter}"},
         {"brief", "SALT1{Enter}"},
         {"name", "Salt 1kg{Enter}"},
-        {"D1, D2", "{Enter}{Enter}"},
-        {"UT1", "kg{Enter}"},
-        {"REO", "5{Enter}"},
-        {"RTDC", "2"},
-        {"IPE2", "12{Enter}"},
-        {"UT2", "bag{Enter}"},
-        {"NT2", "50{Enter}"},
-        {"DEC_SPR", "2"},
-        {"IPE1", "15{Enter}"},
-        {"MRP", "20{Enter}"},
-        {"NODC", "3"},
-        {"BULK", "box{Enter}"},
-        {"IGP6", "10{Enter}"},
-        {"HSNCODE", "%0001"},
-        {"UQC", "{Enter}"},
+        {"D1 .. D5, location", kToGst},
+        {"GST screen: UQC", "{Enter}"},
         {"UQCNO", "{Enter}"},
         {"heads: SGST and IGST on sale",
          "G0001"
          "G0001"},
         {"heads: SGST and IGST on purchase", "{Enter}{Enter}"},
         {"ITC", "Y"},
+        {"UT1", "kg{Enter}"},
+        {"REO", "5{Enter}"},
+        {"RTDC", "2"},
+        {"IPE2", "12{Enter}"},
+        {"ODQTY", "{Enter}"},
+        {"UT2", "bag{Enter}"},
+        {"NT2", "50{Enter}"},
+        {"DEC_SPR", "2"},
+        {"IPE1", "15{Enter}"},
+        {"IPE1A, IPE3", "{Enter}{Enter}"},
+        {"MRP", "20{Enter}"},
+        {"GDISC", "2.5{Enter}"},
+        {"NODC", "3"},
+        {"BULK", "box{Enter}"},
+        {"IGP6", "10{Enter}"},
+        {"second screen: HSNCODE", "%0001"},
+        {"RUNIT", "pkt{Enter}"},
+        {"MAXL", "500{Enter}"},
+        {"ECC, EXTU", "{Enter}{Enter}"},
         {"confirm", "y"},
         {"next code: leave", "{Esc}"},
     };
@@ -161,6 +175,9 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR", "00002 Salt 1kg"}));
     EXPECT_EQ(xb::rtrim(field("00002", "PDCODE")), "SALT1");
     EXPECT_EQ(xb::rtrim(field("00002", "UT1")), "KG");
+    EXPECT_EQ(xb::rtrim(field("00002", "RUNIT")), "PKT");
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "MAXL")), 500);
+    EXPECT_DOUBLE_EQ(std::stod(field("00002", "GDISC")), 2.5);
     EXPECT_EQ(xb::rtrim(field("00002", "UT2")), "BAG");
     EXPECT_DOUBLE_EQ(std::stod(field("00002", "NT2")), 50);
     EXPECT_EQ(xb::rtrim(field("00002", "BULK")), "BOX");
@@ -176,7 +193,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
 TEST_F(ItemsTest, NumericCodesWithItmCountOnFrom10001) {
     addItem("10001", "TAKEN");
     ::setenv("itm", "Y", 1);
-    const std::string rest = restOfScreen(22) + "Y";
+    const std::string rest = restOfScreen(kAfterName) + "Y";
     const bool ok =
         h.run("{Enter}{Enter}Tea{Enter}" + rest + "{Enter}{Enter}Coffee{Enter}" + rest + "{Esc}", [] { kx::AIPRG1(); });
     ::unsetenv("itm");
@@ -193,24 +210,21 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
     addItem("00001", "SUGAR", "SUG");
     addItem("00002", "RICE");
     struct Case {
-        const char* keys;  // after the blank code
+        std::string keys;  // after the blank code
         const char* message;
     };
     const std::vector<Case> cases = {
         {"00002{Enter}y{Esc}{Esc}", "Reserve code for RICE specify new one"},
         {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
         {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
-        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
-        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
-         "{Enter}{Enter}{Enter}%0009y{Esc}{Esc}",
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(16) + "%0009y{Esc}{Esc}",
          "Such hsncode does not exist"},
-        {"{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
-         "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}G0009y{Esc}{Esc}",
-         "Such account not exists"},
+        {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
     };
     for (const Case& c : cases) {
         rec.shots.clear();
-        ASSERT_TRUE(h.run(std::string("{Enter}") + c.keys, [] { kx::AIPRG1(); })) << c.message << h.dump();
+        ASSERT_TRUE(h.run("{Enter}" + c.keys, [] { kx::AIPRG1(); })) << c.message << h.dump();
         EXPECT_TRUE(sawMessage(c.message)) << c.message;
         EXPECT_EQ(items().size(), 2u) << c.message;
     }
@@ -222,7 +236,7 @@ TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
         "00001M"
         "{Enter}"
         "White sugar{Enter}";
-    keys += restOfScreen(22) + "Y{Esc}";
+    keys += restOfScreen(kAfterName) + "Y{Esc}";
     ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 White sugar"}));
     ASSERT_TRUE(h.run("00009y{Esc}", [] { kx::AIPRG1(); }));
@@ -287,16 +301,18 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
-    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
-                      [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run(
+        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
     xb::dbSelectArea("product");
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
-    ASSERT_TRUE(h.run("00001M{Enter}Salt{Enter}{Enter}{Enter}{Enter}123456{Enter}" + restOfScreen(18) + "Yx{Esc}{Esc}",
-                      [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run(
+        "00001M{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
@@ -311,13 +327,14 @@ TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
         xb::dbCommit();
         xb::dbUnlock();
     });
-    // Code and M (6 keys), brief, name (12), the other 22 questions; the other node runs before Y.
-    kxtest::HookAtKey hook(rec, 41, [&] {
+    // Code and M (6 keys), brief, name (12), the other 34 questions; the other node runs before Y.
+    kxtest::HookAtKey hook(rec, 53, [&] {
         other.start();
         other.finish();
     });
-    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(22) + "Yx{Esc}{Esc}", [] { kx::AIPRG1(); }))
-        << h.dump();
+    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(kAfterName) + "Yx{Esc}{Esc}", [] {
+        kx::AIPRG1();
+    })) << h.dump();
     ASSERT_TRUE(hook.done());
     ASSERT_TRUE(other.finish());
     EXPECT_TRUE(sawMessage("changed at another node"));
@@ -415,7 +432,7 @@ TEST_F(ItemsTest, UAndDGoToTheNeighboursInNameOrder) {
     addItem("00001", "SUGAR");
     addItem("00002", "RICE");
     addItem("00003", "SALT");
-    const std::string all = restOfScreen(24);  // every answer kept
+    const std::string all = restOfScreen(kAfterName + 2);  // every answer kept
     ASSERT_TRUE(h.run("00003M" + all + "D" + all + "U" + all + "U" + all + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
         << h.dump();
     std::vector<std::string> confirmed;
@@ -461,7 +478,7 @@ TEST_F(ItemsTest, RepeatCopiesTheItemToAnotherFirmChangingItsItemOnlyAfterY) {
         return out;
     };
     const auto edit = [](const std::string& name) {
-        return "00001M{Enter}{Ctrl-Y}" + name + "{Enter}" + restOfScreen(22) + "R";
+        return "00001M{Enter}{Ctrl-Y}" + name + "{Enter}" + restOfScreen(kAfterName) + "R";
     };
     // Firm B is the second row of the window: marked, then G proceeds. Firms A (this one) and C
     // (a folder outside the data root) together with B: only B is written.
@@ -480,6 +497,110 @@ TEST_F(ItemsTest, RepeatCopiesTheItemToAnotherFirmChangingItsItemOnlyAfterY) {
     ASSERT_TRUE(h.run(edit("Brown sugar") + pickB + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     EXPECT_EQ(itemsOfB(), (std::vector<std::string>{"00001 Brown sugar"}));
     EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+using kxtest::anywhere;
+
+// The GST heads are asked on a screen of their own, in a box over the main screen; the HSN code
+// and the other details on the second screen, which takes the main screen's place.
+TEST_F(ItemsTest, GstScreenAndSecondScreenStandApartFromTheMainScreen) {
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    struct Case {
+        const char* prompt;
+        std::vector<const char*> shown, hidden;
+    };
+    const std::vector<Case> cases = {
+        {"Description line 1", {"Name", "First unit", "Selling price"}, {"GST details of product", "Other details"}},
+        {"Enter UQC code of GST-System",
+         {"GST details of product", "Sales head", "Input tax credit", "Name"},
+         {"Other details", "HSN code"}},
+        {"Enter first unit", {"First unit", "M.R.P."}, {"GST details of product", "Other details", "HSN code"}},
+        {"Enter HSN code",
+         {"Other details of product", "HSN code", "Display unit", "Tea"},
+         {"First unit", "Selling price", "GST details of product"}},
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        for (const auto& shot : rec.shots) {
+            if (!shot.has(23, c.prompt)) continue;
+            seen = true;
+            for (const char* t : c.shown) EXPECT_TRUE(anywhere(shot, t)) << c.prompt << ": " << t;
+            for (const char* t : c.hidden) EXPECT_FALSE(anywhere(shot, t)) << c.prompt << ": " << t;
+        }
+        EXPECT_TRUE(seen) << c.prompt;
+    }
+    EXPECT_EQ(items(), (std::vector<std::string>{"00001 Tea"}));
+}
+
+// The firm's settings of the item screen: its own caption of a field replaces the screen's, and a
+// field of digit 1 is taken as it stands (the name is asked at once after the code).
+TEST_F(ItemsTest, FirmCaptionsAndSettingsOfTheItemScreen) {
+    xb::assignMemvar("XDI", Value::str("C:"));
+    xb::assignMemvar("C_ZDI", Value::str("C:"));
+    xb::assignMemvar("MVL", Value::str("A"));
+    makeTable("sys2a");
+    for (const auto& [nr, caption] :
+         {std::pair{1, "Brief name"}, std::pair{2, "Name"}, std::pair{14, "UQC"}, std::pair{46, "HSN code"}})
+        addRow({{"NN", Value::str("i0A")},
+                {"NR", Value::num(nr)},
+                {"R1", Value::num(18)},
+                {"ND", Value::str(caption)},
+                {"ND1", Value::str("")}});
+    makeTable("customer");
+    addRow({{"CCC", Value::str("i0A02")}, {"CA1", Value::str("ARTICLE")}});
+    addRow({{"CCC", Value::str("i0A46")}, {"CA1", Value::str("TARIFF HEADING")}});
+    struct Case {
+        const char* digits;     // the firm's digit row; "" none
+        const char* waitingAt;  // the question the screen waits at after the code
+    };
+    const std::vector<Case> cases = {
+        {"", "Enter Brief name/User code of product"},
+        {"1", "Enter searching name of product upto 50 letters"},
+    };
+    for (const Case& c : cases) {
+        xb::dbSelectArea("customer");
+        if (*c.digits) addRow({{"CCC", Value::str("jji0A")}, {"CA1", Value::str(c.digits)}});
+        EXPECT_FALSE(h.run("{Enter}", [] { kx::AIPRG1(); })) << "waits for the next answer";
+        EXPECT_NE(h.row(23).find(c.waitingAt), std::string::npos) << c.digits << "\n" << h.dump();
+        EXPECT_NE(h.row(5).find("ARTICLE"), std::string::npos) << h.dump();
+        EXPECT_EQ(h.row(5).find("Name"), std::string::npos) << h.dump();
+    }
+    // The caption on the second screen.
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + restOfScreen(kAfterName) + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    bool second = false;
+    for (const auto& shot : rec.shots)
+        if (shot.has(23, "Enter HSN code")) second = shot.has(5, "TARIFF HEADING");
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(items().empty());
+}
+
+// An item stored through the screen carries its name as the second name too, by which the item
+// list is ordered: found there by its letters like the items of the setup.
+TEST_F(ItemsTest, ItemStoredHereIsInTheItemListByItsSecondName) {
+    kx::registerMastersProcs();  // the list's line layouts
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] { kx::AIPRG1(); }))
+        << h.dump();
+    EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Tea");
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("Te{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    bool offered = false;
+    for (const auto& shot : rec.shots)
+        if (shot.has(23, "Press <M>=To modify, <D>=To delete")) offered = offered || shot.has(2, "00001");
+    EXPECT_TRUE(offered);
+    // A change of the name carries the second name along.
+    ASSERT_TRUE(h.run("00001M{Enter}{Ctrl-Y}Green tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] {
+        kx::AIPRG1();
+    })) << h.dump();
+    EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Green tea");
 }
 
 }  // namespace

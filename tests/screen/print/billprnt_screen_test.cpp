@@ -214,6 +214,35 @@ TEST_F(BillOutput, DiskProposesTheBillsNameAndMakesThePdf) {
     EXPECT_TRUE(fs::exists(xb::hostPath("C:\\BILLS\\A_1.PRN")));
     EXPECT_TRUE(fs::exists(xb::hostPath("C:\\BILLS\\A_1.PDF")));
     EXPECT_EQ(header("PFLAG"), " ");
+
+    // The PDF kind was that disk file's: Print then goes to the dot-matrix printer's own file.
+    fs::remove(root / "printer.prn");
+    kxtest::ScreenHarness p;
+    onBill();
+    ASSERT_TRUE(p.run("{Right 6}{Enter}", [] { kx::BILLPRNT(); })) << p.stoppedAt();
+    EXPECT_EQ(header("PFLAG"), "A");
+    EXPECT_EQ(count(printerFile(), "23128.00"), 1u);
+}
+
+// The bill on demand: a disk file as PDF, then copies to the printer go to the printer's file.
+TEST_F(BillOutput, OnDemandCopiesAfterAPdfGoToThePrinter) {
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        ASSERT_TRUE(h.run({{"Diskfile", "D"},
+                           {"folder", "{Up}{Ctrl-Y}C:\\BILLS{Enter}"},
+                           {"name", "ONE{Enter}"},
+                           {"type PDF", "{Right 3}{Enter}"}},
+                          [] { kx::FPRINT(); }))
+            << h.stoppedAt() << h.dump();
+    }
+    EXPECT_TRUE(fs::exists(xb::hostPath("C:\\BILLS\\ONE.PDF")));
+    fs::remove(root / "printer.prn");
+    kxtest::ScreenHarness h;
+    onBill();
+    ASSERT_TRUE(h.run({{"copies", "C"}, {"one", "1{Enter}"}}, [] { kx::FPRINT(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(count(printerFile(), "23128.00"), 1u);
+    EXPECT_EQ(header("PFLAG"), "A");
 }
 
 // Esc in USPRG's own format choice prints nothing and leaves the header as it was.

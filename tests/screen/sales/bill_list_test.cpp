@@ -32,17 +32,6 @@ protected:
             out[t] = kxtest::liveRows(t);
         return out;
     }
-    void run(const std::vector<kxtest::Answer>& script) {
-        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt();
-        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-        kx::openSaleTables();
-        kx::indexBillTables();
-    }
-    bool onBill(const std::string& key) {
-        xb::dbSelectArea("btemp");
-        kx::SETORDER("BBN");
-        return xb::dbSeek(Value::str(key), 0);
-    }
 };
 
 TEST_F(BillList, TitleHasTheDayTotalsAndTheBarStartsOnTheLastBill) {

@@ -46,7 +46,6 @@ protected:
             script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
         }
         script.push_back({"grid: F4 finishes", "{F4}"});
-        script.push_back({"the print step is not there yet", "x"});
         script.push_back({"list", "{Esc}"});
         script.push_back({"billing date", "{Esc}"});
         EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt() << "\n" << h.dump();

@@ -17,6 +17,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/driver.h"
 #include "sales/procs.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
@@ -88,6 +89,34 @@ protected:
             xb::dbZap();
         }
         return kx::rs::SBBN.text();
+    }
+    // Runs the module as the menu calls it through the script, every key taken, and opens the
+    // sale tables again for the checks.
+    void run(const std::vector<kxtest::Answer>& script) {
+        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        kx::openSaleTables();
+        kx::indexBillTables();
+    }
+    // The keys of a new bill for S0001 of one line, 2 x 00003, typed from the billing date up to
+    // the key that finishes the lines.
+    static std::vector<kxtest::Answer> typedBill(const std::string& finish) {
+        return {{"billing date", "{Enter}"},
+                {"list: a new bill", "{Home}{Enter}"},
+                {"date, document", "{Enter}{Enter}"},
+                {"party", "S0001"},
+                {"payment, series, number", "{Enter}{Enter}{Enter}"},
+                {"grid: a new item", "{Home}{Enter}"},
+                {"item", "00003"},
+                {"goods, quantity", "{Enter}2{Enter}"},
+                {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                {"grid: finish", finish}};
+    }
+    // Stands btemp on the bill key.
+    static bool onBill(const std::string& key) {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(xb::Value::str(key), 0);
     }
     bool shown(const std::string& text) const {
         for (const auto& s : rec.shots)

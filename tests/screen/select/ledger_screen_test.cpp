@@ -170,3 +170,229 @@ TEST_F(LedgerScreen, HotKeyInVoucherEntryKeepsTheTypedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, EntriesOpenTheVoucherBehindALine) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Ledger Details", "{Enter}"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"entries: open the receipt", "{Enter}"},
+                            {"voucher rows", "{Esc}"},
+                            {"entries", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "A/c name")) << "level D";
+    EXPECT_TRUE(seen(rec.shots, "Crec")) << "the party's row of a cash receipt";
+}
+
+}  // namespace
+
+namespace {
+
+// Without the settlements' own pending-bill list, F5's pending bills show the entries with each
+// bill's settlement, the unpaid one marked.
+TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
+    kxtest::ProcStub noList("BILLPEND", nullptr);
+    bill("0000091", dayOf(0), 1234.5);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Pending Bills", "{Right}{Right}{Enter}"},
+                            {"entries", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "<Unpaid>"));
+    EXPECT_TRUE(seen(rec.shots, "*" + dayOf(0).substr(6, 2) + "/"));
+    EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
+}
+
+// With the settlements' pending-bill list registered, F5's pending bills open it for the party from
+// the year start.
+TEST_F(LedgerScreen, PendingBillsOpenTheSettlementsList) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    kxtest::ProcStub list("BILLPEND", [](xb::Args& a) -> Value {
+        asked.push_back(xb::rtrim(a.text(0)) + " " + a.text(1));
+        return Value();
+    });
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(
+        {{"account: the field fills", "P9001"}, {"option: Pending Bills", "{Right}{Right}{Enter}"}, {"menu", "{Esc}"}},
+        [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 6), "P9001 ");
+}
+
+}  // namespace
+
+namespace {
+
+class LedgerClearance : public LedgerScreen {
+protected:
+    // The receipt's rows of the party in the posting table: their clearance dates.
+    std::vector<std::string> clearances() {
+        std::vector<std::string> out;
+        for (const auto& row : all("trans"))
+            if (!row.deleted && row.text("TCE") == "P9001") out.push_back(xb::rtrim(row.text("TDE1")));
+        return out;
+    }
+};
+
+const std::vector<kxtest::Answer> kClearanceEntry = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
+                                                     {"account: the field fills", "P9001"},
+                                                     {"first date", "{Enter}"},
+                                                     {"last date", "{Enter}"},
+                                                     {"run: Clearance date entry", "{Down}{Down}{Enter}"},
+                                                     {"browse: the receipt", "{Down}{Enter}"},
+                                                     {"clearance date: as offered", "{Enter}"}};
+
+TEST_F(LedgerClearance, ConfirmedAgainIsRemoved) {
+    kx::ledger::Line receipt;
+    for (const auto& ln : kx::ledger::build({"P9001"}, d1, dayOf(30)).lines)
+        if (ln.link.rfind("Dt", 0) == 0) receipt = ln;
+    ASSERT_TRUE(kx::ledger::setClearance(receipt, dayOf(3)));
+    ASSERT_EQ(clearances(), std::vector<std::string>{dayOf(3)});
+    auto keys = kClearanceEntry;
+    keys.push_back({"remove?", "Y"});
+    keys.push_back({"browse", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Select entry to define clearance date of bank voucher"));
+    EXPECT_TRUE(seen(rec.shots, ":" + kx::ledger::shownDate(dayOf(3)))) << "the cleared line shows its date";
+    EXPECT_EQ(clearances(), std::vector<std::string>{""});
+}
+
+TEST_F(LedgerClearance, StoredOnTheVoucherRow) {
+    auto keys = kClearanceEntry;
+    keys.push_back({"browse", "{Esc}"});
+    keys.push_back({"menu", "{Esc}"});
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(clearances(), std::vector<std::string>{dayOf(0)});
+}
+
+}  // namespace
+
+namespace {
+
+class LedgerInterest : public LedgerScreen {
+protected:
+    void SetUp() override {
+        LedgerScreen::SetUp();
+        if (HasFatalFailure()) return;
+        open("irate");
+    }
+    void generalRate(const std::string& from, double rate) {
+        add("irate", {{"BBN", Value::str("iL0000i")},
+                      {"NDATE", Value::str(from)},
+                      {"NRE", Value::num(rate, 2)},
+                      {"ANRE", Value::str("2")},
+                      {"NRE2", Value::num(365)}});
+    }
+};
+
+const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
+                                                    {"account: the field fills", "P9001"},
+                                                    {"first date", "{Enter}"},
+                                                    {"last date", "{Enter}"},
+                                                    {"run: Interest sheet", "{Enter}"},
+                                                    {"entries: BOTH", "{Enter}"}};
+
+TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
+    generalRate(d1, 18);
+    auto keys = kInterestSheet;
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"voucher?", "N"},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Intr. Calc:"));
+    EXPECT_TRUE(seen(rec.shots, "(18.00*"));
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to convert interest amount into voucher"));
+}
+
+TEST_F(LedgerInterest, SheetTurnedIntoAVoucher) {
+    kx::rs::Z_VOU.setPublic(Value::str(""));
+    generalRate(d1, 18);
+    auto keys = kInterestSheet;
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"voucher?", "Y"},
+                                                               {"series", "{Enter}"},
+                                                               {"interest account: the field fills", "E0001"},
+                                                               {"posted", " "},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    std::vector<std::string> lines;
+    for (const auto& row : all("trans"))
+        if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
+            lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
+    std::sort(lines.begin(), lines.end());
+    // The receipt's line, then the interest voucher: the party credited, the interest account debited.
+    EXPECT_EQ(lines, (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+}
+
+TEST_F(LedgerInterest, NoGeneralRateOnTheFirstDateIsRefused) {
+    generalRate(dayOf(5), 18);
+    auto keys = kInterestSheet;
+    for (const kxtest::Answer& a :
+         std::vector<kxtest::Answer>{{"refusal", " "}, {"run again: leave", "{Esc}"}, {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Define interest rate for all parties on or before " + kx::ledger::shownDate(d1)));
+}
+
+}  // namespace
+
+namespace {
+
+// A single account's ledger records the last date it ran to; the next run starts the day after.
+TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
+    kx::ledger::setLedgerRunTo("P9001", dayOf(9));
+    const std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
+                                              {"account: the field fills", "P9001"},
+                                              {"first date", "{Enter}"},
+                                              {"last date", "{Enter}"},
+                                              {"output: VIEW", "{Enter}"},
+                                              {"browse: the opening only", "{Esc}"},
+                                              {"menu", "{Esc}"}};
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
+    const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
+    EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The selection menus on the screen: their rows by business type and edition, the variants, the
 // date range, the list options and what each leaves in the selection memory.
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/runstate.h"
@@ -12,6 +14,7 @@
 #include "select/procs.h"
 #include "select/selection.h"
 #include "select/selmenu.h"
+#include "ui/ui.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -20,6 +23,7 @@ using xb::Value;
 
 class SelMenus : public kxtest::UiTest {
 protected:
+    std::string topBorder, bottomBorder;
     SelMenus() {
         useDataFolder();
         kx::registerSelectProcs();
@@ -35,6 +39,11 @@ protected:
         xb::declarePublic("DATE1", Value::date(xb::dateEncode(2024, 4, 1)));
         xb::declarePublic("DATE2", Value::date(xb::dateEncode(2025, 3, 31)));
         kx::VR00();
+        // The frame of the menus' box as drawn on an empty screen.
+        kx::BOX(0, 29, 24, 57, "N", "Y");
+        topBorder = xb::screen().rowText(0).substr(29, 29);
+        bottomBorder = xb::screen().rowText(24).substr(29, 29);
+        xb::clearArea(0, 0, xb::kRows - 1, xb::kCols - 1);
         makeTable("master");
         for (const auto& [code, state] : std::vector<std::pair<const char*, const char*>>{
                  {"S0001", "R"}, {"S0002", "M"}, {"S0003", "R"}, {"S0004", "K"}})
@@ -57,12 +66,22 @@ protected:
     bool menu(const char* name, const std::vector<kxtest::Answer>& answers) {
         return h.run(answers, [&] { xb::callProc(name); });
     }
-    // The rows the first shot of the menu shows at column 31, each as long as the row's text.
+    // The rows the menu shows at column 31 inside its box (rows 1 to 23), each as long as the row's
+    // text: the first rows from the first shot, the last ones from the last shot (after the cursor
+    // went down to the last row); a row both shots show must read the same in each.
     std::vector<std::string> shownRows(const std::vector<std::string>& rows) const {
-        std::vector<std::string> out;
-        const kxtest::Shot& s = rec.shots.front();
-        const int first = rows.size() > 23 ? 0 : 1;
-        for (size_t i = 0; i < rows.size(); ++i) out.push_back(s.text(first + int(i), 31, int(rows[i].size())));
+        const int n = int(rows.size()), window = std::min(n, 23);
+        std::vector<std::string> out(rows.size());
+        const kxtest::Shot &first = rec.shots.front(), &last = rec.shots.back();
+        for (int i = 0; i < window; ++i) out[size_t(i)] = first.text(1 + i, 31, int(rows[size_t(i)].size()));
+        for (int j = 0; j < window; ++j) {
+            const size_t i = size_t(n - window + j);
+            const std::string seen = last.text(1 + j, 31, int(rows[i].size()));
+            if (int(i) >= window)
+                out[i] = seen;
+            else
+                EXPECT_EQ(seen, out[i]) << "row " << i << " after scrolling";
+        }
         return out;
     }
     // The first shot that shows the text at row, column.
@@ -105,11 +124,36 @@ TEST_F(SelMenus, EachMenuShowsItsRowsByBusinessTypeAndEdition) {
         const std::vector<std::string> rows = kx::selectionMenuRows(c.menu);
         ASSERT_EQ(rows.size(), c.rows) << c.menu;
         rec.shots.clear();
-        ASSERT_TRUE(menu(c.menu, {{"menu", "{Esc}"}})) << c.menu;
+        ASSERT_TRUE(menu(c.menu, {{"menu", "{Down " + std::to_string(rows.size() - 1) + "}{Esc}"}})) << c.menu;
         const std::vector<std::string> shown = shownRows(rows);
         for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(shown[i], rows[i]) << c.menu << " row " << i;
         EXPECT_EQ(xb::rtrim(shown[c.at]), c.text) << c.menu;
+        // The box's frame stays whole above and below the rows, however many they are.
+        for (const kxtest::Shot* s : {&rec.shots.front(), &rec.shots.back()}) {
+            EXPECT_EQ(s->text(0, 29, 29), topBorder) << c.menu;
+            EXPECT_EQ(s->text(24, 29, 29), bottomBorder) << c.menu;
+        }
     }
+}
+
+// A menu longer than the box scrolls inside it: the last row is reached by Down and by PgDn, and
+// the row chosen there is the one acted on.
+TEST_F(SelMenus, TheOrderMenuScrollsInsideItsBox) {
+    const std::vector<std::string> rows = kx::selectionMenuRows("MRP5O");
+    ASSERT_EQ(rows.size(), 24u);
+    setVar("DW_1", "X");
+    rec.shots.clear();
+    // PgDn to the last row, "Cancel selections": the memory is emptied.
+    ASSERT_TRUE(menu("MRP5O", {{"menu", "{PgDn}{Enter}"}, {"leave", "{Esc}"}})) << h.stoppedAt();
+    EXPECT_EQ(var("DW_1"), "");
+    EXPECT_EQ(rec.shots.back().text(23, 31, int(rows[23].size())), rows[23]);
+    EXPECT_EQ(rec.shots.back().text(0, 29, 29), topBorder);
+    // The menu opens again on that last row; Up to the first row brings the window back to the top.
+    rec.shots.clear();
+    ASSERT_TRUE(menu("MRP5O", {{"menu", "{Up 23}{Esc}"}})) << h.stoppedAt();
+    EXPECT_EQ(rec.shots.front().text(23, 31, int(rows[23].size())), rows[23]);
+    EXPECT_EQ(rec.shots.back().text(1, 31, int(rows[0].size())), rows[0]);
+    EXPECT_EQ(rec.shots.back().text(0, 29, 29), topBorder);
 }
 
 TEST_F(SelMenus, VariantsOpenBesideTheRowAndTransportPartiesArePrefixed) {
@@ -221,6 +265,131 @@ TEST_F(SelMenus, GstSectionsAreListedAndCancelLeavesAnUnfilteredReport) {
     EXPECT_EQ(xb::dbFilter(), "");
     xb::dbGoTop();
     EXPECT_FALSE(xb::eof());
+}
+
+// Rows that narrow the sales list by users, by a property of the parties and by the other item
+// detail of the lines: what each leaves in the memory and the bills the builder then shows.
+TEST_F(SelMenus, UsersPartiesByStateAndItemDetailNarrowTheSales) {
+    makeTable("btemp");
+    makeTable("bills");
+    struct Bill {
+        const char *bbn, *party, *user, *detail;
+    } bills[] = {{"0000001", "S0001", "1", "RED SHIRT"},
+                 {"0000002", "S0002", "2", "BLUE SHIRT"},
+                 {"0000003", "S0003", "1", "GREEN"}};
+    for (const Bill& b : bills) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        addRow({{"BBN", Value::str(b.bbn)},
+                {"BDE", Value::str("20240501")},
+                {"BSC", Value::str(b.party)},
+                {"USER", Value::str(b.user)}});
+        xb::dbSelectArea(std::string_view("bills"));
+        addRow({{"BBN", Value::str(b.bbn)}, {"ENT", Value::str("001")}, {"BBH", Value::str(b.detail)}});
+    }
+    const auto shown = [] {
+        kx::MRP5XX();
+        xb::dbSelectArea(std::string_view("btemp"));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return out;
+    };
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> keys;
+        const char* var;
+        const char* value;
+        std::vector<std::string> bills;
+    };
+    const std::vector<Case> cases = {
+        {"users",
+         {{"series row", "{Down 2}{Enter}"}, {"user wise", "{Down}{Enter}"}, {"codes", "1{Enter}"}},
+         "SR_1",
+         "*****1",
+         {"0000001", "0000003"}},
+        {"parties of a state",
+         {{"customer row", "{Down 4}{Enter}"}, {"state", "{Down 2}{Enter}"}, {"pick R", "{Down 2}{Enter}G"}},
+         "CS_1",
+         "S0001,S0003",
+         {"0000001", "0000003"}},
+        {"other item detail",
+         {{"detail row", "{Down 13}{Enter}"}, {"detail", "SHIRT{Enter}"}},
+         "I_DTL",
+         "SHIRT",
+         {"0000001", "0000002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.push_back({"leave", "{Esc}"});
+        ASSERT_TRUE(menu("MRP5X", keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(var(c.var), c.value);
+        EXPECT_EQ(shown(), c.bills);
+    }
+}
+
+// The tax forms by their state and side, and the workshop's advance filters: the rows chosen and
+// the records the builder then leaves.
+TEST_F(SelMenus, TaxFormsByStateAndSideAndTheWorkshopsAdvanceFilters) {
+    makeTable("forms");
+    for (const auto& [key, pending, side] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"F000001", "1", "0"}, {"F000002", "0", "0"}, {"F000003", "1", "1"}})
+        addRow({{"FBN", Value::str(key)}, {"FMD", Value::str(pending)}, {"FAN", Value::str(side)}});
+    makeTable("btemp");
+    for (const auto& [key, mechanic, jobDate] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"0000001", "M0001", "20240610"}, {"0000002", "M0002", "20240710"}})
+        addRow({{"BBN", Value::str(key)},
+                {"BDE", Value::str("20240501")},
+                {"BILTY", Value::str(mechanic)},
+                {"ARRDT", Value::str(jobDate)}});
+    const auto visible = [](const char* table, const char* field, void (*builder)()) {
+        builder();
+        xb::dbSelectArea(std::string_view(table));
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet(field).s()));
+        return out;
+    };
+    struct Case {
+        const char *label, *menu, *business;
+        std::vector<kxtest::Answer> keys;
+        const char *table, *field;
+        void (*builder)();
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"forms pending", "MRP5J", "0", {{"row", "{Down}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000001", "F000003"}},
+        {"forms completed", "MRP5J", "0", {{"row", "{Down 2}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000002"}},
+        {"purchase forms", "MRP5J", "0", {{"row", "{Down 5}{Enter}"}}, "forms", "FBN", kx::MRP5JJ, {"F000003"}},
+        {"mechanic",
+         "MRP5X",
+         "g",
+         {{"row", "{Down 22}{Enter}"}, {"variant", "{Enter}"}, {"codes", "M0002{Enter}"}},
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000002"}},
+        {"job dates",
+         "MRP5X",
+         "g",
+         {{"row", "{Down 22}{Enter}"},
+          {"variant", "{Down 6}{Enter}"},
+          {"start", "{Ctrl-Y}01062024"},
+          {"last", "{Ctrl-Y}30062024"}},
+         "btemp",
+         "BBN",
+         kx::MRP5XX,
+         {"0000001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        setVar("MFCODE", c.business);
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.front().keys = "{Up 30}" + keys.front().keys;  // from the first row, wherever the menu was left
+        keys.push_back({"leave", "{Esc}"});
+        ASSERT_TRUE(menu(c.menu, keys)) << h.stoppedAt() << h.dump();
+        EXPECT_EQ(visible(c.table, c.field, c.builder), c.shown);
+    }
 }
 
 }  // namespace

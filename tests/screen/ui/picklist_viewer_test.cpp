@@ -101,6 +101,8 @@ TEST_F(ViewerTest, EnterMakesTheLineTheTopAndCodeEightOpensTheLedger) {
     xb::declarePublic("YN2", Value::str("0"));
     xb::declarePublic("TMMOB1", Value::num(150, 2));
     xb::declarePublic("TMMOB2", Value::num(75, 2));
+    xb::declarePublic("TMMCB1", Value::num(40, 2));
+    xb::declarePublic("TMMCB2", Value::num(20, 2));
     xb::dbSelectArea("mast");
     xb::dbGoTop();
     rec.shots.clear();
@@ -108,7 +110,9 @@ TEST_F(ViewerTest, EnterMakesTheLineTheTopAndCodeEightOpensTheLedger) {
     EXPECT_EQ(ledgerCalls(), (std::vector<std::string>{"A0004"}));
     EXPECT_EQ(nameAt(rec.shots.back(), 4), "ROW 04");
     EXPECT_EQ(xb::aliasName(xb::currentArea()), "MAST");
-    EXPECT_TRUE(rec.shots.front().has(24, "      150.00\xBA       75.00\xBA^^^^T O T A L^^^*"));
+    // The four totals: openings, then closings.
+    EXPECT_TRUE(rec.shots.front().has(24, "      150.00\xBA       75.00\xBAT O T A L               \xBA"
+                                          "       40.00\xBA       20.00"));
 }
 
 TEST_F(ViewerTest, AnEmptyTableShowsTheFrameAndEscLeaves) {

@@ -4,9 +4,12 @@
 // print counter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -662,4 +665,54 @@ TEST_F(BillPrint, TheSetupToolAddsOnlyWhatIsMissing) {
     xb::dbCloseArea();
     EXPECT_EQ(seen["H001"], "OUR NAME");
     EXPECT_EQ(seen["H002"], "Firm name line 2");
+}
+
+namespace {
+
+// The table each field source of the variable table reads (the fields are named as in a sale bill;
+// a purchase's tables lack some of them, which print blank there).
+const std::map<char, std::string> kSourceTables = {
+    {'h', "btemp"}, {'l', "bills"}, {'p', "customer"}, {'m', "master"}, {'i', "product"},
+};
+
+}  // namespace
+
+// The installation table of the bill variables and the bill printer agree: every field a
+// variable is read from exists in its table, and every variable the printer fills while it
+// prints the two bills through the feature switches is one of the table's.
+TEST_F(BillPrint, TheVariableTableAndThePrinterAgree) {
+    const std::vector<kx::BillVar>& vars = kx::billVariables();
+    std::set<std::string> names;
+    for (const kx::BillVar& v : vars) names.insert(v.name);
+    EXPECT_GT(names.size(), 700u);
+    for (const kx::BillVar& v : vars) {
+        const size_t colon = v.source.find(':');
+        if (colon == std::string::npos) continue;
+        ASSERT_TRUE(kSourceTables.count(v.source[0])) << v.name << " " << v.source;
+        const std::string& table = kSourceTables.at(v.source[0]);
+        open(table, "src_" + table);
+        EXPECT_GT(xb::fieldPos(v.source.substr(colon + 1)), 0) << v.name << " reads " << v.source << " of " << table;
+        xb::dbCloseArea();
+    }
+    // A format naming the variables that turn the printer's features on, printed for both bills.
+    format("W", {{'H', "H008+H232+H291"},
+                 {'L', "C001+C114+C172+C106+C095+C342"},
+                 {'D', "D005+D021+D022+D031", "D0000"},
+                 {'B', "B004+B158+BG61"},
+                 {'P', "E001"}});
+    for (const std::string& key : {first, second}) {
+        SCOPED_TRACE(key);
+        print(key, "001W");
+        // Every name of a print variable's shape that the printer left behind is in the table.
+        for (const char* prefix : {"H", "C", "D", "E", "B", "HG", "CG", "CM", "BG", "BM"}) {
+            const int digits = std::strlen(prefix) == 1 ? 3 : 2;
+            for (int n = 0; n < (digits == 3 ? 1000 : 100); ++n) {
+                char name[8];
+                std::snprintf(name, sizeof name, digits == 3 ? "%s%03d" : "%s%02d", prefix, n);
+                if (xb::findMemvar(name)) {
+                    EXPECT_TRUE(names.count(name)) << name << " is filled but not in the table";
+                }
+            }
+        }
+    }
 }

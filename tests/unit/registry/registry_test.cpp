@@ -106,7 +106,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
         {{"misspelt", "MAPGR1", "", "MAPRG1"}, true},
         {{"lower case", "maprg1", "", ""}, false},
         {{"unwired", "*", "", "MOPRG1"}, true},
-        {{"not built yet", "*", "", "NRPRG1"}, false},
+        {{"not built yet", "*", "", "MRPRG14"}, false},
         {{"no plan", "*", "", ""}, false},
         {{"sub menu", "", "", ""}, false},
         {{"handed over", "ZEB", "U", "ZEB"}, false},

@@ -128,6 +128,54 @@ TEST(Gstr1Files, JsonRefusesASectionItCannotCarry) {
     EXPECT_EQ(refused, "B2BA");
 }
 
+TEST(Gstr1Files, JsonCarriesAmendedNotesAndNotesToUnregisteredParties) {
+    Gstr1Rows rows(firm());
+    R1Bill amended = bill("CDNRA", {line(-100, 18, 0, -9, -9)});
+    amended.docType = "3";
+    amended.refType = "1";
+    amended.refNumber = "C5";
+    amended.refDate = "20240403";
+    rows.add(amended);
+    R1Bill note = bill("CDNUR", {line(-1000, 18, -180)}, "");
+    note.key = "0000002";
+    note.number = "A-2";
+    note.docType = "1";
+    note.partyType = "5";
+    note.pos = "24";
+    rows.add(note);
+    rows.finish();
+    std::string refused;
+    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    EXPECT_EQ(refused, "");
+    const auto j = nlohmann::json::parse(text);
+    const auto expected = nlohmann::json::parse(R"({
+        "cdnra": [{"ctin": "27AABCS1429B1ZU", "nt": [{"ntty": "C", "ont_num": "C5", "ont_dt": "03-04-2024",
+            "nt_num": "A-1", "nt_dt": "05-04-2024", "val": 118, "pos": "27", "rchrg": "N", "inv_typ": "R",
+            "itms": [{"num": 1801, "itm_det": {"rt": 18, "txval": 100, "camt": 9, "samt": 9}}]}]}],
+        "cdnur": [{"typ": "B2CL", "ntty": "C", "nt_num": "A-2", "nt_dt": "05-04-2024", "val": 1180, "pos": "24",
+            "itms": [{"num": 1, "itm_det": {"rt": 18, "txval": 1000, "iamt": 180}}]}]})");
+    EXPECT_EQ(j["cdnra"], expected["cdnra"]);
+    EXPECT_EQ(j["cdnur"], expected["cdnur"]);
+}
+
+TEST(Gstr1Files, JsonRefusesAmendmentAndAdvanceSections) {
+    for (const char* s : {"B2CLA", "B2CSA", "CDURA", "EXPA", "ATADJ", "AADJA"}) {
+        SCOPED_TRACE(s);
+        Gstr1Rows rows(firm());
+        R1Line l = line(100, 18, 18);
+        l.advance = true;
+        R1Bill b = bill(s, {l}, "");
+        b.partyType = "5";
+        b.docType = std::string(s) == "ATADJ" ? "0" : "3";
+        b.refType = std::string(s) == "CDURA" ? "1" : "0";
+        rows.add(b);
+        rows.finish();
+        std::string refused;
+        EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+        EXPECT_EQ(refused, s);
+    }
+}
+
 TEST(Gstr1Files, EmptyPeriodGivesTheHeaderAlone) {
     Gstr1Rows rows(firm());
     rows.finish();

@@ -1,6 +1,8 @@
 // The GSTR-1 work rows of a period, built from bills as the return reads them.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "r1_fixture.h"
 #include "returns/gstr1rows.h"
 
@@ -23,15 +25,31 @@ R1Bill bill(const char* key, long serial, const char* section, const char* party
 const char* kHome = "27AABCS1429B1ZU";
 const char* kOther = "29AAFCK5017M1Z7";
 
+// Bills of a small period and what one section's rows hold after them.
+struct RowsCase {
+    const char* what;
+    std::vector<R1Bill> bills;
+    const char* section;
+    size_t rows;                                     // detail rows of the section
+    std::vector<std::pair<int, double>> head;        // summary cells
+    std::vector<std::pair<int, std::string>> first;  // cells of the first detail row
+};
+
+void check(const RowsCase& c) {
+    SCOPED_TRACE(c.what);
+    Gstr1Rows rows(firm());
+    for (const R1Bill& b : c.bills) EXPECT_EQ(rows.add(b), "");
+    rows.finish();
+    const auto d = rows.details(c.section);
+    ASSERT_EQ(d.size(), c.rows);
+    for (auto [col, v] : c.head) {
+        ASSERT_NE(rows.summary(c.section), nullptr);
+        EXPECT_DOUBLE_EQ(rows.summary(c.section)->n(col), v) << "summary cell " << col;
+    }
+    for (auto [col, v] : c.first) EXPECT_EQ(d.front()->txt(col), v) << "cell " << col;
+}
+
 TEST(Gstr1Rows, SectionRowsOfSmallPeriods) {
-    struct Case {
-        const char* what;
-        std::vector<R1Bill> bills;
-        const char* section;
-        size_t rows;                                     // detail rows of the section
-        std::vector<std::pair<int, double>> head;        // summary cells
-        std::vector<std::pair<int, std::string>> first;  // cells of the first detail row
-    };
     R1Bill zero = bill("0000002", 2, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)});
     zero.headerTotal = 0;
     R1Bill credit = bill("0000003", 3, "CDNR", "S0001", kHome, {line(-100, 18, 0, -9, -9)}, "1");
@@ -40,7 +58,7 @@ TEST(Gstr1Rows, SectionRowsOfSmallPeriods) {
     R1Bill again = credit;
     again.key = "0000004";
     again.refKey = "0000009";
-    const std::vector<Case> cases = {
+    const std::vector<RowsCase> cases = {
         {"two lines at one rate form one row, a third rate a second",
          {bill("0000001", 1, "B2B", "S0001", kHome,
                {line(100, 18, 0, 9, 9), line(50, 18, 0, 4.5, 4.5), line(200, 5, 0, 5, 5)})},
@@ -82,19 +100,145 @@ TEST(Gstr1Rows, SectionRowsOfSmallPeriods) {
          {},
          {{51, "18.00"}, {52, "0.00"}, {53, "0.00"}, {70, "1"}, {71, "0"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Gstr1Rows rows(firm());
-        for (const R1Bill& b : c.bills) EXPECT_EQ(rows.add(b), "");
-        rows.finish();
-        const auto d = rows.details(c.section);
-        ASSERT_EQ(d.size(), c.rows);
-        for (auto [col, v] : c.head) {
-            ASSERT_NE(rows.summary(c.section), nullptr);
-            EXPECT_DOUBLE_EQ(rows.summary(c.section)->n(col), v) << "summary cell " << col;
-        }
-        for (auto [col, v] : c.first) EXPECT_EQ(d.front()->txt(col), v) << "cell " << col;
-    }
+    for (const RowsCase& c : cases) check(c);
+}
+
+// The amendment, unregistered-note and advance sections, each from a small bill.
+TEST(Gstr1Rows, AmendmentAndAdvanceSections) {
+    // An amendment (or note) of the 8th referring to a document of the 2nd of April or of March.
+    auto amend = [](const char* section, const char* party, const char* gstin, std::vector<R1Line> lines,
+                    const char* doc = "3") {
+        R1Bill b = bill("0000005", 5, section, party, gstin, std::move(lines), doc);
+        b.date = "20240408";
+        b.refKey = "0000001";
+        b.refNumber = "A1";
+        b.refDate = "20240402";
+        b.refType = "0";
+        b.refPos = "24";
+        b.refPosText = "24-GUJARAT";
+        if (!*gstin) b.partyType = "5";
+        return b;
+    };
+    R1Bill b2cla = amend("B2CLA", "S0003", "", {line(300000, 18, 54000)});
+    b2cla.pos = "24";
+    b2cla.posText = "24-GUJARAT";
+    R1Bill b2csa = amend("B2CSA", "S0004", "", {line(100, 18, 0, 9, 9)});
+    b2csa.partyType = "2";
+    b2csa.refDate = "20240310";
+    R1Bill cdnra = amend("CDNRA", "S0001", kHome, {line(-100, 18, 0, -9, -9)});
+    cdnra.refType = "1";
+    cdnra.refNumber = "C5";
+    cdnra.refDate = "20240403";
+    cdnra.refRefNumber = "A1";
+    cdnra.refRefDate = "20240401";
+    R1Bill cdnur = amend("CDNUR", "S0003", "", {line(-1000, 18, -180)}, "1");
+    R1Bill exported = amend("CDNUR", "S0003", "", {line(-1000, 18, -180)}, "1");
+    exported.supplyType = "2";
+    exported.exportType = "1";
+    R1Bill cdura = amend("CDURA", "S0003", "", {line(-1000, 18, -180)});
+    cdura.refType = "1";
+    cdura.refRefNumber = "A0";
+    R1Bill expa = amend("EXPA", "S0005", "", {line(5000, 0.1, 5)});
+    expa.supplyType = "2";
+    expa.exportType = "0";
+    expa.shipNo = "SB77";
+    expa.shipDate = "20240407";
+    // Two invoices adjusting advances at one place and rate; the first also has a plain line.
+    R1Line adv = line(1000, 18, 0, 90, 90);
+    adv.advance = true;
+    R1Bill withAdvance = bill("0000001", 1, "B2B", "S0001", kHome, {line(500, 18, 0, 45, 45), adv});
+    withAdvance.sections.push_back("ATADJ");
+    R1Bill another = bill("0000002", 2, "ATADJ", "S0002", "", {adv});
+    R1Bill aadja = amend("AADJA", "S0001", kHome, {adv});
+    aadja.refDate = "20240315";
+    R1Bill at = bill("0000007", 7, "AT", "P0001", "", {adv}, "2");
+    at.purchase = true;
+    R1Bill ata = amend("ATA", "P0001", "", {adv});
+    ata.refType = "2";
+    ata.purchase = true;
+    const std::vector<RowsCase> cases = {
+        {"an amended large invoice to an unregistered party",
+         {b2cla},
+         "B2CLA",
+         1,
+         {{1, 1}, {6, 354000}, {9, 300000}},
+         {{1, "A1"},
+          {2, "2-Apr-2024"},
+          {3, "24-GUJARAT"},
+          {5, "8-Apr-2024"},
+          {6, "354000.00"},
+          {8, "18.00"},
+          {9, "300000.00"}}},
+        {"an amended small bill names the month it amends",
+         {b2csa},
+         "B2CSA",
+         1,
+         {{7, 100}},
+         {{1, "2023-24"}, {2, "MARCH"}, {3, "27-MAHARASHTRA"}, {4, "OE"}, {6, "18.00"}, {7, "100.00"}}},
+        {"an amended credit note to a registered party",
+         {cdnra},
+         "CDNRA",
+         1,
+         {{1, 1}, {3, 1}, {5, 1}, {11, -118}, {14, -100}},
+         {{3, "C5"},
+          {5, "A1"},
+          {6, "1-Apr-2024"},
+          {9, "C"},
+          {12, "-118.00"},
+          {14, "-100.00"},
+          {17, "27"},
+          {18, "N"},
+          {52, "-9.00"}}},
+        {"a credit note against a large invoice to an unregistered party",
+         {cdnur},
+         "CDNUR",
+         1,
+         {{1, 1}, {2, 1}, {4, 1}, {8, -1180}, {11, -1000}},
+         {{1, "B2CL"}, {2, "5"}, {4, "C"}, {5, "A1"}, {8, "-1180.00"}, {11, "-1000.00"}, {13, "N"}, {51, "-180.00"}}},
+        {"a note on an export without payment", {exported}, "CDNUR", 1, {}, {{1, "EXPWOP"}}},
+        {"an amended note to an unregistered party",
+         {cdura},
+         "CDURA",
+         1,
+         {{10, -1180}, {13, -1000}},
+         {{1, "B2CL"}, {2, "A1"}, {4, "A0"}, {6, "5"}, {8, "C"}, {10, "-1180.00"}, {13, "-1000.00"}}},
+        {"an amended export",
+         {expa},
+         "EXPA",
+         1,
+         {{6, 5005}, {12, 5000}},
+         {{1, "WPAY"}, {2, "A1"}, {4, "5"}, {6, "5005.00"}, {8, "SB77"}, {9, "7-Apr-2024"}, {12, "5000.00"}}},
+        {"advance lines of two bills sum in one row; the first bill is in B2B as well",
+         {withAdvance, another},
+         "ATADJ",
+         1,
+         {{4, 2360}, {5, 0}},
+         {{1, "27-MAHARASHTRA"}, {3, "18.00"}, {4, "2360.00"}}},
+        {"the bill with the advance keeps its whole invoice in B2B", {withAdvance}, "B2B", 1, {{12, 1500}}, {}},
+        {"an amended adjustment names the month it amends",
+         {aadja},
+         "AADJA",
+         1,
+         {{6, 1180}},
+         {{1, "2023-24"}, {2, "MARCH"}, {4, "0.00"}, {5, "18.00"}, {6, "1180.00"}}},
+        {"an advance received on a purchase voucher", {at}, "AT", 1, {{4, 1180}}, {{3, "18.00"}, {4, "1180.00"}}},
+        {"an amended advance received", {ata}, "ATA", 1, {{6, 1180}}, {{1, "2024-25"}, {2, "APRIL"}, {6, "1180.00"}}},
+        {"a purchase voucher counts in no document series", {at}, "DOCS", 0, {}, {}},
+    };
+    for (const RowsCase& c : cases) check(c);
+}
+
+TEST(Gstr1Rows, AmendedAndAdvanceLinesAreInTheBillWiseList) {
+    Gstr1Rows rows(firm());
+    R1Line adv = line(1000, 18, 0, 90, 90);
+    adv.advance = true;
+    R1Bill b = bill("0000001", 1, "B2CS", "S0004", "", {line(100, 18, 0, 9, 9), adv});
+    b.sections.push_back("ATADJ");
+    rows.add(b);
+    std::map<std::string, double> taxable;
+    for (const kx::R1ListLine& l : rows.list()) taxable[l.section] += l.taxable;
+    EXPECT_DOUBLE_EQ(taxable["B2CS"], 1100);
+    EXPECT_DOUBLE_EQ(taxable["ATADJ"], 1000);
 }
 
 TEST(Gstr1Rows, ZeroTotalBillIsCancelledInDocs) {

@@ -1,15 +1,22 @@
 // The GSTR-1 run over the firm's tables: the files of the period, the converters, the refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 #include "unit/select/sales_fixture.h"
 
@@ -156,6 +163,150 @@ TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
 }
 
+TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240406", "R0000", -100, "1", "0000001");
+    sale("0000003", 3, "20240410", "R0000", -100, "3", "0000002");
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    ASSERT_EQ(j["cdnra"].size(), 1u) << j.dump();
+    const auto& nt = j["cdnra"][0]["nt"][0];
+    EXPECT_EQ(nt["ont_num"], "2");
+    EXPECT_EQ(nt["ont_dt"], "06-04-2024");
+    EXPECT_EQ(nt["nt_num"], "3");
+    EXPECT_EQ(nt["ntty"], "C");
+    EXPECT_EQ(nt["val"], 118);
+    set("MHEAD", "1");
+    run();
+    const std::string csv = read(out("CDNRA_04.csv"));
+    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,5-Apr-2024,2,6-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
+}
+
+TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sel("bills");
+    addRow({{"BBN", Value::str("0000001")},
+            {"BGC", Value::str("G0001")},
+            {"BIC", Value::str("ADV01")},
+            {"GSTBASE", Value::num(200, 2)},
+            {"CGST", Value::num(18, 2)},
+            {"SGST", Value::num(18, 2)}});
+    const std::string said = run();
+    EXPECT_NE(said.find("JSON of Section ATADJ not available"), std::string::npos) << said;
+    const std::string b2b = read(out("B2B_04.csv"));
+    EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
+    const std::string atadj = read(out("ATADJ_04.csv"));
+    EXPECT_NE(atadj.find("\r\n,,18.00,236.00,0.00"), std::string::npos) << atadj;
+}
+
+TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
+    sale("0000001", 1, "20240320", "R0000", 1000);
+    sale("0000002", 2, "20240405", "R0000", -100, "1", "0000001");
+    sale("0000003", 3, "20240410", "U2HOM", 500);
+    set("DR_1", "20240401");
+    set("DR_2", "20240430");
+    set("CS_1", "R0000");
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_FALSE(j.contains("b2cs")) << "the other party's bill is filtered out";
+    ASSERT_TRUE(j.contains("cdnr")) << j.dump();
+    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "2");
+    set("MHEAD", "1");
+    run();
+    EXPECT_NE(read(out("CDNR_04.csv")).find(",1,20-Mar-2024,2,5-Apr-2024,C,"), std::string::npos)
+        << "the referred invoice of March is read although the filter is on April";
+    sel("btemp");
+    EXPECT_EQ(xb::dbFilter(), "");
+}
+
+TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
+    set("MHEAD", "1");
+    set("YDI", "C:\\FIRM");
+    makeTable("pbtemp");
+    makeTable("pbills");
+    auto purchase = [](const char* bbn, const char* doc, const char* reverse, long vno, const char* item) {
+        sel("pbtemp");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BDE", Value::str("20240407")},
+                {"BSC", Value::str("U2HOM")},
+                {"DOCTYPE", Value::str(doc)},
+                {"REVERSE", Value::str(reverse)},
+                {"VTYPE", Value::str("P")},
+                {"VNO", Value::num(static_cast<double>(vno))},
+                {"BTOT", Value::num(1180, 2)}});
+        sel("pbills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str(item)},
+                {"BQY", Value::num(1)},
+                {"GSTBASE", Value::num(1000, 2)}});
+    };
+    purchase("0000001", "0", "1", 12, "I0001");  // reverse charge
+    purchase("0000002", "0", "0", 13, "I0001");  // an ordinary purchase
+    purchase("0000003", "2", "0", 14, "ADV01");  // an advance paid on receipt
+    makeTable("arrfile");
+    struct Case {
+        const char* choice;
+        std::vector<const char*> picked;
+        bool b2b, at;
+    };
+    for (const Case& c :
+         {Case{"0", {}, true, true}, Case{"1", {"0000003"}, false, true}, Case{"2", {}, false, false}}) {
+        SCOPED_TRACE(c.choice);
+        set("MPURCH", c.choice);
+        sel("arrfile");
+        for (const char* k : c.picked) addRow({{"ARRNO", Value::str("32")}, {"ARRKEY", Value::str(k)}});
+        run();
+        const std::string b2b = read(out("B2B_04.csv"));
+        EXPECT_EQ(b2b.find("\r\n27AAAPD1234D1ZK,"), c.b2b ? b2b.find("\r\n") : std::string::npos) << b2b;
+        if (c.b2b) {
+            EXPECT_NE(b2b.find(",P-12,7-Apr-2024,1180.00,"), std::string::npos) << b2b;
+            EXPECT_NE(b2b.find(",Y,,Regular,,18.00,1000.00,"), std::string::npos) << b2b;
+            EXPECT_EQ(b2b.find("P-13"), std::string::npos) << "an ordinary purchase is no supply";
+        }
+        const std::string at = read(out("AT_04.csv"));
+        EXPECT_EQ(at.find("\r\n,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
+        EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
+    }
+}
+
+TEST_F(Gstr1Run, WorkTablesHoldTheRowsTheListAndTheKeysMetOnce) {
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) makeTable(t);
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240410", "U2HOM", 500);
+    run();
+    std::map<std::string, std::vector<std::string>> d;  // section + part -> COL1 of each row
+    sel("gstr1d");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(xb::fieldGet("MREPORT").s(), "GSTR1");
+        d[xb::alltrim(xb::fieldGet("SREPORT").s()) + "/" + xb::alltrim(xb::fieldGet("SUBPART").s())].push_back(
+            xb::alltrim(xb::fieldGet("COL1").s()));
+        if (xb::fieldGet("SREPORT").s() == "B2B  " && xb::fieldGet("SUBPART").s() == "DLINE") {
+            EXPECT_EQ(xb::fieldGet("COL12").s().substr(0, 13), "      1000.00");
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("BGSTIN").s()), "27AABCS1429B1ZU");
+            EXPECT_EQ(xb::fieldGet("RDATE").s(), "20240405");
+        }
+        if (xb::fieldGet("SUBPART").s() == "HEADE") {
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("SUMMHEAD").s()), "03");
+        }
+    }
+    EXPECT_EQ(d["B2B/DLINE"], (std::vector<std::string>{"27AABCS1429B1ZU"}));
+    EXPECT_EQ(d["B2B/HEADE"].size(), 1u);
+    EXPECT_EQ(d["B2CS/DLINE"], (std::vector<std::string>{"OE"}));
+    EXPECT_EQ(d["DOCS/DLINE"].size(), 1u);
+    std::map<std::string, double> taxable;
+    sel("gstr1e");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        taxable[xb::alltrim(xb::fieldGet("SREPORT").s())] += xb::fieldGet("TAXABLE").n();
+    EXPECT_DOUBLE_EQ(taxable["B2CS"], 500);
+    EXPECT_DOUBLE_EQ(taxable["HSN"], 1500);
+    std::set<std::string> keys;
+    sel("gstr1t");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) keys.insert(xb::alltrim(xb::fieldGet("SUMMHEAD").s()));
+    EXPECT_TRUE(keys.count("R0000"));
+}
+
 TEST_F(Gstr1Run, UnregisteredPartyWithGstinStopsBeforeAnyFile) {
     gstin("U2HOM", "27AAAAA0000A1Z5");
     sale("0000001", 1, "20240405", "U2HOM", 1000);
@@ -247,6 +398,67 @@ TEST_F(Gstr1Run, EditionKRepairsMarkedLinesUnderTheirLocks) {
         xb::dbGoTo(2);
         EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 1) << "an unmarked line stays as it is";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes make the return of edition K at once while a third edits the same lines: every
+// marked line is repaired once, and none of the other node's edits is lost.
+TEST_F(Gstr1Run, EditionKRepairOnSeveralNodesAtOnce) {
+    const int bills = 12;
+    for (int i = 1; i <= bills; ++i) {
+        char bbn[8];
+        std::snprintf(bbn, sizeof bbn, "%07d", i);
+        bill(bbn, "20240405", "R0000", "0", 1180, {}, "1", "");
+        sel("bills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str("I0001")},
+                {"BAT", Value::num(900, 2)},
+                {"TAXB", Value::num(100, 2)},
+                {"HID", Value::str("1")}});
+    }
+    for (const char* d : {"out0", "out1"}) fs::create_directories(dir_ / d);
+    xb::dbCloseAll();
+    auto open = [](const std::string& name) {
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\FIRM\\" + name, name, 1)) << name;
+        for (const auto& ix : kxtest::tableIndexes(name)) ASSERT_TRUE(xb::dbSetIndex("C:\\FIRM\\" + ix.first));
+        xb::dbSetOrder(1);
+    };
+    kxtest::runNodes(
+        3,
+        [&](int) {
+            for (const char* t : {"master", "customer", "product", "area", "btemp", "bills", "gstr1h"}) open(t);
+            set("MVL", "K");
+        },
+        [&](int n) {
+            if (n < 2) {
+                for (int round = 0; round < 3; ++round)
+                    kx::GSTR1("C:\\OUT" + std::to_string(n), "20240401", "20240430");
+                return;
+            }
+            // The third node counts each line's quantity up, a record lock for each write.
+            for (int round = 1; round <= 20; ++round) {
+                xb::dbSelectArea(std::string_view("bills"));
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                    while (!xb::rLock()) ::usleep(500);
+                    xb::fieldPut("BQY", Value::num(xb::fieldGet("BQY").n() + 1));
+                    xb::dbCommit();
+                    xb::dbRUnlock(xb::recNo());
+                }
+            }
+        });
+    open("bills");
+    int seen = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(), ++seen) {
+        SCOPED_TRACE(xb::recNo());
+        EXPECT_DOUBLE_EQ(xb::fieldGet("GSTBASE").n(), 1000);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("IGST").n(), 180);
+        EXPECT_DOUBLE_EQ(xb::fieldGet("BQY").n(), 20) << "an edit of the other node was lost";
+    }
+    EXPECT_EQ(seen, bills);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ inline kx::R1Bill bill(const char* key, long serial, const char* section, const 
     b.number = std::to_string(serial);
     b.date = "20240405";
     b.docType = doc;
-    b.section = section;
+    if (*section) b.sections = {section};
     b.partyCode = party;
     b.partyType = std::string(gstin).empty() ? "2" : "0";
     b.gstin = gstin;

@@ -161,3 +161,33 @@ TEST_F(SalesRules, DayTotalsLeaveOutFreedAndVoucherRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The purchases a sale in transit may list: free ones, the bill's own, and those whose sale is
+// gone or no longer lists them; a purchase listed by a live sale is taken.
+TEST_F(SalesRules, SaleInTransitListsFreePurchasesAndThoseOfGoneSales) {
+    auto purchase = [](const char* key, const char* date, const char* sale) {
+        xb::dbSelectArea("pbtemp");
+        kx::ADDREC();
+        xb::fieldPut("BBN", Value::str(key));
+        xb::fieldPut("BDE", Value::str(date));
+        xb::fieldPut("ESALE", Value::str(sale));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    };
+    header("0000010", {{"D12", Value::str("1")}, {"D10C", Value::str("z000002z000005")}});  // a live sale
+    header("0000011", {{"D12", Value::str("1")}, {"D10C", Value::str("z000009")}});         // no longer lists z000003
+    purchase("z000001", "20260402", "");
+    purchase("z000002", "20260403", "0000010");
+    purchase("z000003", "20260401", "0000011");
+    purchase("z000004", "20260404", "0000099");  // its sale is gone
+    purchase("z000005", "20260405", "0000010");
+    purchase("z000006", "20260406", "0000020");  // the bill in hand
+    std::vector<std::string> mine;
+    const std::vector<std::string> free = kx::transitPurchases("0000020", &mine);
+    EXPECT_EQ(free, (std::vector<std::string>{"z000003", "z000001", "z000004", "z000006"})) << "in date order";
+    EXPECT_EQ(mine, std::vector<std::string>{"z000006"});
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/narration.h"
+#include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "select/ledger.h"
 #include "select/procs.h"
@@ -28,9 +29,9 @@ protected:
         makeTable("nara");
         makeTable("btemp");
         makeTable("pbtemp");
-        bill("0000001", "A", 101, "20240410", 11800);
-        bill("0000002", "A", 102, "20240420", 5900);
-        bill("0000003", "A", 103, "20240428", -1180);  // credit note
+        bill("0000001", "A", 101, "20240410", 11800, "0");
+        bill("0000002", "A", 102, "20240420", 5900, "1", 2000);
+        bill("0000003", "A", 103, "20240428", -1180, "2");  // credit note
         makeTable("trans");
         line("T0000001", "001", "P0001", 20000);
         makeTable("cash1");
@@ -41,7 +42,9 @@ protected:
         makeTable("cash2");
         total("P0001", "202404", 21180, 17700);
     }
-    static void bill(const char* bbn, const char* series, int no, const char* date, double tot) {
+    // A credit bill of P0001 with its settlement status and what is still open.
+    static void bill(const char* bbn, const char* series, int no, const char* date, double tot, const char* bte,
+                     double open = 0) {
         sel("btemp");
         addRow({{"BBN", Value::str(bbn)},
                 {"BTI", Value::str(series)},
@@ -49,7 +52,9 @@ protected:
                 {"BDE", Value::str(date)},
                 {"BSC", Value::str("P0001")},
                 {"BCE", Value::str("0")},
-                {"BTOT", Value::num(tot, 2)}});
+                {"BTOT", Value::num(tot, 2)},
+                {"BTE", Value::str(bte)},
+                {"BTOT1", Value::num(open, 2)}});
     }
     static void line(const char* tvr, const char* ent, const char* acct, double tat, const char* date = "20240425") {
         sel("trans");
@@ -191,6 +196,12 @@ TEST_F(Ledger, EntryKindsLeftOutChangeEveryTotal) {
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -12020);
     set("REFLAG", "2");
     EXPECT_DOUBLE_EQ(lg::opening({"P0001"}, "20240501"), -11520);
+    // The balance routine of every module leaves the same kinds out (its flag from DENTRY).
+    set("DENTRY", "02");
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001"), -12020);
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001", "20240426"), -13200);
+    set("DENTRY", "");
+    EXPECT_DOUBLE_EQ(kx::BALS("P0001"), -11520);
 }
 
 }  // namespace
@@ -236,6 +247,17 @@ TEST_F(Ledger, ClearedVoucherShowsItsClearanceDate) {
     xb::dbUnlock();
     const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430");
     EXPECT_EQ(l.lines[3].text, "25/04/2024:T0000001 CHEQUE 123456 FROM PARTY :27/04/2024");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ledger, BillLinesCarryTheirSettlement) {
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430");
+    std::vector<std::string> got;
+    for (const lg::Line& ln : l.lines) got.push_back(ln.settlement);
+    EXPECT_EQ(got, (std::vector<std::string>{"", "Paid", "<PP>:2000.00", "", "<Unpaid>", ""}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The marking passes of the selection menus over the sale bills, and the day-total checks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/value/strings.h"
@@ -227,3 +229,78 @@ TEST_F(DayTotals, AnswersByTheRangeAndPutsBackTheCallersTable) {
 }
 
 }  // namespace
+
+class PurchaseMarks : public MarkPasses {
+protected:
+    // A purchase bill of one supplier with lines of the given amounts, items and details.
+    static void purchase(const char* bbn, const char* date, const char* supplier, double total,
+                         const std::vector<std::tuple<double, const char*, const char*>>& lines) {
+        sel("pbtemp");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BDE", Value::str(date)},
+                {"BSC", Value::str(supplier)},
+                {"BTOT", Value::num(total, 2)}});
+        sel("pbills");
+        int n = 0;
+        for (const auto& [amount, item, detail] : lines)
+            addRow({{"BBN", Value::str(bbn)},
+                    {"ENT", Value::str("00" + std::to_string(++n))},
+                    {"BIC", Value::str(item)},
+                    {"BBH", Value::str(detail)},
+                    {"BAT", Value::num(amount, 2)}});
+    }
+
+    static std::vector<std::string> purchasesShown() {
+        kx::MRP5YY();
+        sel("pbtemp");
+        std::vector<std::string> out;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) out.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return out;
+    }
+};
+
+// The purchase menu's passes mark purchase bills as the sales menu marks sale bills, and the
+// purchase builder narrows by them, by supplier and by the bill's amount.
+TEST_F(PurchaseMarks, PurchaseBillsAreMarkedAndNarrowedLikeSaleBills) {
+    makeTable("pbtemp");
+    makeTable("pbills");
+    purchase("0000001", "20240501", "R0000", 101.01, {{60, "I0001", "RED CLOTH"}, {40, "I0001", ""}});
+    purchase("0000002", "20240502", "S0009", 250.00, {{250, "I0002", "BLUE"}});
+    purchase("0000003", "20240503", "S0009", 100.99, {{100, "I0001", "DARK RED"}});
+    struct Case {
+        const char* label;
+        std::function<int()> pass;
+        std::vector<std::pair<const char*, const char*>> memory;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"JV differs", [] { return kx::markPurchaseJvDiffers("COMP_G"); }, {{"COMP_G", "Y"}}, {"0000001"}},
+        {"item",
+         [] { return kx::markPurchaseLines("IW_1", [](const kx::MarkLine& l) { return l.item == "I0002"; }); },
+         {{"IW_1", "I0002"}},
+         {"0000002"}},
+        {"other item detail",
+         [] {
+             return kx::markPurchaseLines(
+                 "I_DTL", [](const kx::MarkLine& l) { return l.detail.find("RED") != std::string::npos; });
+         },
+         {{"I_DTL", "RED"}},
+         {"0000001", "0000003"}},
+        {"supplier", nullptr, {{"CS_1", "S0009"}}, {"0000002", "0000003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kx::VR00();
+        if (c.pass) {
+            EXPECT_EQ(c.pass(), int(c.shown.size()));
+        }
+        for (const auto& [var, value] : c.memory) set(var, value);
+        EXPECT_EQ(purchasesShown(), c.shown);
+        // The sale bills are not touched by a purchase pass.
+        EXPECT_TRUE(markedLines(c.memory.front().first).empty());
+    }
+    kx::VR00();
+    xb::assignMemvar("BA_1", Value::num(200, 2));
+    xb::assignMemvar("BA_2", Value::num(300, 2));
+    EXPECT_EQ(purchasesShown(), (std::vector<std::string>{"0000002"}));
+}

@@ -106,6 +106,56 @@ TEST_F(Sections, EachBillFallsInItsSection) {
     }
 }
 
+TEST_F(Sections, EveryRuleThatHoldsIsListed) {
+    struct Case {
+        const char* bbn;
+        const char* date;
+        const char* party;
+        const char* doc;
+        double total;
+        std::vector<Line> lines;
+        const char* ref;
+        std::vector<std::string> sections;
+    };
+    const std::vector<Line> advance = {{"G0001", 180}, {"G0001", 18, "ADV01"}};
+    const std::vector<Line> mixed = {{"G0001", 180}, {"G0007", 0}};
+    const std::vector<Case> cases = {
+        {"0000001", "20240601", "R0000", "0", 1000, advance, "", {"B2B", "ATADJ"}},
+        {"0000002", "20240601", "U2HOM", "0", 1000, mixed, "", {"B2CS", "EXEMP"}},
+        {"0000003", "20240601", "U5OUT", "0", 300000, advance, "", {"B2CL", "ATADJ"}},
+        // An amendment of a known invoice amends the advance adjusted by it.
+        {"0000004", "20240610", "R0000", "3", 1000, advance, "0000001", {"B2BA", "AADJA"}},
+        // An invoice carrying the note item is both an invoice and a note.
+        {"0000005", "20240601", "R0000", "0", 1000, {{"G0001", 180}, {"G0001", 18, "o0000"}}, "", {"B2B", "CDNR"}},
+        // A note against a large invoice to an unregistered party stays out of the small-bill
+        // summary.
+        {"0000006", "20240701", "U5OUT", "1", -1000, advance, "0000003", {"CDNUR", "ATADJ"}},
+        {"0000007", "20240601", "R0000", "0", 1000, {{"G0001", 180}}, "", {"B2B"}},
+    };
+    std::map<std::string, uint32_t> recs;
+    for (const Case& c : cases) recs[c.bbn] = bill(c.bbn, c.date, c.party, c.doc, c.total, c.lines, "1", c.ref);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bbn);
+        sel("btemp");
+        xb::dbGoTo(recs[c.bbn]);
+        kx::SectionBill b;
+        kx::readSectionBill(b);
+        EXPECT_EQ(kx::sectionsOf(b), c.sections);
+        EXPECT_EQ(kx::sectionOf(b), c.sections.front()) << "the first of them for the callers that want one";
+    }
+    // The marking finds a bill in each of its sections.
+    set("DR_1", "20240601");
+    set("DR_2", "20240630");
+    kx::GSTSECTION("ATADJ");
+    EXPECT_TRUE(kx::hasMark("btemp", recs["0000001"], "GST_SEC"));
+    EXPECT_TRUE(kx::hasMark("btemp", recs["0000003"], "GST_SEC"));
+    EXPECT_FALSE(kx::hasMark("btemp", recs["0000004"], "GST_SEC"));
+    EXPECT_FALSE(kx::hasMark("btemp", recs["0000007"], "GST_SEC"));
+    kx::GSTSECTION("EXEMP");
+    EXPECT_TRUE(kx::hasMark("btemp", recs["0000002"], "GST_SEC"));
+    EXPECT_FALSE(kx::hasMark("btemp", recs["0000001"], "GST_SEC"));
+}
+
 TEST_F(Sections, TheLimitFollowsTheBillsDate) {
     EXPECT_EQ(kx::b2clLimit("20240731"), 250000);
     EXPECT_EQ(kx::b2clLimit("20240801"), 100000);

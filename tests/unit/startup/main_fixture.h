@@ -276,6 +276,8 @@ protected:
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             if (xb::rtrim(xb::fieldGet("NN").s()) == nn && !xb::fieldGet("ND").s().empty() &&
                 xb::fieldGet("ND").s()[0] == letter) {
+                // The row runs in this program unless the case hands it over.
+                xb::fieldPut("PX2", Value::str(""));
                 for (const auto& [f, v] : fields) {
                     if (xb::fieldInfo(xb::fieldPos(f)).type == 'L')
                         xb::fieldPut(f, Value::logic(v == "T"));

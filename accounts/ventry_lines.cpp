@@ -1,0 +1,136 @@
+// The lines of the voucher buffer the system makes from a keyed line (rate difference and cash
+// discount of a line taken against bills; the deducted tax of a line), the discount heads they go
+// to, and the pending mark of a line.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accounts/books_util.h"
+#include "accounts/ventry.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx {
+
+namespace {
+
+using books::key5;
+using books::selectOrder;
+using xb::Value;
+
+constexpr const char* kHeadsRow = "kkkkk";
+
+std::string headAt(const std::string& text, size_t i) { return xb::padr(text, 20).substr(i * 5, 5); }
+
+// The generated row of the origin for the account (0 when there is none).
+uint32_t generatedRow(const std::string& origin, const std::string& account) {
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (ftext("HID") == origin && ftext("TCE") == account) return xb::recNo();
+    return 0;
+}
+
+}  // namespace
+
+DiscountHeads discountHeads() {
+    areas::Keep keep;
+    DiscountHeads h;
+    if (!selectOrder(keep, "CUSTOMER", "CCC") || !xb::dbSeek(Value::str(kHeadsRow), 0)) return h;
+    const std::string ca1 = ftext("CA1");
+    h = {headAt(ca1, 0), headAt(ca1, 1), headAt(ca1, 2), headAt(ca1, 3)};
+    return h;
+}
+
+bool DiscountHeads::defined() const {
+    for (const std::string* s : {&rateReceipts, &discReceipts, &ratePayments, &discPayments})
+        if (xb::alltrim(*s).empty()) return false;
+    return true;
+}
+
+bool storeDiscountHeads(const DiscountHeads& h) {
+    areas::OpenIfNeeded c("CUSTOMER", "ccc");
+    areas::Keep keep;
+    if (!selectOrder(keep, "CUSTOMER", "CCC")) return false;
+    const std::string ca1 = key5(h.rateReceipts) + key5(h.discReceipts) + key5(h.ratePayments) + key5(h.discPayments);
+    if (xb::dbSeek(Value::str(kHeadsRow), 0)) {
+        const uint32_t r = xb::recNo();
+        RECLOCK();
+        xb::dbGoTo(r);
+    } else {
+        FILELOCK();
+        ADDREC();
+        xb::fieldPut("CCC", Value::str(kHeadsRow));
+    }
+    xb::fieldPut("CA1", Value::str(ca1));
+    xb::dbCommit();
+    UN_LOCK();
+    return true;
+}
+
+void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string_view deductionHead) {
+    areas::Keep keep;
+    if (!keep.select("TRANS2") || rec == 0 || rec > xb::lastRec()) return;
+    xb::dbSetOrder(0);
+    xb::dbGoTo(rec);
+    const std::string hid = ftext("HID"), key = ftext("TVR");
+    const double amount = fnum("TAT");
+    std::string origin;
+    std::vector<std::pair<std::string, double>> made;
+    if (hid == "X") {
+        // The differences go against the line: a receipt's to the receipts' heads.
+        origin = "Y";
+        const double sign = amount < 0 ? 1 : -1;
+        const bool credit = amount > 0;
+        made = {{credit ? heads.rateReceipts : heads.ratePayments, sign * std::fabs(fnum("RDIFF"))},
+                {credit ? heads.discReceipts : heads.discPayments, sign * std::fabs(fnum("CDISC"))}};
+    } else if (hid == "T") {
+        origin = "S";
+        const double cut = fnum("ETAT0");
+        made = {{key5(deductionHead), cut}, {ftext("EBSC"), -cut}};
+    } else {
+        return;
+    }
+    for (const auto& [accountArg, value] : made) {
+        const std::string account = key5(accountArg);
+        if (xb::alltrim(account).empty()) continue;
+        const double v = areas::round(value, 2);
+        const uint32_t at = generatedRow(origin, account);
+        if (areas::countsAsZero(v)) {
+            if (at) {
+                xb::dbGoTo(at);
+                xb::dbDelete();
+            }
+            continue;
+        }
+        if (at) {
+            xb::dbGoTo(at);
+        } else {
+            xb::dbAppend();
+            char ent[8];
+            std::snprintf(ent, sizeof ent, "%03u", unsigned((xb::recNo() + 1000) % 1000));
+            xb::fieldPut("ENT", Value::str(ent));
+            xb::fieldPut("TVR", Value::str(key));
+            xb::fieldPut("TCE", Value::str(account));
+            xb::fieldPut("HID", Value::str(origin));
+        }
+        xb::fieldPut("TAT", Value::num(v));
+    }
+    xb::dbCommit();
+}
+
+std::string pendingLink(bool debit, bool pending, std::string_view formerKey) {
+    const char letter = pending ? (debit ? 'A' : 'B') : (debit ? 'C' : 'D');
+    return std::string(1, letter) + xb::padr(formerKey, 7);
+}
+
+bool pendingAsked(std::string_view account, std::string_view vref, bool debit) {
+    const char kind = account.empty() ? ' ' : account[0];
+    return vref != "1" && (((kind == 'C' || kind == 'L') && debit) || (kind == 'M' && !debit));
+}
+
+}  // namespace kx

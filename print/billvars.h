@@ -1,0 +1,38 @@
+// The print variables of the bill formats: installation data (billvars.csv of the installation
+// data folder), read by the bill printer and by the setup tool that writes them into each firm.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+// One print variable of the bill formats: its name, description, type, print size, decimals and
+// where the bill printer takes it from.
+struct BillVar {
+    std::string name;
+    std::string description;
+    char type = 'C';  // 'C' or 'N'
+    int size = 0, dec = 0;
+    std::string source;  // "h:FIELD" bill header, "hd:" its date, "la:" a line's amount, "p:FIELD" party's
+                         // customer row, "m:FIELD" party's account, "i:FIELD" item, "*" filled by the
+                         // printer, "" a variable without a filler yet (prints blank)
+};
+
+// The installation data folder: the one named by useInstallData, else KX_DATA_DIR, else the data/
+// folder beside the program or above it (the first holding dictionary.csv), else data/ of the
+// current folder; empty when none is found.
+std::filesystem::path installDataDir();
+// Names the installation data folder for this run (the setup tool's --data).
+void useInstallData(const std::filesystem::path& dir);
+
+// Reads a variable table: the columns NAME, DESCRIPTION, TYPE, SIZE, DEC and SOURCE under a header
+// row. Throws std::runtime_error naming the file and the line of a missing file or a bad row.
+std::vector<BillVar> readBillVariables(const std::filesystem::path& file);
+
+// The variables the bill printer fills (report "001" sale, "009" purchase alike): billvars.csv of
+// the installation data, read once a run. Throws as readBillVariables when it cannot be read.
+const std::vector<BillVar>& billVariables();
+
+}  // namespace kx

@@ -1,0 +1,279 @@
+// The registers' fixed layouts through the report headings of sys3.
+#include "reports/register_fixed.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "print/heading.h"
+#include "print/output.h"
+#include "reports/register_vars.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+
+namespace kx::reg {
+
+namespace {
+
+const xb::Var HDR{"HDR"};
+
+std::string amt(double v, int width = 12) { return xb::strNum(v, width, 2); }
+
+// Per goods head: amount, tax and charges.
+struct HeadSum {
+    double amount = 0, tax = 0, charges = 0, qty = 0;
+    double igst = 0, sgst = 0, cgst = 0, base = 0, cess = 0;
+    double total() const { return amount + tax + charges; }
+};
+using HeadSums = std::map<std::string, HeadSum>;
+
+class FixedRegister {
+public:
+    explicit FixedRegister(const FixedOptions& o) : o_(o) {}
+    void run();
+
+private:
+    void heading(const std::string& key);
+    void pageHead(const std::string& title);
+    void line(const std::string& text);
+    void breakIfFull();
+    void headLines(const HeadSums& sums, bool firstWithBill);
+    void summary(const HeadSums& sums);
+    void missingBills(double number);
+
+    const FixedOptions& o_;
+    double row_ = 0;
+    int page_ = 1;
+    std::string title_;
+    double expected_ = -1;
+    double cash_ = 0, credit_ = 0;
+};
+
+void FixedRegister::heading(const std::string& key) {
+    HDR.setPublic(xb::Value::str(key));
+    std::string font = "A";
+    bool abort = false;
+    PHEAD(false, font, 80, row_, abort);
+}
+
+void FixedRegister::pageHead(const std::string& title) {
+    setVar("HD1", title);
+    setVar("SSPG", o_.pageNumbers ? "Page: " + std::to_string(page_) : std::string());
+    heading(o_.purchase ? "AA1" : "A01");
+}
+
+void FixedRegister::line(const std::string& text) {
+    xb::printerPos(int(row_), 0);
+    xb::printerOut(text);
+    row_ = xb::prow() + 1;
+}
+
+// After row 60: a line of dashes, "Contd." at the right edge and the page head again.
+void FixedRegister::breakIfFull() {
+    if (row_ <= 60) return;
+    line(std::string(80, '-'));
+    line(std::string(74, ' ') + "Contd.");
+    xb::eject();
+    row_ = 0;
+    ++page_;
+    pageHead(title_);
+}
+
+void FixedRegister::headLines(const HeadSums& sums, bool firstWithBill) {
+    bool first = firstWithBill;
+    for (const auto& [head, s] : sums) {
+        std::string name = lookUp("master", head, "BREIF");
+        if (name.empty()) name = lookUp("master", head, "MNE");
+        setVar("RHEAD", xb::padr(xb::left(name, 8), 8));
+        setVar("RAMT", amt(s.amount, 11));
+        setVar("RTAX", amt(s.tax, 10));
+        setVar("RTOT", amt(s.total()));
+        breakIfFull();
+        heading(first ? (o_.purchase ? "XA1" : "X01") : (o_.purchase ? "BA1" : "B01"));
+        first = false;
+    }
+}
+
+void FixedRegister::summary(const HeadSums& sums) {
+    if (sums.empty()) return;
+    breakIfFull();
+    line(std::string(80, '-'));
+    line("S U M M A R Y:-");
+    setVar("RDATE", "");
+    setVar("RBNO", "");
+    setVar("RPARTY", "");
+    headLines(sums, false);
+    HeadSum all;
+    for (const auto& [head, s] : sums) {
+        all.amount += s.amount;
+        all.tax += s.tax;
+        all.charges += s.charges;
+    }
+    setVar("RHEAD", xb::padr("Total", 8));
+    setVar("RAMT", amt(all.amount, 11));
+    setVar("RTAX", amt(all.tax, 10));
+    setVar("RTOT", amt(all.total()));
+    heading(o_.purchase ? "BA1" : "B01");
+    line(std::string(80, '-'));
+}
+
+// The numbers between the one expected after the previous bill and this one, while both begin
+// with the same digit in their 7-digit form.
+void FixedRegister::missingBills(double number) {
+    if (expected_ >= 0) {
+        char a[16], b[16];
+        std::snprintf(a, sizeof a, "%07.0f", expected_);
+        std::snprintf(b, sizeof b, "%07.0f", number);
+        if (a[0] == b[0])
+            for (double n = expected_; n < number; ++n) {
+                char t[16];
+                std::snprintf(t, sizeof t, "%07.0f", n);
+                const std::string series = lookUp("sysfirm", std::string("8") + t[0], "VV");
+                breakIfFull();
+                line("Bill no. " + series + "-" + std::string(t + 1) + " Cancelled");
+            }
+    }
+    expected_ = number + 1;
+}
+
+void FixedRegister::run() {
+    const char* head = o_.purchase ? "pbtemp" : "btemp";
+    const char* lines = o_.purchase ? "pbills" : "bills";
+    rs::MFNAME.set(xb::Value::str(o_.file));
+    rs::SCN1.set(xb::Value::logic(!o_.file.empty()));
+    OPRINT("0");
+    page_ = o_.pageNumbers ? std::max(1, o_.firstPage) : 1;
+    title_ = std::string(o_.purchase ? " PURCHASE REGISTER w.e.f.:" : " SALES REGISTER w.e.f.:") + slashed(o_.from) +
+             " to " + slashed(o_.to);
+    row_ = 0;
+    pageHead(title_);
+    HeadSums period, day;
+    std::string date;
+    areas::Keep keep;
+    keep.keepAlias(lines);
+    if (keep.select(head)) {
+        keep.keep(xb::currentArea());
+        xb::ordSetFocus(o_.purchase ? "pbde" : "bde");
+        xb::dbSeek(xb::Value::str(o_.from), 1);
+        for (; !xb::eof() && ftext("BDE") <= o_.to; xb::dbSkip()) {
+            const std::string bbn = ftext("BBN");
+            if (bbn.empty() || bbn[0] == '*') continue;
+            const std::string party = xb::alltrim(ftext("BSC"));
+            if (o_.onlyOutside && lookUp("master", party, "CA7") != "1") continue;
+            const std::string bde = ftext("BDE");
+            if (bde != date) {
+                if (!date.empty() && o_.daySummary) {
+                    summary(day);
+                    day.clear();
+                }
+                date = bde;
+                if (o_.dayEject && row_ > 0) {
+                    xb::eject();
+                    row_ = 0;
+                    ++page_;
+                    title_ = std::string(o_.purchase ? " DAILY PURCHASE SHEET Dated:" : " DAILY SALES SHEET Dated:") +
+                             slashed(bde);
+                    pageHead(title_);
+                }
+            }
+            const double number = fnum("BNK"), total = fnum("BTOT");
+            if (o_.cancelled && !o_.purchase) missingBills(number);
+            const bool cash = ftext("BCE") == "1";
+            (cash ? cash_ : credit_) += total;
+            // The lines per goods head.
+            HeadSums bill;
+            std::string itemsText;
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view(lines));
+            xb::dbSetOrder(1);
+            xb::dbSeek(xb::Value::str(bbn), 1);
+            for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+                HeadSum& s = bill[xb::alltrim(ftext("BGC"))];
+                const double a = fnum("BAT"),
+                             t = fnum("IGST") + fnum("SGST") + fnum("CGST") + fnum("CESS") + fnum("QTYCESS");
+                s.amount += a;
+                s.tax += t;
+                s.qty += fnum("BQY");
+                if (o_.itemDetails) {
+                    const double q = fnum("BQY");
+                    std::string qty =
+                        q == std::floor(q) ? xb::alltrim(xb::strNum(q, 12, 0)) : xb::alltrim(xb::strNum(q, 12, 2));
+                    std::string name = lookUp("product", xb::alltrim(ftext("BIC")), "IGP4");
+                    if (name.empty()) name = lookUp("product", xb::alltrim(ftext("BIC")), "IIN");
+                    itemsText += "{" + name + ":qty:" + qty + "} ";
+                }
+            }
+            xb::dbSelectArea(keep.keepAlias(head));
+            xb::dbGoTo(rec);
+            double sum = 0;
+            for (const auto& [h, s] : bill) sum += s.total();
+            // Counted charges: the bill total less its lines goes to the first goods head.
+            const double rest = std::round((total - sum) * 100) / 100;
+            std::string partyName = lookUp("master", party, "MNE");
+            if (std::fabs(rest) > 1)
+                partyName = "damaged please check(TBD:" + xb::alltrim(xb::strNum(rest, 12, 2)) + ")";
+            else if (!bill.empty())
+                bill.begin()->second.charges += rest;
+            for (const auto& [h, s] : bill) {
+                HeadSum& d = day[h];
+                HeadSum& p = period[h];
+                for (HeadSum* t : {&d, &p}) {
+                    t->amount += s.amount;
+                    t->tax += s.tax;
+                    t->charges += s.charges;
+                }
+            }
+            setVar("RDATE", slashed(bde));
+            setVar("RBNO", o_.purchase ? xb::alltrim(ftext("BNK2")) + "-" + xb::alltrim(xb::strNum(number, 10, 0))
+                                       : GETBILLNO(xb::alltrim(ftext("BTI")), xb::fieldGet("BNK")));
+            setVar("RPARTY", xb::padr(xb::left(partyName, 18), 18));
+            if (bill.empty()) bill[""] = HeadSum{};
+            headLines(bill, true);
+            // The party column is narrow: a damaged bill's note is told in full under the line.
+            std::string address = lookUp("master", party, "CA2");
+            if (partyName.compare(0, 7, "damaged") == 0) address = partyName + " " + address;
+            if (cash) address += ": CASH " + std::string(o_.purchase ? "PURCHASE" : "SALE");
+            if (!address.empty()) line("   " + address);
+            if (!itemsText.empty()) {
+                for (int i = 0; i < 3 && !itemsText.empty(); ++i) {
+                    breakIfFull();
+                    line(xb::left(itemsText, 136));
+                    itemsText = itemsText.size() > 136 ? itemsText.substr(136) : std::string();
+                }
+            }
+        }
+    }
+    if (o_.daySummary)
+        summary(day);
+    else
+        summary(period);
+    setVar("RCASH", amt(cash_));
+    setVar("RCREDIT", amt(credit_));
+    setVar("RALL", amt(cash_ + credit_));
+    if (o_.purchase) line(xb::padr("Cash Purchase:", 20) + xb::padr("Credit Purchase:", 20) + "Total amount:");
+    if (o_.purchase) line(xb::padr(amt(cash_), 20) + xb::padr(amt(credit_), 20) + amt(cash_ + credit_));
+    heading("aa4");
+    xb::eject();
+    OPRINT("1");
+    if (!o_.file.empty()) DVIEW(o_.file);
+    rs::SCN1.set(xb::Value::logic(false));
+}
+
+}  // namespace
+
+void printFixedRegister(const FixedOptions& o) {
+    FixedRegister r(o);
+    r.run();
+}
+
+}  // namespace kx::reg

@@ -1,0 +1,288 @@
+// The registers' work tables: the bills of the period copied into wbtemp in the chosen order and
+// the column lists built from their lines and bottom rows.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/tables.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "reports/register.h"
+#include "reports/register_vars.h"
+#include "reports/settings.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/selection.h"
+#include "ui/ui.h"
+
+namespace kx::reg {
+
+namespace {
+
+struct TableSpec {
+    const char* alias;
+    const char* file;
+    std::vector<const char*> indexes;
+};
+
+// The bill tables of the register, then the masters both registers read.
+std::vector<TableSpec> tablesOf(bool purchase) {
+    std::vector<TableSpec> t;
+    if (purchase)
+        t = {{"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}, {"pbills", "pbills", {"pbbn", "pbic"}}};
+    else
+        t = {{"btemp", "btemp", {"bde", "bbn1", "bsc"}}, {"bills", "bills", {"bbn", "bic"}}};
+    t.insert(t.end(), {{"nara1", "nara1", {"nara1"}},
+                       {"master", "master", {"mce", "mne"}},
+                       {"customer", "customer", {"ccc"}},
+                       {"product", "product", {"xiic"}},
+                       {"sysfirm", "sysfirm", {"sysfirm"}},
+                       {"area", "area", {"ace"}},
+                       {"area1", "area1", {"ace1"}}});
+    return t;
+}
+
+void selectAlias(const char* alias) { xb::dbSelectArea(std::string_view(alias)); }
+
+}  // namespace
+
+RegisterTables::RegisterTables(bool purchase) {
+    const int caller = xb::currentArea();
+    const std::string x = folders::xdi();
+    for (const TableSpec& t : tablesOf(purchase)) {
+        if (xb::areaOf(t.alias) != 0) continue;
+        std::vector<std::string> idx;
+        for (const char* i : t.indexes) idx.push_back(x + "\\" + i);
+        // The items in their own work area, where the tax-head routines read them.
+        const int area = std::string(t.alias) == "product" && xb::aliasName(3).empty() ? 3 : 0;
+        xb::dbSelectArea(area);
+        if (!openTable(area, x + "\\" + t.file, t.alias, idx)) {
+            ok_ = false;
+            continue;
+        }
+        opened_.push_back(xb::currentArea());
+    }
+    if (caller) xb::dbSelectArea(caller);
+}
+
+RegisterTables::~RegisterTables() {
+    const int caller = xb::currentArea();
+    for (int a : opened_) {
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+    }
+    if (caller && std::find(opened_.begin(), opened_.end(), caller) == opened_.end()) xb::dbSelectArea(caller);
+}
+
+bool openWorkTable(bool purchase) {
+    closeWorkTable();
+    const int caller = xb::currentArea();
+    // The structure of the bill headers, with the fields of the voucher rows and of the orders
+    // that the headers lack.
+    if (!xb::dbSelectArea(std::string_view(purchase ? "pbtemp" : "btemp")) ||
+        xb::aliasName(xb::currentArea()).empty()) {
+        if (caller) xb::dbSelectArea(caller);
+        return false;
+    }
+    std::vector<xb::FieldDef> fields = xb::dbStruct();
+    static const xb::FieldDef kExtra[] = {
+        {"CNAME", 'C', 35, 0}, {"D7", 'C', 5, 0},     {"D10Q", 'C', 70, 0},   {"D13", 'C', 15, 0},
+        {"B18C", 'C', 5, 0},   {"BINSP", 'C', 5, 0},  {"BINSU", 'C', 60, 0},  {"SUPLTYPE", 'C', 1, 0},
+        {"POS", 'C', 2, 0},    {"EC_OPR", 'C', 5, 0}, {"TCSAMT", 'N', 13, 2}, {"TDSAMT", 'N', 13, 2},
+        {"ETAT", 'N', 13, 2},  {"EAMT", 'N', 7, 3},   {"EBDT", 'C', 8, 0},    {"Q9", 'C', 10, 0},
+        {"Q12", 'C', 35, 0},   {"DOCT", 'C', 1, 0},   {"QYTOT", 'N', 12, 3},  {"BNK1", 'C', 10, 0}};
+    for (const xb::FieldDef& f : kExtra)
+        if (std::none_of(fields.begin(), fields.end(),
+                         [&](const xb::FieldDef& h) { return xb::upper(h.name) == f.name; }))
+            fields.push_back(f);
+    const std::string file = folders::ydi() + "\\wbtemp";
+    bool ok = xb::dbCreate(file, fields);
+    if (ok) {
+        xb::dbSelectArea(0);
+        ok = xb::dbUseArea(true, file, "wbtemp", 0) && xb::used();
+    }
+    if (caller) xb::dbSelectArea(caller);
+    return ok;
+}
+
+void closeWorkTable() {
+    if (const int a = xb::areaOf("wbtemp")) {
+        const int caller = xb::currentArea();
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+        if (caller != a) xb::dbSelectArea(caller);
+    }
+}
+
+std::string sequenceKey(int sequence, bool purchase) {
+    if (purchase) return sequence == 1 ? "LEFT(CNAME,10)+BSC" : "";
+    switch (sequence) {
+    case 1:
+        return "LEFT(CNAME,10)+BSC";
+    case 4:
+        return "LEFT(D10Q,10)+D7";
+    case 5:
+        return "BDE+STR(1000000000+BNK,10,0)";
+    case 7:
+        return "LEFT(D10Q,10)+B18C";
+    case 8:
+        return "LEFT(D10Q,10)+LEFT(D13,5)";
+    case 9:
+        return "LEFT(D10Q,10)+BINSP";
+    default:
+        return "";
+    }
+}
+
+std::string periodFault(const std::string& from, const std::string& to, const std::string& yearStart,
+                        const std::string& yearEnd, bool purchase) {
+    if (from < yearStart || from > yearEnd || to < yearStart || to > yearEnd) return "Beyond the financial year:";
+    if (to < from) return "Last date exeeds the start date";
+    if (purchase && from < "20170701" && to > "20170630")
+        return "Sale register must be prepared for VAT and GST separately";
+    return {};
+}
+
+namespace {
+
+// A name looked up in a table by code: the trimmed field of the row ("" when none).
+
+// The column lists built while the bills are copied.
+struct Lists {
+    std::vector<std::string> goods, goodsItems, items, taxHeads, classA, classB, classC;
+    void addOnce(std::vector<std::string>& l, const std::string& v, size_t most = 0) {
+        if (v.empty() || std::find(l.begin(), l.end(), v) != l.end()) return;
+        if (most && l.size() >= most) return;
+        l.push_back(v);
+    }
+};
+
+}  // namespace
+
+int gather(const GatherOptions& o) {
+    const char* head = o.purchase ? "pbtemp" : "btemp";
+    const char* lines = o.purchase ? "pbills" : "bills";
+    if (!xb::areaOf("wbtemp") && !openWorkTable(o.purchase)) return 0;
+    areas::Keep keep;
+    keep.keepAlias(head);
+    keep.keepAlias(lines);
+
+    // The copy: every field of the header that wbtemp has, by position.
+    selectAlias(head);
+    std::vector<std::string> names;
+    for (int i = 1; i <= xb::fieldCount(); ++i) names.push_back(xb::fieldName(i));
+    selectAlias("wbtemp");
+    std::vector<std::pair<int, int>> fields;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (const int p = xb::fieldPos(names[i])) fields.emplace_back(int(i + 1), p);
+
+    // The filter: no erased bills, the user's selection, the picked bills.
+    selectAlias(head);
+    std::string filter = "BBN # '*'";
+    const std::string user = xb::alltrim((o.purchase ? buildPurchaseFilter() : buildSalesFilter()).header);
+    if (!user.empty()) addClause(filter, user);
+    xb::dbSetFilter(filter);
+    if (o.picked) F_FILTER(o.purchase ? "Y" : "X");
+    xb::ordSetFocus(o.purchase ? "pbde" : "bde");
+    xb::dbSeek(xb::Value::str(o.from), 1);
+
+    Lists l;
+    std::map<std::string, std::string> partyNames;
+    int copied = 0;
+    std::vector<xb::Value> row(fields.size());
+    const uint32_t count = xb::lastRec();
+    for (; !xb::eof() && ftext("BDE") <= o.to; xb::dbSkip()) {
+        const std::string bbn = ftext("BBN");
+        if (!bbn.empty() && bbn[0] == '*') continue;
+        if (copied % 500 == 0)
+            WARN(23, "Filtering record no." + std::to_string(xb::recNo()) + " / " + std::to_string(count));
+        for (size_t i = 0; i < fields.size(); ++i) row[i] = xb::fieldGet(fields[i].first);
+        const std::string party = xb::alltrim(ftext("BSC"));
+        selectAlias("wbtemp");
+        if (!xb::dbAppend()) break;
+        for (size_t i = 0; i < fields.size(); ++i) xb::fieldPut(fields[i].second, row[i]);
+        const std::string cname = xb::alltrim(ftext("CNAME"));
+        auto known = partyNames.find(party);
+        if (known == partyNames.end()) known = partyNames.emplace(party, lookUp("master", party, "MNE")).first;
+        const std::string& partyName = known->second;
+        if (o.purchase && (cname.empty() || ftext("BCE") == "0"))
+            xb::fieldPut("CNAME", xb::Value::str(partyName));
+        else if (cname.empty())
+            xb::fieldPut("CNAME", xb::Value::str(xb::padr(partyName, 10) + party));
+        if (o.sequence == 4) {
+            std::string dest = xb::alltrim(ftext("D7"));
+            if (dest.empty()) xb::fieldPut("D7", xb::Value::str(dest = lookUp("master", party, "CA3")));
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("area1", dest, "ANE"), 10)));
+        } else if (o.sequence == 7) {
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", xb::alltrim(ftext("B18C")), "MNE"), 10)));
+        } else if (o.sequence == 8) {
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("area", xb::left(ftext("D13"), 5), "ANE"), 10)));
+        } else if (o.sequence == 9) {
+            xb::fieldPut("D10Q", xb::Value::str(xb::left(lookUp("master", xb::alltrim(ftext("BINSP")), "MNE"), 10)));
+        }
+        ++copied;
+
+        // The lines: goods heads, item pairs, items and tax heads met.
+        selectAlias(lines);
+        xb::dbSetOrder(1);
+        xb::dbSeek(xb::Value::str(bbn), 1);
+        for (; !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+            const std::string goods = xb::alltrim(ftext("BGC")), item = xb::alltrim(ftext("BIC"));
+            const bool fresh = std::find(l.goods.begin(), l.goods.end(), goods) == l.goods.end();
+            l.addOnce(l.goods, goods);
+            l.addOnce(l.goodsItems, item + goods, 19);
+            if (o.items) l.addOnce(l.items, item, 19);
+            if (fresh)
+                for (const TaxHead& h : taxHeads(goods)) l.addOnce(l.taxHeads, h.code);
+        }
+        // The bottom rows of the bill by taxability.
+        if (xb::areaOf("nara1")) {
+            selectAlias("nara1");
+            xb::dbSetOrder(1);
+            const std::string key = (o.purchase ? "x" : "s") + bbn + (o.purchase ? "2" : "3");
+            xb::dbSeek(xb::Value::str(key), 1);
+            for (; !xb::eof() && xb::left(ftext("BBN"), key.size()) == key; xb::dbSkip()) {
+                const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
+                const std::string atax = ftext("ATAX");
+                if (bdc.size() > 1 && bdc[1] == 'p') continue;
+                if (o.skipNoCharge && chargx == "1") continue;
+                if (xb::alltrim(ftext("BGC")) == "T" && !o.purchase) continue;
+                std::string cls = bdc.size() > 1 ? bdc.substr(1, 1) : " ";
+                const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
+                if (chargx == " " || chargx == "0" || chargx.empty()) {
+                    if (flag == "1" || atax == "1")
+                        l.addOnce(l.classA, cls);
+                    else
+                        l.addOnce(l.classB, cls);
+                } else {
+                    l.addOnce(l.classC, cls);
+                }
+            }
+        }
+        selectAlias(head);
+    }
+    xb::dbClearFilter();
+    setList("ABGC1", l.goods);
+    setList("ABGC1I", l.goodsItems);
+    setList("S_ITEM", l.items);
+    setList("ABTC", l.taxHeads);
+    setList("ABGC2A", l.classA);
+    setList("ABGC2B", l.classB);
+    setList("ABGC2C", l.classC);
+
+    selectAlias("wbtemp");
+    xb::dbCommit();
+    const std::string key = sequenceKey(o.sequence, o.purchase);
+    xb::dbClearIndex();
+    if (!key.empty()) {
+        xb::dbCreateIndex(folders::ydi() + "\\wbtemp", key);
+        xb::dbSetOrder(1);
+    }
+    xb::dbGoTop();
+    return copied;
+}
+
+}  // namespace kx::reg

@@ -1,0 +1,55 @@
+// The run state the registers share.
+#include "reports/register_vars.h"
+
+#include "core/fields.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/value.h"
+#include "runtime/vars/memvar.h"
+
+namespace kx::reg {
+
+namespace {
+
+void put(const std::string& name, xb::Value v) {
+    if (xb::Value* slot = xb::findMemvar(name))
+        *slot = std::move(v);
+    else
+        xb::declarePublic(name, std::move(v));
+}
+
+}  // namespace
+
+void setVar(const std::string& name, const std::string& text) { put(name, xb::Value::str(text)); }
+
+void setList(const std::string& name, const std::vector<std::string>& items) {
+    std::vector<xb::Value> values;
+    for (const std::string& i : items) values.push_back(xb::Value::str(i));
+    put(name, xb::Value::array(std::move(values)));
+}
+
+std::vector<std::string> list(const std::string& name) {
+    std::vector<std::string> out;
+    const xb::Value* v = xb::findMemvar(name);
+    if (!v || !v->isArray()) return out;
+    for (const xb::Value& i : v->a().items)
+        if (i.isStr()) out.push_back(i.s());
+    return out;
+}
+
+std::string lookUp(const char* alias, const std::string& code, const char* field) {
+    if (code.empty()) return {};
+    areas::Keep keep;
+    if (!keep.select(alias)) return {};
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code), 0)) return {};
+    return xb::alltrim(ftext(field));
+}
+
+std::string slashed(const std::string& ymd) {
+    return ymd.size() < 8 ? std::string() : ymd.substr(6, 2) + "/" + ymd.substr(4, 2) + "/" + ymd.substr(0, 4);
+}
+
+}  // namespace kx::reg

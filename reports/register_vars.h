@@ -1,0 +1,22 @@
+// The run state the registers share between their dialog, their gathering and their bodies: the
+// print variables (texts) and the column lists built while the bills are copied.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kx::reg {
+
+// A print variable of the report set to text (made public when no routine holds it).
+void setVar(const std::string& name, const std::string& text);
+// A run-state list of texts (ABGC1, ABTC...) written and read as an array of the run state.
+void setList(const std::string& name, const std::vector<std::string>& items);
+std::vector<std::string> list(const std::string& name);
+
+// The trimmed field of the row whose key (the table's first order) is code, in the table open
+// under alias; "" when there is none. Leaves the table where it stood.
+std::string lookUp(const char* alias, const std::string& code, const char* field);
+// "dd/mm/yyyy" of a stored "yyyymmdd" date ("" for a short text).
+std::string slashed(const std::string& ymd);
+
+}  // namespace kx::reg

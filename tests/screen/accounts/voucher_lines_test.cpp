@@ -1,0 +1,179 @@
+// The lines of a voucher in the entry: a line changed or removed from the line list, a made line
+// refused there, the discount heads kept by F9, the pending mark, cost centres and tax deduction
+// inside the entry, and the number a new voucher was saved under.
+#include "accounts/procs.h"
+#include "accounts/ventry.h"
+#include "accounts/voucher_summary.h"
+#include "entry_fixture.h"
+#include "runtime/value/numbers.h"
+#include "screen_harness.h"
+#include "shots.h"
+
+namespace {
+
+using xb::Value;
+
+class VoucherLines : public kxtest::EntryBooks {
+protected:
+    static std::vector<kxtest::Answer> start() {
+        return {{"date: today", "{Enter}"}, {"series", "{Enter}"}, {"number: a new voucher", "{Enter}"}};
+    }
+    // A line of the account (5 characters fill the field), credit or debit, amount, narration.
+    static void keyed(std::vector<kxtest::Answer>& keys, const std::string& account, bool credit,
+                      const std::string& amount, const std::string& text) {
+        keys.push_back({"account " + account, account});
+        keys.push_back({"side", credit ? "{Enter}" : "{Down}{Enter}"});
+        keys.push_back({"amount", amount + "{Enter}"});
+        keys.push_back({"narration", text + "{Enter}"});
+    }
+    static void cashFinish(std::vector<kxtest::Answer>& keys) {
+        keys.push_back({"blank account: finish", "{Enter}"});
+        keys.push_back({"Diff: YES", "{Enter}"});
+    }
+};
+
+TEST_F(VoucherLines, ALineIsChangedFromTheListAndTheSavedNumberIsShown) {
+    auto keys = start();
+    keyed(keys, "P9001", true, "100", "FIRST");
+    keys.push_back({"the line list", "{Up}"});
+    keys.push_back({"the line", "{Down}{Enter}"});
+    keys.push_back({"side kept", "{Enter}"});
+    keys.push_back({"amount changed", "250{Enter}"});
+    keys.push_back({"narration kept", "{Enter}"});
+    keys.push_back({"back to new lines", "{Esc}"});
+    cashFinish(keys);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    keys.push_back({"date: leave", "{Esc}"});
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9001");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].num("TAT"), 250);
+    EXPECT_EQ(lines[0].text("ENT"), "001");
+    const std::string number = xb::alltrim(xb::strNum(lines[0].num("VNO"), 7, 0));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Voucher saved as no. A-" + number));
+}
+
+TEST_F(VoucherLines, ALineRemovedLeavesNothingToSave) {
+    auto keys = start();
+    keyed(keys, "P9001", true, "100", "GONE");
+    keys.push_back({"the line list", "{Up}"});
+    keys.push_back({"remove the line", "{Down}{Del}"});
+    keys.push_back({"confirm", "Y"});
+    keys.push_back({"leave the lines", "{Esc}"});
+    keys.push_back({"exit without save", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(where("trans", "TCE", "P9001").empty());
+}
+
+TEST_F(VoucherLines, TheDeductionOfAnExpenseLineMakesItsPairAndAMadeLineCannotBeOpened) {
+    add("master", {{"MCE", Value::str("E9001")},
+                   {"MNE", Value::str("CONTRACT CHARGES")},
+                   {"GDISC", Value::str("1")},
+                   {"BANK", Value::str("L9001")}});
+    add("master", {{"MCE", Value::str("L9001")}, {"MNE", Value::str("TAX DEDUCTED PAYABLE")}});
+    auto keys = start();
+    keyed(keys, "P9001", true, "1000", "BILL PAID");
+    keyed(keys, "E9001", false, "1000", "CONTRACT WORK");
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"party", "P9001"},
+                                                               {"series", "{Enter}"},
+                                                               {"number", "{Enter}"},
+                                                               {"date", "{Enter}"},
+                                                               {"base", "{Enter}"},
+                                                               {"rate", "2{Enter}"},
+                                                               {"deducted", "{Enter}"},
+                                                               {"confirm", "Y"},
+                                                               {"the line list", "{Up}"},
+                                                               {"the made line", "{Down}{Down}{Down}{Enter}"},
+                                                               {"refused", "x"},
+                                                               {"back", "{Esc}"},
+                                                               {"blank account: a journal", "{Enter}"},
+                                                               {"date: leave", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Entry can't be changed here"));
+    const auto head = where("trans", "TCE", "L9001");
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_DOUBLE_EQ(head[0].num("TAT"), 20);
+    const auto party = where("trans", "TCE", "P9001");
+    ASSERT_EQ(party.size(), 2u);
+    EXPECT_DOUBLE_EQ(party[0].num("TAT") + party[1].num("TAT"), 980);
+    const auto expense = where("trans", "TCE", "E9001");
+    ASSERT_EQ(expense.size(), 1u);
+    EXPECT_DOUBLE_EQ(expense[0].num("ETAT0"), 20);
+    EXPECT_EQ(expense[0].text("EBSC"), "P9001");
+    EXPECT_EQ(expense[0].text("TTE1"), "0") << "a journal: no cash side";
+}
+
+TEST_F(VoucherLines, CostCentresAndThePendingMarkAreAskedInsideTheEntry) {
+    open("area");
+    add("area", {{"ACE", Value::str("Z9001")}, {"ANE", Value::str("NORTH WING")}, {"ANE1", Value::str("      1")}});
+    add("master", {{"MCE", Value::str("E9002")}, {"MNE", Value::str("REPAIRS")}, {"COSTC", Value::str("1")}});
+    add("master", {{"MCE", Value::str("C9001")}, {"MNE", Value::str("DEBTOR KIND")}});
+    auto keys = start();
+    keyed(keys, "E9002", false, "300", "REPAIRS");
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{
+             {"add a share", "{Enter}"}, {"centre", "Z9001"}, {"share: all", "{Enter}"}, {"accept", "{F3}"}})
+        keys.push_back(a);
+    keyed(keys, "C9001", false, "200", "ADVANCE");
+    keys.push_back({"Mark as pending: Yes", "{Down}{Enter}"});
+    keyed(keys, "P9001", true, "500", "FUNDS");
+    keys.push_back({"blank account: a journal", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    std::vector<kxtest::Seen> shares;
+    for (kxtest::Seen& s : all("bpaid"))
+        if (!s.deleted && s.text("BILLCODE") == "P") shares.push_back(std::move(s));
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].text("BBN0"), "Z9001");
+    EXPECT_DOUBLE_EQ(shares[0].num("TAT"), -300);
+    const auto advance = where("trans", "TCE", "C9001");
+    ASSERT_EQ(advance.size(), 1u);
+    EXPECT_EQ(advance[0].text("TVR2").substr(0, 2), "A*") << "marked pending: a bill made for it";
+    const auto bill = where("btemp", "BSC", "C9001");
+    ASSERT_EQ(bill.size(), 1u);
+    EXPECT_DOUBLE_EQ(bill[0].num("BTOT"), 200);
+}
+
+TEST_F(VoucherLines, F9KeepsTheDiscountHeads) {
+    open("customer");
+    add("master", {{"MCE", Value::str("E9003")}, {"MNE", Value::str("RATE DIFF")}});
+    auto keys = start();
+    keys.push_back({"discount heads", "{F9}"});
+    for (const char* head : {"E9003", "E9003", "E9003", "E9003"}) keys.push_back({"head", head});
+    keys.push_back({"leave the lines", "{Esc}"});
+    keys.push_back({"exit", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const kx::DiscountHeads heads = kx::discountHeads();
+    EXPECT_EQ(heads.rateReceipts, "E9003");
+    EXPECT_EQ(heads.discPayments, "E9003");
+}
+
+TEST_F(VoucherLines, TheSummaryShowsTheDaysVouchersBySeries) {
+    receipt(100, day);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run({{"from: today", "{Enter}"},
+           {"to: today", "{Enter}"},
+           {"by series", "{Enter}"},
+           {"leave the list", "{Esc}"},
+           {"no print", "N"}},
+          [] { kx::VOUSUMM(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Srs:-A"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Voucher figures w.e.f. "));
+}
+
+}  // namespace

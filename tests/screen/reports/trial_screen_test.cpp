@@ -1,0 +1,124 @@
+// The trial balance dialog on the small firm: a date outside the year, the fields that show only
+// for some answers, Esc stepping back and leaving, the view with its four totals and the ledger
+// opened from a line, and Esc at the format choice leaving without output.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "print/section.h"
+#include "reports/finals.h"
+#include "reports/procs.h"
+#include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+#include "screen_harness.h"
+#include "ui_fixture.h"
+#include "unit/reports/balances_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+std::vector<std::string> ledgerCalls;
+
+Value ledgerStub(xb::Args& a) {
+    ledgerCalls.push_back(a.text(0));
+    return Value();
+}
+
+class TrialScreen : public kxtest::SmallBooks {
+protected:
+    void SetUp() override {
+        SmallBooks::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerReportsProcs();
+        kx::declarePrintRunState();
+        kx::rs::O_PRG.setPublic(Value::str("3"));
+        xb::settings().dateFormat = "dd/mm/yy";  // as the reports program starts
+        ledgerCalls.clear();
+    }
+    bool run(const std::vector<kxtest::Answer>& answers) {
+        return h.run(answers, [] { kx::trial::MRPRG13(); });
+    }
+    bool seen(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            for (int r = 0; r < xb::kRows; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+};
+
+TEST_F(TrialScreen, ViewShowsTheAccountsTheFourTotalsAndOpensTheLedger) {
+    kxtest::ProcStub stub("MRP5B", ledgerStub);
+    const bool ran = run({{"start: the year start", "{Enter}"},
+                          {"end: today", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"sequence: Group-wise", "{Enter}"},
+                          {"type: Detail", "{Enter}"},
+                          {"entries: All", "{Enter}"},
+                          {"view: the first line's ledger", "{Enter}"},
+                          {"view: leave", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Trial Balance:"));
+    EXPECT_TRUE(seen("Opng Debit"));
+    EXPECT_TRUE(seen("SHARMA TRADERS"));
+    EXPECT_TRUE(seen("T O T A L"));
+    EXPECT_TRUE(seen("    64800.00")) << "the closing totals on the last row";
+    EXPECT_EQ(ledgerCalls, (std::vector<std::string>{"00001"})) << "the first line is the stock head";
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3") << "the program mode put back";
+}
+
+TEST_F(TrialScreen, ADateOutsideTheYearIsRefusedAndEscStepsBack) {
+    bool ran =
+        run({{"start: outside the year", "{Ctrl-Y}010120"}, {"refusal", "x"}, {"start again: Esc leaves", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(" Beyond the financial year:Press any key to acknowledge"));
+
+    ran = run({{"start", "{Enter}"},
+               {"end", "{Enter}"},
+               {"output: Esc goes back to the end date", "{Esc}"},
+               {"end: Esc goes back to the start", "{Esc}"},
+               {"start: Esc leaves", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+}
+
+TEST_F(TrialScreen, TypeAndSeriesAskedOnlyWhereTheyApply) {
+    // Alphabetic has no type; Seriewise asks the four series lists.
+    const bool ran = run({{"start", "{Enter}"},
+                          {"end", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"sequence: Alphabetic", "{Right}{Enter}"},
+                          {"entries: Seriewise", "{Right}{Enter}"},
+                          {"sale series", "{Enter}"},
+                          {"purchase series", "{Enter}"},
+                          {"voucher series", "{Enter}"},
+                          {"opening stock series", "{Enter}"},
+                          {"view", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Sale series   :"));
+    EXPECT_TRUE(seen("Opng stock series:"));
+    for (const auto& s : rec.shots) EXPECT_FALSE(s.has(10, "Detail")) << "no type for alphabetic";
+}
+
+TEST_F(TrialScreen, EscAtTheFormatChoiceLeavesWithoutOutput) {
+    const bool ran = run({{"start", "{Enter}"},
+                          {"end", "{Enter}"},
+                          {"output: DISK", "{Right}{Enter}"},
+                          {"sequence", "{Enter}"},
+                          {"type", "{Enter}"},
+                          {"entries", "{Enter}"},
+                          {"format choice: Esc", "{Esc}"}});
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(std::filesystem::exists(root / "TRIAL.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(root / "trial.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The lines the voucher entry makes from a keyed line, the discount heads and the pending mark.
+#include <gtest/gtest.h>
+
+#include "accounts/ventry.h"
+#include "vouchers_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class GeneratedLines : public kxtest::VoucherSet {
+protected:
+    void SetUp() override {
+        VoucherSet::SetUp();
+        if (HasFatalFailure()) return;
+        open("customer");
+    }
+    // The live generated rows of the buffer of the origin.
+    static std::vector<kxtest::Seen> made(const char* origin) {
+        std::vector<kxtest::Seen> out;
+        for (kxtest::Seen& s : all("trans2"))
+            if (!s.deleted && s.text("HID") == origin) out.push_back(std::move(s));
+        return out;
+    }
+};
+
+TEST_F(GeneratedLines, ADeductionMakesAPairThatFollowsTheLine) {
+    line("", "001", "E0001", -1000, "CONTRACT WORK",
+         {{"HID", Value::str("T")}, {"ETAT0", Value::num(20)}, {"EBSC", Value::str("P9001")}});
+    kx::refreshGeneratedLines(1, {}, "L9001");
+    auto rows = made("S");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("TCE"), "L9001");
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 20);
+    EXPECT_EQ(rows[0].text("ENT"), "002") << "record number + 1000, last three digits";
+    EXPECT_EQ(rows[1].text("TCE"), "P9001");
+    EXPECT_DOUBLE_EQ(rows[1].num("TAT"), -20);
+    EXPECT_EQ(rows[1].text("ENT"), "003");
+
+    // Changed: the same rows carry the new amount; none is added.
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(1);
+    xb::fieldPut("ETAT0", Value::num(35));
+    kx::refreshGeneratedLines(1, {}, "L9001");
+    rows = made("S");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 35);
+    EXPECT_DOUBLE_EQ(rows[1].num("TAT"), -35);
+
+    // Nothing deducted: the pair goes.
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(1);
+    xb::fieldPut("ETAT0", Value::num(0));
+    kx::refreshGeneratedLines(1, {}, "L9001");
+    EXPECT_TRUE(made("S").empty());
+}
+
+TEST_F(GeneratedLines, DifferencesOfALineTakenAgainstBillsGoToTheHeadsOfItsSide) {
+    const kx::DiscountHeads heads{"E0003", "E0002", "E0004", "E0001"};
+    struct Case {
+        double amount;
+        const char* rateHead;
+        const char* discHead;
+        double sign;
+    };
+    for (const Case& c : {Case{900, "E0003", "E0002", -1}, Case{-900, "E0004", "E0001", 1}}) {
+        emptyBuffer();
+        line("", "001", "S0001", c.amount, "",
+             {{"HID", Value::str("X")}, {"RDIFF", Value::num(60)}, {"CDISC", Value::num(40)}});
+        kx::refreshGeneratedLines(1, heads, "");
+        const auto rows = made("Y");
+        ASSERT_EQ(rows.size(), 2u) << c.amount;
+        EXPECT_EQ(rows[0].text("TCE"), c.rateHead) << c.amount;
+        EXPECT_DOUBLE_EQ(rows[0].num("TAT"), c.sign * 60) << c.amount;
+        EXPECT_EQ(rows[1].text("TCE"), c.discHead) << c.amount;
+        EXPECT_DOUBLE_EQ(rows[1].num("TAT"), c.sign * 40) << c.amount;
+    }
+}
+
+TEST_F(GeneratedLines, DiscountHeadsAreStoredInTheirRow) {
+    kx::DiscountHeads h{"E0004", "E0001", "E0003", "E0002"};
+    ASSERT_TRUE(kx::storeDiscountHeads(h));
+    const kx::DiscountHeads back = kx::discountHeads();
+    EXPECT_EQ(back.rateReceipts, "E0004");
+    EXPECT_EQ(back.discPayments, "E0002");
+    EXPECT_TRUE(back.defined());
+    EXPECT_EQ(where("customer", "CCC", "kkkkk").size(), 1u) << "one row, stored again in place";
+    EXPECT_FALSE(kx::DiscountHeads{}.defined());
+}
+
+TEST(PendingMark, LinkAndWhenItIsAsked) {
+    EXPECT_EQ(kx::pendingLink(true, true, ""), "A       ");
+    EXPECT_EQ(kx::pendingLink(false, true, "*000012"), "B*000012");
+    EXPECT_EQ(kx::pendingLink(true, false, "*000012"), "C*000012");
+    EXPECT_EQ(kx::pendingLink(false, false, ""), "D       ");
+    struct Case {
+        const char* account;
+        const char* vref;
+        bool debit, asked;
+    };
+    for (const Case& c :
+         {Case{"C0001", "0", true, true}, Case{"L0001", "2", true, true}, Case{"C0001", "0", false, false},
+          Case{"M0001", "0", false, true}, Case{"M0001", "0", true, false}, Case{"C0001", "1", true, false},
+          Case{"E0001", "0", true, false}})
+        EXPECT_EQ(kx::pendingAsked(c.account, c.vref, c.debit), c.asked) << c.account << c.vref << c.debit;
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The reader of the bill variable table: the shipped table reads, a description may hold a
+// comma, and a damaged table is refused with the line at fault.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "print/billvars.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHeader = "NAME,DESCRIPTION,TYPE,SIZE,DEC,SOURCE\n";
+
+fs::path writeTable(const std::string& text) {
+    const fs::path file = fs::temp_directory_path() / ("billvars_test_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+TEST(BillVars, TheShippedTableReads) {
+    const std::vector<kx::BillVar> vars = kx::readBillVariables(fs::path(KX_SOURCE_DIR) / "data" / "billvars.csv");
+    ASSERT_GT(vars.size(), 700u);
+    const auto find = [&](const std::string& name) -> const kx::BillVar* {
+        for (const kx::BillVar& v : vars)
+            if (v.name == name) return &v;
+        return nullptr;
+    };
+    ASSERT_TRUE(find("H232"));
+    EXPECT_EQ(find("H232")->description, "Lot count,16");  // the count after the comma reaches the printer
+    ASSERT_TRUE(find("H017"));
+    EXPECT_EQ(find("H017")->source, "p:CDL");
+    EXPECT_EQ(find("H017")->size, 15);
+    ASSERT_TRUE(find("BM09"));
+    EXPECT_EQ(find("BM09")->source, "");
+}
+
+TEST(BillVars, TheProgramsFindTheInstallationData) {
+    // The tests run from the build folder inside the source tree: the folder found is its data/.
+    ::unsetenv("KX_DATA_DIR");
+    EXPECT_EQ(fs::canonical(kx::installDataDir()), fs::canonical(fs::path(KX_SOURCE_DIR) / "data"));
+    ::setenv("KX_DATA_DIR", "/elsewhere/data", 1);
+    EXPECT_EQ(kx::installDataDir(), fs::path("/elsewhere/data"));
+    ::unsetenv("KX_DATA_DIR");
+}
+
+TEST(BillVars, ADamagedTableIsRefusedWithItsLine) {
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {"NAME,DESC,TYPE,SIZE,DEC,SOURCE\nH001,Firm,C,10,0,*\n", "line 1: the columns"},
+        {kHeader + "H001,Firm,C,10,0,*\nH01,Short,C,10,0,*\n", "line 3: bad variable name \"H01\""},
+        {kHeader + "H001,Firm,C,10,0,*\nH001,Again,C,10,0,*\n", "line 3: variable H001 given twice"},
+        {kHeader + "H001,Firm,X,10,0,*\n", "line 2: type is not C or N"},
+        {kHeader + "H001,Firm,C,ten,0,*\n", "line 2: size or decimals not a number"},
+        {kHeader + "H001,\"Firm,C,10,0,*\n", "line 2: a quote is left open"},
+        {kHeader + "H001,Firm,C,10,0\n", "line 2: wants 6 columns"},
+        {kHeader + "H001,Firm,C,10,0,p:\n", "line 2: bad source \"p:\""},
+        {kHeader, "no variables"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fs::path file = writeTable(c.text);
+        try {
+            kx::readBillVariables(file);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        fs::remove(file);
+    }
+    EXPECT_THROW(kx::readBillVariables("/no/such/billvars.csv"), std::runtime_error);
+}
+
+}  // namespace

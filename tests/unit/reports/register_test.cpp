@@ -1,0 +1,476 @@
+// The sales register on the demo firm: the three bills of the second month (the setup tool's
+// register demo data, saved through the bill-saving routine) gathered into wbtemp and printed
+// through the demo format "0111"; the values of each band watched as it prints, the print file
+// read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "billing/tablesets.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "print/section.h"
+#include "reports/engine.h"
+#include "reports/register.h"
+#include "reports/register_fixed.h"
+#include "reports/register_gst.h"
+#include "reports/register_vars.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/headless.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "screen/screen_harness.h"
+#include "support/demo_firm.h"
+#include "tools/dorvu/registerdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+namespace rs = kx::rs;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string var(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? xb::alltrim(v->s()) : std::string("?");
+}
+
+// What each band saw: one map of values a print of the band.
+struct Seen {
+    std::vector<std::map<std::string, std::string>> bills, lines, totals;
+};
+
+class SalesRegister : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        rs::MVL.set(Value::str("A"));
+        rs::M_RO.set(Value::str(" "));
+        addUnregisteredParty();
+        dorvu::saveRegisterDemoBills();
+        int m = 0, d = 0;
+        xb::dateDecode(xb::today(), year, m, d);
+        if (m < 4) --year;
+        kx::declarePrintRunState();
+        rs::F_ASKPRN.set(Value::str("0"));
+        rs::PRNTYPE.set(Value::str("0"));
+        rs::PCONTROL.set(Value::str("1"));
+        rs::O_PRG.set(Value::str(" "));
+        rs::MPRINTER.set(Value::str("C:\\printer.out"));
+        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+    }
+    void TearDown() override {
+        kx::reg::setBandWatcher({});
+        kx::reg::closeWorkTable();
+        xb::closePrinterFiles();
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        xb::setConsole(true);
+        term.reset();
+        DemoFirm::TearDown();
+    }
+    // RAJU ELECTRONICS (S0004), unregistered, of the home state, as the full demo tree has him.
+    static void addUnregisteredParty() {
+        xb::dbSelectArea(std::string_view("master"));
+        ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+        const Value dist = xb::fieldGet("DIST");
+        ASSERT_TRUE(xb::dbAppend());
+        const std::pair<const char*, const char*> fields[] = {
+            {"MCE", "S0004"}, {"MNE", "RAJU ELECTRONICS"}, {"GP", "A"}, {"GP1", "B"}, {"CA2", "THANE"}, {"PVAT", "2"}};
+        for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("DIST", dist);
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbSelectArea(std::string_view("customer"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CCC", Value::str("S0004"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    std::string day(int month, int d) const {
+        return xb::dateToDtos(xb::dateEncode(month >= 4 ? year : year + 1, month, d));
+    }
+    // Gathers the period date-wise and prints it through the key into a text file; the file.
+    std::string print(const std::string& key, const std::string& from, const std::string& to, Seen* seen = nullptr,
+                      const std::string& subTotal = "0") {
+        kx::reg::GatherOptions g;
+        g.from = from;
+        g.to = to;
+        EXPECT_TRUE(kx::reg::openWorkTable());
+        kx::reg::gather(g);
+        auto put = [](const char* n, Value v) {
+            if (Value* s = xb::findMemvar(n))
+                *s = v;
+            else
+                xb::declarePublic(n, v);
+        };
+        put("MSEQ", Value::num(0));
+        put("MSEQ1", Value::str(subTotal));
+        put("MSEQ2", Value::str("0"));
+        put("MDATE1", Value::str(from));
+        put("MDATE2", Value::str(to));
+        if (seen)
+            kx::reg::setBandWatcher([seen](const std::string& band) {
+                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06",
+                                                   "CG07", "CG15", "CG18", "CG41", "CG42", "CG47", "CG48"};
+                static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18"};
+                static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05",
+                                                    "BG06", "BG07", "BG08", "BG09", "BG10", "BG15",
+                                                    "BG18", "BG32", "BG35", "BG47", "BG50"};
+                auto take = [](const auto& names) {
+                    std::map<std::string, std::string> m;
+                    for (const char* n : names) m[n] = var(n);
+                    return m;
+                };
+                if (band.size() == 5 && band[4] == 'C') seen->bills.push_back(take(bill));
+                if (band.size() == 5 && band[4] == 'D') seen->lines.push_back(take(line));
+                if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
+            });
+        rs::PCONTROL.set(Value::str("1"));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\REGISTER.TXT"));
+        kx::A_PRINT3(key);
+        kx::reg::setBandWatcher({});
+        return readAll(root / "register.txt");
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
+    int year = 0;
+};
+
+// The worked example of the second month: each bill's, line's and the grand total's GST values.
+TEST_F(SalesRegister, TheSecondMonthThroughTheDemoFormat) {
+    Seen seen;
+    const std::string file = print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    struct BillCase {
+        std::map<std::string, std::string> want;
+    };
+    const std::vector<BillCase> bills = {
+        {{{"C005", "SHREE GANESH STORES"},
+          {"CG07", "3100.00"},
+          {"CG06", "261.00"},
+          {"CG04", "261.00"},
+          {"CG18", "522.00"},
+          {"CG15", "3622.00"},
+          {"CG47", "0.00"},
+          {"CG48", "HomeState-RD"},
+          {"CG41", "Intra-State"},
+          {"CG42", "27:MAHARASHTRA"}}},
+        {{{"C005", "KAVERI DISTRIBUTORS"},
+          {"CG02", "404.91"},
+          {"CG15", "2654.41"},
+          {"CG47", "-0.41"},
+          {"CG48", "OutState-RD"},
+          {"CG41", "InterState"},
+          {"CG42", "29:KARNATAKA"}}},
+        {{{"C005", "RAJU ELECTRONICS"},
+          {"CG07", "1000.00"},
+          {"CG18", "0.00"},
+          {"CG48", "U.R.D."},
+          {"C442", "00000000000"}}},
+    };
+    for (size_t i = 0; i < bills.size(); ++i)
+        for (const auto& [name, want] : bills[i].want)
+            EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
+    ASSERT_EQ(seen.lines.size(), 4u);
+    const char* const rates[] = {"18.00", "12.00", "18.00", "0.00"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(seen.lines[i].at("DG16"), rates[i]) << "line " << i;
+    EXPECT_EQ(seen.lines[1].at("DG08"), "48201000");
+    EXPECT_EQ(seen.lines[2].at("DG15"), "2654.41");
+
+    ASSERT_EQ(seen.totals.size(), 1u);
+    const std::map<std::string, std::string> grand = {
+        {"B001", "Grand Total"},
+        {"BG07", "6349.50"},
+        {"BG02", "404.91"},
+        {"BG08", "2249.50"},
+        {"BG04", "261.00"},
+        {"BG06", "261.00"},
+        {"BG09", "3100.00"},
+        {"BG10", "3100.00"},
+        {"BG18", "926.91"},
+        {"BG15", "7276.41"},
+        {"BG50", "7276.00"},
+        {"BG47", "-0.41"},
+        {"BG01", "18.00"},
+        {"BG03", "8.42"},
+        {"BG05", "8.42"},
+        // Goods heads as met: local 18 %, local 12 %, inter-state 18 %, exempt.
+        {"BG35", "2500.00,450.00,600.00,72.00,2249.50,404.91,1000.00,0.00"},
+        // Tax heads: CGST 9 %, SGST 9 %, CGST 6 %, SGST 6 %, IGST 18 %, GST EXEMPT.
+        {"BG32", "2500.00,225.00,2500.00,225.00,600.00,36.00,600.00,36.00,2249.50,404.91,1000.00,0.00"},
+    };
+    for (const auto& [name, want] : grand) EXPECT_EQ(seen.totals[0].at(name), want) << name;
+
+    // The file: the three bills and the grand total, no bill of the first month.
+    for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "Grand Total", "6349.50",
+                             "404.91", "926.91", "7276.41", "-0.41", "8.42", "HomeState-RD", "27:MAHARASHTRA"})
+        EXPECT_NE(file.find(text), std::string::npos) << text;
+    EXPECT_EQ(file.find("LAPTOP"), std::string::npos);
+    EXPECT_EQ(file.find("NAVRANG"), std::string::npos);
+}
+
+// A period without inter-state bills has no effective IGST rate; sub-totals per date print
+// for groups of two bills and an empty line for a group of one.
+TEST_F(SalesRegister, AGroupWithoutIgstAndSubTotals) {
+    Seen seen;
+    print("0111", day(5, 1), day(5, 3), &seen);
+    ASSERT_EQ(seen.totals.size(), 1u);
+    EXPECT_EQ(seen.totals[0].at("BG01"), "0.00");
+    EXPECT_EQ(seen.totals[0].at("BG05"), "8.42");
+
+    Seen sub;
+    print("0111", day(5, 1), day(5, 31), &sub, "1");
+    // Three dates of one bill each: no sub-total band, then the grand total.
+    ASSERT_EQ(sub.totals.size(), 1u);
+    EXPECT_EQ(sub.totals[0].at("B001"), "Grand Total");
+}
+
+// Without "HG01" in the page head the block fills nothing.
+TEST_F(SalesRegister, NoGstSwitchNoValues) {
+    xb::dbSelectArea(std::string_view("chforms"));
+    if (xb::aliasName(xb::currentArea()).empty()) open("chforms");
+    xb::dbSelectArea(std::string_view("chforms"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("NN").s() == "0111H" && xb::fieldGet("ND1").s().find("HG01") != std::string::npos) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("ND1", Value::str("REPLICATE('-',80)"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    Seen seen;
+    const std::string file = print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("CG07"), "");
+    EXPECT_EQ(seen.bills[0].at("CG48"), "");
+    EXPECT_EQ(seen.bills[0].at("C005"), "SHREE GANESH STORES");
+    for (const char* text : {"HomeState-RD", "6349.50", "3100.00", "48201000"})
+        EXPECT_EQ(file.find(text), std::string::npos) << text;
+}
+
+// The fixed layout of the default format: summary, item details, missing numbers (none across a
+// change of first digit), a damaged bill, and the page break after row 60.
+TEST_F(SalesRegister, TheFixedLayout) {
+    auto fixed = [&] {
+        kx::reg::FixedOptions o;
+        o.from = day(5, 1);
+        o.to = day(5, 31);
+        o.cancelled = true;
+        o.itemDetails = true;
+        o.file = "C:\\FIXED.TXT";
+        rs::PCONTROL.set(Value::str("1"));
+        kx::reg::printFixedRegister(o);
+        return readAll(root / "fixed.txt");
+    };
+    auto bill = [](int number, const char* field, Value v) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+        xb::ordSetFocus("bde");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("BNK").n() == number) break;
+        ASSERT_FALSE(xb::eof());
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    std::string out = fixed();
+    for (const char* text :
+         {"SALES REGISTER w.e.f.:", "S U M M A R Y:-", "{WIRELESS KEYBOARD:qty:2} {WRITING PAD A4:qty:10}",
+          "Total       6349.50    926.91     7276.00", "Credit Sale:     7276.00"})
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    for (const char* text : {"Cancelled", "damaged", "Contd."}) EXPECT_EQ(out.find(text), std::string::npos) << text;
+
+    bill(2, "BNK", Value::num(5));  // numbers 1, 5, 3 by date
+    out = fixed();
+    for (const char* text : {"-000002 Cancelled", "-000003 Cancelled", "-000004 Cancelled"})
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_EQ(out.find("-000005 Cancelled"), std::string::npos);
+
+    bill(5, "BNK", Value::num(1000005));  // another first digit: nothing missing in between
+    out = fixed();
+    EXPECT_EQ(out.find("Cancelled"), std::string::npos);
+
+    bill(3, "BTOT", Value::num(1005, 2));
+    out = fixed();
+    EXPECT_NE(out.find("damaged please check(TBD:5.00)"), std::string::npos);
+
+    // Forty bills without lines more: the page breaks with "Contd.".
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+    for (int n = 0; n < 40; ++n) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("00009" + std::to_string(10 + n)));
+        xb::fieldPut("BTI", Value::str("A"));
+        xb::fieldPut("BNK", Value::num(20 + n));
+        xb::fieldPut("BDE", Value::str(day(5, 20)));
+        xb::fieldPut("BSC", Value::str("S0001"));
+        xb::fieldPut("BTOT", Value::num(0.5, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    out = fixed();
+    EXPECT_NE(out.find(std::string(74, ' ') + "Contd."), std::string::npos);
+}
+
+// The dialog through its keys: every way out leaves the user's filter, the GST switch and the
+// firm's bills as they were and writes no register; the full run writes the month's register.
+class SalesRegisterDialog : public SalesRegister {
+protected:
+    void SetUp() override {
+        SalesRegister::SetUp();
+        if (HasFatalFailure()) return;
+        term.reset();  // the harness's terminal takes the keys
+        xb::settings().century = true;
+        xb::settings().dateFormat = "dd/mm/yyyy";
+        xb::settings().eventMask = xb::INKEY_ALL;
+        rs::SAL_F.set(Value::str(" bti $ 'A' "));
+        rs::F_GSTSYS.set(Value::str("0"));
+        rs::SCN1.set(Value::logic(false));
+        xb::dbSelectArea(std::string_view("btemp"));
+        bills = xb::lastRec();
+    }
+    bool dialog(const std::vector<kxtest::Answer>& answers) {
+        return h.run(answers, [] { kx::NRPRG1(); });
+    }
+    void unchanged() {
+        EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
+        EXPECT_EQ(rs::F_GSTSYS.text(), "0");
+        EXPECT_EQ(xb::areaOf("wbtemp"), 0);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+        EXPECT_EQ(xb::lastRec(), bills);
+        EXPECT_EQ(written("regmay.txt"), fs::path());
+    }
+    // The file of that name anywhere in the tree ("" when none).
+    fs::path written(const std::string& name) const {
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (xb::lower(e.path().filename().string()) == name) return e.path();
+        return {};
+    }
+    std::string date(int month, int d) const {
+        const std::string s = day(month, d);
+        return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
+    }
+    kxtest::ScreenHarness h;
+    uint32_t bills = 0;
+};
+
+TEST_F(SalesRegisterDialog, EveryWayOutLeavesAllAsItWas) {
+    const std::vector<kxtest::Answer> toOutput = {{"sequence", "{Enter}"},
+                                                  {"format: the demo's", "{Down}{Enter}"},
+                                                  {"start", "{Ctrl-Y}" + date(5, 1)},
+                                                  {"last", "{Ctrl-Y}" + date(5, 31)}};
+    auto upTo = [&](size_t n, const std::vector<kxtest::Answer>& tail) {
+        std::vector<kxtest::Answer> a(toOutput.begin(), toOutput.begin() + long(n));
+        a.insert(a.end(), tail.begin(), tail.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> answers;
+    };
+    const std::vector<Case> cases = {
+        {"Esc at the order", {{"sequence", "{Esc}"}}},
+        {"Esc at the format list", upTo(1, {{"format", "{Esc}"}, {"sequence again", "{Esc}"}})},
+        {"Esc at the start date", upTo(2, {{"start", "{Esc}"}, {"format again", "{Esc}"}, {"sequence", "{Esc}"}})},
+        {"a start outside the year, then Esc", upTo(2, {{"start: outside", "{Ctrl-Y}01011990"},
+                                                        {"last", "{Enter}"},
+                                                        {"message", "{Enter}"},
+                                                        {"start", "{Esc}"},
+                                                        {"format again", "{Esc}"},
+                                                        {"sequence", "{Esc}"}})},
+        {"a last date before the start, then Esc", upTo(2, {{"start", "{Ctrl-Y}" + date(5, 31)},
+                                                            {"last: before", "{Ctrl-Y}" + date(5, 1)},
+                                                            {"message", "{Enter}"},
+                                                            {"start", "{Esc}"},
+                                                            {"format again", "{Esc}"},
+                                                            {"sequence", "{Esc}"}})},
+        {"Esc at the disk-file name", upTo(4, {{"output: disk", "{Down}{Down}{Enter}"},
+                                               {"sub-total", "{Enter}"},
+                                               {"store", "{Enter}"},
+                                               {"sales", "{Enter}"},
+                                               {"folder taken", ""},
+                                               {"name", "{Esc}"},
+                                               {"folder", "{Esc}"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog(c.answers);
+        unchanged();
+    }
+}
+
+TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
+    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
+                        {"format: the demo's", "{Down}{Enter}"},
+                        {"start", "{Ctrl-Y}" + date(5, 1)},
+                        {"last", "{Ctrl-Y}" + date(5, 31)},
+                        {"output: disk", "{Down}{Down}{Enter}"},
+                        {"sub-total", "{Enter}"},
+                        {"store", "{Enter}"},
+                        {"sales", "{Enter}"},
+                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
+                        {"type: text", "{Down}{Enter}"}}))
+        << h.stoppedAt();
+    EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
+    EXPECT_EQ(rs::F_GSTSYS.text(), "0");
+    const std::string file = readAll(written("regmay.txt"));
+    for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "7276.41", "-0.41"})
+        EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+TEST(RegisterGstLabels, PartyClassAndSupplyType) {
+    const std::pair<const char*, const char*> classes[] = {
+        {"0", "HomeState-RD"}, {"1", "OutState-RD"},  {"2", "U.R.D."},      {"3", "Composite-Dlr"},
+        {"4", "Unique-ID"},    {"5", "OutState-URD"}, {" ", "OutState-URD"}};
+    for (const auto& [pvat, label] : classes) EXPECT_EQ(kx::reg::partyClassLabel(pvat), label) << pvat;
+    const std::pair<const char*, const char*> supply[] = {
+        {"0", "Intra-State"}, {"1", "InterState"}, {"2", "Export"}, {"3", "E-Commerce"}};
+    for (const auto& [code, label] : supply) EXPECT_EQ(kx::reg::supplyTypeLabel(code), label) << code;
+}
+
+TEST(RegisterPeriod, Refusals) {
+    struct Case {
+        const char *from, *to;
+        bool purchase;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"20170401", "20180331", false, ""},
+        {"20170401", "20180331", true, "Sale register must be prepared for VAT and GST separately"},
+        {"20170701", "20180331", true, ""},
+        {"20170301", "20170331", false, "Beyond the financial year:"},
+        {"20170601", "20170501", false, "Last date exeeds the start date"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kx::reg::periodFault(c.from, c.to, "20170401", "20180331", c.purchase), c.fault) << c.from << c.to;
+}
+
+TEST(RegisterOrder, IndexKeyBySequence) {
+    const std::pair<int, const char*> keys[] = {{0, ""},
+                                                {1, "LEFT(CNAME,10)+BSC"},
+                                                {4, "LEFT(D10Q,10)+D7"},
+                                                {5, "BDE+STR(1000000000+BNK,10,0)"},
+                                                {7, "LEFT(D10Q,10)+B18C"},
+                                                {8, "LEFT(D10Q,10)+LEFT(D13,5)"},
+                                                {9, "LEFT(D10Q,10)+BINSP"}};
+    for (const auto& [seq, key] : keys) EXPECT_EQ(kx::reg::sequenceKey(seq, false), key) << seq;
+}
+
+}  // namespace
