@@ -122,12 +122,13 @@ bool ESEARCH() {
         kind = BillSearch::Voucher;
         table = "trans";
     } else if (alias == "pbtemp") {
-        std::string by = "1";
+        std::string by = "0";
         bool back = false;
         if (!kit::askOption(22, "Search by", "Select the number to search by",
                             {"Our no.", "Supplier invoice no.", "Challan no."}, by, back))
             return false;
-        kind = by == "2" ? BillSearch::PurchaseInvoice : by == "3" ? BillSearch::PurchaseChallan : BillSearch::Purchase;
+        // The picker's choice is the option's index from "0".
+        kind = by == "1" ? BillSearch::PurchaseInvoice : by == "2" ? BillSearch::PurchaseChallan : BillSearch::Purchase;
     } else {
         return false;
     }
@@ -136,7 +137,7 @@ bool ESEARCH() {
     bool back = false;
     const int width = kind == BillSearch::PurchaseInvoice ? 2 : 1;
     if (!kit::askText(22, "Series", "Enter series", series, width, back, "!")) return false;
-    if (!kit::askNumber(23, "Bill no.", "Enter bill no.", number, "'9999999999'", back)) return false;
+    if (!kit::askNumber(22, "Bill no.", "Enter bill no.", number, "'9999999999'", back)) return false;
     const uint32_t rec = findBill(kind, series, number);
     if (rec == 0) {
         BWARN(22, "Required bill no. not found ");

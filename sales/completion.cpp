@@ -181,7 +181,8 @@ void setNumber(const char* name, double n) {
 
 // A purchase key is plain letters and digits.
 bool plainKey(const std::string& k) {
-    return !k.empty() && std::all_of(k.begin(), k.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); });
+    return !k.empty() &&
+           std::all_of(k.begin(), k.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); });
 }
 
 }  // namespace
@@ -297,8 +298,10 @@ public:
         std::vector<kit::Question> qs;
         auto add = [&](bool asked, int option, std::function<Step()> q) {
             if (!asked) return;
-            qs.push_back([this, option, q] {
+            const int at = int(qs.size());
+            qs.push_back([this, option, q, at] {
                 if (ended_) return kit::kNext;
+                row_ = at;  // each question keeps its row when asked again
                 const double o = option > 0 ? screenOption(option) : 0;
                 if (o == 1 || o == 2) return kit::kSkip;
                 if (o == 9) {
@@ -316,9 +319,11 @@ public:
         add(forms, 50, [this] { return numberField("MB18N", "18 C form no.", "Enter 18 C form no.", "99999999"); });
         add(forms || manufacturer, 58,
             [this] { return textField("MBPART", "Particulars", "Enter item particulars or <F1> for phrase", 35); });
-        add(forms, 51, [this] { return numberField("MGATEP", "Gate pass", "Enter gate pass/rawanna no.", "99999999"); });
+        add(forms, 51,
+            [this] { return numberField("MGATEP", "Gate pass", "Enter gate pass/rawanna no.", "99999999"); });
         add(forms, 52, [this] { return textField("MROADP", "Road permit", "Enter Road permit no.", 20); });
-        add(forms || manufacturer, 53, [this] { return textField("MTIME1", "Invoicing", "Enter time of invoicing", 5); });
+        add(forms || manufacturer, 53,
+            [this] { return textField("MTIME1", "Invoicing", "Enter time of invoicing", 5); });
         add(forms || manufacturer, 54,
             [this] { return textField("MTIME2", "Removal", "Enter time of goods removal", 5); });
         add(true, 0, [this] { return supplyType(); });
@@ -357,8 +362,9 @@ public:
         });
         add(true, 33, [this] { return inTransit(); });
         add(true, 34, [this] { return textField("MD13", "Truck no.", "Enter Truck no.", 15); });
-        add(true, 32,
-            [this] { return textField("MD10", "Foot note", "Enter payment condition or foot note ,<F1> for phrase", 80); });
+        add(true, 32, [this] {
+            return textField("MD10", "Foot note", "Enter payment condition or foot note ,<F1> for phrase", 80);
+        });
         if (qs.empty()) return;
         xb::dispBox(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight, "", "");
         kit::runChain(qs);
@@ -370,7 +376,7 @@ private:
     bool ended_ = false;
     int row_ = 0;
 
-    int row() { return kFirstRow + (row_++ % kRows); }
+    int row() const { return kFirstRow + row_ % kRows; }
 
     Step textField(const char* var, const char* label, const char* help, int width) {
         std::string t = xb::rtrim(text(var));
@@ -496,7 +502,6 @@ private:
         return kit::kNext;
     }
     Step supplyType() {
-        row();
         const std::string type =
             choose("Define type of supply,To select= &e ",
                    {"Intra-State", "Inter-State", "Export", "E-Commerce", "Deemed Export", "Bonded W.House"},
@@ -577,7 +582,6 @@ private:
         return dateField("MD3", "G/R date", "Enter G/R date.");
     }
     Step inTransit() {
-        row();
         const std::string c =
             choose("Pickup option for sale in transit,To select= &e ", {"NO.", "YES"}, text("MD12") == "1" ? "1" : "0");
         if (c.empty()) return kit::kBack;
@@ -608,7 +612,8 @@ bool hasBottomRows(const std::string& key) {
     if (!keep.select("nara3")) return false;
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && xb::alltrim(ftext("BBN")).size() > 1 && xb::alltrim(ftext("BBN")).substr(1) == xb::alltrim(key))
+        if (!xb::deleted() && xb::alltrim(ftext("BBN")).size() > 1 &&
+            xb::alltrim(ftext("BBN")).substr(1) == xb::alltrim(key))
             return true;
     return false;
 }

@@ -710,10 +710,10 @@ bool KLINE(uint32_t rec) {
         // Tab ends the read as itself (not as Enter) so that it can open the other units.
         const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
         rs::TABFLAG.setPublic(Value::logic(true));
-        const bool read = kit::askNumber(kLineRow + 2, "Quantity",
-                                         "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " +
-                                             rs::V_1.text() + "<Tab>=Qty in other unit",
-                                         q, "99999999.999", back);
+        const bool read = kit::askNumber(
+            kLineRow + 2, "Quantity",
+            "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " + rs::V_1.text() + "<Tab>=Qty in other unit",
+            q, "99999999.999", back);
         rs::TABFLAG.setPublic(tabFlag);
         if (!read) return kit::kBack;
         if (xb::lastKey() == xb::K_TAB) {

@@ -127,7 +127,8 @@ bool cashReceived() {
         BWARN(23, "Convert KOT into bill before getting payments" + rs::GM.text());
         return false;
     }
-    if (status == "0" && xb::upper(BWARN(23, "Cash already realised,Press <Y> to specify pending")) != "Y") return false;
+    if (status == "0" && xb::upper(BWARN(23, "Cash already realised,Press <Y> to specify pending")) != "Y")
+        return false;
     if (status == "0" && rs::Z_PRN.text() != "Y" && xb::alltrim(rs::MUCODE.text()) != "0") {
         BWARN(23, "Un-authorised handling" + rs::GM.text());
         return false;

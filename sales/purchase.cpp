@@ -322,13 +322,21 @@ void dayList(const std::string& date, std::string& series) {
                 if (onRow) deletePurchase();
                 break;
             case xb::K_F3:
-                callLater("USPRG");
+                if (onRow) {
+                    // The printing reads the bill SBBN of the purchase side.
+                    const std::string side = rs::O_PRG.text();
+                    rs::SBBN.set(Value::str(ftext("BBN")));
+                    rs::O_PRG.set(Value::str("2"));
+                    callLater("USPRG");
+                    rs::O_PRG.set(Value::str(side));
+                }
                 break;
             case xb::K_F4:
                 if (onRow) viewLines(ftext("BBN"));
                 break;
             case xb::K_TAB:
-                ESEARCH();
+                // The purchase found is opened for change.
+                if (ESEARCH() && listedPurchase()) changePurchase();
                 break;
             case xb::K_F9:
                 callLater("DPROFIT");

@@ -80,7 +80,18 @@ std::string settlementHere() {
     return "<Unpaid>";
 }
 
-void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last,
+// The type word of the voucher row the posting table stands on, by its kind, settlement and side.
+std::string typeWord(double amount) {
+    const std::string tte = ftext("TTE"), tte1 = ftext("TTE1");
+    if (tte == "1") return "Sales:";
+    if (tte == "2") return "Pur:";
+    if (tte != "0") return {};
+    if (tte1 == "2") return "Bank:";
+    if (tte1 == "1") return amount < 0 ? "Cpmt:" : "Crec:";
+    return "Jrnl:";
+}
+
+void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last, Shown shown,
                     std::vector<Entry>& out) {
     if (!areas::select("TRANS")) return;
     auto take = [&] {
@@ -100,7 +111,12 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
             narr = xb::left(narr, 25) + ":" + shownDate(cleared);
             e.due = cleared;
         }
-        e.text = shownDate(d) + ":" + xb::alltrim(tvr) + " " + narr;
+        std::string words;
+        if (shown.type) words += typeWord(fnum("TAT"));
+        if (shown.number)
+            words += "Vno.:" + xb::alltrim(ftext("VTYPE")) + "-" +
+                     std::to_string(static_cast<long long>(std::llround(fnum("VNO")))) + ":";
+        e.text = shownDate(d) + ":" + words + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
         areas::select("TRANS");
         out.push_back(std::move(e));
@@ -239,8 +255,8 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
     return r2(bal);
 }
 
-Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
-             char consolidate) {
+Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last, char consolidate,
+             Shown shown) {
     Ledger l;
     const std::string d1 = xb::alltrim(first), d2 = xb::alltrim(last);
     l.opening = opening(accounts, d1);
@@ -252,7 +268,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         for (const std::string& a : accounts) {
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
-            gatherVouchers(acct, cash, d1, d2, entries);
+            gatherVouchers(acct, cash, d1, d2, shown, entries);
             gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
             gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
             const std::string name = titleOf(acct);

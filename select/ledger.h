@@ -38,9 +38,15 @@ struct Ledger {
     std::vector<Line> lines;  // B/F first, C/F last
 };
 
+// What a voucher's line shows after its date besides the narration: its type word ("Crec:",
+// "Cpmt:", "Bank:", "Jrnl:", "Sales:", "Pur:") and its series and number ("Vno.:A-12:").
+struct Shown {
+    bool type = false, number = false;
+};
+
 // Entry-wise lines, or summed per date ('D') or month ('M').
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
-             char consolidate = 'E');
+             char consolidate = 'E', Shown shown = {});
 
 // The firm tables a voucher's reversal writes (with posting, those a new voucher's posting reads
 // too), each with every index it keeps, opened for the life of the guard when the caller has not

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/rebuild.h"
 #include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
@@ -313,10 +314,11 @@ void askClearance(const ledger::Line& ln) {
     ledger::setClearance(ln, date);
 }
 
-void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false) {
+void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false,
+                  ledger::Shown shown = {}) {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -506,10 +508,19 @@ void XRP5() {
                            1, false);
     if (out == 0) return;
     if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
+    ledger::Shown shown;
+    xb::dispOutAt(14, 17, "Show Voucher nos:");
+    const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
+    if (nos == 0) return;
+    xb::dispOutAt(15, 17, "Show Voucher type:");
+    const int type = MENUCH(Value::array({Value::str("15|36|No |"), Value::str("15|41|Yes|")}), 1, false);
+    if (type == 0) return;
+    shown.number = nos == 2;
+    shown.type = type == 2;
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(account, kind == "3", from, to);
+    browseLedger(account, kind == "3", from, to, false, shown);
 }
 
 // The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.
@@ -523,6 +534,27 @@ public:
 private:
     Value old_;
 };
+
+// The party's pending bills from the year's start through the settlements' list, called by name:
+// its FIFO exit re-marks the party's bills first in, first out and comes back to the list. Without
+// the list, the entries of the year with each bill's settlement.
+void pendingBills(const std::string& account) {
+    const int32_t first = yearDate(DATE1);
+    if (!xb::findProc("BILLPEND")) return showEntries(account, first, std::min(xb::today(), yearDate(DATE2)), true);
+    for (;;) {
+        Value exit = Value::str(""), link = Value::str("");
+        xb::ArgList a;
+        a.add(Value::str("A"));
+        a.add(Value::str(account + xb::dateToDtos(first)));
+        a.addRef(exit);
+        a.addRef(link);
+        xb::callProc("BILLPEND", std::move(a));
+        if (exit.s() != "8") return;
+        if (xb::upper(BWARN(23, "Press  <Y> to confirm pending bills adjustment accoarding balance(FIFO Method)")) ==
+            "Y")
+            PENDCHK0(account, 2, "2");
+    }
+}
 
 void MRP5A() {
     HotKeyOff off;
@@ -545,12 +577,7 @@ void MRP5A() {
     } else if (choice == 2) {
         showMonths(account, title);
     } else if (choice == 3) {
-        // The pending-bill list of the settlements when it is there; else the entries from the
-        // year's start with each bill's settlement.
-        if (xb::findProc("BILLPEND"))
-            xb::callProc("BILLPEND", {Value::str(account), Value::str(xb::dateToDtos(yearDate(DATE1)))});
-        else
-            showEntries(account, yearDate(DATE1), std::min(xb::today(), yearDate(DATE2)), true);
+        pendingBills(account);
     }
 }
 

@@ -28,6 +28,10 @@ e2e_wait "Enter ending date for ledger"
 step Enter
 e2e_wait "DISK-FILE"
 step Enter
+e2e_wait "Show Voucher nos:"
+step Enter
+e2e_wait "Show Voucher type:"
+step Enter
 e2e_wait "BALANCE B/F"
 e2e_wait "C/F:"
 e2e_capture | grep -qF "Ledger: SHREE GANESH STORES" || e2e_fail "ledger heading"

@@ -930,6 +930,14 @@ void addDemoSeriesOptions(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's purchase settings: the supplier C0001 buys at the items' cost price (price type "3"),
+// so that purchase lines start at it.
+void addDemoPurchaseSettings(const fs::path& dir) {
+    OpenTable ma(findFile(dir, "master.dbf"));
+    if (locate("MCE", "C0001")) putText("PRIT", "3");
+    xb::dbCommit();
+}
+
 // The demo firm's trial balance format "0101" (80 columns, TXT): the firm, the date and the page
 // at the head, one line an account, a line of dashes at the foot.
 void addDemoTrialFormat(const fs::path& dir) {
@@ -1251,6 +1259,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoStock(dir);
     addDemoVoucherHeads(dir);
     addDemoSeriesOptions(dir);
+    addDemoPurchaseSettings(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;

@@ -78,7 +78,8 @@ TEST_F(BillPayments, EpmtBillIsReceivedInTheBankAndKeepsItWhenReopenedAndSaved) 
     seriesOption(77, '1');
     const double bank = balance("A0001"), cash = balance("ACASH"), party = balance("S0001");
     std::vector<kxtest::Answer> script = newBill("{Down}{Down}{Down}{Enter}");
-    script.insert(script.begin() + 5, {{"an account outside the list", "E0001"}, {"its refusal", "x"}, {"the bank", "A0001"}});
+    script.insert(script.begin() + 5,
+                  {{"an account outside the list", "E0001"}, {"its refusal", "x"}, {"the bank", "A0001"}});
     script.push_back({"list", "{Esc}"});
     script.push_back({"billing date", "{Esc}"});
     run(script);

@@ -1,5 +1,5 @@
 // The fixture of the purchase entry screen tests: the demo firm with its purchase table set, every
-// right of the user, the supplier C0001 buying at cost price, purchases typed through the module
+// right of the user (the demo's supplier C0001 buys at cost price), purchases typed through the module
 // as the menu calls it, the screens recorded at every key.
 #pragma once
 
@@ -51,8 +51,6 @@ protected:
         std::string why;
         ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
         kx::indexBillTables();
-        // The supplier buys at the items' cost price (price type "3").
-        setAccount("C0001", "PRIT", "3");
     }
     // Reopens the set after the module closed every table.
     void reopen() {

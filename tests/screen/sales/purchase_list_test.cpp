@@ -98,3 +98,22 @@ TEST_F(PurchaseList, EscInTheGridLeavesEveryTableAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab finds a purchase by the supplier's invoice number and opens it; a number nobody has is told.
+TEST_F(PurchaseList, TabFindsBySupplierInvoice) {
+    runModule(module(newPurchase("941")));
+    runModule(module({{"list: Tab", "{Tab}"},
+                      {"by the supplier's invoice number", "{Right}{Enter}"},
+                      {"invoice series blank, number", "{Enter}941{Enter}"},
+                      {"opened: leave from its first field", "{Esc}"},
+                      {"list: Tab", "{Tab}"},
+                      {"by our number", "{Enter}"},
+                      {"series, a number nobody has", "A9999999{Enter}"},
+                      {"not found", "x"}}));
+    EXPECT_TRUE(shown("Confirm Purchase entry date")) << h.dump();
+    EXPECT_TRUE(shown("Required bill no. not found "));
+}
+
+}  // namespace

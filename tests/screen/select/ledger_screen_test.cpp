@@ -33,6 +33,21 @@ bool seen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
     return false;
 }
 
+// The menu's general ledger of the party for the year so far on screen, with the answers to the
+// voucher numbers and types, then the answers given.
+std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false) {
+    const char* const choice = numbersAndTypes ? "{Right}{Enter}" : "{Enter}";
+    std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
+                                        {"account: the field fills", "P9001"},
+                                        {"first date", "{Enter}"},
+                                        {"last date", "{Enter}"},
+                                        {"output: VIEW", "{Enter}"},
+                                        {"voucher nos", choice},
+                                        {"voucher type", choice}};
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
 TEST_F(LedgerScreen, HotKeyShowsTheMonthsAndDaysOfTheParty) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
@@ -62,14 +77,7 @@ TEST_F(LedgerScreen, UnknownAccountIsRefused) {
 TEST_F(LedgerScreen, GeneralLedgerFromTheMenu) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
-    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
-                            {"account: the field fills", "P9001"},
-                            {"first date", "{Enter}"},
-                            {"last date", "{Enter}"},
-                            {"output: VIEW", "{Enter}"},
-                            {"browse", "{Esc}"},
-                            {"menu", "{Esc}"}},
-                           [] { kx::KRPRG5(); });
+    const bool ran = h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}), [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "BALANCE B/F"));
@@ -95,13 +103,8 @@ TEST(LedgerPeriod, Refusals) {
 namespace {
 
 // The receipt's line is the second of the browse (after B/F).
-const std::vector<kxtest::Answer> kRemoveReceipt = {{"menu: General ledger", "{Down}{Enter}"},
-                                                    {"account: the field fills", "P9001"},
-                                                    {"first date", "{Enter}"},
-                                                    {"last date", "{Enter}"},
-                                                    {"output: VIEW", "{Enter}"},
-                                                    {"browse: the receipt", "{Down}{Del}"},
-                                                    {"remove?", "Y"}};
+const std::vector<kxtest::Answer> kRemoveReceipt =
+    generalLedger({{"browse: the receipt", "{Down}{Del}"}, {"remove?", "Y"}});
 
 TEST_F(LedgerScreen, DelReversesTheVoucherThroughTheBooks) {
     kx::rs::Z_DEL.setPublic(Value::str("Y"));
@@ -212,23 +215,18 @@ TEST_F(LedgerScreen, PendingBillsShowTheSettlementOfEachBill) {
     EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
 }
 
-// With the settlements' pending-bill list registered, F5's pending bills open it for the party from
-// the year start.
+// F5's pending bills open the settlements' list of the party's bills.
 TEST_F(LedgerScreen, PendingBillsOpenTheSettlementsList) {
-    static std::vector<std::string> asked;
-    asked.clear();
-    kxtest::ProcStub list("BILLPEND", [](xb::Args& a) -> Value {
-        asked.push_back(xb::rtrim(a.text(0)) + " " + a.text(1));
-        return Value();
-    });
+    kx::registerAccountsProcs();
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(
-        {{"account: the field fills", "P9001"}, {"option: Pending Bills", "{Right}{Right}{Enter}"}, {"menu", "{Esc}"}},
+        {{"account: the field fills", "P9001"}, {"option: Pending Bills", "{Right}{Right}{Enter}"}, {"list", "{Esc}"}},
         [] { kx::MRP5A(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].substr(0, 6), "P9001 ");
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "OBals:")) << "the list of the party's pending bills";
+    EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
 }
 
 }  // namespace
@@ -378,13 +376,7 @@ namespace {
 // A single account's ledger records the last date it ran to; the next run starts the day after.
 TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
     kx::ledger::setLedgerRunTo("P9001", dayOf(9));
-    const std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
-                                              {"account: the field fills", "P9001"},
-                                              {"first date", "{Enter}"},
-                                              {"last date", "{Enter}"},
-                                              {"output: VIEW", "{Enter}"},
-                                              {"browse: the opening only", "{Esc}"},
-                                              {"menu", "{Esc}"}};
+    const std::vector<kxtest::Answer> keys = generalLedger({{"browse: the opening only", "{Esc}"}, {"menu", "{Esc}"}});
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
@@ -393,6 +385,19 @@ TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
     EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
     const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
     EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LedgerScreen, VoucherNumbersAndTypesWhenChosen) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}, true), [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, ":Crec:Vno.:"));
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ TEST_F(ViewerTest, EnterMakesTheLineTheTopAndCodeEightOpensTheLedger) {
     EXPECT_EQ(nameAt(rec.shots.back(), 4), "ROW 04");
     EXPECT_EQ(xb::aliasName(xb::currentArea()), "MAST");
     // The four totals: openings, then closings.
-    EXPECT_TRUE(rec.shots.front().has(24, "      150.00\xBA       75.00\xBAT O T A L               \xBA"
-                                          "       40.00\xBA       20.00"));
+    EXPECT_TRUE(rec.shots.front().has(24,
+                                      "      150.00\xBA       75.00\xBAT O T A L               \xBA"
+                                      "       40.00\xBA       20.00"));
 }
 
 TEST_F(ViewerTest, AnEmptyTableShowsTheFrameAndEscLeaves) {

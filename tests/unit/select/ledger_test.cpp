@@ -56,15 +56,18 @@ protected:
                 {"BTE", Value::str(bte)},
                 {"BTOT1", Value::num(open, 2)}});
     }
-    static void line(const char* tvr, const char* ent, const char* acct, double tat, const char* date = "20240425") {
+    static void line(const char* tvr, const char* ent, const char* acct, double tat, const char* date = "20240425",
+                     const char* tte = "0", const char* tte1 = "1", const char* series = "A", double number = 1) {
         sel("trans");
         addRow({{"TVR", Value::str(tvr)},
                 {"ENT", Value::str(ent)},
                 {"TCE", Value::str(acct)},
                 {"TDE", Value::str(date)},
-                {"TTE", Value::str("0")},
-                {"TTE1", Value::str("1")},
-                {"TAT", Value::num(tat, 2)}});
+                {"TTE", Value::str(tte)},
+                {"TTE1", Value::str(tte1)},
+                {"TAT", Value::num(tat, 2)},
+                {"VTYPE", Value::str(series)},
+                {"VNO", Value::num(number)}});
     }
     static void total(const char* acct, const char* dte, double cr, double dr, double cr1 = 0, double dr1 = 0) {
         addRow({{"CTE", Value::str("0")},
@@ -258,6 +261,37 @@ TEST_F(Ledger, BillLinesCarryTheirSettlement) {
     std::vector<std::string> got;
     for (const lg::Line& ln : l.lines) got.push_back(ln.settlement);
     EXPECT_EQ(got, (std::vector<std::string>{"", "Paid", "<PP>:2000.00", "", "<Unpaid>", ""}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ledger, VoucherTypeAndNumberWhenAsked) {
+    line("T0000002", "001", "P0002", -300, "20240410", "0", "1", "B", 7);
+    line("T0000003", "001", "P0002", 200, "20240411", "0", "2", "C", 8);
+    line("T0000004", "001", "P0002", -100, "20240412", "0", "0", "J", 9);
+    line("T0000005", "001", "P0002", 50, "20240413", "1", "0", "S", 10);
+    line("T0000006", "001", "P0002", -50, "20240414", "2", "0", "P", 11);
+    struct Case {
+        lg::Shown shown;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {Case{{},
+                               {"10/04/2024:T0000002 ", "11/04/2024:T0000003 ", "12/04/2024:T0000004 ",
+                                "13/04/2024:T0000005 ", "14/04/2024:T0000006 "}},
+                          Case{{true, false},
+                               {"10/04/2024:Cpmt:T0000002 ", "11/04/2024:Bank:T0000003 ", "12/04/2024:Jrnl:T0000004 ",
+                                "13/04/2024:Sales:T0000005 ", "14/04/2024:Pur:T0000006 "}},
+                          Case{{true, true},
+                               {"10/04/2024:Cpmt:Vno.:B-7:T0000002 ", "11/04/2024:Bank:Vno.:C-8:T0000003 ",
+                                "12/04/2024:Jrnl:Vno.:J-9:T0000004 ", "13/04/2024:Sales:Vno.:S-10:T0000005 ",
+                                "14/04/2024:Pur:Vno.:P-11:T0000006 "}}}) {
+        const lg::Ledger l = lg::build({"P0002"}, "20240401", "20240430", 'E', c.shown);
+        std::vector<std::string> texts;
+        for (size_t i = 1; i + 1 < l.lines.size(); ++i) texts.push_back(l.lines[i].text);
+        EXPECT_EQ(texts, c.texts) << c.shown.type << c.shown.number;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// Purchase saving on the demo firm, opened as kxeval --firm opens it on a LAN node: 10,000
+// purchases of 5 lines and 2 bottom rows saved one after another from the entry's work tables,
+// then the same 10,000 deleted; and the search of a purchase by our number among 100,000.
+//
+// The demo tree is made by the setup tool in a temporary folder mapped as drive C:.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/demo_firm.h"
+#include "billing/saving.h"
+#include "billing/search.h"
+#include "billing/tablesets.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/vars/memvar.h"
+
+namespace {
+
+using xb::Value;
+
+// The demo firm with the purchase set open; false when it could not be made.
+bool purchaseSet(std::string& why) {
+    static int state = 0;  // 0 not tried, 1 open, 2 failed
+    static std::string failure;
+    if (state == 0) {
+        state = 2;
+        if (kxbench::demoFirm(failure)) {
+            kx::rs::F_GSTSYS.set(Value::str("1"));
+            if (kx::openPurchaseTables(&failure)) {
+                kx::indexBillTables();
+                state = 1;
+            }
+        }
+    }
+    why = failure;
+    return state == 1;
+}
+
+// The purchase in hand: 5 lines of C0001 on G0004 and its CGST and SGST rows.
+void fillPurchase(int n) {
+    kx::declareBillVariables(true);
+    kx::rs::SBBN.set(Value::str("z000000"));
+    kx::rs::FONCE.set(Value::num(0));
+    xb::assignMemvar("XCW", Value::str("N"));
+    xb::assignMemvar("MBDE", Value::str(xb::dateToDtos(xb::dateEncode(2026, 4, 1) + n % 300)));
+    xb::assignMemvar("MVTYPE", Value::str("A"));
+    xb::assignMemvar("MVNO", Value::num(0));
+    xb::assignMemvar("MBSC", Value::str("C0001"));
+    xb::assignMemvar("MBCE", Value::str("0"));
+    xb::assignMemvar("MBNK", Value::num(n + 1));
+    for (const char* t : {"tbill", "nara3"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbZap();
+    }
+    xb::dbSelectArea(std::string_view("tbill"));
+    for (int l = 0; l < 5; ++l) {
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("z000000"));
+        xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + l)));
+        xb::fieldPut("BIC", Value::str(l % 2 ? "00004" : "00002"));
+        xb::fieldPut("BQY", Value::num(1 + l, 3));
+        xb::fieldPut("BGC", Value::str("G0004"));
+        xb::fieldPut("BAT", Value::num(100.0 * (l + 1) + n % 7, 2));
+    }
+    xb::dbCommit();
+    xb::dbSelectArea(std::string_view("nara3"));
+    for (const char* bdc : {"2C", "2S"}) {
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("xz000000"));
+        xb::fieldPut("BDC", Value::str(bdc));
+        xb::fieldPut("BOA", Value::str("          2"));
+        xb::fieldPut("BNET", Value::num(135.0, 2));
+    }
+    xb::dbCommit();
+}
+
+// 10,000 purchases saved.
+void BM_PNTBILL(benchmark::State& state) {
+    std::string why;
+    if (!purchaseSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+        for (int64_t i = 0; i < n; ++i) {
+            state.PauseTiming();  // the entry's filling of its work tables is not the saving's time
+            fillPurchase(int(i));
+            state.ResumeTiming();
+            if (!kx::PNTBILL()) state.SkipWithError("a purchase was refused");
+        }
+    state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PNTBILL)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Our number of a purchase found among 100,000 (the saved ones and plain header rows added).
+void BM_ESEARCH_Purchase(benchmark::State& state) {
+    std::string why;
+    if (!purchaseSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    constexpr long kRows = 100000;
+    xb::dbSelectArea(std::string_view("pbtemp"));
+    for (long i = long(xb::lastRec()); i < kRows; ++i) {
+        xb::dbAppend();
+        char key[24];
+        std::snprintf(key, sizeof key, "y%06ld", i % 1000000);
+        xb::fieldPut("BBN", Value::str(key));
+        xb::fieldPut("VTYPE", Value::str("B"));
+        xb::fieldPut("VNO", Value::num(double(i)));
+    }
+    xb::dbCommit();
+    long found = 0, k = 0;
+    for (auto _ : state) found += kx::findBill(kx::BillSearch::Purchase, "B", double(50000 + (k++ % 40000))) != 0;
+    if (found != k) state.SkipWithError("a purchase was not found");
+}
+BENCHMARK(BM_ESEARCH_Purchase)->Unit(benchmark::kMicrosecond);
+
+// The 10,000 purchases of the first run deleted, one after another.
+void BM_PNRBILL(benchmark::State& state) {
+    std::string why;
+    if (!purchaseSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+        for (int64_t i = 1; i <= n; ++i) {
+            char key[24];
+            std::snprintf(key, sizeof key, "z%06ld", long(i));
+            kx::rs::SBBN.set(Value::str(key));
+            kx::PNRBILL(true);
+        }
+    state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PNRBILL)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# A purchase from Inward > A.In-ward Mgmt. on a fresh demo tree, as a new user would: today's
+# purchase from DECCAN SUPPLIERS of 5 LED MONITOR 24 INCH and 10 OPTICAL MOUSE at their cost
+# prices is saved (52038.00, the supplier's balance 25000.00 becomes 77038.00) and listed;
+# reopened, the mice become 12 (52769.60); found with Tab by the supplier's invoice number;
+# deleted, the supplier's balance is back at 25000.00.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+e2e_demo_tree "$BUILD" "$SRC"
+e2e_launch purchase
+e2e_login
+
+step() { e2e_keys "$@"; sleep 0.3; }
+text() { e2e_type "$1"; sleep 0.3; }
+
+# An expression read by the evaluator on the firm while the program runs.
+value() {
+    local script="$WORK/value.txt"
+    printf '%s\n' "$@" >"$script"
+    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
+        tail -1 | tr -d ' ')
+}
+balance() {
+    value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("C0001")), mas->MCB, -1)'
+}
+purchase_total() {
+    value 'DBUSEAREA(.T., , XDI + "\pbtemp", "p", .T.), DBSETINDEX(XDI + "\pbbn1")' 'IF(p->(DBSEEK("z000001")), p->BTOT, -1)'
+}
+expect() {
+    local got
+    got="$($1)"
+    [ -n "$got" ] || e2e_fail "no figure read by $1"
+    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "$2")" ] || e2e_fail "$1 is $got, wanted $2"
+}
+
+# The header of the purchase in hand, every field as it stands but the supplier and its invoice.
+header() {
+    e2e_wait "Confirm Purchase entry date"
+    step Enter
+    e2e_wait "Select document type"
+    step Enter
+    e2e_wait "Purchase under reverse charge"
+    step Enter
+    e2e_wait "Pickup bill status for cash/credit/challan"
+    step Enter
+    e2e_wait "Invoice series list"
+    step Enter
+    e2e_wait "Enter/confirm entry no."
+    step Enter
+    e2e_wait "Enter Supplier code or search letters"
+    if [ -n "$1" ]; then text "$1"; else step Enter; fi
+    e2e_wait "Enter Invoice/Slip Series."
+    step Enter
+    e2e_wait "Enter Invoice/Slip no."
+    if [ -n "$2" ]; then text "$2"; fi
+    step Enter
+    e2e_wait "Enter Invoice/Slip Date"
+    step Enter
+    e2e_wait "Enter Due date"
+    step Enter
+    e2e_wait "for State codes"
+    step Enter
+}
+
+# line ITEM QUANTITY: a line at the item's cost price.
+line() {
+    step Enter
+    e2e_wait "Enter Item code or search letters"
+    text "$1"
+    e2e_wait "Enter purchase a/c"
+    step Enter
+    e2e_wait "Enter quantity in NOS"
+    text "$2"
+    step Enter
+    e2e_wait "Enter Rate in Rs."
+    step Enter
+    e2e_wait "Enter Discount Rate in percent"
+    step Enter
+}
+
+expect balance 25000
+text "I"
+e2e_wait "A.In-ward Mgmt."
+text "A"
+e2e_wait "Enter Billing date"
+step Enter
+e2e_wait "Select Invoice for correction/rejection or add New:"
+e2e_wait "Total:0.00"
+
+step Enter
+header C0001 501
+e2e_wait "NEW PURCHASE Items:0"
+line 00002 5
+e2e_wait "NEW PURCHASE Items:1"
+step Home
+line 00004 10
+e2e_wait "NEW PURCHASE Items:2"
+step F4
+e2e_wait "Total:52038.00"
+e2e_wait "DECCAN SUPPLIERS"
+expect purchase_total 52038
+expect balance 77038
+
+# Reopened: the mice become 12.
+step Enter
+header "" ""
+e2e_wait "MODIFY PURCHASE Items:2"
+step Enter
+e2e_wait "Enter Item code or search letters"
+step Enter
+e2e_wait "Enter purchase a/c"
+step Enter
+e2e_wait "Enter quantity in NOS"
+text "12"
+step Enter
+e2e_wait "Enter Rate in Rs."
+step Enter
+e2e_wait "Enter Discount Rate in percent"
+step Enter
+step F4
+e2e_wait "Total:52769.60"
+expect purchase_total 52769.60
+expect balance 77769.60
+
+# Found with Tab by the supplier's invoice number: it opens; Esc leaves it as it was.
+step Tab
+e2e_wait "Supplier invoice no."
+step Right
+step Enter
+e2e_wait "Enter series"
+step Enter
+e2e_wait "Enter bill no."
+text "501"
+step Enter
+e2e_wait "Confirm Purchase entry date"
+step Escape
+e2e_wait "Total:52769.60"
+
+# Deleted: the supplier's balance is back.
+step Delete
+e2e_wait "Are you sure for cancellation? <Y/N>"
+text "Y"
+e2e_wait "Total:0.00"
+expect purchase_total -1
+expect balance 25000
+step Escape
+e2e_wait "Enter Billing date"
+step Escape
+e2e_wait "A.In-ward Mgmt."
+e2e_leave
