@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -19,7 +18,6 @@
 #include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
-#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -161,21 +159,6 @@ void putGroupFigures(const balances::Figures& f) {
 
 bool showsGroups(Type t) { return t == Type::Summary; }
 
-// Opens the node's work table with the layout; one left by another report without a field of
-// the layout is made again.
-bool openTrialTable(const std::string& name, const std::vector<WorkField>& layout, const std::string& key) {
-    if (!openWorkTable(name, layout, name, key)) return false;
-    const bool whole =
-        std::all_of(layout.begin(), layout.end(), [](const WorkField& f) { return xb::fieldPos(f.name) > 0; });
-    if (whole) return true;
-    xb::dbCloseArea();
-    std::string ydi = xb::rtrim(rs::YDI.text());
-    if (!ydi.empty() && ydi.back() != '\\' && ydi.back() != ':') ydi += '\\';
-    std::error_code ec;
-    std::filesystem::remove(xb::hostPath(ydi + name + ".dbf"), ec);
-    return openWorkTable(name, layout, name, key);
-}
-
 }  // namespace
 
 void setPrintedType(Type type, Sequence sequence) {
@@ -188,7 +171,7 @@ std::string dateError(int32_t date, int32_t yearStart, int32_t yearEnd) {
     return {};
 }
 
-bool writeTrialTables(const Result& r, Type type) {
+bool writeTrialTables(const Result& r) {
     std::vector<std::string> names;
     std::vector<WorkField> layout = balances::masterLayout(names);
     if (layout.empty()) return false;
@@ -196,8 +179,8 @@ bool writeTrialTables(const Result& r, Type type) {
     if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return xb::upper(n) == "HDF1"; }))
         layout.push_back({"HDF1", 'C', 1, 0});
     const int here = xb::currentArea();
-    bool ok = openTrialTable("mast", layout, "BREIF") && openTrialTable("mast1", layout, "MCE") &&
-              openTrialTable("mast2", layout, "MCE");
+    bool ok = openWorkTable("mast", layout, "mast", "BREIF") && openWorkTable("mast1", layout, "mast1", "MCE") &&
+              openWorkTable("mast2", layout, "mast2", "MCE");
     if (ok) {
         xb::dbSelectArea("mast");
         for (const Row& row : r.rows) {
@@ -231,11 +214,9 @@ bool writeTrialTables(const Result& r, Type type) {
         xb::fieldPut("MCE", Value::str("00000"));
         putGroupFigures(r.totals);
         xb::dbCommit();
-        // The summary of special or additional groups prints in the order of the groups' names;
-        // class rows keep their order of creation.
+        // Group rows are read in the order they were written (the figures come sorted).
         xb::dbSelectArea("mast1");
         xb::dbSetOrder(0);
-        (void)type;
         for (const char* t : {"mast", "mast1", "mast2"}) {
             xb::dbSelectArea(std::string_view(t));
             xb::dbGoTop();
@@ -560,7 +541,7 @@ void MRPRG13() {
         c.options.anyList = c.lists.any();
     }
     const Result r = build(c.options, [](const std::string& w) { BWARN(23, w); });
-    writeTrialTables(r, c.options.type);
+    writeTrialTables(r);
     xb::Var("XMDATE").setPublic(Value::str(r.date));
     setPrintedType(c.options.type, c.options.sequence);
 

@@ -25,9 +25,9 @@ std::string dateError(int32_t date, int32_t yearStart, int32_t yearEnd);
 // signed closing in MCB, the period in CDEBIT and CCREDIT, BREIF the print order, HDF1 the print
 // flag), mast1 one row a group (debit and credit openings in MOB and MCB, the closing debit and
 // credit as text in CA2, the signed sums in POLDDPR and CURRDPR) and mast2 the firm's row. mast is
-// left ordered by BREIF, mast1 too for the summary of special or additional groups. False when a
-// table cannot be had.
-bool writeTrialTables(const Result& r, Type type);
+// left ordered by BREIF, mast1 in the order its rows were written (the groups come sorted). False
+// when a table cannot be had.
+bool writeTrialTables(const Result& r);
 
 // Adds the movements into mast3 (made in the work folder when it is not open): credits and debits
 // before the start into MOB and MCB, the period's into CCREDIT and CDEBIT.

@@ -104,6 +104,13 @@ bool openWorkTable(const std::string& name, const std::vector<WorkField>& fields
         WARN(23, name + " is in use");
         return false;
     }
+    // A table another report left without a field of this layout is made again.
+    if (!std::all_of(fields.begin(), fields.end(), [](const WorkField& f) { return xb::fieldPos(f.name) > 0; })) {
+        xb::dbCloseArea();
+        std::error_code ec;
+        std::filesystem::remove(xb::hostPath(file + ".dbf"), ec);
+        return openWorkTable(name, fields, ntx, key);
+    }
     xb::dbZap();
     return xb::dbCreateIndex(index, key);
 }

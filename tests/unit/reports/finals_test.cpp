@@ -93,7 +93,7 @@ protected:
     }
     // Prints the written tables through the format to a file and reads it back.
     std::vector<std::string> printFormat(const Result& r, Type t) {
-        EXPECT_TRUE(kx::trial::writeTrialTables(r, t));
+        EXPECT_TRUE(kx::trial::writeTrialTables(r));
         xb::Var("XMDATE").setPublic(Value::str(r.date));
         rs::SCN1.set(Value::logic(true));
         rs::MFNAME.set(Value::str("C:\\TRIAL.TXT"));
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(TrialOutput, WorkTablesHoldSignedAccountsAndSplitGroups) {
     const Result r = month();
-    ASSERT_TRUE(kx::trial::writeTrialTables(r, Type::Detail));
+    ASSERT_TRUE(kx::trial::writeTrialTables(r));
     xb::dbSelectArea("mast");
     EXPECT_EQ(xb::indexKey(), "BREIF");
     xb::dbGoTop();
@@ -164,7 +164,7 @@ TEST_F(TrialOutput, PreDefinedHidesMarkedAccountsAndSummaryPrintsGroups) {
         {{"ACE", xb::Value::str("Y0002")}, {"ANE", xb::Value::str("BANKS")}, {"ANE1", xb::Value::str("          @")}});
     set("A0001", "ADLG", xb::Value::str("Y0002"));
     Result r = month(Sequence::AdditionalGroup, Type::PreDefined);
-    ASSERT_TRUE(kx::trial::writeTrialTables(r, Type::PreDefined));
+    ASSERT_TRUE(kx::trial::writeTrialTables(r));
     xb::Var("XMDATE").setPublic(Value::str(r.date));
     rs::SCN1.set(Value::logic(true));
     rs::MFNAME.set(Value::str("C:\\TRIAL.TXT"));
@@ -220,7 +220,7 @@ TEST_F(TrialOutput, TwoNodesAtOnceEachWithItsOwnWorkTables) {
             rs::YDI.set(Value::str(work));
         },
         [&](int n) {
-            for (int i = 0; i < 5; ++i) EXPECT_TRUE(kx::trial::writeTrialTables(month(), Type::Detail));
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(kx::trial::writeTrialTables(month()));
             xb::dbSelectArea("mast2");
             xb::dbGoTop();
             const std::string ca2 = kx::ftext("CA2");
