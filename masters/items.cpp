@@ -665,6 +665,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     const bool numeric = itm && xb::upper(itm) == "Y";
     int nextNumber = 10001;
     while (true) {
+        xb::clearArea(2, 0, 22, xb::kCols - 1);  // the item left stands no longer
         xb::dispOutAt(2, 2, "Product code: ");
         WARN(23, "Enter product code or search letters for product mgmt.");
         Value code = Value::str("     ");
@@ -695,14 +696,8 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             }
             if (!itemFromList(typed, rec)) continue;
         }
-        xb::dbGoTo(rec);
-        // The item sought is on the screen before the operator chooses what to do with it.
-        drawScreen(kMain, ftext("IIC"), storedValues(), ScreenFields(kItemScreen));
-        const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
-        if (answer == "D")
-            deleteItem();
-        else if (answer == "M")
-            editNeighbours(rec);
+        // The item found opens for change; an item is deleted from the look-up list (Del).
+        editNeighbours(rec);
     }
 }
 

@@ -169,11 +169,9 @@ text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."
 
 # Reopened by its search letters, changed, then deleted.
-text "SHIRT"                    # five letters fill the field
-e2e_wait "Press <M>=To modify, <D>=To delete"
-e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
-text "M"
+text "SHIRT"                    # five letters fill the field: the item opens for change
 e2e_wait "Enter Brief name/User code of product"
+e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
 step Enter
 step C-y; text "COTTON SHIRT XL"; step Enter
 for _ in $(seq 1 6); do step Enter; done
@@ -186,10 +184,10 @@ for _ in $(seq 1 5); do step Enter; done
 e2e_wait "Press <Y>=To confirm"
 text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."
-text "00005"
-e2e_wait "Press <M>=To modify, <D>=To delete"
-e2e_capture | grep -qF "COTTON SHIRT XL" || e2e_fail "the change was not kept"
-text "D"
+# The item's letters open the list, where Del removes it.
+text "COT"; step Enter
+e2e_wait "COTTON SHIRT XL"
+step DC
 e2e_wait "Are you sure for deletion <Y>"
 text "Y"
 e2e_wait "Product code successfully removed"

@@ -81,7 +81,7 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
     std::string itemToReorder = "{Enter}{Enter}Tea{Enter}";
     for (int i = 0; i < 14; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
     // Item 00001 renamed and every other answer kept, up to the confirmation.
-    std::string itemChanged = "00001M{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
+    std::string itemChanged = "00001{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
     for (int i = 0; i < 34; ++i) itemChanged += "{Enter}";
     struct Case {
         const char* what;
