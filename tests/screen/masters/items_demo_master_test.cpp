@@ -60,7 +60,7 @@ TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
     };
     const std::vector<std::string> before = stored();
     std::string keys = "00001";
-    for (int i = 0; i < 36; ++i) keys += "{Enter}";
+    for (int i = 0; i < 62; ++i) keys += "{Enter}";
     ASSERT_TRUE(h.run(keys + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u);
     bool confirmed = false, refused = false;

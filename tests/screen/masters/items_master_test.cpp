@@ -127,13 +127,18 @@ std::string restOfScreen(int questionsLeft) {
     for (int i = 0; i < questionsLeft; ++i) s += "{Enter}";
     return s;
 }
-// The questions after the name: five description lines and the location, the GST screen's seven,
-// the sixteen units and prices, the second screen's five.
-constexpr int kAfterName = 34;
-// The descriptions and the location, answered as they stand.
-const std::string kToGst = restOfScreen(6);
+// The questions after the name on a firm without a business type: five description lines,
+// creation date, location and type; the GST screen's seven; the sixteen units and prices; the
+// groups box's seven (no position without a size group); the second screen's twenty-two.
+constexpr int kBeforeGst = 8;
+constexpr int kGstCount = 7;
+constexpr int kMainCount = 16;
+constexpr int kGroupsCount = 7;
+constexpr int kAfterName = kBeforeGst + kGstCount + kMainCount + kGroupsCount + 22;
+// The descriptions, date, location and type, answered as they stand.
+const std::string kToGst = restOfScreen(kBeforeGst);
 // The GST screen's questions answered as they stand.
-const std::string kGstScreen = restOfScreen(7);
+const std::string kGstScreen = restOfScreen(kGstCount);
 
 TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     addItem("00001", "SUGAR");
@@ -141,7 +146,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"code: blank, new item 00002", "{Enter}"},
         {"brief", "SALT1{Enter}"},
         {"name", "Salt 1kg{Enter}"},
-        {"D1 .. D5, location", kToGst},
+        {"D1 .. D5, creation date, location, type", kToGst},
         {"GST screen: UQC", "{Enter}"},
         {"UQCNO", "{Enter}"},
         {"heads: SGST and IGST on sale",
@@ -158,16 +163,21 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"NT2", "50{Enter}"},
         {"DEC_SPR", "2"},
         {"IPE1", "15{Enter}"},
-        {"IPE1A, IPE3", "{Enter}{Enter}"},
+        {"LEDT, IPE1A, IPE3, PGC", "{Enter}{Enter}{Enter}{Enter}"},
         {"MRP", "20{Enter}"},
         {"GDISC", "2.5{Enter}"},
         {"NODC", "3"},
+        {"groups 0, 1, 2", "{Enter}{Enter}{Enter}"},
         {"BULK", "box{Enter}"},
         {"IGP6", "10{Enter}"},
-        {"second screen: HSNCODE", "%0001"},
+        {"stock and size groups", "{Enter}{Enter}"},
+        {"second screen: VAT group", "{Enter}"},
+        {"HSNCODE", "%0001"},
+        {"entry units of sales, purchases and stock vouchers", restOfScreen(11)},
         {"RUNIT", "pkt{Enter}"},
+        {"DIM1 .. DIM4", restOfScreen(4)},
         {"MAXL", "500{Enter}"},
-        {"ECC, EXTU", "{Enter}{Enter}"},
+        {"LOTDTL, ECC, EXTU", "{Enter}{Enter}{Enter}"},
         {"confirm", "y"},
         {"next code: leave", "{Esc}"},
     };
@@ -218,7 +228,7 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
         {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
         {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
         {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
-        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(16) + "%0009y{Esc}{Esc}",
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(kMainCount + kGroupsCount + 1) + "%0009y{Esc}{Esc}",
          "Such hsncode does not exist"},
         {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
     };
@@ -306,7 +316,7 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
     ASSERT_TRUE(h.run(
-        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
         [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
@@ -315,7 +325,7 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
     ASSERT_TRUE(h.run(
-        "00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
+        "00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
         [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
