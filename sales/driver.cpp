@@ -171,8 +171,9 @@ void afterSave() {
     areas::Keep keep;
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
     if (counter) takeCash("Cash received:", fnum("BTOT"));
-    if (all) return;
-    callLater("BILLPRNT");
+    if (!all) callLater("BILLPRNT");
+    // What the save and the print wrote goes to disk before the list comes back.
+    SAVV();
 }
 
 // Saves the bill in hand: an existing bill is reversed first.
