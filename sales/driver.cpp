@@ -302,6 +302,8 @@ void dayList(const std::string& date, std::string& series) {
         SETORDER("BDE");
         std::string filter = "LEFT(BBN,1) <> '*' .AND. BBN <> '0000000'";
         if (userSeries.size() == 1) filter += " .AND. BTI = '" + userSeries + "'";
+        // The next-bill right Z_NEXT limits a list to the date's bills or those of entry flag
+        // "0"/"1": every row of this list is of the date, so it takes nothing away here.
         // A counter user without the right to paid bills sees the unpaid ones.
         if (rs::MVL0.text() == "A" && rs::Z_PAID.text() == "N") filter += " .AND. BCS <> '0'";
         xb::dbSetFilter(filter);
