@@ -172,7 +172,8 @@ void afterSave() {
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
     if (counter) takeCash("Cash received:", fnum("BTOT"));
     if (!all) callLater("BILLPRNT");
-    // What the save and the print wrote goes to disk before the list comes back.
+    // What the save and the print wrote goes to disk before the list comes back, in one sync.
+    xb::DeferredSync once;
     SAVV();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes_fixture.h"
 #include "sales/driver.h"
 #include "sales_fixture.h"
 
@@ -250,6 +251,42 @@ TEST_F(ExtraDetails, TheTruckIsACodeWhereTheBusinessKeepsTrucksAndTheFootNoteTak
         EXPECT_EQ(xb::alltrim(ftext("D13")), c.stored);
         EXPECT_EQ(xb::alltrim(ftext("D10")), "Goods once sold not taken back");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the output choice wrote without committing (the printed mark) is synced to disk before the
+// list comes back.
+bool printed = false;
+xb::DiskSyncCounts atPrint;
+Value printWithoutCommit(xb::Args&) {
+    printed = true;
+    xb::dbSelectArea("btemp");
+    kx::RECLOCK();
+    xb::fieldPut("PFLAG", Value::str("A"));
+    kx::UN_LOCK();
+    atPrint = xb::diskSyncCounts();
+    return Value();
+}
+
+TEST_F(BillFinishing, TheTablesAreSyncedAfterTheOutputChoice) {
+    printed = false;
+    bool synced = false;
+    kxtest::ProcStub print("BILLPRNT", printWithoutCommit);
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
+    script.push_back({"bottom rows", "{Esc}"});
+    script.push_back({"list", "{Esc}"});
+    script.push_back({"billing date", "{Esc}"});
+    kxtest::HookAtKey inTheList(rec, 28, [&] {
+        const xb::DiskSyncCounts now = xb::diskSyncCounts();
+        synced = now.files + now.fileSystems > atPrint.files + atPrint.fileSystems;
+    });
+    run(script);
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(inTheList.done());
+    EXPECT_TRUE(synced);
 }
 
 }  // namespace
