@@ -290,3 +290,35 @@ TEST_F(BillFinishing, TheTablesAreSyncedAfterTheOutputChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bill typed through the module waits for the disk with its save, not with each line: its
+// lines' commits reach the system at once and are synced with the bill, so a bill of three lines
+// costs the disk syncs of a bill of one.
+TEST_F(BillFinishing, ABillIsSyncedWithItsSaveNotLineByLine) {
+    const auto syncsOf = [this](int lines) {
+        std::vector<kxtest::Answer> script = typedBill("{F4}");
+        script.pop_back();
+        static const char* const items[] = {"00001", "00002"};
+        for (int l = 1; l < lines; ++l) {
+            script.push_back({"grid: a new item", "{Home}{Enter}"});
+            script.push_back({"item", items[l % 2]});
+            script.push_back({"goods, quantity", "{Enter}1{Enter}"});
+            script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
+        }
+        script.push_back({"grid: finish all", "{F4}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        const xb::DiskSyncCounts before = xb::diskSyncCounts();
+        run(script);
+        const xb::DiskSyncCounts after = xb::diskSyncCounts();
+        return after.files + after.fileSystems - before.files - before.fileSystems;
+    };
+    const uint64_t one = syncsOf(1), three = syncsOf(3);
+    EXPECT_GT(one, 0u) << "the save is synced";
+    EXPECT_EQ(three, one);
+    EXPECT_EQ(kxtest::liveRows("bills").size(), 4u) << "both bills saved, with their lines";
+}
+
+}  // namespace
