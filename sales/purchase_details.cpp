@@ -142,8 +142,7 @@ bool PUR1() {
     add(true, 61, [](int r) { return askDate(r, "Document date", "Enter excise document date", "MDOCDT", false); });
     add(true, 61, [](int r) { return textField(r, "MDOCPY", "Document detail", "Enter excise document detail", 10); });
     bool any = false;
-    for (int o : {36, 29, 56, 25, 51, 26, 27, 30, 55, 34, 49, 58, 60, 53, 61})
-        any = any || askedBy(o) == Asked::kAsk;
+    for (int o : {36, 29, 56, 25, 51, 26, 27, 30, 55, 34, 49, 58, 60, 53, 61}) any = any || askedBy(o) == Asked::kAsk;
     if (!port && !any) return true;
     const std::string screen = xb::saveScreen();
     xb::clearArea(kRow - 1, 0, 22, 79);
@@ -274,8 +273,7 @@ void editFormRow(uint32_t rec) {
     const auto qNumber = [&] {
         if (received != "1") return kit::kSkip;
         bool back = false;
-        return kit::askNumber(16, "Form no.", "Enter form no.", number, "9999999999", back) ? kit::kNext
-                                                                                            : kit::kBack;
+        return kit::askNumber(16, "Form no.", "Enter form no.", number, "9999999999", back) ? kit::kNext : kit::kBack;
     };
     const auto qDate = [&] {
         if (received != "1") return kit::kSkip;
@@ -331,11 +329,10 @@ bool OTHR2() {
             for (const auto& [form, rec] : rows) {
                 xb::dbGoTo(rec);
                 recs.push_back(rec);
-                const std::string line = xb::padr(form, 6) + xb::alltrim(ftext("BOA")) + "  " +
-                                         (ftext("BVL") == "1" ? "Yes" : "No ") + "  " +
-                                         xb::alltrim(MAKESTR(fnum("BNET"), 10, 0)) + "  " +
-                                         (ftextTrim("BDE").empty() ? std::string() : DTFORMAT(ftextTrim("BDE"))) +
-                                         "  " + ftextTrim("BGC");
+                const std::string line =
+                    xb::padr(form, 6) + xb::alltrim(ftext("BOA")) + "  " + (ftext("BVL") == "1" ? "Yes" : "No ") +
+                    "  " + xb::alltrim(MAKESTR(fnum("BNET"), 10, 0)) + "  " +
+                    (ftextTrim("BDE").empty() ? std::string() : DTFORMAT(ftextTrim("BDE"))) + "  " + ftextTrim("BGC");
                 xb::dispOutAt(row, 6, (recs.size() - 1 == at ? "> " : "  ") + line);
                 ++row;
             }

@@ -544,10 +544,10 @@ bool purchaseLine(uint32_t rec) {
         // Tab ends the read as itself: the rate per another unit.
         const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
         rs::TABFLAG.setPublic(Value::logic(true));
-        const bool read = kit::askNumber(kLineRow + 3, "Rate",
-                                         "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() +
-                                             "<Tab>=Rate in other unit",
-                                         r, "99999999.99", back);
+        const bool read = kit::askNumber(
+            kLineRow + 3, "Rate",
+            "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Rate in other unit", r,
+            "99999999.99", back);
         rs::TABFLAG.setPublic(tabFlag);
         if (!read) return kit::kBack;
         if (xb::lastKey() == xb::K_TAB && !UNIT3(r, line::MBIC.text(), kLineRow + 3, kit::kField)) return kit::kAgain;
