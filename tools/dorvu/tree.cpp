@@ -930,6 +930,18 @@ void addDemoSeriesOptions(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's sales series "A" offers E-PMT (option 77, the eleventh digit of CGM), received in
+// the bank A0001.
+void addDemoSpotPayOption(const fs::path& dir) {
+    OpenTable cu(findFile(dir, "customer.dbf"));
+    if (!locate("CCC", "jjs0a")) return;
+    std::string cgm = getText("CGM");
+    cgm.resize(15, '0');
+    cgm[77 - 66] = '1';
+    putText("CGM", cgm);
+    xb::dbCommit();
+}
+
 // The demo's purchase series "A" configuration row ("jjp0a"): the further purchase details
 // (agent 36, cities 29 and 56, G/R 25, gate pass 51, packages 26, weight 27, freight 30,
 // transport 55, truck 34, form book 49, particulars 58, e-way bill 60, invoice time 53, excise
@@ -1275,6 +1287,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoSeriesOptions(dir);
     addDemoPurchaseSettings(dir);
     addDemoPurchaseOptions(dir);
+    addDemoSpotPayOption(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;
