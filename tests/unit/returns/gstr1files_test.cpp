@@ -108,7 +108,7 @@ TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {
     rows.add(bill("B2B", {l}, "29AAFCK5017M1Z7"));
     rows.finish();
     std::string refused;
-    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    const std::string text = kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused);
     EXPECT_EQ(refused, "");
     EXPECT_NE(text.find("\"txval\":1800,"), std::string::npos) << text;
     const auto j = nlohmann::json::parse(text);  // throws on a broken document
@@ -124,7 +124,7 @@ TEST(Gstr1Files, JsonRefusesASectionItCannotCarry) {
     rows.add(b);
     rows.finish();
     std::string refused;
-    EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+    EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
     EXPECT_EQ(refused, "B2BA");
 }
 
@@ -145,7 +145,7 @@ TEST(Gstr1Files, JsonCarriesAmendedNotesAndNotesToUnregisteredParties) {
     rows.add(note);
     rows.finish();
     std::string refused;
-    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    const std::string text = kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused);
     EXPECT_EQ(refused, "");
     const auto j = nlohmann::json::parse(text);
     const auto expected = nlohmann::json::parse(R"({
@@ -171,7 +171,7 @@ TEST(Gstr1Files, JsonRefusesAmendmentAndAdvanceSections) {
         rows.add(b);
         rows.finish();
         std::string refused;
-        EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+        EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
         EXPECT_EQ(refused, s);
     }
 }
@@ -180,7 +180,7 @@ TEST(Gstr1Files, EmptyPeriodGivesTheHeaderAlone) {
     Gstr1Rows rows(firm());
     rows.finish();
     std::string refused;
-    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, "042024", "GST3.1.4", refused));
+    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused));
     EXPECT_EQ(j,
               nlohmann::json::parse(R"({"gstin":"27AAAPD1234D1ZK","fp":"042024","version":"GST3.1.4","hash":"hash"})"));
 }

@@ -55,6 +55,27 @@ protected:
                     {"VALTYPE", Value::str(c.valType)},
                     {"CONTENT", Value::str(c.content)},
                     {"HEAD", Value::str(c.excelOnly ? "E" : "")}});
+        makeTable("jsondbf");
+        for (const kx::JsonTemplateRow& r : r1test::shippedTemplate("3")) {
+            auto yes = [](bool b) { return Value::str(b ? "Y" : ""); };
+            addRow({{"VERSION", Value::str(r.version)},
+                    {"MREPORT", Value::str(r.report)},
+                    {"SREPORT", Value::str(r.section)},
+                    {"GRPNAME", Value::str(r.group)},
+                    {"FLDNAME", Value::str(r.name)},
+                    {"PARENT", yes(r.parent)},
+                    {"SQRBRKT", yes(r.array)},
+                    {"MULTIREC", yes(r.multi)},
+                    {"TABLE", Value::str(r.table)},
+                    {"FLDVALUE", Value::str(r.value)},
+                    {"VALTYPE", Value::str(r.type)},
+                    {"FLDSIZE", Value::num(r.size)},
+                    {"FLDDEC", Value::num(r.dec)},
+                    {"NULLGROUP", Value::str(r.nullGroup)},
+                    {"NULLFLD", Value::str(r.nullField)},
+                    {"SEEKKEYS", Value::str(r.seekKeys)},
+                    {"REPEATFLD", Value::str(r.repeat)}});
+        }
         party("R0000", "0", "20170701");
         gstin("R0000", "27AABCS1429B1ZU");
         party("U2HOM", "2", "");
