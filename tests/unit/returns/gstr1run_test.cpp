@@ -175,6 +175,24 @@ TEST_F(Gstr1Run, PeriodWithoutBillsGivesHeadingsAndAHeaderOnlyJson) {
     EXPECT_EQ(read(out("HSN_04.csv")).substr(0, 5), "\"HSN\"");
 }
 
+// A template row naming a field the work rows do not have stops the JSON with a message that
+// names it; the section CSV files stay and no JSON file is made.
+TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sel("jsondbf");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("FLDNAME").s()) == "ctin") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("FLDVALUE", Value::str("COL99"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    const std::string said = run();
+    EXPECT_NE(said.find("JSON not made: the template member \"ctin\" names \"COL99\""), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+}
+
 TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     sale("0000001", 1, "20240405", "R0000", 1000);
     sale("0000002", 2, "20240410", "R0000", 1000, "3", "0000001");
