@@ -146,27 +146,34 @@ std::string billListText(const Gstr1Rows& rows) {
 
 namespace {
 
-// The fields of a work row as the work table keeps them: keys, then every cell (numbers as
-// 13-wide text with 2 decimals).
-std::vector<std::pair<std::string, std::string>> workRecord(const R1Row& r, const std::string& report) {
-    std::vector<std::pair<std::string, std::string>> f = {{"MREPORT", report},
-                                                          {"SREPORT", xb::padr(r.section, 5)},
-                                                          {"SUBPART", r.summary ? "HEADE" : "DLINE"},
-                                                          {"SUMMHEAD", r.key},
-                                                          {"RDATE", r.date}};
-    for (int col = 1; col <= 73; ++col) {
-        auto t = r.text.find(col);
-        auto n = r.num.find(col);
-        if (t != r.text.end()) {
-            f.emplace_back("COL" + std::to_string(col), t->second);
-        } else if (n != r.num.end()) {
-            f.emplace_back("COL" + std::to_string(col), r1num(n->second, 2, 13));
-        }
-    }
+// The fields of the work table a work row fills.
+const std::vector<std::string>& workFields() {
+    static const std::vector<std::string> f = [] {
+        std::vector<std::string> v = {"MREPORT", "SREPORT", "SUBPART", "SUMMHEAD", "RDATE", "BBN", "BGSTIN", "BBH"};
+        for (int col = 1; col <= 73; ++col) v.push_back("COL" + std::to_string(col));
+        return v;
+    }();
+    return f;
+}
+constexpr size_t kFirstCell = 8;  // COL1's place among the fields
+
+// A work row as the work table keeps it, in the order of workFields() ("" for a field it leaves
+// alone): keys, then every cell (numbers as 13-wide text with 2 decimals).
+std::vector<std::string> workRecord(const R1Row& r, const std::string& report) {
+    std::vector<std::string> f(workFields().size());
     const bool party = r.section == "B2B" || r.section == "B2BA" || r.section == "CDNR" || r.section == "CDNRA";
-    f.emplace_back("BBN", !r.bill.empty() ? r.bill : r.key.substr(0, std::min<size_t>(r.key.size(), 10)));
-    f.emplace_back("BGSTIN", party ? r.txt(1) : std::string("000000000000000"));
-    if (r.section == "HSN") f.emplace_back("BBH", r.txt(2));
+    f[0] = report;
+    f[1] = xb::padr(r.section, 5);
+    f[2] = r.summary ? "HEADE" : "DLINE";
+    f[3] = r.key;
+    f[4] = r.date;
+    f[5] = !r.bill.empty() ? r.bill : r.key.substr(0, std::min<size_t>(r.key.size(), 10));
+    f[6] = party ? r.txt(1) : std::string("000000000000000");
+    if (r.section == "HSN") f[7] = r.txt(2);
+    for (const auto& [col, v] : r.num)
+        if (col >= 1 && col <= 73) f[kFirstCell + size_t(col) - 1] = r1num(v, 2, 13);
+    for (const auto& [col, t] : r.text)
+        if (col >= 1 && col <= 73) f[kFirstCell + size_t(col) - 1] = t;
     return f;
 }
 
@@ -181,7 +188,9 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
         xb::dbSelectArea(area);
         auto store = [&](const R1Row& r) {
             if (!xb::dbAppend()) return;
-            for (const auto& [field, v] : workRecord(r, report)) put(field.c_str(), v);
+            const std::vector<std::string> v = workRecord(r, report);
+            for (size_t i = 0; i < v.size(); ++i)
+                if (!v[i].empty()) put(workFields()[i].c_str(), v[i]);
         };
         for (const std::string& s : gstr1Sections()) {
             for (const R1Row* r : rows.details(s)) store(*r);
@@ -220,16 +229,8 @@ void storeWorkRows(const Gstr1Rows& rows, const std::string& report) {
 }
 
 JsonTable jsonWorkRows(const Gstr1Rows& rows, const std::string& report) {
-    std::vector<std::string> fields = {"MREPORT", "SREPORT", "SUBPART", "SUMMHEAD", "RDATE", "BBN", "BGSTIN", "BBH"};
-    for (int col = 1; col <= 73; ++col) fields.push_back("COL" + std::to_string(col));
-    std::map<std::string, size_t> at;
-    for (size_t i = 0; i < fields.size(); ++i) at[fields[i]] = i;
-    JsonTable table("gstr1dd", fields);
-    auto add = [&](const R1Row& r) {
-        std::vector<std::string> v(fields.size());
-        for (const auto& [f, text] : workRecord(r, report)) v[at[f]] = text;
-        table.add(std::move(v));
-    };
+    JsonTable table("gstr1dd", workFields());
+    auto add = [&](const R1Row& r) { table.add(workRecord(r, report)); };
     for (const std::string& s : gstr1Sections()) {
         std::vector<const R1Row*> d = rows.details(s);
         // The JSON lists HSN codes in key order and documents by the portal's nature number.
