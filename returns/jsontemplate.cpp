@@ -553,7 +553,7 @@ JsonWriter::Json JsonWriter::fieldValue(const JsonTemplateRow& m, const JsonTabl
     }
     // A number with its decimals; whole numbers are written without them.
     const double v = roundTo(val(text), std::max(0, m.dec));
-    if (roundTo(v, 2) == std::round(v)) return Json(static_cast<long long>(std::llround(v)));
+    if (std::fabs(v) < 1e15 && roundTo(v, 2) == std::round(v)) return Json(static_cast<long long>(std::llround(v)));
     return Json(v);
 }
 
