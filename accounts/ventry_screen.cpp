@@ -74,22 +74,7 @@ std::string dateText(const Value& v) {
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
 
-// The buffers of one voucher, emptied.
-bool emptyBuffers() {
-    for (const char* t : {"trans2", "tbpaid", "tbpaid2"})
-        if (!emptyBuffer(t)) {
-            BWARN(23, std::string("Unable to open ") + t);
-            return false;
-        }
-    // The window finds the line's rows by line, kind and bill: the index stays the controlling
-    // order of the buffer after this returns.
-    const int caller = xb::currentArea();
-    if (!areas::select("TBPAID")) return false;
-    xb::dbClearIndex();
-    const bool made = xb::dbCreateIndex(folders::ydi() + "\\tbpaidk", "ENT+BILLCODE+BBN");
-    xb::dbSelectArea(caller);
-    return made;
-}
+bool emptyBuffers() { return emptyVoucherBuffers(); }
 
 struct Account {
     bool found = false;
@@ -401,6 +386,55 @@ void lineList(const std::string& key, bool edit) {
     }
 }
 
+// The run state the posting reads: the voucher's date, series, kind and key.
+void postingState(const std::string& date, const std::string& series, const std::string& key) {
+    put(rs::XDT, Value::str(date));
+    put(rs::MTDE, Value::date(xb::dateFromDtos(date)));
+    put(rs::MVTYPE, Value::str(series));
+    put(rs::MTTE, Value::str("0"));
+    put(rs::STVR, Value::str(key));
+}
+
+// F6: each line keyed so far is saved as a voucher of its own against the bank head picked
+// (cheque issues, pay-in slip); an edited voucher gives way to them. True when they were saved.
+bool chequeIssue(const std::string& date, const std::string& series, const std::string& key, bool edit,
+                 std::string& savedAs) {
+    if (areas::countsAsZero(readLines().sum)) {
+        BWARN(23, "Journal voucher : no room for bank name");
+        return false;
+    }
+    const auto heads = chequeHeads();
+    if (heads.empty()) {
+        BWARN(23, "No account head has been defined as a BANK,Please modify in ACCOUNTS option");
+        return false;
+    }
+    std::vector<std::string> texts;
+    for (const auto& [code, name] : heads) texts.push_back(code + "  " + name);
+    const LineList l{.top = 6,
+                     .left = 20,
+                     .bottom = 20,
+                     .right = 70,
+                     .title = "Select bank head for cheque issue/pay-in slip,<ESC>= EXIT ",
+                     .first = "<Exit>",
+                     .heading = {},
+                     .footer = {},
+                     .keys = {}};
+    const LineChoice c = chooseLine(l, texts, 0);
+    if (c.key == xb::K_ESC || c.index < 0) return false;
+    if (edit) cancelVoucher(key);
+    postingState(date, series, "");
+    const std::vector<std::string> keys = postCheques(heads[size_t(c.index)].first);
+    if (keys.empty()) return false;
+    areas::Keep keep;
+    std::string numbers;
+    if (selectOrder(keep, "TRANS", "TVR"))
+        for (const std::string& k : keys)
+            if (xb::dbSeek(Value::str(k), 0))
+                numbers += (numbers.empty() ? "" : ",") + xb::alltrim(xb::strNum(fnum("VNO"), 7, 0));
+    savedAs = "Vouchers saved as no. " + series + "-" + numbers;
+    return true;
+}
+
 // Asks the voucher's lines; true when the voucher was saved.
 // A new voucher saved leaves its number in savedAs.
 bool enterLines(const std::string& date, const std::string& series, const std::string& key, bool edit,
@@ -414,12 +448,12 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         const int row = std::min(kLastLine, kFirstLine + l.count);
         char ent[8];
         std::snprintf(ent, sizeof ent, "%03d", l.next % 1000);
-        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F9>=Discount heads");
+        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F6>=Cheques, <F9>=Discount heads");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
         // The keys of the lines act on the first key at the account; any other starts the code.
         int pressed = xb::inkey(0);
-        const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP;
+        const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP || pressed == xb::K_F6;
         if (!lineKey) xb::keyPut(pressed);
         const bool left = !lineKey && fieldEscaped(code, row, 5, "X");
         if (left) {
@@ -432,6 +466,11 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         }
         if (pressed == xb::K_UP) {
             lineList(key, edit);
+            continue;
+        }
+        if (pressed == xb::K_F6) {
+            if (l.count == 0) continue;
+            if (chequeIssue(date, series, key, edit, savedAs)) return true;
             continue;
         }
         const std::string account = books::key5(code.s());
@@ -454,11 +493,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                     continue;
                 }
             }
-            put(rs::XDT, Value::str(date));
-            put(rs::MTDE, Value::date(xb::dateFromDtos(date)));
-            put(rs::MVTYPE, Value::str(series));
-            put(rs::MTTE, Value::str("0"));
-            put(rs::STVR, Value::str(key));
+            postingState(date, series, key);
             if (!edit) put(rs::MVNO, Value::num(0));
             saveVoucher(edit);
             if (!edit) {
