@@ -10,6 +10,7 @@
 #include "accounts/settlement_list.h"
 #include "accounts/ventry.h"
 #include "accounts/ventry_fields.h"
+#include "accounts/ventry_list.h"
 #include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
@@ -39,6 +40,7 @@ using books::selectOrder;
 using xb::Value;
 
 constexpr int kFirstLine = 8, kLastLine = 19;
+constexpr const char* kHeading = "Ent Code  Name                   Cr/Dr        Amount Narration";
 
 // A firm table opened shared with its indexes when no area holds it; closed again at the end.
 class FirmTable {
@@ -102,7 +104,7 @@ std::string money(double v) { return xb::strNum(std::fabs(v), 12, 2) + (v < 0 ? 
 
 // The voucher's lines: their sum and the next line number.
 struct Lines {
-    double sum = 0;
+    double sum = 0, credit = 0, debit = 0;
     int count = 0, next = 1;
     std::string lastText;
 };
@@ -112,7 +114,9 @@ Lines readLines() {
     if (!keep.select("TRANS2")) return l;
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
-        l.sum += fnum("TAT");
+        const double amt = fnum("TAT");
+        l.sum += amt;
+        (amt < 0 ? l.debit : l.credit) += std::fabs(amt);
         ++l.count;
         l.next = std::max(l.next, std::atoi(ftext("ENT").c_str()) + 1);
         l.lastText = xb::rtrim(ftext("DES"));
@@ -135,6 +139,9 @@ void showLines(double cash) {
                           xb::padr(xb::rtrim(ftext("DES")), 24));
     }
     const Lines l = readLines();
+    xb::dispOutAt(
+        20, 1,
+        xb::padr("Credit total:" + xb::strNum(l.credit, 13, 2) + "   Debit total:" + xb::strNum(l.debit, 13, 2), 78));
     xb::dispOutAt(21, 1, xb::padr("Difference:" + money(l.sum) + "   Cash after voucher:" + money(cash + -l.sum), 78));
 }
 
@@ -173,16 +180,6 @@ void loadVoucher(const std::string& key) {
         }
         xb::dbCommit();
     }
-}
-
-// The voucher of a series and number: its key and date ("" when there is none).
-std::pair<std::string, std::string> findVoucher(const std::string& series, double number) {
-    areas::Keep keep;
-    if (!selectOrder(keep, "TRANS", "TDE")) return {};
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (ftext("VTYPE") == series && fnum("VNO") == number && ftext("TVR")[0] == 'T')
-            return {ftext("TVR"), ftext("TDE")};
-    return {};
 }
 
 // The lines of the buffer for the line list: record number and text.
@@ -364,17 +361,10 @@ void lineList(const std::string& key, bool edit) {
                 xb::dbCommit();
             }
         } else if (c.key == xb::K_F1) {
-            SpcCall gst;
-            gst.options = {"IGST    ", "CGST    ", "SGST    ", "CESS    ", "Interest",
-                           "LateFee ", "Penalty ", "Others  ", "N.A.    "};
-            gst.row = 10;
-            gst.col = 60;
-            gst.count = 9;
-            SPC(gst);
-            if (!gst.esc) {
+            if (const std::string type = pickGstPaymentType(); !type.empty()) {
                 keep.select("TRANS2");
                 xb::dbGoTo(rec);
-                xb::fieldPut("GSTPMT", Value::str(std::to_string(std::atoi(gst.choice.c_str()) + 1)));
+                xb::fieldPut("GSTPMT", Value::str(type));
                 xb::dbCommit();
             }
         } else {
@@ -384,6 +374,16 @@ void lineList(const std::string& key, bool edit) {
             keyLine(key, edit, ent, rec, row, account, {});
         }
     }
+}
+
+// F3 on a voucher: printed through its user format of kind "014" by the report driver.
+void printVoucher(const std::string& key) {
+    if (!xb::findProc("REPO014")) {
+        BWARN(23, "Incomplete Module :REPO014");
+        return;
+    }
+    put(rs::STVR, Value::str(key));
+    books::runNamed("A_PRINT1", {Value::str("014A")});
 }
 
 // The run state the posting reads: the voucher's date, series, kind and key.
@@ -572,7 +572,7 @@ void KTPRG1() {
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
-        xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
+        xb::dispOutAt(7, 1, kHeading);
         WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
@@ -582,7 +582,13 @@ void KTPRG1() {
             xb::keyPut(first);
         }
         Value date = Value::date(xb::today());
-        if (fieldEscaped(date, 3, 15, "d")) break;
+        if (fieldEscaped(date, 3, 15, "d")) {
+            // The selection F7 made is forgotten with the list.
+            if (xb::findProc("VR00")) xb::callProc("VR00");
+            areas::Keep keep;
+            if (keep.select("TRANS")) xb::dbClearFilter();
+            break;
+        }
         const std::string day = dateText(date);
         if ((!d1.empty() && day < d1) || (!d2.empty() && day > d2)) {
             BWARN(23, " Beyond the financial year");
@@ -595,41 +601,58 @@ void KTPRG1() {
             BWARN(23, why);
             continue;
         }
-        WARN(23, "Enter voucher no. to change or cancel, 0 for a new voucher");
-        Value number = Value::numw(0, 7, 0);
-        if (fieldEscaped(number, 4, 34, "'9999999'")) continue;
+        const VoucherPick p = voucherList(day);
         if (!emptyBuffers()) return;
-        if (number.n() <= 0) {
-            if (const std::string why = voucherRefusal('A', day); !why.empty()) {
-                BWARN(23, why);
-                continue;
+        // The entry's own screen back over the list.
+        for (int r = 5; r <= 22; ++r) xb::dispOutAt(r, 0, std::string(80, ' '));
+        xb::dispOutAt(7, 1, kHeading);
+        const bool onVoucher = !p.tvr.empty();
+        if (p.key == xb::K_ESC) continue;
+        if (p.key == xb::K_F9) {
+            VOUSUMM();
+        } else if (p.key == xb::K_F10) {
+            books::runNamed("FINAL");
+        } else if (p.key == xb::K_F7) {
+            if (books::runNamed("MRP5Z")) books::runNamed("MRP5ZZ");
+        } else if (p.key == xb::K_F6) {
+            Value to = Value::str(s);
+            WARN(23, "Enter series to change to");
+            if (!fieldEscaped(to, 4, 15, "X")) {
+                if (const std::string why = seriesRefusal(xb::alltrim(to.s())); !why.empty())
+                    BWARN(23, why);
+                else
+                    books::runNamed("FINAL");
             }
-            enterLines(day, s, "", false, savedAs);
+        } else if (p.key == xb::K_F3) {
+            if (onVoucher) printVoucher(p.tvr);
+        } else if (p.key == xb::K_F1) {
+            if (onVoucher) storeGstPaymentType(p.rec, pickGstPaymentType());
+        } else if (!onVoucher) {
+            if (p.key != xb::K_DEL) {
+                if (const std::string why = voucherRefusal('A', day); !why.empty())
+                    BWARN(23, why);
+                else
+                    enterLines(day, s, "", false, savedAs);
+            }
+        } else if (const std::string refused = seriesRefusal(p.series); !refused.empty()) {
+            BWARN(23, refused);
         } else {
-            const auto [key, vdate] = findVoucher(s, number.n());
-            if (key.empty()) {
-                BWARN(23, "Invalid voucher no.:");
-                continue;
-            }
-            std::string lock;
-            {
-                areas::Keep keep;
-                if (selectOrder(keep, "TRANS", "TVR") && xb::dbSeek(Value::str(key), 0)) lock = ftext("O_FLG");
-            }
-            loadVoucher(key);
+            loadVoucher(p.tvr);
             showLines(0);
-            const std::string act = xb::upper(BWARN(23, "<E>=Edit,<D>=Cancel voucher,<Esc>=Back"));
+            const std::string act =
+                p.key == xb::K_DEL ? "D"
+                                   : xb::upper(BWARN(23, "Observe voucher: <E>=Edit,<D>=Cancel voucher,<Esc>=Back"));
             if (act == "D") {
-                if (const std::string why = voucherRefusal('D', vdate, lock); !why.empty())
+                if (const std::string why = voucherRefusal('D', p.date, p.lock); !why.empty())
                     BWARN(23, why);
                 else if (answeredYes("Are you sure for cancellation of voucher press <Y>"))
-                    cancelVoucher(key);
+                    cancelVoucher(p.tvr);
             } else if (act == "E") {
-                if (const std::string why = voucherRefusal('C', vdate, lock); !why.empty()) {
+                if (const std::string why = voucherRefusal('C', p.date, p.lock); !why.empty()) {
                     BWARN(23, why);
                 } else {
-                    put(rs::MVNO, Value::num(number.n()));
-                    enterLines(vdate, s, key, true, savedAs);
+                    put(rs::MVNO, Value::num(p.number));
+                    enterLines(p.date, p.series, p.tvr, true, savedAs);
                 }
             }
         }

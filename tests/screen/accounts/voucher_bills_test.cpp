@@ -25,7 +25,7 @@ protected:
     static std::vector<kxtest::Answer> pickedLine() {
         return {{"date: today", "{Enter}"},
                 {"series", "{Enter}"},
-                {"number: a new voucher", "{Enter}"},
+                {"the list: <Add Voucher>", "{Enter}"},
                 {"account: the field fills", "P9002"},
                 {"credit", "{Enter}"},
                 {"amount", "400{Enter}"},
@@ -77,13 +77,12 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
     ASSERT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
     const auto lines = where("trans", "TCE", "P9002");
     ASSERT_EQ(lines.size(), 1u);
-    const std::string number = std::to_string(int(lines[0].num("VNO")));
 
     // Opened again and saved as it is: the row is written anew and still says the bill's status.
     kxtest::ScreenHarness e;
     e.run({{"date: today", "{Enter}"},
            {"series", "{Enter}"},
-           {"number of the receipt", number + "{Enter}"},
+           {"the receipt's line in the list", "{Down}{Enter}"},
            {"edit", "E"},
            {"blank account: finish", "{Enter}"},
            {"Diff: YES", "{Enter}"},

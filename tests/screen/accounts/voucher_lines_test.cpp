@@ -16,7 +16,7 @@ using xb::Value;
 class VoucherLines : public kxtest::EntryBooks {
 protected:
     static std::vector<kxtest::Answer> start() {
-        return {{"date: today", "{Enter}"}, {"series", "{Enter}"}, {"number: a new voucher", "{Enter}"}};
+        return {{"date: today", "{Enter}"}, {"series", "{Enter}"}, {"the list: <Add Voucher>", "{Enter}"}};
     }
     // A line of the account (5 characters fill the field), credit or debit, amount, narration.
     static void keyed(std::vector<kxtest::Answer>& keys, const std::string& account, bool credit,
