@@ -8,6 +8,7 @@
 #include "accounts/adjust_screen.h"
 #include "accounts/books_util.h"
 #include "accounts/settlement_list.h"
+#include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
 #include "accounts/ventry_fields.h"
 #include "accounts/ventry_list.h"
@@ -229,6 +230,45 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     return xb::fieldGet(name);
 }
 
+// The bills a line paid through the unpaid-bills list: what it paid and the differences.
+struct Differences {
+    double paid = 0, rate = 0, discount = 0;
+};
+
+// The unpaid bills of the account listed for the line (sale bills for a credit, purchase bills
+// for a debit), each paid with its rate difference and cash discount; what the line's rows come
+// to and the differences summed over the bills they name.
+Differences unpaidBills(const std::string& account, const std::string& ent, const std::string& key, bool credit) {
+    const std::string direction = credit ? "A" : "B", alias = credit ? "BTEMP" : "PBTEMP";
+    put(xb::Var("MENT"), Value::str(ent));
+    put(rs::STVR, Value::str(key));
+    put(xb::Var("WENT"), Value::str(direction));
+    put(xb::Var("KF2"), Value::logic(true));
+    BILLPAID(account, alias, 0);
+    Differences d;
+    std::vector<std::string> bills;
+    {
+        areas::Keep keep;
+        if (!keep.select("TBPAID")) return d;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (ftext("ENT") == ent && ftext("BILLCODE") == direction) {
+                d.paid += fnum("TAT");
+                bills.push_back(ftext("BBN"));
+            }
+    }
+    areas::Keep keep;
+    if (selectOrder(keep, alias, "BBN"))
+        for (const std::string& b : bills)
+            if (xb::dbSeek(Value::str(b), 0)) {
+                d.rate += fnum("RDIFF");
+                d.discount += fnum("CDISC");
+            }
+    d.paid = areas::round(d.paid, 2);
+    d.rate = areas::round(d.rate, 2);
+    d.discount = areas::round(d.discount, 2);
+    return d;
+}
+
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
 bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t rec, int row,
@@ -245,9 +285,6 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
-    Value amount = Value::numw(std::fabs(former), 10, 2);
-    if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) return false;
-    const double signedAmount = credit ? amount.n() : -amount.n();
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
         areas::Keep keep;
@@ -256,8 +293,33 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
             if (ftext("ENT") == ent) out.push_back({ftext("BILLCODE"), ftext("BBN"), fnum("TAT")});
         return out;
     }();
-    bool picked = false;
-    if (acct.vref == "0" || acct.vref == "2") picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    Value amount = Value::numw(std::fabs(former), 10, 2);
+    // F2 as the first key at the amount of a party kept bill-wise with differences: the unpaid
+    // bills, paid with rate difference and cash discount; the line takes what they come to.
+    Differences picks;
+    if (acct.vref == "2") {
+        WARN(23, "<F2>=Unpaid bills");
+        if (const int first = xb::inkey(0); first != xb::K_F2) {
+            xb::keyPut(first);
+        } else if (!discountHeads().defined()) {
+            BWARN(23, "You should define discount & rate diff heads at least once");
+        } else {
+            picks = unpaidBills(account, ent, key, credit);
+            if (picks.paid > 0) {
+                amount = Value::numw(picks.paid, 10, 2);
+                xb::dispOutAt(row, 41, xb::strNum(picks.paid, 10, 2));
+            }
+        }
+    }
+    if (picks.paid <= 0 &&
+        (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0)) {
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
+    const double signedAmount = credit ? amount.n() : -amount.n();
+    bool picked = picks.paid > 0;
+    if (!picked && (acct.vref == "0" || acct.vref == "2"))
+        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
     const std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
     Value text = Value::str(xb::padr(defaultText, 40));
@@ -303,6 +365,8 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
     xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    xb::fieldPut("RDIFF", Value::num(picks.rate, 2));
+    xb::fieldPut("CDISC", Value::num(picks.discount, 2));
     if (deducted) {
         xb::fieldPut("EBSC", Value::str(cut.party));
         xb::fieldPut("BNK2", Value::str(cut.series));
