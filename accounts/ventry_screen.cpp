@@ -230,6 +230,39 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     return xb::fieldGet(name);
 }
 
+// The policy of an insurance line, a code of the coded list area1 in group "M", and its budget
+// (not negative); false when left with Esc.
+bool askPolicy(Value& policy, Value& budget) {
+    const std::string saved = xb::saveScreen(10, 20, 13, 60);
+    BOX(10, 20, 13, 60);
+    xb::dispOutAt(11, 22, "Policy no.:");
+    xb::dispOutAt(12, 22, "Budget    :");
+    bool done = false;
+    for (;;) {
+        WARN(23, "Enter policy no.");
+        if (fieldEscaped(policy, 11, 34, "X")) break;
+        const std::string code = xb::upper(xb::alltrim(policy.s()));
+        policy = Value::str(xb::padr(code, 5));
+        if (code.size() != 5 || code[0] != 'M') {
+            BWARN(23, " Invalid policy no.");
+            continue;
+        }
+        {
+            areas::Keep keep;
+            if (!selectOrder(keep, "AREA1", "ACE") || !xb::dbSeek(Value::str(code), 0)) {
+                BWARN(23, "Such policy does not exists");
+                continue;
+            }
+        }
+        WARN(23, "Enter budget amount");
+        if (fieldEscaped(budget, 12, 34, "'9999999.99'", "mvar < 0", "Invalid amount ")) continue;
+        done = true;
+        break;
+    }
+    xb::restScreen(10, 20, 13, 60, saved);
+    return done;
+}
+
 // The bills a line paid through the unpaid-bills list: what it paid and the differences.
 struct Differences {
     double paid = 0, rate = 0, discount = 0;
@@ -327,6 +360,16 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
         restoreLineRows(ent, rowsBefore);
         return false;
     }
+    // The policy of an insurance expense (edition K, second letter "C").
+    Value policy = lineField(rec, "DCC", Value::str("     "));
+    Value budget = Value::numw(lineField(rec, "TAT0", Value::num(0)).n(), 10, 2);
+    const bool insured = xb::upper(xb::alltrim(rs::MVL.text())) == "K" &&
+                         xb::upper(xb::alltrim(rs::MVL0.text())) == "C" && account[0] == 'E' &&
+                         xb::upper(acct.name).find("INSUR") != std::string::npos;
+    if (insured && !askPolicy(policy, budget)) {
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
     // The pending mark of a line not taken against bills.
     std::string link = xb::rtrim(lineField(rec, "TVR2", Value::str("")).s());
     if (!picked && pendingAsked(account, acct.vref, !credit)) {
@@ -365,6 +408,10 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
     xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    if (insured) {
+        xb::fieldPut("DCC", policy);
+        xb::fieldPut("TAT0", Value::num(budget.n(), 2));
+    }
     xb::fieldPut("RDIFF", Value::num(picks.rate, 2));
     xb::fieldPut("CDISC", Value::num(picks.discount, 2));
     if (deducted) {
@@ -625,6 +672,7 @@ void KTPRG1() {
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     FirmTable pbtemp("PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"});
     FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
+    FirmTable area1("AREA1", {"ace1"});
     if (!emptyBuffers()) return;
     const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string savedAs;  // the number of the voucher saved last, shown over the next one

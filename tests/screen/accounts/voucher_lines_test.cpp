@@ -237,4 +237,40 @@ TEST_F(VoucherLines, F6MakesEachLineAVoucherAgainstTheBank) {
     EXPECT_EQ(where("trans", "TCE", "B9001").size(), 2u);
 }
 
+// Edition K, second letter "C": an insurance expense asks its policy, a code of the coded list in
+// group "M" that must exist, and a budget.
+TEST_F(VoucherLines, AnInsuranceLineKeepsItsPolicyAndBudget) {
+    open("area1");
+    add("area1", {{"ACE", Value::str("M0001")}, {"ANE", Value::str("FIRE POLICY")}});
+    add("master", {{"MCE", Value::str("E9301")}, {"MNE", Value::str("INSURANCE PREMIUM")}});
+    kx::rs::MVL.setPublic(Value::str("K"));
+    kx::rs::MVL0.setPublic(Value::str("C"));
+    auto keys = start();
+    keyed(keys, "E9301", false, "500", "PREMIUM");
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"a policy not in the list", "M0002"},
+                                                               {"refused", "x"},
+                                                               {"not a policy code", "A0001"},
+                                                               {"refused", "x"},
+                                                               {"the policy", "M0001"},
+                                                               {"budget", "1200{Enter}"}})
+        keys.push_back(a);
+    keyed(keys, "P9001", true, "500", "PREMIUM PAID BY PARTY");
+    keys.push_back({"blank account: a journal", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Such policy does not exists"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, " Invalid policy no."));
+    const auto line = where("trans", "TCE", "E9301");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].text("DCC"), "M0001");
+    EXPECT_DOUBLE_EQ(line[0].num("TAT0"), 1200);
+    // Another edition asks nothing: the party line above kept no policy.
+    const auto party = where("trans", "TCE", "P9001");
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_EQ(xb::alltrim(party[0].text("DCC")), "");
+}
+
 }  // namespace
