@@ -14,6 +14,11 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "print/diskf.h"
+#include "print/format.h"
+#include "print/output.h"
+#include "print/section.h"
+#include "runtime/out/printer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -24,6 +29,7 @@
 #include "select/interest.h"
 #include "select/ledger.h"
 #include "select/ledgerdetail.h"
+#include "select/ledgerprint.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -468,6 +474,111 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
     }
 }
 
+// The ledger to the printer (out 2), a disk file (3) or by e-mail (4): page eject and page
+// numbers asked, then the account statement's format through the report driver. The built-in
+// ledger print and the mail are called by name. True when the ledger went out.
+bool printedLedger(const std::string& account, int32_t from, int32_t to, const std::string& format, bool statement,
+                   int out) {
+    if (!statement && !xb::findProc("PLEDGER")) return BWARN(23, "Incomplete Module :PLEDGER"), false;
+    if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
+    xb::dispOutAt(13, 17, "Pg Eject:");
+    const int eject = MENUCH(Value::array({Value::str("13|27|YES|"), Value::str("13|31|NO |")}), 1, false);
+    if (eject == 0) return false;
+    NOEJECT.setPublic(Value::logic(eject == 2));
+    xb::dispOutAt(13, 38, "Pg No:");
+    WARN(23, "Pickup option for page no on each page");
+    const int numbers = MENUCH(Value::array({Value::str("13|45|No |"), Value::str("13|49|Yes|")}), 1, false);
+    if (numbers == 0) return false;
+    int start = 1;
+    if (numbers == 2) {
+        Value n = Value::num(1);
+        for (;;) {
+            if (!ask(13, 54, "Enter starting page counter for ledger", n)) return false;
+            if (n.n() >= 1 && n.n() <= 9999) break;
+            BWARN(23, " Invalid no.");
+        }
+        start = int(n.n());
+    }
+    ledger::PrintRun run;
+    run.format = format;
+    run.eject = eject == 1;
+    run.pageNumbers = numbers == 2;
+    if (out == 3) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(run.file, disk, control, pdf, "LED" + xb::alltrim(account));
+        if (!disk || run.file.empty()) return false;
+    } else if (out == 4) {
+        return BWARN(23, "Incomplete Module :EMAILLIN"), false;
+    } else {
+        WARN(23, "Printing in progress press <P> to stop print");
+    }
+    if (!statement) {
+        xb::callProc("PLEDGER", {Value::str("vcash"), Value::str(xb::left(accountTitle(account), 80))});
+        return true;
+    }
+    prs::PG.set(Value::num(start - 1));
+    const std::string why = ledger::printLedger(account, xb::dateToDtos(from), xb::dateToDtos(to), run);
+    if (!why.empty()) return BWARN(23, why), false;
+    return true;
+}
+
+// The ledger index from the menu: the accounts of a schedule (code order) or all (name order), to
+// the printer or a disk file, with the page of each ledger from its last printing or left for the
+// pen.
+void ledgerIndex() {
+    xb::dispOutAt(14, 32, "Option:");
+    const int option =
+        MENUCH(Value::array({Value::str("14|50|Schedule-wise|"), Value::str("14|50|Alphabetic    |")}), 1, true);
+    if (option == 0) return;
+    xb::dispOutAt(15, 32, "Printer/Diskfile?");
+    const int where = MENUCH(Value::array({Value::str("15|50|PRINTER  |"), Value::str("15|50|DISK-FILE|")}), 1, true);
+    if (where == 0) return;
+    xb::dispOutAt(16, 32, "Pg no       :");
+    const int pages = MENUCH(
+        Value::array({Value::str("16|50|Mannual               |"), Value::str("16|50|From Previous Printing|")}), 1, true);
+    if (pages == 0) return;
+    std::string schedule;
+    if (option == 1) {
+        std::vector<std::string> keys, lines;
+        {
+            areas::Keep keep;
+            areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+            if (keep.select("SYSFIRM")) {
+                xb::dbSetOrder(1);
+                xb::dbSeek(Value::str("g"), 1);
+                for (; !xb::eof() && ftext("VN").rfind('g', 0) == 0; xb::dbSkip()) {
+                    if (xb::deleted()) continue;
+                    keys.push_back(ftext("VN").substr(1, 1));
+                    lines.push_back(ftext("VN").substr(1, 1) + "  " + xb::alltrim(ftext("VV")));
+                }
+            }
+        }
+        if (lines.empty()) return void(BWARN(23, "Nil entry"));
+        int cur = 0;
+        if (listScreen("<Select Schedule>", "", "", lines, "", {}, cur) != xb::K_ENTER) return;
+        schedule = keys[size_t(cur)];
+    }
+    const std::vector<ledger::IndexLine> lines = ledger::indexLines(schedule, pages == 2);
+    std::string file;
+    if (where == 2) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(file, disk, control, pdf, "LINDEX");
+        if (!disk || file.empty()) return;
+        rs::MFNAME.set(Value::str(file));
+    } else {
+        WARN(23, "Printing in progress press <P> to stop print");
+    }
+    rs::SCN1.set(Value::logic(where == 2));
+    OPRINT("0");
+    ledger::printIndex(lines);
+    OPRINT("1");
+    xb::setPrinterTo("");
+    if (where == 2 && rs::SCN1.isTrue()) DVIEW(file);
+    rs::SCN1.set(Value::logic(false));
+}
+
 }  // namespace
 
 std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
@@ -492,6 +603,14 @@ void XRP5() {
     // The run goes on from the day after the account's last one, within the year.
     if (const std::string last = ledger::ledgerRunTo(account); kind != "4" && !last.empty())
         from = std::clamp(xb::dateFromDtos(last) + 1, yearDate(DATE1), yearDate(DATE2));
+    // The ledger's format: the firm's account statement ("016") when it has one, else the built-in
+    // ledger.
+    std::string format = "016";
+    if (kind != "4") {
+        RFORMAT(format);
+        if (format.empty()) return;
+    }
+    const bool statement = format.size() == 4 && format.rfind("016", 0) == 0;
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
@@ -503,11 +622,16 @@ void XRP5() {
         return;
     }
     xb::dispOutAt(12, 17, "Output  :");
-    const int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
-                                         Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
-                           1, false);
+    int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
+                                   Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
+                     1, false);
     if (out == 0) return;
-    if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
+    // The account statement is not viewed: it goes to a disk file.
+    if (out == 1 && statement) out = 3;
+    if (out != 1) {
+        if (printedLedger(account, from, to, format, statement, out)) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
+        return;
+    }
     ledger::Shown shown;
     xb::dispOutAt(14, 17, "Show Voucher nos:");
     const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
@@ -601,7 +725,7 @@ void KRPRG5() {
             PCH.setPublic(Value::str("4"));
             XRP5();
         } else {
-            BWARN(23, "Incomplete Module :LEDGER INDEX");
+            ledgerIndex();
         }
     }
 }
