@@ -5,10 +5,13 @@
 #include "accounts/ventry.h"
 #include "screen_harness.h"
 #include "select/ledger.h"
+#include "runtime/out/printer.h"
+#include "select/ledgerprint.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
 #include "ui_fixture.h"
 #include "unit/accounts/settlement_fixture.h"
+#include "unit/select/ledger_print_fixture.h"
 
 namespace {
 
@@ -398,6 +401,48 @@ TEST_F(LedgerScreen, VoucherNumbersAndTypesWhenChosen) {
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, ":Crec:Vno.:"));
+}
+
+}  // namespace
+
+namespace {
+
+int statementPage = 0;
+Value statementBody(xb::Args&) {
+    statementPage = int(kx::prs::PG.number());
+    xb::qout("STATEMENT");
+    return {};
+}
+
+// The account statement's format is not viewed: VIEW asks for a disk file, and the statement
+// starts on the page asked, which the account keeps for the ledger index.
+TEST_F(LedgerScreen, TheStatementFormatTurnsViewIntoADiskFile) {
+    ledgertest::printRunState(root);
+    ledgertest::statementFormat();
+    xb::registerProc("REPO016", statementBody);
+    statementPage = 0;
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: VIEW", "{Enter}"},
+                            {"page eject: YES", "{Enter}"},
+                            {"page numbers: Yes", "{Right}{Enter}"},
+                            {"starting page", "{Ctrl-Y}3{Enter}"},
+                            {"file name", "{Ctrl-Y}LEDP{Enter}"},
+                            {"file type: PRN", "{Enter}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    xb::registerProc("REPO016", nullptr);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "File Name"));
+    EXPECT_EQ(statementPage, 3);
+    EXPECT_EQ(kx::ledger::ledgerPage("P9001"), 3);
+    EXPECT_EQ(kx::ledger::ledgerRunTo("P9001").empty(), false);
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
 }  // namespace

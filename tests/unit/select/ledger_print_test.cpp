@@ -26,6 +26,7 @@
 #include "runtime/vars/procs.h"
 #include "select/ledger.h"
 #include "select/ledgerprint.h"
+#include "unit/select/ledger_print_fixture.h"
 #include "support/demo_firm.h"
 
 namespace {
@@ -77,18 +78,8 @@ protected:
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
         term = std::make_unique<xb::HeadlessTerminal>();
-        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
-        kx::declarePrintRunState();
-        rs::PRNTYPE.set(Value::str("0"));
-        rs::PCONTROL.set(Value::str("0"));
-        rs::F_ASKPRN.set(Value::str("0"));
-        rs::F_EDITOR.set(Value::str("0"));
-        rs::SCN1.set(Value::logic(false));
-        rs::TEARDN.set(Value::num(0));
-        rs::TEARLN.set(Value::num(0));
-        rs::MPRINTER.set(Value::str("C:\\port.prn"));
+        ledgertest::printRunState(root);
         xb::declarePublic("NOEJECT", Value::logic(false));
-        fs::create_directories(root / "out");
         seen = Seen{};
         first = xb::dateToDtos(xb::Var("DATE1").get().j());
         last = xb::dateToDtos(xb::Var("DATE2").get().j());
@@ -111,24 +102,7 @@ protected:
         term.reset();
         DemoFirm::TearDown();
     }
-    // The account statement's format "016A" in the firm's formats.
-    void statementFormat() {
-        kx::areas::OpenIfNeeded f("crforms", "crforms");
-        ASSERT_TRUE(xb::dbSelectArea("crforms"));
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("FCO", Value::str("016"));
-        xb::fieldPut("FNO", Value::str("A"));
-        xb::fieldPut("FNA", Value::str("STATEMENT"));
-        xb::fieldPut("ACT", Value::str("Y"));
-        xb::fieldPut("PTR", Value::str("0"));
-        xb::fieldPut("FWD", Value::num(8, 2));
-        xb::fieldPut("FLN", Value::num(11, 2));
-        xb::fieldPut("FBR", Value::num(10, 2));
-        for (const char* h : {"FHD1:H", "FHD2:B", "FHD3:D", "FHD4:C", "FHD5:E"})
-            xb::fieldPut(std::string(h, 4), Value::str(std::string(h + 5)));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
+    void statementFormat() { ledgertest::statementFormat(); }
     std::string file(const std::string& dos) { return readAll(xb::hostPath(dos)); }
 
     std::unique_ptr<xb::HeadlessTerminal> term;
