@@ -321,10 +321,11 @@ void askClearance(const ledger::Line& ln) {
 }
 
 void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false,
-                  ledger::Shown shown = {}) {
+                  ledger::Shown shown = {}, char consolidate = 'E') {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
+        const ledger::Ledger l =
+            ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -632,6 +633,13 @@ void XRP5() {
         if (printedLedger(account, from, to, format, statement, out)) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
         return;
     }
+    // Each entry a line, or the entries of a date or a month summed into one.
+    xb::dispOutAt(13, 17, "Line of ledger:");
+    const int lineOf = MENUCH(
+        Value::array({Value::str("13|34|Entry-wise|"), Value::str("13|45|Date wise|"), Value::str("13|55|Month-wise|")}),
+        1, false);
+    if (lineOf == 0) return;
+    const char consolidate = "EDM"[lineOf - 1];
     ledger::Shown shown;
     xb::dispOutAt(14, 17, "Show Voucher nos:");
     const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
@@ -641,10 +649,10 @@ void XRP5() {
     if (type == 0) return;
     shown.number = nos == 2;
     shown.type = type == 2;
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(account, kind == "3", from, to, false, shown);
+    browseLedger(account, kind == "3", from, to, false, shown, consolidate);
 }
 
 // The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.

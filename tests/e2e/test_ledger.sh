@@ -28,6 +28,8 @@ e2e_wait "Enter ending date for ledger"
 step Enter
 e2e_wait "DISK-FILE"
 step Enter
+e2e_wait "Line of ledger:"
+step Enter
 e2e_wait "Show Voucher nos:"
 step Enter
 e2e_wait "Show Voucher type:"

@@ -38,13 +38,15 @@ bool seen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
 
 // The menu's general ledger of the party for the year so far on screen, with the answers to the
 // voucher numbers and types, then the answers given.
-std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false) {
+std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false,
+                                          const char* lineOf = "{Enter}") {
     const char* const choice = numbersAndTypes ? "{Right}{Enter}" : "{Enter}";
     std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
                                         {"account: the field fills", "P9001"},
                                         {"first date", "{Enter}"},
                                         {"last date", "{Enter}"},
                                         {"output: VIEW", "{Enter}"},
+                                        {"line of ledger", lineOf},
                                         {"voucher nos", choice},
                                         {"voucher type", choice}};
     keys.insert(keys.end(), then.begin(), then.end());
@@ -443,6 +445,34 @@ TEST_F(LedgerScreen, TheStatementFormatTurnsViewIntoADiskFile) {
     EXPECT_EQ(kx::ledger::ledgerPage("P9001"), 3);
     EXPECT_EQ(kx::ledger::ledgerRunTo("P9001").empty(), false);
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// Date-wise lines sum the day's entries into one line; entry-wise keeps each.
+TEST_F(LedgerScreen, DateWiseLinesSumTheDay) {
+    receipt(500, dayOf(0));
+    struct Case {
+        const char* lineOf;
+        bool summed;
+    };
+    for (const Case& c : {Case{"{Enter}", false}, Case{"{Right}{Enter}", true}}) {
+        kx::ledger::setLedgerRunTo("P9001", "");  // each run from the year's start
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran =
+            h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}, false, c.lineOf), [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        const std::string date = kx::ledger::shownDate(dayOf(0));
+        EXPECT_EQ(seen(rec.shots, "    2500.00"), !c.summed) << c.lineOf;
+        EXPECT_TRUE(seen(rec.shots, "C/F:    3000.00 Cr"));
+        if (c.summed) {
+            EXPECT_TRUE(seen(rec.shots, date + std::string(34, ' '))) << "the date alone as the line's text";
+        }
+    }
 }
 
 }  // namespace
