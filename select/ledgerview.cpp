@@ -415,6 +415,42 @@ void interestVouchers(const std::vector<interest::PartyInterest>& parties, const
     }
 }
 
+// The interest list: a row a party with its interest; Enter shows the party's sheet, Del takes the
+// party off the list, F3 prints the list and F7 turns every party's interest into its voucher and
+// ends the list. Leaving is confirmed.
+void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32_t to) {
+    if (rows.empty()) return void(BWARN(23, "Nil entry"));
+    int cur = 0;
+    for (;;) {
+        std::vector<std::string> lines;
+        for (const interest::ListRow& r : rows)
+            lines.push_back(xb::padr(xb::left(r.text, 63), 63) + drCr(r.interest));
+        const int k = listScreen("Intr. Calc: w.e.f." + shownDate(from) + " to  " + shownDate(to),
+                                 "Select party to see further details", xb::padr("Party", 63) + "   Interest", lines,
+                                 "<Exit>  <F3>=To print list  <F7>=Interest voucher  <Dels>=To remove ",
+                                 {xb::K_DEL, xb::K_F3, xb::K_F7}, cur);
+        if (k == xb::K_ESC) {
+            if (xb::upper(BWARN(23, "Press <Y> to confirm exit ")) == "Y") return;
+        } else if (k == xb::K_ENTER) {
+            const interest::ListRow& r = rows[size_t(cur)];
+            showSheet(r.ledger, r.sheet, from, to);
+        } else if (k == xb::K_DEL) {
+            if (xb::upper(BWARN(23, "Press <Y> to remove party from interest sheet")) != "Y") continue;
+            rows.erase(rows.begin() + cur);
+            if (rows.empty()) return;
+        } else if (k == xb::K_F3) {
+            if (!xb::findProc("PLEDGER2")) BWARN(23, "Incomplete Module :PLEDGER2");
+            else xb::callProc("PLEDGER2");
+        } else if (k == xb::K_F7) {
+            if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) != "Y") continue;
+            std::vector<interest::PartyInterest> parties;
+            for (const interest::ListRow& r : rows) parties.push_back({r.account, r.interest});
+            interestVouchers(parties, xb::dateToDtos(from), xb::dateToDtos(to));
+            return;
+        }
+    }
+}
+
 // The interest options after the account and period: the kind of run, the entries that bear
 // interest (checked against the rate table), the report and the grace period. False on Esc at the
 // run's menu.
@@ -464,8 +500,12 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
             }
             days = int(n.n());
         }
-        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
         const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
+        if (run == 2) {
+            browseInterestList(interest::list({account}, o), from, to);
+            return true;
+        }
+        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
         const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
         if (sheet.interest == 0) return true;
         showSheet(l, sheet, from, to);

@@ -6,6 +6,7 @@
 #include "screen_harness.h"
 #include "select/ledger.h"
 #include "runtime/out/printer.h"
+#include "select/interest.h"
 #include "select/ledgerprint.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
@@ -306,6 +307,15 @@ protected:
                       {"ANRE", Value::str("2")},
                       {"NRE2", Value::num(365)}});
     }
+    // The voucher lines of the party and the interest account: entry, account, side.
+    std::vector<std::string> voucherLines() {
+        std::vector<std::string> lines;
+        for (const auto& row : all("trans"))
+            if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
+                lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };
 
 const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
@@ -351,13 +361,74 @@ TEST_F(LedgerInterest, SheetTurnedIntoAVoucher) {
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    std::vector<std::string> lines;
-    for (const auto& row : all("trans"))
-        if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
-            lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
-    std::sort(lines.begin(), lines.end());
     // The receipt's line, then the interest voucher: the party credited, the interest account debited.
-    EXPECT_EQ(lines, (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+}
+
+// The interest list of the party: its row numbered with its interest, Enter showing its sheet,
+// leaving confirmed, Del taking the party off (the list then ends).
+TEST_F(LedgerInterest, ListShowsThePartysSheetAndDelTakesItOff) {
+    generalRate(d1, 18);
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"list: the party's sheet", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"list: leave", "{Esc}"},
+                                                               {"confirm exit: no", "N"},
+                                                               {"list: remove the party", "{Del}"},
+                                                               {"remove?", "Y"},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Intr. Calc: w.e.f." + kx::ledger::shownDate(d1)));
+    EXPECT_TRUE(seen(rec.shots, "1. PARTY P9001:"));
+    EXPECT_TRUE(seen(rec.shots, "Select party to see further details"));
+    EXPECT_TRUE(seen(rec.shots, "(18.00*")) << "the party's sheet";
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to confirm exit "));
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to remove party from interest sheet"));
+}
+
+// The list numbers the parties with interest in turn and leaves out a party with none.
+TEST_F(LedgerInterest, ListNumbersThePartiesWithInterest) {
+    generalRate(d1, 18);
+    party("P9002", 0);
+    party("P9003", 0);
+    receipt(1000, d1, "P9002");
+    const std::string last = xb::dateToDtos(std::min(xb::today(), kx::rs::DATE2.value().j()));
+    const auto rows = kx::interest::list({"P9001", "P9003", "P9002"}, {d1, last, '2', '0', 0});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text.rfind("1. PARTY P9001:", 0), 0u) << rows[0].text;
+    EXPECT_EQ(rows[1].text.rfind("2. PARTY P9002:", 0), 0u) << rows[1].text;
+    EXPECT_GT(rows[0].interest, rows[1].interest) << "2500 earns more than 1000 over the same days";
+    EXPECT_GT(rows[1].interest, 0);
+}
+
+// F7 on the list turns the party's interest into its voucher.
+TEST_F(LedgerInterest, ListTurnedIntoVouchers) {
+    kx::rs::Z_VOU.setPublic(Value::str(""));
+    generalRate(d1, 18);
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"list: vouchers", "{F7}"},
+                                                               {"voucher?", "Y"},
+                                                               {"series", "{Enter}"},
+                                                               {"interest account: the field fills", "E0001"},
+                                                               {"posted", " "},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
 }
 
 TEST_F(LedgerInterest, NoGeneralRateOnTheFirstDateIsRefused) {
