@@ -17,6 +17,7 @@
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
@@ -195,6 +196,16 @@ Line balanceLine(const char* date, const char* text, const char* link, double ba
     return ln;
 }
 
+// The net profit kept in the first twelve characters of the account's second address line.
+double storedNetProfit(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return 0;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return 0;
+    return r2(std::atof(xb::left(ftext("CA2"), 12).c_str()));
+}
+
 }  // namespace
 
 std::string shownDate(const std::string& d) {
@@ -313,9 +324,40 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.balance = bal;
         l.lines.push_back(ln);
     }
+    // Closing entries: a profit-and-loss account is cleared to the profit and loss account and
+    // carries nothing forward; a capital account takes the net profit kept with it.
+    const char kind = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    if (kind == 'L' && bal != 0) {
+        Line ln = balanceLine(d2.c_str(), ": Transfer to P. &  L. a/c : ", "", -bal);
+        ln.balance = bal = 0;
+        l.lines.push_back(ln);
+        l.closing = 0;
+        return l;
+    }
+    if (kind == 'C' && bal != 0) {
+        const double profit = storedNetProfit(accounts.front());
+        if (profit != 0) {
+            Line ln = balanceLine(d2.c_str(), ": Add net profit ", "", profit);
+            bal = r2(bal + profit);
+            ln.balance = bal;
+            l.lines.push_back(ln);
+        }
+    }
     l.closing = bal;
     l.lines.push_back(balanceLine("zzzzzzzz", "BALANCE C/F", "F", bal));
     return l;
+}
+
+char closingKind(std::string_view account) {
+    const std::string a = xb::alltrim(account);
+    if (a.empty()) return ' ';
+    auto among = [&](const xb::Var& letters) {
+        const std::string l = letters.exists() ? xb::alltrim(letters.text()) : std::string();
+        return l.find(a[0]) != std::string::npos;
+    };
+    if (among(rs::MTRADE)) return 'T';
+    if (among(rs::MPAL)) return 'L';
+    return a[0] == '2' ? 'C' : ' ';
 }
 
 BooksOpen::BooksOpen(bool posting) {

@@ -39,10 +39,17 @@ struct Ledger {
 };
 
 // What a voucher's line shows after its date besides the narration: its type word ("Crec:",
-// "Cpmt:", "Bank:", "Jrnl:", "Sales:", "Pur:") and its series and number ("Vno.:A-12:").
+// "Cpmt:", "Bank:", "Jrnl:", "Sales:", "Pur:") and its series and number ("Vno.:A-12:"); and
+// whether the ledger of a profit-and-loss or capital account ends with its closing entries.
 struct Shown {
     bool type = false, number = false;
+    bool closing = false;
 };
+
+// The kind of closing entries an account's ledger can carry: 'T' trading (first letter among the
+// trading letters MTRADE), 'L' profit and loss (among MPAL), 'C' capital (code beginning "2"),
+// ' ' none.
+char closingKind(std::string_view account);
 
 // Entry-wise lines, or summed per date ('D') or month ('M').
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,

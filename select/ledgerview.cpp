@@ -673,6 +673,15 @@ void XRP5() {
         if (printedLedger(account, from, to, format, statement, out)) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
         return;
     }
+    // The closing entries of a trading, profit-and-loss or capital account.
+    bool closing = false;
+    if (ledger::closingKind(account) != ' ') {
+        xb::dispOutAt(16, 17, "Closing Entries:");
+        WARN(23, "Attach closing entries in sales/purchase ledger");
+        const int c = MENUCH(Value::array({Value::str("16|34|No |"), Value::str("16|39|Yes|")}), 1, false);
+        if (c == 0) return;
+        closing = c == 2;
+    }
     // Each entry a line, or the entries of a date or a month summed into one.
     xb::dispOutAt(13, 17, "Line of ledger:");
     const int lineOf = MENUCH(
@@ -689,6 +698,7 @@ void XRP5() {
     if (type == 0) return;
     shown.number = nos == 2;
     shown.type = type == 2;
+    shown.closing = closing;
     const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;

@@ -547,3 +547,32 @@ TEST_F(LedgerScreen, DateWiseLinesSumTheDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closing entries are asked for a profit-and-loss account only; chosen, the balance goes to
+// the profit and loss account and nothing is carried forward.
+TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
+    kx::rs::MPAL.setPublic(Value::str("P"));
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: VIEW", "{Enter}"},
+                            {"closing entries: Yes", "{Right}{Enter}"},
+                            {"line of ledger", "{Enter}"},
+                            {"voucher nos", "{Enter}"},
+                            {"voucher type", "{Enter}"},
+                            {"browse", "{Esc}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Closing Entries:"));
+    EXPECT_TRUE(seen(rec.shots, ": Transfer to P. &  L. a/c : "));
+    EXPECT_TRUE(seen(rec.shots, "C/F:       0.00 Cr"));
+}
+
+}  // namespace

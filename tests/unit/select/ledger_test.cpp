@@ -295,3 +295,51 @@ TEST_F(Ledger, VoucherTypeAndNumberWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing entries: a profit-and-loss account cleared to the profit and loss account with no C/F; a
+// capital account adding the net profit kept with it before its C/F; without the option, or for
+// another account, the plain C/F.
+TEST_F(Ledger, ClosingEntriesOfProfitAndLossAndCapitalAccounts) {
+    set("MPAL", "L");
+    set("MTRADE", "G");
+    account("L0001", "RENT", -5000);
+    account("20001", "CAPITAL", 10000);
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("20001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    ASSERT_TRUE(xb::fieldPut("CA2", Value::str("     2500.00")));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* account;
+        bool closing;
+        std::vector<std::string> texts;
+        double closingBalance;
+    };
+    for (const Case& c : {
+             Case{"L0001", true, {"BALANCE B/F", ": Transfer to P. &  L. a/c : "}, 0},
+             Case{"L0001", false, {"BALANCE B/F", "BALANCE C/F"}, -5000},
+             Case{"20001", true, {"BALANCE B/F", ": Add net profit ", "BALANCE C/F"}, 12500},
+             Case{"20001", false, {"BALANCE B/F", "BALANCE C/F"}, 10000},
+             Case{"P0001", true, {"BALANCE B/F", "10/04/2024: To Bill no. A-101", "20/04/2024: To Bill no. A-102",
+                                  "25/04/2024:T0000001 ", "28/04/2024: To CrNote:A-103", "BALANCE C/F"},
+                  -11520},
+         }) {
+        lg::Shown shown;
+        shown.closing = c.closing;
+        const lg::Ledger l = lg::build({c.account}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        EXPECT_EQ(texts, c.texts) << c.account << c.closing;
+        EXPECT_DOUBLE_EQ(l.closing, c.closingBalance) << c.account << c.closing;
+        EXPECT_DOUBLE_EQ(l.lines.back().balance, c.closingBalance) << c.account << c.closing;
+    }
+    EXPECT_EQ(lg::closingKind("L0001"), 'L');
+    EXPECT_EQ(lg::closingKind("20001"), 'C');
+    EXPECT_EQ(lg::closingKind("G0001"), 'T');
+    EXPECT_EQ(lg::closingKind("P0001"), ' ');
+}
+
+}  // namespace
