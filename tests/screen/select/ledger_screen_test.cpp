@@ -554,19 +554,11 @@ namespace {
 // the profit and loss account and nothing is carried forward.
 TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
     kx::rs::MPAL.setPublic(Value::str("P"));
+    std::vector<kxtest::Answer> keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
+    keys.insert(keys.begin() + 5, {"closing entries: Yes", "{Right}{Enter}"});
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
-    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
-                            {"account: the field fills", "P9001"},
-                            {"first date", "{Enter}"},
-                            {"last date", "{Enter}"},
-                            {"output: VIEW", "{Enter}"},
-                            {"closing entries: Yes", "{Right}{Enter}"},
-                            {"line of ledger", "{Enter}"},
-                            {"voucher nos", "{Enter}"},
-                            {"voucher type", "{Enter}"},
-                            {"browse", "{Esc}"},
-                            {"menu", "{Esc}"}},
+    const bool ran = h.run(keys,
                            [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
