@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounts/rebuild.h"
+#include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
@@ -718,7 +719,8 @@ private:
 };
 
 // The party's pending bills from the year's start through the settlements' list, called by name:
-// its FIFO exit re-marks the party's bills first in, first out and comes back to the list. Without
+// its FIFO exit re-marks the party's bills first in, first out and its F4 opens the chosen bill's
+// settlement, each coming back to the list. Without
 // the list, the entries of the year with each bill's settlement.
 void pendingBills(const std::string& account) {
     const int32_t first = yearDate(DATE1);
@@ -731,6 +733,11 @@ void pendingBills(const std::string& account) {
         a.addRef(exit);
         a.addRef(link);
         xb::callProc("BILLPEND", std::move(a));
+        // F4: the bill-wise settlement of the chosen bill, then the list again.
+        if (exit.s() == "4") {
+            if (link.s().size() > 1) VPAID(link.s(), link.s().substr(1));
+            continue;
+        }
         if (exit.s() != "8") return;
         if (xb::upper(BWARN(23, "Press  <Y> to confirm pending bills adjustment accoarding balance(FIFO Method)")) ==
             "Y")

@@ -235,6 +235,37 @@ TEST_F(LedgerScreen, PendingBillsOpenTheSettlementsList) {
     EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
 }
 
+// F4 on a pending bill opens its bill-wise settlement and comes back to the list.
+TEST_F(LedgerScreen, PendingBillsF4OpensTheBillsSettlement) {
+    kx::registerAccountsProcs();
+    // The receipt leaves the party in credit: its list is of purchase bills.
+    bill("0000009", dayOf(1), 1000, "0", "pbtemp");
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Pending Bills", "{Right}{Right}{Enter}"},
+                            {"list: the bill's payments", "{Down}{Down}{Down}{F4}"},
+                            {"settlement: leave", "{Esc}"},
+                            {"exit without updation", "Y"},
+                            {"list again", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Status of bill no: ")) << "the bill-wise settlement";
+    int lists = 0;
+    bool inSettlement = false;
+    for (const auto& s : rec.shots) {
+        bool list = false, settlement = false;
+        for (int r = 0; r < xb::kRows; ++r) {
+            list = list || s.has(r, "OBals:");
+            settlement = settlement || s.has(r, "Status of bill no: ");
+        }
+        if (settlement) inSettlement = true;
+        if (list && !settlement && inSettlement) ++lists;
+    }
+    EXPECT_GT(lists, 0) << "the list shown again after the settlement";
+}
+
 }  // namespace
 
 namespace {
