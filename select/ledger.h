@@ -44,7 +44,13 @@ struct Ledger {
 struct Shown {
     bool type = false, number = false;
     bool closing = false;
+    // Bills behind a sales or purchase account's day total: '0' none, '1' a line each (amount,
+    // party's short code and name, number), '2' their numbers after the day's text.
+    char billNos = '0';
 };
+
+// Whether the account has sales or purchase day totals (it is a sales or purchase account).
+bool hasDayTotals(std::string_view account);
 
 // The kind of closing entries an account's ledger can carry: 'T' trading (first letter among the
 // trading letters MTRADE), 'L' profit and loss (among MPAL), 'C' capital (code beginning "2"),

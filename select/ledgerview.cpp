@@ -683,6 +683,14 @@ void XRP5() {
         if (c == 0) return;
         closing = c == 2;
     }
+    // The bills behind the days of a sales or purchase account, a line each.
+    char billNos = '0';
+    if (ledger::closingKind(account) == 'T' || ledger::hasDayTotals(account)) {
+        xb::dispOutAt(17, 17, "Show Bill Nos.:");
+        const int c = MENUCH(Value::array({Value::str("17|34|No |"), Value::str("17|39|Yes (Details)|")}), 1, false);
+        if (c == 0) return;
+        billNos = c == 2 ? '1' : '0';
+    }
     // Each entry a line, or the entries of a date or a month summed into one.
     xb::dispOutAt(13, 17, "Line of ledger:");
     const int lineOf = MENUCH(
@@ -700,6 +708,7 @@ void XRP5() {
     shown.number = nos == 2;
     shown.type = type == 2;
     shown.closing = closing;
+    shown.billNos = billNos;
     const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;

@@ -343,3 +343,59 @@ TEST_F(Ledger, ClosingEntriesOfProfitAndLossAndCapitalAccounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sales account's ledger: a line a day from its day totals, with the bills behind each day as
+// their numbers after the text or as a line each; a voucher on the account keeps its own line.
+TEST_F(Ledger, SalesAccountDayTotalsWithTheirBills) {
+    account("S1001", "SALES");
+    makeTable("pbills");
+    makeTable("bills");
+    sel("bills");
+    for (const auto& [bbn, bat] : std::vector<std::pair<const char*, double>>{{"0000001", 10000}, {"0000002", 5000}})
+        addRow({{"BBN", Value::str(bbn)},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("S1001")},
+                {"BAT", Value::num(bat, 2)},
+                {"BTC", Value::str("T0001")},
+                {"BAX", Value::num(bat * 0.18, 2)}});
+    sel("cash1");
+    for (const auto& [date, amount] : std::vector<std::pair<const char*, double>>{{"20240410", 10000}, {"20240420", 5000}})
+        for (const char* kind : {"0", "4"})
+            addRow({{"CTE", Value::str(kind)},
+                    {"CDE", Value::str("S1001")},
+                    {"DTE", Value::str(date)},
+                    {"CRAT", Value::num(amount, 2)}});
+    sel("cash2");
+    for (const char* kind : {"0", "4"})
+        addRow({{"CTE", Value::str(kind)},
+                {"CDE", Value::str("S1001")},
+                {"DTE", Value::str("202404")},
+                {"CRAT", Value::num(15000, 2)}});
+    EXPECT_TRUE(lg::hasDayTotals("S1001"));
+    EXPECT_FALSE(lg::hasDayTotals("P0001"));
+    struct Case {
+        char billNos;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {
+             Case{'0', {"BALANCE B/F", "10/04/2024:Sundry collection ", "20/04/2024:Sundry collection ", "BALANCE C/F"}},
+             Case{'2',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection Bill no: A-101 :",
+                   "20/04/2024:Sundry collection Bill no: A-102 :", "BALANCE C/F"}},
+             Case{'1',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection ", "   10000.00::PARTY P:A-101",
+                   "20/04/2024:Sundry collection ", "    5000.00::PARTY P:A-102", "BALANCE C/F"}},
+         }) {
+        lg::Shown shown;
+        shown.billNos = c.billNos;
+        const lg::Ledger l = lg::build({"S1001"}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        EXPECT_EQ(texts, c.texts) << c.billNos;
+        EXPECT_DOUBLE_EQ(l.closing, 15000) << "the closing of the day totals, as the month totals have it";
+    }
+}
+
+}  // namespace
