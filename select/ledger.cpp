@@ -171,6 +171,51 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
             "BSC+BCE1", acct, [&] { return ftext("BSC") == acct; }, take);
 }
 
+// The contra lines of the vouchers among the entries from the index given: under each voucher line of the account, a
+// text line for every line of the voucher on the other side, "   " + amount + " " + account name
+// (+ ":" + second address line, but for goods, tax and expense accounts).
+void addContraLines(const std::string& acct, std::vector<Entry>& entries, size_t from) {
+    struct Other {
+        std::string code;
+        double amount;
+    };
+    std::vector<Entry> added;
+    for (size_t i = from; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.link.rfind("Dt", 0) != 0 || e.account != acct) continue;
+        std::vector<Other> others;
+        if (!areas::select("TRANS")) return;
+        const std::string tvr = e.source;
+        scan(
+            "TVR+ENT", tvr, [&] { return ftext("TVR") == tvr; },
+            [&] {
+                const double tat = fnum("TAT");
+                if (ftext("TCE") != acct && tat != 0 && (tat < 0) != (e.amount < 0))
+                    others.push_back({ftext("TCE"), tat});
+            });
+        int n = 0;
+        for (const Other& o : others) {
+            std::string name = o.code;
+            if (areas::select("MASTER")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(xb::Value::str(o.code), 0)) {
+                    name = xb::alltrim(ftext("MNE"));
+                    if (std::string("GTE").find(o.code[0]) == std::string::npos)
+                        name += ":" + xb::alltrim(ftext("CA2"));
+                }
+            }
+            Entry t;
+            t.date = e.date;
+            t.source = e.source + "c" + xb::strZero(++n, 3, 0);
+            t.account = acct;
+            t.textOnly = true;
+            t.text = "   " + xb::strNum(std::fabs(o.amount), 11, 2) + " " + name;
+            added.push_back(std::move(t));
+        }
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
+}
+
 // A bill of a date that posts to an account: its number, party and amount for the account.
 struct DayBill {
     std::string number, party;
@@ -384,7 +429,9 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         for (const std::string& a : accounts) {
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
+            const size_t before = entries.size();
             gatherVouchers(acct, cash, d1, d2, shown, entries);
+            if (shown.contra && !cash) addContraLines(acct, entries, before);
             gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
             gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
             gatherDayTotals(acct, d1, d2, shown, entries);

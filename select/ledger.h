@@ -47,6 +47,9 @@ struct Shown {
     // Bills behind a sales or purchase account's day total: '0' none, '1' a line each (amount,
     // party's short code and name, number), '2' their numbers after the day's text.
     char billNos = '0';
+    // Under a voucher's line, a line for each line of the voucher on the other side: its amount and
+    // account.
+    bool contra = false;
 };
 
 // Whether the account has sales or purchase day totals (it is a sales or purchase account).

@@ -705,6 +705,11 @@ void XRP5() {
     xb::dispOutAt(15, 17, "Show Voucher type:");
     const int type = MENUCH(Value::array({Value::str("15|36|No |"), Value::str("15|41|Yes|")}), 1, false);
     if (type == 0) return;
+    xb::dispOutAt(18, 17, "Contra a/c s:");
+    WARN(23, "To include contra a/c's name in narration,Advisable in bank/interest ledger");
+    const int contra = MENUCH(Value::array({Value::str("18|36|No |"), Value::str("18|41|Yes|")}), 1, false);
+    if (contra == 0) return;
+    shown.contra = contra == 2;
     shown.number = nos == 2;
     shown.type = type == 2;
     shown.closing = closing;

@@ -34,6 +34,8 @@ e2e_wait "Show Voucher nos:"
 step Enter
 e2e_wait "Show Voucher type:"
 step Enter
+e2e_wait "Contra a/c s:"
+step Enter
 e2e_wait "BALANCE B/F"
 e2e_wait "C/F:"
 e2e_capture | grep -qF "Ledger: SHREE GANESH STORES" || e2e_fail "ledger heading"

@@ -40,7 +40,7 @@ bool seen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
 // The menu's general ledger of the party for the year so far on screen, with the answers to the
 // voucher numbers and types, then the answers given.
 std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false,
-                                          const char* lineOf = "{Enter}") {
+                                          const char* lineOf = "{Enter}", const char* contra = "{Enter}") {
     const char* const choice = numbersAndTypes ? "{Right}{Enter}" : "{Enter}";
     std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
                                         {"account: the field fills", "P9001"},
@@ -49,7 +49,8 @@ std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool
                                         {"output: VIEW", "{Enter}"},
                                         {"line of ledger", lineOf},
                                         {"voucher nos", choice},
-                                        {"voucher type", choice}};
+                                        {"voucher type", choice},
+                                        {"contra a/c s", contra}};
     keys.insert(keys.end(), then.begin(), then.end());
     return keys;
 }
@@ -596,6 +597,24 @@ TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
     EXPECT_TRUE(seen(rec.shots, "Closing Entries:"));
     EXPECT_TRUE(seen(rec.shots, ": Transfer to P. &  L. a/c : "));
     EXPECT_TRUE(seen(rec.shots, "C/F:       0.00 Cr"));
+}
+
+}  // namespace
+
+namespace {
+
+// Contra a/c s is asked; a cash receipt has no line on the other side (the cash book takes it), so
+// its ledger is as without the option.
+TEST_F(LedgerScreen, ContraAccountsAskedAndACashReceiptHasNone) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}, false, "{Enter}", "{Right}{Enter}"),
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Contra a/c s:"));
+    EXPECT_FALSE(seen(rec.shots, "       2500.00 CASH"));
+    EXPECT_TRUE(seen(rec.shots, "C/F:    2500.00 Cr"));
 }
 
 }  // namespace

@@ -399,3 +399,24 @@ TEST_F(Ledger, SalesAccountDayTotalsWithTheirBills) {
 }
 
 }  // namespace
+
+namespace {
+
+// Contra lines: under the receipt's line, the voucher's line on the other side with its amount and
+// account; none without the option.
+TEST_F(Ledger, ContraLinesUnderAVoucher) {
+    line("T0000001", "002", "ACASH", -20000);
+    for (bool contra : {false, true}) {
+        lg::Shown shown;
+        shown.contra = contra;
+        const lg::Ledger l = lg::build({"P0001"}, "20240425", "20240425", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        std::vector<std::string> want = {"BALANCE B/F", "25/04/2024:T0000001 ", "BALANCE C/F"};
+        if (contra) want.insert(want.begin() + 2, "      20000.00 *CASH IN HAND:");
+        EXPECT_EQ(texts, want) << contra;
+        EXPECT_DOUBLE_EQ(l.closing, -12700) << contra;
+    }
+}
+
+}  // namespace
