@@ -413,6 +413,7 @@ const xb::ProcDef kProcs[] = {
     {"NRPRG1", xb::adapt<NRPRG1>},
     {"NRPRG3", xb::adapt<NRPRG3>},
     {"REPO011", xb::adapt<REPO011>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO012", xb::adapt<REPO012>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -16,6 +16,8 @@ void NRPRG1();
 void NRPRG3();
 // REPO011: the sales register through the format A_PRINT3 prepared, from wbtemp.
 void REPO011();
+// REPO012: the purchase register the same way, from the purchase bills in wbtemp.
+void REPO012();
 
 namespace reg {
 
@@ -35,12 +37,16 @@ struct GatherOptions {
 class RegisterTables {
 public:
     explicit RegisterTables(bool purchase);
+    // The tables a body reads besides those: "bpaid", "trans", "irate", "pbtemp" (others ignored).
+    explicit RegisterTables(const std::vector<std::string>& aliases);
     ~RegisterTables();
     RegisterTables(const RegisterTables&) = delete;
     RegisterTables& operator=(const RegisterTables&) = delete;
     bool ok() const { return ok_; }
+    struct Spec;  // a table: alias, file and indexes
 
 private:
+    void open(const std::vector<Spec>& specs);
     std::vector<int> opened_;
     bool ok_ = true;
 };

@@ -20,13 +20,15 @@
 
 namespace kx::reg {
 
-namespace {
-
-struct TableSpec {
+struct RegisterTables::Spec {
     const char* alias;
     const char* file;
     std::vector<const char*> indexes;
 };
+
+namespace {
+
+using TableSpec = RegisterTables::Spec;
 
 // The bill tables of the register, then the masters both registers read.
 std::vector<TableSpec> tablesOf(bool purchase) {
@@ -47,12 +49,23 @@ std::vector<TableSpec> tablesOf(bool purchase) {
 
 void selectAlias(const char* alias) { xb::dbSelectArea(std::string_view(alias)); }
 
+// The tables a body reads besides the bill tables and masters, by alias.
+const TableSpec* extraTable(const std::string& alias) {
+    static const TableSpec kExtra[] = {{"bpaid", "bpaid", {"bpaid1", "bpaid2"}},
+                                       {"trans", "trans", {"tde1", "tvr"}},
+                                       {"irate", "irate", {"bbn2b"}},
+                                       {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}};
+    for (const TableSpec& t : kExtra)
+        if (alias == t.alias) return &t;
+    return nullptr;
+}
+
 }  // namespace
 
-RegisterTables::RegisterTables(bool purchase) {
+void RegisterTables::open(const std::vector<Spec>& specs) {
     const int caller = xb::currentArea();
     const std::string x = folders::xdi();
-    for (const TableSpec& t : tablesOf(purchase)) {
+    for (const TableSpec& t : specs) {
         if (xb::areaOf(t.alias) != 0) continue;
         std::vector<std::string> idx;
         for (const char* i : t.indexes) idx.push_back(x + "\\" + i);
@@ -66,6 +79,17 @@ RegisterTables::RegisterTables(bool purchase) {
         opened_.push_back(xb::currentArea());
     }
     if (caller) xb::dbSelectArea(caller);
+}
+
+RegisterTables::RegisterTables(bool purchase) {
+    open(tablesOf(purchase));
+}
+
+RegisterTables::RegisterTables(const std::vector<std::string>& aliases) {
+    std::vector<TableSpec> specs;
+    for (const std::string& a : aliases)
+        if (const TableSpec* t = extraTable(a)) specs.push_back(*t);
+    open(specs);
 }
 
 RegisterTables::~RegisterTables() {
