@@ -30,6 +30,8 @@ struct GatherOptions {
     bool partyClass = false;    // H065: bottom-row classes by the party class of the charge head
     bool skipNoCharge = false;  // H066: bottom rows marked "1" in CHARGX left out
     bool picked = false;        // only the bills picked into MRP5X_REC / MRP5Y_REC
+    bool vouchers = false;      // the period's form vouchers appended (H063; purchase also H062, H072)
+    bool pickedVouchers = false;  // only the vouchers picked into MRP5Z_REC
 };
 
 // The tables the registers read, opened (shared, with their indexes) when no area holds them;

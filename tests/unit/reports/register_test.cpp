@@ -561,6 +561,75 @@ TEST_F(SalesRegister, PurchaseNumbersOfTheDate) {
     EXPECT_EQ(seen.totals[3].at("B001"), "Grand Total");
 }
 
+// Form vouchers of the period join the register as rows of their own; picked bills and picked
+// vouchers both narrow it.
+TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
+    if (!xb::areaOf("trans")) open("trans");
+    auto voucher = [&](const std::string& tvr, const std::string& ent, const std::string& date, const char* gp1) {
+        EXPECT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+        EXPECT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> texts[] = {
+            {"TVR", tvr},       {"ENT", ent},     {"TDE", date},     {"TCE", "S0002"}, {"GP1", gp1},
+            {"EBSC", "S0002"}, {"EFORM", "C"},   {"EACT", "1"},     {"EPART", "X1"},  {"EBDT", date},
+            {"ECC", "C-FORM"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("TAT", Value::num(-500, 2));
+        xb::fieldPut("ETAT", Value::num(5000, 2));
+        xb::fieldPut("EAMT", Value::num(2, 3));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return xb::recNo();
+    };
+    voucher("T0000801", "001", day(5, 10), "4");
+    voucher("T0000801", "002", day(5, 10), "0");  // not a form line
+    const uint32_t picked = voucher("T0000802", "001", day(5, 12), "4");
+    voucher("T0000803", "001", day(6, 12), "4");  // after the period
+    auto gathered = [&](bool pick) {
+        kx::reg::GatherOptions g;
+        g.from = day(5, 1);
+        g.to = day(5, 31);
+        g.vouchers = true;
+        g.picked = g.pickedVouchers = pick;
+        EXPECT_TRUE(kx::reg::openWorkTable());
+        kx::reg::gather(g);
+        std::vector<std::string> rows;
+        xb::dbSelectArea(std::string_view("wbtemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) rows.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return rows;
+    };
+    const std::vector<std::string> all = gathered(false);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[3], "T000801");
+    EXPECT_EQ(all[4], "T000802");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("wbtemp")));
+    xb::dbGoTo(4);
+    const std::map<std::string, std::string> row = {{"BSC", "S0002"}, {"BDE", day(5, 10)}, {"CNAME", "KAVERI DISTRIBUTORS"},
+                                                    {"HDF1", "C"},    {"HDF2", "1"},       {"Q12", "X1"},
+                                                    {"Q9", "C-FORM"}, {"EBDT", day(5, 10)}};
+    for (const auto& [f, want] : row) EXPECT_EQ(xb::alltrim(xb::fieldGet(f).s()), want) << f;
+    EXPECT_DOUBLE_EQ(xb::fieldGet("BTOT").n(), 500);
+    EXPECT_DOUBLE_EQ(xb::fieldGet("ETAT").n(), 5000);
+    const Value* tRec = xb::findMemvar("T_REC");
+    ASSERT_TRUE(tRec && tRec->isArray());
+    EXPECT_EQ(tRec->a().items.size(), 2u);
+
+    // One bill and one voucher picked.
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::ordSetFocus("bbn1");
+    ASSERT_TRUE(xb::dbSeek(Value::str(saleKey(1)), 0));
+    auto put = [](const char* n, Value v) {
+        if (Value* slot = xb::findMemvar(n))
+            *slot = v;
+        else
+            xb::declarePublic(n, v);
+    };
+    put("MRP5X_REC", Value::array({Value::num(double(xb::recNo()))}));
+    put("MRP5Z_REC", Value::array({Value::num(double(picked))}));
+    EXPECT_EQ(gathered(true), (std::vector<std::string>{xb::alltrim(saleKey(1)), "T000802"}));
+    put("MRP5X_REC", Value::array());
+    put("MRP5Z_REC", Value::array());
+}
+
 TEST(RegisterValues, LineDiscountByRateType) {
     struct Case {
         const char* kind;
