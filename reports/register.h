@@ -24,13 +24,13 @@ namespace reg {
 // What the gathering copies.
 struct GatherOptions {
     bool purchase = false;
-    int sequence = 0;           // 0 date-wise, 1 party-wise, 4 destination, 5 date+number, 7-9 driver...
-    std::string from, to;       // "yyyymmdd"
-    bool items = false;         // S_ITEM wanted (H067 in the page head of a sales format)
-    bool partyClass = false;    // H065: bottom-row classes by the party class of the charge head
-    bool skipNoCharge = false;  // H066: bottom rows marked "1" in CHARGX left out
-    bool picked = false;        // only the bills picked into MRP5X_REC / MRP5Y_REC
-    bool vouchers = false;      // the period's form vouchers appended (H063; purchase also H062, H072)
+    int sequence = 0;             // 0 date-wise, 1 party-wise, 4 destination, 5 date+number, 7-9 driver...
+    std::string from, to;         // "yyyymmdd"
+    bool items = false;           // S_ITEM wanted (H067 in the page head of a sales format)
+    bool partyClass = false;      // H065: bottom-row classes by the party class of the charge head
+    bool skipNoCharge = false;    // H066: bottom rows marked "1" in CHARGX left out
+    bool picked = false;          // only the bills picked into MRP5X_REC / MRP5Y_REC
+    bool vouchers = false;        // the period's form vouchers appended (H063; purchase also H062, H072)
     bool pickedVouchers = false;  // only the vouchers picked into MRP5Z_REC
 };
 

@@ -7,10 +7,10 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/numbering.h"
-#include "core/taxheads.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/section.h"
 #include "reports/register.h"
@@ -187,12 +187,23 @@ void RegisterBody::lineTaxes(reg::GstLine& l) {
         if (it == taxKinds_.end()) it = taxKinds_.emplace(head, (lookUp("master", head, "GSTHEAD") + " ")[0]).first;
         const char kind = it->second;
         switch (kind) {
-        case '0': l.igst += tax; break;
-        case '1': l.sgst += tax; break;
-        case '2': l.cgst += tax; break;
-        case '3': l.qtyCess += tax; break;
-        case '5': l.cess += tax; break;
-        default: break;
+        case '0':
+            l.igst += tax;
+            break;
+        case '1':
+            l.sgst += tax;
+            break;
+        case '2':
+            l.cgst += tax;
+            break;
+        case '3':
+            l.qtyCess += tax;
+            break;
+        case '5':
+            l.cess += tax;
+            break;
+        default:
+            break;
         }
     };
     addKind(xb::alltrim(ftext("BTC")), fnum("BAX"));
@@ -236,7 +247,8 @@ std::vector<reg::Payment> settlements(const std::string& kind, const std::string
         }
     }
     for (size_t i = 0; i < out.size(); ++i) out[i].date = settledOn(entries[i]);
-    std::stable_sort(out.begin(), out.end(), [](const reg::Payment& a, const reg::Payment& b) { return a.date < b.date; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const reg::Payment& a, const reg::Payment& b) { return a.date < b.date; });
     return out;
 }
 
@@ -251,8 +263,7 @@ void RegisterBody::payments(const std::string& bbn, const std::string& date, dou
 
 // The party's balance before and after the bill: its balance up to the bill date, with this and
 // the later credit bills of the party on that date taken back.
-void RegisterBody::balances(const std::string& party, const std::string& date, const std::string& bbn,
-                            double total) {
+void RegisterBody::balances(const std::string& party, const std::string& date, const std::string& bbn, double total) {
     double later = 0;
     {
         areas::Keep keep;
@@ -298,7 +309,8 @@ void RegisterBody::interest(const std::string& bbn, const std::string& party, co
     const std::vector<reg::Payment> paid = settlements("B", bbn, true);
     std::string end = paid.empty() ? memText("MIDATE") : paid.front().date;
     if (end.empty()) end = memText("MDATE2");
-    const reg::Interest in = reg::purchaseInterest(total, date, xb::alltrim(ftext("Q8")), end, own.empty() ? deflt : own);
+    const reg::Interest in =
+        reg::purchaseInterest(total, date, xb::alltrim(ftext("Q8")), end, own.empty() ? deflt : own);
     for (const char* n : {"C383", "C384", "C385", "C386", "C387", "C388", "C389", "C390", "C391", "C392", "C393",
                           "C394", "C395", "C396", "STR1", "STR2"})
         setVar(n, "");
@@ -320,9 +332,11 @@ void RegisterBody::interest(const std::string& bbn, const std::string& party, co
     }
     if (!in.parts.empty()) {
         const reg::InterestPart& p = in.parts.back();
-        const std::string perDay = xb::alltrim(xb::strNum(p.perDay, 8, 2)), amount = xb::alltrim(xb::strNum(p.amount, 10, 2));
-        setVar("STR1", "Interest Rt (" + std::to_string(in.parts.size()) + "):" + xb::alltrim(xb::strNum(p.rate, 6, 2)) +
-                           " % per " + std::to_string(p.periodDays) + " days = " + perDay + " per day i.e. Rs." + amount);
+        const std::string perDay = xb::alltrim(xb::strNum(p.perDay, 8, 2)),
+                          amount = xb::alltrim(xb::strNum(p.amount, 10, 2));
+        setVar("STR1", "Interest Rt (" + std::to_string(in.parts.size()) +
+                           "):" + xb::alltrim(xb::strNum(p.rate, 6, 2)) + " % per " + std::to_string(p.periodDays) +
+                           " days = " + perDay + " per day i.e. Rs." + amount);
         setVar("STR2", "    i.e. Rs." + amount + " for " + std::to_string(p.days) + " days");
     }
     setVar("C397", xb::strNum(in.total, 10, 2));
@@ -441,10 +455,9 @@ void RegisterBody::bill(int serial) {
                 kept.push_back(ftext("STOCK") != "1");
                 const std::string rateType = xb::alltrim(ftext("BSD1"));
                 if (fnum("BSD") != 0)
-                    discount += reg::lineDiscount(rateType, fnum("BQY"), fnum("BPE"), fnum("BSD"),
-                                                  rateType.empty() || rateType == "0" || rateType == "1" || rateType == "2"
-                                                      ? 1
-                                                      : packOf(l.item));
+                    discount += reg::lineDiscount(
+                        rateType, fnum("BQY"), fnum("BPE"), fnum("BSD"),
+                        rateType.empty() || rateType == "0" || rateType == "1" || rateType == "2" ? 1 : packOf(l.item));
             }
         }
     }
@@ -526,7 +539,7 @@ void RegisterBody::run() {
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
     // The codes that only switch a feature print blank.
-    for (const char* code : {"HG01", "H069", "H072", "B348", "B100"})
+    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100"})
         if (!xb::findMemvar(code)) setVar(code, "");
     const std::string billBand = bandText(prs::HDR3.text());
     auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {

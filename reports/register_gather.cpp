@@ -83,9 +83,7 @@ void RegisterTables::open(const std::vector<Spec>& specs) {
     if (caller) xb::dbSelectArea(caller);
 }
 
-RegisterTables::RegisterTables(bool purchase) {
-    open(tablesOf(purchase));
-}
+RegisterTables::RegisterTables(bool purchase) { open(tablesOf(purchase)); }
 
 RegisterTables::RegisterTables(const std::vector<std::string>& aliases) {
     std::vector<TableSpec> specs;
@@ -229,18 +227,17 @@ int appendVouchers(const GatherOptions& o) {
         const std::string tvr = ftext("TVR");
         std::string modv = once(classes, ledger, "MODV");
         if (modv == "0") modv.clear();
-        std::vector<std::pair<const char*, xb::Value>> put = {
-            {"BSC", xb::Value::str(party)},
-            {"BDE", xb::fieldGet("TDE")},
-            {"BNK", xb::fieldGet("BNK")},
-            {"BNK2", xb::fieldGet("BNK2")},
-            {"BBN", xb::Value::str("T" + xb::right(tvr, 6))},
-            {"CNAME", xb::Value::str(once(names, party, "MNE"))},
-            {"BTOT", xb::Value::num(std::fabs(fnum("TAT")), 2)},
-            {"HDF1", xb::fieldGet("EFORM")},
-            {"HDF2", xb::fieldGet("EACT")},
-            {"HDF3", xb::Value::str(modv)},
-            {"Q12", xb::fieldGet("EPART")}};
+        std::vector<std::pair<const char*, xb::Value>> put = {{"BSC", xb::Value::str(party)},
+                                                              {"BDE", xb::fieldGet("TDE")},
+                                                              {"BNK", xb::fieldGet("BNK")},
+                                                              {"BNK2", xb::fieldGet("BNK2")},
+                                                              {"BBN", xb::Value::str("T" + xb::right(tvr, 6))},
+                                                              {"CNAME", xb::Value::str(once(names, party, "MNE"))},
+                                                              {"BTOT", xb::Value::num(std::fabs(fnum("TAT")), 2)},
+                                                              {"HDF1", xb::fieldGet("EFORM")},
+                                                              {"HDF2", xb::fieldGet("EACT")},
+                                                              {"HDF3", xb::Value::str(modv)},
+                                                              {"Q12", xb::fieldGet("EPART")}};
         if (o.purchase) {
             put.push_back({"QYTOT", xb::Value::num(fnum("ETAT"), 3)});
             put.push_back({"Q9", xb::Value::str(xb::strNum(fnum("EAMT"), 10, 3))});

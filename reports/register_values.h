@@ -34,12 +34,12 @@ std::string numberRuns(const std::vector<BillNumber>& bills);
 
 // One interest slab of the interest table (irate).
 struct InterestSlab {
-    std::string kind;        // ANRE: "0" credits, "1" debits, "2" both
-    double minimum = 0;      // NRE1, in hundreds of rupees
-    std::string from;        // NDATE "yyyymmdd"
-    int after = 0;           // AFTDAY
-    double rate = 0;         // NRE, % a period
-    int periodDays = 365;    // NRE2
+    std::string kind;      // ANRE: "0" credits, "1" debits, "2" both
+    double minimum = 0;    // NRE1, in hundreds of rupees
+    std::string from;      // NDATE "yyyymmdd"
+    int after = 0;         // AFTDAY
+    double rate = 0;       // NRE, % a period
+    int periodDays = 365;  // NRE2
 };
 struct InterestPart {
     double rate = 0, perDay = 0, amount = 0;

@@ -199,14 +199,29 @@ const Line kPurchaseRegister[] = {
 
 // The values only the purchase register fills.
 const Var kPurchaseVars[] = {
-    {"CG49", "reverse charge Y/N", 1},   {"C206", "kept in stock Y/N", 1},  {"D327", "line kept in stock Y/N", 1},
-    {"C087", "voucher quantity", -1},    {"C094", "payment days", -1},      {"C095", "unpaid", -1},
-    {"C068", "line discounts", -1},      {"C383", "interest rate 1", -1},   {"C384", "interest rate 2", -1},
-    {"C385", "interest rate 3", -1},     {"C386", "slab 2 after days", -1}, {"C387", "slab 3 after days", -1},
-    {"C388", "interest a day 1", -1},    {"C389", "interest a day 2", -1},  {"C390", "interest a day 3", -1},
-    {"C391", "days 1", -1},              {"C392", "days 2", -1},            {"C393", "days 3", -1},
-    {"C394", "interest 1", -1},          {"C395", "interest 2", -1},        {"C396", "interest 3", -1},
-    {"C397", "interest of the bill", -1}, {"B397", "interest total", -1},
+    {"CG49", "reverse charge Y/N", 1},
+    {"C206", "kept in stock Y/N", 1},
+    {"D327", "line kept in stock Y/N", 1},
+    {"C087", "voucher quantity", -1},
+    {"C094", "payment days", -1},
+    {"C095", "unpaid", -1},
+    {"C068", "line discounts", -1},
+    {"C383", "interest rate 1", -1},
+    {"C384", "interest rate 2", -1},
+    {"C385", "interest rate 3", -1},
+    {"C386", "slab 2 after days", -1},
+    {"C387", "slab 3 after days", -1},
+    {"C388", "interest a day 1", -1},
+    {"C389", "interest a day 2", -1},
+    {"C390", "interest a day 3", -1},
+    {"C391", "days 1", -1},
+    {"C392", "days 2", -1},
+    {"C393", "days 3", -1},
+    {"C394", "interest 1", -1},
+    {"C395", "interest 2", -1},
+    {"C396", "interest 3", -1},
+    {"C397", "interest of the bill", -1},
+    {"B397", "interest total", -1},
 };
 
 // The active format number 1 of the report code with its lines, when the firm has none.
@@ -220,10 +235,8 @@ int installFormat(const std::filesystem::path& firmDir, const char* code, const 
             if (!xb::deleted() && xb::fieldGet("FCO").s() == code && xb::fieldGet("FNO").s() == "1") return added;
         xb::dbAppend();
         const std::pair<const char*, const char*> texts[] = {
-            {"FCO", code}, {"FNO", "1"},  {"FNA", title},
-            {"ACT", "Y"},  {"PTR", "0"},  {"FIX", " "},
-            {"FHD1", "H"}, {"FHD2", "B"}, {"FHD3", "C"},
-            {"FHD4", "D"}, {"FHD5", "P"}, {"WVL", "F"}};
+            {"FCO", code}, {"FNO", "1"},  {"FNA", title}, {"ACT", "Y"},  {"PTR", "0"},  {"FIX", " "},
+            {"FHD1", "H"}, {"FHD2", "B"}, {"FHD3", "C"},  {"FHD4", "D"}, {"FHD5", "P"}, {"WVL", "F"}};
         for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("FWD", Value::num(8, 2));
         xb::fieldPut("FLN", Value::num(12, 2));

@@ -133,10 +133,10 @@ protected:
         put("MDATE2", Value::str(to));
         if (seen)
             kx::reg::setBandWatcher([seen](const std::string& band) {
-                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
-                                                   "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
-                                                   "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
-                                                   "C397", "STR2"};
+                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06",
+                                                   "CG07", "CG15", "CG18", "CG41", "CG42", "CG47", "CG48",
+                                                   "CG49", "C068", "C082", "C083", "C094", "C095", "C206",
+                                                   "C388", "C391", "C394", "C397", "STR2"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
                                                     "BG07", "BG08", "BG09", "BG10", "BG15", "BG18", "BG32",
@@ -193,13 +193,14 @@ protected:
         const std::vector<kx::TaxHead> heads = p.goods.empty() ? std::vector<kx::TaxHead>{} : kx::taxHeads(p.goods);
         const double amount = p.qty * p.rate;
         double taxes[2] = {0, 0};
-        for (size_t i = 0; i < heads.size() && i < 2; ++i) taxes[i] = xb::roundHalfAway(amount * heads[i].rate / 100, 2);
+        for (size_t i = 0; i < heads.size() && i < 2; ++i)
+            taxes[i] = xb::roundHalfAway(amount * heads[i].rate / 100, 2);
         const double total = amount + taxes[0] + taxes[1];
         xb::dbSelectArea(std::string_view("pbtemp"));
         EXPECT_TRUE(xb::dbAppend());
         const std::pair<const char*, std::string> texts[] = {
-            {"BBN", p.key},       {"BDE", p.date},   {"BSC", p.party}, {"BCE", "0"},       {"BNK2", p.series},
-            {"REVERSE", p.reverse}, {"VP", p.vp},    {"VTYPE", "A"},   {"Q8", p.due},      {"BNK1", p.date}};
+            {"BBN", p.key},         {"BDE", p.date}, {"BSC", p.party}, {"BCE", "0"},  {"BNK2", p.series},
+            {"REVERSE", p.reverse}, {"VP", p.vp},    {"VTYPE", "A"},   {"Q8", p.due}, {"BNK1", p.date}};
         for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("BNK", Value::num(p.number));
         xb::fieldPut("BTOT", Value::num(total, 2));
@@ -208,10 +209,15 @@ protected:
         if (p.item.empty()) return total;
         xb::dbSelectArea(std::string_view("pbills"));
         EXPECT_TRUE(xb::dbAppend());
-        const std::pair<const char*, std::string> lineTexts[] = {
-            {"BBN", p.key}, {"ENT", "001"}, {"BIC", p.item},  {"BGC", p.goods},
-            {"BDE", p.date}, {"BSC", p.party}, {"STOCK", p.stock},
-            {"BTC", heads.size() > 0 ? heads[0].code : ""}, {"BTC1", heads.size() > 1 ? heads[1].code : ""}};
+        const std::pair<const char*, std::string> lineTexts[] = {{"BBN", p.key},
+                                                                 {"ENT", "001"},
+                                                                 {"BIC", p.item},
+                                                                 {"BGC", p.goods},
+                                                                 {"BDE", p.date},
+                                                                 {"BSC", p.party},
+                                                                 {"STOCK", p.stock},
+                                                                 {"BTC", heads.size() > 0 ? heads[0].code : ""},
+                                                                 {"BTC1", heads.size() > 1 ? heads[1].code : ""}};
         for (const auto& [f, v] : lineTexts) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("BQY", Value::num(p.qty, 3));
         xb::fieldPut("BPE", Value::num(p.rate, 6));
@@ -459,21 +465,21 @@ TEST_F(SalesRegister, ThePurchaseRegisterThroughItsFormat) {
          {"CG49", "Y"}},
     };
     for (size_t i = 0; i < bills.size(); ++i)
-        for (const auto& [name, want] : bills[i]) EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
+        for (const auto& [name, want] : bills[i])
+            EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
     ASSERT_EQ(seen.lines.size(), 2u);
     EXPECT_EQ(seen.lines[0].at("D327"), "Y");
     EXPECT_EQ(seen.lines[1].at("D327"), "N");
     EXPECT_EQ(seen.lines[0].at("DG16"), "18.00");
     ASSERT_EQ(seen.totals.size(), 1u);
-    const std::map<std::string, std::string> grand = {{"B001", "Grand Total"}, {"BG07", "11000.00"},
-                                                      {"BG02", "180.00"},      {"BG08", "1000.00"},
-                                                      {"BG04", "900.00"},      {"BG06", "900.00"},
-                                                      {"BG18", "1980.00"},     {"BG15", "12980.00"},
-                                                      {"BG50", "12980.00"},    {"BG47", "0.00"},
-                                                      {"BG01", "18.00"},       {"BG05", "9.00"}};
+    const std::map<std::string, std::string> grand = {
+        {"B001", "Grand Total"}, {"BG07", "11000.00"}, {"BG02", "180.00"},  {"BG08", "1000.00"},
+        {"BG04", "900.00"},      {"BG06", "900.00"},   {"BG18", "1980.00"}, {"BG15", "12980.00"},
+        {"BG50", "12980.00"},    {"BG47", "0.00"},     {"BG01", "18.00"},   {"BG05", "9.00"}};
     for (const auto& [name, want] : grand) EXPECT_EQ(seen.totals[0].at(name), want) << name;
     EXPECT_EQ(file.find("Incomplete Module"), std::string::npos);
-    for (const char* text : {"GST PURCHASE REGISTER", "SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "12980.00", "1980.00"})
+    for (const char* text :
+         {"GST PURCHASE REGISTER", "SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "12980.00", "1980.00"})
         EXPECT_NE(file.find(text), std::string::npos) << text;
 }
 
@@ -569,9 +575,8 @@ TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
         EXPECT_TRUE(xb::dbSelectArea(std::string_view("trans")));
         EXPECT_TRUE(xb::dbAppend());
         const std::pair<const char*, std::string> texts[] = {
-            {"TVR", tvr},       {"ENT", ent},     {"TDE", date},     {"TCE", "S0002"}, {"GP1", gp1},
-            {"EBSC", "S0002"}, {"EFORM", "C"},   {"EACT", "1"},     {"EPART", "X1"},  {"EBDT", date},
-            {"ECC", "C-FORM"}};
+            {"TVR", tvr},   {"ENT", ent},  {"TDE", date},   {"TCE", "S0002"}, {"GP1", gp1},     {"EBSC", "S0002"},
+            {"EFORM", "C"}, {"EACT", "1"}, {"EPART", "X1"}, {"EBDT", date},   {"ECC", "C-FORM"}};
         for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("TAT", Value::num(-500, 2));
         xb::fieldPut("ETAT", Value::num(5000, 2));
@@ -603,9 +608,10 @@ TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
     EXPECT_EQ(all[4], "T000802");
     ASSERT_TRUE(xb::dbSelectArea(std::string_view("wbtemp")));
     xb::dbGoTo(4);
-    const std::map<std::string, std::string> row = {{"BSC", "S0002"}, {"BDE", day(5, 10)}, {"CNAME", "KAVERI DISTRIBUTORS"},
-                                                    {"HDF1", "C"},    {"HDF2", "1"},       {"Q12", "X1"},
-                                                    {"Q9", "C-FORM"}, {"EBDT", day(5, 10)}};
+    const std::map<std::string, std::string> row = {
+        {"BSC", "S0002"}, {"BDE", day(5, 10)}, {"CNAME", "KAVERI DISTRIBUTORS"},
+        {"HDF1", "C"},    {"HDF2", "1"},       {"Q12", "X1"},
+        {"Q9", "C-FORM"}, {"EBDT", day(5, 10)}};
     for (const auto& [f, want] : row) EXPECT_EQ(xb::alltrim(xb::fieldGet(f).s()), want) << f;
     EXPECT_DOUBLE_EQ(xb::fieldGet("BTOT").n(), 500);
     EXPECT_DOUBLE_EQ(xb::fieldGet("ETAT").n(), 5000);
@@ -635,7 +641,7 @@ TEST(RegisterValues, LineDiscountByRateType) {
         const char* kind;
         double qty, price, rate, pack, want;
     };
-    const Case cases[] = {{" ", 10, 60, 5, 1, 30},   {"0", 3, 33.33, 10, 1, 10},  {"1", 10, 60, 12.5, 1, 12.5},
+    const Case cases[] = {{" ", 10, 60, 5, 1, 30},      {"0", 3, 33.33, 10, 1, 10}, {"1", 10, 60, 12.5, 1, 12.5},
                           {"2", 10, 60, 1.25, 1, 12.5}, {"3", 10, 60, 0.5, 12, 60}, {"", 2, 449.9, 7.5, 1, 67.49}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(kx::reg::lineDiscount(c.kind, c.qty, c.price, c.rate, c.pack), c.want) << "'" << c.kind << "'";
@@ -811,6 +817,40 @@ TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
     const std::string file = readAll(written("regmay.txt"));
     for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "7276.41", "-0.41"})
         EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+// Bills picked one by one, then vouchers picked one by one: the voucher pick list empties the
+// selection, yet the picked bill alone makes the register.
+TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
+    addFormLine("0111H", "H063");
+    if (!xb::areaOf("trans")) open("trans");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, std::string> texts[] = {{"TVR", "T0000801"}, {"ENT", "001"}, {"TDE", day(5, 10)},
+                                                         {"TCE", "S0002"},    {"GP1", "4"},   {"EBSC", "S0002"}};
+    for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("TAT", Value::num(-500, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
+                        {"format: the demo's", "{Down}{Enter}"},
+                        {"start", "{Ctrl-Y}" + date(5, 1)},
+                        {"last", "{Ctrl-Y}" + date(5, 31)},
+                        {"output: disk", "{Down}{Down}{Enter}"},
+                        {"sub-total", "{Enter}"},
+                        {"store", "{Enter}"},
+                        {"sales: selective", "{Down}{Enter}"},
+                        {"the first bill", "{Enter}G"},
+                        {"vouchers: selective", "{Down}{Enter}"},
+                        {"the voucher", "{Enter}G"},
+                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
+                        {"type: text", "{Down}{Enter}"}}))
+        << h.stoppedAt();
+    const std::string file = readAll(written("regmay.txt"));
+    EXPECT_NE(file.find("SHREE GANESH STORES"), std::string::npos) << file;
+    EXPECT_EQ(file.find("RAJU ELECTRONICS"), std::string::npos);
+    EXPECT_EQ(file.find("2654"), std::string::npos);                 // KAVERI's bill left out
+    EXPECT_NE(file.find("KAVERI DISTRIBUTORS"), std::string::npos);  // the picked voucher
 }
 
 TEST(RegisterGstLabels, PartyClassAndSupplyType) {
