@@ -751,6 +751,19 @@ protected:
         const std::string s = day(month, d);
         return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
     }
+    // The May register of the demo format to the disk file REGMAY, with the processing answers given.
+    std::vector<kxtest::Answer> toDisk(const std::vector<kxtest::Answer>& processing) const {
+        std::vector<kxtest::Answer> a = {{"sequence", "{Enter}"},
+                                         {"format: the demo's", "{Down}{Enter}"},
+                                         {"start", "{Ctrl-Y}" + date(5, 1)},
+                                         {"last", "{Ctrl-Y}" + date(5, 31)},
+                                         {"output: disk", "{Down}{Down}{Enter}"},
+                                         {"sub-total", "{Enter}"},
+                                         {"store", "{Enter}"}};
+        a.insert(a.end(), processing.begin(), processing.end());
+        a.insert(a.end(), {{"name", "{Ctrl-Y}REGMAY{Enter}"}, {"type: text", "{Down}{Enter}"}});
+        return a;
+    }
     kxtest::ScreenHarness h;
     uint32_t bills = 0;
 };
@@ -801,17 +814,7 @@ TEST_F(SalesRegisterDialog, EveryWayOutLeavesAllAsItWas) {
 }
 
 TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
-    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
-                        {"format: the demo's", "{Down}{Enter}"},
-                        {"start", "{Ctrl-Y}" + date(5, 1)},
-                        {"last", "{Ctrl-Y}" + date(5, 31)},
-                        {"output: disk", "{Down}{Down}{Enter}"},
-                        {"sub-total", "{Enter}"},
-                        {"store", "{Enter}"},
-                        {"sales", "{Enter}"},
-                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
-                        {"type: text", "{Down}{Enter}"}}))
-        << h.stoppedAt();
+    ASSERT_TRUE(dialog(toDisk({{"sales", "{Enter}"}}))) << h.stoppedAt();
     EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
     EXPECT_EQ(rs::F_GSTSYS.text(), "0");
     const std::string file = readAll(written("regmay.txt"));
@@ -832,19 +835,10 @@ TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
     xb::fieldPut("TAT", Value::num(-500, 2));
     xb::dbCommit();
     xb::dbUnlock();
-    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
-                        {"format: the demo's", "{Down}{Enter}"},
-                        {"start", "{Ctrl-Y}" + date(5, 1)},
-                        {"last", "{Ctrl-Y}" + date(5, 31)},
-                        {"output: disk", "{Down}{Down}{Enter}"},
-                        {"sub-total", "{Enter}"},
-                        {"store", "{Enter}"},
-                        {"sales: selective", "{Down}{Enter}"},
-                        {"the first bill", "{Enter}G"},
-                        {"vouchers: selective", "{Down}{Enter}"},
-                        {"the voucher", "{Enter}G"},
-                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
-                        {"type: text", "{Down}{Enter}"}}))
+    ASSERT_TRUE(dialog(toDisk({{"sales: selective", "{Down}{Enter}"},
+                               {"the first bill", "{Enter}G"},
+                               {"vouchers: selective", "{Down}{Enter}"},
+                               {"the voucher", "{Enter}G"}})))
         << h.stoppedAt();
     const std::string file = readAll(written("regmay.txt"));
     EXPECT_NE(file.find("SHREE GANESH STORES"), std::string::npos) << file;
