@@ -95,11 +95,14 @@ private:
     const Party& party(const std::string& code);
     const std::string& itemName(const std::string& code);
     double packOf(const std::string& code);
+    const std::string& goodsName(const std::string& code);
+    std::map<std::string, std::string> goodsNames_;
     std::map<std::string, double> packs_;
     std::map<std::string, Party> parties_;
     std::map<std::string, std::string> items_;
     reg::GstBlock gst_;
     bool purchase_ = false;
+    int goodsSide_ = 0;  // columns of the goods-head list beside the lines (0 none)
     bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
     double groupInterest_ = 0, reportInterest_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
@@ -131,6 +134,15 @@ const std::string& RegisterBody::itemName(const std::string& code) {
     auto it = items_.find(code);
     if (it != items_.end()) return it->second;
     return items_.emplace(code, lookUp("product", code, "IIN")).first->second;
+}
+
+// The short name of a goods head (its name when it has none).
+const std::string& RegisterBody::goodsName(const std::string& code) {
+    auto it = goodsNames_.find(code);
+    if (it != goodsNames_.end()) return it->second;
+    std::string n = lookUp("master", code, "BREIF");
+    if (n.empty()) n = lookUp("master", code, "MNE");
+    return goodsNames_.emplace(code, n).first->second;
 }
 
 // Units a pack of an item (1 when not set).
@@ -475,18 +487,54 @@ void RegisterBody::bill(int serial) {
         gst_.billValues();
     }
     if (!noBillBand_) band(prs::HDR3);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const reg::GstLine& l = lines[i];
-        setVar("D301", xb::alltrim(xb::strNum(double(i + 1), 4, 0)));
-        setVar("D302", names[i]);
-        setVar("D303", xb::strNum(l.qty, 12, 3));
-        setVar("D304", xb::strNum(rates[i], 12, 2));
-        setVar("D305", amount12(l.amount));
-        if (purchase_) {
-            setVar("D327", kept[i] ? "Y" : "N");
-            setVar("C206", kept[i] ? "Y" : "N");
+    // The goods heads of the bill beside its lines: one row a line band, the bands going on
+    // while the list has rows.
+    struct Side {
+        std::string head;
+        double amount = 0, tax = 0, taxable = 0, qty = 0;
+    };
+    std::vector<Side> side;
+    if (goodsSide_ > 0)
+        for (const reg::GstLine& l : lines) {
+            auto it = std::find_if(side.begin(), side.end(), [&](const Side& x) { return x.head == l.goodsHead; });
+            if (it == side.end()) it = side.insert(side.end(), Side{l.goodsHead});
+            it->amount += l.amount;
+            it->tax += l.igst + l.sgst + l.cgst + l.cess + l.qtyCess;
+            it->taxable += l.amount + l.taxb;
+            it->qty += l.qty;
         }
-        if (gstOn_) gst_.line(l, false);
+    const size_t rows = std::max(lines.size(), side.size());
+    for (size_t i = 0; i < rows; ++i) {
+        if (i < lines.size()) {
+            const reg::GstLine& l = lines[i];
+            setVar("D301", xb::alltrim(xb::strNum(double(i + 1), 4, 0)));
+            setVar("D302", names[i]);
+            setVar("D303", xb::strNum(l.qty, 12, 3));
+            setVar("D304", xb::strNum(rates[i], 12, 2));
+            setVar("D305", amount12(l.amount));
+            if (purchase_) {
+                setVar("D327", kept[i] ? "Y" : "N");
+                setVar("C206", kept[i] ? "Y" : "N");
+            }
+            if (gstOn_) gst_.line(l, false);
+        } else {
+            for (const char* n : {"D301", "D302", "D303", "D304", "D305", "D327"}) setVar(n, "");
+            if (gstOn_) gst_.blankLine();
+        }
+        if (goodsSide_ > 0) {
+            // Name, then as many value columns as the format asks: amount, tax, taxable value,
+            // quantity, amount with tax.
+            const bool have = i < side.size();
+            setVar("D331", have ? goodsName(side[i].head) : std::string());
+            const double values[] = {have ? side[i].amount : 0, have ? side[i].tax : 0, have ? side[i].taxable : 0,
+                                     have ? side[i].qty : 0, have ? side[i].amount + side[i].tax : 0};
+            for (int c = 0; c < 5; ++c) {
+                char code[8];
+                std::snprintf(code, sizeof code, "D%03d", 332 + c);
+                setVar(code, have && c < goodsSide_ ? (c == 3 ? xb::strNum(values[c], 12, 3) : amount12(values[c]))
+                                                    : std::string());
+            }
+        }
         band(prs::HDR4);
     }
     xb::dbGoTo(rec);
@@ -539,7 +587,8 @@ void RegisterBody::run() {
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
     // The codes that only switch a feature print blank.
-    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100"})
+    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100", "C201",
+                             "C222", "C224", "C226", "C228"})
         if (!xb::findMemvar(code)) setVar(code, "");
     const std::string billBand = bandText(prs::HDR3.text());
     auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {
@@ -548,6 +597,12 @@ void RegisterBody::run() {
         return false;
     };
     paymentDays_ = holds(billBand, {"C094", "C095"});
+    if (holds(billBand, {"C201"})) {
+        goodsSide_ = 1;
+        const char* const widths[] = {"C222", "C224", "C226", "C228"};
+        for (int w = 0; w < 4; ++w)
+            if (billBand.find(widths[w]) != std::string::npos) goodsSide_ = w + 2;
+    }
     // The purchase body reads C082 as the truck column, not as a balance.
     balances_ = !purchase_ && holds(billBand, {"C082", "C083"});
     interest_ = purchase_ && head.find("H072") != std::string::npos;
@@ -584,8 +639,7 @@ void RegisterBody::run() {
     setVar("HG05", firmState);
     const std::vector<std::string> goods = reg::list("ABGC1");
     for (size_t i = 0; i < goods.size() && i < 5; ++i) {
-        std::string n = lookUp("master", goods[i], "BREIF");
-        if (n.empty()) n = lookUp("master", goods[i], "MNE");
+        const std::string& n = goodsName(goods[i]);
         char name[8];
         std::snprintf(name, sizeof name, "H%03zu", 6 + i);
         setVar(name, xb::padl(xb::left(n, 12), 12));

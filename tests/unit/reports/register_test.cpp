@@ -54,6 +54,7 @@ std::string var(const std::string& name) {
 // What each band saw: one map of values a print of the band.
 struct Seen {
     std::vector<std::map<std::string, std::string>> bills, lines, totals;
+    int pageFeet = 0;
 };
 
 class SalesRegister : public kxtest::DemoFirm {
@@ -133,11 +134,12 @@ protected:
         put("MDATE2", Value::str(to));
         if (seen)
             kx::reg::setBandWatcher([seen](const std::string& band) {
-                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06",
-                                                   "CG07", "CG15", "CG18", "CG41", "CG42", "CG47", "CG48",
-                                                   "CG49", "C068", "C082", "C083", "C094", "C095", "C206",
-                                                   "C388", "C391", "C394", "C397", "STR2"};
-                static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327"};
+                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
+                                                   "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
+                                                   "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45"};
+                static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
+                                                   "D331", "D332", "D333", "D334", "D335", "D336"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
                                                     "BG07", "BG08", "BG09", "BG10", "BG15", "BG18", "BG32",
                                                     "BG35", "BG47", "BG50", "B100", "B397"};
@@ -149,6 +151,7 @@ protected:
                 if (band.size() == 5 && band[4] == 'C') seen->bills.push_back(take(bill));
                 if (band.size() == 5 && band[4] == 'D') seen->lines.push_back(take(line));
                 if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
+                if (band.size() == 5 && band[4] == 'P') ++seen->pageFeet;
             });
         rs::PCONTROL.set(Value::str("1"));
         rs::SCN1.set(Value::logic(true));
@@ -634,6 +637,69 @@ TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
     EXPECT_EQ(gathered(true), (std::vector<std::string>{xb::alltrim(saleKey(1)), "T000802"}));
     put("MRP5X_REC", Value::array());
     put("MRP5Z_REC", Value::array());
+}
+
+// The bill band's switches: the goods heads of a bill beside its lines (five value columns), a
+// page break (page foot, "C074" on the first bill of the new page), a sub-total for a one-bill
+// group with "B348"; the place of supply and the e-commerce operator of a bill.
+TEST_F(SalesRegister, BillBandSwitches) {
+    addFormLine("0111C", "C201+C228");
+    Seen side;
+    print("0111", day(5, 1), day(5, 31), &side);
+    ASSERT_EQ(side.lines.size(), 4u);
+    const std::vector<std::map<std::string, std::string>> rows = {
+        {{"D332", "2500.00"}, {"D333", "450.00"}, {"D334", "2500.00"}, {"D335", "2.000"}, {"D336", "2950.00"}},
+        {{"D332", "600.00"}, {"D333", "72.00"}, {"D334", "600.00"}, {"D335", "10.000"}, {"D336", "672.00"}},
+        {{"D332", "2249.50"}, {"D333", "404.91"}, {"D336", "2654.41"}},
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const auto& [name, want] : rows[i]) EXPECT_EQ(side.lines[i].at(name), want) << "line " << i << " " << name;
+    EXPECT_NE(side.lines[0].at("D331"), side.lines[1].at("D331"));
+    EXPECT_FALSE(side.lines[0].at("D331").empty());
+
+    // A page of 12 rows: the third bill starts a new page.
+    if (!xb::areaOf("crforms")) open("crforms");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("crforms")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() == "011" && xb::fieldGet("FNO").s() == "1") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("FBR", Value::num(2, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    Seen paged;
+    print("0111", day(5, 1), day(5, 31), &paged);
+    ASSERT_EQ(paged.bills.size(), 3u);
+    // A head of 7 rows, then 4 rows of the first bill and 3 of the second pass row 12.
+    EXPECT_EQ(paged.bills[0].at("C074"), "N");
+    EXPECT_EQ(paged.bills[1].at("C074"), "N");
+    EXPECT_EQ(paged.bills[2].at("C074"), "Y");
+    EXPECT_GE(paged.pageFeet, 1);
+
+    // "B348": each one-bill date gets its sub-total.
+    addFormLine("0111B", "B348");
+    Seen sub;
+    print("0111", day(5, 1), day(5, 31), &sub, "1");
+    ASSERT_EQ(sub.totals.size(), 4u);
+    EXPECT_EQ(sub.totals[0].at("B001"), "**Sub Total**");
+    EXPECT_EQ(sub.totals[3].at("B001"), "Grand Total");
+
+    // Supplied to Karnataka through an e-commerce operator.
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::ordSetFocus("bbn1");
+    ASSERT_TRUE(xb::dbSeek(Value::str(saleKey(1)), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("POS", Value::str("29"));
+    xb::fieldPut("EC_OPR", Value::str("S0002"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    Seen placed;
+    print("0111", day(5, 1), day(5, 31), &placed);
+    ASSERT_EQ(placed.bills.size(), 3u);
+    EXPECT_EQ(placed.bills[0].at("CG42"), "29:KARNATAKA");
+    EXPECT_EQ(placed.bills[0].at("CG43"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(placed.bills[0].at("CG45"), placed.bills[1].at("CG40").empty() ? "" : placed.bills[1].at("CG40"));
+    EXPECT_EQ(placed.bills[1].at("CG43"), "");
 }
 
 TEST(RegisterValues, LineDiscountByRateType) {
