@@ -702,6 +702,53 @@ TEST_F(SalesRegister, BillBandSwitches) {
     EXPECT_EQ(placed.bills[1].at("CG43"), "");
 }
 
+// The column lists of the gathering: at most 19 item and goods-head pairs and items, the items
+// only when the format asks for them; erased bills left out.
+TEST_F(SalesRegister, GatheringLists) {
+    xb::dbSelectArea(std::string_view("btemp"));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, std::string> head[] = {
+        {"BBN", "0000901"}, {"BDE", day(5, 20)}, {"BSC", "S0001"}, {"BTI", "A"}, {"BCE", "0"}};
+    for (const auto& [f, v] : head) xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("BNK", Value::num(901));
+    xb::dbCommit();
+    xb::dbUnlock();
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("*000902"));
+    xb::fieldPut("BDE", Value::str(day(5, 21)));
+    xb::fieldPut("BSC", Value::str("S0001"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("bills"));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(xb::dbAppend());
+        char item[8], ent[4];
+        std::snprintf(item, sizeof item, "9%04d", i);
+        std::snprintf(ent, sizeof ent, "%03d", i + 1);
+        xb::fieldPut("BBN", Value::str("0000901"));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("BIC", Value::str(item));
+        xb::fieldPut("BGC", Value::str("G0002"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    struct Case {
+        bool items;
+        size_t pairs, itemList;
+    };
+    for (const Case c : {Case{false, 19, 0}, Case{true, 19, 19}}) {
+        kx::reg::GatherOptions g;
+        g.from = day(5, 1);
+        g.to = day(5, 31);
+        g.items = c.items;
+        ASSERT_TRUE(kx::reg::openWorkTable());
+        EXPECT_EQ(kx::reg::gather(g), 4);  // the erased bill left out
+        EXPECT_EQ(kx::reg::list("ABGC1I").size(), c.pairs);
+        EXPECT_EQ(kx::reg::list("S_ITEM").size(), c.itemList);
+        EXPECT_EQ(kx::reg::list("ABGC1").size(), 4u);
+    }
+}
+
 TEST(RegisterValues, LineDiscountByRateType) {
     struct Case {
         const char* kind;
