@@ -165,9 +165,21 @@ bool accountExists(const std::string& code) {
     areas::Keep keep;
     return seekKey("master", "MCE", xb::padr(code, 5));
 }
+// While saved documents are posted again into a capture nothing writes the master, so the
+// fields read of it are kept for the run instead of seeking each time.
+std::map<std::string, std::string>* gReplayMasterFields = nullptr;
+
 std::string accountField(const std::string& code, const char* field) {
+    std::string* kept = nullptr;
+    if (gReplayMasterFields) {
+        auto [it, added] = gReplayMasterFields->try_emplace(xb::padr(code, 5) + field);
+        if (!added) return it->second;
+        kept = &it->second;
+    }
     areas::Keep keep;
-    return seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
+    std::string value = seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
+    if (kept) *kept = value;
+    return value;
 }
 
 // Moves an account's running balance MCB by amount and raises LTDT to date.
@@ -1319,6 +1331,11 @@ namespace {}  // namespace
 
 void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take) {
     areas::Keep keep;
+    std::map<std::string, std::string> masterFields;
+    struct Memo {
+        explicit Memo(std::map<std::string, std::string>* m) { gReplayMasterFields = m; }
+        ~Memo() { gReplayMasterFields = nullptr; }
+    } memo(&masterFields);
     for (const char* alias : {"btemp", "pbtemp"}) {
         const bool sale = std::string_view(alias) == "btemp";
         if (xb::areaOf(alias) == 0 || xb::areaOf(sale ? "bills" : "pbills") == 0) continue;
