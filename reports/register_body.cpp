@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -106,6 +107,7 @@ private:
     bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
     double groupInterest_ = 0, reportInterest_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
+    std::set<std::string> balanced_;        // parties whose dated balance was read
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
     bool subTotals_ = false, pageEject_ = false;
@@ -290,6 +292,7 @@ void RegisterBody::balances(const std::string& party, const std::string& date, c
         }
     }
     const double before = BALS(party, date) + later;
+    balanced_.insert(party);
     const double after = ftext("BCE") == "1" ? before : before - total;
     setVar("C082", reg::crDr(before));
     setVar("C083", reg::crDr(after));
@@ -671,6 +674,9 @@ void RegisterBody::run() {
     }
     if (!first) endGroup(false);
     if (!pageEject_) grandTotal();
+    // A dated balance is written into the account's closing balance: the accounts read get
+    // their closing balance back.
+    for (const std::string& p : balanced_) BALS(p);
 }
 
 }  // namespace

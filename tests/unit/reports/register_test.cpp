@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "billing/tablesets.h"
@@ -539,8 +540,26 @@ TEST_F(SalesRegister, PaymentDaysAndBalances) {
     xb::dbCommit();
     xb::dbUnlock();
     addFormLine("0111C", "C094+C095+C082+C083");
+    // A receipt of 100.00 from the party later in the month, in its day and month totals.
+    for (const char* table : {"cash1", "cash2"}) {
+        if (!xb::areaOf(table)) open(table);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view(table)));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CTE", Value::str("0"));
+        xb::fieldPut("CDE", Value::str("S0001"));
+        xb::fieldPut("DTE", Value::str(std::string(table) == "cash1" ? day(5, 20) : day(5, 20).substr(0, 6)));
+        xb::fieldPut("CRAT", Value::num(100, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
     Seen seen;
     print("0111", day(5, 1), day(5, 31), &seen);
+    // The dated look-ups leave the party's closing balance as it is for the whole year.
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("master")));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+    const double closing = xb::fieldGet("MCB").n();
+    EXPECT_DOUBLE_EQ(closing, kx::BALS("S0001"));
     ASSERT_EQ(seen.bills.size(), 3u);
     EXPECT_EQ(seen.bills[0].at("C094"), "20.00");
     EXPECT_EQ(seen.bills[0].at("C095"), "0.00");
@@ -747,6 +766,36 @@ TEST_F(SalesRegister, GatheringLists) {
         EXPECT_EQ(kx::reg::list("S_ITEM").size(), c.itemList);
         EXPECT_EQ(kx::reg::list("ABGC1").size(), 4u);
     }
+}
+
+// The discounts of a bill's lines by their rate types, and a line not kept in stock counting no
+// quantity.
+TEST_F(SalesRegister, LineDiscountsAndStocklessLines) {
+    const std::string key = saleKey(1);
+    xb::dbSelectArea(std::string_view("bills"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    // 2 x 1250.00 less 10 %; 10 x 60.00 less 1.50 a unit and not kept in stock.
+    const std::vector<std::tuple<const char*, double, const char*>> lines = {{"0", 10, " "}, {"2", 1.5, "1"}};
+    for (const auto& [type, rate, stock] : lines) {
+        ASSERT_EQ(xb::fieldGet("BBN").s(), key);
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("BSD1", Value::str(type));
+        xb::fieldPut("BSD", Value::num(rate, 2));
+        xb::fieldPut("STOCK", Value::str(stock));
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbSkip();
+    }
+    addFormLine("0111C", "C068+C201+C228");
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("C068"), "265.00");
+    EXPECT_EQ(seen.bills[1].at("C068"), "0.00");
+    ASSERT_GE(seen.lines.size(), 2u);
+    EXPECT_EQ(seen.lines[0].at("D335"), "2.000");
+    EXPECT_EQ(seen.lines[1].at("D335"), "0.000");
 }
 
 TEST(RegisterValues, LineDiscountByRateType) {
@@ -958,6 +1007,13 @@ TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
     EXPECT_EQ(file.find("RAJU ELECTRONICS"), std::string::npos);
     EXPECT_EQ(file.find("2654"), std::string::npos);                 // KAVERI's bill left out
     EXPECT_NE(file.find("KAVERI DISTRIBUTORS"), std::string::npos);  // the picked voucher
+}
+
+// The item-wise order asks for a format of the item-wise code: the demo has none.
+TEST_F(SalesRegisterDialog, ItemWiseAsksForAnItemWiseFormat) {
+    EXPECT_FALSE(dialog({{"sequence: item-wise", "{Down}{Down}{Enter}"}}));
+    EXPECT_NE(h.row(23).find("No active format available"), std::string::npos) << h.dump();
+    unchanged();
 }
 
 TEST(RegisterGstLabels, PartyClassAndSupplyType) {
