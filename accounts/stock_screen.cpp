@@ -76,6 +76,8 @@ public:
             {"BILLS", {"bbn"}},
             {"BTEMP", {"bde", "bbn1"}},
             {"PBTEMP", {"pbsc", "pbde", "pbbn1"}},
+            {"PBILLS", {"pbbn"}},
+            {"NARA1", {"nara1"}},
         };
         for (const auto& [alias, indexes] : firm) {
             if (xb::areaOf(alias) > 0) continue;
