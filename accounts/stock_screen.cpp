@@ -14,6 +14,7 @@
 #include "accounts/stock_print.h"
 #include "accounts/stock_row.h"
 #include "billing/voucher_hook.h"
+#include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/libstate.h"
@@ -228,6 +229,64 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
+// The details a receipt's lot keeps by the firm's kind of business: a slab's measuring system and
+// size, which give the quantity ("e"); a vehicle's engine and battery numbers ("g"); else the
+// manufacturing and expiry dates when the firm keeps them (F_EXPY "1"). False when left.
+bool receiptDetails(Fields& f, double& qty) {
+    const std::string business = xb::alltrim(rs::MFCODE.text());
+    bool back = false;
+    if (business == "e") {
+        static const std::vector<std::string> kSystems = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
+                                                          "Inch*Inch=Inch", "Cms*Cms=Mtr",        "mm*mm=cms",
+                                                          "Mtr*Mtr=Mtr"};
+        int cur = 0;
+        if (listBox("Select measuring system of the slab", kSystems, {}, cur) == xb::K_ESC) return false;
+        const std::string system = std::to_string(cur);
+        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2);
+        for (;;) {
+            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) return false;
+            if (!askStockField(21, 45, "Enter width of the slab", width, back, "'99999.99'") || back) continue;
+            const double l = TO_INCH(length.n(), system), w = TO_INCH(width.n(), system);
+            const double q = slabQuantity(system, l, w);
+            if (!(q > 0)) {
+                BWARN(23, "Invalid sqft");
+                continue;
+            }
+            f.insert(f.end(), {{"PDI", Value::str(system)}, {"RDG1", Value::num(l)}, {"RDG2", Value::num(w)}});
+            qty = q;
+            return true;
+        }
+    }
+    if (business == "g") {
+        Value engine = Value::str(std::string(25, ' ')), battery = Value::str(std::string(20, ' '));
+        for (;;) {
+            if (!askStockField(21, 30, "Enter engine no.", engine, back) || back) return false;
+            if (xb::alltrim(engine.s()).empty()) {
+                BWARN(23, "Invalid engine no");
+                continue;
+            }
+            break;
+        }
+        if (!askStockField(21, 30, "Enter battery no.", battery, back) || back) return false;
+        f.emplace_back("LOTDS1", Value::str(xb::padr(engine.s(), 25) + xb::padr(battery.s(), 20)));
+        return true;
+    }
+    if (xb::alltrim(rs::F_EXPY.text()) == "1") {
+        Value made = Value::date(xb::today()), expiry = Value::date(xb::today());
+        for (;;) {
+            if (!askStockField(21, 30, "Enter manufacturing date", made, back, "d") || back) return false;
+            if (!askStockField(21, 30, "Enter expiry date", expiry, back, "d") || back) continue;
+            if (!made.isDate() || !expiry.isDate() || expiry.j() < made.j()) {
+                BWARN(23, "Invalid expiry date");
+                continue;
+            }
+            break;
+        }
+        f.emplace_back("LOTDS1", Value::str(dtos(made) + dtos(expiry)));
+    }
+    return true;
+}
+
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
@@ -243,13 +302,17 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
     for (;;) {
         Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
         bool back = false;
-        if (!askStockField(21, 30,
-                           movement == "0" ? "Enter Lot no. of the product" : "Select packing/lot/srl for issue/sale",
-                           v, back) ||
-            back)
+        const std::string business = xb::alltrim(rs::MFCODE.text());
+        const char* issuePrompt = business == "g"   ? "Select ChassisNo for issue/sale"
+                                  : business == "e" ? "Select plates of item for issue/sale"
+                                                    : "Select packing/lot/srl for issue/sale";
+        if (!askStockField(21, 30, movement == "0" ? "Enter Lot no. of the product" : issuePrompt, v, back) || back)
             return false;
         const std::string text = xb::alltrim(v.s());
-        if (text.empty()) continue;
+        if (text.empty()) {
+            BWARN(23, "Invalid lot no.");
+            continue;
+        }
         Fields f;
         if (movement == "1") {
             const std::string lot = xb::padl(text, 8, '0');
@@ -278,6 +341,16 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
             f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
         } else {
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
+            const double typed = qty;
+            if (!receiptDetails(f, qty)) return false;
+            if (qty != typed) {
+                // A slab's size gives the line its quantity.
+                areas::Keep keep;
+                keep.select("TRANS2");
+                xb::dbGoTo(line);
+                xb::fieldPut("DQY", Value::num(qty));
+                xb::dbCommit();
+            }
         }
         areas::Keep keep;
         keep.select("TPACKING");

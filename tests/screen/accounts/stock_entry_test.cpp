@@ -1,6 +1,7 @@
 // Stock voucher entry on the demo firm, key by key: the first menu, the date, a new voucher's
 // series, number and lines, their refusals, the automatic consumption of a production line,
 // finishing, an edit, a cancellation and its refusal for sold lots.
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -517,6 +518,87 @@ TEST_F(StockEntryPosted, TheListFollowsTheUsersStockFilter) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Invalid stock voucher filter of the user:GPC ==")) << messages();
     EXPECT_FALSE(lastScreen().find("s0000001") != std::string::npos) << lastScreen();
+}
+
+// A receipt's lot keeps what the firm's business asks: a slab's system and size, which give the
+// line its quantity ("e"), a vehicle's engine and battery numbers ("g"), else the manufacturing
+// and expiry dates when the firm keeps them.
+TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    struct Case {
+        const char* business;
+        const char* expiry;
+        std::vector<Answer> keys;
+        std::string refusal, row;
+    };
+    const std::string day = today;
+    const Case cases[] = {
+        {"e",
+         "0",
+         {{"slab code", "SLAB1{Enter}"},
+          {"Inch*Inch=Ft", "{Enter}"},
+          {"length", "120{Enter}"},
+          {"width 0", "0{Enter}"},
+          {"refusal", " "},
+          {"length", "{Enter}"},
+          {"width", "60{Enter}"}},
+         "Invalid sqft",
+         "SLAB1 50 0 120x60 []"},
+        {"e",
+         "0",
+         {{"slab code", "SLAB2{Enter}"},
+          {"Ft.Inch*Ft.Inch=Ft", "{Down}{Enter}"},
+          {"length 10 ft 6 in (the field is full)", "10.06"},
+          {"width 5 ft", "5{Enter}"}},
+         "",
+         "SLAB2 52.5 1 126x60 []"},
+        {"g",
+         "1",
+         {{"chassis", "CH-77{Enter}"},
+          {"engine blank", "{Enter}"},
+          {"refusal", " "},
+          {"engine", "EN-5{Enter}"},
+          {"battery", "BT-9{Enter}"}},
+         "Invalid engine no",
+         "CH-77 1  0x0 [EN-5" + std::string(21, ' ') + "BT-9]"},
+        {"",
+         "1",
+         {{"lot", "LOT-4{Enter}"}, {"made today", "{Enter}"}, {"expires today", "{Enter}"}},
+         "",
+         "LOT-4 1  0x0 [" + day + day + "]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        kx::rs::F_EXPY.set(Value::str(c.expiry));
+        std::vector<Answer> keys = toFirstLine();
+        const std::vector<Answer> line = {{"activity", "R"},          {"item", "00003"},
+                                          {"stock head", "{Enter}"},  {"quantity", "1{Enter}"},
+                                          {"description", "{Enter}"}, {"confirm", "Y"}};
+        keys.insert(keys.end(), line.begin(), line.end());
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        keys.insert(keys.end(), {{"finish", "{F3}"}, {"series: leave", "{Esc}"}, {"list: leave", "{Esc}"}});
+        rec.shots.clear();
+        h.run(keys, [] { kx::AGPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(warned(c.refusal)) << messages();
+        }
+        open("packing", "PKCHECK");
+        xb::dbGoBottom();
+        char size[64];
+        std::snprintf(size, sizeof size, "%gx%g", kx::fnum("RDG1"), kx::fnum("RDG2"));
+        char qty[32];
+        std::snprintf(qty, sizeof qty, "%g", kx::fnum("IQY"));
+        EXPECT_EQ(kx::ftextTrim("LOTDS") + " " + qty + " " + kx::ftextTrim("PDI") + " " + size + " [" +
+                      kx::ftextRtrim("LOTDS1") + "]",
+                  c.row)
+            << messages();
+        xb::dbCloseArea();
+    }
+    kx::rs::MFCODE.set(Value::str(""));
+    kx::rs::F_EXPY.set(Value::str("0"));
+    EXPECT_EQ(godownRows().size(), 4u);
 }
 
 // The first menu's activity list runs the module registered under its name; until one is, it is
