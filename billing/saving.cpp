@@ -1065,10 +1065,10 @@ namespace {
 
 // The purchase header fields taken from the variables of the same name.
 const char* const kPurchaseHeaderFields[] = {
-    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",    "Q1",       "Q2",
-    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",    "Q11",      "Q12",
-    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",  "SECTION7", "PURTYPE",
-    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE", "TCSAMT",   "TCSRATE",
+    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",     "Q1",       "Q2",
+    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",     "Q11",      "Q12",
+    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",   "SECTION7", "PURTYPE",
+    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE",  "TCSAMT",   "TCSRATE",
     "TDSAMT",  "TDSRATE",  "TDSINV",  "DOCT",   "DOCNO",  "DOCDT",   "DOCPY",    "PORTCODE"};
 
 // The trade kind of a purchase line: "4" only for line type "0", else "3".

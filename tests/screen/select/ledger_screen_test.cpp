@@ -3,10 +3,10 @@
 // checks, and the run state put back on the way out.
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
-#include "screen_harness.h"
-#include "select/ledger.h"
 #include "runtime/out/printer.h"
+#include "screen_harness.h"
 #include "select/interest.h"
+#include "select/ledger.h"
 #include "select/ledgerprint.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
@@ -590,8 +590,7 @@ TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
     keys.insert(keys.begin() + 5, {"closing entries: Yes", "{Right}{Enter}"});
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
-    const bool ran = h.run(keys,
-                           [] { kx::KRPRG5(); });
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "Closing Entries:"));
