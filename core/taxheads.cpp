@@ -138,6 +138,30 @@ double headTax(const TaxHead& h, double amount, double extra, double qty) {
     }
 }
 
+void GstAmounts::add(char part, double tax) {
+    switch (part) {
+    case '0':
+        igst += tax;
+        break;
+    case '1':
+        sgst += tax;
+        break;
+    case '2':
+        cgst += tax;
+        break;
+    case '3':
+        qtyCess += tax;
+        break;
+    case '5':
+        cess += tax;
+        break;
+    default:
+        break;
+    }
+}
+
+char gstPartOf(std::string_view head) { return headByCode(head).part; }
+
 std::vector<std::string> GETGSTHEAD(std::string_view goodsHead) {
     std::vector<std::string> out;
     Keep keep;

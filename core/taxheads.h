@@ -24,6 +24,16 @@ struct TaxHead {
     char part = ' ';   // GSTHEAD
 };
 
+// GST amounts of a line by the group of their tax heads (master GSTHEAD).
+struct GstAmounts {
+    double igst = 0, cgst = 0, sgst = 0, cess = 0, qtyCess = 0;
+    // Adds tax under the GST group part: "0" IGST, "1" SGST, "2" CGST, "3" cess by quantity,
+    // "5" cess by percent; other groups are no GST of the line.
+    void add(char part, double tax);
+};
+// The GST group (GSTHEAD) of a tax head in master, ' ' when it has none.
+char gstPartOf(std::string_view head);
+
 // The tax heads of a goods head, looked up in table (an alias; "" is master).
 std::vector<TaxHead> taxHeads(std::string_view goodsHead, std::string_view table = {});
 // Tax of one head on an amount, rounded to two decimals.

@@ -3,6 +3,7 @@
 #include "print/billprint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -314,20 +315,23 @@ struct Printer {
     }
 
     // Fills the variables whose source is a field of the row of that letter.
-    static void fillFromSources(char from, const Row& r) {
+    void fillFromSources(char from, const Row& r) const {
         struct Source {
             std::string name, kind, field;
         };
-        static const std::map<char, std::vector<Source>> bySource = [] {
-            std::map<char, std::vector<Source>> m;
-            for (const BillVar& v : billVariables()) {
-                const std::string src = v.source;
-                const size_t colon = src.find(':');
-                if (src.size() < 3 || colon == std::string::npos) continue;
-                m[src[0]].push_back({v.name, src.substr(1, colon - 1), src.substr(colon + 1)});
-            }
+        using Sources = std::map<char, std::vector<Source>>;
+        static const std::array<Sources, 2> bySide = [] {
+            std::array<Sources, 2> m;  // a purchase's, a sale's
+            for (const BillVar& v : billVariables())
+                for (int side = 0; side < 2; ++side) {
+                    const std::string src = v.sourceFor(side == 1);
+                    const size_t colon = src.find(':');
+                    if (src.size() < 3 || colon == std::string::npos) continue;
+                    m[size_t(side)][src[0]].push_back({v.name, src.substr(1, colon - 1), src.substr(colon + 1)});
+                }
             return m;
         }();
+        const Sources& bySource = bySide[sale ? 1 : 0];
         const auto it = bySource.find(from);
         if (it == bySource.end()) return;
         for (const Source& v : it->second) {
@@ -475,6 +479,21 @@ struct Printer {
         return xb::alltrim(text(Tables::seek("area", "ACE", code), "ANE"));
     }
 
+    // The GST of a line by kind: a sale's line holds it so, a purchase's by its two tax heads.
+    GstAmounts lineGst(const Row& l) const {
+        GstAmounts g;
+        if (sale) {
+            g.igst = num(l, "IGST");
+            g.cgst = num(l, "CGST");
+            g.sgst = num(l, "SGST");
+            g.cess = num(l, "CESS");
+            return g;
+        }
+        g.add(gstPartOf(text(l, "BTC")), num(l, "BAX"));
+        g.add(gstPartOf(text(l, "BTC1")), num(l, "BAX1"));
+        return g;
+    }
+
     static double taxableOf(const Row& l) {
         const double base = num(l, "GSTBASE");
         return base != 0 ? base : num(l, "BAT");
@@ -487,6 +506,15 @@ struct Printer {
         const Row item = Tables::seek("product", "IIC", text(l, "BIC"));
         fillFromSources('l', l);
         fillFromSources('i', item);
+        if (!sale) {
+            // A purchase line keeps its tax by head, not by kind.
+            const GstAmounts g = lineGst(l);
+            const auto put2 = [](const char* n, double v) { put(n, v == 0 ? std::string() : amount(v)); };
+            put2("CG04", g.igst);
+            put2("CG05", g.cgst);
+            put2("CG06", g.sgst);
+            put2("CG07", g.cess);
+        }
         put("C001", std::to_string(serial));
         std::string desc = xb::rtrim(text(item, "D1"));
         if (desc.empty()) desc = xb::rtrim(text(item, "IIN"));
@@ -601,19 +629,20 @@ struct Printer {
         std::vector<Hsn> byHsn;
         for (const Row& l : lines) {
             const double t = taxableOf(l);
+            const GstAmounts g = lineGst(l);
             taxable += t;
-            cgst += num(l, "CGST");
-            sgst += num(l, "SGST");
-            igst += num(l, "IGST");
-            cess += num(l, "CESS");
+            cgst += g.cgst;
+            sgst += g.sgst;
+            igst += g.igst;
+            cess += g.cess;
             if (lineRate(l) == 0) exempt += t;
             std::string hsn = hsnOf(text(l, "BIC"));
             if (hsn == "NONE") hsn.clear();
             auto it = std::find_if(byHsn.begin(), byHsn.end(), [&](const Hsn& h) { return h.code == hsn; });
             if (it == byHsn.end()) it = byHsn.insert(byHsn.end(), Hsn{hsn});
             it->taxable += t;
-            it->local += num(l, "CGST") + num(l, "SGST");
-            it->igst += num(l, "IGST");
+            it->local += g.cgst + g.sgst;
+            it->igst += g.igst;
         }
         put("BG01", amount(round2(taxable)));
         put("BG02", amount(round2(cgst)));

@@ -109,11 +109,13 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
         v.size = std::atoi(cells[3].c_str());
         v.dec = std::atoi(cells[4].c_str());
         v.source = cells[5];
-        if (!v.source.empty() && v.source != "*") {
-            const size_t colon = v.source.find(':');
-            if (colon == std::string::npos || colon < 1 || colon + 1 == v.source.size())
-                throw std::runtime_error(where + "bad source \"" + v.source + "\"");
-        }
+        if (!v.source.empty() && v.source != "*")
+            for (const std::string& one : {v.sourceFor(true), v.sourceFor(false)}) {
+                const size_t colon = one.find(':');
+                if (colon == std::string::npos || colon < 1 || colon + 1 == one.size() ||
+                    one.find('|') != std::string::npos)
+                    throw std::runtime_error(where + "bad source \"" + v.source + "\"");
+            }
         vars.push_back(std::move(v));
     }
     if (vars.empty()) throw std::runtime_error(file.filename().string() + ": no variables");

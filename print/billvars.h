@@ -17,7 +17,14 @@ struct BillVar {
     int size = 0, dec = 0;
     std::string source;  // "h:FIELD" bill header, "hd:" its date, "la:" a line's amount, "p:FIELD" party's
                          // customer row, "m:FIELD" party's account, "i:FIELD" item, "*" filled by the
-                         // printer, "" a variable without a filler yet (prints blank)
+                         // printer, "" a variable without a filler yet (prints blank); a purchase
+                         // bill reads the source after a "|" when one is given ("h:D2|h:Q3")
+    // The source on a sale's or a purchase's bill.
+    std::string sourceFor(bool sale) const {
+        const size_t bar = source.find('|');
+        if (bar == std::string::npos) return source;
+        return sale ? source.substr(0, bar) : source.substr(bar + 1);
+    }
 };
 
 // The installation data folder: the one named by useInstallData, else KX_DATA_DIR, else the data/

@@ -148,7 +148,7 @@ protected:
     std::string print(const std::string& key, const std::string& format, bool printing = false) {
         const std::filesystem::path out = root / "out.prn";
         std::filesystem::remove(out);
-        kx::rs::O_PRG.set(Value::str("1"));
+        kx::rs::O_PRG.set(Value::str(format.compare(0, 3, "009") == 0 ? "2" : "1"));  // a purchase's formats
         kx::rs::SBBN.set(Value::str(key));
         kx::bps::YONC.set(Value::str("R"));
         kx::bps::QPORT0.set(Value::str(format));
@@ -158,15 +158,17 @@ protected:
         return readFile(out);
     }
     // A format of the test: its crforms row and its lines, section by section ("H" header, "L"
-    // detail, "D" sub detail, "B" footer, "P" page break); fbr the page-break position in inches.
+    // detail, "D" sub detail, "B" footer, "P" page break); fbr the page-break position in inches;
+    // code "001" a sale's format, "009" a purchase's.
     struct FLine {
         char section;
         std::string nd1, fvx2 = "", kvalue = "", uvar = "";
     };
-    void format(const std::string& letter, const std::vector<FLine>& lines, double fbr = 12) {
+    void format(const std::string& letter, const std::vector<FLine>& lines, double fbr = 12,
+                const std::string& code = "001") {
         open("crforms", "tcr");
         xb::dbAppend();
-        xb::fieldPut("FCO", Value::str("001"));
+        xb::fieldPut("FCO", Value::str(code));
         xb::fieldPut("FNO", Value::str(letter));
         xb::fieldPut("FNA", Value::str("TEST " + letter));
         xb::fieldPut("ACT", Value::str("N"));
@@ -183,7 +185,7 @@ protected:
         int seq = 0;
         for (const FLine& l : lines) {
             xb::dbAppend();
-            xb::fieldPut("NN", Value::str("001" + letter + l.section));
+            xb::fieldPut("NN", Value::str(code + letter + l.section));
             xb::fieldPut("SEQ", Value::num(seq += 5));
             xb::fieldPut("NR", Value::num(1));
             xb::fieldPut("ND1", Value::str(l.nd1));
@@ -195,12 +197,28 @@ protected:
         xb::dbCloseArea();
     }
     // The printed lines of the bill through a test format (codes stripped, blank lines dropped).
-    std::vector<std::string> printed(const std::string& key, const std::string& letter, bool printing = false) {
+    std::vector<std::string> printed(const std::string& key, const std::string& letter, bool printing = false,
+                                     const std::string& code = "001") {
         std::vector<std::string> out;
-        for (const std::string& l : stripped(print(key, "001" + letter, printing)))
+        for (const std::string& l : stripped(print(key, code + letter, printing)))
             if (!l.empty()) out.push_back(xb::alltrim(l));
         return out;
     }
+    // A purchase bill written into pbtemp and pbills as its saving leaves it: header fields, lines.
+    void purchaseBill(const std::vector<std::pair<const char*, Value>>& head,
+                      const std::vector<std::vector<std::pair<const char*, Value>>>& lines) {
+        if (!xb::dbSelectArea(std::string_view("pbtemp"))) open("pbtemp");
+        xb::dbAppend();
+        for (const auto& [f, v] : head) xb::fieldPut(f, v);
+        xb::dbCommit();
+        if (!xb::dbSelectArea(std::string_view("pbills"))) open("pbills");
+        for (const auto& line : lines) {
+            xb::dbAppend();
+            for (const auto& [f, v] : line) xb::fieldPut(f, v);
+        }
+        xb::dbCommit();
+    }
+
     static std::string var(const char* name) {
         const Value* v = xb::findMemvar(name);
         return v && v->isStr() ? v->s() : std::string("<none>");
@@ -283,59 +301,67 @@ TEST_F(BillPrint, BillVariables) {
 
 // A negative purchase bill ("009" variables from pbtemp and pbills) is a debit note.
 TEST_F(BillPrint, ANegativePurchaseIsADebitNote) {
-    if (!xb::dbSelectArea(std::string_view("pbtemp"))) open("pbtemp");
-    xb::dbAppend();
-    for (const auto& [f, v] :
-         {std::pair{"BBN", "z000001"}, {"VTYPE", "A"}, {"BDE", "20260405"}, {"BSC", "C0001"}, {"DOCTYPE", "1"}})
-        xb::fieldPut(f, Value::str(v));
-    xb::fieldPut("VNO", Value::num(7));
-    xb::fieldPut("BTOT", Value::num(-590, 2));
-    xb::dbCommit();
-    if (!xb::dbSelectArea(std::string_view("pbills"))) open("pbills");
-    xb::dbAppend();
-    for (const auto& [f, v] : {std::pair{"BBN", "z000001"}, {"ENT", "001"}, {"BIC", "00004"}, {"BGC", "G0004"}})
-        xb::fieldPut(f, Value::str(v));
-    xb::fieldPut("BQY", Value::num(-2, 3));
-    xb::fieldPut("BPE", Value::num(250, 2));
-    xb::fieldPut("BAT", Value::num(-500, 2));
-    xb::dbCommit();
-    open("crforms", "pcr");
-    xb::dbAppend();
-    for (const auto& [f, v] : {std::pair{"FCO", "009"},
-                               {"FNO", "A"},
-                               {"FNA", "PURCHASE"},
-                               {"ACT", "Y"},
-                               {"PTR", "0"},
-                               {"FHD1", "H"},
-                               {"FHD2", "B"},
-                               {"FHD3", "L"},
-                               {"FHD4", "D"},
-                               {"FHD5", "P"}})
-        xb::fieldPut(f, Value::str(v));
-    xb::fieldPut("FWD", Value::num(8, 2));
-    xb::fieldPut("FLN", Value::num(12, 2));
-    xb::fieldPut("FBR", Value::num(12, 2));
-    xb::dbCommit();
-    xb::dbCloseArea();
-    open("chforms", "pch");
-    xb::dbAppend();
-    xb::fieldPut("NN", Value::str("009AH"));
-    xb::fieldPut("SEQ", Value::num(5));
-    xb::fieldPut("NR", Value::num(1));
-    xb::fieldPut("ND1", Value::str("H008+'|'+H011+'|'+HG08"));
-    xb::dbCommit();
-    xb::dbCloseArea();
-    kx::rs::O_PRG.set(Value::str("2"));
-    kx::rs::SBBN.set(Value::str("z000001"));
-    kx::bps::YONC.set(Value::str("R"));
-    kx::bps::QPORT0.set(Value::str("009A"));
-    kx::rs::SCN1.set(Value::logic(true));
-    kx::rs::MFNAME.set(Value::str("C:\\pur.prn"));
-    ASSERT_TRUE(kx::USPRG(false));
-    std::vector<std::string> got;
-    for (const std::string& l : stripped(readFile(root / "pur.prn")))
-        if (!l.empty()) got.push_back(l);
-    EXPECT_EQ(got, std::vector<std::string>{"A-7|DECCAN SUPPLIERS|Debit Note"});
+    purchaseBill({{"BBN", Value::str("z000001")},
+                  {"VTYPE", Value::str("A")},
+                  {"BDE", Value::str("20260405")},
+                  {"BSC", Value::str("C0001")},
+                  {"DOCTYPE", Value::str("1")},
+                  {"VNO", Value::num(7)},
+                  {"BTOT", Value::num(-590, 2)}},
+                 {{{"BBN", Value::str("z000001")},
+                   {"ENT", Value::str("001")},
+                   {"BIC", Value::str("00004")},
+                   {"BGC", Value::str("G0004")},
+                   {"BQY", Value::num(-2, 3)},
+                   {"BPE", Value::num(250, 2)},
+                   {"BAT", Value::num(-500, 2)}}});
+    format("A", {{'H', "H008+'|'+H011+'|'+HG08"}}, 12, "009");
+    EXPECT_EQ(printed("z000001", "A", false, "009"), std::vector<std::string>{"A-7|DECCAN SUPPLIERS|Debit Note"});
+}
+
+// A purchase prints its transport details from its own fields and its GST by the groups of the
+// lines' tax heads (its lines hold no tax by kind).
+TEST_F(BillPrint, APurchasePrintsItsTransportAndItsGstByHead) {
+    purchaseBill({{"BBN", Value::str("z000002")},
+                  {"VTYPE", Value::str("A")},
+                  {"BDE", Value::str(day(6))},
+                  {"BSC", Value::str("C0001")},
+                  {"VNO", Value::num(8)},
+                  {"BTOT", Value::num(1770, 2)},
+                  {"Q3", Value::str("GR-77")},
+                  {"Q4", Value::str(day(6))},
+                  {"Q7", Value::str("5 BOXES")},
+                  {"Q8", Value::str(day(20))}},
+                 {{{"BBN", Value::str("z000002")},
+                   {"ENT", Value::str("001")},
+                   {"BIC", Value::str("00004")},
+                   {"BGC", Value::str("G0004")},
+                   {"BQY", Value::num(2, 3)},
+                   {"BPE", Value::num(250, 2)},
+                   {"BAT", Value::num(500, 2)},
+                   {"BTC", Value::str("T0002")},
+                   {"BAX", Value::num(45, 2)},
+                   {"BTC1", Value::str("T0003")},
+                   {"BAX1", Value::num(45, 2)}},
+                  {{"BBN", Value::str("z000002")},
+                   {"ENT", Value::str("002")},
+                   {"BIC", Value::str("00002")},
+                   {"BGC", Value::str("G0003")},
+                   {"BQY", Value::num(1, 3)},
+                   {"BPE", Value::num(1000, 2)},
+                   {"BAT", Value::num(1000, 2)},
+                   {"BTC", Value::str("T0001")},
+                   {"BAX", Value::num(180, 2)}}});
+    format("G",
+           {{'H', "H008+'|'+H032+'|'+H033+'|'+H034+'|'+H035+'|'+H036"},
+            {'L', "C001+'|'+CG04+'|'+CG05+'|'+CG06+'|'+CG07"},
+            {'B', "BG02+'|'+BG03+'|'+BG04+'|'+BG06"}},
+           12, "009");
+    const std::string y = std::to_string(year);
+    EXPECT_EQ(printed("z000002", "G", false, "009"),
+              (std::vector<std::string>{
+                  "A-8|GR-77|6-Apr-" + y + "|5 BOXES||20-Apr-" + y, "1  |          |     45.00|     45.00|",
+                  "2  |    180.00|          |          |", "45.00|     45.00|    180.00|    270.00"}));
 }
 
 // Walk-in parties print the typed name; amounts above 9,999,999 take 12 places; a missing party
@@ -688,11 +714,18 @@ TEST_F(BillPrint, TheVariableTableAndThePrinterAgree) {
     for (const kx::BillVar& v : vars) {
         const size_t colon = v.source.find(':');
         if (colon == std::string::npos) continue;
-        ASSERT_TRUE(kSourceTables.count(v.source[0])) << v.name << " " << v.source;
-        const std::string& table = kSourceTables.at(v.source[0]);
-        open(table, "src_" + table);
-        EXPECT_GT(xb::fieldPos(v.source.substr(colon + 1)), 0) << v.name << " reads " << v.source << " of " << table;
-        xb::dbCloseArea();
+        for (const bool sale : {true, false}) {
+            // A purchase's own source is checked where one is given.
+            const std::string src = v.sourceFor(sale);
+            if (!sale && src == v.source) continue;
+            const size_t at = src.find(':');
+            ASSERT_TRUE(at != std::string::npos && kSourceTables.count(src[0])) << v.name << " " << v.source;
+            std::string table = kSourceTables.at(src[0]);
+            if (!sale) table = table == "btemp" ? "pbtemp" : table == "bills" ? "pbills" : table;
+            open(table, "src_" + table);
+            EXPECT_GT(xb::fieldPos(src.substr(at + 1)), 0) << v.name << " reads " << src << " of " << table;
+            xb::dbCloseArea();
+        }
     }
     // A format naming the variables that turn the printer's features on, printed for both bills.
     format("W", {{'H', "H008+H232+H291"},
