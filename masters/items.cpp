@@ -304,16 +304,14 @@ const std::vector<Question>& questions() {
         {"HSUN", 48, "Sale third unit", kSecond, 7, 2, "x", "Enter third unit of sales"},
         {"HSFR", 49, "Sale unit factor", kSecond, 8, 2, "'99999.9999'", "Enter factor of third unit of sales"},
         {"HSPR", 50, "Sale rate unit", kSecond, 9, 2, "", "Pickup entry unit of rate in sales bills", Ask::Choice},
-        {"HPQTY", 51, "Purch. qty unit", kSecond, 10, 2, "", "Pickup entry unit of qty in purchase bills",
-         Ask::Choice},
+        {"HPQTY", 51, "Purch. qty unit", kSecond, 10, 2, "", "Pickup entry unit of qty in purchase bills", Ask::Choice},
         {"HPUN", 52, "Purch.third unit", kSecond, 11, 2, "x", "Enter third unit of purchases"},
         {"HPFR", 53, "Purch.unit factor", kSecond, 12, 2, "'99999.9999'", "Enter factor of third unit of purchases"},
-        {"HPPR", 54, "Purch.rate unit", kSecond, 13, 2, "", "Pickup entry unit of rate in purchase bills",
-         Ask::Choice},
-        {"HVQTY", 55, "Stock qty unit", kSecond, 14, 2, "", "Pickup entry unit of qty in stock vouchers",
-         Ask::Choice},
+        {"HPPR", 54, "Purch.rate unit", kSecond, 13, 2, "", "Pickup entry unit of rate in purchase bills", Ask::Choice},
+        {"HVQTY", 55, "Stock qty unit", kSecond, 14, 2, "", "Pickup entry unit of qty in stock vouchers", Ask::Choice},
         {"HVUN", 56, "Stock third unit", kSecond, 15, 2, "x", "Enter third unit of stock vouchers"},
-        {"HVFR", 57, "Stock unit factor", kSecond, 16, 2, "'99999.9999'", "Enter factor of third unit of stock vouchers"},
+        {"HVFR", 57, "Stock unit factor", kSecond, 16, 2, "'99999.9999'",
+         "Enter factor of third unit of stock vouchers"},
         {"RUNIT", 58, "Display unit", kSecond, 17, 2, "x", "Enter display unit"},
         {"DIM1", 59, "Dimension 1", kSecond, 4, 40, "'99999.99'", "Enter dimension 1"},
         {"DIM2", 60, "Dimension 2", kSecond, 5, 40, "'99999.99'", "Enter dimension 2"},
@@ -350,10 +348,12 @@ std::vector<std::string> choicesOf(const std::string& field) {
     if (field == "HSQTY" || field == "HPQTY" || field == "HVQTY") {
         // DateTime and TradeSize share the last place: date and time for hotels and business "F".
         const std::string b = businessType();
-        return {"First Unit",    "Second Unit", "Third Unit", "Size dtl(CUB)", "Weight", "Mixed unit",
+        return {"First Unit",    "Second Unit", "Third Unit",
+                "Size dtl(CUB)", "Weight",      "Mixed unit",
                 "Size dtl(SQR)", "Thans indl.", b == "F" || b == "d" ? "DateTime" : "TradeSize"};
     }
-    if (field == "HSPR" || field == "HPPR") return {"First Unit", "Second Unit", "Third Unit", "Fats", "Formula", "Mixed unit"};
+    if (field == "HSPR" || field == "HPPR")
+        return {"First Unit", "Second Unit", "Third Unit", "Fats", "Formula", "Mixed unit"};
     if (field == "LOTDTL") return {"Item-wise", "Lot-wise", "Ignore", "Purchase-wise", "Piece-wise"};
     return {};
 }

@@ -74,7 +74,8 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 39; ++i) itemToHsn += "{Enter}";  // descriptions, types, GST screen, units and prices, groups, VAT group
+    for (int i = 0; i < 39; ++i)
+        itemToHsn += "{Enter}";  // descriptions, types, GST screen, units and prices, groups, VAT group
     std::string itemToCost = "{Enter}{Enter}Tea{Enter}";
     for (int i = 0; i < 18; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
     std::string itemToGst = "{Enter}{Enter}Tea{Enter}";
@@ -115,7 +116,8 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         {"item: negative cost price", itemToCost + "-5{Enter}x{Esc}{Esc}", "Invalid price", [] { kx::AIPRG1(); }},
         {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
         {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
-        {"item: unknown location", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
+        {"item: unknown location",
+         "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
          "Such location does not exists", [] { kx::AIPRG1(); }},
         {"item: name of another item declined", "{Enter}{Enter}SUGAR{Enter}n{Esc}{Esc}",
          "Duplicate item name:Press <Y> to accept any-way", [] { kx::AIPRG1(); }},

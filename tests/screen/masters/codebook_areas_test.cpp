@@ -265,7 +265,10 @@ TEST_F(AreaTest, FormulaCallingADeniedFunctionIsRefused) {
 // begins with them, though the group letter is not the first letter of the name.
 TEST_F(AreaTest, LettersOfACodeListFieldOpenTheGroupsListAtThem) {
     kx::registerMastersProcs();  // the list's line layouts
-    for (auto [code, name] : {std::pair{"A0001", "PUNE"}, {"A0002", "MUMBAI"}, {"A0003", "AGRA"}, {"B0001", "BLUE DART"},
+    for (auto [code, name] : {std::pair{"A0001", "PUNE"},
+                              {"A0002", "MUMBAI"},
+                              {"A0003", "AGRA"},
+                              {"B0001", "BLUE DART"},
                               {"B0002", "NAGPUR ROADWAYS"}})
         add("area1", {{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
     struct Case {

@@ -316,18 +316,18 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
-    ASSERT_TRUE(h.run(
-        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
-        [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
     xb::dbSelectArea("product");
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
-    ASSERT_TRUE(h.run(
-        "00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
-        [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
