@@ -7,6 +7,7 @@
 #include "masters/procs.h"
 #include "nodes_fixture.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "shots.h"
 #include "ui_fixture.h"
@@ -617,6 +618,72 @@ TEST_F(ItemsTest, ItemStoredHereIsInTheItemListByItsSecondName) {
         kx::AIPRG1();
     })) << h.dump();
     EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Green tea");
+}
+
+// The types, dates, currency, groups and second-screen fields of an item, each asked where the
+// firm's business type calls for it, checked and stored: a hotel's room with its check-out rule
+// and hour, a code-book currency and group, the stock and size groups with the position in the
+// size group, the VAT group, an entry unit and the lot keeping; a vehicle model is kept lot-wise
+// without the question.
+TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
+    makeTable("sysfirm");
+    addRow({{"VN", Value::str("9D")}, {"VV", Value::str("DOLLAR")}});
+    addRow({{"VN", Value::str("0A")}, {"VV", Value::str("GROUP A")}});
+    makeTable("area1");
+    addRow({{"ACE", Value::str("C0001")}, {"ANE", Value::str("BEDDING")}});
+    addRow({{"ACE", Value::str("L0001")}, {"ANE", Value::str("ROOM SIZES")}, {"IAMT", Value::num(3, 2)}});
+    addRow({{"ACE", Value::str("U0001")}, {"ANE", Value::str("VAT 5")}});
+    xb::assignMemvar("MFCODE", Value::str("d"));
+    const std::vector<kxtest::Answer> room{
+        {"code: blank, new item 00001", "{Enter}"},
+        {"brief, name", "{Enter}Room 101{Enter}"},
+        {"D1 .. D5, creation date, location", restOfScreen(7)},
+        {"type: services", "{Down}{Down}{Down}{Enter}"},
+        {"second type: rooms", "{Enter}"},
+        {"check-out rule: time", "{Down}{Enter}"},
+        {"check-out hour 25 refused, then 12", "25x12"},
+        {"GST screen without purchase heads for services", restOfScreen(5)},
+        {"units and prices up to the currency", restOfScreen(12)},
+        {"currency D", "D"},
+        {"MRP, discount, quantity decimals", restOfScreen(3)},
+        {"group 0: A", "A"},
+        {"groups 1 and 2, bulk unit and factor", restOfScreen(4)},
+        {"stock group", "C0001"},
+        {"size group", "L0001"},
+        {"position 4 refused, then 2", "4{Enter}x2{Enter}"},
+        {"VAT group", "U0001"},
+        {"HSN code", "{Enter}"},
+        {"sale qty unit: second unit", "{Down}{Enter}"},
+        {"the other entry units, display unit, dimensions, maximum level", restOfScreen(16)},
+        {"lot keeping: purchase-wise", "{Down}{Down}{Down}{Enter}"},
+        {"ECC, extra unit", "{Enter}{Enter}"},
+        {"confirm", "Y"},
+        {"next code: leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(room, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_TRUE(sawMessage("Invalid time/duration:"));
+    EXPECT_TRUE(sawMessage("Invalid position no."));
+    const std::string today = xb::dateToDtos(xb::today());
+    const std::vector<std::pair<const char*, std::string>> want = {
+        {"PBASE", "3"},     {"PBASE1", "0"},  {"CHKUNIT", "1"}, {"PGC", "D"},     {"IVC", "A"},
+        {"IGP3", "C0001"},  {"IGP5", "L0001"}, {"IGP4", "2"},   {"VATG", "U0001"}, {"HSQTY", "1"},
+        {"LOTDTL", "3"},    {"IDATE", today}, {"LEDT", today},
+    };
+    for (const auto& [name, value] : want) EXPECT_EQ(xb::alltrim(field("00001", name)), value) << name;
+    EXPECT_DOUBLE_EQ(std::stod(field("00001", "CHKTIME")), 12);
+
+    // A vehicle model: no check-out questions, kept lot-wise without being asked.
+    xb::assignMemvar("MFCODE", Value::str("g"));
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tractor{Enter}" + restOfScreen(8) + "{Enter}" + restOfScreen(kAfterName - 8 - 1) +
+                          "Y{Esc}",
+                      [] { kx::AIPRG1(); }))
+        << h.dump();
+    xb::assignMemvar("MFCODE", Value::str(" "));
+    EXPECT_FALSE(sawMessage("Pickup option to maintain Lot/Batch/Serial of product qty"));
+    EXPECT_FALSE(sawMessage("Pickup check-out rule of room"));
+    EXPECT_EQ(field("00002", "PBASE1"), "0");
+    EXPECT_EQ(field("00002", "LOTDTL"), "1");
 }
 
 }  // namespace
