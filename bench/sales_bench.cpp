@@ -124,8 +124,7 @@ void BM_ReopenReverseSave200Lines(benchmark::State& state) {
     std::optional<kxbench::NoDiskSync> without;
     if (state.range(0) == 1) without.emplace();
     const uint64_t before = kxbench::diskSyncs();
-    for (const xb::Var* v : {&kx::rs::Z_CHG, &kx::rs::Z_PRN, &kx::rs::Z_COST, &kx::rs::Z_STK})
-        v->set(Value::str("Y"));
+    for (const xb::Var* v : {&kx::rs::Z_CHG, &kx::rs::Z_PRN, &kx::rs::Z_COST, &kx::rs::Z_STK}) v->set(Value::str("Y"));
     for (auto _ : state) {
         // As the module does it: the bill claimed and loaded for change, reversed, saved and
         // synced once, the claim let go.
@@ -139,8 +138,7 @@ void BM_ReopenReverseSave200Lines(benchmark::State& state) {
         entry.syncNow();
         kx::releaseBillClaims();
     }
-    if (!without)
-        state.counters["syncs_per_save"] = double(kxbench::diskSyncs() - before) / double(state.iterations());
+    if (!without) state.counters["syncs_per_save"] = double(kxbench::diskSyncs() - before) / double(state.iterations());
 }
 BENCHMARK(BM_ReopenReverseSave200Lines)
     ->ArgName("no_disk_sync")
