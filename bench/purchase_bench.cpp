@@ -1,35 +1,51 @@
 // Purchase saving on the demo firm, opened as kxeval --firm opens it on a LAN node: 10,000
 // purchases of 5 lines and 2 bottom rows saved one after another from the entry's work tables,
-// then the same 10,000 deleted; and the search of a purchase by our number among 100,000.
+// then the same 10,000 deleted; the search of a purchase by our number among 100,000; and 10,000
+// spot payments of sales bills by the bank posted and reversed.
 //
-// The demo tree is made by the setup tool in a temporary folder mapped as drive C:.
+// The demo tree is made by the setup tool in a temporary folder mapped as drive C:. The set-up
+// stubs the file system's sync (each save still commits and asks its one sync, which returns at
+// once): the figures are the saving's own work, not the wait of a disk shared with other builds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/demo_firm.h"
+#include "bench/sale_bill.h"
 #include "billing/saving.h"
 #include "billing/search.h"
+#include "billing/spotpay.h"
 #include "billing/tablesets.h"
+#include "core/fields.h"
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/dbf/dbf_internal.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 
 namespace {
 
 using xb::Value;
 
-// The demo firm with the purchase set open; false when it could not be made.
+int stubbedDiskSync(int) { return 0; }
+
+// The demo firm with the purchase set open (the file system's sync stubbed); false when it could
+// not be made.
 bool purchaseSet(std::string& why) {
     static int state = 0;  // 0 not tried, 1 open, 2 failed
     static std::string failure;
     if (state == 0) {
         state = 2;
+        xb::dbf::setSyncFsCall(stubbedDiskSync);
         if (kxbench::demoFirm(failure)) {
             kx::rs::F_GSTSYS.set(Value::str("1"));
             if (kx::openPurchaseTables(&failure)) {
@@ -141,5 +157,46 @@ void BM_PNRBILL(benchmark::State& state) {
     state.counters["bills/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PNRBILL)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// 10,000 spot payments by the bank A0001 posted and reversed, over 100 saved sales bills (saved
+// before the timing): each payment's voucher and settlement, then their cancellation.
+void BM_SpotPayments(benchmark::State& state) {
+    std::string why;
+    if (!purchaseSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    // The node's voucher work tables, as the firm's opening leaves them in its work folder.
+    for (const char* t : {"trans2.dbf", "tbpaid.dbf"}) {
+        const std::filesystem::path to = std::filesystem::path(xb::hostPath(kx::folders::ydi(), true)) / t;
+        if (!std::filesystem::exists(to))
+            std::filesystem::copy_file(std::filesystem::path(xb::hostPath(kx::folders::xdi(), true)) / t, to);
+    }
+    constexpr int kBills = 100;
+    std::vector<uint32_t> bills;
+    for (int i = 0; i < kBills; ++i) {
+        kxbench::fillBill(i);
+        if (!kx::ETBILL()) {
+            state.SkipWithError("a bill was refused");
+            return;
+        }
+        bills.push_back(uint32_t(kx::rs::FONCE.number()));
+    }
+    const int64_t n = state.range(0);
+    int64_t posted = 0;
+    for (auto _ : state)
+        for (int64_t i = 0; i < n; ++i) {
+            xb::dbSelectArea(std::string_view("btemp"));
+            xb::dbGoTo(bills[size_t(i % kBills)]);
+            const std::string key = kx::ftext("BBN");
+            kx::EPMTADD("A0001", "N");
+            posted += !xb::alltrim(kx::rs::STVR.text()).empty();
+            kx::EPMTDEL(true, key);
+        }
+    if (posted == 0) state.SkipWithError("no spot payment was posted");
+    state.counters["payments/s"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SpotPayments)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -86,7 +86,8 @@ void setVoucherHook(const VoucherHook& hook) { hookSlot() = hook; }
 const VoucherHook& voucherHook() { return hookSlot(); }
 
 void EPMTADD(std::string_view accountArg, std::string_view xcw) {
-    (void)xcw;  // the voucher always takes a fresh key: the reversal removed the old one
+    (void)xcw;              // the voucher always takes a fresh key: the reversal removed the old one
+    xb::DeferredSync sync;  // one disk sync for the voucher, its settlement and its narration
     areas::Keep keep;
     xb::dbSelectArea(std::string_view("btemp"));
     const std::string key = ftext("BBN"), party = ftext("BSC"), date = ftextRtrim("BDE");
@@ -142,6 +143,7 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
 
 void EPMTDEL(bool cancel, std::string_view billKey) {
     (void)cancel;  // the spot payment of a reversed bill always goes
+    xb::DeferredSync sync;
     const std::string key(billKey);
     const std::vector<std::string> p = parts(readNarration("m" + key, "000"));
     if (p.size() > 1 && !xb::alltrim(p[1]).empty()) RTRANS(xb::alltrim(p[1]), true);

@@ -374,3 +374,35 @@ TEST_F(Purchase, SoldLotLineQuantity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase changed after a payment was settled against it keeps its key, header row and
+// settlement state: the payment still names a live purchase.
+TEST_F(Purchase, EditKeepsTheKeyAPaymentIsSettledAgainst) {
+    const std::string key = save();
+    ASSERT_TRUE(onKey(key));
+    const uint32_t head = xb::recNo();
+    setField("BTE", Value::str("1"));
+    xb::dbSelectArea("bpaid");
+    xb::dbAppend();
+    xb::fieldPut("TVR", Value::str("T9999999"));
+    xb::fieldPut("ENT", Value::str("001"));
+    xb::fieldPut("BILLCODE", Value::str("B"));
+    xb::fieldPut("BBN", Value::str(key));
+    xb::fieldPut("TAT", Value::num(1000, 2));
+    xb::dbCommit();
+    ASSERT_TRUE(onKey(key));
+    kx::PURADD();
+    kx::PNRBILL(false);
+    ASSERT_TRUE(kx::PNTBILL());
+    EXPECT_EQ(kx::rs::SBBN.text(), key);
+    ASSERT_TRUE(onKey(key));
+    EXPECT_EQ(xb::recNo(), head);
+    EXPECT_EQ(ftext("BTE"), "1");
+    xb::dbSelectArea("bpaid");
+    kx::SETORDER("BILLCODE+BBN");
+    EXPECT_TRUE(xb::dbSeek(Value::str("B" + key), 0)) << "the settlement names the purchase";
+}
+
+}  // namespace
