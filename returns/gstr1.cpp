@@ -586,7 +586,11 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
         const std::string version = firm.version.size() == 1 && v >= 0 && v < 8 ? firm.version : "3";
         std::string notJson, json, fault;
         try {
-            json = gstr1Json(rows, readJsonTemplate("GSTR1", version), period, notJson);
+            const std::vector<JsonTemplateRow> templateRows = readJsonTemplate("GSTR1", version);
+            if (templateRows.empty())
+                fault = "the program folder holds no JSON template rows of GSTR-1 version " + version;
+            else
+                json = gstr1Json(rows, templateRows, period, notJson);
         } catch (const JsonTemplateError& e) {
             fault = e.what();
         }

@@ -376,6 +376,41 @@ struct EvalCtx {
         }
         return {};
     }
+    // Appends a text joined by "+" from fields, values and texts to out, without the copies of
+    // eval(); false (out spoilt) when the expression is of another form.
+    bool append(const Node& n, std::string& out) const {
+        switch (n.kind) {
+        case Node::Lit:
+            if (n.lit.num) return false;
+            out += n.lit.s;
+            return true;
+        case Node::Name:
+            if (table)
+                if (const int f = table->field(n.name); f >= 0) {
+                    out += table->at(row, f);
+                    return true;
+                }
+            if (auto it = vars.find(n.name); it != vars.end()) {
+                out += it->second;
+                return true;
+            }
+            return false;
+        case Node::Add:
+            return append(*n.args[0], out) && append(*n.args[1], out);
+        default:
+            return false;
+        }
+    }
+    // The value as text (numbers with 2 decimals).
+    std::string asText(const Node& root) const {
+        std::string out;
+        if (append(root, out)) return out;
+        const Val v = eval(root);
+        if (!v.num) return v.s;
+        char b[48];
+        std::snprintf(b, sizeof b, "%.2f", v.n);
+        return b;
+    }
     Val call(const Node& n) const {
         const auto& a = n.args;
         auto need = [&](size_t lo, size_t hi) {
@@ -457,11 +492,7 @@ const JsonWriter::Expr& JsonWriter::compiled(const std::string& text) {
 std::string JsonWriter::evalText(const std::string& text, const JsonTable* table) {
     const Expr& e = compiled(text);
     const size_t row = table && current_.count(table) ? current_[table] : 0;
-    const Val v = EvalCtx{e.text, table, row, vars_, serial_}.eval(*e.root);
-    if (!v.num) return v.s;
-    char b[48];
-    std::snprintf(b, sizeof b, "%.2f", v.n);
-    return b;
+    return EvalCtx{e.text, table, row, vars_, serial_}.asText(*e.root);
 }
 
 const JsonTable* JsonWriter::tableOf(const std::string& name, const JsonTable* current) const {
@@ -490,13 +521,12 @@ std::vector<size_t> JsonWriter::rowsOf(const JsonTable& t, const std::string& ke
     if (keyExpr.empty()) {
         for (size_t r = 0; r < t.size(); ++r) found.push_back(r);
     } else {
-        auto& index = indexes_[{&t, keyExpr}];
+        auto& index = indexes_[&t][keyExpr];
         if (index.empty() && t.size() > 0) {
             const Expr& e = compiled(keyExpr);
             index.reserve(t.size());
             for (size_t r = 0; r < t.size(); ++r) {
-                const Val v = EvalCtx{e.text, &t, r, vars_, serial_}.eval(*e.root);
-                index.emplace_back(rtrim(v.num ? std::to_string(v.n) : v.s), r);
+                index.emplace_back(rtrim(EvalCtx{e.text, &t, r, vars_, serial_}.asText(*e.root)), r);
             }
             std::stable_sort(index.begin(), index.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -511,8 +541,7 @@ std::vector<size_t> JsonWriter::rowsOf(const JsonTable& t, const std::string& ke
         std::set<std::string> seen;
         std::vector<size_t> distinct;
         for (size_t r : found) {
-            const Val v = EvalCtx{e.text, &t, r, vars_, serial_}.eval(*e.root);
-            if (seen.insert(v.num ? std::to_string(v.n) : v.s).second) distinct.push_back(r);
+            if (seen.insert(EvalCtx{e.text, &t, r, vars_, serial_}.asText(*e.root)).second) distinct.push_back(r);
         }
         found = std::move(distinct);
     }

@@ -135,7 +135,7 @@ private:
     std::function<std::string(const JsonTemplateRow&)> sectionOf_;
     std::map<std::string, std::unique_ptr<Expr>> exprs_;
     // Rows of a table by the value of a key expression, built once per table and expression.
-    std::map<std::pair<const JsonTable*, std::string>, std::vector<std::pair<std::string, size_t>>> indexes_;
+    std::map<const JsonTable*, std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>>> indexes_;
     std::vector<std::string> open_;  // groups being built (prefix + group), to refuse a loop
     size_t serial_ = 0;              // JSONROW
 };

@@ -175,10 +175,19 @@ TEST_F(Gstr1Run, PeriodWithoutBillsGivesHeadingsAndAHeaderOnlyJson) {
     EXPECT_EQ(read(out("HSN_04.csv")).substr(0, 5), "\"HSN\"");
 }
 
-// A template row naming a field the work rows do not have stops the JSON with a message that
-// names it; the section CSV files stay and no JSON file is made.
+// A template row naming a field the work rows do not have, or a version without template rows,
+// stops the JSON with a message that says so; the section CSV files stay and no JSON file is made.
 TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
     sale("0000001", 1, "20240405", "R0000", 1000);
+    set("MVERSION", "5");  // the fixture holds the rows of version 3 only
+    std::string said = run();
+    EXPECT_NE(said.find("JSON not made: the program folder holds no JSON template rows of GSTR-1 version 5"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
+
+    set("MVERSION", "3");
     sel("jsondbf");
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (xb::alltrim(xb::fieldGet("FLDNAME").s()) == "ctin") {
@@ -187,7 +196,7 @@ TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
             xb::dbCommit();
             xb::dbUnlock();
         }
-    const std::string said = run();
+    said = run();
     EXPECT_NE(said.find("JSON not made: the template member \"ctin\" names \"COL99\""), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
     EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
