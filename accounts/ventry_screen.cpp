@@ -8,6 +8,7 @@
 #include "accounts/adjust.h"
 #include "accounts/adjust_screen.h"
 #include "accounts/books_util.h"
+#include "accounts/pend.h"
 #include "accounts/settlement_list.h"
 #include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
@@ -389,6 +390,14 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
+    // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
+    if (seriesKind(series) == "2") {
+        bool linked = false;
+        std::string link, interestKey;
+        double interest = 0;
+        PENDC(account, credit, linked, link, interest, interestKey);
+        if (linked) put(rs::MDUEDT, Value::str(link));
+    }
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
         areas::Keep keep;
@@ -636,6 +645,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                 std::string& savedAs) {
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
+    put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
     const double formerCash = -readLines().sum;
     for (;;) {
         showLines(cash);

@@ -345,4 +345,32 @@ TEST_F(VoucherLines, APaymentBeyondTheCashBalanceIsRefused) {
     EXPECT_TRUE(where("trans", "TCE", "P9001").empty());
 }
 
+// A line of a hundi-payment series picks the open hundi it settles; posting closes that hundi.
+TEST_F(VoucherLines, AHundiPaymentLineSettlesTheHundiPicked) {
+    add("sysfirm", {{"VN", Value::str("kB")}, {"CH1", Value::str("2")}});
+    openHundi("T0000050", dayOf(1), -500);
+    party("P9002", 0);
+    std::vector<kxtest::Answer> keys = {{"date: today", "{Enter}"},
+                                        {"series: hundi payments", "B"},
+                                        {"the list: <Add Voucher>", "{Enter}"},
+                                        {"account", "P9001"},
+                                        {"debit", "{Down}{Enter}"},
+                                        {"the open hundi", "{Down}{Enter}"},
+                                        {"amount", "500{Enter}"},
+                                        {"narration", "HUNDI PAID{Enter}"},
+                                        {"account", "P9002"},
+                                        {"credit", "{Enter}"},
+                                        {"amount", "500{Enter}"},
+                                        {"narration", "HUNDI PAID{Enter}"},
+                                        {"blank account: a journal", "{Enter}"},
+                                        {"date: leave", "{Esc}"}};
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto hundi = where("trans", "TVR", "T0000050");
+    ASSERT_EQ(hundi.size(), 1u);
+    EXPECT_EQ(xb::alltrim(hundi[0].text("DUEDT")), "T0000050001") << "closed by the payment";
+    EXPECT_EQ(where("trans", "TCE", "P9002").size(), 1u);
+}
+
 }  // namespace
