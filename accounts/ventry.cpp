@@ -128,13 +128,6 @@ uint32_t appendRow(const char* alias, const Fields& f, const Fields& changes) {
     return rec;
 }
 
-// The deduction head of the account (its BANK field).
-std::string deductionHeadOf(const std::string& account) {
-    areas::Keep keep;
-    if (!books::selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(books::key5(account)), 0)) return {};
-    return ftext("BANK");
-}
-
 }  // namespace
 
 std::vector<std::string> postCheques(std::string_view bankHeadArg) {

@@ -59,7 +59,10 @@ bool storeDiscountHeads(const DiscountHeads& heads);
 // the deduction head and back from the deduction party (origin "S"). A generated line of the same
 // account and origin is reused; a new one is numbered its record number + 1000 (last 3 digits);
 // one that comes to 0 is removed.
+// Each made line stands for every line of the voucher that makes one on its account.
 void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string_view deductionHead);
+// The deduction head of the account (its BANK field in master; "" when there is none).
+std::string deductionHeadOf(std::string_view account);
 
 // The pending link of a line: "A"/"B" + key for a debit/credit marked pending, "C"/"D" + key
 // otherwise; key is the line's former bill key.

@@ -72,32 +72,62 @@ bool storeDiscountHeads(const DiscountHeads& h) {
     return true;
 }
 
+namespace {
+
+// The lines the buffer row under the record pointer makes: origin letter and (account, amount)
+// pairs; deductionHead is the deduction head of its account.
+std::pair<std::string, std::vector<std::pair<std::string, double>>> madeBy(const DiscountHeads& heads,
+                                                                           const std::string& deductionHead) {
+    const std::string hid = ftext("HID");
+    const double amount = fnum("TAT");
+    if (hid == "X") {
+        // The differences go against the line: a receipt's to the receipts' heads.
+        const double sign = amount < 0 ? 1 : -1;
+        const bool credit = amount > 0;
+        return {"Y",
+                {{key5(credit ? heads.rateReceipts : heads.ratePayments), sign * std::fabs(fnum("RDIFF"))},
+                 {key5(credit ? heads.discReceipts : heads.discPayments), sign * std::fabs(fnum("CDISC"))}}};
+    }
+    if (hid == "T") {
+        const double cut = fnum("ETAT0");
+        return {"S", {{key5(deductionHead), cut}, {key5(ftext("EBSC")), -cut}}};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string deductionHeadOf(std::string_view account) {
+    areas::Keep keep;
+    if (!selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(key5(account)), 0)) return {};
+    return ftext("BANK");
+}
+
 void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string_view deductionHead) {
     areas::Keep keep;
     if (!keep.select("TRANS2") || rec == 0 || rec > xb::lastRec()) return;
     xb::dbSetOrder(0);
     xb::dbGoTo(rec);
-    const std::string hid = ftext("HID"), key = ftext("TVR");
-    const double amount = fnum("TAT");
-    std::string origin;
-    std::vector<std::pair<std::string, double>> made;
-    if (hid == "X") {
-        // The differences go against the line: a receipt's to the receipts' heads.
-        origin = "Y";
-        const double sign = amount < 0 ? 1 : -1;
-        const bool credit = amount > 0;
-        made = {{credit ? heads.rateReceipts : heads.ratePayments, sign * std::fabs(fnum("RDIFF"))},
-                {credit ? heads.discReceipts : heads.discPayments, sign * std::fabs(fnum("CDISC"))}};
-    } else if (hid == "T") {
-        origin = "S";
-        const double cut = fnum("ETAT0");
-        made = {{key5(deductionHead), cut}, {ftext("EBSC"), -cut}};
-    } else {
-        return;
+    const std::string key = ftext("TVR");
+    const auto [origin, made] = madeBy(heads, std::string(deductionHead));
+    if (origin.empty()) return;
+    // A made line stands for every line of the voucher that makes one on its account.
+    std::vector<std::pair<std::string, double>> totals;
+    for (const auto& m : made)
+        if (!xb::alltrim(m.first).empty()) totals.emplace_back(m.first, 0.0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        if (xb::deleted()) continue;
+        const uint32_t here = xb::recNo();
+        const std::string own = here == rec ? std::string(deductionHead) : deductionHeadOf(ftext("TCE"));
+        xb::dbSelectArea(std::string_view("TRANS2"));
+        xb::dbGoTo(here);
+        const auto [o, lines] = madeBy(heads, ftext("HID") == "T" ? own : std::string());
+        if (o != origin) continue;
+        for (const auto& [account, value] : lines)
+            for (auto& t : totals)
+                if (t.first == account) t.second += value;
     }
-    for (const auto& [accountArg, value] : made) {
-        const std::string account = key5(accountArg);
-        if (xb::alltrim(account).empty()) continue;
+    for (const auto& [account, value] : totals) {
         const double v = areas::round(value, 2);
         const uint32_t at = generatedRow(origin, account);
         if (areas::countsAsZero(v)) {

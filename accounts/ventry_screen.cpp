@@ -1,5 +1,6 @@
 // The voucher entry screen: a voucher of a date and series is added line by line, or an existing
 // one is changed or cancelled; lines of parties are adjusted against their open bills.
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "accounts/adjust.h"
 #include "accounts/adjust_screen.h"
 #include "accounts/books_util.h"
+#include "accounts/pend.h"
 #include "accounts/settlement_list.h"
 #include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
@@ -230,6 +232,76 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     return xb::fieldGet(name);
 }
 
+// The hundi kind of the voucher series (its code-book row "k" + letter, CH1; blank is "0").
+std::string seriesKind(const std::string& series) {
+    areas::Keep keep;
+    std::string kind;
+    if (selectOrder(keep, "SYSFIRM", "VN") && xb::dbSeek(Value::str("k" + series), 0)) kind = ftextTrim("CH1");
+    return kind.empty() ? "0" : kind.substr(0, 1);
+}
+
+// The receipt number a new line proposes: one more than the last one keyed in this voucher, else
+// 0 (none).
+double nextReceipt() {
+    areas::Keep keep;
+    double last = 0;
+    if (!keep.select("TRANS2")) return 0;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (fnum("RNO") > 0) last = fnum("RNO");
+    return last > 0 ? last + 1 : 0;
+}
+
+// The refusal of a receipt number for the buffer line at rec (0 new): a number already on
+// another voucher gives its date, one on another line of this voucher says so.
+std::string receiptRefusal(double number, uint32_t rec) {
+    areas::Keep keep;
+    const std::string shown = "R.no." + xb::strNum(number, 6, 0) + " already entered:";
+    if (keep.select("TRANS2")) {
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (xb::recNo() != rec && fnum("RNO") == number) return shown + " in this voucher";
+    }
+    const std::string own = rec ? lineField(rec, "TVR", Value::str("")).s() : std::string();
+    if (selectOrder(keep, "TRANS", "STR(RNO"))
+        for (xb::dbSeek(Value::str(xb::strNum(number, 6, 0)), 0); !xb::eof() && fnum("RNO") == number; xb::dbSkip(1))
+            if (xb::alltrim(own).empty() || ftext("TVR") != own)
+                return shown + " on dated:" + xb::dtoc(xb::dateFromDtos(ftext("TDE"))) + ": ";
+    return {};
+}
+
+// Asks the receipt number (-1 a blank cheque); a positive number changed from the former one must
+// be new. False when left with Esc.
+bool askReceipt(Value& receipt, double former, uint32_t rec) {
+    for (;;) {
+        WARN(23, "Enter Receipt no. if entry is receipt voucher");
+        xb::dispOutAt(22, 1, "Receipt no.:");
+        const bool esc = fieldEscaped(receipt, 22, 14, "'999999'");
+        xb::dispOutAt(22, 0, std::string(80, ' '));
+        if (esc) return false;
+        const double n = receipt.n();
+        if (n > 0 && n != former)
+            if (const std::string why = receiptRefusal(n, rec); !why.empty()) {
+                BWARN(23, why);
+                continue;
+            }
+        return true;
+    }
+}
+
+// The narration with "BY RECEIPT NO.: " and the number, in place of an earlier such phrase.
+std::string receiptNarration(const std::string& text, double number) {
+    static const std::string phrase = "BY RECEIPT NO.: ";
+    std::string out = xb::rtrim(text);
+    if (const size_t at = out.find(phrase); at != std::string::npos) {
+        size_t end = at + phrase.size();
+        while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == '-')) ++end;
+        out.erase(at, end - at);
+        out = xb::rtrim(out);
+    }
+    return (out.empty() ? "" : out + " ") + phrase + xb::alltrim(xb::strNum(number, 6, 0));
+}
+
 // The policy of an insurance line, a code of the coded list area1 in group "M", and its budget
 // (not negative); false when left with Esc.
 bool askPolicy(Value& policy, Value& budget) {
@@ -304,8 +376,8 @@ Differences unpaidBills(const std::string& account, const std::string& ent, cons
 
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
-bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t rec, int row,
-             const std::string& account, const std::string& lastText) {
+bool keyLine(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
+             int row, const std::string& account, const std::string& lastText) {
     const Account acct = accountOf(account);
     xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
     const double former = lineField(rec, "TAT", Value::num(0)).n();
@@ -318,6 +390,14 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
+    // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
+    if (seriesKind(series) == "2") {
+        bool linked = false;
+        std::string link, interestKey;
+        double interest = 0;
+        PENDC(account, credit, linked, link, interest, interestKey);
+        if (linked) put(rs::MDUEDT, Value::str(link));
+    }
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
         areas::Keep keep;
@@ -353,8 +433,20 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     bool picked = picks.paid > 0;
     if (!picked && (acct.vref == "0" || acct.vref == "2"))
         picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
-    const std::string defaultText =
+    std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
+    // The receipt number of a credit on a bank account in a plain series.
+    const double formerReceipt = lineField(rec, "RNO", Value::num(0)).n();
+    Value receipt = Value::numw(formerReceipt, 6, 0);
+    const bool receipted = credit && acct.gp1 == "1" && seriesKind(series) == "0";
+    if (receipted) {
+        if (!rec) receipt = Value::numw(nextReceipt(), 6, 0);
+        if (!askReceipt(receipt, formerReceipt, rec)) {
+            restoreLineRows(ent, rowsBefore);
+            return false;
+        }
+        if (receipt.n() > 0) defaultText = receiptNarration(defaultText, receipt.n());
+    }
     Value text = Value::str(xb::padr(defaultText, 40));
     if (fieldEscaped(text, row, 53, "X")) {
         restoreLineRows(ent, rowsBefore);
@@ -412,6 +504,7 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
         xb::fieldPut("DCC", policy);
         xb::fieldPut("TAT0", Value::num(budget.n(), 2));
     }
+    if (receipted) xb::fieldPut("RNO", Value::num(receipt.n()));
     xb::fieldPut("RDIFF", Value::num(picks.rate, 2));
     xb::fieldPut("CDISC", Value::num(picks.discount, 2));
     if (deducted) {
@@ -435,7 +528,7 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
 
 // The line list (Up at the account): Enter changes a line, Del removes it, F4 keeps its note
 // number, F1 its GST payment type.
-void lineList(const std::string& key, bool edit) {
+void lineList(const std::string& key, const std::string& series, bool edit) {
     for (;;) {
         const auto lines = bufferLines();
         if (lines.empty()) return;
@@ -482,7 +575,7 @@ void lineList(const std::string& key, bool edit) {
             const std::string account = lineField(rec, "TCE", Value::str("")).s();
             const int row = std::min(kLastLine, kFirstLine + c.index);
             xb::dispOutAt(row, 1, ent + " " + account + std::string(70, ' '));
-            keyLine(key, edit, ent, rec, row, account, {});
+            keyLine(key, series, edit, ent, rec, row, account, {});
         }
     }
 }
@@ -552,6 +645,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                 std::string& savedAs) {
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
+    put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
     const double formerCash = -readLines().sum;
     for (;;) {
         showLines(cash);
@@ -576,7 +670,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             continue;
         }
         if (pressed == xb::K_UP) {
-            lineList(key, edit);
+            lineList(key, series, edit);
             continue;
         }
         if (pressed == xb::K_F6) {
@@ -628,7 +722,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
             BWARN(23, "Stock head transactions not allowed,select goods head");
             continue;
         }
-        keyLine(key, edit, ent, 0, row, account, l.lastText);
+        keyLine(key, series, edit, ent, 0, row, account, l.lastText);
     }
 }
 

@@ -171,13 +171,7 @@ TEST_F(PendScreens, TheLedgerCallsThePendingBillsWithThePartyAndTheDateApart) {
 }
 
 TEST_F(PendScreens, APaymentLineTakesAnOpenHundi) {
-    add("trans", {{"TVR", Value::str("T0000050")},
-                  {"ENT", Value::str("001")},
-                  {"TCE", Value::str("P9001")},
-                  {"VTYPE", Value::str("H")},
-                  {"TDE", Value::str(dayOf(1))},
-                  {"TAT", Value::num(-500)},
-                  {"IRATE", Value::num(1)}});
+    openHundi("T0000050", dayOf(1), -500);
     add("trans", {{"TVR", Value::str("T0000051")},
                   {"ENT", Value::str("001")},
                   {"TCE", Value::str("P9001")},

@@ -4,7 +4,10 @@
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
 #include "accounts/voucher_summary.h"
+#include "core/narration.h"
+#include "core/taxheads.h"
 #include "entry_fixture.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "screen_harness.h"
 #include "shots.h"
@@ -271,6 +274,103 @@ TEST_F(VoucherLines, AnInsuranceLineKeepsItsPolicyAndBudget) {
     const auto party = where("trans", "TCE", "P9001");
     ASSERT_EQ(party.size(), 1u);
     EXPECT_EQ(xb::alltrim(party[0].text("DCC")), "");
+}
+
+// A credit on a bank account asks its receipt number: one already on another voucher is refused
+// with that voucher's date, one on another line of this voucher as such; the narration says the
+// number.
+TEST_F(VoucherLines, AReceiptNumberMustBeNew) {
+    add("master", {{"MCE", Value::str("B9001")}, {"MNE", Value::str("TEST BANK")}, {"GP1", Value::str("1")}});
+    add("trans", {{"TVR", Value::str("T0000900")},
+                  {"ENT", Value::str("001")},
+                  {"TDE", Value::str(dayOf(2))},
+                  {"TCE", Value::str("B9001")},
+                  {"RNO", Value::num(77)}});
+    auto keys = start();
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"account", "B9001"},
+                                                               {"credit", "{Enter}"},
+                                                               {"amount", "100{Enter}"},
+                                                               {"a number used before", "77{Enter}"},
+                                                               {"refused", "x"},
+                                                               {"a new number",
+                                                                "\x19"
+                                                                "78{Enter}"},
+                                                               {"narration: the number", "{Enter}"},
+                                                               {"account", "B9001"},
+                                                               {"credit", "{Enter}"},
+                                                               {"amount", "50{Enter}"},
+                                                               {"the number of the first line",
+                                                                "\x19"
+                                                                "78{Enter}"},
+                                                               {"refused", "x"},
+                                                               {"the next one",
+                                                                "\x19"
+                                                                "79{Enter}"},
+                                                               {"narration", "{Enter}"}})
+        keys.push_back(a);
+    cashFinish(keys);
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(
+        rec, "R.no.    77 already entered: on dated:" + xb::dtoc(xb::dateFromDtos(dayOf(2))) + ": "));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "R.no.    78 already entered: in this voucher"));
+    std::vector<double> numbers;
+    for (const kxtest::Seen& s : where("trans", "TCE", "B9001"))
+        if (s.text("TVR") != "T0000900") {
+            numbers.push_back(s.num("RNO"));
+            EXPECT_EQ(xb::rtrim(kx::readNarration(s.text("TVR"), s.text("ENT"))),
+                      "BY RECEIPT NO.: " + std::to_string(int(s.num("RNO"))));
+        }
+    EXPECT_EQ(numbers, (std::vector<double>{78, 79}));
+}
+
+// A cash payment beyond the cash balance of its date is refused and nothing is posted.
+TEST_F(VoucherLines, APaymentBeyondTheCashBalanceIsRefused) {
+    ASSERT_LT(-kx::BALS("ACASH", day), 9999999) << "the cash in hand stays below the payment";
+    auto keys = start();
+    keyed(keys, "P9001", false, "9999999", "PAID");
+    cashFinish(keys);
+    keys.push_back({"refused", "x"});
+    keys.push_back({"leave the lines", "{Esc}"});
+    keys.push_back({"exit without save", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Transactions exceed cash balance"));
+    EXPECT_TRUE(where("trans", "TCE", "P9001").empty());
+}
+
+// A line of a hundi-payment series picks the open hundi it settles; posting closes that hundi.
+TEST_F(VoucherLines, AHundiPaymentLineSettlesTheHundiPicked) {
+    add("sysfirm", {{"VN", Value::str("kB")}, {"CH1", Value::str("2")}});
+    openHundi("T0000050", dayOf(1), -500);
+    party("P9002", 0);
+    std::vector<kxtest::Answer> keys = {{"date: today", "{Enter}"},
+                                        {"series: hundi payments", "B"},
+                                        {"the list: <Add Voucher>", "{Enter}"},
+                                        {"account", "P9001"},
+                                        {"debit", "{Down}{Enter}"},
+                                        {"the open hundi", "{Down}{Enter}"},
+                                        {"amount", "500{Enter}"},
+                                        {"narration", "HUNDI PAID{Enter}"},
+                                        {"account", "P9002"},
+                                        {"credit", "{Enter}"},
+                                        {"amount", "500{Enter}"},
+                                        {"narration", "HUNDI PAID{Enter}"},
+                                        {"blank account: a journal", "{Enter}"},
+                                        {"date: leave", "{Esc}"}};
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto hundi = where("trans", "TVR", "T0000050");
+    ASSERT_EQ(hundi.size(), 1u);
+    EXPECT_EQ(xb::alltrim(hundi[0].text("DUEDT")), "T0000050001") << "closed by the payment";
+    EXPECT_EQ(where("trans", "TCE", "P9002").size(), 1u);
 }
 
 }  // namespace

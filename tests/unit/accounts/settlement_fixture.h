@@ -59,6 +59,16 @@ protected:
             if (!s.deleted && s.text("BILLCODE") + s.text("BBN") == codeKey) out.push_back(std::move(s));
         return out;
     }
+    // An open hundi line (series "H", line serial 1, no due date link) of the party.
+    static void openHundi(const char* key, const std::string& date, double amount, const char* partyCode = "P9001") {
+        add("trans", {{"TVR", xb::Value::str(key)},
+                      {"ENT", xb::Value::str("001")},
+                      {"TCE", xb::Value::str(partyCode)},
+                      {"VTYPE", xb::Value::str("H")},
+                      {"TDE", xb::Value::str(date)},
+                      {"TAT", xb::Value::num(amount)},
+                      {"IRATE", xb::Value::num(1)}});
+    }
     // A receipt (credit) of the party posted in cash on the date; its key.
     std::string receipt(double amount, const std::string& date, const char* partyCode = "P9001") {
         emptyBuffer();

@@ -77,6 +77,28 @@ TEST_F(GeneratedLines, DifferencesOfALineTakenAgainstBillsGoToTheHeadsOfItsSide)
     }
 }
 
+// Two lines taken against bills in one voucher share the made line of a head: it carries both
+// differences, and what one line drops leaves the other's.
+TEST_F(GeneratedLines, TwoLinesShareTheMadeLineOfAHead) {
+    const kx::DiscountHeads heads{"E0003", "E0002", "E0004", "E0001"};
+    line("", "001", "S0001", 500, "", {{"HID", Value::str("X")}, {"RDIFF", Value::num(10)}});
+    kx::refreshGeneratedLines(1, heads, "");
+    line("", "002", "S0002", 700, "", {{"HID", Value::str("X")}, {"RDIFF", Value::num(20)}});
+    kx::refreshGeneratedLines(3, heads, "");
+    auto rows = made("Y");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("TCE"), "E0003");
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), -30);
+
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(1);
+    xb::fieldPut("RDIFF", Value::num(0));
+    kx::refreshGeneratedLines(1, heads, "");
+    rows = made("Y");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), -20);
+}
+
 TEST_F(GeneratedLines, DiscountHeadsAreStoredInTheirRow) {
     kx::DiscountHeads h{"E0004", "E0001", "E0003", "E0002"};
     ASSERT_TRUE(kx::storeDiscountHeads(h));
