@@ -291,10 +291,12 @@ void gatherDayTotals(const std::string& acct, const std::string& first, const st
             e.amount = amount;
             e.text = shownDate(d) + ":" + (purchase ? "Sundry purchase " : "Sundry collection ");
             e.link = "C" + acct + d;
-            const std::vector<DayBill> bills = shown.billNos == '0' ? std::vector<DayBill>{} : billsOfDay(purchase, acct, d);
+            const std::vector<DayBill> bills =
+                shown.billNos == '0' ? std::vector<DayBill>{} : billsOfDay(purchase, acct, d);
             if (shown.billNos == '2' && !bills.empty()) {
                 e.text += purchase ? "Inv no: " : "Bill no: ";
-                for (const DayBill& b : bills) e.text += (b.note ? (purchase ? "DbNote:" : "CrNote:") : "") + b.number + " :";
+                for (const DayBill& b : bills)
+                    e.text += (b.note ? (purchase ? "DbNote:" : "CrNote:") : "") + b.number + " :";
             }
             out.push_back(e);
             if (shown.billNos != '1') continue;

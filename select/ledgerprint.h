@@ -28,8 +28,7 @@ struct PrintRun {
 // page it starts on is stored as its PGNO (under the record lock). The output is closed afterwards
 // and a disk file shown. Returns "" when printed (or when the account has nothing to show), else
 // the message the driver gave (a format without a body).
-std::string printLedger(const std::string& account, std::string_view first, std::string_view last,
-                        const PrintRun& run);
+std::string printLedger(const std::string& account, std::string_view first, std::string_view last, const PrintRun& run);
 
 // The page of the account's ledger kept by its last printing (0 none), and its recording.
 int ledgerPage(std::string_view account);

@@ -19,8 +19,8 @@
 #include "print/format.h"
 #include "print/output.h"
 #include "print/section.h"
-#include "runtime/out/printer.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -325,8 +325,7 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
                   ledger::Shown shown = {}, char consolidate = 'E') {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l =
-            ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -424,8 +423,7 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
     int cur = 0;
     for (;;) {
         std::vector<std::string> lines;
-        for (const interest::ListRow& r : rows)
-            lines.push_back(xb::padr(xb::left(r.text, 63), 63) + drCr(r.interest));
+        for (const interest::ListRow& r : rows) lines.push_back(xb::padr(xb::left(r.text, 63), 63) + drCr(r.interest));
         const int k = listScreen("Intr. Calc: w.e.f." + shownDate(from) + " to  " + shownDate(to),
                                  "Select party to see further details", xb::padr("Party", 63) + "   Interest", lines,
                                  "<Exit>  <F3>=To print list  <F7>=Interest voucher  <Dels>=To remove ",
@@ -440,8 +438,10 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
             rows.erase(rows.begin() + cur);
             if (rows.empty()) return;
         } else if (k == xb::K_F3) {
-            if (!xb::findProc("PLEDGER2")) BWARN(23, "Incomplete Module :PLEDGER2");
-            else xb::callProc("PLEDGER2");
+            if (!xb::findProc("PLEDGER2"))
+                BWARN(23, "Incomplete Module :PLEDGER2");
+            else
+                xb::callProc("PLEDGER2");
         } else if (k == xb::K_F7) {
             if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) != "Y") continue;
             std::vector<interest::PartyInterest> parties;
@@ -577,8 +577,9 @@ void ledgerIndex() {
     const int where = MENUCH(Value::array({Value::str("15|50|PRINTER  |"), Value::str("15|50|DISK-FILE|")}), 1, true);
     if (where == 0) return;
     xb::dispOutAt(16, 32, "Pg no       :");
-    const int pages = MENUCH(
-        Value::array({Value::str("16|50|Mannual               |"), Value::str("16|50|From Previous Printing|")}), 1, true);
+    const int pages =
+        MENUCH(Value::array({Value::str("16|50|Mannual               |"), Value::str("16|50|From Previous Printing|")}),
+               1, true);
     if (pages == 0) return;
     std::string schedule;
     if (option == 1) {
@@ -671,7 +672,8 @@ void XRP5() {
     // The account statement is not viewed: it goes to a disk file.
     if (out == 1 && statement) out = 3;
     if (out != 1) {
-        if (printedLedger(account, from, to, format, statement, out)) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
+        if (printedLedger(account, from, to, format, statement, out))
+            ledger::setLedgerRunTo(account, xb::dateToDtos(to));
         return;
     }
     // The closing entries of a trading, profit-and-loss or capital account.
@@ -693,9 +695,9 @@ void XRP5() {
     }
     // Each entry a line, or the entries of a date or a month summed into one.
     xb::dispOutAt(13, 17, "Line of ledger:");
-    const int lineOf = MENUCH(
-        Value::array({Value::str("13|34|Entry-wise|"), Value::str("13|45|Date wise|"), Value::str("13|55|Month-wise|")}),
-        1, false);
+    const int lineOf = MENUCH(Value::array({Value::str("13|34|Entry-wise|"), Value::str("13|45|Date wise|"),
+                                            Value::str("13|55|Month-wise|")}),
+                              1, false);
     if (lineOf == 0) return;
     const char consolidate = "EDM"[lineOf - 1];
     ledger::Shown shown;

@@ -26,8 +26,8 @@
 #include "runtime/vars/procs.h"
 #include "select/ledger.h"
 #include "select/ledgerprint.h"
-#include "unit/select/ledger_print_fixture.h"
 #include "support/demo_firm.h"
+#include "unit/select/ledger_print_fixture.h"
 
 namespace {
 

@@ -323,8 +323,10 @@ TEST_F(Ledger, ClosingEntriesOfProfitAndLossAndCapitalAccounts) {
              Case{"L0001", false, {"BALANCE B/F", "BALANCE C/F"}, -5000},
              Case{"20001", true, {"BALANCE B/F", ": Add net profit ", "BALANCE C/F"}, 12500},
              Case{"20001", false, {"BALANCE B/F", "BALANCE C/F"}, 10000},
-             Case{"P0001", true, {"BALANCE B/F", "10/04/2024: To Bill no. A-101", "20/04/2024: To Bill no. A-102",
-                                  "25/04/2024:T0000001 ", "28/04/2024: To CrNote:A-103", "BALANCE C/F"},
+             Case{"P0001",
+                  true,
+                  {"BALANCE B/F", "10/04/2024: To Bill no. A-101", "20/04/2024: To Bill no. A-102",
+                   "25/04/2024:T0000001 ", "28/04/2024: To CrNote:A-103", "BALANCE C/F"},
                   -11520},
          }) {
         lg::Shown shown;
@@ -361,7 +363,8 @@ TEST_F(Ledger, SalesAccountDayTotalsWithTheirBills) {
                 {"BTC", Value::str("T0001")},
                 {"BAX", Value::num(bat * 0.18, 2)}});
     sel("cash1");
-    for (const auto& [date, amount] : std::vector<std::pair<const char*, double>>{{"20240410", 10000}, {"20240420", 5000}})
+    for (const auto& [date, amount] :
+         std::vector<std::pair<const char*, double>>{{"20240410", 10000}, {"20240420", 5000}})
         for (const char* kind : {"0", "4"})
             addRow({{"CTE", Value::str(kind)},
                     {"CDE", Value::str("S1001")},
@@ -380,7 +383,8 @@ TEST_F(Ledger, SalesAccountDayTotalsWithTheirBills) {
         std::vector<std::string> texts;
     };
     for (const Case& c : {
-             Case{'0', {"BALANCE B/F", "10/04/2024:Sundry collection ", "20/04/2024:Sundry collection ", "BALANCE C/F"}},
+             Case{'0',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection ", "20/04/2024:Sundry collection ", "BALANCE C/F"}},
              Case{'2',
                   {"BALANCE B/F", "10/04/2024:Sundry collection Bill no: A-101 :",
                    "20/04/2024:Sundry collection Bill no: A-102 :", "BALANCE C/F"}},
