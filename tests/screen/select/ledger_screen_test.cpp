@@ -357,15 +357,17 @@ const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Do
                                                     {"run: Interest sheet", "{Enter}"},
                                                     {"entries: BOTH", "{Enter}"}};
 
+// The entry-wise sheet seen and left without a voucher, then the menu left.
+const std::vector<kxtest::Answer> kSheetSeenNoVoucher = {{"report: Entry-wise", "{Enter}"},
+                                                         {"grace: as per due dates", "{Enter}"},
+                                                         {"sheet", "{Esc}"},
+                                                         {"voucher?", "N"},
+                                                         {"menu", "{Esc}"}};
+
 TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
     generalRate(d1, 18);
     auto keys = kInterestSheet;
-    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
-                                                               {"grace: as per due dates", "{Enter}"},
-                                                               {"sheet", "{Esc}"},
-                                                               {"voucher?", "N"},
-                                                               {"menu", "{Esc}"}})
-        keys.push_back(a);
+    keys.insert(keys.end(), kSheetSeenNoVoucher.begin(), kSheetSeenNoVoucher.end());
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
@@ -634,12 +636,7 @@ TEST_F(LedgerInterest, LastDateAtTheYearsEndMovesOneDayOn) {
     for (const Case& c : {Case{" ", end + 1}, Case{"Y", end}}) {
         std::vector<kxtest::Answer> keys = kInterestSheet;
         keys.insert(keys.begin() + 4, {"include the last date?", c.key});
-        for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
-                                                                   {"grace: as per due dates", "{Enter}"},
-                                                                   {"sheet", "{Esc}"},
-                                                                   {"voucher?", "N"},
-                                                                   {"menu", "{Esc}"}})
-            keys.push_back(a);
+        keys.insert(keys.end(), kSheetSeenNoVoucher.begin(), kSheetSeenNoVoucher.end());
         kxtest::ScreenHarness h;
         kxtest::KeyRecorder rec(h.term());
         const bool ran = h.run(keys, [] { kx::KRPRG5(); });
