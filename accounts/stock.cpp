@@ -117,6 +117,22 @@ std::vector<Component> recipeOf(const std::string& item) {
     return out;
 }
 
+// Calls line on each live line of the bills (keys) in the lines table alias (opened with its
+// key index when no area holds it), standing on the line. False when the table is not there.
+template <class Line>
+bool forBillLines(const char* alias, const char* index, const std::vector<std::string>& bills, Line line) {
+    areas::Keep keep;
+    areas::OpenIfNeeded t(alias, index);
+    if (!keep.select(alias)) return false;
+    xb::dbSetOrder(1);
+    for (const std::string& bill : bills) {
+        const std::string k = xb::padr(bill, 7);
+        for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("BBN") == k; xb::dbSkip(1))
+            if (!xb::deleted()) line();
+    }
+    return true;
+}
+
 std::string productField(const std::string& item, const char* field) {
     areas::Keep keep;
     areas::OpenIfNeeded p("PRODUCT", "xiic");
@@ -256,6 +272,26 @@ int addConsumptionLines(uint32_t line) {
         ++added;
     }
     return added;
+}
+
+int addPurchaseLines(const std::vector<std::string>& bills, const Activity& a, std::string_view godown,
+                     std::string_view date) {
+    std::vector<std::vector<std::pair<const char*, Value>>> lines;
+    forBillLines("PBILLS", "pbbn", bills, [&] {
+        if (xb::alltrim(ftext("BIC")).empty()) return;
+        std::string head = stockHeadOf(ftext("BGC"));
+        if (head.empty() || head[0] != '0') head = defaultStockHead(ftext("BIC"));
+        lines.push_back({{"TTE", Value::str(a.code)},
+                         {"DDT", Value::str(a.movement)},
+                         {"DIC", Value::str(ftext("BIC"))},
+                         {"TCE", Value::str(head)},
+                         {"DET", Value::str(std::string(godown))},
+                         {"TDE", Value::str(std::string(date))},
+                         {"DQY", Value::num(std::fabs(fnum("BQY")))},
+                         {"GPE", Value::num(fnum("BPE"))}});
+    });
+    for (const auto& f : lines) appendLine(f);
+    return int(lines.size());
 }
 
 int loadStockVoucher(std::string_view keyArg) {
@@ -419,19 +455,10 @@ int productionFromSales(const std::vector<std::string>& bills, std::string_view 
     const bool editionA = xb::upper(xb::alltrim(rs::MVL.text())) == "A";
     // The day's sales per item.
     std::map<std::string, double> sold;
-    {
-        areas::Keep keep;
-        areas::OpenIfNeeded b("BILLS", "bbn");
-        if (!keep.select("BILLS")) return 0;
-        xb::dbSetOrder(1);
-        for (const std::string& bill : bills) {
-            const std::string k = xb::padr(bill, 7);
-            for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("BBN") == k; xb::dbSkip(1)) {
-                if (xb::deleted() || (editionA && ftextTrim("PTYPE") == "1")) continue;
-                sold[ftext("BIC")] += fnum("BQY");
-            }
-        }
-    }
+    if (!forBillLines("BILLS", "bbn", bills, [&] {
+            if (!(editionA && ftextTrim("PTYPE") == "1")) sold[ftext("BIC")] += fnum("BQY");
+        }))
+        return 0;
     // The day's earlier automatic vouchers go first.
     {
         std::vector<std::string> earlier;

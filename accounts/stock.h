@@ -53,6 +53,16 @@ std::string defaultStockHead(std::string_view item);
 // head, rate IPE2, GPD "C". Returns the number of lines added.
 int addConsumptionLines(uint32_t line);
 
+// One field of the stock screens: the prompt on row 23, the value typed at row and column; back
+// tells that the operator went back a field. False on Esc.
+bool askStockField(int row, int col, std::string_view prompt, xb::Value& v, bool& back, std::string_view mode = "x");
+
+// The godown transfer by purchase sheet: each item line of the purchase bills (keys) becomes a
+// buffer line of the activity and godown dated date, with the line's item, quantity and rate and
+// the stock head its goods head feeds (else the item's default head). Returns the lines added.
+int addPurchaseLines(const std::vector<std::string>& bills, const Activity& a, std::string_view godown,
+                     std::string_view date);
+
 // Copies the posted voucher key into trans2, its lot rows into tpacking (P_REC1 the firm row,
 // HDF4 "Y" and the line's SOLD when the lot was issued), its cost-centre shares into tbpaid2 and
 // its bags narrations into AD_BAG; XDT, MVTYPE and MVNO take the voucher's date, series and

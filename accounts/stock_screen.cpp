@@ -11,8 +11,10 @@
 #include "accounts/godown.h"
 #include "accounts/lots.h"
 #include "accounts/stock.h"
+#include "accounts/stock_print.h"
 #include "accounts/stock_row.h"
 #include "billing/voucher_hook.h"
+#include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/libstate.h"
@@ -23,6 +25,7 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/expr/expr.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
@@ -31,9 +34,21 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
+
+bool askStockField(int row, int col, std::string_view prompt, xb::Value& v, bool& back, std::string_view mode) {
+    WARN(23, prompt);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    f.mode = std::string(mode);
+    GETS(v, f);
+    back = f.back;
+    return !f.esc;
+}
 
 namespace {
 
@@ -61,6 +76,9 @@ public:
             {"NARA", {"nara"}},
             {"BILLS", {"bbn"}},
             {"BTEMP", {"bde", "bbn1"}},
+            {"PBTEMP", {"pbsc", "pbde", "pbbn1"}},
+            {"PBILLS", {"pbbn"}},
+            {"NARA1", {"nara1"}},
         };
         for (const auto& [alias, indexes] : firm) {
             if (xb::areaOf(alias) > 0) continue;
@@ -115,18 +133,6 @@ void emptyWork() {
 
 bool yes(std::string_view question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
-// One field: the prompt on row 23, the value typed at row and column. False on Esc.
-bool ask(int row, int col, std::string_view prompt, Value& v, bool& back, std::string_view mode = "x") {
-    WARN(23, prompt);
-    GetsField f;
-    f.row = row;
-    f.col = col;
-    f.mode = std::string(mode);
-    GETS(v, f);
-    back = f.back;
-    return !f.esc;
-}
-
 std::string dtos(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
 
 // A list in a box, rows 4 to 21, its title on row 3: the bar moves with the arrows; Enter and the
@@ -159,15 +165,31 @@ struct VoucherLine {
     std::string key, text;
 };
 
-// The vouchers of a date: one line each.
+// The user's filter of stock vouchers (STK_F, stored text over the godown rows): invalid when
+// blank; bad is set when it does not compile.
+xb::Expr userStockFilter(bool& bad) {
+    bad = false;
+    const std::string text = xb::alltrim(rs::STK_F.text());
+    if (text.empty()) return {};
+    xb::Expr e = xb::tryCompile(text);
+    bad = !e.valid();
+    return e;
+}
+
+// The vouchers of a date: one line each; rows outside the user's filter are not listed (none at
+// all when the filter is bad).
 std::vector<VoucherLine> vouchersOf(const std::string& date) {
     std::vector<VoucherLine> out;
+    bool bad = false;
+    const xb::Expr filter = userStockFilter(bad);
+    if (bad) return out;
     areas::Keep keep;
     if (!keep.select("GODOWN")) return out;
     SETORDER("GDE");
     std::map<std::string, size_t> seen;
     for (xb::dbSeek(Value::str(date), 0); !xb::eof() && ftext("GDE") == date; xb::dbSkip(1)) {
         if (xb::deleted()) continue;
+        if (filter.valid() && !filter.test()) continue;
         const std::string k = ftext("GVR");
         auto [it, fresh] = seen.emplace(k, out.size());
         if (fresh) {
@@ -207,6 +229,64 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
+// The details a receipt's lot keeps by the firm's kind of business: a slab's measuring system and
+// size, which give the quantity ("e"); a vehicle's engine and battery numbers ("g"); else the
+// manufacturing and expiry dates when the firm keeps them (F_EXPY "1"). False when left.
+bool receiptDetails(Fields& f, double& qty) {
+    const std::string business = xb::alltrim(rs::MFCODE.text());
+    bool back = false;
+    if (business == "e") {
+        static const std::vector<std::string> kSystems = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
+                                                          "Inch*Inch=Inch", "Cms*Cms=Mtr",        "mm*mm=cms",
+                                                          "Mtr*Mtr=Mtr"};
+        int cur = 0;
+        if (listBox("Select measuring system of the slab", kSystems, {}, cur) == xb::K_ESC) return false;
+        const std::string system = std::to_string(cur);
+        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2);
+        for (;;) {
+            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) return false;
+            if (!askStockField(21, 45, "Enter width of the slab", width, back, "'99999.99'") || back) continue;
+            const double l = TO_INCH(length.n(), system), w = TO_INCH(width.n(), system);
+            const double q = slabQuantity(system, l, w);
+            if (!(q > 0)) {
+                BWARN(23, "Invalid sqft");
+                continue;
+            }
+            f.insert(f.end(), {{"PDI", Value::str(system)}, {"RDG1", Value::num(l)}, {"RDG2", Value::num(w)}});
+            qty = q;
+            return true;
+        }
+    }
+    if (business == "g") {
+        Value engine = Value::str(std::string(25, ' ')), battery = Value::str(std::string(20, ' '));
+        for (;;) {
+            if (!askStockField(21, 30, "Enter engine no.", engine, back) || back) return false;
+            if (xb::alltrim(engine.s()).empty()) {
+                BWARN(23, "Invalid engine no");
+                continue;
+            }
+            break;
+        }
+        if (!askStockField(21, 30, "Enter battery no.", battery, back) || back) return false;
+        f.emplace_back("LOTDS1", Value::str(xb::padr(engine.s(), 25) + xb::padr(battery.s(), 20)));
+        return true;
+    }
+    if (xb::alltrim(rs::F_EXPY.text()) == "1") {
+        Value made = Value::date(xb::today()), expiry = Value::date(xb::today());
+        for (;;) {
+            if (!askStockField(21, 30, "Enter manufacturing date", made, back, "d") || back) return false;
+            if (!askStockField(21, 30, "Enter expiry date", expiry, back, "d") || back) continue;
+            if (!made.isDate() || !expiry.isDate() || expiry.j() < made.j()) {
+                BWARN(23, "Invalid expiry date");
+                continue;
+            }
+            break;
+        }
+        f.emplace_back("LOTDS1", Value::str(dtos(made) + dtos(expiry)));
+    }
+    return true;
+}
+
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
@@ -222,12 +302,17 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
     for (;;) {
         Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
         bool back = false;
-        if (!ask(21, 30, movement == "0" ? "Enter Lot no. of the product" : "Select packing/lot/srl for issue/sale", v,
-                 back) ||
-            back)
+        const std::string business = xb::alltrim(rs::MFCODE.text());
+        const char* issuePrompt = business == "g"   ? "Select ChassisNo for issue/sale"
+                                  : business == "e" ? "Select plates of item for issue/sale"
+                                                    : "Select packing/lot/srl for issue/sale";
+        if (!askStockField(21, 30, movement == "0" ? "Enter Lot no. of the product" : issuePrompt, v, back) || back)
             return false;
         const std::string text = xb::alltrim(v.s());
-        if (text.empty()) continue;
+        if (text.empty()) {
+            BWARN(23, "Invalid lot no.");
+            continue;
+        }
         Fields f;
         if (movement == "1") {
             const std::string lot = xb::padl(text, 8, '0');
@@ -256,6 +341,16 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
             f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
         } else {
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
+            const double typed = qty;
+            if (!receiptDetails(f, qty)) return false;
+            if (qty != typed) {
+                // A slab's size gives the line its quantity.
+                areas::Keep keep;
+                keep.select("TRANS2");
+                xb::dbGoTo(line);
+                xb::fieldPut("DQY", Value::num(qty));
+                xb::dbCommit();
+            }
         }
         areas::Keep keep;
         keep.select("TPACKING");
@@ -300,7 +395,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         bool ok = true;
         switch (step) {
         case 0:
-            ok = ask(5, 16, "Enter Activity code or F1 for activity list", act, back);
+            ok = askStockField(5, 16, "Enter Activity code or F1 for activity list", act, back);
             if (ok && !back) {
                 a = activityOf(act.s());
                 if (a.code.empty()) {
@@ -318,7 +413,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         case 1:
-            ok = ask(6, 16, "Enter item code", item, back);
+            ok = askStockField(6, 16, "Enter item code", item, back);
             if (ok && !back) {
                 StockLineInput in{a.code, item.s(), "00001", "", 1, 0};
                 if (const std::string why = stockLineRefusal(in, date); why == "Such product not exists") {
@@ -334,7 +429,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         case 2: {
-            ok = ask(7, 16, "Enter stock a/c code", head, back);
+            ok = askStockField(7, 16, "Enter stock a/c code", head, back);
             if (ok && !back) {
                 const std::string h = xb::alltrim(head.s());
                 StockLineInput in{a.code, item.s(), h, "", 1, 0};
@@ -348,7 +443,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         }
         case 3:
             if (!godowns) break;
-            ok = ask(8, 16, "Enter godown code", god, back);
+            ok = askStockField(8, 16, "Enter godown code", god, back);
             if (ok && !back) {
                 StockLineInput in{a.code, item.s(), head.s(), god.s(), 1, 1};
                 const std::string why = stockLineRefusal(in, date);
@@ -359,7 +454,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         case 4:
-            ok = ask(9, 16, "Enter net quantity ", qty, back, "'99999999.999'");
+            ok = askStockField(9, 16, "Enter net quantity ", qty, back, "'99999999.999'");
             if (ok && !back) {
                 if (!(qty.n() > 0)) {
                     BWARN(23, "Invalid quantity:");
@@ -376,7 +471,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             break;
         case 5:
             if (!(a.code == "N" || manufacturer)) break;
-            ok = ask(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
+            ok = askStockField(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
             if (ok && !back) {
                 StockLineInput in{a.code, item.s(), head.s(), god.s(), qty.n(), cost.n()};
                 if (const std::string why = stockLineRefusal(in, date); why == "Invalid cost price ") {
@@ -386,7 +481,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         case 6:
-            ok = ask(11, 16, "Enter Brief description of entry", text, back);
+            ok = askStockField(11, 16, "Enter Brief description of entry", text, back);
             break;
         case 7: {
             const std::string answer = xb::upper(BWARN(23, "Confirm entries,<R>=To repeat"));
@@ -437,6 +532,68 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     return true;
 }
 
+// The records marked in the last pick list (vcash2), in the order marked.
+std::vector<uint32_t> markedRecords() {
+    std::vector<uint32_t> out;
+    areas::Keep keep;
+    if (!keep.select("VCASH2")) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && fnum("NU") > 0) out.push_back(uint32_t(fnum("NU")));
+    return out;
+}
+
+// Bills picked in the list of the criterion (31 the sale bills "XX", 32 the purchase bills "YY",
+// under the bill filters of the selection), the sale bills of date only: their keys. all tells
+// that the operator took every bill. False when the list was left.
+bool pickBills(int criterion, const std::string& date, std::vector<std::string>& keys, bool& all) {
+    keys.clear();
+    all = false;
+    const bool sales = criterion == 31;
+    const xb::Var from{"YMDATE1"}, to{"YMDATE2"};
+    const Value oldFrom = from.exists() ? from.get() : Value::str(""), oldTo = to.exists() ? to.get() : Value::str("");
+    from.setPublic(Value::str(date));
+    to.setPublic(Value::str(date));
+    std::vector<uint32_t> marked;
+    int count = 0;
+    if (openArrfile()) WIND4(criterion, count, "", &marked);
+    from.setPublic(oldFrom);
+    to.setPublic(oldTo);
+    if (count == 0) return false;
+    all = marked.empty();
+    areas::Keep keep;
+    if (!keep.select(sales ? "BTEMP" : "PBTEMP")) return false;
+    if (!all) {
+        for (uint32_t r : marked) {
+            xb::dbGoTo(r);
+            if (!xb::eof() && !xb::deleted()) keys.push_back(ftext("BBN"));
+        }
+        return true;
+    }
+    // Every bill the list offered: the keys it left in arrfile.
+    const std::string no = std::to_string(criterion);
+    std::vector<std::string> picked;
+    if (keep.select("ARRFILE")) {
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(no), 0); !xb::eof() && ftext("ARRNO") == no; xb::dbSkip(1))
+            if (!xb::deleted()) picked.push_back(xb::rtrim(ftext("ARRKEY")));
+    }
+    keep.select(sales ? "BTEMP" : "PBTEMP");
+    SETORDER("BBN");
+    for (const std::string& k : picked) {
+        if (k == "**********") {
+            // No filter narrowed the list: the day's bills.
+            if (!sales) continue;
+            SETORDER("BDE");
+            for (xb::dbSeek(Value::str(date), 0); !xb::eof() && ftext("BDE") == date; xb::dbSkip(1))
+                if (!xb::deleted()) keys.push_back(ftext("BBN"));
+            return true;
+        }
+        keys.push_back(xb::padr(k, 7));
+    }
+    return true;
+}
+
 // F4 on a line: the chosen line copied with a new activity and godown.
 void transfer(uint32_t line, const std::string& date) {
     if (line == 0) {
@@ -447,7 +604,7 @@ void transfer(uint32_t line, const std::string& date) {
     bool back = false;
     Activity a;
     for (;;) {
-        if (!ask(21, 30, "Enter Activity code or F1 for activity list", act, back) || back) return;
+        if (!askStockField(21, 30, "Enter Activity code or F1 for activity list", act, back) || back) return;
         a = activityOf(act.s());
         if (a.code.empty() || a.code == "N") {
             BWARN(23, "Invalid activity code:" + xb::alltrim(act.s()));
@@ -455,25 +612,60 @@ void transfer(uint32_t line, const std::string& date) {
         }
         break;
     }
-    if (!ask(21, 30, "Enter godown code", god, back) || back) return;
+    if (!askStockField(21, 30, "Enter godown code", god, back) || back) return;
     if (xb::upper(BWARN(23, "Press <P> by purchase sheet ,Any key from this stock voucher sheet")) == "P") {
-        BWARN(23, "Incomplete Module :purchase sheet");
+        std::vector<std::string> bills;
+        bool all = false;
+        if (!pickBills(32, "", bills, all)) return;
+        if (all) {
+            BWARN(23, "All option not supported:");
+            return;
+        }
+        addPurchaseLines(bills, a, god.s(), date);
         return;
     }
+    // The lines of this voucher picked in the list, each copied with the new activity and godown.
+    std::vector<uint32_t> chosen;
+    {
+        areas::Keep keep;
+        keep.select("TRANS2");
+        xb::dbSetOrder(0);
+        const uint32_t last = xb::lastRec();
+        if (!openVcash2()) return;
+        keep.select("TRANS2");
+        xb::dbGoTop();
+        WindCall w;
+        w.fl = "sA";
+        WIND(w);
+        if (w.k == xb::K_ESC) return;
+        if (w.alll) {
+            keep.select("TRANS2");
+            for (uint32_t r = 1; r <= last; ++r) {
+                xb::dbGoTo(r);
+                if (!xb::deleted()) chosen.push_back(r);
+            }
+        } else {
+            chosen = markedRecords();
+        }
+    }
+    std::sort(chosen.begin(), chosen.end());
     areas::Keep keep;
     keep.select("TRANS2");
-    xb::dbGoTo(line);
-    const StockRow src = readStockRow();
-    xb::dbAppend();
-    for (const auto& [n, v] : src.fields) xb::fieldPut(n, v);
-    xb::fieldPut("ENT", Value::str("   "));
-    xb::fieldPut("TVR", Value::str("        "));
-    xb::fieldPut("SOLD", Value::num(0));
-    xb::fieldPut("TTE", Value::str(a.code));
-    xb::fieldPut("DDT", Value::str(a.movement));
-    xb::fieldPut("DET", Value::str(god.s()));
-    xb::fieldPut("TDE", Value::str(date));
-    xb::dbCommit();
+    for (uint32_t r : chosen) {
+        xb::dbGoTo(r);
+        if (xb::eof() || xb::deleted()) continue;
+        const StockRow src = readStockRow();
+        xb::dbAppend();
+        for (const auto& [n, v] : src.fields) xb::fieldPut(n, v);
+        xb::fieldPut("ENT", Value::str("   "));
+        xb::fieldPut("TVR", Value::str("        "));
+        xb::fieldPut("SOLD", Value::num(0));
+        xb::fieldPut("TTE", Value::str(a.code));
+        xb::fieldPut("DDT", Value::str(a.movement));
+        xb::fieldPut("DET", Value::str(god.s()));
+        xb::fieldPut("TDE", Value::str(date));
+        xb::dbCommit();
+    }
 }
 
 // The lines of a voucher until it is finished (true) or left.
@@ -527,7 +719,7 @@ void voucherEntry(const std::string& key, const std::string& date) {
         xb::dispOutAt(6, 2, "Number");
         Value s = Value::str(xb::padr(series, 1));
         bool back = false;
-        if (!ask(5, 16, "<Select Stock Voucher series>", s, back) || back) break;
+        if (!askStockField(5, 16, "<Select Stock Voucher series>", s, back) || back) break;
         const SeriesInfo si = seriesInfo('l', xb::alltrim(s.s()));
         if (!si.found) {
             BWARN(23, "Invalid series");
@@ -546,7 +738,7 @@ void voucherEntry(const std::string& key, const std::string& date) {
         Value n = Value::numw(number, 7, 0);
         bool left = false, toSeries = false;
         for (;;) {
-            if (!ask(6, 16, "Enter voucher number", n, back, "'9999999'")) {
+            if (!askStockField(6, 16, "Enter voucher number", n, back, "'9999999'")) {
                 left = true;
                 break;
             }
@@ -612,7 +804,7 @@ void stockVouchers() {
     for (;;) {
         Value d = Value::date(xb::dateFromDtos(date));
         bool back = false;
-        if (!ask(5, 16, "Enter date of the stock voucher entry", d, back, "d") || back) return;
+        if (!askStockField(5, 16, "Enter date of the stock voucher entry", d, back, "d") || back) return;
         const std::string typed = dtos(d);
         if (const std::string why = stockDateRefusal(typed); !why.empty()) {
             BWARN(23, why);
@@ -621,6 +813,8 @@ void stockVouchers() {
         date = typed;
         break;
     }
+    if (bool bad = false; userStockFilter(bad), bad)
+        BWARN(23, "Invalid stock voucher filter of the user:" + xb::alltrim(rs::STK_F.text()));
     int cur = 0;
     for (;;) {
         const std::vector<VoucherLine> list = vouchersOf(date);
@@ -634,7 +828,7 @@ void stockVouchers() {
             // The search by item: the list moves to the item's first voucher on or after the date.
             Value item = Value::str("     ");
             bool back = false;
-            if (!ask(21, 30, "Enter item code", item, back) || back) continue;
+            if (!askStockField(21, 30, "Enter item code", item, back) || back) continue;
             const StockRowFound f = firstStockRowOfItem(item.s(), date);
             if (!f.why.empty()) {
                 BWARN(23, f.why);
@@ -646,17 +840,18 @@ void stockVouchers() {
             for (size_t i = 0; i < day.size(); ++i)
                 if (day[i].key == f.key) cur = int(i + 1);
         } else if (key == xb::K_F3) {
-            BWARN(23, "Incomplete Module :STKPRN");
+            if (chosen.empty())
+                STKPRN();
+            else
+                printStockVoucher(chosen);
         } else if (key == xb::K_F8) {
             if (rs::I_PROD.text() != "Y") continue;
-            std::vector<std::string> bills;
-            areas::Keep keep;
-            if (keep.select("BTEMP")) {
-                SETORDER("BDE");
-                for (xb::dbSeek(Value::str(date), 0); !xb::eof() && ftext("BDE") == date; xb::dbSkip(1))
-                    if (!xb::deleted() && ftext("BBN")[0] != '*') bills.push_back(ftext("BBN"));
-            }
-            if (yes("Press <Y> to make production vouchers by this sheet")) productionFromSales(bills, date);
+            std::vector<std::string> bills, live;
+            bool all = false;
+            if (!pickBills(31, date, bills, all)) continue;
+            for (const std::string& b : bills)
+                if (!b.empty() && b[0] != '*') live.push_back(b);
+            if (yes("Press <Y> to make production vouchers by this sheet")) productionFromSales(live, date);
         } else if (key == xb::K_DEL) {
             if (chosen.empty()) continue;
             std::string why = stockRightsRefusal(StockAction::Delete, date, "");
@@ -761,10 +956,11 @@ void STOCKTBL(std::string_view accountArg, bool& done) {
         const char* labels[] = {"Series", "Date", "Quantity", "Rate", "Bulk qty", "Amount"};
         for (int i = 0; i < 6; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
         bool back = false;
-        if (!ask(5, 16, "<Select Stock Voucher series>", series, back) || back) continue;
+        if (!askStockField(5, 16, "<Select Stock Voucher series>", series, back) || back) continue;
         std::string why;
         for (;;) {
-            if (!ask(6, 16, "Enter date of closing stock, " + eve + " for opening stock", date, back, "d") || back)
+            if (!askStockField(6, 16, "Enter date of closing stock, " + eve + " for opening stock", date, back, "d") ||
+                back)
                 break;
             v.date = dtos(date);
             v.series = xb::alltrim(series.s());
@@ -777,11 +973,11 @@ void STOCKTBL(std::string_view accountArg, bool& done) {
         }
         if (back || !why.empty()) continue;
         const std::string which = v.date < yearStart ? "opening" : "closing";
-        if (!ask(7, 16, "Enter " + which + " stock quantity", qty, back, "'99999999.999'") || back) continue;
-        if (!ask(8, 16, "Enter rate of stock", rate, back, "'9999999.9999'") || back) continue;
-        if (!ask(9, 16, "Enter bulk quantity", bulk, back, "'99999999.999'") || back) continue;
+        if (!askStockField(7, 16, "Enter " + which + " stock quantity", qty, back, "'99999999.999'") || back) continue;
+        if (!askStockField(8, 16, "Enter rate of stock", rate, back, "'9999999.9999'") || back) continue;
+        if (!askStockField(9, 16, "Enter bulk quantity", bulk, back, "'99999999.999'") || back) continue;
         if (qty.n() != 0 && rate.n() != 0) amount = Value::numw(std::round(qty.n() * rate.n() * 100) / 100, 13, 2);
-        if (!ask(10, 16, "Enter total stock amount", amount, back, "'9999999999.99'") || back) continue;
+        if (!askStockField(10, 16, "Enter total stock amount", amount, back, "'9999999999.99'") || back) continue;
         v.qty = qty.n();
         v.rate = rate.n();
         v.bulkQty = bulk.n();
@@ -830,6 +1026,7 @@ Value prodsaleProc(xb::Args& a) {
 const xb::ProcDef kProcs[] = {
     {"AGPRG1", agprg1Proc, xb::PROC_NOT_FROM_TEXT},
     {"PRODSALE", prodsaleProc, xb::PROC_NOT_FROM_TEXT},
+    {"STKPRN", xb::adapt<STKPRN>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -159,6 +159,11 @@ bool SAREA(std::string_view code) {
     if (two == "YY") return select("pbtemp");
     if (two == "ZZ") return select("trans");
     if (two == "NN") return select("godown");
+    if (two == "sA") {
+        // The lines of the stock voucher being keyed: the caller's buffer.
+        const int a = int(rs::WIND_AREA.number());
+        return a > 0 && xb::dbSelectArea(a) && xb::used();
+    }
     if (c == "2" || c == "6" || c == "A" || c == "8") return select("master");
     if (c == "5") return select("product");
     if (c == "9") {
@@ -223,6 +228,9 @@ WindLine WIND1(std::string_view code, bool two, bool detail) {
         l.text = xb::padr(ftextRtrim("TCE"), 6) +
                  (amt >= 0 ? MAKESTR(amt, 12, 2) + xb::space(12) : xb::space(12) + MAKESTR(-amt, 12, 2)) + " " +
                  ftextRtrim("TVR") + " " + ftextRtrim("VTYPE") + " " + dmy(ftextRtrim("TDE"));
+    } else if (cc == "sA") {
+        l.text = ftextRtrim("TTE") + " " + xb::padr(ftextRtrim("DIC"), 5) + " " + xb::padr(ftextRtrim("TCE"), 5) + " " +
+                 xb::padr(ftextRtrim("DET"), 5) + " " + MAKESTR(fnum("DQY"), 12, 3) + " " + ftextRtrim("DES");
     } else if (cc == "NN" || c == "N") {
         l.text = ftextRtrim("GSC") + " " + ftextRtrim("GPC") + " " + MAKESTR(fnum("GQY"), 11, 3) + " " +
                  ftextRtrim("GVR") + " " + dmy(ftextRtrim("GDE"));
@@ -416,6 +424,8 @@ void WIND(WindCall& c) {
         listName = "Credit notes";
     else if (code == "J")
         listName = "Tax Form Bills";
+    else if (c.fl == "sA")
+        listName = "Stock voucher entries";
     else
         listName = "Billing";
 

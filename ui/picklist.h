@@ -37,8 +37,9 @@ bool openArrfile();
 
 // The arguments of WIND (by name: code, start key, @select-all, @last key, HARD, FLAG). k holds
 // the last key pressed on return. The window reads from the run state: WIND_AREA, the area of the
-// caller's table for the codes that list it ("3", "b", "F", "i", "j", "R"; WIND sets it to the
-// selected area on entry), and WIND_PARTY, the party name of codes "1" and "C".
+// caller's table for the codes that list it ("3", "b", "F", "i", "j", "R", and "sA" for the lines
+// of a stock voucher; WIND sets it to the selected area on entry), and WIND_PARTY, the party name
+// of codes "1" and "C".
 struct WindCall {
     std::string fl;      // window code
     std::string ystart;  // start key

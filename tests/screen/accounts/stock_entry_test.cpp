@@ -1,6 +1,7 @@
 // Stock voucher entry on the demo firm, key by key: the first menu, the date, a new voucher's
 // series, number and lines, their refusals, the automatic consumption of a production line,
 // finishing, an edit, a cancellation and its refusal for sold lots.
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "select/procs.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
 #include "ui/procs.h"
@@ -345,6 +347,258 @@ TEST_F(StockEntryPosted, TheStockByGodownOfSixSevenAndEightGodowns) {
         ASSERT_EQ(lines.size(), size_t(c.godowns));
         EXPECT_NE(lines.back().find(std::to_string(c.godowns) + ".000"), std::string::npos) << lines.back();
     }
+}
+
+// F3 prints: on a voucher its format of kind "054" for the voucher's key, "Press <Y> for stock
+// voucher view" sending it to a file first; on the new-voucher line the checklist of kind "065"
+// over the period's rows, gathered into tgodown, here to the view file.
+TEST_F(StockEntryPosted, F3PrintsTheVoucherOrTheChecklistThroughTheirFormats) {
+    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
+    static std::vector<std::string> printed;
+    printed.clear();
+    kxtest::ProcStub format("RFORMAT", [](xb::Args& a) {
+        a[0] = Value::str(a.text(0) + "A");
+        return a[0];
+    });
+    kxtest::ProcStub print("A_PRINT1", [](xb::Args& a) {
+        std::string r = a.text(0) + (kx::rs::SCN1.isTrue() ? " to file" : " to printer");
+        if (a.text(0) == "054A") r += " " + kx::rs::STVR.text();
+        if (const int w = xb::areaOf("TGODOWN")) {
+            const int here = xb::currentArea();
+            xb::dbSelectArea(w);
+            r += " rows " + std::to_string(xb::lastRec());
+            xb::dbSelectArea(here);
+        }
+        printed.push_back(r);
+        return Value();
+    });
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"the voucher: print", "{Down}{F3}"},
+           {"stock voucher view", "Y"},
+           {"the new-voucher line: checklist", "{Up}{F3}"},
+           {"start date", "{Enter}"},
+           {"last date", "{Enter}"},
+           {"indexing: entry-wise", "{Enter}"},
+           {"output: view", "{Down}{Down}{Enter}"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Press <Y> for stock voucher view")) << messages();
+    EXPECT_EQ(printed, (std::vector<std::string>{"054A to file s0000001", "065A to file rows 2"}));
+}
+
+// F8 makes production vouchers from the sale bills picked in the day's bill list: the bill of
+// another day is not offered, the bill left unmarked gives nothing.
+TEST_F(StockEntryPosted, ProductionFromTheSaleBillsPickedInTheList) {
+    kx::registerSelectProcs();
+    kx::rs::I_PROD.set(Value::str("Y"));
+    open("bprod");
+    xb::dbAppend();
+    for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"ACT0", Value::str("a")},
+                                                                         {"IIC", Value::str("00001")},
+                                                                         {"IIC1", Value::str("00003")},
+                                                                         {"QTY", Value::num(0.5)},
+                                                                         {"ACT", Value::str("0")}})
+        xb::fieldPut(f, v);
+    xb::dbCommit();
+    const std::string other = xb::dateToDtos(xb::dateFromDtos(today) - 1);
+    open("btemp");
+    open("bills");
+    for (const auto& [key, date, qty] :
+         {std::tuple{"0000001", today, 4.0}, std::tuple{"0000002", other, 8.0}, std::tuple{"0000003", today, 6.0}}) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(key));
+        xb::fieldPut("BDE", Value::str(date));
+        xb::fieldPut("BTOT", Value::num(100));
+        xb::dbCommit();
+        xb::dbSelectArea(std::string_view("bills"));
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str(key));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("BIC", Value::str("00001"));
+        xb::fieldPut("BQY", Value::num(qty));
+        xb::fieldPut("BDE", Value::str(date));
+        xb::dbCommit();
+    }
+    for (const char* t : {"btemp", "bills"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbCloseArea();
+    }
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"production by sale", "{F8}"},
+           {"mark the day's first bill", "{Enter}"},
+           {"proceed", "G"},
+           {"make the vouchers", "Y"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 B 00001 4", "s0000001 C 00003 2"})) << messages();
+}
+
+// F4 copies the lines picked in the voucher's own list with the new activity and godown; by
+// purchase sheet the lines of the purchase bill picked are added, and the all choice is refused.
+TEST_F(StockEntryPosted, TransfersCopyThePickedLinesOrThePickedPurchaseBills) {
+    kx::registerSelectProcs();
+    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
+    open("pbtemp");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("z000001"));
+    xb::fieldPut("BDE", Value::str(today));
+    xb::fieldPut("BTOT", Value::num(100));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    open("pbills");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("z000001"));
+    xb::fieldPut("ENT", Value::str("001"));
+    xb::fieldPut("BIC", Value::str("00002"));
+    xb::fieldPut("BGC", Value::str("G0002"));
+    xb::fieldPut("BQY", Value::num(3));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"the voucher", "{Down}{Enter}"},
+           {"series", "{Enter}"},
+           {"number", "{Enter}"},
+           {"transfer from the first line", "{Down}{F4}"},
+           {"activity I", "I"},
+           {"godown", "D0001"},
+           {"from this sheet", " "},
+           {"mark the first line and proceed", "{Enter}G"},
+           {"transfer by purchase sheet", "{F4}"},
+           {"activity R", "R"},
+           {"godown", "D0002"},
+           {"by purchase sheet", "P"},
+           {"all bills", "A"},
+           {"refusal", " "},
+           {"again", "{F4}"},
+           {"activity R", "R"},
+           {"godown", "D0002"},
+           {"by purchase sheet", "P"},
+           {"mark the bill and proceed", "{Enter}G"},
+           {"finish", "{F3}"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("All option not supported:")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000001 I 00004 4",
+                                                      "s0000001 I 00003 10", "s0000001 R 00002 3"}))
+        << messages();
+}
+
+// The list shows only the vouchers the user's stock filter lets through; a filter that does not
+// compile is told and shows none.
+TEST_F(StockEntryPosted, TheListFollowsTheUsersStockFilter) {
+    postVoucher({{"R", "0", "00003", 10}});
+    postVoucher({{"R", "0", "00004", 7}});
+    struct Restore {
+        ~Restore() { kx::rs::STK_F.set(Value::str("")); }
+    } restore;
+    kx::rs::STK_F.set(Value::str("GPC == '00004'"));
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"the first voucher listed", "{Down}{Del}"},
+           {"are you sure", "Y"},
+           {"list: leave", "{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10"})) << "the 00004 voucher was cancelled";
+
+    kx::rs::STK_F.set(Value::str("GPC == "));
+    rec.shots.clear();
+    h.run({{"first menu", "{Enter}"},
+           {"date", "{Enter}"},
+           {"the message", " "},
+           {"the only line: new voucher; leave", "{Down}{Esc}"}},
+          [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Invalid stock voucher filter of the user:GPC ==")) << messages();
+    EXPECT_FALSE(lastScreen().find("s0000001") != std::string::npos) << lastScreen();
+}
+
+// A receipt's lot keeps what the firm's business asks: a slab's system and size, which give the
+// line its quantity ("e"), a vehicle's engine and battery numbers ("g"), else the manufacturing
+// and expiry dates when the firm keeps them.
+TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    struct Case {
+        const char* business;
+        const char* expiry;
+        std::vector<Answer> keys;
+        std::string refusal, row;
+    };
+    const std::string day = today;
+    const Case cases[] = {
+        {"e",
+         "0",
+         {{"slab code", "SLAB1{Enter}"},
+          {"Inch*Inch=Ft", "{Enter}"},
+          {"length", "120{Enter}"},
+          {"width 0", "0{Enter}"},
+          {"refusal", " "},
+          {"length", "{Enter}"},
+          {"width", "60{Enter}"}},
+         "Invalid sqft",
+         "SLAB1 50 0 120x60 []"},
+        {"e",
+         "0",
+         {{"slab code", "SLAB2{Enter}"},
+          {"Ft.Inch*Ft.Inch=Ft", "{Down}{Enter}"},
+          {"length 10 ft 6 in (the field is full)", "10.06"},
+          {"width 5 ft", "5{Enter}"}},
+         "",
+         "SLAB2 52.5 1 126x60 []"},
+        {"g",
+         "1",
+         {{"chassis", "CH-77{Enter}"},
+          {"engine blank", "{Enter}"},
+          {"refusal", " "},
+          {"engine", "EN-5{Enter}"},
+          {"battery", "BT-9{Enter}"}},
+         "Invalid engine no",
+         "CH-77 1  0x0 [EN-5" + std::string(21, ' ') + "BT-9]"},
+        {"",
+         "1",
+         {{"lot", "LOT-4{Enter}"}, {"made today", "{Enter}"}, {"expires today", "{Enter}"}},
+         "",
+         "LOT-4 1  0x0 [" + day + day + "]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        kx::rs::F_EXPY.set(Value::str(c.expiry));
+        std::vector<Answer> keys = toFirstLine();
+        const std::vector<Answer> line = {{"activity", "R"},          {"item", "00003"},
+                                          {"stock head", "{Enter}"},  {"quantity", "1{Enter}"},
+                                          {"description", "{Enter}"}, {"confirm", "Y"}};
+        keys.insert(keys.end(), line.begin(), line.end());
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        keys.insert(keys.end(), {{"finish", "{F3}"}, {"series: leave", "{Esc}"}, {"list: leave", "{Esc}"}});
+        rec.shots.clear();
+        h.run(keys, [] { kx::AGPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(warned(c.refusal)) << messages();
+        }
+        open("packing", "PKCHECK");
+        xb::dbGoBottom();
+        char size[64];
+        std::snprintf(size, sizeof size, "%gx%g", kx::fnum("RDG1"), kx::fnum("RDG2"));
+        char qty[32];
+        std::snprintf(qty, sizeof qty, "%g", kx::fnum("IQY"));
+        EXPECT_EQ(kx::ftextTrim("LOTDS") + " " + qty + " " + kx::ftextTrim("PDI") + " " + size + " [" +
+                      kx::ftextRtrim("LOTDS1") + "]",
+                  c.row)
+            << messages();
+        xb::dbCloseArea();
+    }
+    kx::rs::MFCODE.set(Value::str(""));
+    kx::rs::F_EXPY.set(Value::str("0"));
+    EXPECT_EQ(godownRows().size(), 4u);
 }
 
 // The first menu's activity list runs the module registered under its name; until one is, it is

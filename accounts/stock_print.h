@@ -1,0 +1,43 @@
+// Printing stock vouchers: the checklist of a period (STKPRN) gathered into the node's work table
+// tgodown and printed through its user format, and one voucher printed from the voucher list.
+// The printing itself is reached by registered name (the format choice, the disk file and the
+// report driver live above this folder).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+// How the checklist rows are ordered.
+enum class ChecklistOrder { Entry, Specific, CostCentre };
+// The keys of the specific index, joined in the order chosen.
+enum class ChecklistKey { Alphabetic, NumericCode, UserCode, Group1, Group2, Group3, StockHead, Godown, Account };
+
+struct StockChecklist {
+    std::string from, to;  // yyyymmdd
+    ChecklistOrder order = ChecklistOrder::Entry;
+    std::vector<ChecklistKey> keys;
+};
+
+// The period of the checklist: both dates within the financial year ("Invalid date "), the last
+// not before the start ("Last date exceeds the start date"); "" when sound.
+std::string checklistPeriodRefusal(std::string_view from, std::string_view to);
+
+// Fills the node's work table tgodown (made afresh, left open under its name) with the live
+// voucher rows dated from..to: the sort key of the specific index written after character 30 of
+// GNN; by cost centre one row per share of the line (COSTC = centre name (10) + code (5), GQY
+// its quantity), lines without shares left out. The index follows the order: date + key + line,
+// the sort key, or COSTC + date. Returns the rows written; -1 when the table cannot be made.
+int buildStockChecklist(const StockChecklist& c);
+
+// STKPRN: the checklist dialog (format of kind "065", period, order, costing when the format asks
+// for it, output) and its printing; registered with the stock-voucher procedures.
+void STKPRN();
+
+// F3 on a voucher of the list: the format of kind "054", "Press <Y> for stock voucher view" (to a
+// disk file shown afterwards), then the report driver with STVR holding the voucher key.
+void printStockVoucher(std::string_view key);
+
+}  // namespace kx
