@@ -357,15 +357,17 @@ const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Do
                                                     {"run: Interest sheet", "{Enter}"},
                                                     {"entries: BOTH", "{Enter}"}};
 
+// The entry-wise sheet seen and left without a voucher, then the menu left.
+const std::vector<kxtest::Answer> kSheetSeenNoVoucher = {{"report: Entry-wise", "{Enter}"},
+                                                         {"grace: as per due dates", "{Enter}"},
+                                                         {"sheet", "{Esc}"},
+                                                         {"voucher?", "N"},
+                                                         {"menu", "{Esc}"}};
+
 TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
     generalRate(d1, 18);
     auto keys = kInterestSheet;
-    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
-                                                               {"grace: as per due dates", "{Enter}"},
-                                                               {"sheet", "{Esc}"},
-                                                               {"voucher?", "N"},
-                                                               {"menu", "{Esc}"}})
-        keys.push_back(a);
+    keys.insert(keys.end(), kSheetSeenNoVoucher.begin(), kSheetSeenNoVoucher.end());
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
@@ -614,6 +616,47 @@ TEST_F(LedgerScreen, ContraAccountsAskedAndACashReceiptHasNone) {
     EXPECT_TRUE(seen(rec.shots, "Contra a/c s:"));
     EXPECT_FALSE(seen(rec.shots, "       2500.00 CASH"));
     EXPECT_TRUE(seen(rec.shots, "C/F:    2500.00 Cr"));
+}
+
+}  // namespace
+
+namespace {
+
+// An interest run whose last date is the year's end takes one day more unless Y is pressed: the
+// sheet runs to the day after the year's end.
+TEST_F(LedgerInterest, LastDateAtTheYearsEndMovesOneDayOn) {
+    generalRate(d1, 18);
+    // The year ends today: the last date offered is the year's end.
+    const int32_t end = xb::today();
+    kx::rs::DATE2.setPublic(Value::date(end));
+    struct Case {
+        const char* key;
+        int32_t to;
+    };
+    for (const Case& c : {Case{" ", end + 1}, Case{"Y", end}}) {
+        std::vector<kxtest::Answer> keys = kInterestSheet;
+        keys.insert(keys.begin() + 4, {"include the last date?", c.key});
+        keys.insert(keys.end(), kSheetSeenNoVoucher.begin(), kSheetSeenNoVoucher.end());
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(seen(rec.shots, " to  " + kx::ledger::shownDate(xb::dateToDtos(c.to)))) << c.key;
+    }
+}
+
+// A party without any month totals: its summary is "Nil entry".
+TEST_F(LedgerScreen, SummaryOfAPartyWithoutEntriesIsNil) {
+    party("P9002", 0);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran =
+        h.run({{"account: the field fills", "P9002"}, {"option: Ledger Summary", "{Right}{Enter}"}, {"message", " "}},
+              [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Nil entry"));
 }
 
 }  // namespace
