@@ -120,6 +120,7 @@ protected:
         g.from = from;
         g.to = to;
         g.purchase = purchase;
+        g.vouchers = withVouchers;
         EXPECT_TRUE(kx::reg::openWorkTable(purchase));
         kx::reg::gather(g);
         auto put = [](const char* n, Value v) {
@@ -138,7 +139,7 @@ protected:
                 static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
                                                    "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
                                                    "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
-                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45"};
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
                                                    "D331", "D332", "D333", "D334", "D335", "D336"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
@@ -264,6 +265,7 @@ protected:
     }
     std::unique_ptr<xb::HeadlessTerminal> term;
     int year = 0;
+    bool withVouchers = false;  // the period's form vouchers gathered too
 };
 
 // The worked example of the second month: each bill's, line's and the grand total's GST values.
@@ -796,6 +798,32 @@ TEST_F(SalesRegister, LineDiscountsAndStocklessLines) {
     ASSERT_GE(seen.lines.size(), 2u);
     EXPECT_EQ(seen.lines[0].at("D335"), "2.000");
     EXPECT_EQ(seen.lines[1].at("D335"), "0.000");
+}
+
+// A form voucher in the purchase register: a row of its own in date order, its quantity shown.
+TEST_F(SalesRegister, PurchaseRegisterWithAFormVoucher) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    if (!xb::areaOf("trans")) open("trans");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, std::string> texts[] = {{"TVR", "T0000811"}, {"ENT", "001"}, {"TDE", day(5, 10)},
+                                                         {"TCE", "S0002"},    {"GP1", "4"},   {"EBSC", "S0002"}};
+    for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("TAT", Value::num(-250, 2));
+    xb::fieldPut("ETAT", Value::num(12.5, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    withVouchers = true;
+    Seen seen;
+    print("0121", day(5, 1), day(5, 31), &seen, "0", true);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("C002"), "A-77");
+    EXPECT_EQ(seen.bills[1].at("C005"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(seen.bills[1].at("C087"), "12.500");
+    EXPECT_EQ(seen.bills[2].at("C002"), "A-78");
+    EXPECT_EQ(seen.bills[0].at("C087"), "");
+    EXPECT_EQ(seen.lines.size(), 2u);  // the voucher has no lines
 }
 
 TEST(RegisterValues, LineDiscountByRateType) {
