@@ -120,6 +120,7 @@ protected:
         g.from = from;
         g.to = to;
         g.purchase = purchase;
+        g.vouchers = withVouchers;
         EXPECT_TRUE(kx::reg::openWorkTable(purchase));
         kx::reg::gather(g);
         auto put = [](const char* n, Value v) {
@@ -138,7 +139,7 @@ protected:
                 static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
                                                    "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
                                                    "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
-                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45"};
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45", "C087"};
                 static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
                                                    "D331", "D332", "D333", "D334", "D335", "D336"};
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
@@ -255,6 +256,24 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
+    // A form voucher line of KAVERI DISTRIBUTORS (S0002) on the date: 500.00 on a base of
+    // 5000.00 (the quantity of a purchase register's voucher row); its record number.
+    uint32_t addFormVoucher(const std::string& tvr, const std::string& ent, const std::string& date,
+                            const char* gp1 = "4") {
+        if (!xb::areaOf("trans")) open("trans");
+        EXPECT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+        EXPECT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> texts[] = {
+            {"TVR", tvr},   {"ENT", ent},  {"TDE", date},   {"TCE", "S0002"}, {"GP1", gp1},     {"EBSC", "S0002"},
+            {"EFORM", "C"}, {"EACT", "1"}, {"EPART", "X1"}, {"EBDT", date},   {"ECC", "C-FORM"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("TAT", Value::num(-500, 2));
+        xb::fieldPut("ETAT", Value::num(5000, 2));
+        xb::fieldPut("EAMT", Value::num(2, 3));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return xb::recNo();
+    }
     // The key of the sale bill of that number.
     static std::string saleKey(int number) {
         xb::dbSelectArea(std::string_view("btemp"));
@@ -264,6 +283,7 @@ protected:
     }
     std::unique_ptr<xb::HeadlessTerminal> term;
     int year = 0;
+    bool withVouchers = false;  // the period's form vouchers gathered too
 };
 
 // The worked example of the second month: each bill's, line's and the grand total's GST values.
@@ -592,25 +612,10 @@ TEST_F(SalesRegister, PurchaseNumbersOfTheDate) {
 // Form vouchers of the period join the register as rows of their own; picked bills and picked
 // vouchers both narrow it.
 TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
-    if (!xb::areaOf("trans")) open("trans");
-    auto voucher = [&](const std::string& tvr, const std::string& ent, const std::string& date, const char* gp1) {
-        EXPECT_TRUE(xb::dbSelectArea(std::string_view("trans")));
-        EXPECT_TRUE(xb::dbAppend());
-        const std::pair<const char*, std::string> texts[] = {
-            {"TVR", tvr},   {"ENT", ent},  {"TDE", date},   {"TCE", "S0002"}, {"GP1", gp1},     {"EBSC", "S0002"},
-            {"EFORM", "C"}, {"EACT", "1"}, {"EPART", "X1"}, {"EBDT", date},   {"ECC", "C-FORM"}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        xb::fieldPut("TAT", Value::num(-500, 2));
-        xb::fieldPut("ETAT", Value::num(5000, 2));
-        xb::fieldPut("EAMT", Value::num(2, 3));
-        xb::dbCommit();
-        xb::dbUnlock();
-        return xb::recNo();
-    };
-    voucher("T0000801", "001", day(5, 10), "4");
-    voucher("T0000801", "002", day(5, 10), "0");  // not a form line
-    const uint32_t picked = voucher("T0000802", "001", day(5, 12), "4");
-    voucher("T0000803", "001", day(6, 12), "4");  // after the period
+    addFormVoucher("T0000801", "001", day(5, 10));
+    addFormVoucher("T0000801", "002", day(5, 10), "0");  // not a form line
+    const uint32_t picked = addFormVoucher("T0000802", "001", day(5, 12));
+    addFormVoucher("T0000803", "001", day(6, 12));  // after the period
     auto gathered = [&](bool pick) {
         kx::reg::GatherOptions g;
         g.from = day(5, 1);
@@ -796,6 +801,23 @@ TEST_F(SalesRegister, LineDiscountsAndStocklessLines) {
     ASSERT_GE(seen.lines.size(), 2u);
     EXPECT_EQ(seen.lines[0].at("D335"), "2.000");
     EXPECT_EQ(seen.lines[1].at("D335"), "0.000");
+}
+
+// A form voucher in the purchase register: a row of its own in date order, its quantity shown.
+TEST_F(SalesRegister, PurchaseRegisterWithAFormVoucher) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    addFormVoucher("T0000811", "001", day(5, 10));
+    withVouchers = true;
+    Seen seen;
+    print("0121", day(5, 1), day(5, 31), &seen, "0", true);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("C002"), "A-77");
+    EXPECT_EQ(seen.bills[1].at("C005"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(seen.bills[1].at("C087"), "5000.000");
+    EXPECT_EQ(seen.bills[2].at("C002"), "A-78");
+    EXPECT_EQ(seen.bills[0].at("C087"), "");
+    EXPECT_EQ(seen.lines.size(), 2u);  // the voucher has no lines
 }
 
 TEST(RegisterValues, LineDiscountByRateType) {
@@ -988,15 +1010,7 @@ TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
 // selection, yet the picked bill alone makes the register.
 TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
     addFormLine("0111H", "H063");
-    if (!xb::areaOf("trans")) open("trans");
-    ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
-    ASSERT_TRUE(xb::dbAppend());
-    const std::pair<const char*, std::string> texts[] = {{"TVR", "T0000801"}, {"ENT", "001"}, {"TDE", day(5, 10)},
-                                                         {"TCE", "S0002"},    {"GP1", "4"},   {"EBSC", "S0002"}};
-    for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-    xb::fieldPut("TAT", Value::num(-500, 2));
-    xb::dbCommit();
-    xb::dbUnlock();
+    addFormVoucher("T0000801", "001", day(5, 10));
     ASSERT_TRUE(dialog(toDisk({{"sales: selective", "{Down}{Enter}"},
                                {"the first bill", "{Enter}G"},
                                {"vouchers: selective", "{Down}{Enter}"},
