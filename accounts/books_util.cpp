@@ -6,6 +6,7 @@
 #include "core/locking.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
+#include "ui/ui.h"
 
 namespace kx::books {
 
@@ -14,6 +15,15 @@ void put(const xb::Var& v, xb::Value x) {
         v.set(std::move(x));
     else
         v.setPublic(std::move(x));
+}
+
+bool runNamed(std::string_view proc, xb::ArgList args) {
+    if (!xb::findProc(proc)) {
+        BWARN(23, "Incomplete Module :" + std::string(proc));
+        return false;
+    }
+    xb::callProc(proc, std::move(args));
+    return true;
 }
 
 std::string key5(std::string_view code) { return xb::padr(xb::alltrim(code), 5); }

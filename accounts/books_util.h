@@ -6,6 +6,7 @@
 
 #include "core/workareas.h"
 #include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 
 namespace kx::books {
 
@@ -22,5 +23,9 @@ bool selectOrder(areas::Keep& keep, std::string_view alias, std::string_view key
 // Frees the bpaid rows of the bill (kind letter + key; with dated, only its date-keyed row of that
 // letter and line "001"): key and kind zeroed, the record deleted, one by one under record locks.
 void freeBillRows(areas::Keep& keep, const std::string& codeKey, char dated = 0);
+
+// Runs a procedure of a higher folder by its registered name; one not yet built is told as
+// "Incomplete Module :" + its name and nothing changes. True when it ran.
+bool runNamed(std::string_view proc, xb::ArgList args = {});
 
 }  // namespace kx::books

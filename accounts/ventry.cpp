@@ -11,12 +11,15 @@
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
 #include "core/fields.h"
+#include "core/folders.h"
+#include "core/formulas_areas.h"
 #include "core/locking.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/strings.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -54,6 +57,132 @@ void saveVoucher(bool edit) {
     put(rs::XCW, Value::str("O"));
     put(rs::STVR, Value::str(key));
     TTRANS();
+}
+
+bool emptyVoucherBuffers() {
+    for (const char* t : {"trans2", "tbpaid", "tbpaid2"})
+        if (!emptyBuffer(t)) {
+            BWARN(23, std::string("Unable to open ") + t);
+            return false;
+        }
+    // The window finds the line's rows by line, kind and bill: the index stays the controlling
+    // order of the buffer after this returns.
+    const int caller = xb::currentArea();
+    if (!areas::select("TBPAID")) return false;
+    xb::dbClearIndex();
+    const bool made = xb::dbCreateIndex(folders::ydi() + "\\tbpaidk", "ENT+BILLCODE+BBN");
+    xb::dbSelectArea(caller);
+    return made;
+}
+
+std::vector<std::pair<std::string, std::string>> chequeHeads() {
+    areas::Keep keep;
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!books::selectOrder(keep, "MASTER", "MCE")) return out;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        const std::string code = ftext("MCE");
+        const char first = code.empty() ? ' ' : code[0];
+        if (first == 'E' || (ftextTrim("GP1") == "1" && first != 'G' && first != '0' && first != 'T'))
+            out.emplace_back(code, xb::rtrim(ftext("MNE")));
+    }
+    return out;
+}
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, Value>>;
+
+Fields readFields() {
+    Fields f;
+    for (int i = 1; i <= xb::fieldCount(); ++i) f.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    return f;
+}
+
+// The rows of a buffer in record order, with their record numbers.
+std::vector<std::pair<uint32_t, Fields>> bufferRows(const char* alias) {
+    areas::Keep keep;
+    std::vector<std::pair<uint32_t, Fields>> out;
+    if (!keep.select(alias)) return out;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted()) out.emplace_back(xb::recNo(), readFields());
+    return out;
+}
+
+Value fieldOf(const Fields& f, std::string_view name) {
+    for (const auto& [n, v] : f)
+        if (xb::upper(n) == name) return v;
+    return Value();
+}
+
+// Appends a row to the buffer under alias with the fields, then the changes over them.
+uint32_t appendRow(const char* alias, const Fields& f, const Fields& changes) {
+    areas::Keep keep;
+    keep.select(alias);
+    xb::dbAppend();
+    for (const Fields* list : {&f, &changes})
+        for (const auto& [n, v] : *list)
+            if (xb::fieldPos(n) > 0) xb::fieldPut(n, v);
+    const uint32_t rec = xb::recNo();
+    xb::dbCommit();
+    return rec;
+}
+
+// The deduction head of the account (its BANK field).
+std::string deductionHeadOf(const std::string& account) {
+    areas::Keep keep;
+    if (!books::selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(books::key5(account)), 0)) return {};
+    return ftext("BANK");
+}
+
+}  // namespace
+
+std::vector<std::string> postCheques(std::string_view bankHeadArg) {
+    const std::string bankHead = books::key5(bankHeadArg);
+    const auto lines = bufferRows("TRANS2");
+    const auto paid = bufferRows("TBPAID");
+    const auto shares = bufferRows("TBPAID2");
+    const DiscountHeads heads = discountHeads();
+    std::vector<std::string> keys;
+    double number = 0;
+    for (const auto& [rec, line] : lines) {
+        const std::string hid = fieldOf(line, "HID").s();
+        if (hid == "Y" || hid == "S") continue;  // made again with the line
+        if (!emptyVoucherBuffers()) break;
+        const std::string ent = fieldOf(line, "ENT").s();
+        const std::string text = fieldOf(line, "DES").isStr() ? fieldOf(line, "DES").s() : std::string();
+        const uint32_t at = appendRow("TRANS2", line, {{"TVR", Value::str("")}, {"ENT", Value::str("001")}});
+        const uint32_t bank = appendRow("TRANS2", {},
+                                        {{"ENT", Value::str("002")},
+                                         {"TCE", Value::str(bankHead)},
+                                         {"DES", Value::str(text)},
+                                         {"IRATE", Value::num(2)},
+                                         {"HID", Value::str(" ")}});
+        refreshGeneratedLines(at, heads, deductionHeadOf(fieldOf(line, "TCE").s()));
+        {
+            // The bank head takes what the line and the lines made from it come to.
+            areas::Keep keep;
+            keep.select("TRANS2");
+            xb::dbSetOrder(0);
+            double sum = 0;
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+                if (xb::recNo() != bank) sum += fnum("TAT");
+            xb::dbGoTo(bank);
+            xb::fieldPut("TAT", Value::num(areas::round(-sum, 2)));
+            xb::dbCommit();
+        }
+        for (const auto& [r, row] : paid)
+            if (fieldOf(row, "ENT").s() == ent) appendRow("TBPAID", row, {{"ENT", Value::str("001")}});
+        for (const auto& [r, row] : shares)
+            if (fieldOf(row, "BTOT1").isNum() && fieldOf(row, "BTOT1").n() == double(rec))
+                appendRow("TBPAID2", row, {{"BTOT1", Value::num(at)}});
+        put(rs::MVNO, Value::num(number));
+        saveVoucher(false);
+        keys.push_back(rs::STVR.text());
+        number = rs::MVNO.number() + 1;
+    }
+    emptyVoucherBuffers();
+    return keys;
 }
 
 void cancelVoucher(std::string_view key) { RTRANS(xb::padr(key, 8), true); }

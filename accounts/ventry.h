@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kx {
 
@@ -11,6 +13,21 @@ namespace kx {
 // the lock of trans) or, for edit, in place of the voucher STVR names (reversed first; the bills
 // it settled are recomputed too). The key posted is left in STVR.
 void saveVoucher(bool edit);
+
+// Empties the buffers of one voucher (trans2, tbpaid, tbpaid2) and puts the order of tbpaid on
+// line, kind and bill; a buffer that cannot be opened is told and false returned.
+bool emptyVoucherBuffers();
+
+// The heads a cheque issue or pay-in slip can go to: accounts of type "1" not beginning with
+// "G", "0" or "T", and every account beginning with "E"; code and name, in code order.
+std::vector<std::pair<std::string, std::string>> chequeHeads();
+
+// Posts each keyed line of the buffer as a voucher of its own (cheque issues, pay-in slip): the
+// line as "001", the bank head with the negated amount as "002" and the lines the system makes
+// from it after them; its settlement rows and cost-centre shares go with it. The vouchers take
+// consecutive keys and numbers from the first (XDT, MVTYPE and MTTE set by the caller). The keys
+// posted are returned in order.
+std::vector<std::string> postCheques(std::string_view bankHead);
 
 // Cancels the voucher: reversed, its rows removed and the bills it settled recomputed.
 void cancelVoucher(std::string_view key);

@@ -8,8 +8,10 @@
 #include "accounts/adjust_screen.h"
 #include "accounts/books_util.h"
 #include "accounts/settlement_list.h"
+#include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
 #include "accounts/ventry_fields.h"
+#include "accounts/ventry_list.h"
 #include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/spotpay.h"
@@ -39,6 +41,7 @@ using books::selectOrder;
 using xb::Value;
 
 constexpr int kFirstLine = 8, kLastLine = 19;
+constexpr const char* kHeading = "Ent Code  Name                   Cr/Dr        Amount Narration";
 
 // A firm table opened shared with its indexes when no area holds it; closed again at the end.
 class FirmTable {
@@ -74,22 +77,7 @@ std::string dateText(const Value& v) {
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
 
-// The buffers of one voucher, emptied.
-bool emptyBuffers() {
-    for (const char* t : {"trans2", "tbpaid", "tbpaid2"})
-        if (!emptyBuffer(t)) {
-            BWARN(23, std::string("Unable to open ") + t);
-            return false;
-        }
-    // The window finds the line's rows by line, kind and bill: the index stays the controlling
-    // order of the buffer after this returns.
-    const int caller = xb::currentArea();
-    if (!areas::select("TBPAID")) return false;
-    xb::dbClearIndex();
-    const bool made = xb::dbCreateIndex(folders::ydi() + "\\tbpaidk", "ENT+BILLCODE+BBN");
-    xb::dbSelectArea(caller);
-    return made;
-}
+bool emptyBuffers() { return emptyVoucherBuffers(); }
 
 struct Account {
     bool found = false;
@@ -117,7 +105,7 @@ std::string money(double v) { return xb::strNum(std::fabs(v), 12, 2) + (v < 0 ? 
 
 // The voucher's lines: their sum and the next line number.
 struct Lines {
-    double sum = 0;
+    double sum = 0, credit = 0, debit = 0;
     int count = 0, next = 1;
     std::string lastText;
 };
@@ -127,7 +115,9 @@ Lines readLines() {
     if (!keep.select("TRANS2")) return l;
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
-        l.sum += fnum("TAT");
+        const double amt = fnum("TAT");
+        l.sum += amt;
+        (amt < 0 ? l.debit : l.credit) += std::fabs(amt);
         ++l.count;
         l.next = std::max(l.next, std::atoi(ftext("ENT").c_str()) + 1);
         l.lastText = xb::rtrim(ftext("DES"));
@@ -150,6 +140,9 @@ void showLines(double cash) {
                           xb::padr(xb::rtrim(ftext("DES")), 24));
     }
     const Lines l = readLines();
+    xb::dispOutAt(
+        20, 1,
+        xb::padr("Credit total:" + xb::strNum(l.credit, 13, 2) + "   Debit total:" + xb::strNum(l.debit, 13, 2), 78));
     xb::dispOutAt(21, 1, xb::padr("Difference:" + money(l.sum) + "   Cash after voucher:" + money(cash + -l.sum), 78));
 }
 
@@ -188,16 +181,6 @@ void loadVoucher(const std::string& key) {
         }
         xb::dbCommit();
     }
-}
-
-// The voucher of a series and number: its key and date ("" when there is none).
-std::pair<std::string, std::string> findVoucher(const std::string& series, double number) {
-    areas::Keep keep;
-    if (!selectOrder(keep, "TRANS", "TDE")) return {};
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (ftext("VTYPE") == series && fnum("VNO") == number && ftext("TVR")[0] == 'T')
-            return {ftext("TVR"), ftext("TDE")};
-    return {};
 }
 
 // The lines of the buffer for the line list: record number and text.
@@ -247,6 +230,78 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     return xb::fieldGet(name);
 }
 
+// The policy of an insurance line, a code of the coded list area1 in group "M", and its budget
+// (not negative); false when left with Esc.
+bool askPolicy(Value& policy, Value& budget) {
+    const std::string saved = xb::saveScreen(10, 20, 13, 60);
+    BOX(10, 20, 13, 60);
+    xb::dispOutAt(11, 22, "Policy no.:");
+    xb::dispOutAt(12, 22, "Budget    :");
+    bool done = false;
+    for (;;) {
+        WARN(23, "Enter policy no.");
+        if (fieldEscaped(policy, 11, 34, "X")) break;
+        const std::string code = xb::upper(xb::alltrim(policy.s()));
+        policy = Value::str(xb::padr(code, 5));
+        if (code.size() != 5 || code[0] != 'M') {
+            BWARN(23, " Invalid policy no.");
+            continue;
+        }
+        {
+            areas::Keep keep;
+            if (!selectOrder(keep, "AREA1", "ACE") || !xb::dbSeek(Value::str(code), 0)) {
+                BWARN(23, "Such policy does not exists");
+                continue;
+            }
+        }
+        WARN(23, "Enter budget amount");
+        if (fieldEscaped(budget, 12, 34, "'9999999.99'", "mvar < 0", "Invalid amount ")) continue;
+        done = true;
+        break;
+    }
+    xb::restScreen(10, 20, 13, 60, saved);
+    return done;
+}
+
+// The bills a line paid through the unpaid-bills list: what it paid and the differences.
+struct Differences {
+    double paid = 0, rate = 0, discount = 0;
+};
+
+// The unpaid bills of the account listed for the line (sale bills for a credit, purchase bills
+// for a debit), each paid with its rate difference and cash discount; what the line's rows come
+// to and the differences summed over the bills they name.
+Differences unpaidBills(const std::string& account, const std::string& ent, const std::string& key, bool credit) {
+    const std::string direction = credit ? "A" : "B", alias = credit ? "BTEMP" : "PBTEMP";
+    put(xb::Var("MENT"), Value::str(ent));
+    put(rs::STVR, Value::str(key));
+    put(xb::Var("WENT"), Value::str(direction));
+    put(xb::Var("KF2"), Value::logic(true));
+    BILLPAID(account, alias, 0);
+    Differences d;
+    std::vector<std::string> bills;
+    {
+        areas::Keep keep;
+        if (!keep.select("TBPAID")) return d;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (ftext("ENT") == ent && ftext("BILLCODE") == direction) {
+                d.paid += fnum("TAT");
+                bills.push_back(ftext("BBN"));
+            }
+    }
+    areas::Keep keep;
+    if (selectOrder(keep, alias, "BBN"))
+        for (const std::string& b : bills)
+            if (xb::dbSeek(Value::str(b), 0)) {
+                d.rate += fnum("RDIFF");
+                d.discount += fnum("CDISC");
+            }
+    d.paid = areas::round(d.paid, 2);
+    d.rate = areas::round(d.rate, 2);
+    d.discount = areas::round(d.discount, 2);
+    return d;
+}
+
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
 bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t rec, int row,
@@ -263,9 +318,6 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
-    Value amount = Value::numw(std::fabs(former), 10, 2);
-    if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0) return false;
-    const double signedAmount = credit ? amount.n() : -amount.n();
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
         areas::Keep keep;
@@ -274,12 +326,47 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
             if (ftext("ENT") == ent) out.push_back({ftext("BILLCODE"), ftext("BBN"), fnum("TAT")});
         return out;
     }();
-    bool picked = false;
-    if (acct.vref == "0" || acct.vref == "2") picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    Value amount = Value::numw(std::fabs(former), 10, 2);
+    // F2 as the first key at the amount of a party kept bill-wise with differences: the unpaid
+    // bills, paid with rate difference and cash discount; the line takes what they come to.
+    Differences picks;
+    if (acct.vref == "2") {
+        WARN(23, "<F2>=Unpaid bills");
+        if (const int first = xb::inkey(0); first != xb::K_F2) {
+            xb::keyPut(first);
+        } else if (!discountHeads().defined()) {
+            BWARN(23, "You should define discount & rate diff heads at least once");
+        } else {
+            picks = unpaidBills(account, ent, key, credit);
+            if (picks.paid > 0) {
+                amount = Value::numw(picks.paid, 10, 2);
+                xb::dispOutAt(row, 41, xb::strNum(picks.paid, 10, 2));
+            }
+        }
+    }
+    if (picks.paid <= 0 &&
+        (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0)) {
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
+    const double signedAmount = credit ? amount.n() : -amount.n();
+    bool picked = picks.paid > 0;
+    if (!picked && (acct.vref == "0" || acct.vref == "2"))
+        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
     const std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
     Value text = Value::str(xb::padr(defaultText, 40));
     if (fieldEscaped(text, row, 53, "X")) {
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
+    // The policy of an insurance expense (edition K, second letter "C").
+    Value policy = lineField(rec, "DCC", Value::str("     "));
+    Value budget = Value::numw(lineField(rec, "TAT0", Value::num(0)).n(), 10, 2);
+    const bool insured = xb::upper(xb::alltrim(rs::MVL.text())) == "K" &&
+                         xb::upper(xb::alltrim(rs::MVL0.text())) == "C" && account[0] == 'E' &&
+                         xb::upper(acct.name).find("INSUR") != std::string::npos;
+    if (insured && !askPolicy(policy, budget)) {
         restoreLineRows(ent, rowsBefore);
         return false;
     }
@@ -321,6 +408,12 @@ bool keyLine(const std::string& key, bool edit, const std::string& ent, uint32_t
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
     xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    if (insured) {
+        xb::fieldPut("DCC", policy);
+        xb::fieldPut("TAT0", Value::num(budget.n(), 2));
+    }
+    xb::fieldPut("RDIFF", Value::num(picks.rate, 2));
+    xb::fieldPut("CDISC", Value::num(picks.discount, 2));
     if (deducted) {
         xb::fieldPut("EBSC", Value::str(cut.party));
         xb::fieldPut("BNK2", Value::str(cut.series));
@@ -379,17 +472,10 @@ void lineList(const std::string& key, bool edit) {
                 xb::dbCommit();
             }
         } else if (c.key == xb::K_F1) {
-            SpcCall gst;
-            gst.options = {"IGST    ", "CGST    ", "SGST    ", "CESS    ", "Interest",
-                           "LateFee ", "Penalty ", "Others  ", "N.A.    "};
-            gst.row = 10;
-            gst.col = 60;
-            gst.count = 9;
-            SPC(gst);
-            if (!gst.esc) {
+            if (const std::string type = pickGstPaymentType(); !type.empty()) {
                 keep.select("TRANS2");
                 xb::dbGoTo(rec);
-                xb::fieldPut("GSTPMT", Value::str(std::to_string(std::atoi(gst.choice.c_str()) + 1)));
+                xb::fieldPut("GSTPMT", Value::str(type));
                 xb::dbCommit();
             }
         } else {
@@ -399,6 +485,65 @@ void lineList(const std::string& key, bool edit) {
             keyLine(key, edit, ent, rec, row, account, {});
         }
     }
+}
+
+// F3 on a voucher: printed through its user format of kind "014" by the report driver.
+void printVoucher(const std::string& key) {
+    if (!xb::findProc("REPO014")) {
+        BWARN(23, "Incomplete Module :REPO014");
+        return;
+    }
+    put(rs::STVR, Value::str(key));
+    books::runNamed("A_PRINT1", {Value::str("014A")});
+}
+
+// The run state the posting reads: the voucher's date, series, kind and key.
+void postingState(const std::string& date, const std::string& series, const std::string& key) {
+    put(rs::XDT, Value::str(date));
+    put(rs::MTDE, Value::date(xb::dateFromDtos(date)));
+    put(rs::MVTYPE, Value::str(series));
+    put(rs::MTTE, Value::str("0"));
+    put(rs::STVR, Value::str(key));
+}
+
+// F6: each line keyed so far is saved as a voucher of its own against the bank head picked
+// (cheque issues, pay-in slip); an edited voucher gives way to them. True when they were saved.
+bool chequeIssue(const std::string& date, const std::string& series, const std::string& key, bool edit,
+                 std::string& savedAs) {
+    if (areas::countsAsZero(readLines().sum)) {
+        BWARN(23, "Journal voucher : no room for bank name");
+        return false;
+    }
+    const auto heads = chequeHeads();
+    if (heads.empty()) {
+        BWARN(23, "No account head has been defined as a BANK,Please modify in ACCOUNTS option");
+        return false;
+    }
+    std::vector<std::string> texts;
+    for (const auto& [code, name] : heads) texts.push_back(code + "  " + name);
+    const LineList l{.top = 6,
+                     .left = 20,
+                     .bottom = 20,
+                     .right = 70,
+                     .title = "Select bank head for cheque issue/pay-in slip,<ESC>= EXIT ",
+                     .first = "<Exit>",
+                     .heading = {},
+                     .footer = {},
+                     .keys = {}};
+    const LineChoice c = chooseLine(l, texts, 0);
+    if (c.key == xb::K_ESC || c.index < 0) return false;
+    if (edit) cancelVoucher(key);
+    postingState(date, series, "");
+    const std::vector<std::string> keys = postCheques(heads[size_t(c.index)].first);
+    if (keys.empty()) return false;
+    areas::Keep keep;
+    std::string numbers;
+    if (selectOrder(keep, "TRANS", "TVR"))
+        for (const std::string& k : keys)
+            if (xb::dbSeek(Value::str(k), 0))
+                numbers += (numbers.empty() ? "" : ",") + xb::alltrim(xb::strNum(fnum("VNO"), 7, 0));
+    savedAs = "Vouchers saved as no. " + series + "-" + numbers;
+    return true;
 }
 
 // Asks the voucher's lines; true when the voucher was saved.
@@ -414,12 +559,12 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         const int row = std::min(kLastLine, kFirstLine + l.count);
         char ent[8];
         std::snprintf(ent, sizeof ent, "%03d", l.next % 1000);
-        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F9>=Discount heads");
+        WARN(23, "Enter account code, <Enter>/<F3>=Finish, <Up>=Lines, <F6>=Cheques, <F9>=Discount heads");
         Value code = Value::str("     ");
         xb::dispOutAt(row, 1, std::string(ent) + std::string(76, ' '));
         // The keys of the lines act on the first key at the account; any other starts the code.
         int pressed = xb::inkey(0);
-        const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP;
+        const bool lineKey = pressed == xb::K_F3 || pressed == xb::K_F9 || pressed == xb::K_UP || pressed == xb::K_F6;
         if (!lineKey) xb::keyPut(pressed);
         const bool left = !lineKey && fieldEscaped(code, row, 5, "X");
         if (left) {
@@ -432,6 +577,11 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
         }
         if (pressed == xb::K_UP) {
             lineList(key, edit);
+            continue;
+        }
+        if (pressed == xb::K_F6) {
+            if (l.count == 0) continue;
+            if (chequeIssue(date, series, key, edit, savedAs)) return true;
             continue;
         }
         const std::string account = books::key5(code.s());
@@ -454,11 +604,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                     continue;
                 }
             }
-            put(rs::XDT, Value::str(date));
-            put(rs::MTDE, Value::date(xb::dateFromDtos(date)));
-            put(rs::MVTYPE, Value::str(series));
-            put(rs::MTTE, Value::str("0"));
-            put(rs::STVR, Value::str(key));
+            postingState(date, series, key);
             if (!edit) put(rs::MVNO, Value::num(0));
             saveVoucher(edit);
             if (!edit) {
@@ -526,6 +672,7 @@ void KTPRG1() {
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     FirmTable pbtemp("PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"});
     FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
+    FirmTable area1("AREA1", {"ace1"});
     if (!emptyBuffers()) return;
     const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string savedAs;  // the number of the voucher saved last, shown over the next one
@@ -537,7 +684,7 @@ void KTPRG1() {
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
-        xb::dispOutAt(7, 1, "Ent Code  Name                   Cr/Dr        Amount Narration");
+        xb::dispOutAt(7, 1, kHeading);
         WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
@@ -547,7 +694,13 @@ void KTPRG1() {
             xb::keyPut(first);
         }
         Value date = Value::date(xb::today());
-        if (fieldEscaped(date, 3, 15, "d")) break;
+        if (fieldEscaped(date, 3, 15, "d")) {
+            // The selection F7 made is forgotten with the list.
+            if (xb::findProc("VR00")) xb::callProc("VR00");
+            areas::Keep keep;
+            if (keep.select("TRANS")) xb::dbClearFilter();
+            break;
+        }
         const std::string day = dateText(date);
         if ((!d1.empty() && day < d1) || (!d2.empty() && day > d2)) {
             BWARN(23, " Beyond the financial year");
@@ -560,41 +713,58 @@ void KTPRG1() {
             BWARN(23, why);
             continue;
         }
-        WARN(23, "Enter voucher no. to change or cancel, 0 for a new voucher");
-        Value number = Value::numw(0, 7, 0);
-        if (fieldEscaped(number, 4, 34, "'9999999'")) continue;
+        const VoucherPick p = voucherList(day);
         if (!emptyBuffers()) return;
-        if (number.n() <= 0) {
-            if (const std::string why = voucherRefusal('A', day); !why.empty()) {
-                BWARN(23, why);
-                continue;
+        // The entry's own screen back over the list.
+        for (int r = 5; r <= 22; ++r) xb::dispOutAt(r, 0, std::string(80, ' '));
+        xb::dispOutAt(7, 1, kHeading);
+        const bool onVoucher = !p.tvr.empty();
+        if (p.key == xb::K_ESC) continue;
+        if (p.key == xb::K_F9) {
+            VOUSUMM();
+        } else if (p.key == xb::K_F10) {
+            books::runNamed("FINAL");
+        } else if (p.key == xb::K_F7) {
+            if (books::runNamed("MRP5Z")) books::runNamed("MRP5ZZ");
+        } else if (p.key == xb::K_F6) {
+            Value to = Value::str(s);
+            WARN(23, "Enter series to change to");
+            if (!fieldEscaped(to, 4, 15, "X")) {
+                if (const std::string why = seriesRefusal(xb::alltrim(to.s())); !why.empty())
+                    BWARN(23, why);
+                else
+                    books::runNamed("FINAL");
             }
-            enterLines(day, s, "", false, savedAs);
+        } else if (p.key == xb::K_F3) {
+            if (onVoucher) printVoucher(p.tvr);
+        } else if (p.key == xb::K_F1) {
+            if (onVoucher) storeGstPaymentType(p.rec, pickGstPaymentType());
+        } else if (!onVoucher) {
+            if (p.key != xb::K_DEL) {
+                if (const std::string why = voucherRefusal('A', day); !why.empty())
+                    BWARN(23, why);
+                else
+                    enterLines(day, s, "", false, savedAs);
+            }
+        } else if (const std::string refused = seriesRefusal(p.series); !refused.empty()) {
+            BWARN(23, refused);
         } else {
-            const auto [key, vdate] = findVoucher(s, number.n());
-            if (key.empty()) {
-                BWARN(23, "Invalid voucher no.:");
-                continue;
-            }
-            std::string lock;
-            {
-                areas::Keep keep;
-                if (selectOrder(keep, "TRANS", "TVR") && xb::dbSeek(Value::str(key), 0)) lock = ftext("O_FLG");
-            }
-            loadVoucher(key);
+            loadVoucher(p.tvr);
             showLines(0);
-            const std::string act = xb::upper(BWARN(23, "<E>=Edit,<D>=Cancel voucher,<Esc>=Back"));
+            const std::string act =
+                p.key == xb::K_DEL ? "D"
+                                   : xb::upper(BWARN(23, "Observe voucher: <E>=Edit,<D>=Cancel voucher,<Esc>=Back"));
             if (act == "D") {
-                if (const std::string why = voucherRefusal('D', vdate, lock); !why.empty())
+                if (const std::string why = voucherRefusal('D', p.date, p.lock); !why.empty())
                     BWARN(23, why);
                 else if (answeredYes("Are you sure for cancellation of voucher press <Y>"))
-                    cancelVoucher(key);
+                    cancelVoucher(p.tvr);
             } else if (act == "E") {
-                if (const std::string why = voucherRefusal('C', vdate, lock); !why.empty()) {
+                if (const std::string why = voucherRefusal('C', p.date, p.lock); !why.empty()) {
                     BWARN(23, why);
                 } else {
-                    put(rs::MVNO, Value::num(number.n()));
-                    enterLines(vdate, s, key, true, savedAs);
+                    put(rs::MVNO, Value::num(p.number));
+                    enterLines(p.date, p.series, p.tvr, true, savedAs);
                 }
             }
         }

@@ -1,14 +1,17 @@
 // GSTR-1 of a period of 100,000 bill lines (25,000 bills of 4 lines over B2B, B2CL, B2CS, CDNR and
-// HSN): the work rows, the section files and the JSON document (target under 2 s on one core).
-// The bills come as the return reads them from the tables.
+// HSN): the work rows, the section files and the JSON document through the shipped template (target under 2 s on one
+// core). The bills come as the return reads them from the tables.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
+#include "returns/jsontemplate.h"
 
 namespace {
 
@@ -74,6 +77,10 @@ std::vector<kx::R1Cell> layout() {
 void Gstr1Period(benchmark::State& state) {
     const std::vector<kx::R1Bill> bills = period();
     const std::vector<kx::R1Cell> cells = layout();
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/jsondbf.csv", std::ios::binary);
+    std::stringstream csv;
+    csv << in.rdbuf();
+    const std::vector<kx::JsonTemplateRow> tmpl = kx::jsonTemplateFromCsv(csv.str(), "GSTR1", "3");
     kx::R1Firm firm;
     firm.gstin = "27AAAPD1234D1ZK";
     firm.homeState = "27";
@@ -85,7 +92,7 @@ void Gstr1Period(benchmark::State& state) {
         for (const std::string& s : kx::gstr1Sections()) bytes += kx::sectionText(rows, cells, s, false).size();
         bytes += kx::billListText(rows).size();
         std::string refused;
-        bytes += kx::gstr1Json(rows, "042024", "GST3.1.4", refused).size();
+        bytes += kx::gstr1Json(rows, tmpl, "042024", refused).size();
     }
     benchmark::DoNotOptimize(bytes);
 }

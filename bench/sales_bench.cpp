@@ -1,14 +1,19 @@
 // Sales entry on the demo firm, opened as kxeval --firm opens it on a LAN node: the first page of
 // a day's list of 5,000 bills (totals, title and the 16 lines of view code "V"), and a 200-line
-// bill reopened, reversed and saved again unchanged.
+// bill reopened, reversed and saved again unchanged, with the disk syncs of the saving (argument
+// 0) and with them left out (1), so that the figures tell the program's own work from the disk's
+// sync time.
 //
 // The demo tree is made by the setup tool in a temporary folder mapped as drive C:.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "bench/demo_firm.h"
+#include "bench/no_disk_sync.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -16,10 +21,12 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/vars/memvar.h"
+#include "sales/claims.h"
 #include "sales/driver.h"
 #include "ui/browse.h"
 
@@ -114,16 +121,30 @@ void BM_ReopenReverseSave200Lines(benchmark::State& state) {
         return;
     }
     const std::string key = saveBill(200);
+    std::optional<kxbench::NoDiskSync> without;
+    if (state.range(0) == 1) without.emplace();
+    const uint64_t before = kxbench::diskSyncs();
+    for (const xb::Var* v : {&kx::rs::Z_CHG, &kx::rs::Z_PRN, &kx::rs::Z_COST, &kx::rs::Z_STK}) v->set(Value::str("Y"));
     for (auto _ : state) {
+        // As the module does it: the bill claimed and loaded for change, reversed, saved and
+        // synced once, the claim let go.
+        xb::DeferredSync entry;
         xb::dbSelectArea(std::string_view("btemp"));
         kx::SETORDER("BBN");
         xb::dbSeek(Value::str(key), 0);
-        kx::declareBillVariables(false);
-        kx::MODBILL();
+        if (!kx::openBillForChange()) state.SkipWithError("the bill was not opened");
         kx::ERBILL(false);
         if (!kx::ETBILL()) state.SkipWithError("the bill was refused");
+        entry.syncNow();
+        kx::releaseBillClaims();
     }
+    if (!without) state.counters["syncs_per_save"] = double(kxbench::diskSyncs() - before) / double(state.iterations());
 }
-BENCHMARK(BM_ReopenReverseSave200Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReopenReverseSave200Lines)
+    ->ArgName("no_disk_sync")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

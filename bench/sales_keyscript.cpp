@@ -1,12 +1,18 @@
 // Sales bills typed through the module as the menu calls it, on the headless terminal: 1,000
 // bills of 10 lines each, header, lines and the save of every bill included, on the demo firm
-// opened as kxeval --firm opens it on a LAN node. KX_BENCH_BILLS sets another count.
+// opened as kxeval --firm opens it on a LAN node. KX_BENCH_BILLS sets another count. Run twice:
+// with the disk syncs the saving asks for (argument 0), and with them left out (1), so that the
+// figures tell the program's own work from the disk's sync time; syncs_per_bill counts the
+// disk syncs of the first.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "bench/demo_firm.h"
+#include "bench/no_disk_sync.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/runstate.h"
@@ -53,8 +59,24 @@ void BM_ThousandBillsByKeyScript(benchmark::State& state) {
         v->set(Value::str("Y"));
     const int bills = billCount();
     const std::string one = billKeys();
+    // The bills the day's list counts, as a check that every script was a saved bill.
+    const auto listedToday = [&why] {
+        double n = 0;
+        if (kx::openSaleTables(&why)) {
+            kx::indexBillTables();
+            n = double(kx::dayTotals(xb::dateToDtos(xb::today())).bills);
+            xb::dbCloseAll();
+        }
+        return n;
+    };
+    const double listedBefore = listedToday();
+    const bool noDiskSync = state.range(0) == 1;
     long saved = 0;
+    uint64_t syncs = 0;
     for (auto _ : state) {
+        std::optional<kxbench::NoDiskSync> without;
+        if (noDiskSync) without.emplace();
+        const uint64_t before = kxbench::diskSyncs();
         xb::HeadlessTerminal term;
         std::string script = "{Enter}";
         for (int b = 0; b < bills; ++b) script += one;
@@ -68,17 +90,20 @@ void BM_ThousandBillsByKeyScript(benchmark::State& state) {
         }
         if (term.keysLeft() != 0) state.SkipWithError("keys were left over");
         saved += bills;
+        if (!noDiskSync) syncs += kxbench::diskSyncs() - before;
     }
-    // The bills the day's list counts, as a check that every script was a saved bill.
-    if (kx::openSaleTables(&why)) {
-        kx::indexBillTables();
-        state.counters["bills_listed"] = double(kx::dayTotals(xb::dateToDtos(xb::today())).bills);
-        xb::dbCloseAll();
-    }
+    state.counters["bills_listed"] = listedToday() - listedBefore;
     state.counters["bills"] = double(saved);
+    if (!noDiskSync) state.counters["syncs_per_bill"] = saved ? double(syncs) / double(saved) : 0;
     state.counters["ms_per_bill"] =
         benchmark::Counter(double(saved), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ThousandBillsByKeyScript)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ThousandBillsByKeyScript)
+    ->ArgName("no_disk_sync")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

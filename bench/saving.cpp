@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/demo_firm.h"
+#include "bench/sale_bill.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/libstate.h"
@@ -44,43 +45,6 @@ bool saleSet(std::string& why) {
     return state == 1;
 }
 
-// The bill in hand: 5 lines and 4 counted bottom rows for party S0001.
-void fillBill(int n) {
-    kx::rs::SBBN.set(Value::str("0000000"));
-    kx::rs::FONCE.set(Value::num(0));
-    kx::rs::CCH.set(Value::str("s"));
-    xb::assignMemvar("XCW", Value::str("N"));
-    xb::assignMemvar("MBDE", Value::str(xb::dateToDtos(xb::dateEncode(2026, 4, 1) + n % 300)));
-    xb::assignMemvar("MBTI", Value::str("A"));
-    xb::assignMemvar("MBNK", Value::num(0));
-    xb::assignMemvar("MBSC", Value::str("S0001"));
-    xb::assignMemvar("MBCE", Value::str("0"));
-    xb::assignMemvar("MBTE", Value::str("2"));
-    for (const char* t : {"tbill", "nara3"}) {
-        xb::dbSelectArea(std::string_view(t));
-        xb::dbZap();
-    }
-    xb::dbSelectArea(std::string_view("tbill"));
-    for (int l = 0; l < 5; ++l) {
-        xb::dbAppend();
-        xb::fieldPut("ENT", Value::str(std::string("00") + char('1' + l)));
-        xb::fieldPut("BIC", Value::str(l % 2 ? "00004" : "00002"));
-        xb::fieldPut("BQY", Value::num(1 + l, 3));
-        xb::fieldPut("BGC", Value::str("G0002"));
-        xb::fieldPut("BAT", Value::num(100.0 * (l + 1) + n % 7, 2));
-    }
-    xb::dbCommit();
-    xb::dbSelectArea(std::string_view("nara3"));
-    for (const char* bdc : {"3D", "3F", "3C", "3S"}) {
-        xb::dbAppend();
-        xb::fieldPut("BBN", Value::str("s0000000"));
-        xb::fieldPut("BDC", Value::str(bdc));
-        xb::fieldPut("BOA", Value::str("          0"));
-        xb::fieldPut("BNET", Value::num(bdc[1] == 'D' ? -12.5 : 45.35, 2));
-    }
-    xb::dbCommit();
-}
-
 int noDiskSync(int) { return 0; }
 int refusedDiskSync(int) { return -1; }  // the deferral then syncs each file written on its own
 
@@ -102,7 +66,7 @@ void runSaving(benchmark::State& state, bool deferral, FsSync how = FsSync::Whol
         for (int64_t i = 0; i < n; ++i) {
             // The entry's filling of its own work tables is not the saving's time.
             state.PauseTiming();
-            fillBill(int(i));
+            kxbench::fillBill(int(i));
             const xb::DiskSyncCounts before = xb::diskSyncCounts();
             state.ResumeTiming();
             if (!kx::ETBILL()) state.SkipWithError("a bill was refused");

@@ -165,9 +165,25 @@ bool accountExists(const std::string& code) {
     areas::Keep keep;
     return seekKey("master", "MCE", xb::padr(code, 5));
 }
+// While saved documents are posted again into a capture nothing writes the master or the
+// charge heads, so what is read of them is kept for the run instead of seeking each time.
+struct ReplayMemo {
+    std::map<std::string, std::string> masterFields;  // code + field name
+    std::map<std::string, ChargeHead> heads;          // kind + letter
+};
+ReplayMemo* gReplayMemo = nullptr;
+
 std::string accountField(const std::string& code, const char* field) {
+    std::string* kept = nullptr;
+    if (gReplayMemo) {
+        auto [it, added] = gReplayMemo->masterFields.try_emplace(xb::padr(code, 5) + field);
+        if (!added) return it->second;
+        kept = &it->second;
+    }
     areas::Keep keep;
-    return seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
+    std::string value = seekKey("master", "MCE", xb::padr(code, 5)) ? ftext(field) : std::string();
+    if (kept) *kept = value;
+    return value;
 }
 
 // Moves an account's running balance MCB by amount and raises LTDT to date.
@@ -215,10 +231,18 @@ std::string headKind(const std::string& doctype, const std::string& reason) {
     return doctype == "4" && reason == "H" ? "3" : "4";
 }
 
+// The charge head of a bottom row's BDC (kind and letter).
+ChargeHead chargeHeadOf(const std::string& bdc) {
+    if (!gReplayMemo) return readChargeHead(bdc[0], bdc[1]);
+    auto [it, added] = gReplayMemo->heads.try_emplace(bdc.substr(0, 2));
+    if (added) it->second = readChargeHead(bdc[0], bdc[1]);
+    return it->second;
+}
+
 // The head-keyed date slot of a GST-type head's party total ("" when the head keeps none).
 std::string gstSlot(const std::string& bdc, const std::string& date) {
     if (bdc.size() < 2) return {};
-    const ChargeHead h = readChargeHead(bdc[0], bdc[1]);
+    const ChargeHead h = chargeHeadOf(bdc);
     if (!h.settled) return {};
     const std::string yymmdd = date.size() >= 8 ? date.substr(2, 6) : date;
     const char f = h.cumulative;
@@ -228,7 +252,7 @@ std::string gstSlot(const std::string& bdc, const std::string& date) {
 }
 std::string headAccount(const std::string& bdc) {
     if (bdc.size() < 2) return {};
-    const ChargeHead h = readChargeHead(bdc[0], bdc[1]);
+    const ChargeHead h = chargeHeadOf(bdc);
     return h.settled ? h.account : std::string();
 }
 
@@ -1041,11 +1065,11 @@ namespace {
 
 // The purchase header fields taken from the variables of the same name.
 const char* const kPurchaseHeaderFields[] = {
-    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",    "Q1",       "Q2",
-    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",    "Q11",      "Q12",
-    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",  "SECTION7", "PURTYPE",
-    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE", "TCSAMT",   "TCSRATE",
-    "TDSAMT",  "TDSRATE",  "TDSINV",  "DOCT",   "DOCNO",  "DOCDT",   "DOCPY"};
+    "BSC",     "BCE",      "BTE",     "BNK",    "BNK1",   "BNK2",    "STOCK",    "BWT",     "Q1",       "Q2",
+    "Q3",      "Q4",       "Q5",      "Q6",     "Q7",     "Q8",      "Q9",       "Q10",     "Q11",      "Q12",
+    "Q13",     "Q14",      "Q15",     "Q16",    "CNAME",  "BCE1",    "B18C",     "STIME",   "SECTION7", "PURTYPE",
+    "REF_INV", "DB_CRAMT", "DOCTYPE", "REASON", "REF_DT", "REVERSE", "PDOCTYPE", "PSTATE",  "TCSAMT",   "TCSRATE",
+    "TDSAMT",  "TDSRATE",  "TDSINV",  "DOCT",   "DOCNO",  "DOCDT",   "DOCPY",    "PORTCODE"};
 
 // The trade kind of a purchase line: "4" only for line type "0", else "3".
 std::string purchaseKind(const std::string& ptype) { return ptype == "0" ? "4" : "3"; }
@@ -1319,6 +1343,11 @@ namespace {}  // namespace
 
 void replaySavedBooks(std::map<std::string, double>& balances, const SavedDocumentFilter& take) {
     areas::Keep keep;
+    ReplayMemo kept;
+    struct Memo {
+        explicit Memo(ReplayMemo* m) { gReplayMemo = m; }
+        ~Memo() { gReplayMemo = nullptr; }
+    } memo(&kept);
     for (const char* alias : {"btemp", "pbtemp"}) {
         const bool sale = std::string_view(alias) == "btemp";
         if (xb::areaOf(alias) == 0 || xb::areaOf(sale ? "bills" : "pbills") == 0) continue;

@@ -2,6 +2,7 @@
 // description store (DNARA).
 #include "masters/items.h"
 #include "core/formulas_areas.h"
+#include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "masters/firms.h"
 #include "masters/owntables.h"
@@ -26,6 +27,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -221,8 +223,13 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode) 
 
 namespace {
 
-// The item's three screens: the main screen, the GST screen over it and the second screen.
-enum Screen { kMain, kGst, kSecond };
+// The item's screens: the main screen, the GST screen and the groups box over it, and the
+// second screen.
+enum Screen { kMain, kGst, kGroups, kSecond };
+
+// How a question is answered: typed, a date, one of the options, a code-book letter of a kind or
+// a code of a list (area1 group, or area "#" formulas).
+enum class Ask { Typed, Date, Choice, Book, List, Formula };
 
 // One question of the item screens.
 struct Question {
@@ -233,10 +240,12 @@ struct Question {
     int row, col;        // where the caption stands; the value follows it
     const char* mode;    // GETS mode or quoted picture
     const char* prompt;  // shown on the message line while the field is read
+    Ask ask = Ask::Typed;
+    const char* arg = "";  // Book: the code-book kind; List: the area1 group
 };
 
-// The questions in the order they are asked: name and descriptions, the GST screen, units and
-// prices, the second screen.
+// The questions in the order they are asked: name, descriptions and types, the GST screen, units
+// and prices, the groups, the second screen.
 const std::vector<Question>& questions() {
     static const std::vector<Question> q = {
         {"PDCODE", 1, "Brief name/User code", kMain, 4, 2, "x", "Enter Brief name/User code of product"},
@@ -246,7 +255,12 @@ const std::vector<Question>& questions() {
         {"D3", 5, "Description 3", kMain, 8, 2, "X", "Description line 3"},
         {"D4", 6, "Description 4", kMain, 9, 2, "X", "Description line 4"},
         {"D5", 7, "Description 5", kMain, 10, 2, "X", "Description line 5"},
+        {"IDATE", 8, "Creation date", kMain, 4, 40, "", "Enter creation date of product", Ask::Date},
         {"LOC", 9, "Location", kMain, 11, 2, "x", "Enter location of product"},
+        {"PBASE", 10, "Item type", kMain, 11, 40, "", "Pickup type of product", Ask::Choice},
+        {"PBASE1", 11, "Second type", kMain, 12, 2, "", "Pickup second type of product", Ask::Choice},
+        {"CHKUNIT", 12, "Check-out rule", kMain, 19, 40, "", "Pickup check-out rule of room", Ask::Choice},
+        {"CHKTIME", 13, "Check-out hour", kMain, 20, 40, "'99'", "Enter check-out hour (1-24)"},
         {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
         {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
@@ -263,20 +277,104 @@ const std::vector<Question>& questions() {
         {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
         {"DEC_SPR", 28, "Selling decimals", kMain, 20, 2, "'9'", "Enter decimals of selling price (0-4)"},
         {"IPE1", 29, "Selling price", kMain, 21, 2, "'9999999.9999'", "Enter selling price per first unit"},
+        {"LEDT", 30, "Price date", kMain, 22, 2, "", "Enter effective date of prices", Ask::Date},
         {"IPE1A", 31, "2nd selling price", kMain, 13, 40, "'9999999.9999'", "Enter second selling price"},
         {"IPE3", 32, "List price", kMain, 14, 40, "'9999999.9999'", "Enter list price"},
-        {"MRP", 34, "M.R.P.", kMain, 15, 40, "'9999999.9999'", "Enter maximum retail price"},
-        {"GDISC", 35, "General disc.%", kMain, 16, 40, "'999.99'", "Enter general discount % of product"},
-        {"NODC", 36, "Qty decimals", kMain, 17, 40, "'9'", "Enter decimals of quantity (0-3)"},
-        {"BULK", 40, "Bulk unit", kMain, 18, 40, "x", "Enter bulk (packing) unit"},
-        {"IGP6", 41, "Bulk per unit", kMain, 19, 40, "'99999.9999'", "Enter bulk units per unit"},
+        {"PGC", 33, "Currency", kMain, 15, 40, "x", "Enter currency code of price", Ask::Book, "9"},
+        {"MRP", 34, "M.R.P.", kMain, 16, 40, "'9999999.9999'", "Enter maximum retail price"},
+        {"GDISC", 35, "General disc.%", kMain, 17, 40, "'999.99'", "Enter general discount % of product"},
+        {"NODC", 36, "Qty decimals", kMain, 18, 40, "'9'", "Enter decimals of quantity (0-3)"},
+        {"IVC", 37, "Group 0", kGroups, 12, 10, "x", "Enter group-0 of product", Ask::Book, "0"},
+        {"IGP1", 38, "Item group 1", kGroups, 13, 10, "x", "Enter item group-1 of product", Ask::Book, "2"},
+        {"IGP2", 39, "Item group 2", kGroups, 14, 10, "x", "Enter item group-2 of product", Ask::Book, "7"},
+        {"BULK", 40, "Bulk unit", kGroups, 15, 10, "x", "Enter bulk (packing) unit"},
+        {"IGP6", 41, "Bulk per unit", kGroups, 16, 10, "'99999.9999'", "Enter bulk units per unit"},
+        {"IGP3", 42, "Stock group", kGroups, 17, 10, "x", "Enter stock group code or search letters", Ask::List, "C"},
+        {"IGP5", 43, "Size group", kGroups, 18, 10, "x", "Enter size/other group code or search letters", Ask::List,
+         "L"},
+        {"IGP4", 44, "Size position", kGroups, 19, 10, "'99999'", "Enter position in the size group"},
+        {"FAT_EXPR", 0, "Fat formula", kSecond, 13, 40, "x", "Enter formula code of fat", Ask::Formula},
+        {"FAT_RATE", 0, "Fat rate formula", kSecond, 14, 40, "x", "Enter formula code of fat rate", Ask::Formula},
+        {"SNF_EXPR", 0, "SNF formula", kSecond, 15, 40, "x", "Enter formula code of SNF", Ask::Formula},
+        {"SNF_RATE", 0, "SNF rate formula", kSecond, 16, 40, "x", "Enter formula code of SNF rate", Ask::Formula},
+        {"RATE_EXPR", 0, "Rate formula", kSecond, 17, 40, "x", "Enter formula code of rate", Ask::Formula},
+        {"VATG", 45, "VAT group", kSecond, 4, 2, "x", "Enter VAT group code or search letters", Ask::List, "U"},
         {"HSNCODE", 46, "HSN code", kSecond, 5, 2, "x", "Enter HSN code"},
-        {"RUNIT", 58, "Display unit", kSecond, 6, 2, "x", "Enter display unit"},
-        {"MAXL", 63, "Maximum level", kSecond, 7, 2, "'99999999.999'", "Enter maximum level"},
-        {"ECC", 65, "ECC", kSecond, 8, 2, "x", "Enter excise classification"},
-        {"EXTU", 66, "Extra unit", kSecond, 9, 2, "x", "Enter extra unit"},
+        {"HSQTY", 47, "Sale qty unit", kSecond, 6, 2, "", "Pickup entry unit of qty in sales bills", Ask::Choice},
+        {"HSUN", 48, "Sale third unit", kSecond, 7, 2, "x", "Enter third unit of sales"},
+        {"HSFR", 49, "Sale unit factor", kSecond, 8, 2, "'99999.9999'", "Enter factor of third unit of sales"},
+        {"HSPR", 50, "Sale rate unit", kSecond, 9, 2, "", "Pickup entry unit of rate in sales bills", Ask::Choice},
+        {"HPQTY", 51, "Purch. qty unit", kSecond, 10, 2, "", "Pickup entry unit of qty in purchase bills", Ask::Choice},
+        {"HPUN", 52, "Purch.third unit", kSecond, 11, 2, "x", "Enter third unit of purchases"},
+        {"HPFR", 53, "Purch.unit factor", kSecond, 12, 2, "'99999.9999'", "Enter factor of third unit of purchases"},
+        {"HPPR", 54, "Purch.rate unit", kSecond, 13, 2, "", "Pickup entry unit of rate in purchase bills", Ask::Choice},
+        {"HVQTY", 55, "Stock qty unit", kSecond, 14, 2, "", "Pickup entry unit of qty in stock vouchers", Ask::Choice},
+        {"HVUN", 56, "Stock third unit", kSecond, 15, 2, "x", "Enter third unit of stock vouchers"},
+        {"HVFR", 57, "Stock unit factor", kSecond, 16, 2, "'99999.9999'",
+         "Enter factor of third unit of stock vouchers"},
+        {"RUNIT", 58, "Display unit", kSecond, 17, 2, "x", "Enter display unit"},
+        {"DIM1", 59, "Dimension 1", kSecond, 4, 40, "'99999.99'", "Enter dimension 1"},
+        {"DIM2", 60, "Dimension 2", kSecond, 5, 40, "'99999.99'", "Enter dimension 2"},
+        {"DIM3", 61, "Dimension 3", kSecond, 6, 40, "'99999.99'", "Enter dimension 3"},
+        {"DIM4", 62, "Dimension 4", kSecond, 7, 40, "'99999.99'", "Enter dimension 4"},
+        {"MAXL", 63, "Maximum level", kSecond, 8, 40, "'99999999.999'", "Enter maximum level"},
+        {"LOTDTL", 64, "Lot keeping", kSecond, 9, 40, "", "Pickup option to maintain Lot/Batch/Serial of product qty",
+         Ask::Choice},
+        {"ECC", 65, "ECC", kSecond, 10, 40, "x", "Enter excise classification"},
+        {"EXTU", 66, "Extra unit", kSecond, 11, 40, "x", "Enter extra unit"},
     };
     return q;
+}
+
+using Values = std::map<std::string, Value>;
+
+// The firm's business type (the second types and the fields that follow them).
+std::string businessType() { return xb::alltrim(rs::MFCODE.text()); }
+
+// The options of a question answered by choice; the stored code is the option's position.
+std::vector<std::string> choicesOf(const std::string& field) {
+    if (field == "PBASE")
+        return {"Goods/Raw mat.", "Finished goods", "Store items", "Services", "Fixed assets", "Advances"};
+    if (field == "PBASE1") {
+        const std::string b = businessType();
+        if (b == "9") return {"Milk", "Milk Products", "General"};
+        if (b == "b") return {"Delivery items", "General"};
+        if (b == "g") return {"Vehicle models", "Spare parts", "Labour heads", "Oil-Lubricants"};
+        if (b == "e") return {"SizeRuleItems", "General"};
+        if (b == "d") return {"Rooms", "Other charges"};
+        return {};
+    }
+    if (field == "CHKUNIT") return {"Hrs.", "Time"};
+    if (field == "HSQTY" || field == "HPQTY" || field == "HVQTY") {
+        // DateTime and TradeSize share the last place: date and time for hotels and business "F".
+        const std::string b = businessType();
+        return {"First Unit",    "Second Unit", "Third Unit",
+                "Size dtl(CUB)", "Weight",      "Mixed unit",
+                "Size dtl(SQR)", "Thans indl.", b == "F" || b == "d" ? "DateTime" : "TradeSize"};
+    }
+    if (field == "HSPR" || field == "HPPR")
+        return {"First Unit", "Second Unit", "Third Unit", "Fats", "Formula", "Mixed unit"};
+    if (field == "LOTDTL") return {"Item-wise", "Lot-wise", "Ignore", "Purchase-wise", "Piece-wise"};
+    return {};
+}
+
+// True when a question is asked for the item as answered so far.
+bool applies(const Question& q, const Values& v) {
+    const std::string f = q.field;
+    auto text = [&](const char* name) {
+        auto it = v.find(name);
+        return it == v.end() || it->second.isNil() ? std::string() : xb::alltrim(it->second.s());
+    };
+    if (f == "PBASE1") return !choicesOf(f).empty();
+    if (f == "CHKUNIT") return businessType() == "d" && text("PBASE1") == "0";
+    if (f == "CHKTIME") return businessType() == "d" && text("PBASE1") == "0" && text("CHKUNIT") == "1";
+    // Purchase heads only for goods and finished goods.
+    if (f == "SGSTPURCH" || f == "IGSTPURCH") return text("PBASE") == "0" || text("PBASE") == "1";
+    if (f == "IGP4") return !text("IGP5").empty();
+    if (q.ask == Ask::Formula) return businessType() == "9";
+    // Vehicle models are kept lot-wise.
+    if (f == "LOTDTL") return !(businessType() == "g" && text("PBASE1") == "0");
+    return true;
 }
 
 // Where the value of a question stands: after its caption of 18 and the colon.
@@ -320,7 +418,16 @@ bool uqcKnown(const std::string& text) {
     return false;
 }
 
-using Values = std::map<std::string, Value>;
+// The number of sizes of a size group (its IAMT in area1); 0 when the group is not found.
+int sizesOfGroup(const std::string& group) {
+    if (xb::rtrim(group).empty()) return 0;
+    areas::Keep area;
+    if (!selectIfOpen("area1")) return 0;
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(group), 0) || xb::deleted()) return 0;
+    return int(xb::fieldGet("IAMT").n());
+}
 
 // The check of one answer: "" when it is good, else the message that keeps the question open.
 // A duplicate name may be taken after the operator's Y.
@@ -352,6 +459,22 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
         !codeKnown("master", text, 0))
         return "Such account not exists";
     if (field == "ITCYES" && text != "Y" && text != "N" && text != " ") return "Invalid option";
+    if (field == "CHKTIME" && (num("CHKTIME") < 1 || num("CHKTIME") > 24)) return "Invalid time/duration:";
+    if ((field == "HSFR" || field == "HPFR" || field == "HVFR") && num(field.c_str()) < 0) return "Invalid fraction";
+    if (field == "IGP3" && !codeKnown("area1", text, 'C')) return "Such stock group does not exists";
+    if (field == "IGP5" && !codeKnown("area1", text, 'L')) return "Such size group does not exists";
+    if (field == "VATG" && !codeKnown("area1", text, 'U')) return "Such VAT group does not exists";
+    if (field == "IGP4") {
+        // The position runs from 1 up to the size group's number of sizes.
+        const std::string t = xb::alltrim(text);
+        const bool digits = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        const int n = digits ? std::atoi(t.c_str()) : 0;
+        if (n < 1 || n > sizesOfGroup(v["IGP5"].isStr() ? v["IGP5"].s() : std::string())) return "Invalid position no.";
+    }
+    if ((field == "FAT_EXPR" || field == "FAT_RATE" || field == "SNF_EXPR" || field == "SNF_RATE" ||
+         field == "RATE_EXPR") &&
+        xb::alltrim(text) != "#0000" && !codeKnown("area", text, '#'))
+        return "Such Formula does not exist";
     return {};
 }
 
@@ -418,17 +541,34 @@ std::string shownValue(const Value& val) {
     return shown;
 }
 
+// The shown text of a question's value: the option chosen, a date in the date format, else the
+// value itself.
+std::string shownOf(const Question& q, const Value& val) {
+    if (q.ask == Ask::Choice) {
+        const std::vector<std::string> options = choicesOf(q.field);
+        const std::string code = val.isStr() ? xb::alltrim(val.s()) : std::string();
+        if (code.size() == 1 && code[0] >= '0' && size_t(code[0] - '0') < options.size())
+            return options[size_t(code[0] - '0')];
+        return code;
+    }
+    if (q.ask == Ask::Date) {
+        const int32_t j = val.isStr() ? xb::dateFromDtos(xb::alltrim(val.s())) : 0;
+        return j ? xb::dtoc(j) : std::string();
+    }
+    return shownValue(val);
+}
+
 void drawQuestions(Screen screen, const Values& v, const ScreenFields& fields) {
     for (const Question& q : questions()) {
-        if (q.screen != screen) continue;
+        if (q.screen != screen || !applies(q, v)) continue;
         xb::dispOutAt(q.row, q.col, fields.label(q.nr, q.label));
         auto it = v.find(q.field);
-        if (it != v.end()) xb::dispOutAt(q.row, valueCol(q), shownValue(it->second));
+        if (it != v.end()) xb::dispOutAt(q.row, valueCol(q), shownOf(q, it->second));
     }
 }
 
-// The screen of the question being asked: the GST screen stands in a box over the main screen;
-// the second screen takes the place of the main one.
+// The screen of the question being asked: the GST screen and the groups stand in boxes over the
+// main screen; the second screen takes the place of the main one.
 void drawScreen(Screen screen, const std::string& code, const Values& v, const ScreenFields& fields) {
     xb::Screen& scr = xb::screen();
     scr.fill(2, 0, 22, xb::kCols - 1, ' ', scr.at(2, 0).attr);
@@ -445,6 +585,10 @@ void drawScreen(Screen screen, const std::string& code, const Values& v, const S
         BOX(9, 8, 18, 62, "R");
         xb::dispOutAt(9, 10, " GST details of product ");
         drawQuestions(kGst, v, fields);
+    } else if (screen == kGroups) {
+        BOX(11, 8, 20, 62, "R");
+        xb::dispOutAt(11, 10, " Groups of product ");
+        drawQuestions(kGroups, v, fields);
     }
 }
 
@@ -477,6 +621,95 @@ void repeatItem(const std::string& code) {
     xb::dbSelectArea(here);
 }
 
+enum class Answer { Taken, Back, Again, Left };
+
+// A code-book letter of kind: a blank is taken, a letter the book has is taken, else the book's
+// list of the kind is opened (Esc there asks again).
+Answer readBookLetter(const Question& q, Value& val) {
+    GetsField f;
+    f.row = q.row;
+    f.col = valueCol(q);
+    f.mode = "x";
+    Value letter = Value::str(xb::padr(xb::left(val.isStr() ? val.s() : std::string(), 1), 1));
+    GETS(letter, f);
+    if (f.esc) return Answer::Left;
+    if (f.back && !f.valid) return Answer::Back;
+    std::string code = xb::upper(xb::rtrim(letter.s()));
+    if (!code.empty()) {
+        areas::Keep area;
+        bool found = false;
+        if (selectIfOpen(codeBookTable(q.arg).c_str())) {
+            PositionKeeper keep;
+            xb::dbSetOrder(1);
+            found = xb::dbSeek(Value::str(std::string(q.arg) + code), 0) && !xb::deleted();
+        }
+        if (!found) {
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+            bool esc = false, listBack = false;
+            code.clear();
+            F1(q.label, "<ESC>=Exit", q.arg, code, esc, listBack);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+            if (esc || xb::rtrim(code).empty()) return Answer::Again;
+        }
+    }
+    val = Value::str(xb::padr(code, 1));
+    return Answer::Taken;
+}
+
+// Reads one question's answer into val.
+Answer readAnswer(const Question& q, Value& val) {
+    if (q.ask == Ask::Choice) {
+        SpcCall c;
+        for (const std::string& o : choicesOf(q.field)) c.options.push_back(o);
+        c.count = int(c.options.size());
+        c.row = q.row;
+        c.col = valueCol(q);
+        c.help = q.prompt;
+        const std::string code = val.isStr() ? xb::alltrim(val.s()) : std::string();
+        c.choice = code.size() == 1 && code[0] >= '0' && code[0] <= '9' ? code : "0";
+        SPC(c);
+        if (c.esc) return Answer::Left;
+        // A blank code reads as the first option and stays blank when that is kept.
+        if (!(code.empty() && c.choice == "0")) val = Value::str(c.choice);
+        return Answer::Taken;
+    }
+    if (q.ask == Ask::Book) return readBookLetter(q, val);
+    GetsField f;
+    f.row = q.row;
+    f.col = valueCol(q);
+    f.mode = q.mode;
+    if (q.ask == Ask::Date) {
+        Value d = Value::date(val.isStr() ? xb::dateFromDtos(xb::alltrim(val.s())) : 0);
+        f.mode = "";
+        GETS(d, f);
+        if (f.esc) return Answer::Left;
+        if (f.back && !f.valid) return Answer::Back;
+        val = Value::str(d.j() ? xb::dateToDtos(d.j()) : std::string(8, ' '));
+        return Answer::Taken;
+    }
+    if (q.ask == Ask::List) {
+        // Letters open the list of the group at them; the list is drawn over the screen, which
+        // comes back once it closes.
+        areas::Keep area;
+        if (selectIfOpen("area1")) {
+            f.lookup = "Y";
+            f.kind = "f";
+            f.group = q.arg;
+            f.blankOk = true;
+        }
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+        GETS(val, f);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        if (f.esc) return Answer::Left;
+        if (f.back && !f.valid) return Answer::Back;
+        return Answer::Taken;
+    }
+    GETS(val, f);
+    if (f.esc) return Answer::Left;
+    if (f.back && !f.valid) return Answer::Back;
+    return Answer::Taken;
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
 // Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
 // one before or after it in name order (U, D). R stores the item and copies it to the firms
@@ -490,10 +723,18 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         seen = seenOf(v);
     } else {
         for (const Question& q : questions()) v[q.field] = blankOf(q.field);
+        // A new item: goods kept item-wise, made today, entered in the first units.
+        const std::string today = xb::dateToDtos(xb::today());
+        v["IDATE"] = Value::str(today);
+        v["LEDT"] = Value::str(today);
+        v["PBASE"] = Value::str("0");
+        v["PBASE1"] = Value::str("A");  // "A" while the second type is not asked
+        for (const char* f : {"LOTDTL", "HSQTY", "HSPR", "HPQTY", "HPPR", "HVQTY"}) v[f] = Value::str("0");
     }
     const auto& qs = questions();
     const ScreenFields fields(kItemScreen);
     size_t i = 0;
+    bool back = false;  // the last move went back a question
     while (true) {
         drawScreen(i < qs.size() ? qs[i].screen : kSecond, code, v, fields);
         if (i == qs.size()) {
@@ -530,19 +771,27 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             continue;
         }
         const Question& q = qs[i];
-        WARN(23, q.prompt);
-        GetsField f;
-        f.row = q.row;
-        f.col = valueCol(q);
-        f.mode = q.mode;
-        Value val = v[q.field];
-        fields.arm(q.nr);
-        GETS(val, f);
-        if (f.esc) return Outcome::Left;  // nothing stored
-        if (f.back && !f.valid) {
-            if (i > 0) --i;
+        // A question that does not apply to the item as answered is passed in the direction
+        // the operator is going.
+        if (!applies(q, v)) {
+            if (back && i > 0)
+                --i;
+            else
+                ++i, back = false;
             continue;
         }
+        WARN(23, q.prompt);
+        Value val = v[q.field];
+        fields.arm(q.nr);
+        const Answer a = readAnswer(q, val);
+        if (a == Answer::Left) return Outcome::Left;  // nothing stored
+        if (a == Answer::Again) continue;
+        if (a == Answer::Back) {
+            if (i > 0) --i;
+            back = true;
+            continue;
+        }
+        back = false;
         Value before = v[q.field];
         v[q.field] = val;
         const std::string msg = checkAnswer(q.field, v, rec);
@@ -551,6 +800,9 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             v[q.field] = before;
             continue;
         }
+        // Vehicle models are kept lot-wise.
+        if (std::string(q.field) == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0")
+            v["LOTDTL"] = Value::str("1");
         ++i;
     }
 }
@@ -665,6 +917,7 @@ void AIPRG1(const std::string& mode, const std::string& action) {
     const bool numeric = itm && xb::upper(itm) == "Y";
     int nextNumber = 10001;
     while (true) {
+        xb::clearArea(2, 0, 22, xb::kCols - 1);  // the item left stands no longer
         xb::dispOutAt(2, 2, "Product code: ");
         WARN(23, "Enter product code or search letters for product mgmt.");
         Value code = Value::str("     ");
@@ -695,14 +948,8 @@ void AIPRG1(const std::string& mode, const std::string& action) {
             }
             if (!itemFromList(typed, rec)) continue;
         }
-        xb::dbGoTo(rec);
-        // The item sought is on the screen before the operator chooses what to do with it.
-        drawScreen(kMain, ftext("IIC"), storedValues(), ScreenFields(kItemScreen));
-        const std::string answer = xb::upper(BWARN(23, "Press <M>=To modify, <D>=To delete"));
-        if (answer == "D")
-            deleteItem();
-        else if (answer == "M")
-            editNeighbours(rec);
+        // The item found opens for change; an item is deleted from the look-up list (Del).
+        editNeighbours(rec);
     }
 }
 

@@ -34,12 +34,19 @@ bool OwnTables::need(int area, const std::string& table, std::initializer_list<c
     return ok;
 }
 
+namespace {
+// The code list area1, where the firm has it.
+void needCodeList(OwnTables& t) {
+    if (xb::fileExists(folders::xdi() + "\\area1.dbf")) t.need(0, "area1", {"ace1", "ane1", "under1"});
+}
+}  // namespace
+
 void openAccountTables(OwnTables& t) {
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(2, "customer", {"ccc"});
     t.need(0, "cash2", {"cde2"});
     // The list of the party's codes (bank, transport, city, district), where the firm has it.
-    if (xb::fileExists(folders::xdi() + "\\area1.dbf")) t.need(0, "area1", {"ace1", "ane1", "under1"});
+    needCodeList(t);
 }
 
 void openItemTables(OwnTables& t) {
@@ -49,6 +56,8 @@ void openItemTables(OwnTables& t) {
     t.need(18, "area", {"ace", "ane", "ane1a", "under"});
     t.need(0, "prodn", {"prodn"});
     t.need(0, "stock2", {"cde4"});
+    // The lists of the item's groups (stock, size, VAT), where the firm has them.
+    needCodeList(t);
 }
 
 }  // namespace kx

@@ -57,6 +57,7 @@ public:
         rs::F_GSTSYS.set(gst_);
         put("MRP5X_REC", Value::array());
         put("MRP5Y_REC", Value::array());
+        put("MRP5Z_REC", Value::array());
         VR00();
         if (std::uncaught_exceptions() == 0) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen_);
     }
@@ -119,6 +120,8 @@ struct Register {
     Value firstPage = Value::num(1);
     std::string file;
     bool items = false, partyClass = false, skipNoCharge = false;
+    bool wantsVouchers = false, interest = false;
+    Value interestDate;
 
     bool isDefault() const { return key.empty(); }
     std::string settingsKey() const { return isDefault() ? (purchase ? "D012" : "D011") : key; }
@@ -203,7 +206,7 @@ bool Register::dialog() {
             d1 = Value::date(xb::dateFromDtos(y1));
             d2 = Value::date(xb::dateFromDtos(std::min(today, y2)));
         }
-        items = partyClass = skipNoCharge = false;
+        items = partyClass = skipNoCharge = wantsVouchers = interest = false;
         if (!deflt) {
             std::string text;
             if (xb::areaOf("chforms")) {
@@ -218,6 +221,9 @@ bool Register::dialog() {
             items = !purchase && text.find("H067") != std::string::npos;
             partyClass = text.find("H065") != std::string::npos;
             skipNoCharge = text.find("H066") != std::string::npos;
+            interest = purchase && text.find("H072") != std::string::npos;
+            wantsVouchers = text.find("H063") != std::string::npos ||
+                            (purchase && (interest || text.find("H062") != std::string::npos));
         }
         return kNext;
     });
@@ -282,6 +288,44 @@ bool Register::dialog() {
         std::vector<Value> picked;
         for (uint32_t r : recs) picked.push_back(Value::num(double(r)));
         put(purchase ? "MRP5Y_REC" : "MRP5X_REC", Value::array(std::move(picked)));
+        return kNext;
+    });
+    steps.push_back([&]() -> Step {  // the vouchers
+        if (isDefault() || !wantsVouchers) return kSkip;
+        xb::dispOutAt(16, 32, "Vouchers:");
+        const Step s = pick(16, 46, "Pickup the vouchers to process,To select= " + rs::E.text(),
+                            {"Process all", "Selective  ", "No Process "}, vouchers);
+        if (s != kNext || vouchers != "1") return s;
+        // The selection is emptied before the voucher pick list; the bills picked already stay
+        // picked, so that picked bills and picked vouchers both narrow the register.
+        const char* picked = purchase ? "MRP5Y_REC" : "MRP5X_REC";
+        const Value* was = xb::findMemvar(picked);
+        const Value pickedBills = was ? *was : Value::array();
+        VR00();
+        put(picked, pickedBills);
+        std::vector<uint32_t> recs;
+        int count = 0;
+        {
+            reg::RegisterTables vouchersTable(std::vector<std::string>{"trans"});
+            WIND4(33, count, "", &recs);
+        }
+        if (xb::lastKey() == xb::K_ESC) return kEnd;
+        std::vector<Value> chosen;
+        for (uint32_t r : recs) chosen.push_back(Value::num(double(r)));
+        put("MRP5Z_REC", Value::array(std::move(chosen)));
+        return kNext;
+    });
+    steps.push_back([&]() -> Step {  // the date the interest runs to
+        if (isDefault() || !interest) return kSkip;
+        xb::dispOutAt(17, 32, "Enter Date:");
+        if (!interestDate.isDate()) interestDate = d2;
+        WARN(23, "Enter date on which interest to be calculated,For paid bills (First Pmt Date)");
+        GetsField f;
+        f.row = 17;
+        f.col = 45;
+        f.mode = "d";
+        GETS(interestDate, f);
+        if (f.esc || f.back) return kBack;
         return kNext;
     });
     // The default layout's questions.
@@ -356,7 +400,9 @@ void Register::run() {
     put("MSEQ2", Value::str(pageEject));
     put("MDATE1", Value::str(ymd(d1)));
     put("MDATE2", Value::str(ymd(d2)));
+    put("MIDATE", Value::str(ymd(interestDate.isDate() ? interestDate : d2)));
     reg::RegisterTables tables(purchase);
+    reg::RegisterTables voucherTable(wantsVouchers ? std::vector<std::string>{"trans"} : std::vector<std::string>{});
     if (!isDefault() && !reg::openWorkTable(purchase)) {
         BWARN(23, "Work table wbtemp cannot be made" + rs::GM.text());
         return;
@@ -387,6 +433,8 @@ void Register::run() {
     g.partyClass = partyClass;
     g.skipNoCharge = skipNoCharge;
     g.picked = bills == "1";
+    g.vouchers = wantsVouchers && vouchers != "2";
+    g.pickedVouchers = g.vouchers && vouchers == "1";
     reg::gather(g);
     rs::MFNAME.set(Value::str(file));
     rs::SCN1.set(Value::logic(!file.empty()));
@@ -413,6 +461,7 @@ const xb::ProcDef kProcs[] = {
     {"NRPRG1", xb::adapt<NRPRG1>},
     {"NRPRG3", xb::adapt<NRPRG3>},
     {"REPO011", xb::adapt<REPO011>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO012", xb::adapt<REPO012>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -16,18 +16,22 @@ void NRPRG1();
 void NRPRG3();
 // REPO011: the sales register through the format A_PRINT3 prepared, from wbtemp.
 void REPO011();
+// REPO012: the purchase register the same way, from the purchase bills in wbtemp.
+void REPO012();
 
 namespace reg {
 
 // What the gathering copies.
 struct GatherOptions {
     bool purchase = false;
-    int sequence = 0;           // 0 date-wise, 1 party-wise, 4 destination, 5 date+number, 7-9 driver...
-    std::string from, to;       // "yyyymmdd"
-    bool items = false;         // S_ITEM wanted (H067 in the page head of a sales format)
-    bool partyClass = false;    // H065: bottom-row classes by the party class of the charge head
-    bool skipNoCharge = false;  // H066: bottom rows marked "1" in CHARGX left out
-    bool picked = false;        // only the bills picked into MRP5X_REC / MRP5Y_REC
+    int sequence = 0;             // 0 date-wise, 1 party-wise, 4 destination, 5 date+number, 7-9 driver...
+    std::string from, to;         // "yyyymmdd"
+    bool items = false;           // S_ITEM wanted (H067 in the page head of a sales format)
+    bool partyClass = false;      // H065: bottom-row classes by the party class of the charge head
+    bool skipNoCharge = false;    // H066: bottom rows marked "1" in CHARGX left out
+    bool picked = false;          // only the bills picked into MRP5X_REC / MRP5Y_REC
+    bool vouchers = false;        // the period's form vouchers appended (H063; purchase also H062, H072)
+    bool pickedVouchers = false;  // only the vouchers picked into MRP5Z_REC
 };
 
 // The tables the registers read, opened (shared, with their indexes) when no area holds them;
@@ -35,12 +39,16 @@ struct GatherOptions {
 class RegisterTables {
 public:
     explicit RegisterTables(bool purchase);
+    // The tables a body reads besides those: "bpaid", "trans", "irate", "pbtemp" (others ignored).
+    explicit RegisterTables(const std::vector<std::string>& aliases);
     ~RegisterTables();
     RegisterTables(const RegisterTables&) = delete;
     RegisterTables& operator=(const RegisterTables&) = delete;
     bool ok() const { return ok_; }
+    struct Spec;  // a table: alias, file and indexes
 
 private:
+    void open(const std::vector<Spec>& specs);
     std::vector<int> opened_;
     bool ok_ = true;
 };

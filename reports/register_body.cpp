@@ -1,7 +1,9 @@
-// The sales register through a user format: wbtemp walked group by group, the bill, line and
+// The sales and purchase registers through a user format: wbtemp walked group by group, the bill, line and
 // total values filled and the format's bands printed.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -9,10 +11,12 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/section.h"
 #include "reports/register.h"
 #include "reports/register_gst.h"
+#include "reports/register_values.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -65,8 +69,9 @@ std::string bandText(const std::string& key) {
     return out;
 }
 
-class SalesRegister {
+class RegisterBody {
 public:
+    explicit RegisterBody(bool purchase) : purchase_(purchase) {}
     void run();
 
 private:
@@ -77,6 +82,12 @@ private:
     void endGroup(bool more);
     void grandTotal();
     std::string groupKey() const;
+    std::string billNumber() const;
+    void lineTaxes(reg::GstLine& l);
+    void payments(const std::string& bbn, const std::string& date, double total);
+    void balances(const std::string& party, const std::string& date, const std::string& bbn, double total);
+    void interest(const std::string& bbn, const std::string& party, const std::string& date, double total);
+    std::string purchasesOfDate(const std::string& date);
 
     // The masters' values the bands show, read once a run.
     struct Party {
@@ -84,13 +95,24 @@ private:
     };
     const Party& party(const std::string& code);
     const std::string& itemName(const std::string& code);
+    double packOf(const std::string& code);
+    const std::string& goodsName(const std::string& code);
+    std::map<std::string, std::string> goodsNames_;
+    std::map<std::string, double> packs_;
     std::map<std::string, Party> parties_;
     std::map<std::string, std::string> items_;
     reg::GstBlock gst_;
+    bool purchase_ = false;
+    int goodsSide_ = 0;  // columns of the goods-head list beside the lines (0 none)
+    bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
+    double groupInterest_ = 0, reportInterest_ = 0;
+    std::map<std::string, char> taxKinds_;  // GST kind of a tax head
+    std::set<std::string> balanced_;        // parties whose dated balance was read
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
     bool subTotals_ = false, pageEject_ = false;
     int groupBills_ = 0, groupCount_ = 0;
+    std::string groupDate_;
     double row_ = 0;
     bool newPage_ = false;
     // Report and group totals of bills and their amounts.
@@ -99,7 +121,7 @@ private:
     double reportCashAmt_ = 0, reportCreditAmt_ = 0;
 };
 
-const SalesRegister::Party& SalesRegister::party(const std::string& code) {
+const RegisterBody::Party& RegisterBody::party(const std::string& code) {
     auto it = parties_.find(code);
     if (it != parties_.end()) return it->second;
     Party p;
@@ -110,33 +132,260 @@ const SalesRegister::Party& SalesRegister::party(const std::string& code) {
     return parties_.emplace(code, p).first->second;
 }
 
-const std::string& SalesRegister::itemName(const std::string& code) {
+const std::string& RegisterBody::itemName(const std::string& code) {
     auto it = items_.find(code);
     if (it != items_.end()) return it->second;
     return items_.emplace(code, lookUp("product", code, "IIN")).first->second;
 }
 
-void SalesRegister::band(const xb::Var& key) {
+// The short name of a goods head (its name when it has none).
+const std::string& RegisterBody::goodsName(const std::string& code) {
+    auto it = goodsNames_.find(code);
+    if (it != goodsNames_.end()) return it->second;
+    std::string n = lookUp("master", code, "BREIF");
+    if (n.empty()) n = lookUp("master", code, "MNE");
+    return goodsNames_.emplace(code, n).first->second;
+}
+
+// Units a pack of an item (1 when not set).
+double RegisterBody::packOf(const std::string& code) {
+    auto it = packs_.find(code);
+    if (it != packs_.end()) return it->second;
+    double n = 0;
+    areas::Keep keep;
+    if (keep.select("product")) {
+        keep.keep(xb::currentArea());
+        xb::dbSetOrder(1);
+        if (xb::dbSeek(xb::Value::str(code), 0)) n = fnum("NT2");
+    }
+    return packs_.emplace(code, n > 0 ? n : 1).first->second;
+}
+
+void RegisterBody::band(const xb::Var& key) {
     const std::string k = key.text();
     if (xb::alltrim(k).empty()) return;
     if (reg::gWatcher) reg::gWatcher(k);
     PHEAD0(k, row_);
 }
 
-std::string SalesRegister::groupKey() const {
+std::string RegisterBody::groupKey() const {
     if (sequence_ == 0 || sequence_ == 5) return ftext("BDE");
+    if (purchase_) return xb::left(ftext("CNAME"), 10) + ftext("BSC");
     if (sequence_ == 4 && xb::upper(xb::alltrim(rs::MVL.text())) != "K")
         return xb::left(ftext("D10Q"), 10) + ftext("D7");
     return xb::left(ftext("CNAME"), 20);
 }
 
-void SalesRegister::pageHead() {
+// The bill's number: a purchase shows the supplier's series and number, a sale its own.
+std::string RegisterBody::billNumber() const {
+    const xb::Value number = xb::fieldGet("BNK");
+    if (!purchase_) return GETBILLNO(xb::alltrim(ftext("BTI")), number);
+    const std::string series = xb::alltrim(ftext("BNK2")), n = xb::alltrim(xb::strNum(number.n(), 10, 0));
+    return series.empty() || series == "%%" ? n : series + "-" + n;
+}
+
+// A line's GST parts: the sale lines keep them in fields of their own; the purchase lines keep the
+// tax of the first tax head in BAX and of the second in BAX1, read by each head's GST kind.
+void RegisterBody::lineTaxes(reg::GstLine& l) {
+    if (!purchase_) {
+        l.igst = fnum("IGST");
+        l.sgst = fnum("SGST");
+        l.cgst = fnum("CGST");
+        l.cess = fnum("CESS");
+        l.qtyCess = fnum("QTYCESS");
+        return;
+    }
+    auto addKind = [&](const std::string& head, double tax) {
+        if (tax == 0 || head.empty()) return;
+        auto it = taxKinds_.find(head);
+        if (it == taxKinds_.end()) it = taxKinds_.emplace(head, (lookUp("master", head, "GSTHEAD") + " ")[0]).first;
+        const char kind = it->second;
+        switch (kind) {
+        case '0':
+            l.igst += tax;
+            break;
+        case '1':
+            l.sgst += tax;
+            break;
+        case '2':
+            l.cgst += tax;
+            break;
+        case '3':
+            l.qtyCess += tax;
+            break;
+        case '5':
+            l.cess += tax;
+            break;
+        default:
+            break;
+        }
+    };
+    addKind(xb::alltrim(ftext("BTC")), fnum("BAX"));
+    addKind(xb::alltrim(ftext("BTC1")), fnum("BAX1"));
+}
+
+namespace {
+
+// The date of a settling entry: a voucher's own date, else the date its key ends with (the
+// century digit taken from the firm's first date).
+std::string settledOn(const std::string& tvr) {
+    if (!tvr.empty() && tvr[0] == 'T') {
+        areas::Keep keep;
+        if (keep.select("trans")) {
+            keep.keep(xb::currentArea());
+            xb::ordSetFocus("tvr");
+            if (xb::dbSeek(xb::Value::str(tvr), 1) && ftext("TVR") == tvr) return ftext("TDE");
+        }
+    }
+    const std::string year = xb::alltrim(memText("DATE1"));
+    if (tvr.size() < 8 || year.empty()) return {};
+    return year.substr(0, 1) + tvr.substr(tvr.size() - 7);
+}
+
+// The settlements of a bill (kind "A" sale, "B" purchase) in date order.
+std::vector<reg::Payment> settlements(const std::string& kind, const std::string& bbn, bool vouchersOnly) {
+    std::vector<reg::Payment> out;
+    std::vector<std::string> entries;
+    {
+        areas::Keep keep;
+        if (!keep.select("bpaid")) return out;
+        keep.keep(xb::currentArea());
+        xb::ordSetFocus("bpaid2");
+        const std::string key = kind + bbn;
+        xb::dbSeek(xb::Value::str(key), 1);
+        for (; !xb::eof() && ftext("BILLCODE") + ftext("BBN") == key; xb::dbSkip()) {
+            const std::string tvr = ftext("TVR");
+            if (vouchersOnly && xb::left(tvr, 1) != "T") continue;
+            entries.push_back(tvr);
+            out.push_back({std::string(), fnum("TAT")});
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i) out[i].date = settledOn(entries[i]);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const reg::Payment& a, const reg::Payment& b) { return a.date < b.date; });
+    return out;
+}
+
+}  // namespace
+
+// Weighted days of payment and the unpaid remainder of the bill.
+void RegisterBody::payments(const std::string& bbn, const std::string& date, double total) {
+    const reg::PaymentDays p = reg::paymentDays(date, total, settlements(purchase_ ? "B" : "A", bbn, false));
+    setVar("C094", xb::alltrim(xb::strNum(p.days, 12, 2)));
+    setVar("C095", xb::alltrim(xb::strNum(p.unpaid, 12, 2)));
+}
+
+// The party's balance before and after the bill: its balance up to the bill date, with this and
+// the later credit bills of the party on that date taken back.
+void RegisterBody::balances(const std::string& party, const std::string& date, const std::string& bbn, double total) {
+    double later = 0;
+    {
+        areas::Keep keep;
+        if (keep.select("btemp")) {
+            keep.keep(xb::currentArea());
+            xb::ordSetFocus("bsc");
+            xb::dbSeek(xb::Value::str(party), 1);
+            for (; !xb::eof() && xb::alltrim(ftext("BSC")) == party; xb::dbSkip())
+                if (ftext("BDE") == date && ftext("BBN") >= bbn && xb::left(ftext("BBN"), 1) != "*" &&
+                    ftext("BCE") != "1")
+                    later += fnum("BTOT");
+        }
+    }
+    const double before = BALS(party, date) + later;
+    balanced_.insert(party);
+    const double after = ftext("BCE") == "1" ? before : before - total;
+    setVar("C082", reg::crDr(before));
+    setVar("C083", reg::crDr(after));
+}
+
+// The interest of a late-paid purchase bill over the party's slabs (or the default slabs).
+void RegisterBody::interest(const std::string& bbn, const std::string& party, const std::string& date, double total) {
+    std::vector<reg::InterestSlab> own, deflt;
+    {
+        areas::Keep keep;
+        if (keep.select("irate")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            const std::string mine = "i" + party + "i";
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string key = ftext("BBN");
+                if (key != mine && key != "iL0000i") continue;
+                reg::InterestSlab s;
+                s.kind = ftext("ANRE");
+                s.minimum = fnum("NRE1");
+                s.from = ftext("NDATE");
+                s.after = int(fnum("AFTDAY"));
+                s.rate = fnum("NRE");
+                s.periodDays = int(fnum("NRE2"));
+                (key == mine ? own : deflt).push_back(s);
+            }
+        }
+    }
+    const std::vector<reg::Payment> paid = settlements("B", bbn, true);
+    std::string end = paid.empty() ? memText("MIDATE") : paid.front().date;
+    if (end.empty()) end = memText("MDATE2");
+    const reg::Interest in =
+        reg::purchaseInterest(total, date, xb::alltrim(ftext("Q8")), end, own.empty() ? deflt : own);
+    for (const char* n : {"C383", "C384", "C385", "C386", "C387", "C388", "C389", "C390", "C391", "C392", "C393",
+                          "C394", "C395", "C396", "STR1", "STR2"})
+        setVar(n, "");
+    char name[8];
+    for (size_t i = 0; i < in.parts.size() && i < 3; ++i) {
+        const reg::InterestPart& p = in.parts[i];
+        std::snprintf(name, sizeof name, "C%03zu", 383 + i);
+        setVar(name, xb::strNum(p.rate, 6, 2));
+        if (i > 0) {
+            std::snprintf(name, sizeof name, "C%03zu", 385 + i);
+            setVar(name, xb::alltrim(xb::strNum(p.after, 4, 0)));
+        }
+        std::snprintf(name, sizeof name, "C%03zu", 388 + i);
+        setVar(name, xb::strNum(p.perDay, 8, 2));
+        std::snprintf(name, sizeof name, "C%03zu", 391 + i);
+        setVar(name, xb::strNum(p.days, 4, 0));
+        std::snprintf(name, sizeof name, "C%03zu", 394 + i);
+        setVar(name, xb::strNum(p.amount, 10, 2));
+    }
+    if (!in.parts.empty()) {
+        const reg::InterestPart& p = in.parts.back();
+        const std::string perDay = xb::alltrim(xb::strNum(p.perDay, 8, 2)),
+                          amount = xb::alltrim(xb::strNum(p.amount, 10, 2));
+        setVar("STR1", "Interest Rt (" + std::to_string(in.parts.size()) +
+                           "):" + xb::alltrim(xb::strNum(p.rate, 6, 2)) + " % per " + std::to_string(p.periodDays) +
+                           " days = " + perDay + " per day i.e. Rs." + amount);
+        setVar("STR2", "    i.e. Rs." + amount + " for " + std::to_string(p.days) + " days");
+    }
+    setVar("C397", xb::strNum(in.total, 10, 2));
+    groupInterest_ += in.total;
+    reportInterest_ += in.total;
+}
+
+// The purchase bills of the date linked into sales, as runs of series-number texts.
+std::string RegisterBody::purchasesOfDate(const std::string& date) {
+    std::vector<reg::BillNumber> numbers;
+    areas::Keep keep;
+    if (!keep.select("pbtemp")) return {};
+    keep.keep(xb::currentArea());
+    xb::ordSetFocus("pbde");
+    xb::dbSeek(xb::Value::str(date), 1);
+    for (; !xb::eof() && ftext("BDE") == date; xb::dbSkip()) {
+        if (ftext("VP") != "1" || xb::left(ftext("BBN"), 1) == "*") continue;
+        std::string series = xb::alltrim(ftext("BNK2"));
+        if (series == "%%") series.clear();
+        numbers.push_back({series, long(fnum("BNK"))});
+    }
+    std::stable_sort(numbers.begin(), numbers.end(), [](const reg::BillNumber& a, const reg::BillNumber& b) {
+        return a.series != b.series ? a.series < b.series : a.number < b.number;
+    });
+    return reg::numberRuns(numbers);
+}
+
+void RegisterBody::pageHead() {
     prs::H003.set(xb::Value::num(prs::PG.number()));
     band(prs::HDR1);
 }
 
 // A new page when the printed row passed the break row on a printer or in a text file.
-void SalesRegister::pageBreak() {
+void RegisterBody::pageBreak() {
     const std::string control = xb::alltrim(rs::PCONTROL.text());
     if (!(control.empty() || control == "0" || control == "1" || control == "3")) return;
     if (xb::prow() <= prs::MFBR.number()) return;
@@ -147,18 +396,19 @@ void SalesRegister::pageBreak() {
     newPage_ = true;
 }
 
-void SalesRegister::bill(int serial) {
+void RegisterBody::bill(int serial) {
     pageBreak();
     setVar("C074", newPage_ ? "Y" : "N");
     newPage_ = false;
     const uint32_t rec = xb::recNo();
     const std::string bbn = ftext("BBN"), party = xb::alltrim(ftext("BSC")), date = ftext("BDE");
-    const std::string series = xb::alltrim(ftext("BTI"));
+    const std::string series = xb::alltrim(ftext(purchase_ ? "BNK2" : "BTI"));
     const xb::Value number = xb::fieldGet("BNK");
     const double total = fnum("BTOT");
+    const bool voucher = xb::left(bbn, 1) == "T";
     setVar("C001", xb::alltrim(xb::strNum(serial, 6, 0)));
     setVar("C071", xb::alltrim(xb::strNum(groupBills_, 6, 0)));
-    setVar("C002", GETBILLNO(series, number));
+    setVar("C002", billNumber());
     setVar("C003", DTFORMAT(date));
     setVar("C439", slashed(date));
     setVar("C440", series);
@@ -175,6 +425,13 @@ void SalesRegister::bill(int serial) {
     setVar("C072", who.area);
     setVar("C088", party);
     setVar("C442", who.gstin.empty() ? "00000000000" : who.gstin);
+    if (purchase_) {
+        setVar("CG49", ftext("REVERSE") != "0" && !xb::alltrim(ftext("REVERSE")).empty() ? "Y" : "N");
+        setVar("C087", voucher ? xb::alltrim(xb::strNum(fnum("QYTOT"), 12, 3)) : std::string());
+    }
+    if (paymentDays_) payments(bbn, date, total);
+    if (balances_) balances(party, date, bbn, total);
+    if (interest_) interest(bbn, party, date, total);
     setVar("C054", xb::strNum(total, std::fabs(total) > 9999999 ? 11 : 10, 2));
     if (bce == "1") {
         ++reportCash_;
@@ -190,9 +447,11 @@ void SalesRegister::bill(int serial) {
     std::vector<reg::GstLine> lines;
     std::vector<std::string> names;
     std::vector<double> rates;
-    {
+    std::vector<bool> kept;
+    double discount = 0;
+    if (!voucher) {
         areas::Keep keep;
-        if (keep.select("bills")) {
+        if (keep.select(purchase_ ? "pbills" : "bills")) {
             keep.keep(xb::currentArea());
             xb::dbSetOrder(1);
             xb::dbSeek(xb::Value::str(bbn), 1);
@@ -203,15 +462,17 @@ void SalesRegister::bill(int serial) {
                 l.amount = fnum("BAT");
                 l.taxb = fnum("TAXB");
                 l.qty = ftext("STOCK") == "1" ? 0 : fnum("BQY");
-                l.igst = fnum("IGST");
-                l.sgst = fnum("SGST");
-                l.cgst = fnum("CGST");
-                l.cess = fnum("CESS");
-                l.qtyCess = fnum("QTYCESS");
+                lineTaxes(l);
                 l.qtyBase = fnum("QTYBASE");
                 l.excluded = fnum("BTMEXCL");
                 lines.push_back(l);
                 rates.push_back(fnum("BPE"));
+                kept.push_back(ftext("STOCK") != "1");
+                const std::string rateType = xb::alltrim(ftext("BSD1"));
+                if (fnum("BSD") != 0)
+                    discount += reg::lineDiscount(
+                        rateType, fnum("BQY"), fnum("BPE"), fnum("BSD"),
+                        rateType.empty() || rateType == "0" || rateType == "1" || rateType == "2" ? 1 : packOf(l.item));
             }
         }
     }
@@ -219,33 +480,77 @@ void SalesRegister::bill(int serial) {
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
     setVar("C326", items);
+    setVar("C068", amount12(discount));
+    if (purchase_) setVar("C206", kept.empty() || kept.front() ? "Y" : "N");
     if (gstOn_) {
         xb::dbGoTo(rec);
         gst_.newBill();
-        gst_.classify(true);
+        gst_.classify(!purchase_);
         for (const reg::GstLine& l : lines) gst_.line(l, true);
         gst_.billValues();
     }
     if (!noBillBand_) band(prs::HDR3);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const reg::GstLine& l = lines[i];
-        setVar("D301", xb::alltrim(xb::strNum(double(i + 1), 4, 0)));
-        setVar("D302", names[i]);
-        setVar("D303", xb::strNum(l.qty, 12, 3));
-        setVar("D304", xb::strNum(rates[i], 12, 2));
-        setVar("D305", amount12(l.amount));
-        if (gstOn_) gst_.line(l, false);
+    // The goods heads of the bill beside its lines: one row a line band, the bands going on
+    // while the list has rows.
+    struct Side {
+        std::string head;
+        double amount = 0, tax = 0, taxable = 0, qty = 0;
+    };
+    std::vector<Side> side;
+    if (goodsSide_ > 0)
+        for (const reg::GstLine& l : lines) {
+            auto it = std::find_if(side.begin(), side.end(), [&](const Side& x) { return x.head == l.goodsHead; });
+            if (it == side.end()) it = side.insert(side.end(), Side{l.goodsHead});
+            it->amount += l.amount;
+            it->tax += l.igst + l.sgst + l.cgst + l.cess + l.qtyCess;
+            it->taxable += l.amount + l.taxb;
+            it->qty += l.qty;
+        }
+    const size_t rows = std::max(lines.size(), side.size());
+    for (size_t i = 0; i < rows; ++i) {
+        if (i < lines.size()) {
+            const reg::GstLine& l = lines[i];
+            setVar("D301", xb::alltrim(xb::strNum(double(i + 1), 4, 0)));
+            setVar("D302", names[i]);
+            setVar("D303", xb::strNum(l.qty, 12, 3));
+            setVar("D304", xb::strNum(rates[i], 12, 2));
+            setVar("D305", amount12(l.amount));
+            if (purchase_) {
+                setVar("D327", kept[i] ? "Y" : "N");
+                setVar("C206", kept[i] ? "Y" : "N");
+            }
+            if (gstOn_) gst_.line(l, false);
+        } else {
+            for (const char* n : {"D301", "D302", "D303", "D304", "D305", "D327"}) setVar(n, "");
+            if (gstOn_) gst_.blankLine();
+        }
+        if (goodsSide_ > 0) {
+            // Name, then as many value columns as the format asks: amount, tax, taxable value,
+            // quantity, amount with tax.
+            const bool have = i < side.size();
+            setVar("D331", have ? goodsName(side[i].head) : std::string());
+            const double values[] = {have ? side[i].amount : 0, have ? side[i].tax : 0, have ? side[i].taxable : 0,
+                                     have ? side[i].qty : 0, have ? side[i].amount + side[i].tax : 0};
+            for (int c = 0; c < 5; ++c) {
+                char code[8];
+                std::snprintf(code, sizeof code, "D%03d", 332 + c);
+                setVar(code, have && c < goodsSide_ ? (c == 3 ? xb::strNum(values[c], 12, 3) : amount12(values[c]))
+                                                    : std::string());
+            }
+        }
         band(prs::HDR4);
     }
     xb::dbGoTo(rec);
 }
 
-void SalesRegister::endGroup(bool more) {
+void RegisterBody::endGroup(bool more) {
     if (groupBills_ == 0) return;
     if (subTotals_) {
         if (groupBills_ > 1 || pageEject_ || noBillBand_ || subTotalAlways_) {
             setVar("B001", "**Sub Total**");
             setVar("B050", amount12(groupTotal_));
+            if (interest_) setVar("B397", xb::strNum(groupInterest_, 10, 2));
+            if (purchaseNumbers_) setVar("B100", purchasesOfDate(groupDate_));
             if (gstOn_) gst_.totalValues(true);
             band(prs::HDR2);
         } else {
@@ -260,20 +565,23 @@ void SalesRegister::endGroup(bool more) {
     }
     groupBills_ = 0;
     groupTotal_ = 0;
+    groupInterest_ = 0;
 }
 
-void SalesRegister::grandTotal() {
+void RegisterBody::grandTotal() {
     setVar("B001", "Grand Total");
     setVar("B050", amount12(reportTotal_));
     setVar("B006", xb::alltrim(xb::strNum(reportCash_, 8, 0)));
     setVar("B007", amount12(reportCashAmt_));
     setVar("B008", xb::alltrim(xb::strNum(reportCredit_, 8, 0)));
     setVar("B009", amount12(reportCreditAmt_));
+    if (interest_) setVar("B397", xb::strNum(reportInterest_, 10, 2));
+    if (purchaseNumbers_) setVar("B100", "");
     if (gstOn_) gst_.totalValues(false);
     band(prs::HDR2);
 }
 
-void SalesRegister::run() {
+void RegisterBody::run() {
     sequence_ = int(xb::findMemvar("MSEQ") && xb::findMemvar("MSEQ")->isNum() ? xb::findMemvar("MSEQ")->n() : 0);
     subTotals_ = memText("MSEQ1") == "1";
     pageEject_ = subTotals_ && memText("MSEQ2") == "1";
@@ -281,6 +589,32 @@ void SalesRegister::run() {
     gstOn_ = head.find("HG01") != std::string::npos;
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
+    // The codes that only switch a feature print blank.
+    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100", "C201",
+                             "C222", "C224", "C226", "C228"})
+        if (!xb::findMemvar(code)) setVar(code, "");
+    const std::string billBand = bandText(prs::HDR3.text());
+    auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {
+        for (const char* c : codes)
+            if (text.find(c) != std::string::npos) return true;
+        return false;
+    };
+    paymentDays_ = holds(billBand, {"C094", "C095"});
+    if (holds(billBand, {"C201"})) {
+        goodsSide_ = 1;
+        const char* const widths[] = {"C222", "C224", "C226", "C228"};
+        for (int w = 0; w < 4; ++w)
+            if (billBand.find(widths[w]) != std::string::npos) goodsSide_ = w + 2;
+    }
+    // The purchase body reads C082 as the truck column, not as a balance.
+    balances_ = !purchase_ && holds(billBand, {"C082", "C083"});
+    interest_ = purchase_ && head.find("H072") != std::string::npos;
+    purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
+    std::vector<std::string> extra;
+    if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
+    if (interest_) extra.push_back("irate");
+    if (purchaseNumbers_) extra.push_back("pbtemp");
+    reg::RegisterTables tables(extra);
 
     // The page head.
     setVar("H001", xb::alltrim(rs::CN.text()));
@@ -308,8 +642,7 @@ void SalesRegister::run() {
     setVar("HG05", firmState);
     const std::vector<std::string> goods = reg::list("ABGC1");
     for (size_t i = 0; i < goods.size() && i < 5; ++i) {
-        std::string n = lookUp("master", goods[i], "BREIF");
-        if (n.empty()) n = lookUp("master", goods[i], "MNE");
+        const std::string& n = goodsName(goods[i]);
         char name[8];
         std::snprintf(name, sizeof name, "H%03zu", 6 + i);
         setVar(name, xb::padl(xb::left(n, 12), 12));
@@ -331,6 +664,7 @@ void SalesRegister::run() {
             if (!first) endGroup(true);
             first = false;
             current = g;
+            groupDate_ = ftext("BDE");
             ++groupCount_;
             setVar("BD59", xb::alltrim(xb::strNum(groupCount_, 6, 0)));
             if (gstOn_) gst_.newGroup();
@@ -340,12 +674,20 @@ void SalesRegister::run() {
     }
     if (!first) endGroup(false);
     if (!pageEject_) grandTotal();
+    // A dated balance is written into the account's closing balance: the accounts read get
+    // their closing balance back.
+    for (const std::string& p : balanced_) BALS(p);
 }
 
 }  // namespace
 
 void REPO011() {
-    SalesRegister r;
+    RegisterBody r(false);
+    r.run();
+}
+
+void REPO012() {
+    RegisterBody r(true);
     r.run();
 }
 

@@ -1,6 +1,7 @@
 // The registers' work tables: the bills of the period copied into wbtemp in the chosen order and
 // the column lists built from their lines and bottom rows.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "reports/register_vars.h"
 #include "reports/settings.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
@@ -20,13 +22,15 @@
 
 namespace kx::reg {
 
-namespace {
-
-struct TableSpec {
+struct RegisterTables::Spec {
     const char* alias;
     const char* file;
     std::vector<const char*> indexes;
 };
+
+namespace {
+
+using TableSpec = RegisterTables::Spec;
 
 // The bill tables of the register, then the masters both registers read.
 std::vector<TableSpec> tablesOf(bool purchase) {
@@ -47,12 +51,23 @@ std::vector<TableSpec> tablesOf(bool purchase) {
 
 void selectAlias(const char* alias) { xb::dbSelectArea(std::string_view(alias)); }
 
+// The tables a body reads besides the bill tables and masters, by alias.
+const TableSpec* extraTable(const std::string& alias) {
+    static const TableSpec kExtra[] = {{"bpaid", "bpaid", {"bpaid1", "bpaid2"}},
+                                       {"trans", "trans", {"tde1", "tvr"}},
+                                       {"irate", "irate", {"bbn2b"}},
+                                       {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}};
+    for (const TableSpec& t : kExtra)
+        if (alias == t.alias) return &t;
+    return nullptr;
+}
+
 }  // namespace
 
-RegisterTables::RegisterTables(bool purchase) {
+void RegisterTables::open(const std::vector<Spec>& specs) {
     const int caller = xb::currentArea();
     const std::string x = folders::xdi();
-    for (const TableSpec& t : tablesOf(purchase)) {
+    for (const TableSpec& t : specs) {
         if (xb::areaOf(t.alias) != 0) continue;
         std::vector<std::string> idx;
         for (const char* i : t.indexes) idx.push_back(x + "\\" + i);
@@ -66,6 +81,15 @@ RegisterTables::RegisterTables(bool purchase) {
         opened_.push_back(xb::currentArea());
     }
     if (caller) xb::dbSelectArea(caller);
+}
+
+RegisterTables::RegisterTables(bool purchase) { open(tablesOf(purchase)); }
+
+RegisterTables::RegisterTables(const std::vector<std::string>& aliases) {
+    std::vector<TableSpec> specs;
+    for (const std::string& a : aliases)
+        if (const TableSpec* t = extraTable(a)) specs.push_back(*t);
+    open(specs);
 }
 
 RegisterTables::~RegisterTables() {
@@ -159,6 +183,80 @@ struct Lists {
         l.push_back(v);
     }
 };
+
+}  // namespace
+
+namespace {
+
+// The form vouchers of the period (the user's voucher filter, the picked ones when picking) into
+// T_REC, then appended to wbtemp as rows of their own; the rows appended.
+int appendVouchers(const GatherOptions& o) {
+    std::vector<xb::Value> recs;
+    {
+        areas::Keep keep;
+        if (!keep.select("trans")) {
+            setList("T_REC", {});
+            return 0;
+        }
+        keep.keep(xb::currentArea());
+        std::string filter = "LEFT(TVR,1) == 'T' .and. GP1 == '4'";
+        const std::string user = xb::alltrim(buildPostingFilter().header);
+        if (!user.empty()) addClause(filter, user);
+        xb::dbSetFilter(filter);
+        if (o.pickedVouchers) F_FILTER("Z");
+        xb::ordSetFocus("tde1");
+        xb::dbSeek(xb::Value::str(o.from), 1);
+        for (; !xb::eof() && ftext("TDE") <= o.to; xb::dbSkip()) recs.push_back(xb::Value::num(double(xb::recNo())));
+        xb::dbClearFilter();
+    }
+    if (xb::Value* slot = xb::findMemvar("T_REC"))
+        *slot = xb::Value::array(recs);
+    else
+        xb::declarePublic("T_REC", xb::Value::array(recs));
+    int added = 0;
+    std::map<std::string, std::string> names, classes;
+    auto once = [](std::map<std::string, std::string>& cache, const std::string& code, const char* field) {
+        auto it = cache.find(code);
+        if (it == cache.end()) it = cache.emplace(code, lookUp("master", code, field)).first;
+        return it->second;
+    };
+    for (const xb::Value& r : recs) {
+        selectAlias("trans");
+        xb::dbGoTo(uint32_t(r.n()));
+        const std::string party = xb::alltrim(ftext("EBSC")), ledger = xb::alltrim(ftext("TCE"));
+        const std::string tvr = ftext("TVR");
+        std::string modv = once(classes, ledger, "MODV");
+        if (modv == "0") modv.clear();
+        std::vector<std::pair<const char*, xb::Value>> put = {{"BSC", xb::Value::str(party)},
+                                                              {"BDE", xb::fieldGet("TDE")},
+                                                              {"BNK", xb::fieldGet("BNK")},
+                                                              {"BNK2", xb::fieldGet("BNK2")},
+                                                              {"BBN", xb::Value::str("T" + xb::right(tvr, 6))},
+                                                              {"CNAME", xb::Value::str(once(names, party, "MNE"))},
+                                                              {"BTOT", xb::Value::num(std::fabs(fnum("TAT")), 2)},
+                                                              {"HDF1", xb::fieldGet("EFORM")},
+                                                              {"HDF2", xb::fieldGet("EACT")},
+                                                              {"HDF3", xb::Value::str(modv)},
+                                                              {"Q12", xb::fieldGet("EPART")}};
+        if (o.purchase) {
+            put.push_back({"QYTOT", xb::Value::num(fnum("ETAT"), 3)});
+            put.push_back({"Q9", xb::Value::str(xb::strNum(fnum("EAMT"), 10, 3))});
+            put.push_back({"BNK1", xb::fieldGet("EBDT")});
+            put.push_back({"DOCT", xb::fieldGet("ECC")});
+        } else {
+            put.push_back({"ETAT", xb::fieldGet("ETAT")});
+            put.push_back({"EAMT", xb::fieldGet("EAMT")});
+            put.push_back({"EBDT", xb::fieldGet("EBDT")});
+            put.push_back({"Q9", xb::Value::str(xb::left(ftext("ECC"), 10))});
+        }
+        selectAlias("wbtemp");
+        if (!xb::dbAppend()) break;
+        for (const auto& [field, value] : put)
+            if (xb::fieldPos(field)) xb::fieldPut(field, value);
+        ++added;
+    }
+    return added;
+}
 
 }  // namespace
 
@@ -273,9 +371,12 @@ int gather(const GatherOptions& o) {
     setList("ABGC2B", l.classB);
     setList("ABGC2C", l.classC);
 
+    if (o.vouchers) copied += appendVouchers(o);
+
     selectAlias("wbtemp");
     xb::dbCommit();
-    const std::string key = sequenceKey(o.sequence, o.purchase);
+    std::string key = sequenceKey(o.sequence, o.purchase);
+    if (key.empty() && o.purchase && o.vouchers) key = "BDE";
     xb::dbClearIndex();
     if (!key.empty()) {
         xb::dbCreateIndex(folders::ydi() + "\\wbtemp", key);

@@ -246,6 +246,12 @@ void GstBlock::classify(bool sales) {
     setVar("CG42", state);
 }
 
+void GstBlock::blankLine() const {
+    for (const char* n : {"DG01", "DG02", "DG03", "DG04", "DG05", "DG06", "DG07", "DG08", "DG09", "DG15", "DG16",
+                          "DG17", "DG18", "DG20", "DG21", "DG22", "DG23", "DG24"})
+        setVar(n, "");
+}
+
 void GstBlock::line(const GstLine& l, bool add) {
     const auto& [hsn, unit] = item(l.item);
     setVar("DG08", hsn);

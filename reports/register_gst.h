@@ -47,6 +47,8 @@ public:
     void classify(bool sales);
     // One line: its values into DG01..DG24; added to every level when add is true.
     void line(const GstLine& l, bool add);
+    // A line band without a line (beside a list that runs on): the line values blank.
+    void blankLine() const;
     // The bill's sums into CG01..CG47 and CG30..CG35.
     void billValues() const;
     // A level's sums into BG01..BG47 and BG30..BG35 (the group for a sub-total, else the report).

@@ -205,9 +205,9 @@ void storeFolder(uint32_t rec, const std::string& folder) {
     xb::dbRUnlock(rec);
 }
 
-// The return's work tables of the node's work folder, emptied and indexed, and its layout
-// table of the program folder with its index made in the work folder.
-constexpr const char* kWorkTables[] = {"gstr1h", "gstr1d", "gstr1t", "gstr1e"};
+// The return's work tables of the node's work folder, emptied and indexed, and its layout and
+// JSON template tables of the program folder (the layout's index made in the work folder).
+constexpr const char* kWorkTables[] = {"gstr1h", "gstr1d", "gstr1t", "gstr1e", "jsondbf"};
 
 void closeWorkTables() {
     const int keep = xb::currentArea();
@@ -237,7 +237,7 @@ void openWorkTables(int choice) {
                                       rows ? "MREPORT+SREPORT+SUBPART+STR(ROWNO+10,2)+STR(COLSEQ+10,2)"
                                            : "MREPORT+SREPORT+SUBPART+STR(COLSEQ+10,2)"}};
     for (const char* t : kWorkTables) {
-        const bool layout = std::string(t) == "gstr1h";
+        const bool layout = std::string(t) == "gstr1h" || std::string(t) == "jsondbf";
         const std::string file = (layout ? folders::czdi() : y) + "\\" + t;
         if (!xb::fileExists(file + ".dbf")) continue;
         xb::dbSelectArea(0);

@@ -462,9 +462,6 @@ void showBox(const std::vector<std::string>& lines) {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 
-const char* kVersions[] = {"GST3.0.3", "GST3.0.4", "GST3.1.2", "GST3.1.4",
-                           "GST3.1.5", "GST3.1.6", "GST3.1.7", "GST3.1.8"};
-
 }  // namespace
 
 namespace {
@@ -586,10 +583,18 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     } else if (head == "2") {
         const std::string period = mm + (to.size() >= 4 ? to.substr(0, 4) : std::string());
         const int v = std::atoi(firm.version.c_str());
-        const std::string label = v >= 0 && v < 8 ? kVersions[v] : kVersions[3];
-        std::string notJson;
-        const std::string json = gstr1Json(rows, period, label, notJson);
-        if (!notJson.empty()) {
+        const std::string version = firm.version.size() == 1 && v >= 0 && v < 8 ? firm.version : "3";
+        std::string notJson, json, fault;
+        try {
+            json = gstr1Json(rows, readJsonTemplate("GSTR1", version), period, notJson);
+        } catch (const JsonTemplateError& e) {
+            fault = e.what();
+        }
+        if (!fault.empty()) {
+            note = "JSON not made: " + fault;
+            ask(23, note);
+            note += "; the section CSV files stay";
+        } else if (!notJson.empty()) {
             note = "JSON of Section " + notJson + " not available";
             ask(23, note);
             note += "; the section CSV files stay";

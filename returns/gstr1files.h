@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "returns/gstr1rows.h"
+#include "returns/jsontemplate.h"
 
 namespace kx {
 
@@ -46,12 +47,14 @@ std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Row
 // bill-wise list, per key met once.
 void storeWorkRows(const Gstr1Rows& rows, const std::string& report = "GSTR1");
 
-// The JSON document of the rows. Sets refused to the first section the document cannot carry
-// (and returns "") when there is one. period is "mmyyyy", version the chosen label.
-std::string gstr1Json(const Gstr1Rows& rows, const std::string& period, const std::string& version,
-                      std::string& refused);
+// The detail rows with the fields of the work table, in the order the JSON document takes them:
+// by section, in date order (HSN rows in key order, documents by the portal's nature number).
+JsonTable jsonWorkRows(const Gstr1Rows& rows, const std::string& report = "GSTR1");
 
-// The sections the JSON document carries.
-const std::vector<std::string>& jsonSections();
+// The JSON document of the rows through the template rows of the chosen version (GSTR1 rows of
+// jsondbf). Sets refused to the first section the template has no member for (and returns "")
+// when there is one; a fault of the template throws JsonTemplateError. period is "mmyyyy".
+std::string gstr1Json(const Gstr1Rows& rows, const std::vector<JsonTemplateRow>& templateRows,
+                      const std::string& period, std::string& refused);
 
 }  // namespace kx

@@ -2,10 +2,12 @@
 #include "returns/gstr1rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "core/dates_text.h"
+#include "runtime/value/strings.h"
 
 namespace kx {
 
@@ -14,12 +16,14 @@ double r1round(double v, int dec) {
     return std::round(v * f + (v >= 0 ? 1e-7 : -1e-7)) / f;
 }
 
-std::string r1num(double v, int dec) {
+std::string r1num(double v, int dec, size_t width) {
     char buf[64];
     v = r1round(v, dec);
     if (v == 0) v = 0;  // no "-0.00"
-    std::snprintf(buf, sizeof buf, "%.*f", dec, v);
-    return buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
 }
 
 std::string R1Row::txt(int col) const {
@@ -102,8 +106,8 @@ R1Row& Gstr1Rows::head(const std::string& section) {
 
 std::vector<const R1Row*> Gstr1Rows::details(const std::string& section) const {
     std::vector<const R1Row*> out;
-    for (auto& [k, r] : rows_)
-        if (k.first == section) out.push_back(&r);
+    for (auto it = rows_.lower_bound({section, std::string()}); it != rows_.end() && it->first.first == section; ++it)
+        out.push_back(&it->second);
     std::stable_sort(out.begin(), out.end(), [](const R1Row* a, const R1Row* b) { return a->date < b->date; });
     return out;
 }
@@ -240,9 +244,15 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
         }
     };
     auto contributed = [&] { return std::fabs(taxable) >= 0.005 || std::fabs(cess) >= 0.005; };
-    auto billRow = [&](const R1Line& l) -> R1Row& { return row(s, b.key + rateKey(l.rate, 5, 2), b.date); };
+    auto billRow = [&](const R1Line& l) -> R1Row& {
+        R1Row& r = row(s, b.key + rateKey(l.rate, 5, 2), b.date);
+        r.bill = b.key;
+        return r;
+    };
     auto noteRow = [&](const R1Line& l, const std::string& dc) -> R1Row& {
-        return row(s, b.key + rateKey(l.rate, 4, 1) + dc, b.date);
+        R1Row& r = row(s, b.key + rateKey(l.rate, 4, 1) + dc, b.date);
+        r.bill = b.key;
+        return r;
     };
     auto smallRow = [&](const R1Line& l) -> R1Row& {
         const std::string op = b.supplyType == "3" ? b.ecomGstin.substr(0, 5) : std::string("00000");
@@ -670,6 +680,49 @@ void Gstr1Rows::finish() {
             const std::string n = std::to_string(++serial);
             r.text[60] = n.size() < 2 ? " " + n : n;
         }
+    jsonCells();
+}
+
+void Gstr1Rows::jsonCells() {
+    // "N" in a cell the JSON reads as "leave the member out": no e-commerce operator, no
+    // shipping bill port, number or date, no place of supply of a note to an unregistered party
+    // other than a large invoice's.
+    auto absent = [](R1Row& r, int flag, int col) {
+        if (xb::alltrim(r.txt(col)).empty()) r.text[flag] = "N";
+    };
+    // The exempt supplies of each kind of the portal, summed over the party types it takes.
+    auto kindOf = [](const std::string& partyType) {
+        return partyType == "0"                       ? "INTRAB2B"
+               : partyType == "1" || partyType == "4" ? "INTRB2B"
+               : partyType == "5"                     ? "INTRB2C"
+                                                      : "INTRAB2C";
+    };
+    std::map<std::string, double> kindSums[3];
+    for (auto& [k, r] : rows_)
+        if (k.first == "EXEMP")
+            for (int i = 0; i < 3; ++i) kindSums[i][kindOf(k.second)] += r.n(2 + i);
+    for (auto& [k, r] : rows_) {
+        const std::string& s = k.first;
+        if (s == "B2B") absent(r, 66, 10);
+        if (s == "B2CL") absent(r, 66, 9);
+        if (s == "B2CS") {
+            absent(r, 66, 7);
+            r.text[65] = xb::alltrim(r.txt(22)) == firm_.homeState ? "INTRA" : "INTER";
+        }
+        if (s == "CDNUR" && xb::alltrim(r.txt(1)) != "B2CL") r.text[66] = "N";
+        if (s == "EXP")
+            for (int i = 0; i < 3; ++i) absent(r, 66 + i, 5 + i);
+        if (s == "EXEMP") {
+            const std::string kind = kindOf(k.second);
+            r.text[65] = kind;
+            for (int i = 0; i < 3; ++i) r.num[66 + i] = kindSums[i][kind];
+        }
+        if (s == "DOCS") {
+            // The portal's fixed number of the document nature.
+            const std::string type = k.second.substr(1, 1);
+            r.text[65] = type == "4" ? "4" : type == "1" ? "5" : type == "2" ? "8" : "1";
+        }
+    }
 }
 
 }  // namespace kx

@@ -65,6 +65,7 @@ struct R1Row {
     bool summary = false;  // the section's summary row
     std::string key;       // grouping key
     std::string date;      // date of the first bill that made the row
+    std::string bill;      // the bill key of a row of one bill ("" for rows of several)
     std::map<int, std::string> text;
     std::map<int, double> num;
     std::string txt(int col) const;
@@ -86,7 +87,8 @@ public:
     // Adds one bill; returns the refusal ("<name>,<CA2> Unregistered with GSTIN") of a bill whose
     // unregistered party has a GSTIN, or "".
     std::string add(const R1Bill& bill);
-    // Numbers the DOCS and HSN rows and counts the CDNRA summary; call once after the last bill.
+    // Numbers the DOCS and HSN rows, counts the CDNRA summary and fills the cells the JSON
+    // document reads (65-68); call once after the last bill.
     void finish();
     // The rows of a section: detail rows in date order (then key), summary row apart.
     std::vector<const R1Row*> details(const std::string& section) const;
@@ -107,6 +109,7 @@ private:
     void hsnRows(const R1Bill& b);
     void docsRow(const R1Bill& b);
     void exemptRows(const R1Bill& b);
+    void jsonCells();
 
     R1Firm firm_;
     std::map<std::pair<std::string, std::string>, R1Row> rows_;
@@ -117,7 +120,7 @@ private:
 
 // Money as the cells keep it: rounded to 2 decimals.
 double r1round(double v, int dec = 2);
-// A number as "%.*f".
-std::string r1num(double v, int dec = 2);
+// A number as "%.*f", rounded to dec decimals first, padded on the left to width.
+std::string r1num(double v, int dec = 2, size_t width = 0);
 
 }  // namespace kx

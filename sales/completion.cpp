@@ -28,6 +28,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -150,11 +151,11 @@ using kit::Step;
 
 constexpr int kFirstRow = kit::kTop + 1, kRows = kit::kBottom - kit::kTop - 1;
 
-// A code of area1 of the kind (its first letter) that exists.
-bool areaCode(const std::string& code, char kind) {
+// A code of the kind (its first letter) that exists in the list table (area1, or area).
+bool areaCode(const std::string& code, char kind, const char* table = "area1") {
     if (code.empty() || code[0] != kind) return false;
     areas::Keep keep;
-    if (!keep.select("area1")) return false;
+    if (!keep.select(table)) return false;
     const int order = xb::indexOrd();
     SETORDER("ACE");
     const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
@@ -318,7 +319,7 @@ public:
         add(forms, 49, [this] { return formBook(); });
         add(forms, 50, [this] { return numberField("MB18N", "18 C form no.", "Enter 18 C form no.", "99999999"); });
         add(forms || manufacturer, 58,
-            [this] { return textField("MBPART", "Particulars", "Enter item particulars or <F1> for phrase", 35); });
+            [this] { return phraseField("MBPART", "Particulars", "Enter item particulars or <F1> for phrase", 35); });
         add(forms, 51,
             [this] { return numberField("MGATEP", "Gate pass", "Enter gate pass/rawanna no.", "99999999"); });
         add(forms, 52, [this] { return textField("MROADP", "Road permit", "Enter Road permit no.", 20); });
@@ -361,9 +362,9 @@ public:
                                "99999.999");
         });
         add(true, 33, [this] { return inTransit(); });
-        add(true, 34, [this] { return textField("MD13", "Truck no.", "Enter Truck no.", 15); });
+        add(true, 34, [this] { return truck(); });
         add(true, 32, [this] {
-            return textField("MD10", "Foot note", "Enter payment condition or foot note ,<F1> for phrase", 80);
+            return phraseField("MD10", "Foot note", "Enter payment condition or foot note ,<F1> for phrase", 80);
         });
         if (qs.empty()) return;
         xb::dispBox(kit::kTop, kit::kLeft, kit::kBottom, kit::kRight, "", "");
@@ -383,6 +384,41 @@ private:
         bool back = false;
         if (!kit::askText(row(), label, help, t, width, back)) return kit::kBack;
         setText(var, xb::rtrim(t));
+        return kit::kNext;
+    }
+    // A text taking the stored phrases of sales on F1 and the Alt keys, scrolled in the field's
+    // window when longer than it.
+    Step phraseField(const char* var, const char* label, const char* help, int length) {
+        const int r = row();
+        xb::dispOutAt(r, kit::kLabel, label);
+        WARN(23, help);
+        std::string t = xb::padr(xb::rtrim(text(var)), size_t(length));
+        bool accepted = false, esc = false;
+        {
+            const Value side = rs::O_PRG.exists() ? rs::O_PRG.get() : Value::str("0");
+            rs::O_PRG.setPublic(Value::str("1"));  // the phrases of sales
+            SCRL(r, kit::kField, accepted, esc, std::min(length, kit::kRight - kit::kField - 1), t);
+            rs::O_PRG.set(side);
+        }
+        if (esc) return kit::kBack;
+        setText(var, xb::rtrim(t));
+        return kit::kNext;
+    }
+    // The truck: a truck code of the list (kind "E") in edition "A" for the businesses "F" and
+    // "c", else free text.
+    Step truck() {
+        const std::string mf = xb::alltrim(rs::MFCODE.text());
+        if (rs::MVL.text() != "A" || (mf != "F" && mf != "c"))
+            return textField("MD13", "Truck no.", "Enter Truck no./Wagon no.", rs::MVL.text() == "K" ? 100 : 15);
+        std::string code = xb::alltrim(text("MD13"));
+        bool back = false;
+        if (!kit::askText(row(), "Truck no.", "Enter Truck no.", code, 5, back)) return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        if (!code.empty() && !areaCode(code, 'E', "area")) {
+            kit::refuse("Such truck no. does not exist");
+            return kit::kAgain;
+        }
+        setText("MD13", code);
         return kit::kNext;
     }
     Step numberField(const char* var, const char* label, const char* help, const std::string& picture) {

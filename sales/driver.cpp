@@ -171,15 +171,19 @@ void afterSave() {
     areas::Keep keep;
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
     if (counter) takeCash("Cash received:", fnum("BTOT"));
-    if (all) return;
-    callLater("BILLPRNT");
+    if (!all) callLater("BILLPRNT");
+    // What the cash taking and the print wrote is committed; the bill's entry scope syncs it
+    // before the list comes back.
+    if (counter || !all) SAVV();
 }
 
-// Saves the bill in hand: an existing bill is reversed first.
-bool saveBill(bool existing) {
+// Saves the bill in hand (an existing bill is reversed first) and syncs the save to disk before
+// the output choice waits for the operator.
+bool saveBill(bool existing, xb::DeferredSync& entry) {
     WARN(23, "Please wait !");
     if (existing) ERBILL(false);
     const bool saved = ETBILL();
+    entry.syncNow();
     if (saved) afterSave();
     return saved;
 }
@@ -208,6 +212,10 @@ void newBill(const std::string& date, const std::string& series) {
         unauthorised(why);
         return;
     }
+    // The entry's commits (the work lines one by one, a master price changed from a line) reach
+    // the system at once and the disk with the save, or when the bill is left: one disk sync a
+    // bill, not one a commit.
+    xb::DeferredSync entry;
     declareBillVariables(false);
     emptyWork();
     rs::XCW.set(Value::str("N"));
@@ -229,15 +237,16 @@ void newBill(const std::string& date, const std::string& series) {
         return;
     }
     if (rs::MBDE.text() > "20170630") rs::F_GSTSYS.set(Value::str("1"));
-    if (grid(true)) saveBill(false);
+    if (grid(true)) saveBill(false, entry);
     emptyWork();
 }
 
 // Change of the bill of the current btemp row.
 void changeBill() {
     const std::string key = ftext("BBN");
+    xb::DeferredSync entry;  // as for a new bill: one disk sync with the save
     if (!openBillForChange()) return;
-    if (billHeader() && grid(false)) saveBill(true);
+    if (billHeader() && grid(false)) saveBill(true, entry);
     emptyWork();
     releaseBill(key);
 }
@@ -301,6 +310,8 @@ void dayList(const std::string& date, std::string& series) {
         SETORDER("BDE");
         std::string filter = "LEFT(BBN,1) <> '*' .AND. BBN <> '0000000'";
         if (userSeries.size() == 1) filter += " .AND. BTI = '" + userSeries + "'";
+        // The next-bill right Z_NEXT limits a list to the date's bills or those of entry flag
+        // "0"/"1": every row of this list is of the date, so it takes nothing away here.
         // A counter user without the right to paid bills sees the unpaid ones.
         if (rs::MVL0.text() == "A" && rs::Z_PAID.text() == "N") filter += " .AND. BCS <> '0'";
         xb::dbSetFilter(filter);

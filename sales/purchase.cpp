@@ -179,7 +179,13 @@ bool grid(bool isNew) {
             const int key = static_cast<int>(rs::PROCKEY.number());
             switch (key) {
             case xb::K_DEL:
-                if (!xb::eof() && xb::upper(BWARN(23, "Prees  <Y> to confirm deletion")) == "Y") {
+                if (xb::eof()) continue;
+                if (const uint32_t r = xb::recNo(); soldOfLine(r) > 0) {
+                    BWARN(23, "Some qty of lot has been sold" + rs::GM.text());
+                } else if (xb::upper(BWARN(23, "Prees  <Y> to confirm deletion")) == "Y") {
+                    dropLineLots(r);
+                    xb::dbSelectArea(std::string_view("tbill"));
+                    xb::dbGoTo(r);
                     xb::dbDelete();
                     xb::dbCommit();
                 }
@@ -488,7 +494,8 @@ bool completePurchase(bool all) {
     ECALC1();
     recalculateBill("x", key);
     PNCALC1();
-    return true;
+    // The truck and weight, the further details and the tax forms; Esc on any goes back to the lines.
+    return truckAndWeight() && PUR1() && OTHR2();
 }
 
 bool savePurchase() {

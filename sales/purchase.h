@@ -4,6 +4,8 @@
 // The purchase table set must be open for every routine but NPPRG1, which opens it.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -75,6 +77,36 @@ bool purchaseLine(uint32_t rec);
 bool completePurchase(bool all);
 // Saves the purchase in hand: an existing one (XCW "O") is reversed first.
 bool savePurchase();
+
+// PUR1: the further details of the purchase in hand (port code and state of supply for purchase
+// types "6", "7", "C"; agent, cities, G/R, gate pass, packages, weight, freight, transport, truck,
+// form book, particulars, e-way bill, invoice time, excise document). A field whose screen option
+// is 1 or 2 stands as it is, 9 ends the details there. False when left with Esc.
+bool PUR1();
+// The truck and weight of the goods (business "F"): MQ15 and MBWT; a zero weight asks
+// zeroWeightQuestion ("Zero weight,Press <Y> to accept any way!") first. False when left.
+bool truckAndWeight();
+std::string zeroWeightQuestion(double weight);
+// The amounts of the lines of the purchase in hand per form type (17th character of the goods
+// account's CA2; blank and "0" have no form).
+std::map<std::string, double> purchaseFormTotals();
+// The "6" + form-type rows of nara3 set to the line totals (rows added for new form types).
+void refreshPurchaseForms();
+// A form type of "0" (or none): "Form type not applicable".
+std::string formTypeRefusal(std::string_view form);
+// OTHR2: the tax-form rows of the purchase in hand (Enter changes one, Ins adds one, Del removes
+// one, F4 refreshes them from the lines, PgDn accepts). Passed over when no line has a form.
+// False when left with Esc.
+bool OTHR2();
+// The quantity already sold from the lots of the tbill line rec (their receipt rows in packing).
+double soldOfLine(uint32_t rec);
+// A quantity of a line below what its lots sold: "Some qty of lot has been sold".
+std::string soldLotLineRefusal(uint32_t rec, double qty);
+// The lot of the tbill line rec of a lot item (one receipt row in tpacking with the line's
+// quantity). False when left with Esc.
+bool purchaseLineLot(uint32_t rec);
+// Removes the lot rows of the tbill line rec from tpacking.
+void dropLineLots(uint32_t rec);
 
 // Procedures of the purchase entry by name.
 extern const xb::ProcTable kPurchaseProcs;

@@ -28,6 +28,7 @@
 #include "sales/header.h"
 #include "sales/lines.h"
 #include "sales/purchase.h"
+#include "sales/purchase_kit.h"
 #include "sales/units.h"
 #include "ui/ui.h"
 
@@ -44,7 +45,12 @@ bool noTdsHead(std::string_view head) {
     return h.empty() || h == "TZ001" || h == "TZ006";
 }
 
-// A run-state variable as text or number ("" / 0 when it is not there).
+}  // namespace
+
+// --- helpers of the purchase entry's files ----------------------------------------------------------
+
+namespace pkit {
+
 std::string vtext(const char* name) {
     const Value* v = xb::findMemvar(name);
     return v && v->isStr() ? v->s() : std::string();
@@ -55,7 +61,34 @@ double vnum(const char* name) {
 }
 void put(const char* name, Value v) { xb::Var{name}.setPublic(std::move(v)); }
 
-}  // namespace
+kit::Step refused(const std::string& why) {
+    if (why.empty()) return kit::kNext;
+    BWARN(23, why + rs::GM.text());
+    return kit::kAgain;
+}
+
+bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
+
+kit::Step askDate(int row, const char* label, const char* help, const char* var, bool first) {
+    int32_t day = xb::dateFromDtos(xb::alltrim(vtext(var)));
+    if (day == 0) day = xb::dateFromDtos(billDate());
+    if (day == 0) day = xb::today();
+    Value v = Value::date(day);
+    xb::dispOutAt(row, kit::kLabel, label);
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = kit::kField;
+    f.mode = "d";
+    GETS(v, f);
+    if (f.esc || f.back) return first ? kit::kLeave : kit::kBack;
+    put(var, Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string()));
+    return kit::kNext;
+}
+
+}  // namespace pkit
+
+using namespace pkit;
 
 // --- checks of the fields --------------------------------------------------------------------------
 
@@ -134,32 +167,6 @@ namespace {
 using kit::Step;
 
 constexpr int kRow = 5;
-
-Step refused(const std::string& why) {
-    if (why.empty()) return kit::kNext;
-    BWARN(23, why + rs::GM.text());
-    return kit::kAgain;
-}
-
-bool yes(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
-
-// A date question over a "yyyymmdd" run-state variable; Esc leaves (first) or goes back.
-Step askDate(int row, const char* label, const char* help, const char* var, bool first) {
-    int32_t day = xb::dateFromDtos(xb::alltrim(vtext(var)));
-    if (day == 0) day = xb::dateFromDtos(billDate());
-    if (day == 0) day = xb::today();
-    Value v = Value::date(day);
-    xb::dispOutAt(row, kit::kLabel, label);
-    WARN(23, help);
-    GetsField f;
-    f.row = row;
-    f.col = kit::kField;
-    f.mode = "d";
-    GETS(v, f);
-    if (f.esc || f.back) return first ? kit::kLeave : kit::kBack;
-    put(var, Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string()));
-    return kit::kNext;
-}
 
 Step option(int row, const char* label, const char* help, const std::vector<std::string>& opts, const char* var,
             const char* dflt = "0") {
@@ -397,6 +404,34 @@ void updatePurchasePrice(const std::string& item, double rate) {
     UN_LOCK();
 }
 
+// The tbill record of the bill's newest line (highest ENT); 0 when none.
+uint32_t newestLine() {
+    areas::Keep keep;
+    if (!keep.select("tbill")) return 0;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    uint32_t found = 0;
+    std::string high;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == key && ftext("ENT") >= high) {
+            high = ftext("ENT");
+            found = xb::recNo();
+        }
+    return found;
+}
+
+// The item's M.R.P. written with mrp.
+void updateItemMrp(const std::string& item, double mrp) {
+    areas::Keep keep;
+    if (!keep.select("product")) return;
+    SETORDER("IIC");
+    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("MRP", Value::num(mrp, 4));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
 }  // namespace
 
 bool purchaseLine(uint32_t rec) {
@@ -449,6 +484,30 @@ bool purchaseLine(uint32_t rec) {
         line::MBGC.setPublic(Value::str(checked));
         return kit::kNext;
     };
+    const auto godown = [&] {
+        if (!godownsKept()) return kit::kSkip;
+        std::string code = line::MBED.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
+            return kit::kBack;
+        code = xb::upper(xb::alltrim(code));
+        std::string name, supplier;
+        const bool known = godownFacts(code, name, supplier);
+        if (Step s = refused(known ? "" : "Such godown/shop/barnch name does not exists"); s != kit::kNext) return s;
+        line::MBED.setPublic(Value::str(code));
+        return kit::kNext;
+    };
+    const auto gross = [&] {
+        if (xb::alltrim(rs::MVL0.text()) != "G") return kit::kSkip;
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        double g = std::fabs(line::MBQY1.number());
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 2, "Gross qty", "Enter gross quantity in " + xb::alltrim(it.unit), g,
+                            "99999999.999", back))
+            return kit::kBack;
+        line::MBQY1.setPublic(Value::num(g, 3));
+        return kit::kNext;
+    };
     const auto quantity = [&] {
         const ItemFacts it = itemFacts(line::MBIC.text());
         double q = std::fabs(line::MBQY.number());
@@ -474,6 +533,7 @@ bool purchaseLine(uint32_t rec) {
             return kit::kAgain;
         }
         if (Step s = refused(grossQuantityRefusal(line::MBQY1.number(), q)); s != kit::kNext) return s;
+        if (Step s = refused(soldLotLineRefusal(rec, q)); s != kit::kNext) return s;
         line::MBQY.setPublic(Value::num(purchaseLineQuantity(q, ptype, vtext("MDOCTYPE")), 3));
         return kit::kNext;
     };
@@ -481,9 +541,16 @@ bool purchaseLine(uint32_t rec) {
         double r = line::MBPE.number();
         bool back = false;
         const ItemFacts it = itemFacts(line::MBIC.text());
-        if (!kit::askNumber(kLineRow + 3, "Rate", "Enter Rate in Rs. per " + xb::alltrim(it.unit), r, "99999999.99",
-                            back))
-            return kit::kBack;
+        // Tab ends the read as itself: the rate per another unit.
+        const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
+        rs::TABFLAG.setPublic(Value::logic(true));
+        const bool read = kit::askNumber(
+            kLineRow + 3, "Rate",
+            "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Rate in other unit", r,
+            "99999999.99", back);
+        rs::TABFLAG.setPublic(tabFlag);
+        if (!read) return kit::kBack;
+        if (xb::lastKey() == xb::K_TAB && !UNIT3(r, line::MBIC.text(), kLineRow + 3, kit::kField)) return kit::kAgain;
         if (r <= 0 && !yes(" Zero price or negative price,Press <Y> to accept any way")) return kit::kAgain;
         line::MBPE.setPublic(Value::num(r, 6));
         if (r > 0 && r != masterPrice(it) && mayChangeMasterPrices() &&
@@ -508,14 +575,30 @@ bool purchaseLine(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const Step done = kit::runChain({item, goods, quantity, rate, discount});
+    const auto mrp = [&] {
+        const ItemFacts it = itemFacts(line::MBIC.text());
+        if (line::MMRP.number() == 0 && it.mrp == 0) return kit::kSkip;
+        double m = line::MMRP.number();
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 5, "M.R.P.", "Enter M.R.P. of unit qty", m, "999999.9999", back))
+            return kit::kBack;
+        line::MMRP.setPublic(Value::num(m, 4));
+        if (m > 0 && m != it.mrp && yes("MRP changed :<Y>=if you wish to update master"))
+            updateItemMrp(line::MBIC.text(), m);
+        return kit::kNext;
+    };
+    const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp});
     if (cancelled) {
-        dropLine(rec);
+        if (soldOfLine(rec) == 0) {
+            dropLineLots(rec);
+            dropLine(rec);
+        }
         return false;
     }
     if (done != kit::kNext) return false;
     AITEMCALC();
     storeLine(rec);
+    purchaseLineLot(rec != 0 ? rec : newestLine());
     return true;
 }
 

@@ -134,6 +134,36 @@ Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Opt
     return s;
 }
 
+std::vector<ListRow> list(const std::vector<std::string>& accounts, const Options& o) {
+    std::vector<ListRow> out;
+    for (const std::string& account : accounts) {
+        ListRow row;
+        row.ledger = ledger::build({account}, o.first, o.last);
+        row.sheet = compute(row.ledger, ratesOf(account, o.entries), o);
+        if (row.sheet.interest == 0) continue;
+        row.account = xb::alltrim(account);
+        row.interest = row.sheet.interest;
+        row.rateText = row.sheet.rateText;
+        std::string name, shortCode, address;
+        {
+            areas::Keep keep;
+            areas::OpenIfNeeded m("MASTER", "mce");
+            if (keep.select("MASTER")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(xb::Value::str(xb::padr(row.account, 5)), 0)) {
+                    name = ftextTrim("MNE");
+                    shortCode = ftextTrim("CUCODE");
+                    address = ftextTrim("CA2");
+                }
+            }
+        }
+        row.text = std::to_string(out.size() + 1) + ". " + name + (shortCode.empty() ? "" : "(" + shortCode + ")") +
+                   ":" + address;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties, std::string_view series,
                                       std::string_view interestAccount, std::string_view first, std::string_view last) {
     std::vector<std::string> keys;

@@ -52,6 +52,20 @@ std::string rateCheck(const std::vector<std::string>& accounts, char entries, st
 // The entry-wise interest of the lines of a ledger over the options' period.
 Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o);
 
+// One row of the interest list: a party whose interest over the period is not zero, with the
+// ledger and sheet behind it.
+struct ListRow {
+    std::string account;
+    std::string text;  // running number + ". " + name + "(" + short code + ")" + ":" + second address line
+    double interest = 0;
+    std::string rateText;
+    ledger::Ledger ledger;
+    Sheet sheet;
+};
+// The interest list of the accounts over the options' period, each from its own rate rows or else
+// the general ones; accounts without interest are left out.
+std::vector<ListRow> list(const std::vector<std::string>& accounts, const Options& o);
+
 // One journal voucher a party for its interest, dated the last date (capped at the year's end):
 // line "001" the party with the interest (credit-positive), "002" the interest account with the
 // opposite, narration "Interest of period " + first + " to " + last; each posted in series with

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "accounts/ventry.h"
 #include "billing/saving.h"
@@ -17,6 +18,7 @@
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/narration.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
@@ -70,6 +72,7 @@ bool entryKindShown() {
 struct Entry {
     std::string date, source, text, link, account, settlement, due;
     double amount = 0;
+    bool textOnly = false;  // a line of text under the entry before it
 };
 
 // The settlement of the bill header the table stands on, as its status field holds it.
@@ -168,6 +171,149 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
             "BSC+BCE1", acct, [&] { return ftext("BSC") == acct; }, take);
 }
 
+// The contra lines of the vouchers among the entries from the index given: under each voucher line of the account, a
+// text line for every line of the voucher on the other side, "   " + amount + " " + account name
+// (+ ":" + second address line, but for goods, tax and expense accounts).
+void addContraLines(const std::string& acct, std::vector<Entry>& entries, size_t from) {
+    struct Other {
+        std::string code;
+        double amount;
+    };
+    std::vector<Entry> added;
+    for (size_t i = from; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.link.rfind("Dt", 0) != 0 || e.account != acct) continue;
+        std::vector<Other> others;
+        if (!areas::select("TRANS")) return;
+        const std::string tvr = e.source;
+        scan(
+            "TVR+ENT", tvr, [&] { return ftext("TVR") == tvr; },
+            [&] {
+                const double tat = fnum("TAT");
+                if (ftext("TCE") != acct && tat != 0 && (tat < 0) != (e.amount < 0))
+                    others.push_back({ftext("TCE"), tat});
+            });
+        int n = 0;
+        for (const Other& o : others) {
+            std::string name = o.code;
+            if (areas::select("MASTER")) {
+                xb::dbSetOrder(1);
+                if (xb::dbSeek(xb::Value::str(o.code), 0)) {
+                    name = xb::alltrim(ftext("MNE"));
+                    if (std::string("GTE").find(o.code[0]) == std::string::npos)
+                        name += ":" + xb::alltrim(ftext("CA2"));
+                }
+            }
+            Entry t;
+            t.date = e.date;
+            t.source = e.source + "c" + xb::strZero(++n, 3, 0);
+            t.account = acct;
+            t.textOnly = true;
+            t.text = "   " + xb::strNum(std::fabs(o.amount), 11, 2) + " " + name;
+            added.push_back(std::move(t));
+        }
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
+}
+
+// A bill of a date that posts to an account: its number, party and amount for the account.
+struct DayBill {
+    std::string number, party;
+    double amount = 0;
+    bool note = false;
+};
+
+// The bills of the date whose lines post to the account as goods account, tax account or second
+// tax account, each with what its lines post there.
+std::vector<DayBill> billsOfDay(bool purchase, const std::string& acct, const std::string& date) {
+    const char* headers = purchase ? "PBTEMP" : "BTEMP";
+    const char* lines = purchase ? "PBILLS" : "BILLS";
+    std::vector<DayBill> out;
+    std::vector<DayBill> found;
+    std::vector<std::string> keys;
+    if (!areas::select(headers)) return out;
+    scan(
+        "BDE", date, [&] { return xb::rtrim(ftext("BDE")) == date; },
+        [&] {
+            const std::string bbn = ftext("BBN");
+            if (xb::left(bbn, 1) == "*" || ftext("BCE1") == "1") return;
+            DayBill b;
+            b.number = billNumberHere();
+            b.party = xb::rtrim(ftext("BSC"));
+            b.note = fnum("BTOT") < 0;
+            found.push_back(b);
+            keys.push_back(bbn);
+        });
+    if (!areas::select(lines)) return out;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const std::string& bbn = keys[i];
+        scan(
+            "BBN+ENT", bbn, [&] { return ftext("BBN") == bbn; },
+            [&] {
+                if (ftext("BGC") == acct) found[i].amount += fnum("BAT");
+                if (ftext("BTC") == acct) found[i].amount += fnum("BAX");
+                if (ftext("BTC1") == acct) found[i].amount += fnum("BAX1");
+            });
+        if (r2(found[i].amount) != 0) out.push_back(found[i]);
+    }
+    return out;
+}
+
+// The party's short code and name for a bill-detail line.
+std::string partyOfBill(const std::string& party) {
+    if (!areas::select("MASTER")) return ":" + party;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(party)), 0)) return ":" + party;
+    return xb::alltrim(ftext("CUCODE")) + ":" + xb::left(xb::alltrim(ftext("MNE")), 25);
+}
+
+// The sales (kind "4") and purchase (kind "3") day totals of the account as lines, with the bills
+// behind each day as the options ask.
+void gatherDayTotals(const std::string& acct, const std::string& first, const std::string& last, Shown shown,
+                     std::vector<Entry>& out) {
+    for (const char kind : {'4', '3'}) {
+        const bool purchase = kind == '3';
+        std::vector<std::pair<std::string, double>> days;
+        if (!areas::select("CASH1")) return;
+        xb::dbSetOrder(1);
+        const std::string key = std::string(1, kind) + acct;
+        for (xb::dbSeek(xb::Value::str(key + first), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key;
+             xb::dbSkip()) {
+            const std::string d = xb::rtrim(ftext("DTE"));
+            if (d > last) break;
+            days.emplace_back(d, totalsRowNet());
+        }
+        for (const auto& [d, amount] : days) {
+            Entry e;
+            e.date = d;
+            e.source = purchase ? "m" : "n";
+            e.account = acct;
+            e.amount = amount;
+            e.text = shownDate(d) + ":" + (purchase ? "Sundry purchase " : "Sundry collection ");
+            e.link = "C" + acct + d;
+            const std::vector<DayBill> bills =
+                shown.billNos == '0' ? std::vector<DayBill>{} : billsOfDay(purchase, acct, d);
+            if (shown.billNos == '2' && !bills.empty()) {
+                e.text += purchase ? "Inv no: " : "Bill no: ";
+                for (const DayBill& b : bills)
+                    e.text += (b.note ? (purchase ? "DbNote:" : "CrNote:") : "") + b.number + " :";
+            }
+            out.push_back(e);
+            if (shown.billNos != '1') continue;
+            int n = 0;
+            for (const DayBill& b : bills) {
+                Entry t;
+                t.date = d;
+                t.source = e.source + xb::strZero(++n, 4, 0);
+                t.account = acct;
+                t.textOnly = true;
+                t.text = xb::strNum(std::fabs(b.amount), 11, 2) + ":" + partyOfBill(b.party) + ":" + b.number;
+                out.push_back(t);
+            }
+        }
+    }
+}
+
 std::string titleOf(const std::string& acct) {
     if (!areas::select("MASTER")) return acct;
     xb::dbSetOrder(1);
@@ -193,6 +339,16 @@ Line balanceLine(const char* date, const char* text, const char* link, double ba
     (bal < 0 ? ln.debit : ln.credit) = std::fabs(bal);
     ln.balance = bal;
     return ln;
+}
+
+// The net profit kept in the first twelve characters of the account's second address line.
+double storedNetProfit(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return 0;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return 0;
+    return r2(std::atof(xb::left(ftext("CA2"), 12).c_str()));
 }
 
 }  // namespace
@@ -264,13 +420,23 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     {
         areas::Keep keep;
         areas::OpenIfNeeded m("MASTER", "mce"), t("TRANS", "tce"), b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
-        for (const char* a : {"MASTER", "TRANS", "BTEMP", "PBTEMP"}) keep.keepAlias(a);
+        areas::OpenIfNeeded c1("CASH1", "cde1");
+        // The bills' lines only when the bills behind a day are asked for.
+        std::optional<areas::OpenIfNeeded> bl, pbl;
+        if (shown.billNos != '0') {
+            bl.emplace("BILLS", "bbn");
+            pbl.emplace("PBILLS", "pbbn");
+        }
+        for (const char* a : {"MASTER", "TRANS", "BTEMP", "PBTEMP", "CASH1", "BILLS", "PBILLS"}) keep.keepAlias(a);
         for (const std::string& a : accounts) {
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
+            const size_t before = entries.size();
             gatherVouchers(acct, cash, d1, d2, shown, entries);
+            if (shown.contra && !cash) addContraLines(acct, entries, before);
             gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
             gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
+            gatherDayTotals(acct, d1, d2, shown, entries);
             const std::string name = titleOf(acct);
             l.title += (l.title.empty() ? "" : ",") + name;
         }
@@ -299,7 +465,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     l.lines.push_back(balanceLine("^^^^", "BALANCE B/F", "O", bal));
     for (const Entry& e : entries) {
         const double amt = r2(e.amount);
-        if (amt == 0) continue;
+        if (amt == 0 && !e.textOnly) continue;
         Line ln;
         ln.date = e.date;
         ln.text = e.text;
@@ -313,9 +479,53 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.balance = bal;
         l.lines.push_back(ln);
     }
+    // Closing entries: a profit-and-loss account is cleared to the profit and loss account and
+    // carries nothing forward; a capital account takes the net profit kept with it.
+    const char kind = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    if (kind == 'L' && bal != 0) {
+        Line ln = balanceLine(d2.c_str(), ": Transfer to P. &  L. a/c : ", "", -bal);
+        ln.balance = bal = 0;
+        l.lines.push_back(ln);
+        l.closing = 0;
+        return l;
+    }
+    if (kind == 'C' && bal != 0) {
+        const double profit = storedNetProfit(accounts.front());
+        if (profit != 0) {
+            Line ln = balanceLine(d2.c_str(), ": Add net profit ", "", profit);
+            bal = r2(bal + profit);
+            ln.balance = bal;
+            l.lines.push_back(ln);
+        }
+    }
     l.closing = bal;
     l.lines.push_back(balanceLine("zzzzzzzz", "BALANCE C/F", "F", bal));
     return l;
+}
+
+bool hasDayTotals(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded c2("CASH2", "cde2");
+    if (!keep.select("CASH2")) return false;
+    xb::dbSetOrder(1);
+    for (const char* kind : {"4", "3"}) {
+        const std::string key = kind + code5(account);
+        xb::dbSeek(xb::Value::str(key), 1);
+        if (!xb::eof() && ftext("CTE") + ftext("CDE") == key) return true;
+    }
+    return false;
+}
+
+char closingKind(std::string_view account) {
+    const std::string a = xb::alltrim(account);
+    if (a.empty()) return ' ';
+    auto among = [&](const xb::Var& letters) {
+        const std::string l = letters.exists() ? xb::alltrim(letters.text()) : std::string();
+        return l.find(a[0]) != std::string::npos;
+    };
+    if (among(rs::MTRADE)) return 'T';
+    if (among(rs::MPAL)) return 'L';
+    return a[0] == '2' ? 'C' : ' ';
 }
 
 BooksOpen::BooksOpen(bool posting) {

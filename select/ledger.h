@@ -39,10 +39,26 @@ struct Ledger {
 };
 
 // What a voucher's line shows after its date besides the narration: its type word ("Crec:",
-// "Cpmt:", "Bank:", "Jrnl:", "Sales:", "Pur:") and its series and number ("Vno.:A-12:").
+// "Cpmt:", "Bank:", "Jrnl:", "Sales:", "Pur:") and its series and number ("Vno.:A-12:"); and
+// whether the ledger of a profit-and-loss or capital account ends with its closing entries.
 struct Shown {
     bool type = false, number = false;
+    bool closing = false;
+    // Bills behind a sales or purchase account's day total: '0' none, '1' a line each (amount,
+    // party's short code and name, number), '2' their numbers after the day's text.
+    char billNos = '0';
+    // Under a voucher's line, a line for each line of the voucher on the other side: its amount and
+    // account.
+    bool contra = false;
 };
+
+// Whether the account has sales or purchase day totals (it is a sales or purchase account).
+bool hasDayTotals(std::string_view account);
+
+// The kind of closing entries an account's ledger can carry: 'T' trading (first letter among the
+// trading letters MTRADE), 'L' profit and loss (among MPAL), 'C' capital (code beginning "2"),
+// ' ' none.
+char closingKind(std::string_view account);
 
 // Entry-wise lines, or summed per date ('D') or month ('M').
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,

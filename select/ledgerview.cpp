@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "accounts/rebuild.h"
+#include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "print/diskf.h"
+#include "print/format.h"
+#include "print/output.h"
+#include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -24,6 +30,7 @@
 #include "select/interest.h"
 #include "select/ledger.h"
 #include "select/ledgerdetail.h"
+#include "select/ledgerprint.h"
 #include "select/procs.h"
 #include "ui/ui.h"
 
@@ -315,10 +322,10 @@ void askClearance(const ledger::Line& ln) {
 }
 
 void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false,
-                  ledger::Shown shown = {}) {
+                  ledger::Shown shown = {}, char consolidate = 'E') {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
+        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -408,6 +415,43 @@ void interestVouchers(const std::vector<interest::PartyInterest>& parties, const
     }
 }
 
+// The interest list: a row a party with its interest; Enter shows the party's sheet, Del takes the
+// party off the list, F3 prints the list and F7 turns every party's interest into its voucher and
+// ends the list. Leaving is confirmed.
+void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32_t to) {
+    if (rows.empty()) return void(BWARN(23, "Nil entry"));
+    int cur = 0;
+    for (;;) {
+        std::vector<std::string> lines;
+        for (const interest::ListRow& r : rows) lines.push_back(xb::padr(xb::left(r.text, 63), 63) + drCr(r.interest));
+        const int k = listScreen("Intr. Calc: w.e.f." + shownDate(from) + " to  " + shownDate(to),
+                                 "Select party to see further details", xb::padr("Party", 63) + "   Interest", lines,
+                                 "<Exit>  <F3>=To print list  <F7>=Interest voucher  <Dels>=To remove ",
+                                 {xb::K_DEL, xb::K_F3, xb::K_F7}, cur);
+        if (k == xb::K_ESC) {
+            if (xb::upper(BWARN(23, "Press <Y> to confirm exit ")) == "Y") return;
+        } else if (k == xb::K_ENTER) {
+            const interest::ListRow& r = rows[size_t(cur)];
+            showSheet(r.ledger, r.sheet, from, to);
+        } else if (k == xb::K_DEL) {
+            if (xb::upper(BWARN(23, "Press <Y> to remove party from interest sheet")) != "Y") continue;
+            rows.erase(rows.begin() + cur);
+            if (rows.empty()) return;
+        } else if (k == xb::K_F3) {
+            if (!xb::findProc("PLEDGER2"))
+                BWARN(23, "Incomplete Module :PLEDGER2");
+            else
+                xb::callProc("PLEDGER2");
+        } else if (k == xb::K_F7) {
+            if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) != "Y") continue;
+            std::vector<interest::PartyInterest> parties;
+            for (const interest::ListRow& r : rows) parties.push_back({r.account, r.interest});
+            interestVouchers(parties, xb::dateToDtos(from), xb::dateToDtos(to));
+            return;
+        }
+    }
+}
+
 // The interest options after the account and period: the kind of run, the entries that bear
 // interest (checked against the rate table), the report and the grace period. False on Esc at the
 // run's menu.
@@ -457,8 +501,12 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
             }
             days = int(n.n());
         }
-        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
         const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
+        if (run == 2) {
+            browseInterestList(interest::list({account}, o), from, to);
+            return true;
+        }
+        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
         const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
         if (sheet.interest == 0) return true;
         showSheet(l, sheet, from, to);
@@ -466,6 +514,112 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
             interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
         return true;
     }
+}
+
+// The ledger to the printer (out 2), a disk file (3) or by e-mail (4): page eject and page
+// numbers asked, then the account statement's format through the report driver. The built-in
+// ledger print and the mail are called by name. True when the ledger went out.
+bool printedLedger(const std::string& account, int32_t from, int32_t to, const std::string& format, bool statement,
+                   int out) {
+    if (!statement && !xb::findProc("PLEDGER")) return BWARN(23, "Incomplete Module :PLEDGER"), false;
+    if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
+    xb::dispOutAt(13, 17, "Pg Eject:");
+    const int eject = MENUCH(Value::array({Value::str("13|27|YES|"), Value::str("13|31|NO |")}), 1, false);
+    if (eject == 0) return false;
+    NOEJECT.setPublic(Value::logic(eject == 2));
+    xb::dispOutAt(13, 38, "Pg No:");
+    WARN(23, "Pickup option for page no on each page");
+    const int numbers = MENUCH(Value::array({Value::str("13|45|No |"), Value::str("13|49|Yes|")}), 1, false);
+    if (numbers == 0) return false;
+    int start = 1;
+    if (numbers == 2) {
+        Value n = Value::num(1);
+        for (;;) {
+            if (!ask(13, 54, "Enter starting page counter for ledger", n)) return false;
+            if (n.n() >= 1 && n.n() <= 9999) break;
+            BWARN(23, " Invalid no.");
+        }
+        start = int(n.n());
+    }
+    ledger::PrintRun run;
+    run.format = format;
+    run.eject = eject == 1;
+    run.pageNumbers = numbers == 2;
+    if (out == 3) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(run.file, disk, control, pdf, "LED" + xb::alltrim(account));
+        if (!disk || run.file.empty()) return false;
+    } else if (out == 4) {
+        return BWARN(23, "Incomplete Module :EMAILLIN"), false;
+    } else {
+        WARN(23, "Printing in progress press <P> to stop print");
+    }
+    if (!statement) {
+        xb::callProc("PLEDGER", {Value::str("vcash"), Value::str(xb::left(accountTitle(account), 80))});
+        return true;
+    }
+    prs::PG.set(Value::num(start - 1));
+    const std::string why = ledger::printLedger(account, xb::dateToDtos(from), xb::dateToDtos(to), run);
+    if (!why.empty()) return BWARN(23, why), false;
+    return true;
+}
+
+// The ledger index from the menu: the accounts of a schedule (code order) or all (name order), to
+// the printer or a disk file, with the page of each ledger from its last printing or left for the
+// pen.
+void ledgerIndex() {
+    xb::dispOutAt(14, 32, "Option:");
+    const int option =
+        MENUCH(Value::array({Value::str("14|50|Schedule-wise|"), Value::str("14|50|Alphabetic    |")}), 1, true);
+    if (option == 0) return;
+    xb::dispOutAt(15, 32, "Printer/Diskfile?");
+    const int where = MENUCH(Value::array({Value::str("15|50|PRINTER  |"), Value::str("15|50|DISK-FILE|")}), 1, true);
+    if (where == 0) return;
+    xb::dispOutAt(16, 32, "Pg no       :");
+    const int pages =
+        MENUCH(Value::array({Value::str("16|50|Mannual               |"), Value::str("16|50|From Previous Printing|")}),
+               1, true);
+    if (pages == 0) return;
+    std::string schedule;
+    if (option == 1) {
+        std::vector<std::string> keys, lines;
+        {
+            areas::Keep keep;
+            areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+            if (keep.select("SYSFIRM")) {
+                xb::dbSetOrder(1);
+                xb::dbSeek(Value::str("g"), 1);
+                for (; !xb::eof() && ftext("VN").rfind('g', 0) == 0; xb::dbSkip()) {
+                    if (xb::deleted()) continue;
+                    keys.push_back(ftext("VN").substr(1, 1));
+                    lines.push_back(ftext("VN").substr(1, 1) + "  " + xb::alltrim(ftext("VV")));
+                }
+            }
+        }
+        if (lines.empty()) return void(BWARN(23, "Nil entry"));
+        int cur = 0;
+        if (listScreen("<Select Schedule>", "", "", lines, "", {}, cur) != xb::K_ENTER) return;
+        schedule = keys[size_t(cur)];
+    }
+    const std::vector<ledger::IndexLine> lines = ledger::indexLines(schedule, pages == 2);
+    std::string file;
+    if (where == 2) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(file, disk, control, pdf, "LINDEX");
+        if (!disk || file.empty()) return;
+        rs::MFNAME.set(Value::str(file));
+    } else {
+        WARN(23, "Printing in progress press <P> to stop print");
+    }
+    rs::SCN1.set(Value::logic(where == 2));
+    OPRINT("0");
+    ledger::printIndex(lines);
+    OPRINT("1");
+    xb::setPrinterTo("");
+    if (where == 2 && rs::SCN1.isTrue()) DVIEW(file);
+    rs::SCN1.set(Value::logic(false));
 }
 
 }  // namespace
@@ -492,6 +646,14 @@ void XRP5() {
     // The run goes on from the day after the account's last one, within the year.
     if (const std::string last = ledger::ledgerRunTo(account); kind != "4" && !last.empty())
         from = std::clamp(xb::dateFromDtos(last) + 1, yearDate(DATE1), yearDate(DATE2));
+    // The ledger's format: the firm's account statement ("016") when it has one, else the built-in
+    // ledger.
+    std::string format = "016";
+    if (kind != "4") {
+        RFORMAT(format);
+        if (format.empty()) return;
+    }
+    const bool statement = format.size() == 4 && format.rfind("016", 0) == 0;
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
@@ -503,11 +665,41 @@ void XRP5() {
         return;
     }
     xb::dispOutAt(12, 17, "Output  :");
-    const int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
-                                         Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
-                           1, false);
+    int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
+                                   Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
+                     1, false);
     if (out == 0) return;
-    if (out != 1) return void(BWARN(23, "Incomplete Module :PLEDGER"));
+    // The account statement is not viewed: it goes to a disk file.
+    if (out == 1 && statement) out = 3;
+    if (out != 1) {
+        if (printedLedger(account, from, to, format, statement, out))
+            ledger::setLedgerRunTo(account, xb::dateToDtos(to));
+        return;
+    }
+    // The closing entries of a trading, profit-and-loss or capital account.
+    bool closing = false;
+    if (ledger::closingKind(account) != ' ') {
+        xb::dispOutAt(16, 17, "Closing Entries:");
+        WARN(23, "Attach closing entries in sales/purchase ledger");
+        const int c = MENUCH(Value::array({Value::str("16|34|No |"), Value::str("16|39|Yes|")}), 1, false);
+        if (c == 0) return;
+        closing = c == 2;
+    }
+    // The bills behind the days of a sales or purchase account, a line each.
+    char billNos = '0';
+    if (ledger::closingKind(account) == 'T' || ledger::hasDayTotals(account)) {
+        xb::dispOutAt(17, 17, "Show Bill Nos.:");
+        const int c = MENUCH(Value::array({Value::str("17|34|No |"), Value::str("17|39|Yes (Details)|")}), 1, false);
+        if (c == 0) return;
+        billNos = c == 2 ? '1' : '0';
+    }
+    // Each entry a line, or the entries of a date or a month summed into one.
+    xb::dispOutAt(13, 17, "Line of ledger:");
+    const int lineOf = MENUCH(Value::array({Value::str("13|34|Entry-wise|"), Value::str("13|45|Date wise|"),
+                                            Value::str("13|55|Month-wise|")}),
+                              1, false);
+    if (lineOf == 0) return;
+    const char consolidate = "EDM"[lineOf - 1];
     ledger::Shown shown;
     xb::dispOutAt(14, 17, "Show Voucher nos:");
     const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
@@ -515,12 +707,19 @@ void XRP5() {
     xb::dispOutAt(15, 17, "Show Voucher type:");
     const int type = MENUCH(Value::array({Value::str("15|36|No |"), Value::str("15|41|Yes|")}), 1, false);
     if (type == 0) return;
+    xb::dispOutAt(18, 17, "Contra a/c s:");
+    WARN(23, "To include contra a/c's name in narration,Advisable in bank/interest ledger");
+    const int contra = MENUCH(Value::array({Value::str("18|36|No |"), Value::str("18|41|Yes|")}), 1, false);
+    if (contra == 0) return;
+    shown.contra = contra == 2;
     shown.number = nos == 2;
     shown.type = type == 2;
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), 'E', shown);
+    shown.closing = closing;
+    shown.billNos = billNos;
+    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
     ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(account, kind == "3", from, to, false, shown);
+    browseLedger(account, kind == "3", from, to, false, shown, consolidate);
 }
 
 // The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.
@@ -536,7 +735,8 @@ private:
 };
 
 // The party's pending bills from the year's start through the settlements' list, called by name:
-// its FIFO exit re-marks the party's bills first in, first out and comes back to the list. Without
+// its FIFO exit re-marks the party's bills first in, first out and its F4 opens the chosen bill's
+// settlement, each coming back to the list. Without
 // the list, the entries of the year with each bill's settlement.
 void pendingBills(const std::string& account) {
     const int32_t first = yearDate(DATE1);
@@ -549,6 +749,11 @@ void pendingBills(const std::string& account) {
         a.addRef(exit);
         a.addRef(link);
         xb::callProc("BILLPEND", std::move(a));
+        // F4: the bill-wise settlement of the chosen bill, then the list again.
+        if (exit.s() == "4") {
+            if (link.s().size() > 1) VPAID(link.s(), link.s().substr(1));
+            continue;
+        }
         if (exit.s() != "8") return;
         if (xb::upper(BWARN(23, "Press  <Y> to confirm pending bills adjustment accoarding balance(FIFO Method)")) ==
             "Y")
@@ -601,7 +806,7 @@ void KRPRG5() {
             PCH.setPublic(Value::str("4"));
             XRP5();
         } else {
-            BWARN(23, "Incomplete Module :LEDGER INDEX");
+            ledgerIndex();
         }
     }
 }

@@ -297,6 +297,23 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
     }
 }
 
+// Places a code list of area1 for its look-up at the typed letters: the list runs in code order,
+// where the rows of a group stand together (the name order mixes the groups, so a list bound to
+// the group would stop at the first name of another one). It starts at the group's first row whose
+// name begins with the letters, else at the group's first row.
+void startAtGroupName(const std::string& group, const std::string& letters) {
+    xb::dbSetOrder(1);
+    const std::string want = xb::upper(xb::rtrim(letters));
+    if (!want.empty()) {
+        for (xb::dbSeek(Value::str(group), 1); !xb::eof(); xb::dbSkip()) {
+            const Value ace = xb::fieldGet("ACE"), ane = xb::fieldGet("ANE");
+            if (!ace.isStr() || ace.s().compare(0, group.size(), group) != 0) break;
+            if (!xb::deleted() && ane.isStr() && xb::upper(ane.s()).compare(0, want.size(), want) == 0) return;
+        }
+    }
+    xb::dbSeek(Value::str(group), 1);
+}
+
 // Resolves a typed code or name on the selected table; true when GETS is done with the field.
 bool resolveCode(Value& value, GetsField& f) {
     const std::string& kind = f.kind;
@@ -351,8 +368,12 @@ bool resolveCode(Value& value, GetsField& f) {
         text.pop_back();
         order = mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3;
     }
-    xb::dbSetOrder(order);
-    xb::dbSeek(Value::str(group + text), 1);
+    if (kind == "f" && !group.empty()) {
+        startAtGroupName(group, text);
+    } else {
+        xb::dbSetOrder(order);
+        xb::dbSeek(Value::str(group + text), 1);
+    }
     WARN(23, "");
     if (!VIEW1(kind, group, value)) {
         f.back = true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,16 @@ using dbf::upper;
 namespace {
 
 constexpr int kMaxAreas = 250;
+
+// The index of the field called name in area a (names in any case, blanks around them
+// ignored), -1 when it has none. A name already in its stored form is looked up as it stands.
+int namedField(const Area& a, std::string_view name) {
+    const bool stored = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || uint8_t(c) >= 0x80 || std::isspace(uint8_t(c));
+    });
+    auto it = a.fieldIndex.find(stored ? std::string(name) : upper(trim(name)));
+    return it == a.fieldIndex.end() ? -1 : it->second;
+}
 
 template <class F>
 auto guarded(F&& f, decltype(f()) neutral) -> decltype(f()) {
@@ -65,8 +76,7 @@ public:
     int fieldIndex(int area, std::string_view name) const override {
         Area* a = dbf::areaAt(area);
         if (!a) return -1;
-        auto it = a->fieldIndex.find(upper(trim(name)));
-        return it == a->fieldIndex.end() ? -1 : it->second;
+        return namedField(*a, name);
     }
     Value getField(int area, int index) override {
         Area* a = dbf::areaAt(area);
@@ -201,9 +211,21 @@ int areaOf(std::string_view aliasText) {
         int n = std::atoi(a.c_str());
         return n >= 1 && n <= kMaxAreas ? n : 0;
     }
-    for (int i = 1; i <= kMaxAreas; ++i) {
+    // The aliases found last are tried first; each is checked against its area, so a table
+    // closed or opened under another alias since is never answered from here.
+    static std::array<std::pair<std::string, int>, 16> recent;
+    static size_t nextRecent = 0;
+    for (const auto& [name, i] : recent) {
+        if (i == 0 || name != a) continue;
         Area* x = dbf::areaAt(i);
         if (x && x->alias == a) return i;
+    }
+    for (int i = 1; i <= kMaxAreas; ++i) {
+        Area* x = dbf::areaAt(i);
+        if (x && x->alias == a) {
+            recent[nextRecent++ % recent.size()] = {a, i};
+            return i;
+        }
     }
     if (a.size() == 1 && a[0] >= 'A' && a[0] <= 'J') return a[0] - 'A' + 1;
     if (a == "M") return 0;
@@ -356,8 +378,7 @@ int fieldCount() {
 int fieldPos(std::string_view name) {
     Area* a = cur();
     if (!a) return 0;
-    auto it = a->fieldIndex.find(upper(trim(name)));
-    return it == a->fieldIndex.end() ? 0 : it->second + 1;
+    return namedField(*a, name) + 1;
 }
 
 std::string fieldName(int pos) {

@@ -40,7 +40,13 @@ Manager& mgr() {
 
 std::string upper(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = char(std::toupper(uint8_t(c)));
+    for (char& c : r) {
+        const auto u = uint8_t(c);
+        if (u >= 'a' && u <= 'z')
+            c = char(u - ('a' - 'A'));
+        else if (u >= 0x80)
+            c = char(std::toupper(u));
+    }
     return r;
 }
 

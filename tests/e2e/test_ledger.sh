@@ -28,9 +28,13 @@ e2e_wait "Enter ending date for ledger"
 step Enter
 e2e_wait "DISK-FILE"
 step Enter
+e2e_wait "Line of ledger:"
+step Enter
 e2e_wait "Show Voucher nos:"
 step Enter
 e2e_wait "Show Voucher type:"
+step Enter
+e2e_wait "Contra a/c s:"
 step Enter
 e2e_wait "BALANCE B/F"
 e2e_wait "C/F:"

@@ -144,7 +144,7 @@ step Enter                      # a new item: the next code is proposed
 e2e_wait "Product code: 00005"
 text "SHIRT1"; step Enter       # brief name
 text "COTTON SHIRT"; step Enter
-for _ in $(seq 1 6); do step Enter; done   # description lines and location
+for _ in $(seq 1 8); do step Enter; done   # description lines, creation date, location, type
 e2e_wait "GST details of product"   # the GST screen
 text "NOS"; step Enter          # UQC
 text "1"; step Enter            # units per UQC
@@ -157,39 +157,43 @@ step Enter; step Enter          # minimum stock, cost decimals
 text "350"; step Enter          # cost price
 for _ in $(seq 1 4); do step Enter; done   # minimum purchase, second unit and factor, decimals
 text "499"; step Enter          # selling price
-for _ in $(seq 1 7); do step Enter; done   # other prices, discount, decimals, bulk unit
+for _ in $(seq 1 7); do step Enter; done   # price date, other prices, currency, discount, decimals
+e2e_wait "Groups of product"
+for _ in $(seq 1 7); do step Enter; done   # groups, bulk unit, stock and size groups
 e2e_wait "Other details of product"  # the second screen
+step Enter                      # VAT group
 text "%0009"                    # an HSN code that does not exist
 e2e_wait "Such hsncode does not exist"
 step Enter
 text "%0004"                    # T-shirts of cotton
-for _ in $(seq 1 4); do step Enter; done
+e2e_wait "Pickup entry unit of qty in sales bills"
+for _ in $(seq 1 19); do step Enter; done  # entry units, display unit, dimensions, levels, lots, ECC
+e2e_wait "Enter extra unit"
+step Enter
 e2e_wait "Press <Y>=To confirm"
 text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."
 
 # Reopened by its search letters, changed, then deleted.
-text "SHIRT"                    # five letters fill the field
-e2e_wait "Press <M>=To modify, <D>=To delete"
-e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
-text "M"
+text "SHIRT"                    # five letters fill the field: the item opens for change
 e2e_wait "Enter Brief name/User code of product"
+e2e_capture | grep -qF "COTTON SHIRT" || e2e_fail "not the item sought"
 step Enter
 step C-y; text "COTTON SHIRT XL"; step Enter
-for _ in $(seq 1 6); do step Enter; done
+for _ in $(seq 1 8); do step Enter; done
 e2e_wait "Enter UQC code of GST-System"
 e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
-for _ in $(seq 1 23); do step Enter; done
+for _ in $(seq 1 31); do step Enter; done
 e2e_wait "Enter HSN code"
 e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
-for _ in $(seq 1 5); do step Enter; done
+for _ in $(seq 1 21); do step Enter; done
 e2e_wait "Press <Y>=To confirm"
 text "Y"
 e2e_wait "Enter product code or search letters for product mgmt."
-text "00005"
-e2e_wait "Press <M>=To modify, <D>=To delete"
-e2e_capture | grep -qF "COTTON SHIRT XL" || e2e_fail "the change was not kept"
-text "D"
+# The item's letters open the list, where Del removes it.
+text "COT"; step Enter
+e2e_wait "COTTON SHIRT XL"
+step DC
 e2e_wait "Are you sure for deletion <Y>"
 text "Y"
 e2e_wait "Product code successfully removed"

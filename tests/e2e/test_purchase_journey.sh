@@ -3,7 +3,9 @@
 # purchase from DECCAN SUPPLIERS of 5 LED MONITOR 24 INCH and 10 OPTICAL MOUSE at their cost
 # prices is saved (52038.00, the supplier's balance 25000.00 becomes 77038.00) and listed;
 # reopened, the mice become 12 (52769.60); found with Tab by the supplier's invoice number;
-# deleted, the supplier's balance is back at 25000.00.
+# deleted, the supplier's balance is back at 25000.00. Then Despatch > A: a credit bill for SHREE
+# GANESH STORES paid on the spot E-PMT by the bank A0001: the bill is settled (BTE "0") and its
+# voucher debits the bank with the bill total.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -28,6 +30,18 @@ balance() {
 }
 purchase_total() {
     value 'DBUSEAREA(.T., , XDI + "\pbtemp", "p", .T.), DBSETINDEX(XDI + "\pbbn1")' 'IF(p->(DBSEEK("z000001")), p->BTOT, -1)'
+}
+bill_total() {
+    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
+}
+bill_settled() {
+    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), VAL(b->BTE) + 1, -1)'
+}
+bank_paid() {
+    value 'DBUSEAREA(.T., , XDI + "\trans", "t", .T.), DBSETINDEX(XDI + "\tce")' 'IF(t->(DBSEEK("A0001")) .AND. LEFT(t->TVR, 1) == "T", t->TAT, 1)'
+}
+settlement() {
+    value 'DBUSEAREA(.T., , XDI + "\bpaid", "p", .T.), DBSETINDEX(XDI + "\bpaid2")' 'IF(p->(DBSEEK("A0000001")), p->TAT, -1)'
 }
 expect() {
     local got
@@ -150,4 +164,58 @@ step Escape
 e2e_wait "Enter Billing date"
 step Escape
 e2e_wait "A.In-ward Mgmt."
+
+# Despatch > A: a credit bill paid on the spot by the bank.
+step Escape
+text "D"
+e2e_wait "A.Despatch Mgmt."
+text "A"
+e2e_wait "Enter Billing date"
+step Enter
+e2e_wait "Pickup bill To Change or Add New"
+step Enter
+e2e_wait "Confirm Billing date"
+step Enter
+e2e_wait "Select document type"
+step Enter
+e2e_wait "Enter Customer code or search letters"
+text "S0001"
+e2e_wait "Pickup bill status for cash/credit/E-PMT"
+step Right
+step Right
+step Right
+step Enter
+e2e_wait "Enter e-pmt account to be debited"
+e2e_wait "A0001"
+step Enter
+e2e_wait "Bill/challan book code list"
+step Enter
+e2e_wait "Enter bill no."
+step Enter
+e2e_wait "NEW BILL Items:0"
+step Enter
+e2e_wait "Enter Item code or search letters"
+text "00001"
+e2e_wait "Enter Goods a/c code"
+step Enter
+e2e_wait "Enter quantity in NOS"
+text "2"; step Enter
+e2e_wait "Enter Rate in Rs."
+step Enter
+e2e_wait "change MASTER RATE"
+text "N"
+e2e_wait "Enter Discount Rate in percent"
+step Enter
+e2e_wait "NEW BILL Items:1"
+step F4
+e2e_wait "SHREE GANESH STORES"
+total="$(bill_total)"
+[ "$(printf '%.0f' "$total")" -gt 0 ] || e2e_fail "the bill was not saved ($total)"
+expect bill_settled 1
+expect bank_paid "-$total"
+expect settlement "$total"
+step Escape
+e2e_wait "Enter Billing date"
+step Escape
+e2e_wait "A.Despatch Mgmt."
 e2e_leave

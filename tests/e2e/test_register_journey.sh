@@ -3,7 +3,8 @@
 # the dialog without a log-in; date-wise, the demo format "0111", the second month of the year, to
 # a disk file as text: the file holds the month's three bills with their GST values and the grand
 # total, no bill of the first month, and the main program is back on the statements menu. Then
-# the same through "Default Format": the fixed layout with its summary.
+# the same through "Default Format": the fixed layout with its summary; then "C.Purchase Register"
+# through the demo's purchase format.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -21,11 +22,11 @@ e2e_login
 e2e_type "S"
 
 # One register of May from the statements menu: the format list's keys, then the answers of
-# that path; the disk file's name as the last argument.
+# that path; the disk file's name; the menu row ("A" sales, "C" purchases).
 register() {
-    local format_keys="$1" answers="$2" name="$3"
+    local format_keys="$1" answers="$2" name="$3" row="${4:-A}"
     e2e_wait "A.Sales Register"
-    e2e_type "A"
+    e2e_type "$row"
     e2e_wait "Sequence ?" 20
     e2e_capture | grep -qF "User-code:" && e2e_fail "the reports program asked for a log-in"
     e2e_keys Enter
@@ -50,7 +51,7 @@ register() {
     e2e_keys Enter
     sleep 0.4
     e2e_keys Down Enter
-    e2e_wait "Sales register" 20
+    if [ "$row" = C ]; then e2e_wait "Purchase register" 20; else e2e_wait "Sales register" 20; fi
 }
 
 # The format: sub-total No, store No, sales Process all.
@@ -78,4 +79,14 @@ for text in "SALES REGISTER w.e.f.:01/05/$YEAR to 31/05/$YEAR" "SHREE GANESH STO
     grep -qF "$text" "$FILE" || { cat "$FILE"; e2e_fail "fixed layout lacks: $text"; }
 done
 grep -qF "NAVRANG" "$FILE" && e2e_fail "a bill of the first month in the fixed layout"
+
+# The purchase register through the demo's purchase format: sub-total No, store No, purchases
+# Process all.
+register "Down Enter" 3 PURMAY C
+FILE=$(find "$WORK/demo" -iname "purmay.txt" | head -1)
+[ -n "$FILE" ] || e2e_fail "no purchase register file"
+for text in "GST PURCHASE REGISTER FROM 01/05/$YEAR TO 31/05/$YEAR" "Grand Total   Taxable:"; do
+    grep -qF "$text" "$FILE" || { cat "$FILE"; e2e_fail "purchase register lacks: $text"; }
+done
+grep -qF "Incomplete Module" "$FILE" && e2e_fail "the purchase register's body is missing"
 e2e_leave

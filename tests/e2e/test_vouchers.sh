@@ -82,10 +82,17 @@ open_voucher() {
     e2e_wait "Enter voucher date, <Esc> to leave"
     step Enter
     step Enter
-    e2e_wait "Enter voucher no. to change or cancel"
+    # Found in the list by its series and number.
+    e2e_wait "Add new voucher or select for correction"
+    step Tab
+    e2e_wait "Enter series"
+    text "A"
+    e2e_wait "Enter bill no."
     text "1"
     step Enter
-    e2e_wait "<E>=Edit,<D>=Cancel voucher,<Esc>=Back"
+    e2e_wait "Add new voucher or select for correction"
+    step Enter
+    e2e_wait "Observe voucher: <E>=Edit,<D>=Cancel voucher,<Esc>=Back"
 }
 
 expect_rows "*000001|15000|15000|2" btemp BBN BTOT BTOT1 BTE
@@ -95,7 +102,7 @@ text "A"
 e2e_wait "Cash, bank and journal vouchers"
 step Enter
 step Enter
-e2e_wait "Enter voucher no. to change or cancel"
+e2e_wait "Add new voucher or select for correction"
 step Enter
 party_line 5000
 party_line 1000

@@ -172,6 +172,102 @@ void append(const char* alias, const std::vector<std::pair<const char*, std::str
     appendNumbered(alias, values, {});
 }
 
+// "GST PURCHASE REGISTER" on 80 columns: as the sales register, with the reverse-charge mark of the
+// bill and the stock mark of the line.
+const Line kPurchaseRegister[] = {
+    {'H', 1, "PADC(H001,80)"},
+    {'H', 1, "PADC('GST PURCHASE REGISTER FROM '+H004+' TO '+H005,80)"},
+    {'H', 1, "REPLICATE('-',80)+HG01"},
+    {'H', 1, "'Date        Bill No    Supplier                       GSTIN'"},
+    {'H', 1, "'  Class        RCM  State                   Taxable      GST'"},
+    {'H', 0, "'   Invoice   Other'"},
+    {'H', 1, "'      HSN         Rate%      Taxable          GST      Invoice Stock'"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'C', 1, "PADR(C003,12)+PADR(C002,11)+PADR(C005,31)+C442"},
+    {'C', 1, "SPACE(2)+PADR(CG48,13)+PADR(CG49,5)+PADR(CG42,23)"},
+    {'C', 0, "PADL(CG07,11)+PADL(CG18,9)+PADL(CG15,10)+PADL(CG47,7)"},
+    {'D', 1, "SPACE(6)+PADR(DG08,10)+PADL(DG16,12)+PADL(DG07,13)"},
+    {'D', 0, "PADL(DG18,13)+PADL(DG15,13)+' '+D327"},
+    {'B', 1, "REPLICATE('-',80)"},
+    {'B', 1, "PADR(B001,14)+'Taxable:'+PADL(BG07,10)+' IGST:'+PADL(BG02,9)"},
+    {'B', 0, "' SGST:'+PADL(BG04,9)+' CGST:'+PADL(BG06,9)"},
+    {'B', 1, "SPACE(14)+'GST:'+PADL(BG18,10)+' Invoice:'+PADL(BG15,10)"},
+    {'B', 0, "' Other:'+PADL(BG47,8)"},
+    {'B', 1, "SPACE(14)+'Rates IGST:'+BG01+'% SGST:'+BG03+'% CGST:'+BG05+'%'"},
+    {'B', 1, "REPLICATE('-',80)"},
+};
+
+// The values only the purchase register fills.
+const Var kPurchaseVars[] = {
+    {"CG49", "reverse charge Y/N", 1},
+    {"C206", "kept in stock Y/N", 1},
+    {"D327", "line kept in stock Y/N", 1},
+    {"C087", "voucher quantity", -1},
+    {"C094", "payment days", -1},
+    {"C095", "unpaid", -1},
+    {"C068", "line discounts", -1},
+    {"C383", "interest rate 1", -1},
+    {"C384", "interest rate 2", -1},
+    {"C385", "interest rate 3", -1},
+    {"C386", "slab 2 after days", -1},
+    {"C387", "slab 3 after days", -1},
+    {"C388", "interest a day 1", -1},
+    {"C389", "interest a day 2", -1},
+    {"C390", "interest a day 3", -1},
+    {"C391", "days 1", -1},
+    {"C392", "days 2", -1},
+    {"C393", "days 3", -1},
+    {"C394", "interest 1", -1},
+    {"C395", "interest 2", -1},
+    {"C396", "interest 3", -1},
+    {"C397", "interest of the bill", -1},
+    {"B397", "interest total", -1},
+};
+
+// The active format number 1 of the report code with its lines, when the firm has none.
+int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
+                  size_t count) {
+    int added = 0;
+    const std::string key = std::string(code) + "1";
+    {
+        FirmTable cr(firmDir, "crforms");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && xb::fieldGet("FCO").s() == code && xb::fieldGet("FNO").s() == "1") return added;
+        xb::dbAppend();
+        const std::pair<const char*, const char*> texts[] = {
+            {"FCO", code}, {"FNO", "1"},  {"FNA", title}, {"ACT", "Y"},  {"PTR", "0"},  {"FIX", " "},
+            {"FHD1", "H"}, {"FHD2", "B"}, {"FHD3", "C"},  {"FHD4", "D"}, {"FHD5", "P"}, {"WVL", "F"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("FWD", Value::num(8, 2));
+        xb::fieldPut("FLN", Value::num(12, 2));
+        xb::fieldPut("FBR", Value::num(11, 2));
+        xb::fieldPut("FCOL", Value::num(1));
+        xb::dbCommit();
+        xb::dbUnlock();
+        ++added;
+    }
+    FirmTable ch(firmDir, "chforms");
+    int seq = 0;
+    char last = ' ';
+    for (size_t i = 0; i < count; ++i) {
+        const Line& l = lines[i];
+        seq = l.section == last ? seq + 5 : 5;
+        last = l.section;
+        xb::dbAppend();
+        xb::fieldPut("NN", Value::str(key + l.section));
+        xb::fieldPut("SEQ", Value::num(seq));
+        xb::fieldPut("NR", Value::num(l.nr));
+        xb::fieldPut("NC", Value::num(0, 4));
+        xb::fieldPut("ND1", Value::str(l.nd1));
+        xb::fieldPut("KFILE", Value::str("0"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        ++added;
+    }
+    xb::dbCommit();
+    return added;
+}
+
 }  // namespace
 
 int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
@@ -181,8 +277,9 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (!xb::deleted())
             have.insert(xb::alltrim(xb::fieldGet("FNO").s()) + "|" + xb::alltrim(xb::fieldGet("FVN").s()));
-    auto var = [&](const std::string& name, const std::string& description, int size) {
-        const std::string fno = std::string("0111") + name[0];
+    auto var = [&](const std::string& name, const std::string& description, int size,
+                   const std::string& format = "0111") {
+        const std::string fno = format + name[0];
         if (have.count(fno + "|" + name)) return;
         xb::dbAppend();
         xb::fieldPut("FNO", Value::str(fno));
@@ -196,62 +293,31 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
         xb::dbUnlock();
         ++added;
     };
-    for (const Var& v : kVars) var(v.name, v.description, v.size);
-    char name[8];
-    for (int n : kBlockNumbers) {
-        std::snprintf(name, sizeof name, "CG%02d", n);
-        var(name, "GST value of the bill", -1);
-        std::snprintf(name, sizeof name, "BG%02d", n);
-        var(name, "GST value of the total", -1);
+    for (const char* format : {"0111", "0121"}) {
+        for (const Var& v : kVars) var(v.name, v.description, v.size, format);
+        char name[8];
+        for (int n : kBlockNumbers) {
+            std::snprintf(name, sizeof name, "CG%02d", n);
+            var(name, "GST value of the bill", -1, format);
+            std::snprintf(name, sizeof name, "BG%02d", n);
+            var(name, "GST value of the total", -1, format);
+        }
+        for (int n : kBillOnly) {
+            std::snprintf(name, sizeof name, "CG%02d", n);
+            var(name, "GST detail of the bill", -1, format);
+        }
+        for (int n : kLineNumbers) {
+            std::snprintf(name, sizeof name, "DG%02d", n);
+            var(name, "GST value of the line", -1, format);
+        }
     }
-    for (int n : kBillOnly) {
-        std::snprintf(name, sizeof name, "CG%02d", n);
-        var(name, "GST detail of the bill", -1);
-    }
-    for (int n : kLineNumbers) {
-        std::snprintf(name, sizeof name, "DG%02d", n);
-        var(name, "GST value of the line", -1);
-    }
+    xb::dbCommit();
+    // The purchase register's own values, under its report code.
+    for (const Var& v : kPurchaseVars) var(v.name, v.description, v.size, "0121");
     xb::dbCommit();
     if (!demo) return added;
-
-    {
-        FirmTable cr(firmDir, "crforms");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && xb::fieldGet("FCO").s() == "011" && xb::fieldGet("FNO").s() == "1") return added;
-        xb::dbAppend();
-        const std::pair<const char*, const char*> texts[] = {
-            {"FCO", "011"}, {"FNO", "1"},  {"FNA", "GST SALES REGISTER"},
-            {"ACT", "Y"},   {"PTR", "0"},  {"FIX", " "},
-            {"FHD1", "H"},  {"FHD2", "B"}, {"FHD3", "C"},
-            {"FHD4", "D"},  {"FHD5", "P"}, {"WVL", "F"}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        xb::fieldPut("FWD", Value::num(8, 2));
-        xb::fieldPut("FLN", Value::num(12, 2));
-        xb::fieldPut("FBR", Value::num(11, 2));
-        xb::fieldPut("FCOL", Value::num(1));
-        xb::dbCommit();
-        xb::dbUnlock();
-        ++added;
-    }
-    FirmTable ch(firmDir, "chforms");
-    int seq = 0;
-    char last = ' ';
-    for (const Line& l : kRegister) {
-        seq = l.section == last ? seq + 5 : 5;
-        last = l.section;
-        xb::dbAppend();
-        xb::fieldPut("NN", Value::str(std::string("0111") + l.section));
-        xb::fieldPut("SEQ", Value::num(seq));
-        xb::fieldPut("NR", Value::num(l.nr));
-        xb::fieldPut("NC", Value::num(0, 4));
-        xb::fieldPut("ND1", Value::str(l.nd1));
-        xb::fieldPut("KFILE", Value::str("0"));
-        xb::dbCommit();
-        xb::dbUnlock();
-        ++added;
-    }
-    xb::dbCommit();
+    added += installFormat(firmDir, "011", "GST SALES REGISTER", kRegister, std::size(kRegister));
+    added += installFormat(firmDir, "012", "GST PURCHASE REGISTER", kPurchaseRegister, std::size(kPurchaseRegister));
     return added;
 }
 

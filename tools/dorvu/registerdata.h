@@ -5,9 +5,10 @@
 
 namespace dorvu {
 
-// Adds to the firm folder's cvforms the print variables of the sales register (report "011") that
-// it lacks; with demo also the active format "0111" "GST SALES REGISTER" (crforms, chforms) when
-// the firm has none of that key. Returns the rows added. The caller re-indexes the folder.
+// Adds to the firm folder's cvforms the print variables of the sales and purchase registers
+// (formats "0111", "0121") that it lacks; with demo also the active formats "0111" "GST SALES
+// REGISTER" and "0121" "GST PURCHASE REGISTER" (crforms, chforms) when the firm has none of that key. Returns the rows
+// added. The caller re-indexes the folder.
 int installRegisterFormats(const std::filesystem::path& firmDir, bool demo = false);
 
 // The demo firm's register format "0111" and its bills of the second month of its year (the firm

@@ -930,6 +930,32 @@ void addDemoSeriesOptions(const fs::path& dir) {
     xb::dbCommit();
 }
 
+// The demo's sales series "A" offers E-PMT (option 77, the eleventh digit of CGM), received in
+// the bank A0001.
+void addDemoSpotPayOption(const fs::path& dir) {
+    OpenTable cu(findFile(dir, "customer.dbf"));
+    if (!locate("CCC", "jjs0a")) return;
+    std::string cgm = getText("CGM");
+    cgm.resize(15, '0');
+    cgm[77 - 66] = '1';
+    putText("CGM", cgm);
+    xb::dbCommit();
+}
+
+// The demo's purchase series "A" configuration row ("jjp0a"): the further purchase details
+// (agent 36, cities 29 and 56, G/R 25, gate pass 51, packages 26, weight 27, freight 30,
+// transport 55, truck 34, form book 49, particulars 58, e-way bill 60, invoice time 53, excise
+// document 61) stand as they are.
+void addDemoPurchaseOptions(const fs::path& dir) {
+    std::string digits(80, '0');
+    for (const int option : {25, 26, 27, 29, 30, 34, 36, 49, 51, 53, 55, 56, 58, 60, 61})
+        digits[size_t(option - 1)] = '1';
+    OpenTable cu(findFile(dir, "customer.dbf"));
+    appendRow(
+        {{"CCC", "jjp0a"}, {"CA1", digits.substr(0, 35)}, {"CA2", digits.substr(35, 30)}, {"CGM", digits.substr(65)}});
+    xb::dbCommit();
+}
+
 // The demo's purchase settings: the supplier C0001 buys at the items' cost price (price type "3"),
 // so that purchase lines start at it.
 void addDemoPurchaseSettings(const fs::path& dir) {
@@ -1260,6 +1286,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     addDemoVoucherHeads(dir);
     addDemoSeriesOptions(dir);
     addDemoPurchaseSettings(dir);
+    addDemoPurchaseOptions(dir);
+    addDemoSpotPayOption(dir);
     reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
 
     UserSpec u;

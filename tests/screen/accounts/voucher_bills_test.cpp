@@ -25,7 +25,7 @@ protected:
     static std::vector<kxtest::Answer> pickedLine() {
         return {{"date: today", "{Enter}"},
                 {"series", "{Enter}"},
-                {"number: a new voucher", "{Enter}"},
+                {"the list: <Add Voucher>", "{Enter}"},
                 {"account: the field fills", "P9002"},
                 {"credit", "{Enter}"},
                 {"amount", "400{Enter}"},
@@ -77,13 +77,12 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
     ASSERT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
     const auto lines = where("trans", "TCE", "P9002");
     ASSERT_EQ(lines.size(), 1u);
-    const std::string number = std::to_string(int(lines[0].num("VNO")));
 
     // Opened again and saved as it is: the row is written anew and still says the bill's status.
     kxtest::ScreenHarness e;
     e.run({{"date: today", "{Enter}"},
            {"series", "{Enter}"},
-           {"number of the receipt", number + "{Enter}"},
+           {"the receipt's line in the list", "{Down}{Enter}"},
            {"edit", "E"},
            {"blank account: finish", "{Enter}"},
            {"Diff: YES", "{Enter}"},
@@ -96,6 +95,54 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
     EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
     EXPECT_EQ(rows[0].text("BTE"), "1");
     EXPECT_EQ(header("B000001").text("BTE"), "1");
+}
+
+// F2 at the amount of a party kept bill-wise with differences: the bill paid in full with a rate
+// difference and a cash discount; the line takes the paid amount and the differences go to their
+// heads against it, so the cash is what was received.
+TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
+    open("customer");
+    // The firm's heads, defined once when it has none.
+    if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
+    const kx::DiscountHeads heads = kx::discountHeads();
+    ASSERT_NE(heads.rateReceipts, heads.discReceipts);
+    add("master",
+        {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
+    bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
+    kxtest::ScreenHarness h;
+    const bool ran = h.run({{"date: today", "{Enter}"},
+                            {"series", "{Enter}"},
+                            {"the list: <Add Voucher>", "{Enter}"},
+                            {"account: the field fills", "P9003"},
+                            {"credit", "{Enter}"},
+                            {"the unpaid bills", "{F2}"},
+                            {"<Add bill>", "{Enter}"},
+                            {"the bill", "{Down}{Enter}"},
+                            {"paid: its open amount", "{Enter}"},
+                            {"rate difference", "20{Enter}"},
+                            {"cash discount", "30{Enter}"},
+                            {"description", "{Enter}"},
+                            {"done", "{F3}"},
+                            {"narration", "RECEIVED{Enter}"},
+                            {"blank account: finish", "{Enter}"},
+                            {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"date: leave", "{Esc}"}},
+                           [] { kx::KTPRG1(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto party = where("trans", "TCE", "P9003");
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_DOUBLE_EQ(party[0].num("TAT"), 1000);
+    EXPECT_EQ(party[0].text("HID"), "X");
+    const auto rate = where("trans", "TCE", heads.rateReceipts), disc = where("trans", "TCE", heads.discReceipts);
+    ASSERT_EQ(rate.size(), 1u);
+    ASSERT_EQ(disc.size(), 1u);
+    EXPECT_DOUBLE_EQ(rate[0].num("TAT"), -20);
+    EXPECT_DOUBLE_EQ(disc[0].num("TAT"), -30);
+    EXPECT_EQ(rate[0].text("HID"), "Y");
+    EXPECT_EQ(party[0].text("TTE1"), "1") << "the cash side: 950.00 received";
+    EXPECT_DOUBLE_EQ(balance("P9003"), 1000);
+    EXPECT_EQ(header("B000002").text("BTE"), "0");
 }
 
 }  // namespace

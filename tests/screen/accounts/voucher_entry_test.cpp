@@ -32,7 +32,7 @@ protected:
     static std::vector<kxtest::Answer> receiptLine() {
         return {{"date: today", "{Enter}"},
                 {"series", "{Enter}"},
-                {"number: a new voucher", "{Enter}"},
+                {"the list: <Add Voucher>", "{Enter}"},
                 {"account: the field fills", "P9001"},
                 {"credit", "{Enter}"},
                 {"amount", "100{Enter}"},

@@ -16,7 +16,7 @@ using xb::Value;
 class VoucherLines : public kxtest::EntryBooks {
 protected:
     static std::vector<kxtest::Answer> start() {
-        return {{"date: today", "{Enter}"}, {"series", "{Enter}"}, {"number: a new voucher", "{Enter}"}};
+        return {{"date: today", "{Enter}"}, {"series", "{Enter}"}, {"the list: <Add Voucher>", "{Enter}"}};
     }
     // A line of the account (5 characters fill the field), credit or debit, amount, narration.
     static void keyed(std::vector<kxtest::Answer>& keys, const std::string& account, bool credit,
@@ -176,6 +176,101 @@ TEST_F(VoucherLines, TheSummaryShowsTheDaysVouchersBySeries) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Srs:-A"));
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Voucher figures w.e.f. "));
+}
+
+// F6: each line keyed becomes a voucher of its own against the bank head, with consecutive keys
+// and numbers; a balanced voucher is refused.
+TEST_F(VoucherLines, F6MakesEachLineAVoucherAgainstTheBank) {
+    add("master", {{"MCE", Value::str("B9001")}, {"MNE", Value::str("TEST BANK")}, {"GP1", Value::str("1")}});
+    party("P9002", 0);
+    const auto heads = kx::chequeHeads();
+    size_t at = 0;
+    while (at < heads.size() && heads[at].first != "B9001") ++at;
+    ASSERT_LT(at, heads.size());
+    auto keys = start();
+    keyed(keys, "P9001", true, "100", "CHEQUE 12.");
+    keyed(keys, "P9002", false, "30", "CHEQUE 13.");
+    keys.push_back({"cheques", "{F6}"});
+    keys.push_back({"the bank head", [&] {
+                        std::string d;
+                        for (size_t i = 0; i < at; ++i) d += "{Down}";
+                        return d;
+                    }() + "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    std::vector<kxtest::Seen> rows;
+    for (kxtest::Seen& s : all("trans"))
+        if (!s.deleted && (s.text("TCE") == "P9001" || s.text("TCE") == "P9002" || s.text("TCE") == "B9001"))
+            rows.push_back(std::move(s));
+    ASSERT_EQ(rows.size(), 4u);
+    const std::string k1 = rows[0].text("TVR"), k2 = rows[2].text("TVR");
+    EXPECT_EQ(rows[1].text("TVR"), k1);
+    EXPECT_EQ(rows[3].text("TVR"), k2);
+    EXPECT_EQ(std::stol(k2.substr(1)), std::stol(k1.substr(1)) + 1) << "consecutive keys";
+    EXPECT_DOUBLE_EQ(rows[2].num("VNO"), rows[0].num("VNO") + 1) << "consecutive numbers";
+    const std::pair<const char*, double> expected[] = {{"P9001", 100}, {"B9001", -100}, {"P9002", -30}, {"B9001", 30}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].text("TCE"), expected[i].first) << i;
+        EXPECT_DOUBLE_EQ(rows[i].num("TAT"), expected[i].second) << i;
+        EXPECT_EQ(rows[i].text("ENT"), i % 2 ? "002" : "001") << i;
+        EXPECT_EQ(rows[i].text("TTE1"), "0") << "balanced: no cash side";
+    }
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Vouchers saved as no. A-"));
+
+    // Lines that balance leave no room for a bank head: nothing is posted.
+    auto journal = start();
+    keyed(journal, "P9001", true, "100", "TRANSFER");
+    keyed(journal, "P9002", false, "100", "TRANSFER");
+    journal.push_back({"cheques", "{F6}"});
+    journal.push_back({"refused", "x"});
+    journal.push_back({"leave the lines", "{Esc}"});
+    journal.push_back({"exit without save", "Y"});
+    journal.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness j;
+    kxtest::KeyRecorder jr(j.term());
+    j.run(journal, [] { kx::KTPRG1(); });
+    EXPECT_EQ(j.keysLeft(), 0u) << j.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(jr, "Journal voucher : no room for bank name"));
+    EXPECT_EQ(where("trans", "TCE", "B9001").size(), 2u);
+}
+
+// Edition K, second letter "C": an insurance expense asks its policy, a code of the coded list in
+// group "M" that must exist, and a budget.
+TEST_F(VoucherLines, AnInsuranceLineKeepsItsPolicyAndBudget) {
+    open("area1");
+    add("area1", {{"ACE", Value::str("M0001")}, {"ANE", Value::str("FIRE POLICY")}});
+    add("master", {{"MCE", Value::str("E9301")}, {"MNE", Value::str("INSURANCE PREMIUM")}});
+    kx::rs::MVL.setPublic(Value::str("K"));
+    kx::rs::MVL0.setPublic(Value::str("C"));
+    auto keys = start();
+    keyed(keys, "E9301", false, "500", "PREMIUM");
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"a policy not in the list", "M0002"},
+                                                               {"refused", "x"},
+                                                               {"not a policy code", "A0001"},
+                                                               {"refused", "x"},
+                                                               {"the policy", "M0001"},
+                                                               {"budget", "1200{Enter}"}})
+        keys.push_back(a);
+    keyed(keys, "P9001", true, "500", "PREMIUM PAID BY PARTY");
+    keys.push_back({"blank account: a journal", "{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Such policy does not exists"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, " Invalid policy no."));
+    const auto line = where("trans", "TCE", "E9301");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].text("DCC"), "M0001");
+    EXPECT_DOUBLE_EQ(line[0].num("TAT0"), 1200);
+    // Another edition asks nothing: the party line above kept no policy.
+    const auto party = where("trans", "TCE", "P9001");
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_EQ(xb::alltrim(party[0].text("DCC")), "");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ protected:
         add("product", {{"IIC", Value::str("00001")}, {"IIN", Value::str("SUGAR")}});
         add("area", {{"ACE", Value::str("%0001")}, {"ANE", Value::str("1701")}});
         add("area1", {{"ACE", Value::str("O0001")}, {"ANE", Value::str("STATE BANK")}});
+        add("area1", {{"ACE", Value::str("L0001")}, {"ANE", Value::str("SHIRT SIZES")}, {"IAMT", Value::num(3, 2)}});
     }
     void add(const char* table, const std::vector<std::pair<std::string, Value>>& values) {
         xb::dbSelectArea(std::string_view(table));
@@ -73,16 +74,21 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 29; ++i) itemToHsn += "{Enter}";  // descriptions, GST screen, units and prices
+    for (int i = 0; i < 39; ++i)
+        itemToHsn += "{Enter}";  // descriptions, types, GST screen, units and prices, groups, VAT group
     std::string itemToCost = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 16; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
+    for (int i = 0; i < 18; ++i) itemToCost += "{Enter}";  // descriptions, GST screen, unit to decimals
     std::string itemToGst = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 6; ++i) itemToGst += "{Enter}";  // descriptions and location
+    for (int i = 0; i < 8; ++i) itemToGst += "{Enter}";  // descriptions, creation date, location and type
     std::string itemToReorder = "{Enter}{Enter}Tea{Enter}";
-    for (int i = 0; i < 14; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
+    for (int i = 0; i < 16; ++i) itemToReorder += "{Enter}";  // descriptions, GST screen, first unit
+    // A new item up to its size group (descriptions, types, GST screen, units and prices, groups 0
+    // to 2 and the bulk unit, the stock group).
+    std::string itemToSizeGroup = "{Enter}{Enter}Tea{Enter}";
+    for (int i = 0; i < 37; ++i) itemToSizeGroup += "{Enter}";
     // Item 00001 renamed and every other answer kept, up to the confirmation.
-    std::string itemChanged = "00001M{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
-    for (int i = 0; i < 34; ++i) itemChanged += "{Enter}";
+    std::string itemChanged = "00001{Enter}{Ctrl-Y}BROWN SUGAR{Enter}";
+    for (int i = 0; i < 60; ++i) itemChanged += "{Enter}";
     struct Case {
         const char* what;
         std::string keys;
@@ -110,7 +116,8 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         {"item: negative cost price", itemToCost + "-5{Enter}x{Esc}{Esc}", "Invalid price", [] { kx::AIPRG1(); }},
         {"item: unknown HSN", itemToHsn + "%0009x{Esc}{Esc}", "Such hsncode does not exist", [] { kx::AIPRG1(); }},
         {"item: unknown code", "00077x{Esc}", "Such Item does not exist", [] { kx::AIPRG1(); }},
-        {"item: unknown location", "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
+        {"item: unknown location",
+         "{Enter}{Enter}Tea{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}ZZ{Enter}x{Esc}{Esc}",
          "Such location does not exists", [] { kx::AIPRG1(); }},
         {"item: name of another item declined", "{Enter}{Enter}SUGAR{Enter}n{Esc}{Esc}",
          "Duplicate item name:Press <Y> to accept any-way", [] { kx::AIPRG1(); }},
@@ -121,6 +128,8 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
          [] { kx::AIPRG1(); }},
         {"item: cost decimals above 4", itemToReorder + "{Enter}9x{Esc}{Esc}", "Invalid decimal no.",
          [] { kx::AIPRG1(); }},
+        {"item: position beyond the sizes of its size group", itemToSizeGroup + "L00014{Enter}x{Esc}{Esc}",
+         "Invalid position no.", [] { kx::AIPRG1(); }},
         {"item: Esc on the second screen", itemToHsn + "%0001{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
         {"item: changed name, Esc at the confirmation", itemChanged + "{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
         {"party: TCS head outside the TCS group",

@@ -9,6 +9,7 @@
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
+#include "ui/ui.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -258,6 +259,47 @@ TEST_F(AreaTest, FormulaCallingADeniedFunctionIsRefused) {
     EXPECT_TRUE(warned("RUN"));
     ASSERT_TRUE(row("area", "#0001"));
     EXPECT_EQ(f("ANE"), "i_0*2");
+}
+
+// Letters typed into a code field of a list of area1 open that list at the group's row whose name
+// begins with them, though the group letter is not the first letter of the name.
+TEST_F(AreaTest, LettersOfACodeListFieldOpenTheGroupsListAtThem) {
+    kx::registerMastersProcs();  // the list's line layouts
+    for (auto [code, name] : {std::pair{"A0001", "PUNE"},
+                              {"A0002", "MUMBAI"},
+                              {"A0003", "AGRA"},
+                              {"B0001", "BLUE DART"},
+                              {"B0002", "NAGPUR ROADWAYS"}})
+        add("area1", {{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    struct Case {
+        const char* group;
+        const char* keys;
+        const char* listed;  // a name the list shows
+        const char* chosen;  // the code Enter takes
+    };
+    const std::vector<Case> cases = {
+        {"A", "MU{Enter}{Enter}", "MUMBAI", "A0002"},
+        {"A", "PU{Enter}{Enter}", "PUNE", "A0001"},
+        {"B", "NAG{Enter}{Enter}", "NAGPUR ROADWAYS", "B0002"},
+        {"A", "{Enter}{Enter}", "PUNE", "A0001"},  // blank: the group's first row
+    };
+    for (const Case& c : cases) {
+        xb::dbSelectArea("area1");
+        Value v = Value::str("     ");
+        kx::GetsField fld;
+        fld.row = 2;
+        fld.col = 10;
+        fld.lookup = "Y";
+        fld.kind = "f";
+        fld.group = c.group;
+        rec.shots.clear();
+        ASSERT_TRUE(h.run(c.keys, [&] { kx::GETS(v, fld); })) << c.keys << h.dump();
+        bool listed = false;
+        for (const auto& s : rec.shots)
+            for (int r = 6; r < 22; ++r) listed = listed || s.has(r, c.listed);
+        EXPECT_TRUE(listed) << c.keys;
+        EXPECT_EQ(v.s(), c.chosen) << c.keys;
+    }
 }
 
 }  // namespace

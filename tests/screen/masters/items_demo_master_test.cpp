@@ -59,8 +59,8 @@ TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
         return out;
     };
     const std::vector<std::string> before = stored();
-    std::string keys = "00001M";
-    for (int i = 0; i < 36; ++i) keys += "{Enter}";
+    std::string keys = "00001";
+    for (int i = 0; i < 62; ++i) keys += "{Enter}";
     ASSERT_TRUE(h.run(keys + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u);
     bool confirmed = false, refused = false;

@@ -127,13 +127,18 @@ std::string restOfScreen(int questionsLeft) {
     for (int i = 0; i < questionsLeft; ++i) s += "{Enter}";
     return s;
 }
-// The questions after the name: five description lines and the location, the GST screen's seven,
-// the sixteen units and prices, the second screen's five.
-constexpr int kAfterName = 34;
-// The descriptions and the location, answered as they stand.
-const std::string kToGst = restOfScreen(6);
+// The questions after the name on a firm without a business type: five description lines,
+// creation date, location and type; the GST screen's seven; the sixteen units and prices; the
+// groups box's seven (no position without a size group); the second screen's twenty-two.
+constexpr int kBeforeGst = 8;
+constexpr int kGstCount = 7;
+constexpr int kMainCount = 16;
+constexpr int kGroupsCount = 7;
+constexpr int kAfterName = kBeforeGst + kGstCount + kMainCount + kGroupsCount + 22;
+// The descriptions, date, location and type, answered as they stand.
+const std::string kToGst = restOfScreen(kBeforeGst);
 // The GST screen's questions answered as they stand.
-const std::string kGstScreen = restOfScreen(7);
+const std::string kGstScreen = restOfScreen(kGstCount);
 
 TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
     addItem("00001", "SUGAR");
@@ -141,7 +146,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"code: blank, new item 00002", "{Enter}"},
         {"brief", "SALT1{Enter}"},
         {"name", "Salt 1kg{Enter}"},
-        {"D1 .. D5, location", kToGst},
+        {"D1 .. D5, creation date, location, type", kToGst},
         {"GST screen: UQC", "{Enter}"},
         {"UQCNO", "{Enter}"},
         {"heads: SGST and IGST on sale",
@@ -158,16 +163,21 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"NT2", "50{Enter}"},
         {"DEC_SPR", "2"},
         {"IPE1", "15{Enter}"},
-        {"IPE1A, IPE3", "{Enter}{Enter}"},
+        {"LEDT, IPE1A, IPE3, PGC", "{Enter}{Enter}{Enter}{Enter}"},
         {"MRP", "20{Enter}"},
         {"GDISC", "2.5{Enter}"},
         {"NODC", "3"},
+        {"groups 0, 1, 2", "{Enter}{Enter}{Enter}"},
         {"BULK", "box{Enter}"},
         {"IGP6", "10{Enter}"},
-        {"second screen: HSNCODE", "%0001"},
+        {"stock and size groups", "{Enter}{Enter}"},
+        {"second screen: VAT group", "{Enter}"},
+        {"HSNCODE", "%0001"},
+        {"entry units of sales, purchases and stock vouchers", restOfScreen(11)},
         {"RUNIT", "pkt{Enter}"},
+        {"DIM1 .. DIM4", restOfScreen(4)},
         {"MAXL", "500{Enter}"},
-        {"ECC, EXTU", "{Enter}{Enter}"},
+        {"LOTDTL, ECC, EXTU", "{Enter}{Enter}{Enter}"},
         {"confirm", "y"},
         {"next code: leave", "{Esc}"},
     };
@@ -218,7 +228,7 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
         {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
         {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
         {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
-        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(16) + "%0009y{Esc}{Esc}",
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(kMainCount + kGroupsCount + 1) + "%0009y{Esc}{Esc}",
          "Such hsncode does not exist"},
         {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
     };
@@ -233,7 +243,7 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
 TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
     addItem("00001", "SUGAR");
     std::string keys =
-        "00001M"
+        "00001"
         "{Enter}"
         "White sugar{Enter}";
     keys += restOfScreen(kAfterName) + "Y{Esc}";
@@ -243,24 +253,28 @@ TEST_F(ItemsTest, ChangingAnItemRewritesItsRecord) {
     EXPECT_TRUE(sawMessage("Such Item does not exist"));
 }
 
-// The item sought stands on the screen when the operator is asked to modify or delete it, and D
-// then Y deletes that item.
-TEST_F(ItemsTest, SoughtItemIsShownBeforeModifyOrDeleteIsAsked) {
-    addItem("00001", "SUGAR");
-    addItem("00002", "RICE");
-    ASSERT_TRUE(
-        h.run("00001M{Esc}"
-              "00002DYx{Esc}",
-              [] { kx::AIPRG1(); }))
-        << h.dump();
-    int asked = 0;
+// The item sought opens for change at once (no question of its own comes between); an item is
+// deleted from the look-up list with Del and Y.
+TEST_F(ItemsTest, SoughtItemOpensForChangeAndTheListDeletesIt) {
+    xb::dbSelectArea("product");
+    for (const char* item : {"00001SUGAR", "00002RICE"})
+        addRow(
+            {{"IIC", Value::str(std::string(item, 5))}, {"IIN", Value::str(item + 5)}, {"IIN1", Value::str(item + 5)}});
+    kx::registerMastersProcs();  // the list's line layouts
+    ASSERT_TRUE(h.run("00002{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    bool opened = false;
     for (const auto& shot : rec.shots) {
-        if (!shot.has(23, "Press <M>=To modify, <D>=To delete") || !shot.has(2, "00002")) continue;
-        ++asked;
-        EXPECT_TRUE(shot.has(5, "RICE"));
-        EXPECT_FALSE(shot.has(5, "SUGAR"));
+        EXPECT_FALSE(shot.has(23, "To modify")) << "no invented question";
+        if (shot.has(23, "Enter Brief name/User code of product") && shot.has(2, "00002"))
+            opened = opened || (shot.has(5, "RICE") && !shot.has(5, "SUGAR"));
     }
-    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(items().size(), 2u);
+
+    rec.shots.clear();
+    ASSERT_TRUE(h.run("RI{Enter}{Del}Yx{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_TRUE(sawMessage("Are you sure for deletion <Y>"));
+    EXPECT_TRUE(sawMessage("Product code successfully removed"));
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
 
@@ -272,11 +286,11 @@ TEST_F(ItemsTest, SearchLettersOpenTheListAtThem) {
         addRow(
             {{"IIC", Value::str(std::string(item, 5))}, {"IIN", Value::str(item + 5)}, {"IIN1", Value::str(item + 5)}});
     kx::registerMastersProcs();  // the list's line layouts
-    ASSERT_TRUE(h.run("SA{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    ASSERT_TRUE(h.run("SA{Enter}{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     bool listed = false, offered = false;
     for (const auto& shot : rec.shots) {
         for (int r = 3; r < 22; ++r) listed = listed || (shot.has(r, "SALT") && shot.has(r + 1, "SUGAR"));
-        if (shot.has(23, "Press <M>=To modify, <D>=To delete")) {
+        if (shot.has(23, "Enter Brief name/User code of product")) {
             offered = true;
             EXPECT_TRUE(shot.has(2, "00003")) << "the item chosen in the list";
         }
@@ -287,7 +301,7 @@ TEST_F(ItemsTest, SearchLettersOpenTheListAtThem) {
 
     rec.shots.clear();
     ASSERT_TRUE(h.run("RI{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
-    for (const auto& shot : rec.shots) EXPECT_FALSE(shot.has(23, "Press <M>=To modify, <D>=To delete"));
+    for (const auto& shot : rec.shots) EXPECT_FALSE(shot.has(23, "Enter Brief name/User code of product"));
     EXPECT_EQ(h.keysLeft(), 0u);
 }
 
@@ -301,18 +315,18 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
         if (f.name == "REO") f.len = 5;  // 9.999 at most, though the screen's picture takes more
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
-    ASSERT_TRUE(h.run(
-        "{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
-        [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
     xb::dbSelectArea("product");
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
-    ASSERT_TRUE(h.run(
-        "00001M{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" + restOfScreen(19) + "Yx{Esc}{Esc}",
-        [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                      [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
 }
@@ -327,12 +341,12 @@ TEST_F(ItemsTest, ItemChangedAtAnotherNodeIsShownAgainNotOverwritten) {
         xb::dbCommit();
         xb::dbUnlock();
     });
-    // Code and M (6 keys), brief, name (12), the other 34 questions; the other node runs before Y.
-    kxtest::HookAtKey hook(rec, 53, [&] {
+    // Code (5 keys), brief, name (12), the other questions; the other node runs before Y.
+    kxtest::HookAtKey hook(rec, 5 + 1 + 12 + kAfterName, [&] {
         other.start();
         other.finish();
     });
-    ASSERT_TRUE(h.run("00001M{Enter}White sugar{Enter}" + restOfScreen(kAfterName) + "Yx{Esc}{Esc}", [] {
+    ASSERT_TRUE(h.run("00001{Enter}White sugar{Enter}" + restOfScreen(kAfterName) + "Yx{Esc}{Esc}", [] {
         kx::AIPRG1();
     })) << h.dump();
     ASSERT_TRUE(hook.done());
@@ -370,15 +384,17 @@ TEST_F(ItemsTest, DeletionIsRefusedForAnItemWithTotalsOrOrders) {
     };
     for (const Case& c : cases) {
         rec.shots.clear();
-        ASSERT_TRUE(h.run(std::string(c.code) + "DYx{Esc}", [] { kx::AIPRG1(); })) << c.code << h.dump();
+        field(c.code, "IIN");  // stands on it, as the look-up list leaves it
+        ASSERT_TRUE(h.run("Yx", [] { kx::AIPRG1("N", "D"); })) << c.code << h.dump();
         EXPECT_TRUE(sawMessage(c.message)) << c.code;
         EXPECT_EQ(field(c.code, "IIN") == "<none>", c.removed) << c.code;
     }
     // Not confirming keeps the item; the look-up's action "D" deletes the current item.
     addItem("00005", "KEPT");
-    ASSERT_TRUE(h.run("00005DN{Esc}", [] { kx::AIPRG1(); }));
+    field("00005", "IIN");
+    ASSERT_TRUE(h.run("N", [] { kx::AIPRG1("N", "D"); }));
     EXPECT_NE(field("00005", "IIN"), "<none>");
-    field("00005", "IIN");  // stands on it
+    field("00005", "IIN");
     ASSERT_TRUE(h.run("Yx", [] { kx::AIPRG1("N", "D"); }));
     EXPECT_EQ(field("00005", "IIN"), "<none>");
 }
@@ -433,7 +449,7 @@ TEST_F(ItemsTest, UAndDGoToTheNeighboursInNameOrder) {
     addItem("00002", "RICE");
     addItem("00003", "SALT");
     const std::string all = restOfScreen(kAfterName + 2);  // every answer kept
-    ASSERT_TRUE(h.run("00003M" + all + "D" + all + "U" + all + "U" + all + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("00003" + all + "D" + all + "U" + all + "U" + all + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
         << h.dump();
     std::vector<std::string> confirmed;
     for (const auto& shot : rec.shots)
@@ -478,7 +494,7 @@ TEST_F(ItemsTest, RepeatCopiesTheItemToAnotherFirmChangingItsItemOnlyAfterY) {
         return out;
     };
     const auto edit = [](const std::string& name) {
-        return "00001M{Enter}{Ctrl-Y}" + name + "{Enter}" + restOfScreen(kAfterName) + "R";
+        return "00001{Enter}{Ctrl-Y}" + name + "{Enter}" + restOfScreen(kAfterName) + "R";
     };
     // Firm B is the second row of the window: marked, then G proceeds. Firms A (this one) and C
     // (a folder outside the data root) together with B: only B is written.
@@ -591,13 +607,13 @@ TEST_F(ItemsTest, ItemStoredHereIsInTheItemListByItsSecondName) {
         << h.dump();
     EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Tea");
     rec.shots.clear();
-    ASSERT_TRUE(h.run("Te{Enter}{Enter}x{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    ASSERT_TRUE(h.run("Te{Enter}{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
     bool offered = false;
     for (const auto& shot : rec.shots)
-        if (shot.has(23, "Press <M>=To modify, <D>=To delete")) offered = offered || shot.has(2, "00001");
+        if (shot.has(23, "Enter Brief name/User code of product")) offered = offered || shot.has(2, "00001");
     EXPECT_TRUE(offered);
     // A change of the name carries the second name along.
-    ASSERT_TRUE(h.run("00001M{Enter}{Ctrl-Y}Green tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] {
+    ASSERT_TRUE(h.run("00001{Enter}{Ctrl-Y}Green tea{Enter}" + restOfScreen(kAfterName) + "Y{Esc}", [] {
         kx::AIPRG1();
     })) << h.dump();
     EXPECT_EQ(xb::rtrim(field("00001", "IIN1")), "Green tea");

@@ -78,4 +78,38 @@ TEST_F(BillClaims, SecondNodeIsRefusedAndOnlyTheAdministratorClearsTheClaim) {
     EXPECT_EQ(kx::claimBill(key), "");
 }
 
+// A bill opened for change is held while its lines are in the grid; Esc there answered "Y"
+// lets it go at once, before the list is left.
+TEST_F(BillClaims, EscInTheGridReleasesTheClaimBeforeTheListIsLeft) {
+    asNode("NODE1");
+    const std::string bill = key;
+    // What another node gets when it asks for the bill: "" when it could take it (then let go).
+    const auto otherNodeAsks = [bill](const char* expected) {
+        kxtest::OtherNode other([bill, expected](const std::function<void()>&) {
+            asNode("NODE11");
+            if (kx::claimBill(bill) != expected) throw std::runtime_error("another node got an unexpected answer");
+            kx::releaseBillClaims();
+        });
+        other.start();
+        return other.finish();
+    };
+    bool heldInTheGrid = false, freeInTheList = false;
+    kxtest::HookAtKey inTheGrid(rec, 8, [&] { heldInTheGrid = otherNodeAsks("1"); });
+    kxtest::HookAtKey inTheList(inTheGrid, 10, [&] { freeInTheList = otherNodeAsks(""); });
+    EXPECT_TRUE(h.run({{"billing date", "{Enter}"},
+                       {"Enter on the bill", "{Enter}"},
+                       {"date, document, party, payment, series, number", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                       {"grid: Esc", "{Esc}"},
+                       {"leave without saving", "Y"},
+                       {"list", "{Esc}"},
+                       {"billing date", "{Esc}"}},
+                      [] { kx::ASPRG1(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("MODIFY BILL "));
+    EXPECT_TRUE(shown("Press <Y> to exit without saving of this bill"));
+    EXPECT_TRUE(heldInTheGrid) << "the bill in the grid is refused to another node";
+    EXPECT_TRUE(freeInTheList) << "the abandoned bill is free again while the list is shown";
+}
+
 }  // namespace

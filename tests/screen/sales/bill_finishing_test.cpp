@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes_fixture.h"
 #include "sales/driver.h"
 #include "sales_fixture.h"
 
@@ -187,6 +188,137 @@ TEST_F(ExtraDetails, ASaleInTransitListsThePurchasesPicked) {
         if (ftext("BBN") == "z000001") {
             EXPECT_EQ(ftext("ESALE"), key);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The truck is a code of the truck list in edition "A" for the businesses "F" and "c", else free
+// text; the foot note takes a stored phrase of sales from the F1 list.
+TEST_F(ExtraDetails, TheTruckIsACodeWhereTheBusinessKeepsTrucksAndTheFootNoteTakesAPhrase) {
+    kx::rs::I_SALE.set(Value::str("Y"));
+    xb::dbSelectArea("area");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("E0001"));
+    xb::fieldPut("ANE", Value::str("MH12 AB 1234"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("7A"));
+    xb::fieldPut("VV", Value::str("Goods once sold not taken back"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* business;
+        std::vector<kxtest::Answer> truck;
+        const char* stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"c", {{"not a truck code", "M1234"}, {"refusal", "x"}, {"the code", "E0001"}}, "E0001", true},
+        {"F", {{"an unknown code", "E0009"}, {"refusal", "x"}, {"the code", "E0001"}}, "E0001", true},
+        {"", {{"free text", "MH12AB 9{Enter}"}}, "MH12AB 9", false},  // the demo firm's business
+    };
+    const Value demoBusiness = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        rec.shots.clear();
+        kx::rs::MFCODE.set(*c.business ? Value::str(c.business) : demoBusiness);
+        std::vector<kxtest::Answer> script = typedBill("{F3}");
+        if (std::string(c.business) == "F") script.push_back({"weight in tonnes", "{Enter}"});
+        script.push_back({"bottom rows", "{Esc}"});
+        script.push_back({"supply type, agent", "{Enter}{Enter}"});
+        std::string transport;
+        for (int i = 0; i < 11; ++i) transport += "{Enter}";
+        script.push_back({"transport and terms", transport});
+        script.push_back({"in transit: no", "{Enter}"});
+        script.insert(script.end(), c.truck.begin(), c.truck.end());
+        script.push_back({"foot note: the phrase list, its first phrase", "{F1}{Down}{Enter}{Enter}"});
+        script.push_back({"output choice: ignore", "{Esc}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        run(script);
+        EXPECT_EQ(shown("Such truck no. does not exist"), c.refused);
+        EXPECT_EQ(shown("Enter Truck no./Wagon no."), !c.refused);
+        EXPECT_TRUE(shown("<Select Phrase>"));
+        std::string key;
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (ftext("BBN") > key && ftext("BBN") != "0000000") key = ftext("BBN");
+        ASSERT_TRUE(onBill(key));
+        EXPECT_EQ(xb::alltrim(ftext("D13")), c.stored);
+        EXPECT_EQ(xb::alltrim(ftext("D10")), "Goods once sold not taken back");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the output choice wrote without committing (the printed mark) is synced to disk before the
+// list comes back.
+bool printed = false;
+xb::DiskSyncCounts atPrint;
+Value printWithoutCommit(xb::Args&) {
+    printed = true;
+    xb::dbSelectArea("btemp");
+    kx::RECLOCK();
+    xb::fieldPut("PFLAG", Value::str("A"));
+    kx::UN_LOCK();
+    atPrint = xb::diskSyncCounts();
+    return Value();
+}
+
+TEST_F(BillFinishing, TheTablesAreSyncedAfterTheOutputChoice) {
+    printed = false;
+    bool synced = false;
+    kxtest::ProcStub print("BILLPRNT", printWithoutCommit);
+    std::vector<kxtest::Answer> script = typedBill("{F3}");
+    script.push_back({"bottom rows", "{Esc}"});
+    script.push_back({"list", "{Esc}"});
+    script.push_back({"billing date", "{Esc}"});
+    kxtest::HookAtKey inTheList(rec, 28, [&] {
+        const xb::DiskSyncCounts now = xb::diskSyncCounts();
+        synced = now.files + now.fileSystems > atPrint.files + atPrint.fileSystems;
+    });
+    run(script);
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(inTheList.done());
+    EXPECT_TRUE(synced);
+}
+
+}  // namespace
+
+namespace {
+
+// A bill typed through the module waits for the disk with its save, not with each line: its
+// lines' commits reach the system at once and are synced with the bill, so a bill of three lines
+// costs the disk syncs of a bill of one.
+TEST_F(BillFinishing, ABillIsSyncedWithItsSaveNotLineByLine) {
+    const auto syncsOf = [this](int lines) {
+        std::vector<kxtest::Answer> script = typedBill("{F4}");
+        script.pop_back();
+        static const char* const items[] = {"00001", "00002"};
+        for (int l = 1; l < lines; ++l) {
+            script.push_back({"grid: a new item", "{Home}{Enter}"});
+            script.push_back({"item", items[l % 2]});
+            script.push_back({"goods, quantity", "{Enter}1{Enter}"});
+            script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
+        }
+        script.push_back({"grid: finish all", "{F4}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        const xb::DiskSyncCounts before = xb::diskSyncCounts();
+        run(script);
+        const xb::DiskSyncCounts after = xb::diskSyncCounts();
+        return after.files + after.fileSystems - before.files - before.fileSystems;
+    };
+    const uint64_t one = syncsOf(1), three = syncsOf(3);
+    EXPECT_GT(one, 0u) << "the save is synced";
+    EXPECT_EQ(three, one);
+    EXPECT_EQ(kxtest::liveRows("bills").size(), 4u) << "both bills saved, with their lines";
 }
 
 }  // namespace

@@ -114,3 +114,39 @@ TEST_F(BillList, NewBillWithoutTheAddRightIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list is the billing date's: the bills of that date whatever their entry flag, never
+// another date's, for a user with the next-bill right Z_NEXT "Y" (the default) or without it.
+TEST_F(BillList, TheListHoldsTheDatesBillsOfEveryEntryFlagWhateverTheNextBillRight) {
+    const std::string earlier = saveBill("S0001", "0", {{"00003", 4, 1000}});
+    for (const auto& [bill, date, flag] : {std::tuple<std::string, std::string, const char*>{cash, day, "2"},
+                                           {earlier, xb::dateToDtos(xb::today() - 1), "0"}}) {
+        ASSERT_TRUE(onBill(bill));
+        kx::RECLOCK();
+        xb::fieldPut("BDE", Value::str(date));
+        xb::fieldPut("EFLAG", Value::str(flag));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    for (const char* right : {"Y", "N"}) {
+        SCOPED_TRACE(right);
+        kx::rs::Z_NEXT.set(Value::str(right));
+        rec.shots.clear();
+        run({{"billing date: today", "{Enter}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        ASSERT_GE(rec.shots.size(), 2u);
+        const kxtest::Shot& list = rec.shots[1];
+        int rows = 0;
+        bool cashShown = false;
+        for (int r = 5; r < 22; ++r) {
+            rows += list.has(r, "SHREE GANESH STORES");
+            cashShown |= list.has(r, "Cash");
+        }
+        EXPECT_EQ(rows, 3) << "today's three bills, not yesterday's";
+        EXPECT_TRUE(cashShown) << "the bill of entry flag 2 is listed";
+        EXPECT_TRUE(list.has(23, "Cs:1000.00 Cr: 2000.00 P: 3000.00")) << list.rows[23];
+    }
+}
+
+}  // namespace

@@ -67,6 +67,25 @@ std::vector<kxtest::Answer> toTheHeader(std::vector<kxtest::Answer> tail) {
     return s;
 }
 
+// The keys of a new hotel bill for S0001 up to the stay's dates and times of a line of 00003
+// (its quantity entered as a stay), then what is typed there.
+std::vector<kxtest::Answer> toTheHotelStay(std::vector<kxtest::Answer> tail) {
+    std::vector<kxtest::Answer> s = {{"billing date", "{Enter}"},
+                                     {"list: a new bill", "{Home}{Enter}"},
+                                     {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                                     {"party", "S0001"},
+                                     {"payment, members", "{Enter}{Enter}"},
+                                     {"grid: a new item", "{Home}{Enter}"},
+                                     {"item", "00003"},
+                                     {"goods head, Tab on the quantity", "{Enter}{Tab}"},
+                                     {"the stay's dates and times", "{Down 6}{Enter}"}};
+    s.insert(s.end(), tail.begin(), tail.end());
+    s.push_back({"grid: leave without saving", "{Esc}Y"});
+    s.push_back({"list", "{Esc}"});
+    s.push_back({"billing date", "{Esc}"});
+    return s;
+}
+
 class BillRefusals : public kxtest::SalesScreen {};
 
 TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
@@ -120,7 +139,18 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
                     {"refusal", "x"},
                     {"back to the item, out of the line", "{Esc}{Esc}{Esc}"}}),
          "Rate of item is zero,gross amount can't give quantity"},
+        {"a check-out date before the check-in", [] { kx::rs::MFCODE.set(Value::str("d")); },
+         toTheHotelStay({{"check-in, a check-out the day before", "01/04/202612:0031/03/2026"},
+                         {"refusal", "x"},
+                         {"out of the stay, back to the item, out of the line", "{Esc}{Esc}{Esc}{Esc}"}}),
+         "Invaild check-out date"},
+        {"a check-out time past the day's hours", [] { kx::rs::MFCODE.set(Value::str("d")); },
+         toTheHotelStay({{"check-in, check-out at 25:00", "01/04/202612:0003/04/202625:00"},
+                         {"refusal", "x"},
+                         {"out of the stay, back to the item, out of the line", "{Esc}{Esc}{Esc}{Esc}"}}),
+         "Invalid time"},
     };
+    const Value demoBusiness = kx::rs::MFCODE.value();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.shots.clear();
@@ -129,6 +159,7 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
         kx::rs::Z_BIL.set(Value::str(""));
         kx::rs::I_GOD.set(Value::str("N"));
         kx::rs::Q_ALLOW.set(Value::str("Y"));
+        kx::rs::MFCODE.set(demoBusiness);
         c.setUp();
         xb::dbCloseAll();  // every buffer written: the module opens what it needs
         const auto before = firmFiles(firm);

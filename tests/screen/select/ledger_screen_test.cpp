@@ -3,12 +3,16 @@
 // checks, and the run state put back on the way out.
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "runtime/out/printer.h"
 #include "screen_harness.h"
+#include "select/interest.h"
 #include "select/ledger.h"
+#include "select/ledgerprint.h"
 #include "select/ledgerview.h"
 #include "select/procs.h"
 #include "ui_fixture.h"
 #include "unit/accounts/settlement_fixture.h"
+#include "unit/select/ledger_print_fixture.h"
 
 namespace {
 
@@ -35,15 +39,18 @@ bool seen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
 
 // The menu's general ledger of the party for the year so far on screen, with the answers to the
 // voucher numbers and types, then the answers given.
-std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false) {
+std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool numbersAndTypes = false,
+                                          const char* lineOf = "{Enter}", const char* contra = "{Enter}") {
     const char* const choice = numbersAndTypes ? "{Right}{Enter}" : "{Enter}";
     std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
                                         {"account: the field fills", "P9001"},
                                         {"first date", "{Enter}"},
                                         {"last date", "{Enter}"},
                                         {"output: VIEW", "{Enter}"},
+                                        {"line of ledger", lineOf},
                                         {"voucher nos", choice},
-                                        {"voucher type", choice}};
+                                        {"voucher type", choice},
+                                        {"contra a/c s", contra}};
     keys.insert(keys.end(), then.begin(), then.end());
     return keys;
 }
@@ -229,6 +236,37 @@ TEST_F(LedgerScreen, PendingBillsOpenTheSettlementsList) {
     EXPECT_FALSE(seen(rec.shots, "Incomplete Module :BILLPEND"));
 }
 
+// F4 on a pending bill opens its bill-wise settlement and comes back to the list.
+TEST_F(LedgerScreen, PendingBillsF4OpensTheBillsSettlement) {
+    kx::registerAccountsProcs();
+    // The receipt leaves the party in credit: its list is of purchase bills.
+    bill("0000009", dayOf(1), 1000, "0", "pbtemp");
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account: the field fills", "P9001"},
+                            {"option: Pending Bills", "{Right}{Right}{Enter}"},
+                            {"list: the bill's payments", "{Down}{Down}{Down}{F4}"},
+                            {"settlement: leave", "{Esc}"},
+                            {"exit without updation", "Y"},
+                            {"list again", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Status of bill no: ")) << "the bill-wise settlement";
+    int lists = 0;
+    bool inSettlement = false;
+    for (const auto& s : rec.shots) {
+        bool list = false, settlement = false;
+        for (int r = 0; r < xb::kRows; ++r) {
+            list = list || s.has(r, "OBals:");
+            settlement = settlement || s.has(r, "Status of bill no: ");
+        }
+        if (settlement) inSettlement = true;
+        if (list && !settlement && inSettlement) ++lists;
+    }
+    EXPECT_GT(lists, 0) << "the list shown again after the settlement";
+}
+
 }  // namespace
 
 namespace {
@@ -301,6 +339,15 @@ protected:
                       {"ANRE", Value::str("2")},
                       {"NRE2", Value::num(365)}});
     }
+    // The voucher lines of the party and the interest account: entry, account, side.
+    std::vector<std::string> voucherLines() {
+        std::vector<std::string> lines;
+        for (const auto& row : all("trans"))
+            if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
+                lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };
 
 const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
@@ -346,13 +393,74 @@ TEST_F(LedgerInterest, SheetTurnedIntoAVoucher) {
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    std::vector<std::string> lines;
-    for (const auto& row : all("trans"))
-        if (!row.deleted && (row.text("TCE") == "E0001" || row.text("TCE") == "P9001"))
-            lines.push_back(row.text("ENT") + row.text("TCE") + (row.num("TAT") > 0 ? "+" : "-"));
-    std::sort(lines.begin(), lines.end());
     // The receipt's line, then the interest voucher: the party credited, the interest account debited.
-    EXPECT_EQ(lines, (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+}
+
+// The interest list of the party: its row numbered with its interest, Enter showing its sheet,
+// leaving confirmed, Del taking the party off (the list then ends).
+TEST_F(LedgerInterest, ListShowsThePartysSheetAndDelTakesItOff) {
+    generalRate(d1, 18);
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"list: the party's sheet", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"list: leave", "{Esc}"},
+                                                               {"confirm exit: no", "N"},
+                                                               {"list: remove the party", "{Del}"},
+                                                               {"remove?", "Y"},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Intr. Calc: w.e.f." + kx::ledger::shownDate(d1)));
+    EXPECT_TRUE(seen(rec.shots, "1. PARTY P9001:"));
+    EXPECT_TRUE(seen(rec.shots, "Select party to see further details"));
+    EXPECT_TRUE(seen(rec.shots, "(18.00*")) << "the party's sheet";
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to confirm exit "));
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to remove party from interest sheet"));
+}
+
+// The list numbers the parties with interest in turn and leaves out a party with none.
+TEST_F(LedgerInterest, ListNumbersThePartiesWithInterest) {
+    generalRate(d1, 18);
+    party("P9002", 0);
+    party("P9003", 0);
+    receipt(1000, d1, "P9002");
+    const std::string last = xb::dateToDtos(std::min(xb::today(), kx::rs::DATE2.value().j()));
+    const auto rows = kx::interest::list({"P9001", "P9003", "P9002"}, {d1, last, '2', '0', 0});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text.rfind("1. PARTY P9001:", 0), 0u) << rows[0].text;
+    EXPECT_EQ(rows[1].text.rfind("2. PARTY P9002:", 0), 0u) << rows[1].text;
+    EXPECT_GT(rows[0].interest, rows[1].interest) << "2500 earns more than 1000 over the same days";
+    EXPECT_GT(rows[1].interest, 0);
+}
+
+// F7 on the list turns the party's interest into its voucher.
+TEST_F(LedgerInterest, ListTurnedIntoVouchers) {
+    kx::rs::Z_VOU.setPublic(Value::str(""));
+    generalRate(d1, 18);
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
+                                                               {"grace: as per due dates", "{Enter}"},
+                                                               {"list: vouchers", "{F7}"},
+                                                               {"voucher?", "Y"},
+                                                               {"series", "{Enter}"},
+                                                               {"interest account: the field fills", "E0001"},
+                                                               {"posted", " "},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
 }
 
 TEST_F(LedgerInterest, NoGeneralRateOnTheFirstDateIsRefused) {
@@ -398,6 +506,114 @@ TEST_F(LedgerScreen, VoucherNumbersAndTypesWhenChosen) {
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, ":Crec:Vno.:"));
+}
+
+}  // namespace
+
+namespace {
+
+int statementPage = 0;
+Value statementBody(xb::Args&) {
+    statementPage = int(kx::prs::PG.number());
+    xb::qout("STATEMENT");
+    return {};
+}
+
+// The account statement's format is not viewed: VIEW asks for a disk file, and the statement
+// starts on the page asked, which the account keeps for the ledger index.
+TEST_F(LedgerScreen, TheStatementFormatTurnsViewIntoADiskFile) {
+    ledgertest::printRunState(root);
+    ledgertest::statementFormat();
+    xb::registerProc("REPO016", statementBody);
+    statementPage = 0;
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: VIEW", "{Enter}"},
+                            {"page eject: YES", "{Enter}"},
+                            {"page numbers: Yes", "{Right}{Enter}"},
+                            {"starting page", "{Ctrl-Y}3{Enter}"},
+                            {"file name", "{Ctrl-Y}LEDP{Enter}"},
+                            {"file type: PRN", "{Enter}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    xb::registerProc("REPO016", nullptr);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "File Name"));
+    EXPECT_EQ(statementPage, 3);
+    EXPECT_EQ(kx::ledger::ledgerPage("P9001"), 3);
+    EXPECT_EQ(kx::ledger::ledgerRunTo("P9001").empty(), false);
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+}  // namespace
+
+namespace {
+
+// Date-wise lines sum the day's entries into one line; entry-wise keeps each.
+TEST_F(LedgerScreen, DateWiseLinesSumTheDay) {
+    receipt(500, dayOf(0));
+    struct Case {
+        const char* lineOf;
+        bool summed;
+    };
+    for (const Case& c : {Case{"{Enter}", false}, Case{"{Right}{Enter}", true}}) {
+        kx::ledger::setLedgerRunTo("P9001", "");  // each run from the year's start
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran =
+            h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}, false, c.lineOf), [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        const std::string date = kx::ledger::shownDate(dayOf(0));
+        EXPECT_EQ(seen(rec.shots, "    2500.00"), !c.summed) << c.lineOf;
+        EXPECT_TRUE(seen(rec.shots, "C/F:    3000.00 Cr"));
+        if (c.summed) {
+            EXPECT_TRUE(seen(rec.shots, date + std::string(34, ' '))) << "the date alone as the line's text";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The closing entries are asked for a profit-and-loss account only; chosen, the balance goes to
+// the profit and loss account and nothing is carried forward.
+TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
+    kx::rs::MPAL.setPublic(Value::str("P"));
+    std::vector<kxtest::Answer> keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
+    keys.insert(keys.begin() + 5, {"closing entries: Yes", "{Right}{Enter}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Closing Entries:"));
+    EXPECT_TRUE(seen(rec.shots, ": Transfer to P. &  L. a/c : "));
+    EXPECT_TRUE(seen(rec.shots, "C/F:       0.00 Cr"));
+}
+
+}  // namespace
+
+namespace {
+
+// Contra a/c s is asked; a cash receipt has no line on the other side (the cash book takes it), so
+// its ledger is as without the option.
+TEST_F(LedgerScreen, ContraAccountsAskedAndACashReceiptHasNone) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}}, false, "{Enter}", "{Right}{Enter}"),
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Contra a/c s:"));
+    EXPECT_FALSE(seen(rec.shots, "       2500.00 CASH"));
+    EXPECT_TRUE(seen(rec.shots, "C/F:    2500.00 Cr"));
 }
 
 }  // namespace

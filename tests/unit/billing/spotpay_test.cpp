@@ -3,7 +3,10 @@
 // with and without another payment against the bill; the bill deleted beside a later voucher.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,10 +22,12 @@
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 
 namespace {
@@ -221,6 +226,65 @@ TEST_F(SpotPay, LaterVouchersSurviveTheDeletion) {
     EXPECT_EQ(where("trans", "TVR", lastTvr).size(), 2u);
     EXPECT_TRUE(where("trans", "TVR", tvr).empty());
     EXPECT_EQ(state(last), std::make_pair(std::string("0"), 0.0));
+}
+
+// Two LAN nodes pay sales bills on the spot by the bank at once: each voucher takes a key and a
+// number of its own, and every bill is settled by its own voucher.
+TEST_F(SpotPay, TwoNodesPayOnTheSpotAtOnce) {
+    constexpr int kNodes = 2, kEach = 60;
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return firm + "\\S" + std::to_string(n + 1); };
+    for (int n = 0; n < kNodes; ++n) {
+        const std::filesystem::path host = xb::hostPath(workOf(n), true);
+        std::filesystem::create_directories(host);
+        for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+            std::filesystem::copy_file(std::filesystem::path(xb::hostPath(firm, true)) / t, host / t,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    const auto openSet = [](const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        std::string why;
+        if (!kx::openSaleTables(&why)) throw std::runtime_error("tables: " + why);
+    };
+    kxtest::runNodes(
+        kNodes, [&](int n) { openSet(workOf(n)); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i) bill(100 + i + n * 0.5, "A0001");
+        });
+    openSet(firm);
+
+    std::map<std::string, std::string> voucherOfBill;  // bill key -> voucher key
+    std::set<std::string> vouchers;
+    xb::dbSelectArea("bpaid");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        EXPECT_EQ(ftext("BTE"), "0");
+        EXPECT_TRUE(voucherOfBill.emplace(ftext("BBN"), ftext("TVR")).second) << "bill settled twice " << ftext("BBN");
+        EXPECT_TRUE(vouchers.insert(ftext("TVR")).second) << "voucher shared " << ftext("TVR");
+    }
+    EXPECT_EQ(vouchers.size(), size_t(kNodes * kEach));
+    std::map<std::string, int> rows;
+    std::map<std::string, double> bank, numbers;
+    xb::dbSelectArea("trans");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        ++rows[ftext("TVR")];
+        if (xb::rtrim(ftext("TCE")) == "A0001") bank[ftext("TVR")] = fnum("TAT");
+        numbers[ftext("TVR")] = fnum("VNO");
+    }
+    std::set<double> distinct;
+    for (const auto& [tvr, n] : numbers) EXPECT_TRUE(distinct.insert(n).second) << "number " << n << " twice";
+    xb::dbSelectArea("btemp");
+    int bills = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        ++bills;
+        const std::string key = ftext("BBN"), tvr = voucherOfBill[key];
+        EXPECT_EQ(ftext("BTE"), "0") << key;
+        EXPECT_EQ(rows[tvr], 2) << key;
+        EXPECT_NEAR(bank[tvr], -fnum("BTOT"), 0.001) << key;
+    }
+    EXPECT_EQ(bills, kNodes * kEach);
 }
 
 }  // namespace

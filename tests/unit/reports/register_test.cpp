@@ -10,22 +10,26 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "billing/tablesets.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/taxheads.h"
 #include "print/section.h"
 #include "reports/engine.h"
 #include "reports/register.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
+#include "reports/register_values.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/term/headless.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "screen/screen_harness.h"
@@ -51,6 +55,7 @@ std::string var(const std::string& name) {
 // What each band saw: one map of values a print of the band.
 struct Seen {
     std::vector<std::map<std::string, std::string>> bills, lines, totals;
+    int pageFeet = 0;
 };
 
 class SalesRegister : public kxtest::DemoFirm {
@@ -110,11 +115,12 @@ protected:
     }
     // Gathers the period date-wise and prints it through the key into a text file; the file.
     std::string print(const std::string& key, const std::string& from, const std::string& to, Seen* seen = nullptr,
-                      const std::string& subTotal = "0") {
+                      const std::string& subTotal = "0", bool purchase = false) {
         kx::reg::GatherOptions g;
         g.from = from;
         g.to = to;
-        EXPECT_TRUE(kx::reg::openWorkTable());
+        g.purchase = purchase;
+        EXPECT_TRUE(kx::reg::openWorkTable(purchase));
         kx::reg::gather(g);
         auto put = [](const char* n, Value v) {
             if (Value* s = xb::findMemvar(n))
@@ -129,12 +135,15 @@ protected:
         put("MDATE2", Value::str(to));
         if (seen)
             kx::reg::setBandWatcher([seen](const std::string& band) {
-                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06",
-                                                   "CG07", "CG15", "CG18", "CG41", "CG42", "CG47", "CG48"};
-                static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18"};
-                static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05",
-                                                    "BG06", "BG07", "BG08", "BG09", "BG10", "BG15",
-                                                    "BG18", "BG32", "BG35", "BG47", "BG50"};
+                static const char* const bill[] = {"C002", "C003", "C005", "C442", "CG02", "CG04", "CG06", "CG07",
+                                                   "CG15", "CG18", "CG41", "CG42", "CG47", "CG48", "CG49", "C068",
+                                                   "C082", "C083", "C094", "C095", "C206", "C388", "C391", "C394",
+                                                   "C397", "STR2", "C074", "CG40", "CG43", "CG45"};
+                static const char* const line[] = {"DG07", "DG08", "DG15", "DG16", "DG18", "D327", "D301",
+                                                   "D331", "D332", "D333", "D334", "D335", "D336"};
+                static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
+                                                    "BG07", "BG08", "BG09", "BG10", "BG15", "BG18", "BG32",
+                                                    "BG35", "BG47", "BG50", "B100", "B397"};
                 auto take = [](const auto& names) {
                     std::map<std::string, std::string> m;
                     for (const char* n : names) m[n] = var(n);
@@ -143,6 +152,7 @@ protected:
                 if (band.size() == 5 && band[4] == 'C') seen->bills.push_back(take(bill));
                 if (band.size() == 5 && band[4] == 'D') seen->lines.push_back(take(line));
                 if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
+                if (band.size() == 5 && band[4] == 'P') ++seen->pageFeet;
             });
         rs::PCONTROL.set(Value::str("1"));
         rs::SCN1.set(Value::logic(true));
@@ -150,6 +160,107 @@ protected:
         kx::A_PRINT3(key);
         kx::reg::setBandWatcher({});
         return readAll(root / "register.txt");
+    }
+    // A line more at the end of a band of a format.
+    void addFormLine(const std::string& band, const std::string& text) {
+        if (!xb::areaOf("chforms")) open("chforms");
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("chforms")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str(band));
+        xb::fieldPut("SEQ", Value::num(900));
+        xb::fieldPut("NR", Value::num(1));
+        xb::fieldPut("ND1", Value::str(text));
+        xb::fieldPut("KFILE", Value::str("0"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // A purchase of one line written straight into the purchase tables; the line's tax on each of
+    // its goods head's tax heads (BAX on the first, BAX1 on the second).
+    struct Purchase {
+        std::string key, date, party, series;
+        int number = 0;
+        std::string reverse, stock, vp, item, goods;
+        double qty = 0, rate = 0;
+        std::string due;
+    };
+    double addPurchase(const std::string& key, const std::string& date, const std::string& party,
+                       const std::string& series, int number, const std::string& reverse = "0",
+                       const std::string& stock = " ", const std::string& vp = " ", const std::string& item = "",
+                       const std::string& goods = "", double qty = 0, double rate = 0, const std::string& due = "") {
+        return addPurchase(Purchase{key, date, party, series, number, reverse, stock, vp, item, goods, qty, rate, due});
+    }
+    double addPurchase(const Purchase& p) {
+        std::string why;
+        if (!xb::areaOf("pbtemp")) {
+            EXPECT_TRUE(kx::openPurchaseTables(&why)) << why;
+        }
+        const std::vector<kx::TaxHead> heads = p.goods.empty() ? std::vector<kx::TaxHead>{} : kx::taxHeads(p.goods);
+        const double amount = p.qty * p.rate;
+        double taxes[2] = {0, 0};
+        for (size_t i = 0; i < heads.size() && i < 2; ++i)
+            taxes[i] = xb::roundHalfAway(amount * heads[i].rate / 100, 2);
+        const double total = amount + taxes[0] + taxes[1];
+        xb::dbSelectArea(std::string_view("pbtemp"));
+        EXPECT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> texts[] = {
+            {"BBN", p.key},         {"BDE", p.date}, {"BSC", p.party}, {"BCE", "0"},  {"BNK2", p.series},
+            {"REVERSE", p.reverse}, {"VP", p.vp},    {"VTYPE", "A"},   {"Q8", p.due}, {"BNK1", p.date}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("BNK", Value::num(p.number));
+        xb::fieldPut("BTOT", Value::num(total, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+        if (p.item.empty()) return total;
+        xb::dbSelectArea(std::string_view("pbills"));
+        EXPECT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> lineTexts[] = {{"BBN", p.key},
+                                                                 {"ENT", "001"},
+                                                                 {"BIC", p.item},
+                                                                 {"BGC", p.goods},
+                                                                 {"BDE", p.date},
+                                                                 {"BSC", p.party},
+                                                                 {"STOCK", p.stock},
+                                                                 {"BTC", heads.size() > 0 ? heads[0].code : ""},
+                                                                 {"BTC1", heads.size() > 1 ? heads[1].code : ""}};
+        for (const auto& [f, v] : lineTexts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("BQY", Value::num(p.qty, 3));
+        xb::fieldPut("BPE", Value::num(p.rate, 6));
+        xb::fieldPut("BAT", Value::num(amount, 2));
+        xb::fieldPut("BAX", Value::num(taxes[0], 2));
+        xb::fieldPut("BAX1", Value::num(taxes[1], 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return total;
+    }
+    // A voucher of the date settling amount of the bill (kind "A" sale, "B" purchase).
+    void settle(const std::string& kind, const std::string& bbn, const std::string& voucher, const std::string& date,
+                double amount) {
+        if (!xb::areaOf("bpaid")) open("bpaid");
+        if (!xb::areaOf("trans")) open("trans");
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("TVR", Value::str(voucher));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("TDE", Value::str(date));
+        xb::fieldPut("TAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("bpaid")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BILLCODE", Value::str(kind));
+        xb::fieldPut("BBN", Value::str(bbn));
+        xb::fieldPut("TVR", Value::str(voucher));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("TAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // The key of the sale bill of that number.
+    static std::string saleKey(int number) {
+        xb::dbSelectArea(std::string_view("btemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("BNK").n() == number) return xb::fieldGet("BBN").s();
+        return {};
     }
     std::unique_ptr<xb::HeadlessTerminal> term;
     int year = 0;
@@ -329,6 +440,441 @@ TEST_F(SalesRegister, TheFixedLayout) {
     EXPECT_NE(out.find(std::string(74, ' ') + "Contd."), std::string::npos);
 }
 
+// The purchase register through the demo's purchase format: a local purchase (SGST and CGST on
+// the line's two tax heads) and an inter-state one under reverse charge, not kept in stock.
+TEST_F(SalesRegister, ThePurchaseRegisterThroughItsFormat) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addPurchase("z000102", day(5, 20), "S0002", "%%", 12, "1", "1", " ", "00004", "G0003", 2, 500);
+    addPurchase("z000103", day(6, 2), "S0002", "B", 13, "0", " ", " ", "00004", "G0003", 1, 100);
+    Seen seen;
+    const std::string file = print("0121", day(5, 1), day(5, 31), &seen, "0", true);
+    ASSERT_EQ(seen.bills.size(), 2u);
+    const std::vector<std::map<std::string, std::string>> bills = {
+        {{"C002", "A-77"},
+         {"C005", "SHREE GANESH STORES"},
+         {"CG07", "10000.00"},
+         {"CG04", "900.00"},
+         {"CG06", "900.00"},
+         {"CG02", "0.00"},
+         {"CG18", "1800.00"},
+         {"CG15", "11800.00"},
+         {"CG47", "0.00"},
+         {"CG48", "HomeState-RD"},
+         {"CG49", "N"}},
+        {{"C002", "12"},
+         {"C005", "KAVERI DISTRIBUTORS"},
+         {"CG02", "180.00"},
+         {"CG15", "1180.00"},
+         {"CG48", "OutState-RD"},
+         {"CG49", "Y"}},
+    };
+    for (size_t i = 0; i < bills.size(); ++i)
+        for (const auto& [name, want] : bills[i])
+            EXPECT_EQ(seen.bills[i].at(name), want) << "bill " << i << " " << name;
+    ASSERT_EQ(seen.lines.size(), 2u);
+    EXPECT_EQ(seen.lines[0].at("D327"), "Y");
+    EXPECT_EQ(seen.lines[1].at("D327"), "N");
+    EXPECT_EQ(seen.lines[0].at("DG16"), "18.00");
+    ASSERT_EQ(seen.totals.size(), 1u);
+    const std::map<std::string, std::string> grand = {
+        {"B001", "Grand Total"}, {"BG07", "11000.00"}, {"BG02", "180.00"},  {"BG08", "1000.00"},
+        {"BG04", "900.00"},      {"BG06", "900.00"},   {"BG18", "1980.00"}, {"BG15", "12980.00"},
+        {"BG50", "12980.00"},    {"BG47", "0.00"},     {"BG01", "18.00"},   {"BG05", "9.00"}};
+    for (const auto& [name, want] : grand) EXPECT_EQ(seen.totals[0].at(name), want) << name;
+    EXPECT_EQ(file.find("Incomplete Module"), std::string::npos);
+    for (const char* text :
+         {"GST PURCHASE REGISTER", "SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "12980.00", "1980.00"})
+        EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+// Interest on a late purchase: the default slab of 18 % a year over the 40 days from the due date
+// to the asked date; a bill paid on its due date has none.
+TEST_F(SalesRegister, PurchaseInterestThroughTheFormat) {
+    if (!xb::areaOf("irate")) open("irate");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("irate")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("iL0000i"));
+    xb::fieldPut("ANRE", Value::str("2"));
+    xb::fieldPut("NDATE", Value::str("19000101"));
+    xb::fieldPut("NRE", Value::num(18, 2));
+    xb::fieldPut("NRE2", Value::num(365));
+    xb::dbCommit();
+    xb::dbUnlock();
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000, day(5, 10));
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    settle("B", "z000102", "T0000902", day(5, 20), 1180);
+    addFormLine("0121H", "H072");
+    addFormLine("0121C", "C397+STR2");
+    addFormLine("0121B", "B397");
+    if (Value* v = xb::findMemvar("MIDATE"))
+        *v = Value::str(day(6, 19));
+    else
+        xb::declarePublic("MIDATE", Value::str(day(6, 19)));
+    Seen seen;
+    const std::string file = print("0121", day(5, 1), day(5, 31), &seen, "0", true);
+    ASSERT_EQ(seen.bills.size(), 2u);
+    // 18 x 11800.00 x 0.01 / 365 = 5.82 a day, 40 days from the 10th of May to the 19th of June.
+    EXPECT_EQ(seen.bills[0].at("C388"), "5.82");
+    EXPECT_EQ(seen.bills[0].at("C391"), "40");
+    EXPECT_EQ(seen.bills[0].at("C397"), "232.80");
+    EXPECT_EQ(seen.bills[0].at("STR2"), "i.e. Rs.232.80 for 40 days");
+    EXPECT_EQ(seen.bills[1].at("C397"), "0.00");
+    EXPECT_EQ(seen.totals[0].at("B397"), "232.80");
+    EXPECT_NE(file.find("232.80"), std::string::npos);
+}
+
+// The sales register's payment days and party balances: a bill paid in two equal parts 10 and
+// 30 days after its date; two bills of one party on one date, the first balance excluding the second.
+TEST_F(SalesRegister, PaymentDaysAndBalances) {
+    const std::string first = saleKey(1), second = saleKey(2);
+    ASSERT_FALSE(first.empty());
+    settle("A", first, "T0000901", day(5, 13), 1811);
+    settle("A", first, "T0000902", day(6, 2), 1811);
+    // KAVERI's bill moved to SHREE GANESH STORES on the 3rd.
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::ordSetFocus("bbn1");
+    ASSERT_TRUE(xb::dbSeek(Value::str(second), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("BSC", Value::str("S0001"));
+    xb::fieldPut("BDE", Value::str(day(5, 3)));
+    xb::dbCommit();
+    xb::dbUnlock();
+    addFormLine("0111C", "C094+C095+C082+C083");
+    // A receipt of 100.00 from the party later in the month, in its day and month totals.
+    for (const char* table : {"cash1", "cash2"}) {
+        if (!xb::areaOf(table)) open(table);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view(table)));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CTE", Value::str("0"));
+        xb::fieldPut("CDE", Value::str("S0001"));
+        xb::fieldPut("DTE", Value::str(std::string(table) == "cash1" ? day(5, 20) : day(5, 20).substr(0, 6)));
+        xb::fieldPut("CRAT", Value::num(100, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    // The dated look-ups leave the party's closing balance as it is for the whole year.
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("master")));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+    const double closing = xb::fieldGet("MCB").n();
+    EXPECT_DOUBLE_EQ(closing, kx::BALS("S0001"));
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("C094"), "20.00");
+    EXPECT_EQ(seen.bills[0].at("C095"), "0.00");
+    EXPECT_EQ(seen.bills[1].at("C094"), "0.00");
+    EXPECT_EQ(seen.bills[1].at("C095"), "2654.00");
+    const double upTo = kx::BALS("S0001", day(5, 3));
+    EXPECT_EQ(seen.bills[1].at("C082"), xb::alltrim(kx::reg::crDr(upTo + 2654)));
+    EXPECT_EQ(seen.bills[1].at("C083"), xb::alltrim(kx::reg::crDr(upTo)));
+    EXPECT_EQ(seen.bills[0].at("C082"), xb::alltrim(kx::reg::crDr(upTo + 2654 + 3622)));
+    EXPECT_EQ(seen.bills[0].at("C083"), seen.bills[1].at("C082"));
+}
+
+// The purchase bills of each date linked into sales, at the date's sub-total.
+TEST_F(SalesRegister, PurchaseNumbersOfTheDate) {
+    int n = 0;
+    for (int number : {1, 2, 3, 5, 6})
+        addPurchase("z00020" + std::to_string(n++), day(5, 3), "S0001", "A", number, "0", " ", "1");
+    addPurchase("z000210", day(5, 3), "S0001", "A", 4, "0", " ", " ");
+    addPurchase("z000211", day(5, 8), "S0001", "B", 9, "0", " ", "1");
+    addFormLine("0111B", "B100+B348");
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen, "1");
+    ASSERT_EQ(seen.totals.size(), 4u);
+    EXPECT_EQ(seen.totals[0].at("B100"), "A-1 to A-3,A-5,A-6");
+    EXPECT_EQ(seen.totals[1].at("B100"), "B-9");
+    EXPECT_EQ(seen.totals[2].at("B100"), "");
+    EXPECT_EQ(seen.totals[3].at("B001"), "Grand Total");
+}
+
+// Form vouchers of the period join the register as rows of their own; picked bills and picked
+// vouchers both narrow it.
+TEST_F(SalesRegister, FormVouchersJoinTheGathering) {
+    if (!xb::areaOf("trans")) open("trans");
+    auto voucher = [&](const std::string& tvr, const std::string& ent, const std::string& date, const char* gp1) {
+        EXPECT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+        EXPECT_TRUE(xb::dbAppend());
+        const std::pair<const char*, std::string> texts[] = {
+            {"TVR", tvr},   {"ENT", ent},  {"TDE", date},   {"TCE", "S0002"}, {"GP1", gp1},     {"EBSC", "S0002"},
+            {"EFORM", "C"}, {"EACT", "1"}, {"EPART", "X1"}, {"EBDT", date},   {"ECC", "C-FORM"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("TAT", Value::num(-500, 2));
+        xb::fieldPut("ETAT", Value::num(5000, 2));
+        xb::fieldPut("EAMT", Value::num(2, 3));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return xb::recNo();
+    };
+    voucher("T0000801", "001", day(5, 10), "4");
+    voucher("T0000801", "002", day(5, 10), "0");  // not a form line
+    const uint32_t picked = voucher("T0000802", "001", day(5, 12), "4");
+    voucher("T0000803", "001", day(6, 12), "4");  // after the period
+    auto gathered = [&](bool pick) {
+        kx::reg::GatherOptions g;
+        g.from = day(5, 1);
+        g.to = day(5, 31);
+        g.vouchers = true;
+        g.picked = g.pickedVouchers = pick;
+        EXPECT_TRUE(kx::reg::openWorkTable());
+        kx::reg::gather(g);
+        std::vector<std::string> rows;
+        xb::dbSelectArea(std::string_view("wbtemp"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) rows.push_back(xb::alltrim(xb::fieldGet("BBN").s()));
+        return rows;
+    };
+    const std::vector<std::string> all = gathered(false);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[3], "T000801");
+    EXPECT_EQ(all[4], "T000802");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("wbtemp")));
+    xb::dbGoTo(4);
+    const std::map<std::string, std::string> row = {
+        {"BSC", "S0002"}, {"BDE", day(5, 10)}, {"CNAME", "KAVERI DISTRIBUTORS"},
+        {"HDF1", "C"},    {"HDF2", "1"},       {"Q12", "X1"},
+        {"Q9", "C-FORM"}, {"EBDT", day(5, 10)}};
+    for (const auto& [f, want] : row) EXPECT_EQ(xb::alltrim(xb::fieldGet(f).s()), want) << f;
+    EXPECT_DOUBLE_EQ(xb::fieldGet("BTOT").n(), 500);
+    EXPECT_DOUBLE_EQ(xb::fieldGet("ETAT").n(), 5000);
+    const Value* tRec = xb::findMemvar("T_REC");
+    ASSERT_TRUE(tRec && tRec->isArray());
+    EXPECT_EQ(tRec->a().items.size(), 2u);
+
+    // One bill and one voucher picked.
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::ordSetFocus("bbn1");
+    ASSERT_TRUE(xb::dbSeek(Value::str(saleKey(1)), 0));
+    auto put = [](const char* n, Value v) {
+        if (Value* slot = xb::findMemvar(n))
+            *slot = v;
+        else
+            xb::declarePublic(n, v);
+    };
+    put("MRP5X_REC", Value::array({Value::num(double(xb::recNo()))}));
+    put("MRP5Z_REC", Value::array({Value::num(double(picked))}));
+    EXPECT_EQ(gathered(true), (std::vector<std::string>{xb::alltrim(saleKey(1)), "T000802"}));
+    put("MRP5X_REC", Value::array());
+    put("MRP5Z_REC", Value::array());
+}
+
+// The bill band's switches: the goods heads of a bill beside its lines (five value columns), a
+// page break (page foot, "C074" on the first bill of the new page), a sub-total for a one-bill
+// group with "B348"; the place of supply and the e-commerce operator of a bill.
+TEST_F(SalesRegister, BillBandSwitches) {
+    addFormLine("0111C", "C201+C228");
+    Seen side;
+    print("0111", day(5, 1), day(5, 31), &side);
+    ASSERT_EQ(side.lines.size(), 4u);
+    const std::vector<std::map<std::string, std::string>> rows = {
+        {{"D332", "2500.00"}, {"D333", "450.00"}, {"D334", "2500.00"}, {"D335", "2.000"}, {"D336", "2950.00"}},
+        {{"D332", "600.00"}, {"D333", "72.00"}, {"D334", "600.00"}, {"D335", "10.000"}, {"D336", "672.00"}},
+        {{"D332", "2249.50"}, {"D333", "404.91"}, {"D336", "2654.41"}},
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const auto& [name, want] : rows[i]) EXPECT_EQ(side.lines[i].at(name), want) << "line " << i << " " << name;
+    EXPECT_NE(side.lines[0].at("D331"), side.lines[1].at("D331"));
+    EXPECT_FALSE(side.lines[0].at("D331").empty());
+
+    // A page of 12 rows: the third bill starts a new page.
+    if (!xb::areaOf("crforms")) open("crforms");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("crforms")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() == "011" && xb::fieldGet("FNO").s() == "1") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("FBR", Value::num(2, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    Seen paged;
+    print("0111", day(5, 1), day(5, 31), &paged);
+    ASSERT_EQ(paged.bills.size(), 3u);
+    // A head of 7 rows, then 4 rows of the first bill and 3 of the second pass row 12.
+    EXPECT_EQ(paged.bills[0].at("C074"), "N");
+    EXPECT_EQ(paged.bills[1].at("C074"), "N");
+    EXPECT_EQ(paged.bills[2].at("C074"), "Y");
+    EXPECT_GE(paged.pageFeet, 1);
+
+    // "B348": each one-bill date gets its sub-total.
+    addFormLine("0111B", "B348");
+    Seen sub;
+    print("0111", day(5, 1), day(5, 31), &sub, "1");
+    ASSERT_EQ(sub.totals.size(), 4u);
+    EXPECT_EQ(sub.totals[0].at("B001"), "**Sub Total**");
+    EXPECT_EQ(sub.totals[3].at("B001"), "Grand Total");
+
+    // Supplied to Karnataka through an e-commerce operator.
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::ordSetFocus("bbn1");
+    ASSERT_TRUE(xb::dbSeek(Value::str(saleKey(1)), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("POS", Value::str("29"));
+    xb::fieldPut("EC_OPR", Value::str("S0002"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    Seen placed;
+    print("0111", day(5, 1), day(5, 31), &placed);
+    ASSERT_EQ(placed.bills.size(), 3u);
+    EXPECT_EQ(placed.bills[0].at("CG42"), "29:KARNATAKA");
+    EXPECT_EQ(placed.bills[0].at("CG43"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(placed.bills[0].at("CG45"), placed.bills[1].at("CG40").empty() ? "" : placed.bills[1].at("CG40"));
+    EXPECT_EQ(placed.bills[1].at("CG43"), "");
+}
+
+// The column lists of the gathering: at most 19 item and goods-head pairs and items, the items
+// only when the format asks for them; erased bills left out.
+TEST_F(SalesRegister, GatheringLists) {
+    xb::dbSelectArea(std::string_view("btemp"));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, std::string> head[] = {
+        {"BBN", "0000901"}, {"BDE", day(5, 20)}, {"BSC", "S0001"}, {"BTI", "A"}, {"BCE", "0"}};
+    for (const auto& [f, v] : head) xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("BNK", Value::num(901));
+    xb::dbCommit();
+    xb::dbUnlock();
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("*000902"));
+    xb::fieldPut("BDE", Value::str(day(5, 21)));
+    xb::fieldPut("BSC", Value::str("S0001"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(std::string_view("bills"));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(xb::dbAppend());
+        char item[8], ent[4];
+        std::snprintf(item, sizeof item, "9%04d", i);
+        std::snprintf(ent, sizeof ent, "%03d", i + 1);
+        xb::fieldPut("BBN", Value::str("0000901"));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("BIC", Value::str(item));
+        xb::fieldPut("BGC", Value::str("G0002"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    struct Case {
+        bool items;
+        size_t pairs, itemList;
+    };
+    for (const Case c : {Case{false, 19, 0}, Case{true, 19, 19}}) {
+        kx::reg::GatherOptions g;
+        g.from = day(5, 1);
+        g.to = day(5, 31);
+        g.items = c.items;
+        ASSERT_TRUE(kx::reg::openWorkTable());
+        EXPECT_EQ(kx::reg::gather(g), 4);  // the erased bill left out
+        EXPECT_EQ(kx::reg::list("ABGC1I").size(), c.pairs);
+        EXPECT_EQ(kx::reg::list("S_ITEM").size(), c.itemList);
+        EXPECT_EQ(kx::reg::list("ABGC1").size(), 4u);
+    }
+}
+
+// The discounts of a bill's lines by their rate types, and a line not kept in stock counting no
+// quantity.
+TEST_F(SalesRegister, LineDiscountsAndStocklessLines) {
+    const std::string key = saleKey(1);
+    xb::dbSelectArea(std::string_view("bills"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    // 2 x 1250.00 less 10 %; 10 x 60.00 less 1.50 a unit and not kept in stock.
+    const std::vector<std::tuple<const char*, double, const char*>> lines = {{"0", 10, " "}, {"2", 1.5, "1"}};
+    for (const auto& [type, rate, stock] : lines) {
+        ASSERT_EQ(xb::fieldGet("BBN").s(), key);
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("BSD1", Value::str(type));
+        xb::fieldPut("BSD", Value::num(rate, 2));
+        xb::fieldPut("STOCK", Value::str(stock));
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbSkip();
+    }
+    addFormLine("0111C", "C068+C201+C228");
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 3u);
+    EXPECT_EQ(seen.bills[0].at("C068"), "265.00");
+    EXPECT_EQ(seen.bills[1].at("C068"), "0.00");
+    ASSERT_GE(seen.lines.size(), 2u);
+    EXPECT_EQ(seen.lines[0].at("D335"), "2.000");
+    EXPECT_EQ(seen.lines[1].at("D335"), "0.000");
+}
+
+TEST(RegisterValues, LineDiscountByRateType) {
+    struct Case {
+        const char* kind;
+        double qty, price, rate, pack, want;
+    };
+    const Case cases[] = {{" ", 10, 60, 5, 1, 30},      {"0", 3, 33.33, 10, 1, 10}, {"1", 10, 60, 12.5, 1, 12.5},
+                          {"2", 10, 60, 1.25, 1, 12.5}, {"3", 10, 60, 0.5, 12, 60}, {"", 2, 449.9, 7.5, 1, 67.49}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(kx::reg::lineDiscount(c.kind, c.qty, c.price, c.rate, c.pack), c.want) << "'" << c.kind << "'";
+}
+
+TEST(RegisterValues, PaymentDays) {
+    using P = kx::reg::Payment;
+    struct Case {
+        std::vector<P> paid;
+        double days, unpaid;
+    };
+    const Case cases[] = {
+        {{{"20170711", 500}, {"20170731", 500}}, 20, 0},  // 10 and 30 days, equal parts
+        {{{"20170621", 1000}}, 0, 0},                     // paid before the bill date
+        {{{"20170801", 250}}, 7.75, 750},                 // a quarter 31 days late
+        {{{"20170701", 1200}}, 0, 0},                     // paid more than the bill
+        {{}, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        const kx::reg::PaymentDays p = kx::reg::paymentDays("20170701", 1000, c.paid);
+        EXPECT_DOUBLE_EQ(p.days, c.days);
+        EXPECT_DOUBLE_EQ(p.unpaid, c.unpaid);
+    }
+}
+
+TEST(RegisterValues, NumberRuns) {
+    using B = kx::reg::BillNumber;
+    const std::pair<std::vector<B>, const char*> cases[] = {
+        {{{"A", 1}, {"A", 2}, {"A", 3}, {"A", 5}, {"A", 6}}, "A-1 to A-3,A-5,A-6"},
+        {{{"A", 7}, {"B", 8}, {"B", 9}, {"B", 10}, {"B", 11}}, "A-7,B-8 to B-11"},
+        {{{"", 4}, {"", 5}}, "4,5"},
+        {{}, ""},
+    };
+    for (const auto& [bills, want] : cases) EXPECT_EQ(kx::reg::numberRuns(bills), want);
+}
+
+TEST(RegisterValues, PurchaseInterest) {
+    using S = kx::reg::InterestSlab;
+    const S year18{"0", 0, "19000101", 0, 18, 365};
+    struct Case {
+        const char* name;
+        double total;
+        std::string q8, end;
+        std::vector<S> slabs;
+        double interest;
+        std::vector<int> days;
+    };
+    const std::vector<Case> cases = {
+        {"40 days at 18 %", 10000, "", "20170810", {year18}, 197.20, {40}},
+        {"below the minimum", 10000, "", "20170810", {{"0", 150, "19000101", 0, 18, 365}}, 0, {}},
+        {"debits only", 10000, "", "20170810", {{"1", 0, "19000101", 0, 18, 365}}, 0, {}},
+        {"a slab from after the end", 10000, "", "20170810", {{"2", 0, "20170901", 0, 18, 365}}, 0, {}},
+        {"two slabs: 30 days, then the rest",
+         10000,
+         "",
+         "20170815",
+         {year18, {"0", 0, "19000101", 30, 24, 365}},
+         4.93 * 30 + 6.58 * 15,
+         {30, 15}},
+        {"paid before the slab's days", 10000, "", "20170720", {{"0", 0, "19000101", 30, 18, 365}}, 0, {}},
+        {"from the due date", 10000, "20170711", "20170810", {year18}, 147.90, {30}},
+    };
+    for (const Case& c : cases) {
+        const kx::reg::Interest in = kx::reg::purchaseInterest(c.total, "20170701", c.q8, c.end, c.slabs);
+        EXPECT_NEAR(in.total, c.interest, 0.001) << c.name;
+        ASSERT_EQ(in.parts.size(), c.days.size()) << c.name;
+        for (size_t i = 0; i < c.days.size(); ++i) EXPECT_EQ(in.parts[i].days, c.days[i]) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(kx::reg::purchaseInterest(10000, "20170701", "", "20170810", {year18}).parts[0].perDay, 4.93);
+}
+
 // The dialog through its keys: every way out leaves the user's filter, the GST switch and the
 // firm's bills as they were and writes no register; the full run writes the month's register.
 class SalesRegisterDialog : public SalesRegister {
@@ -366,6 +912,19 @@ protected:
     std::string date(int month, int d) const {
         const std::string s = day(month, d);
         return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
+    }
+    // The May register of the demo format to the disk file REGMAY, with the processing answers given.
+    std::vector<kxtest::Answer> toDisk(const std::vector<kxtest::Answer>& processing) const {
+        std::vector<kxtest::Answer> a = {{"sequence", "{Enter}"},
+                                         {"format: the demo's", "{Down}{Enter}"},
+                                         {"start", "{Ctrl-Y}" + date(5, 1)},
+                                         {"last", "{Ctrl-Y}" + date(5, 31)},
+                                         {"output: disk", "{Down}{Down}{Enter}"},
+                                         {"sub-total", "{Enter}"},
+                                         {"store", "{Enter}"}};
+        a.insert(a.end(), processing.begin(), processing.end());
+        a.insert(a.end(), {{"name", "{Ctrl-Y}REGMAY{Enter}"}, {"type: text", "{Down}{Enter}"}});
+        return a;
     }
     kxtest::ScreenHarness h;
     uint32_t bills = 0;
@@ -417,22 +976,44 @@ TEST_F(SalesRegisterDialog, EveryWayOutLeavesAllAsItWas) {
 }
 
 TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
-    ASSERT_TRUE(dialog({{"sequence", "{Enter}"},
-                        {"format: the demo's", "{Down}{Enter}"},
-                        {"start", "{Ctrl-Y}" + date(5, 1)},
-                        {"last", "{Ctrl-Y}" + date(5, 31)},
-                        {"output: disk", "{Down}{Down}{Enter}"},
-                        {"sub-total", "{Enter}"},
-                        {"store", "{Enter}"},
-                        {"sales", "{Enter}"},
-                        {"name", "{Ctrl-Y}REGMAY{Enter}"},
-                        {"type: text", "{Down}{Enter}"}}))
-        << h.stoppedAt();
+    ASSERT_TRUE(dialog(toDisk({{"sales", "{Enter}"}}))) << h.stoppedAt();
     EXPECT_EQ(rs::SAL_F.text(), " bti $ 'A' ");
     EXPECT_EQ(rs::F_GSTSYS.text(), "0");
     const std::string file = readAll(written("regmay.txt"));
     for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "7276.41", "-0.41"})
         EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+// Bills picked one by one, then vouchers picked one by one: the voucher pick list empties the
+// selection, yet the picked bill alone makes the register.
+TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
+    addFormLine("0111H", "H063");
+    if (!xb::areaOf("trans")) open("trans");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, std::string> texts[] = {{"TVR", "T0000801"}, {"ENT", "001"}, {"TDE", day(5, 10)},
+                                                         {"TCE", "S0002"},    {"GP1", "4"},   {"EBSC", "S0002"}};
+    for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+    xb::fieldPut("TAT", Value::num(-500, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    ASSERT_TRUE(dialog(toDisk({{"sales: selective", "{Down}{Enter}"},
+                               {"the first bill", "{Enter}G"},
+                               {"vouchers: selective", "{Down}{Enter}"},
+                               {"the voucher", "{Enter}G"}})))
+        << h.stoppedAt();
+    const std::string file = readAll(written("regmay.txt"));
+    EXPECT_NE(file.find("SHREE GANESH STORES"), std::string::npos) << file;
+    EXPECT_EQ(file.find("RAJU ELECTRONICS"), std::string::npos);
+    EXPECT_EQ(file.find("2654"), std::string::npos);                 // KAVERI's bill left out
+    EXPECT_NE(file.find("KAVERI DISTRIBUTORS"), std::string::npos);  // the picked voucher
+}
+
+// The item-wise order asks for a format of the item-wise code: the demo has none.
+TEST_F(SalesRegisterDialog, ItemWiseAsksForAnItemWiseFormat) {
+    EXPECT_FALSE(dialog({{"sequence: item-wise", "{Down}{Down}{Enter}"}}));
+    EXPECT_NE(h.row(23).find("No active format available"), std::string::npos) << h.dump();
+    unchanged();
 }
 
 TEST(RegisterGstLabels, PartyClassAndSupplyType) {

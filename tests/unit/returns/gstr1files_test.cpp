@@ -108,7 +108,7 @@ TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {
     rows.add(bill("B2B", {l}, "29AAFCK5017M1Z7"));
     rows.finish();
     std::string refused;
-    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    const std::string text = kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused);
     EXPECT_EQ(refused, "");
     EXPECT_NE(text.find("\"txval\":1800,"), std::string::npos) << text;
     const auto j = nlohmann::json::parse(text);  // throws on a broken document
@@ -124,7 +124,7 @@ TEST(Gstr1Files, JsonRefusesASectionItCannotCarry) {
     rows.add(b);
     rows.finish();
     std::string refused;
-    EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+    EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
     EXPECT_EQ(refused, "B2BA");
 }
 
@@ -145,7 +145,7 @@ TEST(Gstr1Files, JsonCarriesAmendedNotesAndNotesToUnregisteredParties) {
     rows.add(note);
     rows.finish();
     std::string refused;
-    const std::string text = kx::gstr1Json(rows, "042024", "GST3.1.4", refused);
+    const std::string text = kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused);
     EXPECT_EQ(refused, "");
     const auto j = nlohmann::json::parse(text);
     const auto expected = nlohmann::json::parse(R"({
@@ -171,16 +171,85 @@ TEST(Gstr1Files, JsonRefusesAmendmentAndAdvanceSections) {
         rows.add(b);
         rows.finish();
         std::string refused;
-        EXPECT_EQ(kx::gstr1Json(rows, "042024", "GST3.1.4", refused), "");
+        EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
         EXPECT_EQ(refused, s);
     }
+}
+
+// Members the portal takes only when filled are left out when empty; exempt supplies of party
+// types of one kind are summed; document natures come in the portal's order.
+TEST(Gstr1Files, JsonOptionalMembersExemptKindsAndDocumentNatures) {
+    Gstr1Rows rows(firm());
+    R1Bill viaOperator = bill("B2B", {line(100, 18, 0, 9, 9)});
+    viaOperator.ecomGstin = "27ECOMM1234E1Z5";
+    rows.add(viaOperator);
+    R1Bill direct = bill("B2B", {line(200, 18, 0, 18, 18)});
+    direct.key = "0000002";
+    direct.number = "A-2";
+    direct.serial = 2;
+    rows.add(direct);
+    R1Bill exported = bill("EXP", {line(300, 0, 0)}, "");
+    exported.key = "0000003";
+    exported.number = "A-3";
+    exported.serial = 3;
+    exported.partyType = "6";
+    exported.supplyType = "2";
+    exported.exportType = "1";
+    exported.shipNo = "SB1";
+    rows.add(exported);
+    R1Bill note = bill("CDNUR", {line(-300, 0, 0)}, "");
+    note.key = "0000004";
+    note.number = "C-1";
+    note.series = "C";
+    note.docType = "1";
+    note.partyType = "6";
+    note.supplyType = "2";
+    note.exportType = "1";
+    rows.add(note);
+    R1Bill debit = bill("", {line(50, 18, 0, 4.5, 4.5)});
+    debit.key = "0000005";
+    debit.number = "D-1";
+    debit.series = "D";
+    debit.docType = "4";
+    rows.add(debit);
+    for (const char* type : {"1", "4"}) {
+        R1Line nil = line(100, 0, 0);
+        nil.taxGroup = "7";
+        R1Bill b = bill("", {nil}, "29AAFCK5017M1Z7");
+        b.key = std::string("000001") + type;
+        b.number = std::string("E-") + type;
+        b.series = "E";
+        b.serial = std::atol(type);
+        b.partyType = type;
+        b.headerTotal = 100;
+        rows.add(b);
+    }
+    rows.finish();
+    std::string refused;
+    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused));
+    ASSERT_EQ(refused, "");
+    const auto& inv = j["b2b"][0]["inv"];
+    ASSERT_EQ(inv.size(), 2u);
+    EXPECT_EQ(inv[0]["etin"], "27ECOMM1234E1Z5");
+    EXPECT_FALSE(inv[1].contains("etin"));
+    const auto& exp = j["exp"][0]["inv"][0];
+    EXPECT_EQ(exp["sbnum"], "SB1");
+    EXPECT_FALSE(exp.contains("sbpcode"));
+    EXPECT_FALSE(exp.contains("sbdt"));
+    EXPECT_EQ(j["cdnur"][0]["typ"], "EXPWOP");
+    EXPECT_FALSE(j["cdnur"][0].contains("pos"));
+    EXPECT_EQ(j["nil"], nlohmann::json::parse(
+                            R"({"inv": [{"sply_ty": "INTRB2B", "nil_amt": 200, "expt_amt": 0, "ngsup_amt": 0}]})"));
+    std::vector<int> natures;
+    for (const auto& d : j["doc_issue"]["doc_det"]) natures.push_back(d["doc_num"].get<int>());
+    EXPECT_EQ(natures, (std::vector<int>{1, 4, 5}));
 }
 
 TEST(Gstr1Files, EmptyPeriodGivesTheHeaderAlone) {
     Gstr1Rows rows(firm());
     rows.finish();
     std::string refused;
-    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, "042024", "GST3.1.4", refused));
+    const auto j = nlohmann::json::parse(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused));
     EXPECT_EQ(j,
               nlohmann::json::parse(R"({"gstin":"27AAAPD1234D1ZK","fp":"042024","version":"GST3.1.4","hash":"hash"})"));
 }

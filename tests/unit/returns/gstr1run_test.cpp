@@ -55,6 +55,27 @@ protected:
                     {"VALTYPE", Value::str(c.valType)},
                     {"CONTENT", Value::str(c.content)},
                     {"HEAD", Value::str(c.excelOnly ? "E" : "")}});
+        makeTable("jsondbf");
+        for (const kx::JsonTemplateRow& r : r1test::shippedTemplate("3")) {
+            auto yes = [](bool b) { return Value::str(b ? "Y" : ""); };
+            addRow({{"VERSION", Value::str(r.version)},
+                    {"MREPORT", Value::str(r.report)},
+                    {"SREPORT", Value::str(r.section)},
+                    {"GRPNAME", Value::str(r.group)},
+                    {"FLDNAME", Value::str(r.name)},
+                    {"PARENT", yes(r.parent)},
+                    {"SQRBRKT", yes(r.array)},
+                    {"MULTIREC", yes(r.multi)},
+                    {"TABLE", Value::str(r.table)},
+                    {"FLDVALUE", Value::str(r.value)},
+                    {"VALTYPE", Value::str(r.type)},
+                    {"FLDSIZE", Value::num(r.size)},
+                    {"FLDDEC", Value::num(r.dec)},
+                    {"NULLGROUP", Value::str(r.nullGroup)},
+                    {"NULLFLD", Value::str(r.nullField)},
+                    {"SEEKKEYS", Value::str(r.seekKeys)},
+                    {"REPEATFLD", Value::str(r.repeat)}});
+        }
         party("R0000", "0", "20170701");
         gstin("R0000", "27AABCS1429B1ZU");
         party("U2HOM", "2", "");
@@ -152,6 +173,24 @@ TEST_F(Gstr1Run, PeriodWithoutBillsGivesHeadingsAndAHeaderOnlyJson) {
     run();
     EXPECT_EQ(read(out("HSN_04.csv")).find("\r\n"), std::string::npos);
     EXPECT_EQ(read(out("HSN_04.csv")).substr(0, 5), "\"HSN\"");
+}
+
+// A template row naming a field the work rows do not have stops the JSON with a message that
+// names it; the section CSV files stay and no JSON file is made.
+TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sel("jsondbf");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("FLDNAME").s()) == "ctin") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("FLDVALUE", Value::str("COL99"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    const std::string said = run();
+    EXPECT_NE(said.find("JSON not made: the template member \"ctin\" names \"COL99\""), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(sectionFiles().size(), kx::gstr1Sections().size());
 }
 
 TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {

@@ -8,6 +8,7 @@
 
 #include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
+#include "returns/jsontemplate.h"
 
 namespace r1test {
 
@@ -36,6 +37,14 @@ inline std::vector<kx::R1Cell> shippedLayout() {
         out.push_back(c);
     }
     return out;
+}
+
+// The shipped JSON template rows of GSTR-1 of a version.
+inline std::vector<kx::JsonTemplateRow> shippedTemplate(const std::string& version = "3") {
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/jsondbf.csv", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return kx::jsonTemplateFromCsv(ss.str(), "GSTR1", version);
 }
 
 inline kx::R1Firm firm(const std::string& grouping = "2") {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "billing/purreload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
 #include "core/dates_text.h"
@@ -55,7 +56,9 @@ protected:
     }
     // Saves a purchase of C0001 through the save: 5 x 00002 at 8200 and 10 x 00004 at 310 on G0004
     // (line type ptype), supplier invoice number invoice; terms "0" credit, "2" challan.
-    std::string save(const std::string& terms = "0", double invoice = 4711, const std::string& ptype = " ") {
+    // extra: further header variables and their text.
+    std::string save(const std::string& terms = "0", double invoice = 4711, const std::string& ptype = " ",
+                     const std::vector<std::pair<const char*, std::string>>& extra = {}) {
         kx::declareBillVariables(true);
         kx::rs::SBBN.set(Value::str("z000000"));
         kx::rs::FONCE.set(Value::num(0));
@@ -68,6 +71,7 @@ protected:
                                                                                           {"MBNK2", ""},
                                                                                           {"MBNK1", day}})
             xb::assignMemvar(name, Value::str(value));
+        for (const auto& [name, value] : extra) xb::assignMemvar(name, Value::str(value));
         xb::assignMemvar("MVNO", Value::num(0));
         xb::assignMemvar("MBNK", Value::num(invoice));
         for (const char* t : {"tbill", "nara3", "tpacking"}) {
@@ -290,6 +294,83 @@ TEST_F(Purchase, ListTitleGivesTheDaysTotal) {
     EXPECT_EQ(kx::purchaseListTitle(day).rfind("Select Invoice for correction/rejection or add New:", 0), 0u);
     EXPECT_NE(kx::purchaseListTitle(day).find(" Total:" + xb::alltrim(kx::MAKESTR(before + 88200, 12, 2))),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The details' checks: a zero weight asks first, a form type "0" has no form.
+TEST_F(Purchase, DetailRefusals) {
+    const struct {
+        const char* name;
+        std::string got, want;
+    } cases[] = {
+        {"zero weight", kx::zeroWeightQuestion(0), "Zero weight,Press <Y> to accept any way!"},
+        {"a weight", kx::zeroWeightQuestion(2.5), ""},
+        {"form type 0", kx::formTypeRefusal("0"), "Form type not applicable"},
+        {"no form type", kx::formTypeRefusal(" "), "Form type not applicable"},
+        {"form type C", kx::formTypeRefusal("C"), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+// The form rows follow the form type of the lines' goods accounts, and the save carries the
+// port code of an import with the other details.
+TEST_F(Purchase, FormTotalsAndDetailsSaved) {
+    xb::dbSelectArea("master");
+    kx::SETORDER("MCE");
+    ASSERT_TRUE(xb::dbSeek(Value::str("G0004"), 0));
+    std::string ca2 = xb::padr(ftext("CA2"), 17);
+    ca2[16] = 'C';
+    setField("CA2", Value::str(ca2));
+    const std::string key = save("0", 4711, " ", {{"MPORTCODE", "INBOM1"}, {"MQ13", "EWB9"}});
+    ASSERT_TRUE(onKey(key));
+    EXPECT_EQ(xb::rtrim(ftext("PORTCODE")), "INBOM1");
+    EXPECT_EQ(xb::rtrim(ftext("Q13")), "EWB9");
+    // The lines in hand again: one form row of type "C" for the whole 44100.00.
+    xb::dbSelectArea("pbtemp");
+    kx::PURADD();
+    const auto totals = kx::purchaseFormTotals();
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_NEAR(totals.at("C"), 44100, 0.001);
+    kx::refreshPurchaseForms();
+    kx::refreshPurchaseForms();
+    int rows = 0;
+    xb::dbSelectArea("nara3");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BDC") == "6C") {
+            ++rows;
+            EXPECT_NEAR(std::atof(xb::alltrim(ftext("BOA")).c_str()), 44100, 0.001);
+        }
+    EXPECT_EQ(rows, 1) << "a refresh adds no second row";
+}
+
+// A line whose lot was partly sold may not go below what was sold.
+TEST_F(Purchase, SoldLotLineQuantity) {
+    // The second line's lot, as its save wrote it.
+    const std::string key = save();
+    xb::dbSelectArea("packing");
+    xb::dbAppend();
+    xb::fieldPut("ROEN", Value::str("p" + key + "002"));
+    xb::fieldPut("ACT", Value::str("R"));
+    xb::fieldPut("IIC", Value::str("00004"));
+    xb::fieldPut("LOTNO", Value::str("00000091"));
+    xb::fieldPut("IQY", Value::num(10, 3));
+    xb::fieldPut("IBAL", Value::num(10, 3));
+    xb::dbCommit();
+    const uint32_t lot = xb::recNo();
+    ASSERT_TRUE(onKey(key));
+    kx::PURADD();
+    EXPECT_EQ(kx::soldOfLine(2), 0);
+    EXPECT_EQ(kx::soldLotLineRefusal(2, 1), "");
+    xb::dbSelectArea("packing");
+    xb::dbGoTo(lot);
+    setField("IBAL", Value::num(4, 3));
+    EXPECT_NEAR(kx::soldOfLine(2), 6, 0.001);
+    EXPECT_EQ(kx::soldLotLineRefusal(2, 5), "Some qty of lot has been sold");
+    EXPECT_EQ(kx::soldLotLineRefusal(2, 6), "");
+    EXPECT_EQ(kx::soldOfLine(1), 0) << "the other line has no lot";
 }
 
 }  // namespace

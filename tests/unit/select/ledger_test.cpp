@@ -295,3 +295,132 @@ TEST_F(Ledger, VoucherTypeAndNumberWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing entries: a profit-and-loss account cleared to the profit and loss account with no C/F; a
+// capital account adding the net profit kept with it before its C/F; without the option, or for
+// another account, the plain C/F.
+TEST_F(Ledger, ClosingEntriesOfProfitAndLossAndCapitalAccounts) {
+    set("MPAL", "L");
+    set("MTRADE", "G");
+    account("L0001", "RENT", -5000);
+    account("20001", "CAPITAL", 10000);
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("20001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    ASSERT_TRUE(xb::fieldPut("CA2", Value::str("     2500.00")));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* account;
+        bool closing;
+        std::vector<std::string> texts;
+        double closingBalance;
+    };
+    for (const Case& c : {
+             Case{"L0001", true, {"BALANCE B/F", ": Transfer to P. &  L. a/c : "}, 0},
+             Case{"L0001", false, {"BALANCE B/F", "BALANCE C/F"}, -5000},
+             Case{"20001", true, {"BALANCE B/F", ": Add net profit ", "BALANCE C/F"}, 12500},
+             Case{"20001", false, {"BALANCE B/F", "BALANCE C/F"}, 10000},
+             Case{"P0001",
+                  true,
+                  {"BALANCE B/F", "10/04/2024: To Bill no. A-101", "20/04/2024: To Bill no. A-102",
+                   "25/04/2024:T0000001 ", "28/04/2024: To CrNote:A-103", "BALANCE C/F"},
+                  -11520},
+         }) {
+        lg::Shown shown;
+        shown.closing = c.closing;
+        const lg::Ledger l = lg::build({c.account}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        EXPECT_EQ(texts, c.texts) << c.account << c.closing;
+        EXPECT_DOUBLE_EQ(l.closing, c.closingBalance) << c.account << c.closing;
+        EXPECT_DOUBLE_EQ(l.lines.back().balance, c.closingBalance) << c.account << c.closing;
+    }
+    EXPECT_EQ(lg::closingKind("L0001"), 'L');
+    EXPECT_EQ(lg::closingKind("20001"), 'C');
+    EXPECT_EQ(lg::closingKind("G0001"), 'T');
+    EXPECT_EQ(lg::closingKind("P0001"), ' ');
+}
+
+}  // namespace
+
+namespace {
+
+// A sales account's ledger: a line a day from its day totals, with the bills behind each day as
+// their numbers after the text or as a line each; a voucher on the account keeps its own line.
+TEST_F(Ledger, SalesAccountDayTotalsWithTheirBills) {
+    account("S1001", "SALES");
+    makeTable("pbills");
+    makeTable("bills");
+    sel("bills");
+    for (const auto& [bbn, bat] : std::vector<std::pair<const char*, double>>{{"0000001", 10000}, {"0000002", 5000}})
+        addRow({{"BBN", Value::str(bbn)},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("S1001")},
+                {"BAT", Value::num(bat, 2)},
+                {"BTC", Value::str("T0001")},
+                {"BAX", Value::num(bat * 0.18, 2)}});
+    sel("cash1");
+    for (const auto& [date, amount] :
+         std::vector<std::pair<const char*, double>>{{"20240410", 10000}, {"20240420", 5000}})
+        for (const char* kind : {"0", "4"})
+            addRow({{"CTE", Value::str(kind)},
+                    {"CDE", Value::str("S1001")},
+                    {"DTE", Value::str(date)},
+                    {"CRAT", Value::num(amount, 2)}});
+    sel("cash2");
+    for (const char* kind : {"0", "4"})
+        addRow({{"CTE", Value::str(kind)},
+                {"CDE", Value::str("S1001")},
+                {"DTE", Value::str("202404")},
+                {"CRAT", Value::num(15000, 2)}});
+    EXPECT_TRUE(lg::hasDayTotals("S1001"));
+    EXPECT_FALSE(lg::hasDayTotals("P0001"));
+    struct Case {
+        char billNos;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {
+             Case{'0',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection ", "20/04/2024:Sundry collection ", "BALANCE C/F"}},
+             Case{'2',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection Bill no: A-101 :",
+                   "20/04/2024:Sundry collection Bill no: A-102 :", "BALANCE C/F"}},
+             Case{'1',
+                  {"BALANCE B/F", "10/04/2024:Sundry collection ", "   10000.00::PARTY P:A-101",
+                   "20/04/2024:Sundry collection ", "    5000.00::PARTY P:A-102", "BALANCE C/F"}},
+         }) {
+        lg::Shown shown;
+        shown.billNos = c.billNos;
+        const lg::Ledger l = lg::build({"S1001"}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        EXPECT_EQ(texts, c.texts) << c.billNos;
+        EXPECT_DOUBLE_EQ(l.closing, 15000) << "the closing of the day totals, as the month totals have it";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Contra lines: under the receipt's line, the voucher's line on the other side with its amount and
+// account; none without the option.
+TEST_F(Ledger, ContraLinesUnderAVoucher) {
+    line("T0000001", "002", "ACASH", -20000);
+    for (bool contra : {false, true}) {
+        lg::Shown shown;
+        shown.contra = contra;
+        const lg::Ledger l = lg::build({"P0001"}, "20240425", "20240425", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        std::vector<std::string> want = {"BALANCE B/F", "25/04/2024:T0000001 ", "BALANCE C/F"};
+        if (contra) want.insert(want.begin() + 2, "      20000.00 *CASH IN HAND:");
+        EXPECT_EQ(texts, want) << contra;
+        EXPECT_DOUBLE_EQ(l.closing, -12700) << contra;
+    }
+}
+
+}  // namespace

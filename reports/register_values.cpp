@@ -1,0 +1,110 @@
+// The worked values of the register bodies.
+#include "reports/register_values.h"
+
+#include <cmath>
+
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/value.h"
+
+namespace kx::reg {
+
+namespace {
+
+double r2(double v) { return xb::roundHalfAway(v, 2); }
+
+// Days from a to b ("yyyymmdd"), 0 when either is not a date.
+long daysBetween(const std::string& a, const std::string& b) {
+    const int32_t ja = xb::dateFromDtos(a), jb = xb::dateFromDtos(b);
+    if (!ja || !jb) return 0;
+    return long(jb) - long(ja);
+}
+
+}  // namespace
+
+double lineDiscount(const std::string& kind, double qty, double price, double rate, double perPack) {
+    const std::string k = xb::alltrim(kind);
+    if (k.empty() || k == "0") return r2(qty * price * rate / 100);
+    if (k == "1") return r2(rate);
+    if (k == "2") return r2(qty * rate);
+    return r2(qty * perPack * rate);
+}
+
+PaymentDays paymentDays(const std::string& billDate, double total, const std::vector<Payment>& paid) {
+    PaymentDays out;
+    double weighted = 0, settled = 0;
+    for (const Payment& p : paid) {
+        const long days = daysBetween(billDate, p.date);
+        if (days > 0) weighted += p.amount * double(days);
+        settled += p.amount;
+    }
+    out.days = total != 0 ? r2(weighted / total) : 0;
+    out.unpaid = std::max(0.0, r2(total - settled));
+    return out;
+}
+
+std::string numberRuns(const std::vector<BillNumber>& bills) {
+    auto text = [](const BillNumber& b) {
+        const std::string n = xb::alltrim(xb::strNum(double(b.number), 10, 0));
+        return b.series.empty() ? n : b.series + "-" + n;
+    };
+    std::string out;
+    auto add = [&out](const std::string& t) { out += (out.empty() ? "" : ",") + t; };
+    size_t i = 0;
+    while (i < bills.size()) {
+        size_t j = i;
+        while (j + 1 < bills.size() && bills[j + 1].series == bills[i].series &&
+               bills[j + 1].number == bills[j].number + 1)
+            ++j;
+        if (j - i >= 2) {
+            add(text(bills[i]) + " to " + text(bills[j]));
+        } else {
+            for (size_t k = i; k <= j; ++k) add(text(bills[k]));
+        }
+        i = j + 1;
+    }
+    return out;
+}
+
+Interest purchaseInterest(double billTotal, const std::string& billDate, const std::string& q8,
+                          const std::string& endDate, const std::vector<InterestSlab>& slabs) {
+    Interest out;
+    std::string start = xb::dateFromDtos(q8) && q8 > billDate ? q8 : billDate;
+    const int32_t end = xb::dateFromDtos(endDate);
+    const int32_t first = xb::dateFromDtos(start);
+    if (!end || !first) return out;
+    std::vector<const InterestSlab*> apply;
+    for (const InterestSlab& s : slabs) {
+        const std::string kind = xb::alltrim(s.kind);
+        if (kind != "0" && kind != "2") continue;
+        if (s.minimum * 100 > billTotal) continue;
+        if (xb::alltrim(s.from) > endDate) continue;
+        if (first + s.after > end) continue;
+        apply.push_back(&s);
+    }
+    int32_t at = first;
+    for (size_t i = 0; i < apply.size(); ++i) {
+        const InterestSlab& s = *apply[i];
+        InterestPart p;
+        p.rate = s.rate;
+        p.after = s.after;
+        p.periodDays = s.periodDays > 0 ? s.periodDays : 365;
+        p.perDay = r2(s.rate * billTotal * 0.01 / p.periodDays);
+        if (i + 1 < apply.size()) {
+            p.days = apply[i + 1]->after - s.after;
+            at += p.days;
+        } else {
+            p.days = int(end - at);
+        }
+        p.amount = r2(p.perDay * p.days);
+        out.total = r2(out.total + p.amount);
+        out.parts.push_back(p);
+    }
+    return out;
+}
+
+std::string crDr(double balance, bool spaced) {
+    return xb::strNum(std::fabs(balance), 12, 2) + (spaced ? " " : "") + (balance >= 0 ? "Cr" : "Dr");
+}
+
+}  // namespace kx::reg

@@ -1,0 +1,60 @@
+// The worked values of the register bodies that do not depend on the print: line discount,
+// payment days, runs of bill numbers and the interest on a late-paid purchase bill.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kx::reg {
+
+// The discount of a line by its rate type (BSD1): " "/"0" a percentage of quantity x price, "1" the
+// rate itself, "2" the rate a unit of quantity, other the rate a unit of quantity x units a pack;
+// rounded to 2 decimals.
+double lineDiscount(const std::string& kind, double qty, double price, double rate, double perPack);
+
+// One settlement of a bill: the payment's date ("yyyymmdd") and the amount settled.
+struct Payment {
+    std::string date;
+    double amount = 0;
+};
+// Weighted days of payment (each amount times the days from the bill date, none when paid
+// before) over the bill total, 2 decimals; and the bill total less its payments (0 when below).
+struct PaymentDays {
+    double days = 0, unpaid = 0;
+};
+PaymentDays paymentDays(const std::string& billDate, double total, const std::vector<Payment>& paid);
+
+// Bill numbers of one series each, in order, as one text: a run of three or more consecutive
+// numbers of a series shows as "first to last", others joined with ",".
+struct BillNumber {
+    std::string series;
+    long number = 0;
+};
+std::string numberRuns(const std::vector<BillNumber>& bills);
+
+// One interest slab of the interest table (irate).
+struct InterestSlab {
+    std::string kind;      // ANRE: "0" credits, "1" debits, "2" both
+    double minimum = 0;    // NRE1, in hundreds of rupees
+    std::string from;      // NDATE "yyyymmdd"
+    int after = 0;         // AFTDAY
+    double rate = 0;       // NRE, % a period
+    int periodDays = 365;  // NRE2
+};
+struct InterestPart {
+    double rate = 0, perDay = 0, amount = 0;
+    int after = 0, days = 0, periodDays = 0;
+};
+struct Interest {
+    std::vector<InterestPart> parts;
+    double total = 0;
+};
+// The interest of a purchase bill: from the later of the bill date and the due date q8 up to the
+// end date (its first payment, else the asked date), over the slabs that apply in table order.
+Interest purchaseInterest(double billTotal, const std::string& billDate, const std::string& q8,
+                          const std::string& endDate, const std::vector<InterestSlab>& slabs);
+
+// A balance as 12 digits with 2 decimals and " Cr" (credit, above or at 0) or " Dr".
+std::string crDr(double balance, bool spaced = true);
+
+}  // namespace kx::reg

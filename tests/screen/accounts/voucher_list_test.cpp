@@ -1,0 +1,132 @@
+// The voucher list the entry starts from: the day's voucher lines under "<Add Voucher>", a voucher
+// cancelled by Del under the right, the GST payment type of a posted line, and the keys of the
+// modules of later steps told as incomplete.
+#include <algorithm>
+
+#include "accounts/procs.h"
+#include "accounts/ventry.h"
+#include "entry_fixture.h"
+#include "runtime/value/numbers.h"
+#include "screen_harness.h"
+#include "shots.h"
+
+namespace {
+
+using kxtest::Seen;
+using xb::Value;
+
+class VoucherList : public kxtest::EntryBooks {
+protected:
+    // The keys that bring the bar onto the line of trans at rec: the list holds the voucher lines
+    // dated today or later in date order.
+    std::string downsTo(uint32_t rec) {
+        std::vector<std::pair<std::string, uint32_t>> listed;
+        for (const Seen& s : all("trans"))
+            if (!s.deleted && s.text("TVR").rfind("T", 0) == 0 && s.text("TDE") >= day)
+                listed.emplace_back(s.text("TDE"), s.rec);
+        std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string keys;
+        for (const auto& [date, r] : listed) {
+            keys += "{Down}";
+            if (r == rec) return keys;
+        }
+        ADD_FAILURE() << "line " << rec << " not listed";
+        return keys;
+    }
+    uint32_t lineOf(const std::string& key) {
+        for (const Seen& s : all("trans"))
+            if (!s.deleted && s.text("TVR") == key) return s.rec;
+        return 0;
+    }
+    static std::vector<kxtest::Answer> toList() { return {{"date: today", "{Enter}"}, {"series", "{Enter}"}}; }
+};
+
+TEST_F(VoucherList, DelCancelsTheVoucherUnderTheRight) {
+    const std::string kept = receipt(100, day), gone = receipt(250, day);
+    // Without the delete right the voucher stays.
+    kx::rs::Z_DEL.set(Value::str("N"));
+    auto keys = toList();
+    keys.push_back({"the second receipt: Del", downsTo(lineOf(gone)) + "{Del}"});
+    keys.push_back({"refused", "x"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Un-authorised handling"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Add new voucher or select for correction"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "PARTY P9001"));
+    EXPECT_EQ(where("trans", "TVR", gone).size(), 1u);
+
+    kx::rs::Z_DEL.set(Value::str("Y"));
+    keys = toList();
+    keys.push_back({"the second receipt: Del", downsTo(lineOf(gone)) + "{Del}"});
+    keys.push_back({"Are you sure", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness d;
+    d.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(d.keysLeft(), 0u) << d.stoppedAt();
+    EXPECT_TRUE(where("trans", "TVR", gone).empty());
+    EXPECT_EQ(where("trans", "TVR", kept).size(), 1u);
+    EXPECT_DOUBLE_EQ(balance("P9001"), 100);
+}
+
+TEST_F(VoucherList, F1KeepsTheGstPaymentTypeOfTheLine) {
+    const std::string key = receipt(100, day);
+    auto keys = toList();
+    keys.push_back({"the receipt: F1", downsTo(lineOf(key)) + "{F1}"});
+    keys.push_back({"Interest", "{Down}{Down}{Down}{Down}{Enter}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TVR", key);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text("GSTPMT"), "5");
+}
+
+// Tab finds a voucher by series and number, earlier than the date too, and brings the bar to it.
+TEST_F(VoucherList, TabFindsAVoucherByItsNumber) {
+    const std::string key = receipt(100, dayOf(3));
+    receipt(40, day);
+    const auto lines = where("trans", "TVR", key);
+    ASSERT_EQ(lines.size(), 1u);
+    auto keys = toList();
+    keys.push_back({"search", "{Tab}"});
+    keys.push_back({"series: the field fills", "A"});
+    keys.push_back({"number", xb::alltrim(xb::strNum(lines[0].num("VNO"), 7, 0)) + "{Enter}"});
+    keys.push_back({"the voucher found: observed", "{Enter}"});
+    keys.push_back({"back", "{Esc}"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    h.run(keys, [] { kx::KTPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Observe voucher"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "CREDIT      100.00 RECEIVED"));
+    EXPECT_TRUE(kxtest::shownAtAKey(rec, "Credit total:       100.00   Debit total:         0.00"));
+}
+
+// The modules the list reaches by name are told as incomplete until they are there; nothing
+// changes.
+TEST_F(VoucherList, KeysOfLaterModulesAreToldIncomplete) {
+    const std::string key = receipt(100, day);
+    const struct {
+        const char* keys;
+        const char* told;
+    } cases[] = {{"{F10}", "Incomplete Module :FINAL"}, {"{F3}", "Incomplete Module :REPO014"}};
+    for (const auto& c : cases) {
+        auto keys = toList();
+        keys.push_back({"the receipt", downsTo(lineOf(key)) + c.keys});
+        keys.push_back({"told", "x"});
+        keys.push_back({"date: leave", "{Esc}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        h.run(keys, [] { kx::KTPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << c.keys << " " << h.stoppedAt();
+        EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << c.keys;
+    }
+    EXPECT_EQ(where("trans", "TVR", key).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The purchase's further details, tax forms, truck and weight, and the line fields beyond item,
+// quantity and rate, typed through the module: what each stores, and the refusals that leave the
+// tables as they were.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "purchase_fixture.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+constexpr const char* kTables[] = {"pbtemp", "pbills", "nara1", "forms", "packing", "cash1", "stock1", "master"};
+
+class PurchaseDetails : public kxtest::PurchaseScreen {
+protected:
+    std::map<std::string, kxtest::Rows> rows() const {
+        std::map<std::string, kxtest::Rows> r;
+        for (const char* t : kTables) r[t] = kxtest::liveRows(t);
+        return r;
+    }
+    // Every screen option of the purchase series "A" set to digit.
+    static void purchaseOptions(char digit) {
+        xb::dbSelectArea("customer");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str("jjp0a"), 0));
+        kx::RECLOCK();
+        xb::fieldPut("CA1", Value::str(std::string(35, digit)));
+        xb::fieldPut("CA2", Value::str(std::string(30, digit)));
+        xb::fieldPut("CGM", Value::str(std::string(15, digit)));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    static void setItem(const char* item, const char* field, const Value& v) {
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    // The form type (17th character of CA2) of an account.
+    static void setFormType(const std::string& account, char form) {
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        ASSERT_TRUE(xb::dbSeek(Value::str(account), 0));
+        std::string ca2 = xb::padr(ftext("CA2"), 17);
+        ca2[16] = form;
+        kx::RECLOCK();
+        xb::fieldPut("CA2", Value::str(ca2));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    // A new purchase of one line (item, qty) up to the grid's F4, then the answers after it.
+    static std::vector<kxtest::Answer> purchase(const std::string& invoice, std::vector<kxtest::Answer> after,
+                                                const char* item = "00004", const char* qty = "2") {
+        std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+        for (auto& a : header("C0001", invoice)) s.push_back(a);
+        for (auto& a : line(item, qty)) s.push_back(a);
+        s.push_back({"grid: F4 finishes", "{F4}"});
+        for (auto& a : after) s.push_back(a);
+        return module(s);
+    }
+    static bool onLast() {
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        return xb::dbSeek(Value::str(lastKey()), 0);
+    }
+};
+
+// With the series' options cleared the further details are asked in their order: a non-dalal
+// agent is refused, the G/R date is asked after a G/R number, and what is typed is saved.
+TEST_F(PurchaseDetails, FurtherDetailsAskedAndSaved) {
+    purchaseOptions('0');
+    const std::string before = lastKey();
+    runModule(purchase("961", {{"agent: not a dalal", "C0001"},
+                               {"refused", "x"},
+                               {"agent blank, cities", "{Enter}{Enter}{Enter}"},
+                               {"G/R number and date", "GR77{Enter}{Enter}"},
+                               {"gate pass, packages, weight, freight", "{Enter}{Enter}{Enter}{Enter}"},
+                               {"transport, truck, form book, particulars", "{Enter}TRK9{Enter}{Enter}{Enter}"},
+                               {"e-way bill, invoice time", "EWB123{Enter}{Enter}"},
+                               {"excise document", "{Enter}{Enter}{Enter}{Enter}"}}));
+    EXPECT_TRUE(shown("Only Dalal codes are permissible")) << h.dump();
+    EXPECT_TRUE(shown("Enter G/R date."));
+    ASSERT_NE(lastKey(), before) << "saved";
+    ASSERT_TRUE(onLast());
+    EXPECT_EQ(xb::rtrim(ftext("Q3")), "GR77");
+    EXPECT_EQ(xb::rtrim(ftext("Q4")), day);
+    EXPECT_EQ(xb::rtrim(ftext("Q13")), "EWB123");
+    EXPECT_EQ(xb::rtrim(ftext("Q15")), "TRK9");
+    EXPECT_EQ(xb::rtrim(ftext("Q16")), "");
+}
+
+// The demo's options let the details stand: nothing is asked after the lines.
+TEST_F(PurchaseDetails, DemoOptionsLetTheDetailsStand) {
+    const std::string before = lastKey();
+    runModule(purchase("962", {}));
+    EXPECT_NE(lastKey(), before);
+    EXPECT_FALSE(shown("Enter agent/dalal code"));
+}
+
+// The tax forms of the lines' form type: collected from the lines, removed with Del, brought back
+// with F4; a form type "0" is not applicable; a received form's number, date and book are saved
+// into the forms register.
+TEST_F(PurchaseDetails, TaxFormsRefreshDeleteAndReceive) {
+    setFormType("G0004", 'C');
+    runModule(purchase("963", {{"forms: Del the row", "{Del}"},
+                               {"F4 brings it back", "{F4}"},
+                               {"Ins a form of type 0", "{Ins}0"},
+                               {"refused", "x"},
+                               {"change the row: amount kept, received", "{Enter}{Enter}{Right}{Enter}"},
+                               {"number, date, book, remark", "55{Enter}{Enter}B7{Enter}{Enter}"},
+                               {"accept", "{PgDn}"}}));
+    EXPECT_TRUE(shown("Form type not applicable")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("nara1");
+    int found = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::rtrim(ftext("BBN")) == "x" + key && ftext("BDC")[0] == '6') {
+            ++found;
+            EXPECT_EQ(ftext("BDC"), "6C");
+            EXPECT_EQ(ftext("BVL"), "1");
+            EXPECT_NEAR(fnum("BNET"), 55, 0.001);
+            EXPECT_NEAR(std::atof(xb::alltrim(ftext("BOA")).c_str()), 620, 0.001);
+        }
+    EXPECT_EQ(found, 1);
+    xb::dbSelectArea("forms");
+    found = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("FBN") == key) {
+            ++found;
+            EXPECT_EQ(ftext("FFT"), "C");
+            EXPECT_NEAR(fnum("FBA"), 620, 0.001);
+            EXPECT_EQ(xb::alltrim(ftext("FFN")), "55");
+            EXPECT_EQ(xb::rtrim(ftext("BOOKN")), "B7");
+        }
+    EXPECT_EQ(found, 1);
+}
+
+// Business "F" asks the truck and the weight: a zero weight answered "N" is asked again, and
+// leaving from there saves nothing; a weight given is saved with the truck.
+TEST_F(PurchaseDetails, TruckAndWeight) {
+    kx::rs::MFCODE.set(Value::str("F"));
+    const auto before = rows();
+    runModule(purchase("964", {{"truck", "TRK1{Enter}"},
+                               {"weight 0", "{Enter}"},
+                               {"not accepted", "N"},
+                               {"back to the truck, back to the lines", "{Esc}{Esc}"},
+                               {"grid: Esc", "{Esc}"},
+                               {"leave without completion", "Y"}}));
+    EXPECT_TRUE(shown("Zero weight,Press <Y> to accept any way!")) << h.dump();
+    for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), before.at(t)) << t;
+    runModule(purchase("965", {{"truck", "TRK1{Enter}"}, {"weight", "2.5{Enter}"}}));
+    ASSERT_TRUE(onLast());
+    EXPECT_EQ(xb::rtrim(ftext("Q15")), "TRK1");
+    EXPECT_NEAR(fnum("BWT"), 2.5, 0.0001);
+}
+
+// Variant "G" asks the gross quantity first: a net quantity above it is refused.
+TEST_F(PurchaseDetails, GrossQuantity) {
+    kx::rs::MVL0.set(Value::str("G"));
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "966")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account", "00004{Enter}"});
+    s.push_back({"gross 8, net 10", "8{Enter}10{Enter}"});
+    s.push_back({"refused", "x"});
+    s.push_back({"net 6, rate, discount", "6{Enter}{Enter}{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Gross qty cannot be less than net qty")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_NEAR(fnum("BQY1"), 8, 0.001);
+    EXPECT_NEAR(fnum("BQY"), 6, 0.001);
+}
+
+// A lot item's line asks its lot; a changed M.R.P. may be written to the item; once part of the
+// lot is sold the line may not be deleted from the grid.
+TEST_F(PurchaseDetails, LotMrpAndSoldLine) {
+    setItem("00004", "LOTDTL", Value::str("1"));
+    setItem("00004", "MRP", Value::num(400, 2));
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "967")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}2{Enter}{Enter}{Enter}"});
+    s.push_back({"M.R.P.", "450{Enter}"});
+    s.push_back({"update the master", "Y"});
+    s.push_back({"lot", "LOT-A{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("MRP changed :<Y>=if you wish to update master")) << h.dump();
+    xb::dbSelectArea("product");
+    kx::SETORDER("IIC");
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    EXPECT_NEAR(fnum("MRP"), 450, 0.001);
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("packing");
+    uint32_t lot = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::rtrim(ftext("ROEN")) == "p" + key + "001") lot = xb::recNo();
+    ASSERT_NE(lot, 0u) << "the lot row";
+    xb::dbGoTo(lot);
+    EXPECT_EQ(xb::rtrim(ftext("LOTDS")), "LOT-A");
+    EXPECT_EQ(ftext("ACT"), "R");
+    EXPECT_NEAR(fnum("IQY"), 2, 0.001);
+
+    // One of the two sold.
+    kx::RECLOCK();
+    xb::fieldPut("IBAL", Value::num(1, 3));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const auto sold = rows();
+    std::vector<kxtest::Answer> del = {{"list: open the purchase", "{Enter}"}};
+    for (auto& a : header("{Enter}", "")) del.push_back(a);
+    del.push_back({"grid: Del on the line", "{Del}"});
+    del.push_back({"refused", "x"});
+    del.push_back({"grid: Esc", "{Esc}"});
+    del.push_back({"leave without completion", "Y"});
+    runModule(module(del));
+    EXPECT_TRUE(shown("Some qty of lot has been sold")) << h.dump();
+    for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), sold.at(t)) << t;
+}
+
+}  // namespace
