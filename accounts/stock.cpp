@@ -133,15 +133,6 @@ bool forBillLines(const char* alias, const char* index, const std::vector<std::s
     return true;
 }
 
-std::string productField(const std::string& item, const char* field) {
-    areas::Keep keep;
-    areas::OpenIfNeeded p("PRODUCT", "xiic");
-    if (!keep.select("PRODUCT")) return {};
-    xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(xb::padr(item, 5)), 0)) return {};
-    return ftext(field);
-}
-
 double productCost(const std::string& item) {
     areas::Keep keep;
     if (!keep.select("PRODUCT")) return 0;
@@ -152,6 +143,15 @@ double productCost(const std::string& item) {
 double round3(double v) { return std::round(v * 1000) / 1000; }
 
 }  // namespace
+
+std::string productField(const std::string& item, const char* field) {
+    areas::Keep keep;
+    areas::OpenIfNeeded p("PRODUCT", "xiic");
+    if (!keep.select("PRODUCT")) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(xb::padr(item, 5)), 0)) return {};
+    return ftext(field);
+}
 
 std::string stockRightsRefusal(StockAction action, std::string_view dateArg, std::string_view series) {
     const xb::Var& right = action == StockAction::Add      ? rs::Z_ADD

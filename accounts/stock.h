@@ -43,6 +43,9 @@ struct StockLineInput {
 };
 std::string stockLineRefusal(const StockLineInput& in, std::string_view voucherDate);
 
+// A field of an item's row in product, as stored; "" for an unknown item.
+std::string productField(const std::string& item, const char* field);
+
 // The default stock head of an item: characters 12-16 of its sale goods head's CA2 when that
 // head begins with "G"; "" otherwise.
 std::string defaultStockHead(std::string_view item);

@@ -364,10 +364,18 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
     }
 }
 
+// Whether a line of the item asks its gross and less-others quantities: the second edition letter
+// "G", or business type "9" for items of the first second type (milk, by fats and CLR).
+bool grossAsked(const std::string& item) {
+    if (xb::alltrim(rs::MVL0.text()) == "G") return true;
+    return xb::alltrim(rs::MFCODE.text()) == "9" && xb::alltrim(productField(item, "PBASE1")) == "0";
+}
+
 // One line of the voucher: new (line 0) or the buffer row line. False when left.
 bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     Value act = Value::str(" "), item = Value::str("     "), head = Value::str("     "), god = Value::str("     ");
     Value qty = Value::numw(0, 12, 3), cost = Value::numw(0, 12, 2), text = Value::str(std::string(30, ' '));
+    Value gross = Value::numw(0, 12, 3), less = Value::numw(0, 12, 3);
     double oldQty = 0;
     if (line > 0) {
         areas::Keep keep;
@@ -381,6 +389,8 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         qty = Value::numw(oldQty, 12, 3);
         cost = Value::numw(fnum("GPE"), 12, 2);
         text = Value::str(xb::padr(ftext("DES"), 30));
+        gross = Value::numw(fnum("BQY1"), 12, 3);
+        less = Value::numw(fnum("BQY2"), 12, 3);
     }
     xb::clearArea(3, 0, 22, 79);
     BOX(4, 0, 15, 79);
@@ -453,8 +463,26 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
-        case 4:
-            ok = askStockField(9, 16, "Enter net quantity ", qty, back, "'99999999.999'");
+        case 4: {
+            const bool both = grossAsked(item.s());
+            if (both) {
+                // Gross and less-others quantities (fats and CLR of milk); with the second edition
+                // letter "G" the net quantity is proposed from them.
+                ok = askStockField(9, 16, "Enter gross quantity", gross, back, "'99999999.999'");
+                if (!ok || back) break;
+                ok = askStockField(9, 32, "Enter less-others quantity", less, back, "'99999999.999'");
+                if (!ok) break;
+                if (back) {
+                    back = false;
+                    continue;
+                }
+                if (gross.n() < 0 || less.n() < 0) {
+                    BWARN(23, "Invalid quantity:");
+                    continue;
+                }
+                if (xb::alltrim(rs::MVL0.text()) == "G") qty = Value::numw(gross.n() - less.n(), 12, 3);
+            }
+            ok = askStockField(9, both ? 48 : 16, "Enter net quantity ", qty, back, "'99999999.999'");
             if (ok && !back) {
                 if (!(qty.n() > 0)) {
                     BWARN(23, "Invalid quantity:");
@@ -469,6 +497,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
+        }
         case 5:
             if (!(a.code == "N" || manufacturer)) break;
             ok = askStockField(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
@@ -511,9 +540,11 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         } else {
             xb::dbGoTo(rec);
         }
-        const Fields f = {{"TTE", Value::str(a.code)},   {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
-                          {"TCE", Value::str(head.s())}, {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
-                          {"GPE", Value::num(cost.n())}, {"DES", Value::str(text.s())},   {"TDE", Value::str(date)}};
+        const Fields f = {
+            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
+            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
+            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},   {"TDE", Value::str(date)},
+            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}};
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }

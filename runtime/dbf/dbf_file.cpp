@@ -61,6 +61,7 @@ bool File::open(const std::string& path, bool write, bool create, int* err) {
 void File::close() {
     if (map_) ::munmap(map_, 4096);
     map_ = nullptr;
+    dropView();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
@@ -84,6 +85,32 @@ void File::writeHead(const void* buf, size_t n, uint64_t off) {
         return;
     }
     writeAt(buf, n, off);
+}
+
+void File::dropView() {
+    if (view_) ::munmap(view_, viewLen_);
+    view_ = nullptr;
+    viewLen_ = viewSize_ = 0;
+}
+
+const uint8_t* File::view(uint64_t off, size_t n) {
+    if (off + n > viewSize_) {
+        // Past the size last seen: the file may have grown since.
+        const uint64_t len = size();
+        if (off + n > len) return nullptr;
+        if (len > viewLen_) {
+            // Mapped with room to grow, so that a growing file is seldom mapped anew; only bytes
+            // within the file's size are ever read through it.
+            dropView();
+            const size_t mapLen = size_t(len) + kViewRoom;
+            void* m = ::mmap(nullptr, mapLen, PROT_READ, MAP_SHARED, fd_, 0);
+            if (m == MAP_FAILED) return nullptr;
+            view_ = static_cast<uint8_t*>(m);
+            viewLen_ = mapLen;
+        }
+        viewSize_ = size_t(len);
+    }
+    return view_ + off;
 }
 
 size_t File::readAt(void* buf, size_t n, uint64_t off) const {
@@ -119,6 +146,7 @@ uint64_t File::size() const {
 }
 
 void File::truncate(uint64_t n) {
+    dropView();
     if (::ftruncate(fd_, off_t(n)) != 0) fail(EG_WRITE, 1011, "Write error", path_, "TRUNCATE", errno);
 }
 
@@ -533,6 +561,12 @@ void Area::flushChunk() {
 
 void Area::readRaw(uint32_t r, char* out) {
     if (shared) {
+        // Another process cannot cut a table this one holds open shared: its records are read
+        // through the file's mapping.
+        if (const uint8_t* p = dbf.view(recOffset(r), recLen)) {
+            std::memcpy(out, p, recLen);
+            return;
+        }
         if (dbf.readAt(out, recLen, recOffset(r)) < recLen)
             fail(EG_CORRUPTION, 1012, "Corruption detected: record past the end of the file", hostPath, "READ");
         return;

@@ -68,13 +68,25 @@ public:
     // (no system call); falls back to pread/pwrite when the file is too short to map.
     size_t readHead(void* buf, size_t n, uint64_t off);
     void writeHead(const void* buf, size_t n, uint64_t off);
+    // Bytes [off, off + n) through a read-only shared mapping of the whole file, the file's size
+    // looked up again when the range lies past the size last seen: the pages the system serves
+    // pread from, so a write by another process is seen at once, without a system call a read. nullptr when the range
+    // lies past the end of the file or the file cannot be mapped (read it with readAt). Only for a
+    // file no other process can cut while this one has it open: a table held by a shared open.
+    const uint8_t* view(uint64_t off, size_t n);
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
 
 private:
+    void dropView();
+
     int fd_ = -1;
     std::string path_;
     uint8_t* map_ = nullptr;
+    static constexpr size_t kViewRoom = size_t(1) << 20;
+    uint8_t* view_ = nullptr;  // the file and room to grow, viewLen_ bytes mapped
+    size_t viewLen_ = 0;
+    size_t viewSize_ = 0;  // the file's size when last seen: the bytes that may be read
 };
 
 struct FieldInfo {

@@ -585,7 +585,7 @@ TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
             EXPECT_TRUE(warned(c.refusal)) << messages();
         }
         open("packing", "PKCHECK");
-        xb::dbGoBottom();
+        xb::dbGoTo(xb::lastRec());
         char size[64];
         std::snprintf(size, sizeof size, "%gx%g", kx::fnum("RDG1"), kx::fnum("RDG2"));
         char qty[32];
@@ -599,6 +599,78 @@ TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
     kx::rs::MFCODE.set(Value::str(""));
     kx::rs::F_EXPY.set(Value::str("0"));
     EXPECT_EQ(godownRows().size(), 4u);
+}
+
+// Esc with typed lines asks before they go; nothing reaches the firm's tables and the node's
+// buffer is emptied on the way back to the list.
+TEST_F(StockEntryPosted, LeavingAVoucherWithTypedLinesPostsNothing) {
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity", "R"},          {"item", "00003"}, {"stock head", "{Enter}"},    {"quantity", "10{Enter}"},
+        {"description", "{Enter}"}, {"confirm", "Y"},  {"leave the lines", "{Esc}"}, {"abandon: no", "N"},
+        {"leave again", "{Esc}"},   {"abandon", "Y"},  {"series: leave", "{Esc}"},   {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    const auto count = [&](const char* table) {
+        xb::dbSelectArea(std::string_view(table));
+        uint32_t n = 0;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++n;
+        return n;
+    };
+    const uint32_t totals = count("stock1");
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Press <Y> to abandon the entries of this voucher")) << messages();
+    EXPECT_TRUE(godownRows().empty());
+    EXPECT_EQ(count("stock1"), totals);
+    EXPECT_EQ(count("trans2"), 0u);
+}
+
+// Gross and less-others quantities: with the second edition letter "G" the net quantity is
+// proposed as gross less the others; in business type "9" only items of the first second type
+// ask them.
+TEST_F(StockEntryPosted, GrossAndLessQuantitiesGiveTheNet) {
+    struct Restore {
+        ~Restore() {
+            kx::rs::MVL0.set(Value::str(" "));
+            kx::rs::MFCODE.set(Value::str(""));
+        }
+    } restore;
+    setItem("00004", "PBASE1", Value::str("0"));
+    struct Case {
+        const char* edition;
+        const char* business;
+        const char* item;
+        std::vector<Answer> keys;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"G", "", "00003", {{"gross", "10{Enter}"}, {"less", "2{Enter}"}, {"net proposed", "{Enter}"}}, "8 10 2"},
+        {" ", "9", "00004", {{"gross", "7{Enter}"}, {"less", "1{Enter}"}, {"net", "5{Enter}"}}, "5 7 1"},
+        {" ", "9", "00003", {{"net only", "3{Enter}"}}, "3 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        kx::rs::MVL0.set(Value::str(c.edition));
+        kx::rs::MFCODE.set(Value::str(c.business));
+        std::vector<Answer> keys = toFirstLine();
+        keys.insert(keys.end(), {{"activity", "R"}, {"item", c.item}, {"stock head", "{Enter}"}});
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        keys.insert(keys.end(), {{"description", "{Enter}"},
+                                 {"confirm", "Y"},
+                                 {"finish", "{F3}"},
+                                 {"series: leave", "{Esc}"},
+                                 {"list: leave", "{Esc}"}});
+        rec.shots.clear();
+        h.run(keys, [] { kx::AGPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+        open("godown", "GDCHECK");
+        xb::dbGoTo(xb::lastRec());
+        char row[64];
+        std::snprintf(row, sizeof row, "%g %g %g", kx::fnum("GQY"), kx::fnum("BQY1"), kx::fnum("BQY2"));
+        EXPECT_EQ(std::string(row), c.row);
+        xb::dbCloseArea();
+    }
 }
 
 // The first menu's activity list runs the module registered under its name; until one is, it is

@@ -183,6 +183,54 @@ TEST_F(DbfSharing, LocksHoldAcrossProcesses) {
     EXPECT_EQ(xb::fieldGet("TAG").s(), "child     ");
 }
 
+// A shared table's records are read through the file's mapping: a record another process
+// rewrites is read as rewritten, and records it appends are read too, within the mapping and past
+// it.
+TEST_F(DbfSharing, RecordsAnotherProcessWritesAreReadAtOnce) {
+    ASSERT_TRUE(xb::dbCreate("C:\\XM", {{"SEQ", 'N', 6, 0}, {"TAG", 'C', 10, 0}, {"PAD", 'C', 250, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\XM", "", 1));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("SEQ", Value::num(i));
+        xb::fieldPut("TAG", Value::str("first"));
+    }
+    xb::dbCommit();
+    xb::dbUnlock();
+    for (uint32_t r = 1; r <= 3; ++r) {
+        xb::dbGoTo(r);
+        ASSERT_EQ(xb::fieldGet("TAG").s(), "first     ");
+    }
+    constexpr int kMore = 4500;  // past the room the mapping leaves the file to grow in
+    const pid_t pid = spawn([&] {
+        if (!xb::dbUseArea(false, "C:\\XM", "", 1)) return 10;
+        xb::dbGoTo(2);
+        if (!xb::rLock()) return 11;
+        xb::fieldPut("TAG", Value::str("rewritten"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        for (int i = 0; i < kMore; ++i) {
+            if (!xb::dbAppend()) return 12;
+            xb::fieldPut("SEQ", Value::num(100 + i));
+            xb::fieldPut("TAG", Value::str("appended"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        return 0;
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    xb::dbGoTo(2);
+    EXPECT_EQ(xb::fieldGet("TAG").s(), "rewritten ");
+    EXPECT_EQ(xb::lastRec(), uint32_t(3 + kMore));
+    xb::dbGoTo(100);
+    EXPECT_EQ(xb::fieldGet("SEQ").n(), 100 + 96);
+    xb::dbGoTo(3 + kMore);
+    EXPECT_EQ(xb::fieldGet("SEQ").n(), 100 + kMore - 1);
+    EXPECT_EQ(xb::fieldGet("TAG").s(), "appended  ");
+}
+
 // Another process's table lock, or its lock on the number the next record would take, refuses
 // an append: it adds nothing (no record, no bytes), however often it is retried, and succeeds
 // once the lock is gone.
