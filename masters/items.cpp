@@ -369,7 +369,8 @@ bool applies(const Question& q, const Values& v) {
     if (f == "CHKUNIT") return businessType() == "d" && text("PBASE1") == "0";
     if (f == "CHKTIME") return businessType() == "d" && text("PBASE1") == "0" && text("CHKUNIT") == "1";
     // Purchase heads only for goods and finished goods.
-    if (f == "SGSTPURCH" || f == "IGSTPURCH") return text("PBASE").empty() || text("PBASE") == "0" || text("PBASE") == "1";
+    if (f == "SGSTPURCH" || f == "IGSTPURCH")
+        return text("PBASE").empty() || text("PBASE") == "0" || text("PBASE") == "1";
     if (f == "IGP4") return !text("IGP5").empty();
     if (q.ask == Ask::Formula) return businessType() == "9";
     // Vehicle models are kept lot-wise.

@@ -665,9 +665,9 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     EXPECT_TRUE(sawMessage("Invalid position no."));
     const std::string today = xb::dateToDtos(xb::today());
     const std::vector<std::pair<const char*, std::string>> want = {
-        {"PBASE", "3"},     {"PBASE1", "0"},  {"CHKUNIT", "1"}, {"PGC", "D"},     {"IVC", "A"},
-        {"IGP3", "C0001"},  {"IGP5", "L0001"}, {"IGP4", "2"},   {"VATG", "U0001"}, {"HSQTY", "1"},
-        {"LOTDTL", "3"},    {"IDATE", today}, {"LEDT", today},
+        {"PBASE", "3"},    {"PBASE1", "0"},   {"CHKUNIT", "1"}, {"PGC", "D"},      {"IVC", "A"},
+        {"IGP3", "C0001"}, {"IGP5", "L0001"}, {"IGP4", "2"},    {"VATG", "U0001"}, {"HSQTY", "1"},
+        {"LOTDTL", "3"},   {"IDATE", today},  {"LEDT", today},
     };
     for (const auto& [name, value] : want) EXPECT_EQ(xb::alltrim(field("00001", name)), value) << name;
     EXPECT_DOUBLE_EQ(std::stod(field("00001", "CHKTIME")), 12);
@@ -675,9 +675,9 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     // A vehicle model: no check-out questions, kept lot-wise without being asked.
     xb::assignMemvar("MFCODE", Value::str("g"));
     rec.shots.clear();
-    ASSERT_TRUE(h.run("{Enter}{Enter}Tractor{Enter}" + restOfScreen(8) + "{Enter}" + restOfScreen(kAfterName - 8 - 1) +
-                          "Y{Esc}",
-                      [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run(
+        "{Enter}{Enter}Tractor{Enter}" + restOfScreen(8) + "{Enter}" + restOfScreen(kAfterName - 8 - 1) + "Y{Esc}",
+        [] { kx::AIPRG1(); }))
         << h.dump();
     xb::assignMemvar("MFCODE", Value::str(" "));
     EXPECT_FALSE(sawMessage("Pickup option to maintain Lot/Batch/Serial of product qty"));
