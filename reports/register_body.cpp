@@ -195,33 +195,20 @@ void RegisterBody::lineTaxes(reg::GstLine& l) {
         l.qtyCess = fnum("QTYCESS");
         return;
     }
+    GstAmounts g;
     auto addKind = [&](const std::string& head, double tax) {
         if (tax == 0 || head.empty()) return;
         auto it = taxKinds_.find(head);
         if (it == taxKinds_.end()) it = taxKinds_.emplace(head, (lookUp("master", head, "GSTHEAD") + " ")[0]).first;
-        const char kind = it->second;
-        switch (kind) {
-        case '0':
-            l.igst += tax;
-            break;
-        case '1':
-            l.sgst += tax;
-            break;
-        case '2':
-            l.cgst += tax;
-            break;
-        case '3':
-            l.qtyCess += tax;
-            break;
-        case '5':
-            l.cess += tax;
-            break;
-        default:
-            break;
-        }
+        g.add(it->second, tax);
     };
     addKind(xb::alltrim(ftext("BTC")), fnum("BAX"));
     addKind(xb::alltrim(ftext("BTC1")), fnum("BAX1"));
+    l.igst += g.igst;
+    l.sgst += g.sgst;
+    l.cgst += g.cgst;
+    l.cess += g.cess;
+    l.qtyCess += g.qtyCess;
 }
 
 namespace {
