@@ -45,10 +45,10 @@ public:
     RegisterTables(const RegisterTables&) = delete;
     RegisterTables& operator=(const RegisterTables&) = delete;
     bool ok() const { return ok_; }
-    struct Spec;  // a table: alias, file and indexes
+    struct Opening;  // a table to open: alias, file and indexes
 
 private:
-    void open(const std::vector<Spec>& specs);
+    void open(const std::vector<Opening>& tables);
     std::vector<int> opened_;
     bool ok_ = true;
 };

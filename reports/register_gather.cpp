@@ -22,7 +22,7 @@
 
 namespace kx::reg {
 
-struct RegisterTables::Spec {
+struct RegisterTables::Opening {
     const char* alias;
     const char* file;
     std::vector<const char*> indexes;
@@ -30,11 +30,11 @@ struct RegisterTables::Spec {
 
 namespace {
 
-using TableSpec = RegisterTables::Spec;
+using TableOpening = RegisterTables::Opening;
 
 // The bill tables of the register, then the masters both registers read.
-std::vector<TableSpec> tablesOf(bool purchase) {
-    std::vector<TableSpec> t;
+std::vector<TableOpening> tablesOf(bool purchase) {
+    std::vector<TableOpening> t;
     if (purchase)
         t = {{"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}, {"pbills", "pbills", {"pbbn", "pbic"}}};
     else
@@ -52,22 +52,22 @@ std::vector<TableSpec> tablesOf(bool purchase) {
 void selectAlias(const char* alias) { xb::dbSelectArea(std::string_view(alias)); }
 
 // The tables a body reads besides the bill tables and masters, by alias.
-const TableSpec* extraTable(const std::string& alias) {
-    static const TableSpec kExtra[] = {{"bpaid", "bpaid", {"bpaid1", "bpaid2"}},
-                                       {"trans", "trans", {"tde1", "tvr"}},
-                                       {"irate", "irate", {"bbn2b"}},
-                                       {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}};
-    for (const TableSpec& t : kExtra)
+const TableOpening* extraTable(const std::string& alias) {
+    static const TableOpening kExtra[] = {{"bpaid", "bpaid", {"bpaid1", "bpaid2"}},
+                                          {"trans", "trans", {"tde1", "tvr"}},
+                                          {"irate", "irate", {"bbn2b"}},
+                                          {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}};
+    for (const TableOpening& t : kExtra)
         if (alias == t.alias) return &t;
     return nullptr;
 }
 
 }  // namespace
 
-void RegisterTables::open(const std::vector<Spec>& specs) {
+void RegisterTables::open(const std::vector<Opening>& tables) {
     const int caller = xb::currentArea();
     const std::string x = folders::xdi();
-    for (const TableSpec& t : specs) {
+    for (const TableOpening& t : tables) {
         if (xb::areaOf(t.alias) != 0) continue;
         std::vector<std::string> idx;
         for (const char* i : t.indexes) idx.push_back(x + "\\" + i);
@@ -86,10 +86,10 @@ void RegisterTables::open(const std::vector<Spec>& specs) {
 RegisterTables::RegisterTables(bool purchase) { open(tablesOf(purchase)); }
 
 RegisterTables::RegisterTables(const std::vector<std::string>& aliases) {
-    std::vector<TableSpec> specs;
+    std::vector<TableOpening> wanted;
     for (const std::string& a : aliases)
-        if (const TableSpec* t = extraTable(a)) specs.push_back(*t);
-    open(specs);
+        if (const TableOpening* t = extraTable(a)) wanted.push_back(*t);
+    open(wanted);
 }
 
 RegisterTables::~RegisterTables() {
