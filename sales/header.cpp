@@ -28,6 +28,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
+#include "sales/units.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -152,6 +153,57 @@ SupplyPlace supplyPlaceOf(std::string_view party) {
         !std::isdigit(static_cast<unsigned char>(code[1])))
         if (!stateCode(p.state, code)) code.clear();
     return {"1", code};
+}
+
+bool listCode(const std::string& code, char kind, const char* table) {
+    if (code.empty() || code[0] != kind) return false;
+    areas::Keep keep;
+    if (!keep.select(table)) return false;
+    const int order = xb::indexOrd();
+    SETORDER("ACE");
+    const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+    xb::dbSetOrder(order);
+    return found;
+}
+
+bool askStoredDate(const char* var, int row, int col, std::string_view help) {
+    const Value* was = xb::findMemvar(var);
+    const std::string stored = was && was->isStr() ? xb::alltrim(was->s()) : std::string();
+    Value v = Value::date(stored.empty() ? 0 : xb::dateFromDtos(stored));
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    f.mode = "d";
+    GETS(v, f);
+    if (f.esc || f.back) return false;
+    xb::Var{var}.setPublic(Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string()));
+    return true;
+}
+
+bool truckIsCode() {
+    const std::string business = xb::alltrim(rs::MFCODE.text());
+    return rs::MVL.text() == "A" && (business == "F" || business == "c");
+}
+
+std::string truckRefusal(std::string_view truck) {
+    const std::string code = xb::upper(xb::alltrim(std::string(truck)));
+    if (code.empty() || !truckIsCode() || listCode(code, 'E', "area")) return {};
+    return "Such truck no. does not exist";
+}
+
+bool storedTime(std::string_view typed, std::string& stored) {
+    const std::string t = xb::alltrim(std::string(typed));
+    if (t.empty() || t == ":") {
+        stored.clear();
+        return true;
+    }
+    const int m = minutesOf(t);
+    if (m < 0) return false;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d", m / 60, m % 60);
+    stored = b;
+    return true;
 }
 
 std::string netWeightText(double gross, double tare) { return xb::alltrim(MAKESTR(gross - tare, 12, 3)) + " Kgs."; }
@@ -449,11 +501,57 @@ struct Header {
         MCONSIG.setPublic(Value::str(code == xb::alltrim(rs::MBSC.text()) ? std::string() : code));
         return kit::kNext;
     }
+    Step dueDate() {
+        if (standsAsIs(kOptDueDate)) return kit::kSkip;
+        xb::dispOutAt(kRow + 9, kit::kLabel, "Due date");
+        return askStoredDate("MD6", kRow + 9, kit::kField, "Enter Due Date") ? kit::kNext : kit::kBack;
+    }
+    // The truck: a code of the truck list where the business keeps one, else free text.
+    Step truck() {
+        static const xb::Var MD13{"MD13"};
+        if (standsAsIs(kOptTruck)) return kit::kSkip;
+        const bool code = truckIsCode();
+        std::string t = code ? xb::alltrim(MD13.text()) : xb::rtrim(MD13.text());
+        bool back = false;
+        if (!kit::askText(kRow + 11, "Truck no.", code ? "Enter Truck no." : "Enter Truck no./Wagon no.", t,
+                          code                    ? 5
+                          : rs::MVL.text() == "K" ? 100
+                                                  : 15,
+                          back))
+            return kit::kBack;
+        t = code ? xb::upper(xb::alltrim(t)) : xb::rtrim(t);
+        if (Step s = refused(truckRefusal(t)); s != kit::kNext) return s;
+        MD13.setPublic(Value::str(t));
+        return kit::kNext;
+    }
+    // The arrival date and time of the goods.
+    Step arrival(int row) {
+        static const xb::Var MARRTIME{"MARRTIME"};
+        if (standsAsIs(kOptArrival)) return kit::kSkip;
+        xb::dispOutAt(row, kit::kLabel, "Arrival");
+        if (!askStoredDate("MARRDT", row, kit::kField, "Enter arrival date")) return kit::kBack;
+        for (;;) {
+            Value v = Value::str(xb::padr(xb::alltrim(MARRTIME.text()), 5));
+            WARN(23, "Enter arrival time");
+            GetsField f;
+            f.row = row;
+            f.col = kit::kField + 12;
+            f.mode = "X";
+            GETS(v, f);
+            if (f.esc || f.back) return kit::kAgain;
+            std::string stored;
+            if (storedTime(v.s(), stored)) {
+                MARRTIME.setPublic(Value::str(stored));
+                return kit::kNext;
+            }
+            BWARN(23, "Invalid time");
+        }
+    }
     Step billText() {
         if (standsAsIs(kOptText)) return kit::kSkip;
         std::string text = xb::rtrim(rs::MBON.text());
         bool back = false;
-        if (!kit::askText(kRow + 9, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
+        if (!kit::askText(kRow + 10, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
         put(rs::MBON, Value::str(xb::rtrim(text)));
         return kit::kNext;
     }
@@ -462,7 +560,7 @@ struct Header {
         if (standsAsIs(kOptGr)) return kit::kSkip;
         std::string gr = xb::rtrim(MD2.text());
         bool back = false;
-        if (!kit::askText(kRow + 10, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
+        if (!kit::askText(kRow + 13, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
         MD2.setPublic(Value::str(xb::rtrim(gr)));
         return kit::kNext;
     }
@@ -476,7 +574,7 @@ struct Header {
         const std::string name = "MBCN" + std::to_string(n);
         double number = memvarNum(name);
         bool back = false;
-        if (!kit::askNumber(kRow + 10 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
+        if (!kit::askNumber(kRow + 13 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
                             back))
             return kit::kBack;
         if (number < 0) return refused("Invalid challan no.");
@@ -500,7 +598,7 @@ struct Header {
                 ? Value::date(xb::dateFromDtos(xb::findMemvar(dateName)->s()))
                 : Value::date(xb::dateFromDtos(billDate()));
         GetsField f;
-        f.row = kRow + 10 + n;
+        f.row = kRow + 13 + n;
         f.col = kit::kField + 10;
         f.mode = "d";
         WARN(23, "Enter challan date");
@@ -536,7 +634,8 @@ bool SALEHEAD() {
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
                 [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
                 [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.consignee(); },
-                [&] { return h.billText(); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
+                [&] { return h.dueDate(); }, [&] { return h.billText(); }, [&] { return h.truck(); },
+                [&] { return h.arrival(kRow + 12); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
                 [&] { return h.challan(2); }, [&] { return h.challan(3); }});
 }
 

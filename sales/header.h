@@ -61,6 +61,22 @@ SupplyPlace supplyPlaceOf(std::string_view party);
 // The screen options of the series configuration for the general-trade header fields: 1 or 2
 // accepts the field as it stands without asking it.
 inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
+// ... and for the due date, the truck and the arrival date and time.
+inline constexpr int kOptDueDate = 42, kOptTruck = 46, kOptArrival = 38;
+
+// Asks the date variable var ("yyyymmdd", blank when none) at row, col with help on row 23;
+// false after Esc or a step back, the variable then as it was.
+bool askStoredDate(const char* var, int row, int col, std::string_view help);
+// A code of the kind (its first letter) that exists in the list table (area1, or area).
+bool listCode(const std::string& code, char kind, const char* table = "area1");
+// The truck of a bill (MD13) is a code of the truck list (area, kind "E") in edition "A" for the
+// businesses "F" and "c"; elsewhere it is free text.
+bool truckIsCode();
+// The refusal of a truck, "" when accepted: a code that is not in the truck list ("Such truck
+// no. does not exist") where the truck is a code; blank is always accepted.
+std::string truckRefusal(std::string_view truck);
+// A time of day as stored ("hh:mm"; "" for blank); false when it is not a time ("Invalid time").
+bool storedTime(std::string_view typed, std::string& stored);
 
 // A manual challan number in the saved bills: free, on another bill (its printed number), or on
 // a bill that is gone (a cancelled challan: the nara1 row that still holds it).
