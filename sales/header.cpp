@@ -22,6 +22,7 @@
 #include "masters/areas_kit.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -50,6 +51,14 @@ std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::strin
 bool noTcsHead(std::string_view head) {
     const std::string h = xb::alltrim(std::string(head));
     return h.empty() || h == "TZ001" || h == "TZ006";
+}
+
+// The series type (CH1 of the series row: "0" sales, "1" returns, "2" consignment or job card).
+std::string seriesTypeOf(const std::string& series) {
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
 }
 
 // The date of the latest saved sale bill ("" when none).
@@ -285,14 +294,44 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date) {
     return true;
 }
 
-void QPHRASE(std::string& line) {
-    std::string code;
-    bool back = false;
-    if (!kit::askText(22, "Phrase", "Enter Phrase code or search letters", code, 5, back)) return;
+std::string salesPhrase(std::string_view codeOrLetters) {
+    const std::string typed = xb::upper(xb::alltrim(std::string(codeOrLetters)));
+    if (typed.empty()) return {};
     areas::Keep keep;
-    if (!keep.select("area")) return;
+    if (!keep.select("sysfirm")) return {};
+    const int order = xb::indexOrd();
     xb::dbSetOrder(1);
-    if (xb::dbSeek(Value::str(pad5(xb::upper(code))), 0)) line = ftextTrim("ANE") + ftextTrim("ANE1");
+    std::string phrase;
+    if (typed.size() == 1 && xb::dbSeek(Value::str("7" + typed), 0) && xb::rtrim(ftext("VN")) == "7" + typed) {
+        phrase = xb::rtrim(ftext("VV"));
+    } else if (xb::dbSeek(Value::str("7"), 1)) {
+        // Search letters: the first phrase of sales, in code order, that begins with them.
+        for (; !xb::eof() && xb::left(ftext("VN"), 1) == "7"; xb::dbSkip())
+            if (!xb::deleted() && xb::upper(xb::alltrim(ftext("VV"))).starts_with(typed)) {
+                phrase = xb::rtrim(ftext("VV"));
+                break;
+            }
+    }
+    xb::dbSetOrder(order);
+    return phrase;
+}
+
+bool QPHRASE(std::string& line) {
+    for (;;) {
+        std::string typed;
+        bool back = false;
+        xb::dispOutAt(22, kit::kLabel, std::string(kit::kField - kit::kLabel + 20, ' '));
+        const bool ok = kit::askText(22, "Phrase", "Enter Phrase code or search letters", typed, 20, back);
+        xb::dispOutAt(22, kit::kLabel, std::string(kit::kField - kit::kLabel + 20, ' '));
+        if (!ok) return false;
+        if (xb::alltrim(typed).empty()) return false;
+        const std::string phrase = salesPhrase(typed);
+        if (!phrase.empty()) {
+            line = phrase;
+            return true;
+        }
+        BWARN(23, "Phrase does not exist:" + xb::alltrim(typed));
+    }
 }
 
 // --- the screens ----------------------------------------------------------------------------------
@@ -448,6 +487,7 @@ struct Header {
         const std::string proposed = xb::alltrim(rs::MBTI.text());
         const bool changed = s != proposed;
         put(rs::MBTI, Value::str(s));
+        put(rs::MSALER, Value::str(seriesTypeOf(s)));
         // The proposed series' options were read with the header; another series brings its own.
         if (changed && !proposed.empty()) loadScreenOptions(s);
         if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
@@ -702,12 +742,274 @@ bool WEIGHING() {
                 charge, confirm});
 }
 
+namespace {
+
+// A field of the two-column automobile screen: the label at col, the value 13 columns after it.
+bool askAt(int row, int col, const char* label, std::string_view help, Value& v, const char* mode) {
+    xb::dispOutAt(row, col, label);
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = col + 13;
+    f.mode = mode;
+    GETS(v, f);
+    return !(f.esc || f.back);
+}
+
+std::string memvarText(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+
+// The fields of a workshop job card, in the order they are asked, with the variable each is
+// kept in (the save writes the header field of the same name without the "M").
+struct JobField {
+    const char* var;
+    const char* label;
+    const char* help;
+    char kind;  // 'X' text, 'D' date, 'T' time "hh:mm", 'N' a whole number
+    int width;
+};
+constexpr JobField kJobFields[] = {
+    {"MBILTY", "Mechanic", "Press <F1> for mechanic names", 'X', 5},
+    {"MARRDT", "Shop date", "Enter workshop date", 'D', 8},
+    {"MTIMEIN", "Time-in", "Enter time-in", 'T', 5},
+    {"MLTVR", "Job card no.", "Enter manual job-card no.", 'X', 8},
+    {"MVEHNO", "Vehicle no.", "Enter vehicle registration no.", 'X', 15},
+    {"MD12", "Job type", "Press <F1> for valid job types", 'X', 1},
+    {"MLOADING", "Insurance co", "Enter insurance company", 'X', 5},
+    {"MENGINE", "Engine no.", "Enter engine no.", 'X', 25},
+    {"MCHASSIS", "Chassis no.", "Enter chassis no.", 'X', 25},
+    {"MDELIVERY", "Battery make", "Enter battery make", 'X', 5},
+    {"MD13", "Battery no.", "Enter battery no.", 'X', 15},
+    {"MBINSD", "Battery date", "Enter battery date", 'D', 8},
+    {"MTIME1", "Key no.", "Enter key no.", 'X', 5},
+    {"MSENDER", "Tyre make", "Enter tyre make", 'X', 5},
+    {"MBINSP", "Colour", "Press <F1> for list of colours", 'X', 5},
+    {"MRDT", "Date of sale", "Enter date of sale", 'D', 8},
+    {"MBINSU", "Warranty bk.", "Enter warranty book no.", 'X', 25},
+    {"MKMREAD", "Km reading", "Enter kilometre reading", 'N', 7},
+    {"MTIMEOUT", "Time-out", "Enter time-out", 'T', 5},
+};
+constexpr int kJobLines = 5, kJobWidth = 70;
+
+// Engine (D2 20 characters, D1 5 more) and chassis (D4 10, D5 10, D7 5) as the card keeps them.
+struct Split {
+    const char* whole;
+    std::vector<std::pair<const char*, size_t>> parts;
+};
+const Split kSplits[] = {{"MENGINE", {{"MD2", 20}, {"MD1", 5}}}, {"MCHASSIS", {{"MD4", 10}, {"MD5", 10}, {"MD7", 5}}}};
+// The job lines joined by "~" are kept across these header fields, each cut to its width.
+const std::pair<const char*, size_t> kJobLineFields[] = {{"MD10", 80},  {"MCNAME1", 70}, {"MBON", 70},
+                                                         {"MD10E", 35}, {"MCNAME", 35},  {"MBPART", 35}};
+
+// Set by F2 on a job line: the line's reading ends and the phrase window opens.
+bool& phraseAsked() {
+    static bool asked = false;
+    return asked;
+}
+
+void joinSplits() {
+    for (const Split& sp : kSplits) {
+        std::string whole;
+        for (const auto& [var, width] : sp.parts) whole += xb::padr(memvarText(var), width);
+        xb::Var{sp.whole}.setPublic(Value::str(xb::rtrim(whole)));
+    }
+}
+void cutSplits() {
+    for (const Split& sp : kSplits) {
+        std::string whole = memvarText(sp.whole);
+        for (const auto& [var, width] : sp.parts) {
+            const std::string part = whole.substr(0, std::min(width, whole.size()));
+            whole.erase(0, part.size());
+            xb::Var{var}.setPublic(Value::str(xb::rtrim(part)));
+        }
+    }
+}
+
+}  // namespace
+
+std::string joinedJobLines(const std::vector<std::string>& lines) {
+    size_t n = lines.size();
+    while (n > 0 && xb::rtrim(lines[n - 1]).empty()) --n;
+    std::string joined;
+    for (size_t i = 0; i < n; ++i) joined += (i ? "~" : "") + xb::rtrim(lines[i]);
+    return joined;
+}
+
+void keepJobLines(const std::vector<std::string>& lines) {
+    std::string rest = joinedJobLines(lines);
+    for (const auto& [var, width] : kJobLineFields) {
+        const std::string part = rest.substr(0, std::min(width, rest.size()));
+        rest.erase(0, part.size());
+        xb::Var{var}.setPublic(Value::str(part));
+    }
+}
+
 bool SALEAUTO() {
     Header h;
-    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
-    return run({[&] { return h.date(); }, [&] { return h.docType(); },
-                [&] { return h.series("Press <F1> for Bill/Job book code list"); }, [&] { return h.number(); },
-                [&] { return h.party(); }, [&] { return h.payment(); }});
+    h.payHelp = "Pickup bill status for cash/credit/demo/estimate/jobs,To select= &e ";
+    constexpr int kFirst = kRow + 7;  // the first row of the sale type's fields
+    const auto saleType = [] {
+        const std::string t = xb::alltrim(rs::MSALER.text());
+        return t.empty() ? std::string("0") : t;
+    };
+    // Credit, cash, and by the sale type demo, estimate or under repair, which is kept unposted as
+    // a pending bill is; never pending by name.
+    const auto payment = [&] {
+        const std::string type = saleType();
+        const std::string third = type == "0" ? "Demo" : type == "1" ? "Estimate" : "UnderRepair";
+        std::string c = rs::MBCE1.text() == "1" ? "2" : rs::MBCE.text() == "1" ? "1" : "0";
+        bool back = false;
+        if (!kit::askOption(kRow + 3, "Payment", h.payHelp, {"Credit", "Cash", third}, c, back)) return kit::kBack;
+        put(rs::MBCE, Value::str(c));
+        put(rs::MBCE1, Value::str(c == "2" ? "1" : ""));
+        put(rs::MEPMTFLAG, Value::str(""));
+        return kit::kNext;
+    };
+    // Vehicle sale: the kind of sale, the financer, the amount debited to him, the receipt and the
+    // two foot notes.
+    const auto vehicleSale = [&]() -> std::vector<kit::Question> {
+        const auto kind = [] {
+            std::string c = xb::alltrim(hdr::MTYPESALE.text());
+            if (c.empty()) c = "0";
+            bool back = false;
+            if (!kit::askOption(kFirst, "Sales type", "Pickup entry to specify Sales Type,To select= &e ",
+                                {"RETAIL    ", "BULK      ", "SUB DEALER", "INDU.FIN. "}, c, back))
+                return kit::kBack;
+            put(hdr::MTYPESALE, Value::str(c));
+            xb::Var{"MD12"}.setPublic(Value::str(c));
+            return kit::kNext;
+        };
+        const auto financer = [] {
+            Value v = Value::str(xb::padr(xb::alltrim(memvarText("MFINANCER")), 5));
+            if (!askAt(kFirst + 1, 1, "Financer", "Enter Financer's search letters or code", v, "X")) return kit::kBack;
+            const std::string code = xb::upper(xb::alltrim(v.s()));
+            if (!code.empty() && !partyFacts(code).found) return refused("Not a valid Financer code:" + code);
+            xb::Var{"MFINANCER"}.setPublic(Value::str(code));
+            return kit::kNext;
+        };
+        const auto amount = [] {
+            const Value* was = xb::findMemvar("MFINAMT");
+            Value v = Value::num(was && was->isNum() ? was->n() : 0);
+            if (!askAt(kFirst + 2, 1, "Finance amt", "Enter amount debited to financer", v, "'9999999999.99'"))
+                return kit::kBack;
+            if (v.n() < 0) return refused(" Invalid amount");
+            xb::Var{"MFINAMT"}.setPublic(Value::num(v.n(), 2));
+            return kit::kNext;
+        };
+        const auto receipt = [] {
+            Value v = Value::str(xb::padr(memvarText("MRECNO"), 10));
+            if (!askAt(kFirst + 3, 1, "Receipt no.", "Enter receipt no.", v, "X")) return kit::kBack;
+            xb::Var{"MRECNO"}.setPublic(Value::str(xb::rtrim(v.s())));
+            xb::dispOutAt(kFirst + 3, 41, "Dated");
+            return askStoredDate("MRECDT", kFirst + 3, 54, "Enter receipt date") ? kit::kNext : kit::kAgain;
+        };
+        const auto note = [](int n) {
+            return [n] {
+                const char* var = n == 1 ? "MCNAME1" : "MBON";
+                Value v = Value::str(xb::padr(memvarText(var), 70));
+                xb::dispOutAt(kFirst + 3 + n, 1, "Note " + std::to_string(n));
+                WARN(23, "Enter foot note " + std::to_string(n));
+                GetsField f;
+                f.row = kFirst + 3 + n;
+                f.col = 8;
+                f.mode = "X";
+                GETS(v, f);
+                if (f.esc || f.back) return kit::kBack;
+                xb::Var{var}.setPublic(Value::str(xb::rtrim(v.s())));
+                return kit::kNext;
+            };
+        };
+        return {kind, financer, amount, receipt, note(1), note(2)};
+    };
+    // Job card: the vehicle's particulars in two columns, then up to five job lines, F2 filling
+    // one from the phrases.
+    const auto jobCard = [&]() -> std::vector<kit::Question> {
+        std::vector<kit::Question> qs;
+        constexpr int kRowsPerColumn = 10;
+        for (size_t i = 0; i < std::size(kJobFields); ++i) {
+            qs.push_back([i] {
+                const JobField& jf = kJobFields[i];
+                const int row = kFirst + int(i) % kRowsPerColumn, col = i < kRowsPerColumn ? 1 : 41;
+                if (jf.kind == 'D') {
+                    xb::dispOutAt(row, col, jf.label);
+                    return askStoredDate(jf.var, row, col + 13, jf.help) ? kit::kNext : kit::kBack;
+                }
+                if (jf.kind == 'N') {
+                    const Value* was = xb::findMemvar(jf.var);
+                    Value v = Value::num(was && was->isNum() ? was->n() : 0);
+                    if (!askAt(row, col, jf.label, jf.help, v, "'9999999'")) return kit::kBack;
+                    if (v.n() < 0) return refused("Invalid reading");
+                    xb::Var{jf.var}.setPublic(Value::num(v.n(), 0));
+                    return kit::kNext;
+                }
+                Value v = Value::str(xb::padr(xb::alltrim(memvarText(jf.var)), size_t(jf.width)));
+                if (!askAt(row, col, jf.label, jf.help, v, "X")) return kit::kBack;
+                std::string typed = xb::rtrim(v.s());
+                if (jf.kind == 'T') {
+                    if (!storedTime(typed, typed)) return refused("Invalid time");
+                    xb::dispOutAt(row, col + 13, xb::padr(typed, 5));
+                }
+                xb::Var{jf.var}.setPublic(Value::str(typed));
+                return kit::kNext;
+            });
+        }
+        for (int n = 1; n <= kJobLines; ++n) {
+            qs.push_back([n] {
+                if (n == 1) {
+                    xb::clearArea(kFirst, 0, 22, 79);
+                    xb::dispOutAt(kFirst, 1, "Job description");
+                }
+                const std::string var = "AN" + std::to_string(n);
+                // The lines end at the first one left blank.
+                if (n > 1 && xb::rtrim(memvarText("AN" + std::to_string(n - 1))).empty()) return kit::kSkip;
+                std::string line = xb::rtrim(memvarText(var));
+                for (;;) {
+                    // F2 ends the line's reading through its key procedure, which marks the ask.
+                    phraseAsked() = false;
+                    const Value f2 = xb::setKey(xb::K_F2, Value::str("JOBPHRASEKEY"));
+                    Value v = Value::str(xb::padr(line, kJobWidth));
+                    xb::dispOutAt(kFirst + n, 1, std::to_string(n) + ".");
+                    WARN(23, "Enter description of job  <F2>=Phrase window");
+                    GetsField f;
+                    f.row = kFirst + n;
+                    f.col = 4;
+                    f.mode = "X";
+                    GETS(v, f);
+                    xb::setKey(xb::K_F2, f2);
+                    if (f.esc || f.back) return kit::kBack;
+                    line = xb::rtrim(v.s());
+                    if (phraseAsked()) {
+                        QPHRASE(line);
+                        continue;
+                    }
+                    xb::Var{var}.setPublic(Value::str(xb::padr(line, kJobWidth)));
+                    return kit::kNext;
+                }
+            });
+        }
+        return qs;
+    };
+    joinSplits();
+    std::vector<kit::Question> qs = {[&] { return h.date(); },
+                                     [&] { return h.docType(); },
+                                     [&] { return h.series("Press <F1> for Bill/Job book code list"); },
+                                     [&] { return h.number(); },
+                                     [&] { return h.party(); },
+                                     payment};
+    // The sale type follows the series chosen: the fields of the other type are passed over.
+    for (const bool card : {false, true})
+        for (kit::Question& q : card ? jobCard() : vehicleSale())
+            qs.push_back([q, card, &saleType] { return (saleType() == "2") == card ? q() : kit::kSkip; });
+    if (!run(qs)) return false;
+    if (saleType() == "2") {
+        cutSplits();
+        std::vector<std::string> lines;
+        for (int n = 1; n <= kJobLines; ++n) lines.push_back(memvarText("AN" + std::to_string(n)));
+        keepJobLines(lines);
+    }
+    return true;
 }
 
 bool SALECONT() {
@@ -757,10 +1059,16 @@ Value weighingProc(xb::Args&) { return Value::logic(WEIGHING()); }
 Value saleautoProc(xb::Args&) { return Value::logic(SALEAUTO()); }
 Value salecontProc(xb::Args&) { return Value::logic(SALECONT()); }
 Value salehotlProc(xb::Args&) { return Value::logic(SALEHOTL()); }
+// F2 on a job line: asks for the phrase window and ends the line as Enter does.
+Value jobPhraseKeyProc(xb::Args&) {
+    phraseAsked() = true;
+    xb::keyPut(xb::K_ENTER);
+    return Value();
+}
 
 const xb::ProcDef kProcs[] = {
     {"SALEHEAD", saleheadProc}, {"WEIGHING", weighingProc}, {"SALEAUTO", saleautoProc},
-    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc},
+    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc}, {"JOBPHRASEKEY", jobPhraseKeyProc},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vars/procs.h"
 
@@ -32,8 +33,18 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date);
 // part-paid (or, when none, unpaid) bill dated before date less the party's credit days.
 std::string creditLimitWarning(std::string_view party);
 std::string overdueWarning(std::string_view party, std::string_view date);
-// QPHRASE: fills line from the phrase table (asks a phrase code or search letters).
-void QPHRASE(std::string& line);
+// QPHRASE: fills line from the phrases of sales (asks a phrase code or search letters, "Phrase
+// does not exist:" for neither); false when nothing was taken (Esc or blank), line then as it was.
+bool QPHRASE(std::string& line);
+// The phrase of sales (code-book kind "7") of a one-letter code, or the first in code order whose
+// text begins with the search letters (either case); "" when none.
+std::string salesPhrase(std::string_view codeOrLetters);
+
+// The five job lines of a job card joined by "~" (trailing blank lines dropped), and kept across
+// the header variables the save writes: MD10 (80), MCNAME1 (70), MBON (70), MD10E (35), MCNAME
+// (35) and MBPART (35), each taking the next piece.
+std::string joinedJobLines(const std::vector<std::string>& lines);
+void keepJobLines(const std::vector<std::string>& lines);
 
 // The refusal of a bill date ("yyyymmdd") in the open year and firm, "" when it is accepted:
 // " Beyond the financial year", "Not a working day", "Working not allowed on entered date".

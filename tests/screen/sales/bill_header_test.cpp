@@ -66,3 +66,67 @@ TEST_F(BillHeader, DueDateTruckAndArrivalAreAskedCheckedAndSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A workshop job card (business "g", a series of type "2"): the vehicle's particulars, a time
+// refused, and the job lines, the second filled from the phrases of sales with F2; the save keeps
+// them in the header's fields.
+TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
+    xb::dbSelectArea("sysfirm");
+    kx::SETORDER("VN");
+    ASSERT_TRUE(xb::dbSeek(Value::str("8A"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH1", Value::str("2"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("7B"));
+    xb::fieldPut("VV", Value::str("Replace brake pads"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::rs::MFCODE.set(Value::str("g"));
+    run({{"billing date", "{Enter}"},
+         {"list: a new bill", "{Home}{Enter}"},
+         {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+         {"party", "S0001"},
+         {"payment: credit", "{Enter}"},
+         {"mechanic, shop date, time-in",
+          "M0001"
+          "04152026"
+          "09:30"},
+         {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
+         {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
+         {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
+         {"time-out past the day's hours", "25:00"},
+         {"refusal", "x"},
+         {"time-out", "17:45"},
+         {"first job line", "Change oil{Enter}"},
+         {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+         {"the phrase taken", "{Enter}"},
+         {"third left blank: the lines end", "{Enter}"},
+         {"grid: a new item", "{Home}{Enter}"},
+         {"item", "00003"},
+         {"goods, quantity", "{Enter}2{Enter}"},
+         {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+         {"grid: finish all", "{F4}"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));
+    EXPECT_TRUE(shown("UnderRepair"));
+    EXPECT_TRUE(shown("Invalid time"));
+    EXPECT_TRUE(shown("Enter description of job  <F2>=Phrase window"));
+    EXPECT_TRUE(shown("Enter Phrase code or search letters"));
+    ASSERT_TRUE(onBill(newestKey()));
+    EXPECT_EQ(xb::rtrim(ftext("D10")), "Change oil~Replace brake pads");
+    EXPECT_EQ(xb::alltrim(ftext("BILTY")), "M0001");
+    EXPECT_EQ(xb::alltrim(ftext("ARRDT")), "20260415");
+    EXPECT_EQ(xb::alltrim(ftext("D12")), "S");
+    EXPECT_EQ(xb::alltrim(ftext("D2")), "EN123456789012345678");
+    EXPECT_EQ(xb::alltrim(ftext("D1")), "90AB");
+    EXPECT_EQ(ftext("BCE"), "0");
+    EXPECT_GT(fnum("BTOT"), 0);
+}
+
+}  // namespace

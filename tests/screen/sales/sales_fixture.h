@@ -93,7 +93,7 @@ protected:
     // Runs the module as the menu calls it through the script, every key taken, and opens the
     // sale tables again for the checks.
     void run(const std::vector<kxtest::Answer>& script) {
-        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt();
+        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         kx::openSaleTables();
         kx::indexBillTables();

@@ -273,7 +273,11 @@ TEST_F(SaleHeader, OtherBusinessesAskSeriesBeforeTheParty) {
     for (const char* business : {"g", "i", "d"}) {
         kx::rs::MFCODE.set(Value::str(business));
         kx::rs::MBSC.setPublic(Value::str(""));
-        term.type(std::string("{Enter}{Enter}{Enter}{Enter}S0001{Enter}") + (business[0] == 'd' ? "2{Enter}" : ""));
+        // The hotel's members; a vehicle sale's kind, financer, amount, receipt and date, two notes.
+        const std::string more = business[0] == 'd'   ? "2{Enter}"
+                                 : business[0] == 'g' ? "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                                                      : "";
+        term.type("{Enter}{Enter}{Enter}{Enter}S0001{Enter}" + more);
         EXPECT_TRUE(screen(kx::billHeader)) << business;
         EXPECT_EQ(kx::rs::MBSC.text(), "S0001") << business;
     }
@@ -306,6 +310,42 @@ TEST_F(SaleHeader, ArrivalTimeAndTruckChecks) {
     kx::rs::MFCODE.set(Value::str("0"));
     EXPECT_FALSE(kx::truckIsCode());
     EXPECT_EQ(kx::truckRefusal("MH12 AB 1234"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The phrases of sales by code or search letters, and the job lines kept across the header's
+// fields as the reload reads them back.
+TEST_F(SaleHeader, PhrasesAndJobLines) {
+    xb::dbSelectArea("sysfirm");
+    for (const auto& [code, text] : {std::pair{"7B", "Replace brake pads"}, {"7E", "Engine tuning"}, {"4B", "Paid"}}) {
+        kx::ADDREC();
+        xb::fieldPut("VN", Value::str(code));
+        xb::fieldPut("VV", Value::str(text));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    EXPECT_EQ(kx::salesPhrase("b"), "Replace brake pads");
+    EXPECT_EQ(kx::salesPhrase("eng"), "Engine tuning");
+    EXPECT_EQ(kx::salesPhrase("pa"), "") << "a phrase of another kind";
+    EXPECT_EQ(kx::salesPhrase("Z"), "");
+    EXPECT_EQ(kx::salesPhrase(""), "");
+
+    EXPECT_EQ(kx::joinedJobLines({"Change oil  ", "", "Wash", "", ""}), "Change oil~~Wash");
+    EXPECT_EQ(kx::joinedJobLines({"", "", "", "", ""}), "");
+    const std::string long70(70, 'x');
+    kx::keepJobLines({long70, long70, long70, long70, long70});
+    const std::string joined = kx::joinedJobLines({long70, long70, long70, long70, long70});
+    std::string kept;
+    for (const auto& [var, width] :
+         {std::pair{"MD10", 80}, {"MCNAME1", 70}, {"MBON", 70}, {"MD10E", 35}, {"MCNAME", 35}, {"MBPART", 35}}) {
+        const std::string piece = xb::getMemvar(var).s();
+        EXPECT_LE(piece.size(), size_t(width)) << var;
+        kept += xb::padr(piece, size_t(width));
+    }
+    EXPECT_EQ(xb::rtrim(kept), joined.substr(0, 325)) << "five full lines are cut at the fields' 325 characters";
 }
 
 }  // namespace
