@@ -290,7 +290,7 @@ bool receiptDetails(Fields& f, double& qty) {
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
-             const std::string& godown) {
+             const std::string& godown, const std::string& party, const std::string& order) {
     {
         areas::Keep keep;
         keep.select("TPACKING");
@@ -329,6 +329,12 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
                 BWARN(23, "Invalid lot no.");
                 continue;
             }
+            // Under client variant "@" a lot is drawn only for the party and order it came in for.
+            if (xb::alltrim(rs::X_CL.text()) == "@" &&
+                (ftext("GSC") != xb::padr(party, 5) || xb::alltrim(ftext("OOEN")) != xb::alltrim(order))) {
+                BWARN(23, "Invalid lot no.");
+                continue;
+            }
             LotPick pick{ftext("GOD"), ftext("GSH"), godown, head, rs::I_GOD.text() == "Y", false, 0};
             if (const std::string why = lotPickRefusal(pick); !why.empty()) {
                 BWARN(23, why);
@@ -364,6 +370,49 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
     }
 }
 
+// The account involved: blank (none) or an account of master ("Such account not exists ").
+std::string accountRefusal(const std::string& code) {
+    if (xb::alltrim(code).empty()) return {};
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(xb::alltrim(code), 5)), 0) ? std::string()
+                                                                      : "Such account not exists " + xb::alltrim(code);
+}
+
+// Under client variant "@" a line of an item kept by lot ("1") takes the party's sale order
+// (order: OEN + OREC1): the order pick registered for bills when there is one, else the party's
+// outstanding order lines of the item. None: the operator may go on without. False to ask the
+// account again.
+bool saleOrderOfLine(const std::string& item, const std::string& party, const std::string& date, std::string& order) {
+    if (xb::alltrim(rs::X_CL.text()) != "@" || xb::alltrim(productField(item, "LOTDTL")) != "1") return true;
+    if (xb::findProc("ORDER2") != nullptr) {
+        Value ref = Value::str(order);
+        xb::ArgList args;
+        args.add(Value::str(item));
+        args.addRef(ref);
+        xb::Args a = args.args();
+        xb::callProc("ORDER2", a);
+        order = ref.isStr() ? ref.s() : std::string();
+        return true;
+    }
+    const std::vector<SaleOrderLine> orders = pendingSaleOrders(party, item, date);
+    if (orders.empty()) {
+        if (!yes("Sale order not found for this stock voucher,<Y> to accept any way")) return false;
+        order.clear();
+        return true;
+    }
+    std::vector<std::string> texts;
+    int cur = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        texts.push_back(orders[i].text);
+        if (orders[i].ref == order) cur = int(i);
+    }
+    if (listBox("Select sales order for this bill", texts, {}, cur) == xb::K_ESC) return false;
+    order = orders[size_t(cur)].ref;
+    return true;
+}
+
 // Whether a line of the item asks its gross and less-others quantities: the second edition letter
 // "G", or business type "9" for items of the first second type (milk, by fats and CLR).
 bool grossAsked(const std::string& item) {
@@ -376,6 +425,8 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     Value act = Value::str(" "), item = Value::str("     "), head = Value::str("     "), god = Value::str("     ");
     Value qty = Value::numw(0, 12, 3), cost = Value::numw(0, 12, 2), text = Value::str(std::string(30, ' '));
     Value gross = Value::numw(0, 12, 3), less = Value::numw(0, 12, 3);
+    Value party = Value::str("     ");
+    std::string order;
     double oldQty = 0;
     if (line > 0) {
         areas::Keep keep;
@@ -391,6 +442,8 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         text = Value::str(xb::padr(ftext("DES"), 30));
         gross = Value::numw(fnum("BQY1"), 12, 3);
         less = Value::numw(fnum("BQY2"), 12, 3);
+        party = Value::str(xb::padr(ftext("GSC"), 5));
+        order = ftext("OEN");
     }
     xb::clearArea(3, 0, 22, 79);
     BOX(4, 0, 15, 79);
@@ -398,9 +451,11 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     for (int i = 0; i < 7; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
     const bool godowns = rs::I_GOD.text() == "Y";
     const bool manufacturer = xb::alltrim(rs::PMANF.text()) == "0";
+    const bool askAccount = accountAsked();
+    if (askAccount) xb::dispOutAt(12, 2, "Account");
     Activity a;
     int step = 0;
-    while (step < 8) {
+    while (step < 9) {
         bool back = false;
         bool ok = true;
         switch (step) {
@@ -452,6 +507,17 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             break;
         }
         case 3:
+            if (!askAccount) break;
+            ok = askStockField(12, 16, "Enter account name involve in stock operation or search letters", party, back);
+            if (ok && !back) {
+                if (const std::string why = accountRefusal(party.s()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+                if (!saleOrderOfLine(item.s(), party.s(), date, order)) continue;
+            }
+            break;
+        case 4:
             if (!godowns) break;
             ok = askStockField(8, 16, "Enter godown code", god, back);
             if (ok && !back) {
@@ -463,7 +529,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
-        case 4: {
+        case 5: {
             const bool both = grossAsked(item.s());
             if (both) {
                 // Gross and less-others quantities (fats and CLR of milk); with the second edition
@@ -482,6 +548,9 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
                 if (xb::alltrim(rs::MVL0.text()) == "G") qty = Value::numw(gross.n() - less.n(), 12, 3);
             }
+            // A dairy's production line proposes what the day's milk gives.
+            if (a.code == "B" && newVoucher && line == 0 && qty.n() == 0)
+                if (const double q = proposedProduction(item.s()); q > 0) qty = Value::numw(q, 12, 3);
             ok = askStockField(9, both ? 48 : 16, "Enter net quantity ", qty, back, "'99999999.999'");
             if (ok && !back) {
                 if (!(qty.n() > 0)) {
@@ -498,7 +567,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         }
-        case 5:
+        case 6:
             if (!(a.code == "N" || manufacturer)) break;
             ok = askStockField(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
             if (ok && !back) {
@@ -509,10 +578,10 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
-        case 6:
+        case 7:
             ok = askStockField(11, 16, "Enter Brief description of entry", text, back);
             break;
-        case 7: {
+        case 8: {
             const std::string answer = xb::upper(BWARN(23, "Confirm entries,<R>=To repeat"));
             if (answer == "R") {
                 step = 0;
@@ -544,12 +613,13 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
             {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
             {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},   {"TDE", Value::str(date)},
-            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}};
+            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}, {"GSC", Value::str(party.s())},
+            {"OEN", Value::str(order)}};
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }
     if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) && line == 0 &&
-        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s())) {
+        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order)) {
         areas::Keep keep;
         keep.select("TRANS2");
         xb::dbGoTo(rec);
@@ -558,7 +628,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         return false;
     }
     if (a.code == "B" && newVoucher && line == 0 && manufacturer && xb::alltrim(rs::X_CL.text()) != "@" &&
-        yes("Press <Y> to make auto consumption entries by raw material"))
+        (xb::alltrim(rs::MFCODE.text()) != "9" || bufferLines().size() == 1) && yes("Press <Y> to make auto consumption entries by raw material"))
         addConsumptionLines(rec);
     return true;
 }
