@@ -719,3 +719,56 @@ TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the sale-order variant a lot item's line asks the account involved and takes the party's
+// outstanding sale order; the line and its lot keep the party and the order. A party without an
+// order is told and may be changed.
+TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
+    kx::rs::X_CL.setPublic(Value::str("@"));
+    setItem("00003", "LOTDTL", Value::str("1"));
+    open("order");
+    xb::dbAppend();
+    for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")}, {"OREC1", Value::str("002")},
+                               {"OBC", Value::str("C0001")}, {"OPC", Value::str("00003")},
+                               {"FLG", Value::str("1")}, {"OQY", Value::num(12)}, {"OOD", Value::str(today)},
+                               {"VTYPE", Value::str("A")}, {"VNO", Value::num(4)}})
+        xb::fieldPut(f, v);
+    xb::dbCommit();
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity R", "R"},
+        {"item", "00003"},
+        {"stock head", "{Enter}"},
+        {"account: unknown", "ZZZZZ"},
+        {"refusal", " "},
+        {"account: no order", "ACASH"},
+        {"not found: change", "N"},
+        {"account with an order", "C0001"},
+        {"order list", "{Enter}"},
+        {"quantity", "10{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"lot", "LOT A{Enter}"},
+        {"finish", "{F3}"},
+        {"series: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Such account not exists ZZZZZ")) << messages();
+    EXPECT_TRUE(warned("Sale order not found for this stock voucher,<Y> to accept any way")) << messages();
+    open("godown", "GDCHECK");
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("GSC"), "C0001");
+    EXPECT_EQ(kx::ftext("OEN"), "s0000004002");
+    xb::dbCloseArea();
+    xb::dbSelectArea(std::string_view("packing"));
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("GSC"), "C0001");
+    EXPECT_EQ(xb::alltrim(kx::ftext("OOEN")), "s0000004002");
+}
+
+}  // namespace
