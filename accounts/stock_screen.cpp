@@ -229,11 +229,123 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
+// The further details of a vehicle received: key and coupon numbers, colour, factory town (area
+// code of kind "A"), manufacturing year, vehicle id, battery make (area code of kind "B"), freight
+// and two lines of tyre numbers. False when left.
+bool vehicleDetails(Fields& f) {
+    struct Ask {
+        const char *field, *prompt;
+        int len;
+        char areaKind;  // an area code of this kind, or 0
+    };
+    static const Ask kAsks[] = {
+        {"KEYNO", "Enter key no.", 20, 0},
+        {"COUPEN", "Enter coupon no.", 20, 0},
+        {"COLOUR1", "Enter colour of the vehicle", 20, 0},
+        {"FACTTOWN", "Enter factory town code", 5, 'A'},
+        {"MANFYEAR", "Enter manufacturing year", 4, 0},
+        {"VEHID", "Enter vehicle id", 20, 0},
+        {"BATMAKE", "Enter battery make code", 5, 'B'},
+        {"TYRENO1", "Enter tyre numbers", 50, 0},
+        {"TYRENO2", "Enter tyre numbers", 50, 0},
+    };
+    std::vector<Value> values;
+    for (const Ask& a : kAsks) values.push_back(Value::str(std::string(size_t(a.len), ' ')));
+    Value freight = Value::numw(0, 13, 2);
+    size_t i = 0;
+    while (i <= std::size(kAsks)) {
+        bool back = false;
+        if (i == std::size(kAsks)) {
+            if (!askStockField(21, 15, "Enter freight of the vehicle", freight, back, "'9999999999.99'")) return false;
+            if (back) {
+                --i;
+                continue;
+            }
+            break;
+        }
+        const Ask& a = kAsks[i];
+        if (!askStockField(21, 15, a.prompt, values[i], back)) return false;
+        if (back) {
+            if (i == 0) return false;
+            --i;
+            continue;
+        }
+        const std::string code = xb::alltrim(values[i].s());
+        if (a.areaKind != 0 && !code.empty()) {
+            bool known = code[0] == a.areaKind;
+            if (known) {
+                areas::Keep keep;
+                areas::OpenIfNeeded ar("AREA", "ace");
+                known = keep.select("AREA") && (xb::dbSetOrder(1), xb::dbSeek(Value::str(xb::padr(code, 5)), 0));
+            }
+            if (!known) {
+                BWARN(23, a.areaKind == 'A' ? "Such town does not exist" : "Such battery make does not exist");
+                continue;
+            }
+        }
+        ++i;
+    }
+    for (size_t k = 0; k < std::size(kAsks); ++k) f.emplace_back(kAsks[k].field, values[k]);
+    f.emplace_back("FREIGHT", Value::num(freight.n()));
+    return true;
+}
+
+// A lot of the sale-order variant: pieces, length and, for an item kept in "KG", its gross and
+// tare weight, whose difference is the quantity; an extra detail of the lot. False when left.
+bool weighedDetails(Fields& f, double& qty, const std::string& item) {
+    const bool weighed = xb::upper(xb::alltrim(productField(item, "UT1"))) == "KG";
+    Value pieces = Value::numw(0, 8, 0), length = Value::numw(0, 8, 2);
+    Value gross = Value::numw(0, 10, 3), tare = Value::numw(0, 10, 3), detail = Value::str(std::string(45, ' '));
+    int step = 0;
+    while (step < 5) {
+        bool back = false, ok = true;
+        switch (step) {
+        case 0:
+            ok = askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'");
+            break;
+        case 1:
+            ok = askStockField(21, 15, "Enter length", length, back, "'99999.99'");
+            break;
+        case 2:
+            if (!weighed) break;
+            ok = askStockField(21, 15, "Enter gross weight", gross, back, "'999999.999'");
+            break;
+        case 3:
+            if (!weighed) break;
+            ok = askStockField(21, 15, "Enter tare weight", tare, back, "'999999.999'");
+            if (ok && !back) {
+                if (const std::string why = tareRefusal(gross.n(), tare.n()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        case 4:
+            ok = askStockField(21, 15, "Enter detail of the lot", detail, back);
+            break;
+        }
+        if (!ok) return false;
+        if (back) {
+            if (step == 0) return false;
+            --step;
+            continue;
+        }
+        ++step;
+    }
+    f.insert(f.end(), {{"PCS", Value::num(pieces.n())}, {"PLEN", Value::num(length.n())}, {"LOTDS1", detail}});
+    if (weighed) {
+        f.insert(f.end(), {{"RDG1", Value::num(gross.n())}, {"RDG2", Value::num(tare.n())}});
+        qty = std::round((gross.n() - tare.n()) * 1000) / 1000;
+    }
+    return true;
+}
+
 // The details a receipt's lot keeps by the firm's kind of business: a slab's measuring system and
 // size, which give the quantity ("e"); a vehicle's engine and battery numbers ("g"); else the
 // manufacturing and expiry dates when the firm keeps them (F_EXPY "1"). False when left.
-bool receiptDetails(Fields& f, double& qty) {
+bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::string& sizeRule) {
     const std::string business = xb::alltrim(rs::MFCODE.text());
+    const std::string variant = xb::alltrim(rs::X_CL.text());
     bool back = false;
     if (business == "e") {
         static const std::vector<std::string> kSystems = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
@@ -242,17 +354,27 @@ bool receiptDetails(Fields& f, double& qty) {
         int cur = 0;
         if (listBox("Select measuring system of the slab", kSystems, {}, cur) == xb::K_ESC) return false;
         const std::string system = std::to_string(cur);
-        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2);
+        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2), pieces = Value::numw(0, 8, 0);
+        const bool byPieces = variant == "x";
+        const std::string rule = sizeRuleText(sizeRule);
         for (;;) {
-            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) return false;
+            if (byPieces && (!askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'") || back))
+                return false;
+            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) {
+                if (byPieces && back) continue;
+                return false;
+            }
             if (!askStockField(21, 45, "Enter width of the slab", width, back, "'99999.99'") || back) continue;
-            const double l = TO_INCH(length.n(), system), w = TO_INCH(width.n(), system);
-            const double q = slabQuantity(system, l, w);
+            // Each side is charged at the size its rule gives.
+            const double l = chargeableSize(TO_INCH(length.n(), system), rule);
+            const double w = chargeableSize(TO_INCH(width.n(), system), rule);
+            const double q = slabQuantity(system, l, w, byPieces ? pieces.n() : 0);
             if (!(q > 0)) {
                 BWARN(23, "Invalid sqft");
                 continue;
             }
             f.insert(f.end(), {{"PDI", Value::str(system)}, {"RDG1", Value::num(l)}, {"RDG2", Value::num(w)}});
+            if (byPieces) f.emplace_back("PCS", Value::num(pieces.n()));
             qty = q;
             return true;
         }
@@ -269,8 +391,9 @@ bool receiptDetails(Fields& f, double& qty) {
         }
         if (!askStockField(21, 30, "Enter battery no.", battery, back) || back) return false;
         f.emplace_back("LOTDS1", Value::str(xb::padr(engine.s(), 25) + xb::padr(battery.s(), 20)));
-        return true;
+        return vehicleDetails(f);
     }
+    if (variant == "@") return weighedDetails(f, qty, item);
     if (xb::alltrim(rs::F_EXPY.text()) == "1") {
         Value made = Value::date(xb::today()), expiry = Value::date(xb::today());
         for (;;) {
@@ -290,7 +413,7 @@ bool receiptDetails(Fields& f, double& qty) {
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
-             const std::string& godown, const std::string& party, const std::string& order) {
+             const std::string& godown, const std::string& party, const std::string& order, const std::string& sizeRule) {
     {
         areas::Keep keep;
         keep.select("TPACKING");
@@ -348,7 +471,7 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
         } else {
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
             const double typed = qty;
-            if (!receiptDetails(f, qty)) return false;
+            if (!receiptDetails(f, qty, item, sizeRule)) return false;
             if (qty != typed) {
                 // A slab's size gives the line its quantity.
                 areas::Keep keep;
@@ -368,6 +491,34 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
         xb::dbCommit();
         return true;
     }
+}
+
+// Whether a line of the item asks its size rule: slabs (business "e") in edition A, items of the
+// first second type.
+bool sizeRuleAsked(const std::string& item) {
+    return xb::alltrim(rs::MFCODE.text()) == "e" && xb::upper(xb::alltrim(rs::MVL.text())) == "A" &&
+           xb::alltrim(productField(item, "PBASE1")) == "0";
+}
+
+// The size rule of the line: blank (none) or a code of the firm's size rules ("Invalid size rule
+// code"). False when left.
+bool askSizeRule(Value& rule) {
+    for (;;) {
+        bool back = false;
+        if (!askStockField(6, 60, "Press <F1> for list of size rules", rule, back) || back) return false;
+        const std::string code = xb::alltrim(rule.s());
+        if (code.empty() || !sizeRuleText(code).empty()) return true;
+        BWARN(23, "Invalid size rule code");
+    }
+}
+
+// Whether the voucher's series is one of new vehicles (business "g", the series' CH1 "0").
+bool seriesOfNewVehicles() {
+    if (xb::alltrim(rs::MFCODE.text()) != "g") return false;
+    areas::Keep keep;
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("l" + xb::left(xb::alltrim(rs::MVTYPE.text()), 1)), 0) && ftextTrim("CH1") == "0";
 }
 
 // The account involved: blank (none) or an account of master ("Such account not exists ").
@@ -425,7 +576,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     Value act = Value::str(" "), item = Value::str("     "), head = Value::str("     "), god = Value::str("     ");
     Value qty = Value::numw(0, 12, 3), cost = Value::numw(0, 12, 2), text = Value::str(std::string(30, ' '));
     Value gross = Value::numw(0, 12, 3), less = Value::numw(0, 12, 3);
-    Value party = Value::str("     ");
+    Value party = Value::str("     "), sizeRule = Value::str(" ");
     std::string order;
     double oldQty = 0;
     if (line > 0) {
@@ -443,6 +594,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         gross = Value::numw(fnum("BQY1"), 12, 3);
         less = Value::numw(fnum("BQY2"), 12, 3);
         party = Value::str(xb::padr(ftext("GSC"), 5));
+        sizeRule = Value::str(xb::padr(ftext("SIZERULE"), 1));
         order = ftext("OEN");
     }
     xb::clearArea(3, 0, 22, 79);
@@ -485,6 +637,12 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                     BWARN(23, why);
                     continue;
                 }
+                // A vehicle dealer's series of new vehicles takes only items of type "0".
+                if (seriesOfNewVehicles() && xb::alltrim(productField(item.s(), "ITYPE")) != "0") {
+                    BWARN(23, "Such product not exists");
+                    continue;
+                }
+                if (sizeRuleAsked(item.s()) && !askSizeRule(sizeRule)) continue;
                 if (xb::alltrim(head.s()).empty()) head = Value::str(xb::padr(defaultStockHead(item.s()), 5));
                 if (xb::alltrim(rs::I_STK.text()) == "0") {
                     std::string g = god.s();
@@ -614,12 +772,12 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
             {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},   {"TDE", Value::str(date)},
             {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}, {"GSC", Value::str(party.s())},
-            {"OEN", Value::str(order)}};
+            {"OEN", Value::str(order)}, {"SIZERULE", Value::str(sizeRule.s())}};
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }
     if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) && line == 0 &&
-        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order)) {
+        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order, sizeRule.s())) {
         areas::Keep keep;
         keep.select("TRANS2");
         xb::dbGoTo(rec);
