@@ -413,7 +413,8 @@ bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
-             const std::string& godown, const std::string& party, const std::string& order, const std::string& sizeRule) {
+             const std::string& godown, const std::string& party, const std::string& order,
+             const std::string& sizeRule) {
     {
         areas::Keep keep;
         keep.select("TPACKING");
@@ -528,7 +529,7 @@ std::string accountRefusal(const std::string& code) {
     if (!keep.select("MASTER")) return {};
     xb::dbSetOrder(1);
     return xb::dbSeek(Value::str(xb::padr(xb::alltrim(code), 5)), 0) ? std::string()
-                                                                      : "Such account not exists " + xb::alltrim(code);
+                                                                     : "Such account not exists " + xb::alltrim(code);
 }
 
 // Under client variant "@" a line of an item kept by lot ("1") takes the party's sale order
@@ -768,11 +769,11 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             xb::dbGoTo(rec);
         }
         const Fields f = {
-            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
-            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
-            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},   {"TDE", Value::str(date)},
-            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}, {"GSC", Value::str(party.s())},
-            {"OEN", Value::str(order)}, {"SIZERULE", Value::str(sizeRule.s())}};
+            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)},       {"DIC", Value::str(item.s())},
+            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},          {"DQY", Value::num(qty.n())},
+            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},         {"TDE", Value::str(date)},
+            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())},        {"GSC", Value::str(party.s())},
+            {"OEN", Value::str(order)},      {"SIZERULE", Value::str(sizeRule.s())}};
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }
@@ -786,7 +787,8 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         return false;
     }
     if (a.code == "B" && newVoucher && line == 0 && manufacturer && xb::alltrim(rs::X_CL.text()) != "@" &&
-        (xb::alltrim(rs::MFCODE.text()) != "9" || bufferLines().size() == 1) && yes("Press <Y> to make auto consumption entries by raw material"))
+        (xb::alltrim(rs::MFCODE.text()) != "9" || bufferLines().size() == 1) &&
+        yes("Press <Y> to make auto consumption entries by raw material"))
         addConsumptionLines(rec);
     return true;
 }

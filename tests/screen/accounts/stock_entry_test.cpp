@@ -740,32 +740,28 @@ TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
     setItem("00003", "LOTDTL", Value::str("1"));
     open("order");
     xb::dbAppend();
-    for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")}, {"OREC1", Value::str("002")},
-                               {"OBC", Value::str("C0001")}, {"OPC", Value::str("00003")},
-                               {"FLG", Value::str("1")}, {"OQY", Value::num(12)}, {"OOD", Value::str(today)},
-                               {"VTYPE", Value::str("A")}, {"VNO", Value::num(4)}})
+    for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")},
+                               {"OREC1", Value::str("002")},
+                               {"OBC", Value::str("C0001")},
+                               {"OPC", Value::str("00003")},
+                               {"FLG", Value::str("1")},
+                               {"OQY", Value::num(12)},
+                               {"OOD", Value::str(today)},
+                               {"VTYPE", Value::str("A")},
+                               {"VNO", Value::num(4)}})
         xb::fieldPut(f, v);
     xb::dbCommit();
     std::vector<Answer> keys = toFirstLine();
     const std::vector<Answer> more = {
-        {"activity R", "R"},
-        {"item", "00003"},
-        {"stock head", "{Enter}"},
-        {"account: unknown", "ZZZZZ"},
-        {"refusal", " "},
-        {"account: no order", "ACASH"},
-        {"not found: change", "N"},
-        {"account with an order", "C0001"},
-        {"order list", "{Enter}"},
-        {"quantity", "10{Enter}"},
-        {"description", "{Enter}"},
-        {"confirm", "Y"},
-        {"lot", "LOT A{Enter}"},
-        {"pieces", "{Enter}"},
-        {"length", "{Enter}"},
-        {"detail", "{Enter}"},
-        {"finish", "{F3}"},
-        {"series: leave", "{Esc}"},
+        {"activity R", "R"},        {"item", "00003"},
+        {"stock head", "{Enter}"},  {"account: unknown", "ZZZZZ"},
+        {"refusal", " "},           {"account: no order", "ACASH"},
+        {"not found: change", "N"}, {"account with an order", "C0001"},
+        {"order list", "{Enter}"},  {"quantity", "10{Enter}"},
+        {"description", "{Enter}"}, {"confirm", "Y"},
+        {"lot", "LOT A{Enter}"},    {"pieces", "{Enter}"},
+        {"length", "{Enter}"},      {"detail", "{Enter}"},
+        {"finish", "{F3}"},         {"series: leave", "{Esc}"},
         {"list: leave", "{Esc}"},
     };
     keys.insert(keys.end(), more.begin(), more.end());
@@ -823,13 +819,22 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
     codeRow(std::string(1, char(0x97)) + "1",
             {{"VV", Value::str("12,24,36,48,60,72,84,96,108,")}, {"VV1", Value::str("120,132")}});
     std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {
-        {"activity", "R"},         {"item", "00003"},          {"size rule: unknown", "9"},
-        {"refusal", " "},          {"size rule 1", "1"},        {"stock head", "{Enter}"},
-        {"quantity", "1{Enter}"},  {"description", "{Enter}"}, {"confirm", "Y"},
-        {"slab code", "SLAB1{Enter}"}, {"Inch*Inch=Ft", "{Enter}"}, {"length", "110{Enter}"},
-        {"width", "50{Enter}"},    {"finish", "{F3}"},         {"series: leave", "{Esc}"},
-        {"list: leave", "{Esc}"}};
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item", "00003"},
+                                      {"size rule: unknown", "9"},
+                                      {"refusal", " "},
+                                      {"size rule 1", "1"},
+                                      {"stock head", "{Enter}"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"slab code", "SLAB1{Enter}"},
+                                      {"Inch*Inch=Ft", "{Enter}"},
+                                      {"length", "110{Enter}"},
+                                      {"width", "50{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
     keys.insert(keys.end(), more.begin(), more.end());
     h.run(keys, [] { kx::AGPRG1(); });
     kx::rs::MFCODE.set(Value::str(""));
@@ -857,33 +862,32 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
     xb::fieldPut("ANE", Value::str("PUNE"));
     xb::dbCommit();
     std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {
-        {"activity", "R"},
-        {"item of another type", "00004"},
-        {"refusal", " "},
-        {"item", "00003"},
-        {"stock head", "{Enter}"},
-        {"quantity", "1{Enter}"},
-        {"description", "{Enter}"},
-        {"confirm", "Y"},
-        {"chassis", "CH-1{Enter}"},
-        {"engine", "EN-1{Enter}"},
-        {"battery", "BT-1{Enter}"},
-        {"key", "K-1{Enter}"},
-        {"coupon", "CP-1{Enter}"},
-        {"colour", "RED{Enter}"},
-        {"town: unknown", "A0009"},
-        {"refusal", " "},
-        {"town", "A0007"},
-        {"year", "2026"},
-        {"vehicle id", "V-1{Enter}"},
-        {"battery make: none", "{Enter}"},
-        {"tyres", "T1 T2{Enter}"},
-        {"tyres", "T3 T4{Enter}"},
-        {"freight", "500{Enter}"},
-        {"finish", "{F3}"},
-        {"series: leave", "{Esc}"},
-        {"list: leave", "{Esc}"}};
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item of another type", "00004"},
+                                      {"refusal", " "},
+                                      {"item", "00003"},
+                                      {"stock head", "{Enter}"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"chassis", "CH-1{Enter}"},
+                                      {"engine", "EN-1{Enter}"},
+                                      {"battery", "BT-1{Enter}"},
+                                      {"key", "K-1{Enter}"},
+                                      {"coupon", "CP-1{Enter}"},
+                                      {"colour", "RED{Enter}"},
+                                      {"town: unknown", "A0009"},
+                                      {"refusal", " "},
+                                      {"town", "A0007"},
+                                      {"year", "2026"},
+                                      {"vehicle id", "V-1{Enter}"},
+                                      {"battery make: none", "{Enter}"},
+                                      {"tyres", "T1 T2{Enter}"},
+                                      {"tyres", "T3 T4{Enter}"},
+                                      {"freight", "500{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
     keys.insert(keys.end(), more.begin(), more.end());
     h.run(keys, [] { kx::AGPRG1(); });
     kx::rs::MFCODE.set(Value::str(""));
@@ -902,20 +906,32 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
     setItem("00003", "LOTDTL", Value::str("1"));
     setItem("00003", "UT1", Value::str("KG"));
     std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {
-        {"activity", "R"},          {"item", "00003"},         {"stock head", "{Enter}"},
-        {"account", "C0001"},       {"no order: accept", "Y"}, {"quantity", "1{Enter}"},
-        {"description", "{Enter}"}, {"confirm", "Y"},          {"lot", "L-1{Enter}"},
-        {"pieces", "4{Enter}"},     {"length", "2{Enter}"},    {"gross", "10{Enter}"},
-        {"tare: all of it", "10{Enter}"}, {"refusal", " "},    {"tare", "2.5{Enter}"},
-        {"detail", "ROLLS{Enter}"}, {"finish", "{F3}"},        {"series: leave", "{Esc}"},
-        {"list: leave", "{Esc}"}};
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item", "00003"},
+                                      {"stock head", "{Enter}"},
+                                      {"account", "C0001"},
+                                      {"no order: accept", "Y"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"lot", "L-1{Enter}"},
+                                      {"pieces", "4{Enter}"},
+                                      {"length", "2{Enter}"},
+                                      {"gross", "10{Enter}"},
+                                      {"tare: all of it", "10{Enter}"},
+                                      {"refusal", " "},
+                                      {"tare", "2.5{Enter}"},
+                                      {"detail", "ROLLS{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
     keys.insert(keys.end(), more.begin(), more.end());
     h.run(keys, [] { kx::AGPRG1(); });
     kx::rs::X_CL.setPublic(Value::str(""));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Invalid tare wt ")) << messages();
-    EXPECT_EQ(lastLot({"LOTDS", "IQY", "PCS", "PLEN", "RDG1", "RDG2", "LOTDS1", "GSC"}), "L-1|7.5|4|2|10|2.5|ROLLS|C0001");
+    EXPECT_EQ(lastLot({"LOTDS", "IQY", "PCS", "PLEN", "RDG1", "RDG2", "LOTDS1", "GSC"}),
+              "L-1|7.5|4|2|10|2.5|ROLLS|C0001");
     open("godown", "GDCHECK");
     xb::dbGoTop();
     EXPECT_EQ(kx::fnum("GQY"), 7.5);
