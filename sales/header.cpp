@@ -1012,27 +1012,145 @@ bool SALEAUTO() {
     return true;
 }
 
+namespace {
+
+// Steps of the contractor's and the hotel's fields, each on its row.
+Step textVar(const char* var, int row, const char* label, const char* help, int width) {
+    std::string t = xb::rtrim(memvarText(var));
+    bool back = false;
+    if (!kit::askText(row, label, help, t, width, back)) return kit::kBack;
+    xb::Var{var}.setPublic(Value::str(xb::rtrim(t)));
+    return kit::kNext;
+}
+double memvarNumber(const char* var) {
+    const Value* v = xb::findMemvar(var);
+    return v && v->isNum() ? v->n() : 0;
+}
+Step numberVar(const char* var, int row, const char* label, const char* help, const char* picture) {
+    double n = memvarNumber(var);
+    bool back = false;
+    if (!kit::askNumber(row, label, help, n, picture, back)) return kit::kBack;
+    if (n < 0) return refused(" Invalid amount");
+    xb::Var{var}.setPublic(Value::num(n));
+    return kit::kNext;
+}
+// A code of a list (its first letter the kind), or blank: invalid when of another kind, missing
+// when not in the list.
+Step codeVar(const char* var, int row, const char* label, const char* help, char kind, const char* table,
+             const char* invalid, const char* missing) {
+    std::string code = xb::alltrim(memvarText(var));
+    bool back = false;
+    if (!kit::askText(row, label, help, code, 5, back)) return kit::kBack;
+    code = xb::upper(xb::alltrim(code));
+    if (!code.empty() && code[0] != kind) return refused(invalid);
+    if (!code.empty() && !listCode(code, kind, table)) return refused(missing);
+    xb::Var{var}.setPublic(Value::str(code));
+    return kit::kNext;
+}
+Step cityVar(const char* var, int row, const char* label, const char* help) {
+    return codeVar(var, row, label, help, 'A', "area1", " Invalid city name", "Such city name does not exists");
+}
+
+}  // namespace
+
 bool SALECONT() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
-    return run({[&] { return h.date(); }, [&] { return h.docType(); },
-                [&] { return h.series("Press <F1> for Bill book code list"); }, [&] { return h.number(); },
-                [&] { return h.party(); }, [&] { return h.payment(); }});
+    constexpr int r = kRow + 4;
+    const auto truck = [] {
+        std::string t = xb::alltrim(memvarText("MD13"));
+        bool back = false;
+        if (!kit::askText(r, "Truck no.", truckIsCode() ? "Enter Truck no." : "Enter Truck no./Wagon no.", t,
+                          truckIsCode() ? 5 : 15, back))
+            return kit::kBack;
+        t = truckIsCode() ? xb::upper(xb::alltrim(t)) : xb::rtrim(t);
+        if (Step st = refused(truckRefusal(t)); st != kit::kNext) return st;
+        xb::Var{"MD13"}.setPublic(Value::str(t));
+        return kit::kNext;
+    };
+    const auto distance = [] {
+        double km = memvarNumber("MKMS");
+        bool back = false;
+        if (!kit::askNumber(r + 7, "Kilometers", "Enter no. of kilometers", km, "99999", back)) return kit::kBack;
+        if (km <= 0) return refused("Invalid distance");
+        xb::Var{"MKMS"}.setPublic(Value::num(km, 0));
+        return kit::kNext;
+    };
+    return run(
+        {[&] { return h.date(); }, [&] { return h.docType(); },
+         [&] { return h.series("Press <F1> for Bill book code list"); }, [&] { return h.number(); },
+         [&] { return h.party(); }, [&] { return h.payment(); }, truck,
+         [] { return numberVar("MB18N", r + 1, "Challan no.", "Enter Challan no. of the trip", "99999999"); },
+         [] { return numberVar("MBWT", r + 2, "Gross wt", "Enter gross wt ", "9999.999"); },
+         [] { return numberVar("MD9", r + 3, "Diesel", "Enter diesel issued for the trip", "99999.999"); },
+         [] { return cityVar("MD11", r + 4, "Booking city", "Enter the city of Booking place"); },
+         [] { return cityVar("MD7", r + 5, "Destination", "Enter the city of the destination place"); }, distance,
+         [] { return textVar("MB18C", r + 8, "Driver", "Enter driver's name", 5); },
+         [] { return textVar("MBINSP", r + 9, "Khalasi", "Enter khalasi's name", 5); },
+         [] { return numberVar("MGATEP", r + 10, "Slip no.", "Enter Slip no. of the trip", "99999999"); },
+         [] {
+             std::string code = xb::alltrim(memvarText("MD14"));
+             bool back = false;
+             if (!kit::askText(r + 11, "Advance from", "Enter account head from which advance given", code, 5, back))
+                 return kit::kBack;
+             code = xb::upper(xb::alltrim(code));
+             if (!code.empty() && !partyFacts(code).found) return refused("Not a valid account code:" + code);
+             xb::Var{"MD14"}.setPublic(Value::str(code));
+             return kit::kNext;
+         },
+         [] { return numberVar("MDWT", r + 12, "Advance", "Enter advance amount given to driver", "9999999.99"); },
+         [] { return numberVar("MPUR_AMT", r + 13, "Trips", "Enter no. of trips", "9999"); }});
 }
 
 bool SALEHOTL() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    const auto phones = [] {
+        if (rs::MBCE.text() != "1") return kit::kSkip;
+        return textVar("MCNAME1", kRow + 4, "Phone nos.", "Enter customer's phone nos.", 35);
+    };
     const auto members = [] {
         double n = hdr::MMEMBER.number();
         bool back = false;
         if (!kit::askNumber(kRow + 8, "Members", "Enter no. of members", n, "999", back)) return kit::kBack;
         put(hdr::MMEMBER, Value::num(n, 0));
+        xb::Var{"MB18N"}.setPublic(Value::num(n, 0));
         return kit::kNext;
     };
+    // The booking reference and its date make the bill text; the reference alone is kept too.
+    const auto booking = [] {
+        std::string text = xb::rtrim(rs::MBON.text());
+        bool back = false;
+        if (!kit::askText(kRow + 9, "Booking ref.", "Enter Customer's booking reference no. and date", text, 60, back))
+            return kit::kBack;
+        put(rs::MBON, Value::str(xb::rtrim(text)));
+        xb::Var{"MROADP"}.setPublic(Value::str(xb::rtrim(xb::left(text, 20))));
+        return kit::kNext;
+    };
+    const auto city = [](const char* var, const char* shown, int row, const char* label, const char* help) {
+        return [=] {
+            const Step st = cityVar(var, row, label, help);
+            if (st == kit::kNext) xb::Var{shown}.setPublic(Value::str(memvarText(var)));
+            return st;
+        };
+    };
+    const auto departure = [] {
+        xb::dispOutAt(kRow + 13, kit::kLabel, "Departure");
+        return askStoredDate("MBINSD", kRow + 13, kit::kField, "Enter Departure date of customer") ? kit::kNext
+                                                                                                   : kit::kBack;
+    };
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.series(); },
-                [&] { return h.number(); }, [&] { return h.party(); }, [&] { return h.cashName(); },
-                [&] { return h.payment(); }, members});
+                [&] { return h.number(); }, [&] { return h.party(); }, [&] { return h.cashName(); }, phones,
+                [&] { return h.payment(); }, members, booking,
+                city("MD11", "MFROMCITY", kRow + 10, "Coming from", "Enter the station comming from"),
+                city("MD7", "MTOCITY", kRow + 11, "Going to", "Enter the city going to"),
+                [&] { return h.arrival(kRow + 12); }, departure,
+                [] {
+                    const Step st = codeVar("MIDTYPE", kRow + 14, "ID proof", "Enter the ID proof type", '9', "area",
+                                            " Invalid Id proof type", "Such id name does not exist");
+                    return st;
+                },
+                [] { return textVar("MIDNO", kRow + 15, "ID proof no.", "Enter ID proof no.", 20); }});
 }
 
 bool billHeader() {

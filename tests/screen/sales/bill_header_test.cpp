@@ -130,3 +130,87 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hotel's guest: arrival date and time, departure and an ID proof of the list; the
+// contractor's trip: a distance of 0 refused, the truck and the cities.
+TEST_F(BillHeader, TheHotelAndTheTripHeadersCheckTheirFields) {
+    seriesOption(38, '0');
+    xb::dbSelectArea("area");
+    for (const char* code : {"90001", "A0001"}) {
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(code[0] == '9' ? "PASSPORT" : "PUNE"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("A0001"));
+    xb::fieldPut("ANE", Value::str("PUNE"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* business;
+        std::vector<kxtest::Answer> fields;
+        const char* refusal;
+        std::vector<std::pair<const char*, const char*>> stored;
+    };
+    const Case cases[] = {
+        {"d",
+         {{"payment, members", "{Enter}3{Enter}"},
+          {"booking reference", "BK-77 10/04{Enter}"},
+          {"from, to", "A0001{Enter}"},
+          {"arrival date and time",
+           "{Ctrl-Y}04152026"
+           "14:30"},
+          {"departure", "{Ctrl-Y}04182026"},
+          {"ID proof: a city code", "A0001"},
+          {"refusal", "x"},
+          {"ID proof, its number", "90001P1234567{Enter}"}},
+         " Invalid Id proof type",
+         {{"ARRDT", "20260415"}, {"ARRTIME", "14:30"}, {"BINSD", "20260418"}, {"D11", "A0001"}, {"B18N", "3"}}},
+        {"i",
+         {{"payment, truck, challan", "{Enter}MH12 T 99{Enter}41{Enter}"},
+          {"weight, diesel, cities", "12.5{Enter}80{Enter}A0001A0001"},
+          {"distance 0", "{Enter}"},
+          {"refusal", "x"},
+          {"distance", "150{Enter}"},
+          {"driver, khalasi, slip, advance head, advance, trips", "{Enter}{Enter}{Enter}{Enter}{Enter}2{Enter}"}},
+         "Invalid distance",
+         {{"D13", "MH12 T 99"}, {"D7", "A0001"}, {"D9", "80.000"}, {"B18N", "41"}}},
+    };
+    const Value demoBusiness = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        rec.shots.clear();
+        kx::rs::MFCODE.set(Value::str(c.business));
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                                              {"party", "S0001"}};
+        script.insert(script.end(), c.fields.begin(), c.fields.end());
+        script.push_back({"grid: a new item", "{Home}{Enter}"});
+        script.push_back({"item", "00003"});
+        script.push_back({"goods, quantity", "{Enter}2{Enter}"});
+        script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
+        script.push_back({"grid: finish all", "{F4}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        run(script);
+        EXPECT_TRUE(shown(c.refusal));
+        ASSERT_TRUE(onBill(newestKey()));
+        for (const auto& [field, value] : c.stored) {
+            const Value v = xb::fieldGet(std::string_view(field));
+            if (v.isNum()) {
+                EXPECT_DOUBLE_EQ(v.n(), std::stod(value)) << field;
+            } else {
+                EXPECT_EQ(xb::alltrim(v.s()), value) << field;
+            }
+        }
+    }
+    kx::rs::MFCODE.set(demoBusiness);
+}
+
+}  // namespace

@@ -273,10 +273,13 @@ TEST_F(SaleHeader, OtherBusinessesAskSeriesBeforeTheParty) {
     for (const char* business : {"g", "i", "d"}) {
         kx::rs::MFCODE.set(Value::str(business));
         kx::rs::MBSC.setPublic(Value::str(""));
-        // The hotel's members; a vehicle sale's kind, financer, amount, receipt and date, two notes.
-        const std::string more = business[0] == 'd'   ? "2{Enter}"
-                                 : business[0] == 'g' ? "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
-                                                      : "";
+        // The hotel's members, booking, cities, departure and ID proof; a vehicle sale's kind,
+        // financer, amount, receipt and date, two notes; the trip's truck, challan, weight, diesel,
+        // cities, distance, driver, khalasi, slip, advance head and amount, trips.
+        const std::string six = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+        const std::string more = business[0] == 'd'   ? "2{Enter}" + six
+                                 : business[0] == 'g' ? six + "{Enter}"
+                                                      : six + "120{Enter}" + six;
         term.type("{Enter}{Enter}{Enter}{Enter}S0001{Enter}" + more);
         EXPECT_TRUE(screen(kx::billHeader)) << business;
         EXPECT_EQ(kx::rs::MBSC.text(), "S0001") << business;
