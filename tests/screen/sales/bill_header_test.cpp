@@ -13,7 +13,21 @@ using kx::fnum;
 using kx::ftext;
 using xb::Value;
 
-class BillHeader : public kxtest::SalesScreen {};
+class BillHeader : public kxtest::SalesScreen {
+protected:
+    // The header's keys followed by one line of 2 x 00003, the lines finished all at once, and
+    // the list and the date left.
+    static std::vector<kxtest::Answer> withOneLine(std::vector<kxtest::Answer> script) {
+        script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
+                                     {"item", "00003"},
+                                     {"goods, quantity", "{Enter}2{Enter}"},
+                                     {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                     {"grid: finish all", "{F4}"},
+                                     {"list", "{Esc}"},
+                                     {"billing date", "{Esc}"}});
+        return script;
+    }
+};
 
 TEST_F(BillHeader, DueDateTruckAndArrivalAreAskedCheckedAndSaved) {
     for (const int option : {38, 42, 46}) seriesOption(option, '0');
@@ -44,14 +58,7 @@ TEST_F(BillHeader, DueDateTruckAndArrivalAreAskedCheckedAndSaved) {
         script.push_back({"arrival time past the day's hours", "25:00"});
         script.push_back({"refusal", "x"});
         script.push_back({"arrival time", "09:45"});
-        script.push_back({"grid: a new item", "{Home}{Enter}"});
-        script.push_back({"item", "00003"});
-        script.push_back({"goods, quantity", "{Enter}2{Enter}"});
-        script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
-        script.push_back({"grid: finish all", "{F4}"});
-        script.push_back({"list", "{Esc}"});
-        script.push_back({"billing date", "{Esc}"});
-        run(script);
+        run(withOneLine(script));
         EXPECT_TRUE(shown("Enter Due Date"));
         EXPECT_EQ(shown("Such truck no. does not exist"), c.refused);
         EXPECT_EQ(shown("Enter Truck no./Wagon no."), !c.refused);
@@ -86,33 +93,26 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
     xb::dbCommit();
     kx::UN_LOCK();
     kx::rs::MFCODE.set(Value::str("g"));
-    run({{"billing date", "{Enter}"},
-         {"list: a new bill", "{Home}{Enter}"},
-         {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
-         {"party", "S0001"},
-         {"payment: credit", "{Enter}"},
-         {"mechanic, shop date, time-in",
-          "M0001"
-          "04152026"
-          "09:30"},
-         {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
-         {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
-         {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
-         {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
-         {"time-out past the day's hours", "25:00"},
-         {"refusal", "x"},
-         {"time-out", "17:45"},
-         {"first job line", "Change oil{Enter}"},
-         {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
-         {"the phrase taken", "{Enter}"},
-         {"third left blank: the lines end", "{Enter}"},
-         {"grid: a new item", "{Home}{Enter}"},
-         {"item", "00003"},
-         {"goods, quantity", "{Enter}2{Enter}"},
-         {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-         {"grid: finish all", "{F4}"},
-         {"list", "{Esc}"},
-         {"billing date", "{Esc}"}});
+    run(withOneLine({{"billing date", "{Enter}"},
+                     {"list: a new bill", "{Home}{Enter}"},
+                     {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                     {"party", "S0001"},
+                     {"payment: credit", "{Enter}"},
+                     {"mechanic, shop date, time-in",
+                      "M0001"
+                      "04152026"
+                      "09:30"},
+                     {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
+                     {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
+                     {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                     {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
+                     {"time-out past the day's hours", "25:00"},
+                     {"refusal", "x"},
+                     {"time-out", "17:45"},
+                     {"first job line", "Change oil{Enter}"},
+                     {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+                     {"the phrase taken", "{Enter}"},
+                     {"third left blank: the lines end", "{Enter}"}}));
     EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));
     EXPECT_TRUE(shown("UnderRepair"));
     EXPECT_TRUE(shown("Invalid time"));
@@ -191,14 +191,7 @@ TEST_F(BillHeader, TheHotelAndTheTripHeadersCheckTheirFields) {
                                               {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
                                               {"party", "S0001"}};
         script.insert(script.end(), c.fields.begin(), c.fields.end());
-        script.push_back({"grid: a new item", "{Home}{Enter}"});
-        script.push_back({"item", "00003"});
-        script.push_back({"goods, quantity", "{Enter}2{Enter}"});
-        script.push_back({"rate, master rate kept, discount", "{Enter}N{Enter}"});
-        script.push_back({"grid: finish all", "{F4}"});
-        script.push_back({"list", "{Esc}"});
-        script.push_back({"billing date", "{Esc}"});
-        run(script);
+        run(withOneLine(script));
         EXPECT_TRUE(shown(c.refusal));
         ASSERT_TRUE(onBill(newestKey()));
         for (const auto& [field, value] : c.stored) {
