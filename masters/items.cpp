@@ -300,7 +300,8 @@ const std::vector<Question>& questions() {
         {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
         {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
         {"RTDC", 23, "Cost decimals", kMain, 15, 2, "'9'", "Enter decimals of cost price (0-4)"},
-        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'", "Enter cost price per first unit,<TAB> for taxpaid rate"},
+        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'",
+         "Enter cost price per first unit,<TAB> for taxpaid rate"},
         {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
         {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
         {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
@@ -452,8 +453,9 @@ bool codeKnown(const char* alias, const std::string& code, char kind) {
 std::vector<std::string> goodsHeadsFor(const std::string& field, const std::string& itemType) {
     const std::string type = xb::alltrim(itemType);
     const bool other = type == "3" || type == "4";
-    const std::string letters =
-        xb::alltrim(type == "3" ? rs::MPAL.text() : type == "4" ? rs::M_FIXED.text() : rs::MTRADE.text());
+    const std::string letters = xb::alltrim(type == "3"   ? rs::MPAL.text()
+                                            : type == "4" ? rs::M_FIXED.text()
+                                                          : rs::MTRADE.text());
     std::vector<std::string> prefixes;
     for (char c : letters) prefixes.emplace_back(1, c);
     const std::string kind = other ? "O" : field.find("SALE") != std::string::npos ? "S" : "P";

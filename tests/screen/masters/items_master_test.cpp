@@ -677,9 +677,8 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     // screen, kept lot-wise without being asked.
     xb::assignMemvar("MFCODE", Value::str("g"));
     rec.shots.clear();
-    const std::vector<std::string> details = {"LMV",   "ESCORTS", "1500 CC", "DIESEL", "3",    "1",
-                                              "1800",  "700",     "1100",    "0",      "0",    "2500",
-                                              "OPEN"};
+    const std::vector<std::string> details = {"LMV", "ESCORTS", "1500 CC", "DIESEL", "3",    "1",   "1800",
+                                              "700", "1100",    "0",       "0",      "2500", "OPEN"};
     std::string vehicle;
     for (const std::string& d : details) vehicle += d + "{Enter}";
     const std::vector<kxtest::Answer> tractor{
@@ -698,14 +697,16 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     EXPECT_FALSE(sawMessage("Pickup check-out rule of room"));
     EXPECT_EQ(field("00002", "PBASE1"), "0");
     EXPECT_EQ(field("00002", "LOTDTL"), "1");
-    const char* const names[] = {"CLASS",  "MAKER", "HPCC",      "FUEL",   "CYLINDER", "SEATING", "UNLADDEN",
-                                 "FRONT",  "REAR",  "OTHERAXLE", "TANDEM", "GROSSWT",  "TYPEBODY"};
+    const char* const names[] = {"CLASS", "MAKER", "HPCC",      "FUEL",   "CYLINDER", "SEATING", "UNLADDEN",
+                                 "FRONT", "REAR",  "OTHERAXLE", "TANDEM", "GROSSWT",  "TYPEBODY"};
     for (size_t k = 0; k < details.size(); ++k) EXPECT_EQ(xb::rtrim(field("00002", names[k])), details[k]) << names[k];
 
     // A size-rule item of business "e" takes its size rule from the code book; a letter the book
     // does not have opens its list.
     xb::dbSelectArea("sysfirm");
-    addRow({{"VN", Value::str("\x97" "A")}, {"VV", Value::str("ROUND UP TO 3 INCHES")}});
+    addRow({{"VN", Value::str("\x97"
+                              "A")},
+            {"VV", Value::str("ROUND UP TO 3 INCHES")}});
     xb::assignMemvar("MFCODE", Value::str("e"));
     rec.shots.clear();
     const std::vector<kxtest::Answer> slab{
