@@ -209,8 +209,9 @@ void removeLine(uint32_t rec) {
     xb::dbGoTo(rec);
     const std::string ent = ftext("ENT"), hid = ftext("HID");
     dropLineDueDates(int(fnum("IRATE")));
-    if (hid == "X" || hid == "T") {
+    if (hid == "X" || hid == "T" || hid == "H") {
         for (const char* f : {"RDIFF", "CDISC", "ETAT0"}) xb::fieldPut(f, Value::num(0));
+        xb::fieldPut("TVR1", Value::str(" "));
         refreshGeneratedLines(rec, discountHeads(), accountOf(ftext("TCE")).deductionHead);
         keep.select("TRANS2");
         xb::dbGoTo(rec);
@@ -404,13 +405,18 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     // line is saved with; the voucher key comes at posting).
     if (seriesKind(series) == "1" && acct.gp1 != "1" && (acct.groupKind == "2" || acct.groupKind == "3"))
         PRATIO3(dueDateLineKey(lineSerial(rec)), dateText(rs::XDT.value()), kDueDateBuffer);
-    // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
+    // A line of a hundi-payment series settles an open hundi of the account, linked at posting,
+    // and carries the interest of the account's last interest voucher.
+    std::string interestKey;
     if (seriesKind(series) == "2") {
         bool linked = false;
-        std::string link, interestKey;
+        std::string link;
         double interest = 0;
         PENDC(account, credit, linked, link, interest, interestKey);
-        if (linked) put(rs::MDUEDT, Value::str(link));
+        if (linked)
+            put(rs::MDUEDT, Value::str(link));
+        else
+            interestKey.clear();
     }
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
@@ -519,7 +525,11 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     xb::fieldPut("TAT", Value::num(signedAmount, 2));
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
-    xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    xb::fieldPut("HID", Value::str(picked                    ? "X"
+                                   : deducted && deductible  ? "T"
+                                   : !interestKey.empty()    ? "H"
+                                                             : " "));
+    if (seriesKind(series) == "2") xb::fieldPut("TVR1", Value::str(interestKey.empty() ? std::string(" ") : interestKey));
     if (insured) {
         xb::fieldPut("DCC", policy);
         xb::fieldPut("TAT0", Value::num(budget.n(), 2));
@@ -575,7 +585,7 @@ void lineList(const std::string& key, const std::string& series, bool edit) {
         if (c.key == xb::K_ESC || c.index < 0) return;
         const uint32_t rec = lines[size_t(c.index)].first;
         const std::string hid = lineField(rec, "HID", Value::str("")).s();
-        if (hid == "Y" || hid == "S") {
+        if (hid == "Y" || hid == "S" || hid == "I") {
             BWARN(23, "Entry can't be changed here");
             continue;
         }
