@@ -32,6 +32,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "ui/viewcode.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -43,7 +44,6 @@ using books::selectOrder;
 using xb::Value;
 
 constexpr int kFirstLine = 8, kLastLine = 19;
-constexpr const char* kHeading = "Ent Code  Name                   Cr/Dr        Amount Narration";
 
 // A firm table opened shared with its indexes when no area holds it; closed again at the end.
 class FirmTable {
@@ -134,13 +134,7 @@ void showLines(double cash) {
     if (!keep.select("TRANS2")) return;
     int r = kFirstLine;
     xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) {
-        const double amt = fnum("TAT");
-        xb::dispOutAt(r, 1,
-                      ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
-                          (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " +
-                          xb::padr(xb::rtrim(ftext("DES")), 24));
-    }
+    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) xb::dispOutAt(r, 1, HVIEW1("D").text);
     const Lines l = readLines();
     xb::dispOutAt(
         20, 1,
@@ -818,7 +812,7 @@ void KTPRG1() {
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
@@ -851,7 +845,7 @@ void KTPRG1() {
         if (!emptyBuffers()) return;
         // The entry's own screen back over the list.
         for (int r = 5; r <= 22; ++r) xb::dispOutAt(r, 0, std::string(80, ' '));
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         const bool onVoucher = !p.tvr.empty();
         if (p.key == xb::K_ESC) continue;
         if (p.key == xb::K_F9) {
