@@ -382,7 +382,7 @@ Differences unpaidBills(const std::string& account, const std::string& ent, cons
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
 bool keyLineFields(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
-             int row, const std::string& account, const std::string& lastText) {
+                   int row, const std::string& account, const std::string& lastText) {
     const Account acct = accountOf(account);
     xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
     const double former = lineField(rec, "TAT", Value::num(0)).n();
@@ -679,7 +679,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
     put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
-    put(rs::XDT, Value::str(date));     // the date the line dialogs propose
+    put(rs::XDT, Value::str(date));    // the date the line dialogs propose
     const double formerCash = -readLines().sum;
     for (;;) {
         showLines(cash);
