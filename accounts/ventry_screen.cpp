@@ -449,10 +449,22 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
         restoreLineRows(ent, rowsBefore);
         return false;
     }
-    const double signedAmount = credit ? amount.n() : -amount.n();
+    double signedAmount = credit ? amount.n() : -amount.n();
     bool picked = picks.paid > 0;
-    if (!picked && (acct.vref == "0" || acct.vref == "2"))
-        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    if (!picked && (acct.vref == "0" || acct.vref == "2")) {
+        BillDifferences given;
+        // A party kept with differences gives each bill's rate difference and cash discount.
+        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N", acct.vref == "2" ? &given : nullptr);
+        // The rate difference and discount given on the bills are settled by the party too: the
+        // line takes the money and them, and their heads the differences.
+        if (picked && (given.rate > 0 || given.discount > 0)) {
+            picks.rate = given.rate;
+            picks.discount = given.discount;
+            const double gross = areas::round(amount.n() + given.rate + given.discount, 2);
+            signedAmount = credit ? gross : -gross;
+            xb::dispOutAt(row, 41, xb::strNum(gross, 10, 2));
+        }
+    }
     std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
     // The receipt number of a credit on a bank account in a plain series.
