@@ -21,6 +21,16 @@ protected:
                        {"MCB", Value::num(0)}});
         bill("B000001", dayOf(0), 1000, "0", "btemp", "P9002");
     }
+    // The party P9003 kept bill-wise with differences, with its bill B000002 of 1000.00, and the
+    // firm's discount heads (defined once when it has none).
+    kx::DiscountHeads partyWithDifferences() {
+        open("customer");
+        if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
+        add("master",
+            {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
+        bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
+        return kx::discountHeads();
+    }
     // A receipt line of 400.00 from the party up to the bill taken in the window.
     static std::vector<kxtest::Answer> pickedLine() {
         return {{"date: today", "{Enter}"},
@@ -101,14 +111,8 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
 // difference and a cash discount; the line takes the paid amount and the differences go to their
 // heads against it, so the cash is what was received.
 TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
-    open("customer");
-    // The firm's heads, defined once when it has none.
-    if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
-    const kx::DiscountHeads heads = kx::discountHeads();
+    const kx::DiscountHeads heads = partyWithDifferences();
     ASSERT_NE(heads.rateReceipts, heads.discReceipts);
-    add("master",
-        {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
-    bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
     kxtest::ScreenHarness h;
     const bool ran = h.run({{"date: today", "{Enter}"},
                             {"series", "{Enter}"},
@@ -149,12 +153,8 @@ TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
 // discount and hands them back: a receipt of 950.00 settles a bill of 1000.00 with a discount of
 // 50.00, the party's line takes 1000.00 and the discount head its line.
 TEST_F(VoucherBills, TheBillWindowHandsBackTheDifferences) {
-    open("customer");
-    if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
-    const kx::DiscountHeads heads = kx::discountHeads();
-    add("master",
-        {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
-    bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
+    const kx::DiscountHeads heads = partyWithDifferences();
+    ASSERT_NE(heads.rateReceipts, heads.discReceipts);
     kxtest::ScreenHarness h;
     const bool ran = h.run({{"date: today", "{Enter}"},
                             {"series", "{Enter}"},
