@@ -351,6 +351,63 @@ double storedNetProfit(std::string_view account) {
     return r2(std::atof(xb::left(ftext("CA2"), 12).c_str()));
 }
 
+std::string positions12to16(const std::string& text) {
+    return text.size() > 11 ? xb::alltrim(text.substr(11, 5)) : std::string();
+}
+
+// The stock head a stock account values its goods by: the code in positions 12 to 16 of its second
+// address line.
+std::string stockHeadOf(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return {};
+    return positions12to16(ftext("CA2"));
+}
+
+// The sum of the account's month totals of a kind, its credits and debits apart.
+struct KindTotals {
+    double credit = 0, debit = 0;
+    double net() const { return r2(credit - debit); }
+};
+KindTotals kindTotals(char kind, const std::string& acct, const char* table, const std::string& from,
+                      const std::string& to) {
+    KindTotals t;
+    if (!areas::select(table)) return t;
+    xb::dbSetOrder(1);
+    const std::string key = std::string(1, kind) + acct;
+    for (xb::dbSeek(xb::Value::str(key + from), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        if (xb::rtrim(ftext("DTE")).substr(0, to.size()) > to) break;
+        double cr = 0, dr = 0;
+        totalsRowNet(&cr, &dr);
+        t.credit += cr;
+        t.debit += dr;
+    }
+    t.credit = r2(t.credit);
+    t.debit = r2(t.debit);
+    return t;
+}
+
+// Whether the stock account takes its head's closing stock: it has a positive total of its own, or
+// no other stock account of the same head has any.
+bool takesClosingStock(const std::string& acct, const std::string& head) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce"), c2("CASH2", "cde2");
+    keep.keepAlias("MASTER");
+    keep.keepAlias("CASH2");
+    if (kindTotals('0', acct, "CASH2", "", "999999").net() > 0) return true;
+    std::vector<std::string> others;
+    if (!areas::select("MASTER")) return true;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(xb::Value::str("G"), 1); !xb::eof() && ftext("MCE").rfind('G', 0) == 0; xb::dbSkip())
+        if (!xb::deleted() && ftext("MCE") != acct && positions12to16(ftext("CA2")) == head)
+            others.push_back(ftext("MCE"));
+    for (const std::string& o : others)
+        if (kindTotals('0', o, "CASH2", "", "999999").net() != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string shownDate(const std::string& d) {
@@ -364,6 +421,20 @@ std::string billNumberHere() {
     if (n <= 0) return xb::alltrim(ftext("BBN"));
     const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
     return series.empty() ? num : series + "-" + num;
+}
+
+StockValue closingStock(std::string_view head, std::string_view date) {
+    StockValue v;
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return v;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str("100000" + code5(head) + std::string(date)), 0)) return v;
+    v.found = true;
+    v.amount = -fnum("AMT");
+    v.qty = fnum("QTY");
+    v.bagQty = fnum("BQTY");
+    return v;
 }
 
 std::string rflag(std::string_view kinds) {
@@ -416,6 +487,19 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     Ledger l;
     const std::string d1 = xb::alltrim(first), d2 = xb::alltrim(last);
     l.opening = opening(accounts, d1);
+    // A stock account closing its books values its goods at the head's closing stock: the stock of
+    // the year's eve joins the opening, that of the last date closes the ledger.
+    const char closing = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    const bool stockClosing = closing == 'T' && xb::alltrim(accounts.front()).rfind('G', 0) == 0;
+    StockValue stockOpen, stockClose;
+    if (stockClosing) {
+        const std::string acct = code5(accounts.front()), head = stockHeadOf(acct);
+        if (!head.empty() && takesClosingStock(acct, head)) {
+            stockOpen = closingStock(head, xb::dateToDtos(xb::dateFromDtos(dateText(rs::DATE1)) - 1));
+            stockClose = closingStock(head, d2);
+        }
+        l.opening = r2(l.opening + stockOpen.amount);
+    }
     std::vector<Entry> entries;
     {
         areas::Keep keep;
@@ -462,7 +546,9 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         entries = std::move(summed);
     }
     double bal = l.opening;
+    const std::string bfQty = stockClosing ? "( Qty:" + xb::alltrim(xb::strNum(stockOpen.qty, 12, 3)) + ")" : "";
     l.lines.push_back(balanceLine("^^^^", "BALANCE B/F", "O", bal));
+    l.lines.back().text += bfQty;
     for (const Entry& e : entries) {
         const double amt = r2(e.amount);
         if (amt == 0 && !e.textOnly) continue;
@@ -481,7 +567,38 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     }
     // Closing entries: a profit-and-loss account is cleared to the profit and loss account and
     // carries nothing forward; a capital account takes the net profit kept with it.
-    const char kind = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    const char kind = closing;
+    if (stockClosing) {
+        // The trading figures of the period: sales and purchases with their returns, the stocks, and
+        // the gross profit or loss carried to the trading account; nothing is carried forward.
+        areas::Keep keep;
+        areas::OpenIfNeeded c1("CASH1", "cde1");
+        keep.keepAlias("CASH1");
+        const std::string acct = code5(accounts.front());
+        const KindTotals sales = kindTotals('4', acct, "CASH1", d1, d2), purchases = kindTotals('3', acct, "CASH1", d1, d2);
+        const double netPur = r2(purchases.debit - purchases.credit), netSale = r2(sales.credit - sales.debit);
+        const double openStock = std::fabs(stockOpen.amount), closeStock = std::fabs(stockClose.amount);
+        const double gross = r2(netSale + closeStock - openStock - netPur);
+        auto money = [](double n) { return xb::alltrim(xb::strNum(n, 14, 2)); };
+        auto text = [&](const std::string& t) {
+            Line ln;
+            ln.date = d2;
+            ln.text = "^^*" + t;
+            ln.balance = bal;
+            l.lines.push_back(ln);
+        };
+        const std::string cfQty = "( Qty:" + xb::alltrim(xb::strNum(stockClose.qty, 12, 3)) + ")";
+        text("BALANCE B/F " + bfQty + "  (Rs.) " + money(openStock));
+        text("Net Pur  = Total purchase - Pur.Ret = " + money(purchases.debit) + " - " + money(purchases.credit) +
+             " = " + money(netPur));
+        text("Net Sale = Total sale -Sale.Ret= " + money(sales.credit) + " - " + money(sales.debit) + " = " +
+             money(netSale));
+        text("BALANCE C/F " + cfQty + "  (Rs.) " + money(closeStock));
+        text(std::string(gross >= 0 ? "Gross Profit: Transfer to trading a/c : " : "Gross Loss : Transfer to trading a/c : ") +
+             money(gross));
+        l.closing = bal;
+        return l;
+    }
     if (kind == 'L' && bal != 0) {
         Line ln = balanceLine(d2.c_str(), ": Transfer to P. &  L. a/c : ", "", -bal);
         ln.balance = bal = 0;

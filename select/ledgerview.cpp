@@ -347,9 +347,15 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
         } else {
-            for (const auto& ln : l.lines)
+            for (const auto& ln : l.lines) {
+                // A closing entry's text line shows its text alone.
+                if (ln.text.rfind("^^*", 0) == 0) {
+                    lines.push_back(ln.text.substr(3));
+                    continue;
+                }
                 lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
                                 ledger::side(ln.balance));
+            }
         }
         const std::string head =
             "Ledger: " + (name.empty() ? l.title : name) + " w.e.f." + shownDate(from) + " to  " + shownDate(to);

@@ -3,6 +3,8 @@
 // cash receipt and a credit note in April.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/narration.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
@@ -421,6 +423,69 @@ TEST_F(Ledger, ContraLinesUnderAVoucher) {
         EXPECT_EQ(texts, want) << contra;
         EXPECT_DOUBLE_EQ(l.closing, -12700) << contra;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A stock account closing its books: its goods valued at the head's closing stock of the year's eve
+// (joining the opening, with its quantity) and of the last date; the trading figures with their
+// returns and the gross profit carried to the trading account; no C/F line. Without the option the
+// plain ledger.
+TEST_F(Ledger, StockAccountWithClosingEntries) {
+    set("MTRADE", "G");
+    set("MPAL", "L");
+    account("G0001", "TRADING GOODS");
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("G0001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    ASSERT_TRUE(xb::fieldPut("CA2", Value::str("           H0001")));
+    xb::dbCommit();
+    xb::dbUnlock();
+    makeTable("cstock");
+    for (const auto& [date, amt, qty] :
+         std::vector<std::tuple<const char*, double, double>>{{"20240331", 8000, 80}, {"20240430", 9000, 90}})
+        addRow({{"CTE", Value::str("1")},
+                {"IIC", Value::str("00000")},
+                {"ISH", Value::str("H0001")},
+                {"DTE", Value::str(date)},
+                {"AMT", Value::num(amt, 2)},
+                {"QTY", Value::num(qty, 3)}});
+    sel("cash1");
+    for (const auto& [kind, date, cr, dr] : std::vector<std::tuple<const char*, const char*, double, double>>{
+             {"4", "20240410", 10000, 0}, {"4", "20240415", 0, 1000}, {"3", "20240412", 500, 6000}})
+        addRow({{"CTE", Value::str(kind)},
+                {"CDE", Value::str("G0001")},
+                {"DTE", Value::str(date)},
+                {"CRAT", Value::num(cr, 2)},
+                {"DRAT", Value::num(dr, 2)}});
+    for (const bool closing : {true, false}) {
+        lg::Shown shown;
+        shown.closing = closing;
+        const lg::Ledger l = lg::build({"G0001"}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        ASSERT_GE(texts.size(), 5u);
+        if (!closing) {
+            EXPECT_EQ(texts.front(), "BALANCE B/F");
+            EXPECT_EQ(texts.back(), "BALANCE C/F");
+            EXPECT_DOUBLE_EQ(l.closing, 10000 - 1000 + 500 - 6000);
+            continue;
+        }
+        EXPECT_EQ(texts.front(), "BALANCE B/F( Qty:80.000)");
+        EXPECT_DOUBLE_EQ(l.opening, -8000) << "the opening stock is a debit";
+        EXPECT_EQ(std::vector<std::string>(texts.end() - 5, texts.end()),
+                  (std::vector<std::string>{"^^*BALANCE B/F ( Qty:80.000)  (Rs.) 8000.00",
+                                            "^^*Net Pur  = Total purchase - Pur.Ret = 6000.00 - 500.00 = 5500.00",
+                                            "^^*Net Sale = Total sale -Sale.Ret= 10000.00 - 1000.00 = 9000.00",
+                                            "^^*BALANCE C/F ( Qty:90.000)  (Rs.) 9000.00",
+                                            "^^*Gross Profit: Transfer to trading a/c : 4500.00"}));
+        for (const std::string& t : texts) EXPECT_NE(t, "BALANCE C/F");
+    }
+    EXPECT_TRUE(lg::closingStock("H0001", "20240430").found);
+    EXPECT_DOUBLE_EQ(lg::closingStock("H0001", "20240430").amount, -9000);
+    EXPECT_FALSE(lg::closingStock("H0001", "20240429").found);
 }
 
 }  // namespace
