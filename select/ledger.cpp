@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "accounts/ventry.h"
 #include "billing/saving.h"
@@ -25,6 +26,7 @@
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -45,6 +47,12 @@ std::string dateText(const xb::Var& v) {
 }
 
 double r2(double x) { return areas::round(x, 2); }
+
+// The tables an opening is read from: the accounts and their day and month totals.
+struct TotalsTables {
+    const char *master, *cash1, *cash2;
+};
+double openingIn(const TotalsTables& t, const std::vector<std::string>& accounts, std::string_view first);
 
 // Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
 // the table has no such order, every row passing match.
@@ -95,8 +103,8 @@ std::string typeWord(double amount) {
 }
 
 void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last, Shown shown,
-                    std::vector<Entry>& out) {
-    if (!areas::select("TRANS")) return;
+                    std::vector<Entry>& out, const char* trans = "TRANS", bool narrated = true) {
+    if (!areas::select(trans)) return;
     auto take = [&] {
         const std::string d = xb::rtrim(ftext("TDE"));
         if (d < first || d > last || !entryKindShown()) return;
@@ -109,7 +117,7 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         e.amount = cash ? -fnum("TAT") : fnum("TAT");
         const std::string ent = ftext("ENT");
         const std::string cleared = xb::rtrim(ftext("TDE1"));
-        std::string narr = xb::alltrim(readNarration(tvr, ent));
+        std::string narr = narrated ? xb::alltrim(readNarration(tvr, ent)) : std::string();
         if (!cleared.empty() && cleared != d) {
             narr = xb::left(narr, 25) + ":" + shownDate(cleared);
             e.due = cleared;
@@ -121,7 +129,7 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
                      std::to_string(static_cast<long long>(std::llround(fnum("VNO")))) + ":";
         e.text = shownDate(d) + ":" + words + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
-        areas::select("TRANS");
+        areas::select(trans);
         out.push_back(std::move(e));
     };
     if (cash)
@@ -451,26 +459,33 @@ const char* side(double balance) { return balance < 0 ? "Dr" : "Cr"; }
 double opening(const std::vector<std::string>& accounts, std::string_view first) {
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    keep.keepAlias("MASTER");
-    keep.keepAlias("CASH1");
-    keep.keepAlias("CASH2");
+    return openingIn({"MASTER", "CASH1", "CASH2"}, accounts, first);
+}
+
+namespace {
+
+double openingIn(const TotalsTables& t, const std::vector<std::string>& accounts, std::string_view first) {
+    areas::Keep keep;
+    keep.keepAlias(t.master);
+    keep.keepAlias(t.cash1);
+    keep.keepAlias(t.cash2);
     const std::string d = xb::alltrim(first);
     double bal = 0;
     for (const std::string& a : accounts) {
         const std::string acct = code5(a);
-        if (areas::select("MASTER")) {
+        if (areas::select(t.master)) {
             xb::dbSetOrder(1);
             if (xb::dbSeek(xb::Value::str(acct), 0)) bal += fnum("MOB");
         }
         const std::string key = "0" + acct;
-        if (areas::select("CASH2")) {
+        if (areas::select(t.cash2)) {
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d.substr(0, 6)) break;
                 bal += totalsRowNet();
             }
         }
-        if (areas::select("CASH1") && d.size() >= 8) {
+        if (areas::select(t.cash1) && d.size() >= 8) {
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key + d.substr(0, 6) + "01"), 1);
                  !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
@@ -481,6 +496,75 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
     }
     return r2(bal);
 }
+
+// The tables of an earlier year, opened from its folder under aliases of their own for the life of
+// the guard.
+class EarlierYear {
+public:
+    explicit EarlierYear(const std::string& folder) {
+        const std::string base = folders::zdi() + "\\" + folder + "\\";
+        for (const auto& [alias, file, index] : kTables) {
+            if (!xb::fileExists(base + file + ".dbf")) continue;
+            const int caller = xb::currentArea();
+            if (xb::dbUseArea(true, base + file, alias, 1)) {
+                if (xb::fileExists(base + index + ".ntx")) xb::dbSetIndex(base + index);
+                areas_.push_back(xb::currentArea());
+            }
+            xb::dbSelectArea(caller);
+        }
+    }
+    ~EarlierYear() {
+        const int caller = xb::currentArea();
+        for (int a : areas_) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller);
+    }
+    EarlierYear(const EarlierYear&) = delete;
+    EarlierYear& operator=(const EarlierYear&) = delete;
+    bool open() const { return areas_.size() == std::size(kTables); }
+
+    static constexpr std::tuple<const char*, const char*, const char*> kTables[] = {
+        {"YMASTER", "master", "mce"}, {"YTRANS", "trans", "tce"}, {"YBTEMP", "btemp", "bsc"},
+        {"YPBTEMP", "pbtemp", "pbsc"}, {"YCASH1", "cash1", "cde1"}, {"YCASH2", "cash2", "cde2"}};
+
+private:
+    std::vector<int> areas_;
+};
+
+// The entries of the accounts in the earlier years a period starting before this year reaches back
+// into, following the year chain (each year's folder, first and last date, this year first) while
+// the first date lies before the later year's start: each year's vouchers and credit bills from the
+// first date. Gives the opening on the first date in the earliest year gathered; none when the
+// period reaches no earlier year.
+std::optional<double> gatherEarlierYears(const std::vector<std::string>& accounts, const std::string& first,
+                                         std::vector<Entry>& entries) {
+    if (!rs::N_XVN.exists() || !rs::N_XVN.value().isArray()) return std::nullopt;
+    const std::vector<xb::Value> chain = rs::N_XVN.value().a().items;
+    std::optional<double> opening;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const std::string later = chain[i - 1].isStr() ? chain[i - 1].s() : std::string();
+        const std::string here = chain[i].isStr() ? chain[i].s() : std::string();
+        if (later.size() < 14 || here.size() < 22 || !(first < later.substr(6, 8))) break;
+        const std::string folder = xb::alltrim(here.substr(0, 6)), sd = here.substr(6, 8), ed = here.substr(14, 8);
+        EarlierYear year(folder);
+        if (!year.open()) break;
+        const std::string from = std::max(first, sd);
+        areas::Keep keep;
+        for (const std::string& a : accounts) {
+            const std::string acct = code5(a);
+            const bool cash = acct == "ACASH";
+            gatherVouchers(acct, cash, from, ed, Shown{}, entries, "YTRANS", false);
+            gatherBills("YBTEMP", false, acct, cash, from, ed, entries);
+            gatherBills("YPBTEMP", true, acct, cash, from, ed, entries);
+        }
+        opening = openingIn({"YMASTER", "YCASH1", "YCASH2"}, accounts, from);
+    }
+    return opening;
+}
+
+}  // namespace
 
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last, char consolidate,
              Shown shown) {
@@ -501,6 +585,15 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         l.opening = r2(l.opening + stockOpen.amount);
     }
     std::vector<Entry> entries;
+    // A period from before this year (interest) takes the earlier years' entries from their own
+    // books and their opening; this year's books give this year's entries alone, so each entry
+    // counts once.
+    const std::string yearStart = dateText(rs::DATE1);
+    std::string from = d1;
+    if (yearStart.size() == 8 && d1 < yearStart) {
+        if (const std::optional<double> earlier = gatherEarlierYears(accounts, d1, entries)) l.opening = *earlier;
+        from = yearStart;
+    }
     {
         areas::Keep keep;
         areas::OpenIfNeeded m("MASTER", "mce"), t("TRANS", "tce"), b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
@@ -516,11 +609,11 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
             const size_t before = entries.size();
-            gatherVouchers(acct, cash, d1, d2, shown, entries);
+            gatherVouchers(acct, cash, from, d2, shown, entries);
             if (shown.contra && !cash) addContraLines(acct, entries, before);
-            gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
-            gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
-            gatherDayTotals(acct, d1, d2, shown, entries);
+            gatherBills("BTEMP", false, acct, cash, from, d2, entries);
+            gatherBills("PBTEMP", true, acct, cash, from, d2, entries);
+            gatherDayTotals(acct, from, d2, shown, entries);
             const std::string name = titleOf(acct);
             l.title += (l.title.empty() ? "" : ",") + name;
         }

@@ -3,6 +3,7 @@
 // cash receipt and a credit note in April.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <tuple>
 
 #include "core/narration.h"
@@ -486,6 +487,63 @@ TEST_F(Ledger, StockAccountWithClosingEntries) {
     EXPECT_TRUE(lg::closingStock("H0001", "20240430").found);
     EXPECT_DOUBLE_EQ(lg::closingStock("H0001", "20240430").amount, -9000);
     EXPECT_FALSE(lg::closingStock("H0001", "20240429").found);
+}
+
+}  // namespace
+
+namespace {
+
+// An interest period from before this year: the April 2024 books become last year's (their own
+// folder in the year chain), this year holds one receipt of its own. The ledger takes last year's
+// opening and entries from last year's books and this year's entry from this year's, each once; a
+// period within this year reads this year alone.
+TEST_F(Ledger, APeriodFromLastYearReadsEachYearsOwnBooks) {
+    xb::dbCloseAll();
+    std::filesystem::create_directories(dir_ / "old");
+    for (const auto& f : std::filesystem::directory_iterator(dir_ / "firm"))
+        std::filesystem::copy_file(f.path(), dir_ / "old" / f.path().filename());
+    for (const char* t : {"master", "nara", "btemp", "pbtemp", "trans", "cash1", "cash2"}) {
+        ASSERT_TRUE(xb::dbUseArea(true, std::string("C:\\FIRM\\") + t, t, 1)) << t;
+    }
+    for (const auto& [t, index] : std::vector<std::pair<const char*, const char*>>{
+             {"master", "mce"}, {"nara", "nara"}, {"btemp", "bsc"}, {"pbtemp", "pbsc"}, {"trans", "tce"}, {"cash1", "cde1"},
+             {"cash2", "cde2"}}) {
+        sel(t);
+        xb::dbSetIndex(std::string("C:\\FIRM\\") + index);
+    }
+    xb::assignMemvar("ZDI", Value::str("C:"));
+    xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2025, 4, 1)));
+    xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2026, 3, 31)));
+    xb::assignMemvar("N_XVN", Value::array({Value::str("FIRM  2025040120260331"), Value::str("OLD   2024040120250331")}));
+    // This year: last year's totals are not in its books; the carried balance is its opening and it
+    // has a receipt of its own.
+    for (const char* t : {"cash1", "cash2"}) {
+        sel(t);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("DTE").s() < "2025" && xb::dbRLock()) xb::dbDelete();
+        xb::dbUnlock();
+    }
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("P0001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("MOB", Value::num(-11520, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    line("T0000009", "001", "P0001", 1000, "20250410");
+    sel("cash2");
+    total("P0001", "202504", 1000, 0);
+
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20250430");
+    std::vector<double> amounts;
+    for (const lg::Line& ln : l.lines) amounts.push_back(ln.credit - ln.debit);
+    EXPECT_DOUBLE_EQ(l.opening, -15000) << "last year's opening on the first date";
+    EXPECT_EQ(amounts, (std::vector<double>{-15000, -11800, -5900, 20000, 1180, 1000, -10520}));
+    EXPECT_DOUBLE_EQ(l.closing, -10520);
+    // Within this year: this year's opening and entry only.
+    const lg::Ledger now = lg::build({"P0001"}, "20250401", "20250430");
+    EXPECT_DOUBLE_EQ(now.opening, -11520);
+    EXPECT_DOUBLE_EQ(now.closing, -10520);
+    EXPECT_EQ(now.lines.size(), 3u);
 }
 
 }  // namespace
