@@ -223,8 +223,12 @@ StatementLayout statementLayout(const std::string& format) {
     f.h017 = has(h, "H017");
     f.h018 = has(h, "H018");
     f.h041 = has(h, "H041");
-    for (const auto& [name, on] : {std::pair{"FC024", f.entryNumbers}, {"MH013", f.reversed}, {"STKQTY", f.stock},
-                                   {"IH017", f.h017}, {"IH018", f.h018}, {"IH041", f.h041}})
+    for (const auto& [name, on] : {std::pair{"FC024", f.entryNumbers},
+                                   {"MH013", f.reversed},
+                                   {"STKQTY", f.stock},
+                                   {"IH017", f.h017},
+                                   {"IH018", f.h018},
+                                   {"IH041", f.h041}})
         xb::Var(name).setPublic(Value::logic(on));
     return f;
 }

@@ -881,7 +881,8 @@ void XRP5() {
     shown.billNos = billNos;
     if (single) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (consolidate) {
-        const ledger::Ledger l = ledger::build(heads, xb::dateToDtos(from), xb::dateToDtos(to), consolidateLines, shown);
+        const ledger::Ledger l =
+            ledger::build(heads, xb::dateToDtos(from), xb::dateToDtos(to), consolidateLines, shown);
         if (l.lines.size() > 2 || l.opening != 0)
             browseLedger(heads, kind == "3", from, to, false, shown, consolidateLines, common);
         return;

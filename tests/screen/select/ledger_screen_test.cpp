@@ -731,14 +731,14 @@ TEST_F(LedgerScreen, SeveralHeadsConsolidatedUnderACommonName) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(severalHeads("{Enter}{Enter}G", {{"consolidation: Yes", "{Right}{Enter}"},
-                                                           {"common name", "TWO HEADS{Enter}"},
-                                                           {"line of ledger: month-wise", "{Right}{Right}{Enter}"},
-                                                           {"voucher nos", "{Enter}"},
-                                                           {"voucher type", "{Enter}"},
-                                                           {"contra a/c s", "{Enter}"},
-                                                           {"payment details", "{Enter}"},
-                                                           {"the one browse", "{Esc}"},
-                                                           {"menu", "{Esc}"}}),
+                                                            {"common name", "TWO HEADS{Enter}"},
+                                                            {"line of ledger: month-wise", "{Right}{Right}{Enter}"},
+                                                            {"voucher nos", "{Enter}"},
+                                                            {"voucher type", "{Enter}"},
+                                                            {"contra a/c s", "{Enter}"},
+                                                            {"payment details", "{Enter}"},
+                                                            {"the one browse", "{Esc}"},
+                                                            {"menu", "{Esc}"}}),
                            [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
