@@ -775,3 +775,52 @@ TEST_F(LedgerScreen, MoreThan4045HeadsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries level of an account holds up to 4095 rows: past 4040 the list is shown and told
+// incomplete when closed; past 4095 it is not shown at all.
+TEST_F(LedgerScreen, EntriesPastTheLevelsRowsAreRefused) {
+    auto addVouchers = [&](int from, int count) {
+        kx::areas::OpenIfNeeded t("TRANS", "tce");
+        ASSERT_TRUE(xb::dbSelectArea("TRANS"));
+        for (int i = from; i < from + count; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("TVR", Value::str("T9" + xb::strZero(i, 6)));
+            xb::fieldPut("ENT", Value::str("001"));
+            xb::fieldPut("TCE", Value::str("P9001"));
+            xb::fieldPut("TDE", Value::str(dayOf(1)));
+            xb::fieldPut("TTE", Value::str("0"));
+            xb::fieldPut("TAT", Value::num(1, 2));
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    struct Case {
+        int add;
+        std::vector<kxtest::Answer> keys;
+        bool listed, incomplete, refused;
+    };
+    const std::vector<kxtest::Answer> details = {{"account: the field fills", "P9001"},
+                                                 {"option: Ledger Details", "{Enter}"},
+                                                 {"first date", "{Enter}"},
+                                                 {"last date", "{Enter}"}};
+    std::vector<Case> cases = {{4050, {{"entries", "{Esc}"}, {"told", " "}}, true, true, false},
+                               {50, {{"refused", " "}}, false, false, true}};
+    for (Case& c : cases) {
+        addVouchers(c.add == 4050 ? 0 : 4050, c.add);
+        std::vector<kxtest::Answer> keys = details;
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::MRP5A(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(seen(rec.shots, "Particulars :"), c.listed) << c.add;
+        EXPECT_EQ(seen(rec.shots, "Incomplete loading of entries:shorten period"), c.incomplete) << c.add;
+        EXPECT_EQ(seen(rec.shots, "See the report for a less period"), c.refused) << c.add;
+        EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+    }
+}
+
+}  // namespace
