@@ -824,3 +824,75 @@ TEST_F(LedgerScreen, EntriesPastTheLevelsRowsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printed ledger in the built-in layout asks its page length (none or less refused) and the
+// report; the bills reports are the bills report's, called by name.
+TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: PRINTER", "{Right}{Enter}"},
+                            {"page length: none", "{Ctrl-Y}0{Enter}"},
+                            {"refused", " "},
+                            {"page length: 11 inches", "{Ctrl-Y}11{Enter}"},
+                            {"report: Only bills", "{Right}{Enter}"},
+                            {"not built", " "},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Pg Len:"));
+    EXPECT_TRUE(seen(rec.shots, " Invalid no."));
+    EXPECT_EQ(xb::Var("MPGL").number(), 11);
+    EXPECT_TRUE(seen(rec.shots, "Report:"));
+    EXPECT_EQ(xb::Var("YN4").text(), "B");
+    EXPECT_TRUE(seen(rec.shots, "Incomplete Module :MRP7"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+// A statement whose body numbers its entries asks the first entry number when printed.
+TEST_F(LedgerScreen, TheStatementNumberingItsEntriesAsksTheFirst) {
+    ledgertest::printRunState(root);
+    ledgertest::statementFormat();
+    {
+        kx::areas::OpenIfNeeded f("chforms", "chforms");
+        ASSERT_TRUE(xb::dbSelectArea("chforms"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str("016AD"));
+        xb::fieldPut("ND1", Value::str("C024"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::registerProc("REPO016", statementBody);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: DISK-FILE", "{Right}{Right}{Enter}"},
+                            {"page eject: YES", "{Enter}"},
+                            {"page numbers: No", "{Enter}"},
+                            {"entry number: -1", "{Ctrl-Y}-1{Enter}"},
+                            {"refused", " "},
+                            {"entry number: 41", "{Ctrl-Y}41{Enter}"},
+                            {"file name", "{Ctrl-Y}LEDN{Enter}"},
+                            {"file type: PRN", "{Enter}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    xb::registerProc("REPO016", nullptr);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Ent.No:"));
+    EXPECT_TRUE(seen(rec.shots, " Invalid no."));
+    EXPECT_EQ(xb::Var("MC024").number(), 41);
+    EXPECT_TRUE(xb::Var("FC024").isTrue());
+    EXPECT_FALSE(seen(rec.shots, "Pg Len:")) << "the statement keeps its own page length";
+}
+
+}  // namespace
