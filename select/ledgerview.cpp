@@ -131,12 +131,13 @@ int listScreen(const std::string& head1, const std::string& head2, const std::st
     }
 }
 
-// One field; false on Esc.
+// One field; false on Esc. A date is shown and typed with its century.
 bool ask(int row, int col, const std::string& prompt, Value& v) {
     if (!prompt.empty()) WARN(23, prompt);
     GetsField f;
     f.row = row;
     f.col = col;
+    if (v.isDate()) f.mode = "d";
     GETS(v, f);
     return !f.esc;
 }

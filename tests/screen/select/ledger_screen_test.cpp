@@ -8,6 +8,7 @@
 #include "core/workareas.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/numbers.h"
+#include "runtime/value/settings.h"
 #include "screen_harness.h"
 #include "select/interest.h"
 #include "select/ledger.h"
@@ -498,7 +499,12 @@ TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
+    // The date is shown with its century.
+    const bool century = xb::settings().century;
+    xb::settings().century = true;
+    const std::string start = xb::dtoc(xb::dateFromDtos(dayOf(10)));
+    xb::settings().century = century;
+    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + start)) << start;
     const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
     EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
 }
