@@ -902,3 +902,30 @@ TEST_F(LedgerScreen, TheStatementNumberingItsEntriesAsksTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Esc at the head, on the pick list or at the first date ends the ledger with nothing written and
+// the run state put back.
+TEST_F(LedgerScreen, EscOnTheWayInWritesNothing) {
+    const std::vector<std::vector<kxtest::Answer>> ways = {
+        {{"head: Esc", "{Esc}"}},
+        {{"head left blank", "{Enter}"}, {"pick list: Esc", "{Esc}"}},
+        {{"head", "P9001"}, {"first date: Esc", "{Esc}"}},
+    };
+    for (const auto& way : ways) {
+        std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"}};
+        keys.insert(keys.end(), way.begin(), way.end());
+        keys.push_back({"menu", "{Esc}"});
+        xb::Var("NOEJECT").setPublic(Value::logic(false));
+        kxtest::ScreenHarness h;
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(kx::ledger::ledgerRunTo("P9001").empty()) << way.back().label;
+        EXPECT_EQ(kx::rs::O_PRG.text(), "3") << way.back().label;
+        EXPECT_FALSE(xb::Var("NOEJECT").isTrue()) << way.back().label;
+    }
+}
+
+}  // namespace
