@@ -4,6 +4,7 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "billing/tablesets.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -915,6 +917,95 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].at("B059"), "50.00");
     EXPECT_EQ(totals[0].at("BE02"), "100.00");
+}
+
+// The first bill's extra rows: its VAT summary by VAT group (the first row in the bill band), the
+// FIFO cost of each item group and the margin tax of each line, against purchases of April.
+TEST_F(SalesRegister, VatCostAndMarginRows) {
+    std::map<std::string, std::string> codes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("IIN").s());
+        codes[name] = xb::alltrim(xb::fieldGet("IIC").s());
+        const char* vat = name == "WIRELESS KEYBOARD" ? "V18" : name == "WRITING PAD A4" ? "V12" : "";
+        const char* group = name == "WIRELESS KEYBOARD" ? "ZE001" : name == "WRITING PAD A4" ? "ZS001" : "";
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("VATG", Value::str(vat));
+        xb::fieldPut("IGP3", Value::str(group));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    ASSERT_FALSE(codes["WIRELESS KEYBOARD"].empty());
+    addPurchase("z000201", day(4, 2), "S0002", "A", 81, "0", " ", " ", codes["WIRELESS KEYBOARD"], "G0004", 5, 1000);
+    addPurchase("z000202", day(4, 2), "S0002", "A", 82, "0", " ", " ", codes["WRITING PAD A4"], "G0012", 20, 40);
+    kx::dropFifo();
+    addFormLine("0111H", "H070");
+    addFormLine("0111C", "C300+C292+C293+C294+C443+C444+C445");
+    addFormLine("0111C", "CF01+CF02+CF03+CF04+CD58+CD59");
+    addFormLine("0111B", "BD58");
+    std::vector<std::map<std::string, std::string>> bills, totals;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        static const char* const bill[] = {"C005", "C292", "C293", "C294", "C443", "C444", "C445",
+                                           "CF01", "CF02", "CF03", "CF04", "CD58", "CD59"};
+        auto take = [](const auto& names) {
+            std::map<std::string, std::string> m;
+            for (const char* n : names) m[n] = var(n);
+            return m;
+        };
+        if (band.size() == 5 && band[4] == 'C') bills.push_back(take(bill));
+        if (band.size() == 5 && band[4] == 'B') totals.push_back(take(std::array{"BD58"}));
+    });
+    print("0111", day(5, 1), day(5, 31));
+    // Bill 1: the band, one more VAT row, two cost rows, two margin rows; then bills 2 and 3.
+    ASSERT_GE(bills.size(), 6u);
+    const std::vector<std::map<std::string, std::string>> want = {
+        {{"C005", "SHREE GANESH STORES"},
+         {"C292", "V18"},
+         {"C293", "2500.00"},
+         {"C294", "450.00"},
+         {"C443", "2.000"},
+         {"C444", "2.000"},
+         {"C445", "2950.00"},
+         {"CF01", ""},
+         {"CD58", ""},
+         {"CD59", "522.00"}},
+        {{"C005", ""}, {"C292", "V12"}, {"C293", "600.00"}, {"C294", "72.00"}, {"C443", "10.000"}, {"CD59", ""}},
+        {{"C292", ""}, {"CF01", "ZE001"}, {"CF02", "2500.00"}, {"CF03", "2000.00"}, {"CF04", "500.00"}},
+        {{"CF01", "ZS001"}, {"CF02", "600.00"}, {"CF03", "400.00"}, {"CF04", "200.00"}},
+        {{"CF01", ""},
+         {"CD58",
+          "WIRELESS KEYBOARD        2500.00      450.00     2000.00      360.00      450.00      500.00  25.00"}},
+        {{"CD58",
+          "WRITING PAD A4            600.00       72.00      400.00       48.00       72.00      200.00  50.00"}},
+    };
+    for (size_t i = 0; i < want.size(); ++i)
+        for (const auto& [name, value] : want[i]) EXPECT_EQ(bills[i].at(name), value) << "row " << i << " " << name;
+    ASSERT_EQ(bills.size(), 6u + 3 + 3);  // bill 2: its band, a cost row and a margin row; bill 3 the same
+    EXPECT_EQ(bills[6].at("C005"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(bills[6].at("CD59"), "404.91");
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0].at("BD58"), "926.91");
+}
+
+TEST(RegisterValues, MarginTax) {
+    struct Case {
+        double taxable, saleTax, cost;
+        std::vector<kx::reg::RateAbate> heads;
+        double costTax, higher, margin, percent;
+    };
+    const Case cases[] = {
+        {2500, 450, 2000, {{9, 0}, {9, 0}}, 360, 450, 500, 25},
+        {1000, 50, 1200, {{5, 0}}, 60, 60, -200, -16.67},
+        {1000, 0, 800, {{12.5, 40}}, 60, 60, 200, 25},
+        {500, 0, 0, {}, 0, 0, 500, 0},
+    };
+    for (const Case& c : cases) {
+        const kx::reg::MarginTax m = kx::reg::marginTax(c.taxable, c.saleTax, c.cost, c.heads);
+        EXPECT_DOUBLE_EQ(m.costTax, c.costTax) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.higher, c.higher) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.margin, c.margin) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.percent, c.percent) << c.taxable;
+    }
 }
 
 TEST(RegisterCharges, LabelsAndTaxability) {
