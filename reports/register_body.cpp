@@ -73,6 +73,20 @@ std::string bandText(const std::string& key) {
     return out;
 }
 
+// The entry of a list kept in first-met order for the group, added when missing.
+template <class T>
+T& entryOf(std::vector<T>& list, const std::string& group) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const T& x) { return x.group == group; });
+    if (it == list.end()) it = list.insert(list.end(), T{group});
+    return *it;
+}
+
+// The name of a group coded in area1 (its code when it has none).
+std::string groupTitle(const std::string& code) {
+    const std::string name = code.empty() ? std::string() : lookUp("area1", code, "ANE");
+    return name.empty() ? code : name;
+}
+
 class RegisterBody {
 public:
     explicit RegisterBody(bool purchase) : purchase_(purchase) {}
@@ -606,18 +620,15 @@ void RegisterBody::bill(int serial) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const reg::GstLine& l = lines[i];
             const std::string g = lookUp("product", l.item, "VATG");
-            auto it = std::find_if(groups.begin(), groups.end(), [&](const Vat& v) { return v.group == g; });
-            if (it == groups.end()) it = groups.insert(groups.end(), Vat{g});
+            Vat& v = entryOf(groups, g);
             const double bulk = std::atof(lookUp("product", l.item, "IGP6").c_str());
-            it->taxable += l.amount + l.taxb;
-            it->tax += lineTax(i);
-            it->qty += l.qty;
-            it->bulk += l.qty * (bulk > 0 ? bulk : 1);
+            v.taxable += l.amount + l.taxb;
+            v.tax += lineTax(i);
+            v.qty += l.qty;
+            v.bulk += l.qty * (bulk > 0 ? bulk : 1);
         }
         for (const Vat& v : groups) {
-            std::string title = v.group.empty() ? std::string() : lookUp("area1", v.group, "ANE");
-            if (title.empty()) title = v.group;
-            vat.push_back({{"C292", title},
+            vat.push_back({{"C292", groupTitle(v.group)},
                            {"C293", amount12(v.taxable)},
                            {"C294", amount12(v.tax)},
                            {"C443", xb::strNum(v.qty, 12, 3)},
@@ -632,16 +643,12 @@ void RegisterBody::bill(int serial) {
         };
         std::vector<Cost> groups;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string g = lookUp("product", lines[i].item, "IGP3");
-            auto it = std::find_if(groups.begin(), groups.end(), [&](const Cost& c) { return c.group == g; });
-            if (it == groups.end()) it = groups.insert(groups.end(), Cost{g});
-            it->amount += lines[i].amount;
-            it->cost += costs[i];
+            Cost& c = entryOf(groups, lookUp("product", lines[i].item, "IGP3"));
+            c.amount += lines[i].amount;
+            c.cost += costs[i];
         }
         for (const Cost& c : groups) {
-            std::string title = c.group.empty() ? std::string() : lookUp("area1", c.group, "ANE");
-            if (title.empty()) title = c.group;
-            cost.push_back({{"CF01", title},
+            cost.push_back({{"CF01", groupTitle(c.group)},
                             {"CF02", amount12(c.amount)},
                             {"CF03", amount12(c.cost)},
                             {"CF04", amount12(c.amount - c.cost)}});

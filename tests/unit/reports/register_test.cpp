@@ -56,6 +56,14 @@ std::string var(const std::string& name) {
     return v && v->isStr() ? xb::alltrim(v->s()) : std::string("?");
 }
 
+// The values of the named print variables.
+template <class Names>
+std::map<std::string, std::string> take(const Names& names) {
+    std::map<std::string, std::string> m;
+    for (const char* n : names) m[n] = var(n);
+    return m;
+}
+
 // What each band saw: one map of values a print of the band.
 struct Seen {
     std::vector<std::map<std::string, std::string>> bills, lines, totals;
@@ -149,11 +157,6 @@ protected:
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
                                                     "BG07", "BG08", "BG09", "BG10", "BG15", "BG18", "BG32",
                                                     "BG35", "BG47", "BG50", "B100", "B397"};
-                auto take = [](const auto& names) {
-                    std::map<std::string, std::string> m;
-                    for (const char* n : names) m[n] = var(n);
-                    return m;
-                };
                 if (band.size() == 5 && band[4] == 'C') seen->bills.push_back(take(bill));
                 if (band.size() == 5 && band[4] == 'D') seen->lines.push_back(take(line));
                 if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
@@ -869,11 +872,6 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
         static const char* const line[] = {"D301", "D354", "D355", "D356", "D357", "D358", "D359"};
         static const char* const row[] = {"F354", "F355", "F356", "F357"};
         static const char* const total[] = {"B001", "B059", "BE02"};
-        auto take = [](const auto& names) {
-            std::map<std::string, std::string> m;
-            for (const char* n : names) m[n] = var(n);
-            return m;
-        };
         const char b = band.size() == 5 ? band[4] : ' ';
         if (b == 'C') bills.push_back(take(bill));
         if (b == 'D') lines.push_back(take(line));
@@ -947,11 +945,6 @@ TEST_F(SalesRegister, VatCostAndMarginRows) {
     kx::reg::setBandWatcher([&](const std::string& band) {
         static const char* const bill[] = {"C005", "C292", "C293", "C294", "C443", "C444", "C445",
                                            "CF01", "CF02", "CF03", "CF04", "CD58", "CD59"};
-        auto take = [](const auto& names) {
-            std::map<std::string, std::string> m;
-            for (const char* n : names) m[n] = var(n);
-            return m;
-        };
         if (band.size() == 5 && band[4] == 'C') bills.push_back(take(bill));
         if (band.size() == 5 && band[4] == 'B') totals.push_back(take(std::array{"BD58"}));
     });
