@@ -27,6 +27,7 @@
 #include "reports/register_charges.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
+#include "reports/register_marks.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
@@ -999,6 +1000,38 @@ TEST(RegisterValues, MarginTax) {
         EXPECT_DOUBLE_EQ(m.margin, c.margin) << c.taxable;
         EXPECT_DOUBLE_EQ(m.percent, c.percent) << c.taxable;
     }
+}
+
+// Marking by option list: the item option marks the bills of the item in the period, and the
+// register then holds only those; the options that set the memory set it; the period is emptied.
+TEST_F(SalesRegister, MarkingByOptionList) {
+    std::string keyboard;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("IIN").s()) == "WIRELESS KEYBOARD")
+            keyboard = xb::alltrim(xb::fieldGet("IIC").s());
+    ASSERT_FALSE(keyboard.empty());
+    ASSERT_NE(xb::findProc("MRP5XXX"), nullptr);
+    ASSERT_NE(xb::findProc("MRP5YYY"), nullptr);
+    ASSERT_NE(xb::findProc("MRP5ZZZ"), nullptr);
+    kx::reg::setVar("IW_1", keyboard);
+    kx::reg::setVar("SR_1", " a ");
+    kx::reg::setVar("DR_1", day(5, 1));
+    kx::reg::setVar("DR_2", day(5, 31));
+    EXPECT_EQ(kx::MRP5XXX({11, 33, 21}), 1);
+    EXPECT_EQ(var("SR_1"), "*****A");
+    EXPECT_EQ(var("COMP_G"), "Y");  // no bill of May differs from its lines by more than 1.00
+    EXPECT_EQ(var("DR_1"), "");
+    kx::reg::setVar("SR_1", "");
+    kx::reg::setVar("COMP_G", "");
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 1u);
+    EXPECT_EQ(seen.bills[0].at("C005"), "SHREE GANESH STORES");
+
+    EXPECT_EQ(kx::MRP5ZZZ({6, 14}), 0);
+    EXPECT_EQ(var("SM_1"), "Y");
+    EXPECT_EQ(var("TR_C"), "Y");
 }
 
 TEST(RegisterCharges, LabelsAndTaxability) {
