@@ -468,6 +468,69 @@ TEST_F(SalesRegister, TheFixedLayout) {
     EXPECT_NE(out.find(std::string(74, ' ') + "Contd."), std::string::npos);
 }
 
+// Client type "Y": the fixed layout ends with the period's sums per item class + group and per
+// the items' group 3. Variant "G": the purchase register lists the sales' lines of purchase type.
+TEST_F(SalesRegister, TheFixedLayoutItemWiseAndSalesOfPurchaseType) {
+    auto fixed = [&](bool purchase) {
+        kx::reg::FixedOptions o;
+        o.purchase = purchase;
+        o.from = day(5, 1);
+        o.to = day(5, 31);
+        o.file = "C:\\FIXED.TXT";
+        rs::PCONTROL.set(Value::str("1"));
+        kx::reg::printFixedRegister(o);
+        return readAll(root / "fixed.txt");
+    };
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("IIN").s());
+        const bool keyboard = name == "WIRELESS KEYBOARD", pad = name == "WRITING PAD A4";
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("IVC", Value::str(keyboard ? "E" : pad ? "S" : ""));
+        xb::fieldPut("IGP1", Value::str(keyboard ? "1" : pad ? "2" : ""));
+        xb::fieldPut("IGP3", Value::str(keyboard ? "ZE001" : pad ? "ZS001" : ""));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    rs::MVLX.set(Value::str("N"));
+    EXPECT_EQ(fixed(false).find("SUMMARY (Item-wise):-"), std::string::npos);
+    rs::MVLX.set(Value::str("Y"));
+    const std::string out = fixed(false);
+    const size_t at = out.find("SUMMARY (Item-wise):-");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* text : {"AAA         3249.50    404.91     3654.41", "E1AAA       2500.00    450.00     2950.00",
+                             "S2AAA        600.00     72.00      672.00", "ZE001       2500.00    450.00     2950.00",
+                             "ZS001        600.00     72.00      672.00"})
+        EXPECT_NE(out.find(text, at), std::string::npos) << text;
+    rs::MVLX.set(Value::str("N"));
+
+    // The writing pad's line of the first bill is of purchase type.
+    xb::dbSelectArea(std::string_view("bills"));
+    const std::string first = saleKey(1);
+    xb::dbSelectArea(std::string_view("bills"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s() == first && xb::fieldGet("BAT").n() == 600) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("PTYPE", Value::str("1"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    std::string why;
+    ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+    rs::MVL0.set(Value::str(" "));
+    const std::string plain = fixed(true);
+    rs::MVL0.set(Value::str("G"));
+    const std::string withSales = fixed(true);
+
+    rs::MVL0.set(Value::str(" "));
+    EXPECT_EQ(plain.find("SHREE GANESH"), std::string::npos);
+    EXPECT_NE(withSales.find("SHREE GANESH"), std::string::npos);
+    EXPECT_NE(withSales.find("   600.00     72.00      672.00"), std::string::npos);
+    EXPECT_EQ(withSales.find("2500.00"), std::string::npos);  // the keyboard line is a sale
+    EXPECT_NE(withSales.find("Total amount:"), std::string::npos);
+    EXPECT_NE(withSales.find(xb::strNum(672, 12, 2)), std::string::npos);
+}
+
 // The purchase register through the demo's purchase format: a local purchase (SGST and CGST on
 // the line's two tax heads) and an inter-state one under reverse charge, not kept in stock.
 TEST_F(SalesRegister, ThePurchaseRegisterThroughItsFormat) {
