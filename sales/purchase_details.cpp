@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/adjust_screen.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -472,13 +473,40 @@ bool purchaseLineLot(uint32_t rec) {
     return true;
 }
 
-void dropLineLots(uint32_t rec) {
+void dropLineRows(uint32_t rec) {
+    if (rec == 0) return;
+    for (const auto& [alias, field] : {std::pair{"tpacking", "RECT"}, {"tbpaid2", "BTOT1"}}) {
+        areas::Keep keep;
+        if (!keep.select(alias)) continue;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && fnum(field) == rec) xb::dbDelete();
+        xb::dbCommit();
+    }
+}
+
+bool lineTakesCostCentres(std::string_view goods, std::string_view stock) {
+    std::string s = xb::alltrim(std::string(stock));
+    if (s.empty()) s = xb::alltrim(vtext("MSTOCK"));
+    if (s != "1") return false;
     areas::Keep keep;
-    if (rec == 0 || !keep.select("tpacking")) return;
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && fnum("RECT") == rec) xb::dbDelete();
-    xb::dbCommit();
+    if (!keep.select("master")) return false;
+    SETORDER("MCE");
+    return xb::dbSeek(Value::str(xb::padr(std::string(goods), 5)), 0) && ftextTrim("COSTC") == "1";
+}
+
+bool purchaseLineCosts(uint32_t rec) {
+    std::string goods, stock, ent;
+    double qty = 0;
+    {
+        areas::Keep keep;
+        if (rec == 0 || !keep.select("tbill")) return true;
+        xb::dbGoTo(rec);
+        goods = ftext("BGC"), stock = ftext("STOCK"), ent = ftext("ENT");
+        qty = fnum("BQY");
+    }
+    if (!lineTakesCostCentres(goods, stock)) return true;
+    return VCOST(rec, qty, "5", ent);
 }
 
 }  // namespace kx

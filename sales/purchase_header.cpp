@@ -609,7 +609,7 @@ bool purchaseLine(uint32_t rec) {
     const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp});
     if (cancelled) {
         if (soldOfLine(rec) == 0) {
-            dropLineLots(rec);
+            dropLineRows(rec);
             dropLine(rec);
         }
         return false;
@@ -617,7 +617,9 @@ bool purchaseLine(uint32_t rec) {
     if (done != kit::kNext) return false;
     AITEMCALC();
     storeLine(rec);
-    purchaseLineLot(rec != 0 ? rec : newestLine());
+    const uint32_t stored = rec != 0 ? rec : newestLine();
+    purchaseLineLot(stored);
+    purchaseLineCosts(stored);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
 #include "purchase_fixture.h"
 
 namespace {
@@ -253,6 +254,59 @@ TEST_F(PurchaseDetails, TaxPaidRate) {
     ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
     EXPECT_NEAR(fnum("BPE"), 300, 0.0001);
     EXPECT_NEAR(fnum("BAT"), 600, 0.001);
+}
+
+// A stock-free line on a cost-centre account shares its quantity over cost centres: the shares are
+// kept as "P" + key + line rows of bpaid, stay as they were when the purchase is reopened and
+// saved unchanged, and go with the purchase.
+TEST_F(PurchaseDetails, CostCentresOfAStockFreeLine) {
+    if (!xb::areaOf("area")) kxtest::createSystemTable(kx::folders::xdi(), "area");
+    xb::dbSelectArea("area");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("E0001"));
+    xb::fieldPut("ANE", Value::str("MH12 AB 1234"));
+    xb::fieldPut("ANE1", Value::str("      1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    setAccount("G0004", "COSTC", "1");
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("jA"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("VN1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const auto shares = [] {
+        std::vector<std::string> out;
+        xb::dbSelectArea("bpaid");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BILLCODE") == "P")
+                out.push_back(ftext("TVR") + ftext("ENT") + "|" + xb::rtrim(ftext("BBN0")) + "|" +
+                              std::to_string(fnum("TAT")) + "|" + ftext("BTE"));
+        return out;
+    };
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "969")) s.push_back(a);
+    for (auto& a : line("00004", "2")) s.push_back(a);
+    s.push_back({"cost centres: add", "{Enter}"});
+    s.push_back({"centre: the field fills", "E0001"});
+    s.push_back({"share: the balance", "{Enter}"});
+    s.push_back({"finish", "{F3}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Specify cost centres")) << h.dump();
+    const std::string key = lastKey();
+    const std::vector<std::string> saved = {"P" + key + "001|E0001|" + std::to_string(2.0) + "|5"};
+    EXPECT_EQ(shares(), saved);
+
+    std::vector<kxtest::Answer> again = {{"list: open the purchase", "{Enter}"}};
+    for (auto& a : header("{Enter}", "")) again.push_back(a);
+    again.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(again));
+    EXPECT_EQ(shares(), saved);
+
+    runModule(module({{"list: on the purchase, Del", "{Del}"}, {"sure", "Y"}}));
+    EXPECT_TRUE(shares().empty());
 }
 
 }  // namespace
