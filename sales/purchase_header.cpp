@@ -495,19 +495,7 @@ bool purchaseLine(uint32_t rec) {
         line::MBGC.setPublic(Value::str(checked));
         return kit::kNext;
     };
-    const auto godown = [&] {
-        if (!godownsKept()) return kit::kSkip;
-        std::string code = line::MBED.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
-        std::string name, supplier;
-        const bool known = godownFacts(code, name, supplier);
-        if (Step s = refused(known ? "" : "Such godown/shop/barnch name does not exists"); s != kit::kNext) return s;
-        line::MBED.setPublic(Value::str(code));
-        return kit::kNext;
-    };
+    const auto godown = [&] { return lineGodown(false, rec == 0); };
     const auto gross = [&] {
         if (xb::alltrim(rs::MVL0.text()) != "G") return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());

@@ -309,4 +309,35 @@ TEST_F(PurchaseDetails, CostCentresOfAStockFreeLine) {
     EXPECT_TRUE(shares().empty());
 }
 
+// Where godowns are kept a purchase line asks its godown as a sales line does (an unknown code
+// refused) and keeps it on the line at the supplier's price.
+TEST_F(PurchaseDetails, GodownOfALine) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    if (!xb::areaOf("area1")) kxtest::createSystemTable(kx::folders::xdi(), "area1");
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("D0001"));
+    xb::fieldPut("ANE", Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "970")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item", "00004"});
+    s.push_back({"an unknown godown", "D9999"});
+    s.push_back({"refused", "x"});
+    s.push_back({"the godown", "D0001"});
+    s.push_back({"purchase account, quantity, rate, discount", "{Enter}2{Enter}{Enter}{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Such godown/shop/barnch name does not exists")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_EQ(xb::rtrim(ftext("BED")), "D0001");
+    EXPECT_NEAR(fnum("BPE"), 310, 0.0001);
+}
+
 }  // namespace
