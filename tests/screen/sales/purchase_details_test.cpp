@@ -340,4 +340,57 @@ TEST_F(PurchaseDetails, GodownOfALine) {
     EXPECT_NEAR(fnum("BPE"), 310, 0.0001);
 }
 
+// In a return series a lot item's line draws on a lot of the item: a quantity beyond the lot's
+// balance is refused, and the saved issue row lowers the lot's balance.
+TEST_F(PurchaseDetails, ReturnSeriesIssuesALot) {
+    setItem("00004", "LOTDTL", Value::str("1"));
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("jA"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    xb::dbSelectArea("packing");
+    kx::ADDREC();
+    xb::fieldPut("ROEN", Value::str("pz999999001"));
+    xb::fieldPut("LOTNO", Value::str("00000007"));
+    xb::fieldPut("ACT", Value::str("R"));
+    xb::fieldPut("IIC", Value::str("00004"));
+    xb::fieldPut("LOTDS", Value::str("LOT-A"));
+    xb::fieldPut("IQY", Value::num(5, 3));
+    xb::fieldPut("IBAL", Value::num(5, 3));
+    xb::dbCommit();
+    const uint32_t receipt = xb::recNo();
+    kx::UN_LOCK();
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "971")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}7{Enter}{Enter}{Enter}"});
+    s.push_back({"the lot", "{Enter}"});
+    s.push_back({"refused", "x"});
+    s.push_back({"the lot: Esc leaves the line's lot", "{Esc}"});
+    s.push_back({"grid: the line again", "{Enter}"});
+    s.push_back({"item, purchase account, quantity, rate, discount", "{Enter}{Enter}3{Enter}{Enter}{Enter}"});
+    s.push_back({"the lot", "{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Select packing/lot/srl for issue/sale")) << h.dump();
+    EXPECT_TRUE(shown("Issue qty exceeds")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("packing");
+    uint32_t issue = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::rtrim(ftext("ROEN")) == "p" + key + "001") issue = xb::recNo();
+    ASSERT_NE(issue, 0u) << "the issue row";
+    xb::dbGoTo(issue);
+    EXPECT_EQ(ftext("ACT"), "I");
+    EXPECT_EQ(ftext("LOTNO"), "00000007");
+    EXPECT_NEAR(fnum("P_REC"), receipt, 0.1);
+    EXPECT_NEAR(fnum("IQY"), 3, 0.001);
+    xb::dbGoTo(receipt);
+    EXPECT_NEAR(fnum("IBAL"), 2, 0.001);
+}
+
 }  // namespace
