@@ -310,4 +310,101 @@ std::string nextDueDate(std::string_view last) {
     return buf;
 }
 
+namespace {
+
+// Frees the duehundi rows whose TVRN begins with prefix: key zeroed and the record deleted; the
+// caller holds the table lock.
+void freeDueRows(const std::string& prefix) {
+    for (;;) {
+        if (!xb::dbSeek(Value::str(prefix), 0) || ftext("TVRN").compare(0, prefix.size(), prefix) != 0) return;
+        xb::fieldPut("TVRN", Value::str(std::string(11, '0')));
+        xb::dbDelete();
+    }
+}
+
+}  // namespace
+
+bool openDueDateBuffer() {
+    static const std::vector<WorkField> fields = {{"TVRN", 'C', 11, 0}, {"DUEDT", 'C', 8, 0}, {"IRATE", 'N', 6, 2}};
+    areas::Keep keep;
+    xb::dbSelectArea(0);
+    return openWorkTable("tduehun", fields, "tduehun", "TVRN");
+}
+
+std::string dueDateLineKey(int serial) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03d", std::clamp(serial, 0, 999));
+    return std::string(8, ' ') + buf;
+}
+
+void loadDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    std::vector<std::pair<std::string, Value>> rows;
+    {
+        areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+        areas::Keep keep;
+        if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("TVRN").compare(0, 8, key) == 0; xb::dbSkip(1))
+            rows.emplace_back(std::string(8, ' ') + ftext("TVRN").substr(8) + ftext("DUEDT"), xb::fieldGet("IRATE"));
+    }
+    areas::Keep keep;
+    if (!keep.select(kDueDateBuffer)) return;
+    for (const auto& [text, rate] : rows) {
+        xb::dbAppend();
+        xb::fieldPut("TVRN", Value::str(text.substr(0, 11)));
+        xb::fieldPut("DUEDT", Value::str(text.substr(11)));
+        xb::fieldPut("IRATE", rate);
+    }
+    xb::dbCommit();
+}
+
+void dropLineDueDates(int serial) {
+    areas::Keep keep;
+    if (!keep.select(kDueDateBuffer)) return;
+    const std::string key = dueDateLineKey(serial);
+    while (xb::dbSeek(Value::str(key), 0)) {
+        xb::fieldPut("TVRN", Value::str(std::string(11, '0')));
+        xb::dbDelete();
+    }
+    xb::dbCommit();
+}
+
+void storeDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    if (xb::alltrim(key).empty()) return;
+    std::vector<std::pair<std::string, Value>> rows;
+    {
+        areas::Keep keep;
+        if (!keep.select(kDueDateBuffer)) return;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted()) rows.emplace_back(ftext("TVRN").substr(8, 3) + ftext("DUEDT"), xb::fieldGet("IRATE"));
+    }
+    areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+    areas::Keep keep;
+    if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+    FILELOCK();
+    freeDueRows(key);
+    for (const auto& [text, rate] : rows) {
+        GHOST2();
+        xb::fieldPut("TVRN", Value::str(key + text.substr(0, 3)));
+        xb::fieldPut("DUEDT", Value::str(text.substr(3)));
+        xb::fieldPut("IRATE", rate);
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+void dropDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    if (xb::alltrim(key).empty()) return;
+    areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+    areas::Keep keep;
+    if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+    FILELOCK();
+    freeDueRows(key);
+    xb::dbCommit();
+    UN_LOCK();
+}
+
 }  // namespace kx

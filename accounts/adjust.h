@@ -57,3 +57,26 @@ bool deductionBypassAsked(double deducted, double cumulative, double threshold);
 std::string nextDueDate(std::string_view last);
 
 }  // namespace kx
+
+namespace kx {
+
+// The due dates of the hundi lines of the voucher being entered wait in the node's work table
+// tduehun (the layout of duehundi, TVRN = 8 blanks + the line serial) until the voucher is posted,
+// so that the firm's duehundi only ever holds rows of vouchers that exist.
+constexpr const char* kDueDateBuffer = "TDUEHUN";
+// Opens the buffer empty; false with a message when it cannot be had.
+bool openDueDateBuffer();
+// The buffer key of the hundi line of the serial (the line's IRATE).
+std::string dueDateLineKey(int serial);
+// Copies the due dates of the voucher's lines into the buffer.
+void loadDueDates(std::string_view voucherKey);
+// Drops the buffer's due dates of the line serial.
+void dropLineDueDates(int serial);
+// The due dates of the posted voucher under voucherKey become the buffer's: its former rows are
+// freed and the buffer's written with the voucher key, under the table lock of duehundi. Nothing
+// happens when the buffer is not open (a posting from outside the entry).
+void storeDueDates(std::string_view voucherKey);
+// Frees every due date of the voucher (cancelled).
+void dropDueDates(std::string_view voucherKey);
+
+}  // namespace kx

@@ -133,21 +133,12 @@ void gatherPurchases(const std::string& item, const std::string& head, const std
         found.push_back(std::move(e));
     }
     if (!saved.empty()) xb::dbSetFilter(saved);
-    // The supplier's invoice text of each bill.
-    if (keep.select("PBTEMP")) {
-        SETORDER("BBN");
-        for (FifoEntry& e : found) {
-            if (xb::dbSeek(Value::str(e.doc), 0)) {
-                std::string series = ftextTrim("BNK2");
-                if (series == "%%") series.clear();
-                e.docText = series + "-" + numberText(fnum("BNK"));
-                e.docDate = ftext("BDE");
-            } else {
-                e.docText = e.doc;
-            }
-        }
+    for (FifoEntry& e : found) {
+        const PurchaseInvoice inv = purchaseInvoice(e.doc);
+        e.docText = inv.text;
+        e.docDate = inv.date;
+        (e.receipt ? list.receipts : list.issues).push_back(std::move(e));
     }
-    for (FifoEntry& e : found) (e.receipt ? list.receipts : list.issues).push_back(std::move(e));
 }
 
 // The sale lines (bills) of the item: a return is a receipt, a sale an issue.
@@ -218,6 +209,19 @@ void match(FifoList& list, int decimals) {
 }
 
 }  // namespace
+
+PurchaseInvoice purchaseInvoice(std::string_view billArg) {
+    const std::string bill = xb::padr(billArg, 7);
+    PurchaseInvoice inv{xb::rtrim(bill), ""};
+    areas::Keep keep;
+    areas::OpenIfNeeded ph("PBTEMP", "pbbn1");
+    if (!keep.select("PBTEMP")) return inv;
+    SETORDER("BBN");
+    if (!xb::dbSeek(Value::str(bill), 0)) return inv;
+    std::string series = ftextTrim("BNK2");
+    if (series == "%%") series.clear();
+    return {series + "-" + numberText(fnum("BNK")), ftext("BDE")};
+}
 
 FifoList buildFifo(std::string_view itemArg, std::string_view headArg, std::string_view upTo) {
     const std::string item = xb::padr(itemArg, 5), head = xb::padr(headArg, 5), until = xb::alltrim(upTo);

@@ -40,6 +40,13 @@ struct FifoList {
 // filters and positions are put back.
 FifoList buildFifo(std::string_view item, std::string_view stockHead, std::string_view upTo = {});
 
+// The supplier's invoice of a purchase bill (key): series + "-" + number and its date; the key and
+// no date when the bill is not in pbtemp.
+struct PurchaseInvoice {
+    std::string text, date;
+};
+PurchaseInvoice purchaseInvoice(std::string_view bill);
+
 // FIFOCALC: the kept list of item + stock head, built when the run holds none.
 const FifoList& FIFOCALC(std::string_view item, std::string_view stockHead);
 

@@ -12,6 +12,7 @@
 
 #include "accounts/fifo.h"
 #include "accounts/lots.h"
+#include "accounts/stock.h"
 #include "accounts/stock_row.h"
 #include "accounts/vouchers.h"
 #include "billing/posting.h"
@@ -168,6 +169,10 @@ void postTotals(bool back) {
     PostingExtras ex;
     ex.extraQty = sign * fnum("EXQT");
     ex.bags = editionA() ? 0 : sign * fnum("BAGS");
+    // A dairy's milk lines move their fat and solids-not-fat units too.
+    const MilkUnits milk = milkUnits(item, fnum("GQY"), fnum("BQY1"), fnum("BQY2"));
+    ex.fats = sign * milk.fats;
+    ex.snfs = sign * milk.snfs;
     const Value savedGod = rs::GOD_S.value();
     rs::GOD_S.setPublic(Value::str(xb::padr(ftext("GOD"), 5)));
     const std::string rev = back ? "1" : "0";

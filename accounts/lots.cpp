@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -268,6 +269,41 @@ double slabQuantity(std::string_view system, double lengthInches, double widthIn
     if (s.empty() || (s[0] >= '0' && s[0] <= '3')) q /= 144;
     if (pieces > 0) q *= pieces;
     return std::round(q * 1000) / 1000;
+}
+
+double chargeableSize(double inches, std::string_view rule) {
+    double best = 0;
+    bool found = false;
+    size_t at = 0;
+    const std::string r(rule);
+    while (at <= r.size()) {
+        size_t comma = r.find(',', at);
+        if (comma == std::string::npos) comma = r.size();
+        const std::string part = xb::alltrim(r.substr(at, comma - at));
+        char* end = nullptr;
+        const double size = part.empty() ? 0 : std::strtod(part.c_str(), &end);
+        if (!part.empty() && end && *end == '\0' && size > 0 && size >= inches - 0.0000005 && (!found || size < best)) {
+            best = size;
+            found = true;
+        }
+        at = comma + 1;
+    }
+    return found ? best : inches;
+}
+
+std::string sizeRuleText(std::string_view code) {
+    if (xb::alltrim(code).empty()) return {};
+    areas::Keep keep;
+    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+    if (!keep.select("SYSFIRM")) return {};
+    xb::dbSetOrder(1);
+    const std::string key = std::string(1, char(0x97)) + xb::left(xb::alltrim(code), 1);
+    if (!xb::dbSeek(Value::str(key), 0) || xb::deleted()) return {};
+    return xb::alltrim(xb::padr(ftext("VV"), 40) + ftext("VV1"));
+}
+
+std::string tareRefusal(double gross, double tare) {
+    return gross - tare > 0.0000005 ? std::string() : "Invalid tare wt ";
 }
 
 std::string lotPickRefusal(const LotPick& p) {

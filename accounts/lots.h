@@ -43,6 +43,17 @@ std::string lotIssueRefusal(double line = 0);
 // product of the two; times the pieces when pieces is above 0.
 double slabQuantity(std::string_view system, double lengthInches, double widthInches, double pieces = 0);
 
+// A slab's side (inches) turned into its chargeable size by a size rule, the comma-separated
+// sizes (inches) a side is charged at: the smallest size not below the side; a side above every
+// size, or no rule, is charged as measured.
+double chargeableSize(double inches, std::string_view rule);
+// The text of the size rule code (code-book rows of code 151: VV + VV1); "" when none.
+std::string sizeRuleText(std::string_view code);
+
+// A lot weighed gross and tare (items in "KG" under client variant "@"): the net must be above 0
+// ("Invalid tare wt ").
+std::string tareRefusal(double gross, double tare);
+
 // The refusal, when a lot is picked for an issue line, of a lot that lies in another godown or
 // stock head or is the second lot of a one-lot line: "" when it may be drawn.
 struct LotPick {

@@ -103,6 +103,35 @@ void refuseClaimedStockVoucher(std::string_view key, const std::string& why);
 // "By production", and one line per component). Returns the number of vouchers posted.
 int productionFromSales(const std::vector<std::string>& bills, std::string_view date);
 
+// The account involved in a line ("Enter account name involve in stock operation or search
+// letters"): asked outside a dairy (business "9") under client variant "@", whose lot lines draw
+// on the party's sale orders, or when the firm's field table of the entry box ("jjb0A") names its
+// field kAccountField.
+constexpr int kAccountField = 4;
+bool accountAsked();
+
+// A sale order line of a party still to be delivered: the reference kept by the line (order
+// entry + line, OEN + OREC1), the text shown in the pick and what is outstanding.
+struct SaleOrderLine {
+    std::string ref, text;
+    double outstanding = 0;
+};
+// The party's order lines of the item dated up to date ("" every date) with a quantity left
+// (ordered less executed above 0), not closed (FLG "0") or freed.
+std::vector<SaleOrderLine> pendingSaleOrders(std::string_view party, std::string_view item, std::string_view date);
+
+// A dairy's milk figures of a line (business "9"): the fat and solids-not-fat units the item's
+// stored formula gives for the quantity, fat and CLR; 0 and 0 elsewhere or for items the formula
+// does not price.
+struct MilkUnits {
+    double fats = 0, snfs = 0;
+};
+MilkUnits milkUnits(std::string_view item, double qty, double fat, double clr);
+// The quantity a dairy's production line of product proposes: the product's production formula
+// (recipe row of the milk item) over the first buffer line of an item the recipe takes, with its
+// quantity, fat and CLR; 0 when none applies.
+double proposedProduction(std::string_view product);
+
 // AGPRG1: the stock-voucher menu procedure.
 void AGPRG1();
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "accounts/stock.h"
+#include "accounts/stock_row.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
 #include "core/folders.h"
@@ -88,14 +90,15 @@ struct Share {
     double qty = 0;
 };
 
-// The cost-centre shares of a voucher line ("I" + the key's last 7 characters + the line).
-std::vector<Share> sharesOf(const std::string& key, const std::string& ent) {
+// The cost-centre shares of a document line: owner is "I" + a voucher key's last 7 characters, or
+// "P" + a purchase bill key.
+std::vector<Share> sharesOf(const std::string& owner, const std::string& ent) {
     std::vector<Share> out;
     areas::Keep keep;
     areas::OpenIfNeeded bp("BPAID", "bpaid1", "bpaid2");
     if (!keep.select("BPAID")) return out;
     xb::dbSetOrder(1);
-    const std::string k = "I" + xb::padr(key, 8).substr(1, 7) + xb::padr(ent, 3);
+    const std::string k = xb::padr(owner, 8) + xb::padr(ent, 3);
     for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("TVR") + ftext("ENT") == k; xb::dbSkip(1))
         if (!xb::deleted()) out.push_back({ftext("BBN0"), std::fabs(fnum("TAT"))});
     return out;
@@ -204,6 +207,90 @@ bool chooseOutput(int row, std::string& file) {
 const std::vector<std::string> kKeyNames = {"Alphabetic", "Numeric user code", "User code",   "Group 1", "Group 2",
                                             "Group 3",    "Stock head wise",   "Godown wise", "A/c wise"};
 
+// The rows the checklist takes from the purchase lines of the period that carry no stock (STOCK
+// "1"), dated by the bill or, when the firm keeps stock by challan date, by the challan: key "P" +
+// the bill key, activity "p" going out, the supplier's invoice text and date as the description.
+// A line charged to cost centres gives one row a share (its part of the quantity) when split, and
+// none by cost centre without shares. Returns the rows written to the work table (selected).
+int addPurchaseRows(const StockChecklist& c, std::map<std::string, ItemKeys>& items,
+                    std::map<std::string, std::string>& centres) {
+    const int work = xb::currentArea();
+    struct Line {
+        StockRow row;
+        std::string date;
+    };
+    std::vector<Line> lines;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded pb("PBILLS", "pbbn");
+        if (!keep.select("PBILLS")) return 0;
+        const std::string saved = xb::dbFilter();
+        if (!saved.empty()) xb::dbClearFilter();
+        xb::dbSetOrder(0);
+        const bool byChallan = xb::alltrim(rs::F_STKDT.text()) == "1";
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            const std::string bill = ftext("BBN");
+            if (xb::deleted() || ftextTrim("STOCK") != "1" || bill.empty() || bill[0] == '*' ||
+                bill.compare(0, 7, "0000000") == 0)
+                continue;
+            const std::string date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+            if (date < c.from || date > c.to) continue;
+            lines.push_back({readStockRow(), date});
+        }
+        if (!saved.empty()) xb::dbSetFilter(saved);
+    }
+    const bool byCentre = c.order == ChecklistOrder::CostCentre;
+    int written = 0;
+    for (const Line& l : lines) {
+        const std::string bill = xb::padr(l.row.text("BBN"), 7), ent = xb::padr(l.row.text("ENT"), 3);
+        const double qty = std::fabs(l.row.num("BQY"));
+        std::vector<Share> shares;
+        if (c.splitPurchases || byCentre) {
+            const std::vector<Share> parts = sharesOf("P" + bill, ent);
+            double total = 0;
+            for (const Share& s : parts) total += s.qty;
+            if (total > 0)
+                for (const Share& s : parts) shares.push_back({s.centre, qty * s.qty / total});
+        }
+        if (shares.empty()) {
+            if (byCentre && c.splitPurchases) continue;
+            shares.push_back({"", qty});
+        }
+        const PurchaseInvoice inv = purchaseInvoice(bill);
+        const std::string invDate = inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date));
+        const double rate =
+            l.row.num("BPE") != 0 ? l.row.num("BPE") : (qty != 0 ? std::fabs(l.row.num("BAT")) / qty : 0);
+        xb::dbSelectArea(work);
+        for (const Share& s : shares) {
+            xb::dbAppend();
+            const std::pair<const char*, Value> f[] = {{"GVR", Value::str("P" + bill)},
+                                                       {"ENT", Value::str(ent)},
+                                                       {"GDE", Value::str(l.date)},
+                                                       {"GPC", Value::str(l.row.text("BIC"))},
+                                                       {"GSH", Value::str(l.row.text("BGC"))},
+                                                       {"GSC", Value::str(l.row.text("BSC"))},
+                                                       {"GOD", Value::str(l.row.text("GOD"))},
+                                                       {"GQY", Value::num(s.qty)},
+                                                       {"GPE", Value::num(rate)},
+                                                       {"GOC", Value::str("p")},
+                                                       {"GAF", Value::str("1")},
+                                                       {"VTYPE", Value::str(l.row.text("VTYPE"))}};
+            for (const auto& [n, v] : f) xb::fieldPut(n, v);
+            std::string sortKey;
+            if (c.order == ChecklistOrder::Specific) {
+                const ItemKeys& ik = itemKeys(items, l.row.text("BIC"));
+                for (ChecklistKey k : c.keys) sortKey += keyPart(k, ik);
+            }
+            xb::fieldPut("GNN",
+                         Value::str(xb::padr(inv.text + " " + invDate, kDescription) + xb::left(sortKey, kSortKey)));
+            if (!s.centre.empty())
+                xb::fieldPut("COSTC", Value::str(xb::padr(centreName(centres, s.centre), 10) + xb::padr(s.centre, 5)));
+            ++written;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 std::string checklistPeriodRefusal(std::string_view from, std::string_view to) {
@@ -248,7 +335,7 @@ int buildStockChecklist(const StockChecklist& c) {
         const std::string gnn = xb::padr(ftext("GNN"), kDescription) + xb::left(sortKey, kSortKey);
         std::vector<Share> shares;
         if (c.order == ChecklistOrder::CostCentre) {
-            shares = sharesOf(ftext("GVR"), ftext("ENT"));
+            shares = sharesOf("I" + ftext("GVR").substr(1, 7), ftext("ENT"));
             if (shares.empty()) continue;
         } else {
             shares.push_back({"", fnum("GQY")});
@@ -266,6 +353,8 @@ int buildStockChecklist(const StockChecklist& c) {
         }
         keep.select("GODOWN");
     }
+    xb::dbSelectArea(work);
+    if (c.purchases) written += addPurchaseRows(c, items, centres);
     xb::dbSelectArea(work);
     const char* index = c.order == ChecklistOrder::Specific     ? "SUBSTR(GNN,31)+GDE+GVR+ENT"
                         : c.order == ChecklistOrder::CostCentre ? "COSTC+GDE"
@@ -325,6 +414,8 @@ void STKPRN() {
         if (cost == 0) return;
         costing.setPublic(Value::str(std::to_string(cost - 1)));
     }
+    c.purchases = formatUses(key, {"H009"});
+    c.splitPurchases = !formatUses(key, {"D015", "D016", "D017"});
     xb::dispOutAt(14, 22, "Output    :");
     std::string file;
     if (!chooseOutput(14, file)) return;

@@ -19,6 +19,9 @@ struct StockChecklist {
     std::string from, to;  // yyyymmdd
     ChecklistOrder order = ChecklistOrder::Entry;
     std::vector<ChecklistKey> keys;
+    // The purchase lines that carry no stock are added (the format prints bill dates), each split
+    // into its cost-centre shares unless the format prints the bottom rows instead.
+    bool purchases = false, splitPurchases = true;
 };
 
 // The period of the checklist: both dates within the financial year ("Invalid date "), the last
@@ -28,8 +31,10 @@ std::string checklistPeriodRefusal(std::string_view from, std::string_view to);
 // Fills the node's work table tgodown (made afresh, left open under its name) with the live
 // voucher rows dated from..to: the sort key of the specific index written after character 30 of
 // GNN; by cost centre one row per share of the line (COSTC = centre name (10) + code (5), GQY
-// its quantity), lines without shares left out. The index follows the order: date + key + line,
-// the sort key, or COSTC + date. Returns the rows written; -1 when the table cannot be made.
+// its quantity), lines without shares left out. With purchases, the purchase lines of the period
+// that carry no stock follow as rows "P" + bill key of activity "p" going out (movement "1"), the
+// supplier's invoice text and date as description, split by cost centre as asked. The index follows the order: date +
+// key + line, the sort key, or COSTC + date. Returns the rows written; -1 when the table cannot be made.
 int buildStockChecklist(const StockChecklist& c);
 
 // STKPRN: the checklist dialog (format of kind "065", period, order, costing when the format asks

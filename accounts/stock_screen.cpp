@@ -229,11 +229,123 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
+// The further details of a vehicle received: key and coupon numbers, colour, factory town (area
+// code of kind "A"), manufacturing year, vehicle id, battery make (area code of kind "B"), freight
+// and two lines of tyre numbers. False when left.
+bool vehicleDetails(Fields& f) {
+    struct Ask {
+        const char *field, *prompt;
+        int len;
+        char areaKind;  // an area code of this kind, or 0
+    };
+    static const Ask kAsks[] = {
+        {"KEYNO", "Enter key no.", 20, 0},
+        {"COUPEN", "Enter coupon no.", 20, 0},
+        {"COLOUR1", "Enter colour of the vehicle", 20, 0},
+        {"FACTTOWN", "Enter factory town code", 5, 'A'},
+        {"MANFYEAR", "Enter manufacturing year", 4, 0},
+        {"VEHID", "Enter vehicle id", 20, 0},
+        {"BATMAKE", "Enter battery make code", 5, 'B'},
+        {"TYRENO1", "Enter tyre numbers", 50, 0},
+        {"TYRENO2", "Enter tyre numbers", 50, 0},
+    };
+    std::vector<Value> values;
+    for (const Ask& a : kAsks) values.push_back(Value::str(std::string(size_t(a.len), ' ')));
+    Value freight = Value::numw(0, 13, 2);
+    size_t i = 0;
+    while (i <= std::size(kAsks)) {
+        bool back = false;
+        if (i == std::size(kAsks)) {
+            if (!askStockField(21, 15, "Enter freight of the vehicle", freight, back, "'9999999999.99'")) return false;
+            if (back) {
+                --i;
+                continue;
+            }
+            break;
+        }
+        const Ask& a = kAsks[i];
+        if (!askStockField(21, 15, a.prompt, values[i], back)) return false;
+        if (back) {
+            if (i == 0) return false;
+            --i;
+            continue;
+        }
+        const std::string code = xb::alltrim(values[i].s());
+        if (a.areaKind != 0 && !code.empty()) {
+            bool known = code[0] == a.areaKind;
+            if (known) {
+                areas::Keep keep;
+                areas::OpenIfNeeded ar("AREA", "ace");
+                known = keep.select("AREA") && (xb::dbSetOrder(1), xb::dbSeek(Value::str(xb::padr(code, 5)), 0));
+            }
+            if (!known) {
+                BWARN(23, a.areaKind == 'A' ? "Such town does not exist" : "Such battery make does not exist");
+                continue;
+            }
+        }
+        ++i;
+    }
+    for (size_t k = 0; k < std::size(kAsks); ++k) f.emplace_back(kAsks[k].field, values[k]);
+    f.emplace_back("FREIGHT", Value::num(freight.n()));
+    return true;
+}
+
+// A lot of the sale-order variant: pieces, length and, for an item kept in "KG", its gross and
+// tare weight, whose difference is the quantity; an extra detail of the lot. False when left.
+bool weighedDetails(Fields& f, double& qty, const std::string& item) {
+    const bool weighed = xb::upper(xb::alltrim(productField(item, "UT1"))) == "KG";
+    Value pieces = Value::numw(0, 8, 0), length = Value::numw(0, 8, 2);
+    Value gross = Value::numw(0, 10, 3), tare = Value::numw(0, 10, 3), detail = Value::str(std::string(45, ' '));
+    int step = 0;
+    while (step < 5) {
+        bool back = false, ok = true;
+        switch (step) {
+        case 0:
+            ok = askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'");
+            break;
+        case 1:
+            ok = askStockField(21, 15, "Enter length", length, back, "'99999.99'");
+            break;
+        case 2:
+            if (!weighed) break;
+            ok = askStockField(21, 15, "Enter gross weight", gross, back, "'999999.999'");
+            break;
+        case 3:
+            if (!weighed) break;
+            ok = askStockField(21, 15, "Enter tare weight", tare, back, "'999999.999'");
+            if (ok && !back) {
+                if (const std::string why = tareRefusal(gross.n(), tare.n()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+            }
+            break;
+        case 4:
+            ok = askStockField(21, 15, "Enter detail of the lot", detail, back);
+            break;
+        }
+        if (!ok) return false;
+        if (back) {
+            if (step == 0) return false;
+            --step;
+            continue;
+        }
+        ++step;
+    }
+    f.insert(f.end(), {{"PCS", Value::num(pieces.n())}, {"PLEN", Value::num(length.n())}, {"LOTDS1", detail}});
+    if (weighed) {
+        f.insert(f.end(), {{"RDG1", Value::num(gross.n())}, {"RDG2", Value::num(tare.n())}});
+        qty = std::round((gross.n() - tare.n()) * 1000) / 1000;
+    }
+    return true;
+}
+
 // The details a receipt's lot keeps by the firm's kind of business: a slab's measuring system and
 // size, which give the quantity ("e"); a vehicle's engine and battery numbers ("g"); else the
 // manufacturing and expiry dates when the firm keeps them (F_EXPY "1"). False when left.
-bool receiptDetails(Fields& f, double& qty) {
+bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::string& sizeRule) {
     const std::string business = xb::alltrim(rs::MFCODE.text());
+    const std::string variant = xb::alltrim(rs::X_CL.text());
     bool back = false;
     if (business == "e") {
         static const std::vector<std::string> kSystems = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
@@ -242,17 +354,27 @@ bool receiptDetails(Fields& f, double& qty) {
         int cur = 0;
         if (listBox("Select measuring system of the slab", kSystems, {}, cur) == xb::K_ESC) return false;
         const std::string system = std::to_string(cur);
-        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2);
+        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2), pieces = Value::numw(0, 8, 0);
+        const bool byPieces = variant == "x";
+        const std::string rule = sizeRuleText(sizeRule);
         for (;;) {
-            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) return false;
+            if (byPieces && (!askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'") || back))
+                return false;
+            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) {
+                if (byPieces && back) continue;
+                return false;
+            }
             if (!askStockField(21, 45, "Enter width of the slab", width, back, "'99999.99'") || back) continue;
-            const double l = TO_INCH(length.n(), system), w = TO_INCH(width.n(), system);
-            const double q = slabQuantity(system, l, w);
+            // Each side is charged at the size its rule gives.
+            const double l = chargeableSize(TO_INCH(length.n(), system), rule);
+            const double w = chargeableSize(TO_INCH(width.n(), system), rule);
+            const double q = slabQuantity(system, l, w, byPieces ? pieces.n() : 0);
             if (!(q > 0)) {
                 BWARN(23, "Invalid sqft");
                 continue;
             }
             f.insert(f.end(), {{"PDI", Value::str(system)}, {"RDG1", Value::num(l)}, {"RDG2", Value::num(w)}});
+            if (byPieces) f.emplace_back("PCS", Value::num(pieces.n()));
             qty = q;
             return true;
         }
@@ -269,8 +391,9 @@ bool receiptDetails(Fields& f, double& qty) {
         }
         if (!askStockField(21, 30, "Enter battery no.", battery, back) || back) return false;
         f.emplace_back("LOTDS1", Value::str(xb::padr(engine.s(), 25) + xb::padr(battery.s(), 20)));
-        return true;
+        return vehicleDetails(f);
     }
+    if (variant == "@") return weighedDetails(f, qty, item);
     if (xb::alltrim(rs::F_EXPY.text()) == "1") {
         Value made = Value::date(xb::today()), expiry = Value::date(xb::today());
         for (;;) {
@@ -290,7 +413,8 @@ bool receiptDetails(Fields& f, double& qty) {
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
-             const std::string& godown) {
+             const std::string& godown, const std::string& party, const std::string& order,
+             const std::string& sizeRule) {
     {
         areas::Keep keep;
         keep.select("TPACKING");
@@ -329,6 +453,12 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
                 BWARN(23, "Invalid lot no.");
                 continue;
             }
+            // Under client variant "@" a lot is drawn only for the party and order it came in for.
+            if (xb::alltrim(rs::X_CL.text()) == "@" &&
+                (ftext("GSC") != xb::padr(party, 5) || xb::alltrim(ftext("OOEN")) != xb::alltrim(order))) {
+                BWARN(23, "Invalid lot no.");
+                continue;
+            }
             LotPick pick{ftext("GOD"), ftext("GSH"), godown, head, rs::I_GOD.text() == "Y", false, 0};
             if (const std::string why = lotPickRefusal(pick); !why.empty()) {
                 BWARN(23, why);
@@ -342,7 +472,7 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
         } else {
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
             const double typed = qty;
-            if (!receiptDetails(f, qty)) return false;
+            if (!receiptDetails(f, qty, item, sizeRule)) return false;
             if (qty != typed) {
                 // A slab's size gives the line its quantity.
                 areas::Keep keep;
@@ -364,6 +494,77 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
     }
 }
 
+// Whether a line of the item asks its size rule: slabs (business "e") in edition A, items of the
+// first second type.
+bool sizeRuleAsked(const std::string& item) {
+    return xb::alltrim(rs::MFCODE.text()) == "e" && xb::upper(xb::alltrim(rs::MVL.text())) == "A" &&
+           xb::alltrim(productField(item, "PBASE1")) == "0";
+}
+
+// The size rule of the line: blank (none) or a code of the firm's size rules ("Invalid size rule
+// code"). False when left.
+bool askSizeRule(Value& rule) {
+    for (;;) {
+        bool back = false;
+        if (!askStockField(6, 60, "Press <F1> for list of size rules", rule, back) || back) return false;
+        const std::string code = xb::alltrim(rule.s());
+        if (code.empty() || !sizeRuleText(code).empty()) return true;
+        BWARN(23, "Invalid size rule code");
+    }
+}
+
+// Whether the voucher's series is one of new vehicles (business "g", the series' CH1 "0").
+bool seriesOfNewVehicles() {
+    if (xb::alltrim(rs::MFCODE.text()) != "g") return false;
+    areas::Keep keep;
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("l" + xb::left(xb::alltrim(rs::MVTYPE.text()), 1)), 0) && ftextTrim("CH1") == "0";
+}
+
+// The account involved: blank (none) or an account of master ("Such account not exists ").
+std::string accountRefusal(const std::string& code) {
+    if (xb::alltrim(code).empty()) return {};
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(xb::alltrim(code), 5)), 0) ? std::string()
+                                                                     : "Such account not exists " + xb::alltrim(code);
+}
+
+// Under client variant "@" a line of an item kept by lot ("1") takes the party's sale order
+// (order: OEN + OREC1): the order pick registered for bills when there is one, else the party's
+// outstanding order lines of the item. None: the operator may go on without. False to ask the
+// account again.
+bool saleOrderOfLine(const std::string& item, const std::string& party, const std::string& date, std::string& order) {
+    if (xb::alltrim(rs::X_CL.text()) != "@" || xb::alltrim(productField(item, "LOTDTL")) != "1") return true;
+    if (xb::findProc("ORDER2") != nullptr) {
+        Value ref = Value::str(order);
+        xb::ArgList args;
+        args.add(Value::str(item));
+        args.addRef(ref);
+        xb::Args a = args.args();
+        xb::callProc("ORDER2", a);
+        order = ref.isStr() ? ref.s() : std::string();
+        return true;
+    }
+    const std::vector<SaleOrderLine> orders = pendingSaleOrders(party, item, date);
+    if (orders.empty()) {
+        if (!yes("Sale order not found for this stock voucher,<Y> to accept any way")) return false;
+        order.clear();
+        return true;
+    }
+    std::vector<std::string> texts;
+    int cur = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        texts.push_back(orders[i].text);
+        if (orders[i].ref == order) cur = int(i);
+    }
+    if (listBox("Select sales order for this bill", texts, {}, cur) == xb::K_ESC) return false;
+    order = orders[size_t(cur)].ref;
+    return true;
+}
+
 // Whether a line of the item asks its gross and less-others quantities: the second edition letter
 // "G", or business type "9" for items of the first second type (milk, by fats and CLR).
 bool grossAsked(const std::string& item) {
@@ -376,6 +577,8 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     Value act = Value::str(" "), item = Value::str("     "), head = Value::str("     "), god = Value::str("     ");
     Value qty = Value::numw(0, 12, 3), cost = Value::numw(0, 12, 2), text = Value::str(std::string(30, ' '));
     Value gross = Value::numw(0, 12, 3), less = Value::numw(0, 12, 3);
+    Value party = Value::str("     "), sizeRule = Value::str(" ");
+    std::string order;
     double oldQty = 0;
     if (line > 0) {
         areas::Keep keep;
@@ -391,6 +594,9 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         text = Value::str(xb::padr(ftext("DES"), 30));
         gross = Value::numw(fnum("BQY1"), 12, 3);
         less = Value::numw(fnum("BQY2"), 12, 3);
+        party = Value::str(xb::padr(ftext("GSC"), 5));
+        sizeRule = Value::str(xb::padr(ftext("SIZERULE"), 1));
+        order = ftext("OEN");
     }
     xb::clearArea(3, 0, 22, 79);
     BOX(4, 0, 15, 79);
@@ -398,9 +604,11 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     for (int i = 0; i < 7; ++i) xb::dispOutAt(5 + i, 2, labels[i]);
     const bool godowns = rs::I_GOD.text() == "Y";
     const bool manufacturer = xb::alltrim(rs::PMANF.text()) == "0";
+    const bool askAccount = accountAsked();
+    if (askAccount) xb::dispOutAt(12, 2, "Account");
     Activity a;
     int step = 0;
-    while (step < 8) {
+    while (step < 9) {
         bool back = false;
         bool ok = true;
         switch (step) {
@@ -430,6 +638,12 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                     BWARN(23, why);
                     continue;
                 }
+                // A vehicle dealer's series of new vehicles takes only items of type "0".
+                if (seriesOfNewVehicles() && xb::alltrim(productField(item.s(), "ITYPE")) != "0") {
+                    BWARN(23, "Such product not exists");
+                    continue;
+                }
+                if (sizeRuleAsked(item.s()) && !askSizeRule(sizeRule)) continue;
                 if (xb::alltrim(head.s()).empty()) head = Value::str(xb::padr(defaultStockHead(item.s()), 5));
                 if (xb::alltrim(rs::I_STK.text()) == "0") {
                     std::string g = god.s();
@@ -452,6 +666,17 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             break;
         }
         case 3:
+            if (!askAccount) break;
+            ok = askStockField(12, 16, "Enter account name involve in stock operation or search letters", party, back);
+            if (ok && !back) {
+                if (const std::string why = accountRefusal(party.s()); !why.empty()) {
+                    BWARN(23, why);
+                    continue;
+                }
+                if (!saleOrderOfLine(item.s(), party.s(), date, order)) continue;
+            }
+            break;
+        case 4:
             if (!godowns) break;
             ok = askStockField(8, 16, "Enter godown code", god, back);
             if (ok && !back) {
@@ -463,7 +688,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
-        case 4: {
+        case 5: {
             const bool both = grossAsked(item.s());
             if (both) {
                 // Gross and less-others quantities (fats and CLR of milk); with the second edition
@@ -482,6 +707,9 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
                 if (xb::alltrim(rs::MVL0.text()) == "G") qty = Value::numw(gross.n() - less.n(), 12, 3);
             }
+            // A dairy's production line proposes what the day's milk gives.
+            if (a.code == "B" && newVoucher && line == 0 && qty.n() == 0)
+                if (const double q = proposedProduction(item.s()); q > 0) qty = Value::numw(q, 12, 3);
             ok = askStockField(9, both ? 48 : 16, "Enter net quantity ", qty, back, "'99999999.999'");
             if (ok && !back) {
                 if (!(qty.n() > 0)) {
@@ -498,7 +726,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             }
             break;
         }
-        case 5:
+        case 6:
             if (!(a.code == "N" || manufacturer)) break;
             ok = askStockField(10, 16, "Enter initial cost price of product", cost, back, "'999999999.99'");
             if (ok && !back) {
@@ -509,10 +737,10 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 }
             }
             break;
-        case 6:
+        case 7:
             ok = askStockField(11, 16, "Enter Brief description of entry", text, back);
             break;
-        case 7: {
+        case 8: {
             const std::string answer = xb::upper(BWARN(23, "Confirm entries,<R>=To repeat"));
             if (answer == "R") {
                 step = 0;
@@ -541,15 +769,16 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             xb::dbGoTo(rec);
         }
         const Fields f = {
-            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)}, {"DIC", Value::str(item.s())},
-            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},    {"DQY", Value::num(qty.n())},
-            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},   {"TDE", Value::str(date)},
-            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())}};
+            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)},       {"DIC", Value::str(item.s())},
+            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},          {"DQY", Value::num(qty.n())},
+            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},         {"TDE", Value::str(date)},
+            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())},        {"GSC", Value::str(party.s())},
+            {"OEN", Value::str(order)},      {"SIZERULE", Value::str(sizeRule.s())}};
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }
     if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) && line == 0 &&
-        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s())) {
+        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order, sizeRule.s())) {
         areas::Keep keep;
         keep.select("TRANS2");
         xb::dbGoTo(rec);
@@ -558,6 +787,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         return false;
     }
     if (a.code == "B" && newVoucher && line == 0 && manufacturer && xb::alltrim(rs::X_CL.text()) != "@" &&
+        (xb::alltrim(rs::MFCODE.text()) != "9" || bufferLines().size() == 1) &&
         yes("Press <Y> to make auto consumption entries by raw material"))
         addConsumptionLines(rec);
     return true;

@@ -173,6 +173,7 @@ void loadVoucher(const std::string& key) {
                                 {"BTE", xb::fieldGet("BTE")}});
             }
     }
+    loadDueDates(key);
     areas::Keep keep;
     for (auto [alias, list] : {std::pair{"TRANS2", &rows}, {"TBPAID", &paid}}) {
         keep.select(alias);
@@ -207,6 +208,7 @@ void removeLine(uint32_t rec) {
     if (!keep.select("TRANS2")) return;
     xb::dbGoTo(rec);
     const std::string ent = ftext("ENT"), hid = ftext("HID");
+    dropLineDueDates(int(fnum("IRATE")));
     if (hid == "X" || hid == "T") {
         for (const char* f : {"RDIFF", "CDISC", "ETAT0"}) xb::fieldPut(f, Value::num(0));
         refreshGeneratedLines(rec, discountHeads(), accountOf(ftext("TCE")).deductionHead);
@@ -230,6 +232,14 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     keep.select("TRANS2");
     xb::dbGoTo(rec);
     return xb::fieldGet(name);
+}
+
+// The serial of the buffer line at rec (its IRATE), or the one a new line (0) is saved with: its
+// record number.
+int lineSerial(uint32_t rec) {
+    if (rec) return int(lineField(rec, "IRATE", Value::num(0)).n());
+    areas::Keep keep;
+    return keep.select("TRANS2") ? int(xb::lastRec()) + 1 : 0;
 }
 
 // The hundi kind of the voucher series (its code-book row "k" + letter, CH1; blank is "0").
@@ -376,8 +386,8 @@ Differences unpaidBills(const std::string& account, const std::string& ent, cons
 
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
-bool keyLine(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
-             int row, const std::string& account, const std::string& lastText) {
+bool keyLineFields(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
+                   int row, const std::string& account, const std::string& lastText) {
     const Account acct = accountOf(account);
     xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
     const double former = lineField(rec, "TAT", Value::num(0)).n();
@@ -390,6 +400,10 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
+    // A line of a hundi-issue series on a party keeps the hundi's due dates (under the serial the
+    // line is saved with; the voucher key comes at posting).
+    if (seriesKind(series) == "1" && acct.gp1 != "1" && (acct.groupKind == "2" || acct.groupKind == "3"))
+        PRATIO3(dueDateLineKey(lineSerial(rec)), dateText(rs::XDT.value()), kDueDateBuffer);
     // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
     if (seriesKind(series) == "2") {
         bool linked = false;
@@ -407,6 +421,12 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
         return out;
     }();
     Value amount = Value::numw(std::fabs(former), 10, 2);
+    // A new line proposes the amount that balances the voucher (the interest series excepted).
+    if (!rec && series != "I") {
+        const Lines l = readLines();
+        if (const double balancing = areas::round(credit ? l.debit - l.credit : l.credit - l.debit, 2); balancing > 0)
+            amount = Value::numw(balancing, 10, 2);
+    }
     // F2 as the first key at the amount of a party kept bill-wise with differences: the unpaid
     // bills, paid with rate difference and cash discount; the line takes what they come to.
     Differences picks;
@@ -524,6 +544,15 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     }
     refreshGeneratedLines(at, discountHeads(), acct.deductionHead);
     return true;
+}
+
+// A new line (rec 0) that is left drops the due dates keyed for it.
+bool keyLine(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
+             int row, const std::string& account, const std::string& lastText) {
+    const int serial = lineSerial(rec);
+    const bool kept = keyLineFields(key, series, edit, ent, rec, row, account, lastText);
+    if (!kept && !rec) dropLineDueDates(serial);
+    return kept;
 }
 
 // The line list (Up at the account): Enter changes a line, Del removes it, F4 keeps its note
@@ -646,6 +675,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
     put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
+    put(rs::XDT, Value::str(date));    // the date the line dialogs propose
     const double formerCash = -readLines().sum;
     for (;;) {
         showLines(cash);
@@ -766,7 +796,7 @@ void KTPRG1() {
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     FirmTable pbtemp("PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"});
     FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
-    FirmTable area1("AREA1", {"ace1"});
+    FirmTable area1("AREA1", {"ace1"}), duehundi("DUEHUNDI", {"tvrn"});
     if (!emptyBuffers()) return;
     const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string savedAs;  // the number of the voucher saved last, shown over the next one

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -169,6 +170,33 @@ std::string LASTITEM() {
     return "00001";
 }
 
+namespace {
+
+// The code of a new item of a firm of client letter "E": "z" and four digits, the first not in
+// use from z0001 (product must be open); "" when all are taken.
+std::string lastZItem() {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return "z0001";
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    int want = 1;
+    for (xb::dbSeek(Value::str("z"), 1); !xb::eof() && want <= 9999; xb::dbSkip()) {
+        const std::string code = ftext("IIC");
+        if (code.empty() || code[0] != 'z') break;
+        if (code.substr(1, 4).find_first_not_of("0123456789") != std::string::npos) continue;
+        const int n = std::atoi(code.substr(1, 4).c_str());
+        if (n < want) continue;
+        if (n > want) break;
+        ++want;
+    }
+    return want <= 9999 ? fmt::format("z{:04d}", want) : std::string();
+}
+
+// The code proposed for a new item: a "z" code for client letter "E", else LASTITEM's.
+std::string newItemCode() { return xb::alltrim(rs::MVLX.text()) == "E" ? lastZItem() : LASTITEM(); }
+
+}  // namespace
+
 // --- DNARA ----------------------------------------------------------------------------------------
 
 void DNARA(const std::string& item, std::string& text, const std::string& mode) {
@@ -271,7 +299,8 @@ const std::vector<Question>& questions() {
         {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
         {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
         {"RTDC", 23, "Cost decimals", kMain, 15, 2, "'9'", "Enter decimals of cost price (0-4)"},
-        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'", "Enter cost price per first unit"},
+        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'",
+         "Enter cost price per first unit,<TAB> for taxpaid rate"},
         {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
         {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
         {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
@@ -400,6 +429,33 @@ bool codeKnown(const char* alias, const std::string& code, char kind) {
     return xb::dbSeek(Value::str(code), 0) && !xb::deleted();
 }
 
+// The goods heads one of the four head questions offers for the item's type: the accounts of the
+// schedules of that type (services: profit-and-loss schedules, fixed assets: fixed-asset
+// schedules, others: trading schedules) as GETSALEPUR lets them serve sales ("S"), purchases ("P")
+// or, for services and fixed assets, either ("O").
+std::vector<std::string> goodsHeadsFor(const std::string& field, const std::string& itemType) {
+    const std::string type = xb::alltrim(itemType);
+    const bool other = type == "3" || type == "4";
+    const std::string letters = xb::alltrim(type == "3"   ? rs::MPAL.text()
+                                            : type == "4" ? rs::M_FIXED.text()
+                                                          : rs::MTRADE.text());
+    std::vector<std::string> prefixes;
+    for (char c : letters) prefixes.emplace_back(1, c);
+    const std::string kind = other ? "O" : field.find("SALE") != std::string::npos ? "S" : "P";
+    return GETSALEPUR(prefixes, kind);
+}
+
+// The refusal of a goods head answer: "" for a blank or a head the item's type offers.
+std::string goodsHeadRefusal(const std::string& field, const std::string& head, const std::string& itemType) {
+    const std::string code = xb::rtrim(head);
+    if (code.empty()) return {};
+    if (!codeKnown("master", code, 0)) return "Such account not exists";
+    const std::vector<std::string> offered = goodsHeadsFor(field, itemType);
+    if (std::find(offered.begin(), offered.end(), code) != offered.end()) return {};
+    return field.find("SALE") != std::string::npos ? "Only goods heads of sales are permissible"
+                                                   : "Only goods heads of purchases are permissible";
+}
+
 // The item's unit quantity code: blank, a key of the code list (kind "^"), or a unit code that a
 // row of that kind names (the GST list installed with the data tree: "NOS", "KGS", ...).
 bool uqcKnown(const std::string& text) {
@@ -456,9 +512,10 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
     if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";
     if (field == "HSNCODE" && !codeKnown("area", text, '%')) return "Such hsncode does not exist";
     if (field == "UQC" && !uqcKnown(text)) return "Such UQC code does not exist";
-    if ((field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") &&
-        !codeKnown("master", text, 0))
-        return "Such account not exists";
+    if (field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") {
+        const std::string msg = goodsHeadRefusal(field, text, v["PBASE"].isStr() ? v["PBASE"].s() : std::string());
+        if (!msg.empty()) return msg;
+    }
     if (field == "ITCYES" && text != "Y" && text != "N" && text != " ") return "Invalid option";
     if (field == "CHKTIME" && (num("CHKTIME") < 1 || num("CHKTIME") > 24)) return "Invalid time/duration:";
     if ((field == "HSFR" || field == "HPFR" || field == "HVFR") && num(field.c_str()) < 0) return "Invalid fraction";
@@ -711,6 +768,26 @@ Answer readAnswer(const Question& q, Value& val) {
     return Answer::Taken;
 }
 
+// The goods head whose tax a tax-paid cost price holds: the purchase head within the state, else
+// (items without purchase heads) the sales head.
+std::string costPriceHead(Values& v) {
+    for (const char* f : {"SGSTPURCH", "SGSTSALE"}) {
+        const std::string head = v[f].isStr() ? xb::rtrim(v[f].s()) : std::string();
+        if (!head.empty()) return head;
+    }
+    return {};
+}
+
+// After the selling price changed from old: on Y the second selling price moves in the same
+// proportion, rounded to the selling decimals.
+void offerSecondPrice(Values& v, double old) {
+    const double now = v["IPE1"].n(), second = v["IPE1A"].n();
+    if (old <= 0 || std::fabs(now - old) < 0.00005 || second == 0) return;
+    if (xb::upper(BWARN(23, "Press  <Y> to change second selling price accoardingly")) != "Y") return;
+    const int dec = std::clamp(int(v["DEC_SPR"].n()), 0, 4);
+    v["IPE1A"] = Value::num(xb::roundHalfAway(second * now / old, dec), 4);
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
 // Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
 // one before or after it in name order (U, D). R stores the item and copies it to the firms
@@ -731,6 +808,9 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         v["PBASE"] = Value::str("0");
         v["PBASE1"] = Value::str("A");  // "A" while the second type is not asked
         for (const char* f : {"LOTDTL", "HSQTY", "HSPR", "HPQTY", "HPPR", "HVQTY"}) v[f] = Value::str("0");
+        // Oil traders keep their stock in litres.
+        const std::string client = xb::alltrim(rs::MVLX.text());
+        if (client == "I" || client == "k") v["BULK"] = Value::str(xb::padr("Ltrs", v["BULK"].s().size()));
     }
     const auto& qs = questions();
     const ScreenFields fields(kItemScreen);
@@ -784,7 +864,17 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         WARN(23, q.prompt);
         Value val = v[q.field];
         fields.arm(q.nr);
+        const std::string field = q.field;
+        // At the cost price Tab ends the read as itself: the price is worked out from a tax-paid rate.
+        const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
+        if (field == "IPE2") rs::TABFLAG.setPublic(Value::logic(true));
         const Answer a = readAnswer(q, val);
+        if (field == "IPE2") rs::TABFLAG.setPublic(tabFlag);
+        if (a == Answer::Taken && field == "IPE2" && xb::lastKey() == xb::K_TAB) {
+            double price = val.n();
+            TAXPAID0(price, costPriceHead(v), int(v["RTDC"].n()), q.row, valueCol(q));
+            val = Value::num(price, 4);
+        }
         if (a == Answer::Left) return Outcome::Left;  // nothing stored
         if (a == Answer::Again) continue;
         if (a == Answer::Back) {
@@ -802,8 +892,8 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             continue;
         }
         // Vehicle models are kept lot-wise.
-        if (std::string(q.field) == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0")
-            v["LOTDTL"] = Value::str("1");
+        if (field == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0") v["LOTDTL"] = Value::str("1");
+        if (field == "IPE1") offerSecondPrice(v, before.n());
         ++i;
     }
 }
@@ -853,7 +943,11 @@ SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, 
             while (n < 99999 && itemExists(std::to_string(n))) ++n;
             code = std::to_string(n);
         } else {
-            code = LASTITEM();
+            code = code[0] == 'z' ? lastZItem() : LASTITEM();
+            if (code.empty()) {
+                UN_LOCK();
+                return saveEnds(why, "No item code is free", SaveResult::Refused);
+            }
         }
     }
     FieldValues all{{"IIC", Value::str(code)},
@@ -932,7 +1026,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         const std::string typed = xb::rtrim(code.s());
         if (typed.empty()) {
             if (!numeric) {
-                editItem(LASTITEM(), 0);
+                const std::string proposed = newItemCode();
+                if (proposed.empty())
+                    BWARN(23, "No item code is free");
+                else
+                    editItem(proposed, 0);
                 continue;
             }
             while (nextNumber < 99999 && itemExists(std::to_string(nextNumber))) ++nextNumber;

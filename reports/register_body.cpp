@@ -15,6 +15,7 @@
 #include "core/workareas.h"
 #include "print/section.h"
 #include "reports/register.h"
+#include "reports/register_charges.h"
 #include "reports/register_gst.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
@@ -88,6 +89,8 @@ private:
     void balances(const std::string& party, const std::string& date, const std::string& bbn, double total);
     void interest(const std::string& bbn, const std::string& party, const std::string& date, double total);
     std::string purchasesOfDate(const std::string& date);
+    void chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const;
+    void chargeSummary(const reg::ChargeSums& s);
 
     // The masters' values the bands show, read once a run.
     struct Party {
@@ -106,6 +109,13 @@ private:
     int goodsSide_ = 0;  // columns of the goods-head list beside the lines (0 none)
     bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
     double groupInterest_ = 0, reportInterest_ = 0;
+    // Bottom charges: wanted by the format, their side list's columns beside the lines, the summary
+    // rows of the totals, the class from the head's class list, rows kept out of the total left out.
+    bool charges_ = false, chargeRows_ = false, chargeByList_ = false, skipNoCharge_ = false;
+    int chargeSide_ = 0;
+    reg::ChargeSums groupCharges_, reportCharges_;
+    std::map<char, std::string> classNames_;
+    std::string separator_ = " ";
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
@@ -366,6 +376,54 @@ std::string RegisterBody::purchasesOfDate(const std::string& date) {
     return reg::numberRuns(numbers);
 }
 
+// The charges of a level: the sums by taxability (059-061), the class amounts and names in the
+// order of the class lists (215-217, 218-220) and the reporting slots' amounts, bases and
+// cumulative amounts (slots 01-10, 11-20, 21-30).
+void RegisterBody::chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const {
+    char name[8];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(name, sizeof name, "%c%03d", letter, 59 + i);
+        setVar(name, amount12(s.byTaxability[i]));
+    }
+    const char* const lists[] = {"ABGC2A", "ABGC2B", "ABGC2C"};
+    for (int i = 0; i < 3; ++i) {
+        std::string values, names;
+        for (const std::string& cls : reg::list(lists[i])) {
+            if (cls.empty()) continue;
+            const auto it = s.classes.find(cls[0]);
+            const auto named = classNames_.find(cls[0]);
+            values += (values.empty() ? "" : separator_) + amount12(it == s.classes.end() ? 0 : it->second.net);
+            names += (names.empty() ? "" : separator_) + (named == classNames_.end() ? cls : named->second);
+        }
+        std::snprintf(name, sizeof name, "%c%03d", letter, 215 + i);
+        setVar(name, values);
+        std::snprintf(name, sizeof name, "%c%03d", letter, 218 + i);
+        setVar(name, names);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const reg::ChargeSums::Sum& slot = s.slots[size_t(i)];
+        const double values[] = {slot.net, slot.base, slot.cumulative};
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(name, sizeof name, "%s%02d", slots, 1 + i + 10 * k);
+            setVar(name, amount12(values[k]));
+        }
+    }
+}
+
+// The charge rows of a sub-total or the grand total through the summary band: one a class met,
+// its label, amount, base and cumulative amount.
+void RegisterBody::chargeSummary(const reg::ChargeSums& s) {
+    if (!chargeRows_) return;
+    for (const auto& [cls, sum] : s.classes) {
+        const auto named = classNames_.find(cls);
+        setVar("F354", std::string(1, cls) + ":" + (named == classNames_.end() ? std::string() : named->second));
+        setVar("F355", amount12(sum.net));
+        setVar("F356", amount12(sum.base));
+        setVar("F357", amount12(sum.cumulative));
+        band(prs::HDR6);
+    }
+}
+
 void RegisterBody::pageHead() {
     prs::H003.set(xb::Value::num(prs::PG.number()));
     band(prs::HDR1);
@@ -463,6 +521,19 @@ void RegisterBody::bill(int serial) {
             }
         }
     }
+    // The bottom charges by class: the bill's values, the group's and the report's sums.
+    std::vector<reg::BillCharge> charges;
+    if (charges_ && !voucher) {
+        charges = reg::billCharges(purchase_, bbn, party, date, skipNoCharge_, chargeByList_);
+        reg::ChargeSums billSums;
+        for (const reg::BillCharge& c : charges) {
+            classNames_.emplace(c.cls, c.name);
+            billSums.add(c);
+            groupCharges_.add(c);
+            reportCharges_.add(c);
+        }
+        chargeValues(billSums, 'C', "CE");
+    }
     for (const reg::GstLine& l : lines) names.push_back(itemName(l.item));
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
@@ -493,7 +564,23 @@ void RegisterBody::bill(int serial) {
             it->taxable += l.amount + l.taxb;
             it->qty += l.qty;
         }
-    const size_t rows = std::max(lines.size(), side.size());
+    // The bill's charges by class beside its lines: label, amount, base, rate, cumulative amount
+    // and the cumulative amount before the bill, as many columns as the format asks.
+    struct ChargeRow {
+        reg::BillCharge first;
+        double net = 0, base = 0, cumulative = 0;
+    };
+    std::vector<ChargeRow> chargeSide;
+    if (chargeSide_ > 0)
+        for (const reg::BillCharge& c : charges) {
+            auto it = std::find_if(chargeSide.begin(), chargeSide.end(),
+                                   [&](const ChargeRow& x) { return x.first.cls == c.cls; });
+            if (it == chargeSide.end()) it = chargeSide.insert(chargeSide.end(), ChargeRow{c});
+            it->net += c.net;
+            it->base += c.base;
+            it->cumulative = c.cumulative;
+        }
+    const size_t rows = std::max({lines.size(), side.size(), chargeSide.size()});
     for (size_t i = 0; i < rows; ++i) {
         if (i < lines.size()) {
             const reg::GstLine& l = lines[i];
@@ -525,6 +612,21 @@ void RegisterBody::bill(int serial) {
                                                     : std::string());
             }
         }
+        if (chargeSide_ > 0) {
+            const bool have = i < chargeSide.size();
+            setVar("D354",
+                   have ? reg::chargeLabel(chargeSide[i].first, lookUp("master", chargeSide[i].first.head, "MNE"))
+                        : std::string());
+            const ChargeRow c = have ? chargeSide[i] : ChargeRow{};
+            const double values[] = {c.net, c.base, c.base != 0 ? c.net * 100 / c.base : 0, c.cumulative,
+                                     c.cumulative - c.net};
+            for (int k = 0; k < 5; ++k) {
+                char code[8];
+                std::snprintf(code, sizeof code, "D%03d", 355 + k);
+                setVar(code, have && k < chargeSide_ ? (k == 2 ? xb::strNum(values[k], 6, 2) : amount12(values[k]))
+                                                     : std::string());
+            }
+        }
         band(prs::HDR4);
     }
     xb::dbGoTo(rec);
@@ -539,6 +641,10 @@ void RegisterBody::endGroup(bool more) {
             if (interest_) setVar("B397", xb::strNum(groupInterest_, 10, 2));
             if (purchaseNumbers_) setVar("B100", purchasesOfDate(groupDate_));
             if (gstOn_) gst_.totalValues(true);
+            if (charges_) {
+                chargeValues(groupCharges_, 'B', "BE");
+                chargeSummary(groupCharges_);
+            }
             band(prs::HDR2);
         } else {
             xb::qout("");
@@ -552,6 +658,7 @@ void RegisterBody::endGroup(bool more) {
     }
     groupBills_ = 0;
     groupTotal_ = 0;
+    groupCharges_.clear();
     groupInterest_ = 0;
 }
 
@@ -565,6 +672,10 @@ void RegisterBody::grandTotal() {
     if (interest_) setVar("B397", xb::strNum(reportInterest_, 10, 2));
     if (purchaseNumbers_) setVar("B100", "");
     if (gstOn_) gst_.totalValues(false);
+    if (charges_) {
+        chargeValues(reportCharges_, 'B', "BE");
+        chargeSummary(reportCharges_);
+    }
     band(prs::HDR2);
 }
 
@@ -577,8 +688,8 @@ void RegisterBody::run() {
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
     // The codes that only switch a feature print blank.
-    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100", "C201",
-                             "C222", "C224", "C226", "C228"})
+    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H071", "H072", "B348", "B100",
+                             "C201", "C222", "C224", "C226", "C228", "C354", "C230", "C232", "C234", "C236", "HM02"})
         if (!xb::findMemvar(code)) setVar(code, "");
     const std::string billBand = bandText(prs::HDR3.text());
     auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {
@@ -587,6 +698,21 @@ void RegisterBody::run() {
         return false;
     };
     paymentDays_ = holds(billBand, {"C094", "C095"});
+    const std::string lineBand = bandText(prs::HDR4.text()), summaryBand = bandText(prs::HDR6.text());
+    if (holds(billBand, {"C354"})) {
+        chargeSide_ = 1;
+        const char* const widths[] = {"C230", "C232", "C234", "C236"};
+        for (int w = 0; w < 4; ++w)
+            if (billBand.find(widths[w]) != std::string::npos) chargeSide_ = w + 2;
+    }
+    chargeRows_ = holds(summaryBand, {"F354"});
+    charges_ = chargeSide_ > 0 || chargeRows_ || holds(lineBand, {"D354"}) ||
+               holds(billBand + totals,
+                     {"C059", "C060", "C061", "C215", "C216", "C217", "C218", "C219", "C220", "CE0", "CE1", "CE2",
+                      "CE3",  "B059", "B060", "B061", "B215", "B216", "B217", "BE0",  "BE1",  "BE2", "BE3"});
+    chargeByList_ = head.find("H071") != std::string::npos;
+    skipNoCharge_ = head.find("H066") != std::string::npos;
+    if (head.find("HM02") != std::string::npos) separator_ = ",";
     if (holds(billBand, {"C201"})) {
         goodsSide_ = 1;
         const char* const widths[] = {"C222", "C224", "C226", "C228"};
@@ -599,6 +725,7 @@ void RegisterBody::run() {
     purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
     std::vector<std::string> extra;
     if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
+    if (charges_) extra.push_back("cash1");
     if (interest_) extra.push_back("irate");
     if (purchaseNumbers_) extra.push_back("pbtemp");
     reg::RegisterTables tables(extra);

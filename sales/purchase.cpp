@@ -534,7 +534,12 @@ Value npprg1Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT}};
+Value ptaxpaidProc(xb::Args&) {
+    PTAXPAID_();
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT}, {"PTAXPAID_", ptaxpaidProc}};
 
 }  // namespace
 

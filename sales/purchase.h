@@ -108,6 +108,10 @@ bool purchaseLineLot(uint32_t rec);
 // Removes the lot rows of the tbill line rec from tpacking.
 void dropLineLots(uint32_t rec);
 
+// The key "\\" in the rate of a purchase line (bound while the rate is read): the read ends and
+// the rate is asked as tax paid (TAXPAID).
+void PTAXPAID_();
+
 // Procedures of the purchase entry by name.
 extern const xb::ProcTable kPurchaseProcs;
 

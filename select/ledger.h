@@ -10,6 +10,9 @@
 
 namespace kx::ledger {
 
+// The most heads one ledger run takes.
+constexpr size_t kMaxLedgers = 4045;
+
 // The entry kinds among "0", "1" and "2" that kinds does not hold, in that order; "x" for empty kinds.
 std::string rflag(std::string_view kinds);
 

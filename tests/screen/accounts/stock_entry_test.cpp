@@ -558,7 +558,17 @@ TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
           {"engine blank", "{Enter}"},
           {"refusal", " "},
           {"engine", "EN-5{Enter}"},
-          {"battery", "BT-9{Enter}"}},
+          {"battery", "BT-9{Enter}"},
+          {"key, coupon, colour, town, year, id, battery make, tyres, freight", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"},
+          {"", "{Enter}"}},
          "Invalid engine no",
          "CH-77 1  0x0 [EN-5" + std::string(21, ' ') + "BT-9]"},
         {"",
@@ -715,6 +725,216 @@ TEST_F(StockEntry, TheStockValuesOfAStockAccount) {
     xb::dbGoTo(1);
     EXPECT_EQ(kx::fnum("QTY"), 10);
     EXPECT_EQ(kx::fnum("AMT"), 125.00);
+    xb::dbCloseArea();
+}
+
+}  // namespace
+
+namespace {
+
+// Under the sale-order variant a lot item's line asks the account involved and takes the party's
+// outstanding sale order; the line and its lot keep the party and the order. A party without an
+// order is told and may be changed.
+TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
+    kx::rs::X_CL.setPublic(Value::str("@"));
+    setItem("00003", "LOTDTL", Value::str("1"));
+    open("order");
+    xb::dbAppend();
+    for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")},
+                               {"OREC1", Value::str("002")},
+                               {"OBC", Value::str("C0001")},
+                               {"OPC", Value::str("00003")},
+                               {"FLG", Value::str("1")},
+                               {"OQY", Value::num(12)},
+                               {"OOD", Value::str(today)},
+                               {"VTYPE", Value::str("A")},
+                               {"VNO", Value::num(4)}})
+        xb::fieldPut(f, v);
+    xb::dbCommit();
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity R", "R"},        {"item", "00003"},
+        {"stock head", "{Enter}"},  {"account: unknown", "ZZZZZ"},
+        {"refusal", " "},           {"account: no order", "ACASH"},
+        {"not found: change", "N"}, {"account with an order", "C0001"},
+        {"order list", "{Enter}"},  {"quantity", "10{Enter}"},
+        {"description", "{Enter}"}, {"confirm", "Y"},
+        {"lot", "LOT A{Enter}"},    {"pieces", "{Enter}"},
+        {"length", "{Enter}"},      {"detail", "{Enter}"},
+        {"finish", "{F3}"},         {"series: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Such account not exists ZZZZZ")) << messages();
+    EXPECT_TRUE(warned("Sale order not found for this stock voucher,<Y> to accept any way")) << messages();
+    open("godown", "GDCHECK");
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("GSC"), "C0001");
+    EXPECT_EQ(kx::ftext("OEN"), "s0000004002");
+    xb::dbCloseArea();
+    xb::dbSelectArea(std::string_view("packing"));
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("GSC"), "C0001");
+    EXPECT_EQ(xb::alltrim(kx::ftext("OOEN")), "s0000004002");
+}
+
+// A row of sysfirm set or added: the code-book row key VN with its fields.
+void codeRow(const std::string& vn, const std::vector<std::pair<std::string, Value>>& fields) {
+    xb::dbSelectArea(std::string_view("sysfirm"));
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(vn), 0)) {
+        xb::dbAppend();
+        xb::fieldPut("VN", Value::str(vn));
+    } else {
+        kx::RECLOCK();
+    }
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+// The last packing row: its fields by name, trimmed, numbers as %g.
+std::string lastLot(const std::vector<const char*>& fields) {
+    std::string out;
+    xb::dbSelectArea(std::string_view("packing"));
+    xb::dbGoTo(xb::lastRec());
+    for (const char* f : fields) {
+        const Value v = xb::fieldGet(f);
+        char n[32];
+        if (v.isNum()) std::snprintf(n, sizeof n, "%g", v.n());
+        out += std::string(out.empty() ? "" : "|") + (v.isNum() ? std::string(n) : xb::alltrim(v.isStr() ? v.s() : ""));
+    }
+    return out;
+}
+
+// A slab firm's line of an item of the first second type asks its size rule (edition A): each
+// side measured is charged at the rule's size, 110 x 50 inches at 120 x 60, 50 square feet.
+TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
+    kx::rs::MFCODE.set(Value::str("e"));
+    kx::rs::MVL.setPublic(Value::str("A"));
+    setItem("00003", "LOTDTL", Value::str("1"));
+    setItem("00003", "PBASE1", Value::str("0"));
+    codeRow(std::string(1, char(0x97)) + "1",
+            {{"VV", Value::str("12,24,36,48,60,72,84,96,108,")}, {"VV1", Value::str("120,132")}});
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item", "00003"},
+                                      {"size rule: unknown", "9"},
+                                      {"refusal", " "},
+                                      {"size rule 1", "1"},
+                                      {"stock head", "{Enter}"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"slab code", "SLAB1{Enter}"},
+                                      {"Inch*Inch=Ft", "{Enter}"},
+                                      {"length", "110{Enter}"},
+                                      {"width", "50{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    kx::rs::MFCODE.set(Value::str(""));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Invalid size rule code")) << messages();
+    EXPECT_EQ(lastLot({"LOTDS", "IQY", "RDG1", "RDG2"}), "SLAB1|50|120|60");
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50"}));
+    open("godown", "GDCHECK");
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("SIZERULE"), "1");
+    xb::dbCloseArea();
+}
+
+// A vehicle dealer's series of new vehicles (CH1 "0") takes only items of type "0"; a vehicle
+// received keeps its further details, its factory town an area code of kind "A".
+TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
+    kx::rs::MFCODE.set(Value::str("g"));
+    codeRow("lA", {{"CH1", Value::str("0")}});
+    setItem("00003", "LOTDTL", Value::str("1"));
+    setItem("00003", "ITYPE", Value::str("0"));
+    setItem("00004", "ITYPE", Value::str("1"));
+    open("area");
+    xb::dbAppend();
+    xb::fieldPut("ACE", Value::str("A0007"));
+    xb::fieldPut("ANE", Value::str("PUNE"));
+    xb::dbCommit();
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item of another type", "00004"},
+                                      {"refusal", " "},
+                                      {"item", "00003"},
+                                      {"stock head", "{Enter}"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"chassis", "CH-1{Enter}"},
+                                      {"engine", "EN-1{Enter}"},
+                                      {"battery", "BT-1{Enter}"},
+                                      {"key", "K-1{Enter}"},
+                                      {"coupon", "CP-1{Enter}"},
+                                      {"colour", "RED{Enter}"},
+                                      {"town: unknown", "A0009"},
+                                      {"refusal", " "},
+                                      {"town", "A0007"},
+                                      {"year", "2026"},
+                                      {"vehicle id", "V-1{Enter}"},
+                                      {"battery make: none", "{Enter}"},
+                                      {"tyres", "T1 T2{Enter}"},
+                                      {"tyres", "T3 T4{Enter}"},
+                                      {"freight", "500{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    kx::rs::MFCODE.set(Value::str(""));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Such product not exists")) << messages();
+    EXPECT_TRUE(warned("Such town does not exist")) << messages();
+    EXPECT_EQ(lastLot({"LOTDS", "KEYNO", "COUPEN", "COLOUR1", "FACTTOWN", "MANFYEAR", "VEHID", "BATMAKE", "TYRENO1",
+                       "TYRENO2", "FREIGHT"}),
+              "CH-1|K-1|CP-1|RED|A0007|2026|V-1||T1 T2|T3 T4|500");
+}
+
+// Under the sale-order variant a lot of an item kept in "KG" is weighed: pieces, length, gross
+// and tare weight (the net its quantity), and a detail.
+TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
+    kx::rs::X_CL.setPublic(Value::str("@"));
+    setItem("00003", "LOTDTL", Value::str("1"));
+    setItem("00003", "UT1", Value::str("KG"));
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {{"activity", "R"},
+                                      {"item", "00003"},
+                                      {"stock head", "{Enter}"},
+                                      {"account", "C0001"},
+                                      {"no order: accept", "Y"},
+                                      {"quantity", "1{Enter}"},
+                                      {"description", "{Enter}"},
+                                      {"confirm", "Y"},
+                                      {"lot", "L-1{Enter}"},
+                                      {"pieces", "4{Enter}"},
+                                      {"length", "2{Enter}"},
+                                      {"gross", "10{Enter}"},
+                                      {"tare: all of it", "10{Enter}"},
+                                      {"refusal", " "},
+                                      {"tare", "2.5{Enter}"},
+                                      {"detail", "ROLLS{Enter}"},
+                                      {"finish", "{F3}"},
+                                      {"series: leave", "{Esc}"},
+                                      {"list: leave", "{Esc}"}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    kx::rs::X_CL.setPublic(Value::str(""));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Invalid tare wt ")) << messages();
+    EXPECT_EQ(lastLot({"LOTDS", "IQY", "PCS", "PLEN", "RDG1", "RDG2", "LOTDS1", "GSC"}),
+              "L-1|7.5|4|2|10|2.5|ROLLS|C0001");
+    open("godown", "GDCHECK");
+    xb::dbGoTop();
+    EXPECT_EQ(kx::fnum("GQY"), 7.5);
     xb::dbCloseArea();
 }
 

@@ -232,4 +232,27 @@ TEST_F(PurchaseDetails, LotMrpAndSoldLine) {
     for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), sold.at(t)) << t;
 }
 
+// "\\" in the rate asks the tax-paid rate: 354 paid on 00004 at 18% GST gives 300 a unit.
+TEST_F(PurchaseDetails, TaxPaidRate) {
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "968")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account, quantity", "00004{Enter}2{Enter}"});
+    s.push_back({"rate: tax paid", "\\"});
+    s.push_back({"rate type: GST paid", "{Enter}"});
+    s.push_back({"paid rate", "354{Enter}"});
+    s.push_back({"keep the master price", "N"});
+    s.push_back({"discount", "{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Enter paid rate")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_NEAR(fnum("BPE"), 300, 0.0001);
+    EXPECT_NEAR(fnum("BAT"), 600, 0.001);
+}
+
 }  // namespace

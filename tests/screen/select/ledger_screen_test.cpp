@@ -1,9 +1,13 @@
 // The ledger screens on a firm whose books a real cash receipt wrote: the F5 look at a party's
 // months and days, an unknown account refused, the ledger menu's general ledger with its period
 // checks, and the run state put back on the way out.
+#include <set>
+
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "core/workareas.h"
 #include "runtime/out/printer.h"
+#include "runtime/value/numbers.h"
 #include "screen_harness.h"
 #include "select/interest.h"
 #include "select/ledger.h"
@@ -47,10 +51,12 @@ std::vector<kxtest::Answer> generalLedger(std::vector<kxtest::Answer> then, bool
                                         {"first date", "{Enter}"},
                                         {"last date", "{Enter}"},
                                         {"output: VIEW", "{Enter}"},
+                                        {"report: Ledger", "{Enter}"},
                                         {"line of ledger", lineOf},
                                         {"voucher nos", choice},
                                         {"voucher type", choice},
-                                        {"contra a/c s", contra}};
+                                        {"contra a/c s", contra},
+                                        {"payment details", "{Enter}"}};
     keys.insert(keys.end(), then.begin(), then.end());
     return keys;
 }
@@ -589,7 +595,7 @@ namespace {
 TEST_F(LedgerScreen, ClosingEntriesAskedForAProfitAndLossAccount) {
     kx::rs::MPAL.setPublic(Value::str("P"));
     std::vector<kxtest::Answer> keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
-    keys.insert(keys.begin() + 5, {"closing entries: Yes", "{Right}{Enter}"});
+    keys.insert(keys.begin() + 6, {"closing entries: Yes", "{Right}{Enter}"});
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
@@ -657,6 +663,115 @@ TEST_F(LedgerScreen, SummaryOfAPartyWithoutEntriesIsNil) {
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "Nil entry"));
+}
+
+}  // namespace
+
+namespace {
+
+// The general ledger of several heads from the pick list (the head left blank): every head's
+// ledger in turn with "Press <E> to exit,Any key to next head" between two, E ending the run; or,
+// consolidated, one ledger of all under the common name.
+std::vector<kxtest::Answer> severalHeads(const char* pick, std::vector<kxtest::Answer> then) {
+    std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"},
+                                        {"head left blank: the pick list", "{Enter}"},
+                                        {"pick list", pick},
+                                        {"first date", "{Enter}"},
+                                        {"last date", "{Enter}"},
+                                        {"output: VIEW", "{Enter}"},
+                                        {"report: Ledger", "{Enter}"}};
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
+int timesSeen(const std::vector<kxtest::Shot>& shots, const std::string& text) {
+    int n = 0;
+    bool before = false;
+    for (const auto& s : shots) {
+        bool here = false;
+        for (int r = 0; r < xb::kRows; ++r) here = here || s.has(r, text);
+        if (here && !before) ++n;
+        before = here;
+    }
+    return n;
+}
+
+TEST_F(LedgerScreen, EveryHeadInTurnUntilE) {
+    kx::rs::MTRADE.setPublic(Value::str(""));
+    kx::rs::MPAL.setPublic(Value::str(""));
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(severalHeads("A", {{"consolidation: No", "{Enter}"},
+                                              {"show bill nos (sales accounts among the heads)", "{Enter}"},
+                                              {"line of ledger", "{Enter}"},
+                                              {"voucher nos", "{Enter}"},
+                                              {"voucher type", "{Enter}"},
+                                              {"contra a/c s", "{Enter}"},
+                                              {"payment details", "{Enter}"},
+                                              {"first head's browse", "{Esc}"},
+                                              {"next head?", " "},
+                                              {"second head's browse", "{Esc}"},
+                                              {"next head? E ends", "E"},
+                                              {"menu", "{Esc}"}}),
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(timesSeen(rec.shots, "Press <E> to exit,Any key to next head"), 2);
+    std::set<std::string> headings;
+    for (const auto& shot : rec.shots)
+        if (shot.has(1, "Ledger: ")) headings.insert(shot.rows[1]);
+    EXPECT_EQ(headings.size(), 2u) << "two heads browsed, then E ended the run";
+    EXPECT_TRUE(kx::ledger::ledgerRunTo("P9001").empty()) << "several heads keep no last date";
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+TEST_F(LedgerScreen, SeveralHeadsConsolidatedUnderACommonName) {
+    kx::rs::MTRADE.setPublic(Value::str(""));
+    kx::rs::MPAL.setPublic(Value::str(""));
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(severalHeads("{Enter}{Enter}G", {{"consolidation: Yes", "{Right}{Enter}"},
+                                                            {"common name", "TWO HEADS{Enter}"},
+                                                            {"line of ledger: month-wise", "{Right}{Right}{Enter}"},
+                                                            {"voucher nos", "{Enter}"},
+                                                            {"voucher type", "{Enter}"},
+                                                            {"contra a/c s", "{Enter}"},
+                                                            {"payment details", "{Enter}"},
+                                                            {"the one browse", "{Esc}"},
+                                                            {"menu", "{Esc}"}}),
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Ledger consolidation:"));
+    EXPECT_TRUE(seen(rec.shots, "Ledger: TWO HEADS w.e.f."));
+    EXPECT_FALSE(seen(rec.shots, "Press <E> to exit,Any key to next head"));
+}
+
+// A pick of more than 4045 heads is refused before anything is asked.
+TEST_F(LedgerScreen, MoreThan4045HeadsAreRefused) {
+    {
+        kx::areas::OpenIfNeeded m("MASTER", "mce", "mne");
+        ASSERT_TRUE(xb::dbSelectArea("MASTER"));
+        for (int i = 0; i < 4046; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("MCE", Value::str("Q" + xb::strZero(i, 4)));
+            xb::fieldPut("MNE", Value::str("HEAD " + std::to_string(i)));
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"head left blank: the pick list", "{Enter}"},
+                            {"pick list: all", "A"},
+                            {"refused", " "},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Please do not select more than 4045 ledger in one time"));
+    EXPECT_FALSE(seen(rec.shots, "Start Dt:"));
 }
 
 }  // namespace

@@ -149,4 +149,36 @@ TEST(LotRules, PickQuantityAndSlab) {
     EXPECT_FALSE(kx::isLotKept("2"));
 }
 
+// A slab's side is charged at the smallest size of its rule not below it; a weighed lot's tare
+// must leave a net weight.
+TEST(LotRules, ChargeableSizeAndTare) {
+    struct Case {
+        double side;
+        const char* rule;
+        double want;
+    };
+    const Case cases[] = {
+        {110, "12,24,36,48,60,72,84,96,108,120,132", 120},
+        {120, "12,24,36,48,60,72,84,96,108,120,132", 120},
+        {50, "60, 48 ,72", 60},    // in any order, spaces allowed
+        {140, "60,120", 140},      // above every size: as measured
+        {50, "", 50},              // no rule
+        {50, "abc,,0,-5,55", 55},  // what is not a size is passed over
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(kx::chargeableSize(c.side, c.rule), c.want) << c.side << " " << c.rule;
+    EXPECT_EQ(kx::tareRefusal(10, 2.5), "");
+    EXPECT_EQ(kx::tareRefusal(10, 10), "Invalid tare wt ");
+    EXPECT_EQ(kx::tareRefusal(2, 3), "Invalid tare wt ");
+}
+
+// The size rules are code-book rows of code 151: the rule text is VV and VV1 joined.
+TEST_F(Lots, TheSizeRuleOfACode) {
+    add("sysfirm", {{"VN", Value::str(std::string(1, char(0x97)) + "1")},
+                    {"VV", Value::str("12,24,36,48,60,72,84,96,108,")},
+                    {"VV1", Value::str("120,132")}});
+    EXPECT_EQ(kx::sizeRuleText("1"), "12,24,36,48,60,72,84,96,108," + std::string(12, ' ') + "120,132");
+    EXPECT_EQ(kx::sizeRuleText("2"), "");
+    EXPECT_EQ(kx::sizeRuleText(""), "");
+}
+
 }  // namespace

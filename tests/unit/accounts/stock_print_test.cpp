@@ -88,6 +88,73 @@ TEST_F(StockChecklistRows, ByCostCentreOneRowAShare) {
                                                            "s0000001/001 00003 4 [PLANT ONE C0001]"}));
 }
 
+// Purchase lines that carry no stock join the checklist when the format prints bill dates: rows
+// "P" + bill of activity "p" going out, the supplier's invoice in the description, one row a
+// cost-centre share unless the format prints the bottom rows; lines kept in stock, outside the
+// period or of an erased bill stay out.
+TEST_F(StockChecklistRows, PurchasesWithoutStockAddedAndSplitByCostCentre) {
+    stockLine("R", "0", "00003", 5);
+    ASSERT_EQ(post(), "");  // s0000001
+    add("pbtemp", {{"BBN", Value::str("z000001")},
+                   {"BDE", Value::str(day)},
+                   {"BNK2", Value::str("AB")},
+                   {"BNK", Value::num(77)}});
+    struct Line {
+        const char *bill, *ent, *item, *stock;
+        double qty, rate;
+        std::string date;
+    };
+    for (const Line& l :
+         {Line{"z000001", "001", "00004", "1", 10, 50, day}, Line{"z000001", "002", "00003", "0", 3, 9, day},
+          Line{"z000002", "001", "00004", "1", 4, 5, dayPlus(2)}, Line{"*000003", "001", "00004", "1", 6, 5, day}})
+        add("pbills", {{"BBN", Value::str(l.bill)},
+                       {"ENT", Value::str(l.ent)},
+                       {"BIC", Value::str(l.item)},
+                       {"BGC", Value::str("G0002")},
+                       {"BSC", Value::str("00020")},
+                       {"STOCK", Value::str(l.stock)},
+                       {"BQY", Value::num(l.qty)},
+                       {"BPE", Value::num(l.rate)},
+                       {"BDE", Value::str(l.date)}});
+    for (const auto& [centre, amount] : {std::pair{"C0001", 300.0}, std::pair{"C0002", 200.0}})
+        add("bpaid", {{"TVR", Value::str("Pz000001")},
+                      {"ENT", Value::str("001")},
+                      {"BILLCODE", Value::str("P")},
+                      {"BBN0", Value::str(centre)},
+                      {"TAT", Value::num(amount)}});
+    open("area");
+    add("area", {{"ACE", Value::str("C0001")}, {"ANE", Value::str("PLANT ONE")}});
+    add("area", {{"ACE", Value::str("C0002")}, {"ANE", Value::str("ASSEMBLY SHOP")}});
+
+    kx::StockChecklist c;
+    c.from = c.to = day;
+    ASSERT_EQ(kx::buildStockChecklist(c), 1) << "without the bill date no purchase row";
+    c.purchases = true;
+    c.splitPurchases = false;
+    ASSERT_EQ(kx::buildStockChecklist(c), 2);
+    EXPECT_EQ(workRows("GOC"), (std::vector<std::string>{"Pz000001/001 00004 10 [p]", "s0000001/001 00003 5 [R]"}));
+    xb::dbSelectArea(std::string_view("TGODOWN"));
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftextTrim("GAF"), "1");
+    EXPECT_EQ(kx::fnum("GPE"), 50);
+    EXPECT_EQ(kx::ftextTrim("GSC"), "00020");
+    EXPECT_EQ(xb::rtrim(kx::ftext("GNN")), "AB-77 " + xb::dtoc(xb::dateFromDtos(day)));
+
+    c.splitPurchases = true;
+    ASSERT_EQ(kx::buildStockChecklist(c), 3);
+    EXPECT_EQ(workRows("COSTC"),
+              (std::vector<std::string>{"Pz000001/001 00004 6 [PLANT ONE C0001]",
+                                        "Pz000001/001 00004 4 [ASSEMBLY SC0002]", "s0000001/001 00003 5 []"}));
+    c.order = kx::ChecklistOrder::CostCentre;
+    ASSERT_EQ(kx::buildStockChecklist(c), 2) << "the voucher line without shares is left out";
+    EXPECT_EQ(workRows("COSTC"), (std::vector<std::string>{"Pz000001/001 00004 4 [ASSEMBLY SC0002]",
+                                                           "Pz000001/001 00004 6 [PLANT ONE C0001]"}));
+    // A longer period takes the second bill's line; the erased bill never counts.
+    c.order = kx::ChecklistOrder::Entry;
+    c.to = dayPlus(2);
+    ASSERT_EQ(kx::buildStockChecklist(c), 4);
+}
+
 TEST_F(StockChecklistRows, ThePeriodIsWithinTheYearAndInOrder) {
     const std::string first = yearStart;
     const std::string before = xb::dateToDtos(xb::dateFromDtos(first) - 1);

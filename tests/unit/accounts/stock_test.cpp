@@ -210,3 +210,94 @@ TEST_F(StockEntryChecks, TheSearchByItemFindsTheFirstVoucherOnOrAfterTheDate) {
     }
     EXPECT_EQ(kx::firstStockRowOfItem("99999", day).why, "Item 99999 not found");
 }
+
+namespace {
+
+class StockLineFacts : public kxtest::StockSet {};
+
+// The sale orders a line of client variant "@" may take: the party's lines of the item with a
+// quantity left, dated up to the voucher's day.
+TEST_F(StockLineFacts, ThePartysOutstandingOrderLinesOfTheItem) {
+    open("order");
+    const std::string later = xb::dateToDtos(xb::dateFromDtos(day) + 1);
+    struct Row {
+        const char *oen, *line, *party, *item, *flg;
+        double ordered, executed;
+        std::string date;
+    };
+    for (const Row& r : {Row{"s0000001", "001", "00020", "00003", "1", 10, 4, day},
+                         Row{"s0000001", "002", "00020", "00003", "1", 5, 5, day},    // executed
+                         Row{"s0000002", "001", "00020", "00004", "1", 5, 0, day},    // another item
+                         Row{"s0000003", "001", "00021", "00003", "1", 5, 0, day},    // another party
+                         Row{"s0000004", "001", "00020", "00003", "1", 5, 0, later},  // ordered later
+                         Row{"s0000005", "001", "00020", "00003", "0", 5, 0, day},    // closed
+                         Row{"00000000", "001", "00020", "00003", "1", 5, 0, day},    // freed
+                         Row{"s0000006", "003", "00020", "00003", "1", 8, 0, day}})
+        add("order", {{"OEN", Value::str(r.oen)},
+                      {"OREC1", Value::str(r.line)},
+                      {"OBC", Value::str(r.party)},
+                      {"OPC", Value::str(r.item)},
+                      {"FLG", Value::str(r.flg)},
+                      {"OQY", Value::num(r.ordered)},
+                      {"OEX", Value::num(r.executed)},
+                      {"OOD", Value::str(r.date)},
+                      {"VTYPE", Value::str("A")},
+                      {"VNO", Value::num(7)}});
+    std::vector<std::string> got;
+    for (const kx::SaleOrderLine& o : kx::pendingSaleOrders("00020", "00003", day))
+        got.push_back(o.ref + " " + std::to_string(int(o.outstanding)));
+    EXPECT_EQ(got, (std::vector<std::string>{"s0000001001 6", "s0000006003 8"}));
+    EXPECT_EQ(kx::pendingSaleOrders("00020", "00003", later).size(), 3u);
+    EXPECT_TRUE(kx::pendingSaleOrders("", "00003", day).empty());
+}
+
+// A dairy's milk line moves the fat and solids-not-fat units of the item's formulas on its godown
+// row, with the line's sign, and the reversal takes them back; a production line proposes what
+// the milk line gives through the product's recipe formula.
+TEST_F(StockLineFacts, ADairysMilkFiguresFollowTheItemsFormulas) {
+    kx::rs::MFCODE.setPublic(Value::str("9"));
+    open("area");
+    for (const auto& [key, text] :
+         {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"},
+          std::pair{"#0006", "i_5 * i_0 / 3"}})
+        add("area", {{"ACE", Value::str(key)}, {"ANE", Value::str(text)}});
+    setItem("00003", "PBASE1", Value::str("0"));
+    setItem("00003", "FAT_EXPR", Value::str("#0001"));
+    setItem("00003", "SNF_EXPR", Value::str("#0002"));
+    open("bprod");
+    add("bprod", {{"ACT0", Value::str("a")},
+                  {"IIC", Value::str("00004")},
+                  {"IIC1", Value::str("00003")},
+                  {"RAW_EXPR", Value::str("#0006")}});
+
+    // The program keeps the items in work area 3, where the stored formulas read them.
+    // (The table the fixture opened there is not used by stock vouchers.)
+    xb::dbSelectArea(3);
+    if (xb::used()) {
+        ASSERT_NE(xb::upper(xb::aliasName()), "PRODUCT");
+        for (const char* t : {"GODOWN", "STOCK1", "STOCK2", "PACKING", "TRANS2", "TPACKING", "AREA", "BPROD"})
+            ASSERT_NE(xb::upper(xb::aliasName()), t);
+        xb::dbCloseArea();
+    }
+    stockLine("R", "0", "00003", 10, 0, "00001", {{"BQY1", Value::num(4.5)}, {"BQY2", Value::num(30)}});
+    EXPECT_DOUBLE_EQ(kx::proposedProduction("00004"), 15.007);  // 4.502 x 10 / 3
+    EXPECT_EQ(kx::proposedProduction("00003"), 0) << "no recipe row";
+    ASSERT_EQ(post(), "");
+    auto units = [&](const char* field) {
+        double sum = 0;
+        for (const Seen& s : live("stock1"))
+            if (s.text("CTE") == "7" && s.text("CDE") == "00003") sum += s.num(field);
+        return sum;
+    };
+    EXPECT_DOUBLE_EQ(units("FATS"), 4.502);
+    EXPECT_DOUBLE_EQ(units("SNFS"), 8.76);
+    kx::RGOD("s0000001");
+    EXPECT_DOUBLE_EQ(units("FATS"), 0);
+    EXPECT_DOUBLE_EQ(units("SNFS"), 0);
+    EXPECT_EQ(xb::areaOf("FPRODUCT"), 0) << "the items opened for the formulas are closed again";
+
+    kx::rs::MFCODE.setPublic(Value::str("1"));
+    EXPECT_DOUBLE_EQ(kx::milkUnits("00003", 10, 4.5, 30).fats, 0);
+}
+
+}  // namespace

@@ -18,9 +18,11 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
+#include "masters/chargeheads.h"
 #include "print/section.h"
 #include "reports/engine.h"
 #include "reports/register.h"
+#include "reports/register_charges.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
 #include "reports/register_values.h"
@@ -801,6 +803,150 @@ TEST_F(SalesRegister, LineDiscountsAndStocklessLines) {
     ASSERT_GE(seen.lines.size(), 2u);
     EXPECT_EQ(seen.lines[0].at("D335"), "2.000");
     EXPECT_EQ(seen.lines[1].at("D335"), "0.000");
+}
+
+// Three bottom charges on the first bill of the month: freight outside the lines (5% of its
+// base, slot 2, 400.00 of it billed to the party before), packing included in the lines (slot 3)
+// and a note kept out of the total.
+TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
+    struct Head {
+        char letter;
+        const char* name;
+        double rate;
+        int column;
+    };
+    for (const Head& h : {Head{'F', "FREIGHT", 5, 2}, Head{'P', "PACKING", 0, 3}, Head{'N', "NOTE CHARGE", 0, 0}}) {
+        kx::ChargeHead c;
+        c.kind = '3';
+        c.letter = h.letter;
+        c.name = h.name;
+        c.rate = h.rate;
+        c.column = h.column;
+        std::string why;
+        ASSERT_TRUE(kx::storeChargeHead(c, &why)) << why;
+    }
+    if (!xb::areaOf("nara1")) open("nara1");
+    const std::string key = saleKey(1);
+    struct Row {
+        const char *bdc, *account, *flag, *chargx;
+        double net, base;
+    };
+    for (const Row& r :
+         {Row{"3F", "S0002", "0", " ", 100, 0}, Row{"3P", "", "1", " ", 50, 1000}, Row{"3N", "", "0", "1", 20, 0}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("s" + key));
+        xb::fieldPut("BDC", Value::str(r.bdc));
+        xb::fieldPut("BGC", Value::str(r.account));
+        xb::fieldPut("BOA", Value::str(std::string(10, ' ') + r.flag + "0"));
+        xb::fieldPut("CHARGX", Value::str(r.chargx));
+        xb::fieldPut("BNET", Value::num(r.net, 2));
+        xb::fieldPut("WBOA", Value::num(r.base, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (!xb::areaOf("cash1")) open("cash1");
+    for (const auto& [date, amount] : {std::pair{day(4, 10), 400.0}, std::pair{day(5, 3), 100.0}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("cash1")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CTE", Value::str("8"));
+        xb::fieldPut("CDE", Value::str("S0001"));
+        xb::fieldPut("DTE", Value::str("3F" + date.substr(2)));
+        xb::fieldPut("CRAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    addFormLine("0111C", "C354+C236+C059+C060+C061+C215+C216+C217");
+    addFormLine("0111C", "C218+C219+C220+CE02+CE12+CE22+CE03");
+    addFormLine("0111F", "F354+F355+F356+F357");
+    addFormLine("0111B", "B059+BE02");
+    std::vector<std::map<std::string, std::string>> bills, lines, rows, totals;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        static const char* const bill[] = {"C059", "C060", "C061", "C215", "C216", "C217", "C218",
+                                           "C219", "C220", "CE02", "CE12", "CE22", "CE03"};
+        static const char* const line[] = {"D301", "D354", "D355", "D356", "D357", "D358", "D359"};
+        static const char* const row[] = {"F354", "F355", "F356", "F357"};
+        static const char* const total[] = {"B001", "B059", "BE02"};
+        auto take = [](const auto& names) {
+            std::map<std::string, std::string> m;
+            for (const char* n : names) m[n] = var(n);
+            return m;
+        };
+        const char b = band.size() == 5 ? band[4] : ' ';
+        if (b == 'C') bills.push_back(take(bill));
+        if (b == 'D') lines.push_back(take(line));
+        if (b == 'F') rows.push_back(take(row));
+        if (b == 'B') totals.push_back(take(total));
+    });
+    print("0111", day(5, 1), day(5, 31));
+    EXPECT_EQ(kx::reg::list("ABGC2A"), std::vector<std::string>{"P"});
+    EXPECT_EQ(kx::reg::list("ABGC2B"), std::vector<std::string>{"F"});
+    EXPECT_EQ(kx::reg::list("ABGC2C"), std::vector<std::string>{"N"});
+    ASSERT_EQ(bills.size(), 3u);
+    const std::map<std::string, std::string> first = {
+        {"C059", "50.00"},   {"C060", "100.00"},  {"C061", "20.00"},   {"C215", "50.00"},       {"C216", "100.00"},
+        {"C217", "20.00"},   {"C218", "PACKING"}, {"C219", "FREIGHT"}, {"C220", "NOTE CHARGE"}, {"CE02", "100.00"},
+        {"CE12", "2000.00"}, {"CE22", "500.00"},  {"CE03", "50.00"}};
+    for (const auto& [name, want] : first) EXPECT_EQ(bills[0].at(name), want) << name;
+    EXPECT_EQ(bills[1].at("C060"), "0.00");
+    EXPECT_EQ(bills[1].at("CE02"), "0.00");
+    // Two lines and three charges: the list runs on one band beyond the lines.
+    ASSERT_EQ(lines.size(), 5u);
+    const std::vector<std::map<std::string, std::string>> side = {
+        {{"D301", "1"},
+         {"D354", "F:FREIGHT(Excl)(KAVERI DISTRIBUTORS)"},
+         {"D355", "100.00"},
+         {"D356", "2000.00"},
+         {"D357", "5.00"},
+         {"D358", "500.00"},
+         {"D359", "400.00"}},
+        {{"D301", "2"}, {"D354", "N:NOTE CHARGE(Nchrg)"}, {"D355", "20.00"}, {"D356", "0.00"}},
+        {{"D301", ""}, {"D354", "P:PACKING(Incl)"}, {"D355", "50.00"}, {"D356", "1000.00"}, {"D357", "5.00"}},
+    };
+    for (size_t i = 0; i < side.size(); ++i)
+        for (const auto& [name, want] : side[i]) EXPECT_EQ(lines[i].at(name), want) << "line " << i << " " << name;
+    EXPECT_EQ(lines[3].at("D354"), "");
+    // The grand total's summary rows, one a class, and its sums.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at("F354"), "F:FREIGHT");
+    EXPECT_EQ(rows[0].at("F356"), "2000.00");
+    EXPECT_EQ(rows[0].at("F357"), "500.00");
+    EXPECT_EQ(rows[2].at("F355"), "50.00");
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0].at("B059"), "50.00");
+    EXPECT_EQ(totals[0].at("BE02"), "100.00");
+}
+
+TEST(RegisterCharges, LabelsAndTaxability) {
+    struct Case {
+        const char *flag, *chargx, *atax, *xvou, *account, *label;
+        char list;
+    };
+    const Case cases[] = {
+        {"0", " ", "1", " ", "", "F:FREIGHT(Taxb)", 'A'},
+        {"0", " ", " ", " ", "FREIGHT OUTWARD", "F:FREIGHT(Excl)", 'B'},
+        {"0", " ", " ", " ", "CARRIAGE", "F:FREIGHT(Excl)(CARRIAGE)", 'B'},
+        {"1", "0", " ", " ", "", "F:FREIGHT(Incl)", 'A'},
+        {"0", "1", " ", " ", "", "F:FREIGHT(Nchrg)", 'C'},
+        {"0", " ", " ", "1", "", "F:FREIGHT(Evou)", 'B'},
+    };
+    for (const Case& c : cases) {
+        kx::reg::BillCharge b;
+        b.cls = 'F';
+        b.name = "FREIGHT";
+        b.flag = c.flag;
+        b.chargx = c.chargx;
+        b.atax = c.atax;
+        b.xvou = c.xvou;
+        EXPECT_EQ(kx::reg::chargeLabel(b, c.account), c.label) << c.label;
+        EXPECT_EQ(kx::reg::chargeTaxability(c.chargx, c.flag, c.atax), c.list) << c.label;
+    }
+    EXPECT_FALSE(kx::reg::bottomRowCounted("3p", "X0001", " ", " ", false));
+    EXPECT_FALSE(kx::reg::bottomRowCounted("3C", "T0002", "3", " ", false));
+    EXPECT_TRUE(kx::reg::bottomRowCounted("3E", "T0002", "1", " ", false));
+    EXPECT_TRUE(kx::reg::bottomRowCounted("3F", "E0001", "3", " ", false));
+    EXPECT_FALSE(kx::reg::bottomRowCounted("3F", "E0001", " ", "1", true));
+    EXPECT_TRUE(kx::reg::bottomRowCounted("3F", "E0001", " ", "1", false));
 }
 
 // A form voucher in the purchase register: a row of its own in date order, its quantity shown.

@@ -1,0 +1,144 @@
+// What a stock-voucher line asks beyond its item and quantity: the account involved and, under
+// client variant "@", the party's pending sale order; the milk figures of a dairy (business "9"):
+// the fat and solids-not-fat units a line moves and the quantity a production line proposes.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "accounts/stock.h"
+#include "core/fields.h"
+#include "core/folders.h"
+#include "core/runstate.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "ui/browse.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+
+// The stored formulas read the items in work area 3 and their texts in area: while a guard lives
+// both are there (opened for it when missing and area 3 is free). ok() is false when area 3
+// holds another table.
+class FormulaTables {
+public:
+    FormulaTables() : caller_(xb::currentArea()), area_("AREA", "ace") {
+        if (xb::areaOf("PRODUCT") == kItemArea) {
+            ok_ = true;
+        } else {
+            xb::dbSelectArea(kItemArea);
+            if (!xb::used()) {
+                const std::string base = folders::xdi() + "\\product";
+                if (xb::dbUseArea(false, base, "FPRODUCT", 1)) {
+                    xb::dbSetIndex(folders::xdi() + "\\xiic");
+                    xb::dbSetOrder(1);
+                    opened_ = ok_ = true;
+                }
+            }
+        }
+        xb::dbSelectArea(caller_);
+    }
+    ~FormulaTables() {
+        if (opened_) {
+            xb::dbSelectArea(kItemArea);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller_);
+    }
+    FormulaTables(const FormulaTables&) = delete;
+    FormulaTables& operator=(const FormulaTables&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static constexpr int kItemArea = 3;
+    int caller_;
+    areas::OpenIfNeeded area_;
+    bool opened_ = false, ok_ = false;
+};
+
+bool dairy() { return xb::alltrim(rs::MFCODE.text()) == "9"; }
+
+}  // namespace
+
+bool accountAsked() {
+    if (dairy()) return false;
+    if (xb::alltrim(rs::X_CL.text()) == "@") return true;
+    // The firm's field table of the entry box names the field.
+    std::vector<int> settings;
+    std::vector<std::string> captions;
+    JUMPER1("jjb0A", settings, captions);
+    return captions.size() >= size_t(kAccountField) && !xb::alltrim(captions[size_t(kAccountField - 1)]).empty();
+}
+
+std::vector<SaleOrderLine> pendingSaleOrders(std::string_view partyArg, std::string_view itemArg,
+                                             std::string_view date) {
+    std::vector<SaleOrderLine> out;
+    const std::string party = xb::padr(xb::alltrim(partyArg), 5), item = xb::padr(xb::alltrim(itemArg), 5);
+    if (xb::alltrim(party).empty()) return out;
+    areas::Keep keep;
+    areas::OpenIfNeeded o("ORDER", "ood", "obc");
+    if (!keep.select("ORDER")) return out;
+    const std::string saved = xb::dbFilter();
+    if (!saved.empty()) xb::dbClearFilter();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+        if (xb::deleted() || ftext("OBC") != party || ftext("OPC") != item) continue;
+        const std::string oen = ftext("OEN");
+        if (xb::alltrim(oen).empty() || oen == "00000000" || ftextTrim("FLG") == "0") continue;
+        if (!date.empty() && ftext("OOD") > date) continue;
+        const double left = fnum("OQY") - fnum("OEX");
+        if (left <= 0.0000005) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s-%-6.0f %s %12.3f", ftextTrim("VTYPE").c_str(), fnum("VNO"),
+                      xb::dtoc(xb::dateFromDtos(ftext("OOD"))).c_str(), left);
+        out.push_back({xb::padr(oen, 8) + xb::padr(ftext("OREC1"), 3), text, left});
+    }
+    if (!saved.empty()) xb::dbSetFilter(saved);
+    return out;
+}
+
+MilkUnits milkUnits(std::string_view item, double qty, double fat, double clr) {
+    MilkUnits m;
+    if (!dairy()) return m;
+    FormulaTables tables;
+    if (!tables.ok()) return m;
+    CALC_EXPR(item, qty, fat, clr, 0);
+    const Value f = xb::Var("XFATS").get(), s = xb::Var("XSNFS").get();
+    m.fats = f.isNum() ? f.n() : 0;
+    m.snfs = s.isNum() ? s.n() : 0;
+    return m;
+}
+
+double proposedProduction(std::string_view product) {
+    if (!dairy()) return 0;
+    // The milk line: the first line of the buffer whose item the product's recipe takes.
+    struct Milk {
+        std::string item;
+        double qty = 0, fat = 0, clr = 0;
+    };
+    std::vector<Milk> lines;
+    {
+        areas::Keep keep;
+        if (!keep.select("TRANS2")) return 0;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted() && xb::alltrim(ftext("DIC")) != xb::alltrim(product))
+                lines.push_back({ftext("DIC"), fnum("DQY"), fnum("BQY1"), fnum("BQY2")});
+    }
+    FormulaTables tables;
+    if (!tables.ok()) return 0;
+    for (const Milk& m : lines)
+        if (const double q = PROD_EXPR(product, m.item, m.qty, m.fat, m.clr); q != 0)
+            return std::round(q * 1000) / 1000;
+    return 0;
+}
+
+}  // namespace kx
