@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "billing/bizfields.h"
 #include "billing/charges.h"
 #include "billing/procs.h"
 #include "billing/saving.h"
@@ -254,6 +255,7 @@ void MODBILL() {
     const std::string business = rs::MFCODE.text();
     if (business == "d" || business == "g" || business == "f" || business == "i") reloadVehicle(ftext("VEH_DTL"));
     if (business == "g") reloadJobLines();
+    reloadBusinessFields();
 
     // Lines, with their lots and bag texts and the tax heads in force.
     for (const char* t : {"tbill", "nara3", "tpacking", "tbpaid2"}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "billing/bizfields.h"
 #include "billing/charges.h"
 #include "billing/posting.h"
 #include "billing/procs.h"
@@ -952,6 +953,8 @@ bool ETBILL() {
         xb::dbCommit();
         UN_LOCK();
     }
+
+    saveBusinessFields(head);
 
     // The bill is whole: the save mark goes.
     clearSaveMark("btemp", head);
