@@ -13,6 +13,7 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/workareas.h"
+#include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -105,6 +106,25 @@ std::pair<std::string, std::string> latestStay() {
     return {date, time};
 }
 
+// The total weight of the transport bill's weight rows (bottom rows of XVOU "3") as saved in
+// nara1; nothing when it has none.
+bool weightRows(const std::string& key, double& total) {
+    if (!xb::areaOf("nara1")) return false;
+    areas::Keep keep;
+    const std::string nkey = (rs::CCH.text().empty() ? std::string("s") : rs::CCH.text()) + key;
+    xb::dbSelectArea(std::string_view("nara1"));
+    SETORDER("BBN+BDC");
+    bool any = false;
+    total = 0;
+    for (xb::dbSeek(Value::str(nkey + "3"), 0); !xb::eof() && ftext("BBN") == nkey && ftext("BDC").compare(0, 1, "3") == 0;
+         xb::dbSkip())
+        if (ftext("XVOU") == "3") {
+            any = true;
+            total += fnum("BNET");
+        }
+    return any;
+}
+
 void putText(const char* field, const std::string& text) {
     if (xb::fieldPos(field) > 0) xb::fieldPut(field, Value::str(text));
 }
@@ -180,6 +200,7 @@ void saveBusinessFields(uint32_t head) {
         party = ftext("BSC");
     } else if (business == "i") {
         xb::fieldPut("DWT", Value::num(num("MDWT"), 2));
+        if (double weight = 0; weightRows(ftext("BBN"), weight)) xb::fieldPut("BWT", Value::num(weight, 3));
     }
     xb::dbCommit();
     UN_LOCK();

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "billing/reload.h"
@@ -208,6 +209,44 @@ TEST_F(BusinessFields, SavedAndReloadedPerBusinessLetter) {
         onBill(key);
         for (const auto& [field, want] : c.fields) EXPECT_EQ(stored(field), want) << "saved again: " << field;
     }
+}
+
+// A transport bill's weight is the total of its weight rows, which add nothing to its amount;
+// without weight rows it keeps the weight typed on the screen.
+TEST_F(BusinessFields, TransportBillWeighsItsWeightRows) {
+    const Case& trip = kCases[4];
+    newBill(trip, "S0001");
+    xb::Var{"MBWT"}.setPublic(Value::num(5));
+    ASSERT_TRUE(kx::ETBILL());
+    const std::string plain = kx::rs::SBBN.text();
+    onBill(plain);
+    EXPECT_EQ(fnum("BWT"), 5);
+
+    newBill(trip, "S0001");
+    xb::Var{"MBWT"}.setPublic(Value::num(5));
+    for (const auto& [bdc, weight] : {std::pair{"3w", 12.5}, std::pair{"3x", 7.25}}) {
+        xb::dbSelectArea("nara3");
+        xb::dbAppend();
+        xb::fieldPut("BBN", Value::str("s0000001"));  // the sale's bottom rows of the bill in hand
+        xb::fieldPut("BDC", Value::str(bdc));
+        xb::fieldPut("XVOU", Value::str("3"));
+        xb::fieldPut("BNET", Value::num(weight, 2));
+        xb::dbCommit();
+    }
+    ASSERT_TRUE(kx::ETBILL());
+    const std::string key = kx::rs::SBBN.text();
+    onBill(key);
+    EXPECT_DOUBLE_EQ(fnum("BWT"), 19.75);
+    EXPECT_DOUBLE_EQ(fnum("BTOT"), 200) << "weight rows carry no amount";
+
+    kx::declareBillVariables(false);
+    onBill(key);
+    kx::MODBILL();
+    EXPECT_DOUBLE_EQ(xb::findMemvar("MBWT")->n(), 19.75);
+    kx::ERBILL(false);
+    ASSERT_TRUE(kx::ETBILL());
+    onBill(key);
+    EXPECT_DOUBLE_EQ(fnum("BWT"), 19.75);
 }
 
 // A workshop bill writes the vehicle details into its job customer's row, leaving the details
