@@ -495,19 +495,7 @@ bool purchaseLine(uint32_t rec) {
         line::MBGC.setPublic(Value::str(checked));
         return kit::kNext;
     };
-    const auto godown = [&] {
-        if (!godownsKept()) return kit::kSkip;
-        std::string code = line::MBED.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
-        std::string name, supplier;
-        const bool known = godownFacts(code, name, supplier);
-        if (Step s = refused(known ? "" : "Such godown/shop/barnch name does not exists"); s != kit::kNext) return s;
-        line::MBED.setPublic(Value::str(code));
-        return kit::kNext;
-    };
+    const auto godown = [&] { return lineGodown(false, rec == 0); };
     const auto gross = [&] {
         if (xb::alltrim(rs::MVL0.text()) != "G") return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());
@@ -609,7 +597,7 @@ bool purchaseLine(uint32_t rec) {
     const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp});
     if (cancelled) {
         if (soldOfLine(rec) == 0) {
-            dropLineLots(rec);
+            dropLineRows(rec);
             dropLine(rec);
         }
         return false;
@@ -617,7 +605,9 @@ bool purchaseLine(uint32_t rec) {
     if (done != kit::kNext) return false;
     AITEMCALC();
     storeLine(rec);
-    purchaseLineLot(rec != 0 ? rec : newestLine());
+    const uint32_t stored = rec != 0 ? rec : newestLine();
+    purchaseLineLot(stored);
+    purchaseLineCosts(stored);
     return true;
 }
 
