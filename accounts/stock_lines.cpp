@@ -136,7 +136,8 @@ double proposedProduction(std::string_view product) {
     FormulaTables tables;
     if (!tables.ok()) return 0;
     for (const Milk& m : lines)
-        if (const double q = PROD_EXPR(product, m.item, m.qty, m.fat, m.clr); q != 0) return std::round(q * 1000) / 1000;
+        if (const double q = PROD_EXPR(product, m.item, m.qty, m.fat, m.clr); q != 0)
+            return std::round(q * 1000) / 1000;
     return 0;
 }
 

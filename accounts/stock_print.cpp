@@ -233,8 +233,7 @@ int addPurchaseRows(const StockChecklist& c, std::map<std::string, ItemKeys>& it
             if (xb::deleted() || ftextTrim("STOCK") != "1" || bill.empty() || bill[0] == '*' ||
                 bill.compare(0, 7, "0000000") == 0)
                 continue;
-            const std::string date =
-                byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
+            const std::string date = byChallan && !xb::alltrim(ftext("CHLD")).empty() ? ftext("CHLD") : ftext("BDE");
             if (date < c.from || date > c.to) continue;
             lines.push_back({readStockRow(), date});
         }
@@ -259,24 +258,31 @@ int addPurchaseRows(const StockChecklist& c, std::map<std::string, ItemKeys>& it
         }
         const PurchaseInvoice inv = purchaseInvoice(bill);
         const std::string invDate = inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date));
-        const double rate = l.row.num("BPE") != 0 ? l.row.num("BPE") : (qty != 0 ? std::fabs(l.row.num("BAT")) / qty : 0);
+        const double rate =
+            l.row.num("BPE") != 0 ? l.row.num("BPE") : (qty != 0 ? std::fabs(l.row.num("BAT")) / qty : 0);
         xb::dbSelectArea(work);
         for (const Share& s : shares) {
             xb::dbAppend();
-            const std::pair<const char*, Value> f[] = {
-                {"GVR", Value::str("P" + bill)}, {"ENT", Value::str(ent)},
-                {"GDE", Value::str(l.date)},     {"GPC", Value::str(l.row.text("BIC"))},
-                {"GSH", Value::str(l.row.text("BGC"))}, {"GSC", Value::str(l.row.text("BSC"))},
-                {"GOD", Value::str(l.row.text("GOD"))}, {"GQY", Value::num(s.qty)},
-                {"GPE", Value::num(rate)},        {"GOC", Value::str("p")},
-                {"GAF", Value::str("1")},         {"VTYPE", Value::str(l.row.text("VTYPE"))}};
+            const std::pair<const char*, Value> f[] = {{"GVR", Value::str("P" + bill)},
+                                                       {"ENT", Value::str(ent)},
+                                                       {"GDE", Value::str(l.date)},
+                                                       {"GPC", Value::str(l.row.text("BIC"))},
+                                                       {"GSH", Value::str(l.row.text("BGC"))},
+                                                       {"GSC", Value::str(l.row.text("BSC"))},
+                                                       {"GOD", Value::str(l.row.text("GOD"))},
+                                                       {"GQY", Value::num(s.qty)},
+                                                       {"GPE", Value::num(rate)},
+                                                       {"GOC", Value::str("p")},
+                                                       {"GAF", Value::str("1")},
+                                                       {"VTYPE", Value::str(l.row.text("VTYPE"))}};
             for (const auto& [n, v] : f) xb::fieldPut(n, v);
             std::string sortKey;
             if (c.order == ChecklistOrder::Specific) {
                 const ItemKeys& ik = itemKeys(items, l.row.text("BIC"));
                 for (ChecklistKey k : c.keys) sortKey += keyPart(k, ik);
             }
-            xb::fieldPut("GNN", Value::str(xb::padr(inv.text + " " + invDate, kDescription) + xb::left(sortKey, kSortKey)));
+            xb::fieldPut("GNN",
+                         Value::str(xb::padr(inv.text + " " + invDate, kDescription) + xb::left(sortKey, kSortKey)));
             if (!s.centre.empty())
                 xb::fieldPut("COSTC", Value::str(xb::padr(centreName(centres, s.centre), 10) + xb::padr(s.centre, 5)));
             ++written;

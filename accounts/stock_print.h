@@ -33,8 +33,8 @@ std::string checklistPeriodRefusal(std::string_view from, std::string_view to);
 // GNN; by cost centre one row per share of the line (COSTC = centre name (10) + code (5), GQY
 // its quantity), lines without shares left out. With purchases, the purchase lines of the period
 // that carry no stock follow as rows "P" + bill key of activity "p" going out (movement "1"), the
-// supplier's invoice text and date as description, split by cost centre as asked. The index follows the order: date + key + line,
-// the sort key, or COSTC + date. Returns the rows written; -1 when the table cannot be made.
+// supplier's invoice text and date as description, split by cost centre as asked. The index follows the order: date +
+// key + line, the sort key, or COSTC + date. Returns the rows written; -1 when the table cannot be made.
 int buildStockChecklist(const StockChecklist& c);
 
 // STKPRN: the checklist dialog (format of kind "065", period, order, costing when the format asks

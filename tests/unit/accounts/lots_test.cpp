@@ -160,10 +160,10 @@ TEST(LotRules, ChargeableSizeAndTare) {
     const Case cases[] = {
         {110, "12,24,36,48,60,72,84,96,108,120,132", 120},
         {120, "12,24,36,48,60,72,84,96,108,120,132", 120},
-        {50, "60, 48 ,72", 60},   // in any order, spaces allowed
-        {140, "60,120", 140},     // above every size: as measured
-        {50, "", 50},             // no rule
-        {50, "abc,,0,-5,55", 55}, // what is not a size is passed over
+        {50, "60, 48 ,72", 60},    // in any order, spaces allowed
+        {140, "60,120", 140},      // above every size: as measured
+        {50, "", 50},              // no rule
+        {50, "abc,,0,-5,55", 55},  // what is not a size is passed over
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(kx::chargeableSize(c.side, c.rule), c.want) << c.side << " " << c.rule;
     EXPECT_EQ(kx::tareRefusal(10, 2.5), "");

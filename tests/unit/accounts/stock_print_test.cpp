@@ -104,9 +104,9 @@ TEST_F(StockChecklistRows, PurchasesWithoutStockAddedAndSplitByCostCentre) {
         double qty, rate;
         std::string date;
     };
-    for (const Line& l : {Line{"z000001", "001", "00004", "1", 10, 50, day}, Line{"z000001", "002", "00003", "0", 3, 9, day},
-                          Line{"z000002", "001", "00004", "1", 4, 5, dayPlus(2)},
-                          Line{"*000003", "001", "00004", "1", 6, 5, day}})
+    for (const Line& l :
+         {Line{"z000001", "001", "00004", "1", 10, 50, day}, Line{"z000001", "002", "00003", "0", 3, 9, day},
+          Line{"z000002", "001", "00004", "1", 4, 5, dayPlus(2)}, Line{"*000003", "001", "00004", "1", 6, 5, day}})
         add("pbills", {{"BBN", Value::str(l.bill)},
                        {"ENT", Value::str(l.ent)},
                        {"BIC", Value::str(l.item)},
@@ -142,9 +142,9 @@ TEST_F(StockChecklistRows, PurchasesWithoutStockAddedAndSplitByCostCentre) {
 
     c.splitPurchases = true;
     ASSERT_EQ(kx::buildStockChecklist(c), 3);
-    EXPECT_EQ(workRows("COSTC"), (std::vector<std::string>{"Pz000001/001 00004 6 [PLANT ONE C0001]",
-                                                           "Pz000001/001 00004 4 [ASSEMBLY SC0002]",
-                                                           "s0000001/001 00003 5 []"}));
+    EXPECT_EQ(workRows("COSTC"),
+              (std::vector<std::string>{"Pz000001/001 00004 6 [PLANT ONE C0001]",
+                                        "Pz000001/001 00004 4 [ASSEMBLY SC0002]", "s0000001/001 00003 5 []"}));
     c.order = kx::ChecklistOrder::CostCentre;
     ASSERT_EQ(kx::buildStockChecklist(c), 2) << "the voucher line without shares is left out";
     EXPECT_EQ(workRows("COSTC"), (std::vector<std::string>{"Pz000001/001 00004 4 [ASSEMBLY SC0002]",

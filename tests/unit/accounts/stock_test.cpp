@@ -226,12 +226,12 @@ TEST_F(StockLineFacts, ThePartysOutstandingOrderLinesOfTheItem) {
         std::string date;
     };
     for (const Row& r : {Row{"s0000001", "001", "00020", "00003", "1", 10, 4, day},
-                         Row{"s0000001", "002", "00020", "00003", "1", 5, 5, day},   // executed
-                         Row{"s0000002", "001", "00020", "00004", "1", 5, 0, day},   // another item
-                         Row{"s0000003", "001", "00021", "00003", "1", 5, 0, day},   // another party
+                         Row{"s0000001", "002", "00020", "00003", "1", 5, 5, day},    // executed
+                         Row{"s0000002", "001", "00020", "00004", "1", 5, 0, day},    // another item
+                         Row{"s0000003", "001", "00021", "00003", "1", 5, 0, day},    // another party
                          Row{"s0000004", "001", "00020", "00003", "1", 5, 0, later},  // ordered later
-                         Row{"s0000005", "001", "00020", "00003", "0", 5, 0, day},   // closed
-                         Row{"00000000", "001", "00020", "00003", "1", 5, 0, day},   // freed
+                         Row{"s0000005", "001", "00020", "00003", "0", 5, 0, day},    // closed
+                         Row{"00000000", "001", "00020", "00003", "1", 5, 0, day},    // freed
                          Row{"s0000006", "003", "00020", "00003", "1", 8, 0, day}})
         add("order", {{"OEN", Value::str(r.oen)},
                       {"OREC1", Value::str(r.line)},
@@ -257,8 +257,9 @@ TEST_F(StockLineFacts, ThePartysOutstandingOrderLinesOfTheItem) {
 TEST_F(StockLineFacts, ADairysMilkFiguresFollowTheItemsFormulas) {
     kx::rs::MFCODE.setPublic(Value::str("9"));
     open("area");
-    for (const auto& [key, text] : {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"},
-                                    std::pair{"#0006", "i_5 * i_0 / 3"}})
+    for (const auto& [key, text] :
+         {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"},
+          std::pair{"#0006", "i_5 * i_0 / 3"}})
         add("area", {{"ACE", Value::str(key)}, {"ANE", Value::str(text)}});
     setItem("00003", "PBASE1", Value::str("0"));
     setItem("00003", "FAT_EXPR", Value::str("#0001"));
