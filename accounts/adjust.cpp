@@ -219,8 +219,28 @@ void restoreLineRows(std::string_view lineArg, const std::vector<LineRow>& rows)
     xb::dbCommit();
 }
 
+namespace {
+
+// The differences the window left on the bills this line adjusts.
+BillDifferences differencesGiven() {
+    BillDifferences d;
+    areas::Keep keep;
+    if (!keep.select("TEMPBILL") || xb::fieldPos("RDIFF") == 0 || xb::fieldPos("CDISC") == 0) return d;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && fnum("RO") > 0) {
+            d.rate += fnum("RDIFF");
+            d.discount += fnum("CDISC");
+        }
+    d.rate = areas::round(d.rate, 2);
+    d.discount = areas::round(d.discount, 2);
+    return d;
+}
+
+}  // namespace
+
 bool pickBills(std::string_view account, std::string_view line, double amount, std::string_view voucherKey,
-               std::string_view mode) {
+               std::string_view mode, BillDifferences* differences) {
     const std::string direction = amount >= 0 ? "A" : "B";
     if ((xb::areaOf("VCASH2") == 0 && !openVcash2()) || (xb::areaOf("TEMPBILL") == 0 && !openTempbill())) return false;
     {
@@ -232,6 +252,8 @@ bool pickBills(std::string_view account, std::string_view line, double amount, s
     const double want = std::fabs(amount);
     books::put(rs::WIND_ENT, Value::str(xb::padr(line, 3)));
     books::put(rs::WIND_AMT, Value::num(want, 2));
+    // The window asks each bill's differences when the caller takes them.
+    books::put(xb::Var("WIND_DIFF"), Value::logic(differences != nullptr));
     // The window draws over the whole entry screen: the screen comes back however it ends.
     struct ScreenBack {
         std::string saved = xb::saveScreen(0, 0, 24, 79);
@@ -251,12 +273,15 @@ bool pickBills(std::string_view account, std::string_view line, double amount, s
             return false;
         }
         const double adjusted = rs::WIND_ADJ.number();
-        if (areas::countsAsZero(adjusted - want)) return true;
+        const BillDifferences given = differencesGiven();
+        if (differences) *differences = given;
+        const double off = areas::round(adjusted - want - given.rate - given.discount, 2);
+        if (areas::countsAsZero(off)) return true;
         const std::string saved = xb::saveScreen(10, 20, 15, 60);
         BOX(10, 20, 15, 60);
         xb::dispOutAt(11, 22, "Bills paid amount:" + xb::strNum(adjusted, 12, 2));
         xb::dispOutAt(12, 22, "Voucher Amount   :" + xb::strNum(want, 12, 2));
-        xb::dispOutAt(13, 22, "Difference       :" + xb::strNum(adjusted - want, 12, 2));
+        xb::dispOutAt(13, 22, "Difference       :" + xb::strNum(off, 12, 2));
         const std::string answer = BWARN(23, "<Any key>=Reselect,<X>=To proceed any way");
         xb::restScreen(10, 20, 15, 60, saved);
         if (xb::upper(answer) == "X") return true;
@@ -308,6 +333,103 @@ std::string nextDueDate(std::string_view last) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
     return buf;
+}
+
+namespace {
+
+// Frees the duehundi rows whose TVRN begins with prefix: key zeroed and the record deleted; the
+// caller holds the table lock.
+void freeDueRows(const std::string& prefix) {
+    for (;;) {
+        if (!xb::dbSeek(Value::str(prefix), 0) || ftext("TVRN").compare(0, prefix.size(), prefix) != 0) return;
+        xb::fieldPut("TVRN", Value::str(std::string(11, '0')));
+        xb::dbDelete();
+    }
+}
+
+}  // namespace
+
+bool openDueDateBuffer() {
+    static const std::vector<WorkField> fields = {{"TVRN", 'C', 11, 0}, {"DUEDT", 'C', 8, 0}, {"IRATE", 'N', 6, 2}};
+    areas::Keep keep;
+    xb::dbSelectArea(0);
+    return openWorkTable("tduehun", fields, "tduehun", "TVRN");
+}
+
+std::string dueDateLineKey(int serial) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03d", std::clamp(serial, 0, 999));
+    return std::string(8, ' ') + buf;
+}
+
+void loadDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    std::vector<std::pair<std::string, Value>> rows;
+    {
+        areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+        areas::Keep keep;
+        if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("TVRN").compare(0, 8, key) == 0; xb::dbSkip(1))
+            rows.emplace_back(std::string(8, ' ') + ftext("TVRN").substr(8) + ftext("DUEDT"), xb::fieldGet("IRATE"));
+    }
+    areas::Keep keep;
+    if (!keep.select(kDueDateBuffer)) return;
+    for (const auto& [text, rate] : rows) {
+        xb::dbAppend();
+        xb::fieldPut("TVRN", Value::str(text.substr(0, 11)));
+        xb::fieldPut("DUEDT", Value::str(text.substr(11)));
+        xb::fieldPut("IRATE", rate);
+    }
+    xb::dbCommit();
+}
+
+void dropLineDueDates(int serial) {
+    areas::Keep keep;
+    if (!keep.select(kDueDateBuffer)) return;
+    const std::string key = dueDateLineKey(serial);
+    while (xb::dbSeek(Value::str(key), 0)) {
+        xb::fieldPut("TVRN", Value::str(std::string(11, '0')));
+        xb::dbDelete();
+    }
+    xb::dbCommit();
+}
+
+void storeDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    if (xb::alltrim(key).empty()) return;
+    std::vector<std::pair<std::string, Value>> rows;
+    {
+        areas::Keep keep;
+        if (!keep.select(kDueDateBuffer)) return;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted()) rows.emplace_back(ftext("TVRN").substr(8, 3) + ftext("DUEDT"), xb::fieldGet("IRATE"));
+    }
+    areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+    areas::Keep keep;
+    if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+    FILELOCK();
+    freeDueRows(key);
+    for (const auto& [text, rate] : rows) {
+        GHOST2();
+        xb::fieldPut("TVRN", Value::str(key + text.substr(0, 3)));
+        xb::fieldPut("DUEDT", Value::str(text.substr(3)));
+        xb::fieldPut("IRATE", rate);
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+void dropDueDates(std::string_view voucherKey) {
+    const std::string key = xb::padr(voucherKey, 8);
+    if (xb::alltrim(key).empty()) return;
+    areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+    areas::Keep keep;
+    if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+    FILELOCK();
+    freeDueRows(key);
+    xb::dbCommit();
+    UN_LOCK();
 }
 
 }  // namespace kx

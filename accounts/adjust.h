@@ -33,11 +33,17 @@ std::vector<LineRow> ADDTEMP1(std::string_view line);
 // Puts the line's rows of tbpaid back to rows (the line's present rows removed first).
 void restoreLineRows(std::string_view line, const std::vector<LineRow>& rows);
 
+// The rate difference and cash discount given in the bill window, summed over the line's bills.
+struct BillDifferences {
+    double rate = 0, discount = 0;
+};
 // The bill picking of one line (F2): the window over tempbill in date order that spreads the
-// amount over the bills into tbpaid. Esc leaves the line's rows as they were. True when the rows
-// were accepted.
+// amount over the bills into tbpaid; with differences given, each bill's rate difference and cash
+// discount are asked too and the bills paid may exceed the amount by them. Another difference is
+// questioned. Esc leaves the line's rows as they were. True when the rows were accepted (their
+// differences in differences).
 bool pickBills(std::string_view account, std::string_view line, double amount, std::string_view voucherKey,
-               std::string_view mode);
+               std::string_view mode, BillDifferences* differences = nullptr);
 
 // The refusal of a line's cost-centre shares: "" when the shares add up to the amount, else
 // "Amount  must be fully shared" (for a stock line "Quantity must be fully shared").
@@ -55,5 +61,28 @@ bool deductionBypassAsked(double deducted, double cumulative, double threshold);
 // The due date proposed after the last one of a hundi line: two months on, the year advancing past
 // December, the day kept within the month ("yyyymmdd").
 std::string nextDueDate(std::string_view last);
+
+}  // namespace kx
+
+namespace kx {
+
+// The due dates of the hundi lines of the voucher being entered wait in the node's work table
+// tduehun (the layout of duehundi, TVRN = 8 blanks + the line serial) until the voucher is posted,
+// so that the firm's duehundi only ever holds rows of vouchers that exist.
+constexpr const char* kDueDateBuffer = "TDUEHUN";
+// Opens the buffer empty; false with a message when it cannot be had.
+bool openDueDateBuffer();
+// The buffer key of the hundi line of the serial (the line's IRATE).
+std::string dueDateLineKey(int serial);
+// Copies the due dates of the voucher's lines into the buffer.
+void loadDueDates(std::string_view voucherKey);
+// Drops the buffer's due dates of the line serial.
+void dropLineDueDates(int serial);
+// The due dates of the posted voucher under voucherKey become the buffer's: its former rows are
+// freed and the buffer's written with the voucher key, under the table lock of duehundi. Nothing
+// happens when the buffer is not open (a posting from outside the entry).
+void storeDueDates(std::string_view voucherKey);
+// Frees every due date of the voucher (cancelled).
+void dropDueDates(std::string_view voucherKey);
 
 }  // namespace kx

@@ -213,9 +213,11 @@ bool VOU1(std::string_view accountArg, double lineAmount, bool fresh, Deduction&
     return answeredYes("Confirm entries");
 }
 
-void PRATIO3(std::string_view lineKeyArg, std::string_view voucherDate) {
+void PRATIO3(std::string_view lineKeyArg, std::string_view voucherDate, const char* table) {
     const std::string lineKey = xb::padr(lineKeyArg, 11);
     areas::OpenIfNeeded dh("DUEHUNDI", "tvrn");
+    // The entry's own buffer is open already.
+    const char* alias = table && *table ? table : "DUEHUNDI";
     ScreenBack back;
     int at = -1;
     for (;;) {
@@ -224,7 +226,7 @@ void PRATIO3(std::string_view lineKeyArg, std::string_view voucherDate) {
         std::string last;
         {
             areas::Keep keep;
-            if (!selectOrder(keep, "DUEHUNDI", "TVRN")) return;
+            if (!selectOrder(keep, alias, "TVRN")) return;
             for (xb::dbSeek(Value::str(lineKey), 0); !xb::eof() && ftext("TVRN") == lineKey; xb::dbSkip(1)) {
                 recs.push_back(xb::recNo());
                 last = std::max(last, ftextTrim("DUEDT"));
@@ -241,7 +243,7 @@ void PRATIO3(std::string_view lineKeyArg, std::string_view voucherDate) {
         at = c.index;
         if (c.key == xb::K_ESC) return;
         areas::Keep keep;
-        selectOrder(keep, "DUEHUNDI", "TVRN");
+        selectOrder(keep, alias, "TVRN");
         if (c.key == xb::K_DEL && c.index >= 0) {
             if (!answeredYes("Press <Y> to cancel duedate entry")) continue;
             xb::dbGoTo(recs[size_t(c.index)]);

@@ -25,8 +25,9 @@ struct Deduction {
 bool VOU1(std::string_view account, double lineAmount, bool fresh, Deduction& d);
 
 // The due dates and interest rates of a hundi line (key: voucher key + 3-digit line serial) kept
-// in duehundi; a new one proposes the voucher date, or two months after the last due date.
-void PRATIO3(std::string_view lineKey, std::string_view voucherDate);
+// in duehundi (or in the table of the alias table: the entry's buffer); a new one proposes the
+// voucher date, or two months after the last due date.
+void PRATIO3(std::string_view lineKey, std::string_view voucherDate, const char* table = "DUEHUNDI");
 
 extern const xb::ProcTable kLineDialogProcs;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/adjust.h"
 #include "accounts/books_util.h"
 #include "accounts/procs.h"
 #include "accounts/vouchers.h"
@@ -47,6 +48,8 @@ void saveVoucher(bool edit) {
     if (!edit) {
         put(rs::XCW, Value::str("n"));
         TTRANS();
+        // The hundi due dates are written once the voucher and its key exist.
+        storeDueDates(rs::STVR.text());
         return;
     }
     const std::string key = xb::padr(rs::STVR.text(), 8);
@@ -57,6 +60,7 @@ void saveVoucher(bool edit) {
     put(rs::XCW, Value::str("O"));
     put(rs::STVR, Value::str(key));
     TTRANS();
+    storeDueDates(rs::STVR.text());
 }
 
 bool emptyVoucherBuffers() {
@@ -65,6 +69,7 @@ bool emptyVoucherBuffers() {
             BWARN(23, std::string("Unable to open ") + t);
             return false;
         }
+    if (!openDueDateBuffer()) return false;
     // The window finds the line's rows by line, kind and bill: the index stays the controlling
     // order of the buffer after this returns.
     const int caller = xb::currentArea();
@@ -135,12 +140,13 @@ std::vector<std::string> postCheques(std::string_view bankHeadArg) {
     const auto lines = bufferRows("TRANS2");
     const auto paid = bufferRows("TBPAID");
     const auto shares = bufferRows("TBPAID2");
+    const auto dueDates = bufferRows(kDueDateBuffer);
     const DiscountHeads heads = discountHeads();
     std::vector<std::string> keys;
     double number = 0;
     for (const auto& [rec, line] : lines) {
         const std::string hid = fieldOf(line, "HID").s();
-        if (hid == "Y" || hid == "S") continue;  // made again with the line
+        if (hid == "Y" || hid == "S" || hid == "I") continue;  // made again with the line
         if (!emptyVoucherBuffers()) break;
         const std::string ent = fieldOf(line, "ENT").s();
         const std::string text = fieldOf(line, "DES").isStr() ? fieldOf(line, "DES").s() : std::string();
@@ -169,6 +175,9 @@ std::vector<std::string> postCheques(std::string_view bankHeadArg) {
         for (const auto& [r, row] : shares)
             if (fieldOf(row, "BTOT1").isNum() && fieldOf(row, "BTOT1").n() == double(rec))
                 appendRow("TBPAID2", row, {{"BTOT1", Value::num(at)}});
+        const std::string serial = dueDateLineKey(int(fieldOf(line, "IRATE").n()));
+        for (const auto& [r, row] : dueDates)
+            if (fieldOf(row, "TVRN").s() == serial) appendRow(kDueDateBuffer, row, {});
         put(rs::MVNO, Value::num(number));
         saveVoucher(false);
         keys.push_back(rs::STVR.text());
@@ -178,7 +187,10 @@ std::vector<std::string> postCheques(std::string_view bankHeadArg) {
     return keys;
 }
 
-void cancelVoucher(std::string_view key) { RTRANS(xb::padr(key, 8), true); }
+void cancelVoucher(std::string_view key) {
+    RTRANS(xb::padr(key, 8), true);
+    dropDueDates(key);
+}
 
 std::string INCR_NO(std::string_view narrationArg) {
     const std::string text = xb::rtrim(narrationArg);

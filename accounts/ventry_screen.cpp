@@ -32,6 +32,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "ui/viewcode.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -43,7 +44,6 @@ using books::selectOrder;
 using xb::Value;
 
 constexpr int kFirstLine = 8, kLastLine = 19;
-constexpr const char* kHeading = "Ent Code  Name                   Cr/Dr        Amount Narration";
 
 // A firm table opened shared with its indexes when no area holds it; closed again at the end.
 class FirmTable {
@@ -134,13 +134,7 @@ void showLines(double cash) {
     if (!keep.select("TRANS2")) return;
     int r = kFirstLine;
     xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) {
-        const double amt = fnum("TAT");
-        xb::dispOutAt(r, 1,
-                      ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
-                          (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " +
-                          xb::padr(xb::rtrim(ftext("DES")), 24));
-    }
+    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) xb::dispOutAt(r, 1, HVIEW1("D").text);
     const Lines l = readLines();
     xb::dispOutAt(
         20, 1,
@@ -173,6 +167,7 @@ void loadVoucher(const std::string& key) {
                                 {"BTE", xb::fieldGet("BTE")}});
             }
     }
+    loadDueDates(key);
     areas::Keep keep;
     for (auto [alias, list] : {std::pair{"TRANS2", &rows}, {"TBPAID", &paid}}) {
         keep.select(alias);
@@ -207,8 +202,10 @@ void removeLine(uint32_t rec) {
     if (!keep.select("TRANS2")) return;
     xb::dbGoTo(rec);
     const std::string ent = ftext("ENT"), hid = ftext("HID");
-    if (hid == "X" || hid == "T") {
+    dropLineDueDates(int(fnum("IRATE")));
+    if (hid == "X" || hid == "T" || hid == "H") {
         for (const char* f : {"RDIFF", "CDISC", "ETAT0"}) xb::fieldPut(f, Value::num(0));
+        xb::fieldPut("TVR1", Value::str(" "));
         refreshGeneratedLines(rec, discountHeads(), accountOf(ftext("TCE")).deductionHead);
         keep.select("TRANS2");
         xb::dbGoTo(rec);
@@ -230,6 +227,14 @@ Value lineField(uint32_t rec, const char* name, Value blank) {
     keep.select("TRANS2");
     xb::dbGoTo(rec);
     return xb::fieldGet(name);
+}
+
+// The serial of the buffer line at rec (its IRATE), or the one a new line (0) is saved with: its
+// record number.
+int lineSerial(uint32_t rec) {
+    if (rec) return int(lineField(rec, "IRATE", Value::num(0)).n());
+    areas::Keep keep;
+    return keep.select("TRANS2") ? int(xb::lastRec()) + 1 : 0;
 }
 
 // The hundi kind of the voucher series (its code-book row "k" + letter, CH1; blank is "0").
@@ -376,8 +381,8 @@ Differences unpaidBills(const std::string& account, const std::string& ent, cons
 
 // Keys one line of the account on screen row row: a new one numbered ent (rec 0) or the buffer
 // line at rec. False when it was left with Esc (the line as it was).
-bool keyLine(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
-             int row, const std::string& account, const std::string& lastText) {
+bool keyLineFields(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
+                   int row, const std::string& account, const std::string& lastText) {
     const Account acct = accountOf(account);
     xb::dispOutAt(row, 11, xb::padr(acct.name, 22));
     const double former = lineField(rec, "TAT", Value::num(0)).n();
@@ -390,13 +395,22 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     SPC(side);
     if (side.esc) return false;
     const bool credit = side.choice == "0";
-    // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
+    // A line of a hundi-issue series on a party keeps the hundi's due dates (under the serial the
+    // line is saved with; the voucher key comes at posting).
+    if (seriesKind(series) == "1" && acct.gp1 != "1" && (acct.groupKind == "2" || acct.groupKind == "3"))
+        PRATIO3(dueDateLineKey(lineSerial(rec)), dateText(rs::XDT.value()), kDueDateBuffer);
+    // A line of a hundi-payment series settles an open hundi of the account, linked at posting,
+    // and carries the interest of the account's last interest voucher.
+    std::string interestKey;
     if (seriesKind(series) == "2") {
         bool linked = false;
-        std::string link, interestKey;
+        std::string link;
         double interest = 0;
         PENDC(account, credit, linked, link, interest, interestKey);
-        if (linked) put(rs::MDUEDT, Value::str(link));
+        if (linked)
+            put(rs::MDUEDT, Value::str(link));
+        else
+            interestKey.clear();
     }
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
@@ -407,6 +421,12 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
         return out;
     }();
     Value amount = Value::numw(std::fabs(former), 10, 2);
+    // A new line proposes the amount that balances the voucher (the interest series excepted).
+    if (!rec && series != "I") {
+        const Lines l = readLines();
+        if (const double balancing = areas::round(credit ? l.debit - l.credit : l.credit - l.debit, 2); balancing > 0)
+            amount = Value::numw(balancing, 10, 2);
+    }
     // F2 as the first key at the amount of a party kept bill-wise with differences: the unpaid
     // bills, paid with rate difference and cash discount; the line takes what they come to.
     Differences picks;
@@ -429,10 +449,22 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
         restoreLineRows(ent, rowsBefore);
         return false;
     }
-    const double signedAmount = credit ? amount.n() : -amount.n();
+    double signedAmount = credit ? amount.n() : -amount.n();
     bool picked = picks.paid > 0;
-    if (!picked && (acct.vref == "0" || acct.vref == "2"))
-        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    if (!picked && (acct.vref == "0" || acct.vref == "2")) {
+        BillDifferences given;
+        // A party kept with differences gives each bill's rate difference and cash discount.
+        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N", acct.vref == "2" ? &given : nullptr);
+        // The rate difference and discount given on the bills are settled by the party too: the
+        // line takes the money and them, and their heads the differences.
+        if (picked && (given.rate > 0 || given.discount > 0)) {
+            picks.rate = given.rate;
+            picks.discount = given.discount;
+            const double gross = areas::round(amount.n() + given.rate + given.discount, 2);
+            signedAmount = credit ? gross : -gross;
+            xb::dispOutAt(row, 41, xb::strNum(gross, 10, 2));
+        }
+    }
     std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
     // The receipt number of a credit on a bank account in a plain series.
@@ -499,7 +531,11 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     xb::fieldPut("TAT", Value::num(signedAmount, 2));
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
-    xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    xb::fieldPut("HID", Value::str(picked                    ? "X"
+                                   : deducted && deductible  ? "T"
+                                   : !interestKey.empty()    ? "H"
+                                                             : " "));
+    if (seriesKind(series) == "2") xb::fieldPut("TVR1", Value::str(interestKey.empty() ? std::string(" ") : interestKey));
     if (insured) {
         xb::fieldPut("DCC", policy);
         xb::fieldPut("TAT0", Value::num(budget.n(), 2));
@@ -526,6 +562,15 @@ bool keyLine(const std::string& key, const std::string& series, bool edit, const
     return true;
 }
 
+// A new line (rec 0) that is left drops the due dates keyed for it.
+bool keyLine(const std::string& key, const std::string& series, bool edit, const std::string& ent, uint32_t rec,
+             int row, const std::string& account, const std::string& lastText) {
+    const int serial = lineSerial(rec);
+    const bool kept = keyLineFields(key, series, edit, ent, rec, row, account, lastText);
+    if (!kept && !rec) dropLineDueDates(serial);
+    return kept;
+}
+
 // The line list (Up at the account): Enter changes a line, Del removes it, F4 keeps its note
 // number, F1 its GST payment type.
 void lineList(const std::string& key, const std::string& series, bool edit) {
@@ -546,7 +591,7 @@ void lineList(const std::string& key, const std::string& series, bool edit) {
         if (c.key == xb::K_ESC || c.index < 0) return;
         const uint32_t rec = lines[size_t(c.index)].first;
         const std::string hid = lineField(rec, "HID", Value::str("")).s();
-        if (hid == "Y" || hid == "S") {
+        if (hid == "Y" || hid == "S" || hid == "I") {
             BWARN(23, "Entry can't be changed here");
             continue;
         }
@@ -646,6 +691,7 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
     const double cash = BALS("ACASH", date);
     xb::dispOutAt(5, 1, xb::padr("Cash balance:" + money(cash), 40));
     put(rs::MDUEDT, Value::str(" "));  // the hundi a line of this voucher settles
+    put(rs::XDT, Value::str(date));    // the date the line dialogs propose
     const double formerCash = -readLines().sum;
     for (;;) {
         showLines(cash);
@@ -766,7 +812,7 @@ void KTPRG1() {
     FirmTable btemp("BTEMP", {"bde", "bbn1", "bsc", "bte1", "bnk", "bti", "f_bti"});
     FirmTable pbtemp("PBTEMP", {"pbsc", "pbde", "pbbn1", "pbte1", "pbnk", "pvno", "pbce1"});
     FirmTable customer("CUSTOMER", {"ccc"}), sysfirm("SYSFIRM", {"sysfirm"}), area("AREA", {"ace"});
-    FirmTable area1("AREA1", {"ace1"});
+    FirmTable area1("AREA1", {"ace1"}), duehundi("DUEHUNDI", {"tvrn"});
     if (!emptyBuffers()) return;
     const std::string d1 = dateText(rs::DATE1.value()), d2 = dateText(rs::DATE2.value());
     std::string savedAs;  // the number of the voucher saved last, shown over the next one
@@ -778,7 +824,7 @@ void KTPRG1() {
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
@@ -811,7 +857,7 @@ void KTPRG1() {
         if (!emptyBuffers()) return;
         // The entry's own screen back over the list.
         for (int r = 5; r <= 22; ++r) xb::dispOutAt(r, 0, std::string(80, ' '));
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         const bool onVoucher = !p.tvr.empty();
         if (p.key == xb::K_ESC) continue;
         if (p.key == xb::K_F9) {

@@ -81,6 +81,7 @@ void PURADD() {
         ent = std::max(ent, std::atof(line.c_str()));
         const uint32_t w = copyRow("tbill", "pbills", r);
         MODPACK("p" + key + line, w);
+        MODCOST("P" + key + line, w);
         GETOLDGST(oldGst, goods);
     }
     rs::FBBN.set(Value::array({Value::str(key)}));

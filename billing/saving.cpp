@@ -656,6 +656,11 @@ void postLots(const std::string& owner, uint32_t line, const std::string& party,
         xb::callProc("ADDPACK", {Value::str(owner), Value::num(line), Value::str(party), Value::str(order),
                                  Value::str(godown), Value::str(goods), Value::str(date)});
 }
+// The cost-centre shares of a work line (tbpaid2) written under key, by the voucher routines
+// (registered by name).
+void postCostShares(const std::string& key, uint32_t line) {
+    if (xb::findProc("ADDCOST")) xb::callProc("ADDCOST", {Value::str(key), Value::num(line)});
+}
 void removeLots(const std::string& owner) {
     if (xb::findProc("REVPACK")) xb::callProc("REVPACK", {Value::str(owner)});
 }
@@ -1219,6 +1224,8 @@ bool PNTBILL() {
             post.item(item, goods, date, qty, bat, fnumOf("tbill", "EXQT"));
             if (lot == "1" || lot == "3")
                 postLots("p" + key + ent, r, party, ftextOf("tbill", "OREC1"), rs::GOD_S.text(), goods, date);
+        } else if (accountField(goods, "COSTC") == "1") {
+            postCostShares("P" + key + ent, r);
         }
         total += bat;
         qtyTotal += fnumOf("tbill", "BQY");
@@ -1301,6 +1308,8 @@ void PNRBILL(bool cancel) {
         xb::dbGoTo(r);
         if (const std::string stock = ftext("STOCK"); stock == "0" || xb::rtrim(stock).empty())
             removeLots("p" + key + ftext("ENT"));
+        else if (accountField(ftext("BGC"), "COSTC") == "1")
+            REVCOST("P" + key + ftext("ENT"));
         selectKeyed("pbills", "BBN+ENT");
         xb::dbGoTo(r);
         giveUpRow("BBN", kZeroKey);

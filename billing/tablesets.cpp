@@ -117,6 +117,8 @@ bool makeWorkTable(int area, const char* name, const char* from, const char* key
     // from and whether that lot was issued.
     if (std::string_view(name) == "tpacking")
         fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
+    // The cost-centre work table names the work line each share belongs to.
+    if (std::string_view(name) == "tbpaid2") fields.push_back({"BTOT1", 'N', 8, 0});
     if (const int open = xb::areaOf(name)) {
         xb::dbSelectArea(open);
         xb::dbCloseArea();

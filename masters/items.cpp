@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -169,6 +170,33 @@ std::string LASTITEM() {
     return "00001";
 }
 
+namespace {
+
+// The code of a new item of a firm of client letter "E": "z" and four digits, the first not in
+// use from z0001 (product must be open); "" when all are taken.
+std::string lastZItem() {
+    areas::Keep area;
+    if (!selectIfOpen("product")) return "z0001";
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    int want = 1;
+    for (xb::dbSeek(Value::str("z"), 1); !xb::eof() && want <= 9999; xb::dbSkip()) {
+        const std::string code = ftext("IIC");
+        if (code.empty() || code[0] != 'z') break;
+        if (code.substr(1, 4).find_first_not_of("0123456789") != std::string::npos) continue;
+        const int n = std::atoi(code.substr(1, 4).c_str());
+        if (n < want) continue;
+        if (n > want) break;
+        ++want;
+    }
+    return want <= 9999 ? fmt::format("z{:04d}", want) : std::string();
+}
+
+// The code proposed for a new item: a "z" code for client letter "E", else LASTITEM's.
+std::string newItemCode() { return xb::alltrim(rs::MVLX.text()) == "E" ? lastZItem() : LASTITEM(); }
+
+}  // namespace
+
 // --- DNARA ----------------------------------------------------------------------------------------
 
 void DNARA(const std::string& item, std::string& text, const std::string& mode) {
@@ -223,9 +251,9 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode) 
 
 namespace {
 
-// The item's screens: the main screen, the GST screen and the groups box over it, and the
-// second screen.
-enum Screen { kMain, kGst, kGroups, kSecond };
+// The item's screens: the main screen, the GST screen and the groups box over it, the second
+// screen and the vehicle model box over it.
+enum Screen { kMain, kGst, kGroups, kSecond, kVehicle };
 
 // How a question is answered: typed, a date, one of the options, a code-book letter of a kind or
 // a code of a list (area1 group, or area "#" formulas).
@@ -261,6 +289,7 @@ const std::vector<Question>& questions() {
         {"PBASE1", 11, "Second type", kMain, 12, 2, "", "Pickup second type of product", Ask::Choice},
         {"CHKUNIT", 12, "Check-out rule", kMain, 19, 40, "", "Pickup check-out rule of room", Ask::Choice},
         {"CHKTIME", 13, "Check-out hour", kMain, 20, 40, "'99'", "Enter check-out hour (1-24)"},
+        {"SIZERULE", 0, "Size rule", kMain, 19, 40, "x", "Enter size rule code of product", Ask::Book, "\x97"},
         {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
         {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
@@ -271,7 +300,8 @@ const std::vector<Question>& questions() {
         {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
         {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
         {"RTDC", 23, "Cost decimals", kMain, 15, 2, "'9'", "Enter decimals of cost price (0-4)"},
-        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'", "Enter cost price per first unit"},
+        {"IPE2", 24, "Cost price", kMain, 16, 2, "'9999999.9999'",
+         "Enter cost price per first unit,<TAB> for taxpaid rate"},
         {"ODQTY", 25, "Min.purchase qty", kMain, 17, 2, "'99999999.999'", "Enter minimum purchase quantity"},
         {"UT2", 26, "Second unit", kMain, 18, 2, "x", "Enter second unit"},
         {"NT2", 27, "Unit factor", kMain, 19, 2, "'99999.9999'", "Enter factor of second unit to first unit"},
@@ -293,6 +323,19 @@ const std::vector<Question>& questions() {
         {"IGP5", 43, "Size group", kGroups, 18, 10, "x", "Enter size/other group code or search letters", Ask::List,
          "L"},
         {"IGP4", 44, "Size position", kGroups, 19, 10, "'99999'", "Enter position in the size group"},
+        {"CLASS", 0, "Class", kVehicle, 5, 12, "X", "Enter class of vehicle"},
+        {"MAKER", 0, "Maker", kVehicle, 6, 12, "X", "Enter maker of vehicle"},
+        {"HPCC", 0, "H.P./C.C.", kVehicle, 7, 12, "X", "Enter horse power or cubic capacity"},
+        {"FUEL", 0, "Fuel", kVehicle, 8, 12, "X", "Enter fuel of vehicle"},
+        {"CYLINDER", 0, "Cylinders", kVehicle, 9, 12, "X", "Enter no. of cylinders"},
+        {"SEATING", 0, "Seating capacity", kVehicle, 10, 12, "X", "Enter seating capacity"},
+        {"UNLADDEN", 0, "Unladen weight", kVehicle, 11, 12, "X", "Enter unladen weight"},
+        {"FRONT", 0, "Front axle", kVehicle, 12, 12, "X", "Enter front axle weight"},
+        {"REAR", 0, "Rear axle", kVehicle, 13, 12, "X", "Enter rear axle weight"},
+        {"OTHERAXLE", 0, "Other axle", kVehicle, 14, 12, "X", "Enter other axle weight"},
+        {"TANDEM", 0, "Tandem axle", kVehicle, 15, 12, "X", "Enter tandem axle weight"},
+        {"GROSSWT", 0, "Gross weight", kVehicle, 16, 12, "X", "Enter gross vehicle weight"},
+        {"TYPEBODY", 0, "Type of body", kVehicle, 17, 12, "X", "Enter type of body"},
         {"FAT_EXPR", 0, "Fat formula", kSecond, 13, 40, "x", "Enter formula code of fat", Ask::Formula},
         {"FAT_RATE", 0, "Fat rate formula", kSecond, 14, 40, "x", "Enter formula code of fat rate", Ask::Formula},
         {"SNF_EXPR", 0, "SNF formula", kSecond, 15, 40, "x", "Enter formula code of SNF", Ask::Formula},
@@ -373,6 +416,9 @@ bool applies(const Question& q, const Values& v) {
         return text("PBASE").empty() || text("PBASE") == "0" || text("PBASE") == "1";
     if (f == "IGP4") return !text("IGP5").empty();
     if (q.ask == Ask::Formula) return businessType() == "9";
+    // Size-rule items and vehicle models.
+    if (f == "SIZERULE") return businessType() == "e" && text("PBASE1") == "0";
+    if (q.screen == kVehicle) return businessType() == "g" && text("PBASE1") == "0";
     // Vehicle models are kept lot-wise.
     if (f == "LOTDTL") return !(businessType() == "g" && text("PBASE1") == "0");
     return true;
@@ -398,6 +444,33 @@ bool codeKnown(const char* alias, const std::string& code, char kind) {
     PositionKeeper keep;
     xb::dbSetOrder(1);
     return xb::dbSeek(Value::str(code), 0) && !xb::deleted();
+}
+
+// The goods heads one of the four head questions offers for the item's type: the accounts of the
+// schedules of that type (services: profit-and-loss schedules, fixed assets: fixed-asset
+// schedules, others: trading schedules) as GETSALEPUR lets them serve sales ("S"), purchases ("P")
+// or, for services and fixed assets, either ("O").
+std::vector<std::string> goodsHeadsFor(const std::string& field, const std::string& itemType) {
+    const std::string type = xb::alltrim(itemType);
+    const bool other = type == "3" || type == "4";
+    const std::string letters = xb::alltrim(type == "3"   ? rs::MPAL.text()
+                                            : type == "4" ? rs::M_FIXED.text()
+                                                          : rs::MTRADE.text());
+    std::vector<std::string> prefixes;
+    for (char c : letters) prefixes.emplace_back(1, c);
+    const std::string kind = other ? "O" : field.find("SALE") != std::string::npos ? "S" : "P";
+    return GETSALEPUR(prefixes, kind);
+}
+
+// The refusal of a goods head answer: "" for a blank or a head the item's type offers.
+std::string goodsHeadRefusal(const std::string& field, const std::string& head, const std::string& itemType) {
+    const std::string code = xb::rtrim(head);
+    if (code.empty()) return {};
+    if (!codeKnown("master", code, 0)) return "Such account not exists";
+    const std::vector<std::string> offered = goodsHeadsFor(field, itemType);
+    if (std::find(offered.begin(), offered.end(), code) != offered.end()) return {};
+    return field.find("SALE") != std::string::npos ? "Only goods heads of sales are permissible"
+                                                   : "Only goods heads of purchases are permissible";
 }
 
 // The item's unit quantity code: blank, a key of the code list (kind "^"), or a unit code that a
@@ -456,9 +529,10 @@ std::string checkAnswer(const std::string& field, Values& v, uint32_t self) {
     if ((field == "NT2" || field == "IGP6" || field == "UQCNO") && num(field.c_str()) < 0) return "Invalid fraction";
     if (field == "HSNCODE" && !codeKnown("area", text, '%')) return "Such hsncode does not exist";
     if (field == "UQC" && !uqcKnown(text)) return "Such UQC code does not exist";
-    if ((field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") &&
-        !codeKnown("master", text, 0))
-        return "Such account not exists";
+    if (field == "SGSTSALE" || field == "IGSTSALE" || field == "SGSTPURCH" || field == "IGSTPURCH") {
+        const std::string msg = goodsHeadRefusal(field, text, v["PBASE"].isStr() ? v["PBASE"].s() : std::string());
+        if (!msg.empty()) return msg;
+    }
     if (field == "ITCYES" && text != "Y" && text != "N" && text != " ") return "Invalid option";
     if (field == "CHKTIME" && (num("CHKTIME") < 1 || num("CHKTIME") > 24)) return "Invalid time/duration:";
     if ((field == "HSFR" || field == "HPFR" || field == "HVFR") && num(field.c_str()) < 0) return "Invalid fraction";
@@ -574,11 +648,16 @@ void drawScreen(Screen screen, const std::string& code, const Values& v, const S
     xb::Screen& scr = xb::screen();
     scr.fill(2, 0, 22, xb::kCols - 1, ' ', scr.at(2, 0).attr);
     xb::dispOutAt(2, 2, "Product code: " + code);
-    if (screen == kSecond) {
+    if (screen == kSecond || screen == kVehicle) {
         auto name = v.find("IIN");
         if (name != v.end()) xb::dispOutAt(2, 22, xb::rtrim(name->second.s()));
         xb::dispOutAt(3, 2, "Other details of product");
         drawQuestions(kSecond, v, fields);
+        if (screen == kVehicle) {
+            BOX(4, 10, 18, 60, "R");
+            xb::dispOutAt(4, 12, " Vehicle model details ");
+            drawQuestions(kVehicle, v, fields);
+        }
         return;
     }
     drawQuestions(kMain, v, fields);
@@ -711,6 +790,26 @@ Answer readAnswer(const Question& q, Value& val) {
     return Answer::Taken;
 }
 
+// The goods head whose tax a tax-paid cost price holds: the purchase head within the state, else
+// (items without purchase heads) the sales head.
+std::string costPriceHead(Values& v) {
+    for (const char* f : {"SGSTPURCH", "SGSTSALE"}) {
+        const std::string head = v[f].isStr() ? xb::rtrim(v[f].s()) : std::string();
+        if (!head.empty()) return head;
+    }
+    return {};
+}
+
+// After the selling price changed from old: on Y the second selling price moves in the same
+// proportion, rounded to the selling decimals.
+void offerSecondPrice(Values& v, double old) {
+    const double now = v["IPE1"].n(), second = v["IPE1A"].n();
+    if (old <= 0 || std::fabs(now - old) < 0.00005 || second == 0) return;
+    if (xb::upper(BWARN(23, "Press  <Y> to change second selling price accoardingly")) != "Y") return;
+    const int dec = std::clamp(int(v["DEC_SPR"].n()), 0, 4);
+    v["IPE1A"] = Value::num(xb::roundHalfAway(second * now / old, dec), 4);
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
 // Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
 // one before or after it in name order (U, D). R stores the item and copies it to the firms
@@ -731,6 +830,9 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         v["PBASE"] = Value::str("0");
         v["PBASE1"] = Value::str("A");  // "A" while the second type is not asked
         for (const char* f : {"LOTDTL", "HSQTY", "HSPR", "HPQTY", "HPPR", "HVQTY"}) v[f] = Value::str("0");
+        // Oil traders keep their stock in litres.
+        const std::string client = xb::alltrim(rs::MVLX.text());
+        if (client == "I" || client == "k") v["BULK"] = Value::str(xb::padr("Ltrs", v["BULK"].s().size()));
     }
     const auto& qs = questions();
     const ScreenFields fields(kItemScreen);
@@ -784,7 +886,17 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         WARN(23, q.prompt);
         Value val = v[q.field];
         fields.arm(q.nr);
+        const std::string field = q.field;
+        // At the cost price Tab ends the read as itself: the price is worked out from a tax-paid rate.
+        const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
+        if (field == "IPE2") rs::TABFLAG.setPublic(Value::logic(true));
         const Answer a = readAnswer(q, val);
+        if (field == "IPE2") rs::TABFLAG.setPublic(tabFlag);
+        if (a == Answer::Taken && field == "IPE2" && xb::lastKey() == xb::K_TAB) {
+            double price = val.n();
+            TAXPAID0(price, costPriceHead(v), int(v["RTDC"].n()), q.row, valueCol(q));
+            val = Value::num(price, 4);
+        }
         if (a == Answer::Left) return Outcome::Left;  // nothing stored
         if (a == Answer::Again) continue;
         if (a == Answer::Back) {
@@ -802,8 +914,8 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             continue;
         }
         // Vehicle models are kept lot-wise.
-        if (std::string(q.field) == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0")
-            v["LOTDTL"] = Value::str("1");
+        if (field == "PBASE1" && businessType() == "g" && xb::alltrim(val.s()) == "0") v["LOTDTL"] = Value::str("1");
+        if (field == "IPE1") offerSecondPrice(v, before.n());
         ++i;
     }
 }
@@ -853,7 +965,11 @@ SaveResult saveItem(std::string& code, const FieldValues& values, uint32_t rec, 
             while (n < 99999 && itemExists(std::to_string(n))) ++n;
             code = std::to_string(n);
         } else {
-            code = LASTITEM();
+            code = code[0] == 'z' ? lastZItem() : LASTITEM();
+            if (code.empty()) {
+                UN_LOCK();
+                return saveEnds(why, "No item code is free", SaveResult::Refused);
+            }
         }
     }
     FieldValues all{{"IIC", Value::str(code)},
@@ -932,7 +1048,11 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         const std::string typed = xb::rtrim(code.s());
         if (typed.empty()) {
             if (!numeric) {
-                editItem(LASTITEM(), 0);
+                const std::string proposed = newItemCode();
+                if (proposed.empty())
+                    BWARN(23, "No item code is free");
+                else
+                    editItem(proposed, 0);
                 continue;
             }
             while (nextNumber < 99999 && itemExists(std::to_string(nextNumber))) ++nextNumber;

@@ -174,7 +174,7 @@ std::string reportBodyName(const std::string& code) {
     return "REPO" + code;
 }
 
-void A_PRINT1(const std::string& formatKey, int copies) {
+void A_PRINT1(const std::string& formatKey, int copies, bool onOpenOutput) {
     declarePrintRunState();
     const std::string key = xb::alltrim(formatKey).substr(0, 4);
     const std::string code = key.substr(0, 3);
@@ -200,7 +200,9 @@ void A_PRINT1(const std::string& formatKey, int copies) {
     }
     const bool disk = rs::SCN1.isTrue() && !xb::alltrim(rs::MFNAME.text()).empty();
     std::string file = xb::alltrim(rs::MFNAME.text());
-    if (disk) {
+    // The next statement of a run goes on in the output the first one left open.
+    const bool goOn = onOpenOutput && code == "016";
+    if (disk && !goOn) {
         const std::string named = withExtension(file, printFileExtension(xb::alltrim(rs::PCONTROL.text())));
         if (xb::upper(named) != xb::upper(file)) {
             xb::setPrinterTo("");
@@ -217,9 +219,9 @@ void A_PRINT1(const std::string& formatKey, int copies) {
 
     WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
                   : std::string("Printing in progress please do not interrupt"));
-    OPRINT("0");
+    if (!goOn) OPRINT("0");
     ENG();
-    if (row.length > 0 && xb::alltrim(rs::O_PRG.text()) != "f")
+    if (!goOn && row.length > 0 && xb::alltrim(rs::O_PRG.text()) != "f")
         xb::printerOut(std::string("\x1b"
                                    "C") +
                        char(std::min(row.length, 255)));

@@ -19,7 +19,10 @@ std::string reportBodyName(const std::string& code);
 // the body; afterwards closes the output and shows a disk file (report "016" leaves the output
 // open for its caller, report "027" shows nothing). A code without a body, or a key without a
 // format, is a message, and the print file that was waiting for it is not left behind.
-void A_PRINT1(const std::string& formatKey, int copies = 1);
+// onOpenOutput (report "016" only): a statement after the first of a run writes on into the output
+// the first one opened and left open, instead of redirecting and opening it again (which would
+// start the file or the print job afresh).
+void A_PRINT1(const std::string& formatKey, int copies = 1, bool onOpenOutput = false);
 
 // The steps of printing through a user format that the report drivers share.
 // crforms stands on the format key's row; false when there is none.

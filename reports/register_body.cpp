@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/numbering.h"
@@ -15,6 +18,7 @@
 #include "core/workareas.h"
 #include "print/section.h"
 #include "reports/register.h"
+#include "reports/register_charges.h"
 #include "reports/register_gst.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
@@ -69,6 +73,20 @@ std::string bandText(const std::string& key) {
     return out;
 }
 
+// The entry of a list kept in first-met order for the group, added when missing.
+template <class T>
+T& entryOf(std::vector<T>& list, const std::string& group) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const T& x) { return x.group == group; });
+    if (it == list.end()) it = list.insert(list.end(), T{group});
+    return *it;
+}
+
+// The name of a group coded in area1 (its code when it has none).
+std::string groupTitle(const std::string& code) {
+    const std::string name = code.empty() ? std::string() : lookUp("area1", code, "ANE");
+    return name.empty() ? code : name;
+}
+
 class RegisterBody {
 public:
     explicit RegisterBody(bool purchase) : purchase_(purchase) {}
@@ -88,6 +106,10 @@ private:
     void balances(const std::string& party, const std::string& date, const std::string& bbn, double total);
     void interest(const std::string& bbn, const std::string& party, const std::string& date, double total);
     std::string purchasesOfDate(const std::string& date);
+    void chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const;
+    void chargeSummary(const reg::ChargeSums& s);
+    using RowValues = std::vector<std::pair<std::string, std::string>>;
+    void extraRows(const std::vector<RowValues>& rows);
 
     // The masters' values the bands show, read once a run.
     struct Party {
@@ -106,6 +128,18 @@ private:
     int goodsSide_ = 0;  // columns of the goods-head list beside the lines (0 none)
     bool paymentDays_ = false, balances_ = false, interest_ = false, purchaseNumbers_ = false;
     double groupInterest_ = 0, reportInterest_ = 0;
+    // Bottom charges: wanted by the format, their side list's columns beside the lines, the summary
+    // rows of the totals, the class from the head's class list, rows kept out of the total left out.
+    bool charges_ = false, chargeRows_ = false, chargeByList_ = false, skipNoCharge_ = false;
+    int chargeSide_ = 0;
+    reg::ChargeSums groupCharges_, reportCharges_;
+    std::map<char, std::string> classNames_;
+    std::string separator_ = " ";
+    // The bill's extra rows through the bill band: its VAT summary (the first row in the bill band
+    // itself with C300), its cost per item group, its margin tax per line.
+    bool vatRows_ = false, vatFirstInBill_ = false, costRows_ = false, marginRows_ = false;
+    std::set<std::string> billCodes_;  // the bill's values, blank on the extra rows
+    double groupMargin_ = 0, reportMargin_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
@@ -366,6 +400,72 @@ std::string RegisterBody::purchasesOfDate(const std::string& date) {
     return reg::numberRuns(numbers);
 }
 
+// The charges of a level: the sums by taxability (059-061), the class amounts and names in the
+// order of the class lists (215-217, 218-220) and the reporting slots' amounts, bases and
+// cumulative amounts (slots 01-10, 11-20, 21-30).
+void RegisterBody::chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const {
+    char name[8];
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(name, sizeof name, "%c%03d", letter, 59 + i);
+        setVar(name, amount12(s.byTaxability[i]));
+    }
+    const char* const lists[] = {"ABGC2A", "ABGC2B", "ABGC2C"};
+    for (int i = 0; i < 3; ++i) {
+        std::string values, names;
+        for (const std::string& cls : reg::list(lists[i])) {
+            if (cls.empty()) continue;
+            const auto it = s.classes.find(cls[0]);
+            const auto named = classNames_.find(cls[0]);
+            values += (values.empty() ? "" : separator_) + amount12(it == s.classes.end() ? 0 : it->second.net);
+            names += (names.empty() ? "" : separator_) + (named == classNames_.end() ? cls : named->second);
+        }
+        std::snprintf(name, sizeof name, "%c%03d", letter, 215 + i);
+        setVar(name, values);
+        std::snprintf(name, sizeof name, "%c%03d", letter, 218 + i);
+        setVar(name, names);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const reg::ChargeSums::Sum& slot = s.slots[size_t(i)];
+        const double values[] = {slot.net, slot.base, slot.cumulative};
+        for (int k = 0; k < 3; ++k) {
+            std::snprintf(name, sizeof name, "%s%02d", slots, 1 + i + 10 * k);
+            setVar(name, amount12(values[k]));
+        }
+    }
+}
+
+// The charge rows of a sub-total or the grand total through the summary band: one a class met,
+// its label, amount, base and cumulative amount.
+void RegisterBody::chargeSummary(const reg::ChargeSums& s) {
+    if (!chargeRows_) return;
+    for (const auto& [cls, sum] : s.classes) {
+        const auto named = classNames_.find(cls);
+        setVar("F354", std::string(1, cls) + ":" + (named == classNames_.end() ? std::string() : named->second));
+        setVar("F355", amount12(sum.net));
+        setVar("F356", amount12(sum.base));
+        setVar("F357", amount12(sum.cumulative));
+        band(prs::HDR6);
+    }
+}
+
+// Rows of the bill printed through the bill band after it: each shows its own values, the bill's
+// other values blank; the bill's values are back afterwards.
+void RegisterBody::extraRows(const std::vector<RowValues>& rows) {
+    if (rows.empty()) return;
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& code : billCodes_)
+        if (const xb::Value* v = xb::findMemvar(code); v && v->isStr()) {
+            saved.emplace_back(code, v->s());
+            setVar(code, "");
+        }
+    for (const RowValues& row : rows) {
+        for (const auto& [name, value] : row) setVar(name, value);
+        band(prs::HDR3);
+        for (const auto& [name, value] : row) setVar(name, "");
+    }
+    for (const auto& [name, value] : saved) setVar(name, value);
+}
+
 void RegisterBody::pageHead() {
     prs::H003.set(xb::Value::num(prs::PG.number()));
     band(prs::HDR1);
@@ -384,6 +484,8 @@ void RegisterBody::pageBreak() {
 }
 
 void RegisterBody::bill(int serial) {
+    // The bill's values are the ones set until its band prints.
+    auto recorder = std::make_unique<reg::VarRecorder>();
     pageBreak();
     setVar("C074", newPage_ ? "Y" : "N");
     newPage_ = false;
@@ -435,6 +537,8 @@ void RegisterBody::bill(int serial) {
     std::vector<std::string> names;
     std::vector<double> rates;
     std::vector<bool> kept;
+    std::vector<std::string> entries;
+    std::vector<double> vatTaxes;
     double discount = 0;
     if (!voucher) {
         areas::Keep keep;
@@ -453,6 +557,8 @@ void RegisterBody::bill(int serial) {
                 l.qtyBase = fnum("QTYBASE");
                 l.excluded = fnum("BTMEXCL");
                 lines.push_back(l);
+                entries.push_back(ftext("ENT"));
+                vatTaxes.push_back(fnum("BAX") + fnum("BVAT"));
                 rates.push_back(fnum("BPE"));
                 kept.push_back(ftext("STOCK") != "1");
                 const std::string rateType = xb::alltrim(ftext("BSD1"));
@@ -462,6 +568,19 @@ void RegisterBody::bill(int serial) {
                         rateType.empty() || rateType == "0" || rateType == "1" || rateType == "2" ? 1 : packOf(l.item));
             }
         }
+    }
+    // The bottom charges by class: the bill's values, the group's and the report's sums.
+    std::vector<reg::BillCharge> charges;
+    if (charges_ && !voucher) {
+        charges = reg::billCharges(purchase_, bbn, party, date, skipNoCharge_, chargeByList_);
+        reg::ChargeSums billSums;
+        for (const reg::BillCharge& c : charges) {
+            classNames_.emplace(c.cls, c.name);
+            billSums.add(c);
+            groupCharges_.add(c);
+            reportCharges_.add(c);
+        }
+        chargeValues(billSums, 'C', "CE");
     }
     for (const reg::GstLine& l : lines) names.push_back(itemName(l.item));
     std::string items;
@@ -476,7 +595,94 @@ void RegisterBody::bill(int serial) {
         for (const reg::GstLine& l : lines) gst_.line(l, true);
         gst_.billValues();
     }
+    // The extra rows: the VAT summary by VAT group of the items, the cost of each item group, the
+    // margin tax of each line.
+    const bool gstTax = xb::alltrim(rs::F_GSTSYS.text()) == "1";
+    auto lineTax = [&](size_t i) {
+        const reg::GstLine& l = lines[i];
+        return gstTax ? l.igst + l.sgst + l.cgst + l.cess + l.qtyCess : vatTaxes[i];
+    };
+    std::vector<double> costs(lines.size(), 0);
+    if ((costRows_ || marginRows_) && !purchase_)
+        for (size_t i = 0; i < lines.size(); ++i) {
+            double value = 0, qty = 0;
+            std::string text;
+            FIFOCOST(lines[i].item, stockHeadOf(lines[i].goodsHead), "x", bbn, entries[i], value, text, qty);
+            costs[i] = value;
+        }
+    std::vector<RowValues> vat, cost, margin;
+    if (vatRows_) {
+        struct Vat {
+            std::string group;
+            double taxable = 0, tax = 0, qty = 0, bulk = 0;
+        };
+        std::vector<Vat> groups;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const reg::GstLine& l = lines[i];
+            const std::string g = lookUp("product", l.item, "VATG");
+            Vat& v = entryOf(groups, g);
+            const double bulk = std::atof(lookUp("product", l.item, "IGP6").c_str());
+            v.taxable += l.amount + l.taxb;
+            v.tax += lineTax(i);
+            v.qty += l.qty;
+            v.bulk += l.qty * (bulk > 0 ? bulk : 1);
+        }
+        for (const Vat& v : groups) {
+            vat.push_back({{"C292", groupTitle(v.group)},
+                           {"C293", amount12(v.taxable)},
+                           {"C294", amount12(v.tax)},
+                           {"C443", xb::strNum(v.qty, 12, 3)},
+                           {"C444", xb::strNum(v.bulk, 12, 3)},
+                           {"C445", amount12(v.taxable + v.tax)}});
+        }
+    }
+    if (costRows_) {
+        struct Cost {
+            std::string group;
+            double amount = 0, cost = 0;
+        };
+        std::vector<Cost> groups;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Cost& c = entryOf(groups, lookUp("product", lines[i].item, "IGP3"));
+            c.amount += lines[i].amount;
+            c.cost += costs[i];
+        }
+        for (const Cost& c : groups) {
+            cost.push_back({{"CF01", groupTitle(c.group)},
+                            {"CF02", amount12(c.amount)},
+                            {"CF03", amount12(c.cost)},
+                            {"CF04", amount12(c.amount - c.cost)}});
+        }
+    }
+    double billMargin = 0;
+    if (marginRows_ && !purchase_) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<reg::RateAbate> heads;
+            for (const TaxHead& h : taxHeads(lines[i].goodsHead)) heads.push_back({h.rate, h.abate});
+            const reg::MarginTax m = reg::marginTax(lines[i].amount + lines[i].taxb, lineTax(i), costs[i], heads);
+            billMargin += m.higher;
+            margin.push_back({{"CD58", reg::marginText(names[i], m)}});
+        }
+        groupMargin_ += billMargin;
+        reportMargin_ += billMargin;
+    }
+    setVar("CD59", amount12(billMargin));
+    for (const char* n : {"C292", "C293", "C294", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
+        setVar(n, "");
+    if (vatFirstInBill_ && !vat.empty()) {
+        for (const auto& [code, value] : vat.front()) setVar(code, value);
+        vat.erase(vat.begin());
+    }
+    billCodes_.clear();
+    for (const std::string& n : recorder->names())
+        if (!n.empty() && n[0] == 'C') billCodes_.insert(n);
+    recorder.reset();
     if (!noBillBand_) band(prs::HDR3);
+    if (!noBillBand_) {
+        extraRows(vat);
+        extraRows(cost);
+        extraRows(margin);
+    }
     // The goods heads of the bill beside its lines: one row a line band, the bands going on
     // while the list has rows.
     struct Side {
@@ -493,7 +699,23 @@ void RegisterBody::bill(int serial) {
             it->taxable += l.amount + l.taxb;
             it->qty += l.qty;
         }
-    const size_t rows = std::max(lines.size(), side.size());
+    // The bill's charges by class beside its lines: label, amount, base, rate, cumulative amount
+    // and the cumulative amount before the bill, as many columns as the format asks.
+    struct ChargeRow {
+        reg::BillCharge first;
+        double net = 0, base = 0, cumulative = 0;
+    };
+    std::vector<ChargeRow> chargeSide;
+    if (chargeSide_ > 0)
+        for (const reg::BillCharge& c : charges) {
+            auto it = std::find_if(chargeSide.begin(), chargeSide.end(),
+                                   [&](const ChargeRow& x) { return x.first.cls == c.cls; });
+            if (it == chargeSide.end()) it = chargeSide.insert(chargeSide.end(), ChargeRow{c});
+            it->net += c.net;
+            it->base += c.base;
+            it->cumulative = c.cumulative;
+        }
+    const size_t rows = std::max({lines.size(), side.size(), chargeSide.size()});
     for (size_t i = 0; i < rows; ++i) {
         if (i < lines.size()) {
             const reg::GstLine& l = lines[i];
@@ -525,6 +747,21 @@ void RegisterBody::bill(int serial) {
                                                     : std::string());
             }
         }
+        if (chargeSide_ > 0) {
+            const bool have = i < chargeSide.size();
+            setVar("D354",
+                   have ? reg::chargeLabel(chargeSide[i].first, lookUp("master", chargeSide[i].first.head, "MNE"))
+                        : std::string());
+            const ChargeRow c = have ? chargeSide[i] : ChargeRow{};
+            const double values[] = {c.net, c.base, c.base != 0 ? c.net * 100 / c.base : 0, c.cumulative,
+                                     c.cumulative - c.net};
+            for (int k = 0; k < 5; ++k) {
+                char code[8];
+                std::snprintf(code, sizeof code, "D%03d", 355 + k);
+                setVar(code, have && k < chargeSide_ ? (k == 2 ? xb::strNum(values[k], 6, 2) : amount12(values[k]))
+                                                     : std::string());
+            }
+        }
         band(prs::HDR4);
     }
     xb::dbGoTo(rec);
@@ -539,6 +776,11 @@ void RegisterBody::endGroup(bool more) {
             if (interest_) setVar("B397", xb::strNum(groupInterest_, 10, 2));
             if (purchaseNumbers_) setVar("B100", purchasesOfDate(groupDate_));
             if (gstOn_) gst_.totalValues(true);
+            setVar("BD58", amount12(groupMargin_));
+            if (charges_) {
+                chargeValues(groupCharges_, 'B', "BE");
+                chargeSummary(groupCharges_);
+            }
             band(prs::HDR2);
         } else {
             xb::qout("");
@@ -552,6 +794,8 @@ void RegisterBody::endGroup(bool more) {
     }
     groupBills_ = 0;
     groupTotal_ = 0;
+    groupCharges_.clear();
+    groupMargin_ = 0;
     groupInterest_ = 0;
 }
 
@@ -565,6 +809,11 @@ void RegisterBody::grandTotal() {
     if (interest_) setVar("B397", xb::strNum(reportInterest_, 10, 2));
     if (purchaseNumbers_) setVar("B100", "");
     if (gstOn_) gst_.totalValues(false);
+    setVar("BD58", amount12(reportMargin_));
+    if (charges_) {
+        chargeValues(reportCharges_, 'B', "BE");
+        chargeSummary(reportCharges_);
+    }
     band(prs::HDR2);
 }
 
@@ -577,8 +826,9 @@ void RegisterBody::run() {
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
     // The codes that only switch a feature print blank.
-    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H072", "B348", "B100", "C201",
-                             "C222", "C224", "C226", "C228"})
+    for (const char* code :
+         {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H071", "H072", "B348", "B100", "C201",
+          "C222", "C224", "C226", "C228", "C354", "C230", "C232", "C234", "C236", "HM02", "H070", "C300"})
         if (!xb::findMemvar(code)) setVar(code, "");
     const std::string billBand = bandText(prs::HDR3.text());
     auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {
@@ -587,6 +837,25 @@ void RegisterBody::run() {
         return false;
     };
     paymentDays_ = holds(billBand, {"C094", "C095"});
+    const std::string lineBand = bandText(prs::HDR4.text()), summaryBand = bandText(prs::HDR6.text());
+    if (holds(billBand, {"C354"})) {
+        chargeSide_ = 1;
+        const char* const widths[] = {"C230", "C232", "C234", "C236"};
+        for (int w = 0; w < 4; ++w)
+            if (billBand.find(widths[w]) != std::string::npos) chargeSide_ = w + 2;
+    }
+    chargeRows_ = holds(summaryBand, {"F354"});
+    charges_ = chargeSide_ > 0 || chargeRows_ || holds(lineBand, {"D354"}) ||
+               holds(billBand + totals,
+                     {"C059", "C060", "C061", "C215", "C216", "C217", "C218", "C219", "C220", "CE0", "CE1", "CE2",
+                      "CE3",  "B059", "B060", "B061", "B215", "B216", "B217", "BE0",  "BE1",  "BE2", "BE3"});
+    chargeByList_ = head.find("H071") != std::string::npos;
+    vatFirstInBill_ = holds(billBand, {"C300"});
+    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C294", "C443", "C444", "C445"});
+    costRows_ = holds(billBand, {"CF01", "CF02", "CF03", "CF04"});
+    marginRows_ = !purchase_ && (head.find("H070") != std::string::npos || holds(billBand, {"CD58"}));
+    skipNoCharge_ = head.find("H066") != std::string::npos;
+    if (head.find("HM02") != std::string::npos) separator_ = ",";
     if (holds(billBand, {"C201"})) {
         goodsSide_ = 1;
         const char* const widths[] = {"C222", "C224", "C226", "C228"};
@@ -599,6 +868,7 @@ void RegisterBody::run() {
     purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
     std::vector<std::string> extra;
     if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
+    if (charges_) extra.push_back("cash1");
     if (interest_) extra.push_back("irate");
     if (purchaseNumbers_) extra.push_back("pbtemp");
     reg::RegisterTables tables(extra);

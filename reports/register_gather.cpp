@@ -11,6 +11,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "reports/register.h"
+#include "reports/register_charges.h"
 #include "reports/register_vars.h"
 #include "reports/settings.h"
 #include "runtime/dbf/dbf.h"
@@ -56,7 +57,8 @@ const TableOpening* extraTable(const std::string& alias) {
     static const TableOpening kExtra[] = {{"bpaid", "bpaid", {"bpaid1", "bpaid2"}},
                                           {"trans", "trans", {"tde1", "tvr"}},
                                           {"irate", "irate", {"bbn2b"}},
-                                          {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}}};
+                                          {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}},
+                                          {"cash1", "cash1", {"cde1"}}};
     for (const TableOpening& t : kExtra)
         if (alias == t.alias) return &t;
     return nullptr;
@@ -342,22 +344,14 @@ int gather(const GatherOptions& o) {
             xb::dbSetOrder(1);
             const std::string key = (o.purchase ? "x" : "s") + bbn + (o.purchase ? "2" : "3");
             xb::dbSeek(xb::Value::str(key), 1);
-            for (; !xb::eof() && xb::left(ftext("BBN"), key.size()) == key; xb::dbSkip()) {
+            for (; !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip()) {
                 const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
-                const std::string atax = ftext("ATAX");
-                if (bdc.size() > 1 && bdc[1] == 'p') continue;
-                if (o.skipNoCharge && chargx == "1") continue;
-                if (xb::alltrim(ftext("BGC")) == "T" && !o.purchase) continue;
-                std::string cls = bdc.size() > 1 ? bdc.substr(1, 1) : " ";
+                if (xb::deleted() || !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge))
+                    continue;
+                const std::string cls = bdc.size() > 1 ? bdc.substr(1, 1) : " ";
                 const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
-                if (chargx == " " || chargx == "0" || chargx.empty()) {
-                    if (flag == "1" || atax == "1")
-                        l.addOnce(l.classA, cls);
-                    else
-                        l.addOnce(l.classB, cls);
-                } else {
-                    l.addOnce(l.classC, cls);
-                }
+                const char list = chargeTaxability(chargx, flag, ftext("ATAX"));
+                l.addOnce(list == 'A' ? l.classA : list == 'B' ? l.classB : l.classC, cls);
             }
         }
         selectAlias(head);

@@ -627,6 +627,30 @@ bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
 
 }  // namespace
 
+kit::Step lineGodown(bool saleRates, bool fresh) {
+    if (!godownsKept()) return kit::kSkip;
+    std::string code = line::MBED.text();
+    bool back = false;
+    if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back)) return kit::kBack;
+    code = xb::upper(xb::alltrim(code));
+    std::string name, supplier;
+    if (!godownFacts(code, name, supplier)) {
+        kit::refuse("Such godown/shop/barnch name does not exists");
+        return kit::kAgain;
+    }
+    if (saleRates) {
+        // A new line or another godown takes the godown's rate when it has one.
+        double r = 0;
+        if ((fresh || code != xb::alltrim(line::MBED.text())) &&
+            godownRate(code, line::MBIC.text(), rs::MBSC.text(), billDate(), r))
+            line::MBPE.setPublic(Value::num(r, 6));
+        static const xb::Var MSUPL{"MSUPL"};
+        if (xb::alltrim(MSUPL.text()).empty()) MSUPL.setPublic(Value::str(supplier));
+    }
+    line::MBED.setPublic(Value::str(code));
+    return kit::kNext;
+}
+
 bool KLINE(uint32_t rec) {
     loadLine(rec);
     const std::string oldItem = line::MBIC.text();
@@ -650,28 +674,7 @@ bool KLINE(uint32_t rec) {
         if (code != oldItem) KITEM();
         return kit::kNext;
     };
-    const auto godown = [&] {
-        if (!godownsKept()) return kit::kSkip;
-        std::string code = line::MBED.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
-        std::string name, supplier;
-        if (!godownFacts(code, name, supplier)) {
-            kit::refuse("Such godown/shop/barnch name does not exists");
-            return kit::kAgain;
-        }
-        // A new line or another godown takes the godown's rate when it has one.
-        double r = 0;
-        if ((rec == 0 || code != xb::alltrim(line::MBED.text())) &&
-            godownRate(code, line::MBIC.text(), rs::MBSC.text(), billDate(), r))
-            line::MBPE.setPublic(Value::num(r, 6));
-        static const xb::Var MSUPL{"MSUPL"};
-        if (xb::alltrim(MSUPL.text()).empty()) MSUPL.setPublic(Value::str(supplier));
-        line::MBED.setPublic(Value::str(code));
-        return kit::kNext;
-    };
+    const auto godown = [&] { return lineGodown(true, rec == 0); };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
         bool back = false;

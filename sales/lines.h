@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "masters/areas_kit.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
@@ -113,6 +114,11 @@ bool MASTRATE();
 // text with parameters i_0 to i_3, rounded to 2 decimals. "#0000", blank and "**" give 0; a
 // formula that fails gives 0 and a message naming the code on row 23.
 double CALCEXPR(std::string_view code, double i0 = 0, double i1 = 0, double i2 = 0, double i3 = 0);
+
+// The godown of the line being entered (MBED), asked where godowns are kept and passed over
+// otherwise; an unknown code is refused. With saleRates (the sales grid) a new line (fresh) or one
+// moved to another godown takes the godown's rate, and an empty MSUPL the godown's supplier.
+kit::Step lineGodown(bool saleRates, bool fresh);
 
 // The line entry of the grid through its fields for the line at record rec of tbill (0: a new
 // line). True when the line was written; false when it was left or cancelled.

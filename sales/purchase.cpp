@@ -183,7 +183,7 @@ bool grid(bool isNew) {
                 if (const uint32_t r = xb::recNo(); soldOfLine(r) > 0) {
                     BWARN(23, "Some qty of lot has been sold" + rs::GM.text());
                 } else if (xb::upper(BWARN(23, "Prees  <Y> to confirm deletion")) == "Y") {
-                    dropLineLots(r);
+                    dropLineRows(r);
                     xb::dbSelectArea(std::string_view("tbill"));
                     xb::dbGoTo(r);
                     xb::dbDelete();
@@ -534,7 +534,12 @@ Value npprg1Proc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT}};
+Value ptaxpaidProc(xb::Args&) {
+    PTAXPAID_();
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT}, {"PTAXPAID_", ptaxpaidProc}};
 
 }  // namespace
 

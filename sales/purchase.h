@@ -105,8 +105,24 @@ std::string soldLotLineRefusal(uint32_t rec, double qty);
 // The lot of the tbill line rec of a lot item (one receipt row in tpacking with the line's
 // quantity). False when left with Esc.
 bool purchaseLineLot(uint32_t rec);
-// Removes the lot rows of the tbill line rec from tpacking.
-void dropLineLots(uint32_t rec);
+// A purchase return series: the series row ("j" + MVTYPE) of type CH1 "1".
+bool purchaseReturnSeries();
+// The lot of a line of a return series: an issue row in tpacking drawing the line's quantity
+// from a lot of the item picked among those with a balance ("Issue qty exceeds" beyond it). True
+// when written or when the item has no lot to draw on; false when left with Esc.
+bool purchaseLineIssue(uint32_t rec, const std::string& item, double qty);
+// Removes the lot rows (tpacking) and cost-centre shares (tbpaid2) of the tbill line rec.
+void dropLineRows(uint32_t rec);
+// A line keeps cost-centre shares when it moves no stock (its stock flag, else the series' MSTOCK,
+// is "1") and its goods account keeps cost centres (COSTC "1").
+bool lineTakesCostCentres(std::string_view goods, std::string_view stock);
+// VCOST for the tbill line rec when it keeps cost centres: its quantity shared over them (link
+// "5", the line's entry). False when the shares were left with Esc.
+bool purchaseLineCosts(uint32_t rec);
+
+// The key "\\" in the rate of a purchase line (bound while the rate is read): the read ends and
+// the rate is asked as tax paid (TAXPAID).
+void PTAXPAID_();
 
 // Procedures of the purchase entry by name.
 extern const xb::ProcTable kPurchaseProcs;

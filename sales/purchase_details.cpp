@@ -1,12 +1,15 @@
 // The purchase's further details (PUR1), its tax-form rows (OTHR2), the truck and weight step,
 // and the lot rows and sold-lot checks of its lines.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "accounts/adjust_screen.h"
+#include "accounts/lots.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -425,6 +428,85 @@ bool itemKeepsLots(std::string_view item) {
     return lot == "1" || lot == "3";
 }
 
+bool purchaseReturnSeries() {
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("j" + xb::left(vtext("MVTYPE"), 1)), 0) && ftextTrim("CH1") == "1";
+}
+
+namespace {
+
+// A lot of the item with something left to draw: its receipt row in packing.
+struct OpenLot {
+    std::string lotNo, text;
+    double balance = 0;
+};
+std::vector<OpenLot> openLots(const std::string& item) {
+    std::vector<OpenLot> lots;
+    areas::Keep keep;
+    if (!keep.select("packing")) return lots;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("ACT") == "R" && ftext("IIC") == xb::padr(item, 5) && fnum("IBAL") > 0)
+            lots.push_back({ftext("LOTNO"), ftextTrim("LOTDS"), fnum("IBAL")});
+    return lots;
+}
+
+}  // namespace
+
+bool purchaseLineIssue(uint32_t rec, const std::string& item, double qty) {
+    const std::vector<OpenLot> lots = openLots(item);
+    if (lots.empty()) return true;
+    // The line's former issue row (an edit) keeps its lot and gives back what it drew.
+    uint32_t issueRow = 0;
+    std::string lotNo;
+    double before = 0;
+    {
+        areas::Keep keep;
+        if (!keep.select("tpacking")) return true;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && fnum("RECT") == rec && ftext("ACT") == "I") {
+                issueRow = xb::recNo();
+                lotNo = ftext("LOTNO");
+                before = fnum("P_REC1") > 0 ? fnum("IQY") : 0;
+                break;
+            }
+    }
+    std::vector<std::string> options;
+    std::string choice = "0";
+    for (size_t i = 0; i < lots.size(); ++i) {
+        char left[24];
+        std::snprintf(left, sizeof left, "%.3f", lots[i].balance);
+        options.push_back(xb::padr(lots[i].text, 25) + " " + left);
+        if (lots[i].lotNo == lotNo) choice = std::string(1, char('0' + i));
+    }
+    for (;;) {
+        bool back = false;
+        if (!kit::askOption(21, "Lot no.", "Select packing/lot/srl for issue/sale", options, choice, back)) return false;
+        const OpenLot& lot = lots[size_t(choice[0] - '0')];
+        if (Step s = refused(issueQtyRefusal(std::fabs(qty), lot.balance, lot.lotNo == lotNo ? before : 0));
+            s != kit::kNext)
+            continue;
+        areas::Keep keep;
+        keep.select("tpacking");
+        if (issueRow == 0) {
+            xb::dbAppend();
+            xb::fieldPut("RECT", Value::num(rec));
+            xb::fieldPut("ACT", Value::str("I"));
+        } else {
+            xb::dbGoTo(issueRow);
+        }
+        xb::fieldPut("IIC", Value::str(item));
+        xb::fieldPut("LOTNO", Value::str(lot.lotNo));
+        xb::fieldPut("LOTDS", Value::str(lot.text));
+        xb::fieldPut("IQY", Value::num(std::fabs(qty), 3));
+        xb::dbCommit();
+        return true;
+    }
+}
+
 bool purchaseLineLot(uint32_t rec) {
     if (rec == 0) return true;
     std::string item;
@@ -437,6 +519,7 @@ bool purchaseLineLot(uint32_t rec) {
         qty = fnum("BQY") + fnum("FREE");
     }
     if (!itemKeepsLots(item) || xb::alltrim(vtext("MSTOCK")) == "1") return true;
+    if (purchaseReturnSeries()) return purchaseLineIssue(rec, item, qty);
     // The line keeps one receipt row: its lot text and the line's quantity.
     uint32_t lotRow = 0;
     std::string text;
@@ -472,13 +555,40 @@ bool purchaseLineLot(uint32_t rec) {
     return true;
 }
 
-void dropLineLots(uint32_t rec) {
+void dropLineRows(uint32_t rec) {
+    if (rec == 0) return;
+    for (const auto& [alias, field] : {std::pair{"tpacking", "RECT"}, {"tbpaid2", "BTOT1"}}) {
+        areas::Keep keep;
+        if (!keep.select(alias)) continue;
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && fnum(field) == rec) xb::dbDelete();
+        xb::dbCommit();
+    }
+}
+
+bool lineTakesCostCentres(std::string_view goods, std::string_view stock) {
+    std::string s = xb::alltrim(std::string(stock));
+    if (s.empty()) s = xb::alltrim(vtext("MSTOCK"));
+    if (s != "1") return false;
     areas::Keep keep;
-    if (rec == 0 || !keep.select("tpacking")) return;
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && fnum("RECT") == rec) xb::dbDelete();
-    xb::dbCommit();
+    if (!keep.select("master")) return false;
+    SETORDER("MCE");
+    return xb::dbSeek(Value::str(xb::padr(std::string(goods), 5)), 0) && ftextTrim("COSTC") == "1";
+}
+
+bool purchaseLineCosts(uint32_t rec) {
+    std::string goods, stock, ent;
+    double qty = 0;
+    {
+        areas::Keep keep;
+        if (rec == 0 || !keep.select("tbill")) return true;
+        xb::dbGoTo(rec);
+        goods = ftext("BGC"), stock = ftext("STOCK"), ent = ftext("ENT");
+        qty = fnum("BQY");
+    }
+    if (!lineTakesCostCentres(goods, stock)) return true;
+    return VCOST(rec, qty, "5", ent);
 }
 
 }  // namespace kx

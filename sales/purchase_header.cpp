@@ -353,6 +353,7 @@ bool purchaseHeader() {
 namespace {
 
 constexpr int kLineRow = 16;
+constexpr int kTaxPaidKey = '\\';  // the key of a tax-paid rate
 
 // The purchase defaults of an item: name, groups, the purchase account of the supplier's state,
 // the rate by the supplier's price type, the tax heads of the account.
@@ -434,6 +435,16 @@ void updateItemMrp(const std::string& item, double mrp) {
 
 }  // namespace
 
+// "\\" in the rate of a purchase line: the rate is taken as tax paid (TAXPAID) once the read ends.
+namespace {
+bool g_taxPaidAsked = false;
+}  // namespace
+
+void PTAXPAID_() {
+    g_taxPaidAsked = true;
+    xb::keyboard("\r");
+}
+
 bool purchaseLine(uint32_t rec) {
     loadLine(rec);
     std::string ptype;
@@ -484,19 +495,7 @@ bool purchaseLine(uint32_t rec) {
         line::MBGC.setPublic(Value::str(checked));
         return kit::kNext;
     };
-    const auto godown = [&] {
-        if (!godownsKept()) return kit::kSkip;
-        std::string code = line::MBED.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 5, "Godown", "Enter Godown/Shop/Branch name/Site", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
-        std::string name, supplier;
-        const bool known = godownFacts(code, name, supplier);
-        if (Step s = refused(known ? "" : "Such godown/shop/barnch name does not exists"); s != kit::kNext) return s;
-        line::MBED.setPublic(Value::str(code));
-        return kit::kNext;
-    };
+    const auto godown = [&] { return lineGodown(false, rec == 0); };
     const auto gross = [&] {
         if (xb::alltrim(rs::MVL0.text()) != "G") return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());
@@ -541,16 +540,24 @@ bool purchaseLine(uint32_t rec) {
         double r = line::MBPE.number();
         bool back = false;
         const ItemFacts it = itemFacts(line::MBIC.text());
-        // Tab ends the read as itself: the rate per another unit.
+        // Tab ends the read as itself: the rate per another unit; "\\" ends it for a tax-paid rate.
         const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
         rs::TABFLAG.setPublic(Value::logic(true));
-        const bool read = kit::askNumber(
-            kLineRow + 3, "Rate",
-            "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() + "<Tab>=Rate in other unit", r,
-            "99999999.99", back);
+        const Value oldBackslash = xb::setKey(kTaxPaidKey, Value::str("PTAXPAID_"));
+        g_taxPaidAsked = false;
+        const bool read = kit::askNumber(kLineRow + 3, "Rate",
+                                         "Enter Rate in Rs. per " + xb::alltrim(it.unit) + rs::V_1.text() +
+                                             "<Tab>=Rate in other unit" + rs::V_1.text() + "<\\>=Tax paid rate",
+                                         r, "99999999.99", back);
+        xb::setKey(kTaxPaidKey, oldBackslash);
         rs::TABFLAG.setPublic(tabFlag);
         if (!read) return kit::kBack;
-        if (xb::lastKey() == xb::K_TAB && !UNIT3(r, line::MBIC.text(), kLineRow + 3, kit::kField)) return kit::kAgain;
+        if (g_taxPaidAsked) {
+            g_taxPaidAsked = false;
+            if (!TAXPAID(r, line::MBTC.text(), std::fabs(line::MBQY.number()), line::MMRP.number())) return kit::kAgain;
+        } else if (xb::lastKey() == xb::K_TAB && !UNIT3(r, line::MBIC.text(), kLineRow + 3, kit::kField)) {
+            return kit::kAgain;
+        }
         if (r <= 0 && !yes(" Zero price or negative price,Press <Y> to accept any way")) return kit::kAgain;
         line::MBPE.setPublic(Value::num(r, 6));
         if (r > 0 && r != masterPrice(it) && mayChangeMasterPrices() &&
@@ -590,7 +597,7 @@ bool purchaseLine(uint32_t rec) {
     const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp});
     if (cancelled) {
         if (soldOfLine(rec) == 0) {
-            dropLineLots(rec);
+            dropLineRows(rec);
             dropLine(rec);
         }
         return false;
@@ -598,7 +605,9 @@ bool purchaseLine(uint32_t rec) {
     if (done != kit::kNext) return false;
     AITEMCALC();
     storeLine(rec);
-    purchaseLineLot(rec != 0 ? rec : newestLine());
+    const uint32_t stored = rec != 0 ? rec : newestLine();
+    purchaseLineLot(stored);
+    purchaseLineCosts(stored);
     return true;
 }
 

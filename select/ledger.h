@@ -10,6 +10,9 @@
 
 namespace kx::ledger {
 
+// The most heads one ledger run takes.
+constexpr size_t kMaxLedgers = 4045;
+
 // The entry kinds among "0", "1" and "2" that kinds does not hold, in that order; "x" for empty kinds.
 std::string rflag(std::string_view kinds);
 
@@ -115,6 +118,14 @@ struct Summary {
 };
 Summary months(std::string_view account);
 Summary days(std::string_view account, std::string_view month);
+
+// The closing stock of a stock head on a date (yyyymmdd) as the stock valuation stored it: the
+// amount debit-negative, the quantity and the bulk quantity; found false (and zeros) when none.
+struct StockValue {
+    double amount = 0, qty = 0, bagQty = 0;
+    bool found = false;
+};
+StockValue closingStock(std::string_view head, std::string_view date);
 
 // dd/mm/yyyy of a yyyymmdd text (other text as it is).
 std::string shownDate(const std::string& d);

@@ -2,6 +2,7 @@
 #include "select/ledgerprint.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/fields.h"
 #include "core/locking.h"
@@ -118,26 +119,12 @@ void setLedgerPage(std::string_view account, int page) {
     UN_LOCK();
 }
 
-std::string printLedger(const std::string& account, std::string_view first, std::string_view last,
-                        const PrintRun& run) {
-    const Ledger l = build({account}, first, last);
-    // An account without entries or opening is left out.
-    if (l.lines.size() <= 2 && l.opening == 0 && l.closing == 0) return {};
-    const std::string code = run.format.substr(0, 3);
-    const std::string body = reportBodyName(code);
-    const bool disk = !run.file.empty();
-    rs::SCN1.set(Value::logic(disk));
-    if (disk) rs::MFNAME.set(Value::str(run.file));
-    if (body.empty() || !xb::findProc(body)) {
-        A_PRINT1(run.format);  // tells which body is missing and leaves no file behind
-        return "Incomplete Module :" + (body.empty() ? run.format : body);
-    }
-    if (!writeWorkTables(l)) return "Unable to create vcash";
-    if (run.eject || prs::PG.number() <= 0) prs::PG.set(Value::num(prs::PG.number() + 1));
-    if (run.pageNumbers) setLedgerPage(account, int(prs::PG.number()));
-    A_PRINT1(run.format);
-    if (code == "016") {
-        // The statement leaves its output open for a next account: this run ends here.
+namespace {
+
+// Ends a statement run: the output the statements left open is closed, a disk file shown, and the
+// work tables closed.
+void endStatements(bool open, bool disk) {
+    if (open) {
         OPRINT("1");
         xb::setPrinterTo("");
         closeFormatCache();
@@ -149,7 +136,101 @@ std::string printLedger(const std::string& account, std::string_view first, std:
             xb::dbSelectArea(a);
             xb::dbCloseArea();
         }
+}
+
+}  // namespace
+
+std::string printLedger(const std::string& account, std::string_view first, std::string_view last,
+                        const PrintRun& run) {
+    return printLedgers({account}, first, last, run);
+}
+
+std::string printLedgers(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
+                         const PrintRun& run) {
+    const std::string code = run.format.substr(0, 3);
+    const std::string body = reportBodyName(code);
+    const bool disk = !run.file.empty();
+    // The ledgers, each alone or all as one.
+    std::vector<std::vector<std::string>> ledgers;
+    if (run.consolidate)
+        ledgers.push_back(accounts);
+    else
+        for (const std::string& a : accounts) ledgers.push_back({a});
+    // A disk file, or a printer without page eject, takes every ledger in one output.
+    const bool oneOutput = disk || !run.eject;
+    bool open = false;
+    for (const std::vector<std::string>& set : ledgers) {
+        const Ledger l = build(set, first, last);
+        // An account without entries or opening is left out.
+        if (l.lines.size() <= 2 && l.opening == 0 && l.closing == 0) continue;
+        if (!open) {
+            rs::SCN1.set(Value::logic(disk));
+            if (disk) rs::MFNAME.set(Value::str(run.file));
+        }
+        if (body.empty() || !xb::findProc(body)) {
+            if (!open) A_PRINT1(run.format);  // tells which body is missing and leaves no file behind
+            endStatements(open, disk);
+            return "Incomplete Module :" + (body.empty() ? run.format : body);
+        }
+        if (!writeWorkTables(l)) {
+            endStatements(open, disk);
+            return "Unable to create vcash";
+        }
+        if (run.eject || prs::PG.number() <= 0) prs::PG.set(Value::num(prs::PG.number() + 1));
+        if (run.pageNumbers && set.size() == 1) setLedgerPage(set.front(), int(prs::PG.number()));
+        A_PRINT1(run.format, 1, open);
+        // The statement leaves its output open for the next ledger; another report closed its own.
+        open = code == "016";
+        if (open && !oneOutput) {
+            endStatements(true, disk);
+            open = false;
+        }
+    }
+    endStatements(open, disk);
     return {};
+}
+
+StatementLayout statementLayout(const std::string& format) {
+    StatementLayout f;
+    std::string head, body;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded crforms("crforms", "crforms");
+        keep.keepAlias("crforms");
+        if (standOnPrintFormat(xb::alltrim(format).substr(0, 4))) {
+            const std::string k = ftext("FCO") + ftext("FNO");
+            head = k + ftext("FHD1");
+            body = k + ftext("FHD3");
+        }
+    }
+    // The upper-case text of a section's rows.
+    auto rows = [](const std::string& key) {
+        std::string all;
+        areas::Keep keep;
+        areas::OpenIfNeeded chforms("chforms", "chforms");
+        if (key.empty() || !keep.select("chforms")) return all;
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(key), 0);
+        for (; !xb::eof() && ftext("NN") == key; xb::dbSkip())
+            if (!xb::deleted()) all += xb::upper(ftext("ND1")) + "\n";
+        return all;
+    };
+    const std::string h = rows(head), b = rows(body);
+    auto has = [](const std::string& text, const char* code) { return text.find(code) != std::string::npos; };
+    f.entryNumbers = has(b, "C024");
+    f.reversed = has(h, "H013");
+    f.stock = has(h, "H015") || has(h, "H016") || has(h, "H031") || has(h, "H036");
+    f.h017 = has(h, "H017");
+    f.h018 = has(h, "H018");
+    f.h041 = has(h, "H041");
+    for (const auto& [name, on] : {std::pair{"FC024", f.entryNumbers},
+                                   {"MH013", f.reversed},
+                                   {"STKQTY", f.stock},
+                                   {"IH017", f.h017},
+                                   {"IH018", f.h018},
+                                   {"IH041", f.h041}})
+        xb::Var(name).setPublic(Value::logic(on));
+    return f;
 }
 
 std::vector<IndexLine> indexLines(const std::string& schedule, bool storedPages) {

@@ -21,6 +21,7 @@ struct PrintRun {
     bool eject = true;         // each account on a page of its own
     bool pageNumbers = false;  // the page counter is the user's and each account's start page is kept
     std::string file;          // the disk file; "" prints to the printer
+    bool consolidate = false;  // the accounts as one ledger
 };
 
 // Prints the account's ledger of the period through the format. The page counter PG runs on
@@ -29,6 +30,21 @@ struct PrintRun {
 // and a disk file shown. Returns "" when printed (or when the account has nothing to show), else
 // the message the driver gave (a format without a body).
 std::string printLedger(const std::string& account, std::string_view first, std::string_view last, const PrintRun& run);
+// The ledgers of the accounts in turn (or, consolidated, one ledger of them all) as printLedger
+// prints one: a disk file, or the printer without page eject, takes them all in one output; with
+// page eject each goes to the printer as a job of its own.
+std::string printLedgers(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
+                         const PrintRun& run);
+
+// What the account statement's layout shows, read from its rows: entry numbers (a body row naming
+// "C024"); in its heading rows the sense of Dr and Cr reversed ("H013"), stock quantities by
+// product group ("H015", "H016", "H031" or "H036") and "H017", "H018", "H041". A "C030" in the
+// body alone asks for no stock. Each is set in the run state too (FC024, MH013, STKQTY, IH017,
+// IH018, IH041).
+struct StatementLayout {
+    bool entryNumbers = false, reversed = false, stock = false, h017 = false, h018 = false, h041 = false;
+};
+StatementLayout statementLayout(const std::string& format);
 
 // The page of the account's ledger kept by its last printing (0 none), and its recording.
 int ledgerPage(std::string_view account);

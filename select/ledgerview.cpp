@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "accounts/rebuild.h"
@@ -32,7 +34,9 @@
 #include "select/ledgerdetail.h"
 #include "select/ledgerprint.h"
 #include "select/procs.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
+#include "ui/ui_runstate.h"
 
 namespace kx {
 
@@ -45,8 +49,11 @@ using xb::Value;
 namespace {
 
 const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
+// The options of a ledger run others read: the heads (five characters each), the report, the page
+// length, the first entry number, one ledger for all heads under a common name, payment details.
+const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
 
-constexpr int kMaxRows = 4095;
+constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 
 // Keeps the run state a ledger changes and the work areas 1 to 30 (table, order, record, filter)
 // and puts them back on every way out, an error included.
@@ -124,21 +131,27 @@ int listScreen(const std::string& head1, const std::string& head2, const std::st
     }
 }
 
-// One field; false on Esc.
+// One field; false on Esc. A date is shown and typed with its century.
 bool ask(int row, int col, const std::string& prompt, Value& v) {
     if (!prompt.empty()) WARN(23, prompt);
     GetsField f;
     f.row = row;
     f.col = col;
+    if (v.isDate()) f.mode = "d";
     GETS(v, f);
     return !f.esc;
 }
 
 // The account code typed at row, col, told back as name + ":" + second address line; false on Esc.
-bool askAccount(int row, int col, std::string& code) {
+// With blankPicks a blank code is taken as it is (code "").
+bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
     Value v = Value::str(std::string(5, ' '));
     for (;;) {
         if (!ask(row, col, "Enter begining letters of ledger head", v)) return false;
+        if (blankPicks && xb::alltrim(v.s()).empty()) {
+            code.clear();
+            return true;
+        }
         areas::Keep keep;
         areas::OpenIfNeeded m("MASTER", "mce");
         if (keep.select("MASTER")) {
@@ -184,6 +197,10 @@ std::string firmHead(const std::string& title) {
 }
 
 void tooMany() { BWARN(23, "See the report for a less period"); }
+// A list of more rows than a level loads in full is told so once it is closed.
+void closedList(size_t rows) {
+    if (rows > kLoadedRows) BWARN(23, "Incomplete loading of entries:shorten period");
+}
 
 // Level E: the charge rows of a bill.
 void showCharges(const ledger::Detail& d, const std::string& title) {
@@ -235,7 +252,8 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
     int cur = -1;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
-        if (l.lines.size() > kMaxRows) return tooMany();
+        // The entries between the B/F and C/F lines.
+        if (l.lines.size() > kMaxRows + 2) return tooMany();
         std::vector<std::string> lines;
         double debits = 0, credits = 0;
         for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
@@ -254,7 +272,7 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
             listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
                        xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
                        "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
-        if (k != xb::K_ENTER) return;
+        if (k != xb::K_ENTER) return closedList(lines.size());
         showDetail(l.lines[size_t(cur) + 1].link, l.title);
     }
 }
@@ -270,7 +288,7 @@ void showDays(const std::string& account, const std::string& title, const std::s
             listScreen(firmHead(title), "Balance B/F " + drCr(s.opening) + "   Balance C/F " + drCr(s.closing),
                        xb::padr("Dates of " + month, 20) + "     Debits      Credits      Balance", summaryLines(s),
                        "Total debits:" + money(s.debits) + "  Total Credits:" + money(s.credits), {}, cur);
-        if (k != xb::K_ENTER) return;
+        if (k != xb::K_ENTER) return closedList(s.rows.size());
         const int32_t day = xb::dateFromDtos(s.rows[size_t(cur)].key);
         showEntries(account, day, day);
     }
@@ -321,11 +339,12 @@ void askClearance(const ledger::Line& ln) {
     ledger::setClearance(ln, date);
 }
 
-void browseLedger(const std::string& account, bool twoSided, int32_t from, int32_t to, bool clearance = false,
-                  ledger::Shown shown = {}, char consolidate = 'E') {
+void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32_t from, int32_t to,
+                  bool clearance = false, ledger::Shown shown = {}, char consolidate = 'E',
+                  const std::string& name = "") {
     int cur = 0;
     for (;;) {
-        const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
+        const ledger::Ledger l = ledger::build(accounts, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
         std::vector<std::string> lines;
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
@@ -334,11 +353,18 @@ void browseLedger(const std::string& account, bool twoSided, int32_t from, int32
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
         } else {
-            for (const auto& ln : l.lines)
+            for (const auto& ln : l.lines) {
+                // A closing entry's text line shows its text alone.
+                if (ln.text.rfind("^^*", 0) == 0) {
+                    lines.push_back(ln.text.substr(3));
+                    continue;
+                }
                 lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
                                 ledger::side(ln.balance));
+            }
         }
-        const std::string head = "Ledger: " + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
+        const std::string head =
+            "Ledger: " + (name.empty() ? l.title : name) + " w.e.f." + shownDate(from) + " to  " + shownDate(to);
         const int k = listScreen(head, "B/F:" + drCr(l.opening),
                                  twoSided    ? "Debit side / Credit side"
                                  : clearance ? "Select entry to define clearance date of bank voucher"
@@ -455,7 +481,7 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
 // The interest options after the account and period: the kind of run, the entries that bear
 // interest (checked against the rate table), the report and the grace period. False on Esc at the
 // run's menu.
-bool interestRun(const std::string& account, int32_t from, int32_t to) {
+bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t to) {
     const std::string first = xb::dateToDtos(from);
     for (;;) {
         BOX(14, 17, 18, 50);
@@ -465,7 +491,7 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
                                1, false);
         if (run == 0) return false;
         if (run == 3) {
-            browseLedger(account, false, from, to, true);
+            for (const std::string& account : accounts) browseLedger({account}, false, from, to, true);
             return true;
         }
         xb::dispOutAt(19, 17, "Entries of interest:");
@@ -476,7 +502,7 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
         const char entries = char('0' + ent - 1);
         WARN(23, "Searching interest table ");
         double rate = 0;
-        if (const std::string why = interest::rateCheck({account}, entries, first, rate); !why.empty()) {
+        if (const std::string why = interest::rateCheck(accounts, entries, first, rate); !why.empty()) {
             BWARN(23, why);
             continue;
         }
@@ -503,24 +529,29 @@ bool interestRun(const std::string& account, int32_t from, int32_t to) {
         }
         const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
         if (run == 2) {
-            browseInterestList(interest::list({account}, o), from, to);
+            browseInterestList(interest::list(accounts, o), from, to);
             return true;
         }
-        const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
-        const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
-        if (sheet.interest == 0) return true;
-        showSheet(l, sheet, from, to);
-        if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
-            interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
+        // Each party's sheet in turn.
+        for (const std::string& account : accounts) {
+            const ledger::Ledger l = ledger::build({account}, first, xb::dateToDtos(to));
+            const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
+            if (sheet.interest == 0) continue;
+            showSheet(l, sheet, from, to);
+            if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
+                interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
+        }
         return true;
     }
 }
 
-// The ledger to the printer (out 2), a disk file (3) or by e-mail (4): page eject and page
-// numbers asked, then the account statement's format through the report driver. The built-in
-// ledger print and the mail are called by name. True when the ledger went out.
-bool printedLedger(const std::string& account, int32_t from, int32_t to, const std::string& format, bool statement,
-                   int out) {
+// The ledger to the printer (out 2), a disk file (3) or by e-mail (4): page eject, page numbers
+// and, when the statement numbers its entries, the first entry number asked, then the account
+// statement's format through the report driver, every account into one output (a disk file, or the
+// printer without page eject). The built-in ledger print and the mail are called by name. True when
+// the ledgers went out.
+bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32_t to, const std::string& format,
+                   bool statement, int out, bool entryNumbers, bool consolidate) {
     if (!statement && !xb::findProc("PLEDGER")) return BWARN(23, "Incomplete Module :PLEDGER"), false;
     if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
     xb::dispOutAt(13, 17, "Pg Eject:");
@@ -541,14 +572,26 @@ bool printedLedger(const std::string& account, int32_t from, int32_t to, const s
         }
         start = int(n.n());
     }
+    // The statement's entries numbered on from the number asked.
+    if (entryNumbers) {
+        xb::dispOutAt(14, 38, "Ent.No:");
+        Value n = Value::num(1);
+        for (;;) {
+            if (!ask(14, 46, "Enter starting entry no. of ledger", n)) return false;
+            if (n.n() >= 0) break;
+            BWARN(23, " Invalid no.");
+        }
+        MC024.setPublic(Value::num(n.n()));
+    }
     ledger::PrintRun run;
     run.format = format;
     run.eject = eject == 1;
     run.pageNumbers = numbers == 2;
+    run.consolidate = consolidate;
     if (out == 3) {
         bool disk = false;
         std::string control, pdf;
-        DISKF(run.file, disk, control, pdf, "LED" + xb::alltrim(account));
+        DISKF(run.file, disk, control, pdf, "LED" + xb::alltrim(accounts.front()));
         if (!disk || run.file.empty()) return false;
     } else if (out == 4) {
         return BWARN(23, "Incomplete Module :EMAILLIN"), false;
@@ -556,11 +599,11 @@ bool printedLedger(const std::string& account, int32_t from, int32_t to, const s
         WARN(23, "Printing in progress press <P> to stop print");
     }
     if (!statement) {
-        xb::callProc("PLEDGER", {Value::str("vcash"), Value::str(xb::left(accountTitle(account), 80))});
+        xb::callProc("PLEDGER", {Value::str("vcash"), Value::str(xb::left(accountTitle(accounts.front()), 80))});
         return true;
     }
     prs::PG.set(Value::num(start - 1));
-    const std::string why = ledger::printLedger(account, xb::dateToDtos(from), xb::dateToDtos(to), run);
+    const std::string why = ledger::printLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run);
     if (!why.empty()) return BWARN(23, why), false;
     return true;
 }
@@ -631,6 +674,102 @@ std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32
     return {};
 }
 
+namespace {
+
+// The heads of a ledger run: the head typed at "Ledger Head:", or, when it is left blank, the
+// accounts marked on the pick list (A takes every account that passes the account filter, in name
+// order). Nothing on Esc.
+std::optional<std::vector<std::string>> askHeads() {
+    std::string account;
+    if (!askAccount(8, 30, account, true)) return std::nullopt;
+    if (!account.empty()) return std::vector<std::string>{account};
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce", "mne");
+    const std::string screen = xb::saveScreen();
+    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return std::nullopt;
+    xb::dbSelectArea("vcash2");
+    xb::dbZap();
+    rs::WIND_YSTART.setPublic(Value::str(""));
+    rs::WIND_AREA.setPublic(Value::num(0));
+    if (!SAREA("2")) return std::nullopt;
+    keep.keep(xb::currentArea());
+    WindCall c;
+    c.fl = "2X";
+    WIND(c);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    if (c.k == xb::K_ESC) return std::nullopt;
+    std::vector<uint32_t> recs;
+    if (!c.alll && xb::dbSelectArea("vcash2"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    SAREA("2");
+    std::vector<std::pair<std::string, std::string>> heads;  // name, code
+    if (c.alll) {
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && !ftextTrim("MCE").empty()) heads.emplace_back(xb::upper(ftext("MNE")), ftext("MCE"));
+        std::stable_sort(heads.begin(), heads.end());
+    } else {
+        for (uint32_t r : recs) {
+            xb::dbGoTo(r);
+            if (!xb::eof() && !xb::deleted()) heads.emplace_back("", ftext("MCE"));
+        }
+    }
+    std::vector<std::string> codes;
+    for (const auto& h : heads) codes.push_back(h.second);
+    return codes;
+}
+
+// The report a general ledger is: the ledger itself, or the bills alone or in detail, which the
+// bills report gives.
+bool askReport() {
+    const bool k = xb::alltrim(rs::MVL.text()) == "K";
+    xb::dispOutAt(9, 17, "Report:");
+    std::vector<Value> choices = {Value::str("9|25|Ledger      |"), Value::str("9|38|Only bills  |"),
+                                  Value::str("9|51|Bills detail|")};
+    if (k) choices.push_back(Value::str("9|64|Ldgr-No-Qty |"));
+    const int c = MENUCH(Value::array(choices), 1, false);
+    if (c == 0) return false;
+    YN4.setPublic(Value::str(c == 2 ? "B" : c == 3 ? "P" : "Y"));
+    if (c == 2 || c == 3) {
+        if (!xb::findProc("MRP7")) return BWARN(23, "Incomplete Module :MRP7"), false;
+        xb::callProc("MRP7");
+        return false;
+    }
+    return true;
+}
+
+// The page length of a printed ledger in inches; false on Esc.
+bool askPageLength() {
+    xb::dispOutAt(14, 17, "Pg Len:");
+    Value n = Value::num(12);
+    for (;;) {
+        if (!ask(14, 25, "Enter page length in inches", n)) return false;
+        if (n.n() > 0) break;
+        BWARN(23, " Invalid no.");
+    }
+    MPGL.setPublic(Value::num(n.n()));
+    return true;
+}
+
+// One ledger of several heads, under a common name (blank: the heads' own titles); false on Esc.
+bool askConsolidation(bool& consolidate, std::string& name) {
+    xb::dispOutAt(11, 17, "Ledger consolidation:");
+    WARN(23, "Make a single ledger for all selectecd a/c heads");
+    const int c = MENUCH(Value::array({Value::str("11|39|No |"), Value::str("11|43|Yes|")}), 1, false);
+    if (c == 0) return false;
+    consolidate = c == 2;
+    YN7.setPublic(Value::str(consolidate ? "1" : "0"));
+    if (!consolidate) return true;
+    xb::dispOutAt(20, 17, "Common name:");
+    Value v = Value::str(std::string(35, ' '));
+    if (!ask(20, 30, "Common name of selected ledgers,Leave blank to all", v)) return false;
+    name = xb::alltrim(v.s());
+    HEADNAME.setPublic(Value::str(name));
+    return true;
+}
+
+}  // namespace
+
 void XRP5() {
     Interrupted guard;
     O_PRG.setPublic(Value::str("l"));
@@ -639,12 +778,31 @@ void XRP5() {
     if (xb::findProc("RFLAG")) xb::callProc("RFLAG");
     BOX(7, 15, 22, 69);
     xb::dispOutAt(8, 17, "Ledger Head:");
-    std::string account;
-    if (!askAccount(8, 30, account)) return;
+    const std::optional<std::vector<std::string>> picked = askHeads();
+    if (!picked || picked->empty()) return;
+    const std::vector<std::string>& heads = *picked;
+    if (heads.size() > ledger::kMaxLedgers)
+        return void(BWARN(23, "Please do not select more than 4045 ledger in one time"));
+    LACC.setPublic(Value::str([&] {
+        std::string all;
+        for (const std::string& h : heads) all += xb::padr(h, 5);
+        return all;
+    }()));
+    // What the heads are: trading, profit-and-loss, capital, with sales or purchase day totals.
+    bool trade = false, pal = false, capital = false, dayTotals = false;
+    for (const std::string& h : heads) {
+        const char c = ledger::closingKind(h);
+        trade |= c == 'T';
+        pal |= c == 'L';
+        capital |= c == 'C';
+        dayTotals = dayTotals || ledger::hasDayTotals(h);
+    }
+    const bool single = heads.size() == 1;
+    const std::string& account = heads.front();
     int32_t to = std::min(xb::today(), yearDate(DATE2));
     int32_t from = yearDate(DATE1);
     // The run goes on from the day after the account's last one, within the year.
-    if (const std::string last = ledger::ledgerRunTo(account); kind != "4" && !last.empty())
+    if (const std::string last = ledger::ledgerRunTo(account); single && kind != "4" && !last.empty())
         from = std::clamp(xb::dateFromDtos(last) + 1, yearDate(DATE1), yearDate(DATE2));
     // The ledger's format: the firm's account statement ("016") when it has one, else the built-in
     // ledger.
@@ -654,6 +812,7 @@ void XRP5() {
         if (format.empty()) return;
     }
     const bool statement = format.size() == 4 && format.rfind("016", 0) == 0;
+    const ledger::StatementLayout layout = statement ? ledger::statementLayout(format) : ledger::StatementLayout{};
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
@@ -661,7 +820,7 @@ void XRP5() {
         if (to == yearDate(DATE2) &&
             xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
             ++to;
-        interestRun(account, from, to);
+        interestRun(heads, from, to);
         return;
     }
     xb::dispOutAt(12, 17, "Output  :");
@@ -671,14 +830,19 @@ void XRP5() {
     if (out == 0) return;
     // The account statement is not viewed: it goes to a disk file.
     if (out == 1 && statement) out = 3;
+    if (out != 1 && !statement && !askPageLength()) return;
+    if (kind == "2" && !statement && !askReport()) return;
+    bool consolidate = false;
+    std::string common;
+    if (!single && !askConsolidation(consolidate, common)) return;
     if (out != 1) {
-        if (printedLedger(account, from, to, format, statement, out))
+        if (printedLedger(heads, from, to, format, statement, out, layout.entryNumbers, consolidate) && single)
             ledger::setLedgerRunTo(account, xb::dateToDtos(to));
         return;
     }
     // The closing entries of a trading, profit-and-loss or capital account.
     bool closing = false;
-    if (ledger::closingKind(account) != ' ') {
+    if (trade || pal || capital) {
         xb::dispOutAt(16, 17, "Closing Entries:");
         WARN(23, "Attach closing entries in sales/purchase ledger");
         const int c = MENUCH(Value::array({Value::str("16|34|No |"), Value::str("16|39|Yes|")}), 1, false);
@@ -687,7 +851,7 @@ void XRP5() {
     }
     // The bills behind the days of a sales or purchase account, a line each.
     char billNos = '0';
-    if (ledger::closingKind(account) == 'T' || ledger::hasDayTotals(account)) {
+    if (trade || dayTotals) {
         xb::dispOutAt(17, 17, "Show Bill Nos.:");
         const int c = MENUCH(Value::array({Value::str("17|34|No |"), Value::str("17|39|Yes (Details)|")}), 1, false);
         if (c == 0) return;
@@ -699,7 +863,7 @@ void XRP5() {
                                             Value::str("13|55|Month-wise|")}),
                               1, false);
     if (lineOf == 0) return;
-    const char consolidate = "EDM"[lineOf - 1];
+    const char consolidateLines = "EDM"[lineOf - 1];
     ledger::Shown shown;
     xb::dispOutAt(14, 17, "Show Voucher nos:");
     const int nos = MENUCH(Value::array({Value::str("14|36|No |"), Value::str("14|41|Yes|")}), 1, false);
@@ -711,15 +875,32 @@ void XRP5() {
     WARN(23, "To include contra a/c's name in narration,Advisable in bank/interest ledger");
     const int contra = MENUCH(Value::array({Value::str("18|36|No |"), Value::str("18|41|Yes|")}), 1, false);
     if (contra == 0) return;
+    xb::dispOutAt(19, 17, "Payment details:");
+    WARN(23, "To show payment details of entries in narration,Advisable to check refereces");
+    const int payment = MENUCH(Value::array({Value::str("19|36|No |"), Value::str("19|41|Yes|")}), 1, false);
+    if (payment == 0) return;
+    Y10A.setPublic(Value::str(payment == 2 ? "Y" : "N"));
     shown.contra = contra == 2;
     shown.number = nos == 2;
     shown.type = type == 2;
     shown.closing = closing;
     shown.billNos = billNos;
-    const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
-    ledger::setLedgerRunTo(account, xb::dateToDtos(to));
-    if (l.lines.size() <= 2 && l.opening == 0) return;
-    browseLedger(account, kind == "3", from, to, false, shown, consolidate);
+    if (single) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
+    if (consolidate) {
+        const ledger::Ledger l =
+            ledger::build(heads, xb::dateToDtos(from), xb::dateToDtos(to), consolidateLines, shown);
+        if (l.lines.size() > 2 || l.opening != 0)
+            browseLedger(heads, kind == "3", from, to, false, shown, consolidateLines, common);
+        return;
+    }
+    // Each head in turn, until E is pressed between two.
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const ledger::Ledger l =
+            ledger::build({heads[i]}, xb::dateToDtos(from), xb::dateToDtos(to), consolidateLines, shown);
+        if (l.lines.size() <= 2 && l.opening == 0) continue;
+        browseLedger({heads[i]}, kind == "3", from, to, false, shown, consolidateLines);
+        if (i + 1 < heads.size() && xb::upper(BWARN(23, "Press <E> to exit,Any key to next head")) == "E") return;
+    }
 }
 
 // The F5 key is off while the look runs (no look inside a look) and bound as before afterwards.

@@ -28,6 +28,8 @@ e2e_wait "Enter ending date for ledger"
 step Enter
 e2e_wait "DISK-FILE"
 step Enter
+e2e_wait "Report:"
+step Enter
 e2e_wait "Line of ledger:"
 step Enter
 e2e_wait "Show Voucher nos:"
@@ -35,6 +37,8 @@ step Enter
 e2e_wait "Show Voucher type:"
 step Enter
 e2e_wait "Contra a/c s:"
+step Enter
+e2e_wait "Payment details:"
 step Enter
 e2e_wait "BALANCE B/F"
 e2e_wait "C/F:"

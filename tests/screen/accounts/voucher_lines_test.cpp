@@ -373,4 +373,85 @@ TEST_F(VoucherLines, AHundiPaymentLineSettlesTheHundiPicked) {
     EXPECT_EQ(where("trans", "TCE", "P9002").size(), 1u);
 }
 
+// A line of a party in a hundi-issue series keeps the hundi's due dates; they reach duehundi only
+// when the voucher is posted, under its key, and go with it when it is cancelled. A voucher left
+// unsaved leaves none behind.
+TEST_F(VoucherLines, HundiDueDatesArePostedUnderTheVoucherKey) {
+    open("duehundi");
+    const auto live = [](const char* alias) {
+        std::vector<kxtest::Seen> out;
+        for (auto& r : all(alias))
+            if (!r.deleted) out.push_back(r);
+        return out;
+    };
+    add("sysfirm", {{"VN", Value::str("kC")}, {"CH1", Value::str("1")}});
+    add("sysfirm", {{"VN", Value::str("gP")}, {"CH1", Value::str("2")}});
+    const auto hundiLine = [](std::vector<kxtest::Answer>& keys, const std::string& rate) {
+        keys.push_back({"account", "P9001"});
+        keys.push_back({"credit", "{Enter}"});
+        keys.push_back({"due dates: add", "{Enter}"});
+        keys.push_back({"due: the voucher date", "{Enter}"});
+        keys.push_back({"rate", rate + "{Enter}"});
+        keys.push_back({"due dates: leave", "{Esc}"});
+        keys.push_back({"amount", "1000{Enter}"});
+        keys.push_back({"narration", "HUNDI{Enter}"});
+    };
+    std::vector<kxtest::Answer> keys = {
+        {"date: today", "{Enter}"}, {"series: hundi issue", "C"}, {"the list: <Add Voucher>", "{Enter}"}};
+    hundiLine(keys, "3");
+    keys.push_back({"leave the lines", "{Esc}"});
+    keys.push_back({"exit without save", "Y"});
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness left;
+    EXPECT_TRUE(left.run(keys, [] { kx::KTPRG1(); })) << left.stoppedAt();
+    EXPECT_EQ(left.keysLeft(), 0u) << left.stoppedAt();
+    EXPECT_TRUE(live("duehundi").empty()) << "nothing before posting";
+
+    keys = {{"date: today", "{Enter}"}, {"series: hundi issue", "C"}, {"the list: <Add Voucher>", "{Enter}"}};
+    hundiLine(keys, "2");
+    cashFinish(keys);
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9001");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string key = lines[0].text("TVR");
+    const auto due = live("duehundi");
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].text("TVRN"), key + "001");
+    EXPECT_EQ(due[0].text("DUEDT"), xb::dateToDtos(xb::today()));
+    EXPECT_DOUBLE_EQ(due[0].num("IRATE"), 2);
+
+    kx::cancelVoucher(key);
+    EXPECT_TRUE(live("duehundi").empty()) << "cancelled with its voucher";
+}
+
+// A new line proposes the amount that balances the voucher: Enter takes it, a typed amount
+// replaces it from its first digit.
+TEST_F(VoucherLines, ANewLineProposesTheBalancingAmount) {
+    party("P9002", 0);
+    party("P9003", 0);
+    auto keys = start();
+    keyed(keys, "P9001", true, "250", "RECEIVED");
+    keys.push_back({"account P9002", "P9002"});
+    keys.push_back({"debit", "{Down}{Enter}"});
+    keys.push_back({"amount: the 250 proposed", "{Enter}"});
+    keys.push_back({"narration", "PAID{Enter}"});
+    keyed(keys, "P9003", true, "40", "TYPED OVER NOTHING");
+    keys.push_back({"account P9002", "P9002"});
+    keys.push_back({"debit", "{Down}{Enter}"});
+    keys.push_back({"amount: 40 proposed, 30 typed over it", "30{Enter}"});
+    keys.push_back({"narration", "PAID{Enter}"});
+    cashFinish(keys);
+    keys.push_back({"date: leave", "{Esc}"});
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto paid = where("trans", "TCE", "P9002");
+    ASSERT_EQ(paid.size(), 2u);
+    EXPECT_DOUBLE_EQ(paid[0].num("TAT") + paid[1].num("TAT"), -280);
+    EXPECT_DOUBLE_EQ(std::min(paid[0].num("TAT"), paid[1].num("TAT")), -250);
+}
+
 }  // namespace

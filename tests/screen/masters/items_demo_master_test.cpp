@@ -48,6 +48,9 @@ TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
     xb::setDriveMapping('C', tmp / "demo");
     xb::settings().exclusive = false;
     xb::assignMemvar("XDI", Value::str("C:\\KX\\" + xb::upper(firm)));
+    // The demo firm's trading schedule and tax system, as its opening sets them.
+    xb::assignMemvar("MTRADE", Value::str("G"));
+    xb::assignMemvar("F_GSTSYS", Value::str("1"));
 
     auto stored = [&] {
         std::vector<std::string> out;

@@ -28,7 +28,8 @@ protected:
         makeTable("area");
         addRow({{"ACE", Value::str("%0001")}, {"ANE", Value::str("HSN 1001")}});
         makeTable("master");
-        addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES 18%")}});
+        addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES 18%")}, {"GP1", Value::str("0")}});
+        xb::assignMemvar("MTRADE", Value::str("G"));  // the trading schedules, as the firm's opening sets them
     }
 
     void addItem(const char* code, const char* name, const char* brief = "") {
@@ -672,18 +673,206 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     for (const auto& [name, value] : want) EXPECT_EQ(xb::alltrim(field("00001", name)), value) << name;
     EXPECT_DOUBLE_EQ(std::stod(field("00001", "CHKTIME")), 12);
 
-    // A vehicle model: no check-out questions, kept lot-wise without being asked.
+    // A vehicle model: no check-out questions, its details asked in their box on the second
+    // screen, kept lot-wise without being asked.
     xb::assignMemvar("MFCODE", Value::str("g"));
     rec.shots.clear();
-    ASSERT_TRUE(h.run(
-        "{Enter}{Enter}Tractor{Enter}" + restOfScreen(8) + "{Enter}" + restOfScreen(kAfterName - 8 - 1) + "Y{Esc}",
-        [] { kx::AIPRG1(); }))
-        << h.dump();
+    const std::vector<std::string> details = {"LMV", "ESCORTS", "1500 CC", "DIESEL", "3",    "1",   "1800",
+                                              "700", "1100",    "0",       "0",      "2500", "OPEN"};
+    std::string vehicle;
+    for (const std::string& d : details) vehicle += d + "{Enter}";
+    const std::vector<kxtest::Answer> tractor{
+        {"code: blank, new item 00002; brief, name", "{Enter}{Enter}Tractor{Enter}"},
+        {"descriptions up to the type, second type vehicle models", restOfScreen(8) + "{Enter}"},
+        {"GST screen, units and prices, groups", restOfScreen(kGstCount + kMainCount + kGroupsCount)},
+        {"vehicle model details", vehicle},
+        {"the second screen without the lot keeping", restOfScreen(21)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(tractor, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
     xb::assignMemvar("MFCODE", Value::str(" "));
+    EXPECT_TRUE(sawMessage("Enter class of vehicle"));
     EXPECT_FALSE(sawMessage("Pickup option to maintain Lot/Batch/Serial of product qty"));
     EXPECT_FALSE(sawMessage("Pickup check-out rule of room"));
     EXPECT_EQ(field("00002", "PBASE1"), "0");
     EXPECT_EQ(field("00002", "LOTDTL"), "1");
+    const char* const names[] = {"CLASS", "MAKER", "HPCC",      "FUEL",   "CYLINDER", "SEATING", "UNLADDEN",
+                                 "FRONT", "REAR",  "OTHERAXLE", "TANDEM", "GROSSWT",  "TYPEBODY"};
+    for (size_t k = 0; k < details.size(); ++k) EXPECT_EQ(xb::rtrim(field("00002", names[k])), details[k]) << names[k];
+
+    // A size-rule item of business "e" takes its size rule from the code book; a letter the book
+    // does not have opens its list.
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("\x97"
+                              "A")},
+            {"VV", Value::str("ROUND UP TO 3 INCHES")}});
+    xb::assignMemvar("MFCODE", Value::str("e"));
+    rec.shots.clear();
+    const std::vector<kxtest::Answer> slab{
+        {"code: blank, new item 00003; brief, name", "{Enter}{Enter}Granite{Enter}"},
+        {"descriptions up to the type, second type size-rule items", restOfScreen(8) + "{Enter}"},
+        {"size rule A", "A"},
+        {"the rest kept", restOfScreen(kAfterName - 8)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(slab, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    xb::assignMemvar("MFCODE", Value::str(" "));
+    EXPECT_TRUE(sawMessage("Enter size rule code of product"));
+    EXPECT_EQ(field("00003", "SIZERULE"), "A");
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+// The goods heads are those of the item's schedules that serve the question's side: for goods the
+// trading schedules' heads for sales or for purchases, for services the profit-and-loss heads.
+TEST_F(ItemsTest, GoodsHeadsAreTheHeadsOfTheItemsScheduleForTheirSide) {
+    xb::dbSelectArea("master");
+    addRow({{"MCE", Value::str("G0002")}, {"MNE", Value::str("PURCHASE 18%")}, {"GP1", Value::str("2")}});
+    addRow({{"MCE", Value::str("G0003")}, {"MNE", Value::str("SALES ONLY 18%")}, {"GP1", Value::str("1")}});
+    addRow({{"MCE", Value::str("P0001")}, {"MNE", Value::str("SERVICE CHARGES")}});
+    xb::assignMemvar("MPAL", Value::str("P"));
+    const std::vector<kxtest::Answer> goods{
+        {"code: blank, new item 00001; brief, name", "{Enter}{Enter}Tea{Enter}"},
+        {"descriptions up to the type", kToGst},
+        {"UQC, units per UQC", "{Enter}{Enter}"},
+        {"sales head: a purchase head refused, then a sales head", "G0002xG0003"},
+        {"sales head across states", "G0001"},
+        {"purchase head: a sales-only head refused, then a purchase head", "G0003xG0002"},
+        {"purchase head across states", "G0002"},
+        {"the rest kept", "{Enter}" + restOfScreen(kMainCount + kGroupsCount + 22)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(goods, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_TRUE(sawMessage("Only goods heads of sales are permissible"));
+    EXPECT_TRUE(sawMessage("Only goods heads of purchases are permissible"));
+    const std::vector<std::pair<const char*, const char*>> want = {
+        {"SGSTSALE", "G0003"}, {"IGSTSALE", "G0001"}, {"SGSTPURCH", "G0002"}, {"IGSTPURCH", "G0002"}};
+    for (const auto& [name, value] : want) EXPECT_EQ(field("00001", name), value) << name;
+
+    // A service takes the heads of the profit-and-loss schedules, not the trading heads.
+    rec.shots.clear();
+    const std::vector<kxtest::Answer> service{
+        {"code: blank, new item 00002; brief, name", "{Enter}{Enter}Audit{Enter}"},
+        {"descriptions, date, location", restOfScreen(7)},
+        {"type: services", "{Down}{Down}{Down}{Enter}"},
+        {"UQC, units per UQC", "{Enter}{Enter}"},
+        {"sales head: a trading head refused, then a profit-and-loss head", "G0001xP0001"},
+        {"the rest kept", restOfScreen(2 + kMainCount + kGroupsCount + 22)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(service, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_TRUE(sawMessage("Only goods heads of sales are permissible"));
+    EXPECT_EQ(field("00002", "SGSTSALE"), "P0001");
+}
+
+// Tab at the cost price asks the tax-paid rate and keeps the price without the tax of the item's
+// head (the purchase head, else the sales head).
+TEST_F(ItemsTest, TabAtTheCostPriceTakesATaxPaidRate) {
+    kxtest::ProcStub rate("GETTAXRATE", stubRate);
+    kxtest::ProcStub type("GETTAXTYPE", stubType);
+    struct Case {
+        double rate;
+        const char* paid;
+        double price;
+    };
+    const std::vector<Case> cases = {{18, "118", 100.00}, {5, "100", 95.24}};
+    std::string code = "00001";
+    for (const Case& c : cases) {
+        gRate = c.rate;
+        gType = "0";
+        rec.shots.clear();
+        const std::vector<kxtest::Answer> keys{
+            {"code: blank, new item; brief, name", "{Enter}{Enter}Tea " + std::string(c.paid) + "{Enter}"},
+            {"descriptions up to the type", kToGst},
+            {"UQC, units per UQC, sales head", "{Enter}{Enter}G0001"},
+            {"the other heads, credit", restOfScreen(4)},
+            {"first unit, minimum stock, cost decimals", "{Enter}{Enter}2"},
+            {"cost price: Tab, then the paid rate", "{Tab}" + std::string(c.paid) + "{Enter}"},
+            {"the rest kept", restOfScreen(kMainCount - 4 + kGroupsCount + 22)},
+            {"confirm", "Y"},
+            {"leave", "{Esc}"},
+        };
+        ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_TRUE(sawMessage("Enter paid rate"));
+        EXPECT_NEAR(std::stod(field(code.c_str(), "IPE2")), c.price, 0.00001) << c.paid;
+        code = "00002";
+    }
+}
+
+// A changed selling price offers to change the second selling price in the same proportion.
+TEST_F(ItemsTest, ChangedSellingPriceOffersToChangeTheSecondOne) {
+    struct Case {
+        const char* answer;
+        double second;
+    };
+    const std::vector<Case> cases = {{"Y", 18}, {"n", 12}};
+    for (const Case& c : cases) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("IIC", Value::str("zzzzz"));
+            xb::dbDelete();
+            xb::dbUnlock();
+        }
+        addRow({{"IIC", Value::str("00001")},
+                {"IIN", Value::str("SUGAR")},
+                {"IPE1", Value::num(10, 4)},
+                {"IPE1A", Value::num(12, 4)},
+                {"DEC_SPR", Value::num(2, 0)}});
+        rec.shots.clear();
+        const std::vector<kxtest::Answer> keys{
+            {"the item", "00001"},
+            {"brief, name, descriptions up to the type", restOfScreen(2 + kBeforeGst)},
+            {"GST screen", kGstScreen},
+            {"units and prices up to the selling decimals", restOfScreen(8)},
+            {"selling price 15", "15{Enter}"},
+            {"the offer", c.answer},
+            {"the rest kept", restOfScreen(kMainCount - 9 + kGroupsCount + 22)},
+            {"confirm", "Y"},
+            {"leave", "{Esc}"},
+        };
+        ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_TRUE(sawMessage("Press  <Y> to change second selling price accoardingly"));
+        EXPECT_DOUBLE_EQ(std::stod(field("00001", "IPE1")), 15);
+        EXPECT_DOUBLE_EQ(std::stod(field("00001", "IPE1A")), c.second) << c.answer;
+    }
+}
+
+// Client letters: "I" and "k" start a new item's bulk unit at Ltrs; "E" numbers new items "z" and
+// four digits, taken again under the table lock when another node took the code meanwhile.
+TEST_F(ItemsTest, ClientLettersGiveTheBulkUnitAndTheCodesOfNewItems) {
+    const std::string all = restOfScreen(kAfterName) + "Y{Esc}";
+    for (const char* client : {"I", "k"}) {
+        xb::assignMemvar("MVLX", Value::str(client));
+        ASSERT_TRUE(h.run("{Enter}{Enter}Oil " + std::string(client) + "{Enter}" + all, [] { kx::AIPRG1(); }))
+            << h.dump();
+    }
+    // Units are kept in capitals, as the unit questions store them.
+    EXPECT_EQ(xb::rtrim(field("00001", "BULK")), "LTRS");
+    EXPECT_EQ(xb::rtrim(field("00002", "BULK")), "LTRS");
+
+    xb::assignMemvar("MVLX", Value::str("E"));
+    addItem("z0001", "PART ONE");
+    ASSERT_TRUE(h.run("{Enter}{Enter}Part two{Enter}" + all, [] { kx::AIPRG1(); })) << h.dump();
+    xb::assignMemvar("MVLX", Value::str(" "));
+    EXPECT_EQ(xb::rtrim(field("z0002", "IIN")), "Part two");
+    EXPECT_EQ(xb::rtrim(field("z0002", "BULK")), "");
+
+    // The proposed code was taken meanwhile: the next free "z" code is written.
+    xb::dbSelectArea("product");
+    std::string code = "z0002";
+    ASSERT_EQ(kx::saveItem(code, {{"IIN", Value::str("PART THREE")}}, 0, {}), kx::SaveResult::Saved);
+    EXPECT_EQ(code, "z0003");
+    EXPECT_EQ(xb::rtrim(field("z0003", "IIN")), "PART THREE");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
 #include "purchase_fixture.h"
 
 namespace {
@@ -230,6 +231,166 @@ TEST_F(PurchaseDetails, LotMrpAndSoldLine) {
     runModule(module(del));
     EXPECT_TRUE(shown("Some qty of lot has been sold")) << h.dump();
     for (const char* t : kTables) EXPECT_EQ(kxtest::liveRows(t), sold.at(t)) << t;
+}
+
+// "\\" in the rate asks the tax-paid rate: 354 paid on 00004 at 18% GST gives 300 a unit.
+TEST_F(PurchaseDetails, TaxPaidRate) {
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "968")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account, quantity", "00004{Enter}2{Enter}"});
+    s.push_back({"rate: tax paid", "\\"});
+    s.push_back({"rate type: GST paid", "{Enter}"});
+    s.push_back({"paid rate", "354{Enter}"});
+    s.push_back({"keep the master price", "N"});
+    s.push_back({"discount", "{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Enter paid rate")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_NEAR(fnum("BPE"), 300, 0.0001);
+    EXPECT_NEAR(fnum("BAT"), 600, 0.001);
+}
+
+// A stock-free line on a cost-centre account shares its quantity over cost centres: the shares are
+// kept as "P" + key + line rows of bpaid, stay as they were when the purchase is reopened and
+// saved unchanged, and go with the purchase.
+TEST_F(PurchaseDetails, CostCentresOfAStockFreeLine) {
+    if (!xb::areaOf("area")) kxtest::createSystemTable(kx::folders::xdi(), "area");
+    xb::dbSelectArea("area");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("E0001"));
+    xb::fieldPut("ANE", Value::str("MH12 AB 1234"));
+    xb::fieldPut("ANE1", Value::str("      1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    setAccount("G0004", "COSTC", "1");
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("jA"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("VN1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    const auto shares = [] {
+        std::vector<std::string> out;
+        xb::dbSelectArea("bpaid");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BILLCODE") == "P")
+                out.push_back(ftext("TVR") + ftext("ENT") + "|" + xb::rtrim(ftext("BBN0")) + "|" +
+                              std::to_string(fnum("TAT")) + "|" + ftext("BTE"));
+        return out;
+    };
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "969")) s.push_back(a);
+    for (auto& a : line("00004", "2")) s.push_back(a);
+    s.push_back({"cost centres: add", "{Enter}"});
+    s.push_back({"centre: the field fills", "E0001"});
+    s.push_back({"share: the balance", "{Enter}"});
+    s.push_back({"finish", "{F3}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Specify cost centres")) << h.dump();
+    const std::string key = lastKey();
+    const std::vector<std::string> saved = {"P" + key + "001|E0001|" + std::to_string(2.0) + "|5"};
+    EXPECT_EQ(shares(), saved);
+
+    std::vector<kxtest::Answer> again = {{"list: open the purchase", "{Enter}"}};
+    for (auto& a : header("{Enter}", "")) again.push_back(a);
+    again.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(again));
+    EXPECT_EQ(shares(), saved);
+
+    runModule(module({{"list: on the purchase, Del", "{Del}"}, {"sure", "Y"}}));
+    EXPECT_TRUE(shares().empty());
+}
+
+// Where godowns are kept a purchase line asks its godown as a sales line does (an unknown code
+// refused) and keeps it on the line at the supplier's price.
+TEST_F(PurchaseDetails, GodownOfALine) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    if (!xb::areaOf("area1")) kxtest::createSystemTable(kx::folders::xdi(), "area1");
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("D0001"));
+    xb::fieldPut("ANE", Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "970")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item", "00004"});
+    s.push_back({"an unknown godown", "D9999"});
+    s.push_back({"refused", "x"});
+    s.push_back({"the godown", "D0001"});
+    s.push_back({"purchase account, quantity, rate, discount", "{Enter}2{Enter}{Enter}{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Such godown/shop/barnch name does not exists")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("pbills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_EQ(xb::rtrim(ftext("BED")), "D0001");
+    EXPECT_NEAR(fnum("BPE"), 310, 0.0001);
+}
+
+// In a return series a lot item's line draws on a lot of the item: a quantity beyond the lot's
+// balance is refused, and the saved issue row lowers the lot's balance.
+TEST_F(PurchaseDetails, ReturnSeriesIssuesALot) {
+    setItem("00004", "LOTDTL", Value::str("1"));
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("jA"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH1", Value::str("1"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    xb::dbSelectArea("packing");
+    kx::ADDREC();
+    xb::fieldPut("ROEN", Value::str("pz999999001"));
+    xb::fieldPut("LOTNO", Value::str("00000007"));
+    xb::fieldPut("ACT", Value::str("R"));
+    xb::fieldPut("IIC", Value::str("00004"));
+    xb::fieldPut("LOTDS", Value::str("LOT-A"));
+    xb::fieldPut("IQY", Value::num(5, 3));
+    xb::fieldPut("IBAL", Value::num(5, 3));
+    xb::dbCommit();
+    const uint32_t receipt = xb::recNo();
+    kx::UN_LOCK();
+    std::vector<kxtest::Answer> s = {{"list: a new purchase", "{Home}{Enter}"}};
+    for (auto& a : header("C0001", "971")) s.push_back(a);
+    s.push_back({"grid: a new item", "{Home}{Enter}"});
+    s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}7{Enter}{Enter}{Enter}"});
+    s.push_back({"the lot", "{Enter}"});
+    s.push_back({"refused", "x"});
+    s.push_back({"the lot: Esc leaves the line's lot", "{Esc}"});
+    s.push_back({"grid: the line again", "{Enter}"});
+    s.push_back({"item, purchase account, quantity, rate, discount", "{Enter}{Enter}3{Enter}{Enter}{Enter}"});
+    s.push_back({"the lot", "{Enter}"});
+    s.push_back({"grid: F4 finishes", "{F4}"});
+    runModule(module(s));
+    EXPECT_TRUE(shown("Select packing/lot/srl for issue/sale")) << h.dump();
+    EXPECT_TRUE(shown("Issue qty exceeds")) << h.dump();
+    ASSERT_TRUE(onLast());
+    const std::string key = ftext("BBN");
+    xb::dbSelectArea("packing");
+    uint32_t issue = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::rtrim(ftext("ROEN")) == "p" + key + "001") issue = xb::recNo();
+    ASSERT_NE(issue, 0u) << "the issue row";
+    xb::dbGoTo(issue);
+    EXPECT_EQ(ftext("ACT"), "I");
+    EXPECT_EQ(ftext("LOTNO"), "00000007");
+    EXPECT_NEAR(fnum("P_REC"), receipt, 0.1);
+    EXPECT_NEAR(fnum("IQY"), 3, 0.001);
+    xb::dbGoTo(receipt);
+    EXPECT_NEAR(fnum("IBAL"), 2, 0.001);
 }
 
 }  // namespace

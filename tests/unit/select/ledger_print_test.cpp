@@ -197,3 +197,88 @@ TEST_F(LedgerPrint, TheIndexListsEachAccountWithItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The accounts of the demo firm whose ledgers have something to print.
+std::vector<std::string> accountsWithLedgers(const std::string& first, const std::string& last, size_t want) {
+    std::vector<std::string> out;
+    kx::areas::OpenIfNeeded m("MASTER", "mce");
+    std::vector<std::string> codes;
+    if (xb::dbSelectArea("MASTER"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) codes.push_back(kx::ftext("MCE"));
+    for (const std::string& a : codes) {
+        const lg::Ledger l = lg::build({a}, first, last);
+        if (l.lines.size() > 2 || l.opening != 0) out.push_back(a);
+        if (out.size() == want) break;
+    }
+    return out;
+}
+
+// Several accounts print one after another into one disk file, the page counter running on and
+// each account keeping the page it starts on; consolidated, they print as one ledger.
+TEST_F(LedgerPrint, SeveralAccountsGoIntoOneFile) {
+    statementFormat();
+    xb::registerProc("REPO016", statementBody);
+    const std::vector<std::string> two = accountsWithLedgers(first, last, 2);
+    ASSERT_EQ(two.size(), 2u);
+    struct Case {
+        bool consolidate;
+        int calls, lastPage;
+    };
+    for (const Case& c : {Case{false, 2, 2}, Case{true, 1, 1}}) {
+        seen = Seen{};
+        kx::prs::PG.set(Value::num(0));
+        lg::PrintRun run;
+        run.format = "016A";
+        run.pageNumbers = true;
+        run.consolidate = c.consolidate;
+        run.file = "C:\\out\\ALL.prn";
+        EXPECT_EQ(lg::printLedgers(two, first, last, run), "");
+        EXPECT_EQ(seen.calls, c.calls);
+        EXPECT_EQ(seen.page, c.lastPage);
+        const std::string out = file("C:\\out\\ALL.prn");
+        size_t statements = 0;
+        for (size_t at = out.find("STATEMENT OF THE PARTY"); at != std::string::npos;
+             at = out.find("STATEMENT OF THE PARTY", at + 1))
+            ++statements;
+        EXPECT_EQ(statements, size_t(c.calls)) << "every ledger in the one file";
+        EXPECT_FALSE(rs::SCN1.isTrue());
+        EXPECT_EQ(xb::areaOf("voucher"), 0);
+    }
+    EXPECT_EQ(lg::ledgerPage(two[0]), 1);
+    EXPECT_EQ(lg::ledgerPage(two[1]), 2);
+}
+
+// The features of the statement's layout come from its heading and body rows.
+TEST_F(LedgerPrint, TheStatementLayoutNamesItsFeatures) {
+    statementFormat();
+    struct Case {
+        const char* section;  // "016AH" heading, "016AD" body
+        const char* text;
+        const char* flag;
+    };
+    const Case cases[] = {{"016AD", "c024", "FC024"},  {"016AH", "H013", "MH013"}, {"016AH", "H016", "STKQTY"},
+                          {"016AH", "H036", "STKQTY"}, {"016AH", "h017", "IH017"}, {"016AH", "H018", "IH018"},
+                          {"016AH", "H041", "IH041"},  {"016AD", "C030", ""}};
+    for (const Case& c : cases) {
+        {
+            kx::areas::OpenIfNeeded f("chforms", "chforms");
+            ASSERT_TRUE(xb::dbSelectArea("chforms"));
+            // The case's row alone: the rows of the format before it are taken away.
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (kx::ftext("NN").rfind("016A", 0) == 0 && xb::dbRLock()) xb::dbDelete();
+            xb::dbUnlock();
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("NN", Value::str(c.section));
+            xb::fieldPut("ND1", Value::str(std::string("\"  \"+") + c.text));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        lg::statementLayout("016A");
+        for (const char* flag : {"FC024", "MH013", "STKQTY", "IH017", "IH018", "IH041"})
+            EXPECT_EQ(xb::Var(flag).isTrue(), std::string(flag) == c.flag) << c.section << " " << c.text << " " << flag;
+    }
+}
+
+}  // namespace
