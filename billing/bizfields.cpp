@@ -116,8 +116,8 @@ bool weightRows(const std::string& key, double& total) {
     SETORDER("BBN+BDC");
     bool any = false;
     total = 0;
-    for (xb::dbSeek(Value::str(nkey + "3"), 0); !xb::eof() && ftext("BBN") == nkey && ftext("BDC").compare(0, 1, "3") == 0;
-         xb::dbSkip())
+    for (xb::dbSeek(Value::str(nkey + "3"), 0);
+         !xb::eof() && ftext("BBN") == nkey && ftext("BDC").compare(0, 1, "3") == 0; xb::dbSkip())
         if (ftext("XVOU") == "3") {
             any = true;
             total += fnum("BNET");

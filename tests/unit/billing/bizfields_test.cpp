@@ -12,11 +12,11 @@
 #include "billing/reload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
-#include "masters/chargeheads.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -62,7 +62,11 @@ const Case kCases[] = {
       {"MFROMCITY", "A0001", 0},
       {"MTOCITY", "A0002", 0},
       {"MMEMBER", nullptr, 3}},
-     {{"VEH_DTL", "9PAN|ABCDE1234F|||||||"}, {"D11", "A0001"}, {"D7", "A0002"}, {"RDT", "20250103"}, {"B18C", "11:30"}}},
+     {{"VEH_DTL", "9PAN|ABCDE1234F|||||||"},
+      {"D11", "A0001"},
+      {"D7", "A0002"},
+      {"RDT", "20250103"},
+      {"B18C", "11:30"}}},
     {"g",
      "0",
      {{"MVEHNO", "CH123456", 0},
@@ -119,9 +123,7 @@ protected:
         kx::rs::M_RO.set(Value::str(" "));
         day = xb::dateToDtos(xb::today());
     }
-    static void put(const Var& v) {
-        xb::Var{v.name}.setPublic(v.text ? Value::str(v.text) : Value::num(v.number));
-    }
+    static void put(const Var& v) { xb::Var{v.name}.setPublic(v.text ? Value::str(v.text) : Value::num(v.number)); }
     void newBill(const Case& c, const char* party) {
         kx::declareBillVariables(false);
         kx::rs::MFCODE.set(Value::str(c.business));
@@ -272,8 +274,8 @@ TEST_F(BusinessFields, WorkshopBillUpdatesTheJobCustomer) {
     xb::dbSetOrder(1);
     ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
     const std::map<std::string, std::string> want = {
-        {"VEHNO", "MH14XY9"}, {"ENGINE", "ENG-5511"}, {"CHASSIS", "CHS-8899"}, {"COLOUR", "RED"}, {"KEYNO", "K12"},
-        {"BATTNO", "BAT-9"},  {"SALEDATE", "20240601"}, {"TYREMAKE", "MRF"}, {"MNE", "RAVI KUMAR"}};
+        {"VEHNO", "MH14XY9"}, {"ENGINE", "ENG-5511"},   {"CHASSIS", "CHS-8899"}, {"COLOUR", "RED"},    {"KEYNO", "K12"},
+        {"BATTNO", "BAT-9"},  {"SALEDATE", "20240601"}, {"TYREMAKE", "MRF"},     {"MNE", "RAVI KUMAR"}};
     for (const auto& [field, value] : want) EXPECT_EQ(xb::rtrim(ftext(field)), value) << field;
 
     // A vehicle sale to the same customer: the vehicle and the bill's date.
