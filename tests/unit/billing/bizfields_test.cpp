@@ -3,6 +3,11 @@
 // the workshop's vehicle sale and job card and the transport contractor; the workshop's job
 // customer row taking the vehicle details.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 #include <map>
 #include <string>
@@ -18,10 +23,12 @@
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -288,6 +295,62 @@ TEST_F(BusinessFields, WorkshopBillUpdatesTheJobCustomer) {
     EXPECT_EQ(xb::rtrim(ftext("VEHID")), "CH123456");
     EXPECT_EQ(ftext("SALEDATE"), day);
     EXPECT_EQ(xb::rtrim(ftext("COLOUR")), "RED") << "a detail the sale does not carry stays";
+}
+
+// Two LAN nodes: one holds the job customer's row while it changes the tyre make; the other
+// saves a job card for that customer meanwhile. The bill waits for the row, so neither change
+// is lost.
+TEST_F(BusinessFields, JobCustomerRowHeldAtAnotherNodeLosesNothing) {
+    namespace fs = std::filesystem;
+    xb::dbSelectArea("jobcust");
+    kx::ADDREC();
+    xb::fieldPut("MCE", Value::str("S0001"));
+    xb::fieldPut("MNE", Value::str("RAVI KUMAR"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return firm + "\\N" + std::to_string(n + 1); };
+    for (int n = 0; n < 2; ++n) {
+        const fs::path host = xb::hostPath(workOf(n), true);
+        fs::create_directories(host);
+        for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+            fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+    }
+    const fs::path held = fs::path(xb::hostPath(firm, true)) / "held.flag";
+    auto openAt = [&](const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        std::string why;
+        if (!kx::openSaleTables(&why)) throw std::runtime_error(why);
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+    };
+    kxtest::runNodes(
+        2, [&](int n) { openAt(workOf(n)); },
+        [&](int n) {
+            if (n == 0) {
+                xb::dbSelectArea("jobcust");
+                xb::dbSetOrder(1);
+                if (!xb::dbSeek(Value::str("S0001"), 0)) throw std::runtime_error("no customer");
+                kx::RECLOCK();
+                std::ofstream(held) << "1";
+                ::usleep(400000);  // the other node's save comes while the row is held
+                xb::fieldPut("TYREMAKE", Value::str("MRF"));
+                xb::dbCommit();
+                kx::UN_LOCK();
+                return;
+            }
+            while (!fs::exists(held)) ::usleep(1000);
+            newBill(kCases[3], "S0001");
+            if (!kx::ETBILL()) throw std::runtime_error("the bill was refused");
+        });
+
+    openAt(firm);
+    xb::dbSelectArea("jobcust");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+    EXPECT_EQ(xb::rtrim(ftext("TYREMAKE")), "MRF");
+    EXPECT_EQ(xb::rtrim(ftext("VEHNO")), "MH14XY9");
+    EXPECT_EQ(xb::rtrim(ftext("MNE")), "RAVI KUMAR");
 }
 
 }  // namespace
