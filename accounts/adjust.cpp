@@ -219,8 +219,28 @@ void restoreLineRows(std::string_view lineArg, const std::vector<LineRow>& rows)
     xb::dbCommit();
 }
 
+namespace {
+
+// The differences the window left on the bills this line adjusts.
+BillDifferences differencesGiven() {
+    BillDifferences d;
+    areas::Keep keep;
+    if (!keep.select("TEMPBILL") || xb::fieldPos("RDIFF") == 0 || xb::fieldPos("CDISC") == 0) return d;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && fnum("RO") > 0) {
+            d.rate += fnum("RDIFF");
+            d.discount += fnum("CDISC");
+        }
+    d.rate = areas::round(d.rate, 2);
+    d.discount = areas::round(d.discount, 2);
+    return d;
+}
+
+}  // namespace
+
 bool pickBills(std::string_view account, std::string_view line, double amount, std::string_view voucherKey,
-               std::string_view mode) {
+               std::string_view mode, BillDifferences* differences) {
     const std::string direction = amount >= 0 ? "A" : "B";
     if ((xb::areaOf("VCASH2") == 0 && !openVcash2()) || (xb::areaOf("TEMPBILL") == 0 && !openTempbill())) return false;
     {
@@ -232,6 +252,8 @@ bool pickBills(std::string_view account, std::string_view line, double amount, s
     const double want = std::fabs(amount);
     books::put(rs::WIND_ENT, Value::str(xb::padr(line, 3)));
     books::put(rs::WIND_AMT, Value::num(want, 2));
+    // The window asks each bill's differences when the caller takes them.
+    books::put(xb::Var("WIND_DIFF"), Value::logic(differences != nullptr));
     // The window draws over the whole entry screen: the screen comes back however it ends.
     struct ScreenBack {
         std::string saved = xb::saveScreen(0, 0, 24, 79);
@@ -251,12 +273,15 @@ bool pickBills(std::string_view account, std::string_view line, double amount, s
             return false;
         }
         const double adjusted = rs::WIND_ADJ.number();
-        if (areas::countsAsZero(adjusted - want)) return true;
+        const BillDifferences given = differencesGiven();
+        if (differences) *differences = given;
+        const double off = areas::round(adjusted - want - given.rate - given.discount, 2);
+        if (areas::countsAsZero(off)) return true;
         const std::string saved = xb::saveScreen(10, 20, 15, 60);
         BOX(10, 20, 15, 60);
         xb::dispOutAt(11, 22, "Bills paid amount:" + xb::strNum(adjusted, 12, 2));
         xb::dispOutAt(12, 22, "Voucher Amount   :" + xb::strNum(want, 12, 2));
-        xb::dispOutAt(13, 22, "Difference       :" + xb::strNum(adjusted - want, 12, 2));
+        xb::dispOutAt(13, 22, "Difference       :" + xb::strNum(off, 12, 2));
         const std::string answer = BWARN(23, "<Any key>=Reselect,<X>=To proceed any way");
         xb::restScreen(10, 20, 15, 60, saved);
         if (xb::upper(answer) == "X") return true;

@@ -33,11 +33,17 @@ std::vector<LineRow> ADDTEMP1(std::string_view line);
 // Puts the line's rows of tbpaid back to rows (the line's present rows removed first).
 void restoreLineRows(std::string_view line, const std::vector<LineRow>& rows);
 
+// The rate difference and cash discount given in the bill window, summed over the line's bills.
+struct BillDifferences {
+    double rate = 0, discount = 0;
+};
 // The bill picking of one line (F2): the window over tempbill in date order that spreads the
-// amount over the bills into tbpaid. Esc leaves the line's rows as they were. True when the rows
-// were accepted.
+// amount over the bills into tbpaid; with differences given, each bill's rate difference and cash
+// discount are asked too and the bills paid may exceed the amount by them. Another difference is
+// questioned. Esc leaves the line's rows as they were. True when the rows were accepted (their
+// differences in differences).
 bool pickBills(std::string_view account, std::string_view line, double amount, std::string_view voucherKey,
-               std::string_view mode);
+               std::string_view mode, BillDifferences* differences = nullptr);
 
 // The refusal of a line's cost-centre shares: "" when the shares add up to the amount, else
 // "Amount  must be fully shared" (for a stock line "Quantity must be fully shared").

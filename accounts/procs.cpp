@@ -7,6 +7,7 @@
 #include "accounts/pend.h"
 #include "accounts/settlement_screen.h"
 #include "accounts/stock.h"
+#include "accounts/ventry_list.h"
 #include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
@@ -24,6 +25,7 @@ std::span<const xb::ProcTable> accountsProcTables() {
 void registerAccountsProcs() {
     for (xb::ProcTable t : accountsProcTables()) xb::registerProcs(t);
     registerViewCodes(kPendViewCodes);
+    registerViewCodes(kVoucherViewCodes);
     setVoucherHook({[](std::string_view kind) { TTRANS(kind); }, refreshBillStatus});
 }
 

@@ -415,16 +415,24 @@ bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
              const std::string& godown, const std::string& party, const std::string& order,
              const std::string& sizeRule) {
+    // The line's lot as it stands: a lot whose receipt was already issued is not changed.
+    std::vector<StockRow> before;
     {
         areas::Keep keep;
         keep.select("TPACKING");
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (fnum("RECT") == line) xb::dbDelete();
-        xb::dbPack();
+            if (!xb::deleted() && fnum("RECT") == line) before.push_back(readStockRow());
     }
+    for (const StockRow& r : before)
+        if (r.text("HDF4") == "Y") {
+            BWARN(23, "Lot No. already issued ");
+            return true;
+        }
     for (;;) {
         Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
+        if (!before.empty())
+            v = Value::str(xb::padr(before.front().text(movement == "0" ? "LOTDS" : "LOTNO"), v.s().size()));
         bool back = false;
         const std::string business = xb::alltrim(rs::MFCODE.text());
         const char* issuePrompt = business == "g"   ? "Select ChassisNo for issue/sale"
@@ -469,6 +477,12 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
                 continue;
             }
             f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
+            if (xb::alltrim(rs::X_CL.text()) == "@") {
+                // The pieces drawn, proposed from what the lot still has.
+                Value pieces = Value::numw(fnum("IPCS"), 8, 0);
+                if (!askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'") || back) continue;
+                f.emplace_back("PCS", Value::num(pieces.n()));
+            }
         } else {
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
             const double typed = qty;
@@ -484,8 +498,15 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
         }
         areas::Keep keep;
         keep.select("TPACKING");
+        // The new row replaces the line's rows; a receipt loaded from the firm's table keeps its
+        // record there (and so its lot number).
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (fnum("RECT") == line) xb::dbDelete();
+        xb::dbPack();
         xb::dbAppend();
         for (const auto& [n, val] : f) xb::fieldPut(n, val);
+        if (movement == "0" && !before.empty()) xb::fieldPut("P_REC1", Value::num(before.front().num("P_REC1")));
         xb::fieldPut("RECT", Value::num(line));
         xb::fieldPut("IIC", Value::str(item));
         xb::fieldPut("IQY", Value::num(qty));
@@ -777,8 +798,9 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         for (const auto& [n, v] : f) xb::fieldPut(n, v);
         xb::dbCommit();
     }
-    if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) && line == 0 &&
+    if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) &&
         !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order, sizeRule.s())) {
+        if (line > 0) return false;  // the line keeps the lot it had
         areas::Keep keep;
         keep.select("TRANS2");
         xb::dbGoTo(rec);

@@ -146,7 +146,7 @@ std::vector<std::string> postCheques(std::string_view bankHeadArg) {
     double number = 0;
     for (const auto& [rec, line] : lines) {
         const std::string hid = fieldOf(line, "HID").s();
-        if (hid == "Y" || hid == "S") continue;  // made again with the line
+        if (hid == "Y" || hid == "S" || hid == "I") continue;  // made again with the line
         if (!emptyVoucherBuffers()) break;
         const std::string ent = fieldOf(line, "ENT").s();
         const std::string text = fieldOf(line, "DES").isStr() ? fieldOf(line, "DES").s() : std::string();

@@ -56,7 +56,10 @@ bool storeDiscountHeads(const DiscountHeads& heads);
 // Refreshes the lines the system makes from the buffer line at record rec: for a line taken
 // against bills with differences (origin "X") its rate difference and cash discount to the heads,
 // against the line (origin "Y"); for a line with tax deducted (origin "T") the deducted amount to
-// the deduction head and back from the deduction party (origin "S"). A generated line of the same
+// the deduction head and back from the deduction party (origin "S"); for a hundi payment that
+// carries the interest voucher TVR1 (origin "H") each of its lines on an account of a group of kind
+// "1" negated, and for each on another debtor or creditor account its MTR per cent to that account
+// and back from the paying line's (origin "I"). A generated line of the same
 // account and origin is reused; a new one is numbered its record number + 1000 (last 3 digits);
 // one that comes to 0 is removed.
 // Each made line stands for every line of the voucher that makes one on its account.

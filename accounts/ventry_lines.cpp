@@ -1,6 +1,7 @@
 // The lines of the voucher buffer the system makes from a keyed line (rate difference and cash
 // discount of a line taken against bills; the deducted tax of a line), the discount heads they go
 // to, and the pending mark of a line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -74,6 +75,40 @@ bool storeDiscountHeads(const DiscountHeads& h) {
 
 namespace {
 
+// The kind of the account's group (CH1 of the code book's row "g" + its first letter) and its
+// MTR.
+std::pair<std::string, double> groupOf(areas::Keep& keep, const std::string& account) {
+    std::pair<std::string, double> out{"", 0};
+    if (selectOrder(keep, "MASTER", "MCE") && xb::dbSeek(Value::str(account), 0)) out.second = fnum("MTR");
+    if (!account.empty() && selectOrder(keep, "SYSFIRM", "VN") && xb::dbSeek(Value::str("g" + account.substr(0, 1)), 0))
+        out.first = ftextTrim("CH1").substr(0, 1);
+    return out;
+}
+
+// The interest a hundi payment on lineAccount carries from the interest voucher interestKey: each
+// of its lines on an account of a group of kind "1" comes back negated; each on another debtor or
+// creditor account is shared by its MTR per cent between that account and the paying line's.
+std::vector<std::pair<std::string, double>> interestLines(const std::string& interestKey, const std::string& lineAccount) {
+    std::vector<std::pair<std::string, double>> out;
+    if (xb::alltrim(interestKey).empty()) return out;
+    areas::Keep keep;
+    std::vector<std::pair<std::string, double>> lines;
+    if (!selectOrder(keep, "TRANS", "TVR")) return out;
+    for (xb::dbSeek(Value::str(interestKey), 0); !xb::eof() && ftext("TVR") == interestKey; xb::dbSkip(1))
+        lines.emplace_back(ftext("TCE"), fnum("TAT"));
+    for (const auto& [account, amount] : lines) {
+        const auto [kind, rate] = groupOf(keep, account);
+        if (kind == "1") {
+            out.emplace_back(account, -amount);
+        } else if (kind == "2" || kind == "3") {
+            const double share = areas::round(amount * rate / 100, 2);
+            out.emplace_back(account, share);
+            out.emplace_back(key5(lineAccount), -share);
+        }
+    }
+    return out;
+}
+
 // The lines the buffer row under the record pointer makes: origin letter and (account, amount)
 // pairs; deductionHead is the deduction head of its account.
 std::pair<std::string, std::vector<std::pair<std::string, double>>> madeBy(const DiscountHeads& heads,
@@ -92,6 +127,7 @@ std::pair<std::string, std::vector<std::pair<std::string, double>>> madeBy(const
         const double cut = fnum("ETAT0");
         return {"S", {{key5(deductionHead), cut}, {key5(ftext("EBSC")), -cut}}};
     }
+    if (hid == "H") return {"I", interestLines(ftext("TVR1"), ftext("TCE"))};
     return {};
 }
 
@@ -109,12 +145,26 @@ void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string
     xb::dbSetOrder(0);
     xb::dbGoTo(rec);
     const std::string key = ftext("TVR");
-    const auto [origin, made] = madeBy(heads, std::string(deductionHead));
-    if (origin.empty()) return;
-    // A made line stands for every line of the voucher that makes one on its account.
-    std::vector<std::pair<std::string, double>> totals;
-    for (const auto& m : made)
-        if (!xb::alltrim(m.first).empty()) totals.emplace_back(m.first, 0.0);
+    // What every origin's made lines come to: the accounts the line at rec makes (so that one
+    // that comes to 0 goes) and those of every line of the voucher that makes one.
+    struct Made {
+        std::string origin, account;
+        double value = 0;
+    };
+    std::vector<Made> totals;
+    const auto addTo = [&](const std::string& origin, const std::string& account, double value) {
+        if (xb::alltrim(account).empty()) return;
+        for (Made& m : totals)
+            if (m.origin == origin && m.account == account) {
+                m.value += value;
+                return;
+            }
+        totals.push_back({origin, account, value});
+    };
+    {
+        const auto [origin, made] = madeBy(heads, std::string(deductionHead));
+        for (const auto& m : made) addTo(origin, m.first, 0);
+    }
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
         if (xb::deleted()) continue;
         const uint32_t here = xb::recNo();
@@ -122,14 +172,19 @@ void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string
         xb::dbSelectArea(std::string_view("TRANS2"));
         xb::dbGoTo(here);
         const auto [o, lines] = madeBy(heads, ftext("HID") == "T" ? own : std::string());
-        if (o != origin) continue;
-        for (const auto& [account, value] : lines)
-            for (auto& t : totals)
-                if (t.first == account) t.second += value;
+        xb::dbSelectArea(std::string_view("TRANS2"));
+        xb::dbGoTo(here);
+        for (const auto& [account, value] : lines) addTo(o, account, value);
     }
-    for (const auto& [account, value] : totals) {
-        const double v = areas::round(value, 2);
-        const uint32_t at = generatedRow(origin, account);
+    // A made interest line no paying line makes any more goes.
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (ftext("HID") == "I" && std::none_of(totals.begin(), totals.end(), [&](const Made& m) {
+                return m.origin == "I" && m.account == ftext("TCE");
+            }))
+            xb::dbDelete();
+    for (const Made& m : totals) {
+        const double v = areas::round(m.value, 2);
+        const uint32_t at = generatedRow(m.origin, m.account);
         if (areas::countsAsZero(v)) {
             if (at) {
                 xb::dbGoTo(at);
@@ -145,8 +200,8 @@ void refreshGeneratedLines(uint32_t rec, const DiscountHeads& heads, std::string
             std::snprintf(ent, sizeof ent, "%03u", unsigned((xb::recNo() + 1000) % 1000));
             xb::fieldPut("ENT", Value::str(ent));
             xb::fieldPut("TVR", Value::str(key));
-            xb::fieldPut("TCE", Value::str(account));
-            xb::fieldPut("HID", Value::str(origin));
+            xb::fieldPut("TCE", Value::str(m.account));
+            xb::fieldPut("HID", Value::str(m.origin));
         }
         xb::fieldPut("TAT", Value::num(v));
     }

@@ -10,6 +10,7 @@
 #include "billing/search.h"
 #include "core/fields.h"
 #include "core/locking.h"
+#include "core/narration.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/dates.h"
@@ -33,7 +34,42 @@ std::string accountName(const std::string& code) {
 
 VoucherPick listFrom(const std::string& date, uint32_t at);
 
+// A voucher line of the list (view codes X and 0xC2).
+ViewLine voucherListLine() {
+    const double amt = viewFieldNum("TAT");
+    const std::string account = viewField("TCE");
+    ViewLine l;
+    l.text = xb::dtoc(xb::dateFromDtos(viewField("TDE"))) + " " + xb::padr(viewField("VTYPE"), 1) +
+             xb::strNum(viewFieldNum("VNO"), 7, 0) + " " + xb::padr(accountName(account), 25) + " " +
+             xb::padr(account, 5) + xb::strNum(std::fabs(amt), 13, 2) + (amt < 0 ? " Dr" : " Cr");
+    return l;
+}
+
+// A line of one voucher (view code D); the narration of a posted line is read from the narration
+// store, the buffer's from its own text.
+ViewLine voucherEntryLine() {
+    const double amt = viewFieldNum("TAT");
+    const std::string text =
+        xb::rtrim(xb::fieldPos("DES") > 0 ? viewField("DES") : readNarration(viewField("TVR"), viewField("ENT")));
+    ViewLine l;
+    l.text = viewField("ENT") + " " + viewField("TCE") + " " + xb::padr(accountName(viewField("TCE")), 22) + " " +
+             (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " + xb::padr(text, 24);
+    l.msg = text;
+    return l;
+}
+
+const ViewCode kCodes[] = {
+    {.codes = "X\xC2",
+     .line = voucherListLine,
+     .heads = {{{0, "Date"}, {11, "Srs   No."}, {21, "A/c head"}, {47, "Code"}, {59, "Amount"}}}},
+    {.codes = "D",
+     .line = voucherEntryLine,
+     .heads = {{{0, "Ent"}, {4, "Code"}, {10, "Name"}, {33, "Cr/Dr"}, {46, "Amount"}, {53, "Narration"}}}},
+};
+
 }  // namespace
+
+const ViewCodeTable kVoucherViewCodes = kCodes;
 
 VoucherPick voucherList(const std::string& dateArg, uint32_t at) {
     std::string date = dateArg;
@@ -62,11 +98,7 @@ VoucherPick listFrom(const std::string& date, uint32_t at) {
                 const std::string tvr = ftext("TVR");
                 if (tvr.empty() || tvr[0] != 'T') continue;
                 VoucherPick p{0, xb::recNo(), tvr, ftext("TDE"), ftextTrim("VTYPE"), ftext("O_FLG"), fnum("VNO")};
-                const double amt = fnum("TAT");
-                const std::string account = ftext("TCE");
-                texts.push_back(xb::dtoc(xb::dateFromDtos(p.date)) + " " + xb::padr(p.series, 1) +
-                                xb::strNum(p.number, 7, 0) + " " + xb::padr(accountName(account), 25) + " " +
-                                xb::padr(account, 5) + xb::strNum(std::fabs(amt), 13, 2) + (amt < 0 ? " Dr" : " Cr"));
+                texts.push_back(HVIEW1("X").text);
                 rows.push_back(std::move(p));
             }
         }
@@ -77,7 +109,7 @@ VoucherPick listFrom(const std::string& date, uint32_t at) {
                      .right = 79,
                      .title = "Add new voucher or select for correction",
                      .first = "<Add Voucher>",
-                     .heading = "Date       Srs   No. A/c head                  Code         Amount",
+                     .heading = HVIEW("X"),
                      .footer =
                          "<Del>=Cancel <F1>=GST type <F3>=Print <F6>=Series <F7>=Selective <F9>=Summary "
                          "<F10>=Final <Tab>=Search",

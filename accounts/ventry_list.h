@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/viewcode.h"
+
 namespace kx {
 
 // What left the list: the key, and the voucher line under the bar (tvr blank on "<Add Voucher>").
@@ -19,6 +21,11 @@ struct VoucherPick {
 // filter, the bar on the line at rec (else on "<Add Voucher>"); left by Enter, Esc, Del, F1, F3,
 // F6, F7, F9 or F10. Tab searches a voucher by series and number and brings the list to it.
 VoucherPick voucherList(const std::string& date, uint32_t rec = 0);
+
+// The view codes of vouchers: "X" and 0xC2 a voucher line of trans in the voucher list (date,
+// series and number, account name and code, amount Dr/Cr), "D" a line of a voucher observed or
+// keyed (line, code, name, credit or debit, amount, narration; trans or the buffer trans2).
+extern const ViewCodeTable kVoucherViewCodes;
 
 // F1 on a voucher line: the GST payment type picked, "1".."9" (IGST, CGST, SGST, CESS, Interest,
 // LateFee, Penalty, Others, N.A.); "" when left with Esc.

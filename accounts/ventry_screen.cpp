@@ -32,6 +32,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
+#include "ui/viewcode.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -43,7 +44,6 @@ using books::selectOrder;
 using xb::Value;
 
 constexpr int kFirstLine = 8, kLastLine = 19;
-constexpr const char* kHeading = "Ent Code  Name                   Cr/Dr        Amount Narration";
 
 // A firm table opened shared with its indexes when no area holds it; closed again at the end.
 class FirmTable {
@@ -134,13 +134,7 @@ void showLines(double cash) {
     if (!keep.select("TRANS2")) return;
     int r = kFirstLine;
     xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) {
-        const double amt = fnum("TAT");
-        xb::dispOutAt(r, 1,
-                      ftext("ENT") + " " + ftext("TCE") + " " + xb::padr(accountOf(ftext("TCE")).name, 22) + " " +
-                          (amt < 0 ? "DEBIT " : "CREDIT") + xb::strNum(std::fabs(amt), 12, 2) + " " +
-                          xb::padr(xb::rtrim(ftext("DES")), 24));
-    }
+    for (xb::dbGoTop(); !xb::eof() && r <= kLastLine; xb::dbSkip(1), ++r) xb::dispOutAt(r, 1, HVIEW1("D").text);
     const Lines l = readLines();
     xb::dispOutAt(
         20, 1,
@@ -209,8 +203,9 @@ void removeLine(uint32_t rec) {
     xb::dbGoTo(rec);
     const std::string ent = ftext("ENT"), hid = ftext("HID");
     dropLineDueDates(int(fnum("IRATE")));
-    if (hid == "X" || hid == "T") {
+    if (hid == "X" || hid == "T" || hid == "H") {
         for (const char* f : {"RDIFF", "CDISC", "ETAT0"}) xb::fieldPut(f, Value::num(0));
+        xb::fieldPut("TVR1", Value::str(" "));
         refreshGeneratedLines(rec, discountHeads(), accountOf(ftext("TCE")).deductionHead);
         keep.select("TRANS2");
         xb::dbGoTo(rec);
@@ -404,13 +399,18 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     // line is saved with; the voucher key comes at posting).
     if (seriesKind(series) == "1" && acct.gp1 != "1" && (acct.groupKind == "2" || acct.groupKind == "3"))
         PRATIO3(dueDateLineKey(lineSerial(rec)), dateText(rs::XDT.value()), kDueDateBuffer);
-    // A line of a hundi-payment series settles an open hundi of the account, linked at posting.
+    // A line of a hundi-payment series settles an open hundi of the account, linked at posting,
+    // and carries the interest of the account's last interest voucher.
+    std::string interestKey;
     if (seriesKind(series) == "2") {
         bool linked = false;
-        std::string link, interestKey;
+        std::string link;
         double interest = 0;
         PENDC(account, credit, linked, link, interest, interestKey);
-        if (linked) put(rs::MDUEDT, Value::str(link));
+        if (linked)
+            put(rs::MDUEDT, Value::str(link));
+        else
+            interestKey.clear();
     }
     const std::vector<LineRow> rowsBefore = [&] {
         std::vector<LineRow> out;
@@ -449,10 +449,22 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
         restoreLineRows(ent, rowsBefore);
         return false;
     }
-    const double signedAmount = credit ? amount.n() : -amount.n();
+    double signedAmount = credit ? amount.n() : -amount.n();
     bool picked = picks.paid > 0;
-    if (!picked && (acct.vref == "0" || acct.vref == "2"))
-        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N");
+    if (!picked && (acct.vref == "0" || acct.vref == "2")) {
+        BillDifferences given;
+        // A party kept with differences gives each bill's rate difference and cash discount.
+        picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N", acct.vref == "2" ? &given : nullptr);
+        // The rate difference and discount given on the bills are settled by the party too: the
+        // line takes the money and them, and their heads the differences.
+        if (picked && (given.rate > 0 || given.discount > 0)) {
+            picks.rate = given.rate;
+            picks.discount = given.discount;
+            const double gross = areas::round(amount.n() + given.rate + given.discount, 2);
+            signedAmount = credit ? gross : -gross;
+            xb::dispOutAt(row, 41, xb::strNum(gross, 10, 2));
+        }
+    }
     std::string defaultText =
         rec ? xb::rtrim(lineField(rec, "DES", Value::str("")).s()) : (lastText.empty() ? "" : INCR_NO(lastText));
     // The receipt number of a credit on a bank account in a plain series.
@@ -519,7 +531,11 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     xb::fieldPut("TAT", Value::num(signedAmount, 2));
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
-    xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : " "));
+    xb::fieldPut("HID", Value::str(picked                    ? "X"
+                                   : deducted && deductible  ? "T"
+                                   : !interestKey.empty()    ? "H"
+                                                             : " "));
+    if (seriesKind(series) == "2") xb::fieldPut("TVR1", Value::str(interestKey.empty() ? std::string(" ") : interestKey));
     if (insured) {
         xb::fieldPut("DCC", policy);
         xb::fieldPut("TAT0", Value::num(budget.n(), 2));
@@ -575,7 +591,7 @@ void lineList(const std::string& key, const std::string& series, bool edit) {
         if (c.key == xb::K_ESC || c.index < 0) return;
         const uint32_t rec = lines[size_t(c.index)].first;
         const std::string hid = lineField(rec, "HID", Value::str("")).s();
-        if (hid == "Y" || hid == "S") {
+        if (hid == "Y" || hid == "S" || hid == "I") {
             BWARN(23, "Entry can't be changed here");
             continue;
         }
@@ -808,7 +824,7 @@ void KTPRG1() {
         xb::dispOutAt(3, 1, "Voucher date:");
         xb::dispOutAt(4, 1, "Series      :");
         xb::dispOutAt(4, 20, "Voucher no. :");
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         WARN(23, "Enter voucher date, <Esc> to leave, <F9>=Voucher summary");
         // F9 as the first key gives the summary of the vouchers.
         if (const int first = xb::inkey(0); first == xb::K_F9) {
@@ -841,7 +857,7 @@ void KTPRG1() {
         if (!emptyBuffers()) return;
         // The entry's own screen back over the list.
         for (int r = 5; r <= 22; ++r) xb::dispOutAt(r, 0, std::string(80, ' '));
-        xb::dispOutAt(7, 1, kHeading);
+        xb::dispOutAt(7, 1, HVIEW("D"));
         const bool onVoucher = !p.tvr.empty();
         if (p.key == xb::K_ESC) continue;
         if (p.key == xb::K_F9) {

@@ -8,12 +8,14 @@
 // once): the figures are the saving's own work, not the wait of a disk shared with other builds.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/demo_firm.h"
+#include "bench/no_disk_sync.h"
 #include "bench/sale_bill.h"
 #include "billing/saving.h"
 #include "billing/search.h"
@@ -158,6 +160,15 @@ void BM_PNRBILL(benchmark::State& state) {
 }
 BENCHMARK(BM_PNRBILL)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The node's voucher work tables, as the firm's opening leaves them in its work folder.
+void voucherWorkTables() {
+    for (const char* t : {"trans2.dbf", "tbpaid.dbf"}) {
+        const std::filesystem::path to = std::filesystem::path(xb::hostPath(kx::folders::ydi(), true)) / t;
+        if (!std::filesystem::exists(to))
+            std::filesystem::copy_file(std::filesystem::path(xb::hostPath(kx::folders::xdi(), true)) / t, to);
+    }
+}
+
 // 10,000 spot payments by the bank A0001 posted and reversed, over 100 saved sales bills (saved
 // before the timing): each payment's voucher and settlement, then their cancellation.
 void BM_SpotPayments(benchmark::State& state) {
@@ -166,12 +177,7 @@ void BM_SpotPayments(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
-    // The node's voucher work tables, as the firm's opening leaves them in its work folder.
-    for (const char* t : {"trans2.dbf", "tbpaid.dbf"}) {
-        const std::filesystem::path to = std::filesystem::path(xb::hostPath(kx::folders::ydi(), true)) / t;
-        if (!std::filesystem::exists(to))
-            std::filesystem::copy_file(std::filesystem::path(xb::hostPath(kx::folders::xdi(), true)) / t, to);
-    }
+    voucherWorkTables();
     constexpr int kBills = 100;
     std::vector<uint32_t> bills;
     for (int i = 0; i < kBills; ++i) {
@@ -198,5 +204,59 @@ void BM_SpotPayments(benchmark::State& state) {
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SpotPayments)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// 10,000 spot payments of 10,000 separate sales bills (saved before the timing): every bill paid
+// by the bank A0001, then every payment reversed, as the bills' changes or deletions reverse them.
+// Argument 1 keeps the disk syncs each payment and each reversal asks for (one each), over fewer
+// bills (syncs_per_bill counts both): that figure is mostly the disk's wait.
+void BM_SpotPaymentsSeparateBills(benchmark::State& state) {
+    std::string why;
+    if (!purchaseSet(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    voucherWorkTables();
+    const bool realSyncs = state.range(1) != 0;
+    const int64_t n = state.range(0);
+    std::vector<uint32_t> bills;
+    for (int64_t i = 0; i < n; ++i) {
+        kxbench::fillBill(int(i));
+        if (!kx::ETBILL()) {
+            state.SkipWithError("a bill was refused");
+            return;
+        }
+        bills.push_back(uint32_t(kx::rs::FONCE.number()));
+    }
+    const xb::dbf::SyncFsCall stubbed = realSyncs ? xb::dbf::setSyncFsCall(nullptr) : nullptr;
+    const uint64_t syncsBefore = kxbench::diskSyncs();
+    int64_t posted = 0;
+    double postSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> keys;
+        for (uint32_t rec : bills) {
+            xb::dbSelectArea(std::string_view("btemp"));
+            xb::dbGoTo(rec);
+            keys.push_back(kx::ftext("BBN"));
+            kx::EPMTADD("A0001", "N");
+            posted += !xb::alltrim(kx::rs::STVR.text()).empty();
+        }
+        postSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const std::string& key : keys) kx::EPMTDEL(true, key);
+    }
+    const uint64_t syncs = kxbench::diskSyncs() - syncsBefore;
+    if (realSyncs) xb::dbf::setSyncFsCall(stubbed);
+    if (posted != n * int64_t(state.iterations())) state.SkipWithError("a spot payment was not posted");
+    const double done = double(n) * double(state.iterations());
+    state.counters["payments/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+    state.counters["post_ms"] = benchmark::Counter(1000.0 * postSeconds / done);
+    state.counters["syncs_per_bill"] = benchmark::Counter(realSyncs ? double(syncs) / done : 0);
+}
+BENCHMARK(BM_SpotPaymentsSeparateBills)
+    ->Args({10000, 0})
+    ->Args({300, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -50,16 +50,23 @@ bool emptyBuffer(const char* name) {
     }
     xb::dbSelectArea(std::string_view(name));
     xb::dbClearFilter();
+    if (!xb::isShared() && xb::lastRec() == 0) return true;  // nothing to cut: no rewrite, no index rebuild
     return xb::dbZap();
 }
 
 namespace {
 
+// Appends a row to a work buffer; the caller commits the buffer once its rows are in.
 void append(const char* alias, const std::vector<std::pair<const char*, Value>>& values) {
     areas::Keep keep;
     xb::dbSelectArea(std::string_view(alias));
     xb::dbAppend();
     for (const auto& [f, v] : values) xb::fieldPut(f, v);
+}
+
+void commit(const char* alias) {
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view(alias));
     xb::dbCommit();
 }
 
@@ -127,6 +134,8 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
                           {"BTE", Value::str("0")},
                           {"TAT", Value::num(total, 2)},
                           {"BTE0", Value::str("0")}});
+        commit("trans2");
+        commit("tbpaid");
         rs::XDT.set(Value::str(date));
         rs::MVTYPE.set(Value::str(series));
         rs::MTTE.set(Value::str("0"));

@@ -251,9 +251,9 @@ void DNARA(const std::string& item, std::string& text, const std::string& mode) 
 
 namespace {
 
-// The item's screens: the main screen, the GST screen and the groups box over it, and the
-// second screen.
-enum Screen { kMain, kGst, kGroups, kSecond };
+// The item's screens: the main screen, the GST screen and the groups box over it, the second
+// screen and the vehicle model box over it.
+enum Screen { kMain, kGst, kGroups, kSecond, kVehicle };
 
 // How a question is answered: typed, a date, one of the options, a code-book letter of a kind or
 // a code of a list (area1 group, or area "#" formulas).
@@ -289,6 +289,7 @@ const std::vector<Question>& questions() {
         {"PBASE1", 11, "Second type", kMain, 12, 2, "", "Pickup second type of product", Ask::Choice},
         {"CHKUNIT", 12, "Check-out rule", kMain, 19, 40, "", "Pickup check-out rule of room", Ask::Choice},
         {"CHKTIME", 13, "Check-out hour", kMain, 20, 40, "'99'", "Enter check-out hour (1-24)"},
+        {"SIZERULE", 0, "Size rule", kMain, 19, 40, "x", "Enter size rule code of product", Ask::Book, "\x97"},
         {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
         {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
@@ -322,6 +323,19 @@ const std::vector<Question>& questions() {
         {"IGP5", 43, "Size group", kGroups, 18, 10, "x", "Enter size/other group code or search letters", Ask::List,
          "L"},
         {"IGP4", 44, "Size position", kGroups, 19, 10, "'99999'", "Enter position in the size group"},
+        {"CLASS", 0, "Class", kVehicle, 5, 12, "X", "Enter class of vehicle"},
+        {"MAKER", 0, "Maker", kVehicle, 6, 12, "X", "Enter maker of vehicle"},
+        {"HPCC", 0, "H.P./C.C.", kVehicle, 7, 12, "X", "Enter horse power or cubic capacity"},
+        {"FUEL", 0, "Fuel", kVehicle, 8, 12, "X", "Enter fuel of vehicle"},
+        {"CYLINDER", 0, "Cylinders", kVehicle, 9, 12, "X", "Enter no. of cylinders"},
+        {"SEATING", 0, "Seating capacity", kVehicle, 10, 12, "X", "Enter seating capacity"},
+        {"UNLADDEN", 0, "Unladen weight", kVehicle, 11, 12, "X", "Enter unladen weight"},
+        {"FRONT", 0, "Front axle", kVehicle, 12, 12, "X", "Enter front axle weight"},
+        {"REAR", 0, "Rear axle", kVehicle, 13, 12, "X", "Enter rear axle weight"},
+        {"OTHERAXLE", 0, "Other axle", kVehicle, 14, 12, "X", "Enter other axle weight"},
+        {"TANDEM", 0, "Tandem axle", kVehicle, 15, 12, "X", "Enter tandem axle weight"},
+        {"GROSSWT", 0, "Gross weight", kVehicle, 16, 12, "X", "Enter gross vehicle weight"},
+        {"TYPEBODY", 0, "Type of body", kVehicle, 17, 12, "X", "Enter type of body"},
         {"FAT_EXPR", 0, "Fat formula", kSecond, 13, 40, "x", "Enter formula code of fat", Ask::Formula},
         {"FAT_RATE", 0, "Fat rate formula", kSecond, 14, 40, "x", "Enter formula code of fat rate", Ask::Formula},
         {"SNF_EXPR", 0, "SNF formula", kSecond, 15, 40, "x", "Enter formula code of SNF", Ask::Formula},
@@ -402,6 +416,9 @@ bool applies(const Question& q, const Values& v) {
         return text("PBASE").empty() || text("PBASE") == "0" || text("PBASE") == "1";
     if (f == "IGP4") return !text("IGP5").empty();
     if (q.ask == Ask::Formula) return businessType() == "9";
+    // Size-rule items and vehicle models.
+    if (f == "SIZERULE") return businessType() == "e" && text("PBASE1") == "0";
+    if (q.screen == kVehicle) return businessType() == "g" && text("PBASE1") == "0";
     // Vehicle models are kept lot-wise.
     if (f == "LOTDTL") return !(businessType() == "g" && text("PBASE1") == "0");
     return true;
@@ -631,11 +648,16 @@ void drawScreen(Screen screen, const std::string& code, const Values& v, const S
     xb::Screen& scr = xb::screen();
     scr.fill(2, 0, 22, xb::kCols - 1, ' ', scr.at(2, 0).attr);
     xb::dispOutAt(2, 2, "Product code: " + code);
-    if (screen == kSecond) {
+    if (screen == kSecond || screen == kVehicle) {
         auto name = v.find("IIN");
         if (name != v.end()) xb::dispOutAt(2, 22, xb::rtrim(name->second.s()));
         xb::dispOutAt(3, 2, "Other details of product");
         drawQuestions(kSecond, v, fields);
+        if (screen == kVehicle) {
+            BOX(4, 10, 18, 60, "R");
+            xb::dispOutAt(4, 12, " Vehicle model details ");
+            drawQuestions(kVehicle, v, fields);
+        }
         return;
     }
     drawQuestions(kMain, v, fields);

@@ -4,6 +4,7 @@
 #include "reports/engine.h"
 #include "reports/finals.h"
 #include "reports/register.h"
+#include "reports/register_marks.h"
 #include "reports/settings.h"
 
 namespace kx {
@@ -11,11 +12,12 @@ namespace kx {
 std::span<const xb::ProcTable> reportsProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kEngineProcs,    // engine.cpp
-        kSettingsProcs,  // settings.cpp
-        kBalancesProcs,  // balances_work.cpp
-        kFinalsProcs,    // finals.cpp
-        kRegisterProcs,  // register.cpp
+        kEngineProcs,        // engine.cpp
+        kSettingsProcs,      // settings.cpp
+        kBalancesProcs,      // balances_work.cpp
+        kFinalsProcs,        // finals.cpp
+        kRegisterProcs,      // register.cpp
+        kRegisterMarkProcs,  // register_marks.cpp
     };
     return tables;
 }

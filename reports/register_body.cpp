@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/numbering.h"
@@ -70,6 +73,20 @@ std::string bandText(const std::string& key) {
     return out;
 }
 
+// The entry of a list kept in first-met order for the group, added when missing.
+template <class T>
+T& entryOf(std::vector<T>& list, const std::string& group) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const T& x) { return x.group == group; });
+    if (it == list.end()) it = list.insert(list.end(), T{group});
+    return *it;
+}
+
+// The name of a group coded in area1 (its code when it has none).
+std::string groupTitle(const std::string& code) {
+    const std::string name = code.empty() ? std::string() : lookUp("area1", code, "ANE");
+    return name.empty() ? code : name;
+}
+
 class RegisterBody {
 public:
     explicit RegisterBody(bool purchase) : purchase_(purchase) {}
@@ -91,6 +108,8 @@ private:
     std::string purchasesOfDate(const std::string& date);
     void chargeValues(const reg::ChargeSums& s, char letter, const char* slots) const;
     void chargeSummary(const reg::ChargeSums& s);
+    using RowValues = std::vector<std::pair<std::string, std::string>>;
+    void extraRows(const std::vector<RowValues>& rows);
 
     // The masters' values the bands show, read once a run.
     struct Party {
@@ -116,6 +135,11 @@ private:
     reg::ChargeSums groupCharges_, reportCharges_;
     std::map<char, std::string> classNames_;
     std::string separator_ = " ";
+    // The bill's extra rows through the bill band: its VAT summary (the first row in the bill band
+    // itself with C300), its cost per item group, its margin tax per line.
+    bool vatRows_ = false, vatFirstInBill_ = false, costRows_ = false, marginRows_ = false;
+    std::set<std::string> billCodes_;  // the bill's values, blank on the extra rows
+    double groupMargin_ = 0, reportMargin_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
@@ -424,6 +448,24 @@ void RegisterBody::chargeSummary(const reg::ChargeSums& s) {
     }
 }
 
+// Rows of the bill printed through the bill band after it: each shows its own values, the bill's
+// other values blank; the bill's values are back afterwards.
+void RegisterBody::extraRows(const std::vector<RowValues>& rows) {
+    if (rows.empty()) return;
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& code : billCodes_)
+        if (const xb::Value* v = xb::findMemvar(code); v && v->isStr()) {
+            saved.emplace_back(code, v->s());
+            setVar(code, "");
+        }
+    for (const RowValues& row : rows) {
+        for (const auto& [name, value] : row) setVar(name, value);
+        band(prs::HDR3);
+        for (const auto& [name, value] : row) setVar(name, "");
+    }
+    for (const auto& [name, value] : saved) setVar(name, value);
+}
+
 void RegisterBody::pageHead() {
     prs::H003.set(xb::Value::num(prs::PG.number()));
     band(prs::HDR1);
@@ -442,6 +484,8 @@ void RegisterBody::pageBreak() {
 }
 
 void RegisterBody::bill(int serial) {
+    // The bill's values are the ones set until its band prints.
+    auto recorder = std::make_unique<reg::VarRecorder>();
     pageBreak();
     setVar("C074", newPage_ ? "Y" : "N");
     newPage_ = false;
@@ -493,6 +537,8 @@ void RegisterBody::bill(int serial) {
     std::vector<std::string> names;
     std::vector<double> rates;
     std::vector<bool> kept;
+    std::vector<std::string> entries;
+    std::vector<double> vatTaxes;
     double discount = 0;
     if (!voucher) {
         areas::Keep keep;
@@ -511,6 +557,8 @@ void RegisterBody::bill(int serial) {
                 l.qtyBase = fnum("QTYBASE");
                 l.excluded = fnum("BTMEXCL");
                 lines.push_back(l);
+                entries.push_back(ftext("ENT"));
+                vatTaxes.push_back(fnum("BAX") + fnum("BVAT"));
                 rates.push_back(fnum("BPE"));
                 kept.push_back(ftext("STOCK") != "1");
                 const std::string rateType = xb::alltrim(ftext("BSD1"));
@@ -547,7 +595,94 @@ void RegisterBody::bill(int serial) {
         for (const reg::GstLine& l : lines) gst_.line(l, true);
         gst_.billValues();
     }
+    // The extra rows: the VAT summary by VAT group of the items, the cost of each item group, the
+    // margin tax of each line.
+    const bool gstTax = xb::alltrim(rs::F_GSTSYS.text()) == "1";
+    auto lineTax = [&](size_t i) {
+        const reg::GstLine& l = lines[i];
+        return gstTax ? l.igst + l.sgst + l.cgst + l.cess + l.qtyCess : vatTaxes[i];
+    };
+    std::vector<double> costs(lines.size(), 0);
+    if ((costRows_ || marginRows_) && !purchase_)
+        for (size_t i = 0; i < lines.size(); ++i) {
+            double value = 0, qty = 0;
+            std::string text;
+            FIFOCOST(lines[i].item, stockHeadOf(lines[i].goodsHead), "x", bbn, entries[i], value, text, qty);
+            costs[i] = value;
+        }
+    std::vector<RowValues> vat, cost, margin;
+    if (vatRows_) {
+        struct Vat {
+            std::string group;
+            double taxable = 0, tax = 0, qty = 0, bulk = 0;
+        };
+        std::vector<Vat> groups;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const reg::GstLine& l = lines[i];
+            const std::string g = lookUp("product", l.item, "VATG");
+            Vat& v = entryOf(groups, g);
+            const double bulk = std::atof(lookUp("product", l.item, "IGP6").c_str());
+            v.taxable += l.amount + l.taxb;
+            v.tax += lineTax(i);
+            v.qty += l.qty;
+            v.bulk += l.qty * (bulk > 0 ? bulk : 1);
+        }
+        for (const Vat& v : groups) {
+            vat.push_back({{"C292", groupTitle(v.group)},
+                           {"C293", amount12(v.taxable)},
+                           {"C294", amount12(v.tax)},
+                           {"C443", xb::strNum(v.qty, 12, 3)},
+                           {"C444", xb::strNum(v.bulk, 12, 3)},
+                           {"C445", amount12(v.taxable + v.tax)}});
+        }
+    }
+    if (costRows_) {
+        struct Cost {
+            std::string group;
+            double amount = 0, cost = 0;
+        };
+        std::vector<Cost> groups;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Cost& c = entryOf(groups, lookUp("product", lines[i].item, "IGP3"));
+            c.amount += lines[i].amount;
+            c.cost += costs[i];
+        }
+        for (const Cost& c : groups) {
+            cost.push_back({{"CF01", groupTitle(c.group)},
+                            {"CF02", amount12(c.amount)},
+                            {"CF03", amount12(c.cost)},
+                            {"CF04", amount12(c.amount - c.cost)}});
+        }
+    }
+    double billMargin = 0;
+    if (marginRows_ && !purchase_) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<reg::RateAbate> heads;
+            for (const TaxHead& h : taxHeads(lines[i].goodsHead)) heads.push_back({h.rate, h.abate});
+            const reg::MarginTax m = reg::marginTax(lines[i].amount + lines[i].taxb, lineTax(i), costs[i], heads);
+            billMargin += m.higher;
+            margin.push_back({{"CD58", reg::marginText(names[i], m)}});
+        }
+        groupMargin_ += billMargin;
+        reportMargin_ += billMargin;
+    }
+    setVar("CD59", amount12(billMargin));
+    for (const char* n : {"C292", "C293", "C294", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
+        setVar(n, "");
+    if (vatFirstInBill_ && !vat.empty()) {
+        for (const auto& [code, value] : vat.front()) setVar(code, value);
+        vat.erase(vat.begin());
+    }
+    billCodes_.clear();
+    for (const std::string& n : recorder->names())
+        if (!n.empty() && n[0] == 'C') billCodes_.insert(n);
+    recorder.reset();
     if (!noBillBand_) band(prs::HDR3);
+    if (!noBillBand_) {
+        extraRows(vat);
+        extraRows(cost);
+        extraRows(margin);
+    }
     // The goods heads of the bill beside its lines: one row a line band, the bands going on
     // while the list has rows.
     struct Side {
@@ -641,6 +776,7 @@ void RegisterBody::endGroup(bool more) {
             if (interest_) setVar("B397", xb::strNum(groupInterest_, 10, 2));
             if (purchaseNumbers_) setVar("B100", purchasesOfDate(groupDate_));
             if (gstOn_) gst_.totalValues(true);
+            setVar("BD58", amount12(groupMargin_));
             if (charges_) {
                 chargeValues(groupCharges_, 'B', "BE");
                 chargeSummary(groupCharges_);
@@ -659,6 +795,7 @@ void RegisterBody::endGroup(bool more) {
     groupBills_ = 0;
     groupTotal_ = 0;
     groupCharges_.clear();
+    groupMargin_ = 0;
     groupInterest_ = 0;
 }
 
@@ -672,6 +809,7 @@ void RegisterBody::grandTotal() {
     if (interest_) setVar("B397", xb::strNum(reportInterest_, 10, 2));
     if (purchaseNumbers_) setVar("B100", "");
     if (gstOn_) gst_.totalValues(false);
+    setVar("BD58", amount12(reportMargin_));
     if (charges_) {
         chargeValues(reportCharges_, 'B', "BE");
         chargeSummary(reportCharges_);
@@ -688,8 +826,9 @@ void RegisterBody::run() {
     noBillBand_ = head.find("H069") != std::string::npos;
     subTotalAlways_ = totals.find("B348") != std::string::npos;
     // The codes that only switch a feature print blank.
-    for (const char* code : {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H071", "H072", "B348", "B100",
-                             "C201", "C222", "C224", "C226", "C228", "C354", "C230", "C232", "C234", "C236", "HM02"})
+    for (const char* code :
+         {"HG01", "H062", "H063", "H065", "H066", "H067", "H069", "H071", "H072", "B348", "B100", "C201",
+          "C222", "C224", "C226", "C228", "C354", "C230", "C232", "C234", "C236", "HM02", "H070", "C300"})
         if (!xb::findMemvar(code)) setVar(code, "");
     const std::string billBand = bandText(prs::HDR3.text());
     auto holds = [](const std::string& text, std::initializer_list<const char*> codes) {
@@ -711,6 +850,10 @@ void RegisterBody::run() {
                      {"C059", "C060", "C061", "C215", "C216", "C217", "C218", "C219", "C220", "CE0", "CE1", "CE2",
                       "CE3",  "B059", "B060", "B061", "B215", "B216", "B217", "BE0",  "BE1",  "BE2", "BE3"});
     chargeByList_ = head.find("H071") != std::string::npos;
+    vatFirstInBill_ = holds(billBand, {"C300"});
+    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C294", "C443", "C444", "C445"});
+    costRows_ = holds(billBand, {"CF01", "CF02", "CF03", "CF04"});
+    marginRows_ = !purchase_ && (head.find("H070") != std::string::npos || holds(billBand, {"CD58"}));
     skipNoCharge_ = head.find("H066") != std::string::npos;
     if (head.find("HM02") != std::string::npos) separator_ = ",";
     if (holds(billBand, {"C201"})) {

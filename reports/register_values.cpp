@@ -1,6 +1,7 @@
 // The worked values of the register bodies.
 #include "reports/register_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/value/numbers.h"
@@ -105,6 +106,25 @@ Interest purchaseInterest(double billTotal, const std::string& billDate, const s
 
 std::string crDr(double balance, bool spaced) {
     return xb::strNum(std::fabs(balance), 12, 2) + (spaced ? " " : "") + (balance >= 0 ? "Cr" : "Dr");
+}
+
+MarginTax marginTax(double taxable, double saleTax, double cost, const std::vector<RateAbate>& heads) {
+    MarginTax m;
+    m.taxable = taxable;
+    m.saleTax = saleTax;
+    m.cost = cost;
+    for (const RateAbate& h : heads) m.costTax += cost * (100 - h.abate) / 100 * h.rate / 100;
+    m.costTax = r2(m.costTax);
+    m.higher = std::max(saleTax, m.costTax);
+    m.margin = r2(taxable - cost);
+    m.percent = cost != 0 ? r2(m.margin * 100 / cost) : 0;
+    return m;
+}
+
+std::string marginText(const std::string& item, const MarginTax& m) {
+    std::string t = xb::padr(xb::left(item, 20), 20);
+    for (double v : {m.taxable, m.saleTax, m.cost, m.costTax, m.higher, m.margin}) t += xb::strNum(v, 12, 2);
+    return t + xb::strNum(m.percent, 7, 2);
 }
 
 }  // namespace kx::reg

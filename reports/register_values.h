@@ -54,6 +54,20 @@ struct Interest {
 Interest purchaseInterest(double billTotal, const std::string& billDate, const std::string& q8,
                           const std::string& endDate, const std::vector<InterestSlab>& slabs);
 
+// The margin tax of a sale line: the tax on the sale against the tax on its FIFO cost at its tax
+// heads' rates, each less the head's abatement; the higher of the two is due. The margin is the
+// taxable value less the cost, its percentage on the cost (0 without a cost).
+struct MarginTax {
+    double taxable = 0, saleTax = 0, cost = 0, costTax = 0, higher = 0, margin = 0, percent = 0;
+};
+struct RateAbate {
+    double rate = 0, abate = 0;  // MTR and MTR2 of a tax head
+};
+MarginTax marginTax(double taxable, double saleTax, double cost, const std::vector<RateAbate>& heads);
+// The row text of a margin-tax row: the item (20), taxable value, sale tax, cost, tax on cost,
+// the higher tax, the margin (12 with 2 decimals each) and the margin % (7 with 2 decimals).
+std::string marginText(const std::string& item, const MarginTax& m);
+
 // A balance as 12 digits with 2 decimals and " Cr" (credit, above or at 0) or " Dr".
 std::string crDr(double balance, bool spaced = true);
 

@@ -1,6 +1,8 @@
 // The run state the registers share.
 #include "reports/register_vars.h"
 
+#include <set>
+
 #include "core/fields.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
@@ -19,9 +21,17 @@ void put(const std::string& name, xb::Value v) {
         xb::declarePublic(name, std::move(v));
 }
 
+std::set<std::string>* gRecorder = nullptr;
+
 }  // namespace
 
-void setVar(const std::string& name, const std::string& text) { put(name, xb::Value::str(text)); }
+void setVar(const std::string& name, const std::string& text) {
+    if (gRecorder) gRecorder->insert(name);
+    put(name, xb::Value::str(text));
+}
+
+VarRecorder::VarRecorder() : previous_(gRecorder) { gRecorder = &names_; }
+VarRecorder::~VarRecorder() { gRecorder = previous_; }
 
 void setList(const std::string& name, const std::vector<std::string>& items) {
     std::vector<xb::Value> values;

@@ -2,6 +2,7 @@
 // print variables (texts) and the column lists built while the bills are copied.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,20 @@ namespace kx::reg {
 
 // A print variable of the report set to text (made public when no routine holds it).
 void setVar(const std::string& name, const std::string& text);
+// The names of the print variables set while it lives (the innermost recorder takes them).
+class VarRecorder {
+public:
+    VarRecorder();
+    ~VarRecorder();
+    VarRecorder(const VarRecorder&) = delete;
+    VarRecorder& operator=(const VarRecorder&) = delete;
+    const std::set<std::string>& names() const { return names_; }
+
+private:
+    std::set<std::string> names_;
+    std::set<std::string>* previous_;
+};
+
 // A run-state list of texts (ABGC1, ABTC...) written and read as an array of the run state.
 void setList(const std::string& name, const std::vector<std::string>& items);
 std::vector<std::string> list(const std::string& name);

@@ -151,17 +151,6 @@ using kit::Step;
 
 constexpr int kFirstRow = kit::kTop + 1, kRows = kit::kBottom - kit::kTop - 1;
 
-// A code of the kind (its first letter) that exists in the list table (area1, or area).
-bool areaCode(const std::string& code, char kind, const char* table = "area1") {
-    if (code.empty() || code[0] != kind) return false;
-    areas::Keep keep;
-    if (!keep.select(table)) return false;
-    const int order = xb::indexOrd();
-    SETORDER("ACE");
-    const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
-    xb::dbSetOrder(order);
-    return found;
-}
 bool accountExists(const std::string& code) {
     areas::Keep keep;
     if (code.empty() || !keep.select("master")) return false;
@@ -404,18 +393,16 @@ private:
         setText(var, xb::rtrim(t));
         return kit::kNext;
     }
-    // The truck: a truck code of the list (kind "E") in edition "A" for the businesses "F" and
-    // "c", else free text.
+    // The truck: a code of the truck list where the business keeps one, else free text.
     Step truck() {
-        const std::string mf = xb::alltrim(rs::MFCODE.text());
-        if (rs::MVL.text() != "A" || (mf != "F" && mf != "c"))
+        if (!truckIsCode())
             return textField("MD13", "Truck no.", "Enter Truck no./Wagon no.", rs::MVL.text() == "K" ? 100 : 15);
         std::string code = xb::alltrim(text("MD13"));
         bool back = false;
         if (!kit::askText(row(), "Truck no.", "Enter Truck no.", code, 5, back)) return kit::kBack;
         code = xb::upper(xb::alltrim(code));
-        if (!code.empty() && !areaCode(code, 'E', "area")) {
-            kit::refuse("Such truck no. does not exist");
+        if (const std::string why = truckRefusal(code); !why.empty()) {
+            kit::refuse(why);
             return kit::kAgain;
         }
         setText("MD13", code);
@@ -436,17 +423,7 @@ private:
     Step dateField(const char* var, const char* label, const char* help) {
         const int r = row();
         xb::dispOutAt(r, kit::kLabel, label);
-        WARN(23, help);
-        const std::string stored = xb::alltrim(text(var));
-        Value v = Value::date(stored.empty() ? 0 : xb::dateFromDtos(stored));
-        GetsField f;
-        f.row = r;
-        f.col = kit::kField;
-        f.mode = "d";
-        GETS(v, f);
-        if (f.esc || f.back) return kit::kBack;
-        setText(var, v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string());
-        return kit::kNext;
+        return askStoredDate(var, r, kit::kField, help) ? kit::kNext : kit::kBack;
     }
     // A code of area1 of the kind, or blank.
     Step areaField(const char* var, char kind, const char* label, const char* help, const char* invalid,
@@ -459,7 +436,7 @@ private:
             kit::refuse(invalid);
             return kit::kAgain;
         }
-        if (!code.empty() && !areaCode(code, kind)) {
+        if (!code.empty() && !listCode(code, kind)) {
             kit::refuse(missing);
             return kit::kAgain;
         }
@@ -496,7 +473,7 @@ private:
             kit::refuse(" Invalid policy name");
             return kit::kAgain;
         }
-        if (!areaCode(code, 'M')) {
+        if (!listCode(code, 'M')) {
             kit::refuse("Such policy does not exists");
             return kit::kAgain;
         }
@@ -522,7 +499,7 @@ private:
             setText("MB18C", "");
             return kit::kNext;
         }
-        if (code[0] != 'N' || !areaCode(code, 'N')) {
+        if (code[0] != 'N' || !listCode(code, 'N')) {
             kit::refuse(" Invalid book  name");
             return kit::kAgain;
         }

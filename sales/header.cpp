@@ -22,12 +22,14 @@
 #include "masters/areas_kit.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
+#include "sales/units.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -49,6 +51,14 @@ std::string pad5(std::string_view code) { return xb::padr(xb::alltrim(std::strin
 bool noTcsHead(std::string_view head) {
     const std::string h = xb::alltrim(std::string(head));
     return h.empty() || h == "TZ001" || h == "TZ006";
+}
+
+// The series type (CH1 of the series row: "0" sales, "1" returns, "2" consignment or job card).
+std::string seriesTypeOf(const std::string& series) {
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("8" + series), 0) ? ftextTrim("CH1") : std::string();
 }
 
 // The date of the latest saved sale bill ("" when none).
@@ -154,6 +164,57 @@ SupplyPlace supplyPlaceOf(std::string_view party) {
     return {"1", code};
 }
 
+bool listCode(const std::string& code, char kind, const char* table) {
+    if (code.empty() || code[0] != kind) return false;
+    areas::Keep keep;
+    if (!keep.select(table)) return false;
+    const int order = xb::indexOrd();
+    SETORDER("ACE");
+    const bool found = xb::dbSeek(Value::str(xb::padr(code, 5)), 0);
+    xb::dbSetOrder(order);
+    return found;
+}
+
+bool askStoredDate(const char* var, int row, int col, std::string_view help) {
+    const Value* was = xb::findMemvar(var);
+    const std::string stored = was && was->isStr() ? xb::alltrim(was->s()) : std::string();
+    Value v = Value::date(stored.empty() ? 0 : xb::dateFromDtos(stored));
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = col;
+    f.mode = "d";
+    GETS(v, f);
+    if (f.esc || f.back) return false;
+    xb::Var{var}.setPublic(Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string()));
+    return true;
+}
+
+bool truckIsCode() {
+    const std::string business = xb::alltrim(rs::MFCODE.text());
+    return rs::MVL.text() == "A" && (business == "F" || business == "c");
+}
+
+std::string truckRefusal(std::string_view truck) {
+    const std::string code = xb::upper(xb::alltrim(std::string(truck)));
+    if (code.empty() || !truckIsCode() || listCode(code, 'E', "area")) return {};
+    return "Such truck no. does not exist";
+}
+
+bool storedTime(std::string_view typed, std::string& stored) {
+    const std::string t = xb::alltrim(std::string(typed));
+    if (t.empty() || t == ":") {
+        stored.clear();
+        return true;
+    }
+    const int m = minutesOf(t);
+    if (m < 0) return false;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d", m / 60, m % 60);
+    stored = b;
+    return true;
+}
+
 std::string netWeightText(double gross, double tare) { return xb::alltrim(MAKESTR(gross - tare, 12, 3)) + " Kgs."; }
 
 ChallanUse challanUse(double number, std::string_view self) {
@@ -233,14 +294,44 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date) {
     return true;
 }
 
-void QPHRASE(std::string& line) {
-    std::string code;
-    bool back = false;
-    if (!kit::askText(22, "Phrase", "Enter Phrase code or search letters", code, 5, back)) return;
+std::string salesPhrase(std::string_view codeOrLetters) {
+    const std::string typed = xb::upper(xb::alltrim(std::string(codeOrLetters)));
+    if (typed.empty()) return {};
     areas::Keep keep;
-    if (!keep.select("area")) return;
+    if (!keep.select("sysfirm")) return {};
+    const int order = xb::indexOrd();
     xb::dbSetOrder(1);
-    if (xb::dbSeek(Value::str(pad5(xb::upper(code))), 0)) line = ftextTrim("ANE") + ftextTrim("ANE1");
+    std::string phrase;
+    if (typed.size() == 1 && xb::dbSeek(Value::str("7" + typed), 0) && xb::rtrim(ftext("VN")) == "7" + typed) {
+        phrase = xb::rtrim(ftext("VV"));
+    } else if (xb::dbSeek(Value::str("7"), 1)) {
+        // Search letters: the first phrase of sales, in code order, that begins with them.
+        for (; !xb::eof() && xb::left(ftext("VN"), 1) == "7"; xb::dbSkip())
+            if (!xb::deleted() && xb::upper(xb::alltrim(ftext("VV"))).starts_with(typed)) {
+                phrase = xb::rtrim(ftext("VV"));
+                break;
+            }
+    }
+    xb::dbSetOrder(order);
+    return phrase;
+}
+
+bool QPHRASE(std::string& line) {
+    for (;;) {
+        std::string typed;
+        bool back = false;
+        xb::dispOutAt(22, kit::kLabel, std::string(kit::kField - kit::kLabel + 20, ' '));
+        const bool ok = kit::askText(22, "Phrase", "Enter Phrase code or search letters", typed, 20, back);
+        xb::dispOutAt(22, kit::kLabel, std::string(kit::kField - kit::kLabel + 20, ' '));
+        if (!ok) return false;
+        if (xb::alltrim(typed).empty()) return false;
+        const std::string phrase = salesPhrase(typed);
+        if (!phrase.empty()) {
+            line = phrase;
+            return true;
+        }
+        BWARN(23, "Phrase does not exist:" + xb::alltrim(typed));
+    }
 }
 
 // --- the screens ----------------------------------------------------------------------------------
@@ -396,6 +487,7 @@ struct Header {
         const std::string proposed = xb::alltrim(rs::MBTI.text());
         const bool changed = s != proposed;
         put(rs::MBTI, Value::str(s));
+        put(rs::MSALER, Value::str(seriesTypeOf(s)));
         // The proposed series' options were read with the header; another series brings its own.
         if (changed && !proposed.empty()) loadScreenOptions(s);
         if (changed || rs::MBNK.number() == 0) ADDNUM(s, billDate(), "8");
@@ -449,11 +541,57 @@ struct Header {
         MCONSIG.setPublic(Value::str(code == xb::alltrim(rs::MBSC.text()) ? std::string() : code));
         return kit::kNext;
     }
+    Step dueDate() {
+        if (standsAsIs(kOptDueDate)) return kit::kSkip;
+        xb::dispOutAt(kRow + 9, kit::kLabel, "Due date");
+        return askStoredDate("MD6", kRow + 9, kit::kField, "Enter Due Date") ? kit::kNext : kit::kBack;
+    }
+    // The truck: a code of the truck list where the business keeps one, else free text.
+    Step truck() {
+        static const xb::Var MD13{"MD13"};
+        if (standsAsIs(kOptTruck)) return kit::kSkip;
+        const bool code = truckIsCode();
+        std::string t = code ? xb::alltrim(MD13.text()) : xb::rtrim(MD13.text());
+        bool back = false;
+        if (!kit::askText(kRow + 11, "Truck no.", code ? "Enter Truck no." : "Enter Truck no./Wagon no.", t,
+                          code                    ? 5
+                          : rs::MVL.text() == "K" ? 100
+                                                  : 15,
+                          back))
+            return kit::kBack;
+        t = code ? xb::upper(xb::alltrim(t)) : xb::rtrim(t);
+        if (Step s = refused(truckRefusal(t)); s != kit::kNext) return s;
+        MD13.setPublic(Value::str(t));
+        return kit::kNext;
+    }
+    // The arrival date and time of the goods.
+    Step arrival(int row) {
+        static const xb::Var MARRTIME{"MARRTIME"};
+        if (standsAsIs(kOptArrival)) return kit::kSkip;
+        xb::dispOutAt(row, kit::kLabel, "Arrival");
+        if (!askStoredDate("MARRDT", row, kit::kField, "Enter arrival date")) return kit::kBack;
+        for (;;) {
+            Value v = Value::str(xb::padr(xb::alltrim(MARRTIME.text()), 5));
+            WARN(23, "Enter arrival time");
+            GetsField f;
+            f.row = row;
+            f.col = kit::kField + 12;
+            f.mode = "X";
+            GETS(v, f);
+            if (f.esc || f.back) return kit::kAgain;
+            std::string stored;
+            if (storedTime(v.s(), stored)) {
+                MARRTIME.setPublic(Value::str(stored));
+                return kit::kNext;
+            }
+            BWARN(23, "Invalid time");
+        }
+    }
     Step billText() {
         if (standsAsIs(kOptText)) return kit::kSkip;
         std::string text = xb::rtrim(rs::MBON.text());
         bool back = false;
-        if (!kit::askText(kRow + 9, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
+        if (!kit::askText(kRow + 10, "Text", "Enter bill text", text, 60, back)) return kit::kBack;
         put(rs::MBON, Value::str(xb::rtrim(text)));
         return kit::kNext;
     }
@@ -462,7 +600,7 @@ struct Header {
         if (standsAsIs(kOptGr)) return kit::kSkip;
         std::string gr = xb::rtrim(MD2.text());
         bool back = false;
-        if (!kit::askText(kRow + 10, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
+        if (!kit::askText(kRow + 13, "G.R. no.", "Enter G.R. no.", gr, 15, back)) return kit::kBack;
         MD2.setPublic(Value::str(xb::rtrim(gr)));
         return kit::kNext;
     }
@@ -476,7 +614,7 @@ struct Header {
         const std::string name = "MBCN" + std::to_string(n);
         double number = memvarNum(name);
         bool back = false;
-        if (!kit::askNumber(kRow + 10 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
+        if (!kit::askNumber(kRow + 13 + n, "Challan no.", "Enter challan no:-" + std::to_string(n), number, "999999",
                             back))
             return kit::kBack;
         if (number < 0) return refused("Invalid challan no.");
@@ -500,7 +638,7 @@ struct Header {
                 ? Value::date(xb::dateFromDtos(xb::findMemvar(dateName)->s()))
                 : Value::date(xb::dateFromDtos(billDate()));
         GetsField f;
-        f.row = kRow + 10 + n;
+        f.row = kRow + 13 + n;
         f.col = kit::kField + 10;
         f.mode = "d";
         WARN(23, "Enter challan date");
@@ -536,7 +674,8 @@ bool SALEHEAD() {
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
                 [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
                 [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.consignee(); },
-                [&] { return h.billText(); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
+                [&] { return h.dueDate(); }, [&] { return h.billText(); }, [&] { return h.truck(); },
+                [&] { return h.arrival(kRow + 12); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
                 [&] { return h.challan(2); }, [&] { return h.challan(3); }});
 }
 
@@ -603,35 +742,415 @@ bool WEIGHING() {
                 charge, confirm});
 }
 
+namespace {
+
+// A field of the two-column automobile screen: the label at col, the value 13 columns after it.
+bool askAt(int row, int col, const char* label, std::string_view help, Value& v, const char* mode) {
+    xb::dispOutAt(row, col, label);
+    WARN(23, help);
+    GetsField f;
+    f.row = row;
+    f.col = col + 13;
+    f.mode = mode;
+    GETS(v, f);
+    return !(f.esc || f.back);
+}
+
+std::string memvarText(const std::string& name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+
+// The fields of a workshop job card, in the order they are asked, with the variable each is
+// kept in (the save writes the header field of the same name without the "M").
+struct JobField {
+    const char* var;
+    const char* label;
+    const char* help;
+    char kind;  // 'X' text, 'D' date, 'T' time "hh:mm", 'N' a whole number
+    int width;
+};
+constexpr JobField kJobFields[] = {
+    {"MBILTY", "Mechanic", "Press <F1> for mechanic names", 'X', 5},
+    {"MARRDT", "Shop date", "Enter workshop date", 'D', 8},
+    {"MTIMEIN", "Time-in", "Enter time-in", 'T', 5},
+    {"MLTVR", "Job card no.", "Enter manual job-card no.", 'X', 8},
+    {"MVEHNO", "Vehicle no.", "Enter vehicle registration no.", 'X', 15},
+    {"MD12", "Job type", "Press <F1> for valid job types", 'X', 1},
+    {"MLOADING", "Insurance co", "Enter insurance company", 'X', 5},
+    {"MENGINE", "Engine no.", "Enter engine no.", 'X', 25},
+    {"MCHASSIS", "Chassis no.", "Enter chassis no.", 'X', 25},
+    {"MDELIVERY", "Battery make", "Enter battery make", 'X', 5},
+    {"MD13", "Battery no.", "Enter battery no.", 'X', 15},
+    {"MBINSD", "Battery date", "Enter battery date", 'D', 8},
+    {"MTIME1", "Key no.", "Enter key no.", 'X', 5},
+    {"MSENDER", "Tyre make", "Enter tyre make", 'X', 5},
+    {"MBINSP", "Colour", "Press <F1> for list of colours", 'X', 5},
+    {"MRDT", "Date of sale", "Enter date of sale", 'D', 8},
+    {"MBINSU", "Warranty bk.", "Enter warranty book no.", 'X', 25},
+    {"MKMREAD", "Km reading", "Enter kilometre reading", 'N', 7},
+    {"MTIMEOUT", "Time-out", "Enter time-out", 'T', 5},
+};
+constexpr int kJobLines = 5, kJobWidth = 70;
+
+// Engine (D2 20 characters, D1 5 more) and chassis (D4 10, D5 10, D7 5) as the card keeps them.
+struct Split {
+    const char* whole;
+    std::vector<std::pair<const char*, size_t>> parts;
+};
+const Split kSplits[] = {{"MENGINE", {{"MD2", 20}, {"MD1", 5}}}, {"MCHASSIS", {{"MD4", 10}, {"MD5", 10}, {"MD7", 5}}}};
+// The job lines joined by "~" are kept across these header fields, each cut to its width.
+const std::pair<const char*, size_t> kJobLineFields[] = {{"MD10", 80},  {"MCNAME1", 70}, {"MBON", 70},
+                                                         {"MD10E", 35}, {"MCNAME", 35},  {"MBPART", 35}};
+
+// Set by F2 on a job line: the line's reading ends and the phrase window opens.
+bool& phraseAsked() {
+    static bool asked = false;
+    return asked;
+}
+
+void joinSplits() {
+    for (const Split& sp : kSplits) {
+        std::string whole;
+        for (const auto& [var, width] : sp.parts) whole += xb::padr(memvarText(var), width);
+        xb::Var{sp.whole}.setPublic(Value::str(xb::rtrim(whole)));
+    }
+}
+void cutSplits() {
+    for (const Split& sp : kSplits) {
+        std::string whole = memvarText(sp.whole);
+        for (const auto& [var, width] : sp.parts) {
+            const std::string part = whole.substr(0, std::min(width, whole.size()));
+            whole.erase(0, part.size());
+            xb::Var{var}.setPublic(Value::str(xb::rtrim(part)));
+        }
+    }
+}
+
+}  // namespace
+
+std::string joinedJobLines(const std::vector<std::string>& lines) {
+    size_t n = lines.size();
+    while (n > 0 && xb::rtrim(lines[n - 1]).empty()) --n;
+    std::string joined;
+    for (size_t i = 0; i < n; ++i) joined += (i ? "~" : "") + xb::rtrim(lines[i]);
+    return joined;
+}
+
+void keepJobLines(const std::vector<std::string>& lines) {
+    std::string rest = joinedJobLines(lines);
+    for (const auto& [var, width] : kJobLineFields) {
+        const std::string part = rest.substr(0, std::min(width, rest.size()));
+        rest.erase(0, part.size());
+        xb::Var{var}.setPublic(Value::str(part));
+    }
+}
+
 bool SALEAUTO() {
     Header h;
-    h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
-    return run({[&] { return h.date(); }, [&] { return h.docType(); },
-                [&] { return h.series("Press <F1> for Bill/Job book code list"); }, [&] { return h.number(); },
-                [&] { return h.party(); }, [&] { return h.payment(); }});
+    h.payHelp = "Pickup bill status for cash/credit/demo/estimate/jobs,To select= &e ";
+    constexpr int kFirst = kRow + 7;  // the first row of the sale type's fields
+    const auto saleType = [] {
+        const std::string t = xb::alltrim(rs::MSALER.text());
+        return t.empty() ? std::string("0") : t;
+    };
+    // Credit, cash, and by the sale type demo, estimate or under repair, which is kept unposted as
+    // a pending bill is; never pending by name.
+    const auto payment = [&] {
+        const std::string type = saleType();
+        const std::string third = type == "0" ? "Demo" : type == "1" ? "Estimate" : "UnderRepair";
+        std::string c = rs::MBCE1.text() == "1" ? "2" : rs::MBCE.text() == "1" ? "1" : "0";
+        bool back = false;
+        if (!kit::askOption(kRow + 3, "Payment", h.payHelp, {"Credit", "Cash", third}, c, back)) return kit::kBack;
+        put(rs::MBCE, Value::str(c));
+        put(rs::MBCE1, Value::str(c == "2" ? "1" : ""));
+        put(rs::MEPMTFLAG, Value::str(""));
+        return kit::kNext;
+    };
+    // Vehicle sale: the kind of sale, the financer, the amount debited to him, the receipt and the
+    // two foot notes.
+    const auto vehicleSale = [&]() -> std::vector<kit::Question> {
+        const auto kind = [] {
+            std::string c = xb::alltrim(hdr::MTYPESALE.text());
+            if (c.empty()) c = "0";
+            bool back = false;
+            if (!kit::askOption(kFirst, "Sales type", "Pickup entry to specify Sales Type,To select= &e ",
+                                {"RETAIL    ", "BULK      ", "SUB DEALER", "INDU.FIN. "}, c, back))
+                return kit::kBack;
+            put(hdr::MTYPESALE, Value::str(c));
+            xb::Var{"MD12"}.setPublic(Value::str(c));
+            return kit::kNext;
+        };
+        const auto financer = [] {
+            Value v = Value::str(xb::padr(xb::alltrim(memvarText("MFINANCER")), 5));
+            if (!askAt(kFirst + 1, 1, "Financer", "Enter Financer's search letters or code", v, "X")) return kit::kBack;
+            const std::string code = xb::upper(xb::alltrim(v.s()));
+            if (!code.empty() && !partyFacts(code).found) return refused("Not a valid Financer code:" + code);
+            xb::Var{"MFINANCER"}.setPublic(Value::str(code));
+            return kit::kNext;
+        };
+        const auto amount = [] {
+            const Value* was = xb::findMemvar("MFINAMT");
+            Value v = Value::num(was && was->isNum() ? was->n() : 0);
+            if (!askAt(kFirst + 2, 1, "Finance amt", "Enter amount debited to financer", v, "'9999999999.99'"))
+                return kit::kBack;
+            if (v.n() < 0) return refused(" Invalid amount");
+            xb::Var{"MFINAMT"}.setPublic(Value::num(v.n(), 2));
+            return kit::kNext;
+        };
+        const auto receipt = [] {
+            Value v = Value::str(xb::padr(memvarText("MRECNO"), 10));
+            if (!askAt(kFirst + 3, 1, "Receipt no.", "Enter receipt no.", v, "X")) return kit::kBack;
+            xb::Var{"MRECNO"}.setPublic(Value::str(xb::rtrim(v.s())));
+            xb::dispOutAt(kFirst + 3, 41, "Dated");
+            return askStoredDate("MRECDT", kFirst + 3, 54, "Enter receipt date") ? kit::kNext : kit::kAgain;
+        };
+        const auto note = [](int n) {
+            return [n] {
+                const char* var = n == 1 ? "MCNAME1" : "MBON";
+                Value v = Value::str(xb::padr(memvarText(var), 70));
+                xb::dispOutAt(kFirst + 3 + n, 1, "Note " + std::to_string(n));
+                WARN(23, "Enter foot note " + std::to_string(n));
+                GetsField f;
+                f.row = kFirst + 3 + n;
+                f.col = 8;
+                f.mode = "X";
+                GETS(v, f);
+                if (f.esc || f.back) return kit::kBack;
+                xb::Var{var}.setPublic(Value::str(xb::rtrim(v.s())));
+                return kit::kNext;
+            };
+        };
+        return {kind, financer, amount, receipt, note(1), note(2)};
+    };
+    // Job card: the vehicle's particulars in two columns, then up to five job lines, F2 filling
+    // one from the phrases.
+    const auto jobCard = [&]() -> std::vector<kit::Question> {
+        std::vector<kit::Question> qs;
+        constexpr int kRowsPerColumn = 10;
+        for (size_t i = 0; i < std::size(kJobFields); ++i) {
+            qs.push_back([i] {
+                const JobField& jf = kJobFields[i];
+                const int row = kFirst + int(i) % kRowsPerColumn, col = i < kRowsPerColumn ? 1 : 41;
+                if (jf.kind == 'D') {
+                    xb::dispOutAt(row, col, jf.label);
+                    return askStoredDate(jf.var, row, col + 13, jf.help) ? kit::kNext : kit::kBack;
+                }
+                if (jf.kind == 'N') {
+                    const Value* was = xb::findMemvar(jf.var);
+                    Value v = Value::num(was && was->isNum() ? was->n() : 0);
+                    if (!askAt(row, col, jf.label, jf.help, v, "'9999999'")) return kit::kBack;
+                    if (v.n() < 0) return refused("Invalid reading");
+                    xb::Var{jf.var}.setPublic(Value::num(v.n(), 0));
+                    return kit::kNext;
+                }
+                Value v = Value::str(xb::padr(xb::alltrim(memvarText(jf.var)), size_t(jf.width)));
+                if (!askAt(row, col, jf.label, jf.help, v, "X")) return kit::kBack;
+                std::string typed = xb::rtrim(v.s());
+                if (jf.kind == 'T') {
+                    if (!storedTime(typed, typed)) return refused("Invalid time");
+                    xb::dispOutAt(row, col + 13, xb::padr(typed, 5));
+                }
+                xb::Var{jf.var}.setPublic(Value::str(typed));
+                return kit::kNext;
+            });
+        }
+        for (int n = 1; n <= kJobLines; ++n) {
+            qs.push_back([n] {
+                if (n == 1) {
+                    xb::clearArea(kFirst, 0, 22, 79);
+                    xb::dispOutAt(kFirst, 1, "Job description");
+                }
+                const std::string var = "AN" + std::to_string(n);
+                // The lines end at the first one left blank.
+                if (n > 1 && xb::rtrim(memvarText("AN" + std::to_string(n - 1))).empty()) return kit::kSkip;
+                std::string line = xb::rtrim(memvarText(var));
+                for (;;) {
+                    // F2 ends the line's reading through its key procedure, which marks the ask.
+                    phraseAsked() = false;
+                    const Value f2 = xb::setKey(xb::K_F2, Value::str("JOBPHRASEKEY"));
+                    Value v = Value::str(xb::padr(line, kJobWidth));
+                    xb::dispOutAt(kFirst + n, 1, std::to_string(n) + ".");
+                    WARN(23, "Enter description of job  <F2>=Phrase window");
+                    GetsField f;
+                    f.row = kFirst + n;
+                    f.col = 4;
+                    f.mode = "X";
+                    GETS(v, f);
+                    xb::setKey(xb::K_F2, f2);
+                    if (f.esc || f.back) return kit::kBack;
+                    line = xb::rtrim(v.s());
+                    if (phraseAsked()) {
+                        QPHRASE(line);
+                        continue;
+                    }
+                    xb::Var{var}.setPublic(Value::str(xb::padr(line, kJobWidth)));
+                    return kit::kNext;
+                }
+            });
+        }
+        return qs;
+    };
+    joinSplits();
+    std::vector<kit::Question> qs = {[&] { return h.date(); },
+                                     [&] { return h.docType(); },
+                                     [&] { return h.series("Press <F1> for Bill/Job book code list"); },
+                                     [&] { return h.number(); },
+                                     [&] { return h.party(); },
+                                     payment};
+    // The sale type follows the series chosen: the fields of the other type are passed over.
+    for (const bool card : {false, true})
+        for (kit::Question& q : card ? jobCard() : vehicleSale())
+            qs.push_back([q, card, &saleType] { return (saleType() == "2") == card ? q() : kit::kSkip; });
+    if (!run(qs)) return false;
+    if (saleType() == "2") {
+        cutSplits();
+        std::vector<std::string> lines;
+        for (int n = 1; n <= kJobLines; ++n) lines.push_back(memvarText("AN" + std::to_string(n)));
+        keepJobLines(lines);
+    }
+    return true;
 }
+
+namespace {
+
+// Steps of the contractor's and the hotel's fields, each on its row.
+Step textVar(const char* var, int row, const char* label, const char* help, int width) {
+    std::string t = xb::rtrim(memvarText(var));
+    bool back = false;
+    if (!kit::askText(row, label, help, t, width, back)) return kit::kBack;
+    xb::Var{var}.setPublic(Value::str(xb::rtrim(t)));
+    return kit::kNext;
+}
+double memvarNumber(const char* var) {
+    const Value* v = xb::findMemvar(var);
+    return v && v->isNum() ? v->n() : 0;
+}
+Step numberVar(const char* var, int row, const char* label, const char* help, const char* picture) {
+    double n = memvarNumber(var);
+    bool back = false;
+    if (!kit::askNumber(row, label, help, n, picture, back)) return kit::kBack;
+    if (n < 0) return refused(" Invalid amount");
+    xb::Var{var}.setPublic(Value::num(n));
+    return kit::kNext;
+}
+// A code of a list (its first letter the kind), or blank: invalid when of another kind, missing
+// when not in the list.
+Step codeVar(const char* var, int row, const char* label, const char* help, char kind, const char* table,
+             const char* invalid, const char* missing) {
+    std::string code = xb::alltrim(memvarText(var));
+    bool back = false;
+    if (!kit::askText(row, label, help, code, 5, back)) return kit::kBack;
+    code = xb::upper(xb::alltrim(code));
+    if (!code.empty() && code[0] != kind) return refused(invalid);
+    if (!code.empty() && !listCode(code, kind, table)) return refused(missing);
+    xb::Var{var}.setPublic(Value::str(code));
+    return kit::kNext;
+}
+Step cityVar(const char* var, int row, const char* label, const char* help) {
+    return codeVar(var, row, label, help, 'A', "area1", " Invalid city name", "Such city name does not exists");
+}
+
+}  // namespace
 
 bool SALECONT() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
-    return run({[&] { return h.date(); }, [&] { return h.docType(); },
-                [&] { return h.series("Press <F1> for Bill book code list"); }, [&] { return h.number(); },
-                [&] { return h.party(); }, [&] { return h.payment(); }});
+    constexpr int r = kRow + 4;
+    const auto truck = [] {
+        std::string t = xb::alltrim(memvarText("MD13"));
+        bool back = false;
+        if (!kit::askText(r, "Truck no.", truckIsCode() ? "Enter Truck no." : "Enter Truck no./Wagon no.", t,
+                          truckIsCode() ? 5 : 15, back))
+            return kit::kBack;
+        t = truckIsCode() ? xb::upper(xb::alltrim(t)) : xb::rtrim(t);
+        if (Step st = refused(truckRefusal(t)); st != kit::kNext) return st;
+        xb::Var{"MD13"}.setPublic(Value::str(t));
+        return kit::kNext;
+    };
+    const auto distance = [] {
+        double km = memvarNumber("MKMS");
+        bool back = false;
+        if (!kit::askNumber(r + 7, "Kilometers", "Enter no. of kilometers", km, "99999", back)) return kit::kBack;
+        if (km <= 0) return refused("Invalid distance");
+        xb::Var{"MKMS"}.setPublic(Value::num(km, 0));
+        return kit::kNext;
+    };
+    return run(
+        {[&] { return h.date(); }, [&] { return h.docType(); },
+         [&] { return h.series("Press <F1> for Bill book code list"); }, [&] { return h.number(); },
+         [&] { return h.party(); }, [&] { return h.payment(); }, truck,
+         [] { return numberVar("MB18N", r + 1, "Challan no.", "Enter Challan no. of the trip", "99999999"); },
+         [] { return numberVar("MBWT", r + 2, "Gross wt", "Enter gross wt ", "9999.999"); },
+         [] { return numberVar("MD9", r + 3, "Diesel", "Enter diesel issued for the trip", "99999.999"); },
+         [] { return cityVar("MD11", r + 4, "Booking city", "Enter the city of Booking place"); },
+         [] { return cityVar("MD7", r + 5, "Destination", "Enter the city of the destination place"); }, distance,
+         [] { return textVar("MB18C", r + 8, "Driver", "Enter driver's name", 5); },
+         [] { return textVar("MBINSP", r + 9, "Khalasi", "Enter khalasi's name", 5); },
+         [] { return numberVar("MGATEP", r + 10, "Slip no.", "Enter Slip no. of the trip", "99999999"); },
+         [] {
+             std::string code = xb::alltrim(memvarText("MD14"));
+             bool back = false;
+             if (!kit::askText(r + 11, "Advance from", "Enter account head from which advance given", code, 5, back))
+                 return kit::kBack;
+             code = xb::upper(xb::alltrim(code));
+             if (!code.empty() && !partyFacts(code).found) return refused("Not a valid account code:" + code);
+             xb::Var{"MD14"}.setPublic(Value::str(code));
+             return kit::kNext;
+         },
+         [] { return numberVar("MDWT", r + 12, "Advance", "Enter advance amount given to driver", "9999999.99"); },
+         [] { return numberVar("MPUR_AMT", r + 13, "Trips", "Enter no. of trips", "9999"); }});
 }
 
 bool SALEHOTL() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    const auto phones = [] {
+        if (rs::MBCE.text() != "1") return kit::kSkip;
+        return textVar("MCNAME1", kRow + 4, "Phone nos.", "Enter customer's phone nos.", 35);
+    };
     const auto members = [] {
         double n = hdr::MMEMBER.number();
         bool back = false;
         if (!kit::askNumber(kRow + 8, "Members", "Enter no. of members", n, "999", back)) return kit::kBack;
         put(hdr::MMEMBER, Value::num(n, 0));
+        xb::Var{"MB18N"}.setPublic(Value::num(n, 0));
         return kit::kNext;
     };
+    // The booking reference and its date make the bill text; the reference alone is kept too.
+    const auto booking = [] {
+        std::string text = xb::rtrim(rs::MBON.text());
+        bool back = false;
+        if (!kit::askText(kRow + 9, "Booking ref.", "Enter Customer's booking reference no. and date", text, 60, back))
+            return kit::kBack;
+        put(rs::MBON, Value::str(xb::rtrim(text)));
+        xb::Var{"MROADP"}.setPublic(Value::str(xb::rtrim(xb::left(text, 20))));
+        return kit::kNext;
+    };
+    const auto city = [](const char* var, const char* shown, int row, const char* label, const char* help) {
+        return [=] {
+            const Step st = cityVar(var, row, label, help);
+            if (st == kit::kNext) xb::Var{shown}.setPublic(Value::str(memvarText(var)));
+            return st;
+        };
+    };
+    const auto departure = [] {
+        xb::dispOutAt(kRow + 13, kit::kLabel, "Departure");
+        return askStoredDate("MBINSD", kRow + 13, kit::kField, "Enter Departure date of customer") ? kit::kNext
+                                                                                                   : kit::kBack;
+    };
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.series(); },
-                [&] { return h.number(); }, [&] { return h.party(); }, [&] { return h.cashName(); },
-                [&] { return h.payment(); }, members});
+                [&] { return h.number(); }, [&] { return h.party(); }, [&] { return h.cashName(); }, phones,
+                [&] { return h.payment(); }, members, booking,
+                city("MD11", "MFROMCITY", kRow + 10, "Coming from", "Enter the station comming from"),
+                city("MD7", "MTOCITY", kRow + 11, "Going to", "Enter the city going to"),
+                [&] { return h.arrival(kRow + 12); }, departure,
+                [] {
+                    const Step st = codeVar("MIDTYPE", kRow + 14, "ID proof", "Enter the ID proof type", '9', "area",
+                                            " Invalid Id proof type", "Such id name does not exist");
+                    return st;
+                },
+                [] { return textVar("MIDNO", kRow + 15, "ID proof no.", "Enter ID proof no.", 20); }});
 }
 
 bool billHeader() {
@@ -658,10 +1177,16 @@ Value weighingProc(xb::Args&) { return Value::logic(WEIGHING()); }
 Value saleautoProc(xb::Args&) { return Value::logic(SALEAUTO()); }
 Value salecontProc(xb::Args&) { return Value::logic(SALECONT()); }
 Value salehotlProc(xb::Args&) { return Value::logic(SALEHOTL()); }
+// F2 on a job line: asks for the phrase window and ends the line as Enter does.
+Value jobPhraseKeyProc(xb::Args&) {
+    phraseAsked() = true;
+    xb::keyPut(xb::K_ENTER);
+    return Value();
+}
 
 const xb::ProcDef kProcs[] = {
     {"SALEHEAD", saleheadProc}, {"WEIGHING", weighingProc}, {"SALEAUTO", saleautoProc},
-    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc},
+    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc}, {"JOBPHRASEKEY", jobPhraseKeyProc},
 };
 
 }  // namespace

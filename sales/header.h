@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/vars/procs.h"
 
@@ -32,8 +33,18 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date);
 // part-paid (or, when none, unpaid) bill dated before date less the party's credit days.
 std::string creditLimitWarning(std::string_view party);
 std::string overdueWarning(std::string_view party, std::string_view date);
-// QPHRASE: fills line from the phrase table (asks a phrase code or search letters).
-void QPHRASE(std::string& line);
+// QPHRASE: fills line from the phrases of sales (asks a phrase code or search letters, "Phrase
+// does not exist:" for neither); false when nothing was taken (Esc or blank), line then as it was.
+bool QPHRASE(std::string& line);
+// The phrase of sales (code-book kind "7") of a one-letter code, or the first in code order whose
+// text begins with the search letters (either case); "" when none.
+std::string salesPhrase(std::string_view codeOrLetters);
+
+// The five job lines of a job card joined by "~" (trailing blank lines dropped), and kept across
+// the header variables the save writes: MD10 (80), MCNAME1 (70), MBON (70), MD10E (35), MCNAME
+// (35) and MBPART (35), each taking the next piece.
+std::string joinedJobLines(const std::vector<std::string>& lines);
+void keepJobLines(const std::vector<std::string>& lines);
 
 // The refusal of a bill date ("yyyymmdd") in the open year and firm, "" when it is accepted:
 // " Beyond the financial year", "Not a working day", "Working not allowed on entered date".
@@ -61,6 +72,22 @@ SupplyPlace supplyPlaceOf(std::string_view party);
 // The screen options of the series configuration for the general-trade header fields: 1 or 2
 // accepts the field as it stands without asking it.
 inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
+// ... and for the due date, the truck and the arrival date and time.
+inline constexpr int kOptDueDate = 42, kOptTruck = 46, kOptArrival = 38;
+
+// Asks the date variable var ("yyyymmdd", blank when none) at row, col with help on row 23;
+// false after Esc or a step back, the variable then as it was.
+bool askStoredDate(const char* var, int row, int col, std::string_view help);
+// A code of the kind (its first letter) that exists in the list table (area1, or area).
+bool listCode(const std::string& code, char kind, const char* table = "area1");
+// The truck of a bill (MD13) is a code of the truck list (area, kind "E") in edition "A" for the
+// businesses "F" and "c"; elsewhere it is free text.
+bool truckIsCode();
+// The refusal of a truck, "" when accepted: a code that is not in the truck list ("Such truck
+// no. does not exist") where the truck is a code; blank is always accepted.
+std::string truckRefusal(std::string_view truck);
+// A time of day as stored ("hh:mm"; "" for blank); false when it is not a time ("Invalid time").
+bool storedTime(std::string_view typed, std::string& stored);
 
 // A manual challan number in the saved bills: free, on another bill (its printed number), or on
 // a bill that is gone (a cancelled challan: the nara1 row that still holds it).

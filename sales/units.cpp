@@ -57,8 +57,6 @@ double grossAmountQuantity(double amount, double rate, double t, double s, int d
     return per == 0 ? 0 : areas::round(amount / per, dec);
 }
 
-namespace {
-// Minutes of "hh:mm" (also "hhmm"); -1 when not a time of day.
 int minutesOf(std::string_view t) {
     std::string d;
     for (char c : t)
@@ -67,7 +65,6 @@ int minutesOf(std::string_view t) {
     const int h = std::stoi(d.substr(0, 2)), m = std::stoi(d.substr(2, 2));
     return h > 23 || m > 59 ? -1 : h * 60 + m;
 }
-}  // namespace
 
 int hotelDays(std::string_view inDate, std::string_view inTime, std::string_view outDate, std::string_view outTime,
               std::string_view checkUnit, std::string_view checkTime) {

@@ -29,6 +29,8 @@ double mixedQuantity(double units, double rest, double factor);
 void splitMixed(double qty, double factor, double& units, double& rest);
 // Gross amount: quantity = amount / (rate x (1 + t/100 + t x s/10000)).
 double grossAmountQuantity(double amount, double rate, double t, double s, int dec);
+// Minutes of a time of day "hh:mm" (also "hhmm"); -1 when it is not one.
+int minutesOf(std::string_view t);
 // Hotel stay in days between check-in and check-out ("yyyymmdd", "hh:mm"); checkUnit "1" adds a
 // day for a check-out after checkTime. -1 when the check-out is not after the check-in.
 int hotelDays(std::string_view inDate, std::string_view inTime, std::string_view outDate, std::string_view outTime,

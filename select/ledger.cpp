@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "accounts/ventry.h"
 #include "billing/saving.h"
@@ -25,6 +26,7 @@
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -45,6 +47,12 @@ std::string dateText(const xb::Var& v) {
 }
 
 double r2(double x) { return areas::round(x, 2); }
+
+// The tables an opening is read from: the accounts and their day and month totals.
+struct TotalsTables {
+    const char *master, *cash1, *cash2;
+};
+double openingIn(const TotalsTables& t, const std::vector<std::string>& accounts, std::string_view first);
 
 // Entries of the current table whose index key (order on keyExpr) starts with prefix, or, when
 // the table has no such order, every row passing match.
@@ -95,8 +103,8 @@ std::string typeWord(double amount) {
 }
 
 void gatherVouchers(const std::string& acct, bool cash, const std::string& first, const std::string& last, Shown shown,
-                    std::vector<Entry>& out) {
-    if (!areas::select("TRANS")) return;
+                    std::vector<Entry>& out, const char* trans = "TRANS", bool narrated = true) {
+    if (!areas::select(trans)) return;
     auto take = [&] {
         const std::string d = xb::rtrim(ftext("TDE"));
         if (d < first || d > last || !entryKindShown()) return;
@@ -109,7 +117,7 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
         e.amount = cash ? -fnum("TAT") : fnum("TAT");
         const std::string ent = ftext("ENT");
         const std::string cleared = xb::rtrim(ftext("TDE1"));
-        std::string narr = xb::alltrim(readNarration(tvr, ent));
+        std::string narr = narrated ? xb::alltrim(readNarration(tvr, ent)) : std::string();
         if (!cleared.empty() && cleared != d) {
             narr = xb::left(narr, 25) + ":" + shownDate(cleared);
             e.due = cleared;
@@ -121,7 +129,7 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
                      std::to_string(static_cast<long long>(std::llround(fnum("VNO")))) + ":";
         e.text = shownDate(d) + ":" + words + xb::alltrim(tvr) + " " + narr;
         e.link = "Dt" + tvr.substr(1);
-        areas::select("TRANS");
+        areas::select(trans);
         out.push_back(std::move(e));
     };
     if (cash)
@@ -351,6 +359,63 @@ double storedNetProfit(std::string_view account) {
     return r2(std::atof(xb::left(ftext("CA2"), 12).c_str()));
 }
 
+std::string positions12to16(const std::string& text) {
+    return text.size() > 11 ? xb::alltrim(text.substr(11, 5)) : std::string();
+}
+
+// The stock head a stock account values its goods by: the code in positions 12 to 16 of its second
+// address line.
+std::string stockHeadOf(std::string_view account) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str(code5(account)), 0)) return {};
+    return positions12to16(ftext("CA2"));
+}
+
+// The sum of the account's month totals of a kind, its credits and debits apart.
+struct KindTotals {
+    double credit = 0, debit = 0;
+    double net() const { return r2(credit - debit); }
+};
+KindTotals kindTotals(char kind, const std::string& acct, const char* table, const std::string& from,
+                      const std::string& to) {
+    KindTotals t;
+    if (!areas::select(table)) return t;
+    xb::dbSetOrder(1);
+    const std::string key = std::string(1, kind) + acct;
+    for (xb::dbSeek(xb::Value::str(key + from), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        if (xb::rtrim(ftext("DTE")).substr(0, to.size()) > to) break;
+        double cr = 0, dr = 0;
+        totalsRowNet(&cr, &dr);
+        t.credit += cr;
+        t.debit += dr;
+    }
+    t.credit = r2(t.credit);
+    t.debit = r2(t.debit);
+    return t;
+}
+
+// Whether the stock account takes its head's closing stock: it has a positive total of its own, or
+// no other stock account of the same head has any.
+bool takesClosingStock(const std::string& acct, const std::string& head) {
+    areas::Keep keep;
+    areas::OpenIfNeeded m("MASTER", "mce"), c2("CASH2", "cde2");
+    keep.keepAlias("MASTER");
+    keep.keepAlias("CASH2");
+    if (kindTotals('0', acct, "CASH2", "", "999999").net() > 0) return true;
+    std::vector<std::string> others;
+    if (!areas::select("MASTER")) return true;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(xb::Value::str("G"), 1); !xb::eof() && ftext("MCE").rfind('G', 0) == 0; xb::dbSkip())
+        if (!xb::deleted() && ftext("MCE") != acct && positions12to16(ftext("CA2")) == head)
+            others.push_back(ftext("MCE"));
+    for (const std::string& o : others)
+        if (kindTotals('0', o, "CASH2", "", "999999").net() != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string shownDate(const std::string& d) {
@@ -364,6 +429,20 @@ std::string billNumberHere() {
     if (n <= 0) return xb::alltrim(ftext("BBN"));
     const std::string num = std::to_string(static_cast<long long>(std::llround(n)));
     return series.empty() ? num : series + "-" + num;
+}
+
+StockValue closingStock(std::string_view head, std::string_view date) {
+    StockValue v;
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return v;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str("100000" + code5(head) + std::string(date)), 0)) return v;
+    v.found = true;
+    v.amount = -fnum("AMT");
+    v.qty = fnum("QTY");
+    v.bagQty = fnum("BQTY");
+    return v;
 }
 
 std::string rflag(std::string_view kinds) {
@@ -380,26 +459,33 @@ const char* side(double balance) { return balance < 0 ? "Dr" : "Cr"; }
 double opening(const std::vector<std::string>& accounts, std::string_view first) {
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    keep.keepAlias("MASTER");
-    keep.keepAlias("CASH1");
-    keep.keepAlias("CASH2");
+    return openingIn({"MASTER", "CASH1", "CASH2"}, accounts, first);
+}
+
+namespace {
+
+double openingIn(const TotalsTables& t, const std::vector<std::string>& accounts, std::string_view first) {
+    areas::Keep keep;
+    keep.keepAlias(t.master);
+    keep.keepAlias(t.cash1);
+    keep.keepAlias(t.cash2);
     const std::string d = xb::alltrim(first);
     double bal = 0;
     for (const std::string& a : accounts) {
         const std::string acct = code5(a);
-        if (areas::select("MASTER")) {
+        if (areas::select(t.master)) {
             xb::dbSetOrder(1);
             if (xb::dbSeek(xb::Value::str(acct), 0)) bal += fnum("MOB");
         }
         const std::string key = "0" + acct;
-        if (areas::select("CASH2")) {
+        if (areas::select(t.cash2)) {
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
                 if (xb::rtrim(ftext("DTE")) >= d.substr(0, 6)) break;
                 bal += totalsRowNet();
             }
         }
-        if (areas::select("CASH1") && d.size() >= 8) {
+        if (areas::select(t.cash1) && d.size() >= 8) {
             xb::dbSetOrder(1);
             for (xb::dbSeek(xb::Value::str(key + d.substr(0, 6) + "01"), 1);
                  !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
@@ -411,12 +497,103 @@ double opening(const std::vector<std::string>& accounts, std::string_view first)
     return r2(bal);
 }
 
+// The tables of an earlier year, opened from its folder under aliases of their own for the life of
+// the guard.
+class EarlierYear {
+public:
+    explicit EarlierYear(const std::string& folder) {
+        const std::string base = folders::zdi() + "\\" + folder + "\\";
+        for (const auto& [alias, file, index] : kTables) {
+            if (!xb::fileExists(base + file + ".dbf")) continue;
+            const int caller = xb::currentArea();
+            if (xb::dbUseArea(true, base + file, alias, 1)) {
+                if (xb::fileExists(base + index + ".ntx")) xb::dbSetIndex(base + index);
+                areas_.push_back(xb::currentArea());
+            }
+            xb::dbSelectArea(caller);
+        }
+    }
+    ~EarlierYear() {
+        const int caller = xb::currentArea();
+        for (int a : areas_) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+        xb::dbSelectArea(caller);
+    }
+    EarlierYear(const EarlierYear&) = delete;
+    EarlierYear& operator=(const EarlierYear&) = delete;
+    bool open() const { return areas_.size() == std::size(kTables); }
+
+    static constexpr std::tuple<const char*, const char*, const char*> kTables[] = {
+        {"YMASTER", "master", "mce"}, {"YTRANS", "trans", "tce"}, {"YBTEMP", "btemp", "bsc"},
+        {"YPBTEMP", "pbtemp", "pbsc"}, {"YCASH1", "cash1", "cde1"}, {"YCASH2", "cash2", "cde2"}};
+
+private:
+    std::vector<int> areas_;
+};
+
+// The entries of the accounts in the earlier years a period starting before this year reaches back
+// into, following the year chain (each year's folder, first and last date, this year first) while
+// the first date lies before the later year's start: each year's vouchers and credit bills from the
+// first date. Gives the opening on the first date in the earliest year gathered; none when the
+// period reaches no earlier year.
+std::optional<double> gatherEarlierYears(const std::vector<std::string>& accounts, const std::string& first,
+                                         std::vector<Entry>& entries) {
+    if (!rs::N_XVN.exists() || !rs::N_XVN.value().isArray()) return std::nullopt;
+    const std::vector<xb::Value> chain = rs::N_XVN.value().a().items;
+    std::optional<double> opening;
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const std::string later = chain[i - 1].isStr() ? chain[i - 1].s() : std::string();
+        const std::string here = chain[i].isStr() ? chain[i].s() : std::string();
+        if (later.size() < 14 || here.size() < 22 || !(first < later.substr(6, 8))) break;
+        const std::string folder = xb::alltrim(here.substr(0, 6)), sd = here.substr(6, 8), ed = here.substr(14, 8);
+        EarlierYear year(folder);
+        if (!year.open()) break;
+        const std::string from = std::max(first, sd);
+        areas::Keep keep;
+        for (const std::string& a : accounts) {
+            const std::string acct = code5(a);
+            const bool cash = acct == "ACASH";
+            gatherVouchers(acct, cash, from, ed, Shown{}, entries, "YTRANS", false);
+            gatherBills("YBTEMP", false, acct, cash, from, ed, entries);
+            gatherBills("YPBTEMP", true, acct, cash, from, ed, entries);
+        }
+        opening = openingIn({"YMASTER", "YCASH1", "YCASH2"}, accounts, from);
+    }
+    return opening;
+}
+
+}  // namespace
+
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last, char consolidate,
              Shown shown) {
     Ledger l;
     const std::string d1 = xb::alltrim(first), d2 = xb::alltrim(last);
     l.opening = opening(accounts, d1);
+    // A stock account closing its books values its goods at the head's closing stock: the stock of
+    // the year's eve joins the opening, that of the last date closes the ledger.
+    const char closing = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    const bool stockClosing = closing == 'T' && xb::alltrim(accounts.front()).rfind('G', 0) == 0;
+    StockValue stockOpen, stockClose;
+    if (stockClosing) {
+        const std::string acct = code5(accounts.front()), head = stockHeadOf(acct);
+        if (!head.empty() && takesClosingStock(acct, head)) {
+            stockOpen = closingStock(head, xb::dateToDtos(xb::dateFromDtos(dateText(rs::DATE1)) - 1));
+            stockClose = closingStock(head, d2);
+        }
+        l.opening = r2(l.opening + stockOpen.amount);
+    }
     std::vector<Entry> entries;
+    // A period from before this year (interest) takes the earlier years' entries from their own
+    // books and their opening; this year's books give this year's entries alone, so each entry
+    // counts once.
+    const std::string yearStart = dateText(rs::DATE1);
+    std::string from = d1;
+    if (yearStart.size() == 8 && d1 < yearStart) {
+        if (const std::optional<double> earlier = gatherEarlierYears(accounts, d1, entries)) l.opening = *earlier;
+        from = yearStart;
+    }
     {
         areas::Keep keep;
         areas::OpenIfNeeded m("MASTER", "mce"), t("TRANS", "tce"), b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
@@ -432,11 +609,11 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
             const size_t before = entries.size();
-            gatherVouchers(acct, cash, d1, d2, shown, entries);
+            gatherVouchers(acct, cash, from, d2, shown, entries);
             if (shown.contra && !cash) addContraLines(acct, entries, before);
-            gatherBills("BTEMP", false, acct, cash, d1, d2, entries);
-            gatherBills("PBTEMP", true, acct, cash, d1, d2, entries);
-            gatherDayTotals(acct, d1, d2, shown, entries);
+            gatherBills("BTEMP", false, acct, cash, from, d2, entries);
+            gatherBills("PBTEMP", true, acct, cash, from, d2, entries);
+            gatherDayTotals(acct, from, d2, shown, entries);
             const std::string name = titleOf(acct);
             l.title += (l.title.empty() ? "" : ",") + name;
         }
@@ -462,7 +639,9 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         entries = std::move(summed);
     }
     double bal = l.opening;
+    const std::string bfQty = stockClosing ? "( Qty:" + xb::alltrim(xb::strNum(stockOpen.qty, 12, 3)) + ")" : "";
     l.lines.push_back(balanceLine("^^^^", "BALANCE B/F", "O", bal));
+    l.lines.back().text += bfQty;
     for (const Entry& e : entries) {
         const double amt = r2(e.amount);
         if (amt == 0 && !e.textOnly) continue;
@@ -481,7 +660,38 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     }
     // Closing entries: a profit-and-loss account is cleared to the profit and loss account and
     // carries nothing forward; a capital account takes the net profit kept with it.
-    const char kind = shown.closing && accounts.size() == 1 ? closingKind(accounts.front()) : ' ';
+    const char kind = closing;
+    if (stockClosing) {
+        // The trading figures of the period: sales and purchases with their returns, the stocks, and
+        // the gross profit or loss carried to the trading account; nothing is carried forward.
+        areas::Keep keep;
+        areas::OpenIfNeeded c1("CASH1", "cde1");
+        keep.keepAlias("CASH1");
+        const std::string acct = code5(accounts.front());
+        const KindTotals sales = kindTotals('4', acct, "CASH1", d1, d2), purchases = kindTotals('3', acct, "CASH1", d1, d2);
+        const double netPur = r2(purchases.debit - purchases.credit), netSale = r2(sales.credit - sales.debit);
+        const double openStock = std::fabs(stockOpen.amount), closeStock = std::fabs(stockClose.amount);
+        const double gross = r2(netSale + closeStock - openStock - netPur);
+        auto money = [](double n) { return xb::alltrim(xb::strNum(n, 14, 2)); };
+        auto text = [&](const std::string& t) {
+            Line ln;
+            ln.date = d2;
+            ln.text = "^^*" + t;
+            ln.balance = bal;
+            l.lines.push_back(ln);
+        };
+        const std::string cfQty = "( Qty:" + xb::alltrim(xb::strNum(stockClose.qty, 12, 3)) + ")";
+        text("BALANCE B/F " + bfQty + "  (Rs.) " + money(openStock));
+        text("Net Pur  = Total purchase - Pur.Ret = " + money(purchases.debit) + " - " + money(purchases.credit) +
+             " = " + money(netPur));
+        text("Net Sale = Total sale -Sale.Ret= " + money(sales.credit) + " - " + money(sales.debit) + " = " +
+             money(netSale));
+        text("BALANCE C/F " + cfQty + "  (Rs.) " + money(closeStock));
+        text(std::string(gross >= 0 ? "Gross Profit: Transfer to trading a/c : " : "Gross Loss : Transfer to trading a/c : ") +
+             money(gross));
+        l.closing = bal;
+        return l;
+    }
     if (kind == 'L' && bal != 0) {
         Line ln = balanceLine(d2.c_str(), ": Transfer to P. &  L. a/c : ", "", -bal);
         ln.balance = bal = 0;

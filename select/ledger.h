@@ -119,6 +119,14 @@ struct Summary {
 Summary months(std::string_view account);
 Summary days(std::string_view account, std::string_view month);
 
+// The closing stock of a stock head on a date (yyyymmdd) as the stock valuation stored it: the
+// amount debit-negative, the quantity and the bulk quantity; found false (and zeros) when none.
+struct StockValue {
+    double amount = 0, qty = 0, bagQty = 0;
+    bool found = false;
+};
+StockValue closingStock(std::string_view head, std::string_view date);
+
 // dd/mm/yyyy of a yyyymmdd text (other text as it is).
 std::string shownDate(const std::string& d);
 // The number a bill header shows: series + "-" + number, or its key when it has no number.

@@ -53,7 +53,7 @@ const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
 // length, the first entry number, one ledger for all heads under a common name, payment details.
 const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
 
-constexpr int kMaxRows = 4095;
+constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 
 // Keeps the run state a ledger changes and the work areas 1 to 30 (table, order, record, filter)
 // and puts them back on every way out, an error included.
@@ -131,12 +131,13 @@ int listScreen(const std::string& head1, const std::string& head2, const std::st
     }
 }
 
-// One field; false on Esc.
+// One field; false on Esc. A date is shown and typed with its century.
 bool ask(int row, int col, const std::string& prompt, Value& v) {
     if (!prompt.empty()) WARN(23, prompt);
     GetsField f;
     f.row = row;
     f.col = col;
+    if (v.isDate()) f.mode = "d";
     GETS(v, f);
     return !f.esc;
 }
@@ -196,6 +197,10 @@ std::string firmHead(const std::string& title) {
 }
 
 void tooMany() { BWARN(23, "See the report for a less period"); }
+// A list of more rows than a level loads in full is told so once it is closed.
+void closedList(size_t rows) {
+    if (rows > kLoadedRows) BWARN(23, "Incomplete loading of entries:shorten period");
+}
 
 // Level E: the charge rows of a bill.
 void showCharges(const ledger::Detail& d, const std::string& title) {
@@ -247,7 +252,8 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
     int cur = -1;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
-        if (l.lines.size() > kMaxRows) return tooMany();
+        // The entries between the B/F and C/F lines.
+        if (l.lines.size() > kMaxRows + 2) return tooMany();
         std::vector<std::string> lines;
         double debits = 0, credits = 0;
         for (size_t i = 1; i + 1 < l.lines.size(); ++i) {
@@ -266,7 +272,7 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
             listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
                        xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
                        "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
-        if (k != xb::K_ENTER) return;
+        if (k != xb::K_ENTER) return closedList(lines.size());
         showDetail(l.lines[size_t(cur) + 1].link, l.title);
     }
 }
@@ -282,7 +288,7 @@ void showDays(const std::string& account, const std::string& title, const std::s
             listScreen(firmHead(title), "Balance B/F " + drCr(s.opening) + "   Balance C/F " + drCr(s.closing),
                        xb::padr("Dates of " + month, 20) + "     Debits      Credits      Balance", summaryLines(s),
                        "Total debits:" + money(s.debits) + "  Total Credits:" + money(s.credits), {}, cur);
-        if (k != xb::K_ENTER) return;
+        if (k != xb::K_ENTER) return closedList(s.rows.size());
         const int32_t day = xb::dateFromDtos(s.rows[size_t(cur)].key);
         showEntries(account, day, day);
     }
@@ -347,9 +353,15 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
         } else {
-            for (const auto& ln : l.lines)
+            for (const auto& ln : l.lines) {
+                // A closing entry's text line shows its text alone.
+                if (ln.text.rfind("^^*", 0) == 0) {
+                    lines.push_back(ln.text.substr(3));
+                    continue;
+                }
                 lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
                                 ledger::side(ln.balance));
+            }
         }
         const std::string head =
             "Ledger: " + (name.empty() ? l.title : name) + " w.e.f." + shownDate(from) + " to  " + shownDate(to);

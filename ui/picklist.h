@@ -64,7 +64,9 @@ bool SAREA(std::string_view code);
 // and WIND_AMT (number); the entry's adjusted total is left in WIND_ADJ. tempbill and tbpaid
 // (index ENT+BILLCODE+BBN) are open. WIND2 returns true when the window is to end.
 bool WIND2();
-// WIND3_: the box of a partly paid bill; amount in/out; true when "Yes" was chosen.
+// WIND3_: the box of a partly paid bill; amount in/out; true when "Yes" was chosen. With WIND_DIFF
+// true (and a list that keeps RDIFF and CDISC) the bill's rate difference and cash discount are
+// asked too and kept in its row.
 bool WIND3_(double& amount, double adjusted);
 
 // --- criteria ----------------------------------------------------------------------------------

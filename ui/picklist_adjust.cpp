@@ -2,6 +2,7 @@
 // adjusts part of the voucher entry's amount against it and keeps the amount in tbpaid under the
 // entry, the bill's direction letter and its key.
 #include <algorithm>
+#include <tuple>
 
 #include "core/billstatus.h"
 #include "core/dates_text.h"
@@ -46,6 +47,19 @@ double adjustedOfEntry() {
 bool findRow(const std::string& kind, const std::string& bbn) {
     xb::dbSelectArea("tbpaid");
     return xb::dbSeek(xb::Value::str(entry() + xb::padr(kind, 1) + xb::padr(bbn, 7)), 0);
+}
+
+// The rate difference and cash discount the bill under the record pointer gives to the entry: asked
+// when the caller set WIND_DIFF, kept in the list's RDIFF and CDISC, where the caller reads them.
+bool keepsDifferences() { return xb::fieldPos("RDIFF") > 0 && xb::fieldPos("CDISC") > 0; }
+bool asksDifferences() {
+    const xb::Var ask{"WIND_DIFF"};
+    return keepsDifferences() && ask.exists() && ask.get().isLogic() && ask.get().l();
+}
+void putDifferences(double rate, double discount) {
+    if (!keepsDifferences()) return;
+    xb::fieldPut("RDIFF", xb::Value::num(rate, 2));
+    xb::fieldPut("CDISC", xb::Value::num(discount, 2));
 }
 
 void freeRow() {
@@ -112,9 +126,10 @@ bool WIND2() {
     const bool rowLive = !isZero(amt);
     if (rowLive) xb::fieldPut("TAT", xb::Value::num(amt, 2));
 
-    // The bill's balance and status.
+    // The bill's balance and status; a bill left unpaid by the entry gives no differences.
     xb::dbSelectArea(bills);
     xb::dbGoTo(rec);
+    if (!rowLive) putDifferences(0, 0);
     const BillState state = billState(fnum("BTOT"), false, fnum("ZDIFF") + amt);
     const std::string bte = state.status;
     xb::fieldPut("BTOT1", xb::Value::num(state.open, 2));
@@ -147,7 +162,12 @@ bool WIND3_(double& amount, double adjusted) {
     xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - amount, 11, 2));
     xb::dispOutAt(18, 22, "Proceed             :");
     xb::dispOutAt(15, 22, "Amount adjusted     :");
+    // The bill's rate difference and cash discount, kept on the list's row when it has them.
+    const bool differences = asksDifferences();
+    if (differences) xb::dispOutAt(17, 22, "Rate diff./Discount :");
     xb::Value v = xb::Value::numw(amount, 10, 2);
+    xb::Value rate = xb::Value::numw(differences ? fnum("RDIFF") : 0, 9, 2);
+    xb::Value discount = xb::Value::numw(differences ? fnum("CDISC") : 0, 9, 2);
     bool yes = false;
     for (;;) {
         WARN(23, "Confirm adjusted amount of voucher entry in this bill");
@@ -161,6 +181,25 @@ bool WIND3_(double& amount, double adjusted) {
         if (f.esc) break;
         if (f.back) continue;
         xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - v.n(), 11, 2));
+        if (differences) {
+            bool left = false;
+            for (auto [value, col, prompt] : {std::tuple{&rate, 43, "Enter rate difference"},
+                                              std::tuple{&discount, 54, "Enter cash discount"}}) {
+                WARN(23, prompt);
+                GetsField d;
+                d.row = 17;
+                d.col = col;
+                d.mode = "'999999.99'";
+                d.cond[0] = " mvar < 0";
+                d.msg[0] = "Invalid amount:" + rs::GM.text();
+                GETS(*value, d);
+                if (d.esc || d.back) {
+                    left = true;
+                    break;
+                }
+            }
+            if (left) continue;
+        }
         // Yes or no through the option picker.
         SpcCall yn;
         yn.options = {"Yes", "No "};
@@ -172,6 +211,8 @@ bool WIND3_(double& amount, double adjusted) {
         if (yn.esc) continue;
         if (yn.choice == "0") {
             amount = v.n();
+            putDifferences(rate.n(), discount.n());
+            xb::dbCommit();
             yes = true;
         }
         break;

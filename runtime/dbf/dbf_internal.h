@@ -325,7 +325,8 @@ public:
     std::vector<std::unique_ptr<Ntx>> orders;
     int order = 0;  // 0: natural
     Ntx::Cursor cur;
-    std::string curKey;  // key of the cursor's entry
+    Ntx::Cursor curBefore;  // cur as an index read began, kept to start the read again (its room reused)
+    std::string curKey;     // key of the cursor's entry
     uint32_t curRec = 0;
 
     Expr filter;

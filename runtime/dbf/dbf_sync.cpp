@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <map>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 #include "runtime/dbf/dbf.h"
 #include "runtime/dbf/dbf_internal.h"
@@ -18,9 +19,10 @@ namespace {
 
 struct Deferred {
     int depth = 0;
-    // The files committed since the last sync, by path, and one open folder of each file system
-    // they lie on (a folder, not the file: closing it never touches the file's locks).
-    std::unordered_set<std::string> paths;
+    // The files committed since the last sync, by path with the file system each lay on when
+    // committed (unknown: none), and one open folder of each file system they lie on (a folder,
+    // not the file: closing it never touches the file's locks).
+    std::unordered_map<std::string, std::optional<dev_t>> paths;
     std::map<dev_t, int> fileSystems;
 };
 
@@ -56,7 +58,11 @@ void syncDeferred() {
         if (synced[dev]) ++g_counts.fileSystems;
         if (fd >= 0) ::close(fd);
     }
-    for (const std::string& path : d.paths) {
+    for (const auto& [path, dev] : d.paths) {
+        if (dev) {
+            const auto fs = synced.find(*dev);
+            if (fs != synced.end() && fs->second) continue;  // its file system was synced whole
+        }
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;  // gone since: nothing of it is left to keep
         const auto fs = synced.find(st.st_dev);
@@ -88,9 +94,11 @@ void File::sync() {
         ++g_counts.files;
         return;
     }
-    if (!d.paths.insert(path_).second) return;
+    const auto [at, added] = d.paths.try_emplace(path_);
+    if (!added) return;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return;  // no file system known: the file is synced on its own
+    at->second = st.st_dev;
     if (!d.fileSystems.count(st.st_dev)) d.fileSystems[st.st_dev] = openFolderOf(path_);
 }
 

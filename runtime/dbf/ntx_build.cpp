@@ -216,7 +216,9 @@ void Area::buildIndex(Ntx& x) {
     std::unique_ptr<char[]> keys(new char[std::max<size_t>(1, n * kl)]);  // every byte set below
     // The records are read a block at a time; a key that is an expression sees each record as
     // the current one.
-    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recLen);
+    // A block of at most a megabyte, no larger than the table: a small table's index is rebuilt
+    // often (work tables), and a megabyte cleared for a few records costs more than the build.
+    const uint32_t perBlock = std::max<uint32_t>(1, std::min<uint32_t>(recCount, (1u << 20) / recLen));
     std::vector<char> block(size_t(perBlock) * recLen);
     try {
         for (uint32_t first = 1; first <= recCount; first += perBlock) {
@@ -270,7 +272,8 @@ struct Ntx::PageWriter {
     File& file;
     uint64_t base;  // the file offset of buf[0]
     std::vector<uint8_t> buf;
-    PageWriter(File& f, uint64_t at) : file(f), base(at) { buf.reserve(kRun); }
+    // The run grows with the pages added (a small index takes a page or two).
+    PageWriter(File& f, uint64_t at) : file(f), base(at) { buf.reserve(16 * 1024); }
     uint8_t* add(uint32_t& off) {
         if (buf.size() + 1024 > kRun) flush();
         off = uint32_t(base + buf.size());

@@ -364,7 +364,7 @@ namespace {
 // was, now under the index's lock.
 template <class F>
 bool indexRead(Area& a, Ntx& x, F&& body) {
-    Ntx::Cursor cur = a.cur;
+    a.curBefore = a.cur;  // a copy into kept room: a step allocates nothing
     const uint32_t curRec = a.curRec, recno = a.recno;
     const bool bof = a.bofFlag, eof = a.eofFlag;
     x.beginRead();
@@ -373,7 +373,7 @@ bool indexRead(Area& a, Ntx& x, F&& body) {
         try {
             r = body();
         } catch (const Ntx::Stale&) {
-            a.cur = std::move(cur);
+            a.cur = a.curBefore;
             a.curRec = curRec;
             a.recno = recno;
             a.recValid = false;

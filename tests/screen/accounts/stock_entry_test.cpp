@@ -938,4 +938,46 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
     xb::dbCloseArea();
 }
 
+// An edit of a lot line asks its lot again, proposed as it was: a receipt keeps its lot number;
+// a lot whose receipt was already issued is not changed ("Lot No. already issued ").
+TEST_F(StockEntryPosted, AnEditOfALotLineKeepsItsLotNumberOrRefusesAnIssuedLot) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    postVoucher({{"R", "0", "00003", 10}}, "R", "LOT A");  // lot 00000001
+    postVoucher({{"I", "1", "00003", 3}}, "I", "00000001");
+    postVoucher({{"R", "0", "00003", 5}}, "R", "LOT B");  // lot 00000002
+    const std::vector<Answer> line = {{"activity", "{Enter}"}, {"item", "{Enter}"},       {"stock head", "{Enter}"}};
+    std::vector<Answer> keys = {{"first menu", "{Enter}"}, {"date", "{Enter}"}, {"first voucher", "{Down}{Enter}"},
+                                {"series", "{Enter}"},     {"number", "{Enter}"}, {"its line", "{Down}{Enter}"}};
+    keys.insert(keys.end(), line.begin(), line.end());
+    const std::vector<Answer> first = {{"quantity", "{Enter}"},
+                                       {"description", "{Enter}"},
+                                       {"confirm", "Y"},
+                                       {"refusal", " "},
+                                       {"finish", "{F3}"},
+                                       {"third voucher", "{Down}{Down}{Down}{Enter}"},
+                                       {"series", "{Enter}"},
+                                       {"number", "{Enter}"},
+                                       {"its line", "{Down}{Enter}"}};
+    keys.insert(keys.end(), first.begin(), first.end());
+    keys.insert(keys.end(), line.begin(), line.end());
+    const std::vector<Answer> third = {{"quantity 6", "6{Enter}"}, {"description", "{Enter}"}, {"confirm", "Y"},
+                                       {"lot as it was", "{Enter}"}, {"finish", "{F3}"},       {"list: leave", "{Esc}"}};
+    keys.insert(keys.end(), third.begin(), third.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Lot No. already issued ")) << messages();
+    std::vector<std::string> receipts;
+    open("packing", "PKCHECK");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (xb::deleted() || kx::ftext("ACT") != "R") continue;
+        char row[96];
+        std::snprintf(row, sizeof row, "%s %s %s %g %g", kx::ftext("ROEN").c_str(), kx::ftext("LOTNO").c_str(),
+                      kx::ftextTrim("LOTDS").c_str(), kx::fnum("IQY"), kx::fnum("IBAL"));
+        receipts.push_back(row);
+    }
+    xb::dbCloseArea();
+    EXPECT_EQ(receipts, (std::vector<std::string>{"s0000001001 00000001 LOT A 10 7", "s0000003001 00000002 LOT B 6 6"}));
+}
+
 }  // namespace

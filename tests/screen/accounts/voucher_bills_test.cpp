@@ -21,6 +21,16 @@ protected:
                        {"MCB", Value::num(0)}});
         bill("B000001", dayOf(0), 1000, "0", "btemp", "P9002");
     }
+    // The party P9003 kept bill-wise with differences, with its bill B000002 of 1000.00, and the
+    // firm's discount heads (defined once when it has none).
+    kx::DiscountHeads partyWithDifferences() {
+        open("customer");
+        if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
+        add("master",
+            {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
+        bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
+        return kx::discountHeads();
+    }
     // A receipt line of 400.00 from the party up to the bill taken in the window.
     static std::vector<kxtest::Answer> pickedLine() {
         return {{"date: today", "{Enter}"},
@@ -101,14 +111,8 @@ TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
 // difference and a cash discount; the line takes the paid amount and the differences go to their
 // heads against it, so the cash is what was received.
 TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
-    open("customer");
-    // The firm's heads, defined once when it has none.
-    if (!kx::discountHeads().defined()) kx::storeDiscountHeads({"E0003", "E0002", "E0003", "E0002"});
-    const kx::DiscountHeads heads = kx::discountHeads();
+    const kx::DiscountHeads heads = partyWithDifferences();
     ASSERT_NE(heads.rateReceipts, heads.discReceipts);
-    add("master",
-        {{"MCE", Value::str("P9003")}, {"MNE", Value::str("PARTY WITH DIFFERENCES")}, {"VREF", Value::str("2")}});
-    bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
     kxtest::ScreenHarness h;
     const bool ran = h.run({{"date: today", "{Enter}"},
                             {"series", "{Enter}"},
@@ -143,6 +147,45 @@ TEST_F(VoucherBills, UnpaidBillsWithDifferencesMakeTheirLines) {
     EXPECT_EQ(party[0].text("TTE1"), "1") << "the cash side: 950.00 received";
     EXPECT_DOUBLE_EQ(balance("P9003"), 1000);
     EXPECT_EQ(header("B000002").text("BTE"), "0");
+}
+
+// The bill window of a party kept with differences takes each bill's rate difference and cash
+// discount and hands them back: a receipt of 950.00 settles a bill of 1000.00 with a discount of
+// 50.00, the party's line takes 1000.00 and the discount head its line.
+TEST_F(VoucherBills, TheBillWindowHandsBackTheDifferences) {
+    const kx::DiscountHeads heads = partyWithDifferences();
+    ASSERT_NE(heads.rateReceipts, heads.discReceipts);
+    kxtest::ScreenHarness h;
+    const bool ran = h.run({{"date: today", "{Enter}"},
+                            {"series", "{Enter}"},
+                            {"the list: <Add Voucher>", "{Enter}"},
+                            {"account: the field fills", "P9003"},
+                            {"credit", "{Enter}"},
+                            {"amount received", "950{Enter}"},
+                            {"the bill in the window", "{Enter}"},
+                            {"the bill paid in full", "1000{Enter}"},
+                            {"rate difference: none", "{Enter}"},
+                            {"cash discount", "50{Enter}"},
+                            {"proceed: Yes", "{Enter}"},
+                            {"narration", "RECEIVED{Enter}"},
+                            {"blank account: finish", "{Enter}"},
+                            {"Diff: YES, a cash voucher", "{Enter}"},
+                            {"date: leave", "{Esc}"}},
+                           [] { kx::KTPRG1(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto party = where("trans", "TCE", "P9003");
+    ASSERT_EQ(party.size(), 1u);
+    EXPECT_DOUBLE_EQ(party[0].num("TAT"), 1000);
+    EXPECT_EQ(party[0].text("HID"), "X");
+    EXPECT_DOUBLE_EQ(party[0].num("CDISC"), 50);
+    const auto disc = where("trans", "TCE", heads.discReceipts);
+    ASSERT_EQ(disc.size(), 1u);
+    EXPECT_DOUBLE_EQ(disc[0].num("TAT"), -50);
+    EXPECT_EQ(disc[0].text("HID"), "Y");
+    EXPECT_EQ(header("B000002").text("BTE"), "0");
+    EXPECT_DOUBLE_EQ(header("B000002").num("BTOT1"), 0);
+    EXPECT_DOUBLE_EQ(balance("P9003"), 1000);
 }
 
 }  // namespace

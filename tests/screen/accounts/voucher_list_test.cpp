@@ -6,7 +6,9 @@
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
 #include "entry_fixture.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
+#include "ui/browse.h"
 #include "screen_harness.h"
 #include "shots.h"
 
@@ -127,6 +129,30 @@ TEST_F(VoucherList, KeysOfLaterModulesAreToldIncomplete) {
         EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << c.keys;
     }
     EXPECT_EQ(where("trans", "TVR", key).size(), 1u);
+}
+
+// The view codes of vouchers lay out their own columns: X and 0xC2 a line of the voucher list, D
+// a line of one voucher with its narration, each under its headings.
+TEST_F(VoucherList, ViewCodesShowTheVoucherColumns) {
+    const std::string key = receipt(100, day);
+    const uint32_t rec = lineOf(key);
+    ASSERT_NE(rec, 0u);
+    xb::dbSelectArea(std::string_view("trans"));
+    xb::dbGoTo(rec);
+    const std::string number = xb::strNum(where("trans", "TVR", key)[0].num("VNO"), 7, 0);
+    for (const char* code : {"X", "\xC2"}) {
+        const kx::ViewLine l = kx::HVIEW1(code);
+        EXPECT_EQ(l.text.rfind(xb::dtoc(xb::dateFromDtos(day)) + " A" + number + " PARTY P9001", 0), 0u) << l.text;
+        EXPECT_NE(l.text.find("P9001       100.00 Cr"), std::string::npos) << l.text;
+        EXPECT_EQ(kx::HVIEW(code).substr(0, 21), "Date       Srs   No. ") << code;
+    }
+    xb::dbSelectArea(std::string_view("trans"));
+    xb::dbGoTo(rec);
+    const kx::ViewLine d = kx::HVIEW1("D");
+    EXPECT_EQ(d.text.substr(0, 33), "001 P9001 PARTY P9001            ") << d.text;
+    EXPECT_NE(d.text.find("CREDIT      100.00 RECEIVED"), std::string::npos) << d.text;
+    EXPECT_EQ(d.msg, "RECEIVED");
+    EXPECT_EQ(kx::HVIEW("D"), "Ent Code  Name                   Cr/Dr        Amount Narration");
 }
 
 }  // namespace

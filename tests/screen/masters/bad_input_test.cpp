@@ -123,6 +123,8 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
          "Duplicate item name:Press <Y> to accept any-way", [] { kx::AIPRG1(); }},
         {"item: unknown goods head on the GST screen", itemToGst + "{Enter}{Enter}G0009x{Esc}{Esc}",
          "Such account not exists", [] { kx::AIPRG1(); }},
+        {"item: a party's account as the sales head", itemToGst + "{Enter}{Enter}H0001x{Esc}{Esc}",
+         "Only goods heads of sales are permissible", [] { kx::AIPRG1(); }},
         {"item: Esc on the GST screen", itemToGst + "{Enter}{Esc}{Esc}", "", [] { kx::AIPRG1(); }},
         {"item: negative re-order level", itemToReorder + "-1{Enter}x{Esc}{Esc}", "Invalid re-order level",
          [] { kx::AIPRG1(); }},

@@ -673,18 +673,54 @@ TEST_F(ItemsTest, TypesGroupsAndSecondScreenFieldsAreAskedCheckedAndStored) {
     for (const auto& [name, value] : want) EXPECT_EQ(xb::alltrim(field("00001", name)), value) << name;
     EXPECT_DOUBLE_EQ(std::stod(field("00001", "CHKTIME")), 12);
 
-    // A vehicle model: no check-out questions, kept lot-wise without being asked.
+    // A vehicle model: no check-out questions, its details asked in their box on the second
+    // screen, kept lot-wise without being asked.
     xb::assignMemvar("MFCODE", Value::str("g"));
     rec.shots.clear();
-    ASSERT_TRUE(h.run(
-        "{Enter}{Enter}Tractor{Enter}" + restOfScreen(8) + "{Enter}" + restOfScreen(kAfterName - 8 - 1) + "Y{Esc}",
-        [] { kx::AIPRG1(); }))
-        << h.dump();
+    const std::vector<std::string> details = {"LMV", "ESCORTS", "1500 CC", "DIESEL", "3",    "1",   "1800",
+                                              "700", "1100",    "0",       "0",      "2500", "OPEN"};
+    std::string vehicle;
+    for (const std::string& d : details) vehicle += d + "{Enter}";
+    const std::vector<kxtest::Answer> tractor{
+        {"code: blank, new item 00002; brief, name", "{Enter}{Enter}Tractor{Enter}"},
+        {"descriptions up to the type, second type vehicle models", restOfScreen(8) + "{Enter}"},
+        {"GST screen, units and prices, groups", restOfScreen(kGstCount + kMainCount + kGroupsCount)},
+        {"vehicle model details", vehicle},
+        {"the second screen without the lot keeping", restOfScreen(21)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(tractor, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
     xb::assignMemvar("MFCODE", Value::str(" "));
+    EXPECT_TRUE(sawMessage("Enter class of vehicle"));
     EXPECT_FALSE(sawMessage("Pickup option to maintain Lot/Batch/Serial of product qty"));
     EXPECT_FALSE(sawMessage("Pickup check-out rule of room"));
     EXPECT_EQ(field("00002", "PBASE1"), "0");
     EXPECT_EQ(field("00002", "LOTDTL"), "1");
+    const char* const names[] = {"CLASS", "MAKER", "HPCC",      "FUEL",   "CYLINDER", "SEATING", "UNLADDEN",
+                                 "FRONT", "REAR",  "OTHERAXLE", "TANDEM", "GROSSWT",  "TYPEBODY"};
+    for (size_t k = 0; k < details.size(); ++k) EXPECT_EQ(xb::rtrim(field("00002", names[k])), details[k]) << names[k];
+
+    // A size-rule item of business "e" takes its size rule from the code book; a letter the book
+    // does not have opens its list.
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("\x97"
+                              "A")},
+            {"VV", Value::str("ROUND UP TO 3 INCHES")}});
+    xb::assignMemvar("MFCODE", Value::str("e"));
+    rec.shots.clear();
+    const std::vector<kxtest::Answer> slab{
+        {"code: blank, new item 00003; brief, name", "{Enter}{Enter}Granite{Enter}"},
+        {"descriptions up to the type, second type size-rule items", restOfScreen(8) + "{Enter}"},
+        {"size rule A", "A"},
+        {"the rest kept", restOfScreen(kAfterName - 8)},
+        {"confirm", "Y"},
+        {"leave", "{Esc}"},
+    };
+    ASSERT_TRUE(h.run(slab, [] { kx::AIPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
+    xb::assignMemvar("MFCODE", Value::str(" "));
+    EXPECT_TRUE(sawMessage("Enter size rule code of product"));
+    EXPECT_EQ(field("00003", "SIZERULE"), "A");
 }
 
 }  // namespace

@@ -198,12 +198,7 @@ namespace {
 // text; the foot note takes a stored phrase of sales from the F1 list.
 TEST_F(ExtraDetails, TheTruckIsACodeWhereTheBusinessKeepsTrucksAndTheFootNoteTakesAPhrase) {
     kx::rs::I_SALE.set(Value::str("Y"));
-    xb::dbSelectArea("area");
-    kx::ADDREC();
-    xb::fieldPut("ACE", Value::str("E0001"));
-    xb::fieldPut("ANE", Value::str("MH12 AB 1234"));
-    xb::dbCommit();
-    kx::UN_LOCK();
+    listTruck("E0001", "MH12 AB 1234");
     xb::dbSelectArea("sysfirm");
     kx::ADDREC();
     xb::fieldPut("VN", Value::str("7A"));

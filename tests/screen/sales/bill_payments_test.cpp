@@ -24,25 +24,6 @@ protected:
         if (HasFatalFailure()) return;
         kx::rs::M_BS.set(Value::str("A"));
     }
-    // Screen option n (1-based) of the series "A" set to digit.
-    static void seriesOption(int n, char digit) {
-        xb::dbSelectArea("customer");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::alltrim(ftext("CCC")) != "jjs0a") continue;
-            std::string all = xb::padr(ftext("CA1"), 35) + xb::padr(ftext("CA2"), 30) + xb::padr(ftext("CGM"), 15);
-            for (char& c : all)
-                if (c == ' ') c = '0';
-            all[size_t(n - 1)] = digit;
-            kx::RECLOCK();
-            xb::fieldPut("CA1", Value::str(all.substr(0, 35)));
-            xb::fieldPut("CA2", Value::str(all.substr(35, 30)));
-            xb::fieldPut("CGM", Value::str(all.substr(65)));
-            xb::dbCommit();
-            xb::dbUnlock();
-            return;
-        }
-        FAIL() << "no configuration row of series A";
-    }
     static void accountType(const std::string& code, const char* gp1) {
         xb::dbSelectArea("master");
         kx::SETORDER("MCE");
@@ -51,13 +32,6 @@ protected:
         xb::fieldPut("GP1", Value::str(gp1));
         xb::dbCommit();
         xb::dbUnlock();
-    }
-    std::string newestKey() {
-        std::string key;
-        xb::dbSelectArea("btemp");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::alltrim(ftext("BDE")) == day && ftext("BBN") > key && ftext("BBN") != "0000000") key = ftext("BBN");
-        return key;
     }
     std::vector<kxtest::Answer> newBill(const std::string& payment) {
         return {{"billing date", "{Enter}"},

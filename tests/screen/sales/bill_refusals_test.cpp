@@ -70,15 +70,17 @@ std::vector<kxtest::Answer> toTheHeader(std::vector<kxtest::Answer> tail) {
 // The keys of a new hotel bill for S0001 up to the stay's dates and times of a line of 00003
 // (its quantity entered as a stay), then what is typed there.
 std::vector<kxtest::Answer> toTheHotelStay(std::vector<kxtest::Answer> tail) {
-    std::vector<kxtest::Answer> s = {{"billing date", "{Enter}"},
-                                     {"list: a new bill", "{Home}{Enter}"},
-                                     {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
-                                     {"party", "S0001"},
-                                     {"payment, members", "{Enter}{Enter}"},
-                                     {"grid: a new item", "{Home}{Enter}"},
-                                     {"item", "00003"},
-                                     {"goods head, Tab on the quantity", "{Enter}{Tab}"},
-                                     {"the stay's dates and times", "{Down 6}{Enter}"}};
+    std::vector<kxtest::Answer> s = {
+        {"billing date", "{Enter}"},
+        {"list: a new bill", "{Home}{Enter}"},
+        {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+        {"party", "S0001"},
+        {"payment, members", "{Enter}{Enter}"},
+        {"booking, cities, departure, ID proof and its number", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+        {"grid: a new item", "{Home}{Enter}"},
+        {"item", "00003"},
+        {"goods head, Tab on the quantity", "{Enter}{Tab}"},
+        {"the stay's dates and times", "{Down 6}{Enter}"}};
     s.insert(s.end(), tail.begin(), tail.end());
     s.push_back({"grid: leave without saving", "{Esc}Y"});
     s.push_back({"list", "{Esc}"});

@@ -93,7 +93,7 @@ protected:
     // Runs the module as the menu calls it through the script, every key taken, and opens the
     // sale tables again for the checks.
     void run(const std::vector<kxtest::Answer>& script) {
-        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt();
+        EXPECT_TRUE(h.run(script, [] { kx::ASPRG1(); })) << h.stoppedAt() << "\n" << h.dump();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         kx::openSaleTables();
         kx::indexBillTables();
@@ -117,6 +117,44 @@ protected:
         xb::dbSelectArea("btemp");
         kx::SETORDER("BBN");
         return xb::dbSeek(xb::Value::str(key), 0);
+    }
+    // Screen option n (1-based) of the series "A" set to digit.
+    static void seriesOption(int n, char digit) {
+        xb::dbSelectArea("customer");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::alltrim(kx::ftext("CCC")) != "jjs0a") continue;
+            std::string all =
+                xb::padr(kx::ftext("CA1"), 35) + xb::padr(kx::ftext("CA2"), 30) + xb::padr(kx::ftext("CGM"), 15);
+            for (char& c : all)
+                if (c == ' ') c = '0';
+            all[size_t(n - 1)] = digit;
+            kx::RECLOCK();
+            xb::fieldPut("CA1", xb::Value::str(all.substr(0, 35)));
+            xb::fieldPut("CA2", xb::Value::str(all.substr(35, 30)));
+            xb::fieldPut("CGM", xb::Value::str(all.substr(65)));
+            xb::dbCommit();
+            xb::dbUnlock();
+            return;
+        }
+        FAIL() << "no configuration row of series A";
+    }
+    // The key of the newest bill of the day.
+    std::string newestKey() {
+        std::string key;
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::alltrim(kx::ftext("BDE")) == day && kx::ftext("BBN") > key && kx::ftext("BBN") != "0000000")
+                key = kx::ftext("BBN");
+        return key;
+    }
+    // A truck of the truck list (area, kind "E").
+    static void listTruck(const std::string& code, const std::string& name) {
+        xb::dbSelectArea("area");
+        kx::ADDREC();
+        xb::fieldPut("ACE", xb::Value::str(code));
+        xb::fieldPut("ANE", xb::Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
     }
     bool shown(const std::string& text) const {
         for (const auto& s : rec.shots)

@@ -8,6 +8,7 @@
 #include "core/workareas.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/numbers.h"
+#include "runtime/value/settings.h"
 #include "screen_harness.h"
 #include "select/interest.h"
 #include "select/ledger.h"
@@ -498,7 +499,12 @@ TEST_F(LedgerScreen, NextRunStartsTheDayAfterTheLast) {
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
-    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + xb::dtoc(xb::dateFromDtos(dayOf(10)))));
+    // The date is shown with its century.
+    const bool century = xb::settings().century;
+    xb::settings().century = true;
+    const std::string start = xb::dtoc(xb::dateFromDtos(dayOf(10)));
+    xb::settings().century = century;
+    EXPECT_TRUE(seen(rec.shots, "Start Dt: " + start)) << start;
     const int32_t last = std::min(xb::today(), kx::rs::DATE2.value().j());
     EXPECT_EQ(kx::ledger::ledgerRunTo("P9001"), xb::dateToDtos(last));
 }
@@ -772,6 +778,154 @@ TEST_F(LedgerScreen, MoreThan4045HeadsAreRefused) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "Please do not select more than 4045 ledger in one time"));
     EXPECT_FALSE(seen(rec.shots, "Start Dt:"));
+}
+
+}  // namespace
+
+namespace {
+
+// The entries level of an account holds up to 4095 rows: past 4040 the list is shown and told
+// incomplete when closed; past 4095 it is not shown at all.
+TEST_F(LedgerScreen, EntriesPastTheLevelsRowsAreRefused) {
+    auto addVouchers = [&](int from, int count) {
+        kx::areas::OpenIfNeeded t("TRANS", "tce");
+        ASSERT_TRUE(xb::dbSelectArea("TRANS"));
+        for (int i = from; i < from + count; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("TVR", Value::str("T9" + xb::strZero(i, 6)));
+            xb::fieldPut("ENT", Value::str("001"));
+            xb::fieldPut("TCE", Value::str("P9001"));
+            xb::fieldPut("TDE", Value::str(dayOf(1)));
+            xb::fieldPut("TTE", Value::str("0"));
+            xb::fieldPut("TAT", Value::num(1, 2));
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    struct Case {
+        int add;
+        std::vector<kxtest::Answer> keys;
+        bool listed, incomplete, refused;
+    };
+    const std::vector<kxtest::Answer> details = {{"account: the field fills", "P9001"},
+                                                 {"option: Ledger Details", "{Enter}"},
+                                                 {"first date", "{Enter}"},
+                                                 {"last date", "{Enter}"}};
+    std::vector<Case> cases = {{4050, {{"entries", "{Esc}"}, {"told", " "}}, true, true, false},
+                               {50, {{"refused", " "}}, false, false, true}};
+    for (Case& c : cases) {
+        addVouchers(c.add == 4050 ? 0 : 4050, c.add);
+        std::vector<kxtest::Answer> keys = details;
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::MRP5A(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(seen(rec.shots, "Particulars :"), c.listed) << c.add;
+        EXPECT_EQ(seen(rec.shots, "Incomplete loading of entries:shorten period"), c.incomplete) << c.add;
+        EXPECT_EQ(seen(rec.shots, "See the report for a less period"), c.refused) << c.add;
+        EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A printed ledger in the built-in layout asks its page length (none or less refused) and the
+// report; the bills reports are the bills report's, called by name.
+TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: PRINTER", "{Right}{Enter}"},
+                            {"page length: none", "{Ctrl-Y}0{Enter}"},
+                            {"refused", " "},
+                            {"page length: 11 inches", "{Ctrl-Y}11{Enter}"},
+                            {"report: Only bills", "{Right}{Enter}"},
+                            {"not built", " "},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Pg Len:"));
+    EXPECT_TRUE(seen(rec.shots, " Invalid no."));
+    EXPECT_EQ(xb::Var("MPGL").number(), 11);
+    EXPECT_TRUE(seen(rec.shots, "Report:"));
+    EXPECT_EQ(xb::Var("YN4").text(), "B");
+    EXPECT_TRUE(seen(rec.shots, "Incomplete Module :MRP7"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+// A statement whose body numbers its entries asks the first entry number when printed.
+TEST_F(LedgerScreen, TheStatementNumberingItsEntriesAsksTheFirst) {
+    ledgertest::printRunState(root);
+    ledgertest::statementFormat();
+    {
+        kx::areas::OpenIfNeeded f("chforms", "chforms");
+        ASSERT_TRUE(xb::dbSelectArea("chforms"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", Value::str("016AD"));
+        xb::fieldPut("ND1", Value::str("C024"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::registerProc("REPO016", statementBody);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account: the field fills", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: DISK-FILE", "{Right}{Right}{Enter}"},
+                            {"page eject: YES", "{Enter}"},
+                            {"page numbers: No", "{Enter}"},
+                            {"entry number: -1", "{Ctrl-Y}-1{Enter}"},
+                            {"refused", " "},
+                            {"entry number: 41", "{Ctrl-Y}41{Enter}"},
+                            {"file name", "{Ctrl-Y}LEDN{Enter}"},
+                            {"file type: PRN", "{Enter}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    xb::registerProc("REPO016", nullptr);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Ent.No:"));
+    EXPECT_TRUE(seen(rec.shots, " Invalid no."));
+    EXPECT_EQ(xb::Var("MC024").number(), 41);
+    EXPECT_TRUE(xb::Var("FC024").isTrue());
+    EXPECT_FALSE(seen(rec.shots, "Pg Len:")) << "the statement keeps its own page length";
+}
+
+}  // namespace
+
+namespace {
+
+// Esc at the head, on the pick list or at the first date ends the ledger with nothing written and
+// the run state put back.
+TEST_F(LedgerScreen, EscOnTheWayInWritesNothing) {
+    const std::vector<std::vector<kxtest::Answer>> ways = {
+        {{"head: Esc", "{Esc}"}},
+        {{"head left blank", "{Enter}"}, {"pick list: Esc", "{Esc}"}},
+        {{"head", "P9001"}, {"first date: Esc", "{Esc}"}},
+    };
+    for (const auto& way : ways) {
+        std::vector<kxtest::Answer> keys = {{"menu: General ledger", "{Down}{Enter}"}};
+        keys.insert(keys.end(), way.begin(), way.end());
+        keys.push_back({"menu", "{Esc}"});
+        xb::Var("NOEJECT").setPublic(Value::logic(false));
+        kxtest::ScreenHarness h;
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(kx::ledger::ledgerRunTo("P9001").empty()) << way.back().label;
+        EXPECT_EQ(kx::rs::O_PRG.text(), "3") << way.back().label;
+        EXPECT_FALSE(xb::Var("NOEJECT").isTrue()) << way.back().label;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The lines the voucher entry makes from a keyed line, the discount heads and the pending mark.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include "accounts/ventry.h"
 #include "vouchers_fixture.h"
 
@@ -97,6 +100,38 @@ TEST_F(GeneratedLines, TwoLinesShareTheMadeLineOfAHead) {
     rows = made("Y");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].num("TAT"), -20);
+}
+
+// A hundi payment carrying the last interest voucher of its party: the interest on an account of
+// a group of kind "1" comes back negated, the interest on another party is shared by its MTR per
+// cent with the paying line's party; the made lines go with the line.
+TEST_F(GeneratedLines, AHundiPaymentCarriesTheInterestOfItsInterestVoucher) {
+    add("sysfirm", {{"VN", Value::str("gI")}, {"CH1", Value::str("1")}});
+    add("sysfirm", {{"VN", Value::str("gP")}, {"CH1", Value::str("2")}});
+    add("master", {{"MCE", Value::str("I0001")}, {"MNE", Value::str("INTEREST")}});
+    add("master", {{"MCE", Value::str("P9002")}, {"MNE", Value::str("BROKER")}, {"MTR", Value::num(10)}});
+    for (const auto& [ent, account, amount] : std::vector<std::tuple<const char*, const char*, double>>{
+             {"001", "I0001", 60}, {"002", "P9002", 200}, {"003", "G0001", 75}})
+        add("trans", {{"TVR", Value::str("T0000070")},
+                      {"ENT", Value::str(ent)},
+                      {"TCE", Value::str(account)},
+                      {"VTYPE", Value::str("I")},
+                      {"TAT", Value::num(amount)}});
+    line("", "001", "P9001", -1000, "HUNDI PAID", {{"HID", Value::str("H")}, {"TVR1", Value::str("T0000070")}});
+    kx::refreshGeneratedLines(1, {}, "");
+    const auto rows = made("I");
+    ASSERT_EQ(rows.size(), 3u);
+    const std::map<std::string, double> want = {{"I0001", -60}, {"P9002", 20}, {"P9001", -20}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(want.count(r.text("TCE"))) << r.text("TCE");
+        EXPECT_DOUBLE_EQ(r.num("TAT"), want.at(r.text("TCE"))) << r.text("TCE");
+    }
+    // The line no longer carries the interest: its made lines go.
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(1);
+    xb::fieldPut("TVR1", Value::str(" "));
+    kx::refreshGeneratedLines(1, {}, "");
+    EXPECT_TRUE(made("I").empty());
 }
 
 TEST_F(GeneratedLines, DiscountHeadsAreStoredInTheirRow) {

@@ -274,6 +274,45 @@ TEST_F(MastersDemo, NodesCreatingTaxAccountsAtOnceGetDistinctCodesAndLetters) {
     }
 }
 
+// Several nodes at once storing new items, each from a code proposed before it took the table
+// lock (every proposal already taken): every item gets its own code, a "z" code when the
+// proposal was one.
+TEST_F(MastersDemo, NodesStoringNewItemsAtOnceGetDistinctCodes) {
+    constexpr int kNodes = 8, kEach = 3;
+    open("product", "product");
+    xb::dbSelectArea("product");
+    std::string first = "z0001";
+    ASSERT_EQ(kx::saveItem(first, {{"IIN", Value::str("FIRST Z")}}, 0, {}), kx::SaveResult::Saved);
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        kNodes, [&](int) { open("product", "product"); },
+        [&](int n) {
+            for (int i = 0; i < kEach; ++i)
+                for (const char* proposed : {"00001", "z0001"}) {
+                    xb::dbSelectArea("product");
+                    std::string code = proposed;
+                    const std::string name =
+                        std::string("NODE ") + proposed[0] + std::to_string(n) + "-" + std::to_string(i);
+                    EXPECT_EQ(kx::saveItem(code, {{"IIN", Value::str(name)}}, 0, {}), kx::SaveResult::Saved);
+                }
+        });
+    open("product", "product");
+    std::set<std::string> codes;
+    int plain = 0, z = 0;
+    xb::dbSelectArea("product");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = f("IIN");
+        if (name.rfind("NODE ", 0) != 0) continue;
+        const std::string code = f("IIC");
+        EXPECT_TRUE(codes.insert(code).second) << "code taken twice: " << code;
+        const bool zCode = name[5] == 'z';
+        (zCode ? z : plain) += 1;
+        EXPECT_EQ(code[0] == 'z', zCode) << name << " " << code;
+    }
+    EXPECT_EQ(plain, kNodes * kEach);
+    EXPECT_EQ(z, kNodes * kEach);
+}
+
 // Every class of the dealer table both ways, blank, and classes outside the table.
 TEST(DealerClass, EveryClassBothWays) {
     struct Case {

@@ -4,6 +4,7 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "billing/tablesets.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -25,6 +27,7 @@
 #include "reports/register_charges.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
+#include "reports/register_marks.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
@@ -52,6 +55,14 @@ std::string readAll(const fs::path& p) {
 std::string var(const std::string& name) {
     const Value* v = xb::findMemvar(name);
     return v && v->isStr() ? xb::alltrim(v->s()) : std::string("?");
+}
+
+// The values of the named print variables.
+template <class Names>
+std::map<std::string, std::string> take(const Names& names) {
+    std::map<std::string, std::string> m;
+    for (const char* n : names) m[n] = var(n);
+    return m;
 }
 
 // What each band saw: one map of values a print of the band.
@@ -147,11 +158,6 @@ protected:
                 static const char* const total[] = {"B001", "BG01", "BG02", "BG03", "BG04", "BG05", "BG06",
                                                     "BG07", "BG08", "BG09", "BG10", "BG15", "BG18", "BG32",
                                                     "BG35", "BG47", "BG50", "B100", "B397"};
-                auto take = [](const auto& names) {
-                    std::map<std::string, std::string> m;
-                    for (const char* n : names) m[n] = var(n);
-                    return m;
-                };
                 if (band.size() == 5 && band[4] == 'C') seen->bills.push_back(take(bill));
                 if (band.size() == 5 && band[4] == 'D') seen->lines.push_back(take(line));
                 if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
@@ -460,6 +466,69 @@ TEST_F(SalesRegister, TheFixedLayout) {
     }
     out = fixed();
     EXPECT_NE(out.find(std::string(74, ' ') + "Contd."), std::string::npos);
+}
+
+// Client type "Y": the fixed layout ends with the period's sums per item class + group and per
+// the items' group 3. Variant "G": the purchase register lists the sales' lines of purchase type.
+TEST_F(SalesRegister, TheFixedLayoutItemWiseAndSalesOfPurchaseType) {
+    auto fixed = [&](bool purchase) {
+        kx::reg::FixedOptions o;
+        o.purchase = purchase;
+        o.from = day(5, 1);
+        o.to = day(5, 31);
+        o.file = "C:\\FIXED.TXT";
+        rs::PCONTROL.set(Value::str("1"));
+        kx::reg::printFixedRegister(o);
+        return readAll(root / "fixed.txt");
+    };
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("IIN").s());
+        const bool keyboard = name == "WIRELESS KEYBOARD", pad = name == "WRITING PAD A4";
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("IVC", Value::str(keyboard ? "E" : pad ? "S" : ""));
+        xb::fieldPut("IGP1", Value::str(keyboard ? "1" : pad ? "2" : ""));
+        xb::fieldPut("IGP3", Value::str(keyboard ? "ZE001" : pad ? "ZS001" : ""));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    rs::MVLX.set(Value::str("N"));
+    EXPECT_EQ(fixed(false).find("SUMMARY (Item-wise):-"), std::string::npos);
+    rs::MVLX.set(Value::str("Y"));
+    const std::string out = fixed(false);
+    const size_t at = out.find("SUMMARY (Item-wise):-");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* text : {"AAA         3249.50    404.91     3654.41", "E1AAA       2500.00    450.00     2950.00",
+                             "S2AAA        600.00     72.00      672.00", "ZE001       2500.00    450.00     2950.00",
+                             "ZS001        600.00     72.00      672.00"})
+        EXPECT_NE(out.find(text, at), std::string::npos) << text;
+    rs::MVLX.set(Value::str("N"));
+
+    // The writing pad's line of the first bill is of purchase type.
+    xb::dbSelectArea(std::string_view("bills"));
+    const std::string first = saleKey(1);
+    xb::dbSelectArea(std::string_view("bills"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s() == first && xb::fieldGet("BAT").n() == 600) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("PTYPE", Value::str("1"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    std::string why;
+    ASSERT_TRUE(kx::openPurchaseTables(&why)) << why;
+    rs::MVL0.set(Value::str(" "));
+    const std::string plain = fixed(true);
+    rs::MVL0.set(Value::str("G"));
+    const std::string withSales = fixed(true);
+
+    rs::MVL0.set(Value::str(" "));
+    EXPECT_EQ(plain.find("SHREE GANESH"), std::string::npos);
+    EXPECT_NE(withSales.find("SHREE GANESH"), std::string::npos);
+    EXPECT_NE(withSales.find("   600.00     72.00      672.00"), std::string::npos);
+    EXPECT_EQ(withSales.find("2500.00"), std::string::npos);  // the keyboard line is a sale
+    EXPECT_NE(withSales.find("Total amount:"), std::string::npos);
+    EXPECT_NE(withSales.find(xb::strNum(672, 12, 2)), std::string::npos);
 }
 
 // The purchase register through the demo's purchase format: a local purchase (SGST and CGST on
@@ -867,11 +936,6 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
         static const char* const line[] = {"D301", "D354", "D355", "D356", "D357", "D358", "D359"};
         static const char* const row[] = {"F354", "F355", "F356", "F357"};
         static const char* const total[] = {"B001", "B059", "BE02"};
-        auto take = [](const auto& names) {
-            std::map<std::string, std::string> m;
-            for (const char* n : names) m[n] = var(n);
-            return m;
-        };
         const char b = band.size() == 5 ? band[4] : ' ';
         if (b == 'C') bills.push_back(take(bill));
         if (b == 'D') lines.push_back(take(line));
@@ -915,6 +979,122 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].at("B059"), "50.00");
     EXPECT_EQ(totals[0].at("BE02"), "100.00");
+}
+
+// The first bill's extra rows: its VAT summary by VAT group (the first row in the bill band), the
+// FIFO cost of each item group and the margin tax of each line, against purchases of April.
+TEST_F(SalesRegister, VatCostAndMarginRows) {
+    std::map<std::string, std::string> codes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string name = xb::alltrim(xb::fieldGet("IIN").s());
+        codes[name] = xb::alltrim(xb::fieldGet("IIC").s());
+        const char* vat = name == "WIRELESS KEYBOARD" ? "V18" : name == "WRITING PAD A4" ? "V12" : "";
+        const char* group = name == "WIRELESS KEYBOARD" ? "ZE001" : name == "WRITING PAD A4" ? "ZS001" : "";
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("VATG", Value::str(vat));
+        xb::fieldPut("IGP3", Value::str(group));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    ASSERT_FALSE(codes["WIRELESS KEYBOARD"].empty());
+    addPurchase("z000201", day(4, 2), "S0002", "A", 81, "0", " ", " ", codes["WIRELESS KEYBOARD"], "G0004", 5, 1000);
+    addPurchase("z000202", day(4, 2), "S0002", "A", 82, "0", " ", " ", codes["WRITING PAD A4"], "G0012", 20, 40);
+    kx::dropFifo();
+    addFormLine("0111H", "H070");
+    addFormLine("0111C", "C300+C292+C293+C294+C443+C444+C445");
+    addFormLine("0111C", "CF01+CF02+CF03+CF04+CD58+CD59");
+    addFormLine("0111B", "BD58");
+    std::vector<std::map<std::string, std::string>> bills, totals;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        static const char* const bill[] = {"C005", "C292", "C293", "C294", "C443", "C444", "C445",
+                                           "CF01", "CF02", "CF03", "CF04", "CD58", "CD59"};
+        if (band.size() == 5 && band[4] == 'C') bills.push_back(take(bill));
+        if (band.size() == 5 && band[4] == 'B') totals.push_back(take(std::array{"BD58"}));
+    });
+    print("0111", day(5, 1), day(5, 31));
+    // Bill 1: the band, one more VAT row, two cost rows, two margin rows; then bills 2 and 3.
+    ASSERT_GE(bills.size(), 6u);
+    const std::vector<std::map<std::string, std::string>> want = {
+        {{"C005", "SHREE GANESH STORES"},
+         {"C292", "V18"},
+         {"C293", "2500.00"},
+         {"C294", "450.00"},
+         {"C443", "2.000"},
+         {"C444", "2.000"},
+         {"C445", "2950.00"},
+         {"CF01", ""},
+         {"CD58", ""},
+         {"CD59", "522.00"}},
+        {{"C005", ""}, {"C292", "V12"}, {"C293", "600.00"}, {"C294", "72.00"}, {"C443", "10.000"}, {"CD59", ""}},
+        {{"C292", ""}, {"CF01", "ZE001"}, {"CF02", "2500.00"}, {"CF03", "2000.00"}, {"CF04", "500.00"}},
+        {{"CF01", "ZS001"}, {"CF02", "600.00"}, {"CF03", "400.00"}, {"CF04", "200.00"}},
+        {{"CF01", ""},
+         {"CD58",
+          "WIRELESS KEYBOARD        2500.00      450.00     2000.00      360.00      450.00      500.00  25.00"}},
+        {{"CD58",
+          "WRITING PAD A4            600.00       72.00      400.00       48.00       72.00      200.00  50.00"}},
+    };
+    for (size_t i = 0; i < want.size(); ++i)
+        for (const auto& [name, value] : want[i]) EXPECT_EQ(bills[i].at(name), value) << "row " << i << " " << name;
+    ASSERT_EQ(bills.size(), 6u + 3 + 3);  // bill 2: its band, a cost row and a margin row; bill 3 the same
+    EXPECT_EQ(bills[6].at("C005"), "KAVERI DISTRIBUTORS");
+    EXPECT_EQ(bills[6].at("CD59"), "404.91");
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0].at("BD58"), "926.91");
+}
+
+TEST(RegisterValues, MarginTax) {
+    struct Case {
+        double taxable, saleTax, cost;
+        std::vector<kx::reg::RateAbate> heads;
+        double costTax, higher, margin, percent;
+    };
+    const Case cases[] = {
+        {2500, 450, 2000, {{9, 0}, {9, 0}}, 360, 450, 500, 25},
+        {1000, 50, 1200, {{5, 0}}, 60, 60, -200, -16.67},
+        {1000, 0, 800, {{12.5, 40}}, 60, 60, 200, 25},
+        {500, 0, 0, {}, 0, 0, 500, 0},
+    };
+    for (const Case& c : cases) {
+        const kx::reg::MarginTax m = kx::reg::marginTax(c.taxable, c.saleTax, c.cost, c.heads);
+        EXPECT_DOUBLE_EQ(m.costTax, c.costTax) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.higher, c.higher) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.margin, c.margin) << c.taxable;
+        EXPECT_DOUBLE_EQ(m.percent, c.percent) << c.taxable;
+    }
+}
+
+// Marking by option list: the item option marks the bills of the item in the period, and the
+// register then holds only those; the options that set the memory set it; the period is emptied.
+TEST_F(SalesRegister, MarkingByOptionList) {
+    std::string keyboard;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("IIN").s()) == "WIRELESS KEYBOARD")
+            keyboard = xb::alltrim(xb::fieldGet("IIC").s());
+    ASSERT_FALSE(keyboard.empty());
+    ASSERT_NE(xb::findProc("MRP5XXX"), nullptr);
+    ASSERT_NE(xb::findProc("MRP5YYY"), nullptr);
+    ASSERT_NE(xb::findProc("MRP5ZZZ"), nullptr);
+    kx::reg::setVar("IW_1", keyboard);
+    kx::reg::setVar("SR_1", " a ");
+    kx::reg::setVar("DR_1", day(5, 1));
+    kx::reg::setVar("DR_2", day(5, 31));
+    EXPECT_EQ(kx::MRP5XXX({11, 33, 21}), 1);
+    EXPECT_EQ(var("SR_1"), "*****A");
+    EXPECT_EQ(var("COMP_G"), "Y");  // no bill of May differs from its lines by more than 1.00
+    EXPECT_EQ(var("DR_1"), "");
+    kx::reg::setVar("SR_1", "");
+    kx::reg::setVar("COMP_G", "");
+    Seen seen;
+    print("0111", day(5, 1), day(5, 31), &seen);
+    ASSERT_EQ(seen.bills.size(), 1u);
+    EXPECT_EQ(seen.bills[0].at("C005"), "SHREE GANESH STORES");
+
+    EXPECT_EQ(kx::MRP5ZZZ({6, 14}), 0);
+    EXPECT_EQ(var("SM_1"), "Y");
+    EXPECT_EQ(var("TR_C"), "Y");
 }
 
 TEST(RegisterCharges, LabelsAndTaxability) {

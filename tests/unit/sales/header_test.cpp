@@ -18,8 +18,10 @@ protected:
     void SetUp() override {
         SaleEntry::SetUp();
         if (HasFatalFailure()) return;
-        configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans});
+        configure(kTakenAsTheyStand);
     }
+    static constexpr std::initializer_list<int> kTakenAsTheyStand = {
+        kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans, kx::kOptDueDate, kx::kOptTruck, kx::kOptArrival};
     // The series configuration B: the options listed are 1 (fields taken as they stand).
     static void configure(std::initializer_list<int> options) {
         std::vector<Value> b(96, Value::num(0));
@@ -173,8 +175,7 @@ TEST_F(SaleHeader, TheSeriesRowSetsTheOptions) {
     kx::rs::MBTI.setPublic(Value::str("A"));
     term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}{Enter}");
     EXPECT_TRUE(screen(kx::billHeader));
-    for (int option : {kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans})
-        EXPECT_EQ(kx::screenOption(option), 1) << option;
+    for (int option : kTakenAsTheyStand) EXPECT_EQ(kx::screenOption(option), 1) << option;
     EXPECT_EQ(kx::screenOption(14), 0);
     EXPECT_EQ(kx::screenOption(96), 0);
     EXPECT_FALSE(term.saw("Enter Consignee code"));
@@ -219,7 +220,7 @@ TEST_F(SaleHeader, ManualChallans) {
     EXPECT_EQ(kx::challanUse(12).kind, kx::ChallanUse::Cancelled);
     EXPECT_EQ(kx::challanUse(12).rec, gone);
 
-    configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr});
+    configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptDueDate, kx::kOptTruck, kx::kOptArrival});
     // First: 11 refused ("N"), then 13; second: 11 accepted; third: 12 freed again.
     term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}11{Enter}N13{Enter}{Enter}11{Enter}Y{Enter}12{Enter}Y{Enter}");
     EXPECT_TRUE(screen(kx::SALEHEAD));
@@ -272,10 +273,82 @@ TEST_F(SaleHeader, OtherBusinessesAskSeriesBeforeTheParty) {
     for (const char* business : {"g", "i", "d"}) {
         kx::rs::MFCODE.set(Value::str(business));
         kx::rs::MBSC.setPublic(Value::str(""));
-        term.type(std::string("{Enter}{Enter}{Enter}{Enter}S0001{Enter}") + (business[0] == 'd' ? "2{Enter}" : ""));
+        // The hotel's members, booking, cities, departure and ID proof; a vehicle sale's kind,
+        // financer, amount, receipt and date, two notes; the trip's truck, challan, weight, diesel,
+        // cities, distance, driver, khalasi, slip, advance head and amount, trips.
+        const std::string six = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+        const std::string more = business[0] == 'd'   ? "2{Enter}" + six
+                                 : business[0] == 'g' ? six + "{Enter}"
+                                                      : six + "120{Enter}" + six;
+        term.type("{Enter}{Enter}{Enter}{Enter}S0001{Enter}" + more);
         EXPECT_TRUE(screen(kx::billHeader)) << business;
         EXPECT_EQ(kx::rs::MBSC.text(), "S0001") << business;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The arrival time as stored, and the truck checked against the truck list only where the
+// business keeps one.
+TEST_F(SaleHeader, ArrivalTimeAndTruckChecks) {
+    struct TimeCase {
+        const char *typed, *stored;
+        bool ok;
+    } times[] = {{"09:45", "09:45", true}, {"0945", "09:45", true}, {"  :  ", "", true},  {"", "", true},
+                 {"23:59", "23:59", true}, {"25:00", "", false},    {"10:60", "", false}, {"9:4", "", false}};
+    for (const TimeCase& c : times) {
+        std::string stored = "x";
+        EXPECT_EQ(kx::storedTime(c.typed, stored), c.ok) << c.typed;
+        if (c.ok) {
+            EXPECT_EQ(stored, c.stored) << c.typed;
+        }
+    }
+    kx::rs::MVL.set(Value::str("A"));
+    kx::rs::MFCODE.set(Value::str("c"));
+    EXPECT_TRUE(kx::truckIsCode());
+    EXPECT_EQ(kx::truckRefusal("E0009"), "Such truck no. does not exist");
+    EXPECT_EQ(kx::truckRefusal(""), "");
+    kx::rs::MFCODE.set(Value::str("0"));
+    EXPECT_FALSE(kx::truckIsCode());
+    EXPECT_EQ(kx::truckRefusal("MH12 AB 1234"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The phrases of sales by code or search letters, and the job lines kept across the header's
+// fields as the reload reads them back.
+TEST_F(SaleHeader, PhrasesAndJobLines) {
+    xb::dbSelectArea("sysfirm");
+    for (const auto& [code, text] : {std::pair{"7B", "Replace brake pads"}, {"7E", "Engine tuning"}, {"4B", "Paid"}}) {
+        kx::ADDREC();
+        xb::fieldPut("VN", Value::str(code));
+        xb::fieldPut("VV", Value::str(text));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    EXPECT_EQ(kx::salesPhrase("b"), "Replace brake pads");
+    EXPECT_EQ(kx::salesPhrase("eng"), "Engine tuning");
+    EXPECT_EQ(kx::salesPhrase("pa"), "") << "a phrase of another kind";
+    EXPECT_EQ(kx::salesPhrase("Z"), "");
+    EXPECT_EQ(kx::salesPhrase(""), "");
+
+    EXPECT_EQ(kx::joinedJobLines({"Change oil  ", "", "Wash", "", ""}), "Change oil~~Wash");
+    EXPECT_EQ(kx::joinedJobLines({"", "", "", "", ""}), "");
+    const std::string long70(70, 'x');
+    kx::keepJobLines({long70, long70, long70, long70, long70});
+    const std::string joined = kx::joinedJobLines({long70, long70, long70, long70, long70});
+    std::string kept;
+    for (const auto& [var, width] :
+         {std::pair{"MD10", 80}, {"MCNAME1", 70}, {"MBON", 70}, {"MD10E", 35}, {"MCNAME", 35}, {"MBPART", 35}}) {
+        const std::string piece = xb::getMemvar(var).s();
+        EXPECT_LE(piece.size(), size_t(width)) << var;
+        kept += xb::padr(piece, size_t(width));
+    }
+    EXPECT_EQ(xb::rtrim(kept), joined.substr(0, 325)) << "five full lines are cut at the fields' 325 characters";
 }
 
 }  // namespace

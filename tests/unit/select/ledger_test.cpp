@@ -3,6 +3,9 @@
 // cash receipt and a credit note in April.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
 #include "core/narration.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
@@ -421,6 +424,126 @@ TEST_F(Ledger, ContraLinesUnderAVoucher) {
         EXPECT_EQ(texts, want) << contra;
         EXPECT_DOUBLE_EQ(l.closing, -12700) << contra;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A stock account closing its books: its goods valued at the head's closing stock of the year's eve
+// (joining the opening, with its quantity) and of the last date; the trading figures with their
+// returns and the gross profit carried to the trading account; no C/F line. Without the option the
+// plain ledger.
+TEST_F(Ledger, StockAccountWithClosingEntries) {
+    set("MTRADE", "G");
+    set("MPAL", "L");
+    account("G0001", "TRADING GOODS");
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("G0001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    ASSERT_TRUE(xb::fieldPut("CA2", Value::str("           H0001")));
+    xb::dbCommit();
+    xb::dbUnlock();
+    makeTable("cstock");
+    for (const auto& [date, amt, qty] :
+         std::vector<std::tuple<const char*, double, double>>{{"20240331", 8000, 80}, {"20240430", 9000, 90}})
+        addRow({{"CTE", Value::str("1")},
+                {"IIC", Value::str("00000")},
+                {"ISH", Value::str("H0001")},
+                {"DTE", Value::str(date)},
+                {"AMT", Value::num(amt, 2)},
+                {"QTY", Value::num(qty, 3)}});
+    sel("cash1");
+    for (const auto& [kind, date, cr, dr] : std::vector<std::tuple<const char*, const char*, double, double>>{
+             {"4", "20240410", 10000, 0}, {"4", "20240415", 0, 1000}, {"3", "20240412", 500, 6000}})
+        addRow({{"CTE", Value::str(kind)},
+                {"CDE", Value::str("G0001")},
+                {"DTE", Value::str(date)},
+                {"CRAT", Value::num(cr, 2)},
+                {"DRAT", Value::num(dr, 2)}});
+    for (const bool closing : {true, false}) {
+        lg::Shown shown;
+        shown.closing = closing;
+        const lg::Ledger l = lg::build({"G0001"}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> texts;
+        for (const lg::Line& ln : l.lines) texts.push_back(ln.text);
+        ASSERT_GE(texts.size(), 5u);
+        if (!closing) {
+            EXPECT_EQ(texts.front(), "BALANCE B/F");
+            EXPECT_EQ(texts.back(), "BALANCE C/F");
+            EXPECT_DOUBLE_EQ(l.closing, 10000 - 1000 + 500 - 6000);
+            continue;
+        }
+        EXPECT_EQ(texts.front(), "BALANCE B/F( Qty:80.000)");
+        EXPECT_DOUBLE_EQ(l.opening, -8000) << "the opening stock is a debit";
+        EXPECT_EQ(std::vector<std::string>(texts.end() - 5, texts.end()),
+                  (std::vector<std::string>{"^^*BALANCE B/F ( Qty:80.000)  (Rs.) 8000.00",
+                                            "^^*Net Pur  = Total purchase - Pur.Ret = 6000.00 - 500.00 = 5500.00",
+                                            "^^*Net Sale = Total sale -Sale.Ret= 10000.00 - 1000.00 = 9000.00",
+                                            "^^*BALANCE C/F ( Qty:90.000)  (Rs.) 9000.00",
+                                            "^^*Gross Profit: Transfer to trading a/c : 4500.00"}));
+        for (const std::string& t : texts) EXPECT_NE(t, "BALANCE C/F");
+    }
+    EXPECT_TRUE(lg::closingStock("H0001", "20240430").found);
+    EXPECT_DOUBLE_EQ(lg::closingStock("H0001", "20240430").amount, -9000);
+    EXPECT_FALSE(lg::closingStock("H0001", "20240429").found);
+}
+
+}  // namespace
+
+namespace {
+
+// An interest period from before this year: the April 2024 books become last year's (their own
+// folder in the year chain), this year holds one receipt of its own. The ledger takes last year's
+// opening and entries from last year's books and this year's entry from this year's, each once; a
+// period within this year reads this year alone.
+TEST_F(Ledger, APeriodFromLastYearReadsEachYearsOwnBooks) {
+    xb::dbCloseAll();
+    std::filesystem::create_directories(dir_ / "old");
+    for (const auto& f : std::filesystem::directory_iterator(dir_ / "firm"))
+        std::filesystem::copy_file(f.path(), dir_ / "old" / f.path().filename());
+    for (const char* t : {"master", "nara", "btemp", "pbtemp", "trans", "cash1", "cash2"}) {
+        ASSERT_TRUE(xb::dbUseArea(true, std::string("C:\\FIRM\\") + t, t, 1)) << t;
+    }
+    for (const auto& [t, index] : std::vector<std::pair<const char*, const char*>>{
+             {"master", "mce"}, {"nara", "nara"}, {"btemp", "bsc"}, {"pbtemp", "pbsc"}, {"trans", "tce"}, {"cash1", "cde1"},
+             {"cash2", "cde2"}}) {
+        sel(t);
+        xb::dbSetIndex(std::string("C:\\FIRM\\") + index);
+    }
+    xb::assignMemvar("ZDI", Value::str("C:"));
+    xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2025, 4, 1)));
+    xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2026, 3, 31)));
+    xb::assignMemvar("N_XVN", Value::array({Value::str("FIRM  2025040120260331"), Value::str("OLD   2024040120250331")}));
+    // This year: last year's totals are not in its books; the carried balance is its opening and it
+    // has a receipt of its own.
+    for (const char* t : {"cash1", "cash2"}) {
+        sel(t);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("DTE").s() < "2025" && xb::dbRLock()) xb::dbDelete();
+        xb::dbUnlock();
+    }
+    sel("master");
+    ASSERT_TRUE(xb::dbSeek(Value::str("P0001"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("MOB", Value::num(-11520, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    line("T0000009", "001", "P0001", 1000, "20250410");
+    sel("cash2");
+    total("P0001", "202504", 1000, 0);
+
+    const lg::Ledger l = lg::build({"P0001"}, "20240401", "20250430");
+    std::vector<double> amounts;
+    for (const lg::Line& ln : l.lines) amounts.push_back(ln.credit - ln.debit);
+    EXPECT_DOUBLE_EQ(l.opening, -15000) << "last year's opening on the first date";
+    EXPECT_EQ(amounts, (std::vector<double>{-15000, -11800, -5900, 20000, 1180, 1000, -10520}));
+    EXPECT_DOUBLE_EQ(l.closing, -10520);
+    // Within this year: this year's opening and entry only.
+    const lg::Ledger now = lg::build({"P0001"}, "20250401", "20250430");
+    EXPECT_DOUBLE_EQ(now.opening, -11520);
+    EXPECT_DOUBLE_EQ(now.closing, -10520);
+    EXPECT_EQ(now.lines.size(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// The general-trade header's own fields typed through the module: the due date, the truck (a code
+// of the truck list where the business keeps one, else free text) and the arrival date and time,
+// saved into the bill and shown again when it is reopened.
+#include <string>
+#include <vector>
+
+#include "sales/driver.h"
+#include "sales_fixture.h"
+
+namespace {
+
+using kx::fnum;
+using kx::ftext;
+using xb::Value;
+
+class BillHeader : public kxtest::SalesScreen {
+protected:
+    // The header's keys followed by one line of 2 x 00003, the lines finished all at once, and
+    // the list and the date left.
+    static std::vector<kxtest::Answer> withOneLine(std::vector<kxtest::Answer> script) {
+        script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
+                                     {"item", "00003"},
+                                     {"goods, quantity", "{Enter}2{Enter}"},
+                                     {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                     {"grid: finish all", "{F4}"},
+                                     {"list", "{Esc}"},
+                                     {"billing date", "{Esc}"}});
+        return script;
+    }
+};
+
+TEST_F(BillHeader, DueDateTruckAndArrivalAreAskedCheckedAndSaved) {
+    for (const int option : {38, 42, 46}) seriesOption(option, '0');
+    listTruck("E0001", "MH12 AB 1234");
+    struct Case {
+        const char* business;
+        std::vector<kxtest::Answer> truck;
+        const char* stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", {{"free text", "MH12AB 9{Enter}"}}, "MH12AB 9", false},  // the demo firm's business
+        {"c", {{"not a truck code", "E0009"}, {"refusal", "x"}, {"the code", "E0001"}}, "E0001", true},
+    };
+    const Value demoBusiness = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.business ? c.business : "demo");
+        rec.shots.clear();
+        kx::rs::MFCODE.set(*c.business ? Value::str(c.business) : demoBusiness);
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document", "{Enter}{Enter}"},
+                                              {"party", "S0001"},
+                                              {"payment, series, number", "{Enter}{Enter}{Enter}"},
+                                              {"due date (the date fills its field)", "{Ctrl-Y}06302026"}};
+        script.insert(script.end(), c.truck.begin(), c.truck.end());
+        script.push_back({"arrival date", "{Ctrl-Y}04152026"});
+        script.push_back({"arrival time past the day's hours", "25:00"});
+        script.push_back({"refusal", "x"});
+        script.push_back({"arrival time", "09:45"});
+        run(withOneLine(script));
+        EXPECT_TRUE(shown("Enter Due Date"));
+        EXPECT_EQ(shown("Such truck no. does not exist"), c.refused);
+        EXPECT_EQ(shown("Enter Truck no./Wagon no."), !c.refused);
+        EXPECT_TRUE(shown("Invalid time"));
+        ASSERT_TRUE(onBill(newestKey()));
+        EXPECT_EQ(xb::alltrim(ftext("D6")), "20260630");
+        EXPECT_EQ(xb::alltrim(ftext("D13")), c.stored);
+        EXPECT_EQ(xb::alltrim(ftext("ARRDT")), "20260415");
+        EXPECT_EQ(xb::alltrim(ftext("ARRTIME")), "09:45");
+        EXPECT_GT(fnum("BTOT"), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A workshop job card (business "g", a series of type "2"): the vehicle's particulars, a time
+// refused, and the job lines, the second filled from the phrases of sales with F2; the save keeps
+// them in the header's fields.
+TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
+    xb::dbSelectArea("sysfirm");
+    kx::SETORDER("VN");
+    ASSERT_TRUE(xb::dbSeek(Value::str("8A"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH1", Value::str("2"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("7B"));
+    xb::fieldPut("VV", Value::str("Replace brake pads"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::rs::MFCODE.set(Value::str("g"));
+    run(withOneLine({{"billing date", "{Enter}"},
+                     {"list: a new bill", "{Home}{Enter}"},
+                     {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                     {"party", "S0001"},
+                     {"payment: credit", "{Enter}"},
+                     {"mechanic, shop date, time-in",
+                      "M0001"
+                      "04152026"
+                      "09:30"},
+                     {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
+                     {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
+                     {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                     {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
+                     {"time-out past the day's hours", "25:00"},
+                     {"refusal", "x"},
+                     {"time-out", "17:45"},
+                     {"first job line", "Change oil{Enter}"},
+                     {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+                     {"the phrase taken", "{Enter}"},
+                     {"third left blank: the lines end", "{Enter}"}}));
+    EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));
+    EXPECT_TRUE(shown("UnderRepair"));
+    EXPECT_TRUE(shown("Invalid time"));
+    EXPECT_TRUE(shown("Enter description of job  <F2>=Phrase window"));
+    EXPECT_TRUE(shown("Enter Phrase code or search letters"));
+    ASSERT_TRUE(onBill(newestKey()));
+    EXPECT_EQ(xb::rtrim(ftext("D10")), "Change oil~Replace brake pads");
+    EXPECT_EQ(xb::alltrim(ftext("BILTY")), "M0001");
+    EXPECT_EQ(xb::alltrim(ftext("ARRDT")), "20260415");
+    EXPECT_EQ(xb::alltrim(ftext("D12")), "S");
+    EXPECT_EQ(xb::alltrim(ftext("D2")), "EN123456789012345678");
+    EXPECT_EQ(xb::alltrim(ftext("D1")), "90AB");
+    EXPECT_EQ(ftext("BCE"), "0");
+    EXPECT_GT(fnum("BTOT"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hotel's guest: arrival date and time, departure and an ID proof of the list; the
+// contractor's trip: a distance of 0 refused, the truck and the cities.
+TEST_F(BillHeader, TheHotelAndTheTripHeadersCheckTheirFields) {
+    seriesOption(38, '0');
+    xb::dbSelectArea("area");
+    for (const char* code : {"90001", "A0001"}) {
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(code[0] == '9' ? "PASSPORT" : "PUNE"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    xb::dbSelectArea("area1");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("A0001"));
+    xb::fieldPut("ANE", Value::str("PUNE"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* business;
+        std::vector<kxtest::Answer> fields;
+        const char* refusal;
+        std::vector<std::pair<const char*, const char*>> stored;
+    };
+    const Case cases[] = {
+        {"d",
+         {{"payment, members", "{Enter}3{Enter}"},
+          {"booking reference", "BK-77 10/04{Enter}"},
+          {"from, to", "A0001{Enter}"},
+          {"arrival date and time",
+           "{Ctrl-Y}04152026"
+           "14:30"},
+          {"departure", "{Ctrl-Y}04182026"},
+          {"ID proof: a city code", "A0001"},
+          {"refusal", "x"},
+          {"ID proof, its number", "90001P1234567{Enter}"}},
+         " Invalid Id proof type",
+         {{"ARRDT", "20260415"}, {"ARRTIME", "14:30"}, {"BINSD", "20260418"}, {"D11", "A0001"}, {"B18N", "3"}}},
+        {"i",
+         {{"payment, truck, challan", "{Enter}MH12 T 99{Enter}41{Enter}"},
+          {"weight, diesel, cities", "12.5{Enter}80{Enter}A0001A0001"},
+          {"distance 0", "{Enter}"},
+          {"refusal", "x"},
+          {"distance", "150{Enter}"},
+          {"driver, khalasi, slip, advance head, advance, trips", "{Enter}{Enter}{Enter}{Enter}{Enter}2{Enter}"}},
+         "Invalid distance",
+         {{"D13", "MH12 T 99"}, {"D7", "A0001"}, {"D9", "80.000"}, {"B18N", "41"}}},
+    };
+    const Value demoBusiness = kx::rs::MFCODE.value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        rec.shots.clear();
+        kx::rs::MFCODE.set(Value::str(c.business));
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                                              {"party", "S0001"}};
+        script.insert(script.end(), c.fields.begin(), c.fields.end());
+        run(withOneLine(script));
+        EXPECT_TRUE(shown(c.refusal));
+        ASSERT_TRUE(onBill(newestKey()));
+        for (const auto& [field, value] : c.stored) {
+            const Value v = xb::fieldGet(std::string_view(field));
+            if (v.isNum()) {
+                EXPECT_DOUBLE_EQ(v.n(), std::stod(value)) << field;
+            } else {
+                EXPECT_EQ(xb::alltrim(v.s()), value) << field;
+            }
+        }
+    }
+    kx::rs::MFCODE.set(demoBusiness);
+}
+
+}  // namespace
