@@ -88,7 +88,8 @@ std::pair<std::string, double> groupOf(areas::Keep& keep, const std::string& acc
 // The interest a hundi payment on lineAccount carries from the interest voucher interestKey: each
 // of its lines on an account of a group of kind "1" comes back negated; each on another debtor or
 // creditor account is shared by its MTR per cent between that account and the paying line's.
-std::vector<std::pair<std::string, double>> interestLines(const std::string& interestKey, const std::string& lineAccount) {
+std::vector<std::pair<std::string, double>> interestLines(const std::string& interestKey,
+                                                          const std::string& lineAccount) {
     std::vector<std::pair<std::string, double>> out;
     if (xb::alltrim(interestKey).empty()) return out;
     areas::Keep keep;

@@ -32,8 +32,8 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/pickers.h"
-#include "ui/viewcode.h"
 #include "ui/ui.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -531,11 +531,9 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     xb::fieldPut("TAT", Value::num(signedAmount, 2));
     xb::fieldPut("DES", Value::str(xb::rtrim(text.s())));
     xb::fieldPut("TVR2", Value::str(link));
-    xb::fieldPut("HID", Value::str(picked                    ? "X"
-                                   : deducted && deductible  ? "T"
-                                   : !interestKey.empty()    ? "H"
-                                                             : " "));
-    if (seriesKind(series) == "2") xb::fieldPut("TVR1", Value::str(interestKey.empty() ? std::string(" ") : interestKey));
+    xb::fieldPut("HID", Value::str(picked ? "X" : deducted && deductible ? "T" : !interestKey.empty() ? "H" : " "));
+    if (seriesKind(series) == "2")
+        xb::fieldPut("TVR1", Value::str(interestKey.empty() ? std::string(" ") : interestKey));
     if (insured) {
         xb::fieldPut("DCC", policy);
         xb::fieldPut("TAT0", Value::num(budget.n(), 2));

@@ -2,6 +2,7 @@
 #include "sales/header.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -809,6 +810,14 @@ bool& phraseAsked() {
     return asked;
 }
 
+// A new bill starts with blank screen variables that no header field holds (a bill opened for
+// change has them from its fields, or blank).
+void clearForNewBill(std::initializer_list<const char*> texts, std::initializer_list<const char*> numbers = {}) {
+    if (rs::XCW.text() == "O") return;
+    for (const char* v : texts) xb::Var{v}.setPublic(Value::str(""));
+    for (const char* v : numbers) xb::Var{v}.setPublic(Value::num(0));
+}
+
 void joinSplits() {
     for (const Split& sp : kSplits) {
         std::string whole;
@@ -991,6 +1000,9 @@ bool SALEAUTO() {
         }
         return qs;
     };
+    clearForNewBill({"AN1", "AN2", "AN3", "AN4", "AN5", "MTIMEIN", "MTIMEOUT", "MLTVR", "MVEHNO", "MFINANCER", "MRECNO",
+                     "MRECDT", "MTYPESALE"},
+                    {"MKMREAD", "MFINAMT"});
     joinSplits();
     std::vector<kit::Question> qs = {[&] { return h.date(); },
                                      [&] { return h.docType(); },
@@ -1068,6 +1080,7 @@ bool SALECONT() {
         xb::Var{"MD13"}.setPublic(Value::str(t));
         return kit::kNext;
     };
+    clearForNewBill({}, {"MKMS"});
     const auto distance = [] {
         double km = memvarNumber("MKMS");
         bool back = false;
@@ -1105,12 +1118,13 @@ bool SALECONT() {
 bool SALEHOTL() {
     Header h;
     h.payHelp = "Pickup bill status for cash/credit,To select= &e ";
+    clearForNewBill({"MIDTYPE", "MIDNO", "MFROMCITY", "MTOCITY"}, {"MMEMBER"});
     const auto phones = [] {
         if (rs::MBCE.text() != "1") return kit::kSkip;
         return textVar("MCNAME1", kRow + 4, "Phone nos.", "Enter customer's phone nos.", 35);
     };
     const auto members = [] {
-        double n = hdr::MMEMBER.number();
+        double n = memvarNumber("MB18N");  // the members as the bill keeps them
         bool back = false;
         if (!kit::askNumber(kRow + 8, "Members", "Enter no. of members", n, "999", back)) return kit::kBack;
         put(hdr::MMEMBER, Value::num(n, 0));

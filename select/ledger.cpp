@@ -526,7 +526,7 @@ public:
     bool open() const { return areas_.size() == std::size(kTables); }
 
     static constexpr std::tuple<const char*, const char*, const char*> kTables[] = {
-        {"YMASTER", "master", "mce"}, {"YTRANS", "trans", "tce"}, {"YBTEMP", "btemp", "bsc"},
+        {"YMASTER", "master", "mce"},  {"YTRANS", "trans", "tce"},  {"YBTEMP", "btemp", "bsc"},
         {"YPBTEMP", "pbtemp", "pbsc"}, {"YCASH1", "cash1", "cde1"}, {"YCASH2", "cash2", "cde2"}};
 
 private:
@@ -668,7 +668,8 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         areas::OpenIfNeeded c1("CASH1", "cde1");
         keep.keepAlias("CASH1");
         const std::string acct = code5(accounts.front());
-        const KindTotals sales = kindTotals('4', acct, "CASH1", d1, d2), purchases = kindTotals('3', acct, "CASH1", d1, d2);
+        const KindTotals sales = kindTotals('4', acct, "CASH1", d1, d2),
+                         purchases = kindTotals('3', acct, "CASH1", d1, d2);
         const double netPur = r2(purchases.debit - purchases.credit), netSale = r2(sales.credit - sales.debit);
         const double openStock = std::fabs(stockOpen.amount), closeStock = std::fabs(stockClose.amount);
         const double gross = r2(netSale + closeStock - openStock - netPur);
@@ -687,7 +688,8 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         text("Net Sale = Total sale -Sale.Ret= " + money(sales.credit) + " - " + money(sales.debit) + " = " +
              money(netSale));
         text("BALANCE C/F " + cfQty + "  (Rs.) " + money(closeStock));
-        text(std::string(gross >= 0 ? "Gross Profit: Transfer to trading a/c : " : "Gross Loss : Transfer to trading a/c : ") +
+        text(std::string(gross >= 0 ? "Gross Profit: Transfer to trading a/c : "
+                                    : "Gross Loss : Transfer to trading a/c : ") +
              money(gross));
         l.closing = bal;
         return l;

@@ -183,8 +183,8 @@ bool WIND3_(double& amount, double adjusted) {
         xb::dispOutAt(16, 22, "Remaining balance   :" + MAKESTR(total - prev - v.n(), 11, 2));
         if (differences) {
             bool left = false;
-            for (auto [value, col, prompt] : {std::tuple{&rate, 43, "Enter rate difference"},
-                                              std::tuple{&discount, 54, "Enter cash discount"}}) {
+            for (auto [value, col, prompt] :
+                 {std::tuple{&rate, 43, "Enter rate difference"}, std::tuple{&discount, 54, "Enter cash discount"}}) {
                 WARN(23, prompt);
                 GetsField d;
                 d.row = 17;

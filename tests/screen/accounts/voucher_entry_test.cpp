@@ -22,7 +22,7 @@ protected:
     // The bytes of the firm's books.
     std::map<std::string, std::string> books() const {
         std::map<std::string, std::string> out;
-        for (const char* t : {"trans", "bpaid", "btemp", "pbtemp", "master", "cash1", "cash2"}) {
+        for (const char* t : {"trans", "bpaid", "btemp", "pbtemp", "master", "cash1", "cash2", "duehundi"}) {
             std::ifstream in(xb::hostPath(firm + "\\" + t + ".dbf"), std::ios::binary);
             out[t] = std::string(std::istreambuf_iterator<char>(in), {});
         }

@@ -8,9 +8,9 @@
 #include "entry_fixture.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
-#include "ui/browse.h"
 #include "screen_harness.h"
 #include "shots.h"
+#include "ui/browse.h"
 
 namespace {
 

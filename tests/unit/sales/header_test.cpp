@@ -352,3 +352,27 @@ TEST_F(SaleHeader, PhrasesAndJobLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new job card starts with blank job lines, whatever the bill before it held.
+TEST_F(SaleHeader, ANewJobCardStartsWithoutTheLastCardsLines) {
+    xb::dbSelectArea("sysfirm");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("8A"), 0));
+    kx::RECLOCK();
+    xb::fieldPut("CH1", Value::str("2"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::rs::MFCODE.set(Value::str("g"));
+    kx::rs::XCW.setPublic(Value::str("N"));
+    xb::Var("AN1").setPublic(Value::str("Change oil"));
+    xb::Var("MD10").setPublic(Value::str(""));
+    std::string keys = "{Enter}{Enter}{Enter}{Enter}S0001{Enter}";  // date, document, series, number, party, payment
+    for (int i = 0; i < 19; ++i) keys += "{Enter}";                 // the vehicle's particulars as they stand
+    term.type(keys + "{Enter}");                                    // the first job line as it stands
+    EXPECT_TRUE(screen(kx::billHeader));
+    EXPECT_EQ(xb::getMemvar("MD10").s(), "");
+}
+
+}  // namespace

@@ -505,16 +505,21 @@ TEST_F(Ledger, APeriodFromLastYearReadsEachYearsOwnBooks) {
     for (const char* t : {"master", "nara", "btemp", "pbtemp", "trans", "cash1", "cash2"}) {
         ASSERT_TRUE(xb::dbUseArea(true, std::string("C:\\FIRM\\") + t, t, 1)) << t;
     }
-    for (const auto& [t, index] : std::vector<std::pair<const char*, const char*>>{
-             {"master", "mce"}, {"nara", "nara"}, {"btemp", "bsc"}, {"pbtemp", "pbsc"}, {"trans", "tce"}, {"cash1", "cde1"},
-             {"cash2", "cde2"}}) {
+    for (const auto& [t, index] : std::vector<std::pair<const char*, const char*>>{{"master", "mce"},
+                                                                                   {"nara", "nara"},
+                                                                                   {"btemp", "bsc"},
+                                                                                   {"pbtemp", "pbsc"},
+                                                                                   {"trans", "tce"},
+                                                                                   {"cash1", "cde1"},
+                                                                                   {"cash2", "cde2"}}) {
         sel(t);
         xb::dbSetIndex(std::string("C:\\FIRM\\") + index);
     }
     xb::assignMemvar("ZDI", Value::str("C:"));
     xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2025, 4, 1)));
     xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2026, 3, 31)));
-    xb::assignMemvar("N_XVN", Value::array({Value::str("FIRM  2025040120260331"), Value::str("OLD   2024040120250331")}));
+    xb::assignMemvar("N_XVN",
+                     Value::array({Value::str("FIRM  2025040120260331"), Value::str("OLD   2024040120250331")}));
     // This year: last year's totals are not in its books; the carried balance is its opening and it
     // has a receipt of its own.
     for (const char* t : {"cash1", "cash2"}) {
