@@ -983,3 +983,34 @@ TEST_F(LedgerScreen, SchemeWiseAskedUnderItsCondition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scheme-wise client's ledger with Scheme-wise Yes shows under the sales bill its quantities
+// per scheme letter, and over all bills under the closing line; No shows none.
+TEST_F(LedgerScreen, SchemeQuantitiesUnderTheBillWhenAsked) {
+    kx::rs::MVLX1.setPublic(Value::str("u"));
+    bill("S999001", dayOf(1), 1180);
+    {
+        kx::areas::OpenIfNeeded b("BILLS", "bbn"), p("PRODUCT", "xiic");
+        add("PRODUCT", {{"IIC", Value::str("Z9001")}, {"IVC", Value::str("Q")}});
+        for (const char* ent : {"001", "002"})
+            add("BILLS", {{"BBN", Value::str("S999001")},
+                          {"ENT", Value::str(ent)},
+                          {"BIC", Value::str("Z9001")},
+                          {"BQY", Value::num(2.5, 3)}});
+    }
+    for (const bool yes : {true, false}) {
+        kx::ledger::setLedgerRunTo("P9001", "");
+        std::vector<kxtest::Answer> keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
+        keys.insert(keys.begin() + 4, {"scheme-wise", yes ? "{Enter}" : "{Right}{Enter}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(seen(rec.shots, "  Scheme:(Q:5.000 ) "), yes);
+    }
+}
+
+}  // namespace
