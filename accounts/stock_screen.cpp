@@ -62,9 +62,10 @@ public:
         const std::string x = folders::xdi();
         std::string y = folders::ydi();
         if (y.empty()) y = x;
+        // The items first, in work area 3 when it is free, where the stored formulas read them.
         const std::pair<const char*, std::vector<const char*>> firm[] = {
-            {"GODOWN", {"gde", "gvr", "gpc", "gvno"}},
             {"PRODUCT", {editionK() ? "kiic" : "xiic"}},
+            {"GODOWN", {"gde", "gvr", "gpc", "gvno"}},
             {"MASTER", {"mce"}},
             {"STOCK1", {"cde3", "cde3a"}},
             {"STOCK2", {"cde4"}},
@@ -82,8 +83,10 @@ public:
         };
         for (const auto& [alias, indexes] : firm) {
             if (xb::areaOf(alias) > 0) continue;
-            xb::dbSelectArea(0);
-            if (!xb::dbUseArea(true, x + "\\" + xb::lower(alias), alias, 1)) continue;
+            xb::dbSelectArea(kItemArea);
+            const bool inItemArea = std::string_view(alias) == "PRODUCT" && !xb::used();
+            if (!inItemArea) xb::dbSelectArea(0);
+            if (!xb::dbUseArea(!inItemArea, x + "\\" + xb::lower(alias), alias, 1)) continue;
             for (const char* i : indexes) xb::dbSetIndex(x + "\\" + i);
             xb::dbSetOrder(1);
             opened_.push_back(xb::currentArea());
@@ -118,6 +121,7 @@ public:
     static bool editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
 
 private:
+    static constexpr int kItemArea = 3;
     int caller_;
     std::vector<int> opened_;
 };
@@ -410,6 +414,16 @@ bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::
     return true;
 }
 
+// Whether another line of the voucher draws on the lot.
+bool lotDrawnElsewhere(const std::string& lot, uint32_t line) {
+    areas::Keep keep;
+    if (!keep.select("TPACKING")) return false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && fnum("RECT") != line && ftext("ACT") == "I" && ftext("LOTNO") == lot) return true;
+    return false;
+}
+
 // The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
 // stock head, at most its balance). False when left without one.
 bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
@@ -459,6 +473,12 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
                 }
             if (!found) {
                 BWARN(23, "Invalid lot no.");
+                continue;
+            }
+            // A slab dealer's plates: a lot cut into pieces with none left, or one another line of
+            // this voucher draws, is not offered again.
+            if (business == "e" && ((fnum("PCS") > 0 && fnum("IPCS") <= 0) || lotDrawnElsewhere(lot, line))) {
+                BWARN(23, "Lot No. already issued ");
                 continue;
             }
             // Under client variant "@" a lot is drawn only for the party and order it came in for.
@@ -714,9 +734,13 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             if (both) {
                 // Gross and less-others quantities (fats and CLR of milk); with the second edition
                 // letter "G" the net quantity is proposed from them.
-                ok = askStockField(9, 16, "Enter gross quantity", gross, back, "'99999999.999'");
+                const bool milk = xb::alltrim(rs::MVL0.text()) != "G";
+                ok = askStockField(9, 16, milk ? "Enter fat units" : "Enter gross quantity", gross, back,
+                                   "'99999999.999'");
                 if (!ok || back) break;
-                ok = askStockField(9, 32, "Enter less-others quantity", less, back, "'99999999.999'");
+                ok = askStockField(9, 32,
+                                   milk ? "Enter Corrected Lactometer Reading (CLR)" : "Enter less-others quantity",
+                                   less, back, "'99999999.999'");
                 if (!ok) break;
                 if (back) {
                     back = false;

@@ -485,7 +485,8 @@ void RegisterBody::pageBreak() {
 
 void RegisterBody::bill(int serial) {
     // The bill's values are the ones set until its band prints.
-    auto recorder = std::make_unique<reg::VarRecorder>();
+    const bool extra = vatRows_ || costRows_ || marginRows_;
+    auto recorder = extra ? std::make_unique<reg::VarRecorder>() : nullptr;
     pageBreak();
     setVar("C074", newPage_ ? "Y" : "N");
     newPage_ = false;
@@ -674,8 +675,9 @@ void RegisterBody::bill(int serial) {
         vat.erase(vat.begin());
     }
     billCodes_.clear();
-    for (const std::string& n : recorder->names())
-        if (!n.empty() && n[0] == 'C') billCodes_.insert(n);
+    if (recorder)
+        for (const std::string& n : recorder->names())
+            if (!n.empty() && n[0] == 'C') billCodes_.insert(n);
     recorder.reset();
     if (!noBillBand_) band(prs::HDR3);
     if (!noBillBand_) {

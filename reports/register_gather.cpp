@@ -190,6 +190,22 @@ struct Lists {
 
 namespace {
 
+// The class of a charge head by the party class it is kept under (character 34 of its settings
+// row's CA5; blank and "0" give "0").
+std::string partyClassOf(bool purchase, const std::string& letter) {
+    std::string ca5;
+    {
+        areas::Keep keep;
+        if (keep.select("customer")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(xb::Value::str((purchase ? "bbbb" : "aaaa") + letter), 0)) ca5 = ftext("CA5");
+        }
+    }
+    const char c = ca5.size() > 33 ? ca5[33] : ' ';
+    return c == ' ' || c == '0' ? "0" : std::string(1, c);
+}
+
 // The form vouchers of the period (the user's voucher filter, the picked ones when picking) into
 // T_REC, then appended to wbtemp as rows of their own; the rows appended.
 int appendVouchers(const GatherOptions& o) {
@@ -348,7 +364,9 @@ int gather(const GatherOptions& o) {
                 const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
                 if (xb::deleted() || !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge))
                     continue;
-                const std::string cls = bdc.size() > 1 ? bdc.substr(1, 1) : " ";
+                const std::string cls = o.partyClass     ? partyClassOf(o.purchase, xb::right(bdc, 1))
+                                        : bdc.size() > 1 ? bdc.substr(1, 1)
+                                                         : " ";
                 const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
                 const char list = chargeTaxability(chargx, flag, ftext("ATAX"));
                 l.addOnce(list == 'A' ? l.classA : list == 'B' ? l.classB : l.classC, cls);

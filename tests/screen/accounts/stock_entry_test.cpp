@@ -72,6 +72,12 @@ protected:
         xb::dbCloseArea();
         return out;
     }
+    // Runs entry from the first menu through a new voucher's first line, then the keys given.
+    void runNewVoucher(const std::vector<Answer>& more) {
+        std::vector<Answer> keys = toFirstLine();
+        keys.insert(keys.end(), more.begin(), more.end());
+        h.run(keys, [] { kx::AGPRG1(); });
+    }
     // The keys to a new voucher's first line.
     static std::vector<Answer> toFirstLine() {
         return {{"first menu: STOCK VOUCHERS", "{Enter}"},
@@ -751,8 +757,7 @@ TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
                                {"VNO", Value::num(4)}})
         xb::fieldPut(f, v);
     xb::dbCommit();
-    std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {
+    runNewVoucher({
         {"activity R", "R"},        {"item", "00003"},
         {"stock head", "{Enter}"},  {"account: unknown", "ZZZZZ"},
         {"refusal", " "},           {"account: no order", "ACASH"},
@@ -763,9 +768,7 @@ TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
         {"length", "{Enter}"},      {"detail", "{Enter}"},
         {"finish", "{F3}"},         {"series: leave", "{Esc}"},
         {"list: leave", "{Esc}"},
-    };
-    keys.insert(keys.end(), more.begin(), more.end());
-    h.run(keys, [] { kx::AGPRG1(); });
+    });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Such account not exists ZZZZZ")) << messages();
     EXPECT_TRUE(warned("Sale order not found for this stock voucher,<Y> to accept any way")) << messages();
@@ -818,25 +821,22 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
     setItem("00003", "PBASE1", Value::str("0"));
     codeRow(std::string(1, char(0x97)) + "1",
             {{"VV", Value::str("12,24,36,48,60,72,84,96,108,")}, {"VV1", Value::str("120,132")}});
-    std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {{"activity", "R"},
-                                      {"item", "00003"},
-                                      {"size rule: unknown", "9"},
-                                      {"refusal", " "},
-                                      {"size rule 1", "1"},
-                                      {"stock head", "{Enter}"},
-                                      {"quantity", "1{Enter}"},
-                                      {"description", "{Enter}"},
-                                      {"confirm", "Y"},
-                                      {"slab code", "SLAB1{Enter}"},
-                                      {"Inch*Inch=Ft", "{Enter}"},
-                                      {"length", "110{Enter}"},
-                                      {"width", "50{Enter}"},
-                                      {"finish", "{F3}"},
-                                      {"series: leave", "{Esc}"},
-                                      {"list: leave", "{Esc}"}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    h.run(keys, [] { kx::AGPRG1(); });
+    runNewVoucher({{"activity", "R"},
+                   {"item", "00003"},
+                   {"size rule: unknown", "9"},
+                   {"refusal", " "},
+                   {"size rule 1", "1"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "1{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"slab code", "SLAB1{Enter}"},
+                   {"Inch*Inch=Ft", "{Enter}"},
+                   {"length", "110{Enter}"},
+                   {"width", "50{Enter}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
     kx::rs::MFCODE.set(Value::str(""));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Invalid size rule code")) << messages();
@@ -861,35 +861,32 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
     xb::fieldPut("ACE", Value::str("A0007"));
     xb::fieldPut("ANE", Value::str("PUNE"));
     xb::dbCommit();
-    std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {{"activity", "R"},
-                                      {"item of another type", "00004"},
-                                      {"refusal", " "},
-                                      {"item", "00003"},
-                                      {"stock head", "{Enter}"},
-                                      {"quantity", "1{Enter}"},
-                                      {"description", "{Enter}"},
-                                      {"confirm", "Y"},
-                                      {"chassis", "CH-1{Enter}"},
-                                      {"engine", "EN-1{Enter}"},
-                                      {"battery", "BT-1{Enter}"},
-                                      {"key", "K-1{Enter}"},
-                                      {"coupon", "CP-1{Enter}"},
-                                      {"colour", "RED{Enter}"},
-                                      {"town: unknown", "A0009"},
-                                      {"refusal", " "},
-                                      {"town", "A0007"},
-                                      {"year", "2026"},
-                                      {"vehicle id", "V-1{Enter}"},
-                                      {"battery make: none", "{Enter}"},
-                                      {"tyres", "T1 T2{Enter}"},
-                                      {"tyres", "T3 T4{Enter}"},
-                                      {"freight", "500{Enter}"},
-                                      {"finish", "{F3}"},
-                                      {"series: leave", "{Esc}"},
-                                      {"list: leave", "{Esc}"}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    h.run(keys, [] { kx::AGPRG1(); });
+    runNewVoucher({{"activity", "R"},
+                   {"item of another type", "00004"},
+                   {"refusal", " "},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "1{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"chassis", "CH-1{Enter}"},
+                   {"engine", "EN-1{Enter}"},
+                   {"battery", "BT-1{Enter}"},
+                   {"key", "K-1{Enter}"},
+                   {"coupon", "CP-1{Enter}"},
+                   {"colour", "RED{Enter}"},
+                   {"town: unknown", "A0009"},
+                   {"refusal", " "},
+                   {"town", "A0007"},
+                   {"year", "2026"},
+                   {"vehicle id", "V-1{Enter}"},
+                   {"battery make: none", "{Enter}"},
+                   {"tyres", "T1 T2{Enter}"},
+                   {"tyres", "T3 T4{Enter}"},
+                   {"freight", "500{Enter}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
     kx::rs::MFCODE.set(Value::str(""));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Such product not exists")) << messages();
@@ -905,28 +902,25 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
     kx::rs::X_CL.setPublic(Value::str("@"));
     setItem("00003", "LOTDTL", Value::str("1"));
     setItem("00003", "UT1", Value::str("KG"));
-    std::vector<Answer> keys = toFirstLine();
-    const std::vector<Answer> more = {{"activity", "R"},
-                                      {"item", "00003"},
-                                      {"stock head", "{Enter}"},
-                                      {"account", "C0001"},
-                                      {"no order: accept", "Y"},
-                                      {"quantity", "1{Enter}"},
-                                      {"description", "{Enter}"},
-                                      {"confirm", "Y"},
-                                      {"lot", "L-1{Enter}"},
-                                      {"pieces", "4{Enter}"},
-                                      {"length", "2{Enter}"},
-                                      {"gross", "10{Enter}"},
-                                      {"tare: all of it", "10{Enter}"},
-                                      {"refusal", " "},
-                                      {"tare", "2.5{Enter}"},
-                                      {"detail", "ROLLS{Enter}"},
-                                      {"finish", "{F3}"},
-                                      {"series: leave", "{Esc}"},
-                                      {"list: leave", "{Esc}"}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    h.run(keys, [] { kx::AGPRG1(); });
+    runNewVoucher({{"activity", "R"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"account", "C0001"},
+                   {"no order: accept", "Y"},
+                   {"quantity", "1{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"lot", "L-1{Enter}"},
+                   {"pieces", "4{Enter}"},
+                   {"length", "2{Enter}"},
+                   {"gross", "10{Enter}"},
+                   {"tare: all of it", "10{Enter}"},
+                   {"refusal", " "},
+                   {"tare", "2.5{Enter}"},
+                   {"detail", "ROLLS{Enter}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
     kx::rs::X_CL.setPublic(Value::str(""));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Invalid tare wt ")) << messages();
@@ -945,23 +939,19 @@ TEST_F(StockEntryPosted, AnEditOfALotLineKeepsItsLotNumberOrRefusesAnIssuedLot) 
     postVoucher({{"R", "0", "00003", 10}}, "R", "LOT A");  // lot 00000001
     postVoucher({{"I", "1", "00003", 3}}, "I", "00000001");
     postVoucher({{"R", "0", "00003", 5}}, "R", "LOT B");  // lot 00000002
-    const std::vector<Answer> line = {{"activity", "{Enter}"}, {"item", "{Enter}"},       {"stock head", "{Enter}"}};
-    std::vector<Answer> keys = {{"first menu", "{Enter}"}, {"date", "{Enter}"}, {"first voucher", "{Down}{Enter}"},
+    const std::vector<Answer> line = {{"activity", "{Enter}"}, {"item", "{Enter}"}, {"stock head", "{Enter}"}};
+    std::vector<Answer> keys = {{"first menu", "{Enter}"}, {"date", "{Enter}"},   {"first voucher", "{Down}{Enter}"},
                                 {"series", "{Enter}"},     {"number", "{Enter}"}, {"its line", "{Down}{Enter}"}};
     keys.insert(keys.end(), line.begin(), line.end());
-    const std::vector<Answer> first = {{"quantity", "{Enter}"},
-                                       {"description", "{Enter}"},
-                                       {"confirm", "Y"},
-                                       {"refusal", " "},
-                                       {"finish", "{F3}"},
-                                       {"third voucher", "{Down}{Down}{Down}{Enter}"},
-                                       {"series", "{Enter}"},
-                                       {"number", "{Enter}"},
-                                       {"its line", "{Down}{Enter}"}};
+    const std::vector<Answer> first = {
+        {"quantity", "{Enter}"}, {"description", "{Enter}"}, {"confirm", "Y"},
+        {"refusal", " "},        {"finish", "{F3}"},         {"third voucher", "{Down}{Down}{Down}{Enter}"},
+        {"series", "{Enter}"},   {"number", "{Enter}"},      {"its line", "{Down}{Enter}"}};
     keys.insert(keys.end(), first.begin(), first.end());
     keys.insert(keys.end(), line.begin(), line.end());
-    const std::vector<Answer> third = {{"quantity 6", "6{Enter}"}, {"description", "{Enter}"}, {"confirm", "Y"},
-                                       {"lot as it was", "{Enter}"}, {"finish", "{F3}"},       {"list: leave", "{Esc}"}};
+    const std::vector<Answer> third = {{"quantity 6", "6{Enter}"}, {"description", "{Enter}"},
+                                       {"confirm", "Y"},           {"lot as it was", "{Enter}"},
+                                       {"finish", "{F3}"},         {"list: leave", "{Esc}"}};
     keys.insert(keys.end(), third.begin(), third.end());
     h.run(keys, [] { kx::AGPRG1(); });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
@@ -977,7 +967,122 @@ TEST_F(StockEntryPosted, AnEditOfALotLineKeepsItsLotNumberOrRefusesAnIssuedLot) 
         receipts.push_back(row);
     }
     xb::dbCloseArea();
-    EXPECT_EQ(receipts, (std::vector<std::string>{"s0000001001 00000001 LOT A 10 7", "s0000003001 00000002 LOT B 6 6"}));
+    EXPECT_EQ(receipts,
+              (std::vector<std::string>{"s0000001001 00000001 LOT A 10 7", "s0000003001 00000002 LOT B 6 6"}));
+}
+
+// A dairy's milk line takes its fat units and CLR; the production line that follows proposes the
+// quantity the product's recipe formula gives for that milk, and the milk's fat and solids move
+// on its godown row.
+TEST_F(StockEntryPosted, ADairysProductionLineProposesWhatTheMilkGives) {
+    struct Restore {
+        ~Restore() { kx::rs::MFCODE.set(Value::str("")); }
+    } restore;
+    kx::rs::MFCODE.set(Value::str("9"));
+    open("area");
+    for (const auto& [key, text] :
+         {std::pair{"#0001", "i_1 * 1.00049"}, std::pair{"#0002", "i_2 / 4 + 0.2 * i_5 + 0.36"},
+          std::pair{"#0006", "i_5 * i_0 / 3"}}) {
+        xb::dbAppend();
+        xb::fieldPut("ACE", Value::str(key));
+        xb::fieldPut("ANE", Value::str(text));
+        xb::dbCommit();
+    }
+    setItem("00004", "PBASE1", Value::str("0"));
+    setItem("00004", "FAT_EXPR", Value::str("#0001"));
+    setItem("00004", "SNF_EXPR", Value::str("#0002"));
+    open("bprod");
+    xb::dbAppend();
+    xb::fieldPut("ACT0", Value::str("a"));
+    xb::fieldPut("IIC", Value::str("00003"));
+    xb::fieldPut("IIC1", Value::str("00004"));
+    xb::fieldPut("RAW_EXPR", Value::str("#0006"));
+    xb::fieldPut("ACT", Value::str("2"));
+    xb::dbCommit();
+    // The program keeps the items in work area 3, where the stored formulas read them: entry opens
+    // them there when it opens its tables.
+    for (const char* t : {"product", "godown"}) {
+        xb::dbSelectArea(std::string_view(t));
+        xb::dbCloseArea();
+    }
+    xb::dbSelectArea(3);
+    if (xb::used()) {
+        for (const char* t :
+             {"GODOWN", "STOCK1", "STOCK2", "PACKING", "TRANS2", "TPACKING", "AREA", "BPROD", "SYSFIRM"})
+            ASSERT_NE(xb::upper(xb::aliasName()), t);
+        xb::dbCloseArea();
+    }
+    runNewVoucher({{"activity", "R"},
+                   {"milk", "00004"},
+                   {"stock head", "{Enter}"},
+                   {"fat units", "4.5{Enter}"},
+                   {"CLR", "30{Enter}"},
+                   {"net", "10{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"lines: New Entry", "{Home}{Enter}"},
+                   {"activity", "B"},
+                   {"product", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity proposed", "{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Enter Corrected Lactometer Reading (CLR)")) << messages();
+    open("godown", "GDCHECK");
+    std::vector<std::string> rows;
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        char row[64];
+        std::snprintf(row, sizeof row, "%s %s %g", kx::ftextTrim("GOC").c_str(), kx::ftextTrim("GPC").c_str(),
+                      kx::fnum("GQY"));
+        rows.push_back(row);
+    }
+    xb::dbCloseArea();
+    EXPECT_EQ(rows, (std::vector<std::string>{"R 00004 10", "B 00003 15.007"}));
+    double fats = 0;
+    xb::dbSelectArea(std::string_view("stock1"));
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (!xb::deleted() && kx::ftext("CTE") == "7" && kx::ftext("CDE") == "00004") fats += kx::fnum("FATS");
+    }
+    EXPECT_DOUBLE_EQ(fats, 4.502);
+}
+
+// A slab dealer's voucher draws on a plate once: a second line picking the same lot is refused.
+TEST_F(StockEntryPosted, ASlabIsDrawnByOneLineOfTheVoucher) {
+    struct Restore {
+        ~Restore() { kx::rs::MFCODE.set(Value::str("")); }
+    } restore;
+    setItem("00003", "LOTDTL", Value::str("1"));
+    postVoucher({{"R", "0", "00003", 50}}, "R", "SLAB1");  // lot 00000001
+    kx::rs::MFCODE.set(Value::str("e"));
+    runNewVoucher({{"activity", "I"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "10{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"plate", "1{Enter}"},
+                   {"lines: New Entry", "{Home}{Enter}"},
+                   {"activity", "I"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "5{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"the same plate", "1{Enter}"},
+                   {"refusal", " "},
+                   {"leave the line", "{Esc}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned("Lot No. already issued ")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50", "s0000002 I 00003 10"}));
 }
 
 }  // namespace

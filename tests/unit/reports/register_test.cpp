@@ -979,6 +979,25 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].at("B059"), "50.00");
     EXPECT_EQ(totals[0].at("BE02"), "100.00");
+
+    // By the party class of the heads: freight kept under class "K", packing under none.
+    xb::dbSelectArea(std::string_view("customer"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("aaaaF"), 0));
+    ASSERT_TRUE(xb::rLock());
+    std::string ca5 = xb::padr(xb::fieldGet("CA5").s(), 40);
+    ca5[33] = 'K';
+    xb::fieldPut("CA5", Value::str(ca5));
+    xb::dbCommit();
+    xb::dbUnlock();
+    kx::reg::GatherOptions g;
+    g.from = day(5, 1);
+    g.to = day(5, 31);
+    g.partyClass = true;
+    ASSERT_TRUE(kx::reg::openWorkTable());
+    kx::reg::gather(g);
+    EXPECT_EQ(kx::reg::list("ABGC2A"), std::vector<std::string>{"0"});
+    EXPECT_EQ(kx::reg::list("ABGC2B"), std::vector<std::string>{"K"});
 }
 
 // The first bill's extra rows: its VAT summary by VAT group (the first row in the bill band), the
