@@ -166,8 +166,7 @@ SchemeQty schemesOfBill(const std::string& bbn) {
     if (!keep.select("BILLS")) return out;
     std::vector<std::pair<std::string, double>> lines;
     scan(
-        "BBN+ENT", bbn, [&] { return ftext("BBN") == bbn; },
-        [&] { lines.emplace_back(ftext("BIC"), fnum("BQY")); });
+        "BBN+ENT", bbn, [&] { return ftext("BBN") == bbn; }, [&] { lines.emplace_back(ftext("BIC"), fnum("BQY")); });
     if (!keep.select("PRODUCT")) return out;
     for (const auto& [item, qty] : lines) {
         std::string letter;

@@ -51,7 +51,8 @@ namespace {
 const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
 // The options of a ledger run others read: the heads (five characters each), the report, the page
 // length, the first entry number, one ledger for all heads under a common name, payment details.
-const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
+const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"},
+    Y10A{"Y10A"};
 
 constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 

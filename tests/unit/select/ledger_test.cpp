@@ -586,10 +586,13 @@ TEST_F(Ledger, SchemeSummaryOfEachBillAndOfTheClosing) {
         const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430", 'E', shown);
         std::vector<std::string> got;
         for (const lg::Line& ln : l.lines) got.push_back(ln.schemes);
-        const std::vector<std::string> want =
-            asked ? std::vector<std::string>{"", "Scheme:(A:12.500 ) (B:4.000 ) ", "Scheme:(B:3.000 ) ", "",
-                                             "Scheme:(A:-2.000 ) ", "Scheme:(A:10.500 ) (B:7.000 ) "}
-                  : std::vector<std::string>(6);
+        const std::vector<std::string> want = asked ? std::vector<std::string>{"",
+                                                                               "Scheme:(A:12.500 ) (B:4.000 ) ",
+                                                                               "Scheme:(B:3.000 ) ",
+                                                                               "",
+                                                                               "Scheme:(A:-2.000 ) ",
+                                                                               "Scheme:(A:10.500 ) (B:7.000 ) "}
+                                                    : std::vector<std::string>(6);
         EXPECT_EQ(got, want) << asked;
         EXPECT_DOUBLE_EQ(l.closing, -15000 - 11800 - 5900 + 20000 + 1180) << "amounts as without the option";
     }
