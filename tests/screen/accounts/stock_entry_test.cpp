@@ -1099,4 +1099,34 @@ TEST_F(StockEntryPosted, ASlabIsDrawnByOneLineOfTheVoucher) {
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50", "s0000002 I 00003 10"}));
 }
 
+// A vehicle is picked on its lot's balance counted afresh from the lot's receipt and issues: a
+// balance a stopped posting left at 0 does not refuse the issue.
+TEST_F(StockEntryPosted, AVehicleIsPickedOnItsRecountedBalance) {
+    struct Restore {
+        ~Restore() { kx::rs::MFCODE.set(Value::str("")); }
+    } restore;
+    setItem("00003", "LOTDTL", Value::str("1"));
+    postVoucher({{"R", "0", "00003", 1}}, "R", "CH-9");  // lot 00000001
+    open("packing", "PKSTALE");
+    xb::dbGoTo(xb::lastRec());
+    kx::RECLOCK();
+    xb::fieldPut("IBAL", Value::num(0));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    kx::rs::MFCODE.set(Value::str("g"));
+    runNewVoucher({{"activity", "I"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "1{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"chassis", "1{Enter}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_FALSE(warned("Issue qty exceeds")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 1", "s0000002 I 00003 1"}));
+}
+
 }  // namespace
