@@ -12,6 +12,8 @@
 #include "accounts/stock_row.h"
 #include "core/fields.h"
 #include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -153,15 +155,18 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
     long last = lastLotNo();
     const std::string ownerKey = xb::padr(owner, 11);
     const std::string head = stockHeadOf(stockHead);  // a bill line names its goods head
+    // A slab dealer counting plates (business "e", client variant "x") keeps every row as a lot
+    // of its own: a new number, its balance its own quantity, no draw on another lot.
+    const bool plates = xb::alltrim(rs::MFCODE.text()) == "e" && xb::alltrim(rs::X_CL.text()) == "x";
     for (const WorkLot& w : lots) {
         const bool receipt = xb::alltrim(w.text("ACT")) != "I";
         uint32_t receiptRec = 0;
         std::string lotNo = w.text("LOTNO");
-        if (!receipt) {
+        if (!receipt && !plates) {
             receiptRec = receiptOf(lotNo);
             if (receiptRec == 0) continue;  // the lot went: nothing to draw on
         }
-        const uint32_t loaded = receipt ? uint32_t(w.num("P_REC1")) : 0;
+        const uint32_t loaded = receipt && !plates ? uint32_t(w.num("P_REC1")) : 0;
         if (loaded > 0 && loaded <= xb::lastRec()) {
             xb::dbGoTo(loaded);
             if (xb::deleted()) xb::dbRecall();
@@ -169,7 +174,7 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
         } else {
             xb::dbSetOrder(1);
             GHOST2();
-            if (receipt) lotNo = lotText(++last);
+            if (receipt || plates) lotNo = lotText(++last);
         }
         for (const char* f : kCopied)
             if (xb::fieldPos(f) > 0) {
@@ -184,12 +189,17 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
         putText("GOD", godown);
         putText("GSH", head);
         putText("EDT", date);
-        if (receipt) {
+        if (receipt || plates) {
             xb::fieldPut("P_REC", Value::num(0));
             xb::fieldPut("EPRATE", Value::num(valuePerUnit));
             putText("BOD", group);
             xb::fieldPut("IMPORT1", Value::num(importValue));
-            refreshBalance();
+            if (plates) {
+                xb::fieldPut("IBAL", Value::num(fnum("IQY")));
+                xb::fieldPut("IPCS", Value::num(fnum("PCS")));
+            } else {
+                refreshBalance();
+            }
         } else {
             xb::fieldPut("P_REC", Value::num(double(receiptRec)));
             xb::fieldPut("IBAL", Value::num(0));
@@ -227,6 +237,23 @@ void REVPACK(std::string_view owner, bool lockHeld) {
             refreshBalance();
             xb::dbCommit();
         }
+    }
+}
+
+void refreshItemLots(std::string_view item) {
+    areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+    if (!keep.select("PACKING")) return;
+    const std::string code = xb::padr(item, 5);
+    std::vector<uint32_t> receipts;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && ftext("ACT") == "R" && ftext("IIC") == code && ftext("ROEN") != kFreedOwner)
+            receipts.push_back(xb::recNo());
+    for (uint32_t r : receipts) {
+        xb::dbGoTo(r);
+        Value sold;
+        CHKPACK(ftext("LOTNO"), sold);
     }
 }
 

@@ -32,6 +32,10 @@ void REVPACK(std::string_view owner, bool lockHeld = false);
 // On an issue row it does nothing.
 void CHKPACK(std::string_view lotNo, xb::Value& sold);
 
+// Recomputes the balance (received less issued) of every live receipt row of the item, each
+// under its record lock as CHKPACK does; done before a vehicle is picked for an issue.
+void refreshItemLots(std::string_view item);
+
 // The refusal of the issue rows of tpacking (every line, or only line when above 0) against the
 // balances their lots have in packing, counted from the lots' rows: "Issue qty exceeds " + the
 // lot number, or "" when every lot covers what is drawn. The packing table (alias PACKING) must

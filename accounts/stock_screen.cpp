@@ -34,6 +34,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 
@@ -233,6 +234,16 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
+// Whether the code book holds code of kind (a row of kind + code).
+bool bookHolds(std::string_view kind, const std::string& code) {
+    if (code.size() != 1) return false;
+    areas::Keep keep;
+    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
+    if (!keep.select("SYSFIRM")) return false;
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(std::string(kind) + code), 0) && !xb::deleted();
+}
+
 // The further details of a vehicle received: key and coupon numbers, colour, factory town (area
 // code of kind "A"), manufacturing year, vehicle id, battery make (area code of kind "B"), freight
 // and two lines of tyre numbers. False when left.
@@ -241,17 +252,18 @@ bool vehicleDetails(Fields& f) {
         const char *field, *prompt;
         int len;
         char areaKind;  // an area code of this kind, or 0
+        char bookKind;  // a code-book code of this kind, or 0
     };
     static const Ask kAsks[] = {
-        {"KEYNO", "Enter key no.", 20, 0},
-        {"COUPEN", "Enter coupon no.", 20, 0},
-        {"COLOUR1", "Enter colour of the vehicle", 20, 0},
-        {"FACTTOWN", "Enter factory town code", 5, 'A'},
-        {"MANFYEAR", "Enter manufacturing year", 4, 0},
-        {"VEHID", "Enter vehicle id", 20, 0},
-        {"BATMAKE", "Enter battery make code", 5, 'B'},
-        {"TYRENO1", "Enter tyre numbers", 50, 0},
-        {"TYRENO2", "Enter tyre numbers", 50, 0},
+        {"KEYNO", "Enter key no.", 20, 0, 0},
+        {"COUPEN", "Enter coupon no.", 20, 0, 0},
+        {"COLOUR1", "Enter colour code of the vehicle", 20, 0, 'd'},
+        {"FACTTOWN", "Enter factory town code", 5, 'A', 0},
+        {"MANFYEAR", "Enter manufacturing year", 4, 0, 0},
+        {"VEHID", "Enter vehicle id", 20, 0, 0},
+        {"BATMAKE", "Enter battery make code", 5, 'B', 0},
+        {"TYRENO1", "Enter tyre numbers", 50, 0, 0},
+        {"TYRENO2", "Enter tyre numbers", 50, 0, 0},
     };
     std::vector<Value> values;
     for (const Ask& a : kAsks) values.push_back(Value::str(std::string(size_t(a.len), ' ')));
@@ -286,6 +298,11 @@ bool vehicleDetails(Fields& f) {
                 BWARN(23, a.areaKind == 'A' ? "Such town does not exist" : "Such battery make does not exist");
                 continue;
             }
+        }
+        // The colour is a code of the firm's colours.
+        if (a.bookKind != 0 && !code.empty() && !bookHolds(std::string(1, a.bookKind), code)) {
+            BWARN(23, "Such colour code does not exist");
+            continue;
         }
         ++i;
     }
@@ -443,6 +460,8 @@ bool lineLot(uint32_t line, const std::string& item, const std::string& movement
             BWARN(23, "Lot No. already issued ");
             return true;
         }
+    // A vehicle is picked on balances counted afresh from its lots' receipts and issues.
+    if (movement == "1" && xb::alltrim(rs::MFCODE.text()) == "g") refreshItemLots(item);
     for (;;) {
         Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
         if (!before.empty())
@@ -542,14 +561,25 @@ bool sizeRuleAsked(const std::string& item) {
            xb::alltrim(productField(item, "PBASE1")) == "0";
 }
 
-// The size rule of the line: blank (none) or a code of the firm's size rules ("Invalid size rule
-// code"). False when left.
+// The size rule of the line: blank (none) or a code of the firm's size rules; a code typed that
+// is not one opens the list of size rules (Esc there: "Invalid size rule code"). False when left.
 bool askSizeRule(Value& rule) {
+    static const std::string kSizeRules(1, char(0x97));
     for (;;) {
         bool back = false;
         if (!askStockField(6, 60, "Press <F1> for list of size rules", rule, back) || back) return false;
         const std::string code = xb::alltrim(rule.s());
         if (code.empty() || !sizeRuleText(code).empty()) return true;
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+        std::string picked;
+        bool esc = false, listBack = false;
+        F1("Select size rule", "<ESC>=Exit", kSizeRules, picked, esc, listBack);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        if (!esc && !sizeRuleText(picked).empty()) {
+            rule = Value::str(xb::padr(picked, rule.s().size()));
+            xb::dispOutAt(6, 60, rule.s());
+            return true;
+        }
         BWARN(23, "Invalid size rule code");
     }
 }

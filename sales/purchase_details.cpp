@@ -484,7 +484,8 @@ bool purchaseLineIssue(uint32_t rec, const std::string& item, double qty) {
     }
     for (;;) {
         bool back = false;
-        if (!kit::askOption(21, "Lot no.", "Select packing/lot/srl for issue/sale", options, choice, back)) return false;
+        if (!kit::askOption(21, "Lot no.", "Select packing/lot/srl for issue/sale", options, choice, back))
+            return false;
         const OpenLot& lot = lots[size_t(choice[0] - '0')];
         if (Step s = refused(issueQtyRefusal(std::fabs(qty), lot.balance, lot.lotNo == lotNo ? before : 0));
             s != kit::kNext)

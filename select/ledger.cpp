@@ -77,10 +77,28 @@ bool entryKindShown() {
     return kinds.empty() || kinds.find(xb::alltrim(ftext("EFLAG"))) != std::string::npos;
 }
 
+// Quantities per scheme letter, in letter order.
+using SchemeQty = std::map<std::string, double>;
+
+// "Scheme:" and "(" + letter + ":" + quantity + " ) " for each letter; "" for none.
+std::string schemeText(const SchemeQty& q) {
+    if (q.empty()) return {};
+    std::string t = "Scheme:";
+    for (const auto& [letter, qty] : q) t += "(" + letter + ":" + xb::alltrim(xb::strNum(qty, 12, 3)) + " ) ";
+    return t;
+}
+
+// The item table's code order of the edition.
+const char* itemOrder() {
+    const std::string mvl = xb::alltrim(rs::MVL.text());
+    return mvl == "K" || mvl == "T" ? "kiic" : "xiic";
+}
+
 struct Entry {
     std::string date, source, text, link, account, settlement, due;
     double amount = 0;
     bool textOnly = false;  // a line of text under the entry before it
+    SchemeQty schemes;      // a sales bill's quantities per scheme letter
 };
 
 // The settlement of the bill header the table stands on, as its status field holds it.
@@ -140,8 +158,28 @@ void gatherVouchers(const std::string& acct, bool cash, const std::string& first
             "TCE+TDE", acct + first, [&] { return ftext("TCE") == acct && xb::rtrim(ftext("TDE")) <= last; }, take);
 }
 
+// The quantities of a sales bill's lines summed per scheme letter, the item's group 0; items
+// outside every group count nowhere. The lines' table is left where it was.
+SchemeQty schemesOfBill(const std::string& bbn) {
+    SchemeQty out;
+    areas::Keep keep;
+    if (!keep.select("BILLS")) return out;
+    std::vector<std::pair<std::string, double>> lines;
+    scan(
+        "BBN+ENT", bbn, [&] { return ftext("BBN") == bbn; }, [&] { lines.emplace_back(ftext("BIC"), fnum("BQY")); });
+    if (!keep.select("PRODUCT")) return out;
+    for (const auto& [item, qty] : lines) {
+        std::string letter;
+        scan(
+            "IIC", item, [&] { return letter.empty() && ftext("IIC") == item; },
+            [&] { letter = xb::alltrim(ftext("IVC")); });
+        if (!letter.empty()) out[letter] += qty;
+    }
+    return out;
+}
+
 void gatherBills(const char* alias, bool purchase, const std::string& acct, bool cash, const std::string& first,
-                 const std::string& last, std::vector<Entry>& out) {
+                 const std::string& last, std::vector<Entry>& out, bool schemes = false) {
     if (!areas::select(alias)) return;
     auto take = [&] {
         const std::string d = xb::rtrim(ftext("BDE"));
@@ -165,6 +203,7 @@ void gatherBills(const char* alias, bool purchase, const std::string& acct, bool
             const bool note = total < 0;
             e.text = shownDate(d) + (cash ? ": By " : ": To ") + (note ? "CrNote:" : "Bill no. ") + billNumberHere();
             e.link = "Ds" + bbn;
+            if (schemes) e.schemes = schemesOfBill(bbn);
         }
         out.push_back(std::move(e));
     };
@@ -599,19 +638,19 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         areas::OpenIfNeeded m("MASTER", "mce"), t("TRANS", "tce"), b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
         areas::OpenIfNeeded c1("CASH1", "cde1");
         // The bills' lines only when the bills behind a day are asked for.
-        std::optional<areas::OpenIfNeeded> bl, pbl;
-        if (shown.billNos != '0') {
-            bl.emplace("BILLS", "bbn");
-            pbl.emplace("PBILLS", "pbbn");
-        }
-        for (const char* a : {"MASTER", "TRANS", "BTEMP", "PBTEMP", "CASH1", "BILLS", "PBILLS"}) keep.keepAlias(a);
+        std::optional<areas::OpenIfNeeded> bl, pbl, items;
+        if (shown.billNos != '0' || shown.schemes) bl.emplace("BILLS", "bbn");
+        if (shown.billNos != '0') pbl.emplace("PBILLS", "pbbn");
+        if (shown.schemes) items.emplace("PRODUCT", itemOrder());
+        for (const char* a : {"MASTER", "TRANS", "BTEMP", "PBTEMP", "CASH1", "BILLS", "PBILLS", "PRODUCT"})
+            keep.keepAlias(a);
         for (const std::string& a : accounts) {
             const std::string acct = code5(a);
             const bool cash = acct == "ACASH";
             const size_t before = entries.size();
             gatherVouchers(acct, cash, from, d2, shown, entries);
             if (shown.contra && !cash) addContraLines(acct, entries, before);
-            gatherBills("BTEMP", false, acct, cash, from, d2, entries);
+            gatherBills("BTEMP", false, acct, cash, from, d2, entries, shown.schemes);
             gatherBills("PBTEMP", true, acct, cash, from, d2, entries);
             gatherDayTotals(acct, from, d2, shown, entries);
             const std::string name = titleOf(acct);
@@ -635,10 +674,12 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
                 summed.push_back(s);
             }
             summed.back().amount += e.amount;
+            for (const auto& [letter, qty] : e.schemes) summed.back().schemes[letter] += qty;
         }
         entries = std::move(summed);
     }
     double bal = l.opening;
+    SchemeQty schemes;  // over every bill of the ledger, for the closing line
     const std::string bfQty = stockClosing ? "( Qty:" + xb::alltrim(xb::strNum(stockOpen.qty, 12, 3)) + ")" : "";
     l.lines.push_back(balanceLine("^^^^", "BALANCE B/F", "O", bal));
     l.lines.back().text += bfQty;
@@ -653,6 +694,10 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
         ln.source = e.source;
         ln.settlement = e.settlement;
         ln.due = e.due;
+        if (!e.schemes.empty()) {
+            ln.schemes = schemeText(e.schemes);
+            for (const auto& [letter, qty] : e.schemes) schemes[letter] += qty;
+        }
         (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
         bal = r2(bal + amt);
         ln.balance = bal;
@@ -712,6 +757,7 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     }
     l.closing = bal;
     l.lines.push_back(balanceLine("zzzzzzzz", "BALANCE C/F", "F", bal));
+    l.lines.back().schemes = schemeText(schemes);
     return l;
 }
 

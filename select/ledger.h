@@ -33,6 +33,9 @@ struct Line {
     std::string settlement;
     // yyyymmdd: a voucher's clearance date when not its own date; a bill's due date; "" none.
     std::string due;
+    // With scheme-wise details: a sales bill's "Scheme:" + "(" + letter + ":" + quantity + " ) " per
+    // scheme letter of its items; on the closing line, the same over every bill of the ledger.
+    std::string schemes;
 };
 
 struct Ledger {
@@ -53,6 +56,8 @@ struct Shown {
     // Under a voucher's line, a line for each line of the voucher on the other side: its amount and
     // account.
     bool contra = false;
+    // The quantities of each sales bill per scheme letter (the item's group 0).
+    bool schemes = false;
 };
 
 // Whether the account has sales or purchase day totals (it is a sales or purchase account).

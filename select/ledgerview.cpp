@@ -51,7 +51,8 @@ namespace {
 const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
 // The options of a ledger run others read: the heads (five characters each), the report, the page
 // length, the first entry number, one ledger for all heads under a common name, payment details.
-const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
+const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"},
+    Y10A{"Y10A"};
 
 constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 
@@ -346,6 +347,7 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
     for (;;) {
         const ledger::Ledger l = ledger::build(accounts, xb::dateToDtos(from), xb::dateToDtos(to), consolidate, shown);
         std::vector<std::string> lines;
+        std::vector<size_t> at;  // the ledger line of each row
         const std::vector<ledger::SideRow> sides = twoSided ? ledger::twoSided(l) : std::vector<ledger::SideRow>{};
         if (twoSided) {
             for (const auto& r : sides)
@@ -353,7 +355,9 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                                 (r.drAmount ? money(r.dr) : std::string(11, ' ')) + " " +
                                 xb::padr(xb::left(r.crText, 27), 27) + (r.crAmount ? money(r.cr) : std::string()));
         } else {
-            for (const auto& ln : l.lines) {
+            for (size_t i = 0; i < l.lines.size(); ++i) {
+                const ledger::Line& ln = l.lines[i];
+                at.push_back(i);
                 // A closing entry's text line shows its text alone.
                 if (ln.text.rfind("^^*", 0) == 0) {
                     lines.push_back(ln.text.substr(3));
@@ -361,6 +365,11 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                 }
                 lines.push_back(xb::padr(xb::left(ln.text, 44), 44) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
                                 ledger::side(ln.balance));
+                // The bill's scheme quantities on a row of their own, which stands for the bill.
+                if (!ln.schemes.empty()) {
+                    lines.push_back("  " + ln.schemes);
+                    at.push_back(i);
+                }
             }
         }
         const std::string head =
@@ -373,19 +382,19 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                                  twoSided || clearance ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
         if (k == xb::K_ESC) return;
         if (k == xb::K_ENTER && clearance) {
-            askClearance(l.lines[size_t(cur)]);
+            askClearance(l.lines[at[size_t(cur)]]);
             continue;
         }
         if (k == xb::K_ENTER) {
             // On a two-sided row the debit side's line, else the credit side's.
-            const std::string link = !twoSided                            ? l.lines[size_t(cur)].link
+            const std::string link = !twoSided                            ? l.lines[at[size_t(cur)]].link
                                      : !sides[size_t(cur)].drLink.empty() ? sides[size_t(cur)].drLink
                                                                           : sides[size_t(cur)].crLink;
             if (!link.empty() && link != "O" && link != "F") showDetail(link, l.title);
             continue;
         }
         if (k != xb::K_DEL) continue;
-        const ledger::Line& ln = l.lines[size_t(cur)];
+        const ledger::Line& ln = l.lines[at[size_t(cur)]];
         if (ln.link.size() < 3 || ln.link[0] != 'D') continue;
         if (xb::upper(BWARN(23, "Press <Y> to remove entry of ledger")) != "Y") continue;
         if (const std::string why = ledger::removeEntry(ln); !why.empty()) BWARN(23, why);
@@ -751,6 +760,20 @@ bool askPageLength() {
     return true;
 }
 
+// Scheme-wise bill details, asked of the firms that keep schemes per item group; true for Yes,
+// empty on Esc. The answer is kept in YN6 ("N" when not asked).
+std::optional<bool> askSchemes(bool asked) {
+    bool yes = false;
+    if (asked) {
+        xb::dispOutAt(11, 48, "Scheme-wise:");
+        const int c = MENUCH(Value::array({Value::str("11|61|Yes|"), Value::str("11|65|No |")}), 1, false);
+        if (c == 0) return std::nullopt;
+        yes = c == 1;
+    }
+    YN6.setPublic(Value::str(yes ? "Y" : "N"));
+    return yes;
+}
+
 // One ledger of several heads, under a common name (blank: the heads' own titles); false on Esc.
 bool askConsolidation(bool& consolidate, std::string& name) {
     xb::dispOutAt(11, 17, "Ledger consolidation:");
@@ -816,10 +839,16 @@ void XRP5() {
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
+    if (kind == "4" && to == yearDate(DATE2) &&
+        xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
+        ++to;
+    // The scheme quantities of each bill: asked of the scheme-wise client in every ledger, of
+    // edition I in a general or Mahajani ledger of the built-in format; shown by the former.
+    const bool schemeClient = xb::alltrim(rs::MVLX1.text()) == "u";
+    const std::optional<bool> schemes =
+        askSchemes(schemeClient || (xb::alltrim(rs::MVL0.text()) == "I" && kind != "4" && !statement));
+    if (!schemes) return;
     if (kind == "4") {
-        if (to == yearDate(DATE2) &&
-            xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
-            ++to;
         interestRun(heads, from, to);
         return;
     }
@@ -885,6 +914,7 @@ void XRP5() {
     shown.type = type == 2;
     shown.closing = closing;
     shown.billNos = billNos;
+    shown.schemes = schemeClient && *schemes;
     if (single) ledger::setLedgerRunTo(account, xb::dateToDtos(to));
     if (consolidate) {
         const ledger::Ledger l =

@@ -812,7 +812,8 @@ std::string lastLot(const std::vector<const char*>& fields) {
     return out;
 }
 
-// A slab firm's line of an item of the first second type asks its size rule (edition A): each
+// A slab firm's line of an item of the first second type asks its size rule (edition A): a code
+// that is not one opens the list of size rules (left: refused; Enter takes the rule shown); each
 // side measured is charged at the rule's size, 110 x 50 inches at 120 x 60, 50 square feet.
 TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
     kx::rs::MFCODE.set(Value::str("e"));
@@ -823,9 +824,11 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
             {{"VV", Value::str("12,24,36,48,60,72,84,96,108,")}, {"VV1", Value::str("120,132")}});
     runNewVoucher({{"activity", "R"},
                    {"item", "00003"},
-                   {"size rule: unknown", "9"},
+                   {"size rule: unknown, the list opens", "9"},
+                   {"list: leave", "{Esc}"},
                    {"refusal", " "},
-                   {"size rule 1", "1"},
+                   {"size rule: unknown again", "8"},
+                   {"list: take rule 1", "{Enter}"},
                    {"stock head", "{Enter}"},
                    {"quantity", "1{Enter}"},
                    {"description", "{Enter}"},
@@ -840,6 +843,10 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
     kx::rs::MFCODE.set(Value::str(""));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Invalid size rule code")) << messages();
+    bool listed = false;
+    for (const auto& shot : rec.shots)
+        for (const auto& row : shot.rows) listed = listed || row.find("Select size rule") != std::string::npos;
+    EXPECT_TRUE(listed) << "the list of size rules was not shown";
     EXPECT_EQ(lastLot({"LOTDS", "IQY", "RDG1", "RDG2"}), "SLAB1|50|120|60");
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50"}));
     open("godown", "GDCHECK");
@@ -849,10 +856,12 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
 }
 
 // A vehicle dealer's series of new vehicles (CH1 "0") takes only items of type "0"; a vehicle
-// received keeps its further details, its factory town an area code of kind "A".
+// received keeps its further details, its colour a code of the firm's colours (kind "d"), its
+// factory town an area code of kind "A".
 TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
     kx::rs::MFCODE.set(Value::str("g"));
     codeRow("lA", {{"CH1", Value::str("0")}});
+    codeRow("dR", {{"VV", Value::str("RED")}});
     setItem("00003", "LOTDTL", Value::str("1"));
     setItem("00003", "ITYPE", Value::str("0"));
     setItem("00004", "ITYPE", Value::str("1"));
@@ -874,7 +883,11 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
                    {"battery", "BT-1{Enter}"},
                    {"key", "K-1{Enter}"},
                    {"coupon", "CP-1{Enter}"},
-                   {"colour", "RED{Enter}"},
+                   {"colour: not a code", "RED{Enter}"},
+                   {"refusal", " "},
+                   {"colour: no such code", "{Home}{Del}{Del}{Del}G{Enter}"},
+                   {"refusal", " "},
+                   {"colour", "{Home}{Del}R{Enter}"},
                    {"town: unknown", "A0009"},
                    {"refusal", " "},
                    {"town", "A0007"},
@@ -891,9 +904,10 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Such product not exists")) << messages();
     EXPECT_TRUE(warned("Such town does not exist")) << messages();
+    EXPECT_TRUE(warned("Such colour code does not exist")) << messages();
     EXPECT_EQ(lastLot({"LOTDS", "KEYNO", "COUPEN", "COLOUR1", "FACTTOWN", "MANFYEAR", "VEHID", "BATMAKE", "TYRENO1",
                        "TYRENO2", "FREIGHT"}),
-              "CH-1|K-1|CP-1|RED|A0007|2026|V-1||T1 T2|T3 T4|500");
+              "CH-1|K-1|CP-1|R|A0007|2026|V-1||T1 T2|T3 T4|500");
 }
 
 // Under the sale-order variant a lot of an item kept in "KG" is weighed: pieces, length, gross
@@ -1083,6 +1097,36 @@ TEST_F(StockEntryPosted, ASlabIsDrawnByOneLineOfTheVoucher) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Lot No. already issued ")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50", "s0000002 I 00003 10"}));
+}
+
+// A vehicle is picked on its lot's balance counted afresh from the lot's receipt and issues: a
+// balance a stopped posting left at 0 does not refuse the issue.
+TEST_F(StockEntryPosted, AVehicleIsPickedOnItsRecountedBalance) {
+    struct Restore {
+        ~Restore() { kx::rs::MFCODE.set(Value::str("")); }
+    } restore;
+    setItem("00003", "LOTDTL", Value::str("1"));
+    postVoucher({{"R", "0", "00003", 1}}, "R", "CH-9");  // lot 00000001
+    open("packing", "PKSTALE");
+    xb::dbGoTo(xb::lastRec());
+    kx::RECLOCK();
+    xb::fieldPut("IBAL", Value::num(0));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    kx::rs::MFCODE.set(Value::str("g"));
+    runNewVoucher({{"activity", "I"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "1{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"chassis", "1{Enter}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_FALSE(warned("Issue qty exceeds")) << messages();
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 1", "s0000002 I 00003 1"}));
 }
 
 }  // namespace

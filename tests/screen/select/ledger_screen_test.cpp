@@ -2,6 +2,8 @@
 // months and days, an unknown account refused, the ledger menu's general ledger with its period
 // checks, and the run state put back on the way out.
 #include <set>
+#include <string>
+#include <utility>
 
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
@@ -925,6 +927,89 @@ TEST_F(LedgerScreen, EscOnTheWayInWritesNothing) {
         EXPECT_TRUE(kx::ledger::ledgerRunTo("P9001").empty()) << way.back().label;
         EXPECT_EQ(kx::rs::O_PRG.text(), "3") << way.back().label;
         EXPECT_FALSE(xb::Var("NOEJECT").isTrue()) << way.back().label;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Scheme-wise is asked of the scheme-wise client in every format and of edition I in the built-in
+// format only; the answer is kept, "N" when not asked.
+TEST_F(LedgerScreen, SchemeWiseAskedUnderItsCondition) {
+    struct Case {
+        const char *mvlx1, *mvl0;
+        bool statement, asked;
+    };
+    bool formatMade = false;  // the statement cases come last
+    int file = 0;
+    for (const Case& c : {Case{"", "", false, false}, Case{"u", "", false, true}, Case{"", "I", false, true},
+                          Case{"", "I", true, false}, Case{"u", "", true, true}}) {
+        const std::string name = std::string(c.mvlx1) + "/" + c.mvl0 + (c.statement ? "/016" : "");
+        kx::rs::MVLX1.setPublic(Value::str(c.mvlx1));
+        kx::rs::MVL0.setPublic(Value::str(c.mvl0));
+        xb::Var("YN6").setPublic(Value::str("?"));
+        kx::ledger::setLedgerRunTo("P9001", "");
+        std::vector<kxtest::Answer> keys;
+        if (c.statement) {
+            if (!std::exchange(formatMade, true)) {
+                ledgertest::printRunState(root);
+                ledgertest::statementFormat();
+            }
+            xb::registerProc("REPO016", statementBody);
+            keys = {{"menu: General ledger", "{Down}{Enter}"},
+                    {"account: the field fills", "P9001"},
+                    {"first date", "{Enter}"},
+                    {"last date", "{Enter}"},
+                    {"output: VIEW", "{Enter}"},
+                    {"page eject: YES", "{Enter}"},
+                    {"page numbers: No", "{Enter}"},
+                    {"file name", "{Ctrl-Y}LEDS" + std::to_string(++file) + "{Enter}"},
+                    {"file type: PRN", "{Enter}"},
+                    {"menu", "{Esc}"}};
+        } else {
+            keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
+        }
+        if (c.asked) keys.insert(keys.begin() + 4, {"scheme-wise: Yes", "{Enter}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        xb::registerProc("REPO016", nullptr);
+        EXPECT_TRUE(ran) << name << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << name << h.stoppedAt();
+        EXPECT_EQ(seen(rec.shots, "Scheme-wise:"), c.asked) << name;
+        EXPECT_EQ(xb::Var("YN6").text(), c.asked ? "Y" : "N") << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The scheme-wise client's ledger with Scheme-wise Yes shows under the sales bill its quantities
+// per scheme letter, and over all bills under the closing line; No shows none.
+TEST_F(LedgerScreen, SchemeQuantitiesUnderTheBillWhenAsked) {
+    kx::rs::MVLX1.setPublic(Value::str("u"));
+    bill("S999001", dayOf(1), 1180);
+    {
+        kx::areas::OpenIfNeeded b("BILLS", "bbn"), p("PRODUCT", "xiic");
+        add("PRODUCT", {{"IIC", Value::str("Z9001")}, {"IVC", Value::str("Q")}});
+        for (const char* ent : {"001", "002"})
+            add("BILLS", {{"BBN", Value::str("S999001")},
+                          {"ENT", Value::str(ent)},
+                          {"BIC", Value::str("Z9001")},
+                          {"BQY", Value::num(2.5, 3)}});
+    }
+    for (const bool yes : {true, false}) {
+        kx::ledger::setLedgerRunTo("P9001", "");
+        std::vector<kxtest::Answer> keys = generalLedger({{"browse", "{Esc}"}, {"menu", "{Esc}"}});
+        keys.insert(keys.begin() + 4, {"scheme-wise", yes ? "{Enter}" : "{Right}{Enter}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(seen(rec.shots, "  Scheme:(Q:5.000 ) "), yes);
     }
 }
 

@@ -1,7 +1,10 @@
 // Lots of stock vouchers on the demo firm: lot numbers, balances of receipts after issues, the
 // check of an issue against its lot before anything is written, removal with the voucher in
 // every edition, and the rules of the lot dialog.
+#include <cstdlib>
+
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "stock_fixture.h"
 
 namespace {
@@ -169,6 +172,65 @@ TEST(LotRules, ChargeableSizeAndTare) {
     EXPECT_EQ(kx::tareRefusal(10, 2.5), "");
     EXPECT_EQ(kx::tareRefusal(10, 10), "Invalid tare wt ");
     EXPECT_EQ(kx::tareRefusal(2, 3), "Invalid tare wt ");
+}
+
+// A slab dealer counting plates (business "e", client variant "x") posts every row as a lot of
+// its own: the issue takes a new number and its own quantity as balance, and the lot it names
+// keeps its balance; other firms link the issue to its lot.
+TEST_F(Lots, PlateRowsArePostedEachAsItsOwnLot) {
+    struct Case {
+        const char *business, *variant;
+        const char* issueLot;
+        double issueBalance, receiptBalance, issueLink;
+    };
+    const Case cases[] = {{"e", "x", "00000002", 3, 10, 0}, {"e", "", "00000001", 0, 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.business) + c.variant);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        kx::rs::X_CL.set(Value::str(c.variant));
+        receive(10, "SLAB A", 4);
+        const auto received = lots("R");
+        const std::string lot = received.back().text("LOTNO");
+        ASSERT_EQ(issue(3, lot.c_str(), 1), "");
+        const auto is = lots("I");
+        ASSERT_FALSE(is.empty());
+        const Seen& row = is.back();
+        // Lot numbers run on from those of earlier cases.
+        const long first = std::atol(lot.c_str()) - 1;
+        EXPECT_EQ(std::atol(row.text("LOTNO").c_str()) - first, std::atol(c.issueLot));
+        EXPECT_EQ(row.num("IBAL"), c.issueBalance);
+        EXPECT_EQ(row.num("P_REC"), c.issueLink ? double(received.back().rec) : 0.0);
+        EXPECT_EQ(lots("R").back().num("IBAL"), c.receiptBalance);
+    }
+    kx::rs::MFCODE.set(Value::str(""));
+    kx::rs::X_CL.set(Value::str(""));
+}
+
+// Before a vehicle is picked the balances of all the item's lots are counted afresh from their
+// receipts and issues: a balance left stale is mended, other items' lots are left alone.
+TEST_F(Lots, AnItemsLotBalancesAreRecounted) {
+    receive(10, "CH-1", 2);
+    receive(5, "CH-2");
+    ASSERT_EQ(issue(4, "00000001", 1), "");
+    setItem("00004", "LOTDTL", Value::str("1"));
+    stockVoucher(day);
+    lotRow(stockLine("R", "0", "00004", 6), "R", 6, "00004", "OTHER");
+    ASSERT_EQ(post(), "");
+    xb::dbSelectArea(std::string_view("packing"));
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        kx::RECLOCK();
+        xb::fieldPut("IBAL", Value::num(0));
+        xb::fieldPut("IPCS", Value::num(0));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    kx::refreshItemLots("00003");
+    std::vector<std::string> got;
+    for (const Seen& s : lots("R"))
+        got.push_back(s.text("IIC") + " " + std::to_string(int(s.num("IBAL"))) + " " +
+                      std::to_string(int(s.num("IPCS"))));
+    EXPECT_EQ(got, (std::vector<std::string>{"00003 6 1", "00003 5 0", "00004 0 0"}));
 }
 
 // The size rules are code-book rows of code 151: the rule text is VV and VV1 joined.

@@ -552,3 +552,50 @@ TEST_F(Ledger, APeriodFromLastYearReadsEachYearsOwnBooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scheme-wise details: each sales bill's line quantities summed per scheme letter (the item's
+// group 0), returns counted negative, items of no group left out; the closing line sums every
+// bill; nothing without the option.
+TEST_F(Ledger, SchemeSummaryOfEachBillAndOfTheClosing) {
+    sel("product");
+    for (const auto& [item, group] : std::vector<std::pair<const char*, const char*>>{
+             {"I0001", "A"}, {"I0002", "B"}, {"I0003", "A"}, {"I0004", ""}})
+        addRow({{"IIC", Value::str(item)}, {"IVC", Value::str(group)}});
+    makeTable("bills");
+    sel("bills");
+    struct BillLine {
+        const char *bbn, *ent, *item;
+        double qty;
+    };
+    for (const BillLine& b : std::vector<BillLine>{{"0000001", "001", "I0001", 10},
+                                                   {"0000001", "002", "I0002", 4},
+                                                   {"0000001", "003", "I0003", 2.5},
+                                                   {"0000001", "004", "I0004", 7},
+                                                   {"0000002", "001", "I0002", 3},
+                                                   {"0000002", "002", "o0000", 1},
+                                                   {"0000003", "001", "I0001", -2}})
+        addRow({{"BBN", Value::str(b.bbn)},
+                {"ENT", Value::str(b.ent)},
+                {"BIC", Value::str(b.item)},
+                {"BQY", Value::num(b.qty, 3)}});
+    for (const bool asked : {false, true}) {
+        lg::Shown shown;
+        shown.schemes = asked;
+        const lg::Ledger l = lg::build({"P0001"}, "20240401", "20240430", 'E', shown);
+        std::vector<std::string> got;
+        for (const lg::Line& ln : l.lines) got.push_back(ln.schemes);
+        const std::vector<std::string> want = asked ? std::vector<std::string>{"",
+                                                                               "Scheme:(A:12.500 ) (B:4.000 ) ",
+                                                                               "Scheme:(B:3.000 ) ",
+                                                                               "",
+                                                                               "Scheme:(A:-2.000 ) ",
+                                                                               "Scheme:(A:10.500 ) (B:7.000 ) "}
+                                                    : std::vector<std::string>(6);
+        EXPECT_EQ(got, want) << asked;
+        EXPECT_DOUBLE_EQ(l.closing, -15000 - 11800 - 5900 + 20000 + 1180) << "amounts as without the option";
+    }
+}
+
+}  // namespace
