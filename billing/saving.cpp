@@ -431,6 +431,10 @@ void markTransit(const std::string& d10c, const std::string& mark, const std::st
 }
 bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() != "g"; }
 
+// A workshop's series of type "2" makes job cards, whose LTVR holds the job-card number: only
+// other businesses' type "2" series sell on consignment.
+bool consignmentBusiness() { return rs::MFCODE.text() != "g"; }
+
 // The consignment voucher of a sale of a consignment series: per supplier and goods account the
 // supplier credited and the goods account debited with the lines' amounts, posted by the voucher
 // posting under the series' voucher series. Returns the voucher key ("" when none was posted).
@@ -944,7 +948,7 @@ bool ETBILL() {
         SETDBCRFLG("C", invoice, false);
     }
     if (inTransit(vtext(rs::MD12))) markTransit(vtext(rs::MCNAME1), key, nullptr);
-    if (vtext(rs::MSALER) == "2") {
+    if (vtext(rs::MSALER) == "2" && consignmentBusiness()) {
         const std::string tvr = postConsignment(key, date, series, number);
         selectKeyed("btemp", "BBN");
         xb::dbGoTo(head);
@@ -991,7 +995,7 @@ void ERBILL(bool cancel, std::string* voucher) {
         const std::string doctype = ftext("DOCTYPE");
         const bool spot = ftext("EPMTFLAG") == "1";
         const std::string d10c = ftext("D10C"), d12 = ftext("D12"), refInv = ftext("REF_INV");
-        const std::string consignment = ftextRtrim("LTVR");
+        const std::string consignment = consignmentBusiness() ? ftextRtrim("LTVR") : std::string();
         if (voucher) *voucher = consignment;
         rs::P_ACTS.setPublic(Value::str(ftext("ACTS")));
 
