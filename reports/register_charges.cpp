@@ -20,10 +20,16 @@ bool bottomRowCounted(const std::string& bdc, const std::string& bgc, const std:
     return !(fexcise == "3" && xb::left(bgc, 1) == "T");
 }
 
-char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax) {
+char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax, bool purchase) {
     if (!(chargx.empty() || chargx == " " || chargx == "0")) return 'C';
-    return flag == "1" || atax == "1" ? 'A' : 'B';
+    return flag == "1" || atax == "1" || (purchase && flag == "0") ? 'A' : 'B';
 }
+
+bool purchaseTotalCharge(const std::string& flag, const std::string& atax) {
+    return flag == "2" || flag == "4" || atax == "1";
+}
+
+bool purchaseVatCharge(const std::string& fexcise, bool vatFormat) { return vatFormat && fexcise == "3"; }
 
 std::string chargeLabel(const BillCharge& c, const std::string& accountName) {
     std::string label = std::string(1, c.cls) + ":" + c.name;
@@ -92,7 +98,7 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
         if (c.base == 0 && h.rate != 0) c.base = std::round(r.net * 100 / h.rate * 100) / 100;
         c.slot = h.column >= 1 && h.column <= 10 ? int(h.column) : 0;
         c.cumulative = partyHeadTotal(side, party, std::string(1, side) + letter, xb::alltrim(h.showDate), date);
-        c.taxability = chargeTaxability(r.chargx, c.flag, r.atax);
+        c.taxability = chargeTaxability(r.chargx, c.flag, r.atax, purchase);
         out.push_back(c);
     }
     return out;

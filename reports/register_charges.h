@@ -16,8 +16,14 @@ namespace kx::reg {
 bool bottomRowCounted(const std::string& bdc, const std::string& bgc, const std::string& fexcise,
                       const std::string& chargx, bool skipNoCharge);
 // The taxability list of a bottom row: 'A' taxable (total flag, character 11 of BOA, "1" or ATAX
-// "1"), 'B' other counted rows, 'C' rows with CHARGX other than " "/"0".
-char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax);
+// "1"; on purchases also flag "0"), 'B' other counted rows, 'C' rows with CHARGX other than " "/"0".
+char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax,
+                      bool purchase = false);
+// The purchase register's further lists of a counted row outside 'C' (a row may join both besides
+// its taxability list): 'D' rows of the bill total (flag "2" or "4") or taxable (ATAX "1"); 'E',
+// in a VAT format, rows of a VAT head (FEXCISE "3").
+bool purchaseTotalCharge(const std::string& flag, const std::string& atax);
+bool purchaseVatCharge(const std::string& fexcise, bool vatFormat);
 
 // One counted bottom row of a bill.
 struct BillCharge {

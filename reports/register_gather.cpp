@@ -178,7 +178,7 @@ namespace {
 
 // The column lists built while the bills are copied.
 struct Lists {
-    std::vector<std::string> goods, goodsItems, items, taxHeads, classA, classB, classC;
+    std::vector<std::string> goods, goodsItems, items, taxHeads, classA, classB, classC, classD, classE;
     void addOnce(std::vector<std::string>& l, const std::string& v, size_t most = 0) {
         if (v.empty() || std::find(l.begin(), l.end(), v) != l.end()) return;
         if (most && l.size() >= most) return;
@@ -368,8 +368,13 @@ int gather(const GatherOptions& o) {
                                         : bdc.size() > 1 ? bdc.substr(1, 1)
                                                          : " ";
                 const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
-                const char list = chargeTaxability(chargx, flag, ftext("ATAX"));
+                const std::string atax = ftext("ATAX");
+                const char list = chargeTaxability(chargx, flag, atax, o.purchase);
                 l.addOnce(list == 'A' ? l.classA : list == 'B' ? l.classB : l.classC, cls);
+                if (o.purchase && list != 'C') {
+                    if (purchaseTotalCharge(flag, atax)) l.addOnce(l.classD, cls);
+                    if (purchaseVatCharge(ftext("FEXCISE"), o.vatClasses)) l.addOnce(l.classE, cls);
+                }
             }
         }
         selectAlias(head);
@@ -382,6 +387,8 @@ int gather(const GatherOptions& o) {
     setList("ABGC2A", l.classA);
     setList("ABGC2B", l.classB);
     setList("ABGC2C", l.classC);
+    setList("ABGC2D", l.classD);
+    setList("ABGC2E", l.classE);
 
     if (o.vouchers) copied += appendVouchers(o);
 
