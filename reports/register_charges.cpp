@@ -5,6 +5,7 @@
 
 #include "billing/charges.h"
 #include "core/fields.h"
+#include "core/formulas_areas.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "reports/register_vars.h"
@@ -14,10 +15,10 @@
 namespace kx::reg {
 
 bool bottomRowCounted(const std::string& bdc, const std::string& bgc, const std::string& fexcise,
-                      const std::string& chargx, bool skipNoCharge) {
+                      const std::string& chargx, bool skipNoCharge, bool gstBill) {
     if (bdc.size() > 1 && bdc[1] == 'p') return false;
     if (skipNoCharge && chargx == "1") return false;
-    return !(fexcise == "3" && xb::left(bgc, 1) == "T");
+    return !(gstBill && fexcise == "3" && xb::left(bgc, 1) == "T");
 }
 
 char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax, bool purchase) {
@@ -65,6 +66,9 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
         double net = 0, wboa = 0;
     };
     std::vector<Row> rows;
+    // A purchase register runs over one system's bills (a period across the switch is refused);
+    // the sales side keeps leaving out every tax row.
+    const bool gstBills = !purchase || areas::gstSystem();
     {
         areas::Keep keep;
         if (!keep.select("nara1")) return out;
@@ -78,7 +82,7 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
                   ftext("ATAX"), ftext("XVOU"), ftext("FEXCISE")};
             r.net = fnum("BNET");
             r.wboa = fnum("WBOA");
-            if (bottomRowCounted(r.bdc, r.bgc, r.fexcise, r.chargx, skipNoCharge)) rows.push_back(r);
+            if (bottomRowCounted(r.bdc, r.bgc, r.fexcise, r.chargx, skipNoCharge, gstBills)) rows.push_back(r);
         }
     }
     const char side = purchase ? '2' : '3';

@@ -7,6 +7,7 @@
 
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/formulas_areas.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
@@ -306,6 +307,7 @@ int gather(const GatherOptions& o) {
     xb::dbSeek(xb::Value::str(o.from), 1);
 
     Lists l;
+    const bool gstBills = !o.purchase || areas::gstSystem();  // as the register's charges read them
     std::map<std::string, std::string> partyNames;
     int copied = 0;
     std::vector<xb::Value> row(fields.size());
@@ -362,7 +364,8 @@ int gather(const GatherOptions& o) {
             xb::dbSeek(xb::Value::str(key), 1);
             for (; !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip()) {
                 const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
-                if (xb::deleted() || !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge))
+                if (xb::deleted() ||
+                    !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge, gstBills))
                     continue;
                 const std::string cls = o.partyClass     ? partyClassOf(o.purchase, xb::right(bdc, 1))
                                         : bdc.size() > 1 ? bdc.substr(1, 1)

@@ -1006,16 +1006,16 @@ TEST_F(SalesRegister, PurchaseChargeClassLists) {
     addPurchase("z000201", day(5, 6), "S0001", "A", 78, "0", " ", " ", "00003", "G0004", 1, 100);
     if (!xb::areaOf("nara1")) open("nara1");
     struct Row {
-        const char *bdc, *flag, *atax, *chargx, *fexcise;
+        const char *bdc, *flag, *atax, *chargx, *fexcise, *account = "S0002";
     };
     for (const Row& r : {Row{"2F", "0", "0", " ", "0"}, Row{"2P", "1", "0", " ", "0"}, Row{"2K", "2", "0", " ", "0"},
                          Row{"2L", "4", "1", "0", "0"}, Row{"2V", "2", "0", " ", "3"}, Row{"2N", "4", "0", "1", "3"},
-                         Row{"2Q", "3", "0", " ", "0"}}) {
+                         Row{"2Q", "3", "0", " ", "0"}, Row{"2W", "2", "0", " ", "3", "T0002"}}) {
         ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("BBN", Value::str("xz000201"));
         xb::fieldPut("BDC", Value::str(r.bdc));
-        xb::fieldPut("BGC", Value::str("S0002"));
+        xb::fieldPut("BGC", Value::str(r.account));
         xb::fieldPut("BOA", Value::str(std::string(10, ' ') + r.flag + "0"));
         xb::fieldPut("ATAX", Value::str(r.atax));
         xb::fieldPut("CHARGX", Value::str(r.chargx));
@@ -1025,15 +1025,18 @@ TEST_F(SalesRegister, PurchaseChargeClassLists) {
         xb::dbUnlock();
     }
     using L = std::vector<std::string>;
+    // Under GST the tax row W is left out; on a VAT bill it is the VAT (the last case leaves GST on).
     struct Case {
         bool vat;
+        const char* gst;
         L a, b, c, d, e;
     };
     const Case cases[] = {
-        {true, {"F", "L", "P"}, {"K", "Q", "V"}, {"N"}, {"K", "L", "V"}, {"V"}},
-        {false, {"F", "L", "P"}, {"K", "Q", "V"}, {"N"}, {"K", "L", "V"}, {}},
+        {true, "0", {"F", "L", "P"}, {"K", "Q", "V", "W"}, {"N"}, {"K", "L", "V", "W"}, {"V", "W"}},
+        {false, "1", {"F", "L", "P"}, {"K", "Q", "V"}, {"N"}, {"K", "L", "V"}, {}},
     };
     for (const Case& c : cases) {
+        rs::F_GSTSYS.set(Value::str(c.gst));
         kx::reg::GatherOptions g;
         g.purchase = true;
         g.vatClasses = c.vat;
