@@ -119,7 +119,7 @@ struct Register {
     std::string scope = "0";
     Value firstPage = Value::num(1);
     std::string file;
-    bool items = false, partyClass = false, skipNoCharge = false;
+    bool items = false, partyClass = false, skipNoCharge = false, vatClasses = false;
     bool wantsVouchers = false, interest = false;
     Value interestDate;
 
@@ -206,7 +206,7 @@ bool Register::dialog() {
             d1 = Value::date(xb::dateFromDtos(y1));
             d2 = Value::date(xb::dateFromDtos(std::min(today, y2)));
         }
-        items = partyClass = skipNoCharge = wantsVouchers = interest = false;
+        items = partyClass = skipNoCharge = vatClasses = wantsVouchers = interest = false;
         if (!deflt) {
             std::string text;
             if (xb::areaOf("chforms")) {
@@ -222,6 +222,8 @@ bool Register::dialog() {
             partyClass = text.find("H065") != std::string::npos;
             skipNoCharge = text.find("H066") != std::string::npos;
             interest = purchase && text.find("H072") != std::string::npos;
+            vatClasses = purchase && (text.find("H067") != std::string::npos ||
+                                      text.find("H073") != std::string::npos || text.find("H074") != std::string::npos);
             wantsVouchers = text.find("H063") != std::string::npos ||
                             (purchase && (interest || text.find("H062") != std::string::npos));
         }
@@ -432,6 +434,7 @@ void Register::run() {
     g.items = items;
     g.partyClass = partyClass;
     g.skipNoCharge = skipNoCharge;
+    g.vatClasses = vatClasses;
     g.picked = bills == "1";
     g.vouchers = wantsVouchers && vouchers != "2";
     g.pickedVouchers = g.vouchers && vouchers == "1";

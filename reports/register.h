@@ -29,6 +29,7 @@ struct GatherOptions {
     bool items = false;           // S_ITEM wanted (H067 in the page head of a sales format)
     bool partyClass = false;      // H065: bottom-row classes by the party class of the charge head
     bool skipNoCharge = false;    // H066: bottom rows marked "1" in CHARGX left out
+    bool vatClasses = false;      // purchase VAT format (H067, H073, H074): ABGC2E built
     bool picked = false;          // only the bills picked into MRP5X_REC / MRP5Y_REC
     bool vouchers = false;        // the period's form vouchers appended (H063; purchase also H062, H072)
     bool pickedVouchers = false;  // only the vouchers picked into MRP5Z_REC

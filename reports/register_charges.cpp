@@ -5,6 +5,7 @@
 
 #include "billing/charges.h"
 #include "core/fields.h"
+#include "core/formulas_areas.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "reports/register_vars.h"
@@ -14,16 +15,22 @@
 namespace kx::reg {
 
 bool bottomRowCounted(const std::string& bdc, const std::string& bgc, const std::string& fexcise,
-                      const std::string& chargx, bool skipNoCharge) {
+                      const std::string& chargx, bool skipNoCharge, bool gstBill) {
     if (bdc.size() > 1 && bdc[1] == 'p') return false;
     if (skipNoCharge && chargx == "1") return false;
-    return !(fexcise == "3" && xb::left(bgc, 1) == "T");
+    return !(gstBill && fexcise == "3" && xb::left(bgc, 1) == "T");
 }
 
-char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax) {
+char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax, bool purchase) {
     if (!(chargx.empty() || chargx == " " || chargx == "0")) return 'C';
-    return flag == "1" || atax == "1" ? 'A' : 'B';
+    return flag == "1" || atax == "1" || (purchase && flag == "0") ? 'A' : 'B';
 }
+
+bool purchaseTotalCharge(const std::string& flag, const std::string& atax) {
+    return flag == "2" || flag == "4" || atax == "1";
+}
+
+bool purchaseVatCharge(const std::string& fexcise, bool vatFormat) { return vatFormat && fexcise == "3"; }
 
 std::string chargeLabel(const BillCharge& c, const std::string& accountName) {
     std::string label = std::string(1, c.cls) + ":" + c.name;
@@ -59,6 +66,9 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
         double net = 0, wboa = 0;
     };
     std::vector<Row> rows;
+    // A purchase register runs over one system's bills (a period across the switch is refused);
+    // the sales side keeps leaving out every tax row.
+    const bool gstBills = !purchase || areas::gstSystem();
     {
         areas::Keep keep;
         if (!keep.select("nara1")) return out;
@@ -72,7 +82,7 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
                   ftext("ATAX"), ftext("XVOU"), ftext("FEXCISE")};
             r.net = fnum("BNET");
             r.wboa = fnum("WBOA");
-            if (bottomRowCounted(r.bdc, r.bgc, r.fexcise, r.chargx, skipNoCharge)) rows.push_back(r);
+            if (bottomRowCounted(r.bdc, r.bgc, r.fexcise, r.chargx, skipNoCharge, gstBills)) rows.push_back(r);
         }
     }
     const char side = purchase ? '2' : '3';
@@ -92,7 +102,7 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
         if (c.base == 0 && h.rate != 0) c.base = std::round(r.net * 100 / h.rate * 100) / 100;
         c.slot = h.column >= 1 && h.column <= 10 ? int(h.column) : 0;
         c.cumulative = partyHeadTotal(side, party, std::string(1, side) + letter, xb::alltrim(h.showDate), date);
-        c.taxability = chargeTaxability(r.chargx, c.flag, r.atax);
+        c.taxability = chargeTaxability(r.chargx, c.flag, r.atax, purchase);
         out.push_back(c);
     }
     return out;

@@ -11,13 +11,19 @@
 namespace kx::reg {
 
 // Which bottom rows a register counts: not the rows of letter "p" (they name another head), not
-// the GST tax rows (a tax account "T..." on a GST row, FEXCISE "3"), not the rows kept out of the
-// total (CHARGX "1") when asked.
+// the GST tax rows of a GST bill (a tax account "T..." on a GST row, FEXCISE "3"; on a VAT bill
+// the row is its VAT), not the rows kept out of the total (CHARGX "1") when asked.
 bool bottomRowCounted(const std::string& bdc, const std::string& bgc, const std::string& fexcise,
-                      const std::string& chargx, bool skipNoCharge);
+                      const std::string& chargx, bool skipNoCharge, bool gstBill = true);
 // The taxability list of a bottom row: 'A' taxable (total flag, character 11 of BOA, "1" or ATAX
-// "1"), 'B' other counted rows, 'C' rows with CHARGX other than " "/"0".
-char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax);
+// "1"; on purchases also flag "0"), 'B' other counted rows, 'C' rows with CHARGX other than " "/"0".
+char chargeTaxability(const std::string& chargx, const std::string& flag, const std::string& atax,
+                      bool purchase = false);
+// The purchase register's further lists of a counted row outside 'C' (a row may join both besides
+// its taxability list): 'D' rows of the bill total (flag "2" or "4") or taxable (ATAX "1"); 'E',
+// in a VAT format, rows of a VAT head (FEXCISE "3").
+bool purchaseTotalCharge(const std::string& flag, const std::string& atax);
+bool purchaseVatCharge(const std::string& fexcise, bool vatFormat);
 
 // One counted bottom row of a bill.
 struct BillCharge {

@@ -7,6 +7,7 @@
 
 #include "core/fields.h"
 #include "core/folders.h"
+#include "core/formulas_areas.h"
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
@@ -178,7 +179,7 @@ namespace {
 
 // The column lists built while the bills are copied.
 struct Lists {
-    std::vector<std::string> goods, goodsItems, items, taxHeads, classA, classB, classC;
+    std::vector<std::string> goods, goodsItems, items, taxHeads, classA, classB, classC, classD, classE;
     void addOnce(std::vector<std::string>& l, const std::string& v, size_t most = 0) {
         if (v.empty() || std::find(l.begin(), l.end(), v) != l.end()) return;
         if (most && l.size() >= most) return;
@@ -306,6 +307,7 @@ int gather(const GatherOptions& o) {
     xb::dbSeek(xb::Value::str(o.from), 1);
 
     Lists l;
+    const bool gstBills = !o.purchase || areas::gstSystem();  // as the register's charges read them
     std::map<std::string, std::string> partyNames;
     int copied = 0;
     std::vector<xb::Value> row(fields.size());
@@ -362,14 +364,20 @@ int gather(const GatherOptions& o) {
             xb::dbSeek(xb::Value::str(key), 1);
             for (; !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip()) {
                 const std::string bdc = ftext("BDC"), chargx = ftext("CHARGX"), boa = ftext("BOA");
-                if (xb::deleted() || !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge))
+                if (xb::deleted() ||
+                    !bottomRowCounted(bdc, ftext("BGC"), ftext("FEXCISE"), chargx, o.skipNoCharge, gstBills))
                     continue;
                 const std::string cls = o.partyClass     ? partyClassOf(o.purchase, xb::right(bdc, 1))
                                         : bdc.size() > 1 ? bdc.substr(1, 1)
                                                          : " ";
                 const std::string flag = boa.size() > 10 ? boa.substr(10, 1) : " ";
-                const char list = chargeTaxability(chargx, flag, ftext("ATAX"));
+                const std::string atax = ftext("ATAX");
+                const char list = chargeTaxability(chargx, flag, atax, o.purchase);
                 l.addOnce(list == 'A' ? l.classA : list == 'B' ? l.classB : l.classC, cls);
+                if (o.purchase && list != 'C') {
+                    if (purchaseTotalCharge(flag, atax)) l.addOnce(l.classD, cls);
+                    if (purchaseVatCharge(ftext("FEXCISE"), o.vatClasses)) l.addOnce(l.classE, cls);
+                }
             }
         }
         selectAlias(head);
@@ -382,6 +390,8 @@ int gather(const GatherOptions& o) {
     setList("ABGC2A", l.classA);
     setList("ABGC2B", l.classB);
     setList("ABGC2C", l.classC);
+    setList("ABGC2D", l.classD);
+    setList("ABGC2E", l.classE);
 
     if (o.vouchers) copied += appendVouchers(o);
 

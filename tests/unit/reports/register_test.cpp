@@ -1000,6 +1000,65 @@ TEST_F(SalesRegister, ChargeSlotsAndTheChargeSideList) {
     EXPECT_EQ(kx::reg::list("ABGC2B"), std::vector<std::string>{"K"});
 }
 
+// The purchase bottom rows by class: flag "0" rows are taxable on purchases, the rows of the bill
+// total or taxable also list under ABGC2D and, in a VAT format, the VAT heads under ABGC2E.
+TEST_F(SalesRegister, PurchaseChargeClassLists) {
+    addPurchase("z000201", day(5, 6), "S0001", "A", 78, "0", " ", " ", "00003", "G0004", 1, 100);
+    if (!xb::areaOf("nara1")) open("nara1");
+    struct Row {
+        const char *bdc, *flag, *atax, *chargx, *fexcise, *account = "S0002";
+    };
+    for (const Row& r : {Row{"2F", "0", "0", " ", "0"}, Row{"2P", "1", "0", " ", "0"}, Row{"2K", "2", "0", " ", "0"},
+                         Row{"2L", "4", "1", "0", "0"}, Row{"2V", "2", "0", " ", "3"}, Row{"2N", "4", "0", "1", "3"},
+                         Row{"2Q", "3", "0", " ", "0"}, Row{"2W", "2", "0", " ", "3", "T0002"}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("xz000201"));
+        xb::fieldPut("BDC", Value::str(r.bdc));
+        xb::fieldPut("BGC", Value::str(r.account));
+        xb::fieldPut("BOA", Value::str(std::string(10, ' ') + r.flag + "0"));
+        xb::fieldPut("ATAX", Value::str(r.atax));
+        xb::fieldPut("CHARGX", Value::str(r.chargx));
+        xb::fieldPut("FEXCISE", Value::str(r.fexcise));
+        xb::fieldPut("BNET", Value::num(10, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    using L = std::vector<std::string>;
+    // Under GST the tax row W is left out; on a VAT bill it is the VAT (the last case leaves GST on).
+    struct Case {
+        bool vat;
+        const char* gst;
+        L a, b, c, d, e;
+    };
+    const Case cases[] = {
+        {true, "0", {"F", "L", "P"}, {"K", "Q", "V", "W"}, {"N"}, {"K", "L", "V", "W"}, {"V", "W"}},
+        {false, "1", {"F", "L", "P"}, {"K", "Q", "V"}, {"N"}, {"K", "L", "V"}, {}},
+    };
+    for (const Case& c : cases) {
+        rs::F_GSTSYS.set(Value::str(c.gst));
+        kx::reg::GatherOptions g;
+        g.purchase = true;
+        g.vatClasses = c.vat;
+        g.from = day(5, 1);
+        g.to = day(5, 31);
+        ASSERT_TRUE(kx::reg::openWorkTable(true));
+        kx::reg::gather(g);
+        EXPECT_EQ(kx::reg::list("ABGC2A"), c.a) << c.vat;
+        EXPECT_EQ(kx::reg::list("ABGC2B"), c.b) << c.vat;
+        EXPECT_EQ(kx::reg::list("ABGC2C"), c.c) << c.vat;
+        EXPECT_EQ(kx::reg::list("ABGC2D"), c.d) << c.vat;
+        EXPECT_EQ(kx::reg::list("ABGC2E"), c.e) << c.vat;
+    }
+    // The bill's charge sums by taxability follow the same split.
+    double sums[3] = {0, 0, 0};
+    for (const kx::reg::BillCharge& ch : kx::reg::billCharges(true, "z000201", "S0001", day(5, 6), false, false))
+        sums[ch.taxability - 'A'] += ch.net;
+    EXPECT_EQ(sums[0], 30);
+    EXPECT_EQ(sums[1], 30);
+    EXPECT_EQ(sums[2], 10);
+}
+
 // The first bill's extra rows: its VAT summary by VAT group (the first row in the bill band), the
 // FIFO cost of each item group and the margin tax of each line, against purchases of April.
 TEST_F(SalesRegister, VatCostAndMarginRows) {
