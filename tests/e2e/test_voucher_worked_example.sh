@@ -13,16 +13,7 @@ SRC="$2"
 perl -MXBase -e 1 2>/dev/null || { echo "Perl's XBase module is not installed"; exit 1; }
 source "$SRC/tests/e2e/e2e_lib.sh"
 e2e_demo_tree "$BUILD" "$SRC"
-ROOT="$WORK/demo/kx"
-DEMO="$(dirname "$(find "$ROOT" -mindepth 2 -iname btemp.dbf | head -1)")"
-SUFFIX="$(basename "$DEMO" | sed -E 's/^a//')"
-YEAR="20${SUFFIX:0:2}"
-"$BUILD/tools/dorvu" firm --root "$ROOT" --letter B --name "WORKED EXAMPLE" --folder "B$SUFFIX" \
-    --from "${YEAR}0401" --to "$((YEAR + 1))0331" >/dev/null
-FIRM="$(find "$ROOT" -maxdepth 1 -iname "b$SUFFIX" | head -1)"
-[ -d "$FIRM" ] || e2e_fail "firm B was not made"
-# The accounts and the code book of the demo firm; the books of firm B stay empty.
-for t in master sysfirm customer area area1; do cp "$DEMO/$t.dbf" "$FIRM/$t.dbf"; done
+e2e_own_firm "WORKED EXAMPLE"
 perl -MXBase -e 'my ($dir, $y) = @ARGV;
     my $m = XBase->new("$dir/master.dbf") or die XBase->errstr;
     for my $r (0 .. $m->last_record) { my %h = $m->get_record_as_hash($r);
