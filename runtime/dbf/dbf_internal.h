@@ -69,10 +69,11 @@ public:
     size_t readHead(void* buf, size_t n, uint64_t off);
     void writeHead(const void* buf, size_t n, uint64_t off);
     // Bytes [off, off + n) through a read-only shared mapping of the whole file, the file's size
-    // looked up again when the range lies past the size last seen: the pages the system serves
-    // pread from, so a write by another process is seen at once, without a system call a read. nullptr when the range
-    // lies past the end of the file or the file cannot be mapped (read it with readAt). Only for a
-    // file no other process can cut while this one has it open: a table held by a shared open.
+    // looked up again when the range lies past the size last seen. The mapping holds the pages the
+    // system serves pread from, so a write by another process is seen at once, without a system
+    // call a read. nullptr when the range lies past the end of the file or the file cannot be
+    // mapped (read it with readAt). Only for a file no other process can cut while this one has it
+    // open: a table held by a shared open.
     const uint8_t* view(uint64_t off, size_t n);
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
