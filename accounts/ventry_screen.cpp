@@ -444,10 +444,13 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
             }
         }
     }
-    if (picks.paid <= 0 &&
-        (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ") || amount.n() <= 0)) {
-        restoreLineRows(ent, rowsBefore);
-        return false;
+    // An amount of 0 or less is refused and asked again; only Esc leaves the line.
+    while (picks.paid <= 0) {
+        if (fieldEscaped(amount, row, 41, "'9999999.99'", "mvar <= 0", "Invalid amount ")) {
+            restoreLineRows(ent, rowsBefore);
+            return false;
+        }
+        if (amount.n() > 0) break;
     }
     double signedAmount = credit ? amount.n() : -amount.n();
     bool picked = picks.paid > 0;

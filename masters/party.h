@@ -46,6 +46,12 @@ bool restrictedGroup(std::string_view letter);
 // accounts' GSTHEAD in master; blank and "TZ001" (and "TZ006") mean none.
 std::string tcsTdsRefusal(std::string_view tcs, std::string_view tds);
 
+// The bill reference mode VREF a party takes when none is given: "0" multiple ticking (the others:
+// "1" none, "2" one by one).
+inline constexpr const char* kDefaultBillReference = "0";
+// The bill reference modes in the order the party screen offers them.
+inline constexpr const char* kBillReferenceModes[] = {"Multy ticking", "No ", "One-by-One"};
+
 // One party as the entry screens edit it.
 struct PartyEntry {
     std::string code;  // "" for a new party
@@ -54,6 +60,7 @@ struct PartyEntry {
     std::string addr1, addr2, addr3, phone, gstin, state, pvat = "0";
     std::string tcs = "TZ001", tds = "TZ001";
     std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
+    std::string vref = kDefaultBillReference;                             // VREF: how its bills are settled
     double opening = 0;                                                   // credit positive
     bool hold = false;
     bool stockByCustomer = false;   // edition K: the party's stock is kept in a godown of its own
@@ -69,7 +76,8 @@ SaveResult saveParty(PartyEntry& p, std::string* why = nullptr);
 // MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
 // edits the current account of master, "D" offers its deletion).
 void MCPRG1(std::string_view mode = "Y", std::string_view action = {});
-// MCPRG1A: the second screen (TCS and TDS heads); true when completed.
+// MCPRG1A: the second screen (TCS and TDS heads, city and PIN, district, dealer type, in edition K
+// the stock by customer, the bill reference mode); true when completed.
 bool MCPRG1A(PartyEntry& p);
 
 }  // namespace kx

@@ -77,7 +77,7 @@ namespace {
 const std::vector<std::string>& partyFields() {
     static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",   "MOB",  "DIST",  "PVAT",
                                                "HOLD", "TCSHEAD", "TDSHEAD",  "BANK", "TRANS", "TCE",
-                                               "CITY", "PIN",     "DISTRICT", "CA7",  "GOD"};
+                                               "CITY", "PIN",     "DISTRICT", "CA7",  "GOD",   "VREF"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
@@ -113,6 +113,7 @@ FieldValues partyValues(const PartyEntry& p) {
             {"DISTRICT", Value::str(p.district)},
             {"CA7", Value::str(p.dealerType)},
             {"GOD", Value::str(p.godown)},
+            {"VREF", Value::str(p.vref)},
             {"SCHN", Value::num(p.code.empty() ? 0 : double(static_cast<unsigned char>(p.code[0])) - 47)},
             {"ACCN", Value::num(accn)}};
 }
@@ -263,6 +264,9 @@ PartyEntry partyFromRecord() {
     p.dealerType = ftextRtrim("CA7");
     p.godown = ftextRtrim("GOD");
     p.stockByCustomer = !p.godown.empty();
+    // A party stored without a mode (kept before the screen asked it) is shown with the default.
+    p.vref = ftextRtrim("VREF");
+    if (p.vref.empty()) p.vref = kDefaultBillReference;
     const uint32_t rec = xb::recNo();
     {
         areas::Keep keep;
@@ -300,12 +304,13 @@ bool groupDefined(std::string_view letter) {
     return xb::dbSeek(Value::str("g" + std::string(letter)), 0);
 }
 
-// A text field; 0 taken, 1 back, 2 Esc.
-int textField(int row, const std::string& caption, std::string& text, int width) {
-    xb::dispOutAt(row, 3, caption);
+// A text field with its caption at row, col and the entry just after it (at column 24 for a caption
+// of the left column); 0 taken, 1 back, 2 Esc.
+int textField(int row, const std::string& caption, std::string& text, int width, int col = 3) {
+    xb::dispOutAt(row, col, caption);
     GetsField f;
     f.row = row;
-    f.col = 24;
+    f.col = col == 3 ? 24 : col + int(caption.size()) + 1;
     Value v = Value::str(xb::padr(text, width));
     GETS(v, f);
     if (f.esc) return 2;
@@ -677,7 +682,8 @@ bool searchParty(PartyEntry& p, bool& leave) {
 bool MCPRG1A(PartyEntry& p) {
     const std::string saved = xb::saveScreen(16, 1, 20, 78);
     int step = 0;
-    std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType;
+    std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType,
+                vref = p.vref;
     const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
     bool stock = p.stockByCustomer;
     const ScreenFields fields(kPartyScreen);
@@ -711,7 +717,8 @@ bool MCPRG1A(PartyEntry& p) {
         } else if (step == 2) {
             r = codeField(19, 3, ask(34, "City"), "AREA1", "f", "A", city);
         } else if (step == 3) {
-            r = textField(19, ask(35, "PIN"), pin, 6);
+            // The PIN beside the city, in the right-hand column.
+            r = textField(19, ask(35, "PIN", 11), pin, 6, 40);
         } else if (step == 4) {
             r = codeField(20, 3, ask(39, "District"), "AREA1", "f", "V", district);
         } else if (step == 5) {
@@ -723,9 +730,9 @@ bool MCPRG1A(PartyEntry& p) {
             r = esc ? 2 : back ? 1 : 0;
             if (r == 0) {
                 dealerType = xb::alltrim(dt);
-                done = !editionK;
+                if (!editionK) ++step;  // no stock by customer: the bill reference mode next
             }
-        } else {
+        } else if (step == 6) {
             // Edition K: the party's stock may be kept in a godown of its own.
             SpcCall c;
             c.options = {"No.", "Yes"};
@@ -736,10 +743,23 @@ bool MCPRG1A(PartyEntry& p) {
             xb::dispOutAt(18, 40, ask(47, "Stock By Customer", 17));
             SPC(c);
             r = c.esc ? 1 : 0;
+            if (r == 0) stock = c.choice == "1";
+        } else {
+            // How the party's bills are settled in vouchers.
+            SpcCall c;
+            for (const char* o : kBillReferenceModes) c.options.push_back(o);
+            c.count = 3;
+            c.row = 17;
+            c.col = 60;
+            c.choice = vref.empty() ? kDefaultBillReference : vref;
+            xb::dispOutAt(17, 40, ask(48, "Bill reference", 17));
+            SPC(c);
+            r = c.esc ? 1 : 0;
             if (r == 0) {
-                stock = c.choice == "1";
+                vref = c.choice;
                 done = true;
             }
+            if (r == 1 && !editionK) --step;  // back to the dealer type
         }
         if (r == 2) break;
         step += r == 1 ? -1 : 1;
@@ -752,6 +772,7 @@ bool MCPRG1A(PartyEntry& p) {
     p.pin = pin;
     p.district = district;
     p.dealerType = dealerType;
+    p.vref = vref;
     if (editionK) p.stockByCustomer = stock;
     return true;
 }

@@ -45,6 +45,8 @@ text "A0001"; step Enter        # city
 text "400001"                   # PIN
 step Enter                      # district: none
 text "A"                        # dealer type
+e2e_wait "Bill reference"
+step Enter                      # bill reference: multiple ticking, as proposed
 e2e_wait "Confirm Informations"
 text "Y"
 e2e_wait "Search alphabets for new/modify dealers"
@@ -82,6 +84,8 @@ e2e_wait "400001"
 step Enter                      # PIN
 step Enter                      # district
 step Enter                      # dealer type as stored
+e2e_wait "Bill reference"
+step Enter                      # bill reference as stored
 e2e_wait "Confirm Informations"
 text "Y"
 e2e_wait "Search alphabets for new/modify dealers"
@@ -98,6 +102,7 @@ step Enter                      # side
 step Enter; step Enter          # agent, transport
 step Enter; step Enter          # TCS and TDS heads
 step Enter; step Enter; step Enter; step Enter  # city, PIN, district, dealer type
+step Enter                      # bill reference
 e2e_wait "Confirm Informations"
 text "Y"
 e2e_wait "Search alphabets for new/modify dealers"

@@ -289,6 +289,7 @@ int run(const Args& a) {
             const fs::path dir = firmFolder(t, f);
             n += restructureFolder(d, Folder::Firm, dir, log);
             installUqc(d, dir, log);
+            fillBillReferences(dir, log);
             if (installBillFormats(dir)) reindexFolder(d, Folder::Firm, dir, [](const std::string&) {});
         }
         log(std::to_string(n) + " tables changed");

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "tools/dorvu/billforms.h"
@@ -47,10 +48,12 @@ void addParty(const char* code, const char* name, const char* town, const char* 
     for (const char* alias : {"master", "customer"}) {
         if (!xb::dbSelectArea(std::string_view(alias)) || !xb::dbAppend())
             throw std::runtime_error(std::string("cannot add the demo party to ") + alias);
-        if (std::string(alias) == "master")
+        if (std::string(alias) == "master") {
             for (const auto& [f, v] : master) xb::fieldPut(f, Value::str(v));
-        else
+            xb::fieldPut("VREF", Value::str(kx::kDefaultBillReference));  // its bills picked in vouchers
+        } else {
             xb::fieldPut("CCC", Value::str(code));
+        }
         xb::dbCommit();
         xb::dbUnlock();
     }

@@ -21,6 +21,7 @@
 
 #include "core/conv.h"
 #include "masters/gsttax.h"
+#include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -462,6 +463,29 @@ int installUqc(const Dictionary& d, const fs::path& firmDir, const Log& log) {
         log("  " + std::to_string(added) + " unit quantity codes added to area");
     }
     return added;
+}
+
+int fillBillReferences(const fs::path& firmDir, const Log& log) {
+    const fs::path file = findFile(firmDir, "master.dbf");
+    if (!fs::exists(file)) return 0;
+    int filled = 0;
+    {
+        OpenTable tab(file);
+        if (xb::fieldPos("VREF") == 0) return 0;
+        for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+            xb::dbGoTo(r);
+            // A party is the row the party master writes: type "B", outside the restricted groups.
+            if (xb::deleted() || !trim(getText("VREF")).empty() || trim(getText("GP1")) != "B" ||
+                kx::restrictedGroup(getText("MCE")))
+                continue;
+            putText("VREF", kx::kDefaultBillReference);
+            ++filled;
+        }
+        if (filled) xb::dbCommit();
+    }
+    if (filled)
+        log("  " + std::to_string(filled) + " parties given the bill reference mode " + kx::kDefaultBillReference);
+    return filled;
 }
 
 fs::path firmFolder(const Tree& t, char letter) {
@@ -1119,6 +1143,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
              {"CA2", "DADAR, MUMBAI"},
              {"PVAT", "0"},
              {"DIST", std::string(1, d.stateLetter("27"))},
+             {"VREF", kx::kDefaultBillReference},
              {"MOB", "-15000"},
              {"MCB", "-15000"}},
             {{"MCE", "S0002"},
@@ -1128,7 +1153,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
              {"BSC", "M/S."},
              {"CA2", "JAYANAGAR, BENGALURU"},
              {"PVAT", "1"},
-             {"DIST", std::string(1, d.stateLetter("29"))}},
+             {"DIST", std::string(1, d.stateLetter("29"))},
+             {"VREF", kx::kDefaultBillReference}},
             {{"MCE", "C0001"},
              {"MNE", "DECCAN SUPPLIERS"},
              {"GP", "A"},
@@ -1137,6 +1163,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
              {"CA2", "HADAPSAR, PUNE"},
              {"PVAT", "0"},
              {"DIST", std::string(1, d.stateLetter("27"))},
+             {"VREF", kx::kDefaultBillReference},
              {"MOB", "25000"},
              {"MCB", "25000"}},
         };

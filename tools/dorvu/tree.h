@@ -55,6 +55,9 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
 // list's indexes when any was added. A code is lacking when no live "^" row names it. Returns the
 // number added.
 int installUqc(const Dictionary& d, const fs::path& firmDir, const Log& log);
+// Gives every party of the firm (a row of master of type GP1 "B" outside the groups the account
+// master keeps) whose bill reference mode VREF is blank the default mode. Returns the number given.
+int fillBillReferences(const fs::path& firmDir, const Log& log);
 // The host folder of a firm (from its sysmain row); throws when the firm is unknown.
 fs::path firmFolder(const Tree& t, char letter);
 // Sets the clean-shutdown flag CH2 of a firm.

@@ -1,8 +1,11 @@
 // The voucher entry of a party settled bill by bill: the bill window opens after the amount,
 // takes the line's amount on the bill and gives the entry screen back when it closes.
+#include <algorithm>
+
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
 #include "entry_fixture.h"
+#include "masters/party.h"
 #include "screen_harness.h"
 
 namespace {
@@ -31,21 +34,24 @@ protected:
         bill("B000002", dayOf(0), 1000, "0", "btemp", "P9003");
         return kx::discountHeads();
     }
-    // A receipt line of 400.00 from the party up to the bill taken in the window.
-    static std::vector<kxtest::Answer> pickedLine() {
+    // A receipt line of 400.00 (or the amount given) from the party (or the account given) up to
+    // the bill taken in the window.
+    static std::vector<kxtest::Answer> pickedLine(const std::string& account = "P9002",
+                                                  const std::string& amount = "400") {
         return {{"date: today", "{Enter}"},
                 {"series", "{Enter}"},
                 {"the list: <Add Voucher>", "{Enter}"},
-                {"account: the field fills", "P9002"},
+                {"account: the field fills", account},
                 {"credit", "{Enter}"},
-                {"amount", "400{Enter}"},
+                {"amount", amount + "{Enter}"},
                 {"the bill in the window", "{Enter}"},
                 {"the amount on the bill", "{Enter}"},
                 {"proceed: Yes", "{Enter}"}};
     }
     // The same line saved as a cash receipt, back at the date.
-    static std::vector<kxtest::Answer> savedLine() {
-        auto keys = pickedLine();
+    static std::vector<kxtest::Answer> savedLine(const std::string& account = "P9002",
+                                                 const std::string& amount = "400") {
+        auto keys = pickedLine(account, amount);
         keys.push_back({"narration", "RECEIVED{Enter}"});
         keys.push_back({"blank account: finish", "{Enter}"});
         keys.push_back({"Diff: YES, a cash voucher", "{Enter}"});
@@ -79,6 +85,53 @@ TEST_F(VoucherBills, TheSavedReceiptSettlesTheBill) {
     EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
     EXPECT_EQ(header("B000001").text("BTE"), "1");
     EXPECT_DOUBLE_EQ(header("B000001").num("BTOT1"), 600);
+}
+
+// The first line of a new voucher proposes no amount: Enter on it is refused with the message and
+// the amount is asked again, the line kept (its account and side as chosen); then the amount typed
+// goes on to the bill window as usual.
+TEST_F(VoucherBills, ARefusedAmountIsAskedAgainAndTheLineKept) {
+    kxtest::ScreenHarness h;
+    auto keys = savedLine();
+    const auto amount =
+        std::find_if(keys.begin(), keys.end(), [](const kxtest::Answer& a) { return a.label == "amount"; });
+    ASSERT_NE(amount, keys.end());
+    keys.insert(amount, {{"amount: the proposed 0 as it stands", "{Enter}"}, {"Invalid amount: acknowledged", "x"}});
+    EXPECT_TRUE(h.run(keys, [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9002");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].num("TAT"), 400);
+    const auto rows = rowsOf("AB000001");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 400);
+    EXPECT_DOUBLE_EQ(header("B000001").num("BTOT1"), 600);
+}
+
+// A party as the party master saves it is settled bill by bill: a cash receipt of 5,000.00 from
+// it opens its bill of 12,489.00 by itself, and the bill is left open at 7,489.00 by the
+// settlement row the receipt writes.
+TEST_F(VoucherBills, AReceiptFromANewPartySettlesItsBill) {
+    open("customer");
+    kx::PartyEntry p;
+    p.group = "P";
+    p.name = "NEW PARTY";
+    std::string why;
+    ASSERT_EQ(kx::saveParty(p, &why), kx::SaveResult::Saved) << why;
+    ASSERT_EQ(where("master", "MCE", p.code).at(0).text("VREF"), "0");
+    bill("B000003", dayOf(0), 12489, "0", "btemp", p.code.c_str());
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run(savedLine(p.code, "5000"), [] { kx::KTPRG1(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", p.code);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].num("TAT"), 5000);
+    const auto rows = rowsOf("AB000003");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text("TVR"), lines[0].text("TVR"));
+    EXPECT_DOUBLE_EQ(rows[0].num("TAT"), 5000);
+    EXPECT_EQ(header("B000003").text("BTE"), "1");
+    EXPECT_DOUBLE_EQ(header("B000003").num("BTOT1"), 7489);
 }
 
 TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {

@@ -522,6 +522,7 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
            {"TDS head", "{Enter}"},
            {"PIN: six figures fill the field", "400001"},
            {"dealer type", "A"},
+           {"bill reference: multiple ticking, as proposed", "{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
 
@@ -534,6 +535,7 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
     EXPECT_EQ(fld("PVAT"), "1");  // registered, out of state
     EXPECT_EQ(fld("PIN"), "400001");
     EXPECT_EQ(fld("CA7"), "A");
+    EXPECT_EQ(fld("VREF"), "0");  // its bills are picked in vouchers
     EXPECT_EQ(fld("DIST"), "M");
     EXPECT_EQ(fld("GP"), "A");
     EXPECT_EQ(fld("GP1"), "B");
@@ -873,6 +875,7 @@ TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
            {"PIN", "{Enter}"},
            {"district: blank", "{Enter}"},
            {"dealer type", "A"},
+           {"bill reference: one by one", "{Down}{Down}{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
@@ -884,6 +887,7 @@ TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
     EXPECT_EQ(fld("TRANS"), "B0001");
     EXPECT_EQ(fld("TCE"), "H0007");
     EXPECT_EQ(fld("CITY"), "A0001");
+    EXPECT_EQ(fld("VREF"), "2");
     EXPECT_EQ(fld("DISTRICT"), "");
     EXPECT_EQ(fld("CA7"), "A");
     xb::dbSelectArea("CUSTOMER");
@@ -974,6 +978,7 @@ TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
                                          {"city, PIN, district", "{Enter}{Enter}{Enter}"},
                                          {"dealer type", "A"},
                                          {"stock by customer", stock},
+                                         {"bill reference", "{Enter}"},
                                          {"confirm", "Y"}};
         return a;
     };
@@ -1077,6 +1082,50 @@ TEST_F(AccountsTest, PartyScreenTakesTheFirmsCaptionsAndSettings) {
     }
     EXPECT_TRUE(name);
     EXPECT_TRUE(second);
+}
+
+// The second screen: city and PIN side by side on their row, each caption with its entry, and the
+// bill reference mode last, offered at the party's stored mode (a blank one at multiple ticking).
+TEST_F(AccountsTest, SecondScreenShowsCityBesidePinAndAsksTheBillReference) {
+    makeTable("area1");
+    addRow({{"ACE", Value::str("A0001")}, {"ANE", Value::str("MUMBAI")}});
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    xb::dbSelectArea("MASTER");
+    struct Case {
+        const char *stored, *keys, *chosen;
+    } const cases[] = {
+        {nullptr, "{Enter}", "0"},         {"", "{Enter}", "0"}, {"1", "{Enter}", "1"}, {"2", "{Enter}", "2"},
+        {"0", "{Down}{Down}{Enter}", "2"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.stored ? std::string("stored [") + c.stored + "]" : "new party";
+        kx::PartyEntry p;
+        if (c.stored) p.vref = c.stored;
+        rec.shots.clear();
+        bool done = false;
+        ASSERT_TRUE(h.run({{"TCS and TDS heads", "{Enter}{Enter}"},
+                           {"city", "A0001{Enter}"},
+                           {"PIN: six figures fill the field", "400001"},
+                           {"district", "{Enter}"},
+                           {"dealer type", "A"},
+                           {"bill reference", c.keys}},
+                          [&] { done = kx::MCPRG1A(p); }))
+            << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        ASSERT_TRUE(done) << label;
+        EXPECT_EQ(p.city, "A0001");
+        EXPECT_EQ(p.pin, "400001");
+        EXPECT_EQ(p.vref, c.chosen) << label;
+        bool apart = false, asked = false;
+        for (const kxtest::Shot& shot : rec.shots) {
+            apart = apart || (shot.text(19, 3, 4) == "City" && shot.text(19, 23, 5) == "A0001" &&
+                              shot.text(19, 40, 3) == "PIN" && shot.text(19, 53, 6) == "400001");
+            asked = asked || shot.text(17, 40, 14) == "Bill reference";
+        }
+        EXPECT_TRUE(apart) << label;
+        EXPECT_TRUE(asked) << label;
+    }
 }
 
 }  // namespace

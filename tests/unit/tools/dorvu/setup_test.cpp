@@ -20,6 +20,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "tools/dorvu/dictionary.h"
 
@@ -640,6 +641,16 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
         states.insert(xb::fieldGet("CDL").s().substr(0, 2));
     }
     EXPECT_GE(states.size(), 2u);
+    // Every party is settled bill by bill, multiple ticking, as a new party is.
+    use("C:\\kx\\" + folder + "\\master.dbf");
+    int parties = 0;
+    for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+        xb::dbGoTo(rec);
+        if (xb::fieldGet("GP1").s().substr(0, 1) != "B") continue;
+        ++parties;
+        EXPECT_EQ(xb::fieldGet("VREF").s(), "0") << xb::fieldGet("MCE").s();
+    }
+    EXPECT_GE(parties, 5);
 }
 
 // --- the launch command ---------------------------------------------------------------------------
@@ -747,6 +758,41 @@ TEST_F(Setup, UnitQuantityCodesComeWithEveryFirmOnceAndRestructureAddsOnlyTheMis
         rows = uqcRows("C:\\kx\\a1");
         EXPECT_EQ(rows.size(), standard.size());
         for (const auto& code : standard) EXPECT_EQ(rows[code], 1) << code;
+        xb::dbCloseAll();
+    }
+}
+
+// A tree kept before the party master asked the bill reference mode: restructure gives each party
+// stored without one the default, and leaves alone a party's own mode and the accounts that are not
+// parties (another type, or a group the account master keeps).
+TEST_F(Setup, RestructureGivesEveryPartyWithoutABillReferenceModeTheDefault) {
+    makeTree();
+    struct Row {
+        const char *code, *type, *vref, *after;
+    } const rows[] = {
+        {"S0001", "B", "", "0"}, {"C0001", "B", "", "0"}, {"S0002", "B", "2", "2"},
+        {"A0001", "1", "", ""},  {"E0001", "B", "", ""},  {"G0001", "1", "", ""},
+    };
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\kx\\a1\\master.dbf", {}, 0));
+    const uint32_t first = xb::lastRec() + 1;  // the firm's own accounts come first
+    for (const Row& r : rows) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("MCE", xb::Value::str(r.code));
+        xb::fieldPut("GP1", xb::Value::str(r.type));
+        xb::fieldPut("VREF", xb::Value::str(r.vref));
+    }
+    xb::dbCloseAll();
+    for (int pass = 0; pass < 2; ++pass) {  // the second run finds none left
+        const Result out = run("restructure --root " + q(root) + " --data " + q(data) + " --firm A");
+        ASSERT_EQ(out.code, 0) << out.out;
+        EXPECT_EQ(out.out.find("2 parties given the bill reference mode 0") != std::string::npos, pass == 0) << out.out;
+        use("C:\\kx\\a1\\master.dbf");
+        ASSERT_EQ(xb::lastRec(), first - 1 + std::size(rows));
+        for (const Row& r : rows) {
+            xb::dbGoTo(first + uint32_t(&r - rows));
+            EXPECT_EQ(xb::rtrim(xb::fieldGet("VREF").s()), r.after) << r.code;
+        }
         xb::dbCloseAll();
     }
 }
