@@ -427,10 +427,13 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
         if (const double balancing = areas::round(credit ? l.debit - l.credit : l.credit - l.debit, 2); balancing > 0)
             amount = Value::numw(balancing, 10, 2);
     }
+    // Bills are settled in the plain series and those of kind "3", not by hundi issues or payments.
+    const std::string kind = seriesKind(series);
+    const bool billWise = kind == "0" || kind == "3";
     // F2 as the first key at the amount of a party kept bill-wise with differences: the unpaid
     // bills, paid with rate difference and cash discount; the line takes what they come to.
     Differences picks;
-    if (acct.vref == "2") {
+    if (billWise && acct.vref == "2") {
         WARN(23, "<F2>=Unpaid bills");
         if (const int first = xb::inkey(0); first != xb::K_F2) {
             xb::keyPut(first);
@@ -454,7 +457,7 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     }
     double signedAmount = credit ? amount.n() : -amount.n();
     bool picked = picks.paid > 0;
-    if (!picked && (acct.vref == "0" || acct.vref == "2")) {
+    if (!picked && billWise && (acct.vref == "0" || acct.vref == "2")) {
         BillDifferences given;
         // A party kept with differences gives each bill's rate difference and cash discount.
         picked = pickBills(account, ent, signedAmount, key, edit ? "O" : "N", acct.vref == "2" ? &given : nullptr);

@@ -134,6 +134,31 @@ TEST_F(VoucherBills, AReceiptFromANewPartySettlesItsBill) {
     EXPECT_DOUBLE_EQ(header("B000003").num("BTOT1"), 7489);
 }
 
+// Bills are picked in the plain series and those of kind "3" only: a line of the same party in a
+// hundi-issue series (kind "1") takes its amount without the bill window and settles no bill.
+TEST_F(VoucherBills, AHundiSeriesLineOpensNoBills) {
+    add("sysfirm", {{"VN", Value::str("kC")}, {"CH1", Value::str("1")}});
+    kxtest::ScreenHarness h;
+    EXPECT_TRUE(h.run({{"date: today", "{Enter}"},
+                       {"series: hundi issue", "C"},
+                       {"the list: <Add Voucher>", "{Enter}"},
+                       {"account", "P9002"},
+                       {"credit", "{Enter}"},
+                       {"amount", "400{Enter}"},
+                       {"narration: no window before it", "HUNDI{Enter}"},
+                       {"blank account: finish", "{Enter}"},
+                       {"Diff: YES, a cash voucher", "{Enter}"},
+                       {"date: leave", "{Esc}"}},
+                      [] { kx::KTPRG1(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const auto lines = where("trans", "TCE", "P9002");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].num("TAT"), 400);
+    EXPECT_TRUE(rowsOf("AB000001").empty());
+    EXPECT_EQ(header("B000001").text("BTE"), "2");
+}
+
 TEST_F(VoucherBills, AnEditedReceiptKeepsTheStatusOnItsRows) {
     kxtest::ScreenHarness h;
     const auto keys = savedLine();
