@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A receipt settled against a bill from Vouchers > A.Vouchers Mgmt. on the demo tree with its saved
 # bills, as a new user would, with nothing set up first: KAVERI DISTRIBUTORS (S0002) is kept bill
-# by bill as every demo party is, and owes its bills 0000002 of 23,128.00 and 0000007 of 2,654.00.
-# A cash receipt line of the party: Enter on the amount as it stands (nothing) is refused with
-# "Invalid amount" and the amount is asked again; 5,000.00 opens the party's open bills by itself
-# and is taken on the first. Saved, bill 0000002 stays open with 5,000.00 less (a bpaid row of
-# 5,000.00 for the receipt's line), bill 0000007 is as it was and the party's balance moves by
-# 5,000.00. The tables are read back by Perl's XBase module, a reader no one here wrote.
+# by bill as every demo party is, and owes two unpaid bills (23,128.00 of the 10th of the first
+# month, 2,654.00 of the 8th of the second). A cash receipt line of the party: Enter on the amount
+# as it stands (nothing) is refused with "Invalid amount" and the amount is asked again; 5,000.00
+# opens the party's open bills by itself and is taken on the first in date order. Saved, that bill
+# stays open with 5,000.00 less (a bpaid row of 5,000.00 for the receipt's line), the other bill is
+# as it was and the party's balance moves by 5,000.00. The tables are read back by Perl's XBase
+# module, a reader no one here wrote.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -15,16 +16,16 @@ perl -MXBase -e 1 2>/dev/null || { echo "Perl's XBase module is not installed"; 
 source "$SRC/tests/e2e/e2e_lib.sh"
 E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 
-# The live rows of a firm table whose first field named is the value given, the fields joined
-# by "|", one a line.
+# The live rows of a firm table whose field (first argument after the table) holds the value given,
+# in record order: the fields named after them joined by "|", one a line.
 rows() {
-    local table="$1" value="$2"
-    shift 2
-    perl -MXBase -e 'my ($f, $v, @n) = @ARGV; my $t = XBase->new($f) or die XBase->errstr;
+    local table="$1" field="$2" value="$3"
+    shift 3
+    perl -MXBase -e 'my ($f, $k, $v, @n) = @ARGV; my $t = XBase->new($f) or die XBase->errstr;
         for my $r (0 .. $t->last_record) { my %h = $t->get_record_as_hash($r);
-            next if $h{_DELETED}; my @v = map { my $x = $h{$_}; $x =~ s/\s+$//; $x } @n;
-            print join("|", @v), "\n" if $v[0] eq $v; }' \
-        "$(find "$WORK/demo/kx" -mindepth 2 -iname "$table.dbf" | head -1)" "$value" "$@"
+            next if $h{_DELETED}; (my $x = $h{$k}) =~ s/\s+$//; next if $x ne $v;
+            print join("|", map { my $y = $h{$_}; $y =~ s/\s+$//; $y } @n), "\n"; }' \
+        "$(find "$WORK/demo/kx" -mindepth 2 -iname "$table.dbf" | head -1)" "$field" "$value" "$@"
 }
 expect_rows() {
     local got want="$1"
@@ -35,14 +36,17 @@ expect_rows() {
 # A figure of the demo moved by the change: "was + change" to 2 decimals.
 moved() { perl -e 'printf "%.2f", $ARGV[0] + $ARGV[1]' -- "$1" "$2"; }
 
-# The demo's figures before the receipt.
-BILL="$(rows btemp 0000002 BBN BTOT BTOT1 BTE)"
-[ "$(echo "$BILL" | cut -d'|' -f4)" = "2" ] || e2e_fail "bill 0000002 is not unpaid: $BILL"
-OPEN="$(echo "$BILL" | cut -d'|' -f3)"
-OTHER="$(rows btemp 0000007 BBN BTOT BTOT1 BTE)"
-BALANCE="$(rows master S0002 MCE MCB | cut -d'|' -f2)"
-expect_rows "S0002|0" master S0002 MCE VREF
-expect_rows "" bpaid 0000002 BBN
+# The demo's figures before the receipt: the party's two unpaid bills, in date order.
+BILLS="$(rows btemp BSC S0002 BDE BBN BTOT BTOT1 BTE | sort)"
+[ "$(echo "$BILLS" | wc -l)" = "2" ] || e2e_fail "the party's bills: [$BILLS]"
+FIRST="$(echo "$BILLS" | head -1 | cut -d'|' -f2-)"
+OTHER="$(echo "$BILLS" | tail -1 | cut -d'|' -f2-)"
+BILL="$(echo "$FIRST" | cut -d'|' -f1)"
+OPEN="$(echo "$FIRST" | cut -d'|' -f3)"
+[ "$(echo "$FIRST" | cut -d'|' -f4)" = "2" ] || e2e_fail "bill $BILL is not unpaid: $FIRST"
+BALANCE="$(rows master MCE S0002 MCB)"
+expect_rows "0" master MCE S0002 VREF
+expect_rows "" bpaid BBN "$BILL" TVR
 
 e2e_launch receipt
 e2e_login
@@ -71,8 +75,8 @@ e2e_keys Enter
 
 # The party's open bills come up by themselves; the receipt goes on the first.
 e2e_wait "BillNo"
-e2e_wait "0000007"
-e2e_capture | grep -qF "0000002" || e2e_fail "bill 0000002 is not offered"
+e2e_wait "$(echo "$OTHER" | cut -d'|' -f1)"
+e2e_capture | grep -qF "$BILL" || e2e_fail "bill $BILL is not offered"
 e2e_keys Enter
 e2e_wait "Confirm adjusted amount of voucher entry in this bill"
 e2e_keys Enter
@@ -88,16 +92,16 @@ e2e_wait "If Cash Voucher pickup <Yes>"
 e2e_keys Enter                  # YES: a cash receipt
 e2e_wait "Enter voucher date, <Esc> to leave"
 
-LINE="$(rows trans S0002 TCE TVR ENT TAT)"
-[ "$(echo "$LINE" | wc -l)" = "1" ] && [ "$(echo "$LINE" | cut -d'|' -f4)" = "5000" ] ||
+LINE="$(rows trans TCE S0002 TVR ENT TAT)"
+[ "$(echo "$LINE" | wc -l)" = "1" ] && [ "$(echo "$LINE" | cut -d'|' -f3)" = "5000" ] ||
     e2e_fail "the receipt's line: [$LINE]"
-KEY="$(echo "$LINE" | cut -d'|' -f2)"
-expect_rows "A|0000002|$KEY|001|5000" bpaid A BILLCODE BBN TVR ENT TAT
-expect_rows "0000002|$(echo "$BILL" | cut -d'|' -f2)|$(moved "$OPEN" -5000 | sed 's/\.00$//')|1" \
-    btemp 0000002 BBN BTOT BTOT1 BTE
-expect_rows "$OTHER" btemp 0000007 BBN BTOT BTOT1 BTE
-[ "$(moved "$(rows master S0002 MCE MCB | cut -d'|' -f2)" 0)" = "$(moved "$BALANCE" 5000)" ] ||
-    e2e_fail "S0002 balance: $(rows master S0002 MCE MCB), was $BALANCE"
+KEY="$(echo "$LINE" | cut -d'|' -f1)"
+expect_rows "A|$KEY|001|5000" bpaid BBN "$BILL" BILLCODE TVR ENT TAT
+expect_rows "$(echo "$FIRST" | cut -d'|' -f1,2)|$(moved "$OPEN" -5000 | sed 's/\.00$//')|1" \
+    btemp BBN "$BILL" BBN BTOT BTOT1 BTE
+expect_rows "$OTHER" btemp BBN "$(echo "$OTHER" | cut -d'|' -f1)" BBN BTOT BTOT1 BTE
+[ "$(moved "$(rows master MCE S0002 MCB)" 0)" = "$(moved "$BALANCE" 5000)" ] ||
+    e2e_fail "S0002 balance: $(rows master MCE S0002 MCB), was $BALANCE"
 
 e2e_keys Escape
 e2e_wait "A.Vouchers Mgmt."
