@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -55,6 +56,23 @@ bool File::open(const std::string& path, bool write, bool create, int* err) {
             return false;
         }
     }
+    return true;
+}
+
+bool File::reopenToWrite() {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const int old = fd_;
+    fd_ = fd;
+    if (!lock(kOpenLockPos, 1, false, false)) {
+        ::close(fd);
+        fd_ = old;
+        return false;
+    }
+    if (map_) ::munmap(map_, 4096);
+    map_ = nullptr;
+    dropView();
+    ::close(old);
     return true;
 }
 
@@ -377,12 +395,62 @@ std::string Memo::read(uint32_t block) {
     return out;
 }
 
-// The block of a memo field as stored (blanks: none).
+bool parseMemoBlock(const char* p, int len, uint32_t& block) {
+    auto pad = [](char c) { return c == ' ' || c == '\0'; };
+    int i = 0;
+    while (i < len && pad(p[i])) ++i;
+    uint64_t v = 0;
+    for (; i < len && p[i] >= '0' && p[i] <= '9'; ++i)
+        if ((v = v * 10 + uint64_t(p[i] - '0')) > UINT32_MAX) return false;
+    while (i < len && pad(p[i])) ++i;
+    block = uint32_t(v);
+    return i == len;
+}
+
 uint32_t memoBlock(const char* p, int len, const std::string& file) {
-    double d = parseNumber(p, len);
-    if (!(d >= 0 && d < 4294967296.0) || d != std::floor(d))
+    uint32_t block = 0;
+    if (!parseMemoBlock(p, len, block))
         fail(EG_CORRUPTION, 1012, "Corruption detected: bad memo block number", file, "MEMO");
-    return uint32_t(d);
+    return block;
+}
+
+// The text of the memo at block. One that runs past its first block may not run into a block
+// where another memo of the table begins: that is a memo whose end marks are gone, read on into
+// the next one.
+std::string Area::readMemo(uint32_t block) {
+    std::string text = memo->read(block);
+    const uint32_t last = uint32_t(block + text.size() / 512);  // the block of its end mark
+    if (last > block && memoStartsIn(block, last, false) && memoStartsIn(block, last, true))
+        fail(EG_CORRUPTION, 1012, "Corruption detected: memo runs into the next memo", memo->file.path(), "MEMO");
+    return text;
+}
+
+// Whether a memo of the table begins in a block of (after, upTo]. The blocks where memos begin are
+// read from the records once and kept while the table's count and the memo file's size stay as
+// they were (a new memo lengthens the file); fresh reads them again whatever was kept.
+bool Area::memoStartsIn(uint32_t after, uint32_t upTo, bool fresh) {
+    const uint64_t size = memo->file.size();
+    if (fresh || !memoStartsKept || memoStartsCount != recCount || memoStartsSize != size) {
+        memoStarts.clear();
+        std::vector<char> raw(recLen);
+        auto note = [&](const char* r) {
+            for (const auto& f : fields) {
+                uint32_t b = 0;
+                if (f.type == 'M' && parseMemoBlock(r + f.offset, f.len, b) && b) memoStarts.push_back(b);
+            }
+        };
+        for (uint32_t r = 1; r <= recCount; ++r) {
+            readRaw(r, raw.data());
+            note(raw.data());
+        }
+        if (recValid && rec.size() == recLen) note(rec.data());  // the current record as changed here
+        std::sort(memoStarts.begin(), memoStarts.end());
+        memoStartsKept = true;
+        memoStartsCount = recCount;
+        memoStartsSize = size;
+    }
+    auto it = std::upper_bound(memoStarts.begin(), memoStarts.end(), after);
+    return it != memoStarts.end() && *it <= upTo;
 }
 
 uint32_t Memo::write(const std::string& text, uint32_t oldBlock) {
@@ -647,7 +715,7 @@ Value Area::getField(int i) {
     case 'M': {
         uint32_t block = memoBlock(p, f.len, hostPath);
         if (!memo || block == 0) return Value::memo(std::string());
-        return Value::memo(memo->read(block));
+        return Value::memo(readMemo(block));
     }
     }
     return Value();
@@ -720,6 +788,7 @@ void Area::putField(int i, const Value& v) {
         if (!memo) fail(EG_OPEN, 1001, "Memo file missing", hostPath, f.name);
         uint32_t old = memoBlock(rec.data() + f.offset, f.len, hostPath);
         uint32_t block = memo->write(memoText, old);
+        memoStartsKept = false;
         if (block == 0) {
             std::memset(buf, ' ', size_t(f.len));
         } else {

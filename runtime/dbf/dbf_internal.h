@@ -50,6 +50,10 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     bool open(const std::string& path, bool write, bool create, int* err);
+    // Opens a file held by a shared open again to write: the shared open lock is taken on the new
+    // descriptor before the old one is closed (its other locks go with it). False, the file as it
+    // was, when it may not be written or the lock is refused.
+    bool reopenToWrite();
     void close();
     bool isOpen() const { return fd_ >= 0; }
     // Short reads give the count read; I/O errors raise.
@@ -102,7 +106,9 @@ struct FieldInfo {
 // asterisks) when it does not fit.
 bool formatNumber(double d, int width, int dec, char* out);
 double parseNumber(const char* p, int len);
-// The memo block of a memo field's text; raises EG_CORRUPTION for one that is no block number.
+// The memo block of a memo field's text: blanks, or a number between blanks (NULs count as
+// blanks); false for any other text. memoBlock raises EG_CORRUPTION for one.
+bool parseMemoBlock(const char* p, int len, uint32_t& block);
 uint32_t memoBlock(const char* p, int len, const std::string& file);
 // The NTX key text of a number (sorts as the numbers do; negatives complemented).
 void numberKey(double d, int width, int dec, char* out);
@@ -354,6 +360,14 @@ public:
     void flushAll();
     void closeAll();
 
+    // The blocks where the table's memos begin (see memoStartsIn).
+    std::vector<uint32_t> memoStarts;
+    bool memoStartsKept = false;
+    uint32_t memoStartsCount = 0;
+    uint64_t memoStartsSize = 0;
+    std::string readMemo(uint32_t block);
+    bool memoStartsIn(uint32_t after, uint32_t upTo, bool fresh);
+
     Value getField(int i);
     void putField(int i, const Value& v);
 
@@ -376,6 +390,7 @@ public:
     void firstRaw();
     void lastRaw();
     void stepRaw(int dir);
+    void requireEntryRecord(Ntx& x);
 
     bool lockRecord(uint32_t r);
     void unlockRecord(uint32_t r);

@@ -415,7 +415,7 @@ bool Area::skipRaw(int dir) {
         return true;
     }
     if ((recno > recCount || recno == 0) && dir > 0) return false;
-    return indexRead(*this, *x, [&] {
+    const bool stepped = indexRead(*this, *x, [&] {
         bool ok;
         if (recno > recCount || recno == 0) {
             ok = x->last(cur);
@@ -431,10 +431,7 @@ bool Area::skipRaw(int dir) {
             if (exact) ok = dir > 0 ? x->next(cur) : x->prev(cur);
         }
         if (ok) {
-            uint32_t r = x->recOf(cur);
-            if (r == 0 || r > recCount) refreshCount();
-            recno = r;
-            curRec = r;
+            recno = curRec = x->recOf(cur);
             recValid = false;
         } else {
             cur.stack.clear();
@@ -445,6 +442,23 @@ bool Area::skipRaw(int dir) {
         }
         return ok;
     });
+    if (stepped) requireEntryRecord(*x);
+    return stepped;
+}
+
+// The record an index entry names is in the table. One past the count this process last read may
+// have been added by another process since: the count is read again before the entry is called
+// damaged. Raised once the index read is over, so no one waits on the index for the message.
+void Area::requireEntryRecord(Ntx& x) {
+    if (recno >= 1 && recno <= recCount) return;
+    refreshCount();
+    if (recno == 0 || recno > recCount) {
+        const uint32_t bad = recno;
+        cur.stack.clear();
+        phantom();
+        corrupt(x.hostPath,
+                bad ? "index entry names a record past the end of the table" : "index entry names record 0");
+    }
 }
 
 void Area::phantom() {
@@ -479,8 +493,7 @@ void Area::firstRaw() {
             return at;
         });
         if (!ok) return phantom();
-        if (recno > recCount) refreshCount();
-        if (recno == 0 || recno > recCount) return phantom();
+        requireEntryRecord(*x);
     }
     recValid = false;
     bofFlag = eofFlag = false;
@@ -498,7 +511,8 @@ void Area::lastRaw() {
             if (at) recno = curRec = x->recOf(cur);
             return at;
         });
-        if (!ok || recno == 0 || recno > recCount) return phantom();
+        if (!ok) return phantom();
+        requireEntryRecord(*x);
     }
     recValid = false;
     bofFlag = eofFlag = false;
@@ -609,7 +623,8 @@ bool Area::seek(const Value& key, bool soft, bool lastOne) {
         }
         return on;
     });
-    if (!at || recno == 0 || recno > recCount) {
+    if (at) requireEntryRecord(*x);
+    if (!at) {
         phantom();
         if (recCount > 0) bofFlag = false;
         return false;
@@ -880,9 +895,11 @@ bool Area::lockAndReadIndex(Ntx& x) {
 }
 
 // An index that a process stopped in the middle of writing may lack records or hold a half
-// written change. The next writer to open it mends it: it rebuilds it when it can have it for
+// written change. The next process to open it mends it: it rebuilds it when it can have it for
 // itself, else (others have it open) it checks every entry against its record in place, under
-// the index lock. A read-only open cannot mend it and says so. A writer then leaves its own mark.
+// the index lock. A read-only open mends it too, taking the index lock to write for the mend as
+// a writer does; only when it may not write the file does it say so. A writer then leaves its own
+// mark.
 bool Area::checkWriters(Ntx& x) {
     const bool write = !readOnly;
     // The checks and claims of the marks take turns under the index lock, which is let go before
@@ -892,10 +909,16 @@ bool Area::checkWriters(Ntx& x) {
         x.file.unlock(kLockBase, 1);
         fail(gen, sub, why, x.hostPath, "ORDLISTADD");
     };
-    if (x.hasDeadWriters()) {
-        if (!write)
+    bool dead = x.hasDeadWriters();
+    if (dead && !write) {
+        // The reader's shared hold of the lock becomes the writer's one for the mend.
+        x.file.unlock(kLockBase, 1);
+        if (!x.file.reopenToWrite() || !x.file.lock(kLockBase, 1, true, true))
             failUnlocked(EG_CORRUPTION, 1012,
                          "Corruption detected: index of a process that stopped while writing it needs rebuilding");
+        dead = x.hasDeadWriters();  // another process may have mended it while the lock was free
+    }
+    if (dead) {
         bool complete = true;
         if (x.file.lock(kOpenLockPos, 1, true, false)) {
             // No one else has it open: built anew.
@@ -906,7 +929,7 @@ bool Area::checkWriters(Ntx& x) {
                 x.file.unlock(kLockBase, 1);
                 throw;
             }
-            if (shared) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
+            if (shared || readOnly) x.file.lock(kOpenLockPos, 1, false, false);  // back to a shared open
         } else {
             bool mended = false;
             {
@@ -983,7 +1006,11 @@ bool Area::mendIndex(Ntx& x) {
         if (r < 1 || r > n || !othersHold(r)) x.remove(k.data(), r);
     for (uint32_t r = 1; r <= n; ++r)
         if (!have[r] && !othersHold(r)) x.insert(keys.data() + size_t(r - 1) * kl, r);
-    x.flush();  // still under the lock: others see the mended index at their next access
+    // Written with a new change counter even when nothing needed mending: the writer that stopped
+    // may have written pages without its header, and a process holding pages cached under that
+    // header must drop them. Still under the lock: others see the mended index at their next access.
+    x.headerDirty = true;
+    x.flush();
     cur.stack.clear();
     return complete;
 }

@@ -2,7 +2,9 @@
 // error (EG_CORRUPTION from DBFNTX), never a memory fault, an endless walk, rows twice or a write
 // over other data.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -13,8 +15,6 @@ namespace {
 
 using dbftest::TempDrive;
 using xb::Value;
-
-class DbfDamaged : public TempDrive {};
 
 uint32_t rd32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -40,6 +40,20 @@ struct NtxBytes {
     void setChild(uint32_t page, int k, uint32_t to) { wr32(b, item(page, k), to); }
 };
 
+class DbfDamaged : public TempDrive {
+protected:
+    // A table of n names (name(i)) with an index on them, closed; the bytes of its index file.
+    template <class F>
+    NtxBytes indexedNames(const std::string& table, int n, F name) {
+        dbftest::makeNames(("C:\\" + table).c_str(), n, name);
+        EXPECT_TRUE(xb::dbCreateIndex("C:\\" + table, "NAME"));
+        xb::dbCloseAll();
+        std::string file = table + ".ntx";
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return NtxBytes{readBytes(file)};
+    }
+};
+
 // Reads the table through the index every way: a walk down and up (each bounded: a loop must be
 // caught, not waited out), a seek, and an insert. Fills `rows` with what the walk down returned.
 void useIndex(std::vector<uint32_t>& rows) {
@@ -53,10 +67,7 @@ void useIndex(std::vector<uint32_t>& rows) {
 }
 
 TEST_F(DbfDamaged, DamagedIndexPagesRaiseCorruption) {
-    dbftest::makeNames("C:\\DI", 300, [](int i) { return "N" + std::to_string(i * 7919 % 1000); });
-    ASSERT_TRUE(xb::dbCreateIndex("C:\\DI", "NAME"));
-    xb::dbCloseAll();
-    const NtxBytes good{readBytes("di.ntx")};
+    const NtxBytes good = indexedNames("DI", 300, [](int i) { return "N" + std::to_string(i * 7919 % 1000); });
     const uint32_t root = good.root();
     ASSERT_GT(good.count(root), 3);
     const uint32_t leaf = good.child(root, 0);
@@ -105,14 +116,74 @@ TEST_F(DbfDamaged, DamagedIndexPagesRaiseCorruption) {
     }
 }
 
+// An index entry naming a record the table does not have (past its end, or record 0) is a damaged
+// index: a walk in index order raises rather than ending early, read exclusive or shared. Rows
+// another process added after this one read the count are no damage: the count is read again.
+TEST_F(DbfDamaged, AnEntryNamingARecordPastTheEndRaises) {
+    const NtxBytes good = indexedNames("RP", 2000, [](int i) { return "N" + std::to_string(10000 + i); });
+    const uint32_t leaf = good.child(good.root(), 0);
+    ASSERT_EQ(good.child(leaf, 0), 0u);
+    const struct {
+        const char* what;
+        uint32_t page;
+        int item;
+        uint32_t rec;
+    } cases[] = {
+        {"a leaf entry naming record 2001", leaf, 5, 2001},
+        {"a leaf entry naming record 0", leaf, 5, 0},
+        {"a leaf entry naming record 70000", leaf, 5, 70000},
+        {"an inner entry naming record 2001", good.root(), 0, 2001},
+    };
+    for (const auto& c : cases) {
+        NtxBytes n = good;
+        wr32(n.b, n.item(c.page, c.item) + 4, c.rec);
+        writeBytes("rp.ntx", n.b);
+        for (int shared = 0; shared <= 1; ++shared) {
+            SCOPED_TRACE(std::string(c.what) + (shared ? ", shared" : ", exclusive"));
+            ASSERT_TRUE(xb::dbUseArea(false, "C:\\RP", "", shared));
+            ASSERT_TRUE(xb::dbSetIndex("C:\\RP"));
+            size_t rows = 0;
+            dbftest::expectCorruption("a walk down", [&] {
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++rows;
+            });
+            EXPECT_LT(rows, 2000u);
+            dbftest::expectCorruption("a walk up", [&] {
+                for (xb::dbGoBottom(); !xb::bof(); xb::dbSkip(-1)) ++rows;
+            });
+            xb::dbCloseAll();
+        }
+    }
+    // Sound again: a process holding the table shared walks on into rows another one added.
+    writeBytes("rp.ntx", good.b);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\RP", "", 1));
+    ASSERT_TRUE(xb::dbSetIndex("C:\\RP"));
+    xb::dbGoBottom();
+    ASSERT_EQ(xb::recNo(), 2000u);
+    const pid_t pid = dbftest::spawn([] {
+        // In an area of its own: the parent's, inherited, is left alone.
+        if (!xb::dbUseArea(true, "C:\\RP", "RP2", 1) || !xb::dbSetIndex("C:\\RP")) return 10;
+        for (int i = 0; i < 3; ++i) {
+            if (!xb::dbAppend()) return 11;
+            xb::fieldPut("NAME", Value::str("Z" + std::to_string(i)));
+        }
+        xb::dbCommit();
+        return 0;
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<uint32_t> after;
+    for (xb::dbSkip(1); !xb::eof(); xb::dbSkip(1)) after.push_back(xb::recNo());
+    EXPECT_EQ(after, (std::vector<uint32_t>{2001, 2002, 2003}));
+    EXPECT_TRUE(xb::dbSeek(Value::str("Z1")));
+    EXPECT_EQ(xb::recNo(), 2002u);
+}
+
 // A free-page list that leads to a page in use (the root, or a page with items) is not followed:
 // the pages a split needs come from the end of the file, and every key stays findable.
 TEST_F(DbfDamaged, AFreeListIntoLivePagesIsNotFollowed) {
     auto name = [](int i) { return "N" + std::to_string(1000 + i); };
-    dbftest::makeNames("C:\\FL", 300, name);
-    ASSERT_TRUE(xb::dbCreateIndex("C:\\FL", "NAME"));
-    xb::dbCloseAll();
-    const NtxBytes good{readBytes("fl.ntx")};
+    const NtxBytes good = indexedNames("FL", 300, name);
     for (int target = 0; target < 2; ++target) {
         SCOPED_TRACE(target ? "a leaf" : "the root");
         NtxBytes n = good;
@@ -218,6 +289,74 @@ TEST_F(DbfDamaged, DamagedMemoFilesRaiseAndWriteNothing) {
         xb::dbCloseAll();
         // Nothing was written: the memo file is as it was.
         EXPECT_EQ(readBytes("mm.dbt"), c.dbt) << c.what;
+    }
+}
+
+// Memo files whose damage used to read as text: end marks gone, so that one memo runs on into the
+// next, and memo fields of bytes that are no block number (read as no memo). Each raises; a sound
+// memo of several blocks still reads whole.
+TEST_F(DbfDamaged, MemosRunningIntoTheNextOrWithoutABlockNumberRaise) {
+    ASSERT_TRUE(xb::dbCreate("C:\\MR", {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}));
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\MR", "", 0));
+    const std::string memos[] = {"first memo", std::string(700, 'b'), "third memo"};
+    for (const auto& m : memos) {
+        xb::dbAppend();
+        xb::fieldPut("NOTE", Value::memo(m));
+    }
+    xb::dbCloseAll();
+    const std::string dbt = readBytes("mr.dbt"), dbf = readBytes("mr.dbf");
+    const size_t hdrLen = rd16(dbf, 8), recLen = rd16(dbf, 10);
+    auto field = [&](uint32_t r) { return hdrLen + (r - 1) * recLen + 11; };
+    auto startOf = [&](uint32_t r) { return 512 * size_t(std::stoul(dbf.substr(field(r), 10))); };
+    // The end marks of record r's memo replaced by `with` (cut out when empty).
+    auto unmarked = [&](uint32_t r, const std::string& with) {
+        std::string b = dbt;
+        const size_t at = startOf(r) + memos[r - 1].size();
+        EXPECT_EQ(b.substr(at, 2), "\x1A\x1A");
+        return with.empty() ? b.erase(at, 2) : b.replace(at, 2, with);
+    };
+    auto pointer = [&](const std::string& text) { return std::string(dbf).replace(field(1), 10, text); };
+    struct Case {
+        const char* what;
+        std::string dbt, dbf;
+        uint32_t read;
+    } cases[] = {
+        {"end marks blanked", unmarked(1, "  "), dbf, 1},
+        {"end marks zeroed", unmarked(1, std::string(2, '\0')), dbf, 1},
+        {"end marks cut out", unmarked(1, ""), dbf, 1},
+        {"a memo of two blocks unmarked", unmarked(2, "xx"), dbf, 2},
+        {"every end mark gone",
+         [&] {
+             std::string b = dbt;
+             std::replace(b.begin(), b.end(), '\x1A', ' ');
+             return b;
+         }(),
+         dbf, 1},
+        {"pointer of 0xFF bytes", dbt, pointer(std::string(10, '\xFF')), 1},
+        {"pointer ending in 0xFF", dbt, pointer("         \xFF"), 1},
+        {"pointer starting with 0xFF", dbt, pointer("\xFF        1"), 1},
+        {"pointer with 0xFF after its digits", dbt, pointer("        1\xFF"), 1},
+    };
+    for (const auto& c : cases) {
+        writeBytes("mr.dbt", c.dbt);
+        writeBytes("mr.dbf", c.dbf);
+        for (int shared = 0; shared <= 1; ++shared) {
+            SCOPED_TRACE(std::string(c.what) + (shared ? ", shared" : ", exclusive"));
+            ASSERT_TRUE(xb::dbUseArea(false, "C:\\MR", "", shared));
+            dbftest::expectCorruption(c.what, [&] {
+                xb::dbGoTo(c.read);
+                (void)xb::fieldGet("NOTE");
+            });
+            xb::dbCloseAll();
+        }
+        EXPECT_EQ(readBytes("mr.dbt"), c.dbt) << c.what;
+    }
+    writeBytes("mr.dbt", dbt);
+    writeBytes("mr.dbf", dbf);
+    ASSERT_TRUE(xb::dbUseArea(false, "C:\\MR", "", 1));
+    for (uint32_t r = 1; r <= 3; ++r) {
+        xb::dbGoTo(r);
+        EXPECT_EQ(xb::fieldGet("NOTE").s(), memos[r - 1]) << r;
     }
 }
 

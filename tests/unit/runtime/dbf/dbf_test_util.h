@@ -52,6 +52,13 @@ protected:
         std::ofstream f(host(name), std::ios::binary | std::ios::trunc);
         f << b;
     }
+    // Writes bytes over a file's own at `at`, the rest of the file as it was (others may have it
+    // open and mapped).
+    void patchBytes(const std::string& name, size_t at, const std::string& b) const {
+        std::fstream f(host(name), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(std::streamoff(at));
+        f << b;
+    }
     std::string dir;
     xb::Settings saved;
 };

@@ -31,13 +31,14 @@ protected:
                xb::dbSetIndex("C:\\KWT");
     }
     // A writer that appends records and changes the tags of earlier ones until it is killed;
-    // it writes a byte to `ready` once its tables are open.
-    pid_t startWriter(int shared, int ready, uint32_t seed) {
+    // it writes a byte to `ready` once its tables are open and it has made `changes` changes, and
+    // goes on: a kill on that byte lands at some moment of the changes that follow.
+    pid_t startWriter(int shared, int ready, uint32_t seed, uint32_t changes = 0) {
         return spawn([=] {
             if (!openWithIndexes(shared)) return 10;
-            (void)!write(ready, "r", 1);
             std::mt19937 rng(seed);
-            for (;;) {
+            for (uint32_t done = 0;; ++done) {
+                if (done == changes) (void)!write(ready, "r", 1);
                 if (rng() % 4 == 0 && xb::lastRec() > 0) {
                     xb::dbGoTo(uint32_t(1 + rng() % xb::lastRec()));
                     if (!xb::rLock()) continue;
@@ -80,6 +81,50 @@ protected:
         EXPECT_EQ(missed, 0u) << where;
     }
     std::string version(const char* file) const { return readBytes(file).substr(2, 2); }
+
+    // A process that keeps the table and its indexes open (shared) between its counts: told 'c' it
+    // counts the rows of each order and answers with both counts (0 when they differ); told 'x' it
+    // closes and ends.
+    int up[2] = {-1, -1}, down[2] = {-1, -1};
+    pid_t startHolder() {
+        if (up[0] < 0 && (pipe(up) != 0 || pipe(down) != 0)) ADD_FAILURE() << "pipe";
+        pid_t pid = spawn([&] {
+            if (!openWithIndexes(1)) return 10;
+            (void)!write(up[1], "h", 1);
+            char c;
+            while (read(down[0], &c, 1) == 1 && c == 'c') {
+                uint32_t counts[2] = {0, 0};
+                for (int o = 1; o <= 2; ++o) {
+                    xb::dbSetOrder(o);
+                    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++counts[o - 1];
+                }
+                uint32_t answer = counts[0] == counts[1] ? counts[0] : 0;
+                (void)!write(up[1], &answer, sizeof answer);
+            }
+            xb::dbCloseAll();
+            return 0;
+        });
+        char c;
+        EXPECT_EQ(read(up[0], &c, 1), 1);
+        return pid;
+    }
+    void stopHolder(pid_t pid) {
+        EXPECT_EQ(write(down[1], "x", 1), 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    uint32_t holderCount() {
+        uint32_t n = 0;
+        EXPECT_EQ(write(down[1], "c", 1), 1);
+        EXPECT_EQ(read(up[0], &n, sizeof n), ssize_t(sizeof n));
+        return n;
+    }
+    void TearDown() override {
+        for (int fd : {up[0], up[1], down[0], down[1]})
+            if (fd >= 0) close(fd);
+        TempDrive::TearDown();
+    }
 };
 
 TEST_F(DbfKilledWriter, WritersKilledAtRandomLeaveNoRowOutOfAnIndex) {
@@ -90,10 +135,9 @@ TEST_F(DbfKilledWriter, WritersKilledAtRandomLeaveNoRowOutOfAnIndex) {
         const int shared = k % 4 != 3;  // mostly shared writers, some exclusive ones
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = startWriter(shared, fds[1], uint32_t(rng()));
+        pid_t pid = startWriter(shared, fds[1], uint32_t(rng()), uint32_t(rng() % 64));
         char c;
         ASSERT_EQ(read(fds[0], &c, 1), 1);
-        usleep(useconds_t(rng() % 4000));
         kill9(pid);
         close(fds[0]);
         close(fds[1]);
@@ -155,58 +199,19 @@ TEST_F(DbfKilledWriter, OnlyAWriterThatStoppedWithoutClosingLeavesItsMark) {
 // it for oneself) but mended in place: every row is found, by the opener and by the process that
 // had it open all along. A kill in the middle of a page split can tear the tree beyond mending in
 // place: then the open raises, the marks stay, and the index is rebuilt once the other process
-// has closed it. A read-only open cannot mend it and says so; an index damaged beyond mending in
-// place (a loop of pages) raises, keeps its marks, and is rebuilt once the other process has closed
-// it.
+// has closed it. An index damaged beyond mending in place (a loop of pages) raises, keeps its
+// marks, and is rebuilt once the other process has closed it.
 TEST_F(DbfKilledWriter, WhileAnotherProcessHasTheIndexOpenItIsMendedInPlace) {
     makeTable();
-    int up[2], down[2], ready[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
+    int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    // The holder keeps the table and its indexes open; told 'c' it counts the rows of each order
-    // and answers with both counts (0 when they differ); told 'x' it closes and ends.
-    auto startHolder = [&] {
-        pid_t pid = spawn([&] {
-            if (!openWithIndexes(1)) return 10;
-            (void)!write(up[1], "h", 1);
-            char c;
-            while (read(down[0], &c, 1) == 1 && c == 'c') {
-                uint32_t counts[2] = {0, 0};
-                for (int o = 1; o <= 2; ++o) {
-                    xb::dbSetOrder(o);
-                    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) ++counts[o - 1];
-                }
-                uint32_t answer = counts[0] == counts[1] ? counts[0] : 0;
-                (void)!write(up[1], &answer, sizeof answer);
-            }
-            xb::dbCloseAll();
-            return 0;
-        });
-        char c;
-        EXPECT_EQ(read(up[0], &c, 1), 1);
-        return pid;
-    };
-    auto stopHolder = [&](pid_t pid) {
-        EXPECT_EQ(write(down[1], "x", 1), 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    };
     pid_t holder = startHolder();
     auto killAWriter = [&](uint32_t seed) {
-        pid_t writer = startWriter(1, ready[1], seed);
+        pid_t writer = startWriter(1, ready[1], seed, 8 + seed % 48);
         char r;
         ASSERT_EQ(read(ready[0], &r, 1), 1);
-        usleep(1000 + seed % 4000);
         kill9(writer);
         EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
-    };
-    auto holderCount = [&] {
-        uint32_t n = 0;
-        EXPECT_EQ(write(down[1], "c", 1), 1);
-        EXPECT_EQ(read(up[0], &n, sizeof n), ssize_t(sizeof n));
-        return n;
     };
     int mended = 0;
     for (uint32_t k = 0; k < 8; ++k) {
@@ -237,9 +242,6 @@ TEST_F(DbfKilledWriter, WhileAnotherProcessHasTheIndexOpenItIsMendedInPlace) {
     }
     EXPECT_GE(mended, 5) << "most kills leave an index that is mended in place";
     killAWriter(5);
-    ASSERT_TRUE(xb::dbUseArea(false, "C:\\KW", "", 1, true));
-    dbftest::expectCorruption("read-only", [] { xb::dbSetIndex("C:\\KWS"); });
-    xb::dbCloseAll();
     // A loop of pages: the root's first item leads back to the root.
     std::string b = readBytes("kws.ntx");
     auto rd = [&](size_t at, int n) {
@@ -256,10 +258,98 @@ TEST_F(DbfKilledWriter, WhileAnotherProcessHasTheIndexOpenItIsMendedInPlace) {
     EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
     // The holder lets go: the next open rebuilds it.
     stopHolder(holder);
-    for (int fd : {up[0], up[1], down[0], down[1], ready[0], ready[1]}) close(fd);
+    for (int fd : ready) close(fd);
     ASSERT_TRUE(openWithIndexes(1));
     EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWS"));
     expectEveryRowInEveryIndex("rebuilt after the holder closed");
+}
+
+// A writer stopped after writing an index's pages but before its header leaves pages that a
+// process holding the index read under that header does not know of. The mend in place gives the
+// index a new header even when it finds nothing to mend, so that the holder reads the index as
+// mended, never its own old pages mixed with the new ones.
+TEST_F(DbfKilledWriter, AMendInPlaceReachesAProcessThatReadTheIndexBefore) {
+    makeTable();
+    ASSERT_TRUE(openWithIndexes(0));
+    for (int i = 1; i <= 40; ++i) {
+        xb::dbAppend();
+        xb::fieldPut("SEQ", Value::num(i));
+        xb::fieldPut("TAG", Value::str("T" + std::to_string(i)));
+    }
+    xb::dbCloseAll();
+    const pid_t holder = startHolder();
+    ASSERT_EQ(holderCount(), 40u);  // its pages are read
+    const std::string heads[2] = {readBytes("kws.ntx").substr(0, 12), readBytes("kwt.ntx").substr(0, 12)};
+    // A writer adds a row and ends without closing: its mark stays.
+    const pid_t writer = spawn([] {
+        if (!openWithIndexes(1) || !xb::dbAppend()) return 10;
+        xb::fieldPut("SEQ", Value::num(41));
+        xb::fieldPut("TAG", Value::str("T41"));
+        xb::dbCommit();
+        return 0;
+    });
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // As if it had stopped before it wrote the headers.
+    patchBytes("kws.ntx", 0, heads[0]);
+    patchBytes("kwt.ntx", 0, heads[1]);
+    ASSERT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
+    ASSERT_TRUE(openWithIndexes(1));
+    expectEveryRowInEveryIndex("mended in place");
+    xb::dbCloseAll();
+    EXPECT_EQ(holderCount(), 41u) << "the holder reads the index as mended";
+    stopHolder(holder);
+}
+
+// A read-only open of a killed writer's index mends it as a writer's open does: rebuilt when no one
+// else has it open, mended in place while another process has it open (which then reads it whole).
+// Only a user who may not write the index file is refused, and the marks stay.
+TEST_F(DbfKilledWriter, AReadOnlyOpenMendsAKilledWritersIndex) {
+    makeTable();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const struct {
+        const char* what;
+        bool othersHaveItOpen;
+    } cases[] = {{"no one else has it open", false}, {"another process has it open", true}};
+    uint32_t seed = 1;
+    auto killAWriter = [&] {
+        const pid_t writer = startWriter(1, ready[1], seed, 20 + seed % 40);
+        seed += 7919;
+        char r;
+        ASSERT_EQ(read(ready[0], &r, 1), 1);
+        kill9(writer);
+        ASSERT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        killAWriter();
+        const pid_t holder = c.othersHaveItOpen ? startHolder() : 0;
+        ASSERT_TRUE(openWithIndexes(1, true));
+        expectEveryRowInEveryIndex(c.what);
+        const uint32_t n = xb::lastRec();
+        xb::dbCloseAll();
+        EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWS"));
+        EXPECT_FALSE(xb::indexNeedsRebuild("C:\\KWT"));
+        if (holder) {
+            EXPECT_EQ(holderCount(), n) << "the holder's view";
+            stopHolder(holder);
+        }
+    }
+    // A user who may only read the files (the superuser may write any).
+    if (::geteuid() != 0) {
+        killAWriter();
+        std::filesystem::permissions(host("kws.ntx"), std::filesystem::perms::owner_read,
+                                     std::filesystem::perm_options::replace);
+        dbftest::expectCorruption("an index the user may not write", [] { openWithIndexes(1, true); });
+        xb::dbCloseAll();
+        EXPECT_TRUE(xb::indexNeedsRebuild("C:\\KWS"));
+        std::filesystem::permissions(host("kws.ntx"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace);
+    }
+    for (int fd : ready) close(fd);
 }
 
 // Several openers meet a killed writer's index at once: one rebuilds it, the others wait their
@@ -268,10 +358,9 @@ TEST_F(DbfKilledWriter, OpenersThatMeetADeadWritersIndexAtOnceTakeTurns) {
     makeTable();
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t writer = startWriter(1, ready[1], 99);
+    pid_t writer = startWriter(1, ready[1], 99, 200);
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    usleep(20000);
     kill9(writer);
     close(ready[0]);
     close(ready[1]);

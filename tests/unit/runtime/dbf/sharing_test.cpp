@@ -208,6 +208,7 @@ TEST_F(DbfSharing, RecordsAnotherProcessWritesAreReadAtOnce) {
         xb::fieldPut("TAG", Value::str("rewritten"));
         xb::dbCommit();
         xb::dbUnlock();
+        xb::DeferredSync posting;  // each commit writes its record; the disk is synced once
         for (int i = 0; i < kMore; ++i) {
             if (!xb::dbAppend()) return 12;
             xb::fieldPut("SEQ", Value::num(100 + i));
