@@ -2,9 +2,12 @@
 // from a day's sales.
 #include "accounts/stock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounts/godown.h"
@@ -222,16 +225,73 @@ std::string stockLineRefusal(const StockLineInput& in, std::string_view voucherD
         areas::OpenIfNeeded m("MASTER", "mce");
         if (!seekIn("MASTER", "MCE", xb::padr(head, 5))) return "Not a valid stock code:" + head;
     }
-    if (rs::I_GOD.text() == "Y") {
-        const std::string god = xb::alltrim(in.godown);
-        if (god.empty() || god[0] != 'D') return " Invalid name";
-        areas::Keep keep;
-        areas::OpenIfNeeded a("AREA1", "ace1");
-        if (!seekIn("AREA1", "ACE", xb::padr(god, 5))) return "Such godown/shop/barnch name does not exists";
-    }
+    if (rs::I_GOD.text() == "Y")
+        if (std::string why = godownRefusal(in.godown); !why.empty()) return why;
     if (!(in.qty > 0)) return "Invalid quantity:";
     if (in.cost < 0) return "Invalid cost price ";
     if (act.code == "N" && in.cost == 0 && xb::alltrim(rs::MVL0.text()) != "8") return "Invalid cost price ";
+    return {};
+}
+
+std::string godownRefusal(std::string_view code) {
+    const std::string god = xb::alltrim(code);
+    if (god.empty() || god[0] != 'D') return " Invalid name";
+    areas::Keep keep;
+    areas::OpenIfNeeded a("AREA1", "ace1");
+    if (!seekIn("AREA1", "ACE", xb::padr(god, 5)) || xb::deleted())
+        return "Such godown/shop/barnch name does not exists";
+    return {};
+}
+
+namespace {
+
+// The transfer mark of trans2 rows.
+constexpr const char* kTransferMark = "TVR1";
+
+bool opposite(const std::string& a, const std::string& b) { return (a == "0" && b == "1") || (a == "1" && b == "0"); }
+
+}  // namespace
+
+bool pairTransferLines(uint32_t source, uint32_t copy) {
+    areas::Keep keep;
+    if (!keep.select("TRANS2")) return false;
+    xb::dbSetOrder(0);
+    long last = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) last = std::max(last, std::atol(ftextTrim(kTransferMark).c_str()));
+    xb::dbGoTo(source);
+    const std::string from = ftextTrim("DDT");
+    const bool free = ftextTrim(kTransferMark).empty();
+    xb::dbGoTo(copy);
+    putStr(kTransferMark, "");
+    xb::dbCommit();
+    if (!free || !opposite(from, ftextTrim("DDT"))) return false;
+    const std::string mark = std::to_string(last + 1);
+    for (const uint32_t r : {source, copy}) {
+        xb::dbGoTo(r);
+        putStr(kTransferMark, mark);
+    }
+    xb::dbCommit();
+    return true;
+}
+
+std::string transferBalanceRefusal() {
+    // Per transfer, per item: receipts less issues.
+    std::map<std::pair<std::string, std::string>, double> net;
+    {
+        areas::Keep keep;
+        if (!keep.select("TRANS2")) return {};
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            const std::string mark = ftextTrim(kTransferMark);
+            if (xb::deleted() || mark.empty()) continue;
+            const std::string movement = ftextTrim("DDT");
+            const double sign = movement == "0" ? 1 : movement == "1" ? -1 : 0;
+            net[{mark, xb::alltrim(ftext("DIC"))}] += sign * fnum("DQY");
+        }
+    }
+    for (const auto& [key, qty] : net)
+        if (std::fabs(qty) >= 0.0005)
+            return "Godown transfer of item " + key.second + " does not balance: nothing saved";
     return {};
 }
 

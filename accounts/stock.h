@@ -43,6 +43,20 @@ struct StockLineInput {
 };
 std::string stockLineRefusal(const StockLineInput& in, std::string_view voucherDate);
 
+// A godown of the firm: an area1 code of kind "D" (" Invalid name" otherwise) that area1 holds
+// ("Such godown/shop/barnch name does not exists").
+std::string godownRefusal(std::string_view code);
+
+// A godown transfer moves what one buffer line issues (or receives) into another godown by a copy
+// of the opposite movement; the pair shares a transfer mark (TVR1 of trans2). The copy at record
+// copy of the line at record source is paired when their movements are opposite and the source
+// is in no transfer yet. Returns whether they were paired.
+bool pairTransferLines(uint32_t source, uint32_t copy);
+// The refusal of finishing a voucher whose paired lines no longer balance (a side removed, or a
+// quantity, item or movement changed): "Godown transfer of item " + item + " does not balance:
+// nothing saved"; "" when every transfer balances.
+std::string transferBalanceRefusal();
+
 // A field of an item's row in product, as stored; "" for an unknown item.
 std::string productField(const std::string& item, const char* field);
 

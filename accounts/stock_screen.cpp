@@ -161,6 +161,14 @@ int listBox(std::string_view title, const std::vector<std::string>& lines, const
             --cur;
         else if (key == xb::K_DOWN && cur + 1 < n)
             ++cur;
+        else if (key == xb::K_HOME)
+            cur = 0;
+        else if (key == xb::K_END)
+            cur = std::max(0, n - 1);
+        else if (key == xb::K_PGUP)
+            cur = std::max(0, cur - kRows);
+        else if (key == xb::K_PGDN)
+            cur = std::max(0, std::min(n - 1, cur + kRows));
         else if (key == xb::K_ENTER || key == xb::K_ESC || std::find(keys.begin(), keys.end(), key) != keys.end())
             return key;
     }
@@ -949,7 +957,12 @@ void transfer(uint32_t line, const std::string& date) {
         }
         break;
     }
-    if (!askStockField(21, 30, "Enter godown code", god, back) || back) return;
+    for (;;) {
+        if (!askStockField(21, 30, "Enter godown code", god, back) || back) return;
+        const std::string why = godownRefusal(god.s());
+        if (why.empty()) break;
+        BWARN(23, why);
+    }
     if (xb::upper(BWARN(23, "Press <P> by purchase sheet ,Any key from this stock voucher sheet")) == "P") {
         std::vector<std::string> bills;
         bool all = false;
@@ -1002,6 +1015,7 @@ void transfer(uint32_t line, const std::string& date) {
         xb::fieldPut("DET", Value::str(god.s()));
         xb::fieldPut("TDE", Value::str(date));
         xb::dbCommit();
+        pairTransferLines(r, xb::recNo());
     }
 }
 
@@ -1020,6 +1034,10 @@ bool voucherLines(bool newVoucher, const std::string& date) {
         } else if (key == xb::K_F3) {
             if (lines.empty()) {
                 BWARN(23, "No entry in the voucher");
+                continue;
+            }
+            if (const std::string why = transferBalanceRefusal(); !why.empty()) {
+                BWARN(23, why);
                 continue;
             }
             return true;

@@ -1,13 +1,19 @@
 // Balances of accounts on a date, pending amounts and balances of bills, a party's pending totals,
 // cash received, sale and purchase totals, the PAN question of large cash dealings, and the index
 // order of a key.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/billstatus.h"
 #include "core/firm_internal.h"
+#include "core/folders.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -135,6 +141,51 @@ double BALS(std::string_view account, std::string_view date) {
         UN_LOCK();
     }
     return bal;
+}
+
+namespace {
+// Whether the firm's table is open or there to be opened.
+bool firmTable(const char* alias, const char* file) {
+    return xb::areaOf(alias) > 0 || xb::fileExists(folders::xdi() + "\\" + file + ".dbf");
+}
+}  // namespace
+
+double itemStock(std::string_view item, std::string_view date) {
+    // A firm without totals tables holds no stock.
+    if (!firmTable("STOCK2", "stock2")) return 0;
+    Keep keep;
+    OpenIfNeeded s2("STOCK2", "cde4");
+    if (!keep.keepAlias("STOCK2")) return 0;
+    const std::string code = key5(item), d = xb::alltrim(date), month = d.substr(0, std::min<size_t>(d.size(), 6));
+    // Month totals before the date's month (all of them without a date); the heads that moved in
+    // the date's month are read from the day totals.
+    double stock = 0;
+    std::vector<std::string> heads;
+    areas::select("STOCK2");
+    xb::dbSetOrder(1);
+    for (const char* kind : {"0", "1"}) {
+        const std::string key = kind + code;
+        for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+            if (xb::deleted()) continue;
+            const std::string m = xb::rtrim(ftext("DTE"));
+            if (month.empty() || m < month)
+                stock += fnum("CRAT") - fnum("DRAT");
+            else if (m == month)
+                heads.push_back(key + ftext("CDE1"));
+        }
+    }
+    if (heads.empty() || !firmTable("STOCK1", "stock1")) return areas::round(stock, 3);
+    OpenIfNeeded s1("STOCK1", "cde3");
+    keep.keepAlias("STOCK1");
+    if (areas::select("STOCK1")) {
+        xb::dbSetOrder(1);
+        for (const std::string& head : heads)
+            for (xb::dbSeek(xb::Value::str(head + month + "01"), 1);
+                 !xb::eof() && ftext("CTE") + ftext("CDE") + ftext("CDE1") == head && xb::rtrim(ftext("DTE")) <= d;
+                 xb::dbSkip())
+                if (!xb::deleted()) stock += fnum("CRAT") - fnum("DRAT");
+    }
+    return areas::round(stock, 3);
 }
 
 double PENDBILL(std::string_view key, bool opening) {

@@ -1,13 +1,17 @@
 // The browser's view codes of the masters: accounts, items, parties, areas and the code book,
 // with their line layouts, the keys that act on their records and the procedures those keys call.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/conv.h"
 #include "core/dates_text.h"
+#include "core/libstate.h"
 #include "core/runstate.h"
+#include "core/taxheads.h"
 #include "masters/procs.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "ui/viewcode.h"
@@ -70,12 +74,22 @@ ViewLine accountLine() {
     return l;
 }
 
+// The day an item's stock is shown on: today within the firm's year, else the year's last day.
+std::string stockDay() {
+    const std::string today = xb::dateToDtos(xb::today());
+    const Value first = rs::DATE1.value(), last = rs::DATE2.value();
+    if (!first.isDate() || !last.isDate()) return today;
+    const std::string from = xb::dateToDtos(first.j()), to = xb::dateToDtos(last.j());
+    return today < from || today > to ? to : today;
+}
+
 ViewLine itemLine() {
     ViewLine l;
+    const int decimals = std::clamp(int(viewFieldNum("NODC")), 0, 3);
     l.text = DVIEW2({{0, viewFieldTrim("IIN")},
                      {44, viewFieldTrim("IIC")},
                      {51, MAKESTR(viewFieldNum("IPE1"), 12, 2)},
-                     {64, MAKESTR(viewFieldNum("IQU"), 13, 3)}},
+                     {64, MAKESTR(itemStock(viewField("IIC"), stockDay()), 13, decimals)}},
                     &l.seps);
     l.msg = listedFields();
     return l;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Stock vouchers from Others > B.Stock Vouchers on a fresh demo tree, as a new user would: a new
 # voucher of series A today with a receipt of 10 WIRELESS KEYBOARD and an issue of 4 OPTICAL
-# MOUSE in stock head 00001; the list shows it and the items' month totals moved by +10 and -4;
-# reopened, the receipt changed to 12 under the same key; cancelled, every total is back.
+# MOUSE in stock head 00001 (a transfer to a godown the firm does not have is refused on the
+# way); the list shows it and the items' month totals moved by +10 and -4; reopened, the
+# receipt changed to 12 under the same key; cancelled, every total is back.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -73,6 +74,17 @@ step Enter
 e2e_wait "Confirm entries"
 text "Y"
 e2e_wait "I 00004"
+# A transfer of the receipt to a godown the firm does not have is refused; Esc leaves it.
+step Down
+step F4
+e2e_wait "Enter Activity code"
+text "I"
+e2e_wait "Enter godown code"
+text "D0009"
+e2e_wait "Such godown/shop/barnch name does not exists"
+step Enter
+e2e_wait "Enter godown code"
+step Escape
 step F3
 e2e_wait "Select Stock Voucher series"
 step Escape

@@ -170,6 +170,17 @@ protected:
             xb::dbZap();
         }
     }
+    // Godowns D0001 and D0002 of the firm (area1 codes of kind "D").
+    void godowns() {
+        open("area1");
+        for (const char* code : {"D0001", "D0002"}) {
+            xb::dbAppend();
+            xb::fieldPut("ACE", Value::str(code));
+            xb::fieldPut("ANE", Value::str(std::string("GODOWN ") + code));
+            xb::dbCommit();
+        }
+        xb::dbCloseArea();
+    }
     void setItem(const char* item, const char* field, const Value& v) {
         xb::dbSelectArea(std::string_view("product"));
         xb::dbSetOrder(1);
@@ -287,6 +298,38 @@ TEST_F(StockEntryPosted, AnEditKeepsTheKeyAndATransferNeedsALine) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("You should have minimum one entry and CURSER-BAR on it")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 12", "s0000001 I 00004 4"}));
+}
+
+// The number proposed for a new voucher: the next of its series, 1 for a series without vouchers;
+// Enter takes it.
+TEST_F(StockEntryPosted, ANewVoucherProposesTheNextNumberOfItsSeries) {
+    postVoucher({{"R", "0", "00003", 1}});
+    open("sysfirm", "BOOK");
+    xb::dbAppend();
+    xb::fieldPut("VN", Value::str("lB"));
+    xb::fieldPut("VV", Value::str("STOCK B"));
+    xb::fieldPut("CH5", Value::str(" 0 "));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    for (const auto& [series, proposed] : std::vector<std::pair<std::string, std::string>>{{"A", "2"}, {"B", "1"}}) {
+        SCOPED_TRACE(series);
+        rec.shots.clear();
+        h.run({{"first menu", "{Enter}"},
+               {"date", "{Enter}"},
+               {"list: new voucher", "{Enter}"},
+               {"series", series},
+               {"number as proposed", "{Enter}"},
+               {"lines: leave", "{Esc}"},
+               {"series: leave", "{Esc}"},
+               {"list: leave", "{Esc}"}},
+              [] { kx::AGPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+        std::string shown;
+        for (const auto& shot : rec.shots)
+            if (shown.empty() && shot.has(23, "Enter voucher number")) shown = xb::alltrim(shot.text(6, 16, 7));
+        EXPECT_EQ(shown, proposed) << messages();
+        EXPECT_FALSE(warned("Invalid voucher no.:")) << messages();
+    }
 }
 
 // Tab searches the list by item: the bar goes to the item's voucher, an item without one is told.
@@ -448,6 +491,7 @@ TEST_F(StockEntryPosted, ProductionFromTheSaleBillsPickedInTheList) {
 // purchase sheet the lines of the purchase bill picked are added, and the all choice is refused.
 TEST_F(StockEntryPosted, TransfersCopyThePickedLinesOrThePickedPurchaseBills) {
     kx::registerSelectProcs();
+    godowns();
     postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
     open("pbtemp");
     xb::dbAppend();
@@ -494,6 +538,47 @@ TEST_F(StockEntryPosted, TransfersCopyThePickedLinesOrThePickedPurchaseBills) {
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000001 I 00004 4",
                                                       "s0000001 I 00003 10", "s0000001 R 00002 3"}))
         << messages();
+}
+
+// A transfer names a godown of the firm. End takes the bar to the last line and Del removes the
+// line under it; a transfer whose receipt was removed no longer balances its issue and is not
+// saved: nothing reaches the firm's tables.
+TEST_F(StockEntryPosted, ATransferTakesAGodownOfTheFirmAndMustBalanceToBeSaved) {
+    kx::registerSelectProcs();
+    godowns();
+    std::vector<Answer> keys = toFirstLine();
+    const std::vector<Answer> more = {
+        {"activity I", "I"},
+        {"item", "00004"},
+        {"stock head", "{Enter}"},
+        {"quantity", "4{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"transfer from the issue", "{Down}{F4}"},
+        {"activity R", "R"},
+        {"not a godown code", "X0001"},
+        {"refusal", " "},
+        {"a godown the firm does not have", "D0009"},
+        {"refusal", " "},
+        {"godown D0001", "D0001"},
+        {"from this sheet", " "},
+        {"mark the issue and proceed", "{Enter}G"},
+        {"the last line, the receipt", "{End}{Del}"},
+        {"remove it", "Y"},
+        {"finish", "{F3}"},
+        {"refusal", " "},
+        {"leave the lines", "{Esc}"},
+        {"abandon", "Y"},
+        {"series: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    };
+    keys.insert(keys.end(), more.begin(), more.end());
+    h.run(keys, [] { kx::AGPRG1(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_TRUE(warned(" Invalid name")) << messages();
+    EXPECT_TRUE(warned("Such godown/shop/barnch name does not exists")) << messages();
+    EXPECT_TRUE(warned("Godown transfer of item 00004 does not balance: nothing saved")) << messages();
+    EXPECT_TRUE(godownRows().empty());
 }
 
 // The list shows only the vouchers the user's stock filter lets through; a filter that does not

@@ -69,10 +69,66 @@ TEST_F(StockEntryChecks, DatesAndLines) {
         EXPECT_EQ(kx::stockLineRefusal({"N", "00003", "00001", "", 5, 10}, day).rfind("Opening quantity should", 0),
                   0u);
     }
+    add("area1", {{"ACE", Value::str("D0001")}, {"ANE", Value::str("MAIN GODOWN")}});
+    const std::pair<const char*, std::string> godowns[] = {{"D0001", ""},
+                                                           {"D0009", "Such godown/shop/barnch name does not exists"},
+                                                           {"X0001", " Invalid name"},
+                                                           {"", " Invalid name"}};
+    for (const auto& [code, want] : godowns) EXPECT_EQ(kx::godownRefusal(code), want) << code;
     EXPECT_EQ(kx::defaultStockHead("00003"), "00001");
     const kx::Activity a = kx::activityOf("C");
     EXPECT_EQ(a.name, "CONSUMPT");
     EXPECT_EQ(a.movement, "1");
+}
+
+// A line of the stock buffer changed, or removed.
+void putLine(uint32_t rec, const char* field, const Value& v) {
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(rec);
+    xb::fieldPut(field, v);
+    xb::dbCommit();
+}
+void dropLine(uint32_t rec) {
+    xb::dbSelectArea(std::string_view("trans2"));
+    xb::dbGoTo(rec);
+    xb::dbDelete();
+}
+
+// A godown transfer pairs a line with its copy of the opposite movement; the voucher is finished
+// only while every pair balances.
+TEST_F(StockEntryChecks, ATransferPairMustBalance) {
+    const std::string unbalanced = "Godown transfer of item 00004 does not balance: nothing saved";
+    struct Case {
+        const char* name;
+        void (*change)(uint32_t issue, uint32_t receipt);
+        std::string want;
+    };
+    const Case cases[] = {
+        {"as made", [](uint32_t, uint32_t) {}, ""},
+        {"the receipt removed", [](uint32_t, uint32_t r) { dropLine(r); }, unbalanced},
+        {"the issue removed", [](uint32_t i, uint32_t) { dropLine(i); }, unbalanced},
+        {"the receipt's quantity changed", [](uint32_t, uint32_t r) { putLine(r, "DQY", Value::num(3)); }, unbalanced},
+        {"the receipt's item changed", [](uint32_t, uint32_t r) { putLine(r, "DIC", Value::str("00003")); },
+         "Godown transfer of item 00003 does not balance: nothing saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyStockBuffer();
+        stockLine("R", "0", "00003", 10);  // a line of no transfer
+        const uint32_t issue = stockLine("I", "1", "00004", 4);
+        const uint32_t receipt = stockLine("R", "0", "00004", 4, 0, "00001", {{"DET", Value::str("D0001")}});
+        EXPECT_TRUE(kx::pairTransferLines(issue, receipt));
+        c.change(issue, receipt);
+        EXPECT_EQ(kx::transferBalanceRefusal(), c.want);
+    }
+    // A copy of the same movement, or of a line already in a transfer, is no pair.
+    emptyStockBuffer();
+    const uint32_t issue = stockLine("I", "1", "00004", 4);
+    EXPECT_FALSE(kx::pairTransferLines(issue, stockLine("I", "1", "00004", 4)));
+    EXPECT_TRUE(kx::pairTransferLines(issue, stockLine("R", "0", "00004", 4)));
+    EXPECT_FALSE(kx::pairTransferLines(issue, stockLine("R", "0", "00004", 4)));
+    EXPECT_EQ(kx::transferBalanceRefusal(), "");
+    emptyStockBuffer();
 }
 
 TEST_F(StockEntryChecks, AVoucherIsClaimedByOneNodeAtATime) {

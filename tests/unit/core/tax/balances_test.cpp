@@ -116,6 +116,59 @@ TEST_F(Balances, BalanceOnADate) {
     EXPECT_EQ(xb::upper(xb::aliasName()), "TRANS");
 }
 
+// An item's stock from its month totals before the date's month and its day totals of that month
+// through the date: bills (kind "0", by goods account) and stock vouchers (kind "1", by stock head)
+// count, godown rows (kind "7"), other items and deleted rows do not.
+TEST_F(Balances, StockOfAnItemOnADate) {
+    const auto row = [](const char* kind, const char* item, const char* head, const char* dte, double in, double out,
+                        bool deleted = false) {
+        addRow({{"CTE", Value::str(kind)},
+                {"CDE", Value::str(item)},
+                {"CDE1", Value::str(head)},
+                {"DTE", Value::str(dte)},
+                {"CRAT", Value::num(in, 3)},
+                {"DRAT", Value::num(out, 3)}},
+               deleted);
+    };
+    makeTable("stock2");
+    row("0", "00007", "G0001", "202404", 100, 40);
+    row("1", "00007", "00001", "202404", 5, 0);
+    row("0", "00007", "G0002", "202405", 0, 2.5);
+    row("0", "00007", "G0001", "202406", 1, 3);
+    row("1", "00007", "00001", "202406", 10, 0);
+    row("0", "00008", "G0001", "202404", 1000, 0);
+    row("1", "00007", "00002", "202404", 77, 0, true);
+    makeTable("stock1");
+    row("0", "00007", "G0002", "20240520", 0, 2.5);
+    row("0", "00007", "G0001", "20240601", 1, 0);
+    row("0", "00007", "G0001", "20240615", 0, 3);
+    row("1", "00007", "00001", "20240610", 10, 0);
+    row("7", "00007", "G0001", "20240601", 500, 0);
+    struct Case {
+        const char* date;
+        double stock;
+    } cases[] = {
+        {"", 100 - 40 + 5 - 2.5 + 1 - 3 + 10},  // every month total
+        {"20240630", 100 - 40 + 5 - 2.5 + 1 - 3 + 10},
+        {"20240610", 100 - 40 + 5 - 2.5 + 1 + 10},  // June's days through the 10th
+        {"20240601", 100 - 40 + 5 - 2.5 + 1},
+        {"20240531", 100 - 40 + 5 - 2.5},  // May by its days
+        {"20240519", 100 - 40 + 5},
+        {"20240331", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(kx::itemStock("00007", c.date), c.stock) << c.date;
+    EXPECT_DOUBLE_EQ(kx::itemStock("00009"), 0);
+    // The tables it needs are opened and closed again; the caller's area stays selected.
+    for (const char* t : {"stock1", "stock2"}) {
+        sel(t);
+        xb::dbCloseArea();
+    }
+    sel("master");
+    EXPECT_DOUBLE_EQ(kx::itemStock("00007", "20240610"), 73.5);
+    EXPECT_EQ(xb::areaOf("STOCK1"), 0);
+    EXPECT_EQ(xb::upper(xb::aliasName()), "MASTER");
+}
+
 TEST_F(Balances, PendingAmountsOfBills) {
     sel("btemp");
     struct Case {
