@@ -179,7 +179,7 @@ const xb::ProcDef kProcs[] = {
     {"INDKEY", xb::adapt<INDKEY>, xb::PROC_NOT_FROM_TEXT},
     {"CHK_IND", xb::adapt<CHK_IND>, xb::PROC_NOT_FROM_TEXT},
     {"MISMATCH", xb::adapt<MISMATCH>},
-    {"ADDNUM", pADDNUM, xb::PROC_NOT_FROM_TEXT},
+    {"ADDNUM", pADDNUM},
     {"CHKNUM", pCHKNUM},
     {"BILLN", pBILLN},
     {"GETBILLNO", pGETBILLNO},

@@ -104,6 +104,7 @@ const std::set<std::string>& mayBeCalledFromText() {
         "GETFILES",
         "GETLOGS",
         // numbers of bills, codes and records
+        "ADDNUM",
         "CHKNUM",
         "BILLN",
         "GETBILLNO",
