@@ -285,7 +285,7 @@ Value discheadProc(xb::Args& a) {
 const xb::ProcDef kProcs[] = {
     {"INCR_NO", incrNoProc},
     {"DISCHEAD", discheadProc, xb::PROC_NOT_FROM_TEXT},
-    {"ALTKEY", altkeyProc},
+    {"ALTKEY", altkeyProc, xb::PROC_NOT_FROM_TEXT},
     {"KTPRG1", ktprg1Proc, xb::PROC_NOT_FROM_TEXT},
 };
 

@@ -355,7 +355,7 @@ Value kothr1yProc(xb::Args& a) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"KOTHR1Y", kothr1yProc}};
+const xb::ProcDef kProcs[] = {{"KOTHR1Y", kothr1yProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

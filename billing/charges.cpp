@@ -1341,9 +1341,15 @@ Value btmselectProc(xb::Args& a) {
 Value pfixcalcProc(xb::Args& a) { return Value::str(PFIXCALC(a.text(0), a.text(1), a.text(2))); }
 
 const xb::ProcDef kProcs[] = {
-    {"ECALC1", ecalc1Proc},     {"OTHR1B", othr1bProc},   {"KOTHR1X", kothr1xProc},
-    {"FINALRO", finalroProc},   {"PBOTT", pbottProc},     {"BTMSELECT", btmselectProc},
-    {"PFIXCALC", pfixcalcProc}, {"PNCALC1", pncalc1Proc}, {"BFAMT", bfamtProc},
+    {"ECALC1", ecalc1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"OTHR1B", othr1bProc, xb::PROC_NOT_FROM_TEXT},
+    {"KOTHR1X", kothr1xProc, xb::PROC_NOT_FROM_TEXT},
+    {"FINALRO", finalroProc, xb::PROC_NOT_FROM_TEXT},
+    {"PBOTT", pbottProc},
+    {"BTMSELECT", btmselectProc, xb::PROC_NOT_FROM_TEXT},
+    {"PFIXCALC", pfixcalcProc, xb::PROC_NOT_FROM_TEXT},
+    {"PNCALC1", pncalc1Proc, xb::PROC_NOT_FROM_TEXT},
+    {"BFAMT", bfamtProc},
 };
 
 }  // namespace

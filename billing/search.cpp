@@ -155,7 +155,7 @@ namespace {
 
 Value esearchProc(xb::Args&) { return Value::logic(ESEARCH()); }
 
-const xb::ProcDef kProcs[] = {{"ESEARCH", esearchProc}};
+const xb::ProcDef kProcs[] = {{"ESEARCH", esearchProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

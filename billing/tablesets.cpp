@@ -250,7 +250,8 @@ namespace {
 Value asalopenProc(xb::Args&) { return Value::logic(openSaleTables()); }
 Value puropen1Proc(xb::Args&) { return Value::logic(openPurchaseTables()); }
 
-const xb::ProcDef kProcs[] = {{"ASALOPEN", asalopenProc}, {"PUROPEN1", puropen1Proc}};
+const xb::ProcDef kProcs[] = {{"ASALOPEN", asalopenProc, xb::PROC_NOT_FROM_TEXT},
+                              {"PUROPEN1", puropen1Proc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

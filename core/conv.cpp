@@ -62,7 +62,7 @@ xb::Value procConv(xb::Args& args) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"CONV", procConv},
+    {"CONV", procConv, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -352,7 +352,7 @@ const xb::ProcDef kProcs[] = {
     {"APPENDFILE", procAPPENDFILE, xb::PROC_NOT_FROM_TEXT},
     {"FILESIZE", procFILESIZE},
     {"GETFIELD", procGETFIELD},
-    {"DBFTOSTR", procDBFTOSTR},
+    {"DBFTOSTR", procDBFTOSTR, xb::PROC_NOT_FROM_TEXT},
     {"STRTODBF", procSTRTODBF, xb::PROC_NOT_FROM_TEXT},
     {"CSV_ID", procCSV_ID},
     {"SYSTEM_ID", procSYSTEM_ID},

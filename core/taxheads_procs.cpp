@@ -269,7 +269,7 @@ const xb::ProcDef kProcs[] = {
     {"ADD50FLAG", xb::adapt<ADD50FLAG>},
     {"CALC_EXPR", pCALC_EXPR},
     {"PROD_EXPR", pPROD_EXPR},
-    {"F11", xb::adapt<F11>},
+    {"F11", xb::adapt<F11>, xb::PROC_NOT_FROM_TEXT},
     {"FLTR", pFLTR},
     {"SETFILTER", xb::adapt<SETFILTER>},
     {"CHKVAL", pCHKVAL},

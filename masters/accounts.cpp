@@ -1072,7 +1072,7 @@ Value pSTRJOIN(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"MAPRG1", pMAPRG1},
+    {"MAPRG1", pMAPRG1, xb::PROC_NOT_FROM_TEXT},
     {"LASTCODE", pLASTCODE},
     {"ACCFIND", pACCFIND},
     {"STRJOIN", pSTRJOIN},

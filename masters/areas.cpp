@@ -676,7 +676,7 @@ void AREA(std::string_view mode, std::string_view kind, std::string_view table, 
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"AREA", areaProc},
+    {"AREA", areaProc, xb::PROC_NOT_FROM_TEXT},
     {"LOW_SEQ", lowSeqProc},
 };
 

@@ -1338,8 +1338,9 @@ Value adjheadProc(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"GRO_HEAD", xb::adapt<GRO_HEAD>}, {"CHARG3", charg3Proc},   {"CHARG1", xb::adapt<CHARG1>},
-    {"CHARG4", xb::adapt<CHARG4>},     {"ADJHEAD", adjheadProc}, {"CASHADV", xb::adapt<CASHADV>},
+    {"GRO_HEAD", xb::adapt<GRO_HEAD>, xb::PROC_NOT_FROM_TEXT}, {"CHARG3", charg3Proc, xb::PROC_NOT_FROM_TEXT},
+    {"CHARG1", xb::adapt<CHARG1>, xb::PROC_NOT_FROM_TEXT},     {"CHARG4", xb::adapt<CHARG4>, xb::PROC_NOT_FROM_TEXT},
+    {"ADJHEAD", adjheadProc, xb::PROC_NOT_FROM_TEXT},          {"CASHADV", xb::adapt<CASHADV>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

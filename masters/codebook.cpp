@@ -1128,8 +1128,8 @@ void GRO_SUB(std::string_view kind, std::string_view code, std::string_view mode
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"GRO", xb::adapt<GRO>},
-    {"GRO_SUB", xb::adapt<GRO_SUB>},
+    {"GRO", xb::adapt<GRO>, xb::PROC_NOT_FROM_TEXT},
+    {"GRO_SUB", xb::adapt<GRO_SUB>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -211,7 +211,7 @@ Value pXCONS1(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"XCONS1", pXCONS1},
+    {"XCONS1", pXCONS1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -1173,8 +1173,8 @@ Value pGETSALEPUR(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"AIPRG1", pAIPRG1}, {"GETSALEPUR", pGETSALEPUR}, {"LASTITEM", pLASTITEM},
-    {"DNARA", pDNARA},   {"TAXPAID0", pTAXPAID0},
+    {"AIPRG1", pAIPRG1, xb::PROC_NOT_FROM_TEXT}, {"GETSALEPUR", pGETSALEPUR}, {"LASTITEM", pLASTITEM},
+    {"DNARA", pDNARA, xb::PROC_NOT_FROM_TEXT},   {"TAXPAID0", pTAXPAID0},
 };
 
 }  // namespace

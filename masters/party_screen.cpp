@@ -846,7 +846,7 @@ Value pMCPRG1(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"MCPRG1", pMCPRG1},
+    {"MCPRG1", pMCPRG1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/output.h"
+#include "print/pdf.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -428,11 +429,12 @@ struct Printer {
         return "Debit Note";
     }
 
-    // The QR image of the bill, when the format names H291: vintrel writes it in the work folder.
+    // The QR image of the bill, when the format names H291: vintrel writes it in the work folder,
+    // and the line that prints H291 carries the image code, so the PDF shows the image there.
     void makeQrImage() {
         if (sw.all.find("H291") == std::string::npos) return;
         const std::string file = folders::ydi() + "\\BillPng.PNG";
-        put("H291", file);
+        put("H291", printImageCode(file));
         std::string width = "72", height = "72";
         {
             areas::Keep keep;

@@ -181,8 +181,8 @@ xb::Value pPHEAD(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"PHEAD", pPHEAD},
-    {"PHEADCSV", xb::adapt<PHEADCSV>},
+    {"PHEAD", pPHEAD, xb::PROC_NOT_FROM_TEXT},
+    {"PHEADCSV", xb::adapt<PHEADCSV>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

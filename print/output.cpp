@@ -202,7 +202,7 @@ void OPRINT(const std::string& mode) {
 
 bool runPagrel(const std::string& file, const std::string& mode, const std::string& printer, const std::string& font,
                std::string* why) {
-    return runOutside("pagrel.exe", {file + "|" + mode + "|" + printer + "|" + font}, why, true);
+    return runOutside("pagrel.exe", {file, mode, printer, font}, why, true);
 }
 
 bool runViewer(const std::string& program, const std::string& file, bool gst, std::string* why) {

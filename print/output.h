@@ -23,7 +23,7 @@ void LPTCHK();
 // the in-system viewer.
 void DVIEW(const std::string& file, bool drillDown = false);
 
-// Runs pagrel with its one argument "file|mode|printer|font"; false (and why) when it is missing,
+// Runs pagrel with the file, mode, printer and font as four arguments; false (and why) when it is missing,
 // could not start or ended with a failure.
 bool runPagrel(const std::string& file, const std::string& mode, const std::string& printer, const std::string& font,
                std::string* why = nullptr);

@@ -2,10 +2,15 @@
 #include "print/pdf.h"
 
 #include <hpdf.h>
+#include <png.h>
+
+#include <csetjmp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -51,11 +56,19 @@ struct Line {
     std::vector<Run> runs;
 };
 
+// An image code: the picture's top left corner at the code's place.
+struct ImageMark {
+    int row = 0;
+    double x = 0;      // inches from the left edge of the text
+    std::string file;  // DOS path
+};
+
 struct Page {
     int length = 72;  // lines of 1/6 inch the page is laid out for
     std::vector<Line> lines;
+    std::vector<ImageMark> images;
     bool empty() const {
-        return std::all_of(lines.begin(), lines.end(), [](const Line& l) { return l.runs.empty(); });
+        return images.empty() && std::all_of(lines.begin(), lines.end(), [](const Line& l) { return l.runs.empty(); });
     }
 };
 
@@ -135,7 +148,17 @@ private:
     // An ESC sequence starting at i_ (the ESC itself).
     void escape() {
         const unsigned char c = at(i_ + 1);
-        if (c == ESC) {  // the printer's own codes: logo folder, ESC ESC "b"/"c"
+        if (c == ESC) {  // the printer's own codes: image, logo folder, ESC ESC "b"/"c"
+            if (at(i_ + 2) == 'I') {
+                size_t end = i_ + 3;
+                while (end < b_.size() && at(end) != '\r' && at(end) != '\n') ++end;
+                std::string name = b_.substr(i_ + 3, end - i_ - 3);
+                while (!name.empty() && name.back() == ' ') name.pop_back();
+                if (row_ >= pages_.back().length) newPage();
+                pages_.back().images.push_back({row_, x_, name});
+                i_ = end;
+                return;
+            }
             if (at(i_ + 2) == '`') {
                 size_t end = i_ + 3, last = std::string::npos;
                 while (end < b_.size() && at(end) > ' ') {
@@ -293,19 +316,88 @@ private:
 
 void onHpdfError(HPDF_STATUS, HPDF_STATUS, void* data) { *static_cast<bool*>(data) = true; }
 
-// The image a print line names: its trimmed text is a DOS path ending in ".png" of a file that
-// exists under the mapped drives; empty otherwise.
-std::filesystem::path imageFile(const std::string& text) {
-    size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-    if (a == std::string::npos) return {};
-    const std::string name = text.substr(a, b - a + 1);
-    if (name.size() < 5 || name.find(' ') != std::string::npos) return {};
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext != ".png") return {};
-    const std::filesystem::path host = xb::hostPath(name);
+// --- PNG images ---------------------------------------------------------------------------------
+
+// A PNG file read whole by libpng before the PDF library sees it: libpng's own handler ends the
+// process on a damaged file, so errors come back here as a message instead.
+struct PngRead {
+    const std::string* bytes = nullptr;
+    size_t at = 0;
+    char why[200] = {};
+};
+
+void pngFailed(png_structp png, png_const_charp msg) {
+    auto* r = static_cast<PngRead*>(png_get_error_ptr(png));
+    std::snprintf(r->why, sizeof r->why, "%s", msg ? msg : "damaged image");
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+void pngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
+    if (n > r->bytes->size() - r->at) png_error(png, "the file is cut short");
+    std::memcpy(out, r->bytes->data() + r->at, n);
+    r->at += n;
+}
+
+// The largest image side taken, in pixels (a QR code is a few hundred).
+constexpr png_uint_32 kMaxImageSide = 10000;
+
+// Decodes every row of r's bytes and the chunks after them; false (and r.why) when the image is
+// not whole. libpng's errors jump back to the setjmp: nothing here has a destructor to skip, and
+// what changes after it is volatile or lives in r.
+bool decodePng(PngRead& r) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngFailed, pngWarned);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(r.why, sizeof r.why, "out of memory");
+        return false;
+    }
+    png_bytep volatile row = nullptr;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+        png_set_read_fn(png, &r, pngBytes);
+        png_read_info(png, info);
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
+        const png_uint_32 height = png_get_image_height(png, info);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
+        png_read_end(png, nullptr);
+    }
+    if (row) png_free(png, row);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return r.why[0] == 0;
+}
+
+// "" when the bytes are a whole PNG image, else what is wrong with them.
+std::string pngFault(const std::string& bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+        return "not a PNG image";
+    PngRead r;
+    r.bytes = &bytes;
+    return decodePng(r) ? std::string() : std::string(r.why);
+}
+
+// The bytes of a whole PNG image, or why it cannot be shown.
+bool readImage(const std::string& dosPath, std::string& bytes, std::string& why) {
+    const std::filesystem::path host = xb::hostPath(dosPath);
     std::error_code ec;
-    return !host.empty() && std::filesystem::is_regular_file(host, ec) ? host : std::filesystem::path();
+    if (host.empty() || !std::filesystem::is_regular_file(host, ec)) {
+        why = "no such file";
+        return false;
+    }
+    std::ifstream f(host, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (!f && !f.eof()) {
+        why = "cannot be read";
+        return false;
+    }
+    why = pngFault(bytes);
+    return why.empty();
 }
 
 constexpr double kPageW = 595.0, kPageH = 842.0;   // A4 in points
@@ -313,6 +405,8 @@ constexpr double kMarginX = 7.2, kMarginY = 18.0;  // the left margin one column
 constexpr double kAdvance = 1233.0 / 2048.0;       // the font's advance width per unit of size
 
 }  // namespace
+
+std::string printImageCode(const std::string& dosPath) { return std::string("\x1b\x1bI") + dosPath; }
 
 PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::filesystem::path& out,
                                const std::filesystem::path& fontDir) {
@@ -382,24 +476,8 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
         // far more than the text itself.
         HPDF_Font curFont = nullptr;
         double curSize = 0, curStretch = 0, lineX = 0, lineY = 0, atX = -1, atY = -1;
-        struct Image {
-            double x, top;
-            std::filesystem::path file;
-        };
-        std::vector<Image> images;
         for (size_t row = 0; row < pg.lines.size(); ++row) {
             const double baseline = kPageH - kMarginY - lineH * double(row + 1) + lineH * 0.2;
-            // A line holding only the name of a PNG image (a bill's QR code) shows the image.
-            if (!pg.lines[row].runs.empty()) {
-                std::string all;
-                for (const Run& run : pg.lines[row].runs) all += run.text;
-                const std::filesystem::path file = imageFile(all);
-                if (!file.empty()) {
-                    const double x = kMarginX + pg.lines[row].runs.front().x * 72 * scale;
-                    images.push_back({x, kPageH - kMarginY - lineH * double(row), file});
-                    continue;
-                }
-            }
             for (const Run& run : pg.lines[row].runs) {
                 const double cellPt = run.style.cell() * 72 * scale;
                 const double size = std::min(cellPt / kAdvance, lineH);
@@ -428,15 +506,26 @@ PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::files
             }
         }
         HPDF_Page_EndText(page);
-        for (const Image& im : images) {
-            HPDF_Image img = HPDF_LoadPngImageFromFile(pdf, im.file.c_str());
+        // A missing or damaged image leaves its place blank; the PDF is still made.
+        for (const ImageMark& im : pg.images) {
+            std::string png, why;
+            HPDF_Image img = nullptr;
+            if (readImage(im.file, png, why)) {
+                img = HPDF_LoadPngImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE*>(png.data()),
+                                               HPDF_UINT(png.size()));
+                if (!img) {
+                    why = "not a PNG image the PDF can hold";
+                    failed = false;
+                    HPDF_ResetError(pdf);
+                }
+            }
             if (!img) {
-                failed = false;  // an unreadable image leaves its place empty
-                HPDF_ResetError(pdf);
+                r.warnings.push_back("image " + im.file + " left out: " + why);
                 continue;
             }
             const double w = HPDF_Image_GetWidth(img), h = HPDF_Image_GetHeight(img);
-            HPDF_Page_DrawImage(page, img, HPDF_REAL(im.x), HPDF_REAL(im.top - h), HPDF_REAL(w), HPDF_REAL(h));
+            const double x = kMarginX + im.x * 72 * scale, top = kPageH - kMarginY - lineH * double(im.row);
+            HPDF_Page_DrawImage(page, img, HPDF_REAL(x), HPDF_REAL(top - h), HPDF_REAL(w), HPDF_REAL(h));
         }
         if (!rules.empty()) {
             HPDF_Page_SetLineWidth(page, 0.5);

@@ -4,21 +4,29 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kx {
 
 struct PdfResult {
     bool ok = false;
     int pages = 0;
-    std::string error;  // why it failed ("" when ok)
+    std::string error;                  // why it failed ("" when ok)
+    std::vector<std::string> warnings;  // what was left out of a PDF that was still made
 };
+
+// The printer's own code that makes the rest of its print line an image: ESC ESC "I" and the DOS
+// path of a PNG file. Only a line the print format marks so is an image; a printed line that
+// merely reads like a file name stays text.
+std::string printImageCode(const std::string& dosPath);
 
 // Renders the print file `in` to the PDF `out` (replaced). 80 columns print at 10 characters per
 // inch; a page whose widest line does not fit is set smaller. A page ends at a form feed or
 // after the page length (72 lines, or the length an ESC "C" sets). Condensed, 12 pitch, double
 // width, underline and bold (double strike or emphasis) change the look; every other control
-// string is dropped. The font is DejaVu Sans Mono from `fontDir` (default: the Debian folder,
-// or KX_PDF_FONT_DIR when set).
+// string is dropped. An image code shows the PNG it names at its place; an image that is missing
+// or damaged leaves its place blank and is told in the warnings. The font is DejaVu Sans Mono
+// from `fontDir` (default: the Debian folder, or KX_PDF_FONT_DIR when set).
 PdfResult renderPrintFileToPdf(const std::filesystem::path& in, const std::filesystem::path& out,
                                const std::filesystem::path& fontDir = {});
 

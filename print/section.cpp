@@ -424,9 +424,9 @@ xb::Value pPHEAD000(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"PHEAD0", pPHEAD0},
-    {"PHEAD000", pPHEAD000},
-    {"PHEAD0A", xb::adapt<PHEAD0A>},
+    {"PHEAD0", pPHEAD0, xb::PROC_NOT_FROM_TEXT},
+    {"PHEAD000", pPHEAD000, xb::PROC_NOT_FROM_TEXT},
+    {"PHEAD0A", xb::adapt<PHEAD0A>, xb::PROC_NOT_FROM_TEXT},
     {"PGBRK", xb::adapt<PGBRK>},
 };
 

@@ -117,7 +117,7 @@ Value ksprg00Proc(xb::Args&) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"KSPRG00", ksprg00Proc},
+    {"KSPRG00", ksprg00Proc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -564,9 +564,9 @@ void MRPRG13() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"MRPRG13", xb::adapt<MRPRG13>},
-    {"MRPRG13A", xb::adapt<MRPRG13A>},
-    {"REPO010", xb::adapt<REPO010>},
+    {"MRPRG13", xb::adapt<MRPRG13>, xb::PROC_NOT_FROM_TEXT},
+    {"MRPRG13A", xb::adapt<MRPRG13A>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO010", xb::adapt<REPO010>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -461,8 +461,8 @@ void NRPRG3() { runRegister(true); }
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"NRPRG1", xb::adapt<NRPRG1>},
-    {"NRPRG3", xb::adapt<NRPRG3>},
+    {"NRPRG1", xb::adapt<NRPRG1>, xb::PROC_NOT_FROM_TEXT},
+    {"NRPRG3", xb::adapt<NRPRG3>, xb::PROC_NOT_FROM_TEXT},
     {"REPO011", xb::adapt<REPO011>, xb::PROC_NOT_FROM_TEXT},
     {"REPO012", xb::adapt<REPO012>, xb::PROC_NOT_FROM_TEXT},
 };

@@ -224,7 +224,7 @@ xb::Value pGETFILT(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"SETTINGS", pSETTINGS},
+    {"SETTINGS", pSETTINGS, xb::PROC_NOT_FROM_TEXT},
     {"GETFILT", pGETFILT, xb::PROC_NOT_FROM_TEXT},
     {"F_FILTER", pF_FILTER},
 };

@@ -645,8 +645,9 @@ namespace {
 void noReturn() {}
 
 const xb::ProcDef kProcs[] = {
-    {"RPRG26", xb::adapt<RPRG26>},  {"GSTR5", xb::adapt<noReturn>}, {"GSTR6", xb::adapt<noReturn>},
-    {"GSTR7", xb::adapt<noReturn>}, {"GSTR8", xb::adapt<noReturn>}, {"GSTR11", xb::adapt<noReturn>},
+    {"RPRG26", xb::adapt<RPRG26>, xb::PROC_NOT_FROM_TEXT},  {"GSTR5", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR6", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT}, {"GSTR7", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR8", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT}, {"GSTR11", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -633,7 +633,7 @@ Value pGSTR1(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"GSTR1", pGSTR1},
+    {"GSTR1", pGSTR1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -1199,8 +1199,9 @@ Value jobPhraseKeyProc(xb::Args&) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"SALEHEAD", saleheadProc}, {"WEIGHING", weighingProc}, {"SALEAUTO", saleautoProc},
-    {"SALECONT", salecontProc}, {"SALEHOTL", salehotlProc}, {"JOBPHRASEKEY", jobPhraseKeyProc},
+    {"SALEHEAD", saleheadProc, xb::PROC_NOT_FROM_TEXT}, {"WEIGHING", weighingProc, xb::PROC_NOT_FROM_TEXT},
+    {"SALEAUTO", saleautoProc, xb::PROC_NOT_FROM_TEXT}, {"SALECONT", salecontProc, xb::PROC_NOT_FROM_TEXT},
+    {"SALEHOTL", salehotlProc, xb::PROC_NOT_FROM_TEXT}, {"JOBPHRASEKEY", jobPhraseKeyProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -815,8 +815,11 @@ Value mastrateProc(xb::Args&) { return Value::logic(MASTRATE()); }
 Value calcexprProc(xb::Args& a) { return Value::num(CALCEXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 2); }
 
 const xb::ProcDef kProcs[] = {
-    {"KITEM", kitemProc},       {"SALETAX", saletaxProc},   {"AITEMCALC", aitemcalcProc},
-    {"MASTRATE", mastrateProc}, {"CALCEXPR", calcexprProc},
+    {"KITEM", kitemProc, xb::PROC_NOT_FROM_TEXT},
+    {"SALETAX", saletaxProc, xb::PROC_NOT_FROM_TEXT},
+    {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT},
+    {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
+    {"CALCEXPR", calcexprProc},
 };
 
 }  // namespace

@@ -539,7 +539,8 @@ Value ptaxpaidProc(xb::Args&) {
     return Value();
 }
 
-const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT}, {"PTAXPAID_", ptaxpaidProc}};
+const xb::ProcDef kProcs[] = {{"NPPRG1", npprg1Proc, xb::PROC_NOT_FROM_TEXT},
+                              {"PTAXPAID_", ptaxpaidProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

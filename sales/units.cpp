@@ -377,7 +377,9 @@ Value taxpaidProc(xb::Args& a) {
     return Value::logic(ok);
 }
 
-const xb::ProcDef kProcs[] = {{"UNIT5", unit5Proc}, {"UNIT3", unit3Proc}, {"TAXPAID", taxpaidProc}};
+const xb::ProcDef kProcs[] = {{"UNIT5", unit5Proc, xb::PROC_NOT_FROM_TEXT},
+                              {"UNIT3", unit3Proc, xb::PROC_NOT_FROM_TEXT},
+                              {"TAXPAID", taxpaidProc, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

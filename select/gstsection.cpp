@@ -315,7 +315,7 @@ Value pGSTSECTION(Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"GETSECTION", pGETSECTION},
-    {"GSTSECTION", pGSTSECTION},
+    {"GSTSECTION", pGSTSECTION, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

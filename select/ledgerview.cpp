@@ -1025,9 +1025,9 @@ void KRPRG5() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"KRPRG5", xb::adapt<KRPRG5>},
-    {"XRP5", xb::adapt<XRP5>},
-    {"MRP5A", xb::adapt<MRP5A>},
+    {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT},
+    {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -498,10 +498,12 @@ namespace {
 using xb::Args;
 
 const xb::ProcDef kProcs[] = {
-    {"VR00", xb::adapt<VR00>},     {"MRP5XX", xb::adapt<MRP5XX>}, {"MRP5YY", xb::adapt<MRP5YY>},
-    {"MRP5ZZ", xb::adapt<MRP5ZZ>}, {"MRP5NN", xb::adapt<MRP5NN>}, {"MRP5D", xb::adapt<MRP5D>},
-    {"MRP5F", xb::adapt<MRP5F>},   {"MRP5VV", xb::adapt<MRP5VV>}, {"MRP5JJ", xb::adapt<MRP5JJ>},
-    {"MRP5OO", xb::adapt<MRP5OO>}, {"MRP5SS", xb::adapt<MRP5SS>}, {"SELMARK", xb::adapt<SELMARK>},
+    {"VR00", xb::adapt<VR00>, xb::PROC_NOT_FROM_TEXT},     {"MRP5XX", xb::adapt<MRP5XX>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5YY", xb::adapt<MRP5YY>, xb::PROC_NOT_FROM_TEXT}, {"MRP5ZZ", xb::adapt<MRP5ZZ>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5NN", xb::adapt<MRP5NN>, xb::PROC_NOT_FROM_TEXT}, {"MRP5D", xb::adapt<MRP5D>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5F", xb::adapt<MRP5F>, xb::PROC_NOT_FROM_TEXT},   {"MRP5VV", xb::adapt<MRP5VV>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5JJ", xb::adapt<MRP5JJ>, xb::PROC_NOT_FROM_TEXT}, {"MRP5OO", xb::adapt<MRP5OO>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5SS", xb::adapt<MRP5SS>, xb::PROC_NOT_FROM_TEXT}, {"SELMARK", xb::adapt<SELMARK>},
 };
 
 }  // namespace

@@ -1000,11 +1000,21 @@ void MRP5CX() { keyAction("X"); }
 void MRP5CD() { keyAction("D"); }
 
 const xb::ProcDef kProcs[] = {
-    {"MRP5X", xb::adapt<MRP5X>},   {"MRP5Y", xb::adapt<MRP5Y>},   {"MRP5Z", xb::adapt<MRP5Z>},
-    {"MRP5N", xb::adapt<MRP5N>},   {"MRP5C", xb::adapt<MRP5C>},   {"MRP5E", xb::adapt<MRP5E>},
-    {"MRP5J", xb::adapt<MRP5J>},   {"MRP5O", xb::adapt<MRP5O>},   {"MRP5V", xb::adapt<MRP5V>},
-    {"MRP5_C", xb::adapt<MRP5_C>}, {"MRP5CX", xb::adapt<MRP5CX>}, {"MRP5CD", xb::adapt<MRP5CD>},
-    {"DRANGE", pDRANGE},           {"CHKTRANS", pCHKTRANS},       {"CHKITEM", pCHKITEM},
+    {"MRP5X", xb::adapt<MRP5X>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5Y", xb::adapt<MRP5Y>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5Z", xb::adapt<MRP5Z>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5N", xb::adapt<MRP5N>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5C", xb::adapt<MRP5C>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5E", xb::adapt<MRP5E>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5J", xb::adapt<MRP5J>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5O", xb::adapt<MRP5O>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5V", xb::adapt<MRP5V>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5_C", xb::adapt<MRP5_C>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5CX", xb::adapt<MRP5CX>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5CD", xb::adapt<MRP5CD>, xb::PROC_NOT_FROM_TEXT},
+    {"DRANGE", pDRANGE, xb::PROC_NOT_FROM_TEXT},
+    {"CHKTRANS", pCHKTRANS},
+    {"CHKITEM", pCHKITEM},
 };
 
 }  // namespace

@@ -1,7 +1,17 @@
 // The hand-over line: scrambler, flag files, reading at start-up and writing.
 #include "startup/handover.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/folders.h"
+#include "core/runstate.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/procs.h"
@@ -28,6 +38,43 @@ std::vector<std::string> splitTilde(std::string_view text) {
         start = at + 1;
     }
     return out;
+}
+
+// The host path every flag file of a folder starts with, in one of two families: the edition
+// letter and "exitno" (the files of the two subroutine programs) or "utilyes". Looked up as the
+// program's own code, not bounded as the stored text being checked.
+std::filesystem::path flagStem(const std::string& folder, const char* family) {
+    if (xb::alltrim(folder).empty()) return {};
+    xb::ProcFrame own("FLAGFILES");
+    return xb::hostPath(xb::rtrim(folder) + "\\" + xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) + family, true);
+}
+
+// Stored text never reads a flag file, nor one being written (its new file starts with its name):
+// in the work folder and in the program folder, where a single machine keeps them.
+[[maybe_unused]] const bool g_flagFilesHidden =
+    (xb::hideFromStoredText([] { return flagStem(folders::ydi(), "exitno"); }),
+     xb::hideFromStoredText([] { return flagStem(folders::ydi(), "utilyes"); }),
+     xb::hideFromStoredText([] { return flagStem(folders::czdi(), "exitno"); }),
+     xb::hideFromStoredText([] { return flagStem(folders::czdi(), "utilyes"); }), true);
+
+// Writes the bytes owner-only into a new file beside target and renames it over target, so that
+// neither another user nor a reader in between sees a part of it.
+bool writeOwnerOnly(const std::filesystem::path& target, const std::string& bytes) {
+    const std::filesystem::path tmp = target.string() + ".new" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) done += size_t(w);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -112,8 +159,8 @@ std::string flagFileBytes(FlagFile f, std::string_view plainLine) {
 }
 
 bool writeFlagFile(std::string_view folder, std::string_view edition, FlagFile f, std::string_view plainLine) {
-    const std::string name = xb::rtrim(folder) + "\\" + flagFileName(edition, f);
-    return xb::memoWrit(name, flagFileBytes(f, plainLine), false);
+    const std::filesystem::path host = xb::hostPath(xb::rtrim(folder) + "\\" + flagFileName(edition, f), true);
+    return !host.empty() && writeOwnerOnly(host, flagFileBytes(f, plainLine));
 }
 
 std::string plainLine(const std::vector<std::string>& fields) {
@@ -133,9 +180,9 @@ Value pDECRPSTR(Args& a) { return Value::str(DECRPSTR(a.text(0), a.integer(1, kH
 Value pCONV0(Args& a) { return Value::str(CONV0(a.text(0), a.text(1), a.integer(2, kHandKey))); }
 
 const xb::ProcDef kProcs[] = {
-    {"ENCRPSTR", pENCRPSTR},
-    {"DECRPSTR", pDECRPSTR},
-    {"CONV0", pCONV0},
+    {"ENCRPSTR", pENCRPSTR, xb::PROC_NOT_FROM_TEXT},
+    {"DECRPSTR", pDECRPSTR, xb::PROC_NOT_FROM_TEXT},
+    {"CONV0", pCONV0, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

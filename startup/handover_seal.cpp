@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/sys/paths.h"
+#include "runtime/expr/secret.h"
 #include "startup/handover.h"
 
 namespace kx {
@@ -111,15 +111,9 @@ bool equalConstantTime(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
-std::string secretPath() {
-    if (const char* p = std::getenv("KX_SECRET_FILE"); p && *p) return p;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/kx/secret";
-    return {};
-}
-
-// Stored text may never read the secret, nor the list of one-time values beside it.
-[[maybe_unused]] const bool g_secretHidden =
-    (xb::hideFromStoredText([] { return std::filesystem::path(secretPath()); }), true);
+// Stored text never reads the secret, nor the list of one-time values beside it: the expression
+// engine hides both in every program.
+std::string secretPath() { return xb::installationSecretPath(); }
 
 int64_t g_fixedNow = 0;
 

@@ -403,8 +403,8 @@ Value pPASS2C(Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"PASS2A", pPASS2A, xb::PROC_NOT_FROM_TEXT},
-    {"PASS2B", xb::adapt<PASS2B>},
-    {"PASS2C", pPASS2C},
+    {"PASS2B", xb::adapt<PASS2B>, xb::PROC_NOT_FROM_TEXT},
+    {"PASS2C", pPASS2C, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

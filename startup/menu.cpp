@@ -573,8 +573,8 @@ Value pMENU(Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"MENU", pMENU, xb::PROC_NOT_FROM_TEXT},
-    {"HEAD", xb::adapt<HEAD>},
-    {"ASUB", xb::adapt<ASUB>},
+    {"HEAD", xb::adapt<HEAD>, xb::PROC_NOT_FROM_TEXT},
+    {"ASUB", xb::adapt<ASUB>, xb::PROC_NOT_FROM_TEXT},
     {"MENULOOP", xb::adapt<MENULOOP>, xb::PROC_NOT_FROM_TEXT},
 };
 

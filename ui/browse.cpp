@@ -624,10 +624,13 @@ Value pRESTR(xb::Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"VIEW", pVIEW},           {"ROWSSKIP", pROWSSKIP}, {"PREVNEXT", pPREVNEXT},   {"DVIEW2", pDVIEW2},
-    {"HVIEW", pHVIEW},         {"HVIEW1", pHVIEW1},     {"HVIEW1A", pHVIEW1A},     {"JUMPER1", pJUMPER1},
-    {"FLDLIST", pFLDLIST},     {"RESTR", pRESTR},       {"ORDR", xb::adapt<ORDR>}, {"SAVE_SAL", xb::adapt<SAVE_SAL>},
-    {"SAVV", xb::adapt<SAVV>},
+    {"VIEW", pVIEW, xb::PROC_NOT_FROM_TEXT},           {"ROWSSKIP", pROWSSKIP, xb::PROC_NOT_FROM_TEXT},
+    {"PREVNEXT", pPREVNEXT, xb::PROC_NOT_FROM_TEXT},   {"DVIEW2", pDVIEW2, xb::PROC_NOT_FROM_TEXT},
+    {"HVIEW", pHVIEW, xb::PROC_NOT_FROM_TEXT},         {"HVIEW1", pHVIEW1, xb::PROC_NOT_FROM_TEXT},
+    {"HVIEW1A", pHVIEW1A, xb::PROC_NOT_FROM_TEXT},     {"JUMPER1", pJUMPER1, xb::PROC_NOT_FROM_TEXT},
+    {"FLDLIST", pFLDLIST, xb::PROC_NOT_FROM_TEXT},     {"RESTR", pRESTR, xb::PROC_NOT_FROM_TEXT},
+    {"ORDR", xb::adapt<ORDR>, xb::PROC_NOT_FROM_TEXT}, {"SAVE_SAL", xb::adapt<SAVE_SAL>, xb::PROC_NOT_FROM_TEXT},
+    {"SAVV", xb::adapt<SAVV>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

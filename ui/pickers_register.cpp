@@ -150,9 +150,18 @@ Value pSCRL1(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"SPC", pSPC},           {"F10", pF10},           {"F1", pF1},         {"SITEM", pSITEM},   {"MLT_OPT", pMLT_OPT},
-    {"MLT_OPT0", pMLT_OPT0}, {"MULTY_OP", pMULTY_OP}, {"PASSWD", pPASSWD}, {"UNIT1X", pUNIT1X}, {"UNIT6", pUNIT6},
-    {"SCRL", pSCRL},         {"SCRL1", pSCRL1},
+    {"SPC", pSPC, xb::PROC_NOT_FROM_TEXT},
+    {"F10", pF10, xb::PROC_NOT_FROM_TEXT},
+    {"F1", pF1, xb::PROC_NOT_FROM_TEXT},
+    {"SITEM", pSITEM, xb::PROC_NOT_FROM_TEXT},
+    {"MLT_OPT", pMLT_OPT, xb::PROC_NOT_FROM_TEXT},
+    {"MLT_OPT0", pMLT_OPT0, xb::PROC_NOT_FROM_TEXT},
+    {"MULTY_OP", pMULTY_OP, xb::PROC_NOT_FROM_TEXT},
+    {"PASSWD", pPASSWD, xb::PROC_NOT_FROM_TEXT},
+    {"UNIT1X", pUNIT1X, xb::PROC_NOT_FROM_TEXT},
+    {"UNIT6", pUNIT6, xb::PROC_NOT_FROM_TEXT},
+    {"SCRL", pSCRL, xb::PROC_NOT_FROM_TEXT},
+    {"SCRL1", pSCRL1, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

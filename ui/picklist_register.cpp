@@ -101,10 +101,17 @@ Value pPOP2(Args& a) {
 }
 
 const xb::ProcDef kProcs[] = {
-    {"WIND", pWIND},     {"WIND1", pWIND1},           {"WIND2", xb::adapt<WIND2>},
-    {"WIND3_", pWIND3_}, {"SAREA", xb::adapt<SAREA>}, {"ADDARR", pADDARR},
-    {"WIND4", pWIND4},   {"OLD_VV", pOLD_VV},         {"SVIEW", xb::adapt<SVIEW>},
-    {"POP2", pPOP2},     {"POP3", xb::adapt<POP3>},
+    {"WIND", pWIND, xb::PROC_NOT_FROM_TEXT},
+    {"WIND1", pWIND1, xb::PROC_NOT_FROM_TEXT},
+    {"WIND2", xb::adapt<WIND2>, xb::PROC_NOT_FROM_TEXT},
+    {"WIND3_", pWIND3_, xb::PROC_NOT_FROM_TEXT},
+    {"SAREA", xb::adapt<SAREA>, xb::PROC_NOT_FROM_TEXT},
+    {"ADDARR", pADDARR, xb::PROC_NOT_FROM_TEXT},
+    {"WIND4", pWIND4, xb::PROC_NOT_FROM_TEXT},
+    {"OLD_VV", pOLD_VV, xb::PROC_NOT_FROM_TEXT},
+    {"SVIEW", xb::adapt<SVIEW>, xb::PROC_NOT_FROM_TEXT},
+    {"POP2", pPOP2, xb::PROC_NOT_FROM_TEXT},
+    {"POP3", xb::adapt<POP3>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "runtime/expr/nodes.h"
+#include "runtime/expr/secret.h"
+#include "runtime/sys/paths.h"
 
 namespace xb {
 
@@ -846,7 +849,19 @@ private:
 
 }  // namespace
 
+std::string installationSecretPath() {
+    if (const char* p = std::getenv("KX_SECRET_FILE"); p && *p) return p;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/kx/secret";
+    return {};
+}
+
 namespace detail {
+
+void hideTheSecret() {
+    static const bool hidden =
+        (hideFromStoredText([] { return std::filesystem::path(installationSecretPath()); }), true);
+    (void)hidden;
+}
 
 bool deniedFromText(std::string_view name) {
     for (const char* d : kDenied)
@@ -855,6 +870,7 @@ bool deniedFromText(std::string_view name) {
 }
 
 std::shared_ptr<const ExprNode> parse(std::string_view text, bool script) {
+    hideTheSecret();
     Lexer lx(text);
     std::vector<Token> toks = lx.run();
     if (toks.size() == 1) fail("empty expression");

@@ -1,12 +1,15 @@
 #include "runtime/expr/eval_loop.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/expr/expr_internal.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 
@@ -111,9 +114,11 @@ int evaluatorMain(int argc, char** argv, const char* tool, const char* about, co
                          "             Text run through & is still stored text.\n"
                       << extraOptions
                       << "\n"
-                         "Tables: names are DOS paths; drive C: is the host folder in KX_DRIVE_C (the host root\n"
-                         "when unset), other letters likewise, and a name without a folder is taken in the\n"
-                         "current folder. Open a table and read it (either mode):\n"
+                         "Tables: names are DOS paths; drive C: is the host folder in KX_DRIVE_C, other letters\n"
+                         "likewise. Without KX_DRIVE_C the current folder is C:\\ in the default mode: the tree\n"
+                         "formulas are tried in, under the rules of stored text (nothing outside it is reached);\n"
+                         "with --script it is the host root. A name without a folder is taken in the current\n"
+                         "folder. Open a table and read it (either mode):\n"
                          "  DBUSEAREA(.T., , \"C:\\KX\\DATA\\A1\\ACCOUNT\", \"ACC\", .T.)\n"
                          "  DBSETINDEX(\"C:\\KX\\DATA\\A1\\ACCOUNT1\")\n"
                          "  ACC->(DBSEEK(\"A001\")), ACC->NAME\n"
@@ -135,6 +140,12 @@ int evaluatorMain(int argc, char** argv, const char* tool, const char* about, co
         } else {
             file = a;
         }
+    }
+    // Stored text reaches only mapped drives: with none mapped, the current folder is the tree.
+    if (const char* c = std::getenv("KX_DRIVE_C"); !script && (!c || !*c)) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        if (!ec) setDriveMapping('C', here);
     }
     if (!file || std::strcmp(file, "-") == 0) return evalLoop(std::cin, std::cout, script);
     std::ifstream in(file, std::ios::binary);

@@ -57,6 +57,8 @@ std::shared_ptr<const ExprNode> parse(std::string_view text, bool script = false
 Expr compileScript(std::string_view text);
 // True when a procedure of that name may not be called from compiled text.
 bool deniedFromText(std::string_view upperName);
+// Keeps the installation secret out of stored text's reach; done before any text is compiled.
+void hideTheSecret();
 }  // namespace detail
 
 struct ExprAccess {

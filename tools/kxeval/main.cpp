@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
     int rc = 1;
     try {
         rc = xb::evaluatorMain(int(args.size()), args.data(), "kxeval",
-                               "Evaluates expressions, one a line, in one session, with every procedure of the\n"
-                               "system callable by name, so that a stored formula or filter can be tried first.",
+                               "Evaluates expressions, one a line, in one session, with the procedures of the\n"
+                               "system callable by name, so that a stored formula or filter can be tried first\n"
+                               "(as stored text, only those that formulas, filters and print formats may call).",
                                "  --procs    lists every callable name and ends.\n"
                                "  --firm X   opens firm X first, as kx_a X does after a hand-over: m_vl, l_n,\n"
                                "             ydi and d_t from the environment, the current folder as program\n"

@@ -1,7 +1,10 @@
-// pagrel: the outside print program. Its one argument is "file|mode|printer-or-driver|font":
+// pagrel: the outside print program. Its arguments are the file, the mode, the printer or driver
+// and the font, each its own argument (a folder name may hold any character); the older single
+// argument "file|mode|printer|font" is still taken, its last three "|" separating the parts.
 //   mode "2"      renders the print file (a DOS path through the drive mapping) to the same name
 //                 with the extension ".pdf"; ends with 1 when the file is missing or unreadable
-//                 or the PDF cannot be written;
+//                 or the PDF cannot be written; an image that cannot be shown is told on standard
+//                 error and its place left blank;
 //   mode "1", "3" print on a desktop printer: no printers exist here, so the call is only recorded.
 // Every call is recorded in KX_STANDIN_LOG (default C:\cntr_dir\standin.log).
 #include <iostream>
@@ -12,20 +15,33 @@
 #include "print/standin.h"
 #include "runtime/sys/paths.h"
 
+namespace {
+
+// The parts of the single argument: the file keeps every "|" before the last three.
+std::vector<std::string> joinedParts(const std::string& arg) {
+    std::vector<std::string> tail;
+    size_t end = arg.size();
+    while (tail.size() < 3) {
+        const size_t bar = end == 0 ? std::string::npos : arg.rfind('|', end - 1);
+        if (bar == std::string::npos) break;
+        tail.insert(tail.begin(), arg.substr(bar + 1, end - bar - 1));
+        end = bar;
+    }
+    tail.insert(tail.begin(), arg.substr(0, end));
+    return tail;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     kx::recordStandInCall("pagrel", argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: pagrel \"file|mode|printer|font\"\n";
-        return 2;
-    }
     std::vector<std::string> f;
-    std::string arg = argv[1];
-    size_t from = 0;
-    for (size_t bar; (bar = arg.find('|', from)) != std::string::npos; from = bar + 1)
-        f.push_back(arg.substr(from, bar - from));
-    f.push_back(arg.substr(from));
+    if (argc == 2)
+        f = joinedParts(argv[1]);
+    else if (argc == 5)
+        f.assign(argv + 1, argv + 5);
     if (f.size() < 2) {
-        std::cerr << "pagrel: no mode given\n";
+        std::cerr << "usage: pagrel file mode printer font\n";
         return 2;
     }
     if (f[1] != "2") return 0;
@@ -37,6 +53,7 @@ int main(int argc, char** argv) {
     std::filesystem::path out = in;
     out.replace_extension(".pdf");
     const kx::PdfResult r = kx::renderPrintFileToPdf(in, out);
+    for (const std::string& w : r.warnings) std::cerr << "pagrel: " << w << '\n';
     if (!r.ok) {
         std::cerr << "pagrel: " << r.error << '\n';
         return 1;

@@ -69,7 +69,7 @@ TEST_F(OutputSwitch, ALaserPrinterWritesTempfileCopiesItAndRunsThePrintProgram) 
     const std::string temp = kx::folders::ydi() + "\\tempfile.prn";
     EXPECT_EQ(readAll(host(temp)), "\r\nBILL LINE");
     EXPECT_EQ(readAll(root / "my bills;x" / "bill.prn"), "\r\nBILL LINE");
-    EXPECT_EQ(log(), "pagrel\t" + temp + "|1|Office Laser|0\n");
+    EXPECT_EQ(log(), "pagrel\t" + temp + "\t1\tOffice Laser\t0\n");
     EXPECT_EQ(rs::MFNAME.text(), "C:\\my bills;x\\bill.prn");  // left as the caller had it
 }
 
@@ -131,7 +131,7 @@ TEST_F(OutputSwitch, PdfIsMadeAndReadsBackAsThePrintFile) {
     rs::PDFDRIVER.set(Value::str("PDF Printer"));
     term->type("{Enter}");
     kx::DVIEW("C:\\a b.prn");
-    EXPECT_EQ(log(), "pagrel\tC:\\a b.prn|2|PDF Printer|0\n");
+    EXPECT_EQ(log(), "pagrel\tC:\\a b.prn\t2\tPDF Printer\t0\n");
     const fs::path pdf = root / "a b.pdf";
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(run("pdfinfo " + sq(pdf.string()) + " 2>/dev/null").find("Pages:           2"), std::string::npos);

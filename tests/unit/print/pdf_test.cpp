@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "pdf_tools.h"
 #include "print/pdf.h"
+#include "runtime/sys/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -154,19 +156,78 @@ TEST_F(PdfRender, AMissingFileFailsAndWritesNothing) {
 }
 
 // pagrel as a program: mode "2" renders through the drive mapping and ends with 0; a missing
-// print file ends it with 1; every call is recorded with its one argument as it came.
+// print file ends it with 1; every call is recorded with its arguments as they came. The parts come
+// as four arguments, so a folder may hold "|"; the single joined argument is still taken.
 TEST_F(PdfRender, PagrelRendersModeTwoAndFailsOnAMissingFile) {
     const std::string pagrel = std::string(KX_BINARY_DIR) + "/tools/pagrel";
-    fs::create_directories(dir / "my dir;x&y");
-    write("my dir;x&y/it's.prn", "hello\r\n");
+    fs::create_directories(dir / "my dir;x&y|z");
+    write("my dir;x&y|z/it's.prn", "hello\r\n");
+    write("my dir;x&y|z/two.prn", "joined\r\n");
     const std::string env = "KX_DRIVE_C=" + sq(dir.string()) + " KX_STANDIN_LOG=" + sq((dir / "log").string()) + " ";
-    const std::string arg = "C:\\my dir;x&y\\it's.prn|2|PDF Driver|0";
-    EXPECT_EQ(std::system((env + pagrel + " " + sq(arg)).c_str()), 0);
-    EXPECT_NE(text(dir / "my dir;x&y" / "it's.pdf").find("hello"), std::string::npos);
-    EXPECT_NE(std::system((env + pagrel + " 'C:\\nothing.prn|2|PDF|0' 2>/dev/null").c_str()), 0);
+    const std::string file = "C:\\my dir;x&y|z\\it's.prn";
+    EXPECT_EQ(std::system((env + pagrel + " " + sq(file) + " 2 'PDF Driver' 0").c_str()), 0);
+    EXPECT_NE(text(dir / "my dir;x&y|z" / "it's.pdf").find("hello"), std::string::npos);
+    const std::string joined = "C:\\my dir;x&y|z\\two.prn|2|PDF|0";
+    EXPECT_EQ(std::system((env + pagrel + " " + sq(joined)).c_str()), 0);
+    EXPECT_NE(text(dir / "my dir;x&y|z" / "two.pdf").find("joined"), std::string::npos);
+    EXPECT_NE(std::system((env + pagrel + " 'C:\\nothing.prn' 2 PDF 0 2>/dev/null").c_str()), 0);
     std::ifstream log(dir / "log");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "pagrel\t" + arg + "\npagrel\tC:\\nothing.prn|2|PDF|0\n");
+    EXPECT_EQ(all,
+              "pagrel\t" + file + "\t2\tPDF Driver\t0\npagrel\t" + joined + "\npagrel\tC:\\nothing.prn\t2\tPDF\t0\n");
+}
+
+// Images: only the image code of a print line shows a PNG. A whole image is drawn at its place;
+// one cut short, one whose chunk length is out of range, a text file, an empty file and a missing
+// file each leave their place blank with a warning, and the PDF is made with the lines around
+// them. A line that merely reads like the name of an image stays text.
+TEST_F(PdfRender, OnlyTheImageCodeShowsAnImageAndADamagedOneLeavesItsPlaceBlank) {
+    const std::string whole(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04"
+        "\x08\x00\x00\x00\x00\x8c\x9a\xc1\xa2\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\x60\xf8\x0f\x84\xa8"
+        "\x04\x00\x4b\xc8\x07\xf9\x6b\xde\x2f\x7c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        71);
+    std::string outOfRange = whole;
+    outOfRange[33] = '\xff';  // the IDAT chunk's length above 2^31 - 1
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool exists, shown;  // exists false: no file at all
+    };
+    const Case cases[] = {
+        {"whole", whole, true, true},
+        {"cut short", whole.substr(0, 45), true, false},
+        {"length out of range", outOfRange, true, false},
+        {"a text file", "C:\\KX\\BILLPNG.PNG\r\n", true, false},
+        {"empty", "", true, false},
+        {"missing", "", false, false},
+    };
+    xb::setDriveMapping('C', dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "qr.png");
+        if (c.exists) write("qr.png", c.bytes);
+        const fs::path pdf = dir / "img.pdf";
+        const kx::PdfResult r = kx::renderPrintFileToPdf(
+            write("img.prn", "BEFORE\r\n" + kx::printImageCode("C:\\QR.PNG") + "\r\nAFTER\r\n"), pdf);
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::string list = run("pdfimages -list " + sq(pdf.string()));
+        EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), c.shown ? 3 : 2) << list;
+        ASSERT_EQ(r.warnings.size(), c.shown ? 0u : 1u);
+        if (!c.shown) {
+            EXPECT_EQ(r.warnings[0].rfind("image C:\\QR.PNG left out: ", 0), 0u) << r.warnings[0];
+        }
+        EXPECT_EQ(text(pdf), "BEFORE\n\nAFTER\n");
+    }
+    // The name of a whole image printed as a line of text is text.
+    write("qr.png", whole);
+    const fs::path pdf = dir / "name.pdf";
+    const kx::PdfResult r = kx::renderPrintFileToPdf(write("name.prn", "C:\\QR.PNG\r\n"), pdf);
+    xb::setDriveMapping('C', {});
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string list = run("pdfimages -list " + sq(pdf.string()));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
+    EXPECT_EQ(text(pdf), "C:\\QR.PNG\n");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "runtime/err/error.h"
+#include "runtime/expr/expr.h"
 #include "runtime/vars/procs.h"
 #include "system/system.h"
 #include "tools/dorvu/dictionary.h"
@@ -40,6 +43,198 @@ TEST(Registry, RoutinesThatWriteTheBooksAreBarredFromStoredText) {
         const xb::ProcEntry* e = xb::procEntry(name);
         ASSERT_NE(e->fn, nullptr) << name << " is not registered";
         EXPECT_TRUE(e->flags & xb::PROC_NOT_FROM_TEXT) << name << " may be called from stored text";
+    }
+}
+
+// What stored text may call: the functions that formulas, filters and print formats need, which
+// read and compute and neither write files or books nor open a screen dialogue. Every other
+// procedure of the system is barred from stored text, so a new one is barred unless it is put here.
+const std::set<std::string>& mayBeCalledFromText() {
+    static const std::set<std::string> names = {
+        // dates, texts and numbers
+        "DTC",
+        "DTC0",
+        "DTFORMAT",
+        "SPLIT0",
+        "SPLIT",
+        "CHR_REPL",
+        "CHR_REMOVE",
+        "REMSPLCHR",
+        "REMSPLCHRW",
+        "GETALPHA",
+        "GETNUMBER",
+        "GETNAME",
+        "STRCOMP",
+        "STRJOIN",
+        "MAKESTR",
+        "ROUNDLOWER",
+        "ENG",
+        "INCH_DEC",
+        "FT_DEC",
+        "DEC_FT",
+        "DEC_INCH",
+        "TO_INCH",
+        "FROM_INCH",
+        "SIZETOCHRG",
+        "NUMRIGHT",
+        "INCR_NO",
+        "CSV_ID",
+        "SYSTEM_ID",
+        "GETHEADS",
+        "PICT_DEC",
+        "PIC_AMT",
+        "SPLCHAR",
+        "ADDDRIVE",
+        "GETCURPATH",
+        // tables and files read
+        "DBFTOP",
+        "SETORDER",
+        "GETALIASNO",
+        "GETNTXFL",
+        "MISMATCH",
+        "GETFIELD",
+        "READFILE",
+        "AREADFILE",
+        "FILESIZE",
+        "FILEUPDT",
+        "WINDOWXP",
+        "CHKFILE",
+        "PFND",
+        "ASCHEDULE",
+        "GETFILES",
+        "GETLOGS",
+        // numbers of bills, codes and records
+        "ADDNUM",
+        "CHKNUM",
+        "BILLN",
+        "GETBILLNO",
+        "GETBNO",
+        "JOIN_BNO",
+        "PARSE_BNO",
+        "GETLASTBBN",
+        "LASTCODE",
+        "LASTITEM",
+        "ACCFIND",
+        "LOW_SEQ",
+        // taxes, formulas, balances and stock
+        "GETTAXHEAD",
+        "GETGSTHEAD",
+        "GETTAXCODE",
+        "GETTAXTYPE",
+        "GETTAXRATE",
+        "GETDIFRATE",
+        "GETTAXALL",
+        "EWAYTAX",
+        "GETTAXSTR",
+        "GETTAXAMT",
+        "GETTAXAMT0",
+        "CALCGSTTAX",
+        "CALCGSTAMT",
+        "GETIGSTHD",
+        "GETGOODSHD",
+        "GETGDSGRP",
+        "GETTAXGRP",
+        "GETHSNCODE",
+        "GETUQC",
+        "ITEMSALEHD",
+        "ITEMPURHD",
+        "VALIDGST",
+        "GET_TCS",
+        "GETDBCRAMT",
+        "SETDBCRFLG",
+        "ADD50FLAG",
+        "TAXPAID0",
+        "GETSALEPUR",
+        "CALC_EXPR",
+        "PROD_EXPR",
+        "CALCEXPR",
+        "BALS",
+        "PENDBILL",
+        "OPEND",
+        "PENDCALC",
+        "GETBILLBAL",
+        "CASHRECP",
+        "TOTALSALE",
+        "TOTALPURCH",
+        "CASHTRAN",
+        "GETORDER",
+        "INS_BAL",
+        "PBOTT",
+        "BFAMT",
+        "FIFOCOST",
+        "FIFOCALC",
+        "LOTCHECK",
+        "GETSECTION",
+        // filters and selections
+        "FLTR",
+        "SETFILTER",
+        "F_FILTER",
+        "CHKVAL",
+        "SELMARK",
+        "CHKTRANS",
+        "CHKITEM",
+        "RFLAG",
+        // print formats
+        "CHKPIC",
+        "WORD0",
+        "CON_N",
+        "STRBREAK",
+        "GETHBCHAR",
+        "LREMOVE",
+        "GET_UPDT",
+        "PGBRK",
+        "INTT",
+    };
+    return names;
+}
+
+TEST(Registry, StoredTextMayCallOnlyWhatItsListNames) {
+    kx::registerSystemProcs();
+    std::set<std::string> seen;
+    for (xb::ProcTable table : kx::systemProcTables())
+        for (const xb::ProcDef& d : table) {
+            const std::string name(d.name);
+            seen.insert(name);
+            const bool barred = xb::procEntry(name)->flags & xb::PROC_NOT_FROM_TEXT;
+            if (mayBeCalledFromText().count(name))
+                EXPECT_FALSE(barred) << name << " is listed for stored text but barred";
+            else
+                EXPECT_TRUE(barred) << name << " may be called from stored text: bar it, or list it";
+        }
+    for (const std::string& name : mayBeCalledFromText())
+        EXPECT_TRUE(seen.count(name)) << name << " is listed but is no procedure of the system";
+}
+
+// Through the expression engine: stored text that names a procedure writing files or the books,
+// directly or through a macro, is refused with the engine's message and the procedure never runs.
+TEST(Registry, StoredTextCannotRunTheReturnsNorTheMenuProcedures) {
+    kx::registerSystemProcs();
+    const char* texts[] = {
+        R"(&('GSTR1("C:\KX\OUTG", "20260401", "20260430")'))",
+        R"(GSTR1("C:\KX\OUTG", "20260401", "20260430"))",
+        "AIPRG1()",
+        "KRPRG5()",
+        "MAPRG1()",
+        "MCPRG1()",
+        "MRPRG13()",
+        "NRPRG1()",
+        "NRPRG3()",
+        "RPRG26()",
+        "GSTR7()",
+        R"(EVAL({|| GSTR1("C:\KX\OUTG", "20260401", "20260430")}))",
+    };
+    for (const char* text : texts) {
+        std::vector<xb::Error> seen;
+        {
+            xb::ErrorBlockScope answer([&](xb::Error& e) {
+                seen.push_back(e);
+                return xb::ErrorAnswer::substitute(xb::Value());
+            });
+            xb::evalText(text);
+        }
+        ASSERT_EQ(seen.size(), 1u) << text;
+        EXPECT_EQ(seen[0].genCode, xb::EG_NOFUNC) << text;
+        EXPECT_EQ(seen[0].description, "Function not allowed in an expression") << text;
     }
 }
 

@@ -1,8 +1,14 @@
 // The hand-over line: the scrambler, the flag files and the seal that lets a line log its user in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "core/procs.h"
 #include "main_fixture.h"
+#include "runtime/expr/expr.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/strings.h"
 #include "startup/handover.h"
 #include "startup/procs.h"
 
@@ -204,6 +210,39 @@ TEST_F(HandOverFiles, SecretReadableByOthersOrMissingSealsNothing) {
     ::chmod(secret.c_str(), 0600);
     fs::remove(secret);
     EXPECT_TRUE(kx::installationSecret().empty());
+}
+
+// Flag files are written owner-only (one left 0644 by an earlier run included) and no stored text
+// reads them, in the program folder or the node's work folder, nor the new file being written;
+// the other files of those folders stay readable.
+TEST_F(HandOverFiles, FlagFilesAreOwnerOnlyAndOutOfStoredTextsReach) {
+    plainState();
+    fs::create_directories(home / "n1");
+    set("YDI", "C:\\KX\\N1");
+    std::ofstream(home / "aexitno2.flg") << "old";
+    ::chmod((home / "aexitno2.flg").c_str(), 0644);
+    std::ofstream(home / "aexitno2.flg.new1") << "being written";
+    std::ofstream(home / "other.txt") << "readable";
+    std::ofstream(home / "n1" / "work.txt") << "readable";
+    struct Case {
+        const char* folder;
+        kx::FlagFile file;
+    };
+    for (const Case& c : {Case{"C:\\KX", kx::FlagFile::BackOffice}, Case{"C:\\KX", kx::FlagFile::Reports},
+                          Case{"C:\\KX", kx::FlagFile::Utilities}, Case{"C:\\KX\\N1", kx::FlagFile::Reports},
+                          Case{"C:\\KX\\N1", kx::FlagFile::Utilities}}) {
+        const std::string name = std::string(c.folder) + "\\" + kx::flagFileName("A", c.file);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(kx::writeFlagFile(c.folder, "A", c.file, "cA~u1~s01C~ ~0~~0~f_salimp~0~0"));
+        struct stat sb {};
+        ASSERT_EQ(::stat(xb::hostPath(name).c_str(), &sb), 0);
+        EXPECT_EQ(sb.st_mode & 0777, 0600u);
+        EXPECT_EQ(xb::evalText("LEN(MEMOREAD(\"" + name + "\"))").n(), 0);
+        EXPECT_FALSE(xb::evalText("FILE(\"" + xb::lower(name) + "\")").l());
+    }
+    EXPECT_EQ(xb::evalText("MEMOREAD(\"C:\\KX\\AEXITNO2.FLG.NEW1\")").s(), "");
+    EXPECT_EQ(xb::evalText("MEMOREAD(\"C:\\KX\\OTHER.TXT\")").s(), "readable");
+    EXPECT_EQ(xb::evalText("MEMOREAD(\"C:\\KX\\N1\\WORK.TXT\")").s(), "readable");
 }
 
 TEST(Seal, HmacMatchesTheStandardVectors) {
