@@ -21,6 +21,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
@@ -530,13 +531,23 @@ Outcome editAccount(AccountEntry a, bool menu) {
         case kGroup: {
             if (!isNew) break;
             Value v = Value::str(xb::padr(a.group, 1));
-            GETS(v, f);
+            const bool listAsked = getsWithList(v, f);
             if (f.esc) return Outcome::Left;
             if (f.back) {
                 step = kName;
                 continue;
             }
             std::string g = xb::alltrim(v.s());
+            if (listAsked || g.empty()) {
+                // F1, or Enter on a blank group, shows the groups of the code book.
+                const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+                bool esc = false, listBack = false;
+                g.clear();
+                F1("<Select Schedule>", "<ESC>=Exit", "g", g, esc, listBack);
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+                xb::dbSelectArea("MASTER");
+                if (esc || g.empty()) continue;
+            }
             const std::string sch = xb::alltrim(rs::ACC_SCH.text());
             if (g.empty() || g == "1" || !groupKind(g, kind) || (!sch.empty() && sch.find(g) == std::string::npos)) {
                 BWARN(23, "Invalid Group name");
@@ -952,11 +963,13 @@ bool search(AccountEntry& a, bool& leave) {
     xb::dispOutAt(3, 12, "Search      :");
     Value v = Value::str(std::string(10, ' '));
     GETS(v, f);
+    // The letters typed are a search, not a value: the field is clear again whatever they found.
+    xb::dispOutAt(3, 26, std::string(10, ' '));
     if (f.esc || f.back) {
         leave = true;
         return false;
     }
-    const std::string s = xb::alltrim(v.s());
+    std::string s = xb::alltrim(v.s());
     a = AccountEntry{};
     if (s.empty()) return true;
     if (codeExists(s)) {
@@ -969,14 +982,11 @@ bool search(AccountEntry& a, bool& leave) {
         a.group = s.substr(0, 1);
         return true;
     }
-    xb::dbSetOrder(2);
-    bool hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftextRtrim("MNE"), s.size()) == s;
-    if (!hit) {
-        xb::dbSetOrder(6);
-        hit = xb::dbSeek(Value::str(xb::padr(s, 10)), 0);
-    }
-    xb::dbSetOrder(1);
-    if (!hit) {
+    // A user code names its head; other letters open the list of the heads at the first name
+    // they begin (F7 there narrows it), where Esc asks again.
+    const LookUp found = LOOKUP(s, "1", "", 10);
+    if (found == LookUp::Left) return false;
+    if (found == LookUp::Unknown || !codeExists(s)) {
         BWARN(23, "Such head does not exist");
         return false;
     }

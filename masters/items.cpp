@@ -28,6 +28,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/ui.h"
 
@@ -86,22 +87,6 @@ bool itemBySearchLetters(const std::string& letters, uint32_t* rec) {
         }
     }
     return false;
-}
-
-// The look-up list of the items opened at letters (product selected); true with the record of the
-// item chosen, false after Esc.
-bool itemFromList(const std::string& letters, uint32_t& rec) {
-    GetsField f;
-    f.row = 2;
-    f.col = 16;
-    f.lookup = "Y";
-    f.kind = "I";
-    Value v = Value::str(xb::padr(letters, 5));
-    xb::keyPut(xb::K_ENTER);  // the letters are taken as typed: the list opens at once
-    GETS(v, f);
-    xb::dbSelectArea("product");
-    // The list leaves the code of the item chosen; Esc there leaves the letters.
-    return !f.esc && itemExists(xb::padr(xb::rtrim(v.s()), 5), &rec);
 }
 
 // The first live product record other than skip whose field equals value: sought through the
@@ -257,7 +242,7 @@ enum Screen { kMain, kGst, kGroups, kSecond, kVehicle };
 
 // How a question is answered: typed, a date, one of the options, a code-book letter of a kind or
 // a code of a list (area1 group, or area "#" formulas).
-enum class Ask { Typed, Date, Choice, Book, List, Formula };
+enum class Ask { Typed, Date, Choice, Book, List, Formula, Hsn, Head };
 
 // One question of the item screens.
 struct Question {
@@ -292,10 +277,12 @@ const std::vector<Question>& questions() {
         {"SIZERULE", 0, "Size rule", kMain, 19, 40, "x", "Enter size rule code of product", Ask::Book, "\x97"},
         {"UQC", 14, "UQC", kGst, 11, 10, "x", "Enter UQC code of GST-System"},
         {"UQCNO", 15, "Units per UQC", kGst, 12, 10, "'99999.9999'", "Enter units per UQC"},
-        {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state"},
-        {"IGSTSALE", 17, "Sales head IGST", kGst, 14, 10, "x", "Enter goods head for sales across states"},
-        {"SGSTPURCH", 18, "Purchase head", kGst, 15, 10, "x", "Enter goods head for purchases within the state"},
-        {"IGSTPURCH", 19, "Purch.head IGST", kGst, 16, 10, "x", "Enter goods head for purchases across states"},
+        {"SGSTSALE", 16, "Sales head", kGst, 13, 10, "x", "Enter goods head for sales within the state", Ask::Head},
+        {"IGSTSALE", 17, "Sales head IGST", kGst, 14, 10, "x", "Enter goods head for sales across states", Ask::Head},
+        {"SGSTPURCH", 18, "Purchase head", kGst, 15, 10, "x", "Enter goods head for purchases within the state",
+         Ask::Head},
+        {"IGSTPURCH", 19, "Purch.head IGST", kGst, 16, 10, "x", "Enter goods head for purchases across states",
+         Ask::Head},
         {"ITCYES", 20, "Input tax credit", kGst, 17, 10, "x", "Input tax credit available <Y/N>"},
         {"UT1", 21, "First unit", kMain, 13, 2, "x", "Enter first unit"},
         {"REO", 22, "Minimum stock", kMain, 14, 2, "'99999999.999'", "Enter minimum stock (re-order level)"},
@@ -342,7 +329,7 @@ const std::vector<Question>& questions() {
         {"SNF_RATE", 0, "SNF rate formula", kSecond, 16, 40, "x", "Enter formula code of SNF rate", Ask::Formula},
         {"RATE_EXPR", 0, "Rate formula", kSecond, 17, 40, "x", "Enter formula code of rate", Ask::Formula},
         {"VATG", 45, "VAT group", kSecond, 4, 2, "x", "Enter VAT group code or search letters", Ask::List, "U"},
-        {"HSNCODE", 46, "HSN code", kSecond, 5, 2, "x", "Enter HSN code"},
+        {"HSNCODE", 46, "HSN code", kSecond, 5, 2, "x", "Enter HSN code or search letters", Ask::Hsn},
         {"HSQTY", 47, "Sale qty unit", kSecond, 6, 2, "", "Pickup entry unit of qty in sales bills", Ask::Choice},
         {"HSUN", 48, "Sale third unit", kSecond, 7, 2, "x", "Enter third unit of sales"},
         {"HSFR", 49, "Sale unit factor", kSecond, 8, 2, "'99999.9999'", "Enter factor of third unit of sales"},
@@ -618,6 +605,20 @@ std::string shownValue(const Value& val) {
 
 // The shown text of a question's value: the option chosen, a date in the date format, else the
 // value itself.
+// The HSN code an item's HSN key stands for (the name of its row in the HSN list), with the
+// description; a key the list does not hold is shown as it is.
+std::string hsnOf(const Value& key, std::string* description) {
+    const std::string k = key.isStr() ? xb::rtrim(key.s()) : std::string();
+    if (k.empty() || !codeKnown("area", k, '%')) return k;
+    areas::Keep area;
+    selectIfOpen("area");
+    PositionKeeper keep;
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str(k), 0);
+    if (description) *description = xb::rtrim(ftext("ANE1"));
+    return xb::rtrim(ftext("ANE"));
+}
+
 std::string shownOf(const Question& q, const Value& val) {
     if (q.ask == Ask::Choice) {
         const std::vector<std::string> options = choicesOf(q.field);
@@ -629,6 +630,12 @@ std::string shownOf(const Question& q, const Value& val) {
     if (q.ask == Ask::Date) {
         const int32_t j = val.isStr() ? xb::dateFromDtos(xb::alltrim(val.s())) : 0;
         return j ? xb::dtoc(j) : std::string();
+    }
+    if (q.ask == Ask::Hsn) {
+        // The HSN code itself and as much of its description as fits before the next column.
+        std::string description;
+        const std::string code = hsnOf(val, &description);
+        return xb::left(xb::padr(code + " " + description, 17), 17);
     }
     return shownValue(val);
 }
@@ -711,14 +718,14 @@ Answer readBookLetter(const Question& q, Value& val) {
     f.col = valueCol(q);
     f.mode = "x";
     Value letter = Value::str(xb::padr(xb::left(val.isStr() ? val.s() : std::string(), 1), 1));
-    GETS(letter, f);
+    const bool listAsked = getsWithList(letter, f);
     if (f.esc) return Answer::Left;
     if (f.back && !f.valid) return Answer::Back;
     std::string code = xb::upper(xb::rtrim(letter.s()));
-    if (!code.empty()) {
+    if (listAsked || !code.empty()) {
         areas::Keep area;
         bool found = false;
-        if (selectIfOpen(codeBookTable(q.arg).c_str())) {
+        if (!listAsked && selectIfOpen(codeBookTable(q.arg).c_str())) {
             PositionKeeper keep;
             xb::dbSetOrder(1);
             found = xb::dbSeek(Value::str(std::string(q.arg) + code), 0) && !xb::deleted();
@@ -733,6 +740,35 @@ Answer readBookLetter(const Question& q, Value& val) {
         }
     }
     val = Value::str(xb::padr(code, 1));
+    return Answer::Taken;
+}
+
+// The HSN code (the code itself, or the key of its row in the HSN list) and the goods heads (an
+// account code or user code): letters, or F1, open the list at them; a code that names nothing is
+// left for the check to refuse.
+Answer readListCode(const Question& q, Value& val) {
+    const bool hsn = q.ask == Ask::Hsn;
+    GetsField f;
+    f.row = q.row;
+    f.col = valueCol(q);
+    f.mode = "x";
+    const std::string stored = val.isStr() ? val.s() : std::string();
+    // The HSN code is typed whole (up to ten digits); a goods head is an account code.
+    const int width = hsn ? 10 : int(stored.size());
+    Value typed = Value::str(xb::padr(hsn ? hsnOf(val, nullptr) : xb::rtrim(stored), size_t(width)));
+    const bool listAsked = getsWithList(typed, f);
+    if (f.esc) return Answer::Left;
+    if (f.back && !f.valid) return Answer::Back;
+    std::string code = xb::upper(xb::rtrim(typed.s()));
+    if (code.empty() && !listAsked) {
+        val = Value::str(std::string(stored.size(), ' '));
+        return Answer::Taken;
+    }
+    // F1 opens the list at what the field holds, as letters shorter than the field do.
+    const int letters = listAsked ? int(code.size()) + 1 : width;
+    if (lookUpIn(hsn ? "area" : "master", hsn ? "e" : "1", code, letters, hsn ? "%" : "") == LookUp::Left)
+        return Answer::Again;
+    val = Value::str(xb::padr(code, stored.size()));
     return Answer::Taken;
 }
 
@@ -754,6 +790,7 @@ Answer readAnswer(const Question& q, Value& val) {
         return Answer::Taken;
     }
     if (q.ask == Ask::Book) return readBookLetter(q, val);
+    if (q.ask == Ask::Hsn || q.ask == Ask::Head) return readListCode(q, val);
     GetsField f;
     f.row = q.row;
     f.col = valueCol(q);
@@ -778,10 +815,17 @@ Answer readAnswer(const Question& q, Value& val) {
             f.blankOk = true;
         }
         const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-        GETS(val, f);
+        const bool listAsked = getsWithList(val, f);
         xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
         if (f.esc) return Answer::Left;
         if (f.back && !f.valid) return Answer::Back;
+        if (listAsked) {
+            // F1 shows the group's list at what the field holds.
+            std::string code = xb::rtrim(val.s());
+            const LookUp r = lookUpIn("area1", "f", code, int(code.size()) + 1, q.arg);
+            if (r == LookUp::Left) return Answer::Again;
+            if (r == LookUp::Taken) val = Value::str(xb::padr(code, val.s().size()));
+        }
         return Answer::Taken;
     }
     GETS(val, f);
@@ -810,6 +854,15 @@ void offerSecondPrice(Values& v, double old) {
     v["IPE1A"] = Value::num(xb::roundHalfAway(second * now / old, dec), 4);
 }
 
+// True when some answer differs from what the screen opened with.
+bool typedOver(const Values& first, const Values& now) {
+    for (const auto& [field, val] : now) {
+        const auto it = first.find(field);
+        if (it == first.end() || !sameValue(it->second, val)) return true;
+    }
+    return false;
+}
+
 // The screen of one item: the record number to change, 0 for a new item with the proposed code.
 // Saved when the item was stored; from the menu (neighbours) a stored item may be left for the
 // one before or after it in name order (U, D). R stores the item and copies it to the firms
@@ -834,6 +887,7 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
         const std::string client = xb::alltrim(rs::MVLX.text());
         if (client == "I" || client == "k") v["BULK"] = Value::str(xb::padr("Ltrs", v["BULK"].s().size()));
     }
+    Values first = v;  // what the screen shows as stored, to tell typed entries
     const auto& qs = questions();
     const ScreenFields fields(kItemScreen);
     size_t i = 0;
@@ -845,7 +899,10 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             if (neighbours && rec) prompt += "  <U>=Prev.item  <D>=Next item";
             prompt += "  <R>=Repeat";
             const std::string answer = xb::upper(BWARN(23, prompt));
-            if (answer == "\x1B" || answer.empty()) return Outcome::Left;
+            if (answer == "\x1B" || answer.empty()) {
+                if (!typedOver(first, v) || leaveUnsaved()) return Outcome::Left;
+                continue;
+            }
             if (neighbours && rec && (answer == "U" || answer == "D"))
                 return answer == "U" ? Outcome::Prev : Outcome::Next;
             if (answer != "Y" && answer != "R") {
@@ -870,6 +927,7 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             if (xb::deleted()) return Outcome::Left;
             v = storedValues();
             seen = seenOf(v);
+            first = v;
             i = 0;
             continue;
         }
@@ -897,7 +955,11 @@ Outcome editItem(std::string code, uint32_t rec, bool neighbours = false) {
             TAXPAID0(price, costPriceHead(v), int(v["RTDC"].n()), q.row, valueCol(q));
             val = Value::num(price, 4);
         }
-        if (a == Answer::Left) return Outcome::Left;  // nothing stored
+        if (a == Answer::Left) {
+            // Nothing is stored; entries typed are thrown away only when the operator says so.
+            if (!typedOver(first, v) || leaveUnsaved()) return Outcome::Left;
+            continue;
+        }
         if (a == Answer::Again) continue;
         if (a == Answer::Back) {
             if (i > 0) --i;
@@ -1063,11 +1125,10 @@ void AIPRG1(const std::string& mode, const std::string& action) {
         if (!itemExists(xb::padr(typed, 5), &rec) && !(typed.size() == 5 && itemBySearchLetters(typed, &rec))) {
             // Fewer letters than a code open the look-up list of the items at them (Esc there
             // asks again); a code that names no item is refused.
-            if (typed.size() == 5) {
-                BWARN(23, "Such Item does not exist");
-                continue;
-            }
-            if (!itemFromList(typed, rec)) continue;
+            std::string chosen = typed;
+            const LookUp found = typed.size() == 5 ? LookUp::Unknown : LOOKUP(chosen, "I", "", 5);
+            if (found == LookUp::Unknown) BWARN(23, "Such Item does not exist");
+            if (found != LookUp::Taken || !itemExists(xb::padr(chosen, 5), &rec)) continue;
         }
         // The item found opens for change; an item is deleted from the look-up list (Del).
         editNeighbours(rec);

@@ -19,6 +19,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/ui.h"
 
@@ -661,9 +662,11 @@ bool searchParty(PartyEntry& p, bool& leave) {
         return true;
     }
     if (!hit) {
-        xb::dbSetOrder(2);
-        hit = xb::dbSeek(Value::str(s), 1) && !xb::eof() && xb::left(ftextRtrim("MNE"), s.size()) == s;
-        xb::dbSetOrder(1);
+        // A user code names its party; other letters open the list of parties at them.
+        std::string code = s;
+        const LookUp found = LOOKUP(code, "B", "", 10);
+        if (found == LookUp::Left) return false;
+        hit = found == LookUp::Taken && seekCode(code);
     }
     if (!hit) {
         BWARN(23, "Such cusomer/vendor/distributor does not exist");

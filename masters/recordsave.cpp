@@ -26,6 +26,8 @@ bool suits(const xb::FieldDef& f, const xb::Value& v) {
     }
 }
 
+}  // namespace
+
 bool sameValue(const xb::Value& a, const xb::Value& b) {
     if (a.isStr() && b.isStr()) return a.s() == b.s();
     if (a.isNum() && b.isNum()) return a.n() == b.n();
@@ -33,8 +35,6 @@ bool sameValue(const xb::Value& a, const xb::Value& b) {
     if (a.isLogic() && b.isLogic()) return a.l() == b.l();
     return a.isNil() && b.isNil();
 }
-
-}  // namespace
 
 FieldValues readFields(const std::vector<std::string>& names) {
     FieldValues out;

@@ -23,6 +23,9 @@ FieldValues readFields(const std::vector<std::string>& names);
 // Fields the table lacks are passed over (the masters write them only where the table has them).
 std::string fitRefusal(const FieldValues& values);
 
+// True when a and b are the same value of the same type.
+bool sameValue(const xb::Value& a, const xb::Value& b);
+
 // True when the current record is gone (deleted, or no record) or a field no longer holds the
 // value it had when seen was read. Read it under the record lock: the lock re-reads the record.
 bool changedSince(const FieldValues& seen);

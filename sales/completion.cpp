@@ -28,6 +28,7 @@
 #include "runtime/vars/memvar.h"
 #include "sales/header.h"
 #include "sales/lines.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
@@ -630,8 +631,6 @@ bool hasBottomRows(const std::string& key) {
             return true;
     return false;
 }
-
-bool leaveUnsaved() { return xb::upper(BWARN(23, "Press <Y> to exit without save")) == "Y"; }
 
 // The agent of variants "d" and "f" and the weight of business "F"; false when the operator left
 // the bill with Esc.

@@ -31,6 +31,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/units.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -661,6 +662,8 @@ bool KLINE(uint32_t rec) {
         bool back = false;
         if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
         code = xb::upper(xb::alltrim(code));
+        if (lookUpIn("product", "I", code, 5) == LookUp::Left) return kit::kAgain;
+        xb::dispOutAt(kLineRow, kit::kField, xb::padr(code, 5));  // the code found in place of the letters
         const ItemFacts it = itemFacts(code);
         if (!it.found) {
             kit::refuse("Not a valid item code:" + code);

@@ -17,6 +17,7 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "masters/owntables.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/output.h"
@@ -34,6 +35,7 @@
 #include "select/ledgerdetail.h"
 #include "select/ledgerprint.h"
 #include "select/procs.h"
+#include "ui/entry.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
@@ -154,10 +156,17 @@ bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
             return true;
         }
         areas::Keep keep;
-        areas::OpenIfNeeded m("MASTER", "mce");
+        // The look-up seeks the head by name and user code: the master with all its orders.
+        OwnTables own;
+        own.need(0, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
+        std::string typed = xb::upper(xb::alltrim(v.s()));
+        // Letters open the list of the heads at them; Esc there asks the head again.
+        const LookUp found = lookUpIn("MASTER", "E", typed, 5);
+        if (found == LookUp::Left) continue;
+        if (found == LookUp::Taken) v = Value::str(xb::padr(typed, 5));
         if (keep.select("MASTER")) {
             xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(xb::padr(xb::upper(xb::alltrim(v.s())), 5)), 0)) {
+            if (xb::dbSeek(Value::str(xb::padr(typed, 5)), 0)) {
                 code = ftext("MCE");
                 xb::dispOutAt(row, col + 7, xb::left(xb::alltrim(ftext("MNE")) + ":" + xb::alltrim(ftext("CA2")), 60));
                 return true;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "core/runstate.h"
+#include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
@@ -17,6 +18,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "ui/browse.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runstate.h"
@@ -301,21 +303,42 @@ bool VIEW1(const std::string& kind, const std::string& group, Value& value) {
 // where the rows of a group stand together (the name order mixes the groups, so a list bound to
 // the group would stop at the first name of another one). It starts at the group's first row whose
 // name begins with the letters, else at the group's first row.
-void startAtGroupName(const std::string& group, const std::string& letters) {
+// False when letters were given and no name of the group begins with them.
+bool startAtGroupName(const std::string& group, const std::string& letters) {
     xb::dbSetOrder(1);
     const std::string want = xb::upper(xb::rtrim(letters));
     if (!want.empty()) {
         for (xb::dbSeek(Value::str(group), 1); !xb::eof(); xb::dbSkip()) {
             const Value ace = xb::fieldGet("ACE"), ane = xb::fieldGet("ANE");
             if (!ace.isStr() || ace.s().compare(0, group.size(), group) != 0) break;
-            if (!xb::deleted() && ane.isStr() && xb::upper(ane.s()).compare(0, want.size(), want) == 0) return;
+            if (!xb::deleted() && ane.isStr() && xb::upper(ane.s()).compare(0, want.size(), want) == 0) return true;
         }
     }
     xb::dbSeek(Value::str(group), 1);
+    return want.empty();
+}
+
+// Set when the look-up list was shown for the last code resolved.
+bool g_listShown = false;
+
+// The HSN list (area rows of group "%") names each row by the HSN code itself: the row whose
+// name is the typed code, sought in code order within the group; false when none is.
+bool seekGroupName(const std::string& group, const std::string& name) {
+    xb::dbSetOrder(1);
+    const std::string want = xb::upper(xb::rtrim(name));
+    for (xb::dbSeek(Value::str(group), 1); !xb::eof(); xb::dbSkip()) {
+        const Value ace = xb::fieldGet("ACE"), ane = xb::fieldGet("ANE");
+        if (!ace.isStr() || ace.s().compare(0, group.size(), group) != 0) break;
+        if (!xb::deleted() && ane.isStr() && xb::upper(xb::rtrim(ane.s())) == want) return true;
+    }
+    return false;
 }
 
 // Resolves a typed code or name on the selected table; true when GETS is done with the field.
-bool resolveCode(Value& value, GetsField& f) {
+// With pastEndUnknown, letters beyond the last name of the list (or, in a code list, letters no
+// name of the group begins with) resolve nothing (false) rather than open the list.
+bool resolveCode(Value& value, GetsField& f, bool pastEndUnknown = false) {
+    g_listShown = false;
     const std::string& kind = f.kind;
     const std::string& group = f.group;
     const bool account = isAccountKind(kind), item = isItemKind(kind);
@@ -334,7 +357,10 @@ bool resolveCode(Value& value, GetsField& f) {
     // 2. A name (or user code) that identifies one entry.
     if (!trimmed.empty()) {
         bool sought = false, hit = false;
-        if (kind == "e" && isIn(group, {"E", "F", "H"})) {
+        if (kind == "e" && group == "%") {
+            hit = seekGroupName(group, v);
+            sought = true;
+        } else if (kind == "e" && isIn(group, {"E", "F", "H"})) {
             xb::dbSetOrder(3);
             hit = xb::dbSeek(Value::str(group + xb::left(v, 6)), 0);
             sought = true;
@@ -368,13 +394,15 @@ bool resolveCode(Value& value, GetsField& f) {
         text.pop_back();
         order = mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3;
     }
-    if (kind == "f" && !group.empty()) {
-        startAtGroupName(group, text);
+    if ((kind == "f" && !group.empty()) || (kind == "e" && group == "%")) {
+        if (!startAtGroupName(group, text) && pastEndUnknown) return false;
     } else {
         xb::dbSetOrder(order);
         xb::dbSeek(Value::str(group + text), 1);
+        if (pastEndUnknown && !text.empty() && xb::eof()) return false;
     }
     WARN(23, "");
+    g_listShown = true;
     if (!VIEW1(kind, group, value)) {
         f.back = true;
         return true;
@@ -735,6 +763,41 @@ void GETS(Value& value, GetsField& f) {
     }
     if (f.lookup == "Y" && !(f.blankOk && xb::isEmpty(value)) && resolveCode(value, f)) return;
     if (xb::lastKey() != xb::K_ESC) VALD(value, f);
+}
+
+LookUp LOOKUP(std::string& code, const std::string& kind, const std::string& group, int width) {
+    areas::Keep keep;
+    keep.keep(xb::currentArea());
+    const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    Value v = Value::str(xb::padr(xb::upper(xb::rtrim(code)), size_t(std::max(width, 1))));
+    GetsField f;
+    f.kind = kind;
+    f.group = group;
+    const bool done = resolveCode(v, f, true);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+    const std::string got = xb::rtrim(ui::textOf(v));
+    if (!done || (f.back && !g_listShown)) return LookUp::Unknown;
+    if (f.back || got.empty()) return LookUp::Left;
+    code = got;
+    return LookUp::Taken;
+}
+
+bool getsWithList(Value& value, GetsField& f) {
+    const Value f1 = xb::getKey(xb::K_F1);
+    rs::ZNW.set(Value::str("N"));
+    xb::setKey(xb::K_F1, Value::str("F1_"));
+    GETS(value, f);
+    xb::setKey(xb::K_F1, f1);
+    const bool listAsked = rs::ZNW.text() == "1";
+    rs::ZNW.set(Value::str("N"));
+    return listAsked;
+}
+
+LookUp lookUpIn(std::string_view alias, const std::string& kind, std::string& code, int width,
+                const std::string& group) {
+    areas::Keep keep;
+    if (!keep.select(alias)) return LookUp::Unknown;
+    return LOOKUP(code, kind, group, width);
 }
 
 void VALD(const Value& value, GetsField& f) {

@@ -8,6 +8,7 @@
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 
@@ -105,6 +106,8 @@ std::string BWARN(int row, std::string_view text, int col, int beeps) {
     xb::restScreen(top, 0, bottom, xb::kCols - 1, saved);
     return answer;
 }
+
+bool leaveUnsaved() { return xb::upper(BWARN(23, "Press <Y> to exit without save")) == "Y"; }
 
 void BOX(int top, int left, int bottom, int right, std::string_view shadow, std::string_view clear) {
     xb::Screen& scr = xb::screen();

@@ -51,9 +51,12 @@ e2e_wait "Confirm Informations"
 text "Y"
 e2e_wait "Search alphabets for new/modify dealers"
 
-# Reopened by its search letters: every field comes back as stored; the name is changed.
+# Reopened by its search letters, which open the list of parties at the first name they begin:
+# every field comes back as stored; the name is changed.
 text "PATEL"; step Enter
 e2e_wait "S0003"
+step Enter                      # the party under the list's bar
+e2e_wait ": S0003"
 step Enter                      # user code
 step Enter                      # prefix
 step C-y; text "patel traders and co"; step Enter
@@ -167,13 +170,16 @@ e2e_wait "Groups of product"
 for _ in $(seq 1 7); do step Enter; done   # groups, bulk unit, stock and size groups
 e2e_wait "Other details of product"  # the second screen
 step Enter                      # VAT group
-text "%0009"                    # an HSN code that does not exist
+text "99999999"; step Enter     # an HSN code that does not exist
 e2e_wait "Such hsncode does not exist"
 step Enter
-text "%0004"                    # T-shirts of cotton
+text "6109"; step Enter         # letters of an HSN code open the HSN list at them
+e2e_wait "<ENTER>=Select HSN Code"
+step Enter                      # T-shirts of cotton, 61091000
 e2e_wait "Pickup entry unit of qty in sales bills"
 for _ in $(seq 1 19); do step Enter; done  # entry units, display unit, dimensions, levels, lots, ECC
 e2e_wait "Enter extra unit"
+e2e_capture | grep -qF "61091000 T-SHIRTS" || e2e_fail "the HSN code is not shown with its description"
 step Enter
 e2e_wait "Press <Y>=To confirm"
 text "Y"
@@ -190,7 +196,7 @@ e2e_wait "Enter UQC code of GST-System"
 e2e_capture | grep -qF "G0006" || e2e_fail "the goods heads were not kept"
 for _ in $(seq 1 31); do step Enter; done
 e2e_wait "Enter HSN code"
-e2e_capture | grep -qF "%0004" || e2e_fail "the HSN code was not kept"
+e2e_capture | grep -qF "61091000" || e2e_fail "the HSN code was not kept"
 for _ in $(seq 1 21); do step Enter; done
 e2e_wait "Press <Y>=To confirm"
 text "Y"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A sales bill from Despatch > A.Despatch Mgmt. on a fresh demo tree, as a new user would: today's
-# bill for SHREE GANESH STORES with 2 LAPTOP 14 INCH and 4 WIRELESS KEYBOARD is saved (105020.00)
+# bill for SHREE GANESH STORES (found by the letters SHR) with 2 LAPTOP 14 INCH and 4 WIRELESS
+# KEYBOARD (the letters WIRE) is saved (105020.00)
 # and listed; reopened as "MODIFY BILL ", the keyboards become 5 (106495.00); deleted, the party's
 # balance is back at -15000.00.
 # Arguments: build folder, source folder.
@@ -50,7 +51,10 @@ step Enter
 e2e_wait "Select document type"
 step Enter
 e2e_wait "Enter Customer code or search letters"
-text "S0001"
+# Search letters open the list of parties at the first name they begin.
+text "SHR"; step Enter
+e2e_wait "PCode"
+step Enter
 e2e_wait "Pickup bill status for cash/credit"
 e2e_wait "REE GANESH STORES DADAR, MUMBAI"
 step Enter
@@ -60,11 +64,18 @@ e2e_wait "Enter bill no."
 step Enter
 e2e_wait "NEW BILL Items:0"
 
-# line ITEM QUANTITY: a new line of the grid at its quoted rate, the master rate left alone.
+# line ITEM QUANTITY [NAME]: a new line of the grid at its quoted rate, the master rate left alone.
+# An item given by search letters is taken from the list of items they open, which starts at NAME.
 line() {
     step Enter
     e2e_wait "Enter Item code or search letters"
-    text "$1"
+    if [ "${#1}" -lt 5 ]; then
+        text "$1"; step Enter
+        e2e_wait "$3"
+        step Enter
+    else
+        text "$1"
+    fi
     e2e_wait "Enter Goods a/c code"
     step Enter
     e2e_wait "Enter quantity in NOS"
@@ -79,7 +90,7 @@ line() {
 line 00001 2
 e2e_wait "NEW BILL Items:1"
 step Home
-line 00003 4
+line WIRE 4 "WIRELESS KEYBOARD"
 e2e_wait "NEW BILL Items:2"
 step F4
 e2e_wait "Cr: 105020.00"

@@ -207,6 +207,50 @@ TEST_F(AccountsTest, NewAccountRefusals) {
     EXPECT_EQ(xb::lastRec(), 2u);  // nothing stored without the confirmation
 }
 
+TEST_F(AccountsTest, SearchLettersOpenTheListAtTheFirstMatch) {
+    account("H0001", "RAM");
+    account("H0002", "SHYAM", 0, 0, "SHY");
+    account("H0003", "SKANDA");
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> keys;
+        bool listed;
+        const char* barOn;  // the name the list starts at; "" without a list
+    } cases[] = {
+        {"letters", {{"search: letters", "SK{Enter}"}, {"list: leave", "{Esc}"}}, true, "SKANDA"},
+        {"one letter", {{"search: a letter", "S{Enter}"}, {"list: leave", "{Esc}"}}, true, "SHYAM"},
+        {"a user code", {{"search: user code", "SHY{Enter}"}, {"account: leave", "{Esc}"}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> keys = c.keys;
+        keys.push_back({"search: leave", "{Esc}"});
+        h.run(keys, [] { kx::MAPRG1("Y"); });
+        EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
+        // The list of heads (its first line offers a new head) starts at the first name the
+        // letters begin.
+        bool listed = false, atMatch = false;
+        for (const auto& s : rec.shots) {
+            listed = listed || s.has(5, "<New Account Head>");
+            atMatch = atMatch || (*c.barOn && s.has(5, "<New Account Head>") && s.has(6, c.barOn));
+        }
+        EXPECT_EQ(listed, c.listed);
+        if (*c.barOn) {
+            EXPECT_TRUE(atMatch) << "the list starts at " << c.barOn;
+        }
+        // The letters are gone from the search field once the search is done.
+        ASSERT_FALSE(rec.shots.empty());
+        EXPECT_EQ(rec.shots.back().text(3, 26, 10), std::string(10, ' '));
+        // A user code opens its account.
+        if (!c.listed) {
+            bool opened = false;
+            for (const auto& s : rec.shots) opened = opened || kxtest::anywhere(s, "SHYAM");
+            EXPECT_TRUE(opened);
+        }
+    }
+}
+
 TEST_F(AccountsTest, ChangedOpeningBalanceMovesRunningBalance) {
     account("H0005", "RAM", 1000, 1500);
     ASSERT_TRUE(on("H0005"));

@@ -1,4 +1,5 @@
-// The item master on the demo tree the setup tool makes: a demo item is saved unchanged.
+// The item master on the demo tree the setup tool makes: a demo item is saved unchanged, and its
+// HSN field takes an HSN code of the demo's HSN list.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -74,6 +75,26 @@ TEST_F(DemoItemsTest, DemoItemIsSavedUnchanged) {
     EXPECT_TRUE(confirmed);
     EXPECT_FALSE(refused);
     EXPECT_EQ(stored(), before);
+
+    // The HSN field of the second screen (after its VAT group) takes the HSN code 48202000 of the
+    // demo's HSN list, stored as the key of its row.
+    keys = "00001";
+    for (int i = 0; i < 41; ++i) keys += "{Enter}";
+    keys += "48202000{Enter}";
+    for (int i = 0; i < 20; ++i) keys += "{Enter}";
+    rec.shots.clear();
+    ASSERT_TRUE(h.run(keys + "Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u);
+    bool shownWithDescription = false;
+    for (const auto& s : rec.shots) shownWithDescription = shownWithDescription || s.has(5, "48202000 EXERCISE");
+    EXPECT_TRUE(shownWithDescription);
+    xb::dbCloseAll();
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + firm + "\\product", "p", 1));
+    std::string hsn;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("IIC").s() == "00001") hsn = xb::rtrim(xb::fieldGet("HSNCODE").s());
+    EXPECT_EQ(hsn, "%0005");
+    xb::dbCloseAll();
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(ItemsTest, NewItemIsStoredWithItsUnitsPackingAndTaxHeadsAfterConfirm) {
         {"IGP6", "10{Enter}"},
         {"stock and size groups", "{Enter}{Enter}"},
         {"second screen: VAT group", "{Enter}"},
-        {"HSNCODE", "%0001"},
+        {"HSNCODE", "%0001{Enter}"},
         {"entry units of sales, purchases and stock vouchers", restOfScreen(11)},
         {"RUNIT", "pkt{Enter}"},
         {"DIM1 .. DIM4", restOfScreen(4)},
@@ -214,8 +214,81 @@ TEST_F(ItemsTest, NumericCodesWithItmCountOnFrom10001) {
 }
 
 TEST_F(ItemsTest, EscOnAQuestionStoresNothing) {
-    ASSERT_TRUE(h.run("{Enter}AB{Enter}Almonds{Enter}{Esc}{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    // With entries typed, Esc asks before they are thrown away.
+    ASSERT_TRUE(h.run("{Enter}AB{Enter}Almonds{Enter}{Esc}Y{Esc}", [] { kx::AIPRG1(); })) << h.dump();
+    EXPECT_TRUE(sawMessage("Press <Y> to exit without save"));
     EXPECT_TRUE(items().empty());
+}
+
+TEST_F(ItemsTest, EscAsksBeforeTypedEntriesAreThrownAway) {
+    struct Case {
+        const char* label;
+        std::string keys;  // after the blank code of a new item
+        bool asked;
+        std::vector<std::string> stored;
+    };
+    const std::string toSecond = kToGst + kGstScreen + restOfScreen(kMainCount + kGroupsCount);
+    const std::vector<Case> cases = {
+        {"nothing typed: Esc leaves at once", "{Esc}{Esc}", false, {}},
+        {"Esc on the second screen, N: the entries stay and are saved",
+         "{Enter}Tea{Enter}" + toSecond + "{Esc}N" + restOfScreen(22) + "Y{Esc}",
+         true,
+         {"00001 Tea"}},
+        {"Esc on the second screen, Y: nothing is stored",
+         "{Enter}Coffee{Enter}" + toSecond + "{Esc}Y{Esc}",
+         true,
+         {"00001 Tea"}},
+        {"Esc at the confirmation, Y: nothing is stored",
+         "{Enter}Cocoa{Enter}" + toSecond + restOfScreen(22) + "{Esc}Y{Esc}",
+         true,
+         {"00001 Tea"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        ASSERT_TRUE(h.run("{Enter}" + c.keys, [] { kx::AIPRG1(); })) << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(sawMessage("Press <Y> to exit without save"), c.asked);
+        EXPECT_EQ(items(), c.stored);
+    }
+}
+
+// The HSN field takes the HSN code itself and shows it with its description; letters and F1 open
+// the HSN list, letters at the first code they begin. The goods heads take letters the same way.
+TEST_F(ItemsTest, HsnCodesAndGoodsHeadsAreTypedOrPickedFromTheirLists) {
+    xb::dbSelectArea("area");
+    addRow({{"ACE", Value::str("%0002")}, {"ANE", Value::str("30049099")}, {"ANE1", Value::str("MEDICINES")}});
+    addRow({{"ACE", Value::str("%0005")}, {"ANE", Value::str("48202000")}, {"ANE1", Value::str("EXERCISE BOOKS")}});
+    struct Case {
+        const char* label;
+        std::string heads, hsn;
+        const char *head, *stored;
+        const char* seen;  // on the screen while the item is asked
+    };
+    const Case cases[] = {
+        {"the HSN code", "{Enter}{Enter}", "48202000{Enter}", "", "%0005", "48202000 EXERCISE"},
+        {"letters of an HSN code", "{Enter}{Enter}", "4820{Enter}{Enter}", "", "%0005", "<ENTER>=Select HSN Code"},
+        {"F1 on a blank HSN code", "{Enter}{Enter}", "{F1}{Enter}", "", "%0001", "<ENTER>=Select HSN Code"},
+        {"the key of an HSN row", "{Enter}{Enter}", "%0002{Enter}", "", "%0002", "30049099 MEDICINE"},
+        {"letters of a goods head", "SAL{Enter}{Enter}{Enter}", "{Enter}", "G0001", "", "<New Account Head>"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        const std::string code = "0000" + std::to_string(++n);
+        const std::string keys = "{Enter}{Enter}Tea " + std::to_string(n) + "{Enter}" + kToGst + "{Enter}{Enter}" +
+                                 c.heads + restOfScreen(kGstCount - 4) + restOfScreen(kMainCount + kGroupsCount + 1) +
+                                 c.hsn + restOfScreen(20) + "Y{Esc}";
+        ASSERT_TRUE(h.run(keys, [] { kx::AIPRG1(); })) << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.dump();
+        EXPECT_FALSE(sawMessage("does not exist"));
+        EXPECT_EQ(xb::rtrim(field(code.c_str(), "HSNCODE")), c.stored);
+        EXPECT_EQ(xb::rtrim(field(code.c_str(), "SGSTSALE")), c.head);
+        bool seen = false;
+        for (const auto& shot : rec.shots) seen = seen || kxtest::anywhere(shot, c.seen);
+        EXPECT_TRUE(seen) << c.seen;
+    }
 }
 
 TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
@@ -229,10 +302,11 @@ TEST_F(ItemsTest, RefusedAnswersKeepTheQuestionOpenWithTheirMessages) {
         {"00002{Enter}y{Esc}{Esc}", "Reserve code for RICE specify new one"},
         {"SUG{Enter}y{Esc}{Esc}", "Code already defined for SUGAR specify new one"},
         {"{Enter}RICE{Enter}n{Esc}{Esc}", "Duplicate item name:Press <Y> to accept any-way"},
-        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}{Esc}", "Invalid decimal no."},
-        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(kMainCount + kGroupsCount + 1) + "%0009y{Esc}{Esc}",
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}{Enter}9y{Esc}Y{Esc}", "Invalid decimal no."},
+        {"{Enter}Tea{Enter}" + kToGst + kGstScreen + restOfScreen(kMainCount + kGroupsCount + 1) +
+             "%0009{Enter}y{Esc}Y{Esc}",
          "Such hsncode does not exist"},
-        {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}{Esc}", "Such account not exists"},
+        {"{Enter}Tea{Enter}" + kToGst + "{Enter}{Enter}G0009y{Esc}Y{Esc}", "Such account not exists"},
     };
     for (const Case& c : cases) {
         rec.shots.clear();
@@ -318,7 +392,7 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     makeOddTable("product", narrow, kxtest::tableIndexes("product"));
     addItem("00001", "SUGAR");
     ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
-                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}Y{Esc}",
                       [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_TRUE(sawMessage("Figure too large for REO"));
@@ -327,7 +401,7 @@ TEST_F(ItemsTest, ItemWithAFigureTheTableCannotHoldIsNotWritten) {
     EXPECT_EQ(xb::lastRec(), 1u);
     // The same for a change of an existing item: its name stays.
     ASSERT_TRUE(h.run("00001{Enter}Salt{Enter}" + kToGst + kGstScreen + "{Enter}123456{Enter}" +
-                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}{Esc}",
+                          restOfScreen(kAfterName - kBeforeGst - kGstCount - 2) + "Yx{Esc}Y{Esc}",
                       [] { kx::AIPRG1(); }))
         << h.dump();
     EXPECT_EQ(items(), (std::vector<std::string>{"00001 SUGAR"}));
@@ -592,7 +666,7 @@ TEST_F(ItemsTest, FirmCaptionsAndSettingsOfTheItemScreen) {
     }
     // The caption on the second screen.
     rec.shots.clear();
-    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + restOfScreen(kAfterName) + "{Esc}{Esc}", [] { kx::AIPRG1(); }))
+    ASSERT_TRUE(h.run("{Enter}{Enter}Tea{Enter}" + restOfScreen(kAfterName) + "{Esc}Y{Esc}", [] { kx::AIPRG1(); }))
         << h.dump();
     bool second = false;
     for (const auto& shot : rec.shots)

@@ -81,6 +81,43 @@ TEST_F(LedgerScreen, HotKeyShowsTheMonthsAndDaysOfTheParty) {
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
+TEST_F(LedgerScreen, LettersAndUserCodeFindTheHead) {
+    xb::dbSelectArea("master");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("P9001"), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("CUCODE", Value::str("JOM"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> head;
+        bool listed;
+    } cases[] = {
+        {"letters of its name", {{"head: letters", "PAR{Enter}"}, {"list: the first match", "{Enter}"}}, true},
+        {"its user code", {{"head: user code", "JOM{Enter}"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        std::vector<kxtest::Answer> keys = c.head;
+        keys.insert(keys.end(), {{"option: Ledger Summary", "{Right}{Enter}"},
+                                 {"months: open the first", "{Enter}"},
+                                 {"days", "{Esc}"},
+                                 {"months", "{Esc}"}});
+        const bool ran = h.run(keys, [] { kx::MRP5A(); });
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_FALSE(seen(rec.shots, "Account code does not exist"));
+        // The list of heads starts at the first name the letters begin.
+        bool atMatch = false;
+        for (const auto& s : rec.shots) atMatch = atMatch || (s.has(5, "PCode") && s.has(6, "PARTY P9001"));
+        EXPECT_EQ(atMatch, c.listed);
+        EXPECT_TRUE(seen(rec.shots, "Cr     2500.00"));
+    }
+}
+
 TEST_F(LedgerScreen, UnknownAccountIsRefused) {
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec(h.term());
