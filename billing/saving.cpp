@@ -740,10 +740,14 @@ std::string billFigureRefusal(bool purchase) {
         goods += bat;
     }
     if (xb::dbSelectArea(std::string_view("nara3"))) {
+        const std::string cch = purchase                 ? std::string("x")
+                                : rs::CCH.text().empty() ? std::string("s")
+                                                         : rs::CCH.text();
+        const std::string bbn = cch + xb::padr(rs::SBBN.text(), 7);
         const int order = xb::indexOrd();
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::deleted()) continue;
+            if (xb::deleted() || ftext("BBN") != bbn) continue;
             const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
             const bool counts =
                 purchase ? bdc.compare(0, 1, "2") == 0 && (counted(boa, chargx, '2') || counted(boa, chargx, '4'))
