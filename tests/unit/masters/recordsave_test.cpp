@@ -24,10 +24,8 @@ TEST_F(FigureFits, AFigureTooLargeForItsFieldIsRefusedByName) {
         double fits, tooLarge;
     } cases[] = {
         {"tbill", "BAT", 9899999999.90, 99999999.999 * 1250},  // a line of the largest quantity
-        {"nara3", "P_AMT", 9999999999.99, 9899999999.90 * 1.18},
-        {"btemp", "BTOT", -999999999.99, -1000000000.00},
-        {"trans", "TAT", 9999999999.99, 10000000000.00},
-        {"trans2", "DQY", 99999999.999, 100000000.00},
+        {"nara3", "P_AMT", 9999999999.99, 9899999999.90 * 1.18}, {"btemp", "BTOT", -999999999.99, -1000000000.00},
+        {"trans", "TAT", 9999999999.99, 10000000000.00},         {"trans2", "DQY", 99999999.999, 100000000.00},
         {"trans2", "GPE", 9999999.9999, 999999999.99},  // the largest cost a stock line asks
         {"master", "MCB", -999999999.99, -999999999.995},
     };
