@@ -24,6 +24,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
+#include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
 #include "runtime/sys/files.h"
@@ -686,6 +687,15 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
     const bool askAccount = accountAsked();
     if (askAccount) xb::dispOutAt(12, 2, "Account");
     Activity a;
+    // The buffer row of the line as it is kept.
+    const auto keptFields = [&] {
+        return Fields{
+            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)},       {"DIC", Value::str(item.s())},
+            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},          {"DQY", Value::num(qty.n())},
+            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},         {"TDE", Value::str(date)},
+            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())},        {"GSC", Value::str(party.s())},
+            {"OEN", Value::str(order)},      {"SIZERULE", Value::str(sizeRule.s())}};
+    };
     int step = 0;
     while (step < 9) {
         bool back = false;
@@ -830,6 +840,12 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                 continue;
             }
             if (answer != "Y") return false;
+            // A figure the line's row cannot hold is refused and the quantity asked again.
+            if (const std::string why = fitRefusal("TRANS2", keptFields()); !why.empty()) {
+                BWARN(23, why);
+                step = 5;
+                continue;
+            }
             break;
         }
         }
@@ -851,13 +867,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         } else {
             xb::dbGoTo(rec);
         }
-        const Fields f = {
-            {"TTE", Value::str(a.code)},     {"DDT", Value::str(a.movement)},       {"DIC", Value::str(item.s())},
-            {"TCE", Value::str(head.s())},   {"DET", Value::str(god.s())},          {"DQY", Value::num(qty.n())},
-            {"GPE", Value::num(cost.n())},   {"DES", Value::str(text.s())},         {"TDE", Value::str(date)},
-            {"BQY1", Value::num(gross.n())}, {"BQY2", Value::num(less.n())},        {"GSC", Value::str(party.s())},
-            {"OEN", Value::str(order)},      {"SIZERULE", Value::str(sizeRule.s())}};
-        for (const auto& [n, v] : f) xb::fieldPut(n, v);
+        for (const auto& [n, v] : keptFields()) xb::fieldPut(n, v);
         xb::dbCommit();
     }
     if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) &&

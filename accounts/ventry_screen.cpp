@@ -25,6 +25,7 @@
 #include "core/narration.h"
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
+#include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -521,6 +522,15 @@ bool keyLineFields(const std::string& key, const std::string& series, bool edit,
     const bool deductible = !credit && acct.groupKind == "1" && acct.gdisc == "1";
     if (deductible || (credit && acct.gp1 == "3")) deducted = VOU1(account, signedAmount, true, cut);
 
+    // The line's figures must fit its buffer row (the amount with the bills' differences given).
+    const FieldValues figures = {{"TAT", Value::num(signedAmount, 2)}, {"TAT0", Value::num(budget.n(), 2)},
+                                 {"RDIFF", Value::num(picks.rate, 2)}, {"CDISC", Value::num(picks.discount, 2)},
+                                 {"ETAT", Value::num(cut.base, 2)},    {"ETAT0", Value::num(cut.deducted, 2)}};
+    if (const std::string why = fitRefusal("TRANS2", figures); !why.empty()) {
+        BWARN(23, why);
+        restoreLineRows(ent, rowsBefore);
+        return false;
+    }
     areas::Keep keep;
     keep.select("TRANS2");
     xb::dbSetOrder(0);
@@ -747,6 +757,11 @@ bool enterLines(const std::string& date, const std::string& series, const std::s
                     BWARN(23, "Transactions exceed cash balance");
                     continue;
                 }
+            }
+            // A voucher whose figures cannot be stored stays open; a saved one is not reversed.
+            if (const std::string why = voucherFigureRefusal(); !why.empty()) {
+                BWARN(23, why);
+                continue;
             }
             postingState(date, series, key);
             if (!edit) put(rs::MVNO, Value::num(0));

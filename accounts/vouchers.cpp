@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/split.h"
+#include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/value/dates.h"
@@ -159,6 +161,31 @@ std::optional<std::string> unknownAccount(areas::Keep& keep, const std::vector<B
         if (xb::alltrim(code).empty() || !xb::dbSeek(Value::str(code), 0)) return code;
     }
     return std::nullopt;
+}
+
+// The first figure of the buffer rows that its trans field or an account's running balance
+// cannot hold; "" when all fit.
+std::string figureRefusal(areas::Keep& keep, const std::vector<BufferRow>& rows) {
+    std::map<std::string, double> moved;  // each account's lines
+    double balance = 0;                   // what the voucher leaves to its balancing line
+    for (const BufferRow& r : rows) {
+        FieldValues figures;
+        for (const auto& [name, v] : r.fields)
+            if (v.isNum()) figures.emplace_back(name, v);
+        if (std::string why = fitRefusal("TRANS", figures); !why.empty()) return why;
+        moved[xb::padr(r.text("TCE"), 5)] += r.num("TAT");
+        balance += r.num("TAT");
+    }
+    if (std::string why = fitRefusal("TRANS", {{"TAT", Value::num(areas::round(-balance, 2), 2)}}); !why.empty())
+        return why;
+    moved["ACASH"] -= balance;
+    selectOrder(keep, "MASTER", "MCE");
+    for (const auto& [code, amount] : moved) {
+        if (!xb::dbSeek(Value::str(code), 0)) continue;
+        const FieldValues after = {{"MCB", Value::num(areas::round(fnum("MCB") + amount, 2), 2)}};
+        if (std::string why = fitRefusal(after); !why.empty()) return why;
+    }
+    return {};
 }
 
 // The serial of the last voucher key numbered here ("T" + 7 digits) in the selected trans
@@ -536,6 +563,13 @@ void ADDCOST(std::string_view keyArg, uint32_t line) {
     }
 }
 
+std::string voucherFigureRefusal() {
+    areas::Keep keep;
+    if (!selectOrder(keep, "TRANS2", "") || xb::areaOf("TRANS") == 0) return {};
+    const std::vector<BufferRow> rows = readAll();
+    return figureRefusal(keep, rows);
+}
+
 void TTRANS(std::string_view kind) {
     areas::Keep keep;
     const bool spot = kind == "2";
@@ -549,9 +583,14 @@ void TTRANS(std::string_view kind) {
     // An empty buffer still writes its settlement rows (a spot payment of a bill of total 0).
     std::vector<BufferRow> rows = readAll();
 
-    // Every line's account must be in master before anything is written.
+    // Every line's account must be in master, and every figure fit its field, before anything
+    // is written.
     if (const auto bad = unknownAccount(keep, rows)) {
         WARN(23, "Such account not exists " + xb::alltrim(*bad));
+        return;
+    }
+    if (const std::string why = figureRefusal(keep, rows); !why.empty()) {
+        WARN(23, why);
         return;
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "billing/voucher_hook.h"
@@ -18,8 +19,16 @@ namespace kx {
 // fresh key and frees nothing. The caller's set holds trans (with its tvr order), trans2, master,
 // cash1, cash2, nara, tbpaid and, when lines need them, btemp/pbtemp and tbpaid2; bpaid and forms
 // are opened here when missing. A line on an account that master does not hold shows "Such
-// account not exists" and nothing is written. The new key is left in STVR.
+// account not exists" and nothing is written, as for a figure voucherFigureRefusal refuses. The
+// new key is left in STVR.
 void TTRANS(std::string_view kind = {});
+
+// Whether every figure posting the buffer trans2 makes fits its field: each line's figures in
+// trans, the voucher's balancing amount, and each account's running balance MCB moved by its
+// lines. "" when they do, else the refusal naming the first field that does not ("Figure too
+// large for TAT: nothing saved"). TTRANS refuses such a buffer and writes nothing; entry asks
+// it before a saved voucher is reversed.
+std::string voucherFigureRefusal();
 
 // Copies the cost-centre shares of one buffer line (tbpaid2 rows whose BTOT1 is line, the
 // line's record number in trans2) into bpaid as rows of kind "P" under key: "V" + the voucher's

@@ -630,14 +630,14 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
                 excluded += a;
             }
         }
+        const FieldValues lineGst = {{"GSTBASE", Value::num(gstBase, 2)}, {"IGST", Value::num(igst, 2)},
+                                     {"SGST", Value::num(sgst, 2)},       {"CGST", Value::num(cgst, 2)},
+                                     {"CESS", Value::num(cess, 2)},       {"QTYCESS", Value::num(qtyCess, 2)},
+                                     {"BTMEXCL", Value::num(excluded, 2)}};
+        if (t.refusal.empty()) t.refusal = fitRefusal(lineGst);
+        if (!t.refusal.empty()) continue;
         xb::dbGoTo(l.rec);
-        xb::fieldPut("GSTBASE", Value::num(gstBase, 2));
-        xb::fieldPut("IGST", Value::num(igst, 2));
-        xb::fieldPut("SGST", Value::num(sgst, 2));
-        xb::fieldPut("CGST", Value::num(cgst, 2));
-        xb::fieldPut("CESS", Value::num(cess, 2));
-        xb::fieldPut("QTYCESS", Value::num(qtyCess, 2));
-        xb::fieldPut("BTMEXCL", Value::num(excluded, 2));
+        putFields(lineGst);
     }
     xb::dbCommit();
 
@@ -670,17 +670,28 @@ BottomTotals computeBottomRows(std::string_view cch, std::string_view billKey) {
             for (const Row& o : rows)
                 if (o.letter == r.truck[0] && o.letter != 'p') r.amount = -o.amount;
     areas::select("nara3");
+    // The rows' figures, each checked against its field before any row is written: a bill whose
+    // figures the rows cannot hold is refused whole (t.refusal) and its rows stay as they were.
+    std::vector<FieldValues> figures;
     for (Row& r : rows) {
+        if (inTotal(r, side)) invoice = r2(invoice + r.amount);
+        figures.push_back({{"BNET", Value::num(r.amount, 2)},
+                           {"FNET", Value::num(r2(r.onFree), 2)},
+                           {"EXBASE", Value::num(r2(r.freeBase), 2)},
+                           {"P_AMT", Value::num(invoice, 2)},
+                           {"WBOA", Value::num(r2(r.baseUsed), 2)}});
+        if (t.refusal.empty()) t.refusal = fitRefusal(figures.back());
+    }
+    invoice = t.lines;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& r = rows[i];
         if (inTotal(r, side)) invoice = r2(invoice + r.amount);
         if (gstAmountGroup(r.group) && r.account != "TG019") t.gst = r2(t.gst + r.amount);
         t.heads[r.letter] += r.amount;
         if (r.group != ' ') t.groups[r.group] += r.amount;
+        if (!t.refusal.empty()) continue;
         xb::dbGoTo(r.rec);
-        xb::fieldPut("BNET", Value::num(r.amount, 2));
-        xb::fieldPut("FNET", Value::num(r2(r.onFree), 2));
-        xb::fieldPut("EXBASE", Value::num(r2(r.freeBase), 2));
-        xb::fieldPut("P_AMT", Value::num(invoice, 2));
-        xb::fieldPut("WBOA", Value::num(r2(r.baseUsed), 2));
+        putFields(figures[i]);
         if (r.group == 'A' && r.status == '1') {
             rs::MTCSRATE.setPublic(Value::num(std::abs(r.rate), 4));
             rs::MTCSAMT.setPublic(Value::num(-r.amount, 2));

@@ -25,6 +25,9 @@ struct BottomTotals {
     // The party's cumulative amount of each head kept with cumulative figures (by head or by its
     // group): its saved bills from the head's start date to the bill date, with this bill.
     std::map<char, double> cumulative;
+    // Why the bill's figures were not written ("Figure too large for P_AMT: nothing saved"): a
+    // figure its work rows cannot hold. Empty when every figure was written.
+    std::string refusal;
 };
 
 // The party's total of a head kept with cumulative figures (cash1 kind "8" sales, "6" purchase):

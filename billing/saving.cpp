@@ -31,6 +31,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
+#include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
 #include "runtime/term/screen.h"
@@ -670,8 +671,29 @@ void removeLots(const std::string& owner) {
     if (xb::findProc("REVPACK")) xb::callProc("REVPACK", {Value::str(owner)});
 }
 
-std::string billRefusal() {
+std::string seriesDocumentRefusal() {
     areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    const std::string series = xb::padr(vtext(rs::MBTI), 1);
+    std::string doc = xb::alltrim(vtext(rs::MDOCTYPE));
+    if (doc.empty()) doc = "0";
+    xb::dbSetOrder(1);
+    std::string seriesDoc, seriesType;
+    if (xb::dbSeek(Value::str("8" + series), 0)) {
+        seriesDoc = xb::alltrim(ftext("DOCTYPE"));
+        seriesType = xb::alltrim(ftext("CH1"));
+    }
+    if (seriesDoc.empty()) seriesDoc = "0";
+    // A credit note takes goods back and credits the party: only a return series does so.
+    if (doc != seriesDoc || (doc == "1" && seriesType != "1"))
+        return "Document type does not suit bill series " + xb::rtrim(series) + ": nothing saved";
+    return {};
+}
+
+std::string billRefusal(bool purchase) {
+    areas::Keep keep;
+    if (!purchase)
+        if (std::string why = seriesDocumentRefusal(); !why.empty()) return why;
     const std::string mbce = vtext(rs::MBCE);
     const std::string party = xb::rtrim(vtext(rs::MBSC));
     if (std::string why = partyRefusal(party); !why.empty()) return why;
@@ -693,10 +715,60 @@ std::string billRefusal() {
                 return "Lot entry of item " + item + " not available";
         }
     }
+    if (std::string why = billFigureRefusal(purchase); !why.empty()) return why;
     // Every lot the bill draws on must still cover its issue.
     if (xb::findProc("LOTCHECK")) {
         const Value why = xb::callProc("LOTCHECK");
         if (why.isStr() && !why.s().empty()) return why.s();
+    }
+    return {};
+}
+
+std::string billFigureRefusal(bool purchase) {
+    areas::Keep keep;
+    const char* const lines = purchase ? "pbills" : "bills";
+    const char* const headers = purchase ? "pbtemp" : "btemp";
+    double total = 0, qty = 0, goods = 0;
+    for (uint32_t r : workLines()) {
+        xb::dbSelectArea(std::string_view("tbill"));
+        xb::dbGoTo(r);
+        const double bat = fnum("BAT");
+        if (std::string why = fitRefusal(lines, {{"GSTBASE", Value::num(fnum("TAXB") + bat, 2)}}); !why.empty())
+            return why;
+        total += bat + fnum("BAX") + fnum("BAX1");
+        qty += fnum("BQY");
+        goods += bat;
+    }
+    if (xb::dbSelectArea(std::string_view("nara3"))) {
+        const std::string cch = purchase                 ? std::string("x")
+                                : rs::CCH.text().empty() ? std::string("s")
+                                                         : rs::CCH.text();
+        const std::string bbn = cch + xb::padr(rs::SBBN.text(), 7);
+        const int order = xb::indexOrd();
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || ftext("BBN") != bbn) continue;
+            const std::string bdc = ftext("BDC"), boa = ftext("BOA"), chargx = ftext("CHARGX");
+            const bool counts =
+                purchase ? bdc.compare(0, 1, "2") == 0 && (counted(boa, chargx, '2') || counted(boa, chargx, '4'))
+                         : bdc.compare(0, 1, "3") == 0 && counted(boa, chargx);
+            if (counts) total += fnum("BNET");
+        }
+        xb::dbSetOrder(order);
+    }
+    total = round2(total);
+    for (const double t : {total, std::round(total)}) {
+        const FieldValues head = {
+            {"BTOT", Value::num(t, 2)}, {"QYTOT", Value::num(qty, 3)}, {"CFAMT", Value::num(goods, 2)}};
+        if (std::string why = fitRefusal(headers, head); !why.empty()) return why;
+        if (std::string why = fitRefusal("forms", {{"FBA", Value::num(goods, 2)}}); !why.empty()) return why;
+        // The party's running balance moves by the total.
+        const std::string party = xb::padr(vtext(rs::MBSC), 5);
+        const std::string poster = !purchase && vtext(rs::MBCE) == "1" ? std::string("ACASH") : party;
+        if (seekKey("master", "MCE", poster)) {
+            const double balance = round2(fnum("MCB") + (purchase ? t : -t));
+            if (std::string why = fitRefusal({{"MCB", Value::num(balance, 2)}}); !why.empty()) return why;
+        }
     }
     return {};
 }
@@ -1169,7 +1241,7 @@ void postSavedPurchase(uint32_t head, bool back) {
 bool PNTBILL() {
     xb::DeferredSync sync;
     areas::Keep keep;
-    if (const std::string why = billRefusal(); !why.empty()) {
+    if (const std::string why = billRefusal(true); !why.empty()) {
         messageLine(why);
         return false;
     }

@@ -39,8 +39,19 @@ bool PNTBILL();
 void PNRBILL(bool cancel = true);
 
 // The refusal of the bill in hand ("" when it may be saved): the checks made before the key is
-// taken.
-std::string billRefusal();
+// taken, billFigureRefusal among them (purchase: the bill is a purchase).
+std::string billRefusal(bool purchase = false);
+// Why the sale's document type MDOCTYPE contradicts its series MBTI ("" when it does not): the
+// series row of the code book (kind "8") must have that document type (blank: "0"), and a credit
+// note ("1") needs a return series (type CH1 "1", whose lines come back in with negated
+// quantities), so that a note never posts as a sale. Nothing is checked without the code book.
+std::string seriesDocumentRefusal();
+// Whether every figure the save computes from the bill in hand fits its field: each line's GST
+// base, the total (and its whole-rupee round-off), quantity and forms amount of the header, the
+// party's running balance after it. "" when they do, else the refusal naming the first field
+// that does not ("Figure too large for BTOT: nothing saved"). Made before a reversal too, so that
+// a bill is never reversed for a save that cannot be made.
+std::string billFigureRefusal(bool purchase);
 
 // The bills a stopped save left half written (a save mark on the header, sales and purchase):
 // each is reversed and given up as a deletion, an audit line names it. The reversal takes back

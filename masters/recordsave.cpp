@@ -55,6 +55,16 @@ std::string fitRefusal(const FieldValues& values) {
     return {};
 }
 
+std::string fitRefusal(std::string_view alias, const FieldValues& values) {
+    const int here = xb::currentArea();
+    const int area = xb::areaOf(alias);
+    if (area == 0) return {};
+    xb::dbSelectArea(area);
+    std::string why = fitRefusal(values);
+    xb::dbSelectArea(here);
+    return why;
+}
+
 bool changedSince(const FieldValues& seen) {
     if (xb::eof() || xb::deleted()) return true;
     for (const auto& [name, v] : seen)

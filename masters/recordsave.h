@@ -19,9 +19,12 @@ using FieldValues = std::vector<std::pair<std::string, xb::Value>>;
 FieldValues readFields(const std::vector<std::string>& names);
 
 // "" when every value suits its field of the current table: the field's type, and for numbers
-// the field's width and decimals. Otherwise the refusal that names the first field that does not.
-// Fields the table lacks are passed over (the masters write them only where the table has them).
+// the field's width and decimals (texts are cut to their fields). Otherwise the refusal that
+// names the first field that does not ("Figure too large for BTOT: nothing saved"). Fields the
+// table lacks are passed over (the masters write them only where the table has them).
 std::string fitRefusal(const FieldValues& values);
+// The same against the table open under alias, the current area kept; "" when no area holds it.
+std::string fitRefusal(std::string_view alias, const FieldValues& values);
 
 // True when a and b are the same value of the same type.
 bool sameValue(const xb::Value& a, const xb::Value& b);

@@ -714,7 +714,12 @@ void BILLPR(bool& accepted, const std::string& gridScreen) {
         }
     }
     ECALC1();
-    recalculateBill("s", key);
+    std::string why = recalculateBill("s", key).refusal;
+    if (why.empty()) why = billFigureRefusal(false);
+    if (!why.empty()) {
+        BWARN(23, why);  // back to the lines: the bill stays open, nothing is saved
+        return;
+    }
     // The bottom-row screen covers the balance: it is shown again for the steps that follow.
     xb::dispOutAt(1, 2, "Balance: " + balanceAfterText(balance));
     if (!all && rs::I_SALE.text() == "Y") SALES();

@@ -180,6 +180,11 @@ void afterSave() {
 // Saves the bill in hand (an existing bill is reversed first) and syncs the save to disk before
 // the output choice waits for the operator.
 bool saveBill(bool existing, xb::DeferredSync& entry) {
+    // A bill whose figures cannot be stored is refused before the saved copy is reversed.
+    if (const std::string why = billFigureRefusal(false); !why.empty()) {
+        BWARN(23, why);
+        return false;
+    }
     WARN(23, "Please wait !");
     if (existing) ERBILL(false);
     const bool saved = ETBILL();

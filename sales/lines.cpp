@@ -22,6 +22,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
+#include "masters/recordsave.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
@@ -574,6 +575,65 @@ void loadLine(uint32_t rec) {
     num(line::MMRP, "MRP", 4);
 }
 
+namespace {
+
+// The fields of a work line as storeLine writes them from the line variables.
+FieldValues lineValues() {
+    FieldValues out;
+    for (const auto& [f, v] : {std::pair{"BIC", &line::MBIC},
+                               {"BGC", &line::MBGC},
+                               {"BTC", &line::MBTC},
+                               {"BTC1", &line::MBTC1},
+                               {"BOD", &line::MBOD},
+                               {"BOD1", &line::MBOD1},
+                               {"BSD1", &line::MBSD1},
+                               {"BBH", &line::MBBH},
+                               {"BED", &line::MBED}})
+        out.emplace_back(f, Value::str(v->text()));
+    for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
+                               {"BQY1", &line::MBQY1},
+                               {"BPE", &line::MBPE},
+                               {"BSD", &line::MBSD},
+                               {"BAT", &line::MBAT},
+                               {"BAX", &line::MBAX},
+                               {"BAX1", &line::MBAX1},
+                               {"BIL", &line::MBIL},
+                               {"MRP", &line::MMRP}})
+        out.emplace_back(f, Value::num(v->number(), 6));
+    return out;
+}
+
+// Why the line being entered (at tbill record rec, 0 for a new one) cannot be stored: a figure
+// too large for its work-line field, or the bill's lines with it too large for the bill's total.
+std::string lineFitRefusal(uint32_t rec) {
+    if (std::string why = fitRefusal("tbill", lineValues()); !why.empty()) return why;
+    double total = line::MBAT.number() + line::MBAX.number() + line::MBAX1.number();
+    {
+        areas::Keep keep;
+        if (keep.select("tbill")) {
+            const std::string key = xb::padr(rs::SBBN.text(), 7);
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted() && xb::recNo() != rec && ftext("BBN") == key)
+                    total += fnum("BAT") + fnum("BAX") + fnum("BAX1");
+        }
+    }
+    const FieldValues bill = {{"BTOT", Value::num(areas::round(total, 2), 2)}};
+    std::string why = fitRefusal("btemp", bill);
+    return why.empty() ? fitRefusal("pbtemp", bill) : why;
+}
+
+}  // namespace
+
+kit::Step lineFits(uint32_t rec) {
+    AITEMCALC();
+    if (const std::string why = lineFitRefusal(rec); !why.empty()) {
+        kit::refuse(why);
+        return kit::kBack;
+    }
+    return kit::kNext;
+}
+
 // Writes the line variables to tbill: rec 0 appends a new line of the bill.
 void storeLine(uint32_t rec) {
     areas::Keep keep;
@@ -587,26 +647,7 @@ void storeLine(uint32_t rec) {
         xb::dbGoTo(rec);
         RECLOCK();
     }
-    const auto txt = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::str(v.text())); };
-    const auto num = [](const char* f, const xb::Var& v) { xb::fieldPut(f, Value::num(v.number(), 6)); };
-    txt("BIC", line::MBIC);
-    txt("BGC", line::MBGC);
-    txt("BTC", line::MBTC);
-    txt("BTC1", line::MBTC1);
-    txt("BOD", line::MBOD);
-    txt("BOD1", line::MBOD1);
-    txt("BSD1", line::MBSD1);
-    txt("BBH", line::MBBH);
-    txt("BED", line::MBED);
-    num("BQY", line::MBQY);
-    num("BQY1", line::MBQY1);
-    num("BPE", line::MBPE);
-    num("BSD", line::MBSD);
-    num("BAT", line::MBAT);
-    num("BAX", line::MBAX);
-    num("BAX1", line::MBAX1);
-    num("BIL", line::MBIL);
-    num("MRP", line::MMRP);
+    putFields(lineValues());
     xb::dbCommit();
     xb::dbUnlock();
 }
@@ -778,7 +819,8 @@ bool KLINE(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount});
+    const auto fits = [&] { return lineFits(rec); };
+    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount, fits});
     if (cancelled) {
         dropLine(rec);
         return false;

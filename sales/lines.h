@@ -120,6 +120,12 @@ double CALCEXPR(std::string_view code, double i0 = 0, double i1 = 0, double i2 =
 // moved to another godown takes the godown's rate, and an empty MSUPL the godown's supplier.
 kit::Step lineGodown(bool saleRates, bool fresh);
 
+// The last question of a line's entry: the line's amount and taxes (AITEMCALC), then whether its
+// figures fit the work lines and the bill's lines total with it fits the bill's total. A line that
+// cannot be stored is refused on row 23 ("Figure too large for BAT: nothing saved") and the
+// entry goes back to the question before; nothing is written.
+kit::Step lineFits(uint32_t rec);
+
 // The line entry of the grid through its fields for the line at record rec of tbill (0: a new
 // line). True when the line was written; false when it was left or cancelled.
 bool KLINE(uint32_t rec);

@@ -492,13 +492,23 @@ bool completePurchase(bool all) {
         KOTHR1Y("x", key, "2");
     }
     ECALC1();
-    recalculateBill("x", key);
+    std::string why = recalculateBill("x", key).refusal;
+    if (why.empty()) why = billFigureRefusal(true);
+    if (!why.empty()) {
+        BWARN(23, why);  // back to the lines: the bill stays open, nothing is saved
+        return false;
+    }
     PNCALC1();
     // The truck and weight, the further details and the tax forms; Esc on any goes back to the lines.
     return truckAndWeight() && PUR1() && OTHR2();
 }
 
 bool savePurchase() {
+    // A bill whose figures cannot be stored is refused before the saved copy is reversed.
+    if (const std::string why = billFigureRefusal(true); !why.empty()) {
+        BWARN(23, why);
+        return false;
+    }
     WARN(23, "Please wait !");
     if (rs::XCW.text() == "O") PNRBILL(false);
     return PNTBILL();

@@ -594,7 +594,8 @@ bool purchaseLine(uint32_t rec) {
             updateItemMrp(line::MBIC.text(), m);
         return kit::kNext;
     };
-    const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp});
+    const auto fits = [&] { return lineFits(rec); };
+    const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp, fits});
     if (cancelled) {
         if (soldOfLine(rec) == 0) {
             dropLineRows(rec);

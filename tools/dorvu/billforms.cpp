@@ -203,15 +203,28 @@ int installBillFormats(const std::filesystem::path& firmDir, bool demo) {
 }
 
 std::string saveSaleBill(const std::string& party, const std::string& date, const std::vector<BillLine>& lines,
-                         const std::string& doctype) {
+                         const std::string& doctype, const std::string& series) {
     using xb::Value;
     const char* const work = "0000001";  // the key a bill is edited under before it is saved
     kx::rs::SBBN.set(Value::str(work));
     kx::rs::FONCE.set(Value::num(0));
     kx::rs::CCH.set(Value::str("s"));
-    for (const auto& [name, value] :
-         {std::pair{"XCW", "N"}, {"MBTI", "A"}, {"MBCE", "0"}, {"MBTE", "2"}, {"MEPMTFLAG", " "}})
+    for (const auto& [name, value] : {std::pair{"XCW", "N"}, {"MBCE", "0"}, {"MBTE", "2"}, {"MEPMTFLAG", " "}})
         xb::assignMemvar(name, Value::str(value));
+    // The series and its type (CH1 of its code-book row), as the header takes them: a return
+    // series ("1") takes its lines' quantities back in, negated as the line grid negates them.
+    std::string type;
+    {
+        const int keep = xb::currentArea();
+        if (xb::dbSelectArea(std::string_view("sysfirm"))) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str("8" + series), 0)) type = xb::alltrim(xb::fieldGet("CH1").s());
+        }
+        xb::dbSelectArea(keep);
+    }
+    xb::assignMemvar("MBTI", Value::str(series));
+    xb::assignMemvar("MSALER", Value::str(type));
+    const double sign = type == "1" ? -1 : 1;
     xb::assignMemvar("MBDE", Value::str(date));
     xb::assignMemvar("MBSC", Value::str(party));
     xb::assignMemvar("MDOCTYPE", Value::str(doctype));
@@ -229,7 +242,7 @@ std::string saveSaleBill(const std::string& party, const std::string& date, cons
         xb::fieldPut("BBN", Value::str(work));
         xb::fieldPut("ENT", Value::str(ent));
         xb::fieldPut("BIC", Value::str(l.item));
-        xb::fieldPut("BQY", Value::num(l.qty, 3));
+        xb::fieldPut("BQY", Value::num(sign * l.qty, 3));
         xb::fieldPut("BPE", Value::num(l.rate, 2));
         xb::fieldPut("BGC", Value::str(l.goods));
     }

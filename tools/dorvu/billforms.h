@@ -20,12 +20,13 @@ struct BillLine {
     std::string goods;  // goods account
 };
 
-// Saves a new sales bill of series "A" on credit through the bill-saving routine, as the sale
-// entry saves it (the firm open with its sale table set): the lines on their goods accounts, the
-// GST rows built from them and the bottom rows computed. Its key, "" when the saving refused it.
-// doctype "1" makes a credit note.
+// Saves a new sales bill of series (default "A") on credit through the bill-saving routine, as
+// the sale entry saves it (the firm open with its sale table set): the lines on their goods
+// accounts (quantities negated in a return series, code-book type "1", as the line grid negates
+// them), the GST rows built from them and the bottom rows computed. Its key, "" when the saving
+// refused it. doctype "1" makes a credit note, which the saving takes only in a return series.
 std::string saveSaleBill(const std::string& party, const std::string& date, const std::vector<BillLine>& lines,
-                         const std::string& doctype = "0");
+                         const std::string& doctype = "0", const std::string& series = "A");
 
 // The demo firm's saved bills of the first month of its year (firm A of the demo tree whose
 // drive C: is driveC): to SHREE GANESH STORES on the 5th and to KAVERI DISTRIBUTORS on the 10th.

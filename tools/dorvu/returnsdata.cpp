@@ -62,6 +62,18 @@ void addParty(const char* code, const char* name, const char* town, const char* 
 
 }  // namespace
 
+void addReturnSeries() {
+    const int keep = xb::currentArea();
+    if (!xb::dbSelectArea(std::string_view("sysfirm")) || !xb::dbAppend())
+        throw std::runtime_error("cannot add the return series");
+    for (const auto& [f, v] :
+         {std::pair{"VN", "8R"}, {"VV", "SALES RETURN"}, {"CH1", "1"}, {"CH5", " 0 "}, {"DOCTYPE", "1"}})
+        xb::fieldPut(f, Value::str(v));
+    xb::dbCommit();
+    xb::dbUnlock();
+    xb::dbSelectArea(keep);
+}
+
 void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::string(int)>& day) {
     addParty("S0003", "NAVRANG TRADING CO", "AHMEDABAD", "5", "24");
     addParty("S0004", "RAJU ELECTRONICS", "THANE", "2", "27");
@@ -83,7 +95,8 @@ void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::
         }
         xb::dbSelectArea(keep);
     }
-    const std::string note = saveSaleBill("S0001", day(25), {{"00001", 1, 42000, "G0002"}}, "1");
+    addReturnSeries();
+    const std::string note = saveSaleBill("S0001", day(25), {{"00001", 1, 42000, "G0002"}}, "1", "R");
     if (note.empty()) throw std::runtime_error("the demo credit note was refused");
     // The note refers to the bill of the 5th.
     const int keep = xb::currentArea();

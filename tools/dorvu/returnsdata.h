@@ -15,11 +15,16 @@ std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, cons
 
 namespace dorvu {
 
+// Adds to the open firm's code book (alias sysfirm) the sales-return series "R", "SALES RETURN":
+// series type ("CH1") "1", document type "1", the series a credit note is made in.
+void addReturnSeries();
+
 // The demo firm's other bills of the first month (the firm open for a script, its sale tables
 // set): to NAVRANG TRADING CO (Gujarat, unregistered) on the 15th, to RAJU ELECTRONICS (home
-// state, unregistered) on the 20th, and a credit note to SHREE GANESH STORES against the bill of
-// the 5th (key billOf5th) on the 25th; the two parties are added first. day(n) gives the date
-// of the nth of the month. Throws when a bill is refused.
+// state, unregistered) on the 20th, and a credit note R-1 to SHREE GANESH STORES against the
+// bill of the 5th (key billOf5th) on the 25th, made in the return series (addReturnSeries),
+// which takes the laptop back into stock and credits the party; the two parties are added
+// first. day(n) gives the date of the nth of the month. Throws when a bill is refused.
 void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::string(int)>& day);
 
 }  // namespace dorvu

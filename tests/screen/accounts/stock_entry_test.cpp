@@ -115,6 +115,29 @@ TEST_F(StockEntry, ANewVoucherOfAReceiptAndAnIssue) {
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000001 I 00004 4"})) << messages();
 }
 
+// A manufacturer's line whose cost its row cannot hold is refused on confirmation ("Figure too
+// large for GPE: nothing saved"), the quantity is asked again and nothing is posted.
+TEST_F(StockEntry, ALineWhoseCostIsTooLargeForItsFieldIsRefused) {
+    kx::rs::PMANF.set(Value::str("0"));
+    const std::vector<Answer> more = {
+        {"activity", "R"},
+        {"item", "00003"},
+        {"stock head", "{Enter}"},
+        {"quantity", "10{Enter}"},
+        {"a cost of ten million", "10000000{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"refusal", " "},
+        {"quantity asked again: leave the line", "{Esc}{Esc}{Esc}{Esc}{Esc}"},
+        {"lines: leave", "{Esc}"},
+        {"series again: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    };
+    runNewVoucher(more);
+    EXPECT_TRUE(warned("Figure too large for GPE: nothing saved")) << messages();
+    EXPECT_TRUE(godownRows().empty()) << messages();
+}
+
 // Posts a voucher through TGOD: lines of (activity, movement, item, quantity), and optionally a
 // lot row for the first line (receipt text or issue lot number).
 class StockEntryPosted : public StockEntry {

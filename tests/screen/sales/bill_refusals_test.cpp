@@ -88,6 +88,26 @@ std::vector<kxtest::Answer> toTheHotelStay(std::vector<kxtest::Answer> tail) {
     return s;
 }
 
+// Sets the price (IPE1) of item, the rate a new line of it takes.
+void setPrice(const char* item, double price) {
+    xb::dbSelectArea("product");
+    kx::SETORDER("IIC");
+    ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+    kx::RECLOCK();
+    xb::fieldPut("IPE1", Value::num(price, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+// Lines of a price, asked no rate: the figures come from the quantity and the item's price.
+std::function<void()> pricedLines(double price) {
+    return [price] {
+        kx::rs::Z_RATE.set(Value::str("N"));
+        setPrice("00003", price);
+        setPrice("00004", price);
+    };
+}
+const char* const kHugeQuantity = "{Enter}99999999.999{Enter}";  // goods head, the largest quantity
+
 class BillRefusals : public kxtest::SalesScreen {};
 
 TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
@@ -151,8 +171,22 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
                          {"refusal", "x"},
                          {"out of the stay, back to the item, out of the line", "{Esc}{Esc}{Esc}{Esc}"}}),
          "Invalid time"},
+        // Figures too large for a field: the line (or the bill) is refused, the bill stays open.
+        {"a line whose amount is too large", pricedLines(1250),
+         toTheLine({{"goods head, quantity", kHugeQuantity},
+                    {"discount", "{Enter}"},
+                    {"refusal", "x"},
+                    {"back to the discount, out of the line", "{Esc}{Esc}{Esc}{Esc}"}}),
+         "Figure too large for BAT: nothing saved"},
+        {"a bill whose invoice amount with its tax is too large", [] { setPrice("00003", 99); },
+         toTheLine({{"goods head, quantity", kHugeQuantity},
+                    {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                    {"grid: F4 finishes", "{F4}"},
+                    {"refusal", "x"}}),
+         "Figure too large for P_AMT: nothing saved"},
     };
     const Value demoBusiness = kx::rs::MFCODE.value();
+    const Value demoRates = kx::rs::Z_RATE.value();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.shots.clear();
@@ -162,6 +196,7 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
         kx::rs::I_GOD.set(Value::str("N"));
         kx::rs::Q_ALLOW.set(Value::str("Y"));
         kx::rs::MFCODE.set(demoBusiness);
+        kx::rs::Z_RATE.set(demoRates);
         c.setUp();
         xb::dbCloseAll();  // every buffer written: the module opens what it needs
         const auto before = firmFiles(firm);

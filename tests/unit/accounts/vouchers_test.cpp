@@ -553,23 +553,26 @@ TEST_F(Vouchers, AFailedAppendRaisesAndLeavesTransUnlocked) {
 }
 
 // A line on an account master does not hold: the message names it and no table changes.
+// The bytes of the books a voucher posts into (and of every index) in the firm folder.
+std::map<std::string, std::string> booksBytes(const std::string& firm) {
+    const std::vector<std::string> tables = {"trans", "master", "cash1", "cash2", "bpaid", "nara"};
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(xb::hostPath(firm))) {
+        const std::string name = e.path().filename().string();
+        for (const std::string& t : tables)
+            if (name == t + ".dbf" || (name.size() > 4 && name.substr(name.size() - 4) == ".ntx")) {
+                std::ifstream in(e.path(), std::ios::binary);
+                out[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+    }
+    return out;
+}
+
 TEST_F(Vouchers, ALineOnAnUnknownAccountWritesNothing) {
     line("", "001", "S0001", 100.00, "SOME TEXT");
     line("", "002", "E0009", -100.00, "SOME TEXT");
     add("tbpaid", {{"BILLCODE", Value::str("A")}, {"BBN", Value::str("0000005")}, {"TAT", Value::num(100)}});
-    const std::vector<std::string> tables = {"trans", "master", "cash1", "cash2", "bpaid", "nara"};
-    auto bytes = [&] {
-        std::map<std::string, std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(xb::hostPath(firm))) {
-            const std::string name = e.path().filename().string();
-            for (const std::string& t : tables)
-                if (name == t + ".dbf" || (name.size() > 4 && name.substr(name.size() - 4) == ".ntx")) {
-                    std::ifstream in(e.path(), std::ios::binary);
-                    out[name] = std::string(std::istreambuf_iterator<char>(in), {});
-                }
-        }
-        return out;
-    };
+    auto bytes = [&] { return booksBytes(firm); };
     const auto before = bytes();
     ASSERT_EQ(before.count("trans.dbf"), 1u);
     kx::TTRANS();
@@ -578,6 +581,41 @@ TEST_F(Vouchers, ALineOnAnUnknownAccountWritesNothing) {
     EXPECT_NE(msg.find("Such account not exists"), std::string::npos) << msg;
     EXPECT_NE(msg.find("E0009"), std::string::npos) << msg;
     EXPECT_EQ(xb::rtrim(kx::rs::STVR.text()), "");
+}
+
+// A voucher whose figures its tables cannot hold is refused before anything is written: an
+// account's running balance taken past its field, a cash voucher whose balancing amount is too
+// large. Entry asks the same before it reverses a saved voucher.
+TEST_F(Vouchers, AFigureTooLargeForItsFieldWritesNothing) {
+    const struct {
+        const char* name;
+        double s1, s2, balanceOfS1;
+        const char* field;
+    } cases[] = {{"a running balance past its field", 100000, -100000, 9999999000.00, "MCB"},
+                 {"a balancing cash amount past its field", 6000000000.00, 6000000000.00, 0, "TAT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"trans2", "tbpaid"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        xb::dbSelectArea("master");
+        kx::SETORDER("MCE");
+        ASSERT_TRUE(xb::dbSeek(Value::str("S0001"), 0));
+        kx::RECLOCK();
+        xb::fieldPut("MCB", Value::num(c.balanceOfS1, 2));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        line("", "001", "S0001", c.s1, "SOME TEXT");
+        line("", "002", "S0002", c.s2, "SOME TEXT");
+        const std::string why = std::string("Figure too large for ") + c.field + ": nothing saved";
+        EXPECT_EQ(kx::voucherFigureRefusal(), why);
+        const auto before = booksBytes(firm);
+        kx::TTRANS();
+        EXPECT_EQ(booksBytes(firm), before);
+        EXPECT_NE(xb::screen().rowText(23).find(why), std::string::npos) << xb::screen().rowText(23);
+        EXPECT_EQ(xb::rtrim(kx::rs::STVR.text()), "");
+    }
 }
 
 }  // namespace

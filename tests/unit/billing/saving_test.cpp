@@ -25,6 +25,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "tools/dorvu/returnsdata.h"
 
 namespace {
 
@@ -574,6 +575,8 @@ TEST_F(SavingCases, CreditNoteMarksAndUnmarksItsInvoice) {
     ASSERT_EQ(kx::rs::SBBN.text(), "0000001");
     newBill("S0001");
     linesOf(300);
+    dorvu::addReturnSeries();  // a note is made in the return series
+    xb::assignMemvar("MBTI", Value::str("R"));
     xb::assignMemvar("MDOCTYPE", Value::str("1"));
     xb::assignMemvar("MREF_INV", Value::str("0000001"));
     ASSERT_TRUE(save());
@@ -594,6 +597,37 @@ TEST_F(SavingCases, CreditNoteMarksAndUnmarksItsInvoice) {
     EXPECT_TRUE(links().empty());
     EXPECT_DOUBLE_EQ(noteAmount("0000001"), 0);
     EXPECT_TRUE(header("0000001").found);
+}
+
+// A document type that contradicts the series is refused with nothing written: a credit note in
+// the plain sale series (it would debit the party and take the goods out), a sale in the return
+// series; the note in the return series is saved.
+TEST_F(SavingCases, ADocumentTypeThatContradictsItsSeriesIsRefused) {
+    dorvu::addReturnSeries();
+    const struct {
+        const char* name;
+        const char *series, *doctype;
+        bool saved;
+    } cases[] = {{"a credit note in the sale series", "A", "1", false},
+                 {"a sale in the return series", "R", "0", false},
+                 {"a debit note in the sale series", "A", "4", false},
+                 {"a credit note in the return series", "R", "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newBill("S0001");
+        line("00002", -1, 300, "G0002", "001");
+        xb::assignMemvar("MBTI", Value::str(c.series));
+        xb::assignMemvar("MDOCTYPE", Value::str(c.doctype));
+        EXPECT_EQ(kx::seriesDocumentRefusal().empty(), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(kx::seriesDocumentRefusal(),
+                      std::string("Document type does not suit bill series ") + c.series + ": nothing saved");
+        }
+        EXPECT_EQ(save(), c.saved);
+        EXPECT_EQ(rows("btemp").size(), c.saved ? 1u : 0u);
+        EXPECT_EQ(rows("bills").size(), c.saved ? 1u : 0u);
+    }
+    xb::assignMemvar("MDOCTYPE", Value::str("0"));
 }
 
 // The removal of a half-saved bill recomputes the totals of what it moved from the saved bills;

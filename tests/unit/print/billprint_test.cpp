@@ -39,6 +39,7 @@
 #include "support/demo_firm.h"
 #include "support/nodes.h"
 #include "tools/dorvu/billforms.h"
+#include "tools/dorvu/returnsdata.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ protected:
 
     // Saves a new bill through the bill-saving routine; its key.
     static std::string save(const std::string& party, const std::string& date, const std::vector<Line>& lines,
-                            const std::string& doctype = "0") {
-        const std::string key = dorvu::saveSaleBill(party, date, lines, doctype);
+                            const std::string& doctype = "0", const std::string& series = "A") {
+        const std::string key = dorvu::saveSaleBill(party, date, lines, doctype, series);
         EXPECT_FALSE(key.empty());
         return key;
     }
@@ -248,7 +249,9 @@ TEST_F(BillPrint, TheTwoBillsPrintAsWrittenByHand) {
 
 // The bill variables over the two bills, a credit note, a purchase bill and a firm not on GST.
 TEST_F(BillPrint, BillVariables) {
-    const std::string note = save("S0001", day(12), {{"00004", -2, 450, "G0002"}}, "1");
+    // A credit note is made in the return series, which takes the two back (quantity -2).
+    dorvu::addReturnSeries();
+    const std::string note = save("S0001", day(12), {{"00004", 2, 450, "G0002"}}, "1", "R");
     format("V", {{'H', "H007+'|'+H008+'|'+H009+'|'+H010+'|'+H017+'|'+HG02+'|'+HG03+'|'+HG08"},
                  {'L', "C001+'|'+C011+'|'+C013+'|'+C014+'|'+C018+'|'+C021"},
                  {'D', "D005+'|'+D007+'|'+D006", "D0000"},
@@ -273,7 +276,7 @@ TEST_F(BillPrint, BillVariables) {
           "Round Off|            |      0.00", "23128.00|  19600.00|      0.00|      0.00|   3528.00|   3528.00",
           "85285200|19600.00|0.00|3528.00"}},
         {note,
-         {"27AAAPD1234D1ZK|A-3|12-Apr-" + y + "|Credit Bill|27AABCS1429B1ZU|27AABCS1429B1ZU|Intra-State|Credit Note",
+         {"27AAAPD1234D1ZK|R-1|12-Apr-" + y + "|Credit Bill|27AABCS1429B1ZU|27AABCS1429B1ZU|Intra-State|Credit Note",
           "1  |    -2.000|    450.00|    450.00| 18.00|   -900.00", "CGST 9%| @ 9.00%    |    -81.00",
           "SGST 9%| @ 9.00%    |    -81.00", "Round Off|            |      0.00",
           "-1062.00|   -900.00|    -81.00|    -81.00|      0.00|   -162.00", "84716060|-900.00|-162.00|0.00"}},

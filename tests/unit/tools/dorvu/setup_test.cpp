@@ -20,6 +20,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "tools/dorvu/dictionary.h"
@@ -651,6 +652,38 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
         EXPECT_EQ(xb::fieldGet("VREF").s(), "0") << xb::fieldGet("MCE").s();
     }
     EXPECT_GE(parties, 5);
+    // The credit note of the 25th is R-1 of the return series: its line takes the laptop back in
+    // and the note credits SHREE GANESH STORES, whose balance ends at 20,214.00 Dr (119,334.00 Dr
+    // while the note was saved as a sale of series "A").
+    const std::string firmDir = "C:\\kx\\" + folder + "\\";
+    // Every live row of the table for which row() gives a text, those texts.
+    const auto texts = [&](const char* table, const auto& row) {
+        use(firmDir + table + ".dbf");
+        std::multiset<std::string> out;
+        for (uint32_t rec = 1; rec <= xb::lastRec(); ++rec) {
+            xb::dbGoTo(rec);
+            if (const std::string t = row(); !xb::deleted() && !t.empty()) out.insert(t);
+        }
+        return out;
+    };
+    const auto num = [](const char* f, int width, int dec) { return xb::strNum(xb::fieldGet(f).n(), width, dec); };
+    using Texts = std::multiset<std::string>;
+    EXPECT_EQ(texts("btemp",
+                    [&] {
+                        return xb::fieldGet("DOCTYPE").s() == "1" ? xb::fieldGet("BTI").s() + num("BNK", 2, 0) + " " +
+                                                                        xb::fieldGet("BSC").s() + num("BTOT", 10, 2)
+                                                                  : std::string();
+                    }),
+              (Texts{"R 1 S0001 -49560.00"}));
+    EXPECT_EQ(texts("master", [&] { return xb::fieldGet("MCE").s() == "S0001" ? num("MCB", 10, 2) : std::string(); }),
+              (Texts{" -20214.00"}));
+    EXPECT_EQ(texts("stock2",
+                    [&] {
+                        return xb::fieldGet("CDE").s() + xb::fieldGet("CDE1").s() == "00001G0002"
+                                   ? num("CRAT", 6, 3) + num("DRAT", 6, 3)
+                                   : std::string();
+                    }),
+              (Texts{" 1.000 1.000"}));
 }
 
 // --- the launch command ---------------------------------------------------------------------------
