@@ -21,6 +21,7 @@
 #include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -40,11 +41,34 @@ VoucherHook& hookSlot() {
 
 }  // namespace
 
+namespace {
+
+// Makes the work buffer name in the work folder when it lacks it: a copy of the data root's
+// template (the layout every node copies), else the settlement buffer in the layout of bpaid.
+// Quiet: a buffer that cannot be made is told by the caller.
+bool makeBuffer(const char* name, const std::string& file) {
+    if (xb::fileExists(file + ".dbf")) return true;
+    xb::ErrorBlockScope quiet([](xb::Error&) { return xb::ErrorAnswer::byDefault(); });
+    const std::string tpl = folders::zdi() + "\\" + name;
+    if (xb::fileExists(tpl + ".dbf")) {
+        xb::copyFiles(tpl + ".dbf", file + ".dbf");
+        if (xb::fileExists(tpl + ".dbt")) xb::copyFiles(tpl + ".dbt", file + ".dbt");
+    } else if (std::string_view(name) == "tbpaid" && xb::areaOf("bpaid") != 0) {
+        areas::Keep keep;
+        xb::dbSelectArea(std::string_view("bpaid"));
+        xb::dbCreate(file, xb::dbStruct());
+    }
+    return xb::fileExists(file + ".dbf");
+}
+
+}  // namespace
+
 bool emptyBuffer(const char* name) {
     areas::Keep keep;
     if (xb::areaOf(name) == 0) {
         const std::string file = folders::ydi() + "\\" + name;
-        if (!xb::fileExists(file + ".dbf")) return false;
+        if (!makeBuffer(name, file)) return false;
+        xb::ErrorBlockScope quiet([](xb::Error&) { return xb::ErrorAnswer::byDefault(); });
         xb::dbSelectArea(0);
         if (!xb::dbUseArea(true, file, name, 0) || !xb::used()) return false;
     }
@@ -105,7 +129,17 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
     const std::string series = xb::padr(setting(rs::EPMT_VT, billSeries), 1);
 
     std::string tvr, number;
-    if (total > 0 && voucherHook().post && emptyBuffer("trans2") && emptyBuffer("tbpaid")) {
+    // A spot payment that cannot be posted is never skipped: the entry asks spotPaymentRefusal
+    // before it saves, and a buffer lost since is an error.
+    if (total > 0) {
+        if (const std::string why = spotPaymentRefusal(); !why.empty()) {
+            xb::Error e;
+            e.genCode = xb::EG_OPEN;
+            e.description = why;
+            e.operation = "EPMTADD";
+            xb::raise(e);
+            return;
+        }
         std::string name;
         {
             areas::Keep k2;
@@ -148,6 +182,13 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
         emptyBuffer("tbpaid");
     }
     writeNarration("m" + key, "000", xb::rtrim(account) + "," + tvr + "," + series + "," + number);
+}
+
+std::string spotPaymentRefusal() {
+    if (!voucherHook().post) return "Voucher posting is not available: the spot payment cannot be posted";
+    for (const char* name : {"trans2", "tbpaid"})
+        if (!emptyBuffer(name)) return "Unable to open " + folders::ydi() + "\\" + name + ".dbf";
+    return {};
 }
 
 void EPMTDEL(bool cancel, std::string_view billKey) {

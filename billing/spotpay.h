@@ -9,8 +9,13 @@
 namespace kx {
 
 // Opens the node's voucher work table name (trans2, tbpaid: work folder) for this node alone
-// unless it is open, and empties it. False when it cannot be opened.
+// unless it is open, and empties it; a work folder that lacks it gets it first (the data root's
+// template, else the settlement buffer in the layout of bpaid). False when it cannot be had.
 bool emptyBuffer(const char* name);
+// Why the spot payment of a bill cannot be posted here ("" when it can): its voucher buffers
+// cannot be had in the work folder ("Unable to open " + file), or voucher posting is missing.
+// Asked before a bill with a spot payment is saved, so that such a bill stays unsaved.
+std::string spotPaymentRefusal();
 
 // EPMTADD: posts the spot payment of the current btemp row received in account: the voucher
 // rows (bill party + total, account - total, INVNO the bill key) and the settlement row, posted

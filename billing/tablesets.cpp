@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
@@ -202,6 +203,9 @@ void setPublic(const std::string& name, Value v) {
 }
 
 bool openWorkTables(std::string* why) {
+    // A work table another copy holds (a copy working in the same folder) cannot be made: the
+    // entry refuses with the table's name instead of ending the program.
+    xb::ErrorBlockScope quiet([](xb::Error&) { return xb::ErrorAnswer::byDefault(); });
     bool ok = true;
     ok &= makeWorkTable(kBottomArea, "nara3", "nara1", kBottomRowOrder, why);
     ok &= makeWorkTable(0, "stemp", "scheme", nullptr, why);

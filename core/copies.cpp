@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,9 +14,11 @@
 #include "core/fields.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
+#include "core/inuse.h"
 #include "core/locking.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
 
@@ -108,6 +111,37 @@ void onFirmRow(const std::function<void()>& fn) {
     xb::dbSelectArea(area);
 }
 
+// This copy's work folder on a single machine, held by a lock on its file "copy.lck".
+struct Slot {
+    int fd = -1;
+    fs::path root;
+    std::string dos;
+};
+Slot g_slot;
+
+void releaseSlot() {
+    if (g_slot.fd >= 0) ::close(g_slot.fd);
+    g_slot = Slot{};
+}
+
+// The work tables of the data root: the templates that the firm folder holds too (the data root
+// also keeps the system tables and, in one folder with the program, the program's tables).
+std::vector<std::string> workTemplates() {
+    std::vector<std::string> out;
+    const fs::path root = rootFolder(), firm = xb::hostPath(folders::xdi());
+    if (root.empty() || firm.empty()) return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        if (xb::lower(p.extension().string()) != ".dbf") continue;
+        const std::string name = xb::lower(p.stem().string());
+        if (name == "nodflag" || !xb::fileExists(folders::xdi() + "\\" + name + ".dbf")) continue;
+        out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void removeDeadFiles(const std::vector<CopyEntry>& others) {
     for (const CopyEntry& c : others) {
         if (c.live) continue;
@@ -155,12 +189,46 @@ bool registerCopy() {
     return true;
 }
 
+std::string takeWorkFolder() {
+    const fs::path root = rootFolder();
+    if (root.empty() || !xb::fileExists(folders::zdi() + "\\nodflag.dbf")) {
+        releaseSlot();
+        return {};
+    }
+    if (g_slot.fd < 0 || g_slot.root != root) {
+        releaseSlot();
+        constexpr int kMostCopies = 99;
+        for (int n = 1; n <= kMostCopies && g_slot.fd < 0; ++n) {
+            const std::string dos = folders::zdi() + "\\" + kFolder + "\\W" + std::to_string(n);
+            const fs::path dir = xb::hostPath(dos, true);
+            if (dir.empty()) return {};
+            std::error_code ec;
+            fs::create_directories(dir, ec);
+            const int fd = ::open((dir / "copy.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd < 0) return {};
+            if (!lockFile(fd, false)) {
+                ::close(fd);  // another running copy's folder
+                continue;
+            }
+            g_slot = Slot{fd, root, dos};
+        }
+        if (g_slot.fd < 0) return {};
+    }
+    provisionWorkFolder(g_slot.dos, workTemplates());
+    return g_slot.dos;
+}
+
+bool hasOwnWorkFolder() { return g_slot.fd >= 0; }
+
 void setCopyFirm(std::string_view xvn) {
     g_own.firm = xb::alltrim(xvn);
     writeOwn();
 }
 
-void endCopy() { closeOwn(!g_own.inside); }
+void endCopy() {
+    closeOwn(!g_own.inside);
+    releaseSlot();
+}
 
 std::vector<CopyEntry> otherCopies() {
     std::vector<CopyEntry> out;

@@ -27,6 +27,16 @@ void setCopyFirm(std::string_view xvn);
 // error in an entry module) keeps it, so that its flag "A" stays a crash to the others.
 void endCopy();
 
+// The work folder of this copy on a single machine: a folder of the register ("copies\W1",
+// "copies\W2"...) that no other running copy holds, held by this copy until it ends and
+// provisioned with the work tables of the data root as a LAN node's folder is (NODE0). A copy
+// that dies lets its folder go, and the next copy takes it over with the claims it left. ""
+// when the data root keeps no work tables (no nodflag) or the folder cannot be had: the copy
+// then works in the firm folder.
+std::string takeWorkFolder();
+// True while this copy holds a work folder of its own (takeWorkFolder).
+bool hasOwnWorkFolder();
+
 // Another copy's entry in the register.
 struct CopyEntry {
     std::string file;   // host path of its file

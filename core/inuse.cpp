@@ -1,6 +1,7 @@
 // The LAN in-use register: the node's work folder, the "u0" lists of nodes and firms in use, and
 // the claims on single values kept in chkopen.
 #include "core/inuse.h"
+#include "core/copies.h"
 #include "core/formulas_areas.h"
 #include "core/runstate_firm.h"
 
@@ -16,6 +17,10 @@
 namespace kx {
 
 namespace {
+
+// Claims are kept by LAN nodes and by the copies of a single machine that work in folders of
+// their own: each is told apart by its work folder.
+bool keepsClaims() { return folders::onLan() || hasOwnWorkFolder(); }
 
 // The last component of a DOS folder name.
 std::string folderName(std::string_view path) {
@@ -146,8 +151,12 @@ bool openWork(const std::string& y, const std::string& table) {
 
 void NODE0() {
     if (!folders::onLan()) return;
+    provisionWorkFolder(folders::ydi(), nodeWorkTables());
+}
+
+void provisionWorkFolder(const std::string& y, const std::vector<std::string>& tables) {
     areas::Keep keep;
-    const std::string y = folders::ydi(), z = folders::zdi();
+    const std::string z = folders::zdi();
     if (y.empty()) return;
     if (!xb::makeDir(y)) fileError(xb::EG_CREATE, "MD", y);
 
@@ -160,7 +169,7 @@ void NODE0() {
         refresh = true;
     }
     if (refresh) {
-        for (const auto& t : nodeWorkTables()) {
+        for (const auto& t : tables) {
             if (copyTable(z, y, t + ".dbf")) copyTable(z, y, t + ".dbt");
         }
     }
@@ -236,7 +245,7 @@ void giveUpClaim() {
 }  // namespace
 
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
-    if (!folders::onLan()) return "";
+    if (!keepsClaims()) return "";
     areas::Keep keep;
     if (!openClaims()) return "";
     const std::string firmKey = xb::padr(xb::alltrim(rs::XVN.text()), 2);
@@ -275,7 +284,7 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
 }
 
 void removeClaim(std::string_view kind, std::string_view value) {
-    if (!folders::onLan()) return;
+    if (!keepsClaims()) return;
     areas::Keep keep;
     if (!openClaims()) return;
     const std::string key =
@@ -286,7 +295,7 @@ void removeClaim(std::string_view kind, std::string_view value) {
 }
 
 void releaseNodeClaims() {
-    if (!folders::onLan() || folders::ydi().empty()) return;
+    if (!keepsClaims() || folders::ydi().empty()) return;
     areas::Keep keep;
     if (!openClaims()) return;
     const std::string firm = xb::padr(xb::alltrim(rs::XVN.text()), 2);

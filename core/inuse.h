@@ -35,16 +35,22 @@ void releaseInUse();
 
 // NODE0: provisions the node's work folder from the data root (LAN node only).
 void NODE0();
+// Provisions the work folder y with tables (names without extension) from the data root, as
+// NODE0 does a node's folder: copied anew when y lacks nodflag.dbf or its date differs from the
+// data root's, then the work indexes made and the passing tables emptied.
+void provisionWorkFolder(const std::string& y, const std::vector<std::string>& tables);
 // The work tables a node keeps in its own folder.
 const std::vector<std::string>& nodeWorkTables();
 
 // CHKOPEN: claim (claim true) a value of a kind for this node in the open firm: returns the work
 // folder of the node that already holds it, or "" after claiming it. With claim false releases
 // every claim of the kind that this node holds in the open firm and returns "". On a single
-// machine it does nothing and returns "".
+// machine it does nothing and returns "", unless this copy works in a folder of its own
+// (takeWorkFolder): the copies of one machine claim as nodes do.
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim);
 // Removes the claim on a value of a kind in the open firm, whichever node holds it (the
-// administrator's clearing of a claim left by a node that stopped). Nothing on a single machine.
+// administrator's clearing of a claim left by a node that stopped). Nothing on a single machine
+// whose copy keeps no claims.
 void removeClaim(std::string_view kind, std::string_view value);
 // Releases every claim this node holds in the open firm, of any kind (the program's exit).
 void releaseNodeClaims();

@@ -1,6 +1,9 @@
 // Opening tables shared with their indexes, and the report of a file that cannot be opened.
 #include "core/tables.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/folders.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
@@ -24,7 +27,16 @@ bool openTable(int area, std::string_view dosFile, std::string_view alias, const
 }
 
 bool openSysmain(int area) {
-    return openTable(area, folders::zdi() + "\\sysmain", "sysmain", {folders::zdi() + "\\sysmain"});
+    const std::string table = folders::zdi() + "\\sysmain";
+    // A copy that makes sysmain's index afresh has the table to itself for that moment: another
+    // copy waits for it as for a lock, and fails only on a table that stays held.
+    constexpr int kTries = 3000;  // 30 seconds
+    for (int tries = 0;; ++tries) {
+        if (openTable(area, table, "sysmain", {table})) return true;
+        const bool held = xb::netErr() && xb::fileExists(table + ".dbf") && xb::fileExists(table + ".ntx");
+        if (!held || tries >= kTries) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void fileError(int genCode, const std::string& op, const std::string& file) {

@@ -11,6 +11,7 @@
 #include "billing/charges.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
+#include "billing/spotpay.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/auditlog.h"
@@ -177,6 +178,15 @@ void afterSave() {
     if (counter || !all) SAVV();
 }
 
+// A spot payment that cannot be posted here is told, and the bill stays unsaved and open.
+bool spotPaymentBlocks() {
+    if (xb::alltrim(rs::MEPMTFLAG.text()) != "1") return false;
+    const std::string why = spotPaymentRefusal();
+    if (why.empty()) return false;
+    BWARN(23, why + ": the bill is not saved" + rs::GM.text());
+    return true;
+}
+
 // Saves the bill in hand (an existing bill is reversed first) and syncs the save to disk before
 // the output choice waits for the operator.
 bool saveBill(bool existing, xb::DeferredSync& entry) {
@@ -242,7 +252,11 @@ void newBill(const std::string& date, const std::string& series) {
         return;
     }
     if (rs::MBDE.text() > "20170630") rs::F_GSTSYS.set(Value::str("1"));
-    if (grid(true)) saveBill(false, entry);
+    while (grid(true)) {
+        if (spotPaymentBlocks()) continue;
+        saveBill(false, entry);
+        break;
+    }
     emptyWork();
 }
 
@@ -251,7 +265,12 @@ void changeBill() {
     const std::string key = ftext("BBN");
     xb::DeferredSync entry;  // as for a new bill: one disk sync with the save
     if (!openBillForChange()) return;
-    if (billHeader() && grid(false)) saveBill(true, entry);
+    if (billHeader())
+        while (grid(false)) {
+            if (spotPaymentBlocks()) continue;
+            saveBill(true, entry);
+            break;
+        }
     emptyWork();
     releaseBill(key);
 }

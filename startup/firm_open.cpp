@@ -1,6 +1,8 @@
 // Firm opening at start-up: MOPRG1 and the steps that ask or refuse.
 #include "startup/firm_open.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -68,11 +70,14 @@ bool askProceedWithoutPdf() {
 
 std::string probeMachine() {
     message(23, "Executing external fenwick.exe,plz wait a little!");
-    const std::string file = folders::ydi() + "\\fenwick.txt";
+    // The probe's file is this copy's own: copies opening a firm together never read or erase
+    // each other's answer.
+    const std::string file = folders::ydi() + "\\fenwick" + std::to_string(::getpid()) + ".txt";
     xb::fErase(file);
     const bool ran = runOutside("fenwick.exe", {file});
     xb::clearArea(23, 0, 23, xb::kCols - 1);
     std::string text = ran ? xb::memoRead(file) : std::string();
+    xb::fErase(file);
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     const auto parts = split(text, '|');
@@ -227,7 +232,12 @@ void MOPRG1(std::string_view arg) {
     copyFirmRow();
     rs::U_XVN.set(xb::Value::str(rs::XVN.text()));
     setCopyFirm(rs::XVN.text());
-    if (!folders::onLan()) rs::YDI.set(xb::Value::str(folders::xdi()));
+    // On a single machine each copy works in a folder of its own, as a LAN node does: two copies
+    // never make or hold the same work table.
+    if (!folders::onLan()) {
+        const std::string own = takeWorkFolder();
+        rs::YDI.set(xb::Value::str(own.empty() ? folders::xdi() : own));
+    }
     rs::O_DI.set(xb::Value::str(previousYearFolder()));
     deriveFirmSwitches();
 

@@ -2,11 +2,13 @@
 // bank account, kept in that account when reopened and saved; the refusals of the account; the
 // cash received on a counter bill (F2) and set back to unpaid; the accounting entries of a bill
 // from its lines (F4, then F5).
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "billing/spotpay.h"
 #include "core/narration.h"
+#include "runtime/sys/paths.h"
 #include "sales/driver.h"
 #include "sales/payments.h"
 #include "sales_fixture.h"
@@ -79,6 +81,34 @@ TEST_F(BillPayments, EpmtBillIsReceivedInTheBankAndKeepsItWhenReopenedAndSaved) 
     EXPECT_EQ(kx::storedSpotPayAccount(key), "A0001");
     EXPECT_NEAR(balance("A0001"), bank - total, 0.001);
     EXPECT_NEAR(balance("ACASH"), cash, 0.001);
+    EXPECT_NEAR(balance("S0001"), party, 0.001);
+}
+
+// A spot payment that cannot be posted here (its settlement buffer cannot be opened in the work
+// folder): the save is refused with the file's name, the grid comes back, and nothing is saved.
+TEST_F(BillPayments, EpmtThatCannotBePostedLeavesTheBillUnsaved) {
+    seriesOption(77, '1');
+    const std::string before = newestKey();
+    const double bank = balance("A0001"), party = balance("S0001");
+    if (const int open = xb::areaOf("tbpaid")) {
+        xb::dbSelectArea(open);
+        xb::dbCloseArea();
+    }
+    const std::string buffer = xb::rtrim(kx::rs::YDI.text()) + "\\tbpaid.dbf";
+    const std::filesystem::path host = xb::hostPath(buffer, true);
+    std::filesystem::remove(host);
+    std::filesystem::create_directories(host);
+    std::vector<kxtest::Answer> script = newBill("{Down}{Down}{Down}{Enter}");
+    script.insert(script.begin() + 5, {{"the bank", "A0001"}});
+    script.push_back({"the refusal", "x"});
+    script.push_back({"grid again: left", "{Esc}"});
+    script.push_back({"without saving", "Y"});
+    script.push_back({"list", "{Esc}"});
+    script.push_back({"billing date", "{Esc}"});
+    run(script);
+    EXPECT_TRUE(shown("Unable to open " + buffer + ": the bill is not saved"));
+    EXPECT_EQ(newestKey(), before) << "no bill saved";
+    EXPECT_NEAR(balance("A0001"), bank, 0.001);
     EXPECT_NEAR(balance("S0001"), party, 0.001);
 }
 

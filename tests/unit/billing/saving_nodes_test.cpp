@@ -456,3 +456,49 @@ TEST_F(SavingNodes, TwoNodesSaveFiveHundredPurchasesEachAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two copies whose work tables share one folder (a tree without work folders of their own): the
+// second copy's sale set is refused with the work table the first holds, not ended by an error.
+TEST_F(SavingNodes, WorkTablesHeldByAnotherCopyAreARefusal) {
+    xb::dbCloseAll();
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        int rc = 0;
+        try {
+            openSet(firm);
+        } catch (...) {
+            rc = 2;
+        }
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(rc);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    kx::rs::YDI.set(Value::str(firm));
+    std::string why;
+    bool opened = true;
+    EXPECT_NO_THROW(opened = kx::openSaleTables(&why));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(why, firm + "\\nara3");
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    xb::dbCloseAll();
+    why.clear();
+    EXPECT_TRUE(kx::openSaleTables(&why)) << why << ": free again once the other copy ended";
+}
+
+}  // namespace

@@ -16,12 +16,14 @@
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
+#include "core/inuse.h"
 #include "core/locking.h"
 #include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/err/error.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -285,6 +287,60 @@ TEST_F(SpotPay, TwoNodesPayOnTheSpotAtOnce) {
         EXPECT_NEAR(bank[tvr], -fnum("BTOT"), 0.001) << key;
     }
     EXPECT_EQ(bills, kNodes * kEach);
+}
+
+}  // namespace
+
+namespace {
+
+// Two LAN nodes whose folders only the start-up provisioned (NODE0: the settlement buffer is not
+// among the node's tables) pay bills on the spot at once: each bill gets its voucher and its
+// settlement. A node whose settlement buffer cannot be had is told so before a bill is saved,
+// and a spot payment asked for all the same is an error, never a bill saved without its voucher.
+TEST_F(SpotPay, NodeFoldersOfTheStartUpPostTheSpotPayment) {
+    constexpr int kNodes = 2, kEach = 5;
+    xb::dbCloseAll();
+    auto workOf = [&](int n) { return std::string("C:\\NODE") + std::to_string(n + 1); };
+    const auto openSet = [](const std::string& work) {
+        kx::rs::YDI.set(Value::str(work));
+        kx::NODE0();
+        std::string why;
+        if (!kx::openSaleTables(&why)) throw std::runtime_error("tables: " + why);
+    };
+    kxtest::runNodes(
+        kNodes, [&](int n) { openSet(workOf(n)); },
+        [&](int n) {
+            if (!kx::spotPaymentRefusal().empty()) throw std::runtime_error(kx::spotPaymentRefusal());
+            for (int i = 0; i < kEach; ++i) bill(200 + i + n * 0.5, "A0001");
+        });
+    openSet(firm);
+    int bills = 0;
+    xb::dbSelectArea("btemp");
+    std::vector<std::string> keys;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) keys.push_back(ftext("BBN"));
+    for (const std::string& key : keys) {
+        ++bills;
+        EXPECT_EQ(state(key), std::make_pair(std::string("0"), 0.0)) << key;
+        const std::string tvr = voucherOf(key);
+        EXPECT_EQ(where("trans", "TVR", tvr).size(), 2u) << key;
+        EXPECT_EQ(where("bpaid", "TVR", tvr).size(), 1u) << key;
+    }
+    EXPECT_EQ(bills, kNodes * kEach);
+
+    // A settlement buffer that cannot be opened (a folder stands in its place).
+    xb::dbCloseAll();
+    const std::string work = "C:\\NODE3";
+    openSet(work);
+    if (const int open = xb::areaOf("tbpaid")) {
+        xb::dbSelectArea(open);
+        xb::dbCloseArea();
+    }
+    const std::filesystem::path buffer = xb::hostPath(work + "\\tbpaid.dbf", true);
+    std::filesystem::remove(buffer);
+    std::filesystem::create_directories(buffer);
+    EXPECT_EQ(kx::spotPaymentRefusal(), "Unable to open C:\\NODE3\\tbpaid.dbf");
+    EXPECT_THROW(bill(300, "A0001"), xb::RuntimeError);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Firm opening: the firm list, the firm letter, the derived switches, the refusals, the year
 // chains, the printer table and the backup service's parameters.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -193,7 +194,7 @@ TEST_F(FirmOpen, OpeningAFirmFillsTheRunStateAndRegistersIt) {
     EXPECT_EQ(text("XVN"), "cB");
     EXPECT_EQ(text("U_XVN"), "cB");
     EXPECT_EQ(text("XDI"), "C:\\KX\\B2324");
-    EXPECT_EQ(text("YDI"), "C:\\KX\\B2324") << "a single machine works in the firm folder";
+    EXPECT_EQ(text("YDI"), "C:\\KX\\copies\\W1") << "a copy on a single machine works in a folder of its own";
     EXPECT_EQ(text("O_DI"), "C:\\KX\\A2223");
     EXPECT_EQ(xb::rtrim(text("CN")), "FIRM B");
     EXPECT_EQ(text("PRNCODE"), "w1");
@@ -212,8 +213,11 @@ TEST_F(FirmOpen, OpeningAFirmFillsTheRunStateAndRegistersIt) {
     EXPECT_EQ(text("M_BS"), "ACS");
     EXPECT_EQ(text("M_HEADS"), "EG");
     EXPECT_EQ(text("ASRS"), "Existing = (Sales:A) (Purch:A) (Vou:A) (Stk Vou:A)");
-    EXPECT_NE(standinLog().find("fenwick\tC:\\KX\\fenwick.txt"), std::string::npos) << standinLog();
-    EXPECT_TRUE(xb::fileExists("C:\\KX\\B2324\\pathfile.dbf"));
+    // The probe's file is the copy's own, and gone once read.
+    const std::string probe = "C:\\KX\\fenwick" + std::to_string(::getpid()) + ".txt";
+    EXPECT_NE(standinLog().find("fenwick\t" + probe), std::string::npos) << standinLog();
+    EXPECT_FALSE(xb::fileExists(probe));
+    EXPECT_TRUE(xb::fileExists("C:\\KX\\copies\\W1\\pathfile.dbf"));
     // The node and the firm are in use.
     ASSERT_TRUE(onRow("u0"));
     EXPECT_EQ(field("MCN2"), ",1");

@@ -1,7 +1,11 @@
 // The LAN in-use register with several nodes on one data root: the "u0" lists, the claims of
 // chkopen, QUIT0 and the provisioning of a node's work folder.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 
+#include "core/copies.h"
 #include "core/exit.h"
 #include "core/inuse.h"
 #include "firm_fixture.h"
@@ -187,6 +191,66 @@ TEST_F(Nodes, Node0ProvisionsAFreshFolderAndRefreshesItWhenTheRootFlagChanges) {
     set("YDI", "C:\\SOLO");
     kx::NODE0();
     EXPECT_FALSE(fs::exists(dir / "solo"));
+}
+
+// The copies of one machine: each takes a work folder of its own under the register of copies,
+// provisioned with the work tables of the data root that the firm folder holds as its own; they
+// claim values from each other as nodes do; the folder of a copy that ended goes to the next copy
+// with the claims left in it.
+TEST_F(Nodes, CopiesOfOneMachineWorkInFoldersOfTheirOwn) {
+    node("C:\\KX\\A2223");
+    xb::assignMemvar("L_NET", Value::logic(false));
+    const fs::path firm = xb::hostPath("C:\\KX\\A2223");
+    for (const char* t : {"tbill.dbf", "trans2.dbf", "vcash2.dbf"})
+        fs::copy_file(home / t, firm / t, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(kx::CHKOPEN("B", "0000001", true), "") << "no claims before a copy has a folder of its own";
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The other copy: its folder, its claim, held until the test lets it end.
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        const std::string own = kx::takeWorkFolder();
+        set("YDI", own);
+        const std::string claimed = kx::CHKOPEN("B", "0000001", true);
+        const std::string line = own + "|" + claimed + "\n";
+        (void)!::write(toParent[1], line.data(), line.size());
+        char c;
+        (void)!::read(toChild[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    char buf[256] = {};
+    ASSERT_GT(::read(toParent[0], buf, sizeof buf - 1), 0);
+    EXPECT_EQ(std::string(buf), "C:\\KX\\copies\\W1|\n");
+
+    const std::string mine = kx::takeWorkFolder();
+    EXPECT_EQ(mine, "C:\\KX\\copies\\W2");
+    EXPECT_TRUE(kx::hasOwnWorkFolder());
+    const fs::path host = xb::hostPath(mine);
+    for (const char* f : {"nodflag.dbf", "tbill.dbf", "trans2.dbf", "vcash2.dbf", "tbill.ntx", "nu.ntx"})
+        EXPECT_TRUE(fs::exists(host / f)) << f;
+    EXPECT_FALSE(fs::exists(host / "sysmain.dbf")) << "only work tables";
+    set("YDI", mine);
+    EXPECT_EQ(kx::CHKOPEN("B", "0000001", true), "C:\\KX\\COPIES\\W1") << "held by the other copy";
+    EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "");
+
+    // The other copy ends without releasing; its folder is the next copy's, with its claim.
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    kx::endCopy();
+    EXPECT_FALSE(kx::hasOwnWorkFolder());
+    const std::string next = kx::takeWorkFolder();
+    EXPECT_EQ(next, "C:\\KX\\copies\\W1");
+    set("YDI", next);
+    EXPECT_EQ(kx::CHKOPEN("B", "0000001", true), "C:\\KX\\COPIES\\W1") << "its own claim";
+    kx::endCopy();
 }
 
 }  // namespace
