@@ -268,7 +268,13 @@ void DVIEW(const std::string& fileIn, bool) {
         rs::MFNAME.set(xb::Value::str(""));
         return;
     }
-    if (trimmed(rs::F_EDITOR) == "1" || sameFile(file, viewPrintFile())) {
+    if (sameFile(file, viewPrintFile())) {
+        // Shown on the screen, a print file reads as text: its printer codes are not shown.
+        rs::PCONTROL.set(xb::Value::str("1"));
+        OLDVIEW(file, false);
+        return;
+    }
+    if (trimmed(rs::F_EDITOR) == "1") {
         OLDVIEW(file, false);
         return;
     }

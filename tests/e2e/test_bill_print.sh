@@ -32,6 +32,9 @@ e2e_wait "Bill No: A-1"
 text "V"; step Enter
 # The print file of the work folder (the firm folder on a single machine), shown in the system.
 e2e_wait "File View service"
+e2e_wait "GST Invoice"
+[ "$(e2e_capture | grep -c "^.CH *$")" = 0 ] || e2e_fail "the viewer shows the printer's codes"
+step NPage
 e2e_wait "51152.00"
 grep -qiF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && e2e_fail "the outside viewer was called for the bill's view"
 grep -qF "51152.00" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its total"

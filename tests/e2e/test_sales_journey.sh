@@ -60,7 +60,8 @@ e2e_wait "Enter bill no."
 step Enter
 e2e_wait "NEW BILL Items:0"
 
-# line ITEM QUANTITY: a new line of the grid at its quoted rate, the master rate left alone.
+# line ITEM QUANTITY: a new line of the grid at the item's master rate, which asks no master-rate
+# question.
 line() {
     step Enter
     e2e_wait "Enter Item code or search letters"
@@ -71,8 +72,6 @@ line() {
     text "$2"; step Enter
     e2e_wait "Enter Rate in Rs."
     step Enter
-    e2e_wait "change MASTER RATE"
-    text "N"
     e2e_wait "Enter Discount Rate in percent"
     step Enter
 }
