@@ -34,7 +34,11 @@ text "V"; step Enter
 e2e_wait "File View service"
 e2e_wait "GST Invoice"
 [ "$(e2e_capture | grep -c "^.CH *$")" = 0 ] || e2e_fail "the viewer shows the printer's codes"
-step NPage
+# PgDn pages on to the bill's total.
+for ((i = 0; i < 5; i++)); do
+    e2e_capture | grep -qF "51152.00" && break
+    step NPage
+done
 e2e_wait "51152.00"
 grep -qiF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && e2e_fail "the outside viewer was called for the bill's view"
 grep -qF "51152.00" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its total"
