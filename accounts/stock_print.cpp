@@ -16,6 +16,7 @@
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/locking.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -178,7 +179,7 @@ bool chooseOutput(int row, std::string& file) {
     file.clear();
     if (out == 0) return false;
     if (out == 3) {
-        file = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+        file = viewPrintFile();
         rs::PCONTROL.set(Value::str("0"));
         return true;
     }
@@ -440,7 +441,7 @@ void printStockVoucher(std::string_view voucher) {
     if (key.empty()) return;
     std::string file;
     if (xb::upper(BWARN(23, "Press <Y> for stock voucher view")) == "Y") {
-        file = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+        file = viewPrintFile();
         rs::PCONTROL.set(Value::str("0"));
     }
     rs::STVR.setPublic(Value::str(xb::padr(voucher, 8)));

@@ -6,6 +6,7 @@
 
 #include "billing/charges.h"
 #include "billing/procs.h"
+#include "billing/roundoff.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
@@ -67,16 +68,32 @@ std::vector<Shown> shownRows(const std::string& bbn, char side, const std::map<c
     return out;
 }
 
+// The round-off the save will add to a sale of this invoice amount (0 for a pending bill, which is
+// saved without rounding).
+double saleRoundOffShown(double invoice) {
+    const bool pending = xb::alltrim(rs::MBCE.text()) == "2" || xb::alltrim(rs::MBCE1.text()) == "1";
+    return pending || !saleRoundsOff() ? 0 : saleRoundOff(invoice);
+}
+
 void draw(const std::vector<Shown>& rows, size_t cursor, char side) {
     xb::scroll(kTop - 2, 0, 22, xb::kCols - 1);
     xb::dispOutAt(kTop - 2, 2, side == '2' ? "Purchase bottom charges/discounts" : "Sale bottom charges/discounts");
     xb::dispOutAt(kTop - 1, 2, "H Description              Rate/Amount Total flag        Amount    Cumulative");
     const size_t first = cursor >= size_t(kRowsShown) ? cursor - kRowsShown + 1 : 0;
-    for (size_t i = first; i < rows.size() && i < first + kRowsShown; ++i)
+    size_t shown = 0;
+    for (size_t i = first; i < rows.size() && i < first + kRowsShown; ++i, ++shown)
         xb::dispOutAt(kTop + int(i - first), 2, rows[i].text, i == cursor ? "N/W" : "");
-    xb::dispOutAt(
-        20, 2,
-        "BaseAmt:" + xb::strNum(rs::T_AMT.number(), 13, 2) + "   Inv_Amt:" + xb::strNum(rs::INV_AMT.number(), 13, 2));
+    // A sale rounded to whole rupees shows its round-off under the rows, and the invoice amount
+    // the bill is saved with.
+    double invoice = rs::INV_AMT.number();
+    if (const double ro = side == '2' ? 0 : saleRoundOffShown(invoice); ro != 0) {
+        xb::dispOutAt(kTop + int(shown), 2,
+                      "  " + xb::padr("Round off", 24) + " " + std::string(10, ' ') + " " + std::string(10, ' ') + " " +
+                          xb::strNum(ro, 13, 2));
+        invoice += ro;
+    }
+    xb::dispOutAt(20, 2,
+                  "BaseAmt:" + xb::strNum(rs::T_AMT.number(), 13, 2) + "   Inv_Amt:" + xb::strNum(invoice, 13, 2));
     xb::dispOutAt(22, 0,
                   xb::padr(std::string("Enter=Add Del=Remove ") + (side == '2' ? "F5=R/Off " : "") +
                                "F6=Group F7=Predef F8=Remove all F9=GST F10=Cash Esc=Done",

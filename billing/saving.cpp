@@ -13,6 +13,7 @@
 #include "billing/charges.h"
 #include "billing/posting.h"
 #include "billing/procs.h"
+#include "billing/roundoff.h"
 #include "billing/spotpay.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -262,22 +263,6 @@ std::string headAccount(const std::string& bdc) {
 bool counted(const std::string& boa, const std::string& chargx, char flag = '0') {
     return boa.size() > 10 && boa[10] == flag && chargx != "1";
 }
-
-// The round-off of a total under the firm's setting, edition and variant: the whole-rupee total
-// less the exact one, 0 when the bill does not round.
-bool roundsOff() {
-    const std::string ro = xb::padr(rs::M_RO.text(), 1);
-    if (ro != " " && ro != "0" && ro != "3") return false;
-    const std::string saler = vtext(rs::MSALER);
-    if (!saler.empty() && saler >= "4") return false;
-    const std::string edition = xb::left(rs::MVL.text(), 1);
-    const std::string mvlx = xb::left(rs::MVLX.text(), 1);
-    if (mvlx == "S" || mvlx == "M") return false;
-    const bool byEdition = !edition.empty() && std::string("ANOW").find(edition) != std::string::npos;
-    const bool byVariant = !mvlx.empty() && mvlx != " " && std::string("DLdYH").find(mvlx) != std::string::npos;
-    return byEdition || byVariant;
-}
-double roundOff(double total) { return round2(std::round(round2(total)) - round2(total)); }
 
 // The lines of the bill in hand: tbill records in record order, deleted ones left out.
 std::vector<uint32_t> workLines() {
@@ -556,8 +541,8 @@ LinesPosted postSavedSale(uint32_t head, const std::vector<uint32_t>& lines, boo
         }
     }
     post.account("0", poster, -round2(partyDebit));
-    if (whole && !pending && roundsOff()) {
-        const double ro = roundOff(round2(linesTotal));
+    if (whole && !pending && saleRoundsOff()) {
+        const double ro = saleRoundOff(round2(linesTotal));
         if (ro != 0) {
             post.trade(gkind, "EZ100", ro);
             post.account("0", poster, -ro);
@@ -574,6 +559,20 @@ std::string partyRefusal(const std::string& party) {
 }
 
 }  // namespace
+
+bool saleRoundsOff() {
+    const std::string ro = xb::padr(rs::M_RO.text(), 1);
+    if (ro != " " && ro != "0" && ro != "3") return false;
+    const std::string saler = vtext(rs::MSALER);
+    if (!saler.empty() && saler >= "4") return false;
+    const std::string edition = xb::left(rs::MVL.text(), 1);
+    const std::string mvlx = xb::left(rs::MVLX.text(), 1);
+    if (mvlx == "S" || mvlx == "M") return false;
+    const bool byEdition = !edition.empty() && std::string("ANOW").find(edition) != std::string::npos;
+    const bool byVariant = !mvlx.empty() && mvlx != " " && std::string("DLdYH").find(mvlx) != std::string::npos;
+    return byEdition || byVariant;
+}
+double saleRoundOff(double total) { return round2(std::round(round2(total)) - round2(total)); }
 
 // The tables saving seeks in, with their orders: the sale set opens the bill tables, the
 // totals and the narrations bare; saving needs the key orders (and the numbering the series
@@ -968,8 +967,8 @@ bool ETBILL() {
     // Header.
     double ro = 0;
     total = round2(total);
-    if (!pending && roundsOff()) {
-        ro = roundOff(total);
+    if (!pending && saleRoundsOff()) {
+        ro = saleRoundOff(total);
         total = round2(total + ro);
     }
     if (total <= 0 || vtext(rs::MEPMTFLAG) == "1") rs::MBTE.set(Value::str("0"));

@@ -15,6 +15,7 @@
 #include "core/locking.h"
 #include "core/narration.h"
 #include "core/outside.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -950,7 +951,7 @@ void BILLPRNT() {
     }
     rs::SBBN.set(Value::str(bbn));
     rs::O_PRG.set(Value::str("1"));
-    const std::string viewFile = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+    const std::string viewFile = viewPrintFile();
     const std::string control = rs::PCONTROL.text();
     const bool desktop = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PRNTYPE.text()) == "3";
     for (int c = 0; c < copies; ++c) {
@@ -1017,7 +1018,7 @@ void FPRINT() {
         copies = askCount("Enter No. of copies: ", "'99'", 1, esc);
         if (esc) return;
     } else if (answer == "Y") {
-        file = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+        file = viewPrintFile();
     } else if (answer == "D") {
         bool disk = false;
         std::string control = rs::PCONTROL.text(), pdf;

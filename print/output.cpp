@@ -10,6 +10,7 @@
 
 #include "core/folders.h"
 #include "core/outside.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/tables.h"
@@ -39,6 +40,7 @@ struct Open {
     bool direct = false;     // straight to the printer (not a file the user asked for)
     bool toTemp = false;     // written to tempfile.prn
     std::string callerFile;  // the file the caller asked for ("" when none)
+    std::string device;      // the printer printed to directly
 };
 Open gOpen;
 
@@ -51,7 +53,26 @@ bool sameFile(const std::string& a, const std::string& b) {
     return xb::upper(xb::alltrim(a)) == xb::upper(xb::alltrim(b));
 }
 
+// The file a printer name writes to: a port (LPT1..LPT3, PRN) spools to "<port>.PRN" in the
+// current folder, any other name is a file (".PRN" added when it has no extension).
+std::string printerFileName(const std::string& device) {
+    std::string name = xb::upper(xb::alltrim(device));
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    if (name == "LPT1" || name == "LPT2" || name == "LPT3" || name == "PRN") {
+        std::string folder = xb::currentDosFolder();
+        if (folder.empty() || folder.back() != '\\') folder += '\\';
+        return folder + name + ".PRN";
+    }
+    const size_t slash = device.find_last_of("\\:");
+    const bool hasExtension = device.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    return xb::alltrim(device) + (hasExtension ? "" : ".PRN");
+}
+
+bool textKind(const std::string& control) { return control == "1" || control == "2"; }
+
 }  // namespace
+
+bool plainTextOutput() { return rs::SCN1.isTrue() && textKind(trimmed(rs::PCONTROL)); }
 
 void TEARDN(int steps) {
     if (steps <= 0) return;
@@ -154,6 +175,7 @@ void OPRINT(const std::string& mode) {
             }
         }
         gOpen.direct = !toFile;
+        if (gOpen.direct && !gOpen.toTemp) gOpen.device = target;
         xb::setConsole(false);
         // A printer takes job after job: straight printing adds to what it holds.
         xb::setPrinterTo(target, !toFile && !gOpen.toTemp);
@@ -178,12 +200,19 @@ void OPRINT(const std::string& mode) {
         TEARUP(int(rs::TEARLN.number()));
         xb::setPrc(0, 0);
     }
+    // No printer port exists here: what went straight to a printer is in a file, and the
+    // operator is told which.
+    const bool spooled = !gOpen.device.empty() && !xb::printerHostPath().empty();
     xb::setPrint(false);
     xb::setDevice("SCREEN");
     xb::setPrinterTo("");
     xb::setConsole(true);
     xb::clearArea(23, 0, 23, xb::kCols - 1);
     gOpen.open = false;
+    if (spooled) WARN(23, "No printer here: the print is in the file " + printerFileName(gOpen.device));
+    // A disk file of kind TXT or CSV carries no printer codes.
+    if (!gOpen.direct && !gOpen.toTemp && !gOpen.callerFile.empty() && textKind(trimmed(rs::PCONTROL)))
+        PRN_REM(gOpen.callerFile);
     std::string printed = tempFile();
     if (gOpen.toTemp && !gOpen.callerFile.empty() && !sameFile(gOpen.callerFile, printed)) {
         if (xb::copyFiles(printed, gOpen.callerFile) != 1) {
@@ -237,6 +266,12 @@ void DVIEW(const std::string& fileIn, bool) {
         WARN(23, "Executing external sarnop.exe,plz wait a little!");
         if (!runViewer("sarnop.exe", file, false, &why)) WARN(23, why);
         rs::MFNAME.set(xb::Value::str(""));
+        return;
+    }
+    if (sameFile(file, viewPrintFile())) {
+        // Shown on the screen, a print file reads as text: its printer codes are not shown.
+        rs::PCONTROL.set(xb::Value::str("1"));
+        OLDVIEW(file, false);
         return;
     }
     if (trimmed(rs::F_EDITOR) == "1") {

@@ -20,8 +20,12 @@ void CHNGPRINT();
 // The port choice, only when the firm asks for it (F_LPT "3").
 void LPTCHK();
 // Hands the finished file on by PCONTROL: PDF through pagrel, CSV to sarnop, text to tolvik or
-// the in-system viewer.
+// the in-system viewer. The print file of the output VIEW (a report or a bill shown on the
+// screen) always goes to the in-system viewer.
 void DVIEW(const std::string& file, bool drillDown = false);
+
+// True while the output goes to a disk file of kind TXT or CSV, which carries no printer codes.
+bool plainTextOutput();
 
 // Runs pagrel with the file, mode, printer and font as four arguments; false (and why) when it is missing,
 // could not start or ended with a failure.

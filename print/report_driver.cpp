@@ -65,6 +65,14 @@ void abandonReportOutput() {
     rs::SCN1.set(xb::Value::logic(false));
 }
 
+bool sendPageLength(int lines) {
+    if (lines <= 0 || xb::alltrim(rs::O_PRG.text()) == "f" || plainTextOutput()) return false;
+    xb::printerOut(std::string("\x1b"
+                               "C") +
+                   char(std::min(lines, 255)));
+    return true;
+}
+
 std::string printFileExtension(const std::string& control) {
     if (control == "1") return ".txt";
     if (control == "2") return ".csv";
@@ -221,10 +229,7 @@ void A_PRINT1(const std::string& formatKey, int copies, bool onOpenOutput) {
                   : std::string("Printing in progress please do not interrupt"));
     if (!goOn) OPRINT("0");
     ENG();
-    if (!goOn && row.length > 0 && xb::alltrim(rs::O_PRG.text()) != "f")
-        xb::printerOut(std::string("\x1b"
-                                   "C") +
-                       char(std::min(row.length, 255)));
+    if (!goOn) sendPageLength(row.length);
     for (int c = 0; c < std::max(1, copies); ++c) {
         if (code != "016") prs::PG.set(xb::Value::num(1));
         put("R", xb::Value::num(0));

@@ -47,6 +47,9 @@ void abandonReportOutput();
 void dropEmptyPrintFile(const std::string& file);
 // Closes the format's variable cache cvftemp when it is open.
 void closeFormatCache();
+// Sends the printer's page length (ESC "C" and the count of lines) when there is one and the output
+// takes printer codes (not the format designer, not a TXT or CSV disk file); true when sent.
+bool sendPageLength(int lines);
 // The extension of a print file for the print control mode (a PDF is written as a print file).
 std::string printFileExtension(const std::string& control);
 

@@ -130,8 +130,15 @@ void OLDVIEW(const std::string& fileIn, bool) {
         if (k == xb::K_ESC) break;
         if (k == xb::K_UP && at > 0) --at;
         if (k == xb::K_DOWN && at + 1 < rows.size()) ++at;
-        if (k == xb::K_PGUP) at = at > 20 ? at - 20 : 0;
-        if (k == xb::K_PGDN && !rows.empty()) at = std::min(rows.size() - 1, at + 20);
+        // PgUp and PgDn turn a page of 20 rows, the bar keeping its place on the page.
+        if (k == xb::K_PGUP) {
+            top = top > 20 ? top - 20 : 0;
+            at = at > 20 ? at - 20 : 0;
+        }
+        if (k == xb::K_PGDN && !rows.empty()) {
+            top = std::min(top + 20, rows.size() > 20 ? rows.size() - 20 : 0);
+            at = std::max(top, std::min(rows.size() - 1, at + 20));
+        }
         if (k == xb::K_DEL && at < rows.size()) {
             rows.erase(rows.begin() + long(at));
             fillTable(rows);

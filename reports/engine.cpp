@@ -165,12 +165,7 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
 
     OPRINT("0");
     ENG();
-    if (row.length > 0 && rs::O_PRG.text() != "f") {
-        xb::printerOut(std::string("\x1b"
-                                   "C") +
-                       char(std::min(row.length, 255)));
-        if (kind.homeAfterLength) xb::setPrc(0, 0);
-    }
+    if (sendPageLength(row.length) && kind.homeAfterLength) xb::setPrc(0, 0);
     if (!(kind.wide && code == "016")) prs::PG.set(xb::Value::num(1));
     put("R", xb::Value::num(0));
     if (!body.empty()) xb::callProc(body);

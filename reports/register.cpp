@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/fields.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -50,7 +51,12 @@ void put(const std::string& name, Value v) {
 // closes the work table on every way out of a register (an error inside a body included).
 class RegisterGuard {
 public:
-    RegisterGuard() : salF_(rs::SAL_F.value()), gst_(rs::F_GSTSYS.value()), screen_(xb::saveScreen()) {}
+    RegisterGuard()
+        : salF_(rs::SAL_F.value()),
+          gst_(rs::F_GSTSYS.value()),
+          screen_(xb::saveScreen(0, 0, 22, xb::kCols - 1)),
+          message_(xb::saveScreen(23, 0, 23, xb::kCols - 1)),
+          help_(xb::saveScreen(24, 0, 24, xb::kCols - 1)) {}
     ~RegisterGuard() {
         reg::closeWorkTable();
         rs::SAL_F.set(salF_);
@@ -59,14 +65,21 @@ public:
         put("MRP5Y_REC", Value::array());
         put("MRP5Z_REC", Value::array());
         VR00();
-        if (std::uncaught_exceptions() == 0) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen_);
+        // The screen comes back; after printing, the message line keeps what the print said
+        // (where it went).
+        if (std::uncaught_exceptions() == 0) {
+            xb::restScreen(0, 0, 22, xb::kCols - 1, screen_);
+            if (!keepMessage) xb::restScreen(23, 0, 23, xb::kCols - 1, message_);
+            xb::restScreen(24, 0, 24, xb::kCols - 1, help_);
+        }
     }
+    bool keepMessage = false;  // the register was printed
     RegisterGuard(const RegisterGuard&) = delete;
     RegisterGuard& operator=(const RegisterGuard&) = delete;
 
 private:
     Value salF_, gst_;
-    std::string screen_;
+    std::string screen_, message_, help_;
 };
 
 enum Step { kNext, kBack, kSkip, kEnd };
@@ -378,7 +391,7 @@ bool Register::dialog() {
     steps.push_back([&]() -> Step {  // the file
         file.clear();
         if (output == "1") {
-            file = xb::alltrim(rs::MPATH.text()) + "\\pfile.prn";
+            file = viewPrintFile();
             rs::PCONTROL.set(Value::str("0"));
             return kNext;
         }
@@ -450,6 +463,7 @@ void runRegister(bool purchase) {
     r.purchase = purchase;
     if (!r.dialog()) return;
     r.run();
+    guard.keepMessage = r.output == "0";
 }
 
 }  // namespace

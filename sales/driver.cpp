@@ -260,9 +260,23 @@ void newBill(const std::string& date, const std::string& series) {
     emptyWork();
 }
 
-// Change of the bill of the current btemp row.
+// A cancelled bill keeps its number as a cash bill without lines and of no amount (a bill with no
+// line cannot be saved otherwise). The current btemp row is asked about.
+bool cancelledBill(const std::string& key) {
+    if (fnum("BTOT") != 0 || xb::alltrim(ftext("BCE")) != "1") return false;
+    areas::Keep keep;
+    xb::dbSelectArea(std::string_view("bills"));
+    SETORDER("BBN+ENT");
+    return !xb::dbSeek(Value::str(key), 0);
+}
+
+// Change of the bill of the current btemp row; a cancelled bill is only shown.
 void changeBill() {
     const std::string key = ftext("BBN");
+    if (cancelledBill(key)) {
+        BWARN(23, "Cancelled bill can't be changed" + rs::GM.text());
+        return;
+    }
     xb::DeferredSync entry;  // as for a new bill: one disk sync with the save
     if (!openBillForChange()) return;
     if (billHeader())

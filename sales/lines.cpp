@@ -405,19 +405,44 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
 
 bool mayChangeMasterPrices() { return xb::alltrim(rs::Z_RATE.text()) == "Y" && xb::alltrim(rs::Z_ITM.text()) == "Y"; }
 
+namespace {
+
+// The line's item in the master and the price field of the party's price type; price is what the
+// master holds, asWritten the rate as the master would take it (in rupees, to the item's rate
+// decimals). Leaves product selected on the item; false when the item is not in the master.
+struct MasterPrice {
+    std::string field;
+    double price = 0, asWritten = 0;
+};
+bool standOnMasterPrice(double rate, MasterPrice& m) {
+    m.field = priceField(partyFacts(rs::MBSC.text()).priceType);
+    static const xb::Var M_FOR{"M_FOR"};
+    const double factor = M_FOR.number() == 0 ? 1 : M_FOR.number();
+    if (!seekIn("product", pad5(line::MBIC.text()))) return false;
+    const int dec = int(fnum("DEC_SPR"));
+    m.price = fnum(m.field);
+    m.asWritten = areas::round(rate / factor, dec == 0 ? 2 : dec);
+    return true;
+}
+
+}  // namespace
+
+bool rateDiffersFromMaster(double rate) {
+    areas::Keep keep;
+    MasterPrice m;
+    return standOnMasterPrice(rate, m) && m.asWritten != areas::round(m.price, 4);
+}
+
 bool MASTRATE() {
     if (!mayChangeMasterPrices()) return false;
     const double rate = line::MBPE.number();
     if (rate <= 0) return false;
     if (xb::upper(BWARN(23, "Press <Y> if you wish to change MASTER RATE of item")) != "Y") return false;
-    const std::string field = priceField(partyFacts(rs::MBSC.text()).priceType);
-    static const xb::Var M_FOR{"M_FOR"};
-    const double factor = M_FOR.number() == 0 ? 1 : M_FOR.number();
     areas::Keep keep;
-    if (!seekIn("product", pad5(line::MBIC.text()))) return false;
-    const int dec = int(fnum("DEC_SPR"));
+    MasterPrice m;
+    if (!standOnMasterPrice(rate, m)) return false;
     RECLOCK();
-    xb::fieldPut(field, Value::num(areas::round(rate / factor, dec == 0 ? 2 : dec), 4));
+    xb::fieldPut(m.field, Value::num(m.asWritten, 4));
     xb::fieldPut("IDATE", Value::str(billDate()));
     xb::dbCommit();
     xb::dbUnlock();
@@ -696,7 +721,6 @@ kit::Step lineGodown(bool saleRates, bool fresh) {
 bool KLINE(uint32_t rec) {
     loadLine(rec);
     const std::string oldItem = line::MBIC.text();
-    const double oldRate = line::MBPE.number();
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
@@ -795,7 +819,8 @@ bool KLINE(uint32_t rec) {
         if (r <= 0 && screenOption(67) == 0 && !yes(" Zero price or negative price,Press <Y> to accept any way"))
             return kit::kAgain;
         line::MBPE.setPublic(Value::num(r, 6));
-        if (r > 0 && r != oldRate && screenOption(40) != 1 && xb::alltrim(rs::MVLX.text()) != "G" &&
+        // The master update is offered for a rate that differs from the item's master price.
+        if (r > 0 && rateDiffersFromMaster(r) && screenOption(40) != 1 && xb::alltrim(rs::MVLX.text()) != "G" &&
             xb::alltrim(rs::MFCODE.text()) != "F" && xb::alltrim(rs::MVLX1.text()) != "@")
             MASTRATE();
         return kit::kNext;

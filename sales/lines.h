@@ -110,6 +110,9 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
 // MASTRATE: offers to write the line's rate into the item's price of the party's price type; only
 // for users holding both the rate right and the item-master right Z_ITM. True when written.
 bool MASTRATE();
+// True when the rate, as the master would take it, differs from the price the item's master holds
+// for the party's price type (the line's item, the bill's party).
+bool rateDiffersFromMaster(double rate);
 // CALCEXPR: the stored formula of the area code (its three name fields joined), compiled as stored
 // text with parameters i_0 to i_3, rounded to 2 decimals. "#0000", blank and "**" give 0; a
 // formula that fails gives 0 and a message naming the code on row 23.

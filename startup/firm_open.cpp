@@ -68,14 +68,20 @@ bool askProceedWithoutPdf() {
 
 // --- the machine probe ------------------------------------------------------------------------
 
-std::string probeMachine() {
+std::string probeMachine(std::string* why) {
     message(23, "Executing external fenwick.exe,plz wait a little!");
     // The probe's file is this copy's own: copies opening a firm together never read or erase
     // each other's answer.
     const std::string file = folders::ydi() + "\\fenwick" + std::to_string(::getpid()) + ".txt";
     xb::fErase(file);
-    const bool ran = runOutside("fenwick.exe", {file});
+    std::string failed;
+    bool ran = runOutside("fenwick.exe", {file}, &failed, true);
     xb::clearArea(23, 0, 23, xb::kCols - 1);
+    if (ran && !xb::fileExists(file)) {
+        ran = false;
+        failed = "fenwick.exe wrote no answer into " + file;
+    }
+    if (why) *why = ran ? std::string() : failed;
     std::string text = ran ? xb::memoRead(file) : std::string();
     xb::fErase(file);
     for (char& c : text)
@@ -205,7 +211,14 @@ void MOPRG1(std::string_view arg) {
 
     // 4. The .NET runtime and the PDF printer.
     stage(3);
-    if (probeMachine().empty()) {
+    // A probe that could not run says so: only its answer tells whether the runtime is missing.
+    std::string probeFault;
+    const std::string runtime = probeMachine(&probeFault);
+    if (!probeFault.empty()) {
+        box(23, "Machine probe failed: " + probeFault);
+        firm::quitPlain();
+    }
+    if (runtime.empty()) {
         box(23, ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex");
         firm::quitPlain();
     }

@@ -15,8 +15,9 @@ void MOPRG1(std::string_view arg = "N");
 void DCHECK();
 
 // Runs the probe for the .NET runtime and the PDF printer; fills PDFDRIVER and returns the
-// .NET version ("" when missing, also when the probe program is missing).
-std::string probeMachine();
+// .NET version ("" when missing). A probe that is missing, fails or writes no answer returns ""
+// with the reason in why.
+std::string probeMachine(std::string* why = nullptr);
 // Positions sysmain on the firm to open: the firm list when XVN is "0" (filtered by TFIRMS),
 // else the given letter. False when no firm was chosen or the row is missing.
 bool chooseFirm();

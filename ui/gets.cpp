@@ -127,9 +127,11 @@ ReadEnd readField(xb::Get& g) {
             return ReadEnd::Esc;
         }
         if (g.badDate()) {
+            // A text that is no date is refused with its reason; the field stays to be corrected.
             g.setExitState(xb::GE_NOEXIT);
             g.applyKey(xb::K_HOME);
             xb::bell();
+            WARN(23, "Invalid date");
             continue;
         }
         if (g.changed()) g.assign();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A saved bill printed from the day's list, as a new user would: Despatch > A.Despatch Mgmt., the
-# date of the demo's first bill, F3 on it: View writes the print file with the bill's total and
-# its words; Disk as PDF leaves a PDF whose text shows the total; Print advances the print
-# counter to "A" and the printer's file C:\KX\PRINTER.PRN holds the bill.
+# date of the demo's first bill, F3 on it: View writes the print file of the work folder with the
+# bill's total and its words and shows it in the system's viewer; Disk as PDF leaves a PDF whose
+# text shows the total; Print advances the print counter to "A" and the printer's file
+# C:\KX\PRINTER.PRN holds the bill.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -17,8 +18,8 @@ step() { e2e_keys "$@"; sleep 0.3; }
 text() { e2e_type "$1"; sleep 0.3; }
 
 kx="$WORK/demo/kx"
-year="$(ls -d "$kx"/a???? | head -1)"
-year="20${year: -4:2}"
+firm="$(ls -d "$kx"/a???? | head -1)"
+year="20${firm: -4:2}"
 text "D"
 e2e_wait "A.Despatch Mgmt."
 text "A"
@@ -29,13 +30,21 @@ e2e_wait "Cr: 51152.00"
 step F3
 e2e_wait "Bill No: A-1"
 text "V"; step Enter
-for ((i = 0; i < 100; i++)); do
-    grep -qF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && break
-    sleep 0.1
+# The print file of the work folder (the firm folder on a single machine), shown in the system.
+e2e_wait "File View service"
+e2e_wait "GST Invoice"
+[ "$(e2e_capture | grep -c "^.CH *$")" = 0 ] || e2e_fail "the viewer shows the printer's codes"
+# PgDn pages on to the bill's total.
+for ((i = 0; i < 5; i++)); do
+    e2e_capture | grep -qF "51152.00" && break
+    step NPage
 done
-grep -qF "pfile.prn" "$KX_STANDIN_LOG" || e2e_fail "the viewer was not called on the print file"
-grep -qF "51152.00" "$kx/pfile.prn" || e2e_fail "the viewed bill lacks its total"
-grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$kx/pfile.prn" || e2e_fail "the viewed bill lacks its words"
+e2e_wait "51152.00"
+grep -qiF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && e2e_fail "the outside viewer was called for the bill's view"
+grep -qF "51152.00" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its total"
+grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its words"
+[ ! -e "$kx/pfile.prn" ] || e2e_fail "a print file was left in the program folder"
+step Escape
 e2e_wait "Cr: 51152.00"
 
 # Disk, as PDF.

@@ -202,8 +202,6 @@ e2e_wait "Enter quantity in NOS"
 text "2"; step Enter
 e2e_wait "Enter Rate in Rs."
 step Enter
-e2e_wait "change MASTER RATE"
-text "N"
 e2e_wait "Enter Discount Rate in percent"
 step Enter
 e2e_wait "NEW BILL Items:1"

@@ -64,8 +64,9 @@ e2e_wait "Enter bill no."
 step Enter
 e2e_wait "NEW BILL Items:0"
 
-# line ITEM QUANTITY [NAME]: a new line of the grid at its quoted rate, the master rate left alone.
-# An item given by search letters is taken from the list of items they open, which starts at NAME.
+# line ITEM QUANTITY [NAME]: a new line of the grid at the item's master rate, which asks no
+# master-rate question. An item given by search letters is taken from the list of items they
+# open, which starts at NAME.
 line() {
     step Enter
     e2e_wait "Enter Item code or search letters"
@@ -82,8 +83,6 @@ line() {
     text "$2"; step Enter
     e2e_wait "Enter Rate in Rs."
     step Enter
-    e2e_wait "change MASTER RATE"
-    text "N"
     e2e_wait "Enter Discount Rate in percent"
     step Enter
 }

@@ -309,7 +309,9 @@ int run(const Args& a) {
     if (c == "repair") {
         const Tree t = treeOf(a);
         requireTree(t);
-        repairFirm(d, t, letterArg(a, "firm"), log);
+        const char firm = letterArg(a, "firm");
+        repairFirm(d, t, firm, log);
+        log("firm " + std::string(1, firm) + " rebuilt");
         return 0;
     }
     if (c == "answer") {

@@ -21,10 +21,12 @@ std::vector<std::string> repairFirm(const Dictionary& d, const Tree& t, char let
     setFirmFlag(t, letter, 'Y');
 
     // The firm opened as a script run opens it on a single machine, the data root the current
-    // folder; drive C: is the folder that holds the data root unless the environment maps it.
+    // folder. Its DOS name lies on drive C: as the environment maps it, for the outside programs
+    // the opening runs (the machine probe) as well; when C: is not mapped, or the root is not on
+    // it, C: becomes the folder that holds the data root.
     const fs::path root = fs::absolute(t.root).lexically_normal();
-    std::string dosRoot = dosName(root);
-    if (!std::getenv("KX_DRIVE_C")) {
+    std::string dosRoot = std::getenv("KX_DRIVE_C") ? xb::dosPath(root) : std::string();
+    if (dosRoot.rfind("C:", 0) != 0) {
         ::setenv("KX_DRIVE_C", root.parent_path().c_str(), 1);  // for the outside programs too
         xb::setDriveMapping('C', root.parent_path());
         dosRoot = "C:\\" + xb::upper(root.filename().string());

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = xb::hostPath(argv[1], true);
     if (out.empty()) {
-        std::cerr << "fenwick: bad file name\n";
+        // Only a drive that no KX_DRIVE_<letter> maps (or a name that is no path) gives no file.
+        std::cerr << "fenwick: " << argv[1] << " names no host file: its drive is not mapped\n";
         return 2;
     }
     std::ofstream f(out, std::ios::binary | std::ios::trunc);

@@ -85,9 +85,10 @@ TEST_F(BottomScreen, HeadsAddedRemovedAndRebuiltOnTheWorkedBill) {
     EXPECT_TRUE(done) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     // On opening the GST rows alone; the group; packing added and removed; CGST removed and
-    // rebuilt; all removed and the GST rows rebuilt on the lines alone.
-    const std::vector<std::string> expected = {"14750.00", "14764.74", "14814.74", "14764.74",
-                                               "13638.62", "14764.74", "12500.00", "14750.00"};
+    // rebuilt; all removed and the GST rows rebuilt on the lines alone. The invoice amount is the
+    // one the bill is saved with, rounded to whole rupees.
+    const std::vector<std::string> expected = {"14750.00", "14765.00", "14815.00", "14765.00",
+                                               "13639.00", "14765.00", "12500.00", "14750.00"};
     EXPECT_EQ(invoiceAmounts(), expected);
     EXPECT_TRUE(rec.shots.back().has(20, "BaseAmt:     12500.00"));
     EXPECT_TRUE(warned("(1)=Charging head X should be applicable,<S>= to skip head"));
@@ -164,7 +165,7 @@ TEST_F(BottomScreen, RefusedHeadsLeaveTheRowsAsTheyWere) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(warned("head already charged/discounted:D"));
     EXPECT_EQ(letters(), "DFCS");
-    EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "14764.74"}));
+    EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "14765.00"}));
 }
 
 // A GST head takes no settings typed on the bottom screen, whether its row is on the bill or was
@@ -191,6 +192,50 @@ TEST_F(BottomScreen, GstHeadIsNotAddedWithSettingsOfItsOwn) {
     EXPECT_FALSE(warned("head already charged/discounted:C"));
     EXPECT_EQ(letters(), "S");
     EXPECT_EQ(invoiceAmounts(), (std::vector<std::string>{"14750.00", "13625.00"}));
+}
+
+// A sale rounded to whole rupees shows its round-off row under the bottom rows and the invoice
+// amount the bill is saved with; a pending bill, saved without rounding, shows neither.
+class BottomScreenRoundOff : public kxtest::BottomScreenBase {
+protected:
+    void SetUp() override {
+        BottomScreenBase::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::MVL.set(Value::str("A"));
+        kx::rs::M_RO.set(Value::str(" "));
+        addLine("00002", 1, 9800.50);  // 9800.50 and GST at 18 % (882.05 twice): 11564.60
+    }
+    std::string screenRow(int row) { return h.row(row); }
+};
+
+TEST_F(BottomScreenRoundOff, TheRoundOffRowAndTheSavedInvoiceAmount) {
+    struct Case {
+        const char* name;
+        const char* payment;
+        const char* roundOff;  // "" when no round-off row is shown
+        const char* invoice;
+    };
+    const Case cases[] = {{"a credit bill", "0", "0.40", "11565.00"},
+                          {"a cash bill", "1", "0.40", "11565.00"},
+                          {"a pending bill", "2", "", "11564.60"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::rs::MBCE.set(Value::str(c.payment));
+        // The script ends while the screen waits for a key.
+        EXPECT_FALSE(h.run("", [] { kx::KOTHR1Y("s", "0000001", "3"); }));
+        std::string roundOffRow;
+        for (int r = 4; r < 20; ++r)
+            if (screenRow(r).find("Round off") != std::string::npos) roundOffRow = screenRow(r);
+        if (*c.roundOff) {
+            EXPECT_EQ(xb::alltrim(roundOffRow.substr(roundOffRow.size() - 13)), c.roundOff) << roundOffRow;
+        } else {
+            EXPECT_EQ(roundOffRow, "");
+        }
+        const std::string totals = screenRow(20);
+        const size_t at = totals.find("Inv_Amt:");
+        ASSERT_NE(at, std::string::npos) << totals;
+        EXPECT_EQ(xb::alltrim(totals.substr(at + 8, 13)), c.invoice);
+    }
 }
 
 }  // namespace

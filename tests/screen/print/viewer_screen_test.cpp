@@ -7,6 +7,7 @@
 
 #include "core/runstate_firm.h"
 #include "print/viewer.h"
+#include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 
@@ -49,6 +50,22 @@ TEST_F(Viewer, DelRemovesARowAndF3SavesTheCorrections) {
     // Esc leaves: PCONTROL "0".
     ASSERT_TRUE(h.run("{Esc}", [&] { kx::OLDVIEW("C:\\v.prn"); }));
     EXPECT_EQ(kx::rs::PCONTROL.text(), "0");
+}
+
+// PgDn and PgUp turn a page of twenty rows.
+TEST_F(Viewer, PagesOfTwentyRows) {
+    std::string text;
+    for (int i = 1; i <= 50; ++i) text += "ROW " + std::to_string(i) + "\r\n";
+    std::ofstream(root / "p.prn", std::ios::binary) << text;
+    kx::rs::PCONTROL.set(xb::Value::str("0"));
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run("{PgDn}", [&] { kx::OLDVIEW("C:\\p.prn"); }));
+    EXPECT_EQ(xb::alltrim(h.row(2)), "ROW 21") << h.dump();
+    EXPECT_FALSE(h.run("{PgDn}{PgDn}", [&] { kx::OLDVIEW("C:\\p.prn"); }));
+    EXPECT_EQ(xb::alltrim(h.row(2)), "ROW 31") << h.dump();  // the last page ends on the last row
+    EXPECT_EQ(xb::alltrim(h.row(21)), "ROW 50");
+    EXPECT_FALSE(h.run("{PgDn}{PgUp}", [&] { kx::OLDVIEW("C:\\p.prn"); }));
+    EXPECT_EQ(xb::alltrim(h.row(2)), "ROW 1");
 }
 
 }  // namespace

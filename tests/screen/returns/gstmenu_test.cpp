@@ -317,6 +317,19 @@ TEST_F(GstMenu, SelectiveSalesOpenTheBillsPickList) {
     unchanged();
 }
 
+// JSON files: the direct upload is offered on "No", so that taking what is offered uploads nothing.
+TEST_F(GstMenu, TheJsonUploadIsOfferedOnNo) {
+    auto rest = gstr1Rest();
+    rest[7] = {"file type: JSON", "{Down}{Down}{Enter}"};
+    rest.insert(rest.begin() + 8, {"upload: as offered", "{Enter}"});
+    ASSERT_TRUE(menu(with(
+        {{"warning", "Y"}, {"menu", "{Enter}"}, {"start", "{Ctrl-Y}01072017"}, {"last", "{Ctrl-Y}31072017"}}, rest)))
+        << h.stoppedAt();
+    EXPECT_EQ(xb::getMemvar("MHEAD").s(), "2");
+    EXPECT_EQ(xb::getMemvar("MUPLOAD").s(), "1");
+    EXPECT_EQ(ran().calls.size(), 1u);
+}
+
 TEST_F(GstMenu, AnImpossibleDateIsRefusedByTheField) {
     ASSERT_TRUE(menu({{"warning", "Y"},
                       {"menu", "{Enter}"},

@@ -1,7 +1,8 @@
 // The day's list of sales bills through the module as the menu calls it: the title with the
 // day's cash, credit and pending totals and the bar on the last bill; Del refused without the
 // delete right with every table as it was; Del removing a bill; the cancel keeping its number
-// as an empty cash bill; a new bill refused without the add right.
+// as an empty cash bill, which is then not opened for change; a new bill refused without the add
+// right.
 #include <map>
 #include <string>
 
@@ -96,6 +97,25 @@ TEST_F(BillList, CancelKeepsTheNumberAsAnEmptyCashBill) {
     EXPECT_EQ(fnum("BTOT"), 0);
     EXPECT_EQ(ftext("LN_OPN"), " ");
     EXPECT_DOUBLE_EQ(balance("S0001"), withBills + 2000);
+    xb::dbSelectArea("bills");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) EXPECT_NE(ftext("BBN"), credit);
+}
+
+// A cancelled bill is shown in the list but not opened for change: Enter on it is refused with a
+// message, and no line can be given to it.
+TEST_F(BillList, ACancelledBillIsNotOpenedForChange) {
+    run({{"billing date", "{Enter}"},
+         {"up to the credit bill", "{Up}{Del}"},
+         {"cancel it", "C"},
+         {"up to the cancelled bill, Enter", "{Up}{Enter}"},
+         {"the refusal", "x"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_TRUE(shown("Cancelled bill can't be changed"));
+    EXPECT_FALSE(shown("MODIFY BILL"));
+    ASSERT_TRUE(onBill(credit));
+    EXPECT_EQ(fnum("BTOT"), 0);
+    EXPECT_EQ(ftext("LN_OPN"), " ");
     xb::dbSelectArea("bills");
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) EXPECT_NE(ftext("BBN"), credit);
 }

@@ -197,6 +197,19 @@ TEST_F(UiTest, GetsDateIsEditedWithTheCentury) {
     EXPECT_FALSE(xb::settings().century);  // put back afterwards
 }
 
+// A text that is no date (31/02) stays in the field with "Invalid date" on row 23; corrected, it
+// is taken.
+TEST_F(UiTest, GetsRefusesABadDateWithItsMessage) {
+    Value d = Value::date(xb::dateEncode(2024, 3, 15));
+    kx::GetsField f = field(5, 10, "d");
+    // The script ends while the field waits after the refusal.
+    EXPECT_FALSE(h.run("{Ctrl-Y}31022024{Enter}", [&] { kx::GETS(d, f); }));
+    EXPECT_NE(h.row(23).find("Invalid date"), std::string::npos) << h.dump();
+    EXPECT_EQ(d.j(), xb::dateEncode(2024, 3, 15));
+    ASSERT_TRUE(h.run("{Ctrl-Y}01042024{Enter}", [&] { kx::GETS(d, f); }));
+    EXPECT_EQ(d.j(), xb::dateEncode(2024, 4, 1));
+}
+
 TEST_F(UiTest, GetsTabActsAsEnterUnlessABrowserIsOpen) {
     Value v = Value::str("AB");
     kx::GetsField f = field(5, 10);

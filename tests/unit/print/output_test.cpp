@@ -21,6 +21,7 @@
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
+#include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "support/demo_firm.h"
 
@@ -102,6 +103,64 @@ TEST_F(OutputSwitch, ADotMatrixPrinterGetsTheTearOffFeeds) {
               "\x1bj$\x1bj$\x1bj$\x1b"
               "CH\r\nX\f\r\n\r\n");
     EXPECT_EQ(log(), "");  // no print program for a dot-matrix printer
+}
+
+// No printer port exists here: what is printed straight to a printer lands in a file, and row 23
+// names it (a port spools to "<port>.PRN" of the current folder).
+TEST_F(OutputSwitch, StraightPrintingSaysWhichFileItWentTo) {
+    struct Case {
+        const char* printer;
+        std::string told;
+        fs::path file;
+    };
+    ASSERT_EQ(xb::currentDosFolder(), "C:\\");
+    const Case cases[] = {{"C:\\port.prn", "C:\\port.prn", root / "port.prn"},
+                          {"C:\\office", "C:\\office.PRN", root / "office.prn"},
+                          {"LPT2", "C:\\LPT2.PRN", root / "lpt2.prn"}};
+    rs::PRNTYPE.set(Value::str("2"));
+    rs::PCONTROL.set(Value::str("0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        rs::SCN1.set(Value::logic(false));
+        rs::MPRINTER.set(Value::str(c.printer));
+        kx::OPRINT("0");
+        xb::qout("X");
+        kx::OPRINT("1");
+        EXPECT_NE(term->rowText(23).find("No printer here: the print is in the file " + c.told + "\x11"),
+                  std::string::npos)
+            << term->rowText(23);
+        EXPECT_NE(readAll(c.file).find("X"), std::string::npos);
+    }
+    // A file the user named is no printer: nothing to tell.
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str("C:\\mine.prn"));
+    kx::OPRINT("0");
+    xb::qout("X");
+    kx::OPRINT("1");
+    EXPECT_EQ(xb::alltrim(term->rowText(23)), "");
+}
+
+// A disk file of kind TXT or CSV carries no printer codes; a print file (PRN) keeps them.
+TEST_F(OutputSwitch, TextAndCsvFilesCarryNoPrinterCodes) {
+    for (const char* control : {"0", "1", "2"}) {
+        SCOPED_TRACE(control);
+        rs::PRNTYPE.set(Value::str("2"));
+        rs::PCONTROL.set(Value::str(control));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\report.out"));
+        kx::OPRINT("0");
+        EXPECT_EQ(kx::plainTextOutput(), std::string(control) != "0");
+        xb::printerOut("\x1bGTITLE\x1bH");
+        xb::qout("LINE");
+        xb::eject();
+        kx::OPRINT("1");
+        const std::string text = readAll(root / "report.out");
+        if (std::string(control) == "0") {
+            EXPECT_NE(text.find("\x1bG"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, "TITLE\r\nLINE\r\n");
+        }
+    }
 }
 
 TEST_F(OutputSwitch, CsvGoesToTheSpreadsheetViewerWithoutCodes) {

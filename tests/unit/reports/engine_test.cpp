@@ -259,17 +259,29 @@ TEST_F(ReportsEngine, OutputFileNamesAndKinds) {
     }
 }
 
+// The page length goes to a print file (PRN), not from the format designer, and never into a
+// text file (a disk file of kind TXT carries no printer codes).
 TEST_F(ReportsEngine, PageLengthCode) {
     format({"011", "1", "SALES", "1", 11, 11});
-    for (const std::string oprg : {" ", "f"}) {
-        SCOPED_TRACE(oprg);
-        rs::O_PRG.set(Value::str(oprg));
+    struct Case {
+        const char* oprg;
+        const char* pcontrol;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {{" ", "0", "len.prn",
+                           "\x1b"
+                           "CBBODY\r\n"},
+                          {"f", "0", "len.prn", "BODY\r\n"},
+                          {" ", "1", "len.txt", "BODY\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oprg) + c.pcontrol);
+        rs::O_PRG.set(Value::str(c.oprg));
+        rs::PCONTROL.set(Value::str(c.pcontrol));
         rs::SCN1.set(Value::logic(true));
-        rs::MFNAME.set(Value::str("C:\\len.txt"));
+        rs::MFNAME.set(Value::str(std::string("C:\\") + c.file));
         kx::A_PRINT3("0111");
-        EXPECT_EQ(readAll(root / "len.txt"), oprg == "f" ? std::string("BODY\r\n")
-                                                         : std::string("\x1b"
-                                                                       "CBBODY\r\n"));
+        EXPECT_EQ(readAll(root / c.file), c.text);
     }
 }
 

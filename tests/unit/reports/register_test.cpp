@@ -16,6 +16,7 @@
 
 #include "accounts/fifo.h"
 #include "billing/tablesets.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -32,6 +33,7 @@
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/headless.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -1339,6 +1341,17 @@ protected:
         const std::string s = day(month, d);
         return s.substr(6, 2) + s.substr(4, 2) + s.substr(0, 4);
     }
+    // The May register of the demo format to the output chosen by the keys (all bills processed).
+    std::vector<kxtest::Answer> registerTo(const std::string& output, const std::string& keys) const {
+        return {{"sequence", "{Enter}"},
+                {"format: the demo's", "{Down}{Enter}"},
+                {"start", "{Ctrl-Y}" + date(5, 1)},
+                {"last", "{Ctrl-Y}" + date(5, 31)},
+                {"output: " + output, keys},
+                {"sub-total", "{Enter}"},
+                {"store", "{Enter}"},
+                {"sales", "{Enter}"}};
+    }
     // The May register of the demo format to the disk file REGMAY, with the processing answers given.
     std::vector<kxtest::Answer> toDisk(const std::vector<kxtest::Answer>& processing) const {
         std::vector<kxtest::Answer> a = {{"sequence", "{Enter}"},
@@ -1408,6 +1421,40 @@ TEST_F(SalesRegisterDialog, TheMonthToADiskFile) {
     const std::string file = readAll(written("regmay.txt"));
     for (const char* text : {"SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "RAJU ELECTRONICS", "7276.41", "-0.41"})
         EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+// The text file of the disk output carries no printer codes, and starts with the register.
+TEST_F(SalesRegisterDialog, ATextFileCarriesNoPrinterCodes) {
+    ASSERT_TRUE(dialog(toDisk({{"sales", "{Enter}"}}))) << h.stoppedAt();
+    const std::string file = readAll(written("regmay.txt"));
+    ASSERT_FALSE(file.empty());
+    for (char code : {'\x1b', '\x0c', '\x0f', '\x12'}) EXPECT_EQ(file.find(code), std::string::npos) << int(code);
+    EXPECT_NE(file.front(), '\r');
+}
+
+// VIEW: the register is written to pfile.prn of the work folder (not the root of C:) and shown in
+// the in-system viewer, whatever the firm's viewer setting; the outside viewer is not run.
+TEST_F(SalesRegisterDialog, TheMonthOnTheScreen) {
+    rs::F_EDITOR.set(Value::str("0"));
+    const std::vector<kxtest::Answer> answers = registerTo("view", "{Down}{Enter}");
+    // The script ends while the viewer waits for a key.
+    EXPECT_FALSE(dialog(answers));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(h.row(0).find("File View service"), std::string::npos) << h.dump();
+    EXPECT_NE(h.row(1).find(kx::viewPrintFile()), std::string::npos) << h.dump();
+    EXPECT_NE(h.dump().find("SHREE GANESH STORES"), std::string::npos) << h.dump();
+    EXPECT_FALSE(fs::exists(root / "pfile.prn"));
+    EXPECT_TRUE(fs::exists(xb::hostPath(kx::viewPrintFile())));
+    EXPECT_EQ(readAll(root / "standin.log").find("tolvik"), std::string::npos);
+}
+
+// PRINTER: no printer port exists here; row 23 names the file the print went to.
+TEST_F(SalesRegisterDialog, ThePrinterOutputSaysWhereItWent) {
+    const std::vector<kxtest::Answer> answers = registerTo("printer", "{Enter}");
+    ASSERT_TRUE(dialog(answers)) << h.stoppedAt();
+    EXPECT_NE(h.row(23).find("No printer here: the print is in the file C:\\printer.out"), std::string::npos)
+        << h.dump();
+    EXPECT_NE(readAll(root / "printer.out").find("SHREE GANESH STORES"), std::string::npos);
 }
 
 // Bills picked one by one, then vouchers picked one by one: the voucher pick list empties the

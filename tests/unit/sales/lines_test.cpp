@@ -259,6 +259,35 @@ TEST_F(SaleLineEntry, ALineThroughItsFields) {
     EXPECT_DOUBLE_EQ(l[1].bat, 41370);  // 42000 less 1.5 %
 }
 
+// The master-rate question comes for a rate that differs from the item's master price (on a new
+// line and on a line reopened with the rate it was saved with), never for the master price itself.
+TEST_F(SaleLineEntry, MasterRateAskedOnlyForARateOtherThanTheMasters) {
+    kx::rs::Z_ITM.setPublic(Value::str("Y"));
+    const std::string question = "Press <Y> if you wish to change MASTER RATE of item";
+    struct Case {
+        const char* name;
+        std::string keys;
+        uint32_t rec;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the master's 42000 taken", "00001{Enter}2{Enter}{Enter}{Enter}", 0, false},
+        {"the master's 42000 typed again", "00001Y{Enter}1{Enter}{Ctrl-Y}42000{Enter}{Enter}", 0, false},
+        {"1300 for the master's 1250", "00003{Enter}4{Enter}{Ctrl-Y}1300{Enter}N{Enter}", 0, true},
+        {"the line of 1300 reopened, its rate kept", "{Enter}{Enter}{Enter}{Enter}N{Enter}", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        term.messages.clear();
+        ASSERT_TRUE(enter(c.keys, c.rec));
+        EXPECT_EQ(term.saw(question), c.asked);
+    }
+    EXPECT_DOUBLE_EQ(itemPrice("00001", "IPE1"), 42000);
+    EXPECT_DOUBLE_EQ(itemPrice("00003", "IPE1"), 1250);  // "N" left the master alone
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_DOUBLE_EQ(lines()[2].bat, 5200);
+}
+
 TEST_F(SaleLineEntry, ZeroQuantityCancelsAndNegativeIsRefused) {
     EXPECT_FALSE(enter("00003{Enter}{Enter}Y"));
     EXPECT_TRUE(term.saw("<Y>= to cancel item entry"));

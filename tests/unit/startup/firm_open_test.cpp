@@ -283,7 +283,7 @@ TEST_F(FirmOpen, RefusalsShowTheirTextAndEnd) {
         {"no .NET", [](FirmOpen&) { ::setenv("KX_FENWICK_NET", "", 1); },
          ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex"},
         {"probe missing", [](FirmOpen& t) { fs::remove(t.home / "fenwick.exe"); },
-         ".NET FRAMEWORK 3.5 or above IS NOT FOUND,Plz install it first before running KovraMorvex"},
+         "Machine probe failed: fenwick.exe is not installed"},
         {"no backup options",
          [](FirmOpen& t) {
              t.putRow("cA", {{"BACKUP", Value::str("")}});

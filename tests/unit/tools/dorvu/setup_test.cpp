@@ -593,6 +593,22 @@ TEST_F(Setup, AnswersTheUtilitiesFlagFile) {
     EXPECT_FALSE(fs::exists(root / "autilyes.flg"));
 }
 
+// The rebuild a copy asks for on the demo tree, as the launch command runs it (drive C: mapped, the
+// program folder given): the firm opens for the repair, its machine probe answers, and the run
+// ends by saying the firm was rebuilt.
+TEST_F(Setup, TheRebuildOfTheDemoFirmOpensItAndSaysItFinished) {
+    const fs::path demo = tmp / "demo";
+    ASSERT_EQ(run("demo " + q(demo) + " --data " + q(data)).code, 0);
+    std::ofstream(demo / "kx" / "autilyes.flg", std::ios::binary) << "\r\ncA~u0~o01L~ ~0~~0~f_salimp~0";
+    const Result r = sh("cd " + q(demo / "kx") + " && KX_DRIVE_C=" + q(demo) + " '" + dorvu + "' answer --prog " +
+                        q(demo / "kx") + " --data " + q(data) + " --edition A 2>&1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* wrong : {".NET", "fenwick", "not looked for"})
+        EXPECT_EQ(r.out.find(wrong), std::string::npos) << wrong << "\n" << r.out;
+    EXPECT_NE(r.out.find("no half-saved bill"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "firm A rebuilt\n") << r.out;
+}
+
 TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
     const fs::path demo = tmp / "demo";
     const Result r = run("demo " + q(demo) + " --data " + q(data));
