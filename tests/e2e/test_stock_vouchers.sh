@@ -12,8 +12,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch stock
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 # The month total (credits less debits) of kind "1" of an item in stock head 00001, read by the
 # evaluator on the firm while the program runs.

@@ -66,7 +66,7 @@ e2e_wait "E2E-PROGRAM-ENDED"
 E2E_SESSION="$TWO"
 e2e_keys Escape
 e2e_wait "B.Dealers Mgmt."
-sleep 0.5
+e2e_settle
 [ "$(firm_flag)" = "A" ] || e2e_fail "leaving the master cleared the killed copy's flag"
 
 # A third start while copy two runs: the crash is told, the rebuild waits, the program ends.
