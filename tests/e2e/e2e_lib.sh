@@ -150,8 +150,8 @@ e2e_mark() {
 
 # System calls in which a program sleeps waiting for its terminal: read, poll, select and their kin.
 case "$(uname -m)" in
-    aarch64) E2E_INPUT_CALLS=" 63 72 73 22 " E2E_POLL_CALL="" ;;
-    *) E2E_INPUT_CALLS=" 0 7 23 232 270 271 281 " E2E_POLL_CALL=7 ;;
+    aarch64) E2E_INPUT_CALLS=" 63 72 73 22 " E2E_READ_CALL=63 E2E_POLL_CALL="" ;;
+    *) E2E_INPUT_CALLS=" 0 7 23 232 270 271 281 " E2E_READ_CALL=0 E2E_POLL_CALL=7 ;;
 esac
 
 # True when process $1 sleeps in a call that waits for input (or has ended). A poll of a few
@@ -163,6 +163,8 @@ e2e_waits_for_input() {
     [ "$state" = S ] || return 1
     read -r call fds nfds timeout rest 2>/dev/null <"/proc/$1/syscall" || return 0
     [[ "$E2E_INPUT_CALLS" == *" $call "* ]] || return 1
+    # A read of a file or a pipe (a stand-in's answer) is no wait for a key: the keys come on 0.
+    if [ "$call" = "$E2E_READ_CALL" ] && [ "$fds" != 0x0 ]; then return 1; fi
     if [ "$call" = "$E2E_POLL_CALL" ] && [ "${#timeout}" -lt 10 ] && ((timeout < 100)); then return 1; fi
     return 0
 }
@@ -178,6 +180,7 @@ e2e_settle() {
     done
     e2e_fail "the program did not come back for a key within ${secs}s"
 }
+
 e2e_capture() { tmux capture-pane -p -t "$E2E_SESSION"; }
 
 e2e_fail() {
