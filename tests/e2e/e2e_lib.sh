@@ -169,14 +169,20 @@ e2e_waits_for_input() {
     return 0
 }
 
+# Waits SECONDS without starting a process (a read of a pipe that nothing writes, timed out).
+e2e_pause() {
+    if [ -z "${E2E_IDLE_FD:-}" ]; then exec {E2E_IDLE_FD}<> <(:); fi
+    read -r -t "$1" -u "$E2E_IDLE_FD" _ || true
+}
+
 e2e_settle() {
     local secs="${1:-30}" pid="$E2E_MARK_PID" i
     [ -n "$pid" ] || return 0
-    for ((i = 0; i < secs * 100; i++)); do
+    for ((i = 0; i < secs * 200; i++)); do
         [ -d "/proc/$pid" ] || return 0
         e2e_switches "$pid"
         if [ "$E2E_SWITCHES" != "$E2E_MARK_SWITCHES" ] && e2e_waits_for_input "$pid"; then return 0; fi
-        sleep 0.01
+        e2e_pause 0.005
     done
     e2e_fail "the program did not come back for a key within ${secs}s"
 }
@@ -194,8 +200,8 @@ e2e_fail() {
 e2e_wait() {
     local text="$1" secs="${2:-10}" i
     for ((i = 0; i < secs * 20; i++)); do
-        if e2e_capture | grep -qF -- "$text"; then return 0; fi
-        sleep 0.05
+        [[ "$(e2e_capture)" == *"$text"* ]] && return 0
+        e2e_pause 0.05
     done
     e2e_fail "did not see '$text' within ${secs}s"
 }
