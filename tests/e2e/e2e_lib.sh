@@ -5,6 +5,7 @@
 #   e2e_wait TEXT [SECONDS]     waits until the pane shows TEXT (default 10 s); fails otherwise
 #   e2e_step KEYS...            e2e_keys, then waits until the program has taken them (e2e_settle)
 #   e2e_text TEXT               e2e_type, then waits until the program has taken it
+#   e2e_pause SECONDS           waits without starting a process (between the polls of an event)
 #   e2e_settle [SECONDS]        waits until the program of the session, woken since the last keys were
 #                               sent, again waits for a key (default 30 s); fails otherwise
 #   e2e_capture                 prints the pane
@@ -154,14 +155,17 @@ case "$(uname -m)" in
     *) E2E_INPUT_CALLS=" 0 7 23 232 270 271 281 " E2E_READ_CALL=0 E2E_POLL_CALL=7 ;;
 esac
 
-# True when process $1 sleeps in a call that waits for input (or has ended). A poll of a few
-# milliseconds is the console reading the rest of a key's sequence after an Escape, not a wait.
+# True (0) when process $1 sleeps in a call that waits for input (or has ended), 1 when it does
+# not, 2 when it sleeps but its call cannot be read (a system that bars /proc/PID/syscall of a
+# process that is not a child). A poll of a few milliseconds is the console reading the rest of
+# a key's sequence after an Escape, not a wait.
 e2e_waits_for_input() {
     local state call fds nfds timeout rest
     [ -r "/proc/$1/stat" ] || return 0
     read -r _ _ state rest 2>/dev/null <"/proc/$1/stat" || return 0
     [ "$state" = S ] || return 1
-    read -r call fds nfds timeout rest 2>/dev/null <"/proc/$1/syscall" || return 0
+    [ -z "${E2E_NO_SYSCALL:-}" ] || return 2
+    read -r call fds nfds timeout rest 2>/dev/null <"/proc/$1/syscall" || return 2
     [[ "$E2E_INPUT_CALLS" == *" $call "* ]] || return 1
     # A read of a file or a pipe (a stand-in's answer) is no wait for a key: the keys come on 0.
     if [ "$call" = "$E2E_READ_CALL" ] && [ "$fds" != 0x0 ]; then return 1; fi
@@ -175,13 +179,26 @@ e2e_pause() {
     read -r -t "$1" -u "$E2E_IDLE_FD" _ || true
 }
 
+# Where the call cannot be read, the program waits for a key when, woken since the keys, it has
+# slept on without waking through several polls (a retry loop or a busy program wakes meanwhile).
 e2e_settle() {
-    local secs="${1:-30}" pid="$E2E_MARK_PID" i
+    local secs="${1:-30}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
     [ -n "$pid" ] || return 0
     for ((i = 0; i < secs * 200; i++)); do
         [ -d "/proc/$pid" ] || return 0
         e2e_switches "$pid"
-        if [ "$E2E_SWITCHES" != "$E2E_MARK_SWITCHES" ] && e2e_waits_for_input "$pid"; then return 0; fi
+        if [ "$E2E_SWITCHES" != "$E2E_MARK_SWITCHES" ]; then
+            rc=0
+            e2e_waits_for_input "$pid" || rc=$?
+            [ "$rc" = 0 ] && return 0
+            if [ "$rc" = 2 ] && [ "$E2E_SWITCHES" = "$last" ]; then
+                quiet=$((quiet + 1))
+                [ "$quiet" -ge 4 ] && return 0
+            else
+                quiet=0
+            fi
+            last="$E2E_SWITCHES"
+        fi
         e2e_pause 0.005
     done
     e2e_fail "the program did not come back for a key within ${secs}s"

@@ -31,7 +31,7 @@ e2e_wait "Bill No: A-1"
 text "V"; step Enter
 for ((i = 0; i < 100; i++)); do
     grep -qF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && break
-    sleep 0.1
+    e2e_pause 0.1
 done
 grep -qF "pfile.prn" "$KX_STANDIN_LOG" || e2e_fail "the viewer was not called on the print file"
 grep -qF "51152.00" "$kx/pfile.prn" || e2e_fail "the viewed bill lacks its total"
@@ -49,7 +49,7 @@ step Down; step Down; step Down; step Enter
 # The PDF is read until it is whole (its writer may still be at it).
 for ((i = 0; i < 200; i++)); do
     pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" && break
-    sleep 0.05
+    e2e_pause 0.05
 done
 [ -s "$kx/a_1.pdf" ] || e2e_fail "no PDF written"
 pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" || e2e_fail "the PDF lacks the bill's total"
@@ -66,7 +66,7 @@ flag() {
 }
 for ((i = 0; i < 50; i++)); do
     [ "$(flag)" = "A" ] && break
-    sleep 0.2
+    e2e_pause 0.2
 done
 [ "$(flag)" = "A" ] || e2e_fail "the print counter is '$(flag)', wanted A"
 e2e_wait "Cr: 51152.00"

@@ -18,7 +18,7 @@ e2e_step Down
 e2e_keys Enter
 for ((i = 0; i < 100; i++)); do
   e2e_capture | grep -qF "Select Business Unit" || break
-  sleep 0.1
+  e2e_pause 0.1
 done
 e2e_capture | grep -qF "Select Business Unit" && e2e_fail "the firm list stayed"
 e2e_wait "A.Business Unit"

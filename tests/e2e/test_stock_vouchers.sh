@@ -114,7 +114,7 @@ e2e_wait "Are you sure for cancellation of voucher press <Y>"
 text "Y"
 for ((i = 0; i < 50; i++)); do
     e2e_capture | grep -qF "s0000001" || break
-    sleep 0.1
+    e2e_pause 0.1
 done
 e2e_capture | grep -qF "s0000001" && e2e_fail "the cancelled voucher is still listed"
 expect_total 00003 0
