@@ -184,7 +184,7 @@ e2e_pause() {
 e2e_settle() {
     local secs="${1:-30}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
     [ -n "$pid" ] || return 0
-    for ((i = 0; i < secs * 200; i++)); do
+    for ((i = 0; i < secs * 100; i++)); do
         [ -d "/proc/$pid" ] || return 0
         e2e_switches "$pid"
         if [ "$E2E_SWITCHES" != "$E2E_MARK_SWITCHES" ]; then
@@ -199,7 +199,7 @@ e2e_settle() {
             fi
             last="$E2E_SWITCHES"
         fi
-        e2e_pause 0.005
+        e2e_pause 0.01
     done
     e2e_fail "the program did not come back for a key within ${secs}s"
 }
@@ -216,9 +216,9 @@ e2e_fail() {
 
 e2e_wait() {
     local text="$1" secs="${2:-10}" i
-    for ((i = 0; i < secs * 20; i++)); do
+    for ((i = 0; i < secs * 10; i++)); do
         [[ "$(e2e_capture)" == *"$text"* ]] && return 0
-        e2e_pause 0.05
+        e2e_pause 0.1
     done
     e2e_fail "did not see '$text' within ${secs}s"
 }
