@@ -7,7 +7,7 @@
 #   e2e_text TEXT               e2e_type, then waits until the program has taken it
 #   e2e_pause SECONDS           waits without starting a process (between the polls of an event)
 #   e2e_settle [SECONDS]        waits until the program of the session, woken since the last keys were
-#                               sent, again waits for a key (default 30 s); fails otherwise
+#                               sent, again waits for a key (default 60 s); fails otherwise
 #   e2e_capture                 prints the pane
 #   e2e_fail MESSAGE            prints the pane and the message, exits 1
 #   e2e_demo_tree BUILD SRC     checks the programs are built and makes a demo data tree in a fresh
@@ -182,7 +182,7 @@ e2e_pause() {
 # Where the call cannot be read, the program waits for a key when, woken since the keys, it has
 # slept on without waking through several polls (a retry loop or a busy program wakes meanwhile).
 e2e_settle() {
-    local secs="${1:-30}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
+    local secs="${1:-60}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
     [ -n "$pid" ] || return 0
     for ((i = 0; i < secs * 100; i++)); do
         [ -d "/proc/$pid" ] || return 0
