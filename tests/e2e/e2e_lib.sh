@@ -3,6 +3,11 @@
 #   e2e_keys KEYS...            tmux send-keys (names such as Enter, Escape, F2, M-b, C-v)
 #   e2e_type TEXT               types literal text
 #   e2e_wait TEXT [SECONDS]     waits until the pane shows TEXT (default 10 s); fails otherwise
+#   e2e_step KEYS...            e2e_keys, then waits until the program has taken them (e2e_settle)
+#   e2e_text TEXT               e2e_type, then waits until the program has taken it
+#   e2e_pause SECONDS           waits without starting a process (between the polls of an event)
+#   e2e_settle [SECONDS]        waits until the program of the session, woken since the last keys were
+#                               sent, again waits for a key (default 60 s); fails otherwise
 #   e2e_capture                 prints the pane
 #   e2e_fail MESSAGE            prints the pane and the message, exits 1
 #   e2e_demo_tree BUILD SRC     checks the programs are built and makes a demo data tree in a fresh
@@ -12,6 +17,7 @@
 #   e2e_leave                   from a sub menu: Esc to the top menu, Esc, "Y"; waits for the end
 E2E_SESSION=""
 E2E_SESSIONS=()
+declare -A E2E_PANE_PIDS=()
 
 e2e_start() {
     E2E_SESSION="kx_e2e_$1_$$"
@@ -20,6 +26,7 @@ e2e_start() {
     tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
         "env TERM=screen-256color LANG=C.UTF-8 $*; echo E2E-PROGRAM-ENDED; sleep 30"
     E2E_SESSIONS+=("$E2E_SESSION")
+    E2E_PANE_PIDS[$E2E_SESSION]=""
     trap e2e_cleanup EXIT
 }
 
@@ -77,8 +84,126 @@ e2e_login() {
     e2e_wait "${1:-Despatch}" 20
 }
 
-e2e_keys() { tmux send-keys -t "$E2E_SESSION" "$@"; }
-e2e_type() { tmux send-keys -t "$E2E_SESSION" -l "$1"; }
+e2e_keys() {
+    e2e_mark
+    tmux send-keys -t "$E2E_SESSION" "$@"
+}
+e2e_type() {
+    e2e_mark
+    tmux send-keys -t "$E2E_SESSION" -l "$1"
+}
+e2e_step() {
+    e2e_keys "$@"
+    e2e_settle
+}
+e2e_text() {
+    e2e_type "$1"
+    e2e_settle
+}
+
+# The program of the session: the first process below the pane's shell that is not a shell (of
+# the session or of the launch command) nor a sleep or env; stand-ins it runs are its children.
+# Sets E2E_PID (blank when the program has ended); only /proc is read, no process is started.
+e2e_program_pid() {
+    local pid="${E2E_PANE_PIDS[$E2E_SESSION]:-}" comm children child
+    E2E_PID=""
+    if [ -z "$pid" ]; then
+        pid="$(tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}' 2>/dev/null)" || return 0
+        E2E_PANE_PIDS[$E2E_SESSION]="$pid"
+    fi
+    while [ -n "$pid" ]; do
+        read -r comm 2>/dev/null <"/proc/$pid/comm" || return 0
+        case "$comm" in bash | sh | env | sleep | timeout) ;; *)
+            E2E_PID="$pid"
+            return 0
+            ;;
+        esac
+        children=""
+        for child in /proc/"$pid"/task/*/children; do
+            read -r -a children 2>/dev/null <"$child" && [ "${#children[@]}" -gt 0 ] && break
+        done
+        pid="${children[0]:-}"
+    done
+}
+
+# Sets E2E_SWITCHES to the number of times process $1 has gone to sleep or been put off the
+# processor.
+e2e_switches() {
+    local key value
+    E2E_SWITCHES=0
+    while read -r key value; do
+        case "$key" in voluntary_ctxt_switches: | nonvoluntary_ctxt_switches:) E2E_SWITCHES=$((E2E_SWITCHES + value)) ;; esac
+    done 2>/dev/null <"/proc/$1/status" || true
+}
+
+# Remembers, before keys are sent, the program and how often it has slept so far.
+E2E_MARK_PID=""
+E2E_MARK_SWITCHES=0
+e2e_mark() {
+    e2e_program_pid
+    E2E_MARK_PID="$E2E_PID"
+    E2E_MARK_SWITCHES=0
+    if [ -n "$E2E_MARK_PID" ]; then
+        e2e_switches "$E2E_MARK_PID"
+        E2E_MARK_SWITCHES="$E2E_SWITCHES"
+    fi
+}
+
+# System calls in which a program sleeps waiting for its terminal: read, poll, select and their kin.
+case "$(uname -m)" in
+    aarch64) E2E_INPUT_CALLS=" 63 72 73 22 " E2E_READ_CALL=63 E2E_POLL_CALL="" ;;
+    *) E2E_INPUT_CALLS=" 0 7 23 232 270 271 281 " E2E_READ_CALL=0 E2E_POLL_CALL=7 ;;
+esac
+
+# True (0) when process $1 sleeps in a call that waits for input (or has ended), 1 when it does
+# not, 2 when it sleeps but its call cannot be read (a system that bars /proc/PID/syscall of a
+# process that is not a child). A poll of a few milliseconds is the console reading the rest of
+# a key's sequence after an Escape, not a wait.
+e2e_waits_for_input() {
+    local state call fds nfds timeout rest
+    [ -r "/proc/$1/stat" ] || return 0
+    read -r _ _ state rest 2>/dev/null <"/proc/$1/stat" || return 0
+    [ "$state" = S ] || return 1
+    [ -z "${E2E_NO_SYSCALL:-}" ] || return 2
+    read -r call fds nfds timeout rest 2>/dev/null <"/proc/$1/syscall" || return 2
+    [[ "$E2E_INPUT_CALLS" == *" $call "* ]] || return 1
+    # A read of a file or a pipe (a stand-in's answer) is no wait for a key: the keys come on 0.
+    if [ "$call" = "$E2E_READ_CALL" ] && [ "$fds" != 0x0 ]; then return 1; fi
+    if [ "$call" = "$E2E_POLL_CALL" ] && [ "${#timeout}" -lt 10 ] && ((timeout < 100)); then return 1; fi
+    return 0
+}
+
+# Waits SECONDS without starting a process (a read of a pipe that nothing writes, timed out).
+e2e_pause() {
+    if [ -z "${E2E_IDLE_FD:-}" ]; then exec {E2E_IDLE_FD}<> <(:); fi
+    read -r -t "$1" -u "$E2E_IDLE_FD" _ || true
+}
+
+# Where the call cannot be read, the program waits for a key when, woken since the keys, it has
+# slept on without waking through several polls (a retry loop or a busy program wakes meanwhile).
+e2e_settle() {
+    local secs="${1:-60}" pid="$E2E_MARK_PID" i rc quiet=0 last=""
+    [ -n "$pid" ] || return 0
+    for ((i = 0; i < secs * 100; i++)); do
+        [ -d "/proc/$pid" ] || return 0
+        e2e_switches "$pid"
+        if [ "$E2E_SWITCHES" != "$E2E_MARK_SWITCHES" ]; then
+            rc=0
+            e2e_waits_for_input "$pid" || rc=$?
+            [ "$rc" = 0 ] && return 0
+            if [ "$rc" = 2 ] && [ "$E2E_SWITCHES" = "$last" ]; then
+                quiet=$((quiet + 1))
+                [ "$quiet" -ge 4 ] && return 0
+            else
+                quiet=0
+            fi
+            last="$E2E_SWITCHES"
+        fi
+        e2e_pause 0.01
+    done
+    e2e_fail "the program did not come back for a key within ${secs}s"
+}
+
 e2e_capture() { tmux capture-pane -p -t "$E2E_SESSION"; }
 
 e2e_fail() {
@@ -92,15 +217,14 @@ e2e_fail() {
 e2e_wait() {
     local text="$1" secs="${2:-10}" i
     for ((i = 0; i < secs * 10; i++)); do
-        if e2e_capture | grep -qF -- "$text"; then return 0; fi
-        sleep 0.1
+        [[ "$(e2e_capture)" == *"$text"* ]] && return 0
+        e2e_pause 0.1
     done
     e2e_fail "did not see '$text' within ${secs}s"
 }
 
 e2e_leave() {
-    e2e_keys Escape
-    sleep 0.5
+    e2e_step Escape
     e2e_keys Escape
     e2e_wait "Attention please !"
     e2e_type "Y"

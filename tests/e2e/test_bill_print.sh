@@ -14,8 +14,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch billprint
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 kx="$WORK/demo/kx"
 firm="$(ls -d "$kx"/a???? | head -1)"
@@ -55,12 +55,12 @@ e2e_wait "Enter file name DOS convention permissible"
 step Enter
 e2e_wait "Pickup option to select extension of file"
 step Down; step Down; step Down; step Enter
-for ((i = 0; i < 100; i++)); do
-    [ -s "$kx/a_1.pdf" ] && break
-    sleep 0.1
+# The PDF is read until it is whole (its writer may still be at it).
+for ((i = 0; i < 200; i++)); do
+    pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" && break
+    e2e_pause 0.05
 done
 [ -s "$kx/a_1.pdf" ] || e2e_fail "no PDF written"
-sleep 0.5
 pdftotext -layout "$kx/a_1.pdf" - 2>/dev/null | grep -qF "51152.00" || e2e_fail "the PDF lacks the bill's total"
 e2e_wait "Cr: 51152.00"
 
@@ -75,7 +75,7 @@ flag() {
 }
 for ((i = 0; i < 50; i++)); do
     [ "$(flag)" = "A" ] && break
-    sleep 0.2
+    e2e_pause 0.2
 done
 [ "$(flag)" = "A" ] || e2e_fail "the print counter is '$(flag)', wanted A"
 e2e_wait "Cr: 51152.00"

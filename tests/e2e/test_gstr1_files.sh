@@ -27,23 +27,18 @@ gstr1() {
     e2e_wait "Warning !" 20
     e2e_type "Y"
     e2e_wait "Details of outwards supplies of goods or services"
-    e2e_keys Enter
-    sleep 0.5
+    e2e_step Enter
     e2e_keys C-y
-    e2e_type "0104$YEAR"
-    sleep 0.3
+    e2e_text "0104$YEAR"
     e2e_keys C-y
-    e2e_type "3004$YEAR"
-    sleep 0.3
+    e2e_text "3004$YEAR"
     local i
     for i in 1 2 3 4 5 6 7; do
-        e2e_keys Enter
-        sleep 0.3
+        e2e_step Enter
     done
-    e2e_keys "$@"
-    sleep 0.5
+    e2e_step "$@"
     # JSON asks whether to upload; Enter takes what is offered. Then Confirm.
-    e2e_capture | grep -qF "Upload the JSON" && { e2e_keys Enter; sleep 0.5; }
+    e2e_capture | grep -qF "Upload the JSON" && { e2e_step Enter; }
     e2e_wait "Confirm"
     e2e_keys Enter
     e2e_wait "Press <Y> to accept message" 30

@@ -50,8 +50,8 @@ e2e_start ledgerex "PATH=$E2E_BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE 
     bash "$E2E_SRC/tools/launch.sh" --build "$E2E_BUILD" --prog "$ROOT" --drive-c "$WORK/demo" -- B
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 seen() { e2e_capture | grep -qF -- "$1" || e2e_fail "$2"; }
 
 # A ledger of S0999 (menu row: 1 general, 2 Mahajani) from the first day of April given to the 30th.

@@ -26,8 +26,7 @@ e2e_capture | grep -qF "A.Sales Register" || e2e_fail "sub menu rows missing"
 e2e_keys Down
 e2e_wait "Sales, purchase, voucher summary"
 # Esc back to the top menu, Esc again for the exit box, "Y" ends the program.
-e2e_keys Escape
-sleep 0.5
+e2e_step Escape
 e2e_keys Escape
 e2e_wait "Attention please !"
 e2e_capture | grep -qF "Press <C> to proceed for backup , <Y>=to exit" || e2e_fail "exit box text"

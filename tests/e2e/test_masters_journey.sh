@@ -11,8 +11,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch masters
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 # Accounts, Dealers Mgmt.: a new party.
 text "A"
@@ -137,13 +137,11 @@ e2e_wait "Search alphabets for new/modify dealers"
 text "S0003"; step Enter
 e2e_wait "code S0003 does not exist,press  <Y> to creat new"
 text "N"
-sleep 0.5
 e2e_keys Escape                 # and the master
 e2e_wait "Dealers Mgmt."
 
 # Products, Products Mgmt.: a new item.
-e2e_keys Escape
-sleep 0.5
+step Escape
 text "P"
 e2e_wait "Products Mgmt."
 text "A"

@@ -18,7 +18,7 @@ e2e_capture | grep -qF "$want" || e2e_fail "version is not the program's date ($
 e2e_keys M-b
 for ((i = 0; i < 100; i++)); do
   [ -n "$(ls "$WORK/demo/kx/back_" 2>/dev/null | grep -i '^a_.*\.rar$')" ] && break
-  sleep 0.1
+  e2e_pause 0.1
 done
 ls "$WORK/demo/kx/back_" 2>/dev/null | grep -qi '^a_.*\.rar$' || e2e_fail "Alt-B made no backup"
 e2e_wait "Despatch"

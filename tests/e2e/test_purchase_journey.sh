@@ -15,8 +15,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch purchase
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 # An expression read by the evaluator on the firm while the program runs.
 value() {

@@ -34,22 +34,18 @@ register() {
     e2e_keys $format_keys
     e2e_wait "Enter start date of the report"
     e2e_keys C-y
-    e2e_type "0105$YEAR"
-    sleep 0.3
+    e2e_text "0105$YEAR"
     e2e_keys C-y
     e2e_type "3105$YEAR"
     e2e_wait "Pickup output device"
     e2e_keys Down Down Enter
     local i
-    for ((i = 0; i < answers; i++)); do
-        sleep 0.4
-        e2e_keys Enter
-    done
+    e2e_settle
+    for ((i = 0; i < answers; i++)); do e2e_step Enter; done
     e2e_wait "Enter file name DOS convention permissible"
     e2e_keys C-y
     e2e_type "$name"
-    e2e_keys Enter
-    sleep 0.4
+    e2e_step Enter
     e2e_keys Down Enter
     if [ "$row" = C ]; then e2e_wait "Purchase register" 20; else e2e_wait "Sales register" 20; fi
 }

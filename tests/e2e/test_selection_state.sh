@@ -11,8 +11,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch masters
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 absent() { if e2e_capture | grep -qF -- "$1"; then e2e_fail "still listed: $1"; fi; }
 
 text "A"

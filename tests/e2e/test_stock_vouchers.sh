@@ -13,8 +13,8 @@ e2e_demo_tree "$BUILD" "$SRC"
 e2e_launch stock
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 # The month total (credits less debits) of kind "1" of an item in stock head 00001, read by the
 # evaluator on the firm while the program runs.
@@ -126,7 +126,7 @@ e2e_wait "Are you sure for cancellation of voucher press <Y>"
 text "Y"
 for ((i = 0; i < 50; i++)); do
     e2e_capture | grep -qF "s0000001" || break
-    sleep 0.1
+    e2e_pause 0.1
 done
 e2e_capture | grep -qF "s0000001" && e2e_fail "the cancelled voucher is still listed"
 expect_total 00003 0

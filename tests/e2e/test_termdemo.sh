@@ -30,8 +30,9 @@ e2e_wait "KEYS: -1/0 304/4 22/2 22/0 24/0 -41/0 3/0 3/2"
 e2e_keys C-Left M-Up S-F3 C-F4 M-F5 M-1 C-Delete BTab
 e2e_wait "KEYS: 26/2 408/4 -12/1 -23/2 -34/4 376/4 403/2 271/1"
 # A left click at row 5, column 10 as the terminal reports it (button press, then release).
+e2e_mark
 tmux send-keys -t "$E2E_SESSION" -H 1b 5b 4d 20 2b 26
-sleep 0.05
+e2e_settle
 tmux send-keys -t "$E2E_SESSION" -H 1b 5b 4d 23 2b 26
 e2e_wait "1002@5,10/0 1003@5,10/0"
 e2e_keys Escape

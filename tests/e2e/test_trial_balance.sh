@@ -31,7 +31,7 @@ e2e_keys Enter
 e2e_wait "**Default Format**"
 e2e_keys Enter
 e2e_wait "File Name"
-sleep 0.5
+e2e_settle
 e2e_keys Enter
 e2e_wait "PRN"
 e2e_keys Right Enter

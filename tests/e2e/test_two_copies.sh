@@ -66,7 +66,7 @@ e2e_wait "E2E-PROGRAM-ENDED"
 E2E_SESSION="$TWO"
 e2e_keys Escape
 e2e_wait "B.Dealers Mgmt."
-sleep 0.5
+e2e_settle
 [ "$(firm_flag)" = "A" ] || e2e_fail "leaving the master cleared the killed copy's flag"
 
 # A third start while copy two runs: the crash is told, the rebuild waits, the program ends.
@@ -88,7 +88,7 @@ e2e_launch four
 e2e_login "Premature previous shutdown :"
 e2e_wait "Execute rebuilding from ZEB64.EXE"
 e2e_type "Y"
-for ((i = 0; i < 300; i++)); do [ "$(firm_flag)" = "Y" ] && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ "$(firm_flag)" = "Y" ] && break; e2e_pause 0.1; done
 [ "$(firm_flag)" = "Y" ] || e2e_fail "the rebuild did not clear the flag"
 e2e_login
 no_fault "start after the rebuild failed"

@@ -32,8 +32,8 @@ e2e_start vouchers "PATH=$E2E_BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE 
     bash "$E2E_SRC/tools/launch.sh" --build "$E2E_BUILD" --prog "$ROOT" --drive-c "$WORK/demo" -- B
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 rows() {
     local table="$1"
     shift
@@ -53,9 +53,8 @@ party() { rows master MCE MCB | grep -qx "S0999|$1" || e2e_fail "P's balance: $(
 # asks the amount (a bill the rest of the line pays in full is taken by Enter alone).
 take() {
     local downs="$1" amount="$2"
-    sleep 1
+    e2e_settle
     for ((i = 0; i < downs; i++)); do step Down; done
-    sleep 0.5
     step Enter
     e2e_wait "Confirm adjusted amount of voucher entry in this bill"
     step C-y
@@ -137,7 +136,7 @@ step Enter
 e2e_wait "BillNo"
 take 1 3000
 # The narration kept (the line list still stands over the heading).
-sleep 1
+e2e_settle
 step Enter
 e2e_wait "<Enter>=Change"
 step Escape

@@ -29,8 +29,8 @@ perl -MXBase -e 'my ($dir, $day) = @ARGV;
 e2e_launch vouchers
 e2e_login
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 
 # The live rows of a firm table, the fields given joined by "|", one a line.
 rows() {
