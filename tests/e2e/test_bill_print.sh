@@ -30,7 +30,7 @@ e2e_wait "Cr: 51152.00"
 step F3
 e2e_wait "Bill No: A-1"
 text "V"; step Enter
-# The print file of the work folder (the firm folder on a single machine), shown in the system.
+# The print file of the copy's own work folder, shown in the system.
 e2e_wait "File View service"
 e2e_wait "GST Invoice"
 [ "$(e2e_capture | grep -c "^.CH *$")" = 0 ] || e2e_fail "the viewer shows the printer's codes"
@@ -41,8 +41,10 @@ for ((i = 0; i < 5; i++)); do
 done
 e2e_wait "51152.00"
 grep -qiF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && e2e_fail "the outside viewer was called for the bill's view"
-grep -qF "51152.00" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its total"
-grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$firm/pfile.prn" || e2e_fail "the viewed bill lacks its words"
+view="$(ls "$kx"/copies/W*/pfile.prn 2>/dev/null | head -1)"
+[ -n "$view" ] || e2e_fail "no print file in the copy's work folder"
+grep -qF "51152.00" "$view" || e2e_fail "the viewed bill lacks its total"
+grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$view" || e2e_fail "the viewed bill lacks its words"
 [ ! -e "$kx/pfile.prn" ] || e2e_fail "a print file was left in the program folder"
 step Escape
 e2e_wait "Cr: 51152.00"
