@@ -9,4 +9,4 @@ if [ -n "${KX_WERROR:-}" ]; then
 else
   scripts/build.sh build
 fi
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+scripts/ctest.sh build
