@@ -230,3 +230,20 @@ e2e_leave() {
     e2e_type "Y"
     e2e_wait "E2E-PROGRAM-ENDED"
 }
+
+# e2e_value LINE...: the value of the last of the lines, read by the evaluator on firm A of the demo
+# tree while the programs run, blanks taken out.
+e2e_value() {
+    local script="$WORK/value.txt"
+    printf '%s\n' "$@" >"$script"
+    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
+        tail -1 | tr -d ' ')
+}
+
+# e2e_expect COMMAND [ARG...] WANTED: the figure the command prints is WANTED, to the paisa.
+e2e_expect() {
+    local got
+    got="$("${@:1:$#-1}")"
+    [ -n "$got" ] || e2e_fail "no figure read by $*"
+    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "${*: -1}")" ] || e2e_fail "${*:1:$#-1} is $got, wanted ${*: -1}"
+}

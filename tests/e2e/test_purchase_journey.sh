@@ -18,36 +18,23 @@ e2e_login
 step() { e2e_step "$@"; }
 text() { e2e_text "$1"; }
 
-# An expression read by the evaluator on the firm while the program runs.
-value() {
-    local script="$WORK/value.txt"
-    printf '%s\n' "$@" >"$script"
-    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
-        tail -1 | tr -d ' ')
-}
 balance() {
-    value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("C0001")), mas->MCB, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("C0001")), mas->MCB, -1)'
 }
 purchase_total() {
-    value 'DBUSEAREA(.T., , XDI + "\pbtemp", "p", .T.), DBSETINDEX(XDI + "\pbbn1")' 'IF(p->(DBSEEK("z000001")), p->BTOT, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\pbtemp", "p", .T.), DBSETINDEX(XDI + "\pbbn1")' 'IF(p->(DBSEEK("z000001")), p->BTOT, -1)'
 }
 bill_total() {
-    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
 }
 bill_settled() {
-    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), VAL(b->BTE) + 1, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), VAL(b->BTE) + 1, -1)'
 }
 bank_paid() {
-    value 'DBUSEAREA(.T., , XDI + "\trans", "t", .T.), DBSETINDEX(XDI + "\tce")' 'IF(t->(DBSEEK("A0001")) .AND. LEFT(t->TVR, 1) == "T", t->TAT, 1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\trans", "t", .T.), DBSETINDEX(XDI + "\tce")' 'IF(t->(DBSEEK("A0001")) .AND. LEFT(t->TVR, 1) == "T", t->TAT, 1)'
 }
 settlement() {
-    value 'DBUSEAREA(.T., , XDI + "\bpaid", "p", .T.), DBSETINDEX(XDI + "\bpaid2")' 'IF(p->(DBSEEK("A0000001")), p->TAT, -1)'
-}
-expect() {
-    local got
-    got="$($1)"
-    [ -n "$got" ] || e2e_fail "no figure read by $1"
-    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "$2")" ] || e2e_fail "$1 is $got, wanted $2"
+    e2e_value 'DBUSEAREA(.T., , XDI + "\bpaid", "p", .T.), DBSETINDEX(XDI + "\bpaid2")' 'IF(p->(DBSEEK("A0000001")), p->TAT, -1)'
 }
 
 # The header of the purchase in hand, every field as it stands but the supplier and its invoice.
@@ -95,7 +82,7 @@ line() {
     step Enter
 }
 
-expect balance 25000
+e2e_expect balance 25000
 text "I"
 e2e_wait "A.In-ward Mgmt."
 text "A"
@@ -115,8 +102,8 @@ e2e_wait "NEW PURCHASE Items:2"
 step F4
 e2e_wait "Total:52038.00"
 e2e_wait "DECCAN SUPPLIERS"
-expect purchase_total 52038
-expect balance 77038
+e2e_expect purchase_total 52038
+e2e_expect balance 77038
 
 # Reopened: the mice become 12.
 step Enter
@@ -136,8 +123,8 @@ e2e_wait "Enter Discount Rate in percent"
 step Enter
 step F4
 e2e_wait "Total:52769.60"
-expect purchase_total 52769.60
-expect balance 77769.60
+e2e_expect purchase_total 52769.60
+e2e_expect balance 77769.60
 
 # Found with Tab by the supplier's invoice number: it opens; Esc leaves it as it was.
 step Tab
@@ -158,8 +145,8 @@ step Delete
 e2e_wait "Are you sure for cancellation? <Y/N>"
 text "Y"
 e2e_wait "Total:0.00"
-expect purchase_total -1
-expect balance 25000
+e2e_expect purchase_total -1
+e2e_expect balance 25000
 step Escape
 e2e_wait "Enter Billing date"
 step Escape
@@ -209,9 +196,9 @@ step F4
 e2e_wait "SHREE GANESH STORES"
 total="$(bill_total)"
 [ "$(printf '%.0f' "$total")" -gt 0 ] || e2e_fail "the bill was not saved ($total)"
-expect bill_settled 1
-expect bank_paid "-$total"
-expect settlement "$total"
+e2e_expect bill_settled 1
+e2e_expect bank_paid "-$total"
+e2e_expect settlement "$total"
 step Escape
 e2e_wait "Enter Billing date"
 step Escape

@@ -16,27 +16,14 @@ e2e_login
 step() { e2e_step "$@"; }
 text() { e2e_text "$1"; }
 
-# An expression read by the evaluator on the firm while the program runs.
-value() {
-    local script="$WORK/value.txt"
-    printf '%s\n' "$@" >"$script"
-    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
-        tail -1 | tr -d ' ')
-}
 balance() {
-    value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("S0001")), mas->MCB, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("S0001")), mas->MCB, -1)'
 }
 bill_total() {
-    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
-}
-expect() {
-    local got
-    got="$($1)"
-    [ -n "$got" ] || e2e_fail "no figure read by $1"
-    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "$2")" ] || e2e_fail "$1 is $got, wanted $2"
+    e2e_value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' 'IF(b->(DBSEEK("0000001")), b->BTOT, -1)'
 }
 
-expect balance -15000
+e2e_expect balance -15000
 text "D"
 e2e_wait "A.Despatch Mgmt."
 text "A"
@@ -94,8 +81,8 @@ e2e_wait "NEW BILL Items:2"
 step F4
 e2e_wait "Cr: 105020.00"
 e2e_wait "SHREE GANESH STORES"
-expect bill_total 105020
-expect balance -120020
+e2e_expect bill_total 105020
+e2e_expect balance -120020
 
 # Reopened: the keyboards become 5.
 step Enter
@@ -127,16 +114,16 @@ step Enter
 e2e_wait "MODIFY BILL Items:2 Estimate:106495.00"
 step F4
 e2e_wait "Cr: 106495.00"
-expect bill_total 106495
-expect balance -121495
+e2e_expect bill_total 106495
+e2e_expect balance -121495
 
 # Deleted: the party's balance is back.
 step Delete
 e2e_wait "<Y>=To remove"
 text "Y"
 e2e_wait "Cr: 0.00"
-expect bill_total -1
-expect balance -15000
+e2e_expect bill_total -1
+e2e_expect balance -15000
 step Escape
 e2e_wait "Enter Billing date"
 step Escape

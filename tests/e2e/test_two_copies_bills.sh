@@ -11,28 +11,15 @@ SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
 e2e_demo_tree "$BUILD" "$SRC"
 
-step() { e2e_keys "$@"; sleep 0.3; }
-text() { e2e_type "$1"; sleep 0.3; }
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
 no_fault() { e2e_capture | grep -qF "Please Note this error" && e2e_fail "$1" || true; }
 
-# An expression read by the evaluator on the firm while the copies run.
-value() {
-    local script="$WORK/value.txt"
-    printf '%s\n' "$@" >"$script"
-    (cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A "$script" 2>/dev/null |
-        tail -1 | tr -d ' ')
-}
 balance() {
-    value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("S0001")), mas->MCB, -1)'
+    e2e_value 'DBUSEAREA(.T., , XDI + "\master", "mas", .T.), DBSETINDEX(XDI + "\mce")' 'IF(mas->(DBSEEK("S0001")), mas->MCB, -1)'
 }
 total_of() {
-    value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' "IF(b->(DBSEEK(\"$1\")), b->BTOT, -1)"
-}
-expect() {
-    local got
-    got="$("${@:1:$#-1}")"
-    [ -n "$got" ] || e2e_fail "no figure read by $*"
-    [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "${*: -1}")" ] || e2e_fail "${*:1:$#-1} is $got, wanted ${*: -1}"
+    e2e_value 'DBUSEAREA(.T., , XDI + "\btemp", "b", .T.), DBSETINDEX(XDI + "\bbn1")' "IF(b->(DBSEEK(\"$1\")), b->BTOT, -1)"
 }
 
 # Into the day's bill list of sales entry.
@@ -92,7 +79,7 @@ change_first() {
     e2e_wait "MODIFY BILL Items:1"
 }
 
-expect balance -15000
+e2e_expect balance -15000
 
 # Both copies in the bill list at once.
 e2e_launch one
@@ -119,9 +106,9 @@ e2e_wait "Cr: 49560.00"
 E2E_SESSION="$TWO"
 step F4
 e2e_wait "Cr: 55460.00"
-expect total_of 0000001 49560
-expect total_of 0000002 5900
-expect balance -70460
+e2e_expect total_of 0000001 49560
+e2e_expect total_of 0000002 5900
+e2e_expect balance -70460
 
 # Both take the first bill: the second copy is refused while the first holds it.
 E2E_SESSION="$ONE"
@@ -152,7 +139,7 @@ step Enter
 e2e_wait "MODIFY BILL Items:1 Estimate:99120.00"
 step F4
 e2e_wait "Cr: 105020.00"
-expect total_of 0000001 99120
+e2e_expect total_of 0000001 99120
 
 # The second takes the bill now and finds the change; it leaves without saving.
 E2E_SESSION="$TWO"
@@ -162,9 +149,9 @@ step Escape
 e2e_wait "Press <Y> to exit without saving of this bill"
 text "Y"
 e2e_wait "Pickup bill To Change or Add New"
-expect total_of 0000001 99120
-expect total_of 0000002 5900
-expect balance -120020
+e2e_expect total_of 0000001 99120
+e2e_expect total_of 0000002 5900
+e2e_expect balance -120020
 
 # Both leave; the firm is clean.
 for s in "$ONE" "$TWO"; do
