@@ -41,7 +41,7 @@ for ((i = 0; i < 5; i++)); do
 done
 e2e_wait "51152.00"
 grep -qiF "tolvik" "$KX_STANDIN_LOG" 2>/dev/null && e2e_fail "the outside viewer was called for the bill's view"
-view="$(ls "$kx"/copies/W*/pfile.prn 2>/dev/null | head -1)"
+view="$(find "$kx" -ipath "$kx/copies/w*/pfile.prn" | head -1)"
 [ -n "$view" ] || e2e_fail "no print file in the copy's work folder"
 grep -qF "51152.00" "$view" || e2e_fail "the viewed bill lacks its total"
 grep -qF "FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY" "$view" || e2e_fail "the viewed bill lacks its words"
