@@ -180,7 +180,7 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
          "Figure too large for BAT: nothing saved"},
         {"a bill whose invoice amount with its tax is too large", [] { setPrice("00003", 99); },
          toTheLine({{"goods head, quantity", kHugeQuantity},
-                    {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                    {"discount (a rate left at the master's asks nothing)", "{Enter}"},
                     {"grid: F4 finishes", "{F4}"},
                     {"refusal", "x"}}),
          "Figure too large for P_AMT: nothing saved"},
