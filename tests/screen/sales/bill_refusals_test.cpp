@@ -180,7 +180,7 @@ TEST_F(BillRefusals, EachRefusalShowsItsMessageAndLeavesEveryFileAsItWas) {
          "Figure too large for BAT: nothing saved"},
         {"a bill whose invoice amount with its tax is too large", [] { setPrice("00003", 99); },
          toTheLine({{"goods head, quantity", kHugeQuantity},
-                    {"discount (a rate left at the master's asks nothing)", "{Enter}"},
+                    {"rate, left at the master's: no master-rate question", "{Enter}"},
                     {"grid: F4 finishes", "{F4}"},
                     {"refusal", "x"}}),
          "Figure too large for P_AMT: nothing saved"},
