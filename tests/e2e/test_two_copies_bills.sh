@@ -66,8 +66,6 @@ line() {
     text "$2"; step Enter
     e2e_wait "Enter Rate in Rs."
     step Enter
-    e2e_wait "change MASTER RATE"
-    text "N"
     e2e_wait "Enter Discount Rate in percent"
     step Enter
 }
