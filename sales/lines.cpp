@@ -31,7 +31,6 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/units.h"
-#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -659,11 +658,9 @@ bool KLINE(uint32_t rec) {
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
-        code = xb::upper(xb::alltrim(code));
-        if (lookUpIn("product", "I", code, 5) == LookUp::Left) return kit::kAgain;
-        xb::dispOutAt(kLineRow, kit::kField, xb::padr(code, 5));  // the code found in place of the letters
+        if (Step s = kit::askCode(kLineRow, "Item", "Enter Item code or search letters", "product", "I", code, 5);
+            s != kit::kNext)
+            return s == kit::kBack ? kit::kLeave : s;
         const ItemFacts it = itemFacts(code);
         if (!it.found) {
             kit::refuse("Not a valid item code:" + code);
