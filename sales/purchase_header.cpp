@@ -474,10 +474,10 @@ bool purchaseLine(uint32_t rec) {
     };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", "master", "1",
+                                  code, 5);
+            s != kit::kNext)
+            return s;
         const PartyFacts head = partyFacts(code);
         if (!head.found || code.empty() || code[0] != 'G') {
             kit::refuse("Not a valid account code:" + code);

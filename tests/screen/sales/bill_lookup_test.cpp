@@ -14,11 +14,11 @@ using xb::Value;
 
 class BillLookup : public kxtest::SalesScreen {
 protected:
-    // The bill's line item of the newest bill.
-    std::string firstLineItem(const std::string& key) {
+    // A field of the first line of bill key.
+    std::string firstLine(const std::string& key, const char* field) {
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("BBN") == key && !xb::deleted()) return xb::alltrim(ftext("BIC"));
+            if (ftext("BBN") == key && !xb::deleted()) return xb::alltrim(ftext(field));
         return {};
     }
     static void giveUserCode(const std::string& account, const std::string& userCode) {
@@ -36,7 +36,7 @@ TEST_F(BillLookup, LettersAndUserCodesFindThePartyAndTheItem) {
     giveUserCode("S0001", "JOM");
     struct Case {
         const char* label;
-        std::vector<kxtest::Answer> party, item;
+        std::vector<kxtest::Answer> party, item, goods;
         const char* party_code;
         bool listed;  // the party list was shown
     };
@@ -44,9 +44,17 @@ TEST_F(BillLookup, LettersAndUserCodesFindThePartyAndTheItem) {
         {"letters of a name",
          {{"party: letters", "KAV{Enter}"}, {"party list: the first match", "{Enter}"}},
          {{"item: letters", "WIRE{Enter}"}, {"item list: the first match", "{Enter}"}},
+         // SALES INTER-STATE 12%, 18%, 28%, 5%, then SALES LOCAL 12%, 18%
+         {{"goods account: the proposed head cleared, letters", "{Ctrl-Y}SALE{Enter}"},
+          {"account list: five rows down", "{Down}{Down}{Down}{Down}{Down}{Enter}"}},
          "S0002",
          true},
-        {"a user code", {{"party: user code", "JOM{Enter}"}}, {{"item: code", "00003"}}, "S0001", false},
+        {"a user code",
+         {{"party: user code", "JOM{Enter}"}},
+         {{"item: code", "00003"}},
+         {{"goods account: code", "G0002"}},
+         "S0001",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -57,7 +65,8 @@ TEST_F(BillLookup, LettersAndUserCodesFindThePartyAndTheItem) {
         script.push_back({"payment, series, number", "{Enter}{Enter}{Enter}"});
         script.push_back({"grid: a new item", "{Home}{Enter}"});
         script.insert(script.end(), c.item.begin(), c.item.end());
-        script.insert(script.end(), {{"goods, quantity", "{Enter}2{Enter}"},
+        script.insert(script.end(), c.goods.begin(), c.goods.end());
+        script.insert(script.end(), {{"quantity", "2{Enter}"},
                                      {"rate, master rate kept, discount", "{Enter}N{Enter}"},
                                      {"grid: finish all", "{F4}"},
                                      {"list", "{Esc}"},
@@ -79,7 +88,8 @@ TEST_F(BillLookup, LettersAndUserCodesFindThePartyAndTheItem) {
         const std::string key = newestKey();
         ASSERT_TRUE(onBill(key));
         EXPECT_EQ(xb::alltrim(ftext("BSC")), c.party_code);
-        EXPECT_EQ(firstLineItem(key), "00003");
+        EXPECT_EQ(firstLine(key, "BIC"), "00003");
+        EXPECT_EQ(firstLine(key, "BGC"), "G0002");  // SALES LOCAL 18%
     }
 }
 

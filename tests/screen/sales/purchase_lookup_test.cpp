@@ -1,6 +1,6 @@
-// The supplier and item fields of a purchase take search letters as the bill's fields do: letters
-// open the list of parties or items at the first name they begin, Enter there takes the entry
-// under the bar; a supplier's user code names the supplier at once.
+// The supplier, item and purchase account fields of a purchase take search letters as the bill's
+// fields do: letters open the list of parties, items or accounts at the first name they begin,
+// Enter there takes the entry under the bar; a supplier's user code names the supplier at once.
 #include <string>
 #include <vector>
 
@@ -12,11 +12,11 @@ using kx::ftext;
 
 class PurchaseLookup : public kxtest::PurchaseScreen {
 protected:
-    // The item of the first line of purchase key.
-    static std::string firstLineItem(const std::string& key) {
+    // A field of the first line of purchase key.
+    static std::string firstLine(const std::string& key, const char* field) {
         xb::dbSelectArea("pbills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (ftext("BBN") == key && !xb::deleted()) return xb::alltrim(ftext("BIC"));
+            if (ftext("BBN") == key && !xb::deleted()) return xb::alltrim(ftext(field));
         return {};
     }
 };
@@ -25,7 +25,7 @@ TEST_F(PurchaseLookup, LettersAndUserCodesFindTheSupplierAndTheItem) {
     setAccount("C0001", "CUCODE", "DSP");
     struct Case {
         const char* label;
-        std::vector<kxtest::Answer> supplier, item;
+        std::vector<kxtest::Answer> supplier, item, goods;
         const char* itemCode;
         bool listed;  // the lists were shown
     };
@@ -33,11 +33,15 @@ TEST_F(PurchaseLookup, LettersAndUserCodesFindTheSupplierAndTheItem) {
         {"letters of a name",
          {{"supplier: letters", "DEC{Enter}"}, {"supplier list: the first match", "{Enter}"}},
          {{"item: letters", "WIRE{Enter}"}, {"item list: the first match", "{Enter}"}},
+         // PURCHASE INTER-STATE 12%, 18%, 28%, 5%, then PURCHASE LOCAL 12%, 18%
+         {{"purchase account: the proposed head cleared, letters", "{Ctrl-Y}PURC{Enter}"},
+          {"account list: five rows down", "{Down}{Down}{Down}{Down}{Down}{Enter}"}},
          "00003",
          true},
         {"a user code and an item code",
          {{"supplier: user code", "DSP{Enter}"}},
          {{"item: code", "00004"}},
+         {{"purchase account: code", "G0004"}},
          "00004",
          false},
     };
@@ -53,9 +57,9 @@ TEST_F(PurchaseLookup, LettersAndUserCodesFindTheSupplierAndTheItem) {
         }
         s.push_back({"grid: a new item", "{Home}{Enter}"});
         s.insert(s.end(), c.item.begin(), c.item.end());
-        s.insert(s.end(), {{"purchase account, quantity", "{Enter}2{Enter}"},
-                           {"rate, discount", "{Enter}{Enter}"},
-                           {"grid: F4 finishes", "{F4}"}});
+        s.insert(s.end(), c.goods.begin(), c.goods.end());
+        s.insert(s.end(),
+                 {{"quantity", "2{Enter}"}, {"rate, discount", "{Enter}{Enter}"}, {"grid: F4 finishes", "{F4}"}});
         runModule(module(s));
         EXPECT_FALSE(shown("Not a valid"));
         // The lists start at the first name the letters begin: DECCAN SUPPLIERS among the
@@ -78,7 +82,8 @@ TEST_F(PurchaseLookup, LettersAndUserCodesFindTheSupplierAndTheItem) {
                 break;
             }
         EXPECT_TRUE(found);
-        EXPECT_EQ(firstLineItem(key), c.itemCode);
+        EXPECT_EQ(firstLine(key, "BIC"), c.itemCode);
+        EXPECT_EQ(firstLine(key, "BGC"), "G0004");  // PURCHASE LOCAL 18%
     }
 }
 
