@@ -532,10 +532,10 @@ struct Header {
         static const xb::Var MCONSIG{"MCONSIG"};
         if (standsAsIs(kOptConsignee)) return kit::kSkip;
         std::string code = xb::alltrim(MCONSIG.text());
-        bool back = false;
-        if (!kit::askText(kRow + 8, "Consignee", "Enter Consignee code or search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kRow + 8, "Consignee", "Enter Consignee code or search letters", "master", "B", code,
+                                  5, "X", true);
+            s != kit::kNext)
+            return s;
         if (!code.empty() && code != xb::alltrim(rs::MBSC.text()))
             if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
         // A consignee equal to the party is stored blank.

@@ -1,10 +1,12 @@
 // The customer and item fields of a bill take search letters: letters open the list of parties
 // or items at the first name they begin, Enter there takes the entry under the bar; a party's user
 // code names the party at once.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "sales/driver.h"
+#include "sales/header.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -190,6 +192,37 @@ TEST_F(BillLookup, ConsigneeLettersOpenTheListAtTheFirstMatch) {
         finishedBill(middle, 26);
         EXPECT_FALSE(shown("Not a valid customer code"));
         EXPECT_EQ(listedAtTop("KAVERI DISTRIBUTORS"), c.listed);
+        EXPECT_EQ(xb::alltrim(ftext("CONSIG")), c.stored);
+    }
+}
+
+// The consignee of the bill's header (where the series asks it) takes search letters too; a blank
+// stays blank.
+TEST_F(BillLookup, HeaderConsigneeLettersOpenTheListAtTheFirstMatch) {
+    seriesOption(kx::kOptConsignee, '0');
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> consignee;
+        bool listed;
+        const char* stored;
+    } cases[] = {
+        {"letters", {{"consignee: letters", "KAV{Enter}"}, {"party list: the first match", "{Enter}"}}, true, "S0002"},
+        {"blank", {{"consignee: blank", "{Enter}"}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> script = typedBill("{F4}");
+        // The consignee comes after the bill's number, before the lines.
+        const auto grid = std::find_if(script.begin(), script.end(), [](const kxtest::Answer& a) {
+            return a.label == std::string("grid: a new item");
+        });
+        script.insert(grid, c.consignee.begin(), c.consignee.end());
+        script.insert(script.end(), {{"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        run(script);
+        EXPECT_FALSE(shown("Not a valid Customer code"));
+        EXPECT_EQ(listedAtTop("KAVERI DISTRIBUTORS"), c.listed);
+        ASSERT_TRUE(onBill(newestKey()));
         EXPECT_EQ(xb::alltrim(ftext("CONSIG")), c.stored);
     }
 }
