@@ -165,24 +165,27 @@ TEST_F(BillLookup, AgentLettersOpenTheListAtTheFirstMatch) {
     }
 }
 
+// A consignee typed: the keys, whether the list of the parties opened, the consignee stored.
+struct ConsigneeCase {
+    const char* label;
+    std::vector<kxtest::Answer> consignee;
+    bool listed;
+    const char* stored;
+};
+
 // The consignee of the further details takes search letters as the party does; the party offered
 // is stored blank.
 TEST_F(BillLookup, ConsigneeLettersOpenTheListAtTheFirstMatch) {
     kx::rs::I_SALE.set(Value::str("Y"));
     kx::rs::I_FORM.set(Value::str("1"));
-    struct Case {
-        const char* label;
-        std::vector<kxtest::Answer> consignee;
-        bool listed;
-        const char* stored;
-    } cases[] = {
+    const ConsigneeCase cases[] = {
         {"letters",
          {{"consignee: the party cleared, letters", "{Ctrl-Y}KAV{Enter}"}, {"party list: the first match", "{Enter}"}},
          true,
          "S0002"},
         {"the party offered", {{"consignee: the party offered", "{Enter}"}}, false, ""},
     };
-    for (const Case& c : cases) {
+    for (const ConsigneeCase& c : cases) {
         SCOPED_TRACE(c.label);
         rec.shots.clear();
         std::vector<kxtest::Answer> middle = {{"bottom rows", "{Esc}"}};
@@ -200,16 +203,11 @@ TEST_F(BillLookup, ConsigneeLettersOpenTheListAtTheFirstMatch) {
 // stays blank.
 TEST_F(BillLookup, HeaderConsigneeLettersOpenTheListAtTheFirstMatch) {
     seriesOption(kx::kOptConsignee, '0');
-    struct Case {
-        const char* label;
-        std::vector<kxtest::Answer> consignee;
-        bool listed;
-        const char* stored;
-    } cases[] = {
+    const ConsigneeCase cases[] = {
         {"letters", {{"consignee: letters", "KAV{Enter}"}, {"party list: the first match", "{Enter}"}}, true, "S0002"},
         {"blank", {{"consignee: blank", "{Enter}"}}, false, ""},
     };
-    for (const Case& c : cases) {
+    for (const ConsigneeCase& c : cases) {
         SCOPED_TRACE(c.label);
         rec.shots.clear();
         std::vector<kxtest::Answer> script = typedBill("{F4}");
