@@ -7,6 +7,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/ui.h"
 
@@ -38,6 +39,17 @@ bool askText(int row, std::string_view label, std::string_view help, std::string
     if (!ask(row, label, help, v, mode, back)) return false;
     text = v.s();
     return true;
+}
+
+Step askCode(int row, std::string_view label, std::string_view help, std::string_view alias, const std::string& kind,
+             std::string& code, int width, const char* mode, bool blankTaken) {
+    bool back = false;
+    if (!askText(row, label, help, code, width, back, mode)) return kBack;
+    code = xb::upper(xb::alltrim(code));
+    if (code.empty() && blankTaken) return kNext;
+    if (lookUpIn(alias, kind, code, width) == LookUp::Left) return kAgain;
+    xb::dispOutAt(row, kField, xb::padr(code, size_t(width)));  // the code found in place of the letters
+    return kNext;
 }
 
 // One number question with a picture.

@@ -25,6 +25,13 @@ Step runChain(const std::vector<Question>& qs);
 // A text question (mode "X" keeps the case); false on Esc or back.
 bool askText(int row, std::string_view label, std::string_view help, std::string& text, int width, bool& back,
              const char* mode = "X");
+// A code question whose letters go through the code look-up of GETS (LOOKUP) on the table under
+// alias: a code or user code is taken, other letters open the list of the kind at the first name
+// they begin. kNext with the code found shown in its field (or the letters as typed when nothing
+// matches, for the caller to refuse), kAgain when the list was left with Esc, kBack on Esc or back.
+// With blankTaken a blank answer is taken as it is (an optional code) instead of opening the list.
+Step askCode(int row, std::string_view label, std::string_view help, std::string_view alias, const std::string& kind,
+             std::string& code, int width, const char* mode = "X", bool blankTaken = false);
 // A number question with a picture ("'999.99'").
 bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture, bool& back);
 // An option picker; choice is the digit text of the option.

@@ -553,8 +553,8 @@ void storeMembers(const HeadGroup& g, const std::string& code, const std::string
     xb::dbSelectArea(here);
 }
 
-// A sale account of items by code or by the letters its name begins with: an account of the
-// master whose GP1 is "0" or "1".
+// The sale account of items a code names: an account of the master whose GP1 is "0" or "1" (the
+// letters of its name are resolved by the look-up before).
 bool saleAccount(const std::string& typed, std::string& code, std::string& name) {
     const std::string t = xb::upper(xb::rtrim(typed));
     const int area = xb::areaOf("master");
@@ -563,18 +563,9 @@ bool saleAccount(const std::string& typed, std::string& code, std::string& name)
     xb::dbSelectArea(area);
     const int order = xb::indexOrd();
     const uint32_t rec = xb::recNo();
-    auto fits = [] { return ftext("GP1") == "0" || ftext("GP1") == "1"; };
     xb::dbSetOrder(1);
-    bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(ftext("MCE")) == t && fits();
-    if (!ok && xb::ordCount() >= 2) {
-        xb::dbSetOrder(2);
-        xb::dbSeek(Value::str(t), 1);
-        for (; !xb::eof() && xb::upper(xb::left(ftext("MNE"), long(t.size()))) == t; xb::dbSkip())
-            if (fits()) {
-                ok = true;
-                break;
-            }
-    }
+    const bool ok = t.size() <= 5 && xb::dbSeek(Value::str(t), 0) && xb::rtrim(ftext("MCE")) == t &&
+                    (ftext("GP1") == "0" || ftext("GP1") == "1");
     if (ok) {
         code = ftext("MCE");
         name = xb::rtrim(ftext("MNE"));
@@ -839,11 +830,11 @@ void KindQuestions::series() {
         const int row2 = line++;
         qs.push_back([&, row2]() -> Step {
             if (a.saleAc != "1") return kNext;
-            bool back = false;
             std::string typed = a.saleHead;
-            if (!askText(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters", typed, 10,
-                         back, "x"))
-                return kBack;
+            if (Step s = kit::askCode(row2, "SaleHead:", "Enter GST SALE  A/c of ITEM of SGST+CGST or search letters",
+                                      "master", "1", typed, 10, "x");
+                s != kNext)
+                return s;
             std::string code5, name;
             if (!saleAccount(typed, code5, name)) {
                 refuse("Such account not exists");

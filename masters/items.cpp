@@ -717,27 +717,16 @@ Answer readBookLetter(const Question& q, Value& val) {
     f.row = q.row;
     f.col = valueCol(q);
     f.mode = "x";
-    Value letter = Value::str(xb::padr(xb::left(val.isStr() ? val.s() : std::string(), 1), 1));
-    const bool listAsked = getsWithList(letter, f);
-    if (f.esc) return Answer::Left;
-    if (f.back && !f.valid) return Answer::Back;
-    std::string code = xb::upper(xb::rtrim(letter.s()));
-    if (listAsked || !code.empty()) {
-        areas::Keep area;
-        bool found = false;
-        if (!listAsked && selectIfOpen(codeBookTable(q.arg).c_str())) {
-            PositionKeeper keep;
-            xb::dbSetOrder(1);
-            found = xb::dbSeek(Value::str(std::string(q.arg) + code), 0) && !xb::deleted();
-        }
-        if (!found) {
-            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-            bool esc = false, listBack = false;
-            code.clear();
-            F1(q.label, "<ESC>=Exit", q.arg, code, esc, listBack);
-            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
-            if (esc || xb::rtrim(code).empty()) return Answer::Again;
-        }
+    std::string code = val.isStr() ? val.s() : std::string();
+    switch (bookLetter(f, q.arg, q.label, code)) {
+    case BookRead::Left:
+        return Answer::Left;
+    case BookRead::Back:
+        return Answer::Back;
+    case BookRead::Again:
+        return Answer::Again;
+    case BookRead::Taken:
+        break;
     }
     val = Value::str(xb::padr(code, 1));
     return Answer::Taken;

@@ -496,15 +496,16 @@ Outcome editParty(PartyEntry p, bool menu) {
             break;
         }
         case kState: {
-            std::string s = p.state, gst;
-            r = textField(12, ask(14, "State"), s, 1);
-            if (r == 0) {
-                if (!s.empty() && !stateCode(s, gst)) {
-                    BWARN(23, "Invalid state");
-                    continue;
-                }
-                p.state = s;
-            }
+            // A state letter of the code book; other letters, or F1, open the list of the states.
+            xb::dispOutAt(12, 3, ask(14, "State"));
+            GetsField f;
+            f.row = 12;
+            f.col = 24;
+            std::string s = p.state;
+            const BookRead got = bookLetter(f, "x", "<Select State>", s);
+            if (got == BookRead::Again) continue;
+            r = got == BookRead::Left ? 2 : got == BookRead::Back ? 1 : 0;
+            if (r == 0) p.state = s;
             break;
         }
         case kPhone:

@@ -447,10 +447,10 @@ private:
     Step consignee() {
         std::string code = xb::alltrim(text("MCONSIG"));
         if (code.empty()) code = xb::alltrim(rs::MBSC.text());
-        bool back = false;
-        if (!kit::askText(row(), "Consignee", "Enter consignee code or search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(row(), "Consignee", "Enter consignee code or search letters", "master", "B", code, 5,
+                                  "X", true);
+            s != kit::kNext)
+            return s;
         if (!code.empty() && !accountExists(code)) {
             kit::refuse("Not a valid customer code:" + code);
             return kit::kAgain;
@@ -575,10 +575,10 @@ private:
     }
     Step agent() {
         std::string code = xb::alltrim(text("MD14"));
-        bool back = false;
-        if (!kit::askText(row(), "Agent", "Enter agent/dalal code  or  search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(row(), "Agent", "Enter agent/dalal code  or  search letters", "master", "B", code, 5,
+                                  "X", true);
+            s != kit::kNext)
+            return s;
         if (!code.empty() && code[0] != 'H') {
             kit::refuse("Only Dalal codes are permissible");
             return kit::kAgain;
@@ -638,12 +638,13 @@ bool agentAndWeight() {
     const std::string mvlx = rs::MVLX.text();
     while (mvlx == "d" || mvlx == "f") {
         std::string code = xb::alltrim(text("MD14"));
-        bool back = false;
-        if (!kit::askText(21, "Agent", "Enter Agent code  or  search letters", code, 5, back)) {
+        const Step asked =
+            kit::askCode(21, "Agent", "Enter Agent code  or  search letters", "master", "B", code, 5, "X", true);
+        if (asked == kit::kAgain) continue;
+        if (asked == kit::kBack) {
             if (leaveUnsaved()) return false;
             continue;
         }
-        code = xb::upper(xb::alltrim(code));
         if (!code.empty() && code[0] != 'H') {
             kit::refuse("Only Agent codes are permissible");
             continue;

@@ -31,7 +31,6 @@
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/units.h"
-#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -397,11 +396,9 @@ struct Header {
     }
     Step party() {
         std::string code = xb::alltrim(rs::MBSC.text());
-        bool back = false;
-        if (!kit::askText(kRow + 2, "Party", "Enter Customer code or search letters", code, 5, back)) return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
-        if (lookUpIn("master", "B", code, 5) == LookUp::Left) return kit::kAgain;
-        xb::dispOutAt(kRow + 2, kit::kField, xb::padr(code, 5));  // the code found in place of the letters
+        if (Step s = kit::askCode(kRow + 2, "Party", "Enter Customer code or search letters", "master", "B", code, 5);
+            s != kit::kNext)
+            return s;
         if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
         std::string answer;
         if (!QWARN(answer, code, billDate())) return kit::kAgain;
@@ -535,10 +532,10 @@ struct Header {
         static const xb::Var MCONSIG{"MCONSIG"};
         if (standsAsIs(kOptConsignee)) return kit::kSkip;
         std::string code = xb::alltrim(MCONSIG.text());
-        bool back = false;
-        if (!kit::askText(kRow + 8, "Consignee", "Enter Consignee code or search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kRow + 8, "Consignee", "Enter Consignee code or search letters", "master", "B", code,
+                                  5, "X", true);
+            s != kit::kNext)
+            return s;
         if (!code.empty() && code != xb::alltrim(rs::MBSC.text()))
             if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
         // A consignee equal to the party is stored blank.

@@ -32,7 +32,6 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/units.h"
-#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -724,11 +723,9 @@ bool KLINE(uint32_t rec) {
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
-        code = xb::upper(xb::alltrim(code));
-        if (lookUpIn("product", "I", code, 5) == LookUp::Left) return kit::kAgain;
-        xb::dispOutAt(kLineRow, kit::kField, xb::padr(code, 5));  // the code found in place of the letters
+        if (Step s = kit::askCode(kLineRow, "Item", "Enter Item code or search letters", "product", "I", code, 5);
+            s != kit::kNext)
+            return s == kit::kBack ? kit::kLeave : s;
         const ItemFacts it = itemFacts(code);
         if (!it.found) {
             kit::refuse("Not a valid item code:" + code);
@@ -745,10 +742,10 @@ bool KLINE(uint32_t rec) {
     const auto godown = [&] { return lineGodown(true, rec == 0); };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master", "1",
+                                  code, 5);
+            s != kit::kNext)
+            return s;
         const PartyFacts head = partyFacts(code);
         if (!head.found || code.empty() || code[0] != 'G') {
             kit::refuse("Not a valid account code:" + code);

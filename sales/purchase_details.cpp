@@ -110,9 +110,10 @@ bool PUR1() {
     });
     add(true, 36, [](int r) {
         std::string code = xb::alltrim(vtext("MQ16"));
-        bool back = false;
-        if (!kit::askText(r, "Agent", "Enter agent/dalal code  or  search letters", code, 5, back)) return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(r, "Agent", "Enter agent/dalal code  or  search letters", "master", "B", code, 5, "X",
+                                  true);
+            s != kit::kNext)
+            return s;
         if (Step s = refused(agentRefusal(code)); s != kit::kNext) return s;
         put("MQ16", Value::str(code));
         return kit::kNext;

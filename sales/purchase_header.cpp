@@ -251,10 +251,10 @@ bool purchaseHeader() {
     };
     const auto supplier = [] {
         std::string code = xb::alltrim(rs::MBSC.text());
-        bool back = false;
-        if (!kit::askText(kRow + 6, "Supplier", "Enter Supplier code or search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s =
+                kit::askCode(kRow + 6, "Supplier", "Enter Supplier code or search letters", "master", "B", code, 5);
+            s != kit::kNext)
+            return s;
         if (Step s = refused(supplierRefusal(code)); s != kit::kNext) return s;
         const PartyFacts p = partyFacts(code);
         if (screenOption(59) != 0)
@@ -459,9 +459,9 @@ bool purchaseLine(uint32_t rec) {
     bool cancelled = false;
     const auto item = [&] {
         std::string code = line::MBIC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow, "Item", "Enter Item code or search letters", code, 5, back)) return kit::kLeave;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kLineRow, "Item", "Enter Item code or search letters", "product", "I", code, 5);
+            s != kit::kNext)
+            return s == kit::kBack ? kit::kLeave : s;
         const ItemFacts it = itemFacts(code);
         if (!it.found) {
             kit::refuse("Not a valid item code:" + code);
@@ -474,10 +474,10 @@ bool purchaseLine(uint32_t rec) {
     };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
-        bool back = false;
-        if (!kit::askText(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", code, 5, back))
-            return kit::kBack;
-        code = xb::upper(xb::alltrim(code));
+        if (Step s = kit::askCode(kLineRow + 1, "Purchase a/c", "Enter purchase a/c  or  search letters", "master", "1",
+                                  code, 5);
+            s != kit::kNext)
+            return s;
         const PartyFacts head = partyFacts(code);
         if (!head.found || code.empty() || code[0] != 'G') {
             kit::refuse("Not a valid account code:" + code);

@@ -25,6 +25,13 @@ LookUp lookUpIn(std::string_view alias, const std::string& kind, std::string& co
 // ended it; the caller then shows the list.
 bool getsWithList(xb::Value& value, GetsField& f);
 
+// A one-letter code of the code book's kind read by GETS at f's place: a blank is taken, a letter
+// the book holds for the kind is taken, other letters (or F1) open the book's list of the kind under
+// title. Taken with code set (trimmed, blank for a blank); Back, Left (Esc in the field) or Again
+// (the list left with Esc: the field is asked again).
+enum class BookRead { Taken, Back, Left, Again };
+BookRead bookLetter(GetsField& f, std::string_view kind, std::string_view title, std::string& code);
+
 // Asks on row 23 whether the entries typed on a screen are to be thrown away; true on Y.
 bool leaveUnsaved();
 

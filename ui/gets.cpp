@@ -19,6 +19,7 @@
 #include "runtime/vars/procs.h"
 #include "ui/browse.h"
 #include "ui/entry.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_runstate.h"
@@ -793,6 +794,32 @@ bool getsWithList(Value& value, GetsField& f) {
     const bool listAsked = rs::ZNW.text() == "1";
     rs::ZNW.set(Value::str("N"));
     return listAsked;
+}
+
+BookRead bookLetter(GetsField& f, std::string_view kind, std::string_view title, std::string& code) {
+    Value letter = Value::str(xb::padr(xb::left(code, 1), 1));
+    const bool listAsked = getsWithList(letter, f);
+    if (f.esc) return BookRead::Left;
+    if (f.back && !f.valid) return BookRead::Back;
+    std::string got = xb::upper(xb::rtrim(letter.s()));
+    if (listAsked || !got.empty()) {
+        areas::Keep keep;
+        bool found = false;
+        if (!listAsked && keep.select(codeBookTable(kind))) {
+            xb::dbSetOrder(1);
+            found = xb::dbSeek(Value::str(std::string(kind) + got), 0) && !xb::deleted();
+        }
+        if (!found) {
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+            bool esc = false, listBack = false;
+            got.clear();
+            F1(title, "<ESC>=Exit", kind, got, esc, listBack);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+            if (esc || xb::rtrim(got).empty()) return BookRead::Again;
+        }
+    }
+    code = got;
+    return BookRead::Taken;
 }
 
 LookUp lookUpIn(std::string_view alias, const std::string& kind, std::string& code, int width,

@@ -8,6 +8,7 @@
 #include "core/corelib.h"
 #include "core/firm.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
@@ -103,6 +104,15 @@ void DemoFirm::open(const std::string& table, const std::string& alias) {
     ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + table, name, 1)) << table;
     for (const auto& ix : tableIndexes(table)) ASSERT_TRUE(xb::dbSetIndex(firm + "\\" + ix.first)) << ix.first;
     if (!tableIndexes(table).empty()) xb::dbSetOrder(1);
+}
+
+void DemoFirm::addAccount(const std::string& code, const std::string& name) {
+    xb::dbSelectArea("master");
+    kx::ADDREC();
+    xb::fieldPut("MCE", xb::Value::str(code));
+    xb::fieldPut("MNE", xb::Value::str(name));
+    xb::dbCommit();
+    kx::UN_LOCK();
 }
 
 }  // namespace kxtest

@@ -24,6 +24,8 @@ protected:
     void open(const std::string& table, const std::string& alias = {});
     // Opens a work table of the firm folder (the work folder of a single machine) the same way.
     void openWork(const std::string& table, const std::string& alias = {}) { open(table, alias); }
+    // Adds an account of code and name to the open master (an agent "H0001", say).
+    static void addAccount(const std::string& code, const std::string& name);
 
     std::filesystem::path root;  // the host folder mapped as drive C:
     std::string firm;            // the firm folder, "C:\KX\A<yy><yy>"

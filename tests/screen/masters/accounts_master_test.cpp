@@ -595,6 +595,53 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
     EXPECT_EQ(fld("CDL"), "27AAPFU0939F1ZV");
 }
 
+// The state field takes a state letter of the code book; F1, or a letter the book lacks, opens the
+// list of the states, where Enter takes the state under the bar and Esc asks the field again.
+TEST_F(AccountsTest, PartyStateOpensItsListOnF1OrLetters) {
+    xb::dbSelectArea("sysfirm");
+    addRow({{"VN", Value::str("xG")}, {"VV", Value::str("GUJARAT")}, {"CHB", Value::str("24")}});
+    addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> state;
+        bool listed;
+    } cases[] = {
+        {"a state letter", {{"state", "M"}}, false},
+        {"F1", {{"state: F1 opens the list", "{F1}"}, {"list: the second state", "{Down}{Enter}"}}, true},
+        {"a letter the book lacks",
+         {{"state: an unknown letter opens the list", "Z"}, {"list: the second state", "{Down}{Enter}"}},
+         true},
+        {"Esc in the list", {{"state: an unknown letter", "Z"}, {"list: leave", "{Esc}"}, {"state again", "M"}}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> keys = {{"search: blank, a new party", "{Enter}"},
+                                            {"user code, prefix", "{Enter}{Enter}"},
+                                            {"name", std::string("party ") + char('a' + n) + "{Enter}"},
+                                            {"dealer type: Registered, OutState", "{Enter}{Down}{Enter}"},
+                                            {"address, three lines", "{Enter}{Enter}{Enter}"},
+                                            {"group", "H"}};
+        keys.insert(keys.end(), c.state.begin(), c.state.end());
+        keys.insert(keys.end(), {{"phone, GSTIN", "{Enter}{Enter}"},
+                                 {"opening balance, Cr/Dr", "{Enter}{Enter}"},
+                                 {"agent, TCS and TDS heads", "{Enter}{Enter}{Enter}"},
+                                 {"PIN: six figures fill the field", "400001"},
+                                 {"dealer type, bill reference", "A{Enter}"},
+                                 {"confirm", "Y"}});
+        h.run(keys, [] { kx::MCPRG1("N"); });
+        EXPECT_FALSE(h.exhausted()) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        bool listed = false;
+        for (const auto& shot : rec.shots) listed = listed || kxtest::anywhere(shot, "GUJARAT");
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_FALSE(shown("Invalid state"));
+        ASSERT_TRUE(on(("H000" + std::to_string(++n)).c_str()));
+        EXPECT_EQ(fld("DIST"), "M");
+    }
+}
+
 TEST_F(AccountsTest, PartyRefusesRestrictedGroups) {
     account("E0001", "RENT");
     h.run({{"search: an account of a restricted group, and the warning", "E0001{Enter}x"},

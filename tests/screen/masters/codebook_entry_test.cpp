@@ -482,13 +482,44 @@ TEST_F(CodeBookSeriesTest, SaleSeriesOfEditionAFixesItsSaleAccount) {
     xb::assignMemvar("MVL", Value::str("A"));
     xb::dbSelectArea("sysfirm");
     const std::string keys = "CSC{Enter}" + kE + kE + kE + kE + kE + kE + kE + kE + kE +  // .. common list
-                             "{Down}{Enter}G0002{Enter}x{Ctrl-Y}GST{Enter}";
+                             "{Down}{Enter}G0002{Enter}x{Ctrl-Y}GST{Enter}{Enter}";       // the list, its first match
     ASSERT_TRUE(gro(keys, "8"));
     EXPECT_TRUE(warned("Such account not exists"));
     ASSERT_TRUE(row("8C"));
     EXPECT_EQ(f("CH2"), "1");
     EXPECT_EQ(f("CHB"), "G0001");
     EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+// The sale account of a series takes an account code as it is; letters open the list of the
+// accounts at the first name they begin, where the bar may move on (Esc there asks again).
+TEST_F(CodeBookSeriesTest, SaleAccountLettersOpenTheListAtTheFirstMatch) {
+    makeTable("master");
+    addRow({{"MCE", Value::str("G0001")}, {"MNE", Value::str("GST SALES")}, {"GP1", Value::str("0")}});
+    addRow({{"MCE", Value::str("G0003")}, {"MNE", Value::str("GST SALES 12")}, {"GP1", Value::str("1")}});
+    addRow({{"MCE", Value::str("H0001")}, {"MNE", Value::str("RAM")}});
+    xb::assignMemvar("MVL", Value::str("A"));
+    struct Case {
+        const char* series;
+        const char* saleHead;  // the keys at the sale account
+        const char* stored;
+    } cases[] = {
+        {"C", "GST{Enter}{Down}{Enter}", "G0003"},  // the list opens at GST SALES; the bar moves on
+        {"D", "G0001{Enter}", "G0001"},             // a code is taken without a list
+        {"E", "GST{Enter}{Esc}G0003{Enter}", "G0003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saleHead);
+        rec.shots.clear();
+        xb::dbSelectArea("sysfirm");
+        const std::string keys = std::string(c.series) + c.series + "S{Enter}" + kE + kE + kE + kE + kE + kE + kE + kE +
+                                 kE + "{Down}{Enter}" + c.saleHead;
+        ASSERT_TRUE(gro(keys, "8"));
+        EXPECT_FALSE(warned("Such account not exists"));
+        ASSERT_TRUE(row(std::string("8") + c.series));
+        EXPECT_EQ(f("CHB"), c.stored);
+        EXPECT_EQ(h.keysLeft(), 0u);
+    }
 }
 
 }  // namespace

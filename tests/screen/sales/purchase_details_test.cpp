@@ -97,6 +97,30 @@ TEST_F(PurchaseDetails, FurtherDetailsAskedAndSaved) {
     EXPECT_EQ(xb::rtrim(ftext("Q16")), "");
 }
 
+// The agent of the further details takes search letters: they open the list of the accounts at the
+// first name they begin, Enter there takes the dalal under the bar.
+TEST_F(PurchaseDetails, AgentLettersOpenTheListAtTheFirstMatch) {
+    purchaseOptions('0');
+    addAccount("H0001", "RAMESH DALAL");
+    const std::string before = lastKey();
+    runModule(purchase("963", {{"agent: letters", "RAM{Enter}"},
+                               {"agent list: the first match", "{Enter}"},
+                               {"cities", "{Enter}{Enter}"},
+                               {"G/R number", "{Enter}"},
+                               {"gate pass, packages, weight, freight", "{Enter}{Enter}{Enter}{Enter}"},
+                               {"transport, truck, form book, particulars", "{Enter}{Enter}{Enter}{Enter}"},
+                               {"e-way bill, invoice time", "{Enter}{Enter}"},
+                               {"excise document", "{Enter}{Enter}{Enter}{Enter}"}}));
+    EXPECT_FALSE(shown("Only Dalal codes are permissible"));
+    EXPECT_FALSE(shown("Not a valid Dalal code"));
+    bool listed = false;
+    for (const auto& shot : rec.shots) listed = listed || (shot.has(5, "PCode") && shot.has(6, "RAMESH DALAL"));
+    EXPECT_TRUE(listed);
+    ASSERT_NE(lastKey(), before) << "saved";
+    ASSERT_TRUE(onLast());
+    EXPECT_EQ(xb::rtrim(ftext("Q16")), "H0001");
+}
+
 // The demo's options let the details stand: nothing is asked after the lines.
 TEST_F(PurchaseDetails, DemoOptionsLetTheDetailsStand) {
     const std::string before = lastKey();
