@@ -1509,8 +1509,9 @@ int rewriteBalances(const std::map<std::string, double>& balances, const std::se
     return changed;
 }
 
-// Removes the bills that carry a save mark; their keys.
-std::vector<std::string> removeMarkedBills() {
+// Removes the bills that carry a save mark; their keys. accounts gets the accounts a spot
+// payment begun by such a save may have moved without a voucher line to show it.
+std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
     areas::Keep keep;
     std::vector<std::string> removed;
     Value lines = Value::array();
@@ -1529,6 +1530,8 @@ std::vector<std::string> removeMarkedBills() {
             rs::SBBN.set(Value::str(key));
             rs::FONCE.set(Value::num(0));
             if (std::string_view(alias) == "btemp") {
+                if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
+                    for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
                 rs::FBBN.set(Value::array({Value::str(key)}));
                 rs::ITEMR.set(Value::array());
                 ERBILL(true);
@@ -1576,11 +1579,14 @@ void keepToBillItems(TotalsScope& scope) {
 HalfSavedRemoval removeHalfSavedBills() {
     HalfSavedRemoval out;
     TotalsScope scope;
+    std::set<std::string> moved;
     {
         PostingCapture touched(false);
-        out.keys = removeMarkedBills();
+        out.keys = removeMarkedBills(moved);
         scope = touched.scope();
     }
+    for (const std::string& code : moved)
+        for (const char* alias : {"CASH1", "CASH2"}) scope.emplace(alias, "0", code);
     keepToBillItems(scope);
     if (scope.empty()) return out;
     TotalsMap saved;
