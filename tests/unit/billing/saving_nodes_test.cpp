@@ -189,15 +189,16 @@ print STDERR "$n files read\n";
         }
         return m;
     }
-    // Every bill of the firm is whole or (markAllowed) carries a save mark.
+    // Every bill of the firm is whole or (markAllowed) carries a save mark, or is a header row a
+    // save appended before it wrote its key.
     static void expectWholeOrMarked(bool markAllowed) {
         std::map<std::string, int> lines;
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
         xb::dbSelectArea("btemp");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (kx::isSaveMark(ftext("LN_OPN"))) {
-                EXPECT_TRUE(markAllowed) << ftext("BBN");
+            if (kx::isSaveMark(ftext("LN_OPN")) || xb::alltrim(ftext("BBN")).empty()) {
+                EXPECT_TRUE(markAllowed) << "[" << ftext("BBN") << "]";
                 continue;
             }
             EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
@@ -392,6 +393,26 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
         kx::removeHalfSavedBills();
         expectBooksOfSavedBills(start, day);
     }
+}
+
+// A save stopped right after it appended its header, before the key and the save mark were
+// written with it, leaves a header row without a key: the removal gives it up and moves nothing.
+TEST_F(SavingNodes, HeaderAppendedWithoutItsKeyIsGivenUp) {
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    xb::dbSelectArea("btemp");
+    const uint32_t rows = xb::lastRec();
+    kx::ADDREC();
+    xb::dbCommit();
+    kx::UN_LOCK();
+    ASSERT_EQ(xb::lastRec(), rows + 1);
+    EXPECT_TRUE(kx::removeHalfSavedBills().keys.empty());
+    expectBooksOfSavedBills(start, day);
+    xb::dbSelectArea("btemp");
+    xb::dbGoTo(rows + 1);
+    EXPECT_TRUE(xb::deleted());
+    EXPECT_EQ(ftext("BBN"), "0000000");
 }
 
 // The point where a saving node stops: the n-th write (counted from 1) of a day or month row of
