@@ -19,6 +19,7 @@
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
@@ -213,6 +214,14 @@ print STDERR "$n files read\n";
         for (const auto& [what, was] : start) want[what] += was;
         const std::map<std::string, double> booked = bookedMovements(day);
         for (const auto& [what, amount] : booked) EXPECT_NEAR(amount, want[what], 0.001) << what;
+    }
+    // No live voucher line names the bill key as its invoice.
+    static void expectNoVoucherLineNames(const std::string& key) {
+        xb::dbSelectArea("trans");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("TVR") != "00000000") {
+                EXPECT_NE(xb::rtrim(ftext("INVNO")), key) << ftext("TVR") << " " << ftext("TCE");
+            }
     }
     // Makes the work folder of a node that saves bills with spot payments; what the books hold
     // before it saves (bookedMovements), all tables closed.
@@ -415,6 +424,42 @@ TEST_F(SavingNodes, HeaderAppendedWithoutItsKeyIsGivenUp) {
     EXPECT_EQ(ftext("BBN"), "0000000");
 }
 
+// A save stopped after its spot payment's voucher was posted, before the bill's narration named
+// the voucher: the removal of the bill takes the voucher, its postings and its settlement.
+TEST_F(SavingNodes, SpotPaymentPostedBeforeTheBillNamedItGoesWithTheBill) {
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    saveBill(0, 5, day);  // paid on the spot
+    const std::string key = xb::padr(kx::rs::SBBN.text(), 7);
+    std::vector<std::string> kept(1);  // account, voucher key, series, number
+    for (char c : kx::readNarration("m" + key, "000")) {
+        if (c == ',')
+            kept.emplace_back();
+        else
+            kept.back() += c;
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_FALSE(xb::alltrim(kept[1]).empty()) << "the voucher of the spot payment";
+    xb::dbSelectArea("btemp");
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::writeNarration("m" + key, "000", kept[0] + ",," + kept[2] + ",");
+
+    EXPECT_EQ(kx::removeHalfSavedBills().keys, std::vector<std::string>{key});
+    expectBooksOfSavedBills(start, day);
+    expectNoVoucherLineNames(key);
+    xb::dbSelectArea("bpaid");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) {
+            EXPECT_NE(ftext("BBN"), key) << "a settlement of the removed bill";
+        }
+}
+
 // The point where a saving node stops: the n-th write (counted from 1) of a day or month row of
 // an account once the kill is armed.
 struct KillPoint {
@@ -472,12 +517,7 @@ TEST_F(SavingNodes, KilledInsideTheSpotPaymentLeavesBooksTheMendMakesWhole) {
         const std::vector<std::string> removed = kx::removeHalfSavedBills().keys;
         ASSERT_EQ(removed.size(), 1u);
         expectBooksOfSavedBills(start, day);
-        // No line of its voucher is left behind.
-        xb::dbSelectArea("trans");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("TVR") != "00000000") {
-                EXPECT_NE(xb::rtrim(ftext("INVNO")), removed[0]) << ftext("TVR") << " " << ftext("TCE");
-            }
+        expectNoVoucherLineNames(removed[0]);
     }
 }
 
