@@ -90,7 +90,10 @@ void standOnRow(const std::string& key, KeyOf keyOf, WriteKey writeKey, Clear cl
     }
 }
 
-// The day or month row of an account: adds the split and sets the key fields.
+AccountRowObserver g_accountRowWritten = nullptr;
+
+// The day or month row of an account: adds the split and sets the key fields; then tells the
+// observer.
 void postAccountRow(const std::string& kind, const std::string& account, const std::string& date, Split s) {
     const std::string code = xb::padr(account, 5);
     const std::string dte = xb::padr(date, 8);
@@ -109,6 +112,7 @@ void postAccountRow(const std::string& kind, const std::string& account, const s
     writeKey();
     xb::dbCommit();
     UN_LOCK();
+    if (g_accountRowWritten) g_accountRowWritten(xb::aliasName(), code, dte);
 }
 
 void clearItemAmounts() {
@@ -231,6 +235,8 @@ void PostingBatch::post() {
         addRow(r, a);
     }
 }
+
+void setAccountRowObserver(AccountRowObserver observer) { g_accountRowWritten = observer; }
 
 PostingCapture::PostingCapture(bool divertPostings) : divert(divertPostings), outer_(g_capture) { g_capture = this; }
 PostingCapture::~PostingCapture() { g_capture = outer_; }

@@ -77,6 +77,12 @@ private:
     std::optional<PostingCapture> capture_;
 };
 
+// Told after each row of the account totals (cash1, cash2) reaches its table: the table's alias,
+// the account and the row's date. Tests stop a process there to leave the tables as a process
+// killed at that moment leaves them; nullptr (the default) tells no one.
+using AccountRowObserver = void (*)(const std::string& alias, const std::string& account, const std::string& date);
+void setAccountRowObserver(AccountRowObserver observer);
+
 // Sets every row of the open day and month tables whose alias, kind and code scope lists to the
 // amounts rows holds for it (zero where it holds none) and adds the rows it holds that the
 // tables lack, each under its record lock. Returns the number of rows changed.

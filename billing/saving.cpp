@@ -1509,8 +1509,10 @@ int rewriteBalances(const std::map<std::string, double>& balances, const std::se
     return changed;
 }
 
-// Removes the bills that carry a save mark; their keys.
-std::vector<std::string> removeMarkedBills() {
+// Removes the bills that carry a save mark (and the header rows appended without a key); their
+// keys. accounts gets the accounts a spot
+// payment begun by such a save may have moved without a voucher line to show it.
+std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
     areas::Keep keep;
     std::vector<std::string> removed;
     Value lines = Value::array();
@@ -1519,16 +1521,29 @@ std::vector<std::string> removeMarkedBills() {
     for (const char* alias : {"btemp", "pbtemp"}) {
         if (xb::areaOf(alias) == 0) continue;
         std::vector<std::string> keys;
+        std::vector<uint32_t> unnamed;
         xb::dbSelectArea(std::string_view(alias));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (isSaveMark(ftext("LN_OPN")) && ftext("BBN") != kZeroKey) {
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::alltrim(ftext("BBN")).empty()) {
+                unnamed.push_back(xb::recNo());
+            } else if (isSaveMark(ftext("LN_OPN")) && ftext("BBN") != kZeroKey) {
                 keys.push_back(ftext("BBN"));
                 lines.a().items.push_back(Value::str(auditLine("D")));
             }
+        }
+        // A header a save appended and was stopped before it wrote the key and the mark with it:
+        // nothing else of that bill was written, and the row is given up.
+        for (uint32_t r : unnamed) {
+            xb::dbSelectArea(std::string_view(alias));
+            xb::dbGoTo(r);
+            giveUpRow("BBN", kZeroKey);
+        }
         for (const std::string& key : keys) {
             rs::SBBN.set(Value::str(key));
             rs::FONCE.set(Value::num(0));
             if (std::string_view(alias) == "btemp") {
+                if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
+                    for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
                 rs::FBBN.set(Value::array({Value::str(key)}));
                 rs::ITEMR.set(Value::array());
                 ERBILL(true);
@@ -1576,11 +1591,14 @@ void keepToBillItems(TotalsScope& scope) {
 HalfSavedRemoval removeHalfSavedBills() {
     HalfSavedRemoval out;
     TotalsScope scope;
+    std::set<std::string> moved;
     {
         PostingCapture touched(false);
-        out.keys = removeMarkedBills();
+        out.keys = removeMarkedBills(moved);
         scope = touched.scope();
     }
+    for (const std::string& code : moved)
+        for (const char* alias : {"CASH1", "CASH2"}) scope.emplace(alias, "0", code);
     keepToBillItems(scope);
     if (scope.empty()) return out;
     TotalsMap saved;

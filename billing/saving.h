@@ -54,10 +54,12 @@ std::string seriesDocumentRefusal();
 std::string billFigureRefusal(bool purchase);
 
 // The bills a stopped save left half written (a save mark on the header, sales and purchase):
-// each is reversed and given up as a deletion, an audit line names it. The reversal takes back
-// what a whole bill posted, which a stopped save may not have posted: the day and month totals
-// and the running balances of the accounts and items it moved are then recomputed from every
-// saved bill and voucher. The sale or purchase table set must be open (pbtemp and pbills for
+// each is reversed and given up as a deletion, an audit line names it, and the spot payment its
+// save began goes with it, whole or half posted (removeBegunSpotPayment); a header row appended
+// without its key is given up. The reversal takes back what a whole bill posted, which a stopped
+// save may not have posted: the day and month totals and the running balances of the accounts
+// and items it moved (with the party and paying account of a spot payment) are then recomputed
+// from every saved bill and voucher. The sale or purchase table set must be open (pbtemp and pbills for
 // purchases).
 struct HalfSavedRemoval {
     std::vector<std::string> keys;  // the bills removed

@@ -34,6 +34,9 @@ namespace {
 
 using xb::Value;
 
+// How the text of a spot payment's voucher lines begins.
+const std::string kSpotPaymentText = "Bill no. ";
+
 VoucherHook& hookSlot() {
     static VoucherHook h;
     return h;
@@ -147,7 +150,7 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
             SETORDER("MCE");
             if (xb::dbSeek(Value::str(account), 0)) name = ftextRtrim("MNE");
         }
-        const std::string text = "Bill no. " + bill + " To pay by " + name;
+        const std::string text = kSpotPaymentText + bill + " To pay by " + name;
         auto row = [&](const char* ent, const std::string& tce, double tat) {
             append("trans2", {{"TVR", Value::str("")},
                               {"ENT", Value::str(ent)},
@@ -170,6 +173,9 @@ void EPMTADD(std::string_view accountArg, std::string_view xcw) {
                           {"BTE0", Value::str("0")}});
         commit("trans2");
         commit("tbpaid");
+        // The paying account is kept with the bill before the voucher moves it: a save stopped
+        // inside the posting leaves the account it may have moved to the removal of the bill.
+        writeNarration("m" + key, "000", xb::rtrim(account) + ",," + series + ",");
         rs::XDT.set(Value::str(date));
         rs::MVTYPE.set(Value::str(series));
         rs::MTTE.set(Value::str("0"));
@@ -198,6 +204,33 @@ void EPMTDEL(bool cancel, std::string_view billKey) {
     const std::vector<std::string> p = parts(readNarration("m" + key, "000"));
     if (p.size() > 1 && !xb::alltrim(p[1]).empty()) RTRANS(xb::alltrim(p[1]), true);
     deleteNarration("m" + key, "000");
+}
+
+std::vector<std::string> removeBegunSpotPayment(std::string_view billKey, std::string_view party) {
+    areas::Keep keep;
+    xb::DeferredSync sync;
+    const std::string key(billKey);
+    std::vector<std::string> accounts{xb::padr(std::string(party), 5)};
+    if (const std::vector<std::string> p = parts(readNarration("m" + key, "000")); !xb::alltrim(p[0]).empty())
+        accounts.push_back(xb::padr(xb::alltrim(p[0]), 5));
+    if (xb::areaOf("trans") == 0) return accounts;
+    // The lines naming the bill (voucher key and line), then those of them whose narration is
+    // the spot payment's text: the bill's consignment voucher names it too.
+    std::vector<std::pair<std::string, std::string>> lines;
+    xb::dbSelectArea(std::string_view("trans"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string tvr = ftext("TVR");
+        if (!xb::deleted() && !xb::alltrim(tvr).empty() && tvr != "00000000" && xb::rtrim(ftext("INVNO")) == key)
+            lines.emplace_back(tvr, ftext("ENT"));
+    }
+    std::vector<std::string> vouchers;
+    for (const auto& [tvr, ent] : lines)
+        if (readNarration(tvr, ent).rfind(kSpotPaymentText, 0) == 0 &&
+            std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end())
+            vouchers.push_back(tvr);
+    for (const std::string& tvr : vouchers) RTRANS(tvr, true);
+    return accounts;
 }
 
 void postVoucherRows(const std::vector<uint32_t>& rows, bool back) {

@@ -20,12 +20,20 @@ std::string spotPaymentRefusal();
 // EPMTADD: posts the spot payment of the current btemp row received in account: the voucher
 // rows (bill party + total, account - total, INVNO the bill key) and the settlement row, posted
 // through TTRANS with kind "2" (which takes the voucher key under the lock of trans); the
-// narration "m" + key / "000" keeps account, voucher key, series and number. A bill of total 0
+// narration "m" + key / "000" keeps account, voucher key, series and number (the account and
+// series already before the posting). A bill of total 0
 // posts no voucher and no settlement, and the narration keeps a blank key.
 void EPMTADD(std::string_view account, std::string_view xcw = {});
 // EPMTDEL: reverses the spot payment of the bill key (the voucher its narration names) as a
 // cancellation and removes the narration. Nothing when the narration holds no voucher key.
 void EPMTDEL(bool cancel, std::string_view billKey);
+// The spot payment that a stopped save of the bill key may have left half posted, on the removal
+// of that bill: every voucher whose lines name the bill as their invoice with the spot payment's
+// text is reversed as a cancellation (RTRANS), whether the narration names it yet or not; the
+// narration stays for EPMTDEL. Returns the accounts the payment may have moved (party, and the
+// paying account the narration keeps from before the posting), whose day and month totals and
+// running balances the caller recomputes: a line's account is moved before the line is written.
+std::vector<std::string> removeBegunSpotPayment(std::string_view billKey, std::string_view party);
 // Posts the rows of one voucher (records of trans) into the day and month totals as the voucher
 // posting posts them, forward, or reversed with back: each row on its account (kind "0", and the
 // voucher's kind too on goods and tax accounts) and the cash side of an unbalanced voucher on ACASH.

@@ -19,6 +19,7 @@
 #include "core/fields.h"
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
@@ -189,6 +190,51 @@ print STDERR "$n files read\n";
         }
         return m;
     }
+    // Every bill of the firm is whole or (markAllowed) carries a save mark, or is a header row a
+    // save appended before it wrote its key.
+    static void expectWholeOrMarked(bool markAllowed) {
+        std::map<std::string, int> lines;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
+        xb::dbSelectArea("btemp");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (kx::isSaveMark(ftext("LN_OPN")) || xb::alltrim(ftext("BBN")).empty()) {
+                EXPECT_TRUE(markAllowed) << "[" << ftext("BBN") << "]";
+                continue;
+            }
+            EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
+            EXPECT_EQ(lines[ftext("BBN")], 2) << ftext("BBN");
+        }
+    }
+    // After the removal of the half-saved bills: none is marked, and the totals and balances are
+    // what the saved bills and vouchers make on top of start.
+    static void expectBooksOfSavedBills(const std::map<std::string, double>& start, const std::string& day) {
+        expectWholeOrMarked(false);
+        std::map<std::string, double> want = savedMovements();
+        for (const auto& [what, was] : start) want[what] += was;
+        const std::map<std::string, double> booked = bookedMovements(day);
+        for (const auto& [what, amount] : booked) EXPECT_NEAR(amount, want[what], 0.001) << what;
+    }
+    // No live voucher line names the bill key as its invoice.
+    static void expectNoVoucherLineNames(const std::string& key) {
+        xb::dbSelectArea("trans");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("TVR") != "00000000") {
+                EXPECT_NE(xb::rtrim(ftext("INVNO")), key) << ftext("TVR") << " " << ftext("TCE");
+            }
+    }
+    // Makes the work folder of a node that saves bills with spot payments; what the books hold
+    // before it saves (bookedMovements), all tables closed.
+    std::map<std::string, double> startNode(const std::string& work, const std::string& day) {
+        openSet(firm);
+        std::map<std::string, double> start = bookedMovements(day);
+        xb::dbCloseAll();
+        const fs::path host = xb::hostPath(work, true);
+        fs::create_directories(host);
+        for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
+            fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
+        return start;
+    }
 };
 
 TEST_F(SavingNodes, TwoNodesSaveFiveHundredBillsEachAtOnce) {
@@ -275,14 +321,9 @@ namespace {
 // bills and vouchers make, also when a bill stopped before its party was posted.
 TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
     const std::string day = xb::dateToDtos(xb::today());
-    openSet(firm);
-    const std::map<std::string, double> start = bookedMovements(day);
-    xb::dbCloseAll();
     const std::string work = firm + "\\N1";
+    const std::map<std::string, double> start = startNode(work, day);
     const fs::path host = xb::hostPath(work, true);
-    fs::create_directories(host);
-    for (const char* t : {"trans2.dbf", "tbpaid.dbf"})
-        fs::copy_file(fs::path(xb::hostPath(firm, true)) / t, host / t, fs::copy_options::overwrite_existing);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         xb::dbCloseAll();
@@ -321,21 +362,7 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
             ADD_FAILURE() << fault;
         }
         openSet(firm);
-        std::map<std::string, int> lines;
-        xb::dbSelectArea("bills");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
-        auto check = [&](bool markAllowed) {
-            xb::dbSelectArea("btemp");
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                if (kx::isSaveMark(ftext("LN_OPN"))) {
-                    EXPECT_TRUE(markAllowed) << ftext("BBN");
-                    continue;
-                }
-                EXPECT_EQ(ftext("LN_OPN"), " ") << ftext("BBN");
-                EXPECT_EQ(lines[ftext("BBN")], 2) << ftext("BBN");
-            }
-        };
-        check(true);
+        expectWholeOrMarked(true);
         if (round == 0) {
             // A whole bill taken back to where its save stopped after its lines and bottom row
             // were posted, before its party and round-off were: the party's totals and balance
@@ -373,14 +400,124 @@ TEST_F(SavingNodes, KilledNodeLeavesWholeOrMarkedBills) {
             kx::UN_LOCK();
         }
         kx::removeHalfSavedBills();
-        lines.clear();
-        xb::dbSelectArea("bills");
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++lines[ftext("BBN")];
-        check(false);
-        std::map<std::string, double> want = savedMovements();
-        for (const auto& [what, was] : start) want[what] += was;
-        const std::map<std::string, double> booked = bookedMovements(day);
-        for (const auto& [what, amount] : booked) EXPECT_NEAR(amount, want[what], 0.001) << what;
+        expectBooksOfSavedBills(start, day);
+    }
+}
+
+// A save stopped right after it appended its header, before the key and the save mark were
+// written with it, leaves a header row without a key: the removal gives it up and moves nothing.
+TEST_F(SavingNodes, HeaderAppendedWithoutItsKeyIsGivenUp) {
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    xb::dbSelectArea("btemp");
+    const uint32_t rows = xb::lastRec();
+    kx::ADDREC();
+    xb::dbCommit();
+    kx::UN_LOCK();
+    ASSERT_EQ(xb::lastRec(), rows + 1);
+    EXPECT_TRUE(kx::removeHalfSavedBills().keys.empty());
+    expectBooksOfSavedBills(start, day);
+    xb::dbSelectArea("btemp");
+    xb::dbGoTo(rows + 1);
+    EXPECT_TRUE(xb::deleted());
+    EXPECT_EQ(ftext("BBN"), "0000000");
+}
+
+// A save stopped after its spot payment's voucher was posted, before the bill's narration named
+// the voucher: the removal of the bill takes the voucher, its postings and its settlement.
+TEST_F(SavingNodes, SpotPaymentPostedBeforeTheBillNamedItGoesWithTheBill) {
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    saveBill(0, 5, day);  // paid on the spot
+    const std::string key = xb::padr(kx::rs::SBBN.text(), 7);
+    std::vector<std::string> kept(1);  // account, voucher key, series, number
+    for (char c : kx::readNarration("m" + key, "000")) {
+        if (c == ',')
+            kept.emplace_back();
+        else
+            kept.back() += c;
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_FALSE(xb::alltrim(kept[1]).empty()) << "the voucher of the spot payment";
+    xb::dbSelectArea("btemp");
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    kx::RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    kx::writeNarration("m" + key, "000", kept[0] + ",," + kept[2] + ",");
+
+    EXPECT_EQ(kx::removeHalfSavedBills().keys, std::vector<std::string>{key});
+    expectBooksOfSavedBills(start, day);
+    expectNoVoucherLineNames(key);
+    xb::dbSelectArea("bpaid");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) {
+            EXPECT_NE(ftext("BBN"), key) << "a settlement of the removed bill";
+        }
+}
+
+// The point where a saving node stops: the n-th write (counted from 1) of a day or month row of
+// an account once the kill is armed.
+struct KillPoint {
+    const char* table;  // CASH1 day rows, CASH2 month rows
+    const char* account;
+    int nth;
+};
+KillPoint g_killAt{};
+int g_killCount = 0;
+
+void killAtPoint(const std::string& alias, const std::string& account, const std::string&) {
+    if (xb::upper(alias) == g_killAt.table && xb::rtrim(account) == g_killAt.account && ++g_killCount == g_killAt.nth)
+        ::raise(SIGKILL);
+}
+
+// A node killed at chosen moments of saving a bill paid on the spot, while its voucher is being
+// posted: the removal of the half-saved bill takes the voucher's rows and postings with it, so
+// that the party, the cash account and their totals are what the saved bills and vouchers make.
+TEST_F(SavingNodes, KilledInsideTheSpotPaymentLeavesBooksTheMendMakesWhole) {
+    const std::string day = xb::dateToDtos(xb::today());
+    const std::string work = firm + "\\N1";
+    const std::map<std::string, double> start = startNode(work, day);
+    // The bill's own postings write the party's rows once; its voucher writes the party's rows
+    // again (line 001), then the cash account's (line 002).
+    const KillPoint points[] = {
+        {"CASH1", "S0001", 2},  // the voucher's party day row, before its month row and its line
+        {"CASH2", "S0001", 2},  // the voucher's party posted, before its line is written
+        {"CASH1", "ACASH", 1},  // the cash day row, before its month row
+        {"CASH2", "ACASH", 1},  // the cash account posted, before its line is written
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(std::string(point.table) + " " + point.account + " " + std::to_string(point.nth));
+        xb::dbCloseAll();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                openSet(work);
+                saveBill(0, 1, day);
+                g_killAt = point;
+                kx::setAccountRowObserver(killAtPoint);
+                saveBill(0, 5, day);  // paid on the spot
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "saving node: %s\n", e.what());
+            }
+            ::_exit(1);
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the node was not stopped at the point";
+
+        EXPECT_TRUE(kx::indexesSound());
+        openSet(firm);
+        expectWholeOrMarked(true);
+        const std::vector<std::string> removed = kx::removeHalfSavedBills().keys;
+        ASSERT_EQ(removed.size(), 1u);
+        expectBooksOfSavedBills(start, day);
+        expectNoVoucherLineNames(removed[0]);
     }
 }
 
