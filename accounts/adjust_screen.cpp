@@ -21,6 +21,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -172,7 +173,10 @@ bool VOU1(std::string_view accountArg, double lineAmount, bool fresh, Deduction&
         WARN(23, "Enter party code  or  search letters");
         Value party = Value::str(xb::padr(d.party, 5));
         if (fieldEscaped(party, 8, 25, "X")) return false;
-        const std::string code = key5(xb::alltrim(party.s()));
+        std::string typed = xb::upper(xb::alltrim(party.s()));
+        if (lookUpIn("MASTER", "B", typed, 5) == LookUp::Left) continue;
+        const std::string code = key5(typed);
+        xb::dispOutAt(8, 25, code);
         areas::Keep keep;
         if (!selectOrder(keep, "MASTER", "MCE") || !xb::dbSeek(Value::str(code), 0)) {
             BWARN(23, "Not a valid Dalal code:");

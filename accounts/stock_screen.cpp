@@ -35,6 +35,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
+#include "ui/entry.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
@@ -758,6 +759,11 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
             if (!askAccount) break;
             ok = askStockField(12, 16, "Enter account name involve in stock operation or search letters", party, back);
             if (ok && !back) {
+                if (std::string typed = xb::upper(xb::alltrim(party.s())); !typed.empty()) {
+                    if (lookUpIn("MASTER", "E", typed, 5) == LookUp::Left) continue;
+                    party = Value::str(xb::padr(typed, 5));
+                    xb::dispOutAt(12, 16, party.s());
+                }
                 if (const std::string why = accountRefusal(party.s()); !why.empty()) {
                     BWARN(23, why);
                     continue;

@@ -31,6 +31,7 @@
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/units.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -893,7 +894,9 @@ bool SALEAUTO() {
         const auto financer = [] {
             Value v = Value::str(xb::padr(xb::alltrim(memvarText("MFINANCER")), 5));
             if (!askAt(kFirst + 1, 1, "Financer", "Enter Financer's search letters or code", v, "X")) return kit::kBack;
-            const std::string code = xb::upper(xb::alltrim(v.s()));
+            std::string code = xb::upper(xb::alltrim(v.s()));
+            if (!code.empty() && lookUpIn("master", "B", code, 5) == LookUp::Left) return kit::kAgain;
+            xb::dispOutAt(kFirst + 1, 14, xb::padr(code, 5));
             if (!code.empty() && !partyFacts(code).found) return refused("Not a valid Financer code:" + code);
             xb::Var{"MFINANCER"}.setPublic(Value::str(code));
             return kit::kNext;

@@ -145,6 +145,14 @@ bool ask(int row, int col, const std::string& prompt, Value& v) {
     return !f.esc;
 }
 
+// The head typed letters name: a code or user code is taken, other letters open the list of the
+// heads at the first name they begin (Left when it is left with Esc); typed becomes the code found.
+// The look-up seeks the head by name and user code: the master with all its orders, kept by own.
+LookUp lookUpHead(OwnTables& own, std::string& typed) {
+    own.need(0, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
+    return lookUpIn("MASTER", "E", typed, 5);
+}
+
 // The account code typed at row, col, told back as name + ":" + second address line; false on Esc.
 // With blankPicks a blank code is taken as it is (code "").
 bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
@@ -156,12 +164,9 @@ bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
             return true;
         }
         areas::Keep keep;
-        // The look-up seeks the head by name and user code: the master with all its orders.
         OwnTables own;
-        own.need(0, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
         std::string typed = xb::upper(xb::alltrim(v.s()));
-        // Letters open the list of the heads at them; Esc there asks the head again.
-        const LookUp found = lookUpIn("MASTER", "E", typed, 5);
+        const LookUp found = lookUpHead(own, typed);
         if (found == LookUp::Left) continue;
         if (found == LookUp::Taken) v = Value::str(xb::padr(typed, 5));
         if (keep.select("MASTER")) {
@@ -447,7 +452,11 @@ void interestVouchers(const std::vector<interest::PartyInterest>& parties, const
     Value code = Value::str(std::string(5, ' '));
     for (;;) {
         if (!ask(12, 30, "Enter transaction code or search letters", code)) return;
-        const std::string c = xb::padr(xb::upper(xb::alltrim(code.s())), 5);
+        OwnTables own;
+        std::string typed = xb::upper(xb::alltrim(code.s()));
+        if (lookUpHead(own, typed) == LookUp::Left) continue;
+        const std::string c = xb::padr(typed, 5);
+        code = Value::str(c);
         if (c[0] == 'E' && accountTitle(c) != c) {
             const std::vector<std::string> keys =
                 interest::postVouchers(parties, xb::alltrim(series.s()), c, first, last);

@@ -137,6 +137,40 @@ TEST_F(LineDialogs, TheDeductionIsProposedFromBaseAndRateAndAZeroOneMustBeBypass
     EXPECT_DOUBLE_EQ(nil.deducted, 0);
 }
 
+// The party of a deduction found by the letters of its name (the list of the parties opens at
+// the first name they begin) or by its user code.
+TEST_F(LineDialogs, TheDeductionsPartyIsFoundByLettersOrUserCode) {
+    add("master", {{"MCE", Value::str("E9001")}, {"MNE", Value::str("CONTRACT CHARGES")}});
+    ASSERT_TRUE(userCode("P9001", "JOM"));
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> party;
+    } cases[] = {
+        {"letters of its name", {{"party: letters", "PAR{Enter}"}, {"list: the first match", "{Enter}"}}},
+        {"its user code", {{"party: user code", "JOM{Enter}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        kx::Deduction d;
+        bool done = false;
+        std::vector<kxtest::Answer> keys = c.party;
+        keys.insert(keys.end(), {{"series", "{Enter}"},
+                                 {"number", "77{Enter}"},
+                                 {"date", "{Enter}"},
+                                 {"base", "{Enter}"},
+                                 {"rate", "2{Enter}"},
+                                 {"deducted", "{Enter}"},
+                                 {"confirm", "Y"}});
+        h.run(keys, [&] { done = kx::VOU1("E9001", -1000, true, d); });
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(kxtest::shownAtAKey(rec, "Not a valid Dalal code:"));
+        EXPECT_EQ(d.party, "P9001");
+    }
+}
+
 TEST_F(LineDialogs, HundiDueDatesAreProposedTwoMonthsOn) {
     kxtest::ScreenHarness h;
     h.run({{"add", "{Enter}"},

@@ -849,22 +849,31 @@ namespace {
 // Under the sale-order variant a lot item's line asks the account involved and takes the party's
 // outstanding sale order; the line and its lot keep the party and the order. A party without an
 // order is told and may be changed.
-TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
-    kx::rs::X_CL.setPublic(Value::str("@"));
-    setItem("00003", "LOTDTL", Value::str("1"));
-    open("order");
-    xb::dbAppend();
-    for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")},
-                               {"OREC1", Value::str("002")},
-                               {"OBC", Value::str("C0001")},
-                               {"OPC", Value::str("00003")},
-                               {"FLG", Value::str("1")},
-                               {"OQY", Value::num(12)},
-                               {"OOD", Value::str(today)},
-                               {"VTYPE", Value::str("A")},
-                               {"VNO", Value::num(4)}})
-        xb::fieldPut(f, v);
-    xb::dbCommit();
+// The sale-order variant on, item 00003 kept by lot and the outstanding sale order of C0001.
+class SaleOrderVariant : public StockEntryPosted {
+protected:
+    void SetUp() override {
+        StockEntryPosted::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::X_CL.setPublic(Value::str("@"));
+        setItem("00003", "LOTDTL", Value::str("1"));
+        open("order");
+        xb::dbAppend();
+        for (const auto& [f, v] : {std::pair{"OEN", Value::str("s0000004")},
+                                   {"OREC1", Value::str("002")},
+                                   {"OBC", Value::str("C0001")},
+                                   {"OPC", Value::str("00003")},
+                                   {"FLG", Value::str("1")},
+                                   {"OQY", Value::num(12)},
+                                   {"OOD", Value::str(today)},
+                                   {"VTYPE", Value::str("A")},
+                                   {"VNO", Value::num(4)}})
+            xb::fieldPut(f, v);
+        xb::dbCommit();
+    }
+};
+
+TEST_F(SaleOrderVariant, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
     runNewVoucher({
         {"activity R", "R"},        {"item", "00003"},
         {"stock head", "{Enter}"},  {"account: unknown", "ZZZZZ"},
@@ -889,6 +898,36 @@ TEST_F(StockEntryPosted, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
     xb::dbGoTop();
     EXPECT_EQ(kx::ftext("GSC"), "C0001");
     EXPECT_EQ(xb::alltrim(kx::ftext("OOEN")), "s0000004002");
+}
+
+// The account involved found by the letters of its name: the list of the heads opens at the first
+// name they begin and the head chosen there takes the line and its order.
+TEST_F(SaleOrderVariant, TheAccountIsFoundByItsLetters) {
+    runNewVoucher({
+        {"activity R", "R"},
+        {"item", "00003"},
+        {"stock head", "{Enter}"},
+        {"account: letters", "DECC{Enter}"},
+        {"list: the first match", "{Enter}"},
+        {"order list", "{Enter}"},
+        {"quantity", "10{Enter}"},
+        {"description", "{Enter}"},
+        {"confirm", "Y"},
+        {"lot", "LOT A{Enter}"},
+        {"pieces", "{Enter}"},
+        {"length", "{Enter}"},
+        {"detail", "{Enter}"},
+        {"finish", "{F3}"},
+        {"series: leave", "{Esc}"},
+        {"list: leave", "{Esc}"},
+    });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_FALSE(warned("Such account not exists DECC")) << messages();
+    open("godown", "GDCHECK");
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftext("GSC"), "C0001");
+    EXPECT_EQ(kx::ftext("OEN"), "s0000004002");
+    xb::dbCloseArea();
 }
 
 // A row of sysfirm set or added: the code-book row key VN with its fields.

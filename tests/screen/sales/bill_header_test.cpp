@@ -27,6 +27,16 @@ protected:
                                      {"billing date", "{Esc}"}});
         return script;
     }
+    // The keys of a new credit bill for S0001 up to its payment, then the script.
+    static std::vector<kxtest::Answer> creditBillOfS0001(const std::vector<kxtest::Answer>& script) {
+        std::vector<kxtest::Answer> keys = {{"billing date", "{Enter}"},
+                                            {"list: a new bill", "{Home}{Enter}"},
+                                            {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
+                                            {"party", "S0001"},
+                                            {"payment: credit", "{Enter}"}};
+        keys.insert(keys.end(), script.begin(), script.end());
+        return keys;
+    }
 };
 
 TEST_F(BillHeader, DueDateTruckAndArrivalAreAskedCheckedAndSaved) {
@@ -93,26 +103,22 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
     xb::dbCommit();
     kx::UN_LOCK();
     kx::rs::MFCODE.set(Value::str("g"));
-    run(withOneLine({{"billing date", "{Enter}"},
-                     {"list: a new bill", "{Home}{Enter}"},
-                     {"date, document, series, number", "{Enter}{Enter}{Enter}{Enter}"},
-                     {"party", "S0001"},
-                     {"payment: credit", "{Enter}"},
-                     {"mechanic, shop date, time-in",
-                      "M0001"
-                      "04152026"
-                      "09:30"},
-                     {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
-                     {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
-                     {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
-                     {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
-                     {"time-out past the day's hours", "25:00"},
-                     {"refusal", "x"},
-                     {"time-out", "17:45"},
-                     {"first job line", "Change oil{Enter}"},
-                     {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
-                     {"the phrase taken", "{Enter}"},
-                     {"third left blank: the lines end", "{Enter}"}}));
+    run(withOneLine(creditBillOfS0001(
+        {{"mechanic, shop date, time-in",
+          "M0001"
+          "04152026"
+          "09:30"},
+         {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
+         {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
+         {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+         {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
+         {"time-out past the day's hours", "25:00"},
+         {"refusal", "x"},
+         {"time-out", "17:45"},
+         {"first job line", "Change oil{Enter}"},
+         {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+         {"the phrase taken", "{Enter}"},
+         {"third left blank: the lines end", "{Enter}"}})));
     EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));
     EXPECT_TRUE(shown("UnderRepair"));
     EXPECT_TRUE(shown("Invalid time"));
@@ -127,6 +133,24 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
     EXPECT_EQ(xb::alltrim(ftext("D1")), "90AB");
     EXPECT_EQ(ftext("BCE"), "0");
     EXPECT_GT(fnum("BTOT"), 0);
+}
+
+// A workshop's vehicle sale: the financer found by the letters of his name (the list of the
+// parties opens at the first name they begin) is taken with his code.
+TEST_F(BillHeader, TheFinancerIsFoundByHisLetters) {
+    kx::rs::MFCODE.set(Value::str("g"));
+    run(withOneLine(creditBillOfS0001({{"sales type", "{Enter}"},
+                                       {"financer: letters", "SHR{Enter}"},
+                                       {"list: the first match", "{Enter}"},
+                                       {"amount, receipt no., receipt date", "{Enter}{Enter}{Enter}"},
+                                       {"two foot notes", "{Enter}{Enter}"}})));
+    EXPECT_FALSE(shown("Not a valid Financer code:"));
+    bool taken = false;
+    for (const auto& s : rec.shots)
+        for (const std::string& r : s.rows)
+            taken = taken || (r.find("Financer") != std::string::npos && r.find("S0001") != std::string::npos);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(onBill(newestKey()));
 }
 
 }  // namespace

@@ -82,13 +82,7 @@ TEST_F(LedgerScreen, HotKeyShowsTheMonthsAndDaysOfTheParty) {
 }
 
 TEST_F(LedgerScreen, LettersAndUserCodeFindTheHead) {
-    xb::dbSelectArea("master");
-    xb::dbSetOrder(1);
-    ASSERT_TRUE(xb::dbSeek(Value::str("P9001"), 0));
-    ASSERT_TRUE(xb::rLock());
-    xb::fieldPut("CUCODE", Value::str("JOM"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    ASSERT_TRUE(userCode("P9001", "JOM"));
     struct Case {
         const char* label;
         std::vector<kxtest::Answer> head;
@@ -410,6 +404,20 @@ const std::vector<kxtest::Answer> kSheetSeenNoVoucher = {{"report: Entry-wise", 
                                                          {"voucher?", "N"},
                                                          {"menu", "{Esc}"}};
 
+// The keys from the entry-wise sheet to its interest voucher, the interest account answered by
+// account, then the menu left.
+std::vector<kxtest::Answer> sheetToVoucher(const std::vector<kxtest::Answer>& account) {
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys.insert(keys.end(), {{"report: Entry-wise", "{Enter}"},
+                             {"grace: as per due dates", "{Enter}"},
+                             {"sheet", "{Esc}"},
+                             {"voucher?", "Y"},
+                             {"series", "{Enter}"}});
+    keys.insert(keys.end(), account.begin(), account.end());
+    keys.insert(keys.end(), {{"posted", " "}, {"menu", "{Esc}"}});
+    return keys;
+}
+
 TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
     generalRate(d1, 18);
     auto keys = kInterestSheet;
@@ -427,21 +435,31 @@ TEST_F(LedgerInterest, SheetOfTheReceiptAtTheGeneralRate) {
 TEST_F(LedgerInterest, SheetTurnedIntoAVoucher) {
     kx::rs::Z_VOU.setPublic(Value::str(""));
     generalRate(d1, 18);
-    auto keys = kInterestSheet;
-    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
-                                                               {"grace: as per due dates", "{Enter}"},
-                                                               {"sheet", "{Esc}"},
-                                                               {"voucher?", "Y"},
-                                                               {"series", "{Enter}"},
-                                                               {"interest account: the field fills", "E0001"},
-                                                               {"posted", " "},
-                                                               {"menu", "{Esc}"}})
-        keys.push_back(a);
+    const auto keys = sheetToVoucher({{"interest account: the field fills", "E0001"}});
     kxtest::ScreenHarness h;
     const bool ran = h.run(keys, [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     // The receipt's line, then the interest voucher: the party credited, the interest account debited.
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
+}
+
+// The interest account asked by search letters: they open the list of the heads at the first
+// name they begin, and the head chosen there takes the voucher.
+TEST_F(LedgerInterest, InterestAccountFoundByItsLetters) {
+    kx::rs::Z_VOU.setPublic(Value::str(""));
+    generalRate(d1, 18);
+    const auto keys =
+        sheetToVoucher({{"interest account: letters", "FRE{Enter}"}, {"list: the first match", "{Enter}"}});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(seen(rec.shots, "Such account not exists"));
+    bool atMatch = false;
+    for (const auto& s : rec.shots) atMatch = atMatch || s.has(6, "FREIGHT");
+    EXPECT_TRUE(atMatch);
     EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+", "001P9001+", "002E0001-"}));
 }
 

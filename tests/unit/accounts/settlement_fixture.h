@@ -29,6 +29,16 @@ protected:
                        {"MOB", xb::Value::num(opening)},
                        {"MCB", xb::Value::num(running != 0 ? running : opening)}});
     }
+    // The user code of a party written into its master row; false when the party is missing.
+    static bool userCode(const char* code, const char* cucode) {
+        xb::dbSelectArea("master");
+        xb::dbSetOrder(1);
+        if (!xb::dbSeek(xb::Value::str(code), 0) || !xb::rLock()) return false;
+        xb::fieldPut("CUCODE", xb::Value::str(cucode));
+        xb::dbCommit();
+        xb::dbUnlock();
+        return true;
+    }
     // A credit bill of the party (sale side unless alias says pbtemp).
     static uint32_t bill(const char* key, const std::string& date, double total, const char* bce = "0",
                          const char* alias = "btemp", const char* partyCode = "P9001") {
