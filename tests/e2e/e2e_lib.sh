@@ -247,3 +247,26 @@ e2e_expect() {
     [ -n "$got" ] || e2e_fail "no figure read by $*"
     [ "$(printf '%.2f' "$got")" = "$(printf '%.2f' "${*: -1}")" ] || e2e_fail "${*:1:$#-1} is $got, wanted ${*: -1}"
 }
+
+# e2e_bill_line ITEM QUANTITY [NAME]: a new line of the sales grid at the item's master rate, which
+# asks no master-rate question. An item given by search letters (under five characters) is taken
+# from the list of items they open, which starts at NAME.
+e2e_bill_line() {
+    e2e_step Enter
+    e2e_wait "Enter Item code or search letters"
+    if [ "${#1}" -lt 5 ]; then
+        e2e_text "$1"; e2e_step Enter
+        e2e_wait "$3"
+        e2e_step Enter
+    else
+        e2e_text "$1"
+    fi
+    e2e_wait "Enter Goods a/c code"
+    e2e_step Enter
+    e2e_wait "Enter quantity in NOS"
+    e2e_text "$2"; e2e_step Enter
+    e2e_wait "Enter Rate in Rs."
+    e2e_step Enter
+    e2e_wait "Enter Discount Rate in percent"
+    e2e_step Enter
+}

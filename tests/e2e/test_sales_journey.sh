@@ -51,32 +51,10 @@ e2e_wait "Enter bill no."
 step Enter
 e2e_wait "NEW BILL Items:0"
 
-# line ITEM QUANTITY [NAME]: a new line of the grid at the item's master rate, which asks no
-# master-rate question. An item given by search letters is taken from the list of items they
-# open, which starts at NAME.
-line() {
-    step Enter
-    e2e_wait "Enter Item code or search letters"
-    if [ "${#1}" -lt 5 ]; then
-        text "$1"; step Enter
-        e2e_wait "$3"
-        step Enter
-    else
-        text "$1"
-    fi
-    e2e_wait "Enter Goods a/c code"
-    step Enter
-    e2e_wait "Enter quantity in NOS"
-    text "$2"; step Enter
-    e2e_wait "Enter Rate in Rs."
-    step Enter
-    e2e_wait "Enter Discount Rate in percent"
-    step Enter
-}
-line 00001 2
+e2e_bill_line 00001 2
 e2e_wait "NEW BILL Items:1"
 step Home
-line WIRE 4 "WIRELESS KEYBOARD"
+e2e_bill_line WIRE 4 "WIRELESS KEYBOARD"
 e2e_wait "NEW BILL Items:2"
 step F4
 e2e_wait "Cr: 105020.00"

@@ -55,20 +55,6 @@ new_bill() {
     header S0001
     e2e_wait "NEW BILL Items:0"
 }
-# A line ITEM QUANTITY of the grid at its quoted rate.
-line() {
-    step Enter
-    e2e_wait "Enter Item code or search letters"
-    text "$1"
-    e2e_wait "Enter Goods a/c code"
-    step Enter
-    e2e_wait "Enter quantity in NOS"
-    text "$2"; step Enter
-    e2e_wait "Enter Rate in Rs."
-    step Enter
-    e2e_wait "Enter Discount Rate in percent"
-    step Enter
-}
 # The first bill of the list (below its "New Entry" row) taken for change, its header as it stands.
 change_first() {
     step Home
@@ -92,11 +78,11 @@ to_list
 # Each enters a bill; both grids are open together, then each saves.
 E2E_SESSION="$ONE"
 new_bill
-line 00001 1
+e2e_bill_line 00001 1
 e2e_wait "NEW BILL Items:1"
 E2E_SESSION="$TWO"
 new_bill
-line 00003 4
+e2e_bill_line 00003 4
 e2e_wait "NEW BILL Items:1"
 E2E_SESSION="$ONE"
 step F4
