@@ -60,7 +60,7 @@ TEST(Gstr1Files, CsvKeepsOnlyTheColumnTitlesAndExcelAllFourLines) {
               "\"Place Of Supply\",\"Reverse Charge\",\"Applicable % of Tax Rate\",\"Invoice Type\","
               "\"E-Commerce GSTIN\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
     EXPECT_EQ(csv[1],
-              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,5-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
+              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,05-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
               "5.00,500.00,0.00");
     const auto xl = splitCrLf(kx::sectionText(rows, layout, "B2B", true));
     ASSERT_EQ(xl.size(), 6u);
@@ -93,12 +93,12 @@ TEST(Gstr1Files, BillWiseListLayout) {
     EXPECT_EQ(l[1], "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty");
     EXPECT_EQ(l[2], "");
     EXPECT_EQ(l[3],
-              "B2CS,5-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
+              "B2CS,05-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
               "SHREE GANESH STORES PUNE,        4.00");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(l[5], ",,,Total:,1500.00,0.00,135.00,135.00,0.00");
     EXPECT_EQ(l[6], "");
-    EXPECT_EQ(l[7].substr(0, 26), "HSN,5-Apr-2024,A-1,8471301");
+    EXPECT_EQ(l[7].substr(0, 27), "HSN,05-Apr-2024,A-1,8471301");
 }
 
 TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {
