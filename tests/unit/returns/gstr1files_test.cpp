@@ -69,6 +69,45 @@ TEST(Gstr1Files, CsvKeepsOnlyTheColumnTitlesAndExcelAllFourLines) {
     EXPECT_EQ(xl[3], csv[0]);
 }
 
+TEST(Gstr1Files, DatesInTheFilesHaveTwoDigitDays) {
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"5-Apr-2026", "05-Apr-2026"}, {"25-Dec-2025", "25-Dec-2025"},
+        {"5-Abc-2026", "5-Abc-2026"},  {"K/5", "K/5"},
+        {"20260405", "20260405"},      {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::r1FileDate(c.stored), c.written) << c.stored;
+}
+
+// A receiver and a description holding a comma or a quote stay one cell; a credit note's amounts
+// are written without sign, the kind in Note Type.
+TEST(Gstr1Files, CellsWithCommasAndQuotesAndNotesWithoutSign) {
+    Gstr1Rows rows(firm());
+    R1Bill b = bill("B2B", {line(1000, 18, 0, 90, 90)});
+    b.name = "SHAH, SONS & CO";
+    rows.add(b);
+    R1Line back = line(-100, 18, 0, -9, -9);
+    back.hsnText = "INPUT UNITS (KEYBOARDS, MICE) 12\"";
+    R1Bill note = bill("CDNR", {back});
+    note.key = "0000002";
+    note.number = "C-1";
+    note.docType = "1";
+    rows.add(note);
+    rows.finish();
+    const auto layout = shippedLayout();
+    EXPECT_EQ(splitCrLf(kx::sectionText(rows, layout, "B2B", false))[1].substr(0, 54),
+              "27AABCS1429B1ZU,\"SHAH, SONS & CO PUNE\",A-1,05-Apr-2024");
+    const auto cdnr = splitCrLf(kx::sectionText(rows, layout, "CDNR", false));
+    ASSERT_EQ(cdnr.size(), 2u);
+    EXPECT_EQ(cdnr[1],
+              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,C-1,05-Apr-2024,C,27-MAHARASHTRA,N,Regular B2B,"
+              "118.00,,18.00,100.00,0.00");
+    const auto hsn = splitCrLf(kx::sectionText(rows, layout, "HSN", false));
+    EXPECT_NE(hsn[1].find(",\"INPUT UNITS (KEYBOARDS, MICE) 12\"\"\","), std::string::npos) << hsn[1];
+}
+
 TEST(Gstr1Files, SectionWithoutRowsKeepsItsHeadings) {
     Gstr1Rows rows(firm());
     rows.finish();
