@@ -29,6 +29,9 @@ TITLES = {
             "Shipping Bill Date", "Rate", "Taxable Value", "Cess Amount"],
     "EXEMP": ["Description", "Nil Rated Supplies", "Exempted(other than nil rated/non GST supply)",
               "Non-GST Supplies"],
+    "B2CS": ["Type", "Place Of Supply", "Applicable % of Tax Rate", "Rate", "Taxable Value", "Cess Amount",
+             "E-Commerce GSTIN"],
+    "DOCS": ["Nature of Document", "Sr. No. From", "Sr. No. To", "Total Number", "Cancelled"],
     "HSN": ["HSN", "Description", "UQC", "Total Quantity", "Total Value", "Rate", "Taxable Value",
             "Integrated Tax Amount", "Central Tax Amount", "State/UT Tax Amount", "Cess Amount"],
 }
@@ -63,6 +66,8 @@ for section, path in section_files(CSV_DIR):
                 faults.append(f"{section}: {title} {r[c]!r}")
             if title == "Place Of Supply" and r[c] and not re.match(r"^\d{2}-[A-Z][a-z]", r[c]):
                 faults.append(f"{section}: {title} {r[c]!r}")
+            if title in ("Total Number", "Cancelled") and not re.match(r"^\d+$", r[c]):
+                faults.append(f"{section}: {title} {r[c]!r} is no whole number")
             if section.startswith("CDN") and title in ("Note Value", "Taxable Value", "Cess Amount") \
                     and r[c].startswith("-"):
                 faults.append(f"{section}: {title} {r[c]!r} has a sign")
