@@ -25,6 +25,7 @@
 #include "masters/chargeheads.h"
 #include "print/diskf.h"
 #include "print/format.h"
+#include "print/gststates.h"
 #include "print/output.h"
 #include "print/pdf.h"
 #include "print/section.h"
@@ -145,17 +146,22 @@ struct Printer {
     std::string side() const { return sale ? "3" : "2"; }
     std::string billPrefix() const { return sale ? "s" : "x"; }
 
-    // The state of a GSTIN's code (or a state letter) as code ":" name from the code book.
+    // The state of a state letter of the code book (or of a GSTIN's code) as code ":" name, the
+    // name as the GST portal spells it (the code book's name for a code the states table lacks).
     static std::string stateOf(const std::string& letter, const std::string& code) {
+        const auto named = [](const std::string& c, const std::string& bookName) {
+            const std::string name = gstStateName(c);
+            return c + ":" + (name.empty() ? bookName : name);
+        };
         areas::Keep keep;
         if (!keep.select("sysfirm")) return {};
         SETORDER("VN");
         if (!letter.empty() && letter != " " && xb::dbSeek(Value::str("x" + letter), 0))
-            return xb::alltrim(xb::fieldGet("CHB").s()) + ":" + xb::alltrim(xb::fieldGet("VV").s());
+            return named(xb::alltrim(xb::fieldGet("CHB").s()), xb::alltrim(xb::fieldGet("VV").s()));
         if (code.size() < 2) return {};
         for (xb::dbSeek(Value::str("x"), 1); !xb::eof() && xb::left(xb::fieldGet("VN").s(), 1) == "x"; xb::dbSkip())
             if (xb::alltrim(xb::fieldGet("CHB").s()) == code.substr(0, 2))
-                return code.substr(0, 2) + ":" + xb::alltrim(xb::fieldGet("VV").s());
+                return named(code.substr(0, 2), xb::alltrim(xb::fieldGet("VV").s()));
         return {};
     }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/csv.h"
+
 namespace kx {
 
 namespace fs = std::filesystem;
@@ -18,31 +20,6 @@ namespace {
 fs::path& chosenDir() {
     static fs::path dir;
     return dir;
-}
-
-// The cells of one CSV line: fields separated by commas, a quoted field may hold commas and
-// doubled quotes. False when a quote is left open.
-bool splitLine(const std::string& line, std::vector<std::string>& cells) {
-    cells.assign(1, std::string());
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c != '"')
-                cells.back() += c;
-            else if (i + 1 < line.size() && line[i + 1] == '"')
-                cells.back() += line[++i];
-            else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            cells.emplace_back();
-        } else if (c != '\r') {
-            cells.back() += c;
-        }
-    }
-    return !quoted;
 }
 
 bool isNumber(const std::string& s) {
@@ -89,7 +66,7 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
     while (std::getline(in, line)) {
         ++lineNo;
         const std::string where = file.filename().string() + " line " + std::to_string(lineNo) + ": ";
-        if (!splitLine(line, cells)) throw std::runtime_error(where + "a quote is left open");
+        if (!splitCsvLine(line, cells)) throw std::runtime_error(where + "a quote is left open");
         if (lineNo == 1) {
             if (cells != columns)
                 throw std::runtime_error(where + "the columns are not NAME,DESCRIPTION,TYPE,SIZE,DEC,SOURCE");

@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/gststates.h"
 #include "returns/gstr1files.h"
 #include "returns/procs.h"
 #include "runtime/dbf/dbf.h"
@@ -96,6 +97,7 @@ struct States {
         return it == byLetter.end() ? std::string() : it->second.first;
     }
     std::string text(const std::string& code) const {
+        if (std::string pos = gstPlaceOfSupply(code); !pos.empty()) return pos;  // the portal's spelling
         auto it = nameOfCode.find(code);
         return it == nameOfCode.end() ? std::string() : code + "-" + it->second;
     }

@@ -2,10 +2,12 @@
 #include "returns/gstr1files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "core/csv.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "runtime/dbf/dbf.h"
@@ -51,14 +53,41 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string r1FileDate(const std::string& text) {
+    static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const std::string t = xb::alltrim(text);
+    const auto digits = [&](size_t from, size_t n) {
+        for (size_t i = from; i < from + n; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+        return true;
+    };
+    // The bill-date form "d-Mmm-yyyy": the day gets its leading zero.
+    if (t.size() != 10 || !digits(0, 1) || t[1] != '-' || t[5] != '-' || !digits(6, 4)) return text;
+    const size_t month = months.find(t.substr(2, 3));
+    if (month != std::string::npos && month % 3 == 0) return "0" + t;
+    return text;
+}
+
 namespace {
 
-std::string cellOf(const R1Cell* c, const R1Row* row) {
+// The sections of notes, whose amounts the files write without sign (the kind is in Note Type).
+bool noteSection(const std::string& section) {
+    return section == "CDNR" || section == "CDNRA" || section == "CDNUR" || section == "CDURA";
+}
+
+// One cell of a line as the CSV carries it: a title in double quotes, stored text (a date with a
+// two-digit day), or a number re-formatted.
+std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
     if (!c) return {};
-    if (c->valType == "S") return "\"" + c->content + "\"";
+    if (c->valType == "S") {
+        std::string quoted = "\"";
+        for (char ch : c->content) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return quoted + "\"";
+    }
     if (!row) return {};
-    if (c->valType == "X") return xb::alltrim(row->txt(c->colNo));
-    return r1num(row->n(c->colNo), c->dec);
+    if (c->valType == "X") return csvCell(r1FileDate(xb::alltrim(row->txt(c->colNo))));
+    const double v = row->n(c->colNo);
+    return r1num(noSign ? std::fabs(v) : v, c->dec);
 }
 
 }  // namespace
@@ -88,12 +117,13 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
         }
         lines.push_back(std::move(text));
     }
+    const bool notes = noteSection(section);
     for (const R1Row* r : rows.details(section)) {
         std::string text;
         for (int pos = 1; pos <= width; ++pos) {
             if (pos > 1) text += ",";
             auto it = detail.find(pos);
-            if (it != detail.end() && it->second->valType != "S") text += cellOf(it->second, r);
+            if (it != detail.end() && it->second->valType != "S") text += cellOf(it->second, r, notes);
         }
         lines.push_back(std::move(text));
     }
@@ -126,9 +156,8 @@ std::string billListText(const Gstr1Rows& rows) {
         double t[5] = {0, 0, 0, 0, 0};
         for (const auto& [k, l] : list) {
             const std::string q = r1num(l.qty, 2, 12);
-            lines.push_back(xb::alltrim(section) + "," + DTFORMAT(l.date) + "," + l.number + "," + l.rate + "," +
-                            w13(l.taxable) + "," + w13(l.igst) + "," + w13(l.cgst) + "," + w13(l.sgst) + "," +
-                            w13(l.cess) + "," + l.party + "," + q);
+            lines.push_back(csvRow({xb::alltrim(section), r1FileDate(DTFORMAT(l.date)), l.number, l.rate,
+                                    w13(l.taxable), w13(l.igst), w13(l.cgst), w13(l.sgst), w13(l.cess), l.party, q}));
             t[0] += l.taxable;
             t[1] += l.igst;
             t[2] += l.cgst;

@@ -30,12 +30,18 @@ std::vector<R1Cell> readLayout(const std::string& report);
 // Lines joined as the files keep them: CR LF between lines, none before the first or after the last.
 std::string joinLines(const std::vector<std::string>& lines);
 
+// A date as the files write it: "dd-Mmm-yyyy" ("05-Apr-2026") from the bill-date form
+// ("5-Apr-2026"); any other text as it is.
+std::string r1FileDate(const std::string& text);
+
 // The text of one section file: lines 1 to 4 of the headings for the workbook (only line 4 when
-// excel is false), then one line per detail row in date order.
+// excel is false), then one line per detail row in date order. Cells are RFC 4180 (csvCell of
+// core/csv.h: a cell holding a comma, a quote or a line end is quoted, quotes doubled), titles
+// always quoted; dates with a two-digit day; the amounts of notes without sign.
 std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout, const std::string& section,
                         bool excel);
 
-// The bill-wise list of the summary sections.
+// The bill-wise list of the summary sections, its cells as the section files write them.
 std::string billListText(const Gstr1Rows& rows);
 
 // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,

@@ -2,7 +2,8 @@
 //   sextant "<folder>|<MM>|GSTR1"   the month's section files <SECTION>_<MM>.csv -> GSTR1_<MM>.xlsx
 //   sextant <csv file>              one file -> the same name with .xlsx
 //   sextant <folder> <MM> GSTR9     every <name>_<MM>.csv of the folder -> GSTR9_<MM>.xlsx
-// Folders and files are DOS paths of the data tree. Numbers become numbers, other cells text.
+// Folders and files are DOS paths of the data tree. The files are read as RFC 4180; numbers become
+// numbers, other cells text; the GSTR-1 sheets are named as the offline tool names them.
 // Records its call in KX_STANDIN_LOG; ends with 0 when the workbook is written, else 1.
 #include <xlsxwriter.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/csv.h"
 #include "print/standin.h"
 #include "runtime/sys/paths.h"
 
@@ -42,33 +44,9 @@ std::vector<std::string> split(const std::string& s, char sep) {
     return out;
 }
 
-// One CSV line into cells; a cell in double quotes may hold commas and doubled quotes.
-std::vector<std::string> cells(const std::string& line) {
-    std::vector<std::string> out;
-    std::string cur;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                cur += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cur += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 bool number(const std::string& s, double& v) {
@@ -93,36 +71,61 @@ bool number(const std::string& s, double& v) {
     return true;
 }
 
-// Adds one CSV file as a worksheet; false when it cannot be read.
+// A column title that names a code or a document number: its cells stay text however they read
+// ("HSN", "Invoice Number", "Port Code", "Sr. No. From", "E-Commerce GSTIN"), so that "0701" or
+// "17" keeps its form.
+bool codeTitle(const std::string& title) {
+    std::string t;
+    for (char c : title) t += char(std::tolower(static_cast<unsigned char>(c)));
+    if (t.rfind("total", 0) == 0 || t.rfind("no. of", 0) == 0) return false;
+    for (const char* w : {"number", "hsn", "code", "gstin", "sr. no."})
+        if (t.find(w) != std::string::npos) return true;
+    return false;
+}
+
+// Adds one CSV file (RFC 4180) as a worksheet; false when it cannot be read. Numbers become
+// numbers, other cells text; a cell of a column titled as a code stays text, and a code the CSV
+// marks as text with an apostrophe ("'07019000") is written as the code itself.
 bool addSheet(lxw_workbook* book, const fs::path& csv, const std::string& name) {
     std::ifstream in(csv, std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     lxw_worksheet* sheet = workbook_add_worksheet(book, name.substr(0, 31).c_str());
     if (!sheet) return false;
-    const std::vector<std::string> lines = split(text, '\n');
-    for (size_t r = 0; r < lines.size(); ++r) {
-        const std::vector<std::string> row = cells(lines[r]);
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (row[c].empty()) continue;
-            double v = 0;
+    const std::vector<std::vector<std::string>> rows = kx::readCsvText(ss.str());
+    std::vector<bool> textColumn;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            std::string cell = rows[r][c];
+            if (cell.empty()) continue;
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
-            if (number(row[c], v))
+            double v = 0;
+            const bool text = c < textColumn.size() && textColumn[c];
+            if (cell.size() > 1 && cell[0] == '\'' && cell.find_first_not_of("0123456789", 1) == std::string::npos)
+                cell.erase(0, 1);
+            else if (!text && number(cell, v)) {
                 worksheet_write_number(sheet, rr, cc, v, nullptr);
-            else
-                worksheet_write_string(sheet, rr, cc, row[c].c_str(), nullptr);
+                continue;
+            }
+            worksheet_write_string(sheet, rr, cc, cell.c_str(), nullptr);
         }
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (codeTitle(rows[r][c])) {
+                if (textColumn.size() <= c) textColumn.resize(c + 1);
+                textColumn[c] = true;
+            }
     }
     return true;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// The worksheet of a section as the offline tool names it.
+std::string sheetName(const std::string& section) {
+    if (section == "B2B") return "b2b, sez, de";
+    if (section == "CDURA") return "cdnura";
+    if (section == "AADJA") return "atadja";
+    return lower(section);
 }
 
 int writeBook(const fs::path& out, const std::vector<std::pair<fs::path, std::string>>& sheets) {
@@ -153,7 +156,7 @@ std::vector<std::pair<fs::path, std::string>> monthFiles(const std::string& fold
     if (known) {
         for (const char* s : kSections) {
             const fs::path f = xb::hostPath(folder + "\\" + s + tail);
-            if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, lower(s));
+            if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, sheetName(s));
         }
         return out;
     }

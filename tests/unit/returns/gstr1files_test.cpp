@@ -60,13 +60,52 @@ TEST(Gstr1Files, CsvKeepsOnlyTheColumnTitlesAndExcelAllFourLines) {
               "\"Place Of Supply\",\"Reverse Charge\",\"Applicable % of Tax Rate\",\"Invoice Type\","
               "\"E-Commerce GSTIN\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
     EXPECT_EQ(csv[1],
-              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,5-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
+              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,A-1,05-Apr-2024,1705.00,27-MAHARASHTRA,N,,Regular B2B,,"
               "5.00,500.00,0.00");
     const auto xl = splitCrLf(kx::sectionText(rows, layout, "B2B", true));
     ASSERT_EQ(xl.size(), 6u);
     EXPECT_EQ(xl[0].substr(0, 17), "\"Summary For B2B\"");
     EXPECT_EQ(xl[2], "1,,1,,1705.00,,,,,,,1500.00,0.00");
     EXPECT_EQ(xl[3], csv[0]);
+}
+
+TEST(Gstr1Files, DatesInTheFilesHaveTwoDigitDays) {
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"5-Apr-2026", "05-Apr-2026"}, {"25-Dec-2025", "25-Dec-2025"},
+        {"5-Abc-2026", "5-Abc-2026"},  {"K/5", "K/5"},
+        {"20260405", "20260405"},      {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kx::r1FileDate(c.stored), c.written) << c.stored;
+}
+
+// A receiver and a description holding a comma or a quote stay one cell; a credit note's amounts
+// are written without sign, the kind in Note Type.
+TEST(Gstr1Files, CellsWithCommasAndQuotesAndNotesWithoutSign) {
+    Gstr1Rows rows(firm());
+    R1Bill b = bill("B2B", {line(1000, 18, 0, 90, 90)});
+    b.name = "SHAH, SONS & CO";
+    rows.add(b);
+    R1Line back = line(-100, 18, 0, -9, -9);
+    back.hsnText = "INPUT UNITS (KEYBOARDS, MICE) 12\"";
+    R1Bill note = bill("CDNR", {back});
+    note.key = "0000002";
+    note.number = "C-1";
+    note.docType = "1";
+    rows.add(note);
+    rows.finish();
+    const auto layout = shippedLayout();
+    EXPECT_EQ(splitCrLf(kx::sectionText(rows, layout, "B2B", false))[1].substr(0, 54),
+              "27AABCS1429B1ZU,\"SHAH, SONS & CO PUNE\",A-1,05-Apr-2024");
+    const auto cdnr = splitCrLf(kx::sectionText(rows, layout, "CDNR", false));
+    ASSERT_EQ(cdnr.size(), 2u);
+    EXPECT_EQ(cdnr[1],
+              "27AABCS1429B1ZU,SHREE GANESH STORES PUNE,C-1,05-Apr-2024,C,27-MAHARASHTRA,N,Regular B2B,"
+              "118.00,,18.00,100.00,0.00");
+    const auto hsn = splitCrLf(kx::sectionText(rows, layout, "HSN", false));
+    EXPECT_NE(hsn[1].find(",\"INPUT UNITS (KEYBOARDS, MICE) 12\"\"\","), std::string::npos) << hsn[1];
 }
 
 TEST(Gstr1Files, SectionWithoutRowsKeepsItsHeadings) {
@@ -93,12 +132,12 @@ TEST(Gstr1Files, BillWiseListLayout) {
     EXPECT_EQ(l[1], "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty");
     EXPECT_EQ(l[2], "");
     EXPECT_EQ(l[3],
-              "B2CS,5-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
+              "B2CS,05-Apr-2024,A-1,18.00,      1500.00,         0.00,       135.00,       135.00,         0.00,"
               "SHREE GANESH STORES PUNE,        4.00");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(l[5], ",,,Total:,1500.00,0.00,135.00,135.00,0.00");
     EXPECT_EQ(l[6], "");
-    EXPECT_EQ(l[7].substr(0, 26), "HSN,5-Apr-2024,A-1,8471301");
+    EXPECT_EQ(l[7].substr(0, 27), "HSN,05-Apr-2024,A-1,8471301");
 }
 
 TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {

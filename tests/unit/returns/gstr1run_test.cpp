@@ -227,7 +227,7 @@ TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
     set("MHEAD", "1");
     run();
     const std::string csv = read(out("CDNRA_04.csv"));
-    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,5-Apr-2024,2,6-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,05-Apr-2024,2,06-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
 }
 
 TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
@@ -244,10 +244,11 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
     const std::string b2b = read(out("B2B_04.csv"));
     EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
     const std::string atadj = read(out("ATADJ_04.csv"));
-    EXPECT_NE(atadj.find("\r\n,,18.00,236.00,0.00"), std::string::npos) << atadj;
+    EXPECT_NE(atadj.find("\r\n27-Maharashtra,,18.00,236.00,0.00"), std::string::npos) << atadj;
 }
 
 TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
+    for (const char* t : {"gstr1d", "gstr1e", "gstr1t"}) makeTable(t);
     sale("0000001", 1, "20240320", "R0000", 1000);
     sale("0000002", 2, "20240405", "R0000", -100, "1", "0000001");
     sale("0000003", 3, "20240410", "U2HOM", 500);
@@ -259,10 +260,16 @@ TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
     EXPECT_FALSE(j.contains("b2cs")) << "the other party's bill is filtered out";
     ASSERT_TRUE(j.contains("cdnr")) << j.dump();
     EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "2");
+    // The note's work row names the referred invoice of March although the filter is on April.
+    sel("gstr1d");
+    std::string referred;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("SREPORT").s() == "CDNR " && xb::fieldGet("SUBPART").s() == "DLINE")
+            referred = xb::alltrim(xb::fieldGet("COL3").s()) + " " + xb::alltrim(xb::fieldGet("COL4").s());
+    EXPECT_EQ(referred, "1 20-Mar-2024");
     set("MHEAD", "1");
     run();
-    EXPECT_NE(read(out("CDNR_04.csv")).find(",1,20-Mar-2024,2,5-Apr-2024,C,"), std::string::npos)
-        << "the referred invoice of March is read although the filter is on April";
+    EXPECT_NE(read(out("CDNR_04.csv")).find(",2,05-Apr-2024,C,"), std::string::npos) << read(out("CDNR_04.csv"));
     sel("btemp");
     EXPECT_EQ(xb::dbFilter(), "");
 }
@@ -329,12 +336,12 @@ TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
         const std::string b2b = read(out("B2B_04.csv"));
         EXPECT_EQ(b2b.find("\r\n27AAAPD1234D1ZK,"), c.b2b ? b2b.find("\r\n") : std::string::npos) << b2b;
         if (c.b2b) {
-            EXPECT_NE(b2b.find(",P-12,7-Apr-2024,1180.00,"), std::string::npos) << b2b;
+            EXPECT_NE(b2b.find(",P-12,07-Apr-2024,1180.00,"), std::string::npos) << b2b;
             EXPECT_NE(b2b.find(",Y,,Regular,,18.00,1000.00,"), std::string::npos) << b2b;
             EXPECT_EQ(b2b.find("P-13"), std::string::npos) << "an ordinary purchase is no supply";
         }
         const std::string at = read(out("AT_04.csv"));
-        EXPECT_EQ(at.find("\r\n,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
+        EXPECT_EQ(at.find("\r\n27-Maharashtra,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
         EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
     }
 }
@@ -420,15 +427,16 @@ TEST_F(Gstr1Run, WorkbookHoldsASheetPerSectionWithNumbersAsNumbers) {
         "import openpyxl,sys\n"
         "b=openpyxl.load_workbook(sys.argv[1])\n"
         "print(','.join(b.sheetnames))\n"
-        "s=b['b2b']\n"
+        "s=b['b2b, sez, de']\n"
         "print(s.cell(1,1).value, repr(s.cell(5,5).value), s.cell(5,1).value, repr(s.cell(3,1).value))\n";
     std::ofstream(dir_ / "read.py") << py;
     const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR1_04.xlsx").string() +
                             " > " + (dir_ / "read.txt").string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string got = read(dir_ / "read.txt");
-    EXPECT_EQ(got.substr(0, got.find('\n')),
-              "b2b,b2ba,b2cl,b2cla,b2cs,b2csa,cdnr,cdnra,cdnur,cdura,exp,expa,at,ata,atadj,aadja,exemp,hsn,docs");
+    EXPECT_EQ(
+        got.substr(0, got.find('\n')),
+        "b2b, sez, de,b2ba,b2cl,b2cla,b2cs,b2csa,cdnr,cdnra,cdnur,cdnura,exp,expa,at,ata,atadj,atadja,exemp,hsn,docs");
     EXPECT_NE(got.find("Summary For B2B 1180 27AABCS1429B1ZU 1"), std::string::npos) << got;
 }
 
