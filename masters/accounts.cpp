@@ -245,10 +245,9 @@ std::string newAccountCode(std::string_view letter) {
 
 const std::vector<std::string>& accountFields() {
     static const std::vector<std::string> f = {
-        "MNE",  "CUCODE",  "MOB",     "GP1",     "TAXSYSTEM", "MTR",     "BREIF",   "MCE1",   "TAXV",
-        "MTR2", "GSTHEAD", "BOTTCHRG", "TAXHEADS", "TFIN",    "MODV",    "ADLG",    "SCH1",   "TAXHEAD",
-        "STKHEAD", "SALFORM", "PURFORM", "INCL",  "CA2",       "PDEBIT",  "PCREDIT", "POLDDPR", "CDEBIT",
-        "CCREDIT", "COLDDPR"};
+        "MNE",     "CUCODE",   "MOB",      "GP1",    "TAXSYSTEM", "MTR",     "BREIF",  "MCE1",    "TAXV",    "MTR2",
+        "GSTHEAD", "BOTTCHRG", "TAXHEADS", "TFIN",   "MODV",      "ADLG",    "SCH1",   "TAXHEAD", "STKHEAD", "SALFORM",
+        "PURFORM", "INCL",     "CA2",      "PDEBIT", "PCREDIT",   "POLDDPR", "CDEBIT", "CCREDIT", "COLDDPR"};
     return f;
 }
 
@@ -271,20 +270,34 @@ namespace {
 
 // The values the save writes, in the order of accountFields().
 FieldValues accountValues(const AccountEntry& a) {
-    return {{"MNE", Value::str(xb::upper(a.name))}, {"CUCODE", Value::str(xb::upper(a.userCode))},
-            {"MOB", Value::numw(a.opening, 13, 2)}, {"GP1", Value::str(a.type)},
-            {"TAXSYSTEM", Value::str(a.taxSystem)}, {"MTR", Value::numw(a.rate, 12, 4)},
-            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)},
-            {"TAXV", Value::str(a.method)},         {"MTR2", Value::numw(a.abatement, 10, 4)},
-            {"GSTHEAD", Value::str(a.gstGroup)},    {"BOTTCHRG", Value::str(a.bottomCharges)},
-            {"TAXHEADS", Value::str(a.taxHeads)},   {"TFIN", Value::str(a.carry)},
-            {"MODV", Value::str(a.modvat)},          {"ADLG", Value::str(a.adlg)},
-            {"SCH1", Value::str(a.sch1)},            {"TAXHEAD", Value::str(a.taxAccount)},
-            {"STKHEAD", Value::str(a.stockAccount)}, {"SALFORM", Value::str(a.salesForm)},
-            {"PURFORM", Value::str(a.purchaseForm)}, {"INCL", Value::str(a.declared ? "1" : "0")},
-            {"CA2", Value::str(packedCa2(a))},       {"PDEBIT", Value::numw(a.pdebit, 13, 2)},
-            {"PCREDIT", Value::numw(a.pcredit, 13, 2)}, {"POLDDPR", Value::numw(a.polddpr, 13, 2)},
-            {"CDEBIT", Value::numw(a.cdebit, 13, 2)},   {"CCREDIT", Value::numw(a.ccredit, 13, 2)},
+    return {{"MNE", Value::str(xb::upper(a.name))},
+            {"CUCODE", Value::str(xb::upper(a.userCode))},
+            {"MOB", Value::numw(a.opening, 13, 2)},
+            {"GP1", Value::str(a.type)},
+            {"TAXSYSTEM", Value::str(a.taxSystem)},
+            {"MTR", Value::numw(a.rate, 12, 4)},
+            {"BREIF", Value::str(a.brief)},
+            {"MCE1", Value::numw(a.serial, 5, 0)},
+            {"TAXV", Value::str(a.method)},
+            {"MTR2", Value::numw(a.abatement, 10, 4)},
+            {"GSTHEAD", Value::str(a.gstGroup)},
+            {"BOTTCHRG", Value::str(a.bottomCharges)},
+            {"TAXHEADS", Value::str(a.taxHeads)},
+            {"TFIN", Value::str(a.carry)},
+            {"MODV", Value::str(a.modvat)},
+            {"ADLG", Value::str(a.adlg)},
+            {"SCH1", Value::str(a.sch1)},
+            {"TAXHEAD", Value::str(a.taxAccount)},
+            {"STKHEAD", Value::str(a.stockAccount)},
+            {"SALFORM", Value::str(a.salesForm)},
+            {"PURFORM", Value::str(a.purchaseForm)},
+            {"INCL", Value::str(a.declared ? "1" : "0")},
+            {"CA2", Value::str(packedCa2(a))},
+            {"PDEBIT", Value::numw(a.pdebit, 13, 2)},
+            {"PCREDIT", Value::numw(a.pcredit, 13, 2)},
+            {"POLDDPR", Value::numw(a.polddpr, 13, 2)},
+            {"CDEBIT", Value::numw(a.cdebit, 13, 2)},
+            {"CCREDIT", Value::numw(a.ccredit, 13, 2)},
             {"COLDDPR", Value::numw(a.colddpr, 13, 2)}};
 }
 
@@ -997,9 +1010,9 @@ Outcome editAccount(AccountEntry a, bool menu) {
         case kSch1: {
             const bool additional = step == kAdlg;
             std::string code = additional ? a.adlg : a.sch1;
-            const int r = codeField(additional ? 9 : 10, kRightCol,
-                                    rightCaption(additional ? "Addl. group" : "Special group"), "AREA", "e",
-                                    additional ? "Y" : "P", code);
+            const int r =
+                codeField(additional ? 9 : 10, kRightCol, rightCaption(additional ? "Addl. group" : "Special group"),
+                          "AREA", "e", additional ? "Y" : "P", code);
             xb::dbSelectArea("MASTER");
             if (r == 2) return Outcome::Left;
             if (r == 1) {
@@ -1018,8 +1031,8 @@ Outcome editAccount(AccountEntry a, bool menu) {
             WARN(23, tax ? "Enter corresponding Tax A/c code or search letters"
                          : "Enter corresponding stock A/c code or search letters");
             std::string code = tax ? a.taxAccount : a.stockAccount;
-            const int r = codeField(row, kRightCol, rightCaption(tax ? "Tax A/c" : "Stock A/c"), "MASTER", "1", "",
-                                    code);
+            const int r =
+                codeField(row, kRightCol, rightCaption(tax ? "Tax A/c" : "Stock A/c"), "MASTER", "1", "", code);
             xb::dbSelectArea("MASTER");
             xb::dbSetOrder(1);
             if (r == 2) return Outcome::Left;
@@ -1066,8 +1079,8 @@ Outcome editAccount(AccountEntry a, bool menu) {
             const bool sales = step == kSalesForm;
             WARN(23, "<0> to NONE");
             std::string form = sales ? a.salesForm : a.purchaseForm;
-            const int r = textField(sales ? 13 : 15, rightCaption(sales ? "Sales form" : "Purch. form"), form, 1,
-                                    kRightCol);
+            const int r =
+                textField(sales ? 13 : 15, rightCaption(sales ? "Sales form" : "Purch. form"), form, 1, kRightCol);
             if (r == 2) return Outcome::Left;
             if (r == 1) {
                 step = back(step);
@@ -1150,12 +1163,9 @@ Outcome editAccount(AccountEntry a, bool menu) {
             };
             std::vector<Figure> figs;
             if (kind == "4")
-                figs = {{"Gross block upto Prev.Yr:", &a.pdebit},
-                        {"Adj.in gross blk Prev.Yr:", &a.pcredit},
-                        {"Depreciation upto previous  Yr:", &a.polddpr},
-                        {"Adj.in gross blk This Yr:", &a.cdebit},
-                        {"Depreciation debits of this Yr:", &a.ccredit},
-                        {"Depreciation Adj. of this Yr:", &a.colddpr}};
+                figs = {{"Gross block upto Prev.Yr:", &a.pdebit},        {"Adj.in gross blk Prev.Yr:", &a.pcredit},
+                        {"Depreciation upto previous  Yr:", &a.polddpr}, {"Adj.in gross blk This Yr:", &a.cdebit},
+                        {"Depreciation debits of this Yr:", &a.ccredit}, {"Depreciation Adj. of this Yr:", &a.colddpr}};
             else if (letter() == "G" || letter() == "0")
                 figs = {{"Prev.Year purchase :", &a.pdebit}, {"Prev.Year sales:", &a.pcredit}};
             else

@@ -63,22 +63,22 @@ struct AccountEntry {
     std::string bottomCharges;  // BOTTCHRG: its sales and purchase bottom-charge letters
     std::string taxHeads;       // TAXHEADS: a goods account's GST tax accounts, a TCS/TDS account's sub-taxes
     // Charging heads (group kind "1"): tax deducted at source on the expense.
-    bool charging = false;   // the fields below are written only for a charging head
-    bool deduct = false;     // GDISC "1": deduction applicable
-    double deductRate = 0;   // WDISC
-    double minExpense = 0;   // ODDAYS: minimum cumulative expenses
-    std::string tdsAccount;  // TDS_AC: the deduction account (a tax account)
-    std::string carry = "0";       // TFIN: "0" the closing balance is carried to the next year
-    std::string modvat;            // MODV: modvat type of a ModVat account (type "4")
-    std::string adlg, sch1;        // additional and special group
-    std::string taxAccount;        // TAXHEAD: the tax account of a goods account on VAT
-    std::string stockAccount;      // STKHEAD: the stock account of a goods account
-    std::string salesForm = "0";   // SALFORM: "0" none
+    bool charging = false;           // the fields below are written only for a charging head
+    bool deduct = false;             // GDISC "1": deduction applicable
+    double deductRate = 0;           // WDISC
+    double minExpense = 0;           // ODDAYS: minimum cumulative expenses
+    std::string tdsAccount;          // TDS_AC: the deduction account (a tax account)
+    std::string carry = "0";         // TFIN: "0" the closing balance is carried to the next year
+    std::string modvat;              // MODV: modvat type of a ModVat account (type "4")
+    std::string adlg, sch1;          // additional and special group
+    std::string taxAccount;          // TAXHEAD: the tax account of a goods account on VAT
+    std::string stockAccount;        // STKHEAD: the stock account of a goods account
+    std::string salesForm = "0";     // SALFORM: "0" none
     std::string purchaseForm = "0";  // PURFORM: "0" none
-    double liability = 0;          // liability rate of the sales form (packed into CA2)
-    double netProfit = 0;          // group "2": the net profit (packed into CA2)
-    bool declared = false;         // INCL "1": tax included in the declaration form
-    std::string ca2;               // CA2 as stored; goods and group "2" accounts pack into it
+    double liability = 0;            // liability rate of the sales form (packed into CA2)
+    double netProfit = 0;            // group "2": the net profit (packed into CA2)
+    bool declared = false;           // INCL "1": tax included in the declaration form
+    std::string ca2;                 // CA2 as stored; goods and group "2" accounts pack into it
     // Previous-year and current-year figures for final accounts and depreciation.
     double pdebit = 0, pcredit = 0, polddpr = 0, cdebit = 0, ccredit = 0, colddpr = 0;
     FieldValues seen;  // the stored fields as the screen read them (empty for a new account)

@@ -68,21 +68,21 @@ struct PartyEntry {
     std::string group;
     std::string prefix = "M/S.", name, userCode;
     std::string addr1, addr2, addr3, addr4, phone, gstin, state, pvat = "0";
-    std::string created;                 // LEDT "yyyymmdd" (a new party proposes today)
-    double rateFactor = 0;               // MTR: rate conversion factor from the master rate list
-    std::string priceList = "0";         // PRIT
-    std::string area, brief;             // CA3 and the brief address CA2
-    int route = 0;                       // MCE1: route serial within the area
-    bool itemDiscount = false;           // GDISC "1": automatic item discount in sales
-    std::string term = "0";              // GTERM: usual billing term
-    std::string pan, email, contact;     // customer CTX, CGM, CCT
-    std::string gstinDate;               // GSTNDT "yyyymmdd"
-    double creditLimit = 0;              // LIMIT
-    std::string tin;                     // customer CDL1
-    double overdueDays = 0;              // ODDAYS
-    std::string adlg, sch1;              // additional and special group
+    std::string created;                                        // LEDT "yyyymmdd" (a new party proposes today)
+    double rateFactor = 0;                                      // MTR: rate conversion factor from the master rate list
+    std::string priceList = "0";                                // PRIT
+    std::string area, brief;                                    // CA3 and the brief address CA2
+    int route = 0;                                              // MCE1: route serial within the area
+    bool itemDiscount = false;                                  // GDISC "1": automatic item discount in sales
+    std::string term = "0";                                     // GTERM: usual billing term
+    std::string pan, email, contact;                            // customer CTX, CGM, CCT
+    std::string gstinDate;                                      // GSTNDT "yyyymmdd"
+    double creditLimit = 0;                                     // LIMIT
+    std::string tin;                                            // customer CDL1
+    double overdueDays = 0;                                     // ODDAYS
+    std::string adlg, sch1;                                     // additional and special group
     std::string ecc, range, division, collectorate, itemGroup;  // ECC, RANG, DIVI, COLL, SPLG
-    double discount = 0, cashDiscount = 0;                       // WDISC, WDISC1
+    double discount = 0, cashDiscount = 0;                      // WDISC, WDISC1
     std::string tcs = "TZ001", tds = "TZ001";
     std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
     std::string vref = kDefaultBillReference;                             // VREF: how its bills are settled

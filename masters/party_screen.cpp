@@ -80,14 +80,14 @@ namespace {
 
 const std::vector<std::string>& partyFields() {
     static const std::vector<std::string> f = {
-        "MNE",  "BSC",   "CUCODE", "MOB",    "DIST", "PVAT",   "HOLD",  "TCSHEAD", "TDSHEAD", "BANK",
-        "TRANS", "TCE",  "CITY",   "PIN",    "DISTRICT", "CA7", "GOD",  "VREF",    "LEDT",    "MTR",
-        "PRIT", "CA3",   "CA2",    "MCE1",   "GDISC", "GTERM", "GSTNDT", "LIMIT",  "ODDAYS",  "ADLG",
-        "SCH1", "ECC",   "RANG",   "DIVI",   "COLL",  "SPLG",  "WDISC", "WDISC1"};
+        "MNE",   "BSC", "CUCODE", "MOB",  "DIST",     "PVAT",  "HOLD",   "TCSHEAD", "TDSHEAD", "BANK",
+        "TRANS", "TCE", "CITY",   "PIN",  "DISTRICT", "CA7",   "GOD",    "VREF",    "LEDT",    "MTR",
+        "PRIT",  "CA3", "CA2",    "MCE1", "GDISC",    "GTERM", "GSTNDT", "LIMIT",   "ODDAYS",  "ADLG",
+        "SCH1",  "ECC", "RANG",   "DIVI", "COLL",     "SPLG",  "WDISC",  "WDISC1"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
-    static const std::vector<std::string> f = {"CA1", "CA4", "CA5", "CA6", "CPE", "CTX", "CGM",
+    static const std::vector<std::string> f = {"CA1", "CA4", "CA5",  "CA6", "CPE", "CTX", "CGM",
                                                "CCT", "CDL", "CDL1", "MCE", "CA7", "PIN"};
     return f;
 }
@@ -146,10 +146,10 @@ FieldValues partyValues(const PartyEntry& p) {
 }
 
 FieldValues detailValues(const PartyEntry& p) {
-    return {{"CA1", Value::str(p.addr1)},   {"CA4", Value::str(p.addr2)},   {"CA5", Value::str(p.addr3)},
-            {"CA6", Value::str(p.addr4)},   {"CPE", Value::str(p.phone)},   {"CTX", Value::str(p.pan)},
-            {"CGM", Value::str(p.email)},   {"CCT", Value::str(p.contact)}, {"CDL", Value::str(p.gstin)},
-            {"CDL1", Value::str(p.tin)},    {"MCE", Value::str(p.agent)},   {"CA7", Value::str(p.dealerType)},
+    return {{"CA1", Value::str(p.addr1)}, {"CA4", Value::str(p.addr2)},   {"CA5", Value::str(p.addr3)},
+            {"CA6", Value::str(p.addr4)}, {"CPE", Value::str(p.phone)},   {"CTX", Value::str(p.pan)},
+            {"CGM", Value::str(p.email)}, {"CCT", Value::str(p.contact)}, {"CDL", Value::str(p.gstin)},
+            {"CDL1", Value::str(p.tin)},  {"MCE", Value::str(p.agent)},   {"CA7", Value::str(p.dealerType)},
             {"PIN", Value::str(p.pin)}};
 }
 
@@ -518,8 +518,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             return 0;
         },
         [&] { return isNew; });
-    add([&] { return choiceField(11, kRight, R(12, "Price list"), kPriceLists, p.priceList); },
-        [&] { return edA; });
+    add([&] { return choiceField(11, kRight, R(12, "Price list"), kPriceLists, p.priceList); }, [&] { return edA; });
     add([&] {
         WARN(23, "Enter Area code or search letters");
         std::string a = p.area;
