@@ -363,9 +363,9 @@ bool groupDefined(std::string_view letter) {
     return xb::dbSeek(Value::str("g" + std::string(letter)), 0);
 }
 
-// Screen places: captions of the left column at column 3, of the right one at column 50; each
+// Screen places: captions of the left column at column 3, of the right one at column 51; each
 // field's entry just after its caption.
-constexpr int kLeft = 3, kLeftWidth = 14, kRight = 50, kRightWidth = 11;
+constexpr int kLeft = 3, kLeftWidth = 16, kRight = 51, kRightWidth = 13;
 
 // The highest route serial among the parties of the area, plus 10.
 int nextRouteSerial(const std::string& area, const std::string& self) {
@@ -474,7 +474,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             l.options = {"HomeState", "OutState"};
         l.count = int(l.options.size());
         l.row = 5;
-        l.col = 35;
+        l.col = 37;
         l.choice = std::to_string(nt == type && loc < l.count ? loc : 0);
         SPC(l);
         if (l.esc) return 3;
@@ -636,7 +636,7 @@ Outcome editParty(PartyEntry p, bool menu) {
     const size_t openingAt = qs.size();
     add([&] {
         double v = amount;
-        const int r = numberField(21, kLeft, L(29, "Opening bal."), v, 13, 2);
+        const int r = numberField(21, kLeft, L(29, "Opening balance"), v, 13, 2);
         if (r != 0) return r;
         if (v < 0) {
             BWARN(23, "Opening balance can't be negative");
@@ -650,7 +650,7 @@ Outcome editParty(PartyEntry p, bool menu) {
         c.options = {"Credit", "Debit ", "Others    "};
         c.count = 3;
         c.row = 21;
-        c.col = 35;
+        c.col = 37;
         c.choice = side;
         SPC(c);
         if (c.esc) return 1;
@@ -910,23 +910,17 @@ void OTHR3(std::string_view partyIn) {
         GetsField f;
         f.row = 19;
         f.col = 36;
-        f.lookup = "Y";
-        f.kind = "f";
-        f.group = "C";
-        f.blankOk = true;
         Value v = Value::str(std::string(10, ' '));
-        xb::dbSelectArea("AREA1");
-        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
         GETS(v, f);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
         const std::string code = xb::upper(xb::alltrim(v.s()));
         if (f.esc || f.back || code.empty()) break;
         if (code[0] != 'C') {
             BWARN(23, " Invalid subject group ");
             continue;
         }
-        if (listName("AREA1", code).empty()) {
-            xb::dbSelectArea("AREA1");
+        {
+            areas::Keep list;
+            list.select("AREA1");
             xb::dbSetOrder(1);
             if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
                 BWARN(23, "Such stock group does not exists");
@@ -946,10 +940,18 @@ void OTHR3(std::string_view partyIn) {
             UN_LOCK();
             continue;
         }
-        ADDREC();
-        xb::fieldPut("ACE", Value::str(party));
-        xb::fieldPut("ANE", Value::str(code));
-        xb::dbCommit();
+        // Added under the table lock, once: another node may have added it meanwhile.
+        FILELOCK();
+        bool there = false;
+        for (xb::dbSeek(Value::str(xb::padr(party, 5)), 0); !there && !xb::eof() && ftextRtrim("ACE") == party;
+             xb::dbSkip())
+            there = !xb::deleted() && ftextRtrim("ANE") == code;
+        if (!there) {
+            ADDREC();
+            xb::fieldPut("ACE", Value::str(party));
+            xb::fieldPut("ANE", Value::str(code));
+            xb::dbCommit();
+        }
         UN_LOCK();
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
