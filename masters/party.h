@@ -97,6 +97,8 @@ struct PartyEntry {
 // under the locks of both rows and not written when a field the screen shows was changed
 // elsewhere. Master and customer are the tables of aliases MASTER and CUSTOMER.
 SaveResult saveParty(PartyEntry& p, std::string* why = nullptr);
+// The party of the current master record (and its customer row), with what was seen of both.
+PartyEntry partyFromRecord();
 
 // MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
 // edits the current account of master, "D" offers its deletion).

@@ -274,6 +274,8 @@ namespace {
 
 const char* const kTypes[] = {"Registered", "Un-Registered", "Composition", "E-Commerce", "SEZ-Dealer", "Others"};
 
+}  // namespace
+
 PartyEntry partyFromRecord() {
     PartyEntry p;
     p.code = ftextRtrim("MCE");
@@ -342,8 +344,6 @@ PartyEntry partyFromRecord() {
     p.seen = readFields(partyFields());
     return p;
 }
-
-}  // namespace
 
 bool stateCode(std::string_view state, std::string& gst) {
     areas::Keep keep;

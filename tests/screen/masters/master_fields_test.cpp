@@ -8,6 +8,8 @@
 #include "masters/accounts.h"
 #include "masters/party.h"
 #include "masters/procs.h"
+#include "masters/recordsave.h"
+#include "nodes_fixture.h"
 #include "runtime/term/keys.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -509,6 +511,66 @@ TEST_F(MasterFieldsTest, AccountStoresEveryField) {
         << h.dump();
     ASSERT_TRUE(on("20001"));
     EXPECT_EQ(xb::left(xb::fieldGet("CA2").s(), 12), "     5000.00");
+}
+
+}  // namespace
+
+namespace {
+
+// A field the screens now ask that another node changes while the screen shows the account or
+// party: the save writes nothing and tells the operator; read again, the save goes through and
+// keeps the other node's value.
+TEST_F(MasterFieldsTest, FieldsChangedAtAnotherNodeAreNotOverwritten) {
+    account("G0001", "SALES");
+    add("customer", {{"CCC", Value::str("H0003")}, {"CA1", Value::str("SHOP")}});
+    struct Case {
+        const char *code, *table, *field;
+        Value value;
+    } const cases[] = {
+        {"G0001", "master", "ADLG", Value::str("Y0001")},       {"G0001", "master", "STKHEAD", Value::str("00001")},
+        {"G0001", "master", "PDEBIT", Value::num(5, 2)},        {"G0001", "master", "TFIN", Value::str("1")},
+        {"H0003", "master", "CA2", Value::str("NEAR STATION")}, {"H0003", "master", "LIMIT", Value::num(9000)},
+        {"H0003", "master", "GTERM", Value::str("1")},          {"H0003", "master", "PRIT", Value::str("3")},
+        {"H0003", "master", "SPLG", Value::str("W0001")},       {"H0003", "customer", "CTX", Value::str("AAPFU0939F")},
+        {"H0003", "customer", "CGM", Value::str("A@B.IN")},     {"H0003", "customer", "CDL1", Value::str("TIN 9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.field);
+        const bool party = c.code[0] == 'H';
+        ASSERT_TRUE(on(c.code));
+        kx::AccountEntry a;
+        kx::PartyEntry p;
+        if (party)
+            p = kx::partyFromRecord();
+        else
+            a = kx::accountFromRecord();
+        kxtest::OtherNode other([&c](const std::function<void()>&) {
+            xb::dbSelectArea(std::string_view(c.table));
+            xb::dbSetOrder(1);
+            if (!xb::dbSeek(Value::str(c.code), 0) || !xb::rLock()) ::_exit(3);
+            xb::fieldPut(c.field, c.value);
+            xb::dbCommit();
+            xb::dbUnlock();
+        });
+        other.start();
+        ASSERT_TRUE(other.finish());
+        ASSERT_TRUE(on(c.code));
+        std::string why;
+        EXPECT_EQ(party ? kx::saveParty(p, &why) : kx::saveAccount(a, &why), kx::SaveResult::Changed);
+        EXPECT_NE(why.find("changed at another node"), std::string::npos);
+        // Read again as the screen shows it again: saved, with the other node's value kept.
+        ASSERT_TRUE(on(c.code));
+        if (party)
+            p = kx::partyFromRecord();
+        else
+            a = kx::accountFromRecord();
+        EXPECT_EQ(party ? kx::saveParty(p) : kx::saveAccount(a), kx::SaveResult::Saved);
+        xb::dbSelectArea(std::string_view(c.table));
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(c.code), 0));
+        EXPECT_TRUE(kx::sameValue(xb::fieldGet(c.field), c.value) ||
+                    (c.value.isStr() && xb::rtrim(xb::fieldGet(c.field).s()) == c.value.s()));
+    }
 }
 
 }  // namespace
