@@ -253,12 +253,15 @@ const std::vector<std::string>& accountFields() {
 
 std::string packedCa2(const AccountEntry& a) {
     const std::string letter = xb::left(a.code.empty() ? a.group : a.code, 1);
-    if (letter == "2") return xb::strNum(a.netProfit, 12, 2) + xb::substr(xb::padr(a.ca2, 35), 13);
+    if (letter == "2") return xb::rtrim(xb::strNum(a.netProfit, 12, 2) + xb::substr(xb::padr(a.ca2, 35), 13));
     if (letter != "G") return a.ca2;
     std::string c = xb::padr(a.ca2, 35);
     const bool gst = a.taxSystem == "1";
     const std::string form = gst || a.salesForm.empty() ? std::string("0") : a.salesForm;
-    c.replace(0, 5, xb::padr(gst ? std::string("TZ001") : a.taxAccount, 5));
+    // A goods account on GST keeps the head it holds there (bills dated before GST read it), and
+    // takes "TZ001" when it holds none.
+    const std::string held = xb::alltrim(c.substr(0, 5));
+    c.replace(0, 5, xb::padr(!gst ? a.taxAccount : held.empty() ? std::string("TZ001") : held, 5));
     c.replace(5, 1, form);
     c.replace(6, 5, form == "0" ? std::string(5, ' ') : xb::strNum(a.liability, 5, 2));
     c.replace(11, 5, xb::padr(a.stockAccount, 5));

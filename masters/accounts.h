@@ -83,7 +83,8 @@ struct AccountEntry {
     double pdebit = 0, pcredit = 0, polddpr = 0, cdebit = 0, ccredit = 0, colddpr = 0;
     FieldValues seen;  // the stored fields as the screen read them (empty for a new account)
 };
-// CA2 of a goods account: characters 1-5 the tax account (for a goods account on GST "TZ001"),
+// CA2 of a goods account: characters 1-5 the tax account (a goods account on GST keeps the head
+// stored there, "TZ001" when none),
 // 6 the sales form, 7-11 the liability rate when a sales form is set, 12-16 the stock account,
 // 17 the purchase form, the rest as stored; of a group "2" account the net profit in characters
 // 1-12; of any other account as stored.

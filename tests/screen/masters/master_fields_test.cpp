@@ -574,3 +574,37 @@ TEST_F(MasterFieldsTest, FieldsChangedAtAnotherNodeAreNotOverwritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packed CA2 an account's save writes, by kind: what bills and ledgers read from it.
+TEST_F(MasterFieldsTest, PackedCa2OfEachKind) {
+    struct Case {
+        const char *code, *stored, *taxSystem, *taxAccount, *stock, *salesForm, *purchaseForm;
+        double liability, netProfit;
+        const char* packed;
+    } const cases[] = {
+        {"G0001", "", "0", "T0001", "00001", "C", "F", 2, 0, "T0001C 2.0000001F"},
+        {"G0001", "", "0", "T0001", "", "0", "0", 2, 0, "T00010          0"},
+        {"G0002", "T0002", "1", "", "00001", "C", "F", 0, 0, "T00020     000010"},  // kept for old bills
+        {"G0003", "", "1", "", "", "0", "0", 0, 0, "TZ0010          0"},
+        {"20001", "", "", "", "", "0", "0", 0, 1234.5, "     1234.50"},
+        {"H0001", "NEAR STATION", "", "", "", "0", "0", 0, 0, "NEAR STATION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.packed);
+        kx::AccountEntry a;
+        a.code = c.code;
+        a.ca2 = c.stored;
+        a.taxSystem = c.taxSystem;
+        a.taxAccount = c.taxAccount;
+        a.stockAccount = c.stock;
+        a.salesForm = c.salesForm;
+        a.purchaseForm = c.purchaseForm;
+        a.liability = c.liability;
+        a.netProfit = c.netProfit;
+        EXPECT_EQ(kx::packedCa2(a), c.packed);
+    }
+}
+
+}  // namespace
