@@ -777,16 +777,19 @@ Outcome editAccount(AccountEntry a, bool menu) {
             break;
         }
         case kRate: {
+            // Capital accounts (group "2") take their share of the net profit.
+            const bool budget = kind == "1" && letter() != "T" && letter() != "2";
             const char* caption = letter() == "T"   ? "TAX RATE:"
                                   : letter() == "0" ? "GP RATIO:"
-                                  : kind == "1"     ? "BUDGET:"
+                                  : letter() == "2" ? "Ratio:"
+                                  : budget          ? "BUDGET:"
                                                     : nullptr;
             if (!caption) break;
             xb::dispOutAt(12, 12, caption);
             WARN(23, letter() == "T" ? "Enter TAX rate of account head"
-                     : kind == "1"   ? "Enter BUDGET/TARGET figure of account head"
+                     : budget        ? "Enter BUDGET/TARGET figure of account head"
                                      : "Enter RATIO % of net profit divisible");
-            Value v = kind == "1" && letter() != "T" ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
+            Value v = budget ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
             GETS(v, f);
             if (f.esc) return Outcome::Left;
             if (f.back) {

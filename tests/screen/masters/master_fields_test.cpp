@@ -186,6 +186,9 @@ TEST_F(MasterFieldsTest, AccountFieldsAskedByKindTypeAndVariant) {
         {"G0002", "N", "Sales form", false},
         {"G0002", "N", "Stock A/c", true},
         {"20001", "N", "Net profit", true},
+        {"20001", "N", "Ratio:", true},
+        {"20001", "N", "Enter RATIO % of net profit divisible", true},
+        {"H0001", "N", "Ratio:", false},
         {"H0001", "N", "Net profit", false},
         {"T0001", "N", "In decl. form", true},
         {"H0001", "N", "In decl. form", false},
@@ -504,6 +507,7 @@ TEST_F(MasterFieldsTest, AccountStoresEveryField) {
     ASSERT_TRUE(on("20001"));
     ASSERT_TRUE(h.run({{"name, user code, opening balance and side", "{Enter}{Enter}{Enter}{Enter}"},
                        {"additional and special group", "{Enter}{Enter}"},
+                       {"share of the net profit %", "40{Enter}"},
                        {"net profit", "5000{Enter}"},
                        {"confirm", "Y"}},
                       [] { kx::MAPRG1("N", "E"); }))
@@ -511,6 +515,7 @@ TEST_F(MasterFieldsTest, AccountStoresEveryField) {
         << h.dump();
     ASSERT_TRUE(on("20001"));
     EXPECT_EQ(xb::left(xb::fieldGet("CA2").s(), 12), "     5000.00");
+    EXPECT_DOUBLE_EQ(xb::fieldGet("MTR").n(), 40);
 }
 
 }  // namespace
