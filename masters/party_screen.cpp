@@ -373,11 +373,24 @@ int nextRouteSerial(const std::string& area, const std::string& self) {
     if (!keep.select("MASTER")) return 10;
     const uint32_t rec = xb::recNo();
     const int order = xb::indexOrd();
-    xb::dbSetOrder(0);
+    // Through the area index when the table has it, else over the whole table.
+    int byArea = 0;
+    for (int n = 1; n <= 10 && byArea == 0; ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == "CA3") byArea = n;
+    }
+    xb::dbSetOrder(byArea);
     int top = 0;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && ftextRtrim("CA3") == area && ftextRtrim("MCE") != self)
-            top = std::max(top, int(xb::fieldGet("MCE1").n()));
+    if (byArea)
+        xb::dbSeek(Value::str(xb::padr(area, 5)), 0);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
+        const bool inArea = ftextRtrim("CA3") == area;
+        if (byArea && !inArea) break;
+        if (inArea && !xb::deleted() && ftextRtrim("MCE") != self) top = std::max(top, int(xb::fieldGet("MCE1").n()));
+    }
     xb::dbSetOrder(order);
     xb::dbGoTo(rec);
     return top + 10;

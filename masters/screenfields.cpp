@@ -55,7 +55,12 @@ int codeField(int row, int col, const std::string& caption, const char* alias, c
               const std::string& group, std::string& code) {
     xb::dispOutAt(row, col, caption);
     areas::Keep keep;
-    if (!keep.select(alias)) return 0;
+    if (!keep.select(alias)) {
+        // Not asked where the firm has no such list: a key behaviour armed for it is not left for
+        // the next field.
+        rs::MKEYB.setPublic(Value::num(0));
+        return 0;
+    }
     for (;;) {
         GetsField f;
         f.row = row;
