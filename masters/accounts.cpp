@@ -2,6 +2,7 @@
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "masters/gsttax.h"
 #include "masters/owntables.h"
@@ -561,6 +562,8 @@ Outcome editAccount(AccountEntry a, bool menu) {
         return l != "G" && l != "0" && l != "T" && (kind == "1" || kind == "2" || kind == "3");
     };
     auto goodsOnVat = [&] { return letter() == "G" && a.taxSystem == "0"; };
+    // The fixed groups (kind "4") of a firm on GST are sold like goods: their tax system and heads.
+    auto fixedOnGst = [&] { return kind == "4" && xb::alltrim(rs::F_GSTSYS.text()) == "1"; };
     // Whether the step asks anything for this account (the steps after the tax system).
     auto applies = [&](int s) {
         const std::string l = letter();
@@ -577,7 +580,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
         case kModvat:
             return othersList() && a.type == "4";
         case kTaxSys:
-            return l == "T" || l == "G";
+            return l == "T" || l == "G" || fixedOnGst();
         case kTaxAcc:
         case kSalesForm:
         case kPurchaseForm:
@@ -760,7 +763,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
             break;
         }
         case kTaxSys: {
-            if (letter() != "T" && letter() != "G") break;
+            if (!applies(step)) break;
             xb::dispOutAt(11, 12, "Tax system  :");
             SpcCall c;
             c.options = {"VAT", "GST"};
@@ -964,7 +967,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
         }
         case kHeads: {
             // Goods accounts on GST: their GST tax accounts; TCS and TDS accounts: their sub-taxes.
-            const bool goods = letter() == "G" && a.taxSystem == "1";
+            const bool goods = (letter() == "G" || fixedOnGst()) && a.taxSystem == "1";
             const bool subTax = letter() == "T" && a.taxSystem == "1" && (a.gstGroup == "A" || a.gstGroup == "B");
             if (!goods && !subTax) break;
             std::string codes = a.taxHeads;

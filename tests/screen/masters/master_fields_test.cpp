@@ -208,6 +208,13 @@ TEST_F(MasterFieldsTest, AccountFieldsAskedByKindTypeAndVariant) {
             EXPECT_EQ(shownAnywhere(c.caption), c.asked);
         }
     }
+    // A fixed group is asked its tax system when the firm is on GST.
+    for (const char* gst : {"0", "1"}) {
+        SCOPED_TRACE(std::string("F_GSTSYS ") + gst);
+        xb::assignMemvar("F_GSTSYS", Value::str(gst));
+        walk("F0001", false);
+        EXPECT_EQ(shownAnywhere("Tax system"), std::string(gst) == "1");
+    }
     // With it, a stock account on file opens it with its code; leaving it with F3 goes on.
     static std::vector<std::string> calls;
     calls.clear();
