@@ -620,3 +620,36 @@ TEST_F(MasterFieldsTest, PackedCa2OfEachKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two nodes add the same subject to a party at once: it is kept once.
+TEST_F(MasterFieldsTest, SubjectAddedByAnotherNodeMeanwhileIsKeptOnce) {
+    account("H0001", "RAM");
+    kxtest::OtherNode other([](const std::function<void()>&) {
+        xb::dbSelectArea("area");
+        if (!xb::fLock()) ::_exit(3);
+        xb::dbAppend();
+        xb::fieldPut("ACE", Value::str("H0001"));
+        xb::fieldPut("ANE", Value::str("C0001"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    });
+    // The other node adds it while this one has the subject typed, before its Enter is taken.
+    kxtest::HookAtKey hook(rec, 5, [&] {
+        other.start();
+        other.finish();
+    });
+    ASSERT_TRUE(h.run("C0001{Enter}{Enter}", [] { kx::OTHR3("H0001"); })) << h.dump();
+    ASSERT_TRUE(hook.done());
+    ASSERT_TRUE(other.finish());
+    xb::dbSelectArea("area");
+    int rows = 0;
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        rows += !xb::deleted() && text("ACE") == "H0001" && text("ANE") == "C0001";
+    }
+    EXPECT_EQ(rows, 1);
+}
+
+}  // namespace
