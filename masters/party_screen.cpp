@@ -629,6 +629,7 @@ Outcome editParty(PartyEntry p, bool menu) {
             return 3;
         }
         p.gstin = g;
+        if (g.empty() || g == ".") p.gstinDate.clear();  // no GSTIN, no date it takes effect from
         return 0;
     });
     add([&] { return dateField(19, kRight, R(25, "GSTIN from"), p.gstinDate); },

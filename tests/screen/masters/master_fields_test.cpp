@@ -653,3 +653,35 @@ TEST_F(MasterFieldsTest, SubjectAddedByAnotherNodeMeanwhileIsKeptOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GSTIN taken away takes its effective date with it.
+TEST_F(MasterFieldsTest, GstinClearedClearsItsDate) {
+    xb::assignMemvar("MVL", Value::str("A"));
+    account("H0001", "RAM");
+    put("H0001", "DIST", Value::str("M"));
+    put("H0001", "GSTNDT", Value::str("20170701"));
+    add("customer", {{"CCC", Value::str("H0001")}, {"CDL", Value::str("27AAPFU0939F1ZV")}});
+    std::string toGstin, rest;
+    for (int i = 0; i < 23; ++i) toGstin += "{Enter}";
+    for (int i = 0; i < 24; ++i) rest += "{Enter}";  // the blank dealer type opens its list
+    ASSERT_TRUE(on("H0001"));
+    ASSERT_TRUE(h.run({{"user code .. bank as stored", toGstin},
+                       {"GSTIN taken away", "{Ctrl-Y}{Enter}"},
+                       {"credit limit .. bill reference as stored", rest},
+                       {"confirm", "Y"}},
+                      [] { kx::MCPRG1("N", "E"); }))
+        << h.stoppedAt() << "\n"
+        << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_FALSE(shownAnywhere("GSTIN from"));
+    ASSERT_TRUE(on("H0001"));
+    EXPECT_EQ(text("GSTNDT"), "");
+    xb::dbSelectArea("CUSTOMER");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("H0001"), 0));
+    EXPECT_EQ(text("CDL"), "");
+}
+
+}  // namespace
