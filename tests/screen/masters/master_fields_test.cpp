@@ -50,9 +50,7 @@ protected:
                                                                             {"6F", "FORM F", ""},
                                                                             {"vA", "INPUTS", ""}})
             add("sysfirm", {{"VN", Value::str(vn)}, {"VV", Value::str(vv)}, {"CH1", Value::str(ch1)}});
-        xb::dbSelectArea("sysfirm");
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str("xM"), 0)) {
+        if (at("sysfirm", "xM")) {
             xb::rLock();
             xb::fieldPut("CHB", Value::str("27"));
             xb::dbUnlock();
@@ -94,11 +92,13 @@ protected:
         xb::fieldPut(field, v);
         xb::dbUnlock();
     }
-    bool on(const char* code) {
-        xb::dbSelectArea("MASTER");
+    // Stands the table on the row of key (order 1).
+    static bool at(std::string_view table, const char* key) {
+        xb::dbSelectArea(table);
         xb::dbSetOrder(1);
-        return xb::dbSeek(Value::str(code), 0);
+        return xb::dbSeek(Value::str(key), 0);
     }
+    static bool on(const char* code) { return at("MASTER", code); }
     static std::string text(const char* f) {
         const Value v = xb::fieldGet(f);
         return v.isStr() ? xb::rtrim(v.s()) : xb::alltrim(xb::strNum(v.n(), 15, 2));
@@ -370,9 +370,7 @@ TEST_F(MasterFieldsTest, PartyStoresEveryField) {
         {"GP1", "B"},
     };
     for (const auto& [f, v] : master) EXPECT_EQ(text(f), v) << f;
-    xb::dbSelectArea("CUSTOMER");
-    xb::dbSetOrder(1);
-    ASSERT_TRUE(xb::dbSeek(Value::str("H0008"), 0));
+    ASSERT_TRUE(at("CUSTOMER", "H0008"));
     const std::vector<std::pair<const char*, std::string>> details = {
         {"CA1", "SHOP 2"},          {"CA4", "MAIN ROAD"},     {"CA5", "CAMP"},        {"CA6", "PUNE,MAHARASHTRA"},
         {"CPE", "9822012345"},      {"CTX", "AAPFU0939F"},    {"CGM", "RAM@SHOP.IN"}, {"CCT", "RAMESH"},
@@ -557,9 +555,7 @@ TEST_F(MasterFieldsTest, FieldsChangedAtAnotherNodeAreNotOverwritten) {
         else
             a = kx::accountFromRecord();
         kxtest::OtherNode other([&c](const std::function<void()>&) {
-            xb::dbSelectArea(std::string_view(c.table));
-            xb::dbSetOrder(1);
-            if (!xb::dbSeek(Value::str(c.code), 0) || !xb::rLock()) ::_exit(3);
+            if (!at(c.table, c.code) || !xb::rLock()) ::_exit(3);
             xb::fieldPut(c.field, c.value);
             xb::dbCommit();
             xb::dbUnlock();
@@ -577,9 +573,7 @@ TEST_F(MasterFieldsTest, FieldsChangedAtAnotherNodeAreNotOverwritten) {
         else
             a = kx::accountFromRecord();
         EXPECT_EQ(party ? kx::saveParty(p) : kx::saveAccount(a), kx::SaveResult::Saved);
-        xb::dbSelectArea(std::string_view(c.table));
-        xb::dbSetOrder(1);
-        ASSERT_TRUE(xb::dbSeek(Value::str(c.code), 0));
+        ASSERT_TRUE(at(c.table, c.code));
         EXPECT_TRUE(kx::sameValue(xb::fieldGet(c.field), c.value) ||
                     (c.value.isStr() && xb::rtrim(xb::fieldGet(c.field).s()) == c.value.s()));
     }
@@ -678,9 +672,7 @@ TEST_F(MasterFieldsTest, GstinClearedClearsItsDate) {
     EXPECT_FALSE(shownAnywhere("GSTIN from"));
     ASSERT_TRUE(on("H0001"));
     EXPECT_EQ(text("GSTNDT"), "");
-    xb::dbSelectArea("CUSTOMER");
-    xb::dbSetOrder(1);
-    ASSERT_TRUE(xb::dbSeek(Value::str("H0001"), 0));
+    ASSERT_TRUE(at("CUSTOMER", "H0001"));
     EXPECT_EQ(text("CDL"), "");
 }
 
