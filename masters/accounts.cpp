@@ -2,11 +2,13 @@
 // uniqueness test of ACCFIND and STRJOIN.
 #include "masters/accounts.h"
 #include "core/formulas_areas.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "masters/gsttax.h"
 #include "masters/owntables.h"
 #include "masters/party.h"
 #include "masters/removal.h"
+#include "masters/screenfields.h"
 
 #include <cmath>
 
@@ -243,22 +245,64 @@ std::string newAccountCode(std::string_view letter) {
 }
 
 const std::vector<std::string>& accountFields() {
-    static const std::vector<std::string> f = {"MNE",  "CUCODE", "MOB",  "GP1",     "TAXSYSTEM", "MTR",     "BREIF",
-                                               "MCE1", "TAXV",   "MTR2", "GSTHEAD", "BOTTCHRG",  "TAXHEADS"};
+    static const std::vector<std::string> f = {
+        "MNE",     "CUCODE",   "MOB",      "GP1",    "TAXSYSTEM", "MTR",     "BREIF",  "MCE1",    "TAXV",    "MTR2",
+        "GSTHEAD", "BOTTCHRG", "TAXHEADS", "TFIN",   "MODV",      "ADLG",    "SCH1",   "TAXHEAD", "STKHEAD", "SALFORM",
+        "PURFORM", "INCL",     "CA2",      "PDEBIT", "PCREDIT",   "POLDDPR", "CDEBIT", "CCREDIT", "COLDDPR"};
     return f;
+}
+
+std::string packedCa2(const AccountEntry& a) {
+    const std::string letter = xb::left(a.code.empty() ? a.group : a.code, 1);
+    if (letter == "2") return xb::rtrim(xb::strNum(a.netProfit, 12, 2) + xb::substr(xb::padr(a.ca2, 35), 13));
+    if (letter != "G") return a.ca2;
+    std::string c = xb::padr(a.ca2, 35);
+    const bool gst = a.taxSystem == "1";
+    const std::string form = gst || a.salesForm.empty() ? std::string("0") : a.salesForm;
+    // A goods account on GST keeps the head it holds there (bills dated before GST read it), and
+    // takes "TZ001" when it holds none.
+    const std::string held = xb::alltrim(c.substr(0, 5));
+    c.replace(0, 5, xb::padr(!gst ? a.taxAccount : held.empty() ? std::string("TZ001") : held, 5));
+    c.replace(5, 1, form);
+    c.replace(6, 5, form == "0" ? std::string(5, ' ') : xb::strNum(a.liability, 5, 2));
+    c.replace(11, 5, xb::padr(a.stockAccount, 5));
+    c.replace(16, 1, gst || a.purchaseForm.empty() ? std::string("0") : a.purchaseForm);
+    return xb::rtrim(c);
 }
 
 namespace {
 
 // The values the save writes, in the order of accountFields().
 FieldValues accountValues(const AccountEntry& a) {
-    return {{"MNE", Value::str(xb::upper(a.name))}, {"CUCODE", Value::str(xb::upper(a.userCode))},
-            {"MOB", Value::numw(a.opening, 13, 2)}, {"GP1", Value::str(a.type)},
-            {"TAXSYSTEM", Value::str(a.taxSystem)}, {"MTR", Value::numw(a.rate, 12, 4)},
-            {"BREIF", Value::str(a.brief)},         {"MCE1", Value::numw(a.serial, 5, 0)},
-            {"TAXV", Value::str(a.method)},         {"MTR2", Value::numw(a.abatement, 10, 4)},
-            {"GSTHEAD", Value::str(a.gstGroup)},    {"BOTTCHRG", Value::str(a.bottomCharges)},
-            {"TAXHEADS", Value::str(a.taxHeads)}};
+    return {{"MNE", Value::str(xb::upper(a.name))},
+            {"CUCODE", Value::str(xb::upper(a.userCode))},
+            {"MOB", Value::numw(a.opening, 13, 2)},
+            {"GP1", Value::str(a.type)},
+            {"TAXSYSTEM", Value::str(a.taxSystem)},
+            {"MTR", Value::numw(a.rate, 12, 4)},
+            {"BREIF", Value::str(a.brief)},
+            {"MCE1", Value::numw(a.serial, 5, 0)},
+            {"TAXV", Value::str(a.method)},
+            {"MTR2", Value::numw(a.abatement, 10, 4)},
+            {"GSTHEAD", Value::str(a.gstGroup)},
+            {"BOTTCHRG", Value::str(a.bottomCharges)},
+            {"TAXHEADS", Value::str(a.taxHeads)},
+            {"TFIN", Value::str(a.carry)},
+            {"MODV", Value::str(a.modvat)},
+            {"ADLG", Value::str(a.adlg)},
+            {"SCH1", Value::str(a.sch1)},
+            {"TAXHEAD", Value::str(a.taxAccount)},
+            {"STKHEAD", Value::str(a.stockAccount)},
+            {"SALFORM", Value::str(a.salesForm)},
+            {"PURFORM", Value::str(a.purchaseForm)},
+            {"INCL", Value::str(a.declared ? "1" : "0")},
+            {"CA2", Value::str(packedCa2(a))},
+            {"PDEBIT", Value::numw(a.pdebit, 13, 2)},
+            {"PCREDIT", Value::numw(a.pcredit, 13, 2)},
+            {"POLDDPR", Value::numw(a.polddpr, 13, 2)},
+            {"CDEBIT", Value::numw(a.cdebit, 13, 2)},
+            {"CCREDIT", Value::numw(a.ccredit, 13, 2)},
+            {"COLDDPR", Value::numw(a.colddpr, 13, 2)}};
 }
 
 // The values of the account, with a charging head's deduction fields (other accounts use those
@@ -357,22 +401,39 @@ enum Step {
     kUser,
     kOpening,
     kSide,
+    kCarry,
     kType,
+    kModvat,
     kTaxSys,
+    kAdlg,
+    kSch1,
     kRate,
+    kTaxAcc,
+    kNetProfit,
+    kStockAcc,
     kDeduct,
+    kIncl,
+    kSalesForm,
+    kLiability,
+    kPurchaseForm,
+    kStockTable,
     kBrief,
     kSerial,
     kMethod,
     kAbate,
     kGstGroup,
     kHeads,
+    kFigures,
     kConfirm,
     kDone
 };
 
+// The right-hand column of the account screen: captions at column 46, entries at column 62.
+constexpr int kRightCol = 46;
+std::string rightCaption(const char* text) { return xb::padr(text, 14) + ":"; }
+
 void frame(const AccountEntry& a) {
-    BOX(4, 10, 21, 70, "R");
+    BOX(4, 2, 21, 78, "R");
     xb::dispOutAt(5, 12, "Code        : " + (a.code.empty() ? std::string("(new)") : a.code));
     xb::dispOutAt(6, 12, "Name        :");
     xb::dispOutAt(7, 12, "Group       :");
@@ -495,6 +556,57 @@ Outcome editAccount(AccountEntry a, bool menu) {
     auto noOpening = [&] { return a.group == "G" || xb::left(a.code, 1) == "G" || kind == "1"; };
     auto letter = [&] { return isNew ? a.group : xb::left(a.code, 1); };
     auto stock = [&] { return letter() == "0"; };
+    // The account types of the others' list (Others, Bank, Depreciation, TDS A/c, ModVat A/c).
+    auto othersList = [&] {
+        const std::string l = letter();
+        return l != "G" && l != "0" && l != "T" && (kind == "1" || kind == "2" || kind == "3");
+    };
+    auto goodsOnVat = [&] { return letter() == "G" && a.taxSystem == "0"; };
+    // The fixed groups (kind "4") of a firm on GST are sold like goods: their tax system and heads.
+    auto fixedOnGst = [&] { return kind == "4" && xb::alltrim(rs::F_GSTSYS.text()) == "1"; };
+    // Whether the step asks anything for this account (the steps after the tax system).
+    auto applies = [&](int s) {
+        const std::string l = letter();
+        switch (s) {
+        case kGroup:
+            return isNew;
+        case kOpening:
+        case kSide:
+            return !noOpening();
+        case kCarry:
+            return xb::alltrim(rs::X_CL.text()) == "@" && kind.size() == 1 && kind[0] >= '2' && kind[0] <= '5';
+        case kType:
+            return l == "G" || l == "0" || l == "T" || kind == "1" || kind == "2" || kind == "3";
+        case kModvat:
+            return othersList() && a.type == "4";
+        case kTaxSys:
+            return l == "T" || l == "G" || fixedOnGst();
+        case kTaxAcc:
+        case kSalesForm:
+        case kPurchaseForm:
+            return goodsOnVat();
+        case kLiability:
+            return goodsOnVat() && a.salesForm != "0" && !a.salesForm.empty();
+        case kNetProfit:
+            return l == "2";
+        case kStockAcc:
+            return l == "G";
+        case kIncl:
+            return l == "T";
+        case kStockTable:
+            return l == "0" && !isNew;
+        case kFigures:
+            return l == "G" || l == "0" || kind == "4" || (kind == "1" && l != "T");
+        default:
+            return true;
+        }
+    };
+    // The step before s that asks something (the name at least).
+    auto back = [&](int s) {
+        int b = s - 1;
+        while (b > kName && !applies(b)) --b;
+        return b;
+    };
     while (step != kDone) {
         if (step < kName) return Outcome::Left;
         GetsField f;
@@ -651,7 +763,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
             break;
         }
         case kTaxSys: {
-            if (letter() != "T" && letter() != "G") break;
+            if (!applies(step)) break;
             xb::dispOutAt(11, 12, "Tax system  :");
             SpcCall c;
             c.options = {"VAT", "GST"};
@@ -668,16 +780,19 @@ Outcome editAccount(AccountEntry a, bool menu) {
             break;
         }
         case kRate: {
+            // Capital accounts (group "2") take their share of the net profit.
+            const bool budget = kind == "1" && letter() != "T" && letter() != "2";
             const char* caption = letter() == "T"   ? "TAX RATE:"
                                   : letter() == "0" ? "GP RATIO:"
-                                  : kind == "1"     ? "BUDGET:"
+                                  : letter() == "2" ? "Ratio:"
+                                  : budget          ? "BUDGET:"
                                                     : nullptr;
             if (!caption) break;
             xb::dispOutAt(12, 12, caption);
             WARN(23, letter() == "T" ? "Enter TAX rate of account head"
-                     : kind == "1"   ? "Enter BUDGET/TARGET figure of account head"
+                     : budget        ? "Enter BUDGET/TARGET figure of account head"
                                      : "Enter RATIO % of net profit divisible");
-            Value v = kind == "1" && letter() != "T" ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
+            Value v = budget ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
             GETS(v, f);
             if (f.esc) return Outcome::Left;
             if (f.back) {
@@ -852,7 +967,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
         }
         case kHeads: {
             // Goods accounts on GST: their GST tax accounts; TCS and TDS accounts: their sub-taxes.
-            const bool goods = letter() == "G" && a.taxSystem == "1";
+            const bool goods = (letter() == "G" || fixedOnGst()) && a.taxSystem == "1";
             const bool subTax = letter() == "T" && a.taxSystem == "1" && (a.gstGroup == "A" || a.gstGroup == "B");
             if (!goods && !subTax) break;
             std::string codes = a.taxHeads;
@@ -871,6 +986,223 @@ Outcome editAccount(AccountEntry a, bool menu) {
             }
             a.taxHeads = codes;
             xb::dispOutAt(19, 12, "Tax heads   : " + xb::padr(codes, 23));
+            break;
+        }
+        case kCarry: {
+            if (!applies(step)) break;
+            const int r = choiceField(7, kRightCol, rightCaption("Carry forward"), {"Yes", "No "}, a.carry);
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            break;
+        }
+        case kModvat: {
+            if (!applies(step)) break;
+            xb::dispOutAt(8, kRightCol, rightCaption("Modvat type"));
+            f.row = 8;
+            f.col = kRightCol + 16;
+            std::string m = a.modvat;
+            const BookRead got = bookLetter(f, "v", "<Select Modvat type>", m);
+            xb::dbSelectArea("MASTER");
+            if (got == BookRead::Left) return Outcome::Left;
+            if (got == BookRead::Again) continue;
+            if (got == BookRead::Back) {
+                step = back(step);
+                continue;
+            }
+            a.modvat = m;
+            break;
+        }
+        case kAdlg:
+        case kSch1: {
+            const bool additional = step == kAdlg;
+            std::string code = additional ? a.adlg : a.sch1;
+            const int r =
+                codeField(additional ? 9 : 10, kRightCol, rightCaption(additional ? "Addl. group" : "Special group"),
+                          "AREA", "e", additional ? "Y" : "P", code);
+            xb::dbSelectArea("MASTER");
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            (additional ? a.adlg : a.sch1) = code;
+            break;
+        }
+        case kTaxAcc:
+        case kStockAcc: {
+            // A goods account's tax account (on VAT) and stock account: a code or search letters.
+            if (!applies(step)) break;
+            const bool tax = step == kTaxAcc;
+            const int row = tax ? 11 : 12;
+            WARN(23, tax ? "Enter corresponding Tax A/c code or search letters"
+                         : "Enter corresponding stock A/c code or search letters");
+            std::string code = tax ? a.taxAccount : a.stockAccount;
+            const int r =
+                codeField(row, kRightCol, rightCaption(tax ? "Tax A/c" : "Stock A/c"), "MASTER", "1", "", code);
+            xb::dbSelectArea("MASTER");
+            xb::dbSetOrder(1);
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            code = xb::upper(code);
+            const bool blankOk = !tax;  // a goods account need not keep a stock account
+            if ((code.empty() && !blankOk) || (!code.empty() && xb::left(code, 1) != (tax ? "T" : "0"))) {
+                BWARN(23, tax ? " Invalid Tax A/c" : " Invalid stock A/c");
+                continue;
+            }
+            (tax ? a.taxAccount : a.stockAccount) = code;
+            break;
+        }
+        case kNetProfit: {
+            if (!applies(step)) break;
+            double v = a.netProfit;
+            const int r = numberField(11, kRightCol, rightCaption("Net profit"), v, 12, 2);
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            a.netProfit = v;
+            break;
+        }
+        case kIncl: {
+            if (!applies(step)) break;
+            std::string c = a.declared ? "1" : "0";
+            const int r = choiceField(13, kRightCol, rightCaption("In decl. form"), {"No ", "Yes"}, c);
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            a.declared = c == "1";
+            break;
+        }
+        case kSalesForm:
+        case kPurchaseForm: {
+            // The tax forms of a goods account on VAT: a code-book letter of kind "6", "0" for none.
+            if (!applies(step)) break;
+            const bool sales = step == kSalesForm;
+            WARN(23, "<0> to NONE");
+            std::string form = sales ? a.salesForm : a.purchaseForm;
+            const int r =
+                textField(sales ? 13 : 15, rightCaption(sales ? "Sales form" : "Purch. form"), form, 1, kRightCol);
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            form = xb::upper(form);
+            if (form.empty()) form = "0";
+            if (form != "0") {
+                bool known = false;
+                {
+                    areas::Keep keep;
+                    if (keep.select("SYSFIRM")) {
+                        xb::dbSetOrder(1);
+                        known = xb::dbSeek(Value::str("6" + form), 0);
+                    }
+                }
+                if (!known) {
+                    // Letters the book does not hold open its list of the forms.
+                    const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+                    bool esc = false, listBack = false;
+                    form.clear();
+                    F1("<Select Form>", "<ESC>=Exit", "6", form, esc, listBack);
+                    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+                    xb::dbSelectArea("MASTER");
+                    if (esc || xb::alltrim(form).empty()) continue;
+                    form = xb::alltrim(form);
+                }
+            }
+            (sales ? a.salesForm : a.purchaseForm) = form;
+            xb::dispOutAt(sales ? 13 : 15, kRightCol + 16, form);
+            break;
+        }
+        case kLiability: {
+            if (!applies(step)) break;
+            double v = a.liability;
+            const int r = numberField(14, kRightCol, rightCaption("Liability %"), v, 5, 2);
+            if (r == 2) return Outcome::Left;
+            if (r == 1) {
+                step = back(step);
+                continue;
+            }
+            if (v < 0) {
+                BWARN(23, "Invalid rate");
+                continue;
+            }
+            a.liability = v;
+            break;
+        }
+        case kStockTable: {
+            // The opening and closing stock values of a stock account on file.
+            if (!applies(step)) break;
+            if (!xb::findProc("STOCKTBL")) {
+                BWARN(23, "Incomplete Module :STOCKTBL");
+                break;
+            }
+            Value done = Value::logic(false);
+            xb::ArgList args;
+            args.add(Value::str(a.code));
+            args.addRef(done);
+            {
+                areas::Keep keep;
+                const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+                xb::callProc("STOCKTBL", args);
+                xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+            }
+            xb::dbSelectArea("MASTER");
+            xb::dbSetOrder(1);
+            if (!(done.isLogic() && done.l())) {
+                step = back(step);
+                continue;
+            }
+            break;
+        }
+        case kFigures: {
+            if (!applies(step)) break;
+            // The figures of the kind, in a box of their own.
+            struct Figure {
+                const char* caption;
+                double* value;
+            };
+            std::vector<Figure> figs;
+            if (kind == "4")
+                figs = {{"Gross block upto Prev.Yr:", &a.pdebit},        {"Adj.in gross blk Prev.Yr:", &a.pcredit},
+                        {"Depreciation upto previous  Yr:", &a.polddpr}, {"Adj.in gross blk This Yr:", &a.cdebit},
+                        {"Depreciation debits of this Yr:", &a.ccredit}, {"Depreciation Adj. of this Yr:", &a.colddpr}};
+            else if (letter() == "G" || letter() == "0")
+                figs = {{"Prev.Year purchase :", &a.pdebit}, {"Prev.Year sales:", &a.pcredit}};
+            else
+                figs = {{"Prev.Year debits :", &a.pdebit}, {"Prev.Year credits:", &a.pcredit}};
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+            BOX(12, 20, 13 + int(figs.size()), 75, "R");
+            for (size_t i = 0; i < figs.size(); ++i)
+                xb::dispOutAt(12 + int(i) + 1, 22, xb::padr(figs[i].caption, 32) + xb::strNum(*figs[i].value, 13, 2));
+            size_t i = 0;
+            int r = 0;
+            while (i < figs.size()) {
+                double v = *figs[i].value;
+                r = numberField(13 + int(i), 22, xb::padr(figs[i].caption, 31), v, 13, 2);
+                if (r == 2) break;
+                if (r == 1) {
+                    if (i == 0) break;
+                    --i;
+                    continue;
+                }
+                *figs[i].value = v;
+                ++i;
+            }
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+            if (r == 2) return Outcome::Left;
+            if (i < figs.size()) {
+                step = back(step);
+                continue;
+            }
             break;
         }
         case kConfirm: {
@@ -932,6 +1264,34 @@ AccountEntry accountFromRecord() {
     a.deductRate = fnum("WDISC");
     a.minExpense = fnum("ODDAYS");
     a.tdsAccount = ftextRtrim("TDS_AC");
+    a.carry = ftextRtrim("TFIN") == "1" ? "1" : "0";
+    a.modvat = ftextRtrim("MODV");
+    a.adlg = ftextRtrim("ADLG");
+    a.sch1 = ftextRtrim("SCH1");
+    a.taxAccount = ftextRtrim("TAXHEAD");
+    a.stockAccount = ftextRtrim("STKHEAD");
+    a.salesForm = ftextRtrim("SALFORM");
+    a.purchaseForm = ftextRtrim("PURFORM");
+    a.declared = ftextRtrim("INCL") == "1";
+    a.ca2 = ftextRtrim("CA2");
+    const std::string ca2 = xb::padr(a.ca2, 24);
+    if (xb::left(a.code, 1) == "G") {
+        // What the packed text holds is read back from it where the fields are blank.
+        if (a.taxAccount.empty() && a.taxSystem != "1") a.taxAccount = xb::alltrim(ca2.substr(0, 5));
+        if (a.salesForm.empty()) a.salesForm = xb::alltrim(ca2.substr(5, 1));
+        a.liability = std::atof(ca2.substr(6, 5).c_str());
+        if (a.stockAccount.empty()) a.stockAccount = xb::alltrim(ca2.substr(11, 5));
+        if (a.purchaseForm.empty()) a.purchaseForm = xb::alltrim(ca2.substr(16, 1));
+    }
+    if (a.salesForm.empty()) a.salesForm = "0";
+    if (a.purchaseForm.empty()) a.purchaseForm = "0";
+    if (xb::left(a.code, 1) == "2") a.netProfit = std::atof(ca2.substr(0, 12).c_str());
+    a.pdebit = fnum("PDEBIT");
+    a.pcredit = fnum("PCREDIT");
+    a.polddpr = fnum("POLDDPR");
+    a.cdebit = fnum("CDEBIT");
+    a.ccredit = fnum("CCREDIT");
+    a.colddpr = fnum("COLDDPR");
     a.seen = readFields(accountFields());
     return a;
 }

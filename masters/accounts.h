@@ -63,13 +63,32 @@ struct AccountEntry {
     std::string bottomCharges;  // BOTTCHRG: its sales and purchase bottom-charge letters
     std::string taxHeads;       // TAXHEADS: a goods account's GST tax accounts, a TCS/TDS account's sub-taxes
     // Charging heads (group kind "1"): tax deducted at source on the expense.
-    bool charging = false;   // the fields below are written only for a charging head
-    bool deduct = false;     // GDISC "1": deduction applicable
-    double deductRate = 0;   // WDISC
-    double minExpense = 0;   // ODDAYS: minimum cumulative expenses
-    std::string tdsAccount;  // TDS_AC: the deduction account (a tax account)
-    FieldValues seen;        // the stored fields as the screen read them (empty for a new account)
+    bool charging = false;           // the fields below are written only for a charging head
+    bool deduct = false;             // GDISC "1": deduction applicable
+    double deductRate = 0;           // WDISC
+    double minExpense = 0;           // ODDAYS: minimum cumulative expenses
+    std::string tdsAccount;          // TDS_AC: the deduction account (a tax account)
+    std::string carry = "0";         // TFIN: "0" the closing balance is carried to the next year
+    std::string modvat;              // MODV: modvat type of a ModVat account (type "4")
+    std::string adlg, sch1;          // additional and special group
+    std::string taxAccount;          // TAXHEAD: the tax account of a goods account on VAT
+    std::string stockAccount;        // STKHEAD: the stock account of a goods account
+    std::string salesForm = "0";     // SALFORM: "0" none
+    std::string purchaseForm = "0";  // PURFORM: "0" none
+    double liability = 0;            // liability rate of the sales form (packed into CA2)
+    double netProfit = 0;            // group "2": the net profit (packed into CA2)
+    bool declared = false;           // INCL "1": tax included in the declaration form
+    std::string ca2;                 // CA2 as stored; goods and group "2" accounts pack into it
+    // Previous-year and current-year figures for final accounts and depreciation.
+    double pdebit = 0, pcredit = 0, polddpr = 0, cdebit = 0, ccredit = 0, colddpr = 0;
+    FieldValues seen;  // the stored fields as the screen read them (empty for a new account)
 };
+// CA2 of a goods account: characters 1-5 the tax account (a goods account on GST keeps the head
+// stored there, "TZ001" when none),
+// 6 the sales form, 7-11 the liability rate when a sales form is set, 12-16 the stock account,
+// 17 the purchase form, the rest as stored; of a group "2" account the net profit in characters
+// 1-12; of any other account as stored.
+std::string packedCa2(const AccountEntry& a);
 // The fields of master the account screen reads and writes.
 const std::vector<std::string>& accountFields();
 // The account of the current master record, with what was seen.

@@ -45,6 +45,9 @@ void openAccountTables(OwnTables& t) {
     t.need(1, "master", {"mce", "mne", "mce1", "mce2", "ca3", "cucode"});
     t.need(2, "customer", {"ccc"});
     t.need(0, "cash2", {"cde2"});
+    // The coded lists of the area, the additional, special and excise groups and the subjects,
+    // where the firm has them.
+    if (xb::fileExists(folders::xdi() + "\\area.dbf")) t.need(18, "area", {"ace", "ane", "ane1a", "under"});
     // The list of the party's codes (bank, transport, city, district), where the firm has it.
     needCodeList(t);
 }

@@ -62,6 +62,38 @@ bool partyGstinOk(std::string_view gstin, std::string_view stateCode, std::strin
     return true;
 }
 
+namespace {
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The PAN of the field: its first ten characters, upper case.
+std::string panOf(std::string_view pan) { return xb::upper(xb::left(xb::alltrim(pan), 10)); }
+}  // namespace
+
+std::string panRefusal(std::string_view panIn) {
+    const std::string pan = xb::alltrim(panIn);
+    if (pan.empty()) return {};
+    bool ok = pan.size() >= 10;
+    for (size_t i = 0; ok && i < 10; ++i) ok = i < 5 || i == 9 ? isLetter(pan[i]) : isDigit(pan[i]);
+    if (ok && pan.size() > 10) ok = !isLetter(pan[10]) && !isDigit(pan[10]);
+    return ok ? std::string() : "Invalid PAN: five letters, four digits and a letter";
+}
+
+std::string panGstinRefusal(std::string_view pan, std::string_view gstinIn) {
+    const std::string gstin = xb::upper(xb::alltrim(gstinIn));
+    if (xb::alltrim(pan).empty() || gstin.size() < 12 || gstin == "URP") return {};
+    return gstin.substr(2, 10) == panOf(pan) ? std::string() : "PAN does not agree with the GSTIN";
+}
+
+std::string emailRefusal(std::string_view textIn) {
+    const std::string t = xb::alltrim(textIn);
+    const size_t at = t.find('@');
+    if (at == std::string::npos) return {};
+    const size_t dot = t.find('.', at + 1);
+    const bool ok = at > 0 && t.find('@', at + 1) == std::string::npos && t.find(' ') == std::string::npos &&
+                    dot != std::string::npos && dot > at + 1 && dot + 1 < t.size() && t.back() != '.';
+    return ok ? std::string() : "Invalid e-mail address";
+}
+
 std::string dealerClass(int type, int location) {
     if (type < 0 || type > 5 || location < 0 || location > 4) return {};
     const char* c = kClasses[type][location];

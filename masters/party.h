@@ -52,12 +52,37 @@ inline constexpr const char* kDefaultBillReference = "0";
 // The bill reference modes in the order the party screen offers them.
 inline constexpr const char* kBillReferenceModes[] = {"Multy ticking", "No ", "One-by-One"};
 
+// "" when pan may stand as the party's PAN (blank, or five letters, four digits and a letter,
+// which may be followed by other numbers after a blank or a separator), else the refusal.
+std::string panRefusal(std::string_view pan);
+// "" when the PAN agrees with characters 3-12 of the GSTIN (or either is not given, or the GSTIN
+// is "." or "URP"), else "PAN does not agree with the GSTIN".
+std::string panGstinRefusal(std::string_view pan, std::string_view gstin);
+// "" when text may stand in the e-mail or fax field: a text holding an "@" is an e-mail address
+// with one "@", something before it and a dot after it with something on either side.
+std::string emailRefusal(std::string_view text);
+
 // One party as the entry screens edit it.
 struct PartyEntry {
     std::string code;  // "" for a new party
     std::string group;
     std::string prefix = "M/S.", name, userCode;
-    std::string addr1, addr2, addr3, phone, gstin, state, pvat = "0";
+    std::string addr1, addr2, addr3, addr4, phone, gstin, state, pvat = "0";
+    std::string created;                                        // LEDT "yyyymmdd" (a new party proposes today)
+    double rateFactor = 0;                                      // MTR: rate conversion factor from the master rate list
+    std::string priceList = "0";                                // PRIT
+    std::string area, brief;                                    // CA3 and the brief address CA2
+    int route = 0;                                              // MCE1: route serial within the area
+    bool itemDiscount = false;                                  // GDISC "1": automatic item discount in sales
+    std::string term = "0";                                     // GTERM: usual billing term
+    std::string pan, email, contact;                            // customer CTX, CGM, CCT
+    std::string gstinDate;                                      // GSTNDT "yyyymmdd"
+    double creditLimit = 0;                                     // LIMIT
+    std::string tin;                                            // customer CDL1
+    double overdueDays = 0;                                     // ODDAYS
+    std::string adlg, sch1;                                     // additional and special group
+    std::string ecc, range, division, collectorate, itemGroup;  // ECC, RANG, DIVI, COLL, SPLG
+    double discount = 0, cashDiscount = 0;                      // WDISC, WDISC1
     std::string tcs = "TZ001", tds = "TZ001";
     std::string bank, transport, agent, city, pin, district, dealerType;  // BANK, TRANS, TCE, CITY, PIN, DISTRICT, CA7
     std::string vref = kDefaultBillReference;                             // VREF: how its bills are settled
@@ -72,12 +97,19 @@ struct PartyEntry {
 // under the locks of both rows and not written when a field the screen shows was changed
 // elsewhere. Master and customer are the tables of aliases MASTER and CUSTOMER.
 SaveResult saveParty(PartyEntry& p, std::string* why = nullptr);
+// The party of the current master record (and its customer row), with what was seen of both.
+PartyEntry partyFromRecord();
 
 // MCPRG1: the party entry screen; mode "Y" from the menu, "N" from a look-up (action "2"/"E"
 // edits the current account of master, "D" offers its deletion).
 void MCPRG1(std::string_view mode = "Y", std::string_view action = {});
-// MCPRG1A: the second screen (TCS and TDS heads, city and PIN, district, dealer type, in edition K
-// the stock by customer, the bill reference mode); true when completed.
+// MCPRG1A: the second screen (TCS and TDS heads, city and PIN, additional and special group,
+// dealer type, district, in edition A the excise details, regular item group and discounts, in
+// edition K the stock by customer, the bill reference mode, for client letter "L" the subjects
+// of a party on file); true when completed.
 bool MCPRG1A(PartyEntry& p);
+// OTHR3: the subjects of the party (area rows ACE = party, ANE = an area1 code of kind "C"):
+// listed, a code typed is added when not listed, and a listed one deleted on <D>.
+void OTHR3(std::string_view party);
 
 }  // namespace kx

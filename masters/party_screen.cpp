@@ -1,6 +1,9 @@
 // The party master: the entry screens MCPRG1 and MCPRG1A and the saving of a party's account
 // row and details row.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "core/formulas_areas.h"
 #include "core/locking.h"
@@ -76,13 +79,16 @@ std::string tcsTdsRefusal(std::string_view tcsIn, std::string_view tdsIn) {
 namespace {
 
 const std::vector<std::string>& partyFields() {
-    static const std::vector<std::string> f = {"MNE",  "BSC",     "CUCODE",   "MOB",  "DIST",  "PVAT",
-                                               "HOLD", "TCSHEAD", "TDSHEAD",  "BANK", "TRANS", "TCE",
-                                               "CITY", "PIN",     "DISTRICT", "CA7",  "GOD",   "VREF"};
+    static const std::vector<std::string> f = {
+        "MNE",   "BSC", "CUCODE", "MOB",  "DIST",     "PVAT",  "HOLD",   "TCSHEAD", "TDSHEAD", "BANK",
+        "TRANS", "TCE", "CITY",   "PIN",  "DISTRICT", "CA7",   "GOD",    "VREF",    "LEDT",    "MTR",
+        "PRIT",  "CA3", "CA2",    "MCE1", "GDISC",    "GTERM", "GSTNDT", "LIMIT",   "ODDAYS",  "ADLG",
+        "SCH1",  "ECC", "RANG",   "DIVI", "COLL",     "SPLG",  "WDISC",  "WDISC1"};
     return f;
 }
 const std::vector<std::string>& detailFields() {
-    static const std::vector<std::string> f = {"CA1", "CA4", "CA5", "CPE", "CDL", "MCE", "CA7", "PIN"};
+    static const std::vector<std::string> f = {"CA1", "CA4", "CA5",  "CA6", "CPE", "CTX", "CGM",
+                                               "CCT", "CDL", "CDL1", "MCE", "CA7", "PIN"};
     return f;
 }
 
@@ -115,14 +121,36 @@ FieldValues partyValues(const PartyEntry& p) {
             {"CA7", Value::str(p.dealerType)},
             {"GOD", Value::str(p.godown)},
             {"VREF", Value::str(p.vref)},
+            {"LEDT", Value::str(p.created)},
+            {"MTR", Value::numw(p.rateFactor, 12, 4)},
+            {"PRIT", Value::str(p.priceList)},
+            {"CA3", Value::str(p.area)},
+            {"CA2", Value::str(p.brief)},
+            {"MCE1", Value::numw(p.route, 5, 0)},
+            {"GDISC", Value::str(p.itemDiscount ? "1" : "0")},
+            {"GTERM", Value::str(p.term)},
+            {"GSTNDT", Value::str(p.gstinDate)},
+            {"LIMIT", Value::numw(p.creditLimit, 8, 0)},
+            {"ODDAYS", Value::numw(p.overdueDays, 10, 0)},
+            {"ADLG", Value::str(p.adlg)},
+            {"SCH1", Value::str(p.sch1)},
+            {"ECC", Value::str(p.ecc)},
+            {"RANG", Value::str(p.range)},
+            {"DIVI", Value::str(p.division)},
+            {"COLL", Value::str(p.collectorate)},
+            {"SPLG", Value::str(p.itemGroup)},
+            {"WDISC", Value::numw(p.discount, 6, 2)},
+            {"WDISC1", Value::numw(p.cashDiscount, 6, 2)},
             {"SCHN", Value::num(p.code.empty() ? 0 : double(static_cast<unsigned char>(p.code[0])) - 47)},
             {"ACCN", Value::num(accn)}};
 }
 
 FieldValues detailValues(const PartyEntry& p) {
-    return {{"CA1", Value::str(p.addr1)},      {"CA4", Value::str(p.addr2)}, {"CA5", Value::str(p.addr3)},
-            {"CPE", Value::str(p.phone)},      {"CDL", Value::str(p.gstin)}, {"MCE", Value::str(p.agent)},
-            {"CA7", Value::str(p.dealerType)}, {"PIN", Value::str(p.pin)}};
+    return {{"CA1", Value::str(p.addr1)}, {"CA4", Value::str(p.addr2)},   {"CA5", Value::str(p.addr3)},
+            {"CA6", Value::str(p.addr4)}, {"CPE", Value::str(p.phone)},   {"CTX", Value::str(p.pan)},
+            {"CGM", Value::str(p.email)}, {"CCT", Value::str(p.contact)}, {"CDL", Value::str(p.gstin)},
+            {"CDL1", Value::str(p.tin)},  {"MCE", Value::str(p.agent)},   {"CA7", Value::str(p.dealerType)},
+            {"PIN", Value::str(p.pin)}};
 }
 
 // The godown of a party whose stock is kept by customer: the area1 "D" row named as the party, or
@@ -178,6 +206,9 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         if (msg.empty()) msg = fitRefusal(detailValues(p));
         if (msg.empty()) msg = dealerClassRefusal(p.pvat);
         if (msg.empty()) msg = tcsTdsRefusal(p.tcs, p.tds);
+        if (msg.empty()) msg = panRefusal(p.pan);
+        if (msg.empty()) msg = panGstinRefusal(p.pan, p.gstin);
+        if (msg.empty()) msg = emailRefusal(p.email);
         if (!msg.empty()) return saveEnds(why, msg, SaveResult::Refused);
     }
     if (p.stockByCustomer && p.godown.empty()) p.godown = partyGodown(p.name);
@@ -188,10 +219,10 @@ SaveResult saveParty(PartyEntry& p, std::string* why) {
         const std::string code = newAccountCode(p.group);
         ADDREC();
         p.code = code;
+        if (xb::alltrim(p.created).empty()) p.created = xb::dateToDtos(xb::today());
         putFields({{"MCE", Value::str(code)},
                    {"GP", Value::str("A")},
                    {"GP1", Value::str("B")},
-                   {"LEDT", Value::str(xb::dateToDtos(xb::today()))},
                    {"MCB", Value::numw(p.opening, 13, 2)}});
         putFields(partyValues(p));
         xb::dbCommit();
@@ -243,6 +274,8 @@ namespace {
 
 const char* const kTypes[] = {"Registered", "Un-Registered", "Composition", "E-Commerce", "SEZ-Dealer", "Others"};
 
+}  // namespace
+
 PartyEntry partyFromRecord() {
     PartyEntry p;
     p.code = ftextRtrim("MCE");
@@ -268,6 +301,28 @@ PartyEntry partyFromRecord() {
     // A party stored without a mode (kept before the screen asked it) is shown with the default.
     p.vref = ftextRtrim("VREF");
     if (p.vref.empty()) p.vref = kDefaultBillReference;
+    p.created = ftextRtrim("LEDT");
+    p.rateFactor = xb::fieldGet("MTR").n();
+    p.priceList = ftextRtrim("PRIT");
+    if (p.priceList.empty()) p.priceList = "0";
+    p.area = ftextRtrim("CA3");
+    p.brief = ftextRtrim("CA2");
+    p.route = int(xb::fieldGet("MCE1").n());
+    p.itemDiscount = ftextRtrim("GDISC") == "1";
+    p.term = ftextRtrim("GTERM");
+    if (p.term.empty()) p.term = "0";
+    p.gstinDate = ftextRtrim("GSTNDT");
+    p.creditLimit = xb::fieldGet("LIMIT").n();
+    p.overdueDays = xb::fieldGet("ODDAYS").n();
+    p.adlg = ftextRtrim("ADLG");
+    p.sch1 = ftextRtrim("SCH1");
+    p.ecc = ftextRtrim("ECC");
+    p.range = ftextRtrim("RANG");
+    p.division = ftextRtrim("DIVI");
+    p.collectorate = ftextRtrim("COLL");
+    p.itemGroup = ftextRtrim("SPLG");
+    p.discount = xb::fieldGet("WDISC").n();
+    p.cashDiscount = xb::fieldGet("WDISC1").n();
     const uint32_t rec = xb::recNo();
     {
         areas::Keep keep;
@@ -275,8 +330,13 @@ PartyEntry partyFromRecord() {
             p.addr1 = ftextRtrim("CA1");
             p.addr2 = ftextRtrim("CA4");
             p.addr3 = ftextRtrim("CA5");
+            p.addr4 = ftextRtrim("CA6");
             p.phone = ftextRtrim("CPE");
+            p.pan = ftextRtrim("CTX");
+            p.email = ftextRtrim("CGM");
+            p.contact = ftextRtrim("CCT");
             p.gstin = ftextRtrim("CDL");
+            p.tin = ftextRtrim("CDL1");
             p.seenDetails = readFields(detailFields());
         }
     }
@@ -284,8 +344,6 @@ PartyEntry partyFromRecord() {
     p.seen = readFields(partyFields());
     return p;
 }
-
-}  // namespace
 
 bool stateCode(std::string_view state, std::string& gst) {
     areas::Keep keep;
@@ -305,324 +363,367 @@ bool groupDefined(std::string_view letter) {
     return xb::dbSeek(Value::str("g" + std::string(letter)), 0);
 }
 
-// A text field with its caption at row, col and the entry just after it (at column 24 for a caption
-// of the left column); 0 taken, 1 back, 2 Esc.
-int textField(int row, const std::string& caption, std::string& text, int width, int col = 3) {
-    xb::dispOutAt(row, col, caption);
-    GetsField f;
-    f.row = row;
-    f.col = col == 3 ? 24 : col + int(caption.size()) + 1;
-    Value v = Value::str(xb::padr(text, width));
-    GETS(v, f);
-    if (f.esc) return 2;
-    if (f.back) return 1;
-    text = xb::alltrim(v.s());
-    return 0;
-}
+// Screen places: captions of the left column at column 3, of the right one at column 51; each
+// field's entry just after its caption.
+constexpr int kLeft = 3, kLeftWidth = 16, kRight = 51, kRightWidth = 13;
 
-// An optional code of a list or of the accounts at row, col: a blank moves on, a code of the
-// kind is taken, letters open the look-up list of the table under alias at them (lookKind "f"
-// area1, "e" area, "1" accounts; group the kind letter or the account group). 0 taken, 1 back,
-// 2 Esc.
-int codeField(int row, int col, const std::string& caption, const char* alias, const char* lookKind,
-              const std::string& group, std::string& code) {
-    xb::dispOutAt(row, col, caption);
+// The highest route serial among the parties of the area, plus 10.
+int nextRouteSerial(const std::string& area, const std::string& self) {
     areas::Keep keep;
-    if (!keep.select(alias)) return 0;
-    for (;;) {
-        GetsField f;
-        f.row = row;
-        f.col = col + int(caption.size()) + 1;
-        f.lookup = "Y";
-        f.kind = lookKind;
-        f.group = group;
-        f.blankOk = true;
-        Value v = Value::str(xb::padr(code, 10));
-        // The look-up list that letters open is drawn over the screen: what it covered comes back
-        // once it closes.
-        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-        GETS(v, f);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
-        xb::dispOutAt(row, f.col, xb::padr(code, 10));
-        if (f.esc) return 2;
-        if (f.back) return 1;
-        const std::string c = xb::alltrim(v.s());
-        if (!c.empty() && c.compare(0, group.size(), group) != 0) continue;  // not of the kind: asked again
-        if (!c.empty()) {
-            xb::dbSetOrder(1);
-            if (!xb::dbSeek(Value::str(xb::padr(c, 5)), 0)) continue;
-        }
-        code = c;
-        xb::dispOutAt(row, f.col, xb::padr(code, 10));
-        return 0;
+    if (!keep.select("MASTER")) return 10;
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    // Through the area index when the table has it, else over the whole table.
+    int byArea = 0;
+    for (int n = 1; n <= 10 && byArea == 0; ++n) {
+        const std::string key = xb::upper(xb::alltrim(xb::indexKey(n)));
+        if (key.empty()) break;
+        if (key == "CA3") byArea = n;
     }
+    xb::dbSetOrder(byArea);
+    int top = 0;
+    if (byArea)
+        xb::dbSeek(Value::str(xb::padr(area, 5)), 0);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof(); xb::dbSkip()) {
+        const bool inArea = ftextRtrim("CA3") == area;
+        if (byArea && !inArea) break;
+        if (inArea && !xb::deleted() && ftextRtrim("MCE") != self) top = std::max(top, int(xb::fieldGet("MCE1").n()));
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return top + 10;
 }
 
-enum Step {
-    kUser,
-    kPrefix,
-    kName,
-    kType,
-    kAddr1,
-    kAddr2,
-    kAddr3,
-    kGroup,
-    kState,
-    kPhone,
-    kBank,
-    kGstin,
-    kOpening,
-    kSide,
-    kAgent,
-    kTransport,
-    kSecond,
-    kConfirm,
-    kEnd
-};
+// The name of a row of area or area1 ("" when none).
+std::string listName(const char* alias, const std::string& code) {
+    areas::Keep keep;
+    if (code.empty() || !keep.select(alias)) return {};
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str(xb::padr(code, 5)), 0) ? ftextRtrim("ANE") : std::string();
+}
+
+bool editionA() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A"; }
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+
+const std::vector<std::string> kPriceLists = {"Rate List-1", "Rate List-2", "List Price ", "Cost Price  ",
+                                              "Last price",  "MRP",         "FiFo-Cost"};
 
 enum class Outcome { Left, Saved, Prev, Next, Reload };
 
 Outcome editParty(PartyEntry p, bool menu) {
     const bool isNew = p.code.empty();
-    const std::string oldName = p.name, oldUser = p.userCode;
+    const std::string oldName = p.name, oldUser = p.userCode, oldArea = p.area;
+    if (isNew && p.created.empty()) p.created = xb::dateToDtos(xb::today());
     int type = 0, loc = 0;
     dealerClassPositions(p.pvat, type, loc);
     std::string side = p.opening < 0 ? "1" : "0";
     double amount = std::fabs(p.opening);
     // The firm's captions and key behaviour of the fields (field numbers of the party screen).
     const ScreenFields fields(kPartyScreen);
-    const auto ask = [&fields](int nr, const char* caption, int width = 18) {
+    const auto L = [&fields](int nr, const char* caption) {
         fields.arm(nr);
-        return fields.label(nr, caption, width);
+        return fields.label(nr, caption, kLeftWidth);
     };
-    BOX(2, 1, 21, 78, "R");
-    xb::dispOutAt(3, 3, "Code              : " + (isNew ? std::string("(new)") : p.code));
-    int step = kUser;
-    while (step != kEnd) {
-        if (step < kUser) return Outcome::Left;
-        int r = 0;
-        switch (step) {
-        case kUser: {
-            std::string uc = p.userCode;
-            r = textField(4, ask(1, "User code"), uc, 10);
-            if (r == 0) {
-                std::string msg = userCodeRefusal(uc, p.code, oldUser);
-                if (!msg.empty()) {
-                    BWARN(23, msg);
-                    continue;
-                }
-                p.userCode = uc;
-            }
-            break;
+    const auto R = [&fields](int nr, const char* caption) {
+        fields.arm(nr);
+        return fields.label(nr, caption, kRightWidth);
+    };
+    BOX(2, 1, 22, 78, "R");
+    xb::dispOutAt(1, kRight, "Code: " + (isNew ? std::string("(new)") : p.code));
+    const bool edA = editionA();
+    std::vector<Question> qs;
+    auto add = [&qs](std::function<int()> run, std::function<bool()> shown = {}) {
+        qs.push_back({std::move(shown), std::move(run)});
+    };
+    add([&] {
+        std::string uc = p.userCode;
+        const int r = textField(3, L(1, "User code"), uc, 10);
+        if (r != 0) return r;
+        const std::string msg = userCodeRefusal(uc, p.code, oldUser);
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
         }
-        case kPrefix:
-            r = textField(5, ask(2, "Prefix"), p.prefix, 5);
-            break;
-        case kName: {
-            std::string name = p.name;
-            r = textField(6, ask(3, "Name"), name, 40);
-            if (r == 0) {
-                if (name.empty()) {
-                    BWARN(23, "Invalid name");
-                    continue;
-                }
-                if (name != oldName) {
-                    xb::dbSetOrder(2);
-                    bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftextRtrim("MCE") != p.code;
-                    xb::dbSetOrder(1);
-                    if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y")
-                        continue;
-                }
-                p.name = name;
-            }
-            break;
+        p.userCode = uc;
+        return 0;
+    });
+    add([&] { return textField(3, R(2, "Prefix"), p.prefix, 5, kRight); });
+    add([&] {
+        std::string name = p.name;
+        const int r = textField(4, L(3, "Name"), name, 40);
+        if (r != 0) return r;
+        if (name.empty()) {
+            BWARN(23, "Invalid name");
+            return 3;
         }
-        case kType: {
-            xb::dispOutAt(7, 3, ask(4, "Dealer type"));
-            SpcCall t;
-            for (const char* o : kTypes) t.options.push_back(o);
-            t.count = 6;
-            t.row = 7;
-            t.col = 24;
-            t.choice = std::to_string(type);
-            t.help = "Pickup type of dealer,To select= " + expandMacros("&e");
-            SPC(t);
-            if (t.esc) {
-                r = 1;
-                break;
-            }
-            int nt = t.choice[0] - '0';
-            SpcCall l;
-            if (nt == 5)
-                l.options = {"ISD-HomeSt", "ISD-OutSt", "UID-HomeSt", "UID-OutSt", "Overseas"};
-            else
-                l.options = {"HomeState", "OutState"};
-            l.count = int(l.options.size());
-            l.row = 7;
-            l.col = 40;
-            l.choice = std::to_string(nt == type && loc < l.count ? loc : 0);
-            SPC(l);
-            if (l.esc) continue;
-            type = nt;
-            loc = l.choice[0] - '0';
-            p.pvat = dealerClass(type, loc);
-            break;
+        if (name != oldName) {
+            xb::dbSetOrder(2);
+            const bool dup = xb::dbSeek(Value::str(xb::padr(name, 40)), 0) && ftextRtrim("MCE") != p.code;
+            xb::dbSetOrder(1);
+            if (dup && xb::upper(BWARN(23, "Duplicate account name:Press <Y> to accept any-way")) != "Y") return 3;
         }
-        case kAddr1:
-            r = textField(8, ask(5, "Address"), p.addr1, 35);
-            break;
-        case kAddr2:
-            r = textField(9, ask(6, ""), p.addr2, 35);
-            break;
-        case kAddr3:
-            r = textField(10, ask(7, ""), p.addr3, 35);
-            break;
-        case kGroup: {
-            if (!isNew) break;
+        p.name = name;
+        return 0;
+    });
+    add([&] {
+        const std::string caption = L(4, "Dealer type");
+        xb::dispOutAt(5, kLeft, caption);
+        SpcCall t;
+        for (const char* o : kTypes) t.options.push_back(o);
+        t.count = 6;
+        t.row = 5;
+        t.col = kLeft + int(caption.size()) + 1;
+        t.choice = std::to_string(type);
+        t.help = "Pickup type of dealer,To select= " + expandMacros("&e");
+        SPC(t);
+        if (t.esc) return 1;
+        const int nt = t.choice[0] - '0';
+        SpcCall l;
+        if (nt == 5)
+            l.options = {"ISD-HomeSt", "ISD-OutSt", "UID-HomeSt", "UID-OutSt", "Overseas"};
+        else
+            l.options = {"HomeState", "OutState"};
+        l.count = int(l.options.size());
+        l.row = 5;
+        l.col = 37;
+        l.choice = std::to_string(nt == type && loc < l.count ? loc : 0);
+        SPC(l);
+        if (l.esc) return 3;
+        type = nt;
+        loc = l.choice[0] - '0';
+        p.pvat = dealerClass(type, loc);
+        return 0;
+    });
+    add([&] { return textField(6, L(5, "Address"), p.addr1, 35); });
+    add([&] { return textField(7, L(6, ""), p.addr2, 35); });
+    add([&] { return textField(8, L(7, ""), p.addr3, 35); });
+    add([&] { return dateField(10, kLeft, L(8, "Creation date"), p.created); });
+    add([&] { return textField(9, L(9, "Address 4"), p.addr4, 35); });
+    add([&] {
+        WARN(23, "Enter Rate Conversion factor from master rate list");
+        double f = p.rateFactor;
+        const int r = numberField(11, kLeft, L(10, "Rate conv.factor"), f, 8, 4);
+        if (r != 0) return r;
+        if (f < 0) {
+            BWARN(23, "Invalid rate");
+            return 3;
+        }
+        p.rateFactor = f;
+        return 0;
+    });
+    add(
+        [&] {
             std::string g = p.group;
-            r = textField(11, ask(11, "Group"), g, 1);
-            if (r == 0) {
-                const std::string bs = xb::alltrim(rs::M_BS.text());
-                if (restrictedGroup(g)) {
-                    BWARN(23, "Restricted group:Select Accounts mgmt.");
-                    continue;
-                }
-                if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
-                    BWARN(23, "Invalid Group name");
-                    continue;
-                }
-                p.group = g;
+            const int r = textField(10, R(11, "Group"), g, 1, kRight);
+            if (r != 0) return r;
+            const std::string bs = xb::alltrim(rs::M_BS.text());
+            if (restrictedGroup(g)) {
+                BWARN(23, "Restricted group:Select Accounts mgmt.");
+                return 3;
             }
-            break;
-        }
-        case kState: {
-            // A state letter of the code book; other letters, or F1, open the list of the states.
-            xb::dispOutAt(12, 3, ask(14, "State"));
-            GetsField f;
-            f.row = 12;
-            f.col = 24;
-            std::string s = p.state;
-            const BookRead got = bookLetter(f, "x", "<Select State>", s);
-            if (got == BookRead::Again) continue;
-            r = got == BookRead::Left ? 2 : got == BookRead::Back ? 1 : 0;
-            if (r == 0) p.state = s;
-            break;
-        }
-        case kPhone:
-            r = textField(13, ask(18, "Phone"), p.phone, 30);
-            break;
-        case kGstin: {
-            WARN(23, "Enter Party's GSTIN No.upto 15 letters or <.> to bypass");
-            std::string g = p.gstin;
-            r = textField(14, ask(24, "GSTIN"), g, 15);
-            if (r == 0 && type != 1 && !g.empty()) {
-                std::string gst, why;
-                stateCode(p.state, gst);
-                if (!partyGstinOk(g, gst, &why)) {
-                    BWARN(23, why);
-                    continue;
-                }
+            if (g.empty() || !groupDefined(g) || (!bs.empty() && bs.find(g) == std::string::npos)) {
+                BWARN(23, "Invalid Group name");
+                return 3;
             }
-            if (r == 0) p.gstin = g;
-            break;
+            p.group = g;
+            return 0;
+        },
+        [&] { return isNew; });
+    add([&] { return choiceField(11, kRight, R(12, "Price list"), kPriceLists, p.priceList); }, [&] { return edA; });
+    add([&] {
+        WARN(23, "Enter Area code or search letters");
+        std::string a = p.area;
+        const int r = codeField(12, kLeft, L(13, "Area"), "AREA", "e", "0", a);
+        if (r != 0) return r;
+        // A changed area proposes the next route serial of the area and its name as brief address.
+        if (!a.empty() && a != p.area && a != oldArea) {
+            p.route = nextRouteSerial(a, p.code);
+            p.brief = listName("AREA", a);
+            xb::dispOutAt(13, kLeft + kLeftWidth + 2, xb::padr(p.brief, 35));
+            xb::dispOutAt(14, kLeft + kLeftWidth + 2, xb::padr(std::to_string(p.route), 5));
         }
-        case kOpening: {
-            xb::dispOutAt(15, 3, ask(29, "Opening balance"));
-            GetsField f;
-            f.row = 15;
-            f.col = 24;
-            f.mode = "'9999999999.99'";
-            Value v = Value::numw(amount, 13, 2);
-            GETS(v, f);
-            r = f.esc ? 2 : f.back ? 1 : 0;
-            if (r == 0) {
-                if (v.n() < 0) {
-                    BWARN(23, "Opening balance can't be negative");
-                    continue;
-                }
-                amount = v.n();
+        p.area = a;
+        return 0;
+    });
+    add([&] {
+        const std::string caption = R(14, "State");
+        xb::dispOutAt(12, kRight, caption);
+        GetsField f;
+        f.row = 12;
+        f.col = kRight + int(caption.size()) + 1;
+        std::string s = p.state;
+        const BookRead got = bookLetter(f, "x", "<Select State>", s);
+        if (got == BookRead::Again) return 3;
+        if (got == BookRead::Left) return 2;
+        if (got == BookRead::Back) return 1;
+        p.state = s;
+        return 0;
+    });
+    add(
+        [&] {
+            std::string c = p.itemDiscount ? "1" : "0";
+            const int r = choiceField(14, kRight, R(15, "Item discount"), {"No ", "Yes"}, c);
+            if (r == 0) p.itemDiscount = c == "1";
+            return r;
+        },
+        [&] { return edA; });
+    add([&] { return textField(13, L(16, "Brief address"), p.brief, 35); });
+    add([&] {
+        double r0 = p.route;
+        const int r = numberField(14, kLeft, L(17, "Route serial"), r0, 5, 0);
+        if (r == 0) p.route = int(r0);
+        return r;
+    });
+    add([&] { return textField(15, L(18, "Phone"), p.phone, 30); });
+    add([&] {
+        std::vector<std::string> terms = {"Credit ", "Cash   "};
+        if (edA) terms.push_back("Pending");
+        return choiceField(15, kRight, R(19, "Billing term"), terms, p.term);
+    });
+    add([&] {
+        std::string pan = p.pan;
+        const int r = textField(16, L(20, "PAN"), pan, 20);
+        if (r != 0) return r;
+        pan = xb::upper(pan);
+        const std::string msg = panRefusal(pan);
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
+        }
+        p.pan = pan;
+        return 0;
+    });
+    add([&] {
+        std::string e = p.email;
+        const int r = textField(17, L(21, "E-mail/Fax"), e, 25);
+        if (r != 0) return r;
+        const std::string msg = emailRefusal(e);
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
+        }
+        p.email = e;
+        return 0;
+    });
+    add([&] { return textField(18, L(22, "Contact person"), p.contact, 30); });
+    add([&] { return codeField(16, kRight, R(23, "Bank"), "AREA1", "f", "O", p.bank); });
+    add([&] {
+        WARN(23, "Enter Party's GSTIN No.upto 15 letters or <.> to bypass");
+        std::string g = p.gstin;
+        const int r = textField(19, L(24, "GSTIN"), g, 15);
+        if (r != 0) return r;
+        g = xb::upper(g);
+        if (type != 1 && !g.empty()) {
+            std::string gst, why;
+            stateCode(p.state, gst);
+            if (!partyGstinOk(g, gst, &why)) {
+                BWARN(23, why);
+                return 3;
             }
-            break;
         }
-        case kSide: {
-            SpcCall c;
-            c.options = {"Credit", "Debit ", "Others    "};
-            c.count = 3;
-            c.row = 15;
-            c.col = 40;
-            c.choice = side;
-            SPC(c);
-            if (c.esc) {
-                r = 1;
-                break;
-            }
-            side = c.choice;
-            // The opening balance of a party may be spread over its opening bills (a new party
-            // has no code to hold them before it is saved).
-            if (!isNew && amount >= 0.005 && !restrictedGroup(p.code) && xb::alltrim(rs::I_VREF.text()) != "1" &&
-                xb::upper(BWARN(
-                    23, "Press any key to define pending invoice nos. against opening bals,<Y>=To ignore")) != "Y")
-                openingBillsDialog(p.code, side == "1", amount, "N");
-            break;
+        const std::string msg = panGstinRefusal(p.pan, g);
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
         }
-        case kBank:
-            r = codeField(13, 45, ask(23, "Bank", 10), "AREA1", "f", "O", p.bank);
-            break;
-        case kAgent: {
+        p.gstin = g;
+        if (g.empty() || g == ".") p.gstinDate.clear();  // no GSTIN, no date it takes effect from
+        return 0;
+    });
+    add([&] { return dateField(19, kRight, R(25, "GSTIN from"), p.gstinDate); },
+        [&] { return !p.gstin.empty() && p.gstin != "."; });
+    add([&] {
+        double v = p.creditLimit;
+        const int r = numberField(17, kRight, R(26, "Credit limit"), v, 8, 0);
+        if (r == 0) p.creditLimit = std::fabs(v);
+        return r;
+    });
+    add([&] { return textField(20, L(27, "TIN"), p.tin, 25); });
+    add([&] {
+        double v = p.overdueDays;
+        const int r = numberField(18, kRight, R(28, "Over-due days"), v, 4, 0);
+        if (r == 0) p.overdueDays = std::fabs(v);
+        return r;
+    });
+    const size_t openingAt = qs.size();
+    add([&] {
+        double v = amount;
+        const int r = numberField(21, kLeft, L(29, "Opening balance"), v, 13, 2);
+        if (r != 0) return r;
+        if (v < 0) {
+            BWARN(23, "Opening balance can't be negative");
+            return 3;
+        }
+        amount = v;
+        return 0;
+    });
+    add([&] {
+        SpcCall c;
+        c.options = {"Credit", "Debit ", "Others    "};
+        c.count = 3;
+        c.row = 21;
+        c.col = 37;
+        c.choice = side;
+        SPC(c);
+        if (c.esc) return 1;
+        side = c.choice;
+        // The opening balance of a party may be spread over its opening bills (a new party has no
+        // code to hold them before it is saved).
+        if (!isNew && amount >= 0.005 && !restrictedGroup(p.code) && xb::alltrim(rs::I_VREF.text()) != "1" &&
+            xb::upper(BWARN(23, "Press any key to define pending invoice nos. against opening bals,<Y>=To ignore")) !=
+                "Y")
+            openingBillsDialog(p.code, side == "1", amount, "N");
+        return 0;
+    });
+    add(
+        [&] {
             std::string a = p.agent;
-            r = codeField(16, 3, ask(30, "Agent"), "MASTER", "1", "", a);
-            if (r == 0 && !a.empty() && a[0] != 'H') {
+            const int r = codeField(20, kRight, R(30, "Agent"), "MASTER", "1", "", a);
+            if (r != 0) return r;
+            if (!a.empty() && a[0] != 'H') {
                 BWARN(23, "Only AGENT codes are permissible");
-                continue;
+                return 3;
             }
-            if (r == 0) p.agent = a;
-            break;
-        }
-        case kTransport:
-            r = codeField(16, 45, ask(31, "Transport", 10), "AREA1", "f", "B", p.transport);
-            break;
-        case kSecond:
-            if (!MCPRG1A(p)) r = 1;
-            break;
-        case kConfirm: {
-            p.opening = side == "1" ? -amount : amount;
-            std::string q = "Confirm Informations<Y>  <H>=to exclude for billing";
-            if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
-            std::string ans = xb::upper(BWARN(23, q));
-            if (ans == "\x1B") return Outcome::Left;
-            if (menu && !isNew && ans == "U") return Outcome::Prev;
-            if (menu && !isNew && ans == "D") return Outcome::Next;
-            if (ans == "H")
-                p.hold = true;
-            else if (ans != "Y") {
-                step = kSide;
-                continue;
-            }
-            std::string why;
-            const SaveResult saved = saveParty(p, &why);
-            if (saved == SaveResult::Changed) {
-                BWARN(23, why);
-                return Outcome::Reload;
-            }
-            if (saved == SaveResult::Refused) {
-                BWARN(23, why);
-                step = kSide;
-                continue;
-            }
-            return Outcome::Saved;
-        }
-        default:
-            break;
-        }
-        if (r == 2) return Outcome::Left;
-        if (r == 1) {
-            --step;
-            if (step == kGroup && !isNew) --step;
+            p.agent = a;
+            return 0;
+        },
+        [] { return xb::upper(xb::alltrim(rs::MVL0.text())) != "A"; });
+    add([&] { return codeField(21, kRight, R(31, "Transport"), "AREA1", "f", "B", p.transport); });
+    add([&] { return MCPRG1A(p) ? 0 : 1; });
+
+    size_t at = 0;
+    for (;;) {
+        if (!runQuestions(qs, at)) return Outcome::Left;
+        p.opening = side == "1" ? -amount : amount;
+        std::string q = "Confirm Informations<Y>  <H>=to exclude for billing";
+        if (menu) q += "  <U>=Prev.A/c  <D>=Next A/c";
+        const std::string ans = xb::upper(BWARN(23, q));
+        if (ans == "\x1B") return Outcome::Left;
+        if (menu && !isNew && ans == "U") return Outcome::Prev;
+        if (menu && !isNew && ans == "D") return Outcome::Next;
+        if (ans == "H")
+            p.hold = true;
+        else if (ans != "Y") {
+            at = openingAt + 1;
             continue;
         }
-        ++step;
+        std::string why;
+        const SaveResult saved = saveParty(p, &why);
+        if (saved == SaveResult::Changed) {
+            BWARN(23, why);
+            return Outcome::Reload;
+        }
+        if (saved == SaveResult::Refused) {
+            BWARN(23, why);
+            at = openingAt + 1;
+            continue;
+        }
+        // The subjects of a new party can be kept once it has its code.
+        if (isNew && xb::upper(xb::alltrim(rs::X_CL.text())) == "L") OTHR3(p.code);
+        return Outcome::Saved;
     }
-    return Outcome::Left;
 }
 
 // The entry screen over p, shown again from the stored rows each time another node changed them
@@ -684,101 +785,190 @@ bool searchParty(PartyEntry& p, bool& leave) {
 }  // namespace
 
 bool MCPRG1A(PartyEntry& p) {
-    const std::string saved = xb::saveScreen(16, 1, 20, 78);
-    int step = 0;
-    std::string tcs = p.tcs, tds = p.tds, city = p.city, pin = p.pin, district = p.district, dealerType = p.dealerType,
-                vref = p.vref;
-    const bool editionK = xb::upper(xb::alltrim(rs::MVL.text())) == "K";
+    const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    PartyEntry q = p;  // taken over only when the screen is completed
+    const bool edA = editionA(), edK = editionK();
     bool stock = p.stockByCustomer;
     const ScreenFields fields(kPartyScreen);
-    const auto ask = [&fields](int nr, const char* caption, int width = 18) {
+    const auto L = [&fields](int nr, const char* caption) {
         fields.arm(nr);
-        return fields.label(nr, caption, width);
+        return fields.label(nr, caption, 18);
     };
-    bool done = false;
-    while (step >= 0 && !done) {
-        int r;
-        if (step == 0) {
-            r = textField(17, ask(32, "TCS head"), tcs, 5);
-            if (r == 0) {
-                tcs = noneHead(tcs);
-                std::string msg = tcsTdsRefusal(tcs, "TZ001");
-                if (!msg.empty()) {
-                    BWARN(23, msg);
-                    continue;
-                }
-            }
-        } else if (step == 1) {
-            r = textField(18, ask(33, "TDS head"), tds, 5);
-            if (r == 0) {
-                tds = noneHead(tds);
-                std::string msg = tcsTdsRefusal(tcs, tds);
-                if (!msg.empty()) {
-                    BWARN(23, msg);
-                    continue;
-                }
-            }
-        } else if (step == 2) {
-            r = codeField(19, 3, ask(34, "City"), "AREA1", "f", "A", city);
-        } else if (step == 3) {
-            // The PIN beside the city, in the right-hand column.
-            r = textField(19, ask(35, "PIN", 11), pin, 6, 40);
-        } else if (step == 4) {
-            r = codeField(20, 3, ask(39, "District"), "AREA1", "f", "V", district);
-        } else if (step == 5) {
-            bool esc = false, back = false;
-            std::string dt = dealerType.empty() ? std::string(" ") : dealerType;
-            const std::string caption = ask(38, "Dealer type", 11);
-            xb::dispOutAt(20, 40, caption);
-            F10(20, 53, caption, "<Select dealer type>", "f", dt, esc, back);
-            r = esc ? 2 : back ? 1 : 0;
-            if (r == 0) {
-                dealerType = xb::alltrim(dt);
-                if (!editionK) ++step;  // no stock by customer: the bill reference mode next
-            }
-        } else if (step == 6) {
-            // Edition K: the party's stock may be kept in a godown of its own.
-            SpcCall c;
-            c.options = {"No.", "Yes"};
-            c.count = 2;
-            c.row = 18;
-            c.col = 60;
-            c.choice = stock ? "1" : "0";
-            xb::dispOutAt(18, 40, ask(47, "Stock By Customer", 17));
-            SPC(c);
-            r = c.esc ? 1 : 0;
-            if (r == 0) stock = c.choice == "1";
-        } else {
-            // How the party's bills are settled in vouchers.
-            SpcCall c;
-            for (const char* o : kBillReferenceModes) c.options.push_back(o);
-            c.count = 3;
-            c.row = 17;
-            c.col = 60;
-            c.choice = vref.empty() ? kDefaultBillReference : vref;
-            xb::dispOutAt(17, 40, ask(48, "Bill reference", 17));
-            SPC(c);
-            r = c.esc ? 1 : 0;
-            if (r == 0) {
-                vref = c.choice;
-                done = true;
-            }
-            if (r == 1 && !editionK) --step;  // back to the dealer type
+    const auto R = [&fields](int nr, const char* caption) {
+        fields.arm(nr);
+        return fields.label(nr, caption, 17);
+    };
+    constexpr int kCol2 = 42;
+    BOX(2, 1, 22, 78, "R");
+    xb::dispOutAt(3, 3, (q.code.empty() ? std::string("(new)") : q.code) + "  " + xb::upper(q.name));
+    std::vector<Question> qs;
+    auto add = [&qs](std::function<int()> run, std::function<bool()> shown = {}) {
+        qs.push_back({std::move(shown), std::move(run)});
+    };
+    add([&] {
+        const int r = textField(5, L(32, "TCS head"), q.tcs, 5);
+        if (r != 0) return r;
+        q.tcs = noneHead(q.tcs);
+        const std::string msg = tcsTdsRefusal(q.tcs, "TZ001");
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
         }
-        if (r == 2) break;
-        step += r == 1 ? -1 : 1;
-    }
-    xb::restScreen(16, 1, 20, 78, saved);
+        return 0;
+    });
+    add([&] {
+        const int r = textField(5, R(33, "TDS head"), q.tds, 5, kCol2);
+        if (r != 0) return r;
+        q.tds = noneHead(q.tds);
+        const std::string msg = tcsTdsRefusal(q.tcs, q.tds);
+        if (!msg.empty()) {
+            BWARN(23, msg);
+            return 3;
+        }
+        return 0;
+    });
+    add([&] { return codeField(6, 3, L(34, "City"), "AREA1", "f", "A", q.city); });
+    add([&] { return textField(6, R(35, "PIN"), q.pin, 6, kCol2); });
+    add([&] { return codeField(7, 3, L(36, "Additional group"), "AREA", "e", "Y", q.adlg); });
+    add([&] { return codeField(7, kCol2, R(37, "Special group"), "AREA", "e", "P", q.sch1); });
+    add([&] {
+        bool esc = false, back = false;
+        std::string dt = q.dealerType.empty() ? std::string(" ") : q.dealerType;
+        const std::string caption = L(38, "Dealer type");
+        xb::dispOutAt(8, 3, caption);
+        F10(8, 3 + int(caption.size()) + 1, caption, "<Select dealer type>", "f", dt, esc, back);
+        if (esc) return 2;
+        if (back) return 1;
+        q.dealerType = xb::alltrim(dt);
+        return 0;
+    });
+    add([&] { return codeField(8, kCol2, R(39, "District"), "AREA1", "f", "V", q.district); });
+    add([&] { return textField(9, L(40, "ECC"), q.ecc, 15); }, [&] { return edA; });
+    add([&] { return codeField(9, kCol2, R(41, "Excise range"), "AREA", "e", "8", q.range); }, [&] { return edA; });
+    add([&] { return codeField(10, 3, L(42, "Division"), "AREA", "e", "8", q.division); }, [&] { return edA; });
+    add([&] { return codeField(10, kCol2, R(43, "Collectorate"), "AREA", "e", "8", q.collectorate); },
+        [&] { return edA; });
+    add([&] { return codeField(11, 3, L(44, "Regular item grp"), "AREA1", "f", "W", q.itemGroup); },
+        [&] { return edA; });
+    add(
+        [&] {
+            double v = q.discount;
+            const int r = numberField(11, kCol2, R(45, "General disc.%"), v, 6, 2);
+            if (r == 0) q.discount = std::fabs(v);
+            return r;
+        },
+        [&] { return edA; });
+    add(
+        [&] {
+            double v = q.cashDiscount;
+            const int r = numberField(12, 3, L(46, "Cash discount %"), v, 6, 2);
+            if (r == 0) q.cashDiscount = std::fabs(v);
+            return r;
+        },
+        [&] { return edA; });
+    // Edition K: the party's stock may be kept in a godown of its own.
+    add(
+        [&] {
+            std::string c = stock ? "1" : "0";
+            const int r = choiceField(12, kCol2, R(47, "Stock By Customer"), {"No.", "Yes"}, c);
+            if (r == 0) stock = c == "1";
+            return r;
+        },
+        [&] { return edK; });
+    // How the party's bills are settled in vouchers.
+    add([&] {
+        std::vector<std::string> modes(std::begin(kBillReferenceModes), std::end(kBillReferenceModes));
+        if (q.vref.empty()) q.vref = kDefaultBillReference;
+        return choiceField(13, 3, L(48, "Bill reference"), modes, q.vref);
+    });
+    // The subjects of a party on file (a new one has its subjects kept once saved).
+    add(
+        [&] {
+            OTHR3(q.code);
+            return 0;
+        },
+        [&] { return !q.code.empty() && xb::upper(xb::alltrim(rs::X_CL.text())) == "L"; });
+    size_t at = 0;
+    const bool done = runQuestions(qs, at);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
     if (!done) return false;
-    p.tcs = tcs;
-    p.tds = tds;
-    p.city = city;
-    p.pin = pin;
-    p.district = district;
-    p.dealerType = dealerType;
-    p.vref = vref;
-    if (editionK) p.stockByCustomer = stock;
+    if (edK) q.stockByCustomer = stock;
+    p = q;
     return true;
+}
+
+void OTHR3(std::string_view partyIn) {
+    const std::string party = xb::upper(xb::alltrim(partyIn));
+    if (party.empty()) return;
+    areas::Keep keep;
+    if (!keep.select("AREA") || xb::areaOf("AREA1") == 0) {
+        BWARN(23, "Coded lists are not open");
+        return;
+    }
+    const std::string saved = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    for (;;) {
+        // The party's subjects, in code order.
+        xb::dbSelectArea("AREA");
+        xb::dbSetOrder(1);
+        std::vector<std::pair<uint32_t, std::string>> listed;
+        for (xb::dbSeek(Value::str(xb::padr(party, 5)), 0); !xb::eof() && ftextRtrim("ACE") == party; xb::dbSkip())
+            if (!xb::deleted()) listed.emplace_back(xb::recNo(), ftextRtrim("ANE"));
+        BOX(5, 20, 20, 70, "R");
+        xb::dispOutAt(5, 22, " Subjects of " + party + " ");
+        int row = 6;
+        for (const auto& [rec, subject] : listed) {
+            if (row > 17) break;
+            xb::dispOutAt(row++, 22, xb::padr(subject, 5) + " " + xb::left(listName("AREA1", subject), 40));
+        }
+        xb::dispOutAt(19, 22, "Subject code:");
+        GetsField f;
+        f.row = 19;
+        f.col = 36;
+        Value v = Value::str(std::string(10, ' '));
+        GETS(v, f);
+        const std::string code = xb::upper(xb::alltrim(v.s()));
+        if (f.esc || f.back || code.empty()) break;
+        if (code[0] != 'C') {
+            BWARN(23, " Invalid subject group ");
+            continue;
+        }
+        {
+            areas::Keep list;
+            list.select("AREA1");
+            xb::dbSetOrder(1);
+            if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
+                BWARN(23, "Such stock group does not exists");
+                continue;
+            }
+        }
+        xb::dbSelectArea("AREA");
+        uint32_t at = 0;
+        for (const auto& [rec, subject] : listed)
+            if (subject == code) at = rec;
+        if (at) {
+            if (xb::upper(BWARN(23, "Press <D> to delete the subject")) != "D") continue;
+            xb::dbGoTo(at);
+            RECLOCK();
+            if (!xb::deleted() && ftextRtrim("ACE") == party && ftextRtrim("ANE") == code) xb::dbDelete();
+            xb::dbCommit();
+            UN_LOCK();
+            continue;
+        }
+        // Added under the table lock, once: another node may have added it meanwhile.
+        FILELOCK();
+        bool there = false;
+        for (xb::dbSeek(Value::str(xb::padr(party, 5)), 0); !there && !xb::eof() && ftextRtrim("ACE") == party;
+             xb::dbSkip())
+            there = !xb::deleted() && ftextRtrim("ANE") == code;
+        if (!there) {
+            ADDREC();
+            xb::fieldPut("ACE", Value::str(party));
+            xb::fieldPut("ANE", Value::str(code));
+            xb::dbCommit();
+        }
+        UN_LOCK();
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 
 void MCPRG1(std::string_view mode, std::string_view action) {
@@ -849,8 +1039,14 @@ Value pMCPRG1(xb::Args& a) {
     return Value();
 }
 
+Value pOTHR3(xb::Args& a) {
+    OTHR3(a.text(0));
+    return Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"MCPRG1", pMCPRG1, xb::PROC_NOT_FROM_TEXT},
+    {"OTHR3", pOTHR3, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

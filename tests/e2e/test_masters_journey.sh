@@ -28,14 +28,37 @@ step Enter                      # Registered
 step Enter                      # HomeState
 text "12 MG ROAD"; step Enter
 step Enter; step Enter          # address lines 2 and 3
+e2e_wait "Creation date"
+step Enter                      # creation date: today
+text "MUMBAI"; step Enter       # address line 4
+e2e_wait "Enter Rate Conversion factor from master rate list"
+step Enter                      # rate conversion factor
 text "S"                        # group: sundry debtors
+e2e_wait "Price list"
+step Enter                      # price list: rate list 1
+e2e_wait "Enter Area code or search letters"
+step Enter                      # area: none
 text "R"                        # state: Maharashtra
+step Enter                      # item discount: no
+step Enter; step Enter          # brief address, route serial
 text "022-22000000"; step Enter # phone
+step Enter                      # billing term: credit
+text "AAAFP1234"; step Enter    # a PAN one letter short
+e2e_wait "Invalid PAN: five letters, four digits and a letter"
+step Enter
+step C-y; text "AAAFP1234Q"; step Enter  # the PAN
+text "accounts@patel.in"; step Enter     # e-mail
+text "MR PATEL"; step Enter     # contact person
 text "O0001"; step Enter        # bank
 text "27AAAFP1234Q1Z3"          # a GSTIN with a wrong check character
 e2e_wait "Invalid GSTIN check digit"
 step Enter
-text "27AAAFP1234Q1Z2"          # the right one
+text "27AAAFP1234Q1Z2"          # the right one, agreeing with the PAN
+e2e_wait "GSTIN from"
+step Enter                      # GSTIN effective date: none
+text "50000"; step Enter        # credit limit
+step Enter                      # TIN
+text "30"; step Enter           # over-due days
 text "1500"; step Enter         # opening balance
 step Enter                      # credit
 step Enter                      # agent: none
@@ -43,8 +66,11 @@ text "B0001"; step Enter        # transport
 step Enter; step Enter          # TCS and TDS heads: none
 text "A0001"; step Enter        # city
 text "400001"                   # PIN
-step Enter                      # district: none
+step Enter; step Enter          # additional and special group: none
 text "A"                        # dealer type
+step Enter                      # district: none
+e2e_wait "ECC"
+for _ in $(seq 1 7); do step Enter; done  # ECC, range, division, collectorate, item group, discounts
 e2e_wait "Bill reference"
 step Enter                      # bill reference: multiple ticking, as proposed
 e2e_wait "Confirm Informations"
@@ -52,7 +78,8 @@ text "Y"
 e2e_wait "Search alphabets for new/modify dealers"
 
 # Reopened by its search letters, which open the list of parties at the first name they begin:
-# every field comes back as stored; the name is changed.
+# every field comes back as stored; the name is changed. Every answer is kept up to the opening
+# balance, which may be spread over opening bills: the list is left without any.
 text "PATEL"; step Enter
 e2e_wait "S0003"
 step Enter                      # the party under the list's bar
@@ -60,65 +87,48 @@ e2e_wait ": S0003"
 step Enter                      # user code
 step Enter                      # prefix
 step C-y; text "patel traders and co"; step Enter
-step Enter; step Enter          # dealer type and location as stored
-step Enter; step Enter; step Enter
-step Enter                      # state as stored
-step Enter                      # phone
-e2e_wait "O0001"
-step Enter                      # bank
-e2e_wait "27AAAFP1234Q1Z2"
-step Enter                      # GSTIN
-e2e_wait "1500.00"
-step Enter; step Enter          # opening balance and side
-# A stored opening balance may be spread over opening bills: the list is left without any.
+for _ in $(seq 1 40); do
+    e2e_capture | grep -qF "Press any key to define pending invoice nos. against opening bals" && break
+    step Enter
+done
 e2e_wait "Press any key to define pending invoice nos. against opening bals"
+for stored in MUMBAI AAAFP1234Q ACCOUNTS@PATEL.IN "MR PATEL" 50000 27AAAFP1234Q1Z2; do
+    e2e_wait "$stored"
+done
 step Enter
 e2e_wait "Select bill/voucher to change"
 step Escape
 e2e_wait "Opng. balance differs from bills total by"
 text "Y"
-step Enter                      # agent
-e2e_wait "B0001"
-step Enter                      # transport
-step Enter; step Enter          # TCS and TDS heads
-e2e_wait "A0001"
-step Enter                      # city
-e2e_wait "400001"
-step Enter                      # PIN
-step Enter                      # district
-step Enter                      # dealer type as stored
-e2e_wait "Bill reference"
-step Enter                      # bill reference as stored
+for _ in $(seq 1 40); do
+    e2e_capture | grep -qF "Confirm Informations" && break
+    step Enter
+done
 e2e_wait "Confirm Informations"
 text "Y"
 e2e_wait "Search alphabets for new/modify dealers"
-text "S0003"; step Enter         # by its code now
-step Enter; step Enter          # user code, prefix
-e2e_wait "PATEL TRADERS AND CO"
-step Enter                      # name
-step Enter; step Enter          # dealer type and location
-step Enter; step Enter; step Enter
-step Enter; step Enter          # state, phone
-step Enter; step Enter          # bank, GSTIN
-step C-y; step Enter            # the opening balance goes to nothing
-step Enter                      # side
-step Enter; step Enter          # agent, transport
-step Enter; step Enter          # TCS and TDS heads
-step Enter; step Enter; step Enter; step Enter  # city, PIN, district, dealer type
-step Enter                      # bill reference
-e2e_wait "Confirm Informations"
-text "Y"
-e2e_wait "Search alphabets for new/modify dealers"
+# By its code now: every answer kept but the opening balance, which goes to nothing.
 text "S0003"; step Enter
 step Enter; step Enter          # user code, prefix
 e2e_wait "PATEL TRADERS AND CO"
-step Enter                      # name
-step Enter; step Enter          # dealer type and location
-step Enter; step Enter; step Enter
-step Enter; step Enter          # state, phone
-step Enter; step Enter          # bank, GSTIN
-step Enter; step Enter          # opening balance (none now) and side
+until_asked() {
+    local i
+    for i in $(seq 1 40); do
+        e2e_capture | grep -qF "$1" && return 0
+        step Enter
+    done
+    e2e_wait "$1"
+}
+until_asked "Opening balance"
+step C-y; step Enter
+until_asked "Confirm Informations"
+text "Y"
+e2e_wait "Search alphabets for new/modify dealers"
 # The agent field's list of accounts, opened at the party's letters; Del removes the party.
+text "S0003"; step Enter
+step Enter; step Enter          # user code, prefix
+e2e_wait "PATEL TRADERS AND CO"
+until_asked "Agent"
 text "PATEL"; step Enter
 e2e_wait "PATEL TRADERS AND CO"
 step DC
@@ -127,7 +137,7 @@ text "Y"
 e2e_wait "Account code successfully deleted"
 step Enter
 # The list hands the field back; the rest of the screen is passed with every answer kept.
-for _ in $(seq 1 12); do
+for _ in $(seq 1 30); do
     e2e_capture | grep -qF "Confirm Informations" && break
     step Enter
 done

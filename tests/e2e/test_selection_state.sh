@@ -22,12 +22,12 @@ e2e_wait "Search alphabets for new/modify dealers"
 text "S0002"; step Enter         # a party of another state
 step Enter; step Enter          # user code, prefix
 e2e_wait "KAVERI DISTRIBUTORS"
-step Enter                      # name
-step Enter; step Enter          # dealer type and location
-step Enter; step Enter; step Enter
-step Enter; step Enter          # state, phone
-step Enter; step Enter          # bank, GSTIN
-step Enter; step Enter          # opening balance and side
+# Every answer kept up to the agent.
+for _ in $(seq 1 40); do
+    e2e_capture | grep -qF "Agent" && break
+    step Enter
+done
+e2e_wait "Agent"
 # The agent field's list of accounts, opened at the party's own letters.
 text "K"; step Enter
 e2e_wait "KAVERI DISTRIBUTORS"

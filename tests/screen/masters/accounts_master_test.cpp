@@ -130,7 +130,7 @@ TEST_F(AccountsTest, NewAccountIsAddedWithNextCodeAndBalance) {
 
 TEST_F(AccountsTest, ChargingHeadAsksNoOpeningBalance) {
     account("E0012", "RENT");
-    h.run("{Enter}wages{Enter}E{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
+    h.run("{Enter}wages{Enter}E{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y", [] { kx::MAPRG1("N"); });
     EXPECT_FALSE(h.exhausted());
     ASSERT_TRUE(on("E0013"));
     EXPECT_EQ(fld("MNE"), "WAGES");
@@ -162,6 +162,7 @@ TEST_F(AccountsTest, ChargingHeadWithDeduction) {
            {"a party is no tax account, and the warning", "H0001x"},
            {"deduction, rate and expenses as answered", "{Enter}{Enter}{Enter}"},
            {"tax account", "TB001"},
+           {"previous-year debits and credits", "{Enter}{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MAPRG1("N"); });
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
@@ -443,6 +444,7 @@ TEST_F(AccountsTest, TaxAccountRateBriefAndSerial) {
            {"account type: State ST/VAT", "{Enter}"},
            {"tax system: GST", "{Enter}"},
            {"tax rate", "18{Enter}"},
+           {"in the declaration form: No", "{Enter}"},
            {"brief name taken, and the warning", "IG5{Enter}x"},
            {"brief name", "IG18{Enter}"},
            {"serial out of range, and the warning", "31x"},
@@ -554,11 +556,17 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
            {"dealer type: Registered", "{Enter}"},
            {"state class: OutState", "{Down}{Enter}"},
            {"address, three lines", "SHOP 1{Enter}{Enter}{Enter}"},
+           {"creation date, address 4, rate conversion factor", "{Enter}{Enter}{Enter}"},
            {"group", "H"},
+           {"price list", "{Enter}"},
            {"state", "M"},
+           {"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
            {"phone", "{Enter}"},
+           {"billing term, PAN, e-mail, contact person", "{Enter}{Enter}{Enter}{Enter}"},
            {"GSTIN with a wrong check character, and the warning", "27AAPFU0939F1ZWx"},
            {"GSTIN", "27AAPFU0939F1ZV"},
+           {"GSTIN from", "{Enter}"},
+           {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
            {"opening balance", "500{Enter}"},
            {"Cr/Dr: Credit", "{Enter}"},
            {"agent: blank", "{Enter}"},
@@ -566,6 +574,7 @@ TEST_F(AccountsTest, NewPartyWithGstinAndClass) {
            {"TDS head", "{Enter}"},
            {"PIN: six figures fill the field", "400001"},
            {"dealer type", "A"},
+           {"ECC, general and cash discount", "{Enter}{Enter}{Enter}"},
            {"bill reference: multiple ticking, as proposed", "{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
@@ -622,13 +631,20 @@ TEST_F(AccountsTest, PartyStateOpensItsListOnF1OrLetters) {
                                             {"name", std::string("party ") + char('a' + n) + "{Enter}"},
                                             {"dealer type: Registered, OutState", "{Enter}{Down}{Enter}"},
                                             {"address, three lines", "{Enter}{Enter}{Enter}"},
-                                            {"group", "H"}};
+                                            {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
+                                            {"group", "H"},
+                                            {"price list", "{Enter}"}};
         keys.insert(keys.end(), c.state.begin(), c.state.end());
-        keys.insert(keys.end(), {{"phone, GSTIN", "{Enter}{Enter}"},
+        keys.insert(keys.end(), {{"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
+                                 {"phone, billing term, PAN, e-mail, contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                 {"GSTIN", "{Enter}"},
+                                 {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
                                  {"opening balance, Cr/Dr", "{Enter}{Enter}"},
                                  {"agent, TCS and TDS heads", "{Enter}{Enter}{Enter}"},
                                  {"PIN: six figures fill the field", "400001"},
-                                 {"dealer type, bill reference", "A{Enter}"},
+                                 {"dealer type", "A"},
+                                 {"ECC, general and cash discount", "{Enter}{Enter}{Enter}"},
+                                 {"bill reference", "{Enter}"},
                                  {"confirm", "Y"}});
         h.run(keys, [] { kx::MCPRG1("N"); });
         EXPECT_FALSE(h.exhausted()) << h.stoppedAt() << "\n" << h.dump();
@@ -652,6 +668,7 @@ TEST_F(AccountsTest, PartyRefusesRestrictedGroups) {
            {"dealer type: Registered", "{Enter}"},
            {"state class: HomeState", "{Enter}"},
            {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
            {"restricted group, and the warning", "Ex"},
            {"group: leave", "{Esc}"},
            {"search: leave", "{Esc}"}},
@@ -671,8 +688,8 @@ TEST_F(AccountsTest, EditingPartyShowsStoredClass) {
     h.run("{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}", [] { kx::MCPRG1("N", "E"); });
     bool type = false, loc = false;
     for (const auto& s : rec.shots) {
-        type = type || s.has(7, "Others");
-        loc = loc || s.has(7, "Overseas");
+        type = type || s.has(5, "Others");
+        loc = loc || s.has(5, "Overseas");
     }
     EXPECT_TRUE(type);
     EXPECT_TRUE(loc);
@@ -875,8 +892,10 @@ TEST_F(GstAccountsTest, GoodsAccountTicksOneToFourTaxAccounts) {
            {"user code", "{Enter}"},
            {"account type: Sales", "{Down}{Enter}"},
            {"tax system: GST", "{Enter}"},
+           {"stock account: none", "{Enter}"},
            {"five ticked, and the warning", "{Enter}{Enter}{Enter}{Enter}{Enter}gx"},
            {"two ticked", "{Down}{Enter}{Enter}g"},
+           {"previous-year purchase and sales", "{Enter}{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MAPRG1("N"); });
     EXPECT_FALSE(h.exhausted()) << h.stoppedAt();
@@ -900,6 +919,7 @@ TEST_F(GstAccountsTest, TcsAccountTicksSubTaxesAndGetsItsHeads) {
            {"account type: State ST/VAT", "{Enter}"},
            {"tax system: GST", "{Enter}"},
            {"tax rate", "0.1{Enter}"},
+           {"in the declaration form: No", "{Enter}"},
            {"brief name", "TCS{Enter}"},
            {"serial", "{Enter}"},
            {"method: M.R.P. value", "{Down}{Enter}"},
@@ -950,11 +970,16 @@ TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
            {"dealer type: Un-Registered", "{Down}{Enter}"},
            {"state class: HomeState", "{Enter}"},
            {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
            {"group", "H"},
+           {"price list", "{Enter}"},
            {"state", "M"},
+           {"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
            {"phone", "{Enter}"},
+           {"billing term, PAN, e-mail, contact person", "{Enter}{Enter}{Enter}{Enter}"},
            {"bank", "O0001{Enter}"},
            {"GSTIN", "{Enter}"},
+           {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
            {"opening balance", "{Enter}"},
            {"Cr/Dr: Credit", "{Enter}"},
            {"agent: not an agent, and the warning", "E0001{Enter}x"},
@@ -964,8 +989,9 @@ TEST_F(AccountsTest, PartyKeepsItsBankTransportAgentAndCity) {
            {"TDS head", "{Enter}"},
            {"city", "A0001{Enter}"},
            {"PIN", "{Enter}"},
-           {"district: blank", "{Enter}"},
            {"dealer type", "A"},
+           {"district: blank", "{Enter}"},
+           {"ECC, regular item group, general and cash discount", "{Enter}{Enter}{Enter}{Enter}"},
            {"bill reference: one by one", "{Down}{Down}{Enter}"},
            {"confirm", "Y"}},
           [] { kx::MCPRG1("N"); });
@@ -998,7 +1024,7 @@ xb::Value stubPendb(xb::Args& a) {
 TEST_F(AccountsTest, OpeningBalanceOfAPartyOpensItsOpeningBillsByName) {
     account("H0005", "RAM", 1000, 1500);
     std::string toSide;  // party master: user code .. side, every answer kept
-    for (int i = 0; i < 13; ++i) toSide += "{Enter}";
+    for (int i = 0; i < 27; ++i) toSide += "{Enter}";
     struct Case {
         bool registered;
         const char* keys;
@@ -1054,23 +1080,29 @@ TEST_F(AccountsTest, EditionKPartyGodownIsMadeAndReused) {
     addRow({{"VN", Value::str("fA")}, {"VV", Value::str("WHOLESALER")}});
     makeTable("area1");
     const auto newParty = [](const std::string& name, const std::string& stock) {
-        std::vector<kxtest::Answer> a = {{"search: blank, a new party", "{Enter}"},
-                                         {"user code", "{Enter}"},
-                                         {"prefix", "{Enter}"},
-                                         {"name", name},
-                                         {"dealer type and location", "{Enter}{Enter}"},
-                                         {"address, three lines", "{Enter}{Enter}{Enter}"},
-                                         {"group", "H"},
-                                         {"state", "M"},
-                                         {"phone, bank, GSTIN", "{Enter}{Enter}{Enter}"},
-                                         {"opening balance and side", "{Enter}{Enter}"},
-                                         {"agent, transport", "{Enter}{Enter}"},
-                                         {"TCS and TDS heads", "{Enter}{Enter}"},
-                                         {"city, PIN, district", "{Enter}{Enter}{Enter}"},
-                                         {"dealer type", "A"},
-                                         {"stock by customer", stock},
-                                         {"bill reference", "{Enter}"},
-                                         {"confirm", "Y"}};
+        std::vector<kxtest::Answer> a = {
+            {"search: blank, a new party", "{Enter}"},
+            {"user code", "{Enter}"},
+            {"prefix", "{Enter}"},
+            {"name", name},
+            {"dealer type and location", "{Enter}{Enter}"},
+            {"address, three lines", "{Enter}{Enter}{Enter}"},
+            {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
+            {"group", "H"},
+            {"state", "M"},
+            {"brief address, route serial", "{Enter}{Enter}"},
+            {"phone, billing term, PAN, e-mail, contact", "{Enter}{Enter}{Enter}{Enter}{Enter}"},
+            {"bank, GSTIN", "{Enter}{Enter}"},
+            {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
+            {"opening balance and side", "{Enter}{Enter}"},
+            {"agent, transport", "{Enter}{Enter}"},
+            {"TCS and TDS heads", "{Enter}{Enter}"},
+            {"city, PIN", "{Enter}{Enter}"},
+            {"dealer type", "A"},
+            {"district", "{Enter}"},
+            {"stock by customer", stock},
+            {"bill reference", "{Enter}"},
+            {"confirm", "Y"}};
         return a;
     };
     ASSERT_TRUE(h.run(newParty("shah stores{Enter}", "{Down}{Enter}"), [] { kx::MCPRG1("N"); })) << h.stoppedAt();
@@ -1115,11 +1147,16 @@ TEST_F(AccountsTest, LookUpListOfThePartyScreenIsClearedWhenItCloses) {
            {"name", "shah & sons{Enter}"},
            {"dealer type: Un-Registered, HomeState", "{Down}{Enter}{Enter}"},
            {"address, three lines", "{Enter}{Enter}{Enter}"},
+           {"creation date, address 4, rate factor", "{Enter}{Enter}{Enter}"},
            {"group", "H"},
+           {"price list", "{Enter}"},
            {"state", "M"},
+           {"item discount, brief address, route serial", "{Enter}{Enter}{Enter}"},
            {"phone", "{Enter}"},
+           {"billing term, PAN, e-mail, contact person", "{Enter}{Enter}{Enter}{Enter}"},
            {"bank: letters open the list, Enter takes the line", "ORI{Enter}{Enter}"},
            {"GSTIN", "{Enter}"},
+           {"credit limit, TIN, over-due days", "{Enter}{Enter}{Enter}"},
            {"opening balance, Cr/Dr", "{Enter}{Enter}"},
            {"agent", "{Enter}"},
            {"transport", "{Esc}"},
@@ -1131,7 +1168,7 @@ TEST_F(AccountsTest, LookUpListOfThePartyScreenIsClearedWhenItCloses) {
         if (!shot.has(23, "GSTIN")) continue;
         asked = true;
         EXPECT_FALSE(anywhere(shot, "OVERSEAS BANK")) << "the list still stands";
-        EXPECT_TRUE(shot.has(13, "O0001")) << "the bank chosen";
+        EXPECT_TRUE(shot.has(16, "O0001")) << "the bank chosen";
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(asked);
@@ -1157,19 +1194,19 @@ TEST_F(AccountsTest, PartyScreenTakesTheFirmsCaptionsAndSettings) {
     xb::dbSelectArea("MASTER");
     // The user code is passed over: after the search the screen waits at the prefix.
     EXPECT_FALSE(h.run("{Enter}", [] { kx::MCPRG1("N"); }));
-    EXPECT_EQ(h.cursorRow(), 5) << h.dump();
+    EXPECT_EQ(h.cursorRow(), 3) << h.dump();
     account("H0005", "RAM");
     rec.shots.clear();
     // Prefix .. transport answered as they stand (the user code passed over), then the TCS head
     // on the second screen.
     ASSERT_TRUE(on("H0005"));
     std::string keys;
-    for (int i = 0; i < 15; ++i) keys += "{Enter}";
+    for (int i = 0; i < 28; ++i) keys += "{Enter}";
     h.run(keys + "{Esc}{Esc}{Esc}", [] { kx::MCPRG1("N", "E"); });
     bool name = false, second = false;
     for (const auto& shot : rec.shots) {
-        name = name || shot.has(6, "FIRM NAME");
-        second = second || shot.has(17, "COLLECTED TAX");
+        name = name || shot.has(4, "FIRM NAME");
+        second = second || shot.has(5, "COLLECTED TAX");
     }
     EXPECT_TRUE(name);
     EXPECT_TRUE(second);
@@ -1198,8 +1235,9 @@ TEST_F(AccountsTest, SecondScreenShowsCityBesidePinAndAsksTheBillReference) {
         ASSERT_TRUE(h.run({{"TCS and TDS heads", "{Enter}{Enter}"},
                            {"city", "A0001{Enter}"},
                            {"PIN: six figures fill the field", "400001"},
-                           {"district", "{Enter}"},
                            {"dealer type", "A"},
+                           {"district", "{Enter}"},
+                           {"ECC, regular item group, general and cash discount", "{Enter}{Enter}{Enter}{Enter}"},
                            {"bill reference", c.keys}},
                           [&] { done = kx::MCPRG1A(p); }))
             << h.stoppedAt();
@@ -1210,9 +1248,9 @@ TEST_F(AccountsTest, SecondScreenShowsCityBesidePinAndAsksTheBillReference) {
         EXPECT_EQ(p.vref, c.chosen) << label;
         bool apart = false, asked = false;
         for (const kxtest::Shot& shot : rec.shots) {
-            apart = apart || (shot.text(19, 3, 4) == "City" && shot.text(19, 23, 5) == "A0001" &&
-                              shot.text(19, 40, 3) == "PIN" && shot.text(19, 53, 6) == "400001");
-            asked = asked || shot.text(17, 40, 14) == "Bill reference";
+            apart = apart || (shot.text(6, 3, 4) == "City" && shot.text(6, 23, 5) == "A0001" &&
+                              shot.text(6, 42, 3) == "PIN" && shot.text(6, 61, 6) == "400001");
+            asked = asked || shot.text(13, 3, 14) == "Bill reference";
         }
         EXPECT_TRUE(apart) << label;
         EXPECT_TRUE(asked) << label;

@@ -69,9 +69,15 @@ protected:
 };
 
 TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
-    // A new party up to its GSTIN (the bank list is open, so its field is asked).
-    const std::string partyToGstin =
-        "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}HM{Enter}{Enter}";
+    // A new party up to its PAN, its e-mail and its GSTIN (the area and bank lists are open, so
+    // their fields are asked): addresses, creation date, address 4, rate factor, group, price
+    // list, area, state, item discount, brief address, route serial, phone, billing term.
+    const std::string partyToPan =
+        "{Enter}{Enter}{Enter}ram and co{Enter}{Enter}{Enter}SHOP 2{Enter}{Enter}{Enter}"
+        "{Enter}{Enter}{Enter}H{Enter}{Enter}M{Enter}{Enter}{Enter}{Enter}{Enter}";
+    const std::string partyToEmail = partyToPan + "{Enter}";
+    // PAN, e-mail, contact person, bank.
+    const std::string partyToGstin = partyToEmail + "{Enter}{Enter}{Enter}";
     // A new item up to its HSN code.
     std::string itemToHsn = "{Enter}{Enter}Tea{Enter}";
     for (int i = 0; i < 39; ++i)
@@ -133,10 +139,25 @@ TEST_F(BadInputTest, EveryRefusalLeavesEveryTableAsItWas) {
         {"item: Esc on the second screen", itemToHsn + "%0001{Esc}Y{Esc}", "", [] { kx::AIPRG1(); }},
         {"item: changed name, Esc at the confirmation", itemChanged + "{Esc}Y{Esc}", "", [] { kx::AIPRG1(); }},
         {"party: TCS head outside the TCS group",
-         partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}H0001{Enter}x{Esc}{Esc}{Esc}",
+         partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}H0001{Enter}x{Esc}{Esc}{Esc}",
          "Select tax heads of  TCS group only", [] { kx::MCPRG1("Y"); }},
-        {"party: Esc on the second screen", partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{Esc}",
+        {"party: Esc on the second screen",
+         partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{Esc}", "",
+         [] { kx::MCPRG1("Y"); }},
+        {"party: PAN of another form", partyToPan + "ABCDE12345{Enter}x{Esc}{Esc}",
+         "Invalid PAN: five letters, four digits and a letter", [] { kx::MCPRG1("Y"); }},
+        {"party: PAN that does not agree with the GSTIN",
+         partyToPan + "AAPFU0939G{Enter}{Enter}{Enter}{Enter}27AAPFU0939F1ZVx{Esc}{Esc}",
+         "PAN does not agree with the GSTIN", [] { kx::MCPRG1("Y"); }},
+        {"party: e-mail without a dot after the @", partyToEmail + "ram@shop{Enter}x{Esc}{Esc}",
+         "Invalid e-mail address", [] { kx::MCPRG1("Y"); }},
+        {"party: Esc on the credit limit", partyToGstin + "{Enter}{Esc}{Esc}", "", [] { kx::MCPRG1("Y"); }},
+        {"party: Esc on the later questions of the second screen",
+         partyToGstin + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                        "{Enter}{Enter}{Esc}{Esc}{Esc}",
          "", [] { kx::MCPRG1("Y"); }},
+        {"account: Esc on the additional group", "{Enter}new head{Enter}H{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}", "",
+         [] { kx::MAPRG1("Y"); }},
     };
     const std::string before = tables();
     for (const Case& c : cases) {
