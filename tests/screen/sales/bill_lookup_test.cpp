@@ -284,11 +284,34 @@ TEST_F(BillLookup, TheLinesHsnDialogueTakesTheHsnCodeOrLettersAndTheHeadsLetters
     kx::rs::F_HSN.set(Value::str("0"));
     struct Case {
         const char* label;
+        const char* kind;  // "1" a sale's line, "2" a purchase's
         std::vector<kxtest::Answer> hsn;
-        const char* key;  // the key of the HSN row the item keeps
+        const char* letters;  // of the goods head's name
+        const char* key;      // the key of the HSN row the item keeps
+        const char* head;     // the goods head it keeps
+        const char* fields[2];
     } cases[] = {
-        {"the HSN code", {{"HSN: the code", "48202000{Enter}"}}, "%0005"},
-        {"digits of an HSN code", {{"HSN: digits", "8528{Enter}"}, {"HSN list: the first match", "{Enter}"}}, "%0002"},
+        {"the HSN code, a sale",
+         "1",
+         {{"HSN: the code", "48202000{Enter}"}},
+         "SALES LOCAL 18",
+         "%0005",
+         "G0002",
+         {"SGSTSALE", "IGSTSALE"}},
+        {"digits of an HSN code, a sale",
+         "1",
+         {{"HSN: digits", "8528{Enter}"}, {"HSN list: the first match", "{Enter}"}},
+         "SALES LOCAL 18",
+         "%0002",
+         "G0002",
+         {"SGSTSALE", "IGSTSALE"}},
+        {"the HSN code, a purchase",
+         "2",
+         {{"HSN: the code", "84716060{Enter}"}},
+         "PURCHASE LOCAL 18",
+         "%0003",
+         "G0004",
+         {"SGSTPURCH", "IGSTPURCH"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -296,26 +319,25 @@ TEST_F(BillLookup, TheLinesHsnDialogueTakesTheHsnCodeOrLettersAndTheHeadsLetters
         kx::SETORDER("IIC");
         ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
         kx::RECLOCK();
-        for (const char* f : {"HSNCODE", "SGSTSALE", "IGSTSALE"}) xb::fieldPut(f, Value::str(""));
+        for (const char* f : {"HSNCODE", c.fields[0], c.fields[1]}) xb::fieldPut(f, Value::str(""));
         xb::dbCommit();
         kx::UN_LOCK();
         kx::line::MBIC.setPublic(Value::str("00003"));
         std::vector<kxtest::Answer> keys = c.hsn;
-        keys.insert(keys.end(), {{"goods head: letters", "SALES LOCAL 18{Enter}"},
+        keys.insert(keys.end(), {{"goods head: letters", std::string(c.letters) + "{Enter}"},
                                  {"heads list: the first match", "{Enter}"},
                                  {"confirm: yes", "{Enter}"}});
         std::string goods;
         bool ok = false;
-        EXPECT_TRUE(h.run(keys, [&] { ok = kx::GST_HSN("", goods, "1"); })) << h.stoppedAt();
+        EXPECT_TRUE(h.run(keys, [&] { ok = kx::GST_HSN("", goods, c.kind); })) << h.stoppedAt();
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
         EXPECT_TRUE(ok);
-        EXPECT_EQ(goods, "G0002");
+        EXPECT_EQ(goods, c.head);
         xb::dbSelectArea("product");
         kx::SETORDER("IIC");
         ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
         EXPECT_EQ(xb::alltrim(ftext("HSNCODE")), c.key);
-        EXPECT_EQ(xb::alltrim(ftext("SGSTSALE")), "G0002");
-        EXPECT_EQ(xb::alltrim(ftext("IGSTSALE")), "G0002");
+        for (const char* f : c.fields) EXPECT_EQ(xb::alltrim(ftext(f)), c.head) << f;
     }
 }
 
