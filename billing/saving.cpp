@@ -421,6 +421,22 @@ bool inTransit(const std::string& d12) { return d12 == "1" && rs::MFCODE.text() 
 // other businesses' type "2" series sell on consignment.
 bool consignmentBusiness() { return rs::MFCODE.text() != "g"; }
 
+// The text the lines of a consignment voucher begin with.
+const std::string kConsignmentText = "By Consignment bill No.:";
+// What a sale's LTVR holds while its consignment voucher is being posted (no voucher key): the
+// removal of a bill whose save stopped then gives up the voucher the save began.
+const std::string kConsignmentBegun = "T*";
+
+// Sets the LTVR of the sale header record head.
+void putConsignment(uint32_t head, const std::string& tvr) {
+    selectKeyed("btemp", "BBN");
+    xb::dbGoTo(head);
+    RECLOCK();
+    xb::fieldPut("LTVR", Value::str(tvr));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
 // The consignment voucher of a sale of a consignment series: per supplier and goods account the
 // supplier credited and the goods account debited with the lines' amounts, posted by the voucher
 // posting under the series' voucher series. Returns the voucher key ("" when none was posted).
@@ -440,7 +456,7 @@ std::string postConsignment(const std::string& key, const std::string& date, con
             if (!xb::alltrim(ftext("CH2")).empty()) voucherSeries = ftext("CH2").substr(0, 1);
         }
     }
-    const std::string text = "By Consignment bill No.:" + seriesName + "-" + std::to_string(static_cast<long>(number));
+    const std::string text = kConsignmentText + seriesName + "-" + std::to_string(static_cast<long>(number));
     int ent = 0;
     xb::dbSelectArea(std::string_view("trans2"));
     for (const auto& [pair, amount] : pairs)
@@ -1020,13 +1036,11 @@ bool ETBILL() {
     }
     if (inTransit(vtext(rs::MD12))) markTransit(vtext(rs::MCNAME1), key, nullptr);
     if (vtext(rs::MSALER) == "2" && consignmentBusiness()) {
-        const std::string tvr = postConsignment(key, date, series, number);
-        selectKeyed("btemp", "BBN");
-        xb::dbGoTo(head);
-        RECLOCK();
-        xb::fieldPut("LTVR", Value::str(tvr));
-        xb::dbCommit();
-        UN_LOCK();
+        // The header says the voucher is begun before the voucher moves anything: a save stopped
+        // inside the posting, or before the header names the voucher, leaves the mark to the
+        // removal of the bill.
+        putConsignment(head, kConsignmentBegun);
+        putConsignment(head, postConsignment(key, date, series, number));
     }
 
     saveBusinessFields(head);
@@ -1125,7 +1139,8 @@ void ERBILL(bool cancel, std::string* voucher) {
         if (spot) EPMTDEL(cancelThis, key);
         moveBalance(poster, oldTotal, {});
         // The consignment voucher goes with the bill's lines.
-        if (!consignment.empty() && consignment[0] == 'T') RTRANS(consignment, true);
+        if (!consignment.empty() && consignment[0] == 'T' && consignment != kConsignmentBegun)
+            RTRANS(consignment, true);
         // The purchases this sale sold in transit may be sold in transit again.
         if (inTransit(d12)) markTransit(d10c, std::string(7, ' '), &key);
         if (cancelThis) {
@@ -1509,9 +1524,24 @@ int rewriteBalances(const std::map<std::string, double>& balances, const std::se
     return changed;
 }
 
+// The consignment voucher a stopped save of the sale key began (its header's LTVR a voucher key
+// or the begun mark): the voucher is given up whether the header names it yet or not, and
+// accounts gets the suppliers and goods accounts of the bill's lines, which the voucher may have
+// moved before it wrote the line that shows it.
+void removeBegunConsignment(const std::string& key, std::set<std::string>& accounts) {
+    {
+        areas::Keep keep;
+        selectKeyed("bills", "BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip())
+            for (const char* f : {"SUPL", "BGC"})
+                if (!xb::alltrim(ftext(f)).empty()) accounts.insert(xb::padr(xb::alltrim(ftext(f)), 5));
+    }
+    cancelVouchersNaming(key, kConsignmentText);
+}
+
 // Removes the bills that carry a save mark (and the header rows appended without a key); their
-// keys. accounts gets the accounts a spot
-// payment begun by such a save may have moved without a voucher line to show it.
+// keys. accounts gets the accounts a spot payment or a consignment voucher begun by such a save
+// may have moved without a voucher line to show it.
 std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
     areas::Keep keep;
     std::vector<std::string> removed;
@@ -1544,6 +1574,8 @@ std::vector<std::string> removeMarkedBills(std::set<std::string>& accounts) {
             if (std::string_view(alias) == "btemp") {
                 if (seekKey("btemp", "BBN", key) && ftext("EPMTFLAG") == "1")
                     for (const std::string& a : removeBegunSpotPayment(key, ftext("BSC"))) accounts.insert(a);
+                if (seekKey("btemp", "BBN", key) && consignmentBusiness() && ftext("LTVR")[0] == 'T')
+                    removeBegunConsignment(key, accounts);
                 rs::FBBN.set(Value::array({Value::str(key)}));
                 rs::ITEMR.set(Value::array());
                 ERBILL(true);
@@ -1597,8 +1629,13 @@ HalfSavedRemoval removeHalfSavedBills() {
         out.keys = removeMarkedBills(moved);
         scope = touched.scope();
     }
+    // A voucher posts every account under kind "0", and goods and tax accounts under its own
+    // kind too: a consignment voucher's is "2".
     for (const std::string& code : moved)
-        for (const char* alias : {"CASH1", "CASH2"}) scope.emplace(alias, "0", code);
+        for (const char* alias : {"CASH1", "CASH2"}) {
+            scope.emplace(alias, "0", code);
+            if (code[0] == 'G' || code[0] == 'T') scope.emplace(alias, "2", code);
+        }
     keepToBillItems(scope);
     if (scope.empty()) return out;
     TotalsMap saved;

@@ -54,13 +54,14 @@ std::string seriesDocumentRefusal();
 std::string billFigureRefusal(bool purchase);
 
 // The bills a stopped save left half written (a save mark on the header, sales and purchase):
-// each is reversed and given up as a deletion, an audit line names it, and the spot payment its
-// save began goes with it, whole or half posted (removeBegunSpotPayment); a header row appended
+// each is reversed and given up as a deletion, an audit line names it, and the spot payment and
+// the consignment voucher its save began go with it, whole or half posted (removeBegunSpotPayment;
+// a sale's header is marked before its consignment voucher is posted); a header row appended
 // without its key is given up. The reversal takes back what a whole bill posted, which a stopped
 // save may not have posted: the day and month totals and the running balances of the accounts
-// and items it moved (with the party and paying account of a spot payment) are then recomputed
-// from every saved bill and voucher. The sale or purchase table set must be open (pbtemp and pbills for
-// purchases).
+// and items it moved (with the party and paying account of a spot payment, the suppliers and
+// goods accounts of a consignment voucher) are then recomputed from every saved bill and voucher. The sale or purchase
+// table set must be open (pbtemp and pbills for purchases).
 struct HalfSavedRemoval {
     std::vector<std::string> keys;  // the bills removed
     int totalsRows = 0;             // rows of the day and month totals recomputed

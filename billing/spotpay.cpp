@@ -213,24 +213,30 @@ std::vector<std::string> removeBegunSpotPayment(std::string_view billKey, std::s
     std::vector<std::string> accounts{xb::padr(std::string(party), 5)};
     if (const std::vector<std::string> p = parts(readNarration("m" + key, "000")); !xb::alltrim(p[0]).empty())
         accounts.push_back(xb::padr(xb::alltrim(p[0]), 5));
-    if (xb::areaOf("trans") == 0) return accounts;
-    // The lines naming the bill (voucher key and line), then those of them whose narration is
-    // the spot payment's text: the bill's consignment voucher names it too.
+    // The bill's consignment voucher names the bill too, under another text.
+    cancelVouchersNaming(key, kSpotPaymentText);
+    return accounts;
+}
+
+void cancelVouchersNaming(std::string_view billKey, std::string_view text) {
+    areas::Keep keep;
+    if (xb::areaOf("trans") == 0) return;
+    // The lines naming the bill (voucher key and line), then those of them whose narration
+    // begins with the text.
     std::vector<std::pair<std::string, std::string>> lines;
     xb::dbSelectArea(std::string_view("trans"));
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         const std::string tvr = ftext("TVR");
-        if (!xb::deleted() && !xb::alltrim(tvr).empty() && tvr != "00000000" && xb::rtrim(ftext("INVNO")) == key)
+        if (!xb::deleted() && !xb::alltrim(tvr).empty() && tvr != "00000000" && xb::rtrim(ftext("INVNO")) == billKey)
             lines.emplace_back(tvr, ftext("ENT"));
     }
     std::vector<std::string> vouchers;
     for (const auto& [tvr, ent] : lines)
-        if (readNarration(tvr, ent).rfind(kSpotPaymentText, 0) == 0 &&
+        if (readNarration(tvr, ent).rfind(text, 0) == 0 &&
             std::find(vouchers.begin(), vouchers.end(), tvr) == vouchers.end())
             vouchers.push_back(tvr);
     for (const std::string& tvr : vouchers) RTRANS(tvr, true);
-    return accounts;
 }
 
 void postVoucherRows(const std::vector<uint32_t>& rows, bool back) {

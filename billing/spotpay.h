@@ -34,6 +34,10 @@ void EPMTDEL(bool cancel, std::string_view billKey);
 // paying account the narration keeps from before the posting), whose day and month totals and
 // running balances the caller recomputes: a line's account is moved before the line is written.
 std::vector<std::string> removeBegunSpotPayment(std::string_view billKey, std::string_view party);
+// Every voucher of which a line names the bill key as its invoice with a narration that begins
+// with text is reversed as a cancellation (RTRANS): what a save of the bill stopped inside a
+// voucher it posts may have left, whether the bill names the voucher yet or not.
+void cancelVouchersNaming(std::string_view billKey, std::string_view text);
 // Posts the rows of one voucher (records of trans) into the day and month totals as the voucher
 // posting posts them, forward, or reversed with back: each row on its account (kind "0", and the
 // voucher's kind too on goods and tax accounts) and the cash side of an unbalanced voucher on ACASH.

@@ -46,24 +46,13 @@ int widthOf(const char* name) {
     return pos > 0 ? xb::fieldInfo(pos).len : 0;
 }
 
-// Seeks the row of a code or, failing that, the first row of the kind whose name begins with the
-// letters typed; true when found (the table then stands on it).
-bool findGroup(char kind, const std::string& typed) {
-    const std::string t = xb::rtrim(typed);
-    if (t.empty()) return false;
+// Seeks the row of a group's code of the kind; true when found (the table then stands on it).
+bool findGroup(char kind, const std::string& code) {
+    const std::string t = xb::upper(xb::rtrim(code));
+    if (t.empty() || t[0] != kind) return false;
     const int order = xb::indexOrd();
-    bool ok = xb::dbSeek(Value::str(xb::upper(t)), 0) && ftext("ACE")[0] == kind;
-    if (!ok && xb::ordCount() >= 2) {
-        xb::dbSetOrder(2);
-        xb::dbSeek(Value::str(xb::upper(t)), 1);
-        for (; !xb::eof(); xb::dbSkip()) {
-            if (xb::upper(xb::left(ftext("ANE"), long(t.size()))) != xb::upper(t)) break;
-            if (ftext("ACE")[0] == kind) {
-                ok = true;
-                break;
-            }
-        }
-    }
+    xb::dbSetOrder(1);
+    const bool ok = xb::dbSeek(Value::str(t), 0) && ftext("ACE")[0] == kind;
     const uint32_t rec = xb::recNo();
     xb::dbSetOrder(order);
     if (ok) xb::dbGoTo(rec);
@@ -373,9 +362,11 @@ void AreaScreen::run() {
     if (grouped && code_.substr(1) != "0000") {
         const int row = line++;
         qs.push_back([&, row]() -> Step {
-            bool back = false;
+            // A code of the kind is taken; letters open the list of the kind's groups at them.
             std::string typed = r_.parent;
-            if (!askText(row, "Under:", "Enter parental group or search letters", typed, 20, back)) return kBack;
+            const Step read = askCode(row, "Under:", "Enter parental group or search letters", "area", "e", typed, 20,
+                                      "X", false, std::string(1, kind_));
+            if (read != kNext) return read;
             const uint32_t rec = xb::recNo();
             const bool found = findGroup(kind_, typed);
             const std::string parent = found ? ftext("ACE") : std::string();

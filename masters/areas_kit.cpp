@@ -42,12 +42,12 @@ bool askText(int row, std::string_view label, std::string_view help, std::string
 }
 
 Step askCode(int row, std::string_view label, std::string_view help, std::string_view alias, const std::string& kind,
-             std::string& code, int width, const char* mode, bool blankTaken) {
+             std::string& code, int width, const char* mode, bool blankTaken, const std::string& group) {
     bool back = false;
     if (!askText(row, label, help, code, width, back, mode)) return kBack;
     code = xb::upper(xb::alltrim(code));
     if (code.empty() && blankTaken) return kNext;
-    if (lookUpIn(alias, kind, code, width) == LookUp::Left) return kAgain;
+    if (lookUpIn(alias, kind, code, width, group) == LookUp::Left) return kAgain;
     xb::dispOutAt(row, kField, xb::padr(code, size_t(width)));  // the code found in place of the letters
     return kNext;
 }

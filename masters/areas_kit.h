@@ -30,8 +30,10 @@ bool askText(int row, std::string_view label, std::string_view help, std::string
 // they begin. kNext with the code found shown in its field (or the letters as typed when nothing
 // matches, for the caller to refuse), kAgain when the list was left with Esc, kBack on Esc or back.
 // With blankTaken a blank answer is taken as it is (an optional code) instead of opening the list.
+// A group (the code's first letters, as GETS takes them) keeps the look-up to the group's codes.
 Step askCode(int row, std::string_view label, std::string_view help, std::string_view alias, const std::string& kind,
-             std::string& code, int width, const char* mode = "X", bool blankTaken = false);
+             std::string& code, int width, const char* mode = "X", bool blankTaken = false,
+             const std::string& group = {});
 // A number question with a picture ("'999.99'").
 bool askNumber(int row, std::string_view label, std::string_view help, double& n, const char* picture, bool& back);
 // An option picker; choice is the digit text of the option.

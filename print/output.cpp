@@ -7,6 +7,7 @@
 #include "print/output.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "core/folders.h"
 #include "core/outside.h"
@@ -43,6 +44,8 @@ struct Open {
     std::string device;      // the printer printed to directly
 };
 Open gOpen;
+// The notice of the last output that went to a file for want of a printer, until it is taken.
+std::string gPrinterNotice;
 
 std::string trimmed(const xb::Var& v) { return xb::alltrim(v.text()); }
 bool dotMatrix() { return trimmed(rs::PRNTYPE) == "0" || trimmed(rs::PRNTYPE) == "2"; }
@@ -156,6 +159,7 @@ void OPRINT(const std::string& mode) {
     declarePrintRunState();
     if (xb::alltrim(mode) == "0") {
         gOpen = Open{};
+        gPrinterNotice.clear();
         const bool toFile = rs::SCN1.isTrue();
         const std::string pc = trimmed(rs::PCONTROL);
         WARN(23, toFile ? "Making print-file " + xb::alltrim(rs::MFNAME.text()) + " Please do not interrupt"
@@ -209,7 +213,10 @@ void OPRINT(const std::string& mode) {
     xb::setConsole(true);
     xb::clearArea(23, 0, 23, xb::kCols - 1);
     gOpen.open = false;
-    if (spooled) WARN(23, "No printer here: the print is in the file " + printerFileName(gOpen.device));
+    if (spooled) {
+        gPrinterNotice = "No printer here: the print is in the file " + printerFileName(gOpen.device);
+        WARN(23, gPrinterNotice);
+    }
     // A disk file of kind TXT or CSV carries no printer codes.
     if (!gOpen.direct && !gOpen.toTemp && !gOpen.callerFile.empty() && textKind(trimmed(rs::PCONTROL)))
         PRN_REM(gOpen.callerFile);
@@ -228,6 +235,8 @@ void OPRINT(const std::string& mode) {
     }
     if (gOpen.direct) rs::SCN1.set(xb::Value::logic(false));
 }
+
+std::string takePrinterNotice() { return std::exchange(gPrinterNotice, {}); }
 
 bool runPagrel(const std::string& file, const std::string& mode, const std::string& printer, const std::string& font,
                std::string* why) {

@@ -24,6 +24,12 @@ void LPTCHK();
 // screen) always goes to the in-system viewer.
 void DVIEW(const std::string& file, bool drillDown = false);
 
+// The notice on row 23 of the last output closed that went to a file for want of a printer ("No
+// printer here: the print is in the file ..."), once; "" when none was given since it was last
+// taken or an output was opened. A caller that redraws row 23 at once (a list) shows it so that
+// it stays readable.
+std::string takePrinterNotice();
+
 // True while the output goes to a disk file of kind TXT or CSV, which carries no printer codes.
 bool plainTextOutput();
 

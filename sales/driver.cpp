@@ -24,6 +24,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
+#include "print/output.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -162,6 +163,14 @@ bool grid(bool isNew) {
     }
 }
 
+// The output choice of the bill the list stands on, by its registered name. The list redraws row
+// 23 at once: a print that went to a file for want of a printer is told in a box that waits for a
+// key.
+void printBill() {
+    callLater("BILLPRNT");
+    if (const std::string told = takePrinterNotice(); !told.empty()) BWARN(23, told);
+}
+
 // After a save the bill's output choice is offered by its registered name, unless the lines were
 // finished all at once ("+" in the counter variant, F4 or "+" elsewhere). At the counter the cash
 // handed over is taken first.
@@ -172,7 +181,7 @@ void afterSave() {
     areas::Keep keep;
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
     if (counter) takeCash("Cash received:", fnum("BTOT"));
-    if (!all) callLater("BILLPRNT");
+    if (!all) printBill();
     // What the cash taking and the print wrote is committed; the bill's entry scope syncs it
     // before the list comes back.
     if (counter || !all) SAVV();
@@ -391,7 +400,7 @@ void dayList(const std::string& date, std::string& series) {
                 if (rs::Z_PROF.text() != "Y")
                     unauthorised("Un-authorised handling");
                 else
-                    callLater("BILLPRNT");
+                    printBill();
                 break;
             case xb::K_F4:
                 if (onRow) viewLines(bbn);

@@ -32,6 +32,7 @@
 #include "sales/payments.h"
 #include "sales/units.h"
 #include "ui/entry.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -296,24 +297,36 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date) {
     return true;
 }
 
-std::string salesPhrase(std::string_view codeOrLetters) {
+std::string salesPhraseCode(std::string_view codeOrLetters) {
     const std::string typed = xb::upper(xb::alltrim(std::string(codeOrLetters)));
     if (typed.empty()) return {};
     areas::Keep keep;
     if (!keep.select("sysfirm")) return {};
     const int order = xb::indexOrd();
     xb::dbSetOrder(1);
-    std::string phrase;
+    std::string code;
     if (typed.size() == 1 && xb::dbSeek(Value::str("7" + typed), 0) && xb::rtrim(ftext("VN")) == "7" + typed) {
-        phrase = xb::rtrim(ftext("VV"));
+        code = typed;
     } else if (xb::dbSeek(Value::str("7"), 1)) {
         // Search letters: the first phrase of sales, in code order, that begins with them.
         for (; !xb::eof() && xb::left(ftext("VN"), 1) == "7"; xb::dbSkip())
             if (!xb::deleted() && xb::upper(xb::alltrim(ftext("VV"))).starts_with(typed)) {
-                phrase = xb::rtrim(ftext("VV"));
+                code = ftext("VN").substr(1, 1);
                 break;
             }
     }
+    xb::dbSetOrder(order);
+    return code;
+}
+
+std::string salesPhrase(std::string_view codeOrLetters) {
+    const std::string code = salesPhraseCode(codeOrLetters);
+    if (code.empty()) return {};
+    areas::Keep keep;
+    if (!keep.select("sysfirm")) return {};
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    const std::string phrase = xb::dbSeek(Value::str("7" + code), 0) ? xb::rtrim(ftext("VV")) : std::string();
     xb::dbSetOrder(order);
     return phrase;
 }
@@ -326,13 +339,24 @@ bool QPHRASE(std::string& line) {
         const bool ok = kit::askText(22, "Phrase", "Enter Phrase code or search letters", typed, 20, back);
         xb::dispOutAt(22, kit::kLabel, std::string(kit::kField - kit::kLabel + 20, ' '));
         if (!ok) return false;
-        if (xb::alltrim(typed).empty()) return false;
-        const std::string phrase = salesPhrase(typed);
-        if (!phrase.empty()) {
-            line = phrase;
-            return true;
+        typed = xb::alltrim(typed);
+        if (typed.empty()) return false;
+        std::string code = salesPhraseCode(typed);
+        if (code.empty()) {
+            BWARN(23, "Phrase does not exist:" + typed);
+            continue;
         }
-        BWARN(23, "Phrase does not exist:" + xb::alltrim(typed));
+        if (code != xb::upper(typed)) {
+            // Letters open the list of the phrases at the first that begins with them.
+            const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+            bool esc = false, listBack = false;
+            const std::string first = code;
+            F1("<Select Phrase>", "<ESC>=Exit", "7", code, esc, listBack, first);
+            xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+            if (esc) continue;
+        }
+        line = salesPhrase(code);
+        return true;
     }
 }
 

@@ -34,11 +34,15 @@ bool QWARN(std::string& answer, std::string_view party, std::string_view date);
 std::string creditLimitWarning(std::string_view party);
 std::string overdueWarning(std::string_view party, std::string_view date);
 // QPHRASE: fills line from the phrases of sales (asks a phrase code or search letters, "Phrase
-// does not exist:" for neither); false when nothing was taken (Esc or blank), line then as it was.
+// does not exist:" for neither): a code is taken, letters open the list of the phrases at the
+// first that begins with them (Esc there asks again); false when nothing was taken (Esc or
+// blank), line then as it was.
 bool QPHRASE(std::string& line);
 // The phrase of sales (code-book kind "7") of a one-letter code, or the first in code order whose
 // text begins with the search letters (either case); "" when none.
 std::string salesPhrase(std::string_view codeOrLetters);
+// The one-letter code of that phrase; "" when none.
+std::string salesPhraseCode(std::string_view codeOrLetters);
 
 // The five job lines of a job card joined by "~" (trailing blank lines dropped), and kept across
 // the header variables the save writes: MD10 (80), MCNAME1 (70), MBON (70), MD10E (35), MCNAME

@@ -363,18 +363,23 @@ bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
     std::string head = needGoods ? std::string() : goods;
     for (;;) {
         bool back = false;
+        // The HSN code itself, the key of its row or letters (which open the HSN list at them).
         while (needHsn) {
-            if (!kit::askText(20, "HSN", "Enter HSNCode: code or search letters", code, 5, back)) return false;
-            code = xb::upper(xb::alltrim(code));
+            const kit::Step read = kit::askCode(20, "HSN", "Enter HSNCode: code or search letters", "area", "e", code,
+                                                10, "X", false, "%");
+            if (read == kit::kAgain) continue;
+            if (read != kit::kNext) return false;
             if (!code.empty() && code[0] == '%' && areaCode(code)) break;
             kit::refuse("Not a valid HSNCode:" + code);
         }
+        // A goods account's code or user code, or letters of its name (which open the list of the
+        // heads at them).
         while (needGoods) {
-            if (!kit::askText(21, "Goods a/c",
-                              std::string("Enter ") + (sale ? "Sale A/c:" : "Pur A/c:") + " code or search letters",
-                              head, 5, back))
-                return false;
-            head = xb::upper(xb::alltrim(head));
+            const kit::Step read = kit::askCode(
+                21, "Goods a/c", std::string("Enter ") + (sale ? "Sale A/c:" : "Pur A/c:") + " code or search letters",
+                "master", "1", head, 20);
+            if (read == kit::kAgain) continue;
+            if (read != kit::kNext) return false;
             const std::string why = head.empty() ? std::string("Such account not exists") : gstGoodsRefusal(head, kind);
             if (why.empty()) break;
             kit::refuse(why);

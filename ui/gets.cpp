@@ -321,6 +321,13 @@ bool startAtGroupName(const std::string& group, const std::string& letters) {
     return want.empty();
 }
 
+// The code lists whose look-up runs in code order from the group's first row whose name begins
+// with the letters: the lists of area1 and, of area, the HSN codes and the parent groups (schedule
+// and additional groups), whose third order does not hold their names.
+bool listedByName(const std::string& kind, const std::string& group) {
+    return (kind == "f" && !group.empty()) || (kind == "e" && isIn(group, {"%", "Y", "P"}));
+}
+
 // Set when the look-up list was shown for the last code resolved.
 bool g_listShown = false;
 
@@ -397,7 +404,7 @@ bool resolveCode(Value& value, GetsField& f, bool pastEndUnknown = false) {
         text.pop_back();
         order = mvl == "A" ? (mvlx1 == "L" ? 5 : 4) : 3;
     }
-    if ((kind == "f" && !group.empty()) || (kind == "e" && group == "%")) {
+    if (listedByName(kind, group)) {
         if (!startAtGroupName(group, text) && pastEndUnknown) return false;
     } else {
         xb::dbSetOrder(order);

@@ -173,7 +173,7 @@ std::string codeBookTable(std::string_view kind) {
 }
 
 void F1(std::string_view title, std::string_view exitText, std::string_view kind, std::string& code, bool& esc,
-        bool& back) {
+        bool& back, std::string_view startAt) {
     esc = back = false;
     pk::CodeBook book(kind);
     if (!book.open) {
@@ -187,7 +187,7 @@ void F1(std::string_view title, std::string_view exitText, std::string_view kind
     for (xb::dbSeek(Value::str(prefix), 1); !xb::eof() && book.text("VN").compare(0, prefix.size(), prefix) == 0;
          xb::dbSkip())
         ++rows;
-    xb::dbSeek(Value::str(prefix), 1);
+    if (startAt.empty() || !xb::dbSeek(Value::str(prefix + std::string(startAt)), 0)) xb::dbSeek(Value::str(prefix), 1);
     ViewCall v;
     v.fl = "3";
     v.mes1 = std::string(title);

@@ -37,9 +37,10 @@ std::string codeBookTable(std::string_view kind);
 // F10: a one-letter code checked against the code book; shows code "-" and the row's text.
 void F10(int row, int col, std::string_view title, std::string_view exitText, std::string_view kind, std::string& code,
          bool& esc, bool& back, int nameWidth = 15);
-// F1: the list of code-book rows of a kind; a choice writes the row's code letter.
+// F1: the list of code-book rows of a kind; a choice writes the row's code letter. The list opens
+// at the row of startAt when the kind holds that code, else at the kind's first row.
 void F1(std::string_view title, std::string_view exitText, std::string_view kind, std::string& code, bool& esc,
-        bool& back);
+        bool& back, std::string_view startAt = {});
 
 // --- item picker --------------------------------------------------------------------------------
 

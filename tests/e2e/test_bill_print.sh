@@ -80,6 +80,9 @@ for ((i = 0; i < 50; i++)); do
     e2e_pause 0.2
 done
 [ "$(flag)" = "A" ] || e2e_fail "the print counter is '$(flag)', wanted A"
+# No printer here: the file it went to is told until a key is pressed.
+e2e_wait "No printer here: the print is in the file C:\KX\PRINTER.PRN"
+step Enter
 e2e_wait "Cr: 51152.00"
 step Escape
 e2e_wait "Enter Billing date"

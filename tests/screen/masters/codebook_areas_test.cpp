@@ -85,8 +85,8 @@ TEST_F(AreaTest, GroupsTakeTheirParentsLevelAndRefuseADescendantAsParent) {
     ASSERT_TRUE(row("area", "Y0003"));
     EXPECT_EQ(f("UNDER"), "Y0002");
     EXPECT_EQ(f("ANE1"), "Y00020003:@:CURRENT");
-    // Parent found by the letters of its name.
-    ASSERT_TRUE(area("BANK{Enter}CURR{Enter}x", "area", "Y"));
+    // Parent found by the letters of its name: the list opens at it and Enter takes it.
+    ASSERT_TRUE(area("BANK{Enter}CURR{Enter}{Enter}x", "area", "Y"));
     ASSERT_TRUE(row("area", "Y0004"));
     EXPECT_EQ(f("ANE1"), "Y00020003:#:CURRENT");
 
@@ -102,6 +102,56 @@ TEST_F(AreaTest, GroupsTakeTheirParentsLevelAndRefuseADescendantAsParent) {
     EXPECT_EQ(f("UNDER"), "Y0000");
     EXPECT_EQ(f("ANE1"), "Y00000001:#:ALL");
     EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+// The parent group's letters open the list of the kind's groups at the first name they begin
+// (groups of another kind are not listed); Esc there asks the parent again, a blank opens the
+// list at the kind's first group, and letters no group's name begins are refused.
+TEST_F(AreaTest, ParentLettersOpenTheKindsGroupsAtTheFirstMatch) {
+    kx::registerMastersProcs();  // the list's line layouts
+    add("area", {{"ACE", Value::str("P0001")}, {"ANE", Value::str("CURRENCY NOTES")}});
+    add("area", {{"ACE", Value::str("Y0000")}, {"ANE", Value::str("ALL")}, {"ANE1", Value::str("     0000:#:")}});
+    add("area", {{"ACE", Value::str("Y0001")},
+                 {"ANE", Value::str("CURRENT ASSETS")},
+                 {"UNDER", Value::str("Y0000")},
+                 {"ANE1", Value::str("Y00000001:#:ALL")}});
+    add("area", {{"ACE", Value::str("Y0002")},
+                 {"ANE", Value::str("CURRENT LIABILITIES")},
+                 {"UNDER", Value::str("Y0000")},
+                 {"ANE1", Value::str("Y00000001:#:ALL")}});
+    struct Case {
+        const char* label;
+        const char* keys;    // from the parent question
+        const char* listed;  // a name the list shows on its first row ("" no list)
+        const char* parent;  // the parent stored
+    };
+    const Case cases[] = {
+        {"letters: the first match", "CURR{Enter}{Enter}x", "CURRENT ASSETS", "Y0001"},
+        {"letters: the next row", "CURR{Enter}{Down}{Enter}x", "CURRENT ASSETS", "Y0002"},
+        {"Esc in the list asks again", "CURR{Enter}{Esc}Y0000{Enter}x", "CURRENT ASSETS", "Y0000"},
+        {"blank: the kind's first group", "{Enter}{Down}{Enter}x", "ALL", "Y0001"},
+        {"a code", "Y0002{Enter}x", "", "Y0002"},
+        {"letters nothing begins", "CURX{Enter}x{Ctrl-Y}Y0001{Enter}x", "", "Y0001"},
+    };
+    int n = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        ASSERT_TRUE(area("GROUP " + std::to_string(n) + "{Enter}" + c.keys, "area", "Y"));
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        const std::string code = "Y000" + std::to_string(n++);
+        ASSERT_TRUE(row("area", code));
+        EXPECT_EQ(f("UNDER"), c.parent);
+        bool listed = false, otherKind = false;
+        for (const auto& s : rec.shots)
+            for (int r = 4; r < 22; ++r) {
+                listed = listed || (*c.listed && s.has(r, c.listed));
+                otherKind = otherKind || s.has(r, "CURRENCY NOTES");
+            }
+        EXPECT_EQ(listed, *c.listed != 0);
+        EXPECT_FALSE(otherKind) << "a group of another kind listed";
+    }
+    EXPECT_TRUE(warned(" Such group does not exist"));
 }
 
 TEST_F(AreaTest, TransporterGstinDotPassesAndAFaultyOneIsAskedAgain) {

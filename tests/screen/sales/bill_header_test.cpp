@@ -117,6 +117,7 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
          {"time-out", "17:45"},
          {"first job line", "Change oil{Enter}"},
          {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+         {"the list of the phrases: the first match", "{Enter}"},
          {"the phrase taken", "{Enter}"},
          {"third left blank: the lines end", "{Enter}"}})));
     EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));

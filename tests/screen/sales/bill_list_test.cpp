@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "print/output.h"
+#include "runtime/out/printer.h"
 #include "sales/driver.h"
 #include "sales_fixture.h"
 
@@ -167,6 +169,30 @@ TEST_F(BillList, TheListHoldsTheDatesBillsOfEveryEntryFlagWhateverTheNextBillRig
         EXPECT_TRUE(cashShown) << "the bill of entry flag 2 is listed";
         EXPECT_TRUE(list.has(23, "Cs:1000.00 Cr: 2000.00 P: 3000.00")) << list.rows[23];
     }
+}
+
+// The output of a bill printed straight to the printer, which is a file here.
+Value printToThePrinter(xb::Args&) {
+    kx::rs::SCN1.set(Value::logic(false));
+    kx::OPRINT("0");
+    xb::qout("BILL");
+    kx::OPRINT("1");
+    return Value();
+}
+
+// A bill printed from the list goes to the printer's file: the notice naming the file waits for a
+// key, for the list redraws row 23 at once.
+TEST_F(BillList, ThePrintersFileIsToldUntilAKey) {
+    kxtest::ProcStub print("BILLPRNT", printToThePrinter);
+    kx::rs::PRNTYPE.set(Value::str("0"));
+    kx::rs::PCONTROL.set(Value::str("0"));
+    kx::rs::MPRINTER.set(Value::str("C:\\PRINTER.PRN"));
+    run({{"billing date", "{Enter}"},
+         {"F3: the last bill's output", "{F3}"},
+         {"the notice: a key", "x"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_TRUE(shown("No printer here: the print is in the file C:\\PRINTER.PRN"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "sales/driver.h"
 #include "sales/header.h"
+#include "sales/lines.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -222,6 +223,121 @@ TEST_F(BillLookup, HeaderConsigneeLettersOpenTheListAtTheFirstMatch) {
         EXPECT_EQ(listedAtTop("KAVERI DISTRIBUTORS"), c.listed);
         ASSERT_TRUE(onBill(newestKey()));
         EXPECT_EQ(xb::alltrim(ftext("CONSIG")), c.stored);
+    }
+}
+
+// A phrase for a job line: its code is taken at once; search letters open the list of the
+// phrases at the first whose text they begin (Enter takes the row under the bar, Esc there asks
+// again); letters no phrase begins are refused.
+TEST_F(BillLookup, PhraseLettersOpenThePhrasesAtTheFirstMatch) {
+    xb::dbSelectArea("sysfirm");
+    for (const auto& [code, text] :
+         {std::pair{"7A", "Engine tuning"}, {"7B", "Replace brake pads"}, {"7C", "Replace clutch plate"}}) {
+        kx::ADDREC();
+        xb::fieldPut("VN", Value::str(code));
+        xb::fieldPut("VV", Value::str(text));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    struct Case {
+        const char* label;
+        std::vector<kxtest::Answer> keys;
+        const char* line;  // the line afterwards ("kept" when nothing was taken)
+        bool listed;
+    } cases[] = {
+        {"a code", {{"phrase: code", "c{Enter}"}}, "Replace clutch plate", false},
+        {"letters: the first match",
+         {{"phrase: letters", "rep{Enter}"}, {"list: the first match", "{Enter}"}},
+         "Replace brake pads",
+         true},
+        {"letters: the next row",
+         {{"phrase: letters", "rep{Enter}"}, {"list: one down", "{Down}{Enter}"}},
+         "Replace clutch plate",
+         true},
+        {"Esc in the list asks again",
+         {{"phrase: letters", "rep{Enter}"}, {"list: left", "{Esc}"}, {"phrase again: left", "{Esc}"}},
+         "kept",
+         true},
+        {"letters nothing begins",
+         {{"phrase: letters", "zz{Enter}"}, {"refusal", "x"}, {"phrase again: left", "{Esc}"}},
+         "kept",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.shots.clear();
+        std::string line = "kept";
+        bool taken = false;
+        EXPECT_TRUE(h.run(c.keys, [&] { taken = kx::QPHRASE(line); })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(taken, std::string(c.line) != "kept");
+        EXPECT_EQ(shown("<Select Phrase>"), c.listed);
+        EXPECT_EQ(shown("Phrase does not exist:zz"), std::string(c.label) == "letters nothing begins");
+    }
+}
+
+// The HSN dialogue of a line whose item has neither an HSN code nor a GST goods head: the HSN code
+// itself, or its first digits (which open the HSN list at them), and the goods head by the letters
+// of its name (which open the list of the heads at them); the item keeps what was chosen.
+TEST_F(BillLookup, TheLinesHsnDialogueTakesTheHsnCodeOrLettersAndTheHeadsLetters) {
+    kx::rs::F_HSN.set(Value::str("0"));
+    struct Case {
+        const char* label;
+        const char* kind;  // "1" a sale's line, "2" a purchase's
+        std::vector<kxtest::Answer> hsn;
+        const char* letters;  // of the goods head's name
+        const char* key;      // the key of the HSN row the item keeps
+        const char* head;     // the goods head it keeps
+        const char* fields[2];
+    } cases[] = {
+        {"the HSN code, a sale",
+         "1",
+         {{"HSN: the code", "48202000{Enter}"}},
+         "SALES LOCAL 18",
+         "%0005",
+         "G0002",
+         {"SGSTSALE", "IGSTSALE"}},
+        {"digits of an HSN code, a sale",
+         "1",
+         {{"HSN: digits", "8528{Enter}"}, {"HSN list: the first match", "{Enter}"}},
+         "SALES LOCAL 18",
+         "%0002",
+         "G0002",
+         {"SGSTSALE", "IGSTSALE"}},
+        {"the HSN code, a purchase",
+         "2",
+         {{"HSN: the code", "84716060{Enter}"}},
+         "PURCHASE LOCAL 18",
+         "%0003",
+         "G0004",
+         {"SGSTPURCH", "IGSTPURCH"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        kx::RECLOCK();
+        for (const char* f : {"HSNCODE", c.fields[0], c.fields[1]}) xb::fieldPut(f, Value::str(""));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        kx::line::MBIC.setPublic(Value::str("00003"));
+        std::vector<kxtest::Answer> keys = c.hsn;
+        keys.insert(keys.end(), {{"goods head: letters", std::string(c.letters) + "{Enter}"},
+                                 {"heads list: the first match", "{Enter}"},
+                                 {"confirm: yes", "{Enter}"}});
+        std::string goods;
+        bool ok = false;
+        EXPECT_TRUE(h.run(keys, [&] { ok = kx::GST_HSN("", goods, c.kind); })) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(goods, c.head);
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        EXPECT_EQ(xb::alltrim(ftext("HSNCODE")), c.key);
+        for (const char* f : c.fields) EXPECT_EQ(xb::alltrim(ftext(f)), c.head) << f;
     }
 }
 

@@ -49,8 +49,8 @@ protected:
         kx::rs::M_RO.set(Value::str(" "));
     }
     // One bill of node n, number i: two lines and a counted freight row; every fifth paid on the
-    // spot.
-    static void saveBill(int n, int i, const std::string& day) {
+    // spot. With a supplier the bill is a consignment sale of the supplier's goods.
+    static void saveBill(int n, int i, const std::string& day, const char* supplier = nullptr) {
         kx::rs::SBBN.set(Value::str("0000000"));
         kx::rs::FONCE.set(Value::num(0));
         kx::rs::CCH.set(Value::str("s"));
@@ -63,6 +63,7 @@ protected:
         xb::assignMemvar("MBTE", Value::str("2"));
         xb::assignMemvar("MEPMTFLAG", Value::str(i % 5 == 0 ? "1" : " "));
         xb::assignMemvar("EPMT_AC", Value::str("ACASH"));
+        xb::assignMemvar("MSALER", Value::str(supplier ? "2" : "0"));
         for (const char* t : {"tbill", "nara3"}) {
             xb::dbSelectArea(std::string_view(t));
             xb::dbZap();
@@ -78,6 +79,7 @@ protected:
             xb::fieldPut("BQY", Value::num(1, 3));
             xb::fieldPut("BGC", Value::str("G0002"));
             xb::fieldPut("BAT", Value::num(base, 2));
+            if (supplier) xb::fieldPut("SUPL", Value::str(supplier));
             xb::dbCommit();
         }
         xb::dbSelectArea("nara3");
@@ -177,11 +179,11 @@ print STDERR "$n files read\n";
     // What the books hold of the same (totals of today and of this month, which must agree).
     static std::map<std::string, double> bookedMovements(const std::string& day) {
         std::map<std::string, double> m;
-        for (const char* a : {"S0001", "ACASH", "G0002", "E0001", "EZ100"}) {
+        for (const char* a : {"S0001", "ACASH", "G0002", "E0001", "EZ100", "C0001"}) {
             m["0" + std::string(a)] = net("cash1", "0", a, day);
             EXPECT_NEAR(net("cash2", "0", a, day.substr(0, 6)), m["0" + std::string(a)], 0.001) << a;
         }
-        for (const char* a : {"S0001", "ACASH"}) m["MCB" + std::string(a)] = balance(a);
+        for (const char* a : {"S0001", "ACASH", "C0001"}) m["MCB" + std::string(a)] = balance(a);
         for (const char* item : {"00002G0002", "00004G0002"}) {
             m["0" + std::string(item)] = net("stock1", "0", item, day);
             m["V" + std::string(item)] = net("stock1", "0", item, day, true);
@@ -222,6 +224,38 @@ print STDERR "$n files read\n";
             if (!xb::deleted() && ftext("TVR") != "00000000") {
                 EXPECT_NE(xb::rtrim(ftext("INVNO")), key) << ftext("TVR") << " " << ftext("TCE");
             }
+    }
+    // A node of work folder work saves bill 1, then (armed: the observer that stops it set) bill
+    // i, of the supplier's goods with one, and is stopped inside the save; the half-saved bill
+    // left is then removed, which leaves the books what the saved bills and vouchers make on top
+    // of start.
+    void killedAndMended(const std::string& work, const std::map<std::string, double>& start, const std::string& day,
+                         int i, const char* supplier, const std::function<void()>& armed) {
+        xb::dbCloseAll();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                openSet(work);
+                saveBill(0, 1, day, supplier);
+                armed();
+                saveBill(0, i, day, supplier);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "saving node: %s\n", e.what());
+            }
+            ::_exit(1);
+        }
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the node was not stopped at the point";
+
+        EXPECT_TRUE(kx::indexesSound());
+        openSet(firm);
+        expectWholeOrMarked(true);
+        const std::vector<std::string> removed = kx::removeHalfSavedBills().keys;
+        ASSERT_EQ(removed.size(), 1u);
+        expectBooksOfSavedBills(start, day);
+        expectNoVoucherLineNames(removed[0]);
     }
     // Makes the work folder of a node that saves bills with spot payments; what the books hold
     // before it saves (bookedMovements), all tables closed.
@@ -492,32 +526,68 @@ TEST_F(SavingNodes, KilledInsideTheSpotPaymentLeavesBooksTheMendMakesWhole) {
     };
     for (const KillPoint& point : points) {
         SCOPED_TRACE(std::string(point.table) + " " + point.account + " " + std::to_string(point.nth));
-        xb::dbCloseAll();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            try {
-                openSet(work);
-                saveBill(0, 1, day);
-                g_killAt = point;
-                kx::setAccountRowObserver(killAtPoint);
-                saveBill(0, 5, day);  // paid on the spot
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "saving node: %s\n", e.what());
-            }
-            ::_exit(1);
-        }
-        int st = 0;
-        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << "the node was not stopped at the point";
+        killedAndMended(work, start, day, 5, nullptr, [&] {  // paid on the spot
+            g_killAt = point;
+            kx::setAccountRowObserver(killAtPoint);
+        });
+    }
+}
 
-        EXPECT_TRUE(kx::indexesSound());
-        openSet(firm);
-        expectWholeOrMarked(true);
-        const std::vector<std::string> removed = kx::removeHalfSavedBills().keys;
-        ASSERT_EQ(removed.size(), 1u);
-        expectBooksOfSavedBills(start, day);
-        expectNoVoucherLineNames(removed[0]);
+// A consignment sale's save stopped after its voucher was posted, before the header named the
+// voucher (the header holds the mark the save writes before the voucher): the removal of the bill
+// takes the voucher and its postings.
+TEST_F(SavingNodes, ConsignmentVoucherPostedBeforeTheBillNamedItGoesWithTheBill) {
+    const std::string day = xb::dateToDtos(xb::today());
+    openSet(firm);
+    const std::map<std::string, double> start = bookedMovements(day);
+    saveBill(0, 1, day, "C0001");
+    const std::string key = xb::padr(kx::rs::SBBN.text(), 7);
+    xb::dbSelectArea("btemp");
+    xb::dbSetOrder(2);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    ASSERT_EQ(ftext("LTVR")[0], 'T') << "the consignment voucher";
+    kx::RECLOCK();
+    xb::fieldPut("LN_OPN", Value::str(kx::saveMark()));
+    xb::fieldPut("LTVR", Value::str("T*"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+
+    EXPECT_EQ(kx::removeHalfSavedBills().keys, std::vector<std::string>{key});
+    expectBooksOfSavedBills(start, day);
+    expectNoVoucherLineNames(key);
+}
+
+// Stops a node at the n-th write of a day or month row of an account counted from the voucher's
+// first row of the supplier C0001, whom only the consignment voucher posts.
+bool g_inConsignment = false;
+void killInsideConsignment(const std::string& alias, const std::string& account, const std::string&) {
+    if (xb::rtrim(account) == "C0001") g_inConsignment = true;
+    if (g_inConsignment && xb::upper(alias) == g_killAt.table && xb::rtrim(account) == g_killAt.account &&
+        ++g_killCount == g_killAt.nth)
+        ::raise(SIGKILL);
+}
+
+// A node killed at chosen moments of posting the consignment voucher of a sale: the removal of
+// the half-saved bill takes the voucher's rows and postings with it, so that the supplier, the
+// goods account and their totals are what the saved bills and vouchers make.
+TEST_F(SavingNodes, KilledInsideTheConsignmentVoucherLeavesBooksTheMendMakesWhole) {
+    const std::string day = xb::dateToDtos(xb::today());
+    const std::string work = firm + "\\N1";
+    const std::map<std::string, double> start = startNode(work, day);
+    // The voucher posts the supplier (line 001), then the goods account (line 002) under kind
+    // "0" and under the voucher's kind.
+    const KillPoint points[] = {
+        {"CASH1", "C0001", 1},  // the supplier's day row, before its month row and its line
+        {"CASH2", "C0001", 1},  // the supplier posted, before its line is written
+        {"CASH1", "G0002", 1},  // the goods account's first day row
+        {"CASH2", "G0002", 2},  // the goods account posted, before its line is written
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(std::string(point.table) + " " + point.account + " " + std::to_string(point.nth));
+        killedAndMended(work, start, day, 2, "C0001", [&] {
+            g_killAt = point;
+            kx::setAccountRowObserver(killInsideConsignment);
+        });
     }
 }
 

@@ -334,7 +334,8 @@ TEST_F(SaleLineEntry, GodownsRefusedUnknownAndTheirRates) {
 TEST_F(SaleLineEntry, HsnAndGstGoodsHeadAskedWhenMissing) {
     kx::rs::F_HSN.set(Value::str("0"));
     putItemText("00004", "HSNCODE", "");
-    ASSERT_TRUE(enter("00004{Enter}%0003{Enter}1{Enter}{Enter}{Enter}"));
+    // The HSN field takes the HSN code itself (up to ten digits): a key shorter than it ends with Enter.
+    ASSERT_TRUE(enter("00004{Enter}%0003{Enter}{Enter}1{Enter}{Enter}{Enter}"));
     EXPECT_TRUE(term.saw("Enter HSNCode: code or search letters"));
     EXPECT_EQ(itemText("00004", "HSNCODE"), "%0003");
 
@@ -342,7 +343,8 @@ TEST_F(SaleLineEntry, HsnAndGstGoodsHeadAskedWhenMissing) {
     putMaster("G0099", {{"MNE", "SALES OLD"}, {"GP1", "1"}, {"TAXSYSTEM", "0"}});
     putItemText("00002", "SGSTSALE", "G0099");
     putItemText("00002", "HSNCODE", "");
-    ASSERT_TRUE(enter("00002{Enter}%0002E0001{Enter}G0003{Enter}G0002{Enter}1{Enter}{Enter}{Enter}"));
+    ASSERT_TRUE(enter(
+        "00002{Enter}%0002{Enter}E0001{Enter}x{Ctrl-Y}G0003{Enter}x{Ctrl-Y}G0002{Enter}{Enter}1{Enter}{Enter}{Enter}"));
     EXPECT_TRUE(term.saw("Invalid goods A/c"));  // E0001 is no goods head, G0003 a purchase head
     EXPECT_EQ(itemText("00002", "SGSTSALE"), "G0002");
     EXPECT_EQ(itemText("00002", "IGSTSALE"), "G0002");
