@@ -102,7 +102,11 @@ while :; do
   elif [ -n "$(flagfile exitno2.flg)" ]; then
     run "$build/programs/kx_a00"
   elif [ -n "$(flagfile utilyes.flg)" ]; then
-    run "$build/tools/dorvu" answer --prog "$prog" --flags "$flagdir" --edition "$edition" "${rootarg[@]}"
+    if ! run "$build/tools/dorvu" answer --prog "$prog" --flags "$flagdir" --edition "$edition" "${rootarg[@]}"; then
+      # kx_a would only ask for the rebuild again: the reason stays on the screen until a key.
+      echo "launch: the rebuild failed (above); press Enter to go on" >&2
+      read -r _ || true
+    fi
   else
     break
   fi

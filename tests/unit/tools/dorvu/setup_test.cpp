@@ -742,6 +742,31 @@ TEST_F(Setup, LaunchCommandFollowsTheFlagFiles) {
     EXPECT_EQ(seq[4], "kx_a d_t=X m_vl=A X");
 }
 
+TEST_F(Setup, LaunchCommandTellsAFailedRebuildBeforeStartingAgain) {
+    // The rebuild fails (its flag file taken, nothing mended): kx_a, started again at once, would only
+    // ask for it again with the reason gone from the screen.
+    const fs::path build = tmp / "build";
+    fs::create_directories(build / "programs");
+    fs::create_directories(build / "tools");
+    const fs::path logf = tmp / "calls.log";
+    const fs::path prog = tmp / "prog";
+    fs::create_directories(prog);
+    auto stub = [&](const fs::path& p, const std::string& body) {
+        std::ofstream(p) << "#!/bin/sh\necho \"$(basename \"$0\")\" >> '" << logf.string() << "'\n" << body;
+        fs::permissions(p, fs::perms::owner_all);
+    };
+    stub(build / "programs" / "kx_a",
+         "if [ \"$(grep -c '^kx_a' '" + logf.string() + "')\" = 1 ]; then printf '\\r\\nx' > AUTILYES.FLG; fi\n");
+    stub(build / "tools" / "dorvu", "rm -f \"$5\"/AUTILYES.FLG; echo 'cannot open the firm' >&2; exit 1\n");
+    ::unsetenv("m_vl");
+    const std::string launch = std::string(KX_SOURCE_DIR) + "/tools/launch.sh";
+    const Result r = sh("cd " + q(prog) + " && bash '" + launch + "' --build " + q(build) + " --edition a -- X", "\n");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("cannot open the firm"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("launch: the rebuild failed (above); press Enter to go on"), std::string::npos) << r.out;
+    EXPECT_EQ(readAll(logf), "kx_a\ndorvu\nkx_a\n");
+}
+
 }  // namespace
 
 // --- the GST unit quantity codes ------------------------------------------------------------------
