@@ -1,11 +1,13 @@
 #include "backoffice/procs.h"
 
+#include "backoffice/designer.h"
+
 namespace kx {
 
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
-    static const xb::ProcTable* const tables = nullptr;
-    return {tables, size_t(0)};
+    static const xb::ProcTable tables[] = {kDesignerProcs};
+    return tables;
 }
 
 void registerBackofficeProcs() {
