@@ -263,32 +263,10 @@ void replaceFromMasters() {
         return;
     }
     const char master = chooseMaster(key.substr(0, 3));
-    designer::FormatCopy copy;
-    if (master != 0) {
-        // The masters carry no index: read them in their own order, whole, before the first write.
-        const std::string mkey = key.substr(0, 3) + master;
-        xb::dbSelectArea(std::string_view("NRFORMS_"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (text("FCO") + text("FNO") == mkey) {
-                for (int i = 1; i <= xb::fieldCount(); ++i) copy.row.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-                break;
-            }
-        xb::dbSelectArea(std::string_view("NHFORMS_"));
-        std::vector<std::pair<std::string, designer::Row>> lines;
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (text("NN").compare(0, 4, mkey) == 0) {
-                designer::Row r;
-                for (int i = 1; i <= xb::fieldCount(); ++i) r.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-                copy.lines.push_back(r);
-            }
-        xb::dbSelectArea(std::string_view("NVFORMS_"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (text("FNO").compare(0, 3, key.substr(0, 3)) == 0 && text("FNO0") == std::string(1, master)) {
-                designer::Row r;
-                for (int i = 1; i <= xb::fieldCount(); ++i) r.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-                copy.variables.push_back(r);
-            }
-    }
+    // Read whole before the first write.
+    const designer::FormatCopy copy =
+        master != 0 ? designer::readFormat(key.substr(0, 3) + master, "NRFORMS_", "NHFORMS_", "NVFORMS_")
+                    : designer::FormatCopy{};
     closeMasters();
     if (master != 0 && !copy.row.empty()) designer::replaceFormat(key, copy);
     onFormat(key);

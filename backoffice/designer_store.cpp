@@ -45,14 +45,30 @@ std::string textOf(const Row& r, const std::string& name) {
     return {};
 }
 
-// The records whose key begins with prefix, in index order (the current table's order 1).
+// The records whose key field begins with prefix: by the table's index (order 1) when it has one,
+// else (a master table copied in without its index) in record order.
 std::vector<uint32_t> recordsOf(const std::string& prefix, const char* keyField) {
     std::vector<uint32_t> recs;
+    const auto matches = [&] { return text(keyField).compare(0, prefix.size(), prefix) == 0; };
+    if (GETNTXFL().empty()) {
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (matches()) recs.push_back(xb::recNo());
+        return recs;
+    }
     xb::dbSetOrder(1);
     xb::dbSeek(Value::str(prefix), 0);
-    for (; !xb::eof() && text(keyField).compare(0, prefix.size(), prefix) == 0; xb::dbSkip())
-        recs.push_back(xb::recNo());
+    for (; !xb::eof() && matches(); xb::dbSkip()) recs.push_back(xb::recNo());
     return recs;
+}
+
+// The record of the format key in a table of formats, 0 when none.
+uint32_t formatRecord(const std::string& key) {
+    for (uint32_t r : recordsOf(key.substr(0, 3), "FCO")) {
+        xb::dbGoTo(r);
+        if (text("FCO") + text("FNO") == key) return r;
+    }
+    return 0;
 }
 
 // Stands on a fresh line record: a removed one (key "00000") taken back, else a new one. The
@@ -179,8 +195,9 @@ char insertFormat(const std::string& fromKey, const std::string& name, bool repe
     {
         areas::Keep keep;
         if (!keep.select("crforms")) return 0;
-        xb::dbSetOrder(1);
-        if (!xb::dbSeek(Value::str(fromKey), 0)) return 0;
+        const uint32_t r = formatRecord(fromKey);
+        if (r == 0) return 0;
+        xb::dbGoTo(r);
         row = readRow();
     }
     if (repeat) {
@@ -229,10 +246,8 @@ void removeFormat(const std::string& key) {
     const std::string code = key.substr(0, 3), letter = key.substr(3, 1);
     if (letter.empty() || systemFormatLetter(letter[0])) return;
     areas::Keep keep;
-    if (keep.select("crforms")) {
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str(key), 0) && text("FCO") + text("FNO") == key) deleteUnderLock(xb::recNo());
-    }
+    if (keep.select("crforms"))
+        if (const uint32_t r = formatRecord(key)) deleteUnderLock(r);
     if (keep.select("chforms"))
         for (uint32_t r : recordsOf(key, "NN")) removeLine(r);
     if (keep.select("cvforms"))
@@ -244,10 +259,11 @@ FormatCopy readFormat(const std::string& key, const std::string& formats, const 
     FormatCopy copy;
     const std::string code = key.substr(0, 3), letter = key.substr(3, 1);
     areas::Keep keep;
-    if (keep.select(formats)) {
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str(key), 0) && text("FCO") + text("FNO") == key) copy.row = readRow();
-    }
+    if (keep.select(formats))
+        if (const uint32_t r = formatRecord(key)) {
+            xb::dbGoTo(r);
+            copy.row = readRow();
+        }
     if (keep.select(lines))
         for (uint32_t r : recordsOf(key, "NN")) {
             xb::dbGoTo(r);
@@ -265,8 +281,8 @@ void replaceFormat(const std::string& key, const FormatCopy& copy) {
     const std::string code = key.substr(0, 3), letter = key.substr(3, 1);
     areas::Keep keep;
     if (keep.select("crforms")) {
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str(key), 0) && text("FCO") + text("FNO") == key) {
+        if (const uint32_t r = formatRecord(key)) {
+            xb::dbGoTo(r);
             Row row = copy.row;
             setIn(row, "FCO", Value::str(code));
             setIn(row, "FNO", Value::str(letter));

@@ -15,6 +15,7 @@
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "unit/backoffice/format_lines.h"
 
 namespace {
 
@@ -76,16 +77,7 @@ protected:
         xb::dbSetOrder(1);
         return xb::dbSeek(Value::str(key), 0) && xb::fieldGet("FCO").s() + xb::fieldGet("FNO").s() == key;
     }
-    // The lines of a section as "SEQ:ND1" in order.
-    static std::vector<std::string> lines(const std::string& nn) {
-        std::vector<std::string> out;
-        xb::dbSelectArea("chforms");
-        xb::dbSetOrder(1);
-        xb::dbSeek(Value::str(nn), 0);
-        for (; !xb::eof() && xb::fieldGet("NN").s() == nn; xb::dbSkip())
-            out.push_back(std::to_string(int(xb::fieldGet("SEQ").n())) + ":" + xb::alltrim(xb::fieldGet("ND1").s()));
-        return out;
-    }
+    static std::vector<std::string> lines(const std::string& nn) { return designertest::sectionLines(nn); }
     // The variables of the report code as "FVN/FNO0".
     static std::vector<std::string> variables(const std::string& code) {
         std::vector<std::string> out;
