@@ -124,16 +124,12 @@ bool askName(const std::string& caption, std::string& name, int row = 12) {
 void gotoFormat() {
     BOX(10, 20, 13, 59);
     Value code = Value::str("   "), letter = Value::str(" ");
-    for (int field = 0; field < 2;) {
-        const int r = field == 0 ? designer::askField(11, "Report no. :", "Enter report no.", code, "'999'")
-                                 : designer::askField(12, "Format code:", "Enter format code", letter, "'!'");
-        if (r == 0) {
-            if (field == 0) return;
-            --field;
-            continue;
-        }
-        ++field;
-    }
+    if (!designer::runForm(2, [&](int field) {
+            const int r = field == 0 ? designer::askField(11, "Report no. :", "Enter report no.", code, "'999'")
+                                     : designer::askField(12, "Format code:", "Enter format code", letter, "'!'");
+            return r;
+        }))
+        return;
     const std::string key = code.s() + letter.s();
     const uint32_t was = xb::recNo();
     if (!onFormat(key)) {
@@ -161,17 +157,14 @@ void addFormat() {
     std::string name = xb::alltrim(text("FNA"));
     BOX(10, 10, 13, 69);
     Value nameV = Value::str(xb::padr(name, 30)), repeat = Value::str("N");
-    for (int field = 0; field < 2;) {
-        const int r = field == 0 ? designer::askField(11, "Report name  :", "Enter report name", nameV, "'@!'")
-                                 : designer::askField(12, "Repeat Format:", "Press <Y> to repeat the lines of format",
-                                                      repeat, "'!'");
-        if (r == 0) {
-            if (field == 0) return;
-            --field;
-            continue;
-        }
-        ++field;
-    }
+    if (!designer::runForm(2, [&](int field) {
+            const int r = field == 0
+                              ? designer::askField(11, "Report name  :", "Enter report name", nameV, "'@!'")
+                              : designer::askField(12, "Repeat Format:", "Press <Y> to repeat the lines of format",
+                                                   repeat, "'!'");
+            return r;
+        }))
+        return;
     const char letter = designer::insertFormat(from, xb::alltrim(nameV.s()), repeat.s() == "Y");
     if (letter == 0) {
         BWARN(23, "Exceeds the limit of format allowed" + rs::GM.text());
@@ -241,17 +234,13 @@ void replaceFromMasters() {
     Value ok = Value::str("Y");
     BOX(9, 0, 14, 79);
     const char* captions[] = {"Report file-1:", "Report file-2:", "Report file-3:"};
-    for (int field = 0; field < 4;) {
-        const int r = field < 3
-                          ? designer::askField(10 + field, captions[field], "Enter file name", files[field], "'@S60'")
+    if (!designer::runForm(4, [&](int field) {
+            const int r =
+                field < 3 ? designer::askField(10 + field, captions[field], "Enter file name", files[field], "'@S60'")
                           : designer::askField(13, "Confirm      :", "Confirm entries", ok, "'!'");
-        if (r == 0) {
-            if (field == 0) return;
-            --field;
-            continue;
-        }
-        ++field;
-    }
+            return r;
+        }))
+        return;
     if (ok.s() != "Y") return;
     const bool opened = openMaster(xb::alltrim(files[0].s()), "NRFORMS_", {"FCO", "FNO", "FNA"}) &&
                         openMaster(xb::alltrim(files[1].s()), "NVFORMS_", {"FNO", "FVN", "FNO0"}) &&
@@ -289,53 +278,49 @@ void settingsForm() {
     const auto notAboveZero = [](const Value& v) { return v.n() <= 0; };
     BOX(4, 0, 15, 79);
     xb::dispOutAt(5, 2, "Format: " + f.name + ": " + key.substr(3) + "   ReportType: " + kindText(f.ptr));
-    for (int field = 0; field < 8;) {
-        int r = 1;
-        switch (field) {
-        case 0:
-            r = designer::askOption(6, "Pickup method to generate report ", "Select output kind", {"PRN", "TXT", "CSV"},
-                                    kind);
-            break;
-        case 1:
-            r = designer::askField(7, "Enter Paper width of report in inches", "Enter Paper width of report in inches",
-                                   width, "'999.99'", notAboveZero, "Invalid paper width");
-            break;
-        case 2:
-            r = designer::askField(8, "Enter Paper length of report in inches",
-                                   "Enter Paper length of report in inches", length, "'999.99'", notAboveZero,
-                                   "Invalid page lenght");
-            break;
-        case 3:
-            r = designer::askField(
-                9, "Enter Page break length of report in inches", "Enter Page break length of report in inches", brk,
-                "'999.99'", [&](const Value& v) { return v.n() <= 0 || v.n() > length.n(); },
-                "Page break exceeds the page length");
-            break;
-        case 4:
-            r = designer::askOption(10, "Select as active print format ", "Select as active print format ",
-                                    {"Yes", "No"}, active);
-            break;
-        case 5:
-            if (asksAcross)
-                r = designer::askField(11, "Enter no. of report forms accross the page",
-                                       "Enter no. of report forms accross the page", across, "'9'");
-            break;
-        case 6:
-            r = designer::askOption(12, "Print position of footer", "Print position of footer", {"Fixed", "Variable"},
-                                    footer);
-            break;
-        default:
-            r = designer::askField(13, "Confirm entries", "Confirm entries", ok, "'!'");
-            break;
-        }
-        if (r == 0) {
-            if (field == 0) return;
-            --field;
-            if (field == 5 && !asksAcross) --field;
-            continue;
-        }
-        ++field;
-    }
+    if (!designer::runForm(8, [&](int field) {
+            int r = designer::kNotAsked;
+            switch (field) {
+            case 0:
+                r = designer::askOption(6, "Pickup method to generate report ", "Select output kind",
+                                        {"PRN", "TXT", "CSV"}, kind);
+                break;
+            case 1:
+                r = designer::askField(7, "Enter Paper width of report in inches",
+                                       "Enter Paper width of report in inches", width, "'999.99'", notAboveZero,
+                                       "Invalid paper width");
+                break;
+            case 2:
+                r = designer::askField(8, "Enter Paper length of report in inches",
+                                       "Enter Paper length of report in inches", length, "'999.99'", notAboveZero,
+                                       "Invalid page lenght");
+                break;
+            case 3:
+                r = designer::askField(
+                    9, "Enter Page break length of report in inches", "Enter Page break length of report in inches",
+                    brk, "'999.99'", [&](const Value& v) { return v.n() <= 0 || v.n() > length.n(); },
+                    "Page break exceeds the page length");
+                break;
+            case 4:
+                r = designer::askOption(10, "Select as active print format ", "Select as active print format ",
+                                        {"Yes", "No"}, active);
+                break;
+            case 5:
+                if (asksAcross)
+                    r = designer::askField(11, "Enter no. of report forms accross the page",
+                                           "Enter no. of report forms accross the page", across, "'9'");
+                break;
+            case 6:
+                r = designer::askOption(12, "Print position of footer", "Print position of footer",
+                                        {"Fixed", "Variable"}, footer);
+                break;
+            default:
+                r = designer::askField(13, "Confirm entries", "Confirm entries", ok, "'!'");
+                break;
+            }
+            return r;
+        }))
+        return;
     if (ok.s() == "Y") {
         xb::dbSelectArea(std::string_view("crforms"));
         xb::dbGoTo(rec);
@@ -587,6 +572,22 @@ std::string fieldText(const char* name) {
     return v.isStr() ? v.s() : std::string();
 }
 
+bool runForm(int fields, const std::function<int(int)>& ask) {
+    int step = 1;
+    for (int field = 0; field < fields;) {
+        const int r = ask(field);
+        if (r == 0 || (r == kNotAsked && step < 0)) {
+            if (field == 0) return false;
+            --field;
+            step = -1;
+            continue;
+        }
+        ++field;
+        step = 1;
+    }
+    return true;
+}
+
 bool confirmed(const std::string& question) { return xb::upper(BWARN(23, question)) == "Y"; }
 
 void tryExpression(const std::string& textIn) {
@@ -603,19 +604,9 @@ void tryExpression(const std::string& textIn) {
 
 namespace {
 
-Value pDFORMAT(xb::Args&) {
-    DFORMAT();
-    return Value();
-}
-
-Value pXPREVIEW(xb::Args& a) {
-    XPREVIEW(a.text(0));
-    return Value();
-}
-
 const xb::ProcDef kProcs[] = {
-    {"DFORMAT", pDFORMAT, xb::PROC_NOT_FROM_TEXT},
-    {"XPREVIEW", pXPREVIEW, xb::PROC_NOT_FROM_TEXT},
+    {"DFORMAT", xb::adapt<DFORMAT>, xb::PROC_NOT_FROM_TEXT},
+    {"XPREVIEW", xb::adapt<XPREVIEW>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

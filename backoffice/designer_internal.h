@@ -31,6 +31,13 @@ int askField(int row, const std::string& caption, const std::string& help, xb::V
 // The same with an option picker; choice is the position as a digit text.
 int askOption(int row, const std::string& caption, const std::string& help, const std::vector<std::string>& options,
               std::string& choice);
+// The answer of a field the form does not ask this time.
+inline constexpr int kNotAsked = 2;
+// Runs the fields of a form in order: ask(field) returns 1 when the field was taken, 0 to go back
+// one field (Esc or Up) and kNotAsked for a field passed over either way. False when the user went
+// back from the first field.
+bool runForm(int fields, const std::function<int(int field)>& ask);
+
 // Whether the answer to a "Press <Y> ..." question was Y.
 bool confirmed(const std::string& question);
 

@@ -83,39 +83,34 @@ bool variableForm(uint32_t rec, const std::string& group, const Format& f) {
     }
     BOX(12, 0, 20, 79);
     xb::dispOutAt(13, 2, "Variable code: " + name.s());
-    for (int field = 0; field < 6;) {
-        int r = 1;
-        switch (field) {
-        case 0:
-            r = askField(14, "Variable desc:", "Enter variable description ", desc, "'@X'");
-            break;
-        case 1:
-            r = askField(
-                15, "Variable type:", "Enter variable type,<C>=Character,<N>=Numeric", type, "'!'",
-                [](const Value& v) { return v.s() != "C" && v.s() != "N"; }, "Invalid entry");
-            break;
-        case 2:
-            r = askField(16, "Variable size:", "Enter variable size,<-1> for actual trim size ", size, "'999'");
-            break;
-        case 3:
-            if (type.s() == "N") r = askField(17, "Decimal size :", "Enter decimal size", dec, "'9'");
-            break;
-        case 4:
-            r = askField(18, "Variable expr:", "Enter variable's expression value", expr, "'@S60'");
-            if (r == 1) tryExpression(expr.s());
-            break;
-        default:
-            r = askField(19, "If okay?   :", "Press <Y> if okay?", ok, "'!'");
-            break;
-        }
-        if (r == 0) {
-            if (field == 0) return false;
-            --field;
-            if (field == 3 && type.s() != "N") --field;
-            continue;
-        }
-        ++field;
-    }
+    if (!runForm(6, [&](int field) {
+            int r = kNotAsked;
+            switch (field) {
+            case 0:
+                r = askField(14, "Variable desc:", "Enter variable description ", desc, "'@X'");
+                break;
+            case 1:
+                r = askField(
+                    15, "Variable type:", "Enter variable type,<C>=Character,<N>=Numeric", type, "'!'",
+                    [](const Value& v) { return v.s() != "C" && v.s() != "N"; }, "Invalid entry");
+                break;
+            case 2:
+                r = askField(16, "Variable size:", "Enter variable size,<-1> for actual trim size ", size, "'999'");
+                break;
+            case 3:
+                if (type.s() == "N") r = askField(17, "Decimal size :", "Enter decimal size", dec, "'9'");
+                break;
+            case 4:
+                r = askField(18, "Variable expr:", "Enter variable's expression value", expr, "'@S60'");
+                if (r == 1) tryExpression(expr.s());
+                break;
+            default:
+                r = askField(19, "If okay?   :", "Press <Y> if okay?", ok, "'!'");
+                break;
+            }
+            return r;
+        }))
+        return false;
     if (ok.s() != "Y") return false;
     areas::Keep keep;
     keep.select("cvforms");
@@ -207,54 +202,50 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
     BOX(4, 0, 14, 79);
     xb::dispOutAt(5, 2, caption + " of " + f.name);
     auto asksQr = [&] { return code == "001" && xb::upper(expr.s()).find("H291") != std::string::npos; };
-    for (int field = 0; field < 8;) {
-        int r = 1;
-        switch (field) {
-        case 0:
-            r = askField(
-                6, "Seq No     :", "Enter sequence no of row expression", seq, "'9999'",
-                [](const Value& v) { return v.n() < 0 || v.n() > kMaxSeq; }, "Invalid sequence no.");
-            break;
-        case 1:
-            r = askField(
-                7, "Row plus   :", "Enter row nos. to increase ( 1 inch=6 rows) ", rowPlus, "'99'",
-                [](const Value& v) { return v.n() < 0; }, "Invalid row no.");
-            break;
-        case 2:
-            if (subDetail001)
-                r = askOption(8, "Position  :", "Select print position",
-                              {"Print partial ---- above", "Do not print ---- above", "Print full ---- above"}, where);
-            else if ((f.ptr == "0" || f.ptr == "1" || f.ptr == "2" || f.ptr == " " || f.ptr.empty()) &&
-                     int(rowPlus.n()) == 1)
-                r = askOption(8, "Position  :", "Select print position", {"From Left", "Centered", "From right"},
-                              where);
-            break;
-        case 3:
-            r = askExpression(expr, sectionKey.empty() ? group : group, f);
-            break;
-        case 4:
-            r = askField(10, "Condition  :", "Enter conditional expression for printing,leave blank normally", cond,
-                         "'@S30'");
-            if (r == 1) tryExpression(cond.s());
-            break;
-        case 5:
-            if (asksQr()) r = askField(11, "QRCode Width:", "Enter QRCode Width in pixels", qrW, "'9999'");
-            break;
-        case 6:
-            if (asksQr()) r = askField(12, "QRCode Height:", "Enter QRCode Height in pixels", qrH, "'9999'");
-            break;
-        default:
-            r = askField(13, "Confirm entries", "Confirm entries", ok, "'!'");
-            break;
-        }
-        if (r == 0) {
-            if (field == 0) return;
-            --field;
-            while (field > 3 && field < 7 && (field == 5 || field == 6) && !asksQr()) --field;
-            continue;
-        }
-        ++field;
-    }
+    if (!runForm(8, [&](int field) {
+            int r = kNotAsked;
+            switch (field) {
+            case 0:
+                r = askField(
+                    6, "Seq No     :", "Enter sequence no of row expression", seq, "'9999'",
+                    [](const Value& v) { return v.n() < 0 || v.n() > kMaxSeq; }, "Invalid sequence no.");
+                break;
+            case 1:
+                r = askField(
+                    7, "Row plus   :", "Enter row nos. to increase ( 1 inch=6 rows) ", rowPlus, "'99'",
+                    [](const Value& v) { return v.n() < 0; }, "Invalid row no.");
+                break;
+            case 2:
+                if (subDetail001)
+                    r = askOption(8, "Position  :", "Select print position",
+                                  {"Print partial ---- above", "Do not print ---- above", "Print full ---- above"},
+                                  where);
+                else if ((f.ptr == "0" || f.ptr == "1" || f.ptr == "2" || f.ptr == " " || f.ptr.empty()) &&
+                         int(rowPlus.n()) == 1)
+                    r = askOption(8, "Position  :", "Select print position", {"From Left", "Centered", "From right"},
+                                  where);
+                break;
+            case 3:
+                r = askExpression(expr, sectionKey.empty() ? group : group, f);
+                break;
+            case 4:
+                r = askField(10, "Condition  :", "Enter conditional expression for printing,leave blank normally", cond,
+                             "'@S30'");
+                if (r == 1) tryExpression(cond.s());
+                break;
+            case 5:
+                if (asksQr()) r = askField(11, "QRCode Width:", "Enter QRCode Width in pixels", qrW, "'9999'");
+                break;
+            case 6:
+                if (asksQr()) r = askField(12, "QRCode Height:", "Enter QRCode Height in pixels", qrH, "'9999'");
+                break;
+            default:
+                r = askField(13, "Confirm entries", "Confirm entries", ok, "'!'");
+                break;
+            }
+            return r;
+        }))
+        return;
     if (ok.s() != "Y") return;
     lf.seq = int(seq.n());
     lf.rowPlus = int(rowPlus.n());

@@ -18,12 +18,6 @@ using xb::Value;
 
 std::string text(const char* name) { return fieldText(name); }
 
-Row readRow() {
-    Row r;
-    for (int i = 1; i <= xb::fieldCount(); ++i) r.emplace_back(xb::fieldName(i), xb::fieldGet(i));
-    return r;
-}
-
 // Writes the fields of a row that the current table has.
 void putRow(const Row& r) {
     for (const auto& [name, value] : r)
@@ -121,6 +115,12 @@ void removeLineHere() {
 
 }  // namespace
 
+Row currentRow() {
+    Row r;
+    for (int i = 1; i <= xb::fieldCount(); ++i) r.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+    return r;
+}
+
 int nextLineSeq(const std::string& sectionKey) {
     areas::Keep keep;
     if (!keep.select("chforms")) return 5;
@@ -198,7 +198,7 @@ char insertFormat(const std::string& fromKey, const std::string& name, bool repe
         const uint32_t r = formatRecord(fromKey);
         if (r == 0) return 0;
         xb::dbGoTo(r);
-        row = readRow();
+        row = currentRow();
     }
     if (repeat) {
         const FormatCopy copy = readFormat(fromKey, "crforms", "chforms", "cvforms");
@@ -262,17 +262,17 @@ FormatCopy readFormat(const std::string& key, const std::string& formats, const 
     if (keep.select(formats))
         if (const uint32_t r = formatRecord(key)) {
             xb::dbGoTo(r);
-            copy.row = readRow();
+            copy.row = currentRow();
         }
     if (keep.select(lines))
         for (uint32_t r : recordsOf(key, "NN")) {
             xb::dbGoTo(r);
-            copy.lines.push_back(readRow());
+            copy.lines.push_back(currentRow());
         }
     if (keep.select(variables))
         for (uint32_t r : letterVariables(code, letter)) {
             xb::dbGoTo(r);
-            copy.variables.push_back(readRow());
+            copy.variables.push_back(currentRow());
         }
     return copy;
 }

@@ -17,6 +17,9 @@ constexpr int kMaxSeq = 8999;
 // One stored row, field by field, as read from its table.
 using Row = std::vector<std::pair<std::string, xb::Value>>;
 
+// The current record of the selected table, field by field.
+Row currentRow();
+
 // The fields of a print line the line form asks.
 struct LineFields {
     int seq = 0;

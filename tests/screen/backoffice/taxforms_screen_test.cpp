@@ -1,0 +1,73 @@
+// The tax forms driven by key scripts: a form recorded on two bills of a party with "Selective",
+// removed again with Del, and the register's dates.
+#include <string>
+
+#include "backoffice/taxforms.h"
+#include "core/errhandler.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+#include "screen_harness.h"
+#include "unit/backoffice/taxforms_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class TaxFormScreens : public taxformtest::TaxFormFirm {
+protected:
+    void SetUp() override {
+        TaxFormFirm::SetUp();
+        kx::declarePrintRunState();
+    }
+    static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
+        return h.dump().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(TaxFormScreens, SelectiveThenDelOnTheFirstRow) {
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"action: sales", "{Enter}"},
+                       {"party", "S0001{Enter}"},
+                       {"the list: the first bill", "{Down}{Enter}"},
+                       {"book: none", "{Enter}"},
+                       {"form no.", "AB123456{Enter}"},
+                       {"date", "{Enter}"},
+                       {"bill amount, form amount, remark", "{Enter}{Enter}{Enter}"},
+                       {"attach: Selective", "{Down}{Enter}"},
+                       {"confirm", "Y"},
+                       {"the window: both bills, proceed", "{Enter}{Down}{Enter}G"},
+                       {"the list: leave", "{Esc}"},
+                       {"action: leave", "{Esc}"}},
+                      [] { kx::MFPRG1(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (uint32_t r : {first, second}) {
+        EXPECT_EQ(field(r, "FFN"), "AB123456");
+        EXPECT_EQ(field(r, "FMD"), "0");
+    }
+
+    ASSERT_TRUE(h.run({{"action: sales", "{Enter}"},
+                       {"party", "S0001{Enter}"},
+                       {"the list: the first bill", "{Down}{Del}"},
+                       {"remove?", "Y"},
+                       {"the list: leave", "{Esc}"},
+                       {"action: leave", "{Esc}"}},
+                      [] { kx::MFPRG1(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(field(first, "FFN"), "");
+    EXPECT_EQ(field(first, "FMD"), "1");
+    EXPECT_EQ(field(second, "FFN"), "AB123456");
+}
+
+TEST_F(TaxFormScreens, ALastDateBeforeTheStartIsRefused) {
+    kxtest::ScreenHarness h;
+    // Dates as the test's date format takes them (month first); a full field moves on by itself.
+    EXPECT_FALSE(
+        h.run({{"start", "{Ctrl-Y}12312024"}, {"last: before the start", "{Ctrl-Y}01012024"}}, [] { kx::MFPRG2(); }));
+    EXPECT_TRUE(shows(h, "Last date exeeds the start date")) << h.dump();
+}
+
+}  // namespace
