@@ -48,6 +48,7 @@ void putPublic(const std::string& name, const Value& v) {
 }
 
 std::string kindText(const std::string& ptr) {
+    if (ptr == "A") return "POS";
     if (ptr == "2") return "CSV";
     if (ptr == "1") return "TXT";
     return "PRN";
@@ -270,7 +271,9 @@ void settingsForm() {
     }
     const uint32_t rec = xb::recNo();
     Format f{key, xb::alltrim(text("FNA")), text("PTR")};
-    std::string kind = f.ptr == "2" ? "2" : f.ptr == "1" ? "1" : "0";
+    // A positioned format ("A") keeps its kind: only PRN, TXT and CSV are offered.
+    const bool positioned = f.ptr == "A";
+    std::string kind = positioned ? "A" : f.ptr == "2" ? "2" : f.ptr == "1" ? "1" : "0";
     Value width = xb::fieldGet("FWD"), length = xb::fieldGet("FLN"), brk = xb::fieldGet("FBR");
     std::string active = text("ACT") == "Y" ? "0" : "1", footer = text("FIX") == "0" ? "0" : "1";
     Value across = xb::fieldGet("FCOL"), ok = Value::str("Y");
@@ -282,8 +285,9 @@ void settingsForm() {
             int r = designer::kNotAsked;
             switch (field) {
             case 0:
-                r = designer::askOption(6, "Pickup method to generate report ", "Select output kind",
-                                        {"PRN", "TXT", "CSV"}, kind);
+                if (!positioned)
+                    r = designer::askOption(6, "Pickup method to generate report ", "Select output kind",
+                                            {"PRN", "TXT", "CSV"}, kind);
                 break;
             case 1:
                 r = designer::askField(7, "Enter Paper width of report in inches",

@@ -134,7 +134,11 @@ void recordForm(uint32_t rec, const FormEntry& form, const std::vector<uint32_t>
         RECLOCK();
         // Read again under the lock: only a bill of the same party, form type and activity.
         const bool same = text("FAN") == activity && text("FPC") == party && text("FFT") == type;
-        if (same) putForm(form, false);
+        if (same) {
+            putForm(form, false);
+            // The form covers the whole of a bill attached to it.
+            if (xb::fieldGet("FOA").n() == 0) xb::fieldPut("FOA", xb::fieldGet("FBA"));
+        }
         const std::string bill = text("FBN");
         xb::dbCommit();
         UN_LOCK();

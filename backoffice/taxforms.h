@@ -38,6 +38,11 @@ void clearForm(uint32_t rec);
 void addOldBill(const std::string& activity, const std::string& party, const std::string& type, const std::string& bill,
                 const std::string& date, double amount);
 
+// Prints the built-in statement of the form recorded on the current row of forms on the open
+// output: the heading "X5a" with seller, buyer and form, every bill recorded under the form and the
+// total in words.
+void printStatement();
+
 // The choices of a register.
 struct RegisterOptions {
     std::string from, to;  // "yyyymmdd"

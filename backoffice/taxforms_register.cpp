@@ -192,6 +192,68 @@ void printRegister(const RegisterOptions& o) {
     page.end();
 }
 
+void printStatement() {
+    const std::string activity = text("FAN"), party = text("FPC"), type = text("FFT"), number = text("FFN");
+    std::string partyName;
+    {
+        areas::Keep keep;
+        if (keep.select("master")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(party), 0)) partyName = xb::alltrim(text("MNE"));
+        }
+    }
+    const std::string firm = xb::alltrim(rs::CN.text());
+    // A purchase form: the party sold and the firm bought; a sales form the reverse.
+    const bool purchase = activity == "1";
+    for (const char* name : {"TF_SELLER", "TF_BUYER", "TF_FORM"}) xb::declarePublic(name);
+    xb::assignMemvar("TF_SELLER", Value::str(purchase ? partyName : firm));
+    xb::assignMemvar("TF_BUYER", Value::str(purchase ? firm : partyName));
+    xb::assignMemvar("TF_FORM",
+                     Value::str(formTypeName(type) + " :" + xb::alltrim(number) + " Dtd:" + shortDate(text("FFD"))));
+    std::vector<std::string> lines;
+    double total = 0;
+    {
+        areas::Keep keep;
+        keep.select("forms");
+        xb::dbSetOrder(2);
+        xb::dbSeek(Value::str(activity + party), 0);
+        for (; !xb::eof() && text("FAN") + text("FPC") == activity + party; xb::dbSkip()) {
+            if (text("FFT") != type || text("FFN") != number) continue;
+            lines.push_back(xb::padr(text("FBN"), 8) + shortDate(text("FBD")) + " " +
+                            MAKESTR(xb::fieldGet("FBA").n(), 13, 2) + " " + MAKESTR(xb::fieldGet("FOA").n(), 13, 2) +
+                            " " + xb::left(xb::alltrim(text("FBP")), 30));
+            total += xb::fieldGet("FOA").n();
+        }
+    }
+    putPublic(HDR, Value::str("X5a"));
+    std::string font = "A";
+    double row = 0;
+    bool abort = false;
+    PHEAD(false, font, 80, row, abort);
+    for (const std::string& l : lines) {
+        if (row >= 60) {
+            xb::printerPos(int(row), 0);
+            xb::printerOut(std::string(80, '-'));
+            xb::printerPos(int(row) + 1, 70);
+            xb::printerOut("contd.");
+            xb::eject();
+            row = 0;
+            PHEAD(false, font, 80, row, abort);
+        }
+        xb::printerPos(int(row++), 0);
+        xb::printerOut(l);
+    }
+    ENG();
+    std::string words;
+    WORD0(words, total);
+    xb::printerPos(int(row), 0);
+    xb::printerOut(std::string(80, '-'));
+    xb::printerPos(int(row) + 1, 0);
+    xb::printerOut("Total:" + xb::space(32) + MAKESTR(total, 13, 2));
+    xb::printerPos(int(row) + 2, 0);
+    xb::printerOut("RUPEES" + words);
+}
+
 }  // namespace taxforms
 
 namespace {
@@ -331,8 +393,7 @@ void MFPRG2() {
 }
 
 void MFPRG1B() {
-    const std::string activity = text("FAN"), party = text("FPC"), type = text("FFT"), number = text("FFN");
-    if (xb::alltrim(number).empty()) {
+    if (xb::alltrim(text("FFN")).empty()) {
         BWARN(23, "Tax form not entered" + rs::GM.text());
         return;
     }
@@ -346,67 +407,8 @@ void MFPRG1B() {
         printUserFormat(key);
         return;
     }
-    std::string partyName, partyGstin;
-    {
-        areas::Keep keep;
-        if (keep.select("master")) {
-            xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(party), 0)) partyName = xb::alltrim(text("MNE"));
-        }
-    }
-    const std::string firm = xb::alltrim(rs::CN.text());
-    // A purchase form: the party sold and the firm bought; a sales form the reverse.
-    const bool purchase = activity == "1";
-    xb::declarePublic("TF_SELLER");
-    xb::declarePublic("TF_BUYER");
-    xb::declarePublic("TF_FORM");
-    xb::assignMemvar("TF_SELLER", Value::str(purchase ? partyName : firm));
-    xb::assignMemvar("TF_BUYER", Value::str(purchase ? firm : partyName));
-    xb::assignMemvar("TF_FORM", Value::str(taxforms::formTypeName(type) + " :" + xb::alltrim(number) +
-                                           " Dtd:" + taxforms::shortDate(text("FFD"))));
-    std::vector<std::string> lines;
-    double total = 0;
-    {
-        areas::Keep keep;
-        keep.select("forms");
-        xb::dbSetOrder(2);
-        xb::dbSeek(Value::str(activity + party), 0);
-        for (; !xb::eof() && text("FAN") + text("FPC") == activity + party; xb::dbSkip()) {
-            if (text("FFT") != type || text("FFN") != number) continue;
-            lines.push_back(xb::padr(text("FBN"), 8) + taxforms::shortDate(text("FBD")) + " " +
-                            MAKESTR(xb::fieldGet("FBA").n(), 13, 2) + " " + MAKESTR(xb::fieldGet("FOA").n(), 13, 2) +
-                            " " + xb::left(xb::alltrim(text("FBP")), 30));
-            total += xb::fieldGet("FOA").n();
-        }
-    }
     OPRINT("0");
-    xb::declarePublic("HDR");
-    xb::assignMemvar("HDR", Value::str("X5a"));
-    std::string font = "A";
-    double row = 0;
-    bool abort = false;
-    PHEAD(false, font, 80, row, abort);
-    for (const std::string& l : lines) {
-        if (row >= 60) {
-            xb::printerPos(int(row), 0);
-            xb::printerOut(std::string(80, '-'));
-            xb::printerPos(int(row) + 1, 70);
-            xb::printerOut("contd.");
-            xb::eject();
-            row = 0;
-            PHEAD(false, font, 80, row, abort);
-        }
-        xb::printerPos(int(row++), 0);
-        xb::printerOut(l);
-    }
-    std::string words;
-    WORD0(words, total);
-    xb::printerPos(int(row), 0);
-    xb::printerOut(std::string(80, '-'));
-    xb::printerPos(int(row) + 1, 0);
-    xb::printerOut("Total:" + xb::space(32) + MAKESTR(total, 13, 2));
-    xb::printerPos(int(row) + 2, 0);
-    xb::printerOut("RUPEES" + words);
+    taxforms::printStatement();
     OPRINT("1");
     xb::setPrinterTo("");
     if (!file.empty()) DVIEW(file);

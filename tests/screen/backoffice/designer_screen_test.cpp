@@ -148,6 +148,28 @@ TEST_F(Designer, ANewLineOfAnEmptySectionIsNumberedFive) {
     EXPECT_EQ(lines("000AH"), std::vector<std::string>{"5:\"HELLO\""});
 }
 
+TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
+    format("000A");
+    xb::dbSelectArea("crforms");
+    xb::dbRLock();
+    xb::fieldPut("PTR", Value::str("A"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"the list: the format", "{Enter}"},
+                       {"width: no pickup method first", "{Ctrl-Y}9{Enter}"},
+                       {"length, break, active, footer", "{Enter}{Enter}{Enter}{Enter}"},
+                       {"confirm", "Y"},
+                       {"menu: leave", "{Esc}"},
+                       {"list: leave", "{Esc}"}},
+                      [] { kx::DFORMAT(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_TRUE(hasFormat("000A"));
+    EXPECT_EQ(xb::fieldGet("PTR").s(), "A");
+    EXPECT_EQ(xb::fieldGet("FWD").n(), 9);
+}
+
 TEST_F(Designer, SequenceNumbersAbove8999AreRefused) {
     format("000A");
     kxtest::ScreenHarness h;

@@ -2,6 +2,7 @@
 // chosen; the removal of a form; the register of a form type from the node's work table.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ protected:
         TaxFormFirm::SetUp();
         for (const char* t : {"nara1", "master", "area"}) open(t);
         kx::declarePrintRunState();
+    }
+    // What print writes on an output opened to a text file.
+    std::string printed(const std::function<void()>& print) {
+        const std::string file = firm + "\\TFPRINT.TXT";
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str(file));
+        kx::rs::PCONTROL.set(Value::str("1"));
+        kx::OPRINT("0");
+        print();
+        kx::OPRINT("1");
+        xb::setPrinterTo("");
+        std::ifstream in(xb::hostFileName(file));
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
     }
     static tf::FormEntry form() {
         tf::FormEntry f;
@@ -102,24 +118,26 @@ TEST_F(TaxForms, TheFormNumberWiseRegisterListsBothBillsAndTheirTotal) {
     o.sequence = 2;
     EXPECT_EQ(tf::gatherRegister(o), 2);
 
-    const std::string file = firm + "\\TFREG.TXT";
-    kx::rs::SCN1.set(Value::logic(true));
-    kx::rs::MFNAME.set(Value::str(file));
-    kx::rs::PCONTROL.set(Value::str("1"));
-    kx::OPRINT("0");
-    tf::printRegister(o);
-    kx::OPRINT("1");
-    xb::setPrinterTo("");
-    std::ifstream in(xb::hostFileName(file));
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string s = all.str();
+    const std::string s = printed([&] { tf::printRegister(o); });
     EXPECT_NE(s.find("STATEMENT OF TAX FORM:(C FORM) w.e.f.01/06/24 to 30/06/24   ENTERED"), std::string::npos) << s;
     EXPECT_NE(s.find("FORM NO.-WISE"), std::string::npos) << s;
     EXPECT_NE(s.find("0000101 05/06/24      11800.00 AB123456"), std::string::npos) << s;
     EXPECT_NE(s.find("0000102 12/06/24       5900.00 AB123456"), std::string::npos) << s;
     EXPECT_EQ(s.find("0000104"), std::string::npos) << s;
     EXPECT_NE(s.find("17700.00"), std::string::npos) << s;
+}
+
+TEST_F(TaxForms, TheStatementOfAFormListsItsBillsAndTheTotalInWords) {
+    tf::recordForm(first, form(), {second});
+    xb::dbSelectArea("forms");
+    xb::dbGoTo(first);
+    const std::string s = printed([] { tf::printStatement(); });
+    EXPECT_NE(s.find("STATEMENT OF C FORM :AB123456 Dtd:20/06/24"), std::string::npos) << s;
+    EXPECT_NE(s.find("Buyer  : SHREE GANESH STORES"), std::string::npos) << s;
+    EXPECT_NE(s.find("0000101 05/06/24      11800.00      11800.00"), std::string::npos) << s;
+    EXPECT_NE(s.find("0000102 12/06/24       5900.00       5900.00"), std::string::npos) << s;
+    EXPECT_NE(s.find("17700.00"), std::string::npos) << s;
+    EXPECT_NE(s.find("RUPEES SEVENTEEN THOUSAND SEVEN HUNDRED ONLY"), std::string::npos) << s;
 }
 
 }  // namespace
