@@ -13,6 +13,7 @@
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "ui/browse.h"
 #include "ui/pickers.h"
 #include "ui/ui.h"
@@ -136,6 +137,22 @@ bool variableForm(uint32_t rec, const std::string& group, const Format& f) {
 
 // --- the line form -------------------------------------------------------------------------------
 
+// The variables of the section's group that this format may name exist (blank text, or 0 for a
+// numeric one) while its lines are tried, so that a trial tells a wrong expression, not a name the
+// report's own procedure would fill.
+void declareSectionVariables(const std::string& group, const Format& f) {
+    areas::Keep keep;
+    if (!keep.select("cvforms")) return;
+    const std::string letter = f.key.substr(3, 1);
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str(group), 0);
+    for (; !xb::eof() && text("FNO") == group; xb::dbSkip()) {
+        const std::string name = xb::upper(xb::alltrim(text("FVN")));
+        if (name.empty() || xb::findMemvar(name) || (text("FNO0") != "1" && text("FNO0") != letter)) continue;
+        xb::declarePublic(name, text("FVT") == "N" ? Value::num(0) : Value::str(""));
+    }
+}
+
 // The expression of the line with F2 (graphic letters, on the graphic setting), F3 (pitches) and F4
 // (the section's variables) adding a name from the list. 1 taken, 0 back.
 int askExpression(Value& expr, const std::string& group, const Format& f) {
@@ -152,6 +169,7 @@ int askExpression(Value& expr, const std::string& group, const Format& f) {
         rs::ZNW.setPublic(Value::str("N"));
         if (act == "2" || act == "3" || act == "4") {
             const std::string chosen = variableList(act == "2" ? "00001" : act == "3" ? "00002" : group, f);
+            declareSectionVariables(group, f);
             if (!chosen.empty()) {
                 std::string t = xb::alltrim(expr.s());
                 t = t.empty() ? chosen : t + "+" + chosen;
@@ -195,6 +213,7 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
         qrW = Value::num(w > 0 ? w : 150);
         qrH = Value::num(h > 0 ? h : 150);
     }
+    declareSectionVariables(group, f);
     const std::string code = f.key.substr(0, 3);
     const bool subDetail001 = code == "001" && caption == "Sub detail";
     std::string where = position == -1 ? "1" : position == -2 ? "2" : "0";

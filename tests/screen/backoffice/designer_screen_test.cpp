@@ -170,6 +170,31 @@ TEST_F(Designer, APositionedFormatKeepsItsKindThroughTheSettings) {
     EXPECT_EQ(xb::fieldGet("FWD").n(), 9);
 }
 
+TEST_F(Designer, F4AddsAVariableOfTheSectionToTheExpression) {
+    format("000A");
+    variable("0001H", "H001", "1");
+    variable("0001H", "H002", "B");  // another format's own variable: not listed
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(newHeaderLine({{"seq, row plus, position", "{Enter}{Enter}{Enter}"},
+                                     {"expression: the variables", "{F4}"},
+                                     {"the list: a new variable", "{Enter}"},
+                                     {"its description", "PARTY NAME{Enter}"},
+                                     {"type, size", "{Enter}{Enter}"},
+                                     {"expression, okay", "{Enter}Y"},
+                                     {"the list: H501 after H001", "{Down 2}{Enter}"},
+                                     {"expression: the variables again", "{F4}"},
+                                     {"the list: H001", "{Down}{Enter}"},
+                                     {"expression taken", "{Enter}"},
+                                     {"condition", "{Enter}"},
+                                     {"confirm", "Y"},
+                                     {"leave", "{Esc}{Esc}{Esc}"}}),
+                      [] { kx::DFORMAT(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(lines("000AH"), std::vector<std::string>{"5:H501+H001"});
+    EXPECT_EQ(variables("000"), (std::vector<std::string>{"H001/1", "H002/B", "H501/A"}));
+}
+
 TEST_F(Designer, SequenceNumbersAbove8999AreRefused) {
     format("000A");
     kxtest::ScreenHarness h;

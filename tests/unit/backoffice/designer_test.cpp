@@ -106,6 +106,34 @@ TEST_F(DesignerStore, TwoNodesAddingLinesToOneSectionBothKeepTheirs) {
         }
 }
 
+TEST_F(DesignerStore, TwoNodesInsertingFormatsTakeLettersOfTheirOwn) {
+    xb::dbSelectArea("crforms");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("FCO", Value::str("000"));
+    xb::fieldPut("FNO", Value::str("1"));
+    xb::fieldPut("FNA", Value::str("BUILT IN"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    line("0001H", 5, "H001");
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        2, [&](int) { openFormatTables(); },
+        [&](int n) {
+            for (int i = 0; i < 4; ++i)
+                if (ds::insertFormat("0001", "NODE " + std::to_string(n), true) == 0)
+                    throw std::runtime_error("no letter");
+        });
+    openFormatTables();
+    std::vector<std::string> letters;
+    xb::dbSelectArea("crforms");
+    xb::dbSetOrder(1);
+    xb::dbSeek(Value::str("000"), 0);
+    for (; !xb::eof() && xb::fieldGet("FCO").s() == "000"; xb::dbSkip()) letters.push_back(xb::fieldGet("FNO").s());
+    EXPECT_EQ(letters, (std::vector<std::string>{"1", "A", "B", "C", "D", "E", "F", "G", "H"}));
+    for (const char* l : {"A", "B", "C", "D", "E", "F", "G", "H"})
+        EXPECT_EQ(lines(std::string("000") + l + "H"), std::vector<std::string>{"5:H001"}) << l;
+}
+
 TEST_F(DesignerStore, ReplacingFromMastersTakesTheMastersRowLinesAndLetterVariables) {
     // The firm's format 000B with a line and a variable of its letter and one shared.
     auto formatRow = [](const std::string& key, const std::string& name, const std::string& ptr, double width) {
