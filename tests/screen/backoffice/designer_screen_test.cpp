@@ -15,6 +15,7 @@
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "support/tables.h"
 #include "unit/backoffice/format_lines.h"
 
 namespace {
@@ -32,8 +33,8 @@ protected:
         kx::ERRORSYS();
         kx::rs::F_EDITOR.set(Value::str("1"));
     }
-    static void format(const std::string& key, double length = 11, double brk = 10) {
-        xb::dbSelectArea("crforms");
+    static void format(const std::string& key, double length = 11, double brk = 10, const char* alias = "crforms") {
+        xb::dbSelectArea(alias);
         ASSERT_TRUE(xb::dbAppend());
         xb::fieldPut("FCO", Value::str(key.substr(0, 3)));
         xb::fieldPut("FNO", Value::str(key.substr(3, 1)));
@@ -286,6 +287,46 @@ TEST_F(Designer, AnExpressionErrorIsToldOnceAndEditingGoesOn) {
         << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(lines("000AH"), std::vector<std::string>{"5:NOSUCHVAR+NOSUCHVAR2"});
+}
+
+TEST_F(Designer, ReplacingFromTheMasterFilesOfTheProgramFolder) {
+    format("000A");
+    line("000AH", 5, "OLD");
+    xb::dbSelectArea("crforms");
+    const uint32_t here = xb::recNo();
+    kxtest::createTable("C:\\KX", "NRFORMS", kxtest::tableFields("crforms"), {});
+    format("000M", 11, 10, "NRFORMS");
+    xb::dbRLock();
+    xb::fieldPut("FNA", Value::str("MASTER LEDGER"));
+    xb::fieldPut("FWD", Value::num(13.5));
+    xb::dbCommit();
+    kxtest::createTable("C:\\KX", "NHFORMS", kxtest::tableFields("chforms"), {});
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("NN", Value::str("000MH"));
+    xb::fieldPut("SEQ", Value::num(5));
+    xb::fieldPut("ND1", Value::str("\"FROM MASTER\""));
+    xb::dbCommit();
+    kxtest::createTable("C:\\KX", "NVFORMS", kxtest::tableFields("cvforms"), {});
+    for (const char* t : {"NRFORMS", "NHFORMS", "NVFORMS"}) {
+        xb::dbSelectArea(t);
+        xb::dbCloseArea();
+    }
+    xb::dbSelectArea("crforms");
+    xb::dbGoTo(here);
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"list", "{F3}"},
+                       {"update?", "Y"},
+                       {"the three files offered", "{Enter}{Enter}{Enter}"},
+                       {"confirm", "Y"},
+                       {"the master formats: the first", "{Enter}"},
+                       {"leave", "{Esc}"}},
+                      [] { kx::DFORMAT(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_TRUE(hasFormat("000A"));
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("FNA").s()), "MASTER LEDGER");
+    EXPECT_EQ(xb::fieldGet("FWD").n(), 13.5);
+    EXPECT_EQ(lines("000AH"), std::vector<std::string>{"5:\"FROM MASTER\""});
 }
 
 TEST_F(Designer, ReplacingFromAMissingMasterFileChangesNothing) {
