@@ -1,5 +1,6 @@
 // The tax forms driven by key scripts: a form recorded on two bills of a party with "Selective",
 // removed again with Del, and the register's dates.
+#include <filesystem>
 #include <string>
 
 #include "backoffice/taxforms.h"
@@ -8,8 +9,10 @@
 #include "core/runstate_firm.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/files.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
+#include "support/tables.h"
 #include "unit/backoffice/taxforms_fixture.h"
 
 namespace {
@@ -68,6 +71,27 @@ TEST_F(TaxFormScreens, ALastDateBeforeTheStartIsRefused) {
     EXPECT_FALSE(
         h.run({{"start", "{Ctrl-Y}12312024"}, {"last: before the start", "{Ctrl-Y}01012024"}}, [] { kx::MFPRG2(); }));
     EXPECT_TRUE(shows(h, "Last date exeeds the start date")) << h.dump();
+}
+
+TEST_F(TaxFormScreens, EscAtTheFormatChoiceLeavesTheWorkTableAndMakesNoFile) {
+    const auto rows = [] {
+        xb::dbSelectArea("forms");
+        return kxtest::liveRows("forms");
+    };
+    const kxtest::Rows before = rows();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run(
+        {{"start", "{Ctrl-Y}06012024"},
+         {"last", "{Ctrl-Y}06302024"},
+         {"form type", "C"},
+         {"sales, form no. wise, detail, disk file, bill date", "{Enter}{Down 2}{Enter}{Enter}{Down}{Enter}{Enter}"},
+         {"format choice: Esc", "{Esc}"}},
+        [] { kx::MFPRG2(); }))
+        << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(xb::areaOf("wforms"), 0);
+    EXPECT_FALSE(std::filesystem::exists(xb::hostFileName(firm + "\\wforms.ntx")));
 }
 
 }  // namespace
