@@ -439,13 +439,12 @@ void MFPRG1() {
     taxforms::FirmTables tables({{"forms", {"fbn", "fan", "fen"}},
                                  {"master", {"mce"}},
                                  {"area", {"ace"}},
-                                 {"nara1", {"nara1", "nara2", "nara2a"}},
-                                 {"btemp", {"bbn1"}},
-                                 {"bills", {"bbn"}},
-                                 {"pbtemp", {"pbbn1"}},
-                                 {"pbills", {"pbbn"}},
-                                 {"product", {"xiic"}}});
+                                 {"nara1", {"nara1", "nara2", "nara2a"}}});
     if (!tables.ok()) return;
+    // Read only for the remarks of pending rows: a table missing leaves the remark blank.
+    const taxforms::FirmTables lines({{"bills", {"bbn"}},
+                                      {"pbills", {"pbbn"}},
+                                      {"product", {xb::alltrim(rs::MVL.text()) == "K" ? "kiic" : "xiic"}}});
     xb::clearArea(1, 0, 22, xb::kCols - 1);
     WARN(1, "FORMS MGMT. ");
     std::string activity = "0", party;

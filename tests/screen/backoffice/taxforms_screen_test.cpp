@@ -94,4 +94,37 @@ TEST_F(TaxFormScreens, EscAtTheFormatChoiceLeavesTheWorkTableAndMakesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(xb::hostFileName(firm + "\\wforms.ntx")));
 }
 
+TEST_F(TaxFormScreens, APendingRowWithoutRemarkGetsTheItemsOfItsBill) {
+    const uint32_t third = pending("0000103", "20240614", 100);
+    xb::dbSelectArea("forms");
+    xb::dbGoTo(third);
+    xb::dbRLock();
+    xb::fieldPut("FBP", Value::str(""));
+    xb::dbCommit();
+    xb::dbUnlock();
+    open("bills");
+    open("product");
+    xb::dbSelectArea("product");
+    xb::dbGoTop();
+    const std::string item = xb::fieldGet("IIC").s(), name = xb::alltrim(xb::fieldGet("IIN").s());
+    xb::dbSelectArea("bills");
+    for (const char* form : {"C", "0", "C"}) {  // a line without a form letter is left out
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str("0000103"));
+        xb::fieldPut("BIC", Value::str(std::string(form) == "0" ? "ZZZZZ" : item));
+        xb::fieldPut("BOD", Value::str(form));
+        xb::dbCommit();
+    }
+    xb::dbUnlock();
+    kxtest::ScreenHarness h;
+    ASSERT_TRUE(h.run({{"action: sales", "{Enter}"},
+                       {"party", "S0001{Enter}"},
+                       {"the list: leave", "{Esc}"},
+                       {"action: leave", "{Esc}"}},
+                      [] { kx::MFPRG1(); }))
+        << h.stoppedAt();
+    EXPECT_EQ(field(third, "FBP"), name);
+    EXPECT_EQ(field(first, "FBP"), "LAPTOP");
+}
+
 }  // namespace
