@@ -3,7 +3,7 @@
 # lowest first); names each include. The programs, the tools and the tests may include any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(runtime core ui masters billing accounts print select sales returns reports startup system)
+layers=(runtime core ui masters billing accounts print select sales returns reports backoffice startup system)
 bad=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
   dir=${layers[$i]}

@@ -1,4 +1,4 @@
-// The reports program's start-up: run state, launch-mode check, the hand-over line, log-in, firm
+// The start-up of the subroutine programs: run state, launch-mode check, the hand-over line, log-in, firm
 // opening, the rights of the one row it runs, the dispatch and the line handed back.
 #include "startup/reports_start.h"
 
@@ -37,7 +37,7 @@ using xb::Value;
 namespace {
 
 // Run state of this program that the main program's start-up does not set.
-const xb::Var SCN{"SCN"}, TCN{"TCN"}, CW_{"CW_"}, M_PX{"M_PX"}, M_PX1{"M_PX1"}, MFLN{"MFLN"};
+const xb::Var SCN{"SCN"}, TCN{"TCN"}, CW_{"CW_"}, M_PX{"M_PX"}, M_PX1{"M_PX1"}, MFLN{"MFLN"}, YDI0{"YDI0"};
 
 std::string envChar(const std::string& s, size_t i) { return i < s.size() ? s.substr(i, 1) : std::string(" "); }
 
@@ -88,7 +88,8 @@ void runRow() {
     xb::dbCloseArea();
     const bool qtyLess =
         xb::alltrim(rs::MVLX1.text()) == "q" && !rs::ONCE3.isTrue() && xb::upper(xb::alltrim(rs::MVL.text())) == "K";
-    if (prg == "*" || prg.empty() || qtyLess) {
+    // A row handed over before its procedure is built here is told the same way as a "*" row.
+    if (prg == "*" || prg.empty() || qtyLess || !xb::findProc(xb::upper(prg))) {
         ask(23, "Incomplete Module:" + rs::GM.text());
         return;
     }
@@ -97,7 +98,7 @@ void runRow() {
 
 }  // namespace
 
-void reportsMain(const std::vector<std::string>& args) {
+void reportsMain(const std::vector<std::string>& args, FlagFile file, std::string_view reader) {
     const size_t nargs = std::min<size_t>(args.size(), 3);
     const std::string screen = xb::saveScreen();
 
@@ -146,6 +147,8 @@ void reportsMain(const std::vector<std::string>& args) {
     rs::ZQTYFLG.set(Value::str(nargs == 3 ? xb::lower(args[2]) : std::string()));
     rs::C_ZDI.set(Value::str(GETCURPATH()));
     rs::YDI.set(Value::str(lan ? xb::upper(xb::alltrim(xb::getEnv("ydi"))) : rs::C_ZDI.text()));
+    const std::string machine = xb::alltrim(xb::getEnv("ydi0"));
+    YDI0.setPublic(Value::str(machine.empty() ? std::string("c:\\cntr_dir") : machine));
     if (xb::alltrim(rs::ZDI.text()).empty()) rs::ZDI.set(Value::str(rs::C_ZDI.text()));
     xb::settings().exclusive = false;
     if (lan) {
@@ -164,7 +167,7 @@ void reportsMain(const std::vector<std::string>& args) {
     xb::settings().deleted = true;
 
     // The hand-over line: a line that does not split into its ten fields is no hand-over.
-    const HandOverLine h = readHandOver(rs::YDI.text(), rs::MVL.text(), {FlagFile::Reports}, "Y");
+    const HandOverLine h = readHandOver(rs::YDI.text(), rs::MVL.text(), {file}, reader);
     if (!h.found || h.fields.size() != 10) refuseIndependentStart(screen);
     rs::C_LINE.set(Value::str(h.line.empty() ? std::string(" ") : h.line));
     rs::ZQTYFLG.set(Value::str(h.field(6)));
@@ -183,7 +186,7 @@ void reportsMain(const std::vector<std::string>& args) {
         const std::string back = loggedIn ? sealedLine(h.fields, "A") : h.line;
         xb::dbCloseAll();
         if (loggedIn) QUIT0("0");
-        writeFlagFile(folders::ydi(), rs::MVL.text(), FlagFile::Reports, back);
+        writeFlagFile(folders::ydi(), rs::MVL.text(), file, back);
     };
     struct HandBackGuard {
         std::function<void()> f;

@@ -1,6 +1,7 @@
 #include "system/system.h"
 
 #include "accounts/procs.h"
+#include "backoffice/procs.h"
 #include "billing/procs.h"
 #include "core/procs.h"
 #include "masters/procs.h"
@@ -23,11 +24,17 @@ struct Folder {
     std::span<const xb::ProcTable> (*tables)();
 };
 constexpr Folder kFolders[] = {
-    {registerCoreProcs, coreProcTables},         {registerUiProcs, uiProcTables},
-    {registerMastersProcs, mastersProcTables},   {registerBillingProcs, billingProcTables},
-    {registerAccountsProcs, accountsProcTables}, {registerPrintProcs, printProcTables},
-    {registerSelectProcs, selectProcTables},     {registerSalesProcs, salesProcTables},
-    {registerReturnsProcs, returnsProcTables},   {registerReportsProcs, reportsProcTables},
+    {registerCoreProcs, coreProcTables},
+    {registerUiProcs, uiProcTables},
+    {registerMastersProcs, mastersProcTables},
+    {registerBillingProcs, billingProcTables},
+    {registerAccountsProcs, accountsProcTables},
+    {registerPrintProcs, printProcTables},
+    {registerSelectProcs, selectProcTables},
+    {registerSalesProcs, salesProcTables},
+    {registerReturnsProcs, returnsProcTables},
+    {registerReportsProcs, reportsProcTables},
+    {registerBackofficeProcs, backofficeProcTables},
     {registerStartupProcs, startupProcTables},
 };
 

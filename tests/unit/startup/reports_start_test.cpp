@@ -1,5 +1,6 @@
-// The reports program's start-up: the launch mode, the hand-over line and its seal, the log-in,
-// the rights of the row it runs and the line it hands back.
+// The start-up of the two subroutine programs, the back-office program and the reports program:
+// the launch mode, the hand-over line and its seal, the log-in, the rights of the row it runs and
+// the line it hands back. Every case runs for both programs.
 #include <gtest/gtest.h>
 
 #include "main_fixture.h"
@@ -11,19 +12,33 @@ using namespace maintest;
 
 const std::vector<std::string> kRow = {"cA", "u1", "s01M", " ", "", "", "", "f_salimp", "", ""};
 
-class ReportsStart : public MainTree {
+// A subroutine program: its flag file, the reader its lines are sealed for, the other program's.
+struct Program {
+    const char* name;
+    kx::FlagFile file;
+    const char* reader;
+    const char* flagName;  // as the program folder holds it
+    const char* otherReader;
+};
+const Program kBackOffice{"kx_a0", kx::FlagFile::BackOffice, "B", "aexitno1.flg", "Y"};
+const Program kReports{"kx_a00", kx::FlagFile::Reports, "Y", "aexitno2.flg", "B"};
+
+class ReportsStart : public MainTree, public ::testing::WithParamInterface<Program> {
 protected:
     void SetUp() override {
         MainTree::SetUp();
         xb::registerProc("TESTRPT", stubProc);
-        setMenuRow("s01", 'M', {{"DPRG", "TESTRPT"}, {"PX2", "Y"}});
+        setMenuRow("s01", 'M', {{"DPRG", "TESTRPT"}, {"PX2", GetParam().reader}});
     }
-    // Runs the reports program with the key script; the exit code, or -1 when it still waited
-    // for a key at the end of the script.
+    // Runs the program with the key script; the exit code, or -1 when it still waited for a key
+    // at the end of the script. The reports program runs the start-up as kx_a00 calls it.
     int runReports(std::string_view script, const std::vector<std::string>& args = {}) {
         term->type(script);
         try {
-            kx::reportsMain(args);
+            if (GetParam().file == kx::FlagFile::Reports)
+                kx::reportsMain(args);
+            else
+                kx::reportsMain(args, GetParam().file, GetParam().reader);
         } catch (const xb::QuitRequest& q) {
             return q.code;
         } catch (const xb::KeysExhausted&) {
@@ -31,13 +46,15 @@ protected:
         }
         return -2;
     }
-    // Writes the reports flag file the way kx_a does: the fields sealed for the reports program.
+    // Writes the program's flag file the way kx_a does: the fields sealed for the program.
     std::string handOver(const std::vector<std::string>& fields) {
-        const std::string line = kx::sealedLine(fields, "Y");
-        EXPECT_TRUE(kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, line));
+        const std::string line = kx::sealedLine(fields, GetParam().reader);
+        EXPECT_TRUE(kx::writeFlagFile("C:\\KX", "A", GetParam().file, line));
         return readFile(flag());
     }
-    fs::path flag() const { return home / "aexitno2.flg"; }
+    // Writes the program's flag file with a line as it stands.
+    void writeLine(const std::string& line) { kx::writeFlagFile("C:\\KX", "A", GetParam().file, line); }
+    fs::path flag() const { return home / GetParam().flagName; }
     bool shown(const std::string& text) const {
         for (const Shot& s : rec->shots)
             if (s.has(text)) return true;
@@ -47,10 +64,13 @@ protected:
     }
     std::vector<std::string> calls() const { return Kit::get().calls; }
     // The line handed back, read as kx_a reads it.
-    kx::HandOverLine handedBack() { return kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Reports}, "A"); }
+    kx::HandOverLine handedBack() { return kx::readHandOver("C:\\KX", "A", {GetParam().file}, "A"); }
 };
 
-TEST_F(ReportsStart, RefusedWithoutTheLaunchModeOrAHandOverLine) {
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ReportsStart, ::testing::Values(kBackOffice, kReports),
+                         [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
+
+TEST_P(ReportsStart, RefusedWithoutTheLaunchModeOrAHandOverLine) {
     struct Case {
         const char* what;
         const char* dt;  // nullptr: unset
@@ -74,7 +94,7 @@ TEST_F(ReportsStart, RefusedWithoutTheLaunchModeOrAHandOverLine) {
             if (c.fields == 10)
                 handOver(f);
             else
-                kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::joinTilde(f));
+                writeLine(kx::joinTilde(f));
         }
         xb::dbCloseAll();
         xb::clearMemvars();
@@ -87,7 +107,7 @@ TEST_F(ReportsStart, RefusedWithoutTheLaunchModeOrAHandOverLine) {
     }
 }
 
-TEST_F(ReportsStart, LowerCaseLaunchModeAndASealedLineRunTheRowWithoutALogIn) {
+TEST_P(ReportsStart, LowerCaseLaunchModeAndASealedLineRunTheRowWithoutALogIn) {
     ::setenv("d_t", "x", 1);
     const std::string read = handOver(kRow);
     EXPECT_EQ(runReports(""), 0);
@@ -97,14 +117,14 @@ TEST_F(ReportsStart, LowerCaseLaunchModeAndASealedLineRunTheRowWithoutALogIn) {
     EXPECT_EQ(text("SCN"), "s01");
     // The line goes back into the program folder, sealed for kx_a, which takes it once.
     ASSERT_TRUE(fs::exists(flag()));
-    EXPECT_FALSE(fs::exists(home / "a2223" / "aexitno2.flg"));
+    EXPECT_FALSE(fs::exists(home / "a2223" / GetParam().flagName));
     const kx::HandOverLine h = handedBack();
     ASSERT_TRUE(h.found);
     EXPECT_TRUE(h.trusted);
     for (size_t n : {1u, 2u, 3u, 4u, 6u, 8u}) EXPECT_EQ(h.field(n), kRow[n - 1]) << n;
 }
 
-TEST_F(ReportsStart, UnsealedStaleOrReplayedLinesAskThePassword) {
+TEST_P(ReportsStart, UnsealedStaleOrReplayedLinesAskThePassword) {
     struct Case {
         const char* what;
         std::function<std::string()> write;
@@ -112,7 +132,7 @@ TEST_F(ReportsStart, UnsealedStaleOrReplayedLinesAskThePassword) {
     const Case cases[] = {
         {"unsealed",
          [&] {
-             kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::plainLine(kRow));
+             writeLine(kx::plainLine(kRow));
              return readFile(flag());
          }},
         {"stale",
@@ -125,13 +145,18 @@ TEST_F(ReportsStart, UnsealedStaleOrReplayedLinesAskThePassword) {
         {"replayed",
          [&] {
              const std::string b = handOver(kRow);
-             EXPECT_TRUE(kx::readHandOver("C:\\KX", "A", {kx::FlagFile::Reports}, "Y").trusted);
+             EXPECT_TRUE(kx::readHandOver("C:\\KX", "A", {GetParam().file}, GetParam().reader).trusted);
              std::ofstream(flag(), std::ios::binary) << b;
              return b;
          }},
         {"sealed for kx_a",
          [&] {
-             kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::sealedLine(kRow, "A"));
+             writeLine(kx::sealedLine(kRow, "A"));
+             return readFile(flag());
+         }},
+        {"sealed for the other subroutine program",
+         [&] {
+             writeLine(kx::sealedLine(kRow, GetParam().otherReader));
              return readFile(flag());
          }},
     };
@@ -153,12 +178,12 @@ TEST_F(ReportsStart, UnsealedStaleOrReplayedLinesAskThePassword) {
     Kit::get() = Kit{};
     xb::dbCloseAll();
     xb::clearMemvars();
-    kx::writeFlagFile("C:\\KX", "A", kx::FlagFile::Reports, kx::plainLine(kRow));
+    writeLine(kx::plainLine(kRow));
     EXPECT_EQ(runReports("op1{Enter}"), 0);
     EXPECT_EQ(calls(), std::vector<std::string>{"TESTRPT()"});
 }
 
-TEST_F(ReportsStart, RightsOfTheRow) {
+TEST_P(ReportsStart, RightsOfTheRow) {
     // The operator has rights rows for the statements menu only: none for the despatch menu.
     std::vector<std::string> row = kRow;
     row[2] = "d01A";
@@ -171,7 +196,7 @@ TEST_F(ReportsStart, RightsOfTheRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Kit::get() = Kit{};
-        setMenuRow("d01", 'A', {{"DPRG", "TESTRPT"}, {"PX2", "Y"}, {"PX1", c.px1}});
+        setMenuRow("d01", 'A', {{"DPRG", "TESTRPT"}, {"PX2", GetParam().reader}, {"PX1", c.px1}});
         xb::clearMemvars();
         handOver(row);
         EXPECT_EQ(runReports(""), 0);
@@ -186,13 +211,15 @@ TEST_F(ReportsStart, RightsOfTheRow) {
     }
 }
 
-TEST_F(ReportsStart, RowsNotBuiltOrNotThereSayIncompleteAndHandBack) {
+TEST_P(ReportsStart, RowsNotBuiltOrNotThereSayIncompleteAndHandBack) {
     struct Case {
         const char* what;
         const char* key;
     };
     setMenuRow("s01", 'N', {{"DPRG", "*"}});
-    const Case cases[] = {{"a star row", "s01N"}, {"a key not in the menu", "s01Z"}};
+    // A row handed over to this program before its procedure is built here.
+    setMenuRow("s01", 'L', {{"DPRG", "NOTBUILT"}, {"PX2", GetParam().reader}});
+    const Case cases[] = {{"a star row", "s01N"}, {"a key not in the menu", "s01Z"}, {"a procedure not built", "s01L"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Kit::get() = Kit{};
@@ -209,7 +236,7 @@ TEST_F(ReportsStart, RowsNotBuiltOrNotThereSayIncompleteAndHandBack) {
     }
 }
 
-TEST_F(ReportsStart, ARowThatEndsTheProgramStillHandsTheLineBack) {
+TEST_P(ReportsStart, ARowThatEndsTheProgramStillHandsTheLineBack) {
     xb::registerProc("TESTRPT", [](xb::Args&) -> Value { xb::quit(); });
     handOver(kRow);
     EXPECT_EQ(runReports(""), 0);
@@ -219,7 +246,7 @@ TEST_F(ReportsStart, ARowThatEndsTheProgramStillHandsTheLineBack) {
     EXPECT_EQ(h.field(3), "s01M");
 }
 
-TEST_F(ReportsStart, DefaultsByEdition) {
+TEST_P(ReportsStart, DefaultsByEdition) {
     struct Case {
         const char* mvl;
         double tnodc;
@@ -247,7 +274,18 @@ TEST_F(ReportsStart, DefaultsByEdition) {
         EXPECT_EQ(text("MPRINTER"), "lpt1");
         EXPECT_EQ(text("PRNTYPE"), "0");
         EXPECT_EQ(text("GM"), ":Press any key to acknowledge");
+        EXPECT_EQ(text("YONC"), "B");
+        EXPECT_EQ(xb::getMemvar("PH401").n(), 1);
+        EXPECT_EQ(text("F_EDITOR"), "0");
+        EXPECT_EQ(text("PCONTROL"), "0");
+        EXPECT_EQ(text("YDI0"), "c:\\cntr_dir");
     }
+    // The machine folder from the environment.
+    ::setenv("ydi0", "D:\\MACHINE", 1);
+    xb::clearMemvars();
+    EXPECT_EQ(runReports(""), 0);
+    EXPECT_EQ(text("YDI0"), "D:\\MACHINE");
+    ::unsetenv("ydi0");
 }
 
 }  // namespace

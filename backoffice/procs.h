@@ -1,0 +1,16 @@
+// The procedures of backoffice/ (the back-office program's reports and voucher prints) under their
+// names, for menu rows, stored expressions and print formats. Each file that defines procedures
+// ends with its table; registerBackofficeProcs registers them all.
+#pragma once
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// Registers every procedure of backoffice/ under its name. Safe to call more than once.
+void registerBackofficeProcs();
+
+// The tables of the files, in the order registerBackofficeProcs reads them (for checks).
+std::span<const xb::ProcTable> backofficeProcTables();
+
+}  // namespace kx
