@@ -523,7 +523,7 @@ Outcome editParty(PartyEntry p, bool menu) {
                     continue;
                 }
             }
-            if (r == 0) p.gstin = g;
+            if (r == 0) p.gstin = xb::upper(g);  // a GSTIN is kept in capitals however it was typed
             break;
         }
         case kOpening: {
