@@ -223,13 +223,13 @@ struct Reader {
         b.key = ftext("BBN");
         b.series = ftext("BTI");
         b.serial = static_cast<long>(xb::fieldGet("BNK").n());
-        b.number = blankOut(xb::alltrim(GETBILLNO(b.series, xb::fieldGet("BNK"), seriesText)), chars);
+        b.number = printedNumber(b.series, xb::fieldGet("BNK"));
         b.date = xb::alltrim(ftext("BDE"));
         b.docType = xb::alltrim(ftext("DOCTYPE"));
         b.headerTotal = xb::fieldGet("BTOT").n();
         b.partyCode = ftext("BSC");
         b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
-        b.exportType = xb::alltrim(ftext("EXPTYPE"));
+        b.exportType = exportTypeOf(b.supplyType);
         b.shipNo = xb::alltrim(ftext("BON"));
         b.shipDate = xb::alltrim(ftext("BMD"));
         b.refKey = xb::alltrim(ftext("REF_INV"));
@@ -242,7 +242,7 @@ struct Reader {
         b.sections = sectionsOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
         if (!b.refKey.empty() && b.refKey[0] == '@') {
-            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+            b.refNumber = portalNumber(b.refKey.substr(1, 10));
             b.refType = xb::alltrim(ftext("PDOCTYPE"));
             b.refPos = states.code(ftext("PSTATE"));
             b.refPosText = states.text(b.refPos);
@@ -301,7 +301,7 @@ struct Reader {
         b.refKey = xb::alltrim(ftext("REF_INV"));
         const bool reverse = xb::alltrim(ftext("REVERSE")) == "1";
         if (!b.refKey.empty() && b.refKey[0] == '@') {
-            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+            b.refNumber = portalNumber(b.refKey.substr(1, 10));
             b.refType = xb::alltrim(ftext("PDOCTYPE"));
             b.refDate = xb::alltrim(ftext("REF_DT"));
         } else if (!b.refKey.empty()) {
@@ -361,13 +361,27 @@ struct Reader {
         return b;
     }
 
-    // A purchase voucher's number: the number alone without a series, else the series (with an
-    // apostrophe before one that sorts before "A"), "-" and the number.
+    // A purchase voucher's number: the number alone without a series, else the series, "-" and
+    // the number, as the portal takes it (no apostrophe before a series that sorts before "A").
     static std::string voucherNumber(const std::string& seriesIn, double no) {
         const std::string series = xb::alltrim(seriesIn);
         const std::string n = xb::alltrim(MAKESTR(no, 8, 0));
         if (series.empty()) return n;
-        return (series < "A" ? "'" : "") + series + "-" + n;
+        return portalNumber(series + "-" + n);
+    }
+
+    // A sale bill's number as the bill prints it (GETBILLNO), as the portal takes it.
+    std::string printedNumber(const std::string& series, const Value& number) const {
+        return portalNumber(GETBILLNO(series, number, seriesText));
+    }
+
+    // The export type the bill states: the header's EXPTYPE, else for an export the type the
+    // entry keeps in BINSP ("0" with payment of tax, "1" without); "" when none is stated.
+    static std::string exportTypeOf(const std::string& supplyType) {
+        const std::string stored = xb::alltrim(ftext("EXPTYPE"));
+        if (stored == "0" || stored == "1") return stored;
+        const std::string kept = xb::alltrim(ftext("BINSP"));
+        return supplyType == "2" && (kept == "0" || kept == "1") ? kept : std::string();
     }
 
     bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
@@ -407,7 +421,7 @@ struct Reader {
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
         if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
-            b.refNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+            b.refNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
             const std::string supply = xb::alltrim(ftext("SUPLTYPE"));
             const std::string pos = xb::alltrim(ftext("POS"));
             const std::string partyCode = ftext("BSC");
@@ -416,10 +430,10 @@ struct Reader {
             const std::string refDate = xb::alltrim(ftext("REF_DT"));
             if ((type == "1" || type == "2" || type == "4") && !ref.empty()) {
                 if (ref[0] == '@') {
-                    b.refRefNumber = xb::alltrim(ref.substr(1, 10));
+                    b.refRefNumber = portalNumber(ref.substr(1, 10));
                     b.refRefDate = refDate;
                 } else if (xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
-                    b.refRefNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+                    b.refRefNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
                     b.refRefDate = xb::alltrim(ftext("BDE"));
                 }
             }
@@ -549,6 +563,16 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
 
     storeWorkRows(rows);
 
+    // The numbers the portal refuses go to the error file and the closing box; the files are
+    // written all the same. A run without such numbers leaves no error file of an earlier run.
+    const std::string errors = folder + "\\Err_" + (to.size() >= 8 ? to.substr(4, 4) : std::string("0000")) + ".txt";
+    std::vector<std::string> refusedNumbers;
+    for (const std::string& n : rows.numbersRefused()) refusedNumbers.push_back(refusedNumberText(n));
+    if (refusedNumbers.empty())
+        eraseFile(errors);
+    else
+        writeFile(errors, joinLines(refusedNumbers) + "\r\n");
+
     // The section files.
     const std::string head = xb::alltrim(varText(MHEAD));
     const bool excel = head == "0";
@@ -616,6 +640,12 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
                                     "are available in " + list, "GST-Reports are prepared in the folder " + folder};
     if (!note.empty()) box.push_back(note);
     if (last != list) box.push_back("The return is in " + last);
+    const size_t room = 6;  // lines of refused numbers the box has room for
+    for (size_t i = 0; i < refusedNumbers.size() && i < room; ++i) box.push_back(refusedNumbers[i]);
+    if (!refusedNumbers.empty())
+        box.push_back((refusedNumbers.size() > room ? std::to_string(refusedNumbers.size()) + " numbers in all, see "
+                                                    : std::string("See ")) +
+                      errors);
     box.push_back("Press <Y> to accept message");
     showBox(box);
     if (head == "1") {

@@ -97,6 +97,7 @@ protected:
         sel("btemp");
         ASSERT_TRUE(xb::rLock());
         xb::fieldPut("BNK", Value::num(static_cast<double>(number)));
+        xb::fieldPut("BTI", Value::str("A"));
         xb::dbCommit();
         xb::dbUnlock();
         sel("bills");
@@ -154,6 +155,33 @@ TEST_F(Gstr1Run, JsonRunNamesItsFilesByTheLastDate) {
     EXPECT_EQ(kxtest::liveRows("bills"), lines);
 }
 
+// A number the portal refuses is listed in the error file and the file is written all the same;
+// a later run without such numbers leaves no error file.
+TEST_F(Gstr1Run, NumbersThePortalRefusesGoToTheErrorFile) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240406", "R0000", 1000);
+    sel("btemp");
+    xb::dbGoTo(2);
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("BTI", Value::str(""));  // printed "' -2"
+    xb::dbCommit();
+    xb::dbUnlock();
+    run();
+    ASSERT_TRUE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(read(out("Err_0430.txt")), "Invoice number not accepted by the portal: -2\r\n");
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["inum"], "A-1");
+    EXPECT_EQ(j["b2b"][0]["inv"][1]["inum"], "-2");
+    sel("btemp");
+    xb::dbGoTo(2);
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("BTI", Value::str("A"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    run();
+    EXPECT_FALSE(fs::exists(out("Err_0430.txt")));
+}
+
 TEST_F(Gstr1Run, CsvRunKeepsTheFilesAndShowsTheBillWiseList) {
     set("MHEAD", "1");
     install("sarnop");
@@ -205,6 +233,13 @@ TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
 TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     sale("0000001", 1, "20240405", "R0000", 1000);
     sale("0000002", 2, "20240410", "R0000", 1000, "3", "0000001");
+    sel("jsondbf");  // a template without the member of amended invoices
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("FLDNAME").s()) == "b2ba") {
+            ASSERT_TRUE(xb::rLock());
+            xb::dbDelete();
+            xb::dbUnlock();
+        }
     const std::string said = run();
     EXPECT_NE(said.find("JSON of Section B2BA not available"), std::string::npos);
     EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
@@ -219,15 +254,16 @@ TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
     const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
     ASSERT_EQ(j["cdnra"].size(), 1u) << j.dump();
     const auto& nt = j["cdnra"][0]["nt"][0];
-    EXPECT_EQ(nt["ont_num"], "2");
+    EXPECT_EQ(nt["ont_num"], "A-2");
     EXPECT_EQ(nt["ont_dt"], "06-04-2024");
-    EXPECT_EQ(nt["nt_num"], "3");
+    EXPECT_EQ(nt["nt_num"], "A-3");
     EXPECT_EQ(nt["ntty"], "C");
     EXPECT_EQ(nt["val"], 118);
     set("MHEAD", "1");
     run();
     const std::string csv = read(out("CDNRA_04.csv"));
-    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,5-Apr-2024,2,6-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,A-1,5-Apr-2024,A-2,6-Apr-2024,A-3,10-Apr-2024,C,"), std::string::npos)
+        << csv;
 }
 
 TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
@@ -239,8 +275,13 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
             {"GSTBASE", Value::num(200, 2)},
             {"CGST", Value::num(18, 2)},
             {"SGST", Value::num(18, 2)}});
-    const std::string said = run();
-    EXPECT_NE(said.find("JSON of Section ATADJ not available"), std::string::npos) << said;
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j["txpd"][0]["itms"][0]["ad_amt"], 200) << j.dump();
+    EXPECT_EQ(j["txpd"][0]["sply_ty"], "INTRA");
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"]["txval"], 1200);
+    set("MHEAD", "1");
+    run();
     const std::string b2b = read(out("B2B_04.csv"));
     EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
     const std::string atadj = read(out("ATADJ_04.csv"));
@@ -258,10 +299,10 @@ TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
     const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
     EXPECT_FALSE(j.contains("b2cs")) << "the other party's bill is filtered out";
     ASSERT_TRUE(j.contains("cdnr")) << j.dump();
-    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "2");
+    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "A-2");
     set("MHEAD", "1");
     run();
-    EXPECT_NE(read(out("CDNR_04.csv")).find(",1,20-Mar-2024,2,5-Apr-2024,C,"), std::string::npos)
+    EXPECT_NE(read(out("CDNR_04.csv")).find(",A-1,20-Mar-2024,A-2,5-Apr-2024,C,"), std::string::npos)
         << "the referred invoice of March is read although the filter is on April";
     sel("btemp");
     EXPECT_EQ(xb::dbFilter(), "");
