@@ -230,6 +230,7 @@ struct Reader {
         b.partyCode = ftext("BSC");
         b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
         b.exportType = exportTypeOf(b.supplyType);
+        if (b.supplyType == "2") b.port = xb::alltrim(ftext("ROADP"));  // an export keeps its port code there
         b.shipNo = xb::alltrim(ftext("BON"));
         b.shipDate = xb::alltrim(ftext("BMD"));
         b.refKey = xb::alltrim(ftext("REF_INV"));

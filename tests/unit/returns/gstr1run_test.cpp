@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
@@ -568,6 +571,183 @@ TEST_F(Gstr1Run, EditionKRepairOnSeveralNodesAtOnce) {
         EXPECT_DOUBLE_EQ(xb::fieldGet("BQY").n(), 20) << "an edit of the other node was lost";
     }
     EXPECT_EQ(seen, bills);
+}
+
+}  // namespace
+
+namespace {
+
+// A firm of its own with a bill of every kind in April 2025: B2B within the state (with an advance
+// adjusted and a nil-rated line) and across, B2CL between one and two and a half lakh, B2CS with
+// an exempt line, an export with IGST, the amendment of a March invoice, a credit note against the
+// B2CL bill in the invoices' series, and an advance received.
+class Gstr1April : public Gstr1Run {
+protected:
+    void SetUp() override {
+        Gstr1Run::SetUp();
+        xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2025, 4, 1)));
+        xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2026, 3, 31)));
+        makeTable("sysfirm");
+        for (const auto& [letter, code, name] : {std::tuple{"R", "27", "MAHARASHTRA"},
+                                                 std::tuple{"K", "29", "KARNATAKA"}, std::tuple{"G", "24", "GUJARAT"}})
+            addRow(
+                {{"VN", Value::str(std::string("x") + letter)}, {"VV", Value::str(name)}, {"CHB", Value::str(code)}});
+        goodsHead("G0008", "1", "X0008");  // exempt, group "8"
+        taxHead("X0008", 0, "0", "8");
+        // Parties of other states: the state letter of their account.
+        for (const auto& [code, type, letter] : {std::tuple{"R0029", "1", "K"}, std::tuple{"U0024", "5", "G"}}) {
+            party(code, type, *type == '1' ? "20170701" : "");
+            xb::dbGoTo(xb::lastRec());
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("DIST", Value::str(letter));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        gstin("R0029", "29AAFCK5017M1Z7");
+        party("X0001", "5", "");
+        // The items' HSN codes and units.
+        sel("area");
+        for (const auto& [key, code, text] :
+             {std::tuple{"%0001", "84713010", "PORTABLE COMPUTERS"},
+              std::tuple{"%0002", "84716060", "INPUT UNITS (KEYBOARDS, MICE) AND PARTS THEREOF"},
+              std::tuple{"%0003", "07019000", "POTATOES"}, std::tuple{"%0004", "04011000", "MILK"}})
+            addRow({{"ACE", Value::str(key)}, {"ANE", Value::str(code)}, {"ANE1", Value::str(text)}});
+        sel("product");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("HSNCODE", Value::str("%0001"));
+            xb::fieldPut("UQC", Value::str("NOS"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        for (const auto& [item, hsn] :
+             {std::pair{"I0002", "%0002"}, std::pair{"N0001", "%0003"}, std::pair{"E0001", "%0004"}})
+            addRow({{"IIC", Value::str(item)},
+                    {"PBASE", Value::str("0")},
+                    {"HSNCODE", Value::str(hsn)},
+                    {"UQC", Value::str("NOS")}});
+        struct L {
+            const char *head, *item;
+            double taxable, igst, cgst;
+        };
+        auto sale = [&](const char* bbn, long no, const char* date, const char* partyCode, const char* doc,
+                        const std::vector<L>& lines, const char* supply = "1", const char* ref = "") {
+            double total = 0;
+            for (const L& l : lines) total += l.taxable + l.igst + 2 * l.cgst;
+            bill(bbn, date, partyCode, doc, total, {}, supply, ref);
+            sel("btemp");
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BTI", Value::str("A"));
+            xb::fieldPut("BNK", Value::num(static_cast<double>(no)));
+            xb::dbCommit();
+            xb::dbUnlock();
+            sel("bills");
+            for (const L& l : lines)
+                addRow({{"BBN", Value::str(bbn)},
+                        {"BGC", Value::str(l.head)},
+                        {"BIC", Value::str(l.item)},
+                        {"BQY", Value::num(l.taxable < 0 ? -1 : 1)},
+                        {"GSTBASE", Value::num(l.taxable, 2)},
+                        {"IGST", Value::num(l.igst, 2)},
+                        {"CGST", Value::num(l.cgst, 2)},
+                        {"SGST", Value::num(l.cgst, 2)}});
+        };
+        sale("0000090", 90, "20250320", "R0000", "0", {{"G0001", "I0001", 8000, 0, 720}});
+        sale("0000001", 1, "20250405", "R0000", "0",
+             {{"G0001", "I0001", 10000, 0, 900}, {"G0001", "ADV01", 1000, 0, 90}, {"G0007", "N0001", 500, 0, 0}});
+        sale("0000002", 2, "20250407", "R0029", "0", {{"G0001", "I0002", 20000, 3600, 0}});
+        sale("0000003", 3, "20250410", "U0024", "0", {{"G0001", "I0001", 150000, 27000, 0}});
+        sale("0000004", 4, "20250412", "U2HOM", "0", {{"G0001", "I0001", 5000, 0, 450}, {"G0008", "E0001", 800, 0, 0}});
+        sale("0000005", 5, "20250415", "X0001", "0", {{"G0001", "I0001", 50000, 9000, 0}}, "2");
+        sel("btemp");
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("ROADP", Value::str("INNSA1"));
+        xb::fieldPut("BON", Value::str("1234567"));
+        xb::fieldPut("BMD", Value::str("20250416"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        sale("0000006", 6, "20250418", "R0000", "3", {{"G0001", "I0001", 9000, 0, 810}}, "1", "0000090");
+        sale("0000007", 7, "20250420", "U0024", "1", {{"G0001", "I0001", -10000, -1800, 0}}, "1", "0000003");
+        // The advance received on the 2nd.
+        set("YDI", "C:\\FIRM");
+        makeTable("pbtemp");
+        makeTable("pbills");
+        addRow({{"BBN", Value::str("0000001")},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str("ADV01")},
+                {"BQY", Value::num(1)},
+                {"GSTBASE", Value::num(1000, 2)}});
+        sel("pbtemp");
+        addRow({{"BBN", Value::str("0000001")},
+                {"BDE", Value::str("20250402")},
+                {"BSC", Value::str("R0000")},
+                {"DOCTYPE", Value::str("2")},
+                {"VTYPE", Value::str("R")},
+                {"VNO", Value::num(1)},
+                {"BTOT", Value::num(1180, 2)}});
+    }
+    nlohmann::json april() {
+        kx::GSTR1("C:\\OUT", "20250401", "20250430");
+        return nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    }
+};
+
+TEST_F(Gstr1April, JsonEqualsTheExpectedDocumentAndValidatesAgainstTheSchema) {
+    const nlohmann::json got = april();
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/tests/unit/returns/gstr1_april.json");
+    const nlohmann::json want = nlohmann::json::parse(in);
+    EXPECT_EQ(got, want) << got.dump(1);
+
+    // Every document number as the portal takes it.
+    const std::regex rule("^[A-Za-z0-9][A-Za-z0-9/-]{0,15}$");
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object())
+            for (const auto& [k, v] : j.items()) {
+                if (k == "inum" || k == "nt_num" || k == "oinum" || k == "ont_num" || k == "from" || k == "to") {
+                    EXPECT_TRUE(std::regex_match(v.get<std::string>(), rule)) << k << " " << v;
+                }
+                walk(v);
+            }
+        if (j.is_array())
+            for (const auto& v : j) walk(v);
+    };
+    walk(got);
+
+    // The portal's layout, as a JSON Schema, read by Debian's python3-jsonschema.
+    const std::string py =
+        "import json, sys\n"
+        "from decimal import Decimal\n"
+        "import jsonschema\n"
+        "schema = json.load(open(sys.argv[1]), parse_float=Decimal)\n"
+        "doc = json.load(open(sys.argv[2]), parse_float=Decimal)\n"
+        "errs = list(jsonschema.Draft202012Validator(schema).iter_errors(doc))\n"
+        "for e in errs: print('/'.join(map(str, e.path)), e.message)\n"
+        "sys.exit(1 if errs else 0)\n";
+    std::ofstream(dir_ / "validate.py") << py;
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "validate.py").string() + " " + KX_SOURCE_DIR +
+                            "/tests/unit/returns/gstr1.schema.json " + out("GSTR1_JSO0430.json").string() + " > " +
+                            (dir_ / "validate.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "validate.txt");
+}
+
+// Invoices and notes sharing a series have their own ranges; a cancelled invoice (kept with its
+// number and no amount) is counted as cancelled.
+TEST_F(Gstr1April, DocumentsIssuedCountACancelledInvoice) {
+    sel("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s() == "0000002") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BTOT", Value::num(0, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    const nlohmann::json got = april();
+    EXPECT_EQ(
+        got["doc_issue"]["doc_det"][0]["docs"][0],
+        nlohmann::json::parse(R"({"num": 1, "from": "A-1", "to": "A-5", "totnum": 5, "cancel": 1, "net_issue": 4})"));
+    EXPECT_EQ(got["doc_issue"]["doc_det"][2]["docs"][0]["from"], "A-7");
+    EXPECT_EQ(got["b2b"].size(), 1u) << "a cancelled invoice is in no other section";
 }
 
 }  // namespace
