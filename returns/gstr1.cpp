@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "returns/gstr1amend.h"
 #include "returns/gstr1files.h"
 #include "returns/procs.h"
 #include "runtime/dbf/dbf.h"
@@ -578,7 +579,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     const std::string head = xb::alltrim(varText(MHEAD));
     const bool excel = head == "0";
     const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
-    const std::vector<R1Cell> layout = readLayout("GSTR1");
+    const std::vector<R1Cell> layout = amendLayout(readLayout("GSTR1"));
     std::vector<std::string> made;
     for (const std::string& s : gstr1Sections()) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";

@@ -444,13 +444,15 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.text[7 + o] = dc;
             r.text[8 + o] = b.posText;
             if (amend) {
-                r.num[12] = k * std::fabs(value);
+                // The amounts of an amended note are positive, its kind in the note type.
+                r.num[12] = std::fabs(value);
                 r.num[13] = l.rate;
-                addTo(r, 14, k * std::fabs(l.taxable));
-                addTo(r, 15, k * std::fabs(l.cess));
+                addTo(r, 14, std::fabs(l.taxable));
+                addTo(r, 15, std::fabs(l.cess));
                 r.text[16] = preGst;
                 r.text[17] = b.pos;
                 r.text[18] = "N";
+                r.text[19] = "Regular B2B";
             } else {
                 r.num[9] = std::fabs(value);
                 r.text[10] = "";
@@ -502,12 +504,14 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 r.text[5] = b.refNumber;
                 r.text[6] = DTFORMAT(b.refDate);
             }
+            // The amounts of an amended note are positive, its kind in the note type.
+            const double kv = amend ? 1.0 : k;
             r.text[7 + o] = b.posText;
-            r.num[8 + o] = k * std::fabs(value);
+            r.num[8 + o] = kv * std::fabs(value);
             r.text[9 + o] = "";
             r.num[10 + o] = l.rate;
-            addTo(r, 11 + o, k * std::fabs(l.taxable));
-            addTo(r, 12 + o, k * std::fabs(l.cess));
+            addTo(r, 11 + o, kv * std::fabs(l.taxable));
+            addTo(r, 12 + o, kv * std::fabs(l.cess));
             r.text[13 + o] = preGst;
             r.text[61] = b.pos;
             common(r, l, k);

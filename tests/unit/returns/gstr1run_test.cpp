@@ -265,7 +265,14 @@ TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
     set("MHEAD", "1");
     run();
     const std::string csv = read(out("CDNRA_04.csv"));
-    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,A-1,5-Apr-2024,A-2,6-Apr-2024,A-3,10-Apr-2024,C,"), std::string::npos)
+    EXPECT_EQ(
+        csv.substr(0, csv.find("\r\n")),
+        "\"GSTIN/UIN of Recipient\",\"Receiver Name\",\"Original Note Number\",\"Original Note Date\","
+        "\"Revised Note Number\",\"Revised Note Date\",\"Note Type\",\"Place Of Supply\",\"Reverse Charge\","
+        "\"Note Supply Type\",\"Note Value\",\"Applicable % of Tax Rate\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
+    EXPECT_NE(
+        csv.find("\r\n27AABCS1429B1ZU,,A-2,6-Apr-2024,A-3,10-Apr-2024,C,,N,Regular B2B,118.00,,18.00,100.00,0.00"),
+        std::string::npos)
         << csv;
 }
 
@@ -288,7 +295,7 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
     const std::string b2b = read(out("B2B_04.csv"));
     EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
     const std::string atadj = read(out("ATADJ_04.csv"));
-    EXPECT_NE(atadj.find("\r\n,,18.00,236.00,0.00"), std::string::npos) << atadj;
+    EXPECT_NE(atadj.find("\r\n,,18.00,200.00,0.00"), std::string::npos) << "the advance without its tax: " << atadj;
 }
 
 TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
@@ -378,7 +385,7 @@ TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
             EXPECT_EQ(b2b.find("P-13"), std::string::npos) << "an ordinary purchase is no supply";
         }
         const std::string at = read(out("AT_04.csv"));
-        EXPECT_EQ(at.find("\r\n,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
+        EXPECT_EQ(at.find("\r\n,,18.00,1000.00,0.00") != std::string::npos, c.at) << at;
         EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
     }
 }
@@ -687,8 +694,9 @@ protected:
                 {"VNO", Value::num(1)},
                 {"BTOT", Value::num(1180, 2)}});
     }
+    void april_csv() { kx::GSTR1("C:\\OUT", "20250401", "20250430"); }
     nlohmann::json april() {
-        kx::GSTR1("C:\\OUT", "20250401", "20250430");
+        april_csv();
         return nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
     }
 };
@@ -729,6 +737,46 @@ TEST_F(Gstr1April, JsonEqualsTheExpectedDocumentAndValidatesAgainstTheSchema) {
                             "/tests/unit/returns/gstr1.schema.json " + out("GSTR1_JSO0430.json").string() + " > " +
                             (dir_ / "validate.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "validate.txt");
+}
+
+// The files of the amendment and advance sections read back as CSV: the offline tool's heading and
+// as many cells on every line; a section the firm's data does not feed has its heading alone.
+TEST_F(Gstr1April, AmendmentAndAdvanceFilesReadBackAsCsv) {
+    set("MHEAD", "1");
+    april_csv();
+    const std::string py =
+        "import csv, sys\n"
+        "for name, path in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+        "    rows = list(csv.reader(open(path, newline='')))\n"
+        "    print(name, len(rows) - 1, sorted(set(len(r) for r in rows)), '|'.join(rows[0]))\n";
+    std::ofstream(dir_ / "read.py") << py;
+    std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string();
+    for (const char* s : {"B2BA", "B2CLA", "B2CSA", "CDNRA", "CDURA", "EXPA", "AT", "ATA", "ATADJ", "AADJA"})
+        cmd += std::string(" ") + s + " " + out(std::string(s) + "_04.csv").string();
+    cmd += " > " + (dir_ / "read.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string got = read(dir_ / "read.txt");
+    const char* want[] = {
+        "B2BA 1 [15] GSTIN/UIN of Recipient|Receiver Name|Original Invoice Number|Original Invoice date|Revised "
+        "Invoice Number|Revised Invoice date|Invoice Value|Place Of Supply|Reverse Charge|Applicable % of Tax "
+        "Rate|Invoice Type|E-Commerce GSTIN|Rate|Taxable Value|Cess Amount",
+        "B2CLA 0 [11] Original Invoice Number|",
+        "B2CSA 0 [9] Financial Year|Original Month|",
+        "CDNRA 0 [15] GSTIN/UIN of Recipient|Receiver Name|Original Note Number|Original Note Date|Revised Note "
+        "Number|Revised Note Date|Note Type|Place Of Supply|Reverse Charge|Note Supply Type|Note Value|Applicable % "
+        "of Tax Rate|Rate|Taxable Value|Cess Amount",
+        "CDURA 0 [12] UR Type|Original Note Number|Original Note Date|Revised Note Number|Revised Note Date|Note "
+        "Type|Place Of Supply|Note Value|Applicable % of Tax Rate|Rate|Taxable Value|Cess Amount",
+        "EXPA 0 [12] Export Type|Original Invoice Number|Original Invoice date|Revised Invoice Number|Revised Invoice "
+        "date|Invoice Value|Port Code|Shipping Bill Number|Shipping Bill Date|Rate|Taxable Value|Cess Amount",
+        "AT 1 [5] Place Of Supply|Applicable % of Tax Rate|Rate|Gross Advance Received|Cess Amount",
+        "ATA 0 [7] Financial Year|",
+        "ATADJ 1 [5] Place Of Supply|Applicable % of Tax Rate|Rate|Gross Advance Adjusted|Cess Amount",
+        "AADJA 0 [7] Financial Year|",
+    };
+    for (const char* w : want) EXPECT_NE(got.find(w), std::string::npos) << w << "\n" << got;
+    const std::string at = read(out("AT_04.csv"));
+    EXPECT_NE(at.find("\r\n27-MAHARASHTRA,,18.00,1000.00,0.00"), std::string::npos) << at;
 }
 
 // Invoices and notes sharing a series have their own ranges; a cancelled invoice (kept with its
