@@ -777,6 +777,10 @@ TEST_F(Gstr1April, AmendmentAndAdvanceFilesReadBackAsCsv) {
     for (const char* w : want) EXPECT_NE(got.find(w), std::string::npos) << w << "\n" << got;
     const std::string at = read(out("AT_04.csv"));
     EXPECT_NE(at.find("\r\n27-MAHARASHTRA,,18.00,1000.00,0.00"), std::string::npos) << at;
+    // Documents issued are whole numbers.
+    const std::string docs = read(out("DOCS_04.csv"));
+    EXPECT_NE(docs.find("\r\nInvoices for outward supply,A-1,A-5,5,0"), std::string::npos) << docs;
+    EXPECT_NE(docs.find("\r\nCredit Note,A-7,A-7,1,0"), std::string::npos) << docs;
 }
 
 // Invoices and notes sharing a series have their own ranges; a cancelled invoice (kept with its
