@@ -1,6 +1,7 @@
 // GSTR1: the GSTR-1 return of a period.
 #include "returns/gstr1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -514,6 +515,14 @@ bool picked(const std::string& choice, const char* list) {
 
 }  // namespace
 
+std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refused, const std::string& errors) {
+    const size_t room = 6;  // lines of refused numbers the box has room for
+    std::vector<std::string> out(refused.begin(), refused.begin() + long(std::min(room, refused.size())));
+    if (refused.size() > room) out.push_back(std::to_string(refused.size()) + " numbers in all, see " + errors);
+    if (!refused.empty() && refused.size() <= room) out.push_back("See " + errors);
+    return out;
+}
+
 Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
     refused.clear();
     Gstr1Rows rows(firm);
@@ -642,12 +651,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
                                     "are available in " + list, "GST-Reports are prepared in the folder " + folder};
     if (!note.empty()) box.push_back(note);
     if (last != list) box.push_back("The return is in " + last);
-    const size_t room = 6;  // lines of refused numbers the box has room for
-    for (size_t i = 0; i < refusedNumbers.size() && i < room; ++i) box.push_back(refusedNumbers[i]);
-    if (!refusedNumbers.empty())
-        box.push_back((refusedNumbers.size() > room ? std::to_string(refusedNumbers.size()) + " numbers in all, see "
-                                                    : std::string("See ")) +
-                      errors);
+    for (const std::string& l : refusedNumbersBox(refusedNumbers, errors)) box.push_back(l);
     box.push_back("Press <Y> to accept message");
     showBox(box);
     if (head == "1") {

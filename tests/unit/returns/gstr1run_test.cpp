@@ -185,6 +185,17 @@ TEST_F(Gstr1Run, NumbersThePortalRefusesGoToTheErrorFile) {
     EXPECT_FALSE(fs::exists(out("Err_0430.txt")));
 }
 
+TEST(Gstr1Box, RefusedNumbersAsTheBoxHasRoomForThem) {
+    const std::string err = "C:\\OUT\\Err_0430.txt";
+    EXPECT_TRUE(kx::refusedNumbersBox({}, err).empty());
+    EXPECT_EQ(kx::refusedNumbersBox({"Invoice number not accepted by the portal: -2"}, err),
+              (std::vector<std::string>{"Invoice number not accepted by the portal: -2", "See C:\\OUT\\Err_0430.txt"}));
+    const std::vector<std::string> many(9, "Invoice number not accepted by the portal: -2");
+    const auto box = kx::refusedNumbersBox(many, err);
+    ASSERT_EQ(box.size(), 7u);
+    EXPECT_EQ(box.back(), "9 numbers in all, see C:\\OUT\\Err_0430.txt");
+}
+
 TEST_F(Gstr1Run, CsvRunKeepsTheFilesAndShowsTheBillWiseList) {
     set("MHEAD", "1");
     install("sarnop");
