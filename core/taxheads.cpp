@@ -414,7 +414,7 @@ std::string ITEMPURHD(std::string_view item, std::string_view supply) {
 }
 
 bool VALIDGST(std::string_view gstin, std::string_view state, bool quiet, std::string* why) {
-    const std::string g = xb::alltrim(gstin);
+    const std::string g = xb::upper(xb::alltrim(gstin));
     auto refuse = [&](const char* msg) {
         if (why) *why = msg;
         if (!quiet) firm::box(12, msg);
@@ -427,13 +427,22 @@ bool VALIDGST(std::string_view gstin, std::string_view state, bool quiet, std::s
     }
     if (g.size() != 15) return refuse("Invalid gstin size");
     if (g.substr(0, 2) != xb::left(state, 2) && g.substr(0, 2) > std::string("00")) return refuse("Invalid State Code");
-    auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto alpha = [](char c) { return c >= 'A' && c <= 'Z'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    bool ok = true;
-    for (int i = 2; i <= 5 && ok; ++i) ok = alpha(g[i]);
-    for (int i = 7; i <= 10 && ok; ++i) ok = digit(g[i]);
-    ok = ok && alpha(g[11]) && digit(g[12]) && alpha(g[13]);
-    return ok ? true : refuse("Invalid GSTIN ");
+    auto all = [&](size_t from, size_t to, auto&& is) {
+        for (size_t i = from; i <= to; ++i)
+            if (!is(g[i])) return false;
+        return true;
+    };
+    // The PAN (or TAN) of the person, the entity code 1-9 then A-Z, then "Z" for a normal
+    // registration or the letter or digit of a special one (a deductor's "D", an operator's "C").
+    const bool pan = all(2, 5, alpha) && all(7, 10, digit) && alpha(g[11]) &&
+                     (alpha(g[12]) || (digit(g[12]) && g[12] != '0')) && (alpha(g[13]) || digit(g[13]));
+    // The registrations the portal numbers itself (UN bodies, suppliers of online services from
+    // abroad): two digits of the year, a country code, five digits, two letters or digits.
+    const bool special = all(2, 3, digit) && all(4, 6, alpha) && all(7, 11, digit) && (alpha(g[12]) || digit(g[12])) &&
+                         (alpha(g[13]) || digit(g[13]));
+    return pan || special ? true : refuse("Invalid GSTIN ");
 }
 
 double GETDBCRAMT(std::string_view noteType, std::string_view invoice, bool update) {

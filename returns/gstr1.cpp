@@ -1,6 +1,7 @@
 // GSTR1: the GSTR-1 return of a period.
 #include "returns/gstr1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/gststates.h"
+#include "returns/gstr1amend.h"
 #include "returns/gstr1files.h"
 #include "returns/procs.h"
 #include "runtime/dbf/dbf.h"
@@ -225,13 +227,14 @@ struct Reader {
         b.key = ftext("BBN");
         b.series = ftext("BTI");
         b.serial = static_cast<long>(xb::fieldGet("BNK").n());
-        b.number = blankOut(xb::alltrim(GETBILLNO(b.series, xb::fieldGet("BNK"), seriesText)), chars);
+        b.number = printedNumber(b.series, xb::fieldGet("BNK"));
         b.date = xb::alltrim(ftext("BDE"));
         b.docType = xb::alltrim(ftext("DOCTYPE"));
         b.headerTotal = xb::fieldGet("BTOT").n();
         b.partyCode = ftext("BSC");
         b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
-        b.exportType = xb::alltrim(ftext("EXPTYPE"));
+        b.exportType = exportTypeOf(b.supplyType);
+        if (b.supplyType == "2") b.port = xb::alltrim(ftext("ROADP"));  // an export keeps its port code there
         b.shipNo = xb::alltrim(ftext("BON"));
         b.shipDate = xb::alltrim(ftext("BMD"));
         b.refKey = xb::alltrim(ftext("REF_INV"));
@@ -244,7 +247,7 @@ struct Reader {
         b.sections = sectionsOf(sb);
         b.refDate = sb.refDate.empty() ? refDate : sb.refDate;
         if (!b.refKey.empty() && b.refKey[0] == '@') {
-            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+            b.refNumber = portalNumber(b.refKey.substr(1, 10));
             b.refType = xb::alltrim(ftext("PDOCTYPE"));
             b.refPos = states.code(ftext("PSTATE"));
             b.refPosText = states.text(b.refPos);
@@ -303,7 +306,7 @@ struct Reader {
         b.refKey = xb::alltrim(ftext("REF_INV"));
         const bool reverse = xb::alltrim(ftext("REVERSE")) == "1";
         if (!b.refKey.empty() && b.refKey[0] == '@') {
-            b.refNumber = xb::alltrim(b.refKey.substr(1, 10));
+            b.refNumber = portalNumber(b.refKey.substr(1, 10));
             b.refType = xb::alltrim(ftext("PDOCTYPE"));
             b.refDate = xb::alltrim(ftext("REF_DT"));
         } else if (!b.refKey.empty()) {
@@ -363,13 +366,27 @@ struct Reader {
         return b;
     }
 
-    // A purchase voucher's number: the number alone without a series, else the series (with an
-    // apostrophe before one that sorts before "A"), "-" and the number.
+    // A purchase voucher's number: the number alone without a series, else the series, "-" and
+    // the number, as the portal takes it (no apostrophe before a series that sorts before "A").
     static std::string voucherNumber(const std::string& seriesIn, double no) {
         const std::string series = xb::alltrim(seriesIn);
         const std::string n = xb::alltrim(MAKESTR(no, 8, 0));
         if (series.empty()) return n;
-        return (series < "A" ? "'" : "") + series + "-" + n;
+        return portalNumber(series + "-" + n);
+    }
+
+    // A sale bill's number as the bill prints it (GETBILLNO), as the portal takes it.
+    std::string printedNumber(const std::string& series, const Value& number) const {
+        return portalNumber(GETBILLNO(series, number, seriesText));
+    }
+
+    // The export type the bill states: the header's EXPTYPE, else for an export the type the
+    // entry keeps in BINSP ("0" with payment of tax, "1" without); "" when none is stated.
+    static std::string exportTypeOf(const std::string& supplyType) {
+        const std::string stored = xb::alltrim(ftext("EXPTYPE"));
+        if (stored == "0" || stored == "1") return stored;
+        const std::string kept = xb::alltrim(ftext("BINSP"));
+        return supplyType == "2" && (kept == "0" || kept == "1") ? kept : std::string();
     }
 
     bool editionK = xb::upper(xb::alltrim(varText(rs::MVL))) == "K";
@@ -409,7 +426,7 @@ struct Reader {
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
         if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(b.refKey, 7)), 0)) {
-            b.refNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+            b.refNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
             const std::string supply = xb::alltrim(ftext("SUPLTYPE"));
             const std::string pos = xb::alltrim(ftext("POS"));
             const std::string partyCode = ftext("BSC");
@@ -418,10 +435,10 @@ struct Reader {
             const std::string refDate = xb::alltrim(ftext("REF_DT"));
             if ((type == "1" || type == "2" || type == "4") && !ref.empty()) {
                 if (ref[0] == '@') {
-                    b.refRefNumber = xb::alltrim(ref.substr(1, 10));
+                    b.refRefNumber = portalNumber(ref.substr(1, 10));
                     b.refRefDate = refDate;
                 } else if (xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
-                    b.refRefNumber = xb::alltrim(ftext("BTI")) + xb::alltrim(MAKESTR(xb::fieldGet("BNK").n(), 7, 0));
+                    b.refRefNumber = printedNumber(ftext("BTI"), xb::fieldGet("BNK"));
                     b.refRefDate = xb::alltrim(ftext("BDE"));
                 }
             }
@@ -500,6 +517,14 @@ bool picked(const std::string& choice, const char* list) {
 
 }  // namespace
 
+std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refused, const std::string& errors) {
+    const size_t room = 6;  // lines of refused numbers the box has room for
+    std::vector<std::string> out(refused.begin(), refused.begin() + long(std::min(room, refused.size())));
+    if (refused.size() > room) out.push_back(std::to_string(refused.size()) + " numbers in all, see " + errors);
+    if (!refused.empty() && refused.size() <= room) out.push_back("See " + errors);
+    return out;
+}
+
 Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
     refused.clear();
     Gstr1Rows rows(firm);
@@ -551,11 +576,21 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
 
     storeWorkRows(rows);
 
+    // The numbers the portal refuses go to the error file and the closing box; the files are
+    // written all the same. A run without such numbers leaves no error file of an earlier run.
+    const std::string errors = folder + "\\Err_" + (to.size() >= 8 ? to.substr(4, 4) : std::string("0000")) + ".txt";
+    std::vector<std::string> refusedNumbers;
+    for (const std::string& n : rows.numbersRefused()) refusedNumbers.push_back(refusedNumberText(n));
+    if (refusedNumbers.empty())
+        eraseFile(errors);
+    else
+        writeFile(errors, joinLines(refusedNumbers) + "\r\n");
+
     // The section files.
     const std::string head = xb::alltrim(varText(MHEAD));
     const bool excel = head == "0";
     const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
-    const std::vector<R1Cell> layout = readLayout("GSTR1");
+    const std::vector<R1Cell> layout = amendLayout(readLayout("GSTR1"));
     std::vector<std::string> made;
     for (const std::string& s : gstr1Sections()) {
         const std::string file = folder + "\\" + s + "_" + mm + ".csv";
@@ -618,6 +653,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
                                     "are available in " + list, "GST-Reports are prepared in the folder " + folder};
     if (!note.empty()) box.push_back(note);
     if (last != list) box.push_back("The return is in " + last);
+    for (const std::string& l : refusedNumbersBox(refusedNumbers, errors)) box.push_back(l);
     box.push_back("Press <Y> to accept message");
     showBox(box);
     if (head == "1") {

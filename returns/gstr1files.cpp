@@ -10,6 +10,7 @@
 #include "core/csv.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "returns/gstr1amend.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -279,6 +280,7 @@ std::string sectionOfMember(const JsonTemplateRow& m) {
     std::string name = xb::alltrim(m.name);
     if (name == "doc_issue") return "DOCS";
     if (name == "nil") return "EXEMP";
+    if (std::string s = amendSectionOfMember(name); !s.empty()) return s;
     name = name.substr(0, 5);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;

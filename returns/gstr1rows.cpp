@@ -2,6 +2,7 @@
 #include "returns/gstr1rows.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,22 @@ std::string r1num(double v, int dec, size_t width) {
     std::string text = ec == std::errc() ? std::string(buf, end) : std::string("0");
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
+}
+
+std::string portalNumber(std::string_view printed) {
+    std::string out;
+    for (char c : printed)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-') out += c;
+    return out;
+}
+
+bool portalNumberOk(std::string_view n) {
+    if (n.empty() || n.size() > 16 || !std::isalnum(static_cast<unsigned char>(n[0]))) return false;
+    return portalNumber(n) == n;
+}
+
+std::string refusedNumberText(const std::string& number) {
+    return "Invoice number not accepted by the portal: " + number;
 }
 
 std::string R1Row::txt(int col) const {
@@ -158,6 +175,11 @@ std::pair<std::string, std::string> yearAndMonth(const std::string& ymd) {
     return {buf, months[m - 1]};
 }
 
+// The month of a date "yyyymmdd" as the portal names a return period: "mmyyyy".
+std::string periodOf(const std::string& ymd) {
+    return ymd.size() < 8 ? std::string() : ymd.substr(4, 2) + ymd.substr(0, 4);
+}
+
 }  // namespace
 
 std::string Gstr1Rows::add(const R1Bill& in) {
@@ -182,6 +204,15 @@ std::string Gstr1Rows::add(const R1Bill& in) {
         p.value += l.taxable + l.igst + l.cgst + l.sgst + l.cess;
     }
     p.value = firm_.paiseValues || in.purchase ? r1round(p.value) : std::round(p.value);
+    // An export whose type was not stated is with payment of tax when a line carries IGST.
+    if (p.b.exportType != "0" && p.b.exportType != "1")
+        p.b.exportType =
+            std::any_of(p.b.lines.begin(), p.b.lines.end(), [](const R1Line& l) { return std::fabs(l.igst) >= 0.005; })
+                ? "0"
+                : "1";
+    if (!portalNumberOk(p.b.number) &&
+        std::find(numbersRefused_.begin(), numbersRefused_.end(), p.b.number) == numbersRefused_.end())
+        numbersRefused_.push_back(p.b.number);
 
     if (!in.purchase) docsRow(p.b);
     if (std::fabs(in.headerTotal) < 0.005) return {};
@@ -211,6 +242,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     };
     auto sign = [&](const R1Line& l) { return note && credit(l) ? -1.0 : 1.0; };
     const auto [refYear, refMonth] = yearAndMonth(b.refDate.empty() ? firm_.today : b.refDate);
+    const std::string refPeriod = periodOf(b.refDate.empty() ? firm_.today : b.refDate);
     const std::string place = b.pos + "0";
     const std::string preGst = b.refDate > "20170630" ? "N" : "Y";
     const std::string urType = b.supplyType == "2" ? (b.exportType == "0" ? "EXPWP" : "EXPWOP") : "B2CL";
@@ -256,15 +288,19 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     };
     auto smallRow = [&](const R1Line& l) -> R1Row& {
         const std::string op = b.supplyType == "3" ? b.ecomGstin.substr(0, 5) : std::string("00000");
-        return row(s, op + place + rateKey(l.rate, 5, 2), b.date);
+        // An amendment keeps the rows of each amended month apart.
+        return row(s, op + place + rateKey(l.rate, 5, 2) + (s == "B2CSA" ? refPeriod : std::string()), b.date);
     };
     // The advance rows sum the gross of their lines.
     auto advanceRow = [&](const R1Line& l, double k, int valueCol, int cessCol) -> R1Row& {
-        R1Row& r = row(s, place + rateKey(l.rate, 5, 2), b.date);
+        const bool amend = s == "ATA" || s == "AADJA";
+        R1Row& r = row(s, place + rateKey(l.rate, 5, 2) + (amend ? refPeriod : std::string()), b.date);
         addTo(r, valueCol, l.taxable + l.igst + l.cgst + l.sgst + l.cess);
         addTo(r, cessCol, l.cess);
+        addTo(r, 69, l.taxable);  // the advance without its tax, as the JSON states it
         common(r, l, k);
         r.text[61] = b.pos;
+        if (amend) r.text[72] = refPeriod;
         return r;
     };
 
@@ -278,6 +314,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (amend) {
                 r.text[3] = b.refNumber;
                 r.text[4] = DTFORMAT(b.refDate);
+                r.text[65] = dashDate(b.refDate);
             }
             r.text[3 + o] = b.number;
             r.text[4 + o] = date;
@@ -339,6 +376,8 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             addTo(r, 10, l.cess);
             r.text[11] = b.ecomGstin;
             r.text[61] = b.pos;
+            r.text[65] = dashDate(b.refDate);
+            r.text[73] = b.refPos.empty() ? b.pos : b.refPos;
             common(r, l, k);
         });
         if (contributed()) {
@@ -363,6 +402,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 addTo(r, 7, l.taxable);
                 addTo(r, 8, l.cess);
                 r.text[9] = b.ecomGstin;
+                r.text[72] = refPeriod;
             } else {
                 r.text[1] = ecom ? "E" : "OE";
                 r.text[2] = b.posText;
@@ -404,13 +444,15 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             r.text[7 + o] = dc;
             r.text[8 + o] = b.posText;
             if (amend) {
-                r.num[12] = k * std::fabs(value);
+                // The amounts of an amended note are positive, its kind in the note type.
+                r.num[12] = std::fabs(value);
                 r.num[13] = l.rate;
-                addTo(r, 14, k * std::fabs(l.taxable));
-                addTo(r, 15, k * std::fabs(l.cess));
+                addTo(r, 14, std::fabs(l.taxable));
+                addTo(r, 15, std::fabs(l.cess));
                 r.text[16] = preGst;
                 r.text[17] = b.pos;
                 r.text[18] = "N";
+                r.text[19] = "Regular B2B";
             } else {
                 r.num[9] = std::fabs(value);
                 r.text[10] = "";
@@ -449,6 +491,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (amend) {
                 r.text[2] = b.refNumber;
                 r.text[3] = DTFORMAT(b.refDate);
+                r.text[65] = dashDate(b.refDate);
                 r.text[4] = b.refRefNumber;
                 r.text[5] = DTFORMAT(b.refRefDate);
                 r.text[6] = b.number;
@@ -461,12 +504,14 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
                 r.text[5] = b.refNumber;
                 r.text[6] = DTFORMAT(b.refDate);
             }
+            // The amounts of an amended note are positive, its kind in the note type.
+            const double kv = amend ? 1.0 : k;
             r.text[7 + o] = b.posText;
-            r.num[8 + o] = k * std::fabs(value);
+            r.num[8 + o] = kv * std::fabs(value);
             r.text[9 + o] = "";
             r.num[10 + o] = l.rate;
-            addTo(r, 11 + o, k * std::fabs(l.taxable));
-            addTo(r, 12 + o, k * std::fabs(l.cess));
+            addTo(r, 11 + o, kv * std::fabs(l.taxable));
+            addTo(r, 12 + o, kv * std::fabs(l.cess));
             r.text[13 + o] = preGst;
             r.text[61] = b.pos;
             common(r, l, k);
@@ -488,7 +533,9 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
             if (o) {
                 r.text[2] = b.refNumber;
                 r.text[3] = DTFORMAT(b.refDate);
+                r.text[65] = dashDate(b.refDate);
             }
+            r.text[69] = dashDate(b.shipDate);
             r.text[2 + o] = b.number;
             r.text[3 + o] = date;
             r.num[4 + o] = value;
@@ -573,6 +620,9 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
                              : g == "3" ? unit + "    "
                                         : std::string("0000000");
         if (g == "2" && firm_.version == "1") suffix = std::string(rate) + "   ";
+        // A version that carries the rate of each row keys the rows by rate and unit whatever the
+        // grouping, so that an HSN sold at two rates gives a row for each.
+        if (firm_.version != "0") suffix = std::string(rate) + unit;
         std::string text = l.hsnText;
         const std::string whole = wholeRate(l.rate);
         if (g == "0") text += "-" + whole + "-" + l.uqc;
@@ -595,6 +645,7 @@ void Gstr1Rows::hsnRows(const R1Bill& b) {
         addTo(r, 10, amt(l.cess));
         r.num[11] = l.rate;
         r.text[62] = hsn;
+        r.text[69] = xb::rtrim(l.hsnText.substr(0, std::min<size_t>(l.hsnText.size(), 30)));  // the JSON's desc
         R1Row& h = head("HSN");
         if (firstTime("h_" + hsn)) addTo(h, 1, 1);
         addTo(h, 5, gross);
@@ -618,7 +669,7 @@ void Gstr1Rows::docsRow(const R1Bill& b) {
     static const std::map<std::string, std::string> nature = {{"0", "Invoices for outward supply"},
                                                               {"1", "Credit Note"},
                                                               {"2", "Refund Note"},
-                                                              {"3", "Export Invoice"},
+                                                              {"3", "Revised Invoice"},
                                                               {"4", "Debit Note"}};
     R1Row& r = row("DOCS", "S" + b.docType + b.series, b.date);
     auto it = nature.find(b.docType);
@@ -638,16 +689,18 @@ void Gstr1Rows::docsRow(const R1Bill& b) {
 }
 
 void Gstr1Rows::finish() {
-    // DOCS: the span of numbers, the cancelled ones, the serials of the document types.
+    // DOCS, by the nature of the document (a credit note sharing the invoices' series is counted
+    // with the notes): the documents of the range, the cancelled ones (kept with their number and
+    // no amount), the serials of the document types.
     std::string lastType;
     int typeSerial = 0, inType = 0;
     double total = 0, cancelled = 0;
     for (auto& [k, r] : rows_) {
         if (k.first != "DOCS") continue;
-        const double span = r.n(12) - r.n(11) + 1;
-        r.num[4] = span;
-        r.num[5] = r.n(8) + span - r.n(7);
-        r.num[63] = span - r.num[5];
+        const double count = r.n(7);
+        r.num[4] = count;
+        r.num[5] = r.n(8);
+        r.num[63] = count - r.n(8);
         const std::string type = k.second.substr(0, 2);
         if (type != lastType) {
             ++typeSerial;
@@ -656,7 +709,7 @@ void Gstr1Rows::finish() {
         }
         r.text[61] = std::to_string(typeSerial);
         r.text[62] = std::to_string(++inType);
-        total += span;
+        total += count;
         cancelled += r.num[5];
     }
     if (total > 0) {
@@ -709,9 +762,15 @@ void Gstr1Rows::jsonCells() {
             absent(r, 66, 7);
             r.text[65] = xb::alltrim(r.txt(22)) == firm_.homeState ? "INTRA" : "INTER";
         }
-        if (s == "CDNUR" && xb::alltrim(r.txt(1)) != "B2CL") r.text[66] = "N";
-        if (s == "EXP")
-            for (int i = 0; i < 3; ++i) absent(r, 66 + i, 5 + i);
+        if (s == "B2BA") absent(r, 66, 12);
+        if (s == "B2CLA") absent(r, 66, 11);
+        if (s == "B2CSA") absent(r, 66, 9);
+        // The supply type of the rows kept by place of supply: within the firm's state or not.
+        if (s == "B2CSA" || s == "AT" || s == "ATA" || s == "ATADJ" || s == "AADJA")
+            r.text[65] = xb::alltrim(r.txt(61)) == firm_.homeState ? "INTRA" : "INTER";
+        if ((s == "CDNUR" || s == "CDURA") && xb::alltrim(r.txt(1)) != "B2CL") r.text[66] = "N";
+        if (s == "EXP" || s == "EXPA")
+            for (int i = 0; i < 3; ++i) absent(r, 66 + i, (s == "EXP" ? 5 : 7) + i);
         if (s == "EXEMP") {
             const std::string kind = kindOf(k.second);
             r.text[65] = kind;
@@ -720,7 +779,7 @@ void Gstr1Rows::jsonCells() {
         if (s == "DOCS") {
             // The portal's fixed number of the document nature.
             const std::string type = k.second.substr(1, 1);
-            r.text[65] = type == "4" ? "4" : type == "1" ? "5" : type == "2" ? "8" : "1";
+            r.text[65] = type == "4" ? "4" : type == "1" ? "5" : type == "2" ? "8" : type == "3" ? "3" : "1";
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -36,7 +37,7 @@ struct R1Bill {
     std::string posText;     // its text
     std::string supplyType;  // SUPLTYPE
     std::string ecomGstin;   // e-commerce operator's GSTIN ("" none)
-    std::string exportType;  // EXPTYPE
+    std::string exportType;  // "0" with payment of tax, "1" without, "" not stated (IGST decides)
     std::string port, shipNo, shipDate;
     std::string refKey, refNumber, refDate;
     // The referred document: its type and total, its place of supply (code and text), and the
@@ -96,6 +97,8 @@ public:
     const std::vector<R1ListLine>& list() const { return list_; }
     // The keys met once a run: parties, referred documents ("r_" + key), HSN codes ("h_" + code).
     const std::set<std::string>& seen() const { return seen_; }
+    // The document numbers of the rows the portal's number rule refuses, once each, in the order met.
+    const std::vector<std::string>& numbersRefused() const { return numbersRefused_; }
     const R1Firm& firm() const { return firm_; }
 
 private:
@@ -116,7 +119,17 @@ private:
     std::map<std::string, R1Row> heads_;
     std::set<std::string> seen_;
     std::vector<R1ListLine> list_;
+    std::vector<std::string> numbersRefused_;
 };
+
+// A document number as the portal takes it: the number as the bill prints it with letters, digits,
+// "/" and "-" kept and every other character dropped.
+std::string portalNumber(std::string_view printed);
+// Whether the portal takes a document number: a letter or digit, then at most 15 letters, digits,
+// "/" or "-".
+bool portalNumberOk(std::string_view number);
+// The message of a number the portal refuses.
+std::string refusedNumberText(const std::string& number);
 
 // Money as the cells keep it: rounded to 2 decimals.
 double r1round(double v, int dec = 2);

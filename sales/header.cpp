@@ -550,6 +550,22 @@ struct Header {
         }
     }
 
+    // A bill of an export series is an export: it asks whether tax is paid on it ("0" with, "1"
+    // without), kept in the header's export field and offered as stored.
+    Step exportType() {
+        static const xb::Var MBINSP{"MBINSP"};
+        if (!foreignSeries()) return kit::kSkip;
+        std::string c = xb::alltrim(MBINSP.text()) == "1" ? "1" : "0";
+        bool back = false;
+        if (!kit::askOption(kRow + 7, "Export", "Wpay-if export is payment with tax-WOPay-Export without pay tax",
+                            {"WPay", "WOPay"}, c, back))
+            return kit::kBack;
+        MBINSP.setPublic(Value::str(c));
+        put(hdr::MSUPLTYPE, Value::str("2"));
+        put(hdr::MPOS, Value::str("0"));
+        return kit::kNext;
+    }
+
     static double option(int n) { return screenOption(n); }
 
     // The general-trade fields, each taking its screen option as its auto key.
@@ -699,10 +715,10 @@ bool SALEHEAD() {
     Header h;
     return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
                 [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
-                [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.consignee(); },
-                [&] { return h.dueDate(); }, [&] { return h.billText(); }, [&] { return h.truck(); },
-                [&] { return h.arrival(kRow + 12); }, [&] { return h.grNumber(); }, [&] { return h.challan(1); },
-                [&] { return h.challan(2); }, [&] { return h.challan(3); }});
+                [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.exportType(); },
+                [&] { return h.consignee(); }, [&] { return h.dueDate(); }, [&] { return h.billText(); },
+                [&] { return h.truck(); }, [&] { return h.arrival(kRow + 12); }, [&] { return h.grNumber(); },
+                [&] { return h.challan(1); }, [&] { return h.challan(2); }, [&] { return h.challan(3); }});
 }
 
 bool WEIGHING() {

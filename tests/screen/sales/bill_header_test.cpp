@@ -232,3 +232,44 @@ TEST_F(BillHeader, TheHotelAndTheTripHeadersCheckTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bill of an export series (one kept in a currency) asks whether tax is paid on the export; the
+// bill is saved as an export with the type chosen. A bill of another series is not asked.
+TEST_F(BillHeader, AnExportSeriesAsksTheExportType) {
+    struct Case {
+        const char* series;  // CH5 of the series row
+        std::vector<kxtest::Answer> keys;
+        const char *type, *supply;
+    };
+    const Case cases[] = {
+        {"1", {{"currency, conversion", "{Enter}{Enter}"}, {"export type: WOPay", "{Right}{Enter}"}}, "1", "2"},
+        {"1", {{"currency, conversion", "{Enter}{Enter}"}, {"export type: WPay", "{Enter}"}}, "0", "2"},
+        {"0", {}, "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.series) + c.type);
+        rec.shots.clear();
+        xb::dbSelectArea("sysfirm");
+        kx::SETORDER("VN");
+        ASSERT_TRUE(xb::dbSeek(Value::str("8A"), 0));
+        kx::RECLOCK();
+        xb::fieldPut("CH5", Value::str(c.series));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"},
+                                              {"list: a new bill", "{Home}{Enter}"},
+                                              {"date, document", "{Enter}{Enter}"},
+                                              {"party", "S0001"},
+                                              {"payment, series, number", "{Enter}{Enter}{Enter}"}};
+        script.insert(script.end(), c.keys.begin(), c.keys.end());
+        run(withOneLine(script));
+        EXPECT_EQ(shown("Wpay-if export is payment with tax-WOPay-Export without pay tax"), *c.type != 0);
+        ASSERT_TRUE(onBill(newestKey()));
+        EXPECT_EQ(xb::alltrim(ftext("BINSP")), c.type);
+        EXPECT_EQ(xb::alltrim(ftext("SUPLTYPE")), c.supply);
+    }
+}
+
+}  // namespace

@@ -373,6 +373,29 @@ TEST(DealerClass, RegisteredYesNoByTheStates) {
             << c.registered << " " << c.party << " " << c.firm;
 }
 
+// The layout of VALIDGST and the check character, as the party screen takes a GSTIN.
+TEST(PartyGstin, LayoutAndCheckCharacter) {
+    struct Case {
+        const char *gstin, *state, *why;
+    } cases[] = {
+        {"27AAPFU0939F1ZV", "27", ""},
+        {"27AAPFU0939F9ZN", "27", ""},  // entity codes 1-9, then A-Z
+        {"27AAPFU0939FAZM", "27", ""},
+        {"27AAPFU0939FZZX", "27", ""},
+        {"27aapfu0939fazm", "27", ""},  // typed in small letters
+        {"27AAPFU0939FAZV", "27", "Invalid GSTIN check digit"},
+        {"27AAPFU0939F0ZW", "27", "Invalid GSTIN "},
+        {"07DELE01234A1DF", "07", ""},  // a deductor
+        {"07DELE01234A1DG", "07", "Invalid GSTIN check digit"},
+        {"39AAPFU0939F1ZV", "27", "Invalid State Code"},
+    };
+    for (const Case& c : cases) {
+        std::string why = "?";
+        EXPECT_EQ(kx::partyGstinOk(c.gstin, c.state, &why), std::string(c.why).empty()) << c.gstin;
+        EXPECT_EQ(why, c.why) << c.gstin;
+    }
+}
+
 TEST(TaxPaid, PriceAndTaxOfAPaidRate) {
     struct Case {
         double paid, rate;

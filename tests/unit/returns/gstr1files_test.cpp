@@ -156,17 +156,6 @@ TEST(Gstr1Files, JsonWholeAmountsAreIntegersAndTextIsEscaped) {
     EXPECT_FALSE(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"].contains("camt"));
 }
 
-TEST(Gstr1Files, JsonRefusesASectionItCannotCarry) {
-    Gstr1Rows rows(firm());
-    R1Bill b = bill("B2BA", {line(100, 18, 0, 9, 9)});
-    b.docType = "3";
-    rows.add(b);
-    rows.finish();
-    std::string refused;
-    EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
-    EXPECT_EQ(refused, "B2BA");
-}
-
 TEST(Gstr1Files, JsonCarriesAmendedNotesAndNotesToUnregisteredParties) {
     Gstr1Rows rows(firm());
     R1Bill amended = bill("CDNRA", {line(-100, 18, 0, -9, -9)});
@@ -197,21 +186,42 @@ TEST(Gstr1Files, JsonCarriesAmendedNotesAndNotesToUnregisteredParties) {
     EXPECT_EQ(j["cdnur"], expected["cdnur"]);
 }
 
-TEST(Gstr1Files, JsonRefusesAmendmentAndAdvanceSections) {
-    for (const char* s : {"B2CLA", "B2CSA", "CDURA", "EXPA", "ATADJ", "AADJA"}) {
-        SCOPED_TRACE(s);
+// Every section of amendments and advances has its member, the original document named as the
+// portal names it: its number and date, or its month.
+TEST(Gstr1Files, JsonCarriesAmendmentAndAdvanceSections) {
+    struct Case {
+        const char* section;
+        const char* member;
+        const char* original;  // the JSON pointer of the original number or month
+        const char* value;
+    };
+    const Case cases[] = {
+        {"B2BA", "b2ba", "/b2ba/0/inv/0/oinum", "A-9"},    {"B2BA", "b2ba", "/b2ba/0/inv/0/oidt", "10-03-2024"},
+        {"B2CLA", "b2cla", "/b2cla/0/inv/0/oinum", "A-9"}, {"B2CSA", "b2csa", "/b2csa/0/omon", "032024"},
+        {"CDURA", "cdnura", "/cdnura/0/ont_num", "A-9"},   {"EXPA", "expa", "/expa/0/inv/0/oidt", "10-03-2024"},
+        {"ATADJ", "txpd", "/txpd/0/itms/0/ad_amt", "100"}, {"AADJA", "txpda", "/txpda/0/omon", "032024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
         Gstr1Rows rows(firm());
         R1Line l = line(100, 18, 18);
         l.advance = true;
-        R1Bill b = bill(s, {l}, "");
-        b.partyType = "5";
-        b.docType = std::string(s) == "ATADJ" ? "0" : "3";
-        b.refType = std::string(s) == "CDURA" ? "1" : "0";
+        const bool registered = std::string(c.section) == "B2BA";
+        R1Bill b = bill(c.section, {l}, registered ? "29AAFCK5017M1Z7" : "");
+        b.partyType = registered ? "0" : "5";
+        b.docType = std::string(c.section) == "ATADJ" ? "0" : "3";
+        b.refType = std::string(c.section) == "CDURA" ? "1" : "0";
+        b.refNumber = "A-9";
+        b.refDate = "20240310";
         rows.add(b);
         rows.finish();
         std::string refused;
-        EXPECT_EQ(kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused), "");
-        EXPECT_EQ(refused, s);
+        const std::string text = kx::gstr1Json(rows, r1test::shippedTemplate(), "042024", refused);
+        EXPECT_EQ(refused, "");
+        const auto j = nlohmann::json::parse(text);
+        ASSERT_TRUE(j.contains(c.member)) << text;
+        const auto& v = j.at(nlohmann::json::json_pointer(c.original));
+        EXPECT_EQ(v.is_string() ? v.get<std::string>() : v.dump(), c.value) << text;
     }
 }
 

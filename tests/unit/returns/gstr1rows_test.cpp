@@ -184,8 +184,8 @@ TEST(Gstr1Rows, AmendmentAndAdvanceSections) {
           {5, "A1"},
           {6, "1-Apr-2024"},
           {9, "C"},
-          {12, "-118.00"},
-          {14, "-100.00"},
+          {12, "118.00"},
+          {14, "100.00"},
           {17, "27"},
           {18, "N"},
           {52, "-9.00"}}},
@@ -201,7 +201,7 @@ TEST(Gstr1Rows, AmendmentAndAdvanceSections) {
          "CDURA",
          1,
          {{10, -1180}, {13, -1000}},
-         {{1, "B2CL"}, {2, "A1"}, {4, "A0"}, {6, "5"}, {8, "C"}, {10, "-1180.00"}, {13, "-1000.00"}}},
+         {{1, "B2CL"}, {2, "A1"}, {4, "A0"}, {6, "5"}, {8, "C"}, {10, "1180.00"}, {13, "1000.00"}}},
         {"an amended export",
          {expa},
          "EXPA",
@@ -253,28 +253,94 @@ TEST(Gstr1Rows, ZeroTotalBillIsCancelledInDocs) {
     EXPECT_EQ(rows.details("DOCS")[0]->n(5), 1);
 }
 
-TEST(Gstr1Rows, DocsSpanCountsMissingNumbersAsCancelled) {
+// Documents are counted by nature: a credit note sharing the invoices' series is no cancelled
+// invoice, a missing number is no cancelled document; a bill kept without amount is cancelled.
+TEST(Gstr1Rows, DocsCountTheDocumentsOfEachNature) {
     Gstr1Rows rows(firm());
     for (long n = 1; n <= 10; ++n) {
         if (n == 4 || n == 7) continue;
         char key[8];
         std::snprintf(key, sizeof key, "%07ld", n);
-        rows.add(bill(key, n, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)}));
+        R1Bill b = bill(key, n, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)});
+        b.series = "A";
+        b.number = "A-" + std::to_string(n);
+        if (n == 9) b.headerTotal = 0;  // cancelled
+        rows.add(b);
     }
-    R1Bill note = bill("0000011", 1, "CDNR", "S0001", kHome, {line(100, 18, 0, 9, 9)}, "1");
+    R1Bill note = bill("0000011", 4, "CDNR", "S0001", kHome, {line(100, 18, 0, 9, 9)}, "1");
+    note.series = "A";
+    note.number = "A-4";
     rows.add(note);
     rows.finish();
     const auto d = rows.details("DOCS");
     ASSERT_EQ(d.size(), 2u);
     const kx::R1Row* inv = d[0]->text.at(1) == "Invoices for outward supply" ? d[0] : d[1];
-    EXPECT_EQ(inv->n(4), 10);
-    EXPECT_EQ(inv->n(7), 8);
-    EXPECT_EQ(inv->n(5), 2);
-    EXPECT_EQ(inv->n(63), 8);
-    EXPECT_EQ(inv->txt(2), "1");
-    EXPECT_EQ(inv->txt(3), "10");
-    EXPECT_EQ(rows.summary("DOCS")->n(4), 11);
-    EXPECT_EQ(rows.summary("DOCS")->n(5), 2);
+    const kx::R1Row* cn = inv == d[0] ? d[1] : d[0];
+    EXPECT_EQ(inv->n(4), 8);
+    EXPECT_EQ(inv->n(5), 1);
+    EXPECT_EQ(inv->n(63), 7);
+    EXPECT_EQ(inv->txt(2), "A-1");
+    EXPECT_EQ(inv->txt(3), "A-10");
+    EXPECT_EQ(cn->txt(1), "Credit Note");
+    EXPECT_EQ(cn->n(4), 1);
+    EXPECT_EQ(cn->n(5), 0);
+    EXPECT_EQ(cn->txt(2), "A-4");
+    EXPECT_EQ(cn->txt(3), "A-4");
+    EXPECT_EQ(rows.summary("DOCS")->n(4), 9);
+    EXPECT_EQ(rows.summary("DOCS")->n(5), 1);
+}
+
+// A number goes out as the bill prints it with "/" and "-" kept; what still breaks the portal's
+// rule is listed once.
+TEST(Gstr1Rows, DocumentNumbersAsThePortalTakesThem) {
+    struct Case {
+        const char *printed, *number;
+        bool ok;
+    } cases[] = {
+        {"A-1", "A-1", true},
+        {"INV/24-25/0001", "INV/24-25/0001", true},
+        {"' -7", "-7", false},
+        {"'1-7", "1-7", true},
+        {"SHOP #2 A.B-15", "SHOP2AB-15", true},
+        {"/A-1", "/A-1", false},
+        {"ABCDEFGHIJ-123456", "ABCDEFGHIJ-123456", false},  // 17 characters
+        {"ABCDEFGHIJ-12345", "ABCDEFGHIJ-12345", true},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kx::portalNumber(c.printed), c.number) << c.printed;
+        EXPECT_EQ(kx::portalNumberOk(c.number), c.ok) << c.number;
+    }
+    Gstr1Rows rows(firm());
+    for (const char* n : {"A-1", "-2", "A-3", "-2", "/4"}) {
+        R1Bill b = bill("0000001", 1, "B2B", "S0001", kHome, {line(100, 18, 0, 9, 9)});
+        b.number = n;
+        rows.add(b);
+    }
+    EXPECT_EQ(rows.numbersRefused(), (std::vector<std::string>{"-2", "/4"}));
+    EXPECT_EQ(kx::refusedNumberText("-2"), "Invoice number not accepted by the portal: -2");
+}
+
+// An export states its type; one that does not is with payment of tax when it carries IGST.
+TEST(Gstr1Rows, ExportTypeStatedOrByTheTax) {
+    struct Case {
+        const char* stated;
+        double igst;
+        const char* type;
+    } cases[] = {{"", 18, "WPAY"}, {"", 0, "WOPAY"}, {"1", 18, "WOPAY"}, {"0", 0, "WPAY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stated) + "/" + std::to_string(c.igst));
+        Gstr1Rows rows(firm());
+        R1Line l = line(100, 18, c.igst);
+        l.taxGroup = "0";
+        R1Bill b = bill("0000001", 1, "EXP", "S0001", "", {l});
+        b.supplyType = "2";
+        b.exportType = c.stated;
+        rows.add(b);
+        rows.finish();
+        ASSERT_EQ(rows.details("EXP").size(), 1u);
+        EXPECT_EQ(rows.details("EXP")[0]->txt(1), c.type);
+    }
 }
 
 TEST(Gstr1Rows, UnregisteredPartyWithGstinStopsTheRun) {
@@ -297,7 +363,9 @@ TEST(Gstr1Rows, HsnRowsByGrouping) {
         {"0", 3, "LAPTOP-18-NOS"}, {"1", 2, "LAPTOP-18"}, {"2", 1, "LAPTOP"}, {"3", 2, "LAPTOP-NOS"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grouping);
-        Gstr1Rows rows(firm(c.grouping));
+        R1Firm f = firm(c.grouping);
+        f.version = "0";  // the version without rate groups as the grouping says
+        Gstr1Rows rows(f);
         R1Line pcs = line(100, 18, 18);
         pcs.uqc = "PCS";
         rows.add(bill("0000001", 1, "B2B", "S0001", kOther, {line(100, 18, 18), line(100, 5, 5), pcs}));
@@ -309,6 +377,33 @@ TEST(Gstr1Rows, HsnRowsByGrouping) {
         EXPECT_TRUE(found);
         EXPECT_EQ(rows.summary("HSN")->n(1), 1);
         EXPECT_DOUBLE_EQ(rows.summary("HSN")->n(6), 300);
+    }
+}
+
+// A version that carries the rate keys the rows by HSN, unit and rate whatever the grouping; the
+// JSON's description is the HSN's own, at most 30 characters.
+TEST(Gstr1Rows, HsnRowsOfAVersionWithRate) {
+    for (const char* grouping : {"0", "1", "2", "3"}) {
+        SCOPED_TRACE(grouping);
+        Gstr1Rows rows(firm(grouping));
+        R1Line pcs = line(100, 18, 18);
+        pcs.uqc = "PCS";
+        R1Line longText = line(100, 5, 5);
+        longText.hsnText = "INPUT UNITS (KEYBOARDS, MICE) AND PARTS THEREOF";
+        rows.add(bill("0000001", 1, "B2B", "S0001", kOther, {line(100, 18, 18), longText, pcs, line(50, 18, 9)}));
+        rows.finish();
+        const auto d = rows.details("HSN");
+        ASSERT_EQ(d.size(), 3u);
+        std::map<std::string, std::string> taxable, desc;  // by rate and unit
+        for (const kx::R1Row* r : d) {
+            taxable[r->txt(11) + r->txt(3)] = r->txt(6);
+            desc[r->txt(11) + r->txt(3)] = r->txt(69);
+        }
+        EXPECT_EQ(taxable["18.00NOS"], "150.00");
+        EXPECT_EQ(taxable["5.00NOS"], "100.00");
+        EXPECT_EQ(taxable["18.00PCS"], "100.00");
+        EXPECT_EQ(desc["5.00NOS"], "INPUT UNITS (KEYBOARDS, MICE)");
+        EXPECT_EQ(desc["18.00NOS"], "LAPTOP");
     }
 }
 

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
@@ -97,6 +100,7 @@ protected:
         sel("btemp");
         ASSERT_TRUE(xb::rLock());
         xb::fieldPut("BNK", Value::num(static_cast<double>(number)));
+        xb::fieldPut("BTI", Value::str("A"));
         xb::dbCommit();
         xb::dbUnlock();
         sel("bills");
@@ -154,6 +158,44 @@ TEST_F(Gstr1Run, JsonRunNamesItsFilesByTheLastDate) {
     EXPECT_EQ(kxtest::liveRows("bills"), lines);
 }
 
+// A number the portal refuses is listed in the error file and the file is written all the same;
+// a later run without such numbers leaves no error file.
+TEST_F(Gstr1Run, NumbersThePortalRefusesGoToTheErrorFile) {
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    sale("0000002", 2, "20240406", "R0000", 1000);
+    sel("btemp");
+    xb::dbGoTo(2);
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("BTI", Value::str(""));  // printed "' -2"
+    xb::dbCommit();
+    xb::dbUnlock();
+    run();
+    ASSERT_TRUE(fs::exists(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(read(out("Err_0430.txt")), "Invoice number not accepted by the portal: -2\r\n");
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["inum"], "A-1");
+    EXPECT_EQ(j["b2b"][0]["inv"][1]["inum"], "-2");
+    sel("btemp");
+    xb::dbGoTo(2);
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("BTI", Value::str("A"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    run();
+    EXPECT_FALSE(fs::exists(out("Err_0430.txt")));
+}
+
+TEST(Gstr1Box, RefusedNumbersAsTheBoxHasRoomForThem) {
+    const std::string err = "C:\\OUT\\Err_0430.txt";
+    EXPECT_TRUE(kx::refusedNumbersBox({}, err).empty());
+    EXPECT_EQ(kx::refusedNumbersBox({"Invoice number not accepted by the portal: -2"}, err),
+              (std::vector<std::string>{"Invoice number not accepted by the portal: -2", "See C:\\OUT\\Err_0430.txt"}));
+    const std::vector<std::string> many(9, "Invoice number not accepted by the portal: -2");
+    const auto box = kx::refusedNumbersBox(many, err);
+    ASSERT_EQ(box.size(), 7u);
+    EXPECT_EQ(box.back(), "9 numbers in all, see C:\\OUT\\Err_0430.txt");
+}
+
 TEST_F(Gstr1Run, CsvRunKeepsTheFilesAndShowsTheBillWiseList) {
     set("MHEAD", "1");
     install("sarnop");
@@ -205,6 +247,13 @@ TEST_F(Gstr1Run, FaultyTemplateKeepsTheCsvFiles) {
 TEST_F(Gstr1Run, SectionTheJsonCannotCarryKeepsTheCsvFiles) {
     sale("0000001", 1, "20240405", "R0000", 1000);
     sale("0000002", 2, "20240410", "R0000", 1000, "3", "0000001");
+    sel("jsondbf");  // a template without the member of amended invoices
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("FLDNAME").s()) == "b2ba") {
+            ASSERT_TRUE(xb::rLock());
+            xb::dbDelete();
+            xb::dbUnlock();
+        }
     const std::string said = run();
     EXPECT_NE(said.find("JSON of Section B2BA not available"), std::string::npos);
     EXPECT_FALSE(fs::exists(out("GSTR1_JSO0430.json")));
@@ -219,15 +268,23 @@ TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
     const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
     ASSERT_EQ(j["cdnra"].size(), 1u) << j.dump();
     const auto& nt = j["cdnra"][0]["nt"][0];
-    EXPECT_EQ(nt["ont_num"], "2");
+    EXPECT_EQ(nt["ont_num"], "A-2");
     EXPECT_EQ(nt["ont_dt"], "06-04-2024");
-    EXPECT_EQ(nt["nt_num"], "3");
+    EXPECT_EQ(nt["nt_num"], "A-3");
     EXPECT_EQ(nt["ntty"], "C");
     EXPECT_EQ(nt["val"], 118);
     set("MHEAD", "1");
     run();
     const std::string csv = read(out("CDNRA_04.csv"));
-    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,1,05-Apr-2024,2,06-Apr-2024,3,10-Apr-2024,C,"), std::string::npos) << csv;
+    EXPECT_EQ(
+        csv.substr(0, csv.find("\r\n")),
+        "\"GSTIN/UIN of Recipient\",\"Receiver Name\",\"Original Note Number\",\"Original Note Date\","
+        "\"Revised Note Number\",\"Revised Note Date\",\"Note Type\",\"Place Of Supply\",\"Reverse Charge\","
+        "\"Note Supply Type\",\"Note Value\",\"Applicable % of Tax Rate\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
+    EXPECT_NE(
+        csv.find("\r\n27AABCS1429B1ZU,,A-2,06-Apr-2024,A-3,10-Apr-2024,C,27-Maharashtra,N,Regular B2B,118.00,,18.00,100.00,0.00"),
+        std::string::npos)
+        << csv;
 }
 
 TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
@@ -239,12 +296,17 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
             {"GSTBASE", Value::num(200, 2)},
             {"CGST", Value::num(18, 2)},
             {"SGST", Value::num(18, 2)}});
-    const std::string said = run();
-    EXPECT_NE(said.find("JSON of Section ATADJ not available"), std::string::npos) << said;
+    run();
+    const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    EXPECT_EQ(j["txpd"][0]["itms"][0]["ad_amt"], 200) << j.dump();
+    EXPECT_EQ(j["txpd"][0]["sply_ty"], "INTRA");
+    EXPECT_EQ(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"]["txval"], 1200);
+    set("MHEAD", "1");
+    run();
     const std::string b2b = read(out("B2B_04.csv"));
     EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
     const std::string atadj = read(out("ATADJ_04.csv"));
-    EXPECT_NE(atadj.find("\r\n27-Maharashtra,,18.00,236.00,0.00"), std::string::npos) << atadj;
+    EXPECT_NE(atadj.find("\r\n27-Maharashtra,,18.00,200.00,0.00"), std::string::npos) << "the advance without its tax: " << atadj;
 }
 
 TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
@@ -259,17 +321,17 @@ TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {
     const auto j = nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
     EXPECT_FALSE(j.contains("b2cs")) << "the other party's bill is filtered out";
     ASSERT_TRUE(j.contains("cdnr")) << j.dump();
-    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "2");
+    EXPECT_EQ(j["cdnr"][0]["nt"][0]["nt_num"], "A-2");
     // The note's work row names the referred invoice of March although the filter is on April.
     sel("gstr1d");
     std::string referred;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (xb::fieldGet("SREPORT").s() == "CDNR " && xb::fieldGet("SUBPART").s() == "DLINE")
             referred = xb::alltrim(xb::fieldGet("COL3").s()) + " " + xb::alltrim(xb::fieldGet("COL4").s());
-    EXPECT_EQ(referred, "1 20-Mar-2024");
+    EXPECT_EQ(referred, "A-1 20-Mar-2024");
     set("MHEAD", "1");
     run();
-    EXPECT_NE(read(out("CDNR_04.csv")).find(",2,05-Apr-2024,C,"), std::string::npos) << read(out("CDNR_04.csv"));
+    EXPECT_NE(read(out("CDNR_04.csv")).find(",A-2,05-Apr-2024,C,"), std::string::npos) << read(out("CDNR_04.csv"));
     sel("btemp");
     EXPECT_EQ(xb::dbFilter(), "");
 }
@@ -341,7 +403,7 @@ TEST_F(Gstr1Run, ReverseChargePurchasesAndAdvancesReceived) {
             EXPECT_EQ(b2b.find("P-13"), std::string::npos) << "an ordinary purchase is no supply";
         }
         const std::string at = read(out("AT_04.csv"));
-        EXPECT_EQ(at.find("\r\n27-Maharashtra,,18.00,1180.00,0.00") != std::string::npos, c.at) << at;
+        EXPECT_EQ(at.find("\r\n27-Maharashtra,,18.00,1000.00,0.00") != std::string::npos, c.at) << at;
         EXPECT_EQ(read(out("DOCS_04.csv")).find("\r\n"), std::string::npos) << "purchases issue no documents";
     }
 }
@@ -535,6 +597,229 @@ TEST_F(Gstr1Run, EditionKRepairOnSeveralNodesAtOnce) {
         EXPECT_DOUBLE_EQ(xb::fieldGet("BQY").n(), 20) << "an edit of the other node was lost";
     }
     EXPECT_EQ(seen, bills);
+}
+
+}  // namespace
+
+namespace {
+
+// A firm of its own with a bill of every kind in April 2025: B2B within the state (with an advance
+// adjusted and a nil-rated line) and across, B2CL between one and two and a half lakh, B2CS with
+// an exempt line, an export with IGST, the amendment of a March invoice, a credit note against the
+// B2CL bill in the invoices' series, and an advance received.
+class Gstr1April : public Gstr1Run {
+protected:
+    void SetUp() override {
+        Gstr1Run::SetUp();
+        xb::assignMemvar("DATE1", Value::date(xb::dateEncode(2025, 4, 1)));
+        xb::assignMemvar("DATE2", Value::date(xb::dateEncode(2026, 3, 31)));
+        makeTable("sysfirm");
+        for (const auto& [letter, code, name] : {std::tuple{"R", "27", "MAHARASHTRA"},
+                                                 std::tuple{"K", "29", "KARNATAKA"}, std::tuple{"G", "24", "GUJARAT"}})
+            addRow(
+                {{"VN", Value::str(std::string("x") + letter)}, {"VV", Value::str(name)}, {"CHB", Value::str(code)}});
+        goodsHead("G0008", "1", "X0008");  // exempt, group "8"
+        taxHead("X0008", 0, "0", "8");
+        // Parties of other states: the state letter of their account.
+        for (const auto& [code, type, letter] : {std::tuple{"R0029", "1", "K"}, std::tuple{"U0024", "5", "G"}}) {
+            party(code, type, *type == '1' ? "20170701" : "");
+            xb::dbGoTo(xb::lastRec());
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("DIST", Value::str(letter));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        gstin("R0029", "29AAFCK5017M1Z7");
+        party("X0001", "5", "");
+        // The items' HSN codes and units.
+        sel("area");
+        for (const auto& [key, code, text] :
+             {std::tuple{"%0001", "84713010", "PORTABLE COMPUTERS"},
+              std::tuple{"%0002", "84716060", "INPUT UNITS (KEYBOARDS, MICE) AND PARTS THEREOF"},
+              std::tuple{"%0003", "07019000", "POTATOES"}, std::tuple{"%0004", "04011000", "MILK"}})
+            addRow({{"ACE", Value::str(key)}, {"ANE", Value::str(code)}, {"ANE1", Value::str(text)}});
+        sel("product");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("HSNCODE", Value::str("%0001"));
+            xb::fieldPut("UQC", Value::str("NOS"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        for (const auto& [item, hsn] :
+             {std::pair{"I0002", "%0002"}, std::pair{"N0001", "%0003"}, std::pair{"E0001", "%0004"}})
+            addRow({{"IIC", Value::str(item)},
+                    {"PBASE", Value::str("0")},
+                    {"HSNCODE", Value::str(hsn)},
+                    {"UQC", Value::str("NOS")}});
+        struct L {
+            const char *head, *item;
+            double taxable, igst, cgst;
+        };
+        auto sale = [&](const char* bbn, long no, const char* date, const char* partyCode, const char* doc,
+                        const std::vector<L>& lines, const char* supply = "1", const char* ref = "") {
+            double total = 0;
+            for (const L& l : lines) total += l.taxable + l.igst + 2 * l.cgst;
+            bill(bbn, date, partyCode, doc, total, {}, supply, ref);
+            sel("btemp");
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BTI", Value::str("A"));
+            xb::fieldPut("BNK", Value::num(static_cast<double>(no)));
+            xb::dbCommit();
+            xb::dbUnlock();
+            sel("bills");
+            for (const L& l : lines)
+                addRow({{"BBN", Value::str(bbn)},
+                        {"BGC", Value::str(l.head)},
+                        {"BIC", Value::str(l.item)},
+                        {"BQY", Value::num(l.taxable < 0 ? -1 : 1)},
+                        {"GSTBASE", Value::num(l.taxable, 2)},
+                        {"IGST", Value::num(l.igst, 2)},
+                        {"CGST", Value::num(l.cgst, 2)},
+                        {"SGST", Value::num(l.cgst, 2)}});
+        };
+        sale("0000090", 90, "20250320", "R0000", "0", {{"G0001", "I0001", 8000, 0, 720}});
+        sale("0000001", 1, "20250405", "R0000", "0",
+             {{"G0001", "I0001", 10000, 0, 900}, {"G0001", "ADV01", 1000, 0, 90}, {"G0007", "N0001", 500, 0, 0}});
+        sale("0000002", 2, "20250407", "R0029", "0", {{"G0001", "I0002", 20000, 3600, 0}});
+        sale("0000003", 3, "20250410", "U0024", "0", {{"G0001", "I0001", 150000, 27000, 0}});
+        sale("0000004", 4, "20250412", "U2HOM", "0", {{"G0001", "I0001", 5000, 0, 450}, {"G0008", "E0001", 800, 0, 0}});
+        sale("0000005", 5, "20250415", "X0001", "0", {{"G0001", "I0001", 50000, 9000, 0}}, "2");
+        sel("btemp");
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("ROADP", Value::str("INNSA1"));
+        xb::fieldPut("BON", Value::str("1234567"));
+        xb::fieldPut("BMD", Value::str("20250416"));
+        xb::dbCommit();
+        xb::dbUnlock();
+        sale("0000006", 6, "20250418", "R0000", "3", {{"G0001", "I0001", 9000, 0, 810}}, "1", "0000090");
+        sale("0000007", 7, "20250420", "U0024", "1", {{"G0001", "I0001", -10000, -1800, 0}}, "1", "0000003");
+        // The advance received on the 2nd.
+        set("YDI", "C:\\FIRM");
+        makeTable("pbtemp");
+        makeTable("pbills");
+        addRow({{"BBN", Value::str("0000001")},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("G0001")},
+                {"BIC", Value::str("ADV01")},
+                {"BQY", Value::num(1)},
+                {"GSTBASE", Value::num(1000, 2)}});
+        sel("pbtemp");
+        addRow({{"BBN", Value::str("0000001")},
+                {"BDE", Value::str("20250402")},
+                {"BSC", Value::str("R0000")},
+                {"DOCTYPE", Value::str("2")},
+                {"VTYPE", Value::str("R")},
+                {"VNO", Value::num(1)},
+                {"BTOT", Value::num(1180, 2)}});
+    }
+    void april_csv() { kx::GSTR1("C:\\OUT", "20250401", "20250430"); }
+    nlohmann::json april() {
+        april_csv();
+        return nlohmann::json::parse(read(out("GSTR1_JSO0430.json")));
+    }
+};
+
+TEST_F(Gstr1April, JsonEqualsTheExpectedDocumentAndValidatesAgainstTheSchema) {
+    const nlohmann::json got = april();
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/tests/unit/returns/gstr1_april.json");
+    const nlohmann::json want = nlohmann::json::parse(in);
+    EXPECT_EQ(got, want) << got.dump(1);
+
+    // Every document number as the portal takes it.
+    const std::regex rule("^[A-Za-z0-9][A-Za-z0-9/-]{0,15}$");
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+        if (j.is_object())
+            for (const auto& [k, v] : j.items()) {
+                if (k == "inum" || k == "nt_num" || k == "oinum" || k == "ont_num" || k == "from" || k == "to") {
+                    EXPECT_TRUE(std::regex_match(v.get<std::string>(), rule)) << k << " " << v;
+                }
+                walk(v);
+            }
+        if (j.is_array())
+            for (const auto& v : j) walk(v);
+    };
+    walk(got);
+
+    // The portal's layout, as a JSON Schema, read by Debian's python3-jsonschema.
+    const std::string py =
+        "import json, sys\n"
+        "from decimal import Decimal\n"
+        "import jsonschema\n"
+        "schema = json.load(open(sys.argv[1]), parse_float=Decimal)\n"
+        "doc = json.load(open(sys.argv[2]), parse_float=Decimal)\n"
+        "errs = list(jsonschema.Draft202012Validator(schema).iter_errors(doc))\n"
+        "for e in errs: print('/'.join(map(str, e.path)), e.message)\n"
+        "sys.exit(1 if errs else 0)\n";
+    std::ofstream(dir_ / "validate.py") << py;
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "validate.py").string() + " " + KX_SOURCE_DIR +
+                            "/tests/unit/returns/gstr1.schema.json " + out("GSTR1_JSO0430.json").string() + " > " +
+                            (dir_ / "validate.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << read(dir_ / "validate.txt");
+}
+
+// The files of the amendment and advance sections read back as CSV: the offline tool's heading and
+// as many cells on every line; a section the firm's data does not feed has its heading alone.
+TEST_F(Gstr1April, AmendmentAndAdvanceFilesReadBackAsCsv) {
+    set("MHEAD", "1");
+    april_csv();
+    const std::string py =
+        "import csv, sys\n"
+        "for name, path in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+        "    rows = list(csv.reader(open(path, newline='')))\n"
+        "    print(name, len(rows) - 1, sorted(set(len(r) for r in rows)), '|'.join(rows[0]))\n";
+    std::ofstream(dir_ / "read.py") << py;
+    std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string();
+    for (const char* s : {"B2BA", "B2CLA", "B2CSA", "CDNRA", "CDURA", "EXPA", "AT", "ATA", "ATADJ", "AADJA"})
+        cmd += std::string(" ") + s + " " + out(std::string(s) + "_04.csv").string();
+    cmd += " > " + (dir_ / "read.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string got = read(dir_ / "read.txt");
+    const char* want[] = {
+        "B2BA 1 [15] GSTIN/UIN of Recipient|Receiver Name|Original Invoice Number|Original Invoice date|Revised "
+        "Invoice Number|Revised Invoice date|Invoice Value|Place Of Supply|Reverse Charge|Applicable % of Tax "
+        "Rate|Invoice Type|E-Commerce GSTIN|Rate|Taxable Value|Cess Amount",
+        "B2CLA 0 [11] Original Invoice Number|",
+        "B2CSA 0 [9] Financial Year|Original Month|",
+        "CDNRA 0 [15] GSTIN/UIN of Recipient|Receiver Name|Original Note Number|Original Note Date|Revised Note "
+        "Number|Revised Note Date|Note Type|Place Of Supply|Reverse Charge|Note Supply Type|Note Value|Applicable % "
+        "of Tax Rate|Rate|Taxable Value|Cess Amount",
+        "CDURA 0 [12] UR Type|Original Note Number|Original Note Date|Revised Note Number|Revised Note Date|Note "
+        "Type|Place Of Supply|Note Value|Applicable % of Tax Rate|Rate|Taxable Value|Cess Amount",
+        "EXPA 0 [12] Export Type|Original Invoice Number|Original Invoice date|Revised Invoice Number|Revised Invoice "
+        "date|Invoice Value|Port Code|Shipping Bill Number|Shipping Bill Date|Rate|Taxable Value|Cess Amount",
+        "AT 1 [5] Place Of Supply|Applicable % of Tax Rate|Rate|Gross Advance Received|Cess Amount",
+        "ATA 0 [7] Financial Year|",
+        "ATADJ 1 [5] Place Of Supply|Applicable % of Tax Rate|Rate|Gross Advance Adjusted|Cess Amount",
+        "AADJA 0 [7] Financial Year|",
+    };
+    for (const char* w : want) EXPECT_NE(got.find(w), std::string::npos) << w << "\n" << got;
+    const std::string at = read(out("AT_04.csv"));
+    EXPECT_NE(at.find("\r\n27-"), std::string::npos) << at;  // the place of supply, however the state is spelt
+    EXPECT_NE(at.find(",,18.00,1000.00,0.00"), std::string::npos) << "the advance without its tax: " << at;
+    // Documents issued are whole numbers.
+    const std::string docs = read(out("DOCS_04.csv"));
+    EXPECT_NE(docs.find("\r\nInvoices for outward supply,A-1,A-5,5,0"), std::string::npos) << docs;
+    EXPECT_NE(docs.find("\r\nCredit Note,A-7,A-7,1,0"), std::string::npos) << docs;
+}
+
+// Invoices and notes sharing a series have their own ranges; a cancelled invoice (kept with its
+// number and no amount) is counted as cancelled.
+TEST_F(Gstr1April, DocumentsIssuedCountACancelledInvoice) {
+    sel("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s() == "0000002") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BTOT", Value::num(0, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    const nlohmann::json got = april();
+    EXPECT_EQ(
+        got["doc_issue"]["doc_det"][0]["docs"][0],
+        nlohmann::json::parse(R"({"num": 1, "from": "A-1", "to": "A-5", "totnum": 5, "cancel": 1, "net_issue": 4})"));
+    EXPECT_EQ(got["doc_issue"]["doc_det"][2]["docs"][0]["from"], "A-7");
+    EXPECT_EQ(got["b2b"].size(), 1u) << "a cancelled invoice is in no other section";
 }
 
 }  // namespace

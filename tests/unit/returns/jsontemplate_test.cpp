@@ -162,6 +162,9 @@ TEST(JsonTemplate, ShippedGstr1RowsOfEveryVersion) {
         EXPECT_EQ(j["version"], labels[v]);
         EXPECT_EQ(j["b2b"][0]["inv"][0]["itms"][0]["itm_det"]["iamt"], 324);
         j.erase("version");
+        // The version for an HSN summary without rate writes no rate; the others are alike.
+        EXPECT_EQ(j["hsn"]["data"][0].contains("rt"), v != 0);
+        j["hsn"]["data"][0].erase("rt");
         if (v == 0) first = j.dump();
         EXPECT_EQ(j.dump(), first);
     }

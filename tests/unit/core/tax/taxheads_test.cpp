@@ -277,7 +277,25 @@ TEST_F(TaxHeads, GstinChecks) {
         {"27AAP1U0939F1ZV", "27", false, "Invalid GSTIN "},  // a digit among the letters
         {"27AAPFU09X9F1ZV", "27", false, "Invalid GSTIN "},  // a letter among the digits
         {"27AAPFU0939F1Z1", "27", true, ""},                 // 15th not checked
-        {"27AAPFU0939FAZV", "27", false, "Invalid GSTIN "},  // 13th must be a digit
+        // The entity code: 1-9, then A-Z; never 0.
+        {"27AAPFU0939F9ZN", "27", true, ""},
+        {"27AAPFU0939FAZM", "27", true, ""},
+        {"27AAPFU0939FZZX", "27", true, ""},
+        {"27AAPFU0939F0ZW", "27", false, "Invalid GSTIN "},
+        {"27AAPFU0939F*ZV", "27", false, "Invalid GSTIN "},
+        // Special registrations: a deductor's TAN with "D", an operator's "C", a UN body, an
+        // online supplier from abroad (state 99 against a state of 99).
+        {"07DELE01234A1DF", "07", true, ""},
+        {"27AAPFU0939F1C6", "27", true, ""},
+        {"0717UNO00157UNO", "07", true, ""},
+        {"9917SGP29001OST", "99", true, ""},
+        {"27AAPFU0939F1-V", "27", false, "Invalid GSTIN "},
+        // A lower-case entry is read upper-cased.
+        {"27aapfu0939f1zv", "27", true, ""},
+        // The state part against the party's state, whatever the code; "00" is not compared.
+        {"45AAPFU0939F1ZV", "27", false, "Invalid State Code"},
+        {"97AAPFU0939F1ZV", "27", false, "Invalid State Code"},
+        {"00AAPFU0939F1ZV", "27", true, ""},
         {"URP", "27", true, ""},
     };
     for (const auto& c : cases) {
