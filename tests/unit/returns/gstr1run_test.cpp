@@ -281,9 +281,9 @@ TEST_F(Gstr1Run, AmendedNoteNamesTheNoteAndItsInvoice) {
         "\"GSTIN/UIN of Recipient\",\"Receiver Name\",\"Original Note Number\",\"Original Note Date\","
         "\"Revised Note Number\",\"Revised Note Date\",\"Note Type\",\"Place Of Supply\",\"Reverse Charge\","
         "\"Note Supply Type\",\"Note Value\",\"Applicable % of Tax Rate\",\"Rate\",\"Taxable Value\",\"Cess Amount\"");
-    EXPECT_NE(
-        csv.find("\r\n27AABCS1429B1ZU,,A-2,06-Apr-2024,A-3,10-Apr-2024,C,27-Maharashtra,N,Regular B2B,118.00,,18.00,100.00,0.00"),
-        std::string::npos)
+    EXPECT_NE(csv.find("\r\n27AABCS1429B1ZU,,A-2,06-Apr-2024,A-3,10-Apr-2024,C,27-Maharashtra,N,Regular "
+                       "B2B,118.00,,18.00,100.00,0.00"),
+              std::string::npos)
         << csv;
 }
 
@@ -306,7 +306,8 @@ TEST_F(Gstr1Run, AdvanceAdjustedByAnInvoiceIsInItsOwnSectionToo) {
     const std::string b2b = read(out("B2B_04.csv"));
     EXPECT_NE(b2b.find(",1200.00,0.00"), std::string::npos) << "both lines in B2B: " << b2b;
     const std::string atadj = read(out("ATADJ_04.csv"));
-    EXPECT_NE(atadj.find("\r\n27-Maharashtra,,18.00,200.00,0.00"), std::string::npos) << "the advance without its tax: " << atadj;
+    EXPECT_NE(atadj.find("\r\n27-Maharashtra,,18.00,200.00,0.00"), std::string::npos)
+        << "the advance without its tax: " << atadj;
 }
 
 TEST_F(Gstr1Run, SalesFilterLeavesBillsOutButNotTheDocumentsTheyReferTo) {

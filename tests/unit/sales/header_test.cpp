@@ -243,9 +243,11 @@ TEST_F(SaleHeader, ForeignSeriesAsksCurrencyAndConversion) {
     xb::fieldPut("CH5", Value::str("10 "));
     xb::dbCommit();
     xb::dbUnlock();
-    term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}D0{Enter}");
+    // An export series then asks the export type; Enter takes the one offered.
+    term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}D0{Enter}{Enter}");
     EXPECT_TRUE(screen(kx::SALEHEAD));
     EXPECT_TRUE(shown("Enter conversion figure"));
+    EXPECT_TRUE(shown("Wpay-if export is payment with tax-WOPay-Export without pay tax"));
     EXPECT_EQ(xb::getMemvar("MCURRN").s(), "D");
     EXPECT_DOUBLE_EQ(xb::getMemvar("MCURRF").n(), 1);
 }
