@@ -66,7 +66,7 @@ ViewLine gridLine() {
     return l;
 }
 
-constexpr std::array<ViewHead, 6> kGridHeads = {
+constexpr std::array<ViewHead, 8> kGridHeads = {
     {{0, "Sno"}, {4, "Item"}, {43, "Quantity"}, {61, "Rate"}, {73, "Amount"}}};
 
 }  // namespace

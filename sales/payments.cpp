@@ -313,7 +313,7 @@ ViewLine postingLine() {
     return l;
 }
 
-constexpr std::array<ViewHead, 6> kPostingHeads = {
+constexpr std::array<ViewHead, 8> kPostingHeads = {
     {{0, "Accounts particulars"}, {52, " Credit Amt."}, {65, "Debit Amount"}}};
 
 }  // namespace

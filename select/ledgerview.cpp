@@ -182,13 +182,14 @@ bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
 }
 
 // The first and last dates, checked (for interest only their order); false on Esc at the first
-// date.
-bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false) {
+// date. The prompts name the ledger as word.
+bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false,
+               const std::string& word = "ledger") {
     const int32_t d1 = anyYear ? 0 : yearDate(DATE1), d2 = anyYear ? 99999999 : yearDate(DATE2);
     Value first = Value::date(from), last = Value::date(to);
     for (;;) {
-        if (!ask(row, col1, "Enter starting date for ledger", first)) return false;
-        if (!ask(row, col2, "Enter ending date for ledger", last)) continue;
+        if (!ask(row, col1, "Enter starting date for " + word, first)) return false;
+        if (!ask(row, col2, "Enter ending date for " + word, last)) continue;
         const std::string error = ledgerPeriodError(first.j(), last.j(), d1, d2);
         if (error.empty()) {
             from = first.j();
@@ -990,6 +991,31 @@ void pendingBills(const std::string& account) {
     }
 }
 
+void MRP5B(const std::string& account, const std::string& first, const std::string& last, const std::string&) {
+    HotKeyOff off;
+    Interrupted guard;
+    const std::string code = xb::padr(xb::left(account, 5), 5);
+    const std::string title = accountTitle(code);
+    WARN(23, "Select Ledger option");
+    const int choice = MENUCH(Value::array({Value::str("15|3|Ledger Details|"), Value::str("15|23|Ledger Summary|"),
+                                            Value::str("15|43|Pending Bills |")}),
+                              1, false);
+    if (choice == 1) {
+        // The dates offered are the caller's, or the year's first day and today within the year.
+        const int32_t yearStart = yearDate(DATE1), yearEnd = yearDate(DATE2);
+        int32_t from = xb::dateFromDtos(xb::alltrim(first)), to = xb::dateFromDtos(xb::alltrim(last));
+        if (from == 0) from = yearStart;
+        if (to == 0) to = std::min(xb::today(), yearEnd);
+        if (!askPeriod(15, 58, 68, from, to, false, "LEDGER")) return;
+        WARN(23, "Processing , please wait !");
+        showEntries(code, from, to);
+    } else if (choice == 2) {
+        showMonths(code, title);
+    } else if (choice == 3) {
+        pendingBills(code);
+    }
+}
+
 void MRP5A() {
     HotKeyOff off;
     Interrupted guard;
@@ -1000,19 +1026,7 @@ void MRP5A() {
         QNEW2.setPublic(Value::logic(false));
         return;
     }
-    const std::string title = accountTitle(account);
-    WARN(23, "Select Ledger option");
-    const int choice = MENUCH(Value::array({Value::str("15|3|Ledger Details|"), Value::str("15|23|Ledger Summary|"),
-                                            Value::str("15|43|Pending Bills |")}),
-                              1, false);
-    if (choice == 1) {
-        int32_t from = yearDate(DATE1), to = std::min(xb::today(), yearDate(DATE2));
-        if (askPeriod(15, 58, 68, from, to)) showEntries(account, from, to);
-    } else if (choice == 2) {
-        showMonths(account, title);
-    } else if (choice == 3) {
-        pendingBills(account);
-    }
+    MRP5B(account, xb::dateToDtos(yearDate(DATE1)), xb::dateToDtos(std::min(xb::today(), yearDate(DATE2))), "");
 }
 
 void KRPRG5() {
@@ -1046,6 +1060,7 @@ const xb::ProcDef kProcs[] = {
     {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT},
     {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5B", xb::adapt<MRP5B>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace
