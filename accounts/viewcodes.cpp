@@ -126,6 +126,16 @@ const ViewCode kCodes[] = {
                   {21, "BSC", S::Account},
                   {50, "BTOT", S::Amount, 13, 2},
                   {64, "DB_CRAMT", S::Amount, 13, 2}}}},
+    // Scheme credit notes of bills.
+    {.codes = "\xA0",
+     .heads = {{{0, "Bill Dt"}, {11, "Customer Name"}, {47, "Bill Amt."}}},
+     .source = "cbtemp",
+     .columns = {{{0, "BDE", S::Date}, {11, "BSC", S::Account}, {47, "BTOT", S::Amount, 13, 2}}}},
+    {.codes = "\xAA",
+     .heads = {{{0, "Scheme name"}, {30, "A/c head"}, {52, "Base Amt"}, {66, "Sch Base"}}},
+     .source = "cbills",
+     .columns =
+         {{{0, "SCHN"}, {30, "SCHH", S::Account}, {52, "SCHB", S::Amount, 13, 2}, {66, "TVAL", S::Amount, 13, 2}}}},
     // Interest on bills and hundis.
     {.codes = "\xAB",
      .heads = {{{0, "Buyer's name"}, {36, "Voucher No"}, {48, "To be paid"}, {62, "Interest"}}},

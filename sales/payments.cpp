@@ -320,7 +320,7 @@ constexpr std::array<ViewHead, 8> kPostingHeads = {
 
 void registerPostingsView() {
     static const ViewCode row = [] {
-        ViewCode v{.codes = "\xCE", .line = postingLine, .heads = kPostingHeads};
+        ViewCode v{.codes = "\xCE", .line = postingLine, .heads = kPostingHeads, .source = "temp1a"};
         if (const ViewCode* kit = findViewCode("\xCE"); kit && kit != &row) {
             v.flags = kit->flags;
             v.totals = kit->totals;

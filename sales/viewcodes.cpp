@@ -160,7 +160,7 @@ const ViewCode kCodes[] = {
                   {57, "PFLAG", S::YesNo},
                   {61, "BDE", S::Date}}}},
     // Bill lines being entered or observed, and the temporary line lists.
-    {.codes = "GW\xC9",
+    {.codes = "G\xC9",
      .heads = {{{0, "Item"}, {36, "Qty-1"}, {49, "Qty-2"}, {62, "Rate-1"}}},
      .source = "bills",
      .columns = kBillLineColumns},

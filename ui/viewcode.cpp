@@ -385,8 +385,8 @@ namespace {
 
 const ViewCode kUiCodes[] = {
     // Generic look-ups.
-    {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}},
-    {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}},
+    {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}, .source = "master"},
+    {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}, .source = "xmaster"},
     {.codes = "tFJA\xDC\xC8", .flags = kViewFirstData},
     // The entry programs' lists.
     {.codes = "V", .keys = entryListKeys},
