@@ -90,6 +90,7 @@ std::vector<std::string> summaryHeads(std::string_view) {
 }
 
 std::string trialRow(const std::string& v_);
+std::string outstandingRow(const std::string& v_);
 
 // One report code: its title (the heading given, with a word added, or a fixed text), the column
 // headings, the line (a routine, else the columns of the work table joined by V_, else the work
@@ -131,10 +132,12 @@ const ReportCode kReportCodes[] = {
     {.codes = "6",
      .headsOf = outstandingHeads,
      .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MCB", S::DrCr, 15}}},
+     .line = outstandingRow,
      .totals = outstandingTotals},
     {.codes = "0",
      .headsOf = yearHeads,
      .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MCB", S::DrCr, 15}}},
+     .line = outstandingRow,
      .totals = outstandingTotals},
     {.codes = "78",
      .heads = {"Opng Debit", "Opg.Credit", "Account Head", "Clos Debit", "Clos Credit"},
@@ -248,6 +251,7 @@ void skipFrom(uint32_t rec, long n) {
 // account row holds its signed opening and closing in MOB and MCB; a group row holds the opening
 // split in MOB and MCB and the closing split as text in CA2.
 std::string trialRow(const std::string& v_) {
+    if (xb::fieldPos("MOB") == 0) return {};
     const bool group = xb::upper(xb::aliasName()) != "MAST";
     double od = 0, oc = 0, cd = 0, cc = 0;
     if (group) {
@@ -265,12 +269,22 @@ std::string trialRow(const std::string& v_) {
     return amt12(od) + v_ + amt12(oc) + v_ + xb::padr(xb::left(head, 24), 24) + v_ + amt12(cd) + v_ + amt12(cc);
 }
 
+// An outstanding row with debit and credit balances asked for both (PCH1 3): the debit and the
+// credit in two columns; otherwise the code's columns.
+std::string outstandingRow(const std::string& v_) {
+    if (rs::PCH1.number() != 3 || xb::fieldPos("MCB") == 0) return {};
+    const double bal = xb::fieldGet("MCB").n();
+    return xb::padr(ftextRtrim("MCE"), 5) + v_ + xb::padr(xb::left(ftextRtrim("MNE"), 40), 40) + v_ +
+           (bal < 0 ? amt12(-bal) : std::string(12, ' ')) + v_ + (bal > 0 ? amt12(bal) : std::string(12, ' '));
+}
+
 }  // namespace
 
 std::string svLine(std::string_view fle) {
     const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
     const ReportCode& r = reportCode(fle);
-    if (r.line && xb::fieldPos("MOB") > 0) return xb::left(r.line(v_), 78);
+    if (r.line)
+        if (const std::string t = r.line(v_); !t.empty()) return xb::left(t, 78);
     if (r.columns[0].field) {
         std::string line;
         for (const ViewColumn& c : r.columns) {

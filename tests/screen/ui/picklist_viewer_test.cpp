@@ -196,6 +196,19 @@ TEST_F(ViewerTest, ABalanceShowsItsSide) {
         << s.rows[4];
     EXPECT_TRUE(s.has(4, "1250.50 Dr")) << s.rows[4];
     EXPECT_TRUE(s.has(5, "900.00 Cr")) << s.rows[5];
+
+    // Outstandings asked both ways: the debit and the credit balance in columns of their own.
+    xb::declarePublic("PCH1", Value::num(3));
+    xb::dbGoTop();
+    rec.shots.clear();
+    ASSERT_TRUE(view("{Esc}", "6"));
+    const kxtest::Shot& both = rec.shots.front();
+    EXPECT_TRUE(both.has(3,
+                         "Balances-Dr\xBA"
+                         "Balances-Cr"))
+        << both.rows[3];
+    EXPECT_TRUE(both.has(4, "\xBA     1250.50\xBA            ")) << both.rows[4];
+    EXPECT_TRUE(both.has(5, "\xBA            \xBA      900.00")) << both.rows[5];
 }
 
 }  // namespace
