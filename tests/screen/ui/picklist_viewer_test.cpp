@@ -182,33 +182,41 @@ TEST_F(ViewerTest, EachReportCodeShowsItsTotals) {
     }
 }
 
-// A schedule line shows the account's code, name and balance with its side.
+// A balance shows its side: a schedule's line with " Dr" or " Cr", outstandings asked both ways
+// (PCH1 3) with the debit and the credit in columns of their own.
 TEST_F(ViewerTest, ABalanceShowsItsSide) {
+    struct Case {
+        const char* code;
+        double pch1;
+        std::vector<std::pair<int, std::string>> texts;
+    };
+    const Case cases[] = {
+        {"A",
+         0,
+         {{4,
+           "A0001\xBA"
+           "BANK"},
+          {4, "1250.50 Dr"},
+          {5, "900.00 Cr"}}},
+        {"6",
+         3,
+         {{3,
+           "Balances-Dr\xBA"
+           "Balances-Cr"},
+          {4, "\xBA     1250.50\xBA            "},
+          {5, "\xBA            \xBA      900.00"}}},
+    };
     work(0);
     addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("BANK")}, {"MCB", Value::num(-1250.5, 2)}});
     addRow({{"MCE", Value::str("K0001")}, {"MNE", Value::str("CAPITAL")}, {"MCB", Value::num(900, 2)}});
-    xb::dbGoTop();
-    ASSERT_TRUE(view("{Esc}", "A"));
-    const kxtest::Shot& s = rec.shots.front();
-    EXPECT_TRUE(s.has(4,
-                      "A0001\xBA"
-                      "BANK"))
-        << s.rows[4];
-    EXPECT_TRUE(s.has(4, "1250.50 Dr")) << s.rows[4];
-    EXPECT_TRUE(s.has(5, "900.00 Cr")) << s.rows[5];
-
-    // Outstandings asked both ways: the debit and the credit balance in columns of their own.
-    xb::declarePublic("PCH1", Value::num(3));
-    xb::dbGoTop();
-    rec.shots.clear();
-    ASSERT_TRUE(view("{Esc}", "6"));
-    const kxtest::Shot& both = rec.shots.front();
-    EXPECT_TRUE(both.has(3,
-                         "Balances-Dr\xBA"
-                         "Balances-Cr"))
-        << both.rows[3];
-    EXPECT_TRUE(both.has(4, "\xBA     1250.50\xBA            ")) << both.rows[4];
-    EXPECT_TRUE(both.has(5, "\xBA            \xBA      900.00")) << both.rows[5];
+    for (const Case& c : cases) {
+        xb::assignMemvar("PCH1", Value::num(c.pch1));
+        xb::dbGoTop();
+        rec.shots.clear();
+        ASSERT_TRUE(view("{Esc}", c.code)) << c.code;
+        const kxtest::Shot& s = rec.shots.front();
+        for (const auto& [row, text] : c.texts) EXPECT_TRUE(s.has(row, text)) << c.code << ": " << s.rows[size_t(row)];
+    }
 }
 
 }  // namespace
