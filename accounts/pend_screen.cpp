@@ -440,7 +440,8 @@ const xb::ProcDef kProcs[] = {
 const ViewCode kCodes[] = {
     {.codes = "w!",
      .line = headerLine,
-     .heads = {{{0, "Bill/Vou.No."}, {14, "Date"}, {26, "Amount"}, {40, "Balance/Key"}}}},
+     .heads = {{{0, "Bill/Vou.No."}, {14, "Date"}, {26, "Amount"}, {40, "Balance/Key"}}},
+     .source = "btemp"},
 };
 
 }  // namespace

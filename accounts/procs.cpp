@@ -8,6 +8,7 @@
 #include "accounts/settlement_screen.h"
 #include "accounts/stock.h"
 #include "accounts/ventry_list.h"
+#include "accounts/viewcodes.h"
 #include "accounts/voucher_summary.h"
 #include "accounts/vouchers.h"
 #include "billing/voucher_hook.h"
@@ -26,6 +27,7 @@ void registerAccountsProcs() {
     for (xb::ProcTable t : accountsProcTables()) xb::registerProcs(t);
     registerViewCodes(kPendViewCodes);
     registerViewCodes(kVoucherViewCodes);
+    registerViewCodes(kAccountsViewCodes);
     setVoucherHook({[](std::string_view kind) { TTRANS(kind); }, refreshBillStatus});
 }
 

@@ -61,10 +61,12 @@ ViewLine voucherEntryLine() {
 const ViewCode kCodes[] = {
     {.codes = "X\xC2",
      .line = voucherListLine,
-     .heads = {{{0, "Date"}, {11, "Srs   No."}, {21, "A/c head"}, {47, "Code"}, {59, "Amount"}}}},
+     .heads = {{{0, "Date"}, {11, "Srs   No."}, {21, "A/c head"}, {47, "Code"}, {59, "Amount"}}},
+     .source = "trans"},
     {.codes = "D",
      .line = voucherEntryLine,
-     .heads = {{{0, "Ent"}, {4, "Code"}, {10, "Name"}, {33, "Cr/Dr"}, {46, "Amount"}, {53, "Narration"}}}},
+     .heads = {{{0, "Ent"}, {4, "Code"}, {10, "Name"}, {33, "Cr/Dr"}, {46, "Amount"}, {53, "Narration"}}},
+     .source = "trans"},
 };
 
 }  // namespace

@@ -218,19 +218,27 @@ void partyEdit(const std::string& addProc, const Value& key, const std::string& 
     xb::callProc(addProc.empty() ? std::string("CUSTOMER") : addProc, {key, Value::str(act)});
 }
 
+using S = ViewShow;
+// A charge row of a bill or a charge head: the head, its rate text, unit, status and net amount.
+constexpr std::array<ViewHead, 8> kChargeHeads = {
+    {{0, "Charge head"}, {30, "Amt/Rate"}, {43, "Unit"}, {48, "Status"}, {55, "Net Amt"}}};
+constexpr std::array<ViewColumn, 8> kChargeColumns = {
+    {{0, "BGC", S::Account}, {30, "BOA"}, {43, "BVL"}, {48, "SUBT"}, {55, "BNET", S::Amount, 13, 2}}};
+
 constexpr unsigned kRecords = kViewRecordKeys | kViewClearsPrompts | kViewCallerAdd;
 constexpr unsigned kCodes = kViewCodeKeys | kViewClearsPrompts | kViewCallerAdd | kViewEditable;
-constexpr std::array<ViewHead, 6> kAccountHeads = {
+constexpr std::array<ViewHead, 8> kAccountHeads = {
     {{36, "Grp"}, {40, "PCode"}, {51, "Phone"}, {63, "Mobile"}, {73, "Code"}}};
-constexpr std::array<ViewHead, 6> kItemHeads = {
+constexpr std::array<ViewHead, 8> kItemHeads = {
     {{0, "Particulars"}, {44, "Item Code"}, {51, "S.Price"}, {64, "Stock"}}};
-constexpr std::array<ViewHead, 6> kAreaHeads = {{{44, "Code"}, {51, "Owner"}}};
+constexpr std::array<ViewHead, 8> kAreaHeads = {{{44, "Code"}, {51, "Owner"}}};
 constexpr std::array<const char*, 2> kAccountSelective = {"MRP5C", "MRP5D"}, kItemSelective = {"MRP5E", "MRP5F"};
 
 const ViewCode kCodes_[] = {
     {.codes = "1BE",
      .line = accountLine,
      .heads = kAccountHeads,
+     .source = "master",
      .flags = kRecords | kViewEditable | kViewFirstData,
      .table = accountTable,
      .keyField = "MCE",
@@ -238,6 +246,7 @@ const ViewCode kCodes_[] = {
     {.codes = "24I",
      .line = itemLine,
      .heads = kItemHeads,
+     .source = "product",
      .flags = kRecords | kViewEditable | kViewFirstData,
      .table = itemTable,
      .keyField = "IIC",
@@ -245,6 +254,7 @@ const ViewCode kCodes_[] = {
     {.codes = "8",
      .line = itemLine,
      .heads = kItemHeads,
+     .source = "product",
      .keys = seriesItemKeys,
      .flags = kRecords | kViewEditable | kViewFirstData,
      .table = itemTable,
@@ -253,6 +263,7 @@ const ViewCode kCodes_[] = {
     {.codes = "i",
      .line = itemLine,
      .heads = kItemHeads,
+     .source = "product",
      .flags = kRecords | kViewEditable | kViewFirstData,
      .table = itemTable,
      .keyField = "IIC",
@@ -262,6 +273,7 @@ const ViewCode kCodes_[] = {
     {.codes = "^",
      .line = itemLine,
      .heads = kItemHeads,
+     .source = "product",
      .keys = groupItemKeys,
      .flags = kRecords | kViewEditable,
      .table = itemTable,
@@ -270,18 +282,26 @@ const ViewCode kCodes_[] = {
     {.codes = "sK",
      .line = itemLine,
      .heads = kItemHeads,
+     .source = "product",
      .flags = kRecords,
      .keyField = "IIC",
      .selective = kItemSelective},
-    {.codes = "\x9D", .lineOneTail = productTail},
-    {.codes = "e", .line = areaLine, .heads = kAreaHeads, .flags = kCodes | kViewFirstData, .table = areaTable},
+    {.codes = "\x9D", .heads = kChargeHeads, .source = "nara1", .columns = kChargeColumns, .lineOneTail = productTail},
+    {.codes = "e",
+     .line = areaLine,
+     .heads = kAreaHeads,
+     .source = "area",
+     .flags = kCodes | kViewFirstData,
+     .table = areaTable},
     {.codes = "f",
      .line = areaLine,
      .heads = kAreaHeads,
+     .source = "area1",
      .flags = kCodes | kViewFirstData | kViewFirstDataAlways,
      .table = otherAreaTable},
     {.codes = "3",
      .line = codeBookLine,
+     .source = "sysfirm",
      .keys = codeBookKeys,
      .flags = kViewCodeKeys | kViewEditable | kViewFirstData | kViewLetterJump,
      .table = codeBookTable,
@@ -290,11 +310,95 @@ const ViewCode kCodes_[] = {
      .add = codeBookAdd,
      .edit = codeBookEdit},
     {.codes = "\xD2",
+     .heads = {{{0, "Customer name"}, {36, "Brief Address"}}},
+     .source = "jobcust",
+     .columns = {{{0, "MNE"}, {36, "ADD1"}}},
      .flags = kViewCodeKeys | kViewEditable | kViewFirstData,
      .table = areaTable,
      .keyField = "MCE",
      .add = partyAdd,
      .edit = partyEdit},
+    // Price tables, schemes and fixed charges.
+    {.codes = "M",
+     .heads = {{{0, "Godown name"}, {36, "Product"}}},
+     .source = "drate",
+     .columns = {{{0, "BSC", S::Account}, {36, "BIC", S::Item}}}},
+    {.codes = "c",
+     .heads = {{{0, "Product name"}, {36, "Rate"}, {47, "Date"}, {58, "Day"}}},
+     .source = "drate",
+     .columns = {{{0, "BIC", S::Item}, {36, "BPE", S::Amount, 9, 2}, {47, "BDE", S::Date}, {58, "DDY"}}}},
+    {.codes = "\x9C",
+     .heads = {{{0, "Sch/Disc head"}, {20, "MMV"}, {28, "S.Date"}, {39, "E.Date"}}},
+     .source = "temp",
+     .columns = {{{0, "SCN"}, {20, "SMV", S::Amount, 6, 0}, {28, "PER1", S::Date}, {39, "PER2", S::Date}}}},
+    {.codes = "\x9B",
+     .heads = {{{0, "Customer name/AreaName"}, {36, "Scheme/Disc Name"}, {48, "Rate"}, {59, "Mmv"}}},
+     .source = "scheme",
+     .columns = {{{0, "SCC", S::Account}, {36, "SCN"}, {48, "SRE", S::Amount, 9, 4}, {59, "SMV", S::Amount, 6, 0}}}},
+    {.codes = "\xD4",
+     .heads = {{{0, "Srs"}, {4, "DlrGrp"}, {15, "ItmGrp"}, {26, "GdsGrp"}, {37, "ChrgCodes"}}},
+     .source = "fixchrg",
+     .columns = {{{0, "SRSCODE"}, {4, "PTYCODE"}, {15, "ITMCODE"}, {26, "GDSCODE"}, {37, "CHRGCODE"}}}},
+    {.codes = "\xD5",
+     .heads = {{{0, "Item"}, {12, "Sales man"}, {24, "Rate"}, {34, "Method"}}},
+     .source = "fixcomm",
+     .columns = {{{0, "ITMCODE"}, {12, "WTRCODE"}, {24, "RATE", S::Amount, 8, 3}, {34, "METHOD"}}}},
+    {.codes = "\xC1",
+     .heads = {{{0, "IRate"}, {8, "Start Dt"}, {19, "Min.Amount"}, {31, "YrD"}}},
+     .source = "irate",
+     .columns = {{{0, "NRE", S::Amount, 6, 2},
+                  {8, "NDATE", S::Date},
+                  {19, "NRE1", S::Amount, 10, 2},
+                  {31, "NRE2", S::Amount, 3, 0}}}},
+    // Charge heads and form types of the code book of charges.
+    {.codes = "H", .heads = kChargeHeads, .source = "nara1", .columns = kChargeColumns},
+    {.codes = "R", .heads = kChargeHeads, .source = "nara3", .columns = kChargeColumns},
+    {.codes = "g",
+     .heads = {{{0, "Form"}, {4, "Description"}, {36, "Type"}}},
+     .source = "nara3",
+     .columns = {{{0, "BDC"}, {4, "DESC"}, {36, "AFORM"}}}},
+    // Production heads, raw material rates, lots and packing.
+    {.codes = "\x98\xB4\xB5\x9E\xB3",
+     .heads = {{{0, "Item"}, {40, "Quantity"}, {53, "Head"}}},
+     .source = "bprod",
+     .columns = {{{0, "IIC1", S::Item}, {40, "QTY", S::Amount, 12, 3}, {53, "GCC", S::Account}}}},
+    {.codes = "\xA8",
+     .heads = {{{0, "Raw material"}, {36, "Compo.%"}, {44, "Ord.Rate"}, {57, "Cur.Rate"}, {70, "Var.Rate"}}},
+     .source = "trawfile",
+     .columns = {{{0, "IIN"},
+                  {36, "RAWC", S::Amount, 6, 2},
+                  {44, "PPR", S::Amount, 12, 4},
+                  {57, "CPR", S::Amount, 12, 4},
+                  {70, "NVAR", S::Amount, 8, 2}}}},
+    {.codes = "\xA9",
+     .heads = {{{0, "Lot No."}, {10, "Gross wt"}, {22, "Tare wt"}, {34, "Net Qty"}}},
+     .source = "packing",
+     .columns = {{{0, "LOTNO"},
+                  {10, "RDG1", S::Amount, 10, 3},
+                  {22, "RDG2", S::Amount, 10, 3},
+                  {34, "IQY", S::Amount, 12, 3}}}},
+    {.codes = "\xD3",
+     .heads = {{{0, "Lot No."}, {10, "Product"}, {45, "Balance"}}},
+     .source = "packing",
+     .columns = {{{0, "LOTNO"}, {10, "IIC", S::Item}, {45, "IBAL", S::Amount, 12, 3}}}},
+    {.codes = "u", .heads = {{{0, "Subject"}, {44, "Code"}}}, .source = "area", .columns = {{{0, "ANE"}, {44, "ACE"}}}},
+    // The machine log, machines and their activities, targets and maintenance dates.
+    {.codes = "S",
+     .heads = {{{0, "Date"}, {11, "M.No."}, {17, "Product"}, {23, "Operator"}}},
+     .source = "machine",
+     .columns = {{{0, "BDE", S::Date}, {11, "BSC0"}, {17, "BSC"}, {23, "BSM", S::Account}}}},
+    {.codes = "p\xCC\xCD",
+     .heads = {{{0, "Entry N"}, {4, "Machine Name"}, {25, "Under"}, {27, "Value"}}},
+     .source = "tactvty",
+     .columns = {{{0, "ENT"}, {4, "BBH"}, {25, "ETYPE"}, {27, "ESIZE", S::Amount, 2, 0}}}},
+    {.codes = "o",
+     .heads = {{{0, "Particulars"}, {50, "Target"}}},
+     .source = "tcash1",
+     .columns = {{{0, "TEXT"}, {50, "AMT", S::Amount, 13, 2}}}},
+    {.codes = "\xC3",
+     .heads = {{{0, "Maintenance activity"}, {31, "Old Date"}, {42, "Readings"}, {53, "Days"}}},
+     .source = "impdays",
+     .columns = {{{0, "DNC"}, {31, "OLDEXECDT", S::Date}, {42, "DTW_NM"}, {53, "NEXTDUE", S::Amount, 4, 0}}}},
 };
 
 }  // namespace

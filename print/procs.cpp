@@ -7,6 +7,7 @@
 #include "print/output.h"
 #include "print/report_driver.h"
 #include "print/section.h"
+#include "print/viewcodes.h"
 #include "print/viewer.h"
 #include "print/words.h"
 
@@ -21,6 +22,7 @@ std::span<const xb::ProcTable> printProcTables() {
 
 void registerPrintProcs() {
     for (xb::ProcTable t : printProcTables()) xb::registerProcs(t);
+    registerViewCodes(kPrintViewCodes);
 }
 
 }  // namespace kx

@@ -480,8 +480,10 @@ bool askChoice(Choice& c) {
 }
 
 // Shows the tables in the paged viewer: accounts (groups for a summary), the four totals below.
-void view(const Result& r, Type type) {
+void view(const Result& r, Type type, const std::string& end) {
     areas::Keep keep;
+    // The ledger opened from a line runs to the date of the balances.
+    xb::Var("MDATE").setPublic(Value::date(xb::dateFromDtos(end)));
     rs::TMMOB1.setPublic(Value::num(r.totals.openDr, 2));
     rs::TMMOB2.setPublic(Value::num(r.totals.openCr, 2));
     rs::TMMCB1.setPublic(Value::num(r.totals.closeDr, 2));
@@ -546,7 +548,7 @@ void MRPRG13() {
     setPrintedType(c.options.type, c.options.sequence);
 
     if (c.output == Choice::Output::View) {
-        view(r, c.options.type);
+        view(r, c.options.type, c.options.end);
     } else if (key == "DEFAULT" || key == "DEF") {
         if (c.output == Choice::Output::Printer) WARN(23, "Printing in progress press <P> to stop print");
         OPRINT("0");

@@ -66,7 +66,7 @@ ViewLine gridLine() {
     return l;
 }
 
-constexpr std::array<ViewHead, 6> kGridHeads = {
+constexpr std::array<ViewHead, 8> kGridHeads = {
     {{0, "Sno"}, {4, "Item"}, {43, "Quantity"}, {61, "Rate"}, {73, "Amount"}}};
 
 }  // namespace
@@ -74,7 +74,7 @@ constexpr std::array<ViewHead, 6> kGridHeads = {
 void registerGridView() {
     // The row keeps the screen kit's key texts of the code and adds the layout.
     static const ViewCode row = [] {
-        ViewCode v{.codes = "5", .line = gridLine, .heads = kGridHeads, .flags = kViewFirstData};
+        ViewCode v{.codes = "5", .line = gridLine, .heads = kGridHeads, .source = "temp1", .flags = kViewFirstData};
         if (const ViewCode* kit = findViewCode("5"); kit && kit != &row) v.keys = kit->keys;
         return v;
     }();

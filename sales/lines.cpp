@@ -884,6 +884,14 @@ Value aitemcalcProc(xb::Args&) {
     return Value();
 }
 Value mastrateProc(xb::Args&) { return Value::logic(MASTRATE()); }
+// GST_HSN(hsn, @goods head, kind, @passed): the goods head and the result written back.
+Value gstHsnProc(xb::Args& a) {
+    std::string goods = a.text(1);
+    const bool passed = GST_HSN(a.text(0), goods, a.text(2));
+    a[1] = Value::str(goods);
+    a[3] = Value::logic(passed);
+    return Value::logic(passed);
+}
 Value calcexprProc(xb::Args& a) { return Value::num(CALCEXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 2); }
 
 const xb::ProcDef kProcs[] = {
@@ -892,6 +900,7 @@ const xb::ProcDef kProcs[] = {
     {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT},
     {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
     {"CALCEXPR", calcexprProc},
+    {"GST_HSN", gstHsnProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

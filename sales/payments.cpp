@@ -313,14 +313,14 @@ ViewLine postingLine() {
     return l;
 }
 
-constexpr std::array<ViewHead, 6> kPostingHeads = {
+constexpr std::array<ViewHead, 8> kPostingHeads = {
     {{0, "Accounts particulars"}, {52, " Credit Amt."}, {65, "Debit Amount"}}};
 
 }  // namespace
 
 void registerPostingsView() {
     static const ViewCode row = [] {
-        ViewCode v{.codes = "\xCE", .line = postingLine, .heads = kPostingHeads};
+        ViewCode v{.codes = "\xCE", .line = postingLine, .heads = kPostingHeads, .source = "temp1a"};
         if (const ViewCode* kit = findViewCode("\xCE"); kit && kit != &row) {
             v.flags = kit->flags;
             v.totals = kit->totals;

@@ -97,6 +97,7 @@ const ViewCode kCodes[] = {
     {.codes = kListCode,
      .line = purchaseRow,
      .heads = {{{0, "Entry No."}, {11, "Supplier"}, {42, "Invoice"}, {57, "Amount"}, {68, "Payment"}}},
+     .source = "pbtemp",
      .keys = purchaseListKeys},
 };
 

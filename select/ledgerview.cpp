@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "accounts/ventry.h"
 #include "core/fields.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
@@ -182,13 +184,14 @@ bool askAccount(int row, int col, std::string& code, bool blankPicks = false) {
 }
 
 // The first and last dates, checked (for interest only their order); false on Esc at the first
-// date.
-bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false) {
+// date. The prompts name the ledger as word.
+bool askPeriod(int row, int col1, int col2, int32_t& from, int32_t& to, bool anyYear = false,
+               const std::string& word = "ledger") {
     const int32_t d1 = anyYear ? 0 : yearDate(DATE1), d2 = anyYear ? 99999999 : yearDate(DATE2);
     Value first = Value::date(from), last = Value::date(to);
     for (;;) {
-        if (!ask(row, col1, "Enter starting date for ledger", first)) return false;
-        if (!ask(row, col2, "Enter ending date for ledger", last)) continue;
+        if (!ask(row, col1, "Enter starting date for " + word, first)) return false;
+        if (!ask(row, col2, "Enter ending date for " + word, last)) continue;
         const std::string error = ledgerPeriodError(first.j(), last.j(), d1, d2);
         if (error.empty()) {
             from = first.j();
@@ -260,10 +263,69 @@ void showDetail(const std::string& link, const std::string& title) {
     }
 }
 
+// The item option of the quick ledger: the items of the party's sales bills of the period, each
+// once, the heading of their first six characters (print code, else name, padded with dots) and
+// each bill's quantity of every item.
+struct SaleItems {
+    std::vector<std::string> codes;
+    std::string heading;
+    std::map<std::string, std::map<std::string, double>> qty;  // bill key, item: quantity
+};
+
+SaleItems saleItems(const std::string& party, int32_t from, int32_t to) {
+    SaleItems s;
+    areas::Keep keep;
+    areas::OpenIfNeeded heads("BTEMP", "bsc"), lines("BILLS", "bbn");
+    const std::string first = xb::dateToDtos(from), last = xb::dateToDtos(to);
+    std::vector<std::string> bills;
+    if (keep.select("BTEMP")) {
+        SETORDER("BSC");
+        for (xb::dbSeek(Value::str(party), 0); !xb::eof() && ftext("BSC") == party; xb::dbSkip())
+            if (const std::string d = ftext("BDE"); d >= first && d <= last) bills.push_back(ftext("BBN"));
+    }
+    if (keep.select("BILLS")) {
+        SETORDER("BBN");
+        for (const std::string& bbn : bills)
+            for (xb::dbSeek(Value::str(bbn), 0); !xb::eof() && ftext("BBN") == bbn; xb::dbSkip()) {
+                const std::string item = ftextTrim("BIC");
+                if (item.empty()) continue;
+                if (std::find(s.codes.begin(), s.codes.end(), item) == s.codes.end()) s.codes.push_back(item);
+                s.qty[bbn][item] += fnum("BQY");
+            }
+    }
+    areas::OpenIfNeeded items("PRODUCT", xb::upper(xb::alltrim(rs::MVL.text())) == "K" ? "kiic" : "xiic");
+    const bool open = keep.select("PRODUCT");
+    if (open) xb::dbSetOrder(1);
+    for (const std::string& code : s.codes) {
+        std::string head = code;
+        if (open && xb::dbSeek(Value::str(code), 0))
+            head = ftextTrim("PDCODE").empty() ? ftextTrim("IIN") : ftextTrim("PDCODE");
+        s.heading += xb::padr(xb::left(head, 6), 6, '.') + " ";
+    }
+    return s;
+}
+
+// The text columns of a sales bill's line under the item option: its date and its quantity of
+// each item of the heading.
+std::string itemColumns(const ledger::Line& ln, const SaleItems& items) {
+    std::string out = shownDate(xb::dateFromDtos(ln.date)) + " ";
+    const auto bill =
+        ln.link.size() > 2 && ln.link.substr(0, 2) == "Ds" ? items.qty.find(ln.link.substr(2)) : items.qty.end();
+    for (const std::string& code : items.codes) {
+        double q = 0;
+        if (bill != items.qty.end())
+            if (const auto it = bill->second.find(code); it != bill->second.end()) q = it->second;
+        out += (q != 0 ? xb::strNum(q, 6, 0) : std::string(6, ' ')) + " ";
+    }
+    return out;
+}
+
 // The entries of a ledger as a list (levels c and C): date order, running balance; Enter opens
 // the bill or voucher behind an entry. With settlement (level a) a bill's line shows how far it is
 // paid instead of the balance, an unpaid one marked "*", and the bar starts on the first unpaid.
-void showEntries(const std::string& account, int32_t from, int32_t to, bool settlement = false) {
+// With items, a sales bill's text columns hold its quantities of the items.
+void showEntries(const std::string& account, int32_t from, int32_t to, bool settlement = false,
+                 const SaleItems* items = nullptr) {
     int cur = -1;
     for (;;) {
         const ledger::Ledger l = ledger::build({account}, xb::dateToDtos(from), xb::dateToDtos(to));
@@ -277,16 +339,17 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
             credits += ln.credit;
             const bool unpaid = settlement && ln.settlement == "<Unpaid>";
             if (unpaid && cur < 0) cur = int(lines.size());
-            lines.push_back(xb::padr(xb::left((unpaid ? "*" : "") + ln.text, 40), 40) + blankOr(ln.debit) +
-                            blankOr(ln.credit) + " " +
+            const std::string text = items ? itemColumns(ln, *items) : (unpaid ? "*" : "") + ln.text;
+            lines.push_back(xb::padr(xb::left(text, 40), 40) + blankOr(ln.debit) + blankOr(ln.credit) + " " +
                             (settlement && !ln.settlement.empty() ? ln.settlement : drCr(ln.balance)));
         }
         if (lines.empty()) return void(BWARN(23, "Nil entry"));
         cur = std::max(cur, 0);
-        const int k =
-            listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
-                       xb::padr("Particulars :", 40) + "Debit Amount Credit Amount Balance", lines,
-                       "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+        const int k = listScreen(
+            firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
+            xb::padr(items ? "Date       " + items->heading : std::string("Particulars :"), 40) +
+                "Debit Amount Credit Amount Balance",
+            lines, "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
         if (k != xb::K_ENTER) return closedList(lines.size());
         showDetail(l.lines[size_t(cur) + 1].link, l.title);
     }
@@ -990,6 +1053,37 @@ void pendingBills(const std::string& account) {
     }
 }
 
+void MRP5B(const std::string& account, const std::string& first, const std::string& last, const std::string&) {
+    HotKeyOff off;
+    Interrupted guard;
+    const std::string code = xb::padr(xb::left(account, 5), 5);
+    const std::string title = accountTitle(code);
+    WARN(23, "Select Ledger option");
+    const int choice = MENUCH(Value::array({Value::str("15|3|Ledger Details|"), Value::str("15|23|Ledger Summary|"),
+                                            Value::str("15|43|Pending Bills |")}),
+                              1, false);
+    if (choice == 1) {
+        // The dates offered are the caller's, or the year's first day and today within the year.
+        const int32_t yearStart = yearDate(DATE1), yearEnd = yearDate(DATE2);
+        int32_t from = xb::dateFromDtos(xb::alltrim(first)), to = xb::dateFromDtos(xb::alltrim(last));
+        if (from == 0) from = yearStart;
+        if (to == 0) to = std::min(xb::today(), yearEnd);
+        if (!askPeriod(15, 58, 68, from, to, false, "LEDGER")) return;
+        WARN(23, "Processing , please wait !");
+        // In the second edition "A" a party's sales bills may show their items' quantities.
+        if (xb::alltrim(rs::MVL0.text()) == "A" &&
+            xb::upper(BWARN(23, "Press <Y> to get sale item line in ledger description")) == "Y") {
+            const SaleItems items = saleItems(code, from, to);
+            return showEntries(code, from, to, false, &items);
+        }
+        showEntries(code, from, to);
+    } else if (choice == 2) {
+        showMonths(code, title);
+    } else if (choice == 3) {
+        pendingBills(code);
+    }
+}
+
 void MRP5A() {
     HotKeyOff off;
     Interrupted guard;
@@ -1000,19 +1094,7 @@ void MRP5A() {
         QNEW2.setPublic(Value::logic(false));
         return;
     }
-    const std::string title = accountTitle(account);
-    WARN(23, "Select Ledger option");
-    const int choice = MENUCH(Value::array({Value::str("15|3|Ledger Details|"), Value::str("15|23|Ledger Summary|"),
-                                            Value::str("15|43|Pending Bills |")}),
-                              1, false);
-    if (choice == 1) {
-        int32_t from = yearDate(DATE1), to = std::min(xb::today(), yearDate(DATE2));
-        if (askPeriod(15, 58, 68, from, to)) showEntries(account, from, to);
-    } else if (choice == 2) {
-        showMonths(account, title);
-    } else if (choice == 3) {
-        pendingBills(account);
-    }
+    MRP5B(account, xb::dateToDtos(yearDate(DATE1)), xb::dateToDtos(std::min(xb::today(), yearDate(DATE2))), "");
 }
 
 void KRPRG5() {
@@ -1046,6 +1128,7 @@ const xb::ProcDef kProcs[] = {
     {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT},
     {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
     {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5B", xb::adapt<MRP5B>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -14,5 +14,8 @@ std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32
 void KRPRG5();  // the ledger menu
 void XRP5();    // an account's ledger with its options (PCH 2 general, 3 two-sided)
 void MRP5A();   // the F5 hot key and the quick ledger
+// The quick-ledger option menu for one account (details, summary, pending bills); the details
+// offer the period first..last ("yyyymmdd"; blank: the year's first day and today within the year).
+void MRP5B(const std::string& account, const std::string& first, const std::string& last, const std::string& flag);
 
 }  // namespace kx

@@ -36,7 +36,7 @@ ViewLine firmLine() {
 bool firmListEnds() { return xb::fieldPos("VN") && !(xb::fieldGet("VN").s() < std::string("ca")); }
 
 const ViewCode kCodes[] = {
-    {.codes = "9", .line = firmLine, .flags = kViewFirstData, .ends = firmListEnds},
+    {.codes = "9", .line = firmLine, .source = "sysmain", .flags = kViewFirstData, .ends = firmListEnds},
 };
 
 }  // namespace

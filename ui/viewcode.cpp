@@ -2,7 +2,10 @@
 // HVIEW1A) and the rows of the codes kept in the screen kit: the generic look-ups and the lists of
 // the entry programs. Columns are joined with DVIEW2 so that the browser can draw the separators.
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates_text.h"
@@ -22,16 +25,119 @@ namespace kx {
 
 using xb::Value;
 
+namespace {
+
+std::vector<std::string>& missingFields() {
+    static std::vector<std::string> names;
+    return names;
+}
+// Whether the listed table has the field; a name it lacks is noted for the checks of the layouts.
+bool hasField(std::string_view name) {
+    if (xb::fieldPos(name) > 0) return true;
+    std::vector<std::string>& m = missingFields();
+    if (m.size() < 64) m.emplace_back(name);
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> takeMissingViewFields() { return std::exchange(missingFields(), {}); }
+
 std::string viewField(std::string_view name) {
-    if (xb::fieldPos(name) == 0) return {};
+    if (!hasField(name)) return {};
     Value v = xb::fieldGet(name);
     return v.isStr() ? v.s() : xb::padText(v);
 }
 std::string viewFieldTrim(std::string_view name) { return xb::rtrim(viewField(name)); }
 double viewFieldNum(std::string_view name) {
-    if (xb::fieldPos(name) == 0) return 0;
+    if (!hasField(name)) return 0;
     Value v = xb::fieldGet(name);
     return v.isNum() ? v.n() : 0;
+}
+
+namespace {
+
+// The value of field of the record that key finds (order 1) in the table open under alias; "" when
+// the table is not open or holds no such key. The caller's area, order and record are kept.
+std::string lookUp(std::string_view alias, const std::string& key, std::string_view field) {
+    const int area = xb::areaOf(alias);
+    if (area == 0 || xb::alltrim(key).empty()) return {};
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(area);
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(1);
+    std::string out;
+    if (xb::dbSeek(Value::str(key), 0) && xb::fieldPos(field) > 0) out = xb::rtrim(xb::padText(xb::fieldGet(field)));
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    xb::dbSelectArea(caller);
+    return out;
+}
+
+// A date field as the display date: a stored "yyyymmdd" or a date value; blank stays blank.
+std::string shownDate(std::string_view name) {
+    if (!hasField(name)) return {};
+    const Value v = xb::fieldGet(name);
+    int32_t j = 0;
+    if (v.isDate())
+        j = v.j();
+    else if (v.isStr())
+        j = xb::dateFromDtos(xb::alltrim(v.s()));
+    return j == 0 ? std::string() : xb::dtoc(j);
+}
+
+}  // namespace
+
+std::string accountName(const std::string& code) {
+    const std::string name = lookUp("master", xb::padr(code, 5), "MNE");
+    return name.empty() ? xb::rtrim(code) : name;
+}
+std::string itemName(const std::string& code) {
+    const std::string name = lookUp("product", code, "IIN");
+    return name.empty() ? xb::rtrim(code) : name;
+}
+
+std::string viewValue(const ViewColumn& c) {
+    switch (c.show) {
+    case ViewShow::Text:
+        return viewFieldTrim(c.field);
+    case ViewShow::Amount:
+        return hasField(c.field) ? MAKESTR(viewFieldNum(c.field), c.width, c.dec) : std::string();
+    case ViewShow::DrCr: {
+        if (!hasField(c.field)) return {};
+        const double n = viewFieldNum(c.field);
+        return MAKESTR(std::abs(n), std::max(1, c.width - 3), c.dec) + (n < 0 ? " Dr" : " Cr");
+    }
+    case ViewShow::Date:
+        return shownDate(c.field);
+    case ViewShow::Account:
+        return accountName(viewField(c.field));
+    case ViewShow::Item:
+        return itemName(viewField(c.field));
+    case ViewShow::Phone:
+        return lookUp("customer", viewField(c.field), "CPE");
+    case ViewShow::YesNo:
+        break;
+    }
+    bool yes = false;
+    if (hasField(c.field)) {
+        const Value f = xb::fieldGet(c.field);
+        yes = f.isLogic() ? f.l() : (xb::alltrim(viewField(c.field)) == "Y" || viewField(c.field) == "1");
+    }
+    return yes ? "Yes" : "No ";
+}
+
+ViewLine columnsLine(const ViewCode& v) {
+    std::vector<std::pair<int, std::string>> cols;
+    for (const ViewColumn& c : v.columns) {
+        if (!c.field) break;
+        cols.emplace_back(c.at, viewValue(c));
+    }
+    ViewLine l;
+    l.text = DVIEW2(cols, &l.seps);
+    if (v.message) l.msg = viewFieldTrim(v.message);
+    return l;
 }
 
 namespace {
@@ -98,9 +204,38 @@ std::array<const ViewCode*, 256>& registry() {
 
 }  // namespace
 
+namespace {
+
+// The screen kit's own row of a code, or null.
+const ViewCode* kitRow(char code) {
+    for (const ViewCode& v : kUiViewCodes)
+        if (v.codes.find(code) != std::string_view::npos) return &v;
+    return nullptr;
+}
+
+}  // namespace
+
 void registerViewCodes(ViewCodeTable table) {
+    // A folder's row keeps the key texts, totals and flags the screen kit gives its code where
+    // it gives none of its own: the registry then holds a merged copy.
+    static std::deque<ViewCode> merged;
     for (const ViewCode& v : table)
-        for (char c : v.codes) registry()[uint8_t(c)] = &v;
+        for (char c : v.codes) {
+            const ViewCode* kit = kitRow(c);
+            if (!kit || kit == &v) {
+                registry()[uint8_t(c)] = &v;
+                continue;
+            }
+            ViewCode m = v;
+            if (!m.keys) m.keys = kit->keys;
+            if (!m.totals) m.totals = kit->totals;
+            if (!m.opening) m.opening = kit->opening;
+            if (!m.lineOneTail) m.lineOneTail = kit->lineOneTail;
+            if (!m.leftEdge) m.leftEdge = kit->leftEdge;
+            m.flags |= kit->flags;
+            merged.push_back(m);
+            registry()[uint8_t(c)] = &merged.back();
+        }
 }
 
 const ViewCode* findViewCode(std::string_view code) {
@@ -135,8 +270,13 @@ std::string HVIEW(std::string_view code) {
 
 bool HVIEW1A(std::string_view code, ViewLine& line) {
     const ViewCode* v = findViewCode(code);
-    if (!v || !v->line) return false;
-    line = v->line();
+    if (!v) return false;
+    if (v->line) {
+        line = v->line();
+        return true;
+    }
+    if (!v->columns[0].field) return false;
+    line = columnsLine(*v);
     return true;
 }
 
@@ -245,8 +385,8 @@ namespace {
 
 const ViewCode kUiCodes[] = {
     // Generic look-ups.
-    {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}},
-    {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}},
+    {.codes = "l", .line = codeLine, .heads = {{{44, "Code"}}}, .source = "master"},
+    {.codes = "\x40", .line = otherAccountLine, .heads = {{{44, "Code"}}}, .source = "xmaster"},
     {.codes = "tFJA\xDC\xC8", .flags = kViewFirstData},
     // The entry programs' lists.
     {.codes = "V", .keys = entryListKeys},

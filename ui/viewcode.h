@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,10 +37,37 @@ struct ViewHead {
     const char* text = nullptr;
 };
 
+// How a column of a laid-out line shows its field.
+enum class ViewShow : uint8_t {
+    Text,     // the field, trimmed
+    Amount,   // a number, width and decimals given
+    Date,     // a stored "yyyymmdd" or a date, as the display date
+    Account,  // an account code, shown as the account's name (the code when not found)
+    Item,     // an item code, shown as the item's name (the code when not found)
+    YesNo,    // "Yes" when the field is "Y", "1" or true, else "No "
+    DrCr,     // a credit-positive balance: the amount, width and decimals given, with " Dr" or " Cr"
+    Phone,    // an account code, shown as the phone of its party row
+};
+
+// One column of a line laid out from the record's fields: where it starts, the field it shows and
+// how (the width and decimals of an amount).
+struct ViewColumn {
+    int at = 0;
+    const char* field = nullptr;
+    ViewShow show = ViewShow::Text;
+    int width = 12, dec = 2;
+};
+
 struct ViewCode {
-    std::string_view codes;                        // the one-byte codes the row serves
-    ViewLine (*line)() = nullptr;                  // the current record's line; null: its first fields
-    std::array<ViewHead, 6> heads{};               // column headings
+    std::string_view codes;           // the one-byte codes the row serves
+    ViewLine (*line)() = nullptr;     // the current record's line; null: the columns below
+    std::array<ViewHead, 8> heads{};  // column headings
+    // The table (or work table) the code lists, as the dictionary names it, and the columns of a
+    // line laid out from its fields when the code has no line routine of its own; a row-23 message
+    // from the field named.
+    const char* source = nullptr;
+    std::array<ViewColumn, 8> columns{};
+    const char* message = nullptr;
     std::vector<std::string> (*keys)() = nullptr;  // row-24 key texts; null: the paging keys
     unsigned flags = 0;
     // Editable codes: the table and key field of the record under an action, and what a deleted
@@ -77,6 +105,18 @@ std::string listedFields();
 std::string messageSeparator();
 // The batch pick of a sale or transfer entry of a firm of type 1 takes the whole width.
 bool batchPickWide();
+
+// The text of one column on the current record.
+std::string viewValue(const ViewColumn& c);
+// The line of a code laid out from its columns (ViewCode::columns) on the current record.
+ViewLine columnsLine(const ViewCode& v);
+// The name of an account or item code as its master holds it, the code itself when the master is
+// not open or has no such code; the caller's area, order and record are kept.
+std::string accountName(const std::string& code);
+std::string itemName(const std::string& code);
+// Every field name a line routine asked for that the listed table does not have, since the last
+// call (a layout naming a missing field shows it blank; the checks of the layouts read this).
+std::vector<std::string> takeMissingViewFields();
 
 // The tables of the codes kept in ui: the generic look-ups and the codes of the entry programs.
 extern const ViewCodeTable kUiViewCodes;

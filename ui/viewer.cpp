@@ -7,6 +7,7 @@
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -17,6 +18,7 @@
 #include "ui/picklist_internal.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
+#include "ui/viewcode.h"
 
 namespace kx {
 
@@ -25,133 +27,217 @@ namespace {
 constexpr int kPage = 18;
 const char* const kHelp = "              PGUP=Pre. page         PGDN=Next page        ESC=Exit          ";
 
-struct Layout {
-    std::string title;
-    std::vector<std::string> heads;
-};
-
-Layout layoutOf(std::string_view fle, std::string_view head, std::string_view yr) {
-    const std::string h(head);
-    const bool pur = rs::PCH.number() == 2;
-    const std::string bal = rs::PCH1.number() == 2 ? "Balances-Cr" : "Balances-Dr";
-    const std::string part = "^^^^^^^P A R T I C U L A R S^^^^^^^";
-    const char c = fle.empty() ? ' ' : fle[0];
-    switch (uint8_t(c)) {
-    case '1':
-        return {h + " listing", {"Code no", "Account Head", "Opening Balances", "Status"}};
-    case '2':
-        return {h + " listing", {"Code no", "Name", "Phone no", "Opening Bal", "Status"}};
-    case 'A':
-        return {h + " listing", {"Code", "Account Name", "Balances"}};
-    case '6': {
-        Layout l{h, {"Code", "Customer Name", "Oldest bill", bal}};
-        if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
-        return l;
-    }
-    case '0': {
-        Layout l{h, {"Code", std::string(yr), bal}};
-        if (rs::PCH1.number() == 3) l.heads.push_back("Balances-Cr");
-        return l;
-    }
-    case '7':
-    case '8':
-        return {h, {"Opng Debit", "Opg.Credit", "Account Head", "Clos Debit", "Clos Credit"}};
-    case '9':
-        return {h, {"Debit Particulars", "Amount(Rs)", "Credit Particulars", "Amount(Rs)"}};
-    case 'd':
-        return {h, pur ? std::vector<std::string>{"Particulars^^*", "Credit Pur.", "Cash Pur.", "Total Pur."}
-                       : std::vector<std::string>{"Particulars^^*", "Credit sale", "Cash sale", "Total sale"}};
-    case 'e':
-        return {"interest statement", {"Clg.Date", "Balance(Dr/Cr)", "Days", "Balance*days"}};
-    case 'z':
-        return {"interest statement", {"Bill Particulars", "Amount (Rs.)", "Rebate Days", "Interest(Rs)"}};
-    case '3':
-        return {h + " Summary", {"Product name", "Dalal name", "Quantity", "Wt.in Qu.", "Amount"}};
-    case 'g':
-        return {h, {"Particulars", "Wt.in Qu.", "Amount"}};
-    case 'f':
-        return {h, {"Product name", "Production", "% Rate"}};
-    case '4':
-        return {h, {part, "Cash Sale:"}};
-    case 'C':
-        return {h, {"^^^Account Head^^*"}};
-    case 'a':
-        return {h, {part, "Quantity", "Amount(Rs.)"}};
-    case 'b':
-        return {h, {part, "Quantity", "Amount(Rs.)", "AvgRate"}};
-    case 'c':
-        return {h, {"^^^Product^^*", "Qty", "Amount", "Wt in Qu."}};
-    case 'D':
-        return {h, {"Challan", "Bill No.", "Date", "Amount(Rs.)", "Customer Name & Address"}};
-    case '5':
-        return {h, {part, "Receipts", "Issued"}};
-    case 'H':
-        return {h, {"Code", "Item name", "Quantity sold", "Wt. in Qty."}};
-    case 'h':
-        return {h, {"Code", "Stock a/c", "Closing Amount"}};
-    case 'B':
-        return {
-            "stock ledger",
-            {"Particulars", "Gross Pur", "Net Purch", "Batta", "Sales", "Net Recpt", "Receipts", "Issues", "Balance"}};
-    case 'i':
-        return {h, {"^^^^Description^^^^^^^", "Quantity"}};
-    case 'l':
-        return {h, {}};
-    case 'n':
-    case 'm':
-        return {h, {"Bill no.", "Date", "Qty", "Rate"}};
-    case 'o':
-        return {h, {"Bill no.", "Date", "Qty", "Rate", "Amount", "Sold By"}};
-    case 0x96:
-        return {"sales summary by series",
-                {"Srs", "Credit Sales", "Cash Sales", "Pendings", "Total Sales", "Bil-T", "Itm-T", "Pax-T"}};
-    case 0x97:
-        return {"item sales by waiter or salesman",
-                {"IG", "Item name", "Waiter name", "Total qty in bulk", "Bags", "Qty", "Net Amount", "Bil-T", "Itm-T",
-                 "Pax-T", "Avg-Rate"}};
-    case 0x98:
-        return {"voucher summary",
-                {"Account name", "Voucher type", "Voucher series", "Total Credits", "Total Debits", "Difference"}};
-    case 0x99:
-        return {"item sales", {"Item name", "Quantity", "Gross Rate", "Gross Amt", "Bil-T", "Itm-T", "Tot-Qty(bulk)"}};
-    case 0x9F:
-        return {"tax summary", {"SummaryHead", "Type", "Net Amount", "TaxableValue", "TotalTax"}};
-    default:
-        return {h, {}};
-    }
-}
-
 std::string amt12(double v) { return MAKESTR(v, 12, 2); }
 
-void drawTotals(std::string_view fle) {
-    const char c = fle.empty() ? ' ' : fle[0];
+double num(const xb::Var& v) { return v.exists() ? v.number() : 0.0; }
+
+// The totals of the codes that have them, on row 22 (row 24 for the trial balance).
+void listingTotals() {
+    const double dr = num(rs::DRTOT), cr = num(rs::CRTOT), bal = dr - cr;
+    xb::dispOutAt(22, 0,
+                  xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
+                               (bal >= 0 ? "Dr" : "Cr"),
+                           79));
+}
+void outstandingTotals() {
+    std::string t = xb::padl(amt12(num(rs::TCB)), 60);
+    if (rs::PCH1.number() == 3) t += " " + amt12(num(rs::TCB1));
+    xb::dispOutAt(22, 0, xb::padr(t, 79));
+}
+void trialTotals() {
     const std::string v_ = rs::V_.text();
-    if (c == 'A') {
-        const double dr = rs::DRTOT.number(), cr = rs::CRTOT.number(), bal = dr - cr;
-        xb::dispOutAt(22, 0,
-                      xb::padr("Total Dr: " + amt12(dr) + "  Total Cr: " + amt12(cr) + "  " + amt12(std::abs(bal)) +
-                                   (bal >= 0 ? "Dr" : "Cr"),
-                               79));
-    } else if (c == '6' || c == '0') {
-        std::string t = xb::padl(amt12(rs::TCB.number()), 60);
-        if (rs::PCH1.number() == 3) t += " " + amt12(rs::TCB1.number());
-        xb::dispOutAt(22, 0, xb::padr(t, 79));
-    } else if (uint8_t(c) == 0x9F) {
-        xb::dispOutAt(22, 0, std::string(79, '\xDF'));
-        xb::dispOutAt(22, 41, amt12(rs::GBAT.number()));
-        xb::dispOutAt(22, 54, amt12(rs::GGSTBASE.number()));
-        xb::dispOutAt(22, 67, amt12(rs::GTAX.number()));
-    } else {
-        xb::dispOutAt(22, 0, std::string(79, '\xDF'));
+    xb::dispOutAt(24, 0,
+                  xb::padr(amt12(num(rs::TMMOB1)) + v_ + amt12(num(rs::TMMOB2)) + v_ + xb::padr("T O T A L", 24) + v_ +
+                               amt12(num(rs::TMMCB1)) + v_ + amt12(num(rs::TMMCB2)),
+                           80));
+}
+void taxTotals() {
+    xb::dispOutAt(22, 0, std::string(79, '\xDF'));
+    xb::dispOutAt(22, 41, amt12(num(rs::GBAT)));
+    xb::dispOutAt(22, 54, amt12(num(rs::GGSTBASE)));
+    xb::dispOutAt(22, 67, amt12(num(rs::GTAX)));
+}
+// A labelled total row: each label followed by its run-state total.
+void labelled(std::initializer_list<std::pair<const char*, const xb::Var*>> parts) {
+    std::string t;
+    for (const auto& [label, var] : parts) t += (t.empty() ? "" : " ") + std::string(label) + amt12(num(*var));
+    xb::dispOutAt(22, 0, xb::padr(t, 79));
+}
+void groupTotals() { labelled({{"TOTALS:", &rs::TCB}, {" ", &rs::TCB1}}); }
+void stockTotals() { labelled({{"T o t a l   S t o c k Rs:", &rs::TCB}}); }
+void stockLedgerTotals() {
+    labelled({{"Total :", &rs::TCB}, {"Avg PR:", &rs::TCB1}, {"Avg SR:", &rs::DRTOT}, {"Batta:", &rs::CRTOT}});
+}
+void fuelTotals() { labelled({{"Total ltr:", &rs::TCB}, {"Avg Rate::", &rs::TCB1}}); }
+void amountTotals() { labelled({{"T o t a l   Amount Rs:", &rs::TCB}}); }
+void pieceTotals() { labelled({{"Diff(pcs):", &rs::TCB}}); }
+
+// The column headings that depend on the run state or the year text.
+std::vector<std::string> outstandingHeads(std::string_view) {
+    std::vector<std::string> h{"Code", "Customer Name", "Oldest bill",
+                               rs::PCH1.number() == 2 ? "Balances-Cr" : "Balances-Dr"};
+    if (rs::PCH1.number() == 3) h.push_back("Balances-Cr");
+    return h;
+}
+std::vector<std::string> yearHeads(std::string_view yr) {
+    std::vector<std::string> h{"Code", std::string(yr), rs::PCH1.number() == 2 ? "Balances-Cr" : "Balances-Dr"};
+    if (rs::PCH1.number() == 3) h.push_back("Balances-Cr");
+    return h;
+}
+std::vector<std::string> summaryHeads(std::string_view) {
+    if (rs::PCH.number() == 2) return {"Particulars^^*", "Credit Pur.", "Cash Pur.", "Total Pur."};
+    return {"Particulars^^*", "Credit sale", "Cash sale", "Total sale"};
+}
+
+std::string trialRow(const std::string& v_);
+std::string outstandingRow(const std::string& v_);
+
+// One report code: its title (the heading given, with a word added, or a fixed text), the column
+// headings, the line (a routine, else the columns of the work table joined by V_, else the work
+// table's fields in order) and the totals (null: the band of row 22).
+struct ReportCode {
+    enum class Title { Heading, Listing, Summary, Fixed };
+    std::string_view codes;
+    Title title = Title::Heading;
+    const char* fixed = nullptr;
+    std::array<const char*, 11> heads{};
+    std::vector<std::string> (*headsOf)(std::string_view yr) = nullptr;
+    std::array<ViewColumn, 8> columns{};
+    std::string (*line)(const std::string& v_) = nullptr;
+    void (*totals)() = nullptr;
+};
+
+using T = ReportCode::Title;
+using S = ViewShow;
+constexpr const char* kParticulars = "^^^^^^^P A R T I C U L A R S^^^^^^^";
+
+const ReportCode kReportCodes[] = {
+    {.codes = "1",
+     .title = T::Listing,
+     .heads = {"Code no", "Account Head", "Opening Balances", "Status"},
+     .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MOB", S::DrCr, 15}, {0, "HOLD", S::Text, 1}}}},
+    {.codes = "2",
+     .title = T::Listing,
+     .heads = {"Code no", "Name", "Phone no", "Opening Bal", "Status"},
+     .columns = {{{0, "MCE", S::Text, 5},
+                  {0, "MNE", S::Text, 30},
+                  {0, "MCE", S::Phone, 15},
+                  {0, "MOB", S::DrCr, 15},
+                  {0, "HOLD", S::Text, 1}}}},
+    {.codes = "A",
+     .title = T::Listing,
+     .heads = {"Code", "Account Name", "Balances"},
+     .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MCB", S::DrCr, 15}}},
+     .totals = listingTotals},
+    {.codes = "6",
+     .headsOf = outstandingHeads,
+     .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MCB", S::DrCr, 15}}},
+     .line = outstandingRow,
+     .totals = outstandingTotals},
+    {.codes = "0",
+     .headsOf = yearHeads,
+     .columns = {{{0, "MCE", S::Text, 5}, {0, "MNE", S::Text, 40}, {0, "MCB", S::DrCr, 15}}},
+     .line = outstandingRow,
+     .totals = outstandingTotals},
+    {.codes = "78",
+     .heads = {"Opng Debit", "Opg.Credit", "Account Head", "Clos Debit", "Clos Credit"},
+     .line = trialRow,
+     .totals = trialTotals},
+    {.codes = "9",
+     .heads = {"Debit Particulars", "Amount(Rs)", "Credit Particulars", "Amount(Rs)"},
+     .columns = {{{0, "PART1", S::Text, 24},
+                  {0, "AMT1", S::Amount, 13},
+                  {0, "PART2", S::Text, 24},
+                  {0, "AMT2", S::Amount, 13}}}},
+    {.codes = "d", .headsOf = summaryHeads},
+    {.codes = "e",
+     .title = T::Fixed,
+     .fixed = "interest statement",
+     .heads = {"Clg.Date", "Balance(Dr/Cr)", "Days", "Balance*days"}},
+    {.codes = "z",
+     .title = T::Fixed,
+     .fixed = "interest statement",
+     .heads = {"Bill Particulars", "Amount (Rs.)", "Rebate Days", "Interest(Rs)"}},
+    {.codes = "3", .title = T::Summary, .heads = {"Product name", "Dalal name", "Quantity", "Wt.in Qu.", "Amount"}},
+    {.codes = "g", .heads = {"Particulars", "Wt.in Qu.", "Amount"}},
+    {.codes = "f", .heads = {"Product name", "Production", "% Rate"}},
+    {.codes = "4", .heads = {kParticulars, "Cash Sale:"}},
+    {.codes = "C", .heads = {"^^^Account Head^^*"}},
+    {.codes = "a", .heads = {kParticulars, "Quantity", "Amount(Rs.)"}},
+    {.codes = "b", .heads = {kParticulars, "Quantity", "Amount(Rs.)", "AvgRate", "TOTAL BAGS:"}},
+    {.codes = "c", .heads = {"^^^Product^^*", "Qty", "Amount", "Wt in Qu."}, .totals = groupTotals},
+    {.codes = "D", .heads = {"Challan", "Bill No.", "Date", "Amount(Rs.)", "Customer Name & Address"}},
+    {.codes = "5", .heads = {kParticulars, "Receipts", "Issued"}},
+    {.codes = "H", .heads = {"Code", "Item name", "Quantity sold", "Wt. in Qty."}},
+    {.codes = "h", .heads = {"Code", "Stock a/c", "Closing Amount"}, .totals = stockTotals},
+    {.codes = "B",
+     .title = T::Fixed,
+     .fixed = "stock ledger",
+     .heads = {"Particulars", "Gross Pur", "Net Purch", "Batta", "Sales", "Net Recpt", "Receipts", "Issues", "Balance"},
+     .totals = stockLedgerTotals},
+    {.codes = "i", .heads = {"^^^^Description^^^^^^^", "Quantity"}, .totals = fuelTotals},
+    {.codes = "l", .totals = amountTotals},
+    {.codes = "nm", .heads = {"Bill no.", "Date", "Qty", "Rate"}},
+    {.codes = "o", .heads = {"Bill no.", "Date", "Qty", "Rate", "Amount", "Sold By"}, .totals = pieceTotals},
+    {.codes = "\x96",
+     .title = T::Fixed,
+     .fixed = "sales summary by series",
+     .heads = {"Srs", "Credit Sales", "Cash Sales", "Pendings", "Total Sales", "Bil-T", "Itm-T", "Pax-T"}},
+    {.codes = "\x97",
+     .title = T::Fixed,
+     .fixed = "item sales by waiter or salesman",
+     .heads = {"IG", "Item name", "Waiter name", "Total qty in bulk", "Bags", "Qty", "Net Amount", "Bil-T", "Itm-T",
+               "Pax-T", "Avg-Rate"}},
+    {.codes = "\x98",
+     .title = T::Fixed,
+     .fixed = "voucher summary",
+     .heads = {"Account name", "Voucher type", "Voucher series", "Total Credits", "Total Debits", "Difference"}},
+    {.codes = "\x99",
+     .title = T::Fixed,
+     .fixed = "item sales",
+     .heads = {"Item name", "Quantity", "Gross Rate", "Gross Amt", "Bil-T", "Itm-T", "Tot-Qty(bulk)"}},
+    {.codes = "\x9F",
+     .title = T::Fixed,
+     .fixed = "tax summary",
+     .heads = {"SummaryHead", "Type", "Net Amount", "TaxableValue", "TotalTax"},
+     .totals = taxTotals},
+};
+
+const ReportCode& reportCode(std::string_view fle) {
+    static const ReportCode plain{};
+    const char c = fle.empty() ? ' ' : fle[0];
+    for (const ReportCode& r : kReportCodes)
+        if (r.codes.find(c) != std::string_view::npos) return r;
+    return plain;
+}
+
+std::string titleOf(const ReportCode& r, std::string_view head) {
+    switch (r.title) {
+    case T::Listing:
+        return std::string(head) + " listing";
+    case T::Summary:
+        return std::string(head) + " Summary";
+    case T::Fixed:
+        return r.fixed;
+    case T::Heading:
+        break;
     }
-    if (c == '8')
-        xb::dispOutAt(
-            24, 0,
-            xb::padr(amt12(rs::TMMOB1.number()) + v_ + amt12(rs::TMMOB2.number()) + v_ + xb::padr("T O T A L", 24) +
-                         v_ + amt12(rs::TMMCB1.number()) + v_ + amt12(rs::TMMCB2.number()),
-                     80));
-    else
-        xb::dispOutAt(24, 0, kHelp);
+    return std::string(head);
+}
+
+std::vector<std::string> headsOf(const ReportCode& r, std::string_view yr) {
+    if (r.headsOf) return r.headsOf(yr);
+    std::vector<std::string> h;
+    for (const char* t : r.heads)
+        if (t) h.emplace_back(t);
+    return h;
+}
+
+void drawTotals(const ReportCode& r) {
+    xb::dispOutAt(22, 0, std::string(79, '\xDF'));
+    if (r.totals) r.totals();
+    // The trial balance puts its totals on the key row.
+    if (r.totals != trialTotals) xb::dispOutAt(24, 0, kHelp);
 }
 
 // Goes n records from the current one; at the beginning of the file the first record.
@@ -161,12 +247,11 @@ void skipFrom(uint32_t rec, long n) {
     if (xb::bof()) xb::dbGoTop();
 }
 
-}  // namespace
-
 // A trial balance row: opening debit and credit, the account head, closing debit and credit. An
 // account row holds its signed opening and closing in MOB and MCB; a group row holds the opening
 // split in MOB and MCB and the closing split as text in CA2.
-std::string trialLine(const std::string& v_) {
+std::string trialRow(const std::string& v_) {
+    if (xb::fieldPos("MOB") == 0) return {};
     const bool group = xb::upper(xb::aliasName()) != "MAST";
     double od = 0, oc = 0, cd = 0, cc = 0;
     if (group) {
@@ -184,10 +269,31 @@ std::string trialLine(const std::string& v_) {
     return amt12(od) + v_ + amt12(oc) + v_ + xb::padr(xb::left(head, 24), 24) + v_ + amt12(cd) + v_ + amt12(cc);
 }
 
+// An outstanding row with debit and credit balances asked for both (PCH1 3): the debit and the
+// credit in two columns; otherwise the code's columns.
+std::string outstandingRow(const std::string& v_) {
+    if (rs::PCH1.number() != 3 || xb::fieldPos("MCB") == 0) return {};
+    const double bal = xb::fieldGet("MCB").n();
+    return xb::padr(ftextRtrim("MCE"), 5) + v_ + xb::padr(xb::left(ftextRtrim("MNE"), 40), 40) + v_ +
+           (bal < 0 ? amt12(-bal) : std::string(12, ' ')) + v_ + (bal > 0 ? amt12(bal) : std::string(12, ' '));
+}
+
+}  // namespace
+
 std::string svLine(std::string_view fle) {
-    // The work table's fields, in their order, as the report gathered them.
     const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
-    if (fle == "8" && xb::fieldPos("MOB") > 0) return xb::left(trialLine(v_), 78);
+    const ReportCode& r = reportCode(fle);
+    if (r.line)
+        if (const std::string t = r.line(v_); !t.empty()) return xb::left(t, 78);
+    if (r.columns[0].field) {
+        std::string line;
+        for (const ViewColumn& c : r.columns) {
+            if (!c.field) break;
+            line += (line.empty() ? std::string() : v_) + xb::padr(viewValue(c), size_t(c.width));
+        }
+        return xb::left(line, 78);
+    }
+    // A code whose work table the viewer has no columns for: the table's fields in order.
     std::string line;
     const int n = xb::fieldCount();
     for (int i = 1; i <= n; ++i) {
@@ -227,16 +333,43 @@ void POP2(const std::string& text, bool selectable) {
     }
 }
 
+// The last day of a ledger opened from the view: MDATE (a date or "yyyymmdd"), else today within
+// the year.
+std::string ledgerEnd() {
+    const xb::Var mdate{"MDATE"};
+    if (mdate.exists()) {
+        const xb::Value& d = mdate.get();
+        if (d.isDate() && d.j() != 0) return xb::dateToDtos(d.j());
+        if (d.isStr() && xb::dateFromDtos(xb::alltrim(d.s())) != 0) return xb::alltrim(d.s());
+    }
+    const int32_t today = xb::today();
+    const xb::Value last = rs::DATE2.value();
+    return xb::dateToDtos(last.isDate() && last.j() != 0 ? std::min(today, last.j()) : today);
+}
+
 void POP3() {
     const int work = xb::currentArea();
     const uint32_t rec = xb::recNo();
-    const std::string mce = ftextRtrim("MCE");
-    if (xb::dbSelectArea("master") && xb::dbSeek(xb::Value::str(mce), 0)) {
-        const std::string saved = xb::saveScreen(12, 0, 16, 79);
-        xb::callProc("MRP5B", {xb::Value::str(mce)});
-        xb::restScreen(12, 0, 16, 79, saved);
-    } else {
-        WARN(23, "Account " + mce + " not found");
+    const std::string mce = ftext("MCE");
+    {
+        // The accounts may not be open where the view was called from: opened here for the look.
+        areas::OpenIfNeeded accounts("MASTER", "mce");
+        areas::Keep keep;
+        const bool found = keep.select("MASTER") && (xb::dbSetOrder(1), xb::dbSeek(xb::Value::str(mce), 0));
+        if (!found) {
+            BWARN(23, " Account code does not exist");
+        } else if (xb::findProc("MRP5B")) {
+            const std::string name = xb::alltrim(ftext("MNE")) + ":" + xb::alltrim(ftext("CA2"));
+            const std::string saved = xb::saveScreen(12, 0, 16, 79);
+            BOX(12, 1, 16, 78);
+            xb::dispOutAt(13, 3, "Ledger Head");
+            xb::dispOutAt(13, 15, xb::rtrim(mce) + "  " + xb::left(name, 55));
+            const xb::Value first = rs::DATE1.value();
+            xb::callProc("MRP5B", {xb::Value::str(mce),
+                                   xb::Value::str(first.isDate() ? xb::dateToDtos(first.j()) : std::string()),
+                                   xb::Value::str(ledgerEnd()), xb::Value::str("")});
+            xb::restScreen(12, 0, 16, 79, saved);
+        }
     }
     xb::dbSelectArea(work);
     xb::dbGoTo(rec);
@@ -244,18 +377,20 @@ void POP3() {
 
 void SVIEW(std::string_view fle, std::string_view head, std::string_view yr) {
     const int area = xb::currentArea();
-    const Layout lay = layoutOf(fle, head, yr);
+    const ReportCode& code = reportCode(fle);
+    const std::string title = titleOf(code, head);
+    const std::vector<std::string> heads = headsOf(code, yr);
     const std::string v_ = rs::V_.text().empty() ? std::string("\xBA") : rs::V_.text();
     const bool ledger = fle == "8" && rs::YN2.text() == "0";
 
     auto frame = [&] {
         xb::clearArea(1, 0, 24, 79);
-        xb::dispOutAt(1, 0, xb::left((fle == "5" ? std::string() : xb::rtrim(rs::CN.text()) + "  ") + lay.title, 80));
+        xb::dispOutAt(1, 0, xb::left((fle == "5" ? std::string() : xb::rtrim(rs::CN.text()) + "  ") + title, 80));
         xb::dispOutAt(2, 0, std::string(79, '\xDC'));
-        std::string heads;
-        for (const std::string& h : lay.heads) heads += (heads.empty() ? std::string() : v_) + h;
-        xb::dispOutAt(3, 0, xb::left(heads, 80));
-        drawTotals(fle);
+        std::string line;
+        for (const std::string& h : heads) line += (line.empty() ? std::string() : v_) + h;
+        xb::dispOutAt(3, 0, xb::left(line, 80));
+        drawTotals(code);
     };
 
     for (;;) {

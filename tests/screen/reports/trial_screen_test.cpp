@@ -13,6 +13,7 @@
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
+#include "select/procs.h"
 #include "ui_fixture.h"
 #include "unit/reports/balances_fixture.h"
 
@@ -20,23 +21,16 @@ namespace {
 
 using xb::Value;
 
-std::vector<std::string> ledgerCalls;
-
-Value ledgerStub(xb::Args& a) {
-    ledgerCalls.push_back(a.text(0));
-    return Value();
-}
-
 class TrialScreen : public kxtest::SmallBooks {
 protected:
     void SetUp() override {
         SmallBooks::SetUp();
         if (HasFatalFailure()) return;
         kx::registerReportsProcs();
+        kx::registerSelectProcs();
         kx::declarePrintRunState();
         kx::rs::O_PRG.setPublic(Value::str("3"));
         xb::settings().dateFormat = "dd/mm/yy";  // as the reports program starts
-        ledgerCalls.clear();
     }
     bool run(const std::vector<kxtest::Answer>& answers) {
         return h.run(answers, [] { kx::trial::MRPRG13(); });
@@ -52,14 +46,21 @@ protected:
 };
 
 TEST_F(TrialScreen, ViewShowsTheAccountsTheFourTotalsAndOpensTheLedger) {
-    kxtest::ProcStub stub("MRP5B", ledgerStub);
+    // The reports program runs the menu row with no firm table open: the view opens the accounts
+    // it reads for the ledger of a line itself.
+    for (const char* t : {"MASTER", "CASH1", "CASH2", "CSTOCK", "AREA"}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view(t))) << t;
+        xb::dbCloseArea();
+    }
     const bool ran = run({{"start: the year start", "{Enter}"},
                           {"end: today", "{Enter}"},
                           {"output: VIEW", "{Enter}"},
                           {"sequence: Group-wise", "{Enter}"},
                           {"type: Detail", "{Enter}"},
                           {"entries: All", "{Enter}"},
-                          {"view: the first line's ledger", "{Enter}"},
+                          {"view: the second line's ledger", "{Down}{Enter}"},
+                          {"ledger option: Ledger Summary", "{Right}{Enter}"},
+                          {"months: back to the view", "{Esc}"},
                           {"view: leave", "{Esc}"}});
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
@@ -68,7 +69,10 @@ TEST_F(TrialScreen, ViewShowsTheAccountsTheFourTotalsAndOpensTheLedger) {
     EXPECT_TRUE(seen("SHARMA TRADERS"));
     EXPECT_TRUE(seen("T O T A L"));
     EXPECT_TRUE(seen("    64800.00")) << "the closing totals on the last row";
-    EXPECT_EQ(ledgerCalls, (std::vector<std::string>{"00001"})) << "the first line is the stock head";
+    EXPECT_TRUE(seen("Ledger Summary")) << "the ledger options of the line's account";
+    EXPECT_TRUE(seen("Ledger head:BANK")) << "the second line is the bank";
+    EXPECT_TRUE(seen("Balance C/F    21500.00 Dr")) << "the bank's months and balance";
+    EXPECT_EQ(xb::areaOf("MASTER"), 0) << "the accounts opened for the look are closed again";
     EXPECT_EQ(kx::rs::O_PRG.text(), "3") << "the program mode put back";
 }
 

@@ -1069,3 +1069,42 @@ TEST_F(LedgerScreen, SchemeQuantitiesUnderTheBillWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the second edition "A" the details of the quick ledger may show, for each sales bill of the
+// party, its quantity of every item the party bought in the period, under the items' heading.
+TEST_F(LedgerScreen, TheItemOptionShowsEachBillsQuantitiesOfTheItems) {
+    kx::rs::MVL0.setPublic(Value::str("A"));
+    open("bills");
+    open("product");
+    add("product", {{"IIC", Value::str("I0001")}, {"IIN", Value::str("WIRELESS KEYBOARD")}});
+    add("product", {{"IIC", Value::str("I0002")}, {"IIN", Value::str("MOUSE")}, {"PDCODE", Value::str("MS")}});
+    bill("0000001", dayOf(1), 1180);
+    add("bills", {{"BBN", Value::str("0000001")},
+                  {"ENT", Value::str("001")},
+                  {"BIC", Value::str("I0001")},
+                  {"BQY", Value::num(4)}});
+    add("bills", {{"BBN", Value::str("0000001")},
+                  {"ENT", Value::str("002")},
+                  {"BIC", Value::str("I0002")},
+                  {"BQY", Value::num(7)}});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"account", "P9001"},
+                            {"option: Ledger Details", "{Enter}"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"items: yes", "Y"},
+                            {"entries", "{Esc}"}},
+                           [] { kx::MRP5A(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Press <Y> to get sale item line in ledger description"));
+    EXPECT_TRUE(seen(rec.shots, "Date       WIRELE MS.... ")) << "the items' heading";
+    const std::string d = dayOf(1);
+    EXPECT_TRUE(seen(rec.shots, d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) + "      4      7"))
+        << "the bill's quantities under the items";
+}
+
+}  // namespace

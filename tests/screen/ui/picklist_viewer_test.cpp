@@ -30,14 +30,14 @@ protected:
         xb::declarePublic("CN", Value::str("DEMO TRADERS"));
         ledgerCalls().clear();
     }
-    // The work table "mast" with n rows "ROW 01".. and amounts 10, 20, ..: three fields of its own,
-    // as a report gathers them (the viewer shows whatever fields the report's table holds).
+    // The work table "mast" with n rows "ROW 01".. and balances 10, 20, ..: the code, name and
+    // balance of an account, as a schedule gathers them.
     void work(int n) {
-        makeOddTable("mast", {{"MCE", 'C', 5, 0}, {"NAME", 'C', 20, 0}, {"AMT", 'N', 10, 2}}, {});
+        makeOddTable("mast", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 20, 0}, {"MCB", 'N', 10, 2}}, {});
         for (int i = 1; i <= n; ++i)
             addRow({{"MCE", Value::str("A" + xb::padl(std::to_string(i), 4, '0'))},
-                    {"NAME", Value::str("ROW " + xb::padl(std::to_string(i), 2, '0'))},
-                    {"AMT", Value::num(10.0 * i, 2)}});
+                    {"MNE", Value::str("ROW " + xb::padl(std::to_string(i), 2, '0'))},
+                    {"MCB", Value::num(10.0 * i, 2)}});
         xb::dbGoTop();
     }
     // The name shown on a screen row of a shot.
@@ -127,6 +127,96 @@ TEST_F(ViewerTest, AnEmptyTableShowsTheFrameAndEscLeaves) {
               "Balances-Dr");
     EXPECT_EQ(xb::rtrim(s.rows[4]), "");
     EXPECT_EQ(h.keysLeft(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each report code with totals shows them on its total row from the caller's run-state totals;
+// a code without totals shows the band and the paging keys.
+TEST_F(ViewerTest, EachReportCodeShowsItsTotals) {
+    struct Case {
+        const char* code;
+        int row;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"A", 22, {"Total Dr:       150.00  Total Cr:        75.00         75.00Dr"}},
+        {"6", 22, {"      250.00"}},
+        {"c", 22, {"TOTALS:      250.00", "      125.00"}},
+        {"h", 22, {"T o t a l   S t o c k Rs:      250.00"}},
+        {"B", 22, {"Total :      250.00", "Avg PR:      125.00", "Avg SR:      150.00", "Batta:       75.00"}},
+        {"i", 22, {"Total ltr:      250.00", "Avg Rate::      125.00"}},
+        {"l", 22, {"T o t a l   Amount Rs:      250.00"}},
+        {"o", 22, {"Diff(pcs):      250.00"}},
+        {"7", 24, {"       10.00\xBA        5.00\xBAT O T A L", "        4.00\xBA        2.00"}},
+        {"\x9F", 22, {"      300.00", "      400.00", "      500.00"}},
+        {"1", 24, {"PGUP=Pre. page         PGDN=Next page        ESC=Exit"}},
+    };
+    xb::declarePublic("V_", Value::str("\xBA"));
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, double>>{{"DRTOT", 150},
+                                                                                           {"CRTOT", 75},
+                                                                                           {"TCB", 250},
+                                                                                           {"TCB1", 125},
+                                                                                           {"TMMOB1", 10},
+                                                                                           {"TMMOB2", 5},
+                                                                                           {"TMMCB1", 4},
+                                                                                           {"TMMCB2", 2},
+                                                                                           {"GBAT", 300},
+                                                                                           {"GGSTBASE", 400},
+                                                                                           {"GTAX", 500}})
+        xb::declarePublic(name, Value::num(value, 2));
+    work(3);
+    for (const Case& c : cases) {
+        xb::dbGoTop();
+        rec.shots.clear();
+        ASSERT_TRUE(view("{Esc}", c.code)) << c.code;
+        ASSERT_FALSE(rec.shots.empty());
+        const kxtest::Shot& s = rec.shots.front();
+        for (const std::string& t : c.texts)
+            EXPECT_TRUE(s.has(c.row, t)) << c.code << ": " << t << "\n" << s.rows[size_t(c.row)];
+        if (c.row == 22) {
+            EXPECT_FALSE(s.has(24, "T O T A L")) << c.code << ": the paging keys on row 24";
+        }
+    }
+}
+
+// A balance shows its side: a schedule's line with " Dr" or " Cr", outstandings asked both ways
+// (PCH1 3) with the debit and the credit in columns of their own.
+TEST_F(ViewerTest, ABalanceShowsItsSide) {
+    struct Case {
+        const char* code;
+        double pch1;
+        std::vector<std::pair<int, std::string>> texts;
+    };
+    const Case cases[] = {
+        {"A",
+         0,
+         {{4,
+           "A0001\xBA"
+           "BANK"},
+          {4, "1250.50 Dr"},
+          {5, "900.00 Cr"}}},
+        {"6",
+         3,
+         {{3,
+           "Balances-Dr\xBA"
+           "Balances-Cr"},
+          {4, "\xBA     1250.50\xBA            "},
+          {5, "\xBA            \xBA      900.00"}}},
+    };
+    work(0);
+    addRow({{"MCE", Value::str("A0001")}, {"MNE", Value::str("BANK")}, {"MCB", Value::num(-1250.5, 2)}});
+    addRow({{"MCE", Value::str("K0001")}, {"MNE", Value::str("CAPITAL")}, {"MCB", Value::num(900, 2)}});
+    for (const Case& c : cases) {
+        xb::assignMemvar("PCH1", Value::num(c.pch1));
+        xb::dbGoTop();
+        rec.shots.clear();
+        ASSERT_TRUE(view("{Esc}", c.code)) << c.code;
+        const kxtest::Shot& s = rec.shots.front();
+        for (const auto& [row, text] : c.texts) EXPECT_TRUE(s.has(row, text)) << c.code << ": " << s.rows[size_t(row)];
+    }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // menu rows name procedures the program has (and none that it has is left behind a "*" row).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -312,3 +316,34 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 }
 
 }  // namespace
+
+// --- procedures called by name from C++ ----------------------------------------------------------
+
+// Every name the programs' own code calls or looks up by name (callProc, findProc, the hot keys,
+// runByName) is a registered procedure, but the modules still to be built, whose callers look them
+// up first and say "Incomplete Module :" or go on without them.
+TEST(Registry, EveryProcedureCalledByNameExists) {
+    kx::registerSystemProcs();
+    const std::set<std::string> notBuilt = {"BILLNOTE", "EMAILGET", "HELPDESK", "ISHEET", "MRP7",
+                                            "ORDER2",   "PLEDGER",  "PLEDGER2", "REPO014"};
+    const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName)\("([A-Z][A-Z0-9_]*)")re");
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(KX_SOURCE_DIR)) {
+        const std::string path = e.path().string();
+        if (e.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos ||
+            path.find("/build") != std::string::npos || path.find("/fuzz/") != std::string::npos ||
+            path.find("/bench/") != std::string::npos)
+            continue;
+        std::ifstream in(e.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) names.insert((*it)[1]);
+    }
+    EXPECT_TRUE(names.count("MRP5B") && names.count("GST_HSN")) << "the sources are read";
+    for (const std::string& n : names) {
+        if (notBuilt.count(n)) continue;
+        const xb::ProcEntry* e = xb::procEntry(n);
+        EXPECT_TRUE(e && e->fn) << n << " is called by name but not registered";
+    }
+}
