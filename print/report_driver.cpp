@@ -169,6 +169,11 @@ bool formatHeadAsksMargin(const std::string& headerKey) {
     return false;
 }
 
+void tellPrinting(bool disk, const std::string& file) {
+    WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
+                  : std::string("Printing in progress please do not interrupt"));
+}
+
 bool standOnPrintFormat(const std::string& key) {
     if (!areas::select("crforms")) return false;
     xb::dbSetOrder(1);
@@ -225,8 +230,7 @@ void A_PRINT1(const std::string& formatKey, int copies, bool onOpenOutput) {
     prepareVariables(key);
     prs::LMARGIN.set(xb::Value::logic(formatHeadAsksMargin(row.headerKey)));
 
-    WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
-                  : std::string("Printing in progress please do not interrupt"));
+    tellPrinting(disk, file);
     if (!goOn) OPRINT("0");
     ENG();
     if (!goOn) sendPageLength(row.length);
