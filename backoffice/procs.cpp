@@ -4,8 +4,10 @@ namespace kx {
 
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
-    static const xb::ProcTable* const tables = nullptr;
-    return {tables, size_t(0)};
+    static const xb::ProcTable tables[] = {
+        kChecklistProcs,  // checklist.cpp
+    };
+    return tables;
 }
 
 void registerBackofficeProcs() {

@@ -13,4 +13,7 @@ void registerBackofficeProcs();
 // The tables of the files, in the order registerBackofficeProcs reads them (for checks).
 std::span<const xb::ProcTable> backofficeProcTables();
 
+// Each file's table.
+extern const xb::ProcTable kChecklistProcs;  // checklist.cpp: the voucher checklist body
+
 }  // namespace kx

@@ -159,13 +159,16 @@ void prepareVariables(const std::string& key) {
 }  // namespace
 
 // Whether a line of the header section asks for the left margin.
-bool formatHeadAsksMargin(const std::string& headerKey) {
+bool formatHeadAsksMargin(const std::string& headerKey) { return sectionNames(headerKey, "HM99"); }
+
+bool sectionNames(const std::string& sectionKey, const std::string& text) {
     areas::Keep keep;
-    if (!keep.select("chforms")) return false;
+    if (sectionKey.empty() || !keep.select("chforms")) return false;
+    const std::string wanted = xb::upper(text);
     xb::dbSetOrder(1);
-    xb::dbSeek(xb::Value::str(headerKey), 0);
-    for (; !xb::eof() && fieldText("NN") == headerKey; xb::dbSkip())
-        if (xb::upper(fieldText("ND1")).find("HM99") != std::string::npos) return true;
+    xb::dbSeek(xb::Value::str(sectionKey), 0);
+    for (; !xb::eof() && fieldText("NN") == sectionKey; xb::dbSkip())
+        if (xb::upper(fieldText("ND1")).find(wanted) != std::string::npos) return true;
     return false;
 }
 

@@ -40,6 +40,8 @@ PrintFormatRow readPrintFormat();
 void setPrintPageBreak();
 // Whether a line of the header section asks for the left margin ("HM99").
 bool formatHeadAsksMargin(const std::string& headerKey);
+// Whether a line of the section (chforms, open) names the text, case ignored: a body's switches.
+bool sectionNames(const std::string& sectionKey, const std::string& text);
 // Nothing will print: the redirection the caller made is stopped, its empty file removed and the
 // disk flag cleared.
 void abandonReportOutput();

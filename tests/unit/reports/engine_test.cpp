@@ -24,6 +24,7 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
 #include "support/tables.h"
 
 namespace {
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 using xb::Value;
 namespace rs = kx::rs;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readAll(const fs::path& p) { return kxtest::readBytes(p); }
 
 // What the body found when the engine called it.
 struct Seen {
@@ -95,22 +93,11 @@ Value acrossBody(xb::Args&) {
     return Value();
 }
 
-class ReportsEngine : public kxtest::DemoFirm {
+class ReportsEngine : public kxtest::FormatPrinting {
 protected:
     void SetUp() override {
-        DemoFirm::SetUp();
-        term = std::make_unique<xb::HeadlessTerminal>();
-        ::setenv("KX_DRIVE_C", root.c_str(), 1);
-        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
-        open("crforms");
-        open("chforms");
-        open("cvforms");
-        kx::declarePrintRunState();
-        rs::F_ASKPRN.set(Value::str("0"));
-        rs::F_EDITOR.set(Value::str("0"));
-        rs::PRNTYPE.set(Value::str("0"));
+        FormatPrinting::SetUp();
         rs::PCONTROL.set(Value::str("1"));
-        rs::O_PRG.set(Value::str(" "));
         rs::SCN1.set(Value::logic(true));
         rs::MPRINTER.set(Value::str("C:\\printer.out"));
         for (const char* body : kBodies) saved.push_back(xb::findProc(body));
@@ -126,12 +113,7 @@ protected:
     }
     void TearDown() override {
         for (size_t i = 0; i < saved.size(); ++i) xb::registerProc(kBodies[i], saved[i]);
-        xb::closePrinterFiles();
-        xb::setPrint(false);
-        xb::setDevice("SCREEN");
-        xb::setConsole(true);
-        term.reset();
-        DemoFirm::TearDown();
+        FormatPrinting::TearDown();
     }
     void format(const FormatRow& f) {
         xb::dbSelectArea("crforms");
@@ -180,7 +162,6 @@ protected:
         xb::dbCommit();
     }
     std::string log() { return readAll(root / "standin.log"); }
-    std::unique_ptr<xb::HeadlessTerminal> term;
     std::vector<xb::ProcFn> saved;
     static constexpr const char* kBodies[] = {"REPO011", "REPO027", "REPO063", "REPO013",
                                               "REPO014", "REPO015", "REPO018"};
