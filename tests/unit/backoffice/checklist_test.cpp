@@ -87,7 +87,8 @@ protected:
     }
     // A checklist format "013" + letter with its header, detail, sub-detail, page-break and
     // footer sections; a section's later lines continue its first.
-    static void format(const std::string& letter, const std::vector<std::pair<char, std::string>>& lines) {
+    static void format(const std::string& letter, const std::vector<std::pair<char, std::string>>& lines,
+                       double pageBreak = 11) {
         xb::dbSelectArea("crforms");
         ASSERT_TRUE(xb::dbAppend());
         const std::pair<const char*, const char*> fields[] = {{"FCO", "013"}, {"FNA", "CHECKLIST"}, {"ACT", "Y"},
@@ -96,7 +97,7 @@ protected:
         for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
         xb::fieldPut("FNO", Value::str(letter));
         xb::fieldPut("FWD", Value::num(8, 2));
-        xb::fieldPut("FBR", Value::num(11, 2));
+        xb::fieldPut("FBR", Value::num(pageBreak, 2));
         xb::dbCommit();
         xb::dbUnlock();
         xb::dbSelectArea("chforms");
@@ -184,6 +185,43 @@ TEST_F(Checklist, TheCashBalanceMovesByThePostingsNotOnCash) {
         "TOTAL 6500.00 6500.00 6 0.00",
     };
     EXPECT_EQ(print("0132"), expected);
+}
+
+TEST_F(Checklist, PageTotalsAtEachBreakAndBlanksForAMissingAccount) {
+    // The journal's debit goes to an account the firm does not have: its name prints blank.
+    xb::dbSelectArea("ftemp");
+    xb::dbGoTo(5);
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("TCE", Value::str("X9999"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    // A page breaks past its third row (half an inch).
+    format("3",
+           {kHead,
+            {'D', "C023+' '+C004+C031"},
+            {'S', "'DAY '+ALLTRIM(D001)+' '+ALLTRIM(D002)"},
+            {'P', "'PAGE '+ALLTRIM(E034)+' '+ALLTRIM(E035)+' DAY '+ALLTRIM(D001)"},
+            kFoot,
+            kFoot2},
+           0.5);
+    const std::vector<std::string> expected = {
+        "PAGE 1",
+        "ACASH CASH",
+        "S0001 SHREE GANESH STORES",
+        "ACASH CASH",
+        "PAGE 5000.00 6200.00 DAY 5000.00",  // the page's debits and credits, the day's debits so far
+        "\f",
+        "PAGE 2",
+        "E0001 RENT",
+        "DAY 6200.00 6200.00",
+        "\f",
+        "PAGE 1",
+        "X9999 ",
+        "S0001 SHREE GANESH STORES",
+        "DAY 300.00 6500.00",
+        "TOTAL 6500.00 6500.00 6 0.00",
+    };
+    EXPECT_EQ(print("0133"), expected);
 }
 
 }  // namespace
