@@ -226,7 +226,7 @@ void Checklist::posting() {
     setVar("C018", amountOrBlank(rate, 8));
     setVar("C019", amountOrBlank(std::round(rate * std::fabs(amt) / 6 * 100) / 100, 10));
     kindWords(tte, tte1, amt);
-    const std::string narration = readNarration(tvr, ent);
+    const std::string narration = xb::rtrim(readNarration(tvr, ent));
     setVar("C010", narration);
     const std::vector<std::string> pieces = strBreak(narration, 40);
     std::string rest;

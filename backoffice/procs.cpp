@@ -5,7 +5,8 @@ namespace kx {
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kChecklistProcs,  // checklist.cpp
+        kChecklistProcs,     // checklist.cpp
+        kVoucherPrintProcs,  // vprint.cpp
     };
     return tables;
 }

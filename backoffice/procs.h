@@ -14,6 +14,7 @@ void registerBackofficeProcs();
 std::span<const xb::ProcTable> backofficeProcTables();
 
 // Each file's table.
-extern const xb::ProcTable kChecklistProcs;  // checklist.cpp: the voucher checklist body
+extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
+extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 
 }  // namespace kx

@@ -9,12 +9,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "print/section.h"
 #include "runtime/out/printer.h"
 #include "runtime/term/headless.h"
+#include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "support/demo_firm.h"
 
@@ -24,6 +26,23 @@ namespace kxtest {
 inline std::string readBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of printed bytes: line feeds end them, carriage returns and trailing blanks go.
+inline std::vector<std::string> printedLines(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            out.push_back(xb::rtrim(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    out.push_back(xb::rtrim(line));
+    return out;
 }
 
 // The format tables being open: the print run state made, no printer question, no editor, a
