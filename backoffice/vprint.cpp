@@ -30,7 +30,6 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/expr/expr.h"
 #include "runtime/out/printer.h"
-#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
@@ -490,7 +489,7 @@ bool chooseOutput(int row, int col) {
     if (out == 3) {
         std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;
         bool disk = false;
-        DISKF(file, disk, control, pdf);
+        DISKF(file, disk, control, pdf, "vouchers");
         xb::setPrinterTo("");
         if (!disk) return false;
         rs::MFNAME.set(Value::str(file));
@@ -503,7 +502,7 @@ void voucherList() {
     std::string key = "013";
     RFORMAT(key, true);
     key = xb::alltrim(key);
-    if (key.empty() || xb::lastKey() == xb::K_ESC) return;
+    if (key.empty()) return;
     const bool builtIn = key == "DEFAULT" || key == "DEF";
     xb::clearArea(3, 0, 22, 79);
     BOX(4, 20, 17, 79);

@@ -163,8 +163,8 @@ int chooseOption(int row, int col, std::string_view prompt, const std::vector<st
     WARN(23, prompt);
     std::vector<xb::Value> prompts;
     for (size_t i = 0; i < options.size(); ++i)
-        prompts.push_back(
-            xb::Value::str(std::to_string(row + int(i)) + "|" + std::to_string(col) + "|" + options[i] + "|"));
+        prompts.push_back(xb::Value::str(std::to_string(row + int(i)) + "|" + std::to_string(col) + "|" + options[i] +
+                                         "|" + std::string(prompt)));
     return MENUCH(xb::Value::array(prompts), first, false);
 }
 
