@@ -37,6 +37,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
 #include "select/selmenu.h"
+#include "ui/browse.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -478,6 +479,19 @@ void closeWork() {
     }
 }
 
+// The disk-file dialogue for a file proposed by name; false when it was left.
+bool askDiskFile(const std::string& proposed) {
+    std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;
+    bool disk = false;
+    DISKF(file, disk, control, pdf, proposed);
+    xb::setPrinterTo("");
+    if (!disk) return false;
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str(file));
+    rs::PCONTROL.set(Value::str(control));
+    return true;
+}
+
 // The output of a list: printer, the view file or a disk file asked by name. False when left.
 bool chooseOutput(int row, int col) {
     const int out =
@@ -486,16 +500,7 @@ bool chooseOutput(int row, int col) {
     rs::SCN1.set(Value::logic(out != 1));
     rs::MFNAME.set(Value::str(out == 2 ? viewPrintFile() : std::string()));
     if (out == 2) rs::PCONTROL.set(Value::str("0"));
-    if (out == 3) {
-        std::string file, control = xb::alltrim(rs::PCONTROL.text()), pdf;
-        bool disk = false;
-        DISKF(file, disk, control, pdf, "vouchers");
-        xb::setPrinterTo("");
-        if (!disk) return false;
-        rs::MFNAME.set(Value::str(file));
-        rs::PCONTROL.set(Value::str(control));
-    }
-    return true;
+    return out != 3 || askDiskFile("vouchers");
 }
 
 void voucherList() {
@@ -617,6 +622,62 @@ void voucherList() {
     rs::SCN1.set(Value::logic(false));
 }
 
+// Notes and pay-in slips of the vouchers picked in the browser from a start date: choice 2 prints
+// the credit or debit note of the posting picked, choice 3 the pay-in slip of its voucher.
+void notesAndSlips(int choice) {
+    std::string key = "014";
+    RFORMAT(key, true);
+    key = xb::alltrim(key);
+    if (key.empty()) return;
+    if (key != "DEFAULT" && key != "DEF") {
+        // The voucher format's body is the main program's voucher print, not built here.
+        BWARN(23, "Incomplete Module :REPO014");
+        return;
+    }
+    xb::clearArea(3, 0, 22, 79);
+    BOX(4, 20, 8, 60);
+    xb::dispOutAt(5, 22, "Start Date");
+    Value start = Value::date(xb::today());
+    for (;;) {
+        bool back = false;
+        if (!askDate(5, 34, "Enter starting date for voucher selection", start, back) || back) return;
+        if (rs::DATE1.value().isDate() && start.isDate() && start.j() < rs::DATE1.value().j()) {
+            BWARN(23, "Beyond the financial year:");
+            continue;
+        }
+        break;
+    }
+    for (;;) {
+        areas::Keep keep;
+        if (!keep.select("TRANS")) return;
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(dtos(start)), 1);
+        ViewCall c;
+        c.fl = "Q";
+        c.mes1 = "Select voucher to print";
+        c.co = "TDE";
+        VIEW(c);
+        if (c.prg == "E") return;
+        if (c.prg == "N" || xb::eof()) continue;  // the browser's first line adds nothing here
+        const uint32_t rec = xb::recNo();
+        const std::string voucher = ftext("TVR"), account = ftext("TCE");
+        const std::string answer = xb::upper(BWARN(23, "Press <Y> to print,<D> to disk"));
+        if (answer == "D") {
+            if (!askDiskFile(choice == 2 ? "note" : "slip")) return;
+        } else if (answer == "Y") {
+            rs::SCN1.set(Value::logic(false));
+        } else {
+            continue;
+        }
+        const std::string file = xb::alltrim(rs::MFNAME.text());
+        OPRINT("0");
+        MTPRG(voucher, choice, account, rec);
+        OPRINT("1");
+        if (rs::SCN1.isTrue()) DVIEW(file);
+        rs::SCN1.set(Value::logic(false));
+    }
+}
+
 }  // namespace
 
 void MTPRG4() {
@@ -632,13 +693,12 @@ void MTPRG4() {
     WARN(23, "Loading files! please wait");
     {
         Tables tables;
-        if (choice == 1) {
+        if (choice == 1)
             voucherList();
-        } else {
-            // The voucher print and the cheque form print through the voucher format, whose body
-            // is not built here; the notes wait for the voucher browser.
-            BWARN(23, choice == 2 ? "Incomplete Module :MTPRG" : "Incomplete Module :REPO014");
-        }
+        else if (choice == 4)
+            BWARN(23, "Incomplete Module :REPO014");  // the cheque form is the voucher format's
+        else
+            notesAndSlips(choice);
         closeWork();
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
