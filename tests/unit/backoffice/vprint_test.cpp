@@ -151,6 +151,46 @@ TEST_F(VoucherPrint, HundiChecklistLeavesOutLaterDueDatesAndPaidHundis) {
     EXPECT_EQ(listed(), expected);
 }
 
+TEST_F(VoucherPrint, InterestVouchersByTheirHundisDueDates) {
+    const std::string y = year;
+    // Hundis: 31 unpaid, due 10/05 then 10/06; 32 paid, due 20/05; 33 unpaid, due 01/06.
+    post({"T0000031", "001", y + "0401", "S0001", -2000, "H", "0", "", 1});
+    post({"T0000032", "001", y + "0401", "S0001", -3000, "H", "0", "T0000099001", 1});
+    post({"T0000033", "001", y + "0401", "S0001", -4000, "H", "0", "", 1});
+    due("T0000031001", y + "0510", 12);
+    due("T0000031001", y + "0610", 12);
+    due("T0000032001", y + "0520", 12);
+    due("T0000033001", y + "0601", 12);
+    // Interest on each: the due date is the hundi's last on or before the interest voucher's date.
+    post({"T0000041", "001", y + "0601", "S0001", -20, "I", "0", "T0000031001", 0});
+    post({"T0000042", "001", y + "0701", "S0001", -30, "I", "0", "T0000032001", 0});
+    post({"T0000043", "001", y + "0701", "S0001", -40, "I", "0", "T0000033001", 0});
+    struct Case {
+        kx::InterestOption option;
+        std::vector<std::string> listed;  // voucher, due date, hundi amount
+    };
+    const Case cases[] = {
+        {kx::InterestOption::Matured, {"T0000041 " + y + "0510 2000.00"}},
+        {kx::InterestOption::Pending, {"T0000041 " + y + "0510 2000.00", "T0000043 " + y + "0601 4000.00"}},
+        {kx::InterestOption::All,
+         {"T0000041 " + y + "0510 2000.00", "T0000042 " + y + "0520 3000.00", "T0000043 " + y + "0601 4000.00"}},
+    };
+    for (const Case& c : cases) {
+        kx::VoucherList l;
+        l.from = y + "0401";
+        l.to = y + "0515";
+        l.choice = kx::VoucherChoice::Interest;
+        l.interest = c.option;
+        ASSERT_EQ(kx::fillVoucherList(l), int(c.listed.size()));
+        std::vector<std::string> got;
+        xb::dbSelectArea("FTEMP");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            got.push_back(xb::fieldGet("TVR").s() + " " + xb::alltrim(xb::fieldGet("TVR2").s()) + " " +
+                          xb::alltrim(xb::strNum(xb::fieldGet("TAT0").n(), 10, 2)));
+        EXPECT_EQ(got, c.listed) << int(c.option);
+    }
+}
+
 TEST_F(VoucherPrint, APeriodStartingAfterItsEndIsRefused) {
     EXPECT_EQ(kx::voucherPeriodRefusal(year + "0602", year + "0601"), "Starting date exceeds ending date:");
     EXPECT_EQ(kx::voucherPeriodRefusal(year + "0601", year + "0601"), "");
