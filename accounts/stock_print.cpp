@@ -118,16 +118,6 @@ std::string centreName(std::map<std::string, std::string>& memo, const std::stri
     return memo.emplace(code, name).first->second;
 }
 
-// A choice of options at row, col (1 first); 0 on Esc.
-int choose(int row, int col, std::string_view prompt, const std::vector<std::string>& options, int first) {
-    WARN(23, prompt);
-    std::vector<Value> prompts;
-    for (size_t i = 0; i < options.size(); ++i)
-        prompts.push_back(
-            Value::str(std::to_string(row + int(i)) + "|" + std::to_string(col) + "|" + options[i] + "|"));
-    return MENUCH(Value::array(prompts), first, false);
-}
-
 // Whether the format's sections name any of the variables.
 bool formatUses(const std::string& key, const std::vector<const char*>& names) {
     areas::Keep keep;
@@ -175,7 +165,7 @@ void printFormat(const std::string& key, const std::string& file) {
 // The output of a report: printer (file ""), a disk file asked by name, or a view file. False
 // when left.
 bool chooseOutput(int row, std::string& file) {
-    const int out = choose(row, 46, "Select output of the report", {"Print ", "Disk  ", "View"}, 1);
+    const int out = chooseOption(row, 46, "Select output of the report", {"Print ", "Disk  ", "View"}, 1);
     file.clear();
     if (out == 0) return false;
     if (out == 3) {
@@ -390,8 +380,8 @@ void STKPRN() {
         break;
     }
     const int byDefault = xb::alltrim(rs::MFCODE.text()) == "e" ? 3 : 1;
-    const int order =
-        choose(7, 34, "Select indexing of the report", {"Entry-wise", "Specific-Index", "Cost-Centre"}, byDefault);
+    const int order = chooseOption(7, 34, "Select indexing of the report",
+                                   {"Entry-wise", "Specific-Index", "Cost-Centre"}, byDefault);
     if (order == 0) return;
     c.order = order == 2 ? ChecklistOrder::Specific : order == 3 ? ChecklistOrder::CostCentre : ChecklistOrder::Entry;
     if (c.order == ChecklistOrder::Specific) {
@@ -400,7 +390,7 @@ void STKPRN() {
             std::string picked;
             for (ChecklistKey k : c.keys) picked += (picked.empty() ? "" : "+") + kKeyNames[size_t(k)];
             xb::dispOutAt(8, 22, xb::padr("Keys      :" + picked, 57));
-            const int k = choose(9, 46, "Pick the keys of the index in order,<Esc>=End", kKeyNames, 1);
+            const int k = chooseOption(9, 46, "Pick the keys of the index in order,<Esc>=End", kKeyNames, 1);
             if (k == 0) break;
             const ChecklistKey chosen = ChecklistKey(k - 1);
             if (std::find(c.keys.begin(), c.keys.end(), chosen) == c.keys.end()) c.keys.push_back(chosen);
@@ -411,7 +401,8 @@ void STKPRN() {
     costing.setPublic(Value::str("0"));
     if (formatUses(key, {"C121", "C030", "C016", "C017", "D018"})) {
         xb::dispOutAt(12, 22, "Costing   :");
-        const int cost = choose(12, 34, "Select costing of the items", {"Fifo", "Item-Master", "Last purhase"}, 1);
+        const int cost =
+            chooseOption(12, 34, "Select costing of the items", {"Fifo", "Item-Master", "Last purhase"}, 1);
         if (cost == 0) return;
         costing.setPublic(Value::str(std::to_string(cost - 1)));
     }

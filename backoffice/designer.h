@@ -21,6 +21,4 @@ bool systemFormatLetter(char letter);
 // The first letter of "A" to "Z" no format of the report code uses; 0 when all are taken.
 char freeFormatLetter(const std::string& code);
 
-extern const xb::ProcTable kDesignerProcs;  // designer.cpp
-
 }  // namespace kx

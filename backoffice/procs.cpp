@@ -1,13 +1,15 @@
 #include "backoffice/procs.h"
 
-#include "backoffice/designer.h"
-#include "backoffice/taxforms.h"
-
 namespace kx {
 
 std::span<const xb::ProcTable> backofficeProcTables() {
     // One entry a file that defines procedures.
-    static const xb::ProcTable tables[] = {kDesignerProcs, kTaxFormProcs};
+    static const xb::ProcTable tables[] = {
+        kDesignerProcs,      // designer.cpp
+        kTaxFormProcs,       // taxforms.cpp
+        kChecklistProcs,     // checklist.cpp
+        kVoucherPrintProcs,  // vprint.cpp
+    };
     return tables;
 }
 

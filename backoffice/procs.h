@@ -13,4 +13,10 @@ void registerBackofficeProcs();
 // The tables of the files, in the order registerBackofficeProcs reads them (for checks).
 std::span<const xb::ProcTable> backofficeProcTables();
 
+// Each file's table.
+extern const xb::ProcTable kDesignerProcs;      // designer.cpp: DFORMAT, XPREVIEW
+extern const xb::ProcTable kTaxFormProcs;       // taxforms.cpp: MFPRG1, MFPRG2, MFPRG1A, MFPRG1B
+extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
+extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
+
 }  // namespace kx

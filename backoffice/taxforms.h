@@ -60,6 +60,4 @@ void printRegister(const RegisterOptions& o);
 
 }  // namespace taxforms
 
-extern const xb::ProcTable kTaxFormProcs;  // taxforms.cpp
-
 }  // namespace kx

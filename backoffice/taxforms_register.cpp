@@ -17,9 +17,9 @@
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/output.h"
-#include "print/report_driver.h"
 #include "print/section.h"
 #include "print/words.h"
+#include "reports/engine.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/term/keys.h"
@@ -276,14 +276,9 @@ bool openOutput(bool disk, std::string& file) {
     return true;
 }
 
-// Prints through the report's user format: the back-office engine when it is there, else the
-// report driver, which tells when the report's body is not built.
-void printUserFormat(const std::string& key) {
-    if (xb::findProc("A_PRINT2"))
-        xb::callProc("A_PRINT2", {Value::str(key)});
-    else
-        A_PRINT1(key);
-}
+// Prints through the report's user format by the back-office program's engine, which tells when the
+// report's body is not built.
+void printUserFormat(const std::string& key) { A_PRINT2(key); }
 
 }  // namespace
 

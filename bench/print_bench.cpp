@@ -1,12 +1,17 @@
 // The print-format engine: a detail section of six variables printed 100,000 times to a print
-// file (aim: under 1 s), and a print file of 1,000 pages rendered to PDF (aim: under 3 s).
+// file (aim: under 1 s), a print file of 1,000 pages rendered to PDF (aim: under 3 s), and the
+// voucher checklist over 100,000 postings to a print file (aim: within twice the section printer's
+// time of the same run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "backoffice/checklist.h"
 #include "core/dates_text.h"
 #include "print/pdf.h"
 #include "print/section.h"
@@ -120,6 +125,108 @@ void BM_DetailSection100k(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_DetailSection100k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A table of the fields given, opened shared under its name, with an index on key when given.
+void table(const char* name, const std::vector<xb::FieldDef>& fields, const char* key = nullptr) {
+    const std::string file = std::string("C:\\") + name;
+    xb::dbCreate(file, fields);
+    xb::dbUseArea(true, file, name, 0);
+    if (key) xb::dbCreateIndex(file, key);
+}
+
+// The checklist's tables: 100,000 postings of 100 days in 50,000 two-line vouchers of 50 accounts,
+// the accounts, an empty narration store and code book, and a format 0131 whose detail section
+// prints two lines over five variables with a day sub-total.
+void makeChecklist() {
+    makeFormat();
+    const struct {
+        const char* section;
+        int seq, nr;
+        const char* nd1;
+    } lines[] = {{"0131H", 5, 1, "'VOUCHER CHECKLIST  PAGE '+H003"},
+                 {"0131D", 5, 1, "C002+' '+C003+' '+C023+' '+C007+C008+C031"},
+                 {"0131D", 10, 1, "C004"},
+                 {"0131S", 5, 1, "D001+' '+D002+' '+D003"},
+                 {"0131B", 5, 1, "B001+' '+B002+' '+B003"}};
+    xb::dbSelectArea("chforms");
+    for (const auto& l : lines) {
+        xb::dbAppend();
+        xb::fieldPut("NN", Value::str(l.section));
+        xb::fieldPut("SEQ", Value::num(l.seq));
+        xb::fieldPut("NR", Value::num(l.nr));
+        xb::fieldPut("ND1", Value::str(l.nd1));
+    }
+    xb::dbCommit();
+    table("master", {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"CA2", 'C', 35, 0}, {"CUCODE", 'C', 10, 0}}, "MCE");
+    for (int a = 0; a < 50; ++a) {
+        xb::dbAppend();
+        xb::fieldPut("MCE", Value::str("S" + std::to_string(1000 + a)));
+        xb::fieldPut("MNE", Value::str("PARTY " + std::to_string(a)));
+        xb::fieldPut("CA2", Value::str("CITY"));
+    }
+    table("nara", {{"TVR", 'C', 8, 0}, {"ENT", 'C', 3, 0}, {"SEQ", 'C', 1, 0}, {"N1", 'C', 50, 0}}, "TVR+ENT+SEQ");
+    table("sysfirm", {{"VN", 'C', 2, 0}, {"VV", 'C', 40, 0}}, "VN");
+    table("ftemp", {{"TVR", 'C', 8, 0},
+                    {"ENT", 'C', 3, 0},
+                    {"TDE", 'C', 8, 0},
+                    {"TCE", 'C', 5, 0},
+                    {"TAT", 'N', 13, 2},
+                    {"TTE", 'C', 1, 0},
+                    {"TTE1", 'C', 1, 0},
+                    {"VTYPE", 'C', 1, 0},
+                    {"VNO", 'N', 7, 0},
+                    {"RNO", 'N', 6, 0},
+                    {"TVR2", 'C', 8, 0},
+                    {"DUEDT", 'C', 11, 0},
+                    {"IRATE", 'N', 6, 2}});
+    for (int v = 0; v < 50000; ++v) {
+        const std::string tvr = "T" + std::to_string(1000000 + v), day = "202606" + std::to_string(10 + v / 2000);
+        for (int line = 0; line < 2; ++line) {
+            xb::dbAppend();
+            xb::fieldPut("TVR", Value::str(tvr));
+            xb::fieldPut("ENT", Value::str(line ? "002" : "001"));
+            xb::fieldPut("TDE", Value::str(day));
+            xb::fieldPut("TCE", Value::str(line ? "S" + std::to_string(1000 + v % 50) : std::string("ACASH")));
+            xb::fieldPut("TAT", Value::num(line ? 125.5 : -125.5, 2));
+            xb::fieldPut("TTE", Value::str("0"));
+            xb::fieldPut("TTE1", Value::str("1"));
+            xb::fieldPut("VTYPE", Value::str("C"));
+            xb::fieldPut("VNO", Value::num(v + 1));
+        }
+    }
+    xb::dbCommit();
+}
+
+void BM_Checklist100k(benchmark::State& state) {
+    const fs::path dir = scratch("checklist");
+    kx::registerSystemProcs();
+    xb::setDriveMapping('C', dir);
+    xb::settings().exclusive = true;
+    makeChecklist();
+    kx::declarePrintRunState();
+    kx::forgetSections();
+    kx::prs::MFWD.set(Value::num(8));
+    kx::prs::MFBR.set(Value::num(60));
+    const std::pair<const xb::Var*, const char*> sections[] = {{&kx::prs::HDR1, "0131H"},
+                                                               {&kx::prs::HDR2, "0131B"},
+                                                               {&kx::prs::HDR3, "0131D"},
+                                                               {&kx::prs::HDR4, "0131S"},
+                                                               {&kx::prs::HDR5, "0131P"}};
+    for (const auto& [v, key] : sections) v->set(Value::str(key));
+    xb::declarePublic("SDATE", Value::str("20260601"));
+    xb::declarePublic("EDATE", Value::str("20260630"));
+    for (auto _ : state) {
+        xb::setPrinterTo("C:\\checklist.prn");
+        xb::setConsole(false);
+        xb::setPrint(true);
+        kx::prs::PG.set(Value::num(1));
+        kx::REPO013();
+        xb::closePrinterFiles();
+    }
+    xb::dbCloseAll();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Checklist100k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PdfOf1000Pages(benchmark::State& state) {
     const fs::path dir = scratch("pdf");

@@ -159,14 +159,22 @@ void prepareVariables(const std::string& key) {
 }  // namespace
 
 // Whether a line of the header section asks for the left margin.
-bool formatHeadAsksMargin(const std::string& headerKey) {
+bool formatHeadAsksMargin(const std::string& headerKey) { return sectionNames(headerKey, "HM99"); }
+
+bool sectionNames(const std::string& sectionKey, const std::string& text) {
     areas::Keep keep;
-    if (!keep.select("chforms")) return false;
+    if (sectionKey.empty() || !keep.select("chforms")) return false;
+    const std::string wanted = xb::upper(text);
     xb::dbSetOrder(1);
-    xb::dbSeek(xb::Value::str(headerKey), 0);
-    for (; !xb::eof() && fieldText("NN") == headerKey; xb::dbSkip())
-        if (xb::upper(fieldText("ND1")).find("HM99") != std::string::npos) return true;
+    xb::dbSeek(xb::Value::str(sectionKey), 0);
+    for (; !xb::eof() && fieldText("NN") == sectionKey; xb::dbSkip())
+        if (xb::upper(fieldText("ND1")).find(wanted) != std::string::npos) return true;
     return false;
+}
+
+void tellPrinting(bool disk, const std::string& file) {
+    WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
+                  : std::string("Printing in progress please do not interrupt"));
 }
 
 bool standOnPrintFormat(const std::string& key) {
@@ -225,8 +233,7 @@ void A_PRINT1(const std::string& formatKey, int copies, bool onOpenOutput) {
     prepareVariables(key);
     prs::LMARGIN.set(xb::Value::logic(formatHeadAsksMargin(row.headerKey)));
 
-    WARN(23, disk ? "Making disk-file " + file + " Please do not interrupt"
-                  : std::string("Printing in progress please do not interrupt"));
+    tellPrinting(disk, file);
     if (!goOn) OPRINT("0");
     ENG();
     if (!goOn) sendPageLength(row.length);

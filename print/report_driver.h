@@ -40,6 +40,8 @@ PrintFormatRow readPrintFormat();
 void setPrintPageBreak();
 // Whether a line of the header section asks for the left margin ("HM99").
 bool formatHeadAsksMargin(const std::string& headerKey);
+// Whether a line of the section (chforms, open) names the text, case ignored: a body's switches.
+bool sectionNames(const std::string& sectionKey, const std::string& text);
 // Nothing will print: the redirection the caller made is stopped, its empty file removed and the
 // disk flag cleared.
 void abandonReportOutput();
@@ -50,6 +52,9 @@ void closeFormatCache();
 // Sends the printer's page length (ESC "C" and the count of lines) when there is one and the output
 // takes printer codes (not the format designer, not a TXT or CSV disk file); true when sent.
 bool sendPageLength(int lines);
+// Tells the operator while a report prints: "Making disk-file " + the file or "Printing in
+// progress please do not interrupt".
+void tellPrinting(bool disk, const std::string& file);
 // The extension of a print file for the print control mode (a PDF is written as a print file).
 std::string printFileExtension(const std::string& control);
 

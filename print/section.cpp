@@ -381,6 +381,38 @@ void PHEAD0(const std::string& sectionKey, double& row, const std::string& mode)
     row = xb::prow();
 }
 
+void PHEAD00(const std::string& sectionKey, double& row, const std::string& bodyProc, const std::string& alias,
+             const std::vector<uint32_t>* group) {
+    declarePrintRunState();
+    const xb::Var NEXTP{"NEXTP"}, MFCOL{"MFCOL"}, PGSKIP{"PGSKIP"};
+    const int across = MFCOL.exists() ? std::max(1, int(MFCOL.number())) : 1;
+    const int step = PGSKIP.exists() && PGSKIP.number() >= 1 ? int(PGSKIP.number()) : 1;
+    const bool words = sectionKey.size() == 5 && (sectionKey[4] == 'B' || sectionKey[4] == 'C');
+    areas::Keep keep;
+    keep.keepAlias("chforms");
+    bool more = false;
+    if (keep.select(alias)) {
+        std::string text;
+        for (int n = 0; n < across && !xb::eof(); ++n) {
+            if (!bodyProc.empty()) xb::callProc(bodyProc);
+            gCurrent = sectionKey;
+            PHEAD000(sectionKey);
+            for (const Row& r : rowsOf(sectionKey)) {
+                if (group && std::find(group->begin(), group->end(), r.rec) == group->end()) continue;
+                if (!r.nzero1.empty() && !xb::compile(r.nzero1).test()) continue;
+                if (!r.nd1.empty()) text += asText(xb::compile(words ? rewriteWords(r.nd1) : r.nd1).eval());
+                text += r.fill;
+            }
+            xb::dbSelectArea(alias);
+            xb::dbSkip(step);
+        }
+        more = !xb::eof();
+        writeLine(text);  // the table goes back to its first record when keep ends
+    }
+    NEXTP.setPublic(xb::Value::logic(more));
+    row = xb::prow();
+}
+
 void PHEAD0A(const std::string& sectionKey) {
     areas::Keep keep;
     if (sectionKey.size() >= 3 && keep.select("cvftemp")) {
@@ -418,6 +450,19 @@ xb::Value pPHEAD0(xb::Args& a) {
     return xb::Value();
 }
 
+// PHEAD00(section, @row, body, alias [, group]): the group is an array of chforms record numbers.
+xb::Value pPHEAD00(xb::Args& a) {
+    double row = a.num(1);
+    std::vector<uint32_t> group;
+    const bool grouped = a.has(4) && a[4].isArray();
+    if (grouped)
+        for (const xb::Value& v : a[4].a().items)
+            if (v.isNum()) group.push_back(uint32_t(v.n()));
+    PHEAD00(a.text(0), row, xb::alltrim(a.text(2)), xb::alltrim(a.text(3)), grouped ? &group : nullptr);
+    a[1] = xb::Value::num(row);
+    return xb::Value();
+}
+
 xb::Value pPHEAD000(xb::Args& a) {
     PHEAD000(a.has(0) ? a.text(0) : gCurrent);
     return xb::Value();
@@ -425,6 +470,7 @@ xb::Value pPHEAD000(xb::Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"PHEAD0", pPHEAD0, xb::PROC_NOT_FROM_TEXT},
+    {"PHEAD00", pPHEAD00, xb::PROC_NOT_FROM_TEXT},
     {"PHEAD000", pPHEAD000, xb::PROC_NOT_FROM_TEXT},
     {"PHEAD0A", xb::adapt<PHEAD0A>, xb::PROC_NOT_FROM_TEXT},
     {"PGBRK", xb::adapt<PGBRK>},

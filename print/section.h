@@ -2,7 +2,9 @@
 // lines of chforms and the variables of the cache cvftemp, and the page break on demand.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
@@ -23,6 +25,15 @@ void declarePrintRunState();
 // Prints the section: mode "S" only its first printable line, "Y" fills a fixed footer's gap
 // with copies of the detail section. row becomes the printer row after it.
 void PHEAD0(const std::string& sectionKey, double& row, const std::string& mode = "");
+// Forms across: from the current record of the table alias, up to MFCOL records (the table
+// advancing by PGSKIP, 1 when unset) are printed side by side on one line: for each, the body
+// procedure (by name, none when empty) fills the variables, the section's variables are computed
+// and its lines (their conditions applied; only the lines whose chforms record numbers are in
+// group, when a group is given) are evaluated and joined. The table then returns to the record it
+// started from, so that a record of several groups is printed group by group; NEXTP becomes false
+// when the records taken reach the end of the table. row becomes the printer row after it.
+void PHEAD00(const std::string& sectionKey, double& row, const std::string& bodyProc, const std::string& alias,
+             const std::vector<uint32_t>* group = nullptr);
 // Computes and formats the variables of the section (called by PHEAD0).
 void PHEAD000(const std::string& sectionKey);
 // Blanks every character variable of the report and sets LC181 0, LC302 15, C011 " ".

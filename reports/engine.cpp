@@ -25,17 +25,22 @@ namespace kx {
 
 namespace {
 
-// The two ways the engine runs: A_PRINT3 sets the output kind and file itself; KSPRG0X keeps
-// what its caller set and runs the wider code table.
+// The ways the engine runs: A_PRINT3 sets the output kind and file itself; KSPRG0X keeps what its
+// caller set and runs the wider code table; A_PRINT2, the back-office program's, sets the output
+// as A_PRINT3 does, runs its own code table, tells the operator while it prints and shows the
+// file of every report but the voucher print and the item ledger.
+enum class CodeTable { Print3, Wide, BackOffice };
 struct EngineKind {
-    bool wide;             // KSPRG0X's code table, output kind and file left as set
+    CodeTable table;
     bool sharedAsBlocks;   // the "00001" variables compiled as code blocks (else macros)
     bool marginScan;       // LMARGIN from "HM99" in the page head
     bool breakAllowance;   // the page-break row 10 lines higher for a laser printer or a PDF
     bool homeAfterLength;  // the print head back at row 0, column 0 after the page-length code
+    bool tellsPrinting;    // "Making disk-file ..." or "Printing in progress ..." before the body
 };
-constexpr EngineKind kPrint3{false, true, true, true, true};
-constexpr EngineKind kWide{true, false, false, false, false};
+constexpr EngineKind kPrint3{CodeTable::Print3, true, true, true, true, false};
+constexpr EngineKind kWide{CodeTable::Wide, false, false, false, false, false};
+constexpr EngineKind kPrint2{CodeTable::BackOffice, true, true, true, true, true};
 
 // The section lists: the cache records of the chosen variant's variables, one list per section.
 const char kSectionLetters[] = "FEHDCB";
@@ -112,12 +117,34 @@ private:
     xb::Value saved_;
 };
 
-void runReport(const std::string& formatKey, const EngineKind& kind) {
+std::string bodyName(const std::string& key, CodeTable table) {
+    const std::string code = key.substr(0, std::min<size_t>(3, key.size()));
+    auto in = [&code](const auto& list) {
+        return std::any_of(std::begin(list), std::end(list), [&code](const char* c) { return code == c; });
+    };
+    if (table == CodeTable::BackOffice) {
+        static const char* const kBackOffice[] = {"013", "014", "015", "018", "028", "029", "030", "031", "032", "033",
+                                                  "048", "050", "051", "052", "058", "059", "060", "061", "068"};
+        return in(kBackOffice) ? "REPO" + code : std::string();
+    }
+    // Bodies both tables run.
+    static const char* const kBoth[] = {"019", "020", "024", "025", "027", "028", "029", "050",
+                                        "055", "056", "057", "063", "064", "066", "067"};
+    static const char* const kPrint3Only[] = {"010", "011", "012"};
+    static const char* const kWideOnly[] = {"013", "014", "015", "016", "017", "018", "030", "031", "032", "048",
+                                            "051", "052", "054", "058", "059", "060", "061", "062", "065", "068"};
+    if (code == "021" || code == "022" || code == "023") return "REPO021";
+    if (in(kBoth) || (table == CodeTable::Wide ? in(kWideOnly) : in(kPrint3Only))) return "REPO" + code;
+    return {};
+}
+
+void runReport(const std::string& formatKey, const EngineKind& kind, int copies = 1) {
     declarePrintRunState();
     ControlBack controlBack;
     const std::string key = formatKey.substr(0, std::min<size_t>(4, formatKey.size()));
     const std::string code = key.substr(0, std::min<size_t>(3, key.size()));
-    const std::string body = reportsBodyName(key, kind.wide);
+    const bool wide = kind.table == CodeTable::Wide;
+    const std::string body = bodyName(key, kind.table);
     if (!body.empty() && !xb::findProc(body)) {
         WARN(23, "Incomplete Module :" + body);
         abandonReportOutput();
@@ -146,7 +173,7 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
     // A_PRINT3 makes the output kind and the file's extension; a name of four characters or fewer
     // is no file, and the report goes to the printer.
     std::string file = xb::alltrim(rs::MFNAME.text());
-    if (!kind.wide) {
+    if (!wide) {
         if (row.csv) rs::PCONTROL.set(xb::Value::str("2"));
         if (rs::SCN1.isTrue() && file.size() > 4) {
             const std::string named = withExtension(file, printFileExtension(xb::alltrim(rs::PCONTROL.text())));
@@ -163,15 +190,18 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
     prepareVariables(key, kind);
     prs::LMARGIN.set(xb::Value::logic(kind.marginScan && formatHeadAsksMargin(row.headerKey)));
 
+    if (kind.tellsPrinting) tellPrinting(rs::SCN1.isTrue(), file);
     OPRINT("0");
     ENG();
     if (sendPageLength(row.length) && kind.homeAfterLength) xb::setPrc(0, 0);
-    if (!(kind.wide && code == "016")) prs::PG.set(xb::Value::num(1));
-    put("R", xb::Value::num(0));
-    if (!body.empty()) xb::callProc(body);
+    for (int c = 0; c < std::max(1, copies); ++c) {
+        if (!(wide && code == "016")) prs::PG.set(xb::Value::num(1));
+        put("R", xb::Value::num(0));
+        if (!body.empty()) xb::callProc(body);
+    }
 
-    if (kind.wide && code == "016") return;
-    if (code == "027") {
+    if (wide && code == "016") return;
+    if (code == "027" && kind.table != CodeTable::BackOffice) {
         // The item ledger prints several items into the one file and closes it itself.
         xb::setPrint(false);
         xb::setDevice("SCREEN");
@@ -181,31 +211,25 @@ void runReport(const std::string& formatKey, const EngineKind& kind) {
     }
     OPRINT("1");
     closeFormatCache();
-    if (rs::SCN1.isTrue()) DVIEW(file);
+    // The back-office program never shows the voucher print and the item ledger.
+    const bool shown = kind.table != CodeTable::BackOffice || (code != "014" && code != "027");
+    if (rs::SCN1.isTrue() && shown) DVIEW(file);
     rs::SCN1.set(xb::Value::logic(false));
 }
 
 }  // namespace
 
 std::string reportsBodyName(const std::string& key, bool wide) {
-    const std::string code = key.substr(0, std::min<size_t>(3, key.size()));
-    // Bodies both tables run.
-    static const char* const kBoth[] = {"019", "020", "024", "025", "027", "028", "029", "050",
-                                        "055", "056", "057", "063", "064", "066", "067"};
-    static const char* const kPrint3Only[] = {"010", "011", "012"};
-    static const char* const kWideOnly[] = {"013", "014", "015", "016", "017", "018", "030", "031", "032", "048",
-                                            "051", "052", "054", "058", "059", "060", "061", "062", "065", "068"};
-    if (code == "021" || code == "022" || code == "023") return "REPO021";
-    auto in = [&code](const auto& list) {
-        return std::any_of(std::begin(list), std::end(list), [&code](const char* c) { return code == c; });
-    };
-    if (in(kBoth) || (wide ? in(kWideOnly) : in(kPrint3Only))) return "REPO" + code;
-    return {};
+    return bodyName(key, wide ? CodeTable::Wide : CodeTable::Print3);
 }
+
+std::string backOfficeBodyName(const std::string& key) { return bodyName(key, CodeTable::BackOffice); }
 
 void A_PRINT3(const std::string& key) { runReport(key, kPrint3); }
 
 void KSPRG0X(const std::string& key) { runReport(key, kWide); }
+
+void A_PRINT2(const std::string& key, int copies) { runReport(key, kPrint2, copies); }
 
 namespace {
 
@@ -220,9 +244,15 @@ xb::Value pKSPRG0X(xb::Args& a) {
     return xb::Value();
 }
 
+xb::Value pA_PRINT2(xb::Args& a) {
+    A_PRINT2(a.text(0), a.has(1) ? a.integer(1) : 1);
+    return xb::Value();
+}
+
 const xb::ProcDef kProcs[] = {
     {"A_PRINT3", pA_PRINT3, xb::PROC_NOT_FROM_TEXT},
     {"KSPRG0X", pKSPRG0X, xb::PROC_NOT_FROM_TEXT},
+    {"A_PRINT2", pA_PRINT2, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -159,6 +159,15 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
     }
 }
 
+int chooseOption(int row, int col, std::string_view prompt, const std::vector<std::string>& options, int first) {
+    WARN(23, prompt);
+    std::vector<xb::Value> prompts;
+    for (size_t i = 0; i < options.size(); ++i)
+        prompts.push_back(xb::Value::str(std::to_string(row + int(i)) + "|" + std::to_string(col) + "|" + options[i] +
+                                         "|" + std::string(prompt)));
+    return MENUCH(xb::Value::array(prompts), first, false);
+}
+
 void ADDKEYS(const xb::Value& keys) {
     xb::Value copy = xb::Value::array();
     if (keys.isArray()) copy.a().items = keys.a().items;

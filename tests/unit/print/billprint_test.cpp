@@ -37,6 +37,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
 #include "support/nodes.h"
 #include "tools/dorvu/billforms.h"
 #include "tools/dorvu/returnsdata.h"
@@ -83,19 +84,7 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
 
 // The print file's lines with the printer's control strings taken out and trailing blanks cut.
 std::vector<std::string> stripped(const std::string& bytes) {
-    std::string s = withoutPrinterCodes(bytes, true);
-    std::vector<std::string> out;
-    std::string line;
-    for (char c : s) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            out.push_back(xb::rtrim(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!xb::rtrim(line).empty()) out.push_back(xb::rtrim(line));
+    std::vector<std::string> out = kxtest::printedLines(withoutPrinterCodes(bytes, true));
     while (!out.empty() && out.front().empty()) out.erase(out.begin());
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;

@@ -27,13 +27,16 @@ struct Sys3 {
     int colno = 0;
 };
 
+// A heading key that no installed heading uses.
+constexpr const char* kKey = "Z99";
+
 class Heading : public kxtest::DemoFirm {
 protected:
     void SetUp() override {
         DemoFirm::SetUp();
         ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sys3", "sys3", 1));
         ASSERT_TRUE(xb::dbSetIndex("C:\\KX\\nn1"));
-        xb::declarePublic("HDR", Value::str("T01"));
+        xb::declarePublic("HDR", Value::str(kKey));
         xb::setPrinterTo("C:\\head.prn");
         xb::setConsole(false);
         xb::setPrint(true);
@@ -47,7 +50,7 @@ protected:
         xb::dbSelectArea("sys3");
         for (const Sys3& r : rs3) {
             ASSERT_TRUE(xb::dbAppend());
-            xb::fieldPut("NN", Value::str("T01"));
+            xb::fieldPut("NN", Value::str(kKey));
             xb::fieldPut("ND", Value::str(r.nd));
             xb::fieldPut("NV", Value::str(r.nv));
             xb::fieldPut("NR", Value::num(r.nr));

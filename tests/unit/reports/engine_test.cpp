@@ -24,6 +24,8 @@
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -31,10 +33,7 @@ namespace fs = std::filesystem;
 using xb::Value;
 namespace rs = kx::rs;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readAll(const fs::path& p) { return kxtest::readBytes(p); }
 
 // What the body found when the engine called it.
 struct Seen {
@@ -76,43 +75,45 @@ Value fakeBody(xb::Args&) {
 struct FormatRow {
     std::string fco, fno, fna = "REGISTER";
     std::string ptr = "1";
-    double fln = 0, fbr = 11;
+    double fln = 0, fbr = 11, fcol = 0;
 };
 
-class ReportsEngine : public kxtest::DemoFirm {
+// A body printing forms across: the detail section over the table "seven", MFCOL records a line.
+Value acrossBody(xb::Args&) {
+    ++seen.calls;
+    xb::dbSelectArea("seven");
+    xb::dbGoTop();
+    for (bool more = !xb::eof(); more;) {
+        double row = xb::prow();
+        kx::PHEAD00(kx::prs::HDR3.text(), row, "", "seven");
+        more = xb::getMemvar("NEXTP").l();
+        xb::dbSelectArea("seven");
+        xb::dbSkip(long(xb::getMemvar("MFCOL").n()));
+    }
+    return Value();
+}
+
+class ReportsEngine : public kxtest::FormatPrinting {
 protected:
     void SetUp() override {
-        DemoFirm::SetUp();
-        term = std::make_unique<xb::HeadlessTerminal>();
-        ::setenv("KX_DRIVE_C", root.c_str(), 1);
-        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
-        open("crforms");
-        open("chforms");
-        open("cvforms");
-        kx::declarePrintRunState();
-        rs::F_ASKPRN.set(Value::str("0"));
-        rs::F_EDITOR.set(Value::str("0"));
-        rs::PRNTYPE.set(Value::str("0"));
+        FormatPrinting::SetUp();
         rs::PCONTROL.set(Value::str("1"));
-        rs::O_PRG.set(Value::str(" "));
         rs::SCN1.set(Value::logic(true));
         rs::MPRINTER.set(Value::str("C:\\printer.out"));
-        for (const char* body : {"REPO011", "REPO027", "REPO063"}) saved.push_back(xb::findProc(body));
+        for (const char* body : kBodies) saved.push_back(xb::findProc(body));
         xb::registerProc("REPO011", fakeBody);
         xb::registerProc("REPO027", fakeBody);
         xb::registerProc("REPO063", nullptr);  // a body not built
+        xb::registerProc("REPO013", fakeBody);
+        xb::registerProc("REPO014", fakeBody);
+        xb::registerProc("REPO015", nullptr);  // a body not built
+        xb::registerProc("REPO018", acrossBody);
         seen = Seen{};
         watched.clear();
     }
     void TearDown() override {
-        const char* bodies[] = {"REPO011", "REPO027", "REPO063"};
-        for (size_t i = 0; i < saved.size(); ++i) xb::registerProc(bodies[i], saved[i]);
-        xb::closePrinterFiles();
-        xb::setPrint(false);
-        xb::setDevice("SCREEN");
-        xb::setConsole(true);
-        term.reset();
-        DemoFirm::TearDown();
+        for (size_t i = 0; i < saved.size(); ++i) xb::registerProc(kBodies[i], saved[i]);
+        FormatPrinting::TearDown();
     }
     void format(const FormatRow& f) {
         xb::dbSelectArea("crforms");
@@ -127,6 +128,7 @@ protected:
         xb::fieldPut("FWD", Value::num(8, 2));
         xb::fieldPut("FLN", Value::num(f.fln, 2));
         xb::fieldPut("FBR", Value::num(f.fbr, 2));
+        xb::fieldPut("FCOL", Value::num(f.fcol));
         xb::dbCommit();
         xb::dbUnlock();
     }
@@ -160,8 +162,9 @@ protected:
         xb::dbCommit();
     }
     std::string log() { return readAll(root / "standin.log"); }
-    std::unique_ptr<xb::HeadlessTerminal> term;
     std::vector<xb::ProcFn> saved;
+    static constexpr const char* kBodies[] = {"REPO011", "REPO027", "REPO063", "REPO013",
+                                              "REPO014", "REPO015", "REPO018"};
 };
 
 TEST_F(ReportsEngine, VariablesListsAndPageGeometry) {
@@ -318,6 +321,109 @@ TEST_F(ReportsEngine, BodiesByCode) {
     EXPECT_EQ(log(), "tolvik\tC:\\out99.txt\n");
 }
 
+// The back-office program's run of the engine (A_PRINT2) and the forms across of PHEAD00.
+TEST_F(ReportsEngine, BackOfficeRuns) {
+    kxtest::createTable("C:\\", "seven", {{"NAME", 'C', 4, 0}}, {});
+    for (int i = 1; i <= 7; ++i) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NAME", Value::str(std::to_string(i)));
+    }
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* name;
+        FormatRow format;
+        std::string oprg, mfname;
+        std::string file, text;  // the host file expected and its bytes ("" none: no file)
+        bool shown;
+        std::string message;  // on row 23 ("" not checked)
+    };
+    const std::string escC = std::string("\x1b") + "CB";  // page length 66 lines
+    // Files shown are cleaned line by line (the viewer's copy); a file not shown is as printed.
+    const std::vector<Case> cases = {
+        {"a CSV-named format writes CSV whatever its printer kind",
+         {"013", "1", "LIST CSV", "0"},
+         " ",
+         "C:\\list.prn",
+         "list.csv",
+         "BODY\r\n",
+         true,
+         ""},
+        {"the page length unless the designer runs",
+         {"013", "2", "LIST", "0", 11},
+         " ",
+         "C:\\len.prn",
+         "len.prn",
+         escC + "BODY\r\n",
+         true,
+         ""},
+        {"no page length while designing",
+         {"013", "3", "LIST", "0", 11},
+         "f",
+         "C:\\des.prn",
+         "des.prn",
+         "BODY\r\n",
+         true,
+         ""},
+        {"the voucher print is not shown",
+         {"014", "1", "VOUCHER", "0"},
+         " ",
+         "C:\\v14.prn",
+         "v14.prn",
+         "BODY",
+         false,
+         ""},
+        {"nor the item ledger, whose body this program does not run",
+         {"027", "1", "ITEMS", "0"},
+         " ",
+         "C:\\i27.prn",
+         "i27.prn",
+         "",
+         false,
+         ""},
+        {"a code of the table without a body leaves no file",
+         {"015", "1", "PRICES", "0"},
+         " ",
+         "C:\\p15.prn",
+         "",
+         "",
+         false,
+         "Incomplete Module :REPO015"},
+        {"three forms across over seven records: lines of 3, 3 and 1",
+         {"018", "1", "DEALERS", "0", 0, 11, 3},
+         " ",
+         "C:\\d18.prn",
+         "d18.prn",
+         "1|2|3|\r\n4|5|6|\r\n7|\r\n",
+         true,
+         ""},
+    };
+    line("0181D", "ALLTRIM(NAME)+'|'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format(c.format);
+        fs::remove(root / "standin.log");
+        rs::O_PRG.set(Value::str(c.oprg));
+        rs::PCONTROL.set(Value::str("0"));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str(c.mfname));
+        kx::A_PRINT2(c.format.fco + c.format.fno);
+        const std::string stem = c.mfname.substr(3, c.mfname.size() - 7);
+        for (const char* ext : {".prn", ".csv", ".txt"})
+            if (c.file != stem + ext) {
+                EXPECT_FALSE(fs::exists(root / (stem + ext))) << ext;
+            }
+        if (!c.file.empty()) {
+            EXPECT_EQ(readAll(root / c.file), c.text);
+        }
+        EXPECT_EQ(!log().empty(), c.shown) << log();
+        if (!c.message.empty()) {
+            EXPECT_NE(term->rowText(23).find(c.message), std::string::npos) << term->dump();
+        }
+        EXPECT_FALSE(rs::SCN1.isTrue());
+    }
+}
+
 TEST(ReportsBodyNames, Tables) {
     struct Case {
         const char* key;
@@ -330,6 +436,12 @@ TEST(ReportsBodyNames, Tables) {
         {"0551", true, "REPO055"},  {"0991", false, ""},        {"", false, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(kx::reportsBodyName(c.key, c.wide), c.body) << c.key << c.wide;
+    // The back-office program's table.
+    const std::pair<const char*, const char*> backOffice[] = {
+        {"0131", "REPO013"}, {"0282", "REPO028"}, {"0331", "REPO033"}, {"0681", "REPO068"},
+        {"0111", ""},        {"0271", ""},        {"0491", ""},        {"", ""},
+    };
+    for (const auto& [key, body] : backOffice) EXPECT_EQ(kx::backOfficeBodyName(key), body) << key;
 }
 
 }  // namespace
