@@ -96,9 +96,9 @@ ViewLine variableLine() {
 std::vector<std::string> variableKeys() { return {"<Dels>=To Remove", "<F5>=Edit", "  ESC=Exit"}; }
 
 const ViewCode kCodes[] = {
-    {.codes = "\xF1", .line = formatLine, .keys = formatKeys, .flags = kViewFirstDataAlways},
-    {.codes = "\xF2", .line = lineLine, .keys = lineKeys},
-    {.codes = "\xF3", .line = variableLine, .keys = variableKeys},
+    {.codes = "\xF1", .line = formatLine, .source = "crforms", .keys = formatKeys, .flags = kViewFirstDataAlways},
+    {.codes = "\xF2", .line = lineLine, .source = "chforms", .keys = lineKeys},
+    {.codes = "\xF3", .line = variableLine, .source = "cvforms", .keys = variableKeys},
 };
 
 // --- the format list -----------------------------------------------------------------------------
@@ -464,7 +464,7 @@ void XPREVIEW(const std::string& formatKey) {
 }
 
 void DFORMAT() {
-    designer::registerDesignerViewCodes();
+    registerDesignerViewCodes();
     declarePrintRunState();
     WARN(23, "Loading files ! please wait");
     emptyFormatCache();
@@ -526,12 +526,12 @@ void DFORMAT() {
     emptyFormatCache();
 }
 
-namespace designer {
-
 void registerDesignerViewCodes() {
     static const bool registered = (registerViewCodes(kCodes), true);
     (void)registered;
 }
+
+namespace designer {
 
 int askField(int row, const std::string& caption, const std::string& help, Value& value, const std::string& picture,
              const std::function<bool(const Value&)>& wrong, const std::string& msg) {

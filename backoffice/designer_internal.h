@@ -51,7 +51,4 @@ void editSections(const Format& f);
 // line of the format; the chosen variable's name, "" after Esc.
 std::string variableList(const std::string& group, const Format& f);
 
-// Registers the view codes of the format, line and variable lists (once).
-void registerDesignerViewCodes();
-
 }  // namespace kx::designer

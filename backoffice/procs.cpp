@@ -15,6 +15,8 @@ std::span<const xb::ProcTable> backofficeProcTables() {
 
 void registerBackofficeProcs() {
     for (xb::ProcTable t : backofficeProcTables()) xb::registerProcs(t);
+    registerDesignerViewCodes();
+    registerTaxFormViewCodes();
 }
 
 }  // namespace kx

@@ -10,6 +10,10 @@ namespace kx {
 // Registers every procedure of backoffice/ under its name. Safe to call more than once.
 void registerBackofficeProcs();
 
+// The view codes of the lists of formats, their lines and variables, and a party's tax forms.
+void registerDesignerViewCodes();
+void registerTaxFormViewCodes();
+
 // The tables of the files, in the order registerBackofficeProcs reads them (for checks).
 std::span<const xb::ProcTable> backofficeProcTables();
 

@@ -213,13 +213,8 @@ std::vector<std::string> formRowKeys() {
 }
 
 const ViewCode kCodes[] = {
-    {.codes = "\xF4", .line = formRowLine, .keys = formRowKeys},
+    {.codes = "\xF4", .line = formRowLine, .source = "forms", .keys = formRowKeys},
 };
-
-void registerTaxFormViewCodes() {
-    static const bool registered = (registerViewCodes(kCodes), true);
-    (void)registered;
-}
 
 // The bills of the party's pending rows with a blank remark get the names of their items.
 void fillRemarks(const std::string& activity, const std::string& party) {
@@ -433,6 +428,11 @@ void partyRows(const std::string& activity, const std::string& party) {
 }
 
 }  // namespace
+
+void registerTaxFormViewCodes() {
+    static const bool registered = (registerViewCodes(kCodes), true);
+    (void)registered;
+}
 
 void MFPRG1() {
     registerTaxFormViewCodes();
