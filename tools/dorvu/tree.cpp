@@ -31,15 +31,23 @@ namespace dorvu {
 namespace {
 
 int gAliasNo = 0;
+constexpr int kOpenTries = 100;        // about ten seconds in all
+constexpr int kOpenPauseUs = 100'000;  // between two tries
 
 // One table open in its own work area for the life of the object.
 class OpenTable {
 public:
+    // A table that a running program holds open is tried again for a while: a copy reading the
+    // firm flags, or one that is ending, lets go of it within moments.
     OpenTable(const fs::path& file, bool exclusive = true) : file_(file) {
         const std::string alias = "DV" + std::to_string(++gAliasNo);
-        if (!xb::dbUseArea(true, dosName(file), alias, exclusive ? 0 : 1))
-            throw std::runtime_error("cannot open " + file.string() +
-                                     (xb::netErr() ? " (in use by a running program)" : ""));
+        for (int tries = 1;; ++tries) {
+            if (xb::dbUseArea(true, dosName(file), alias, exclusive ? 0 : 1)) break;
+            if (!xb::netErr() || tries >= kOpenTries)
+                throw std::runtime_error("cannot open " + file.string() +
+                                         (xb::netErr() ? " (in use by a running program)" : ""));
+            ::usleep(kOpenPauseUs);
+        }
         area_ = xb::currentArea();
     }
     ~OpenTable() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "tools/dorvu/dictionary.h"
+#include "tools/dorvu/tree.h"
 
 namespace fs = std::filesystem;
 
@@ -700,6 +702,41 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
                                    : std::string();
                     }),
               (Texts{" 1.000 1.000"}));
+}
+
+// A program that holds the table of firm flags open for a moment (a copy reading the flags, one
+// ending) delays the rebuild's write of the flag instead of failing it.
+TEST_F(Setup, FirmFlagWaitsForAProgramHoldingTheTable) {
+    makeTree();
+    const dorvu::Tree t{root, root, {}};
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        xb::dbCloseAll();
+        const bool opened = xb::dbUseArea(true, "C:\\KX\\SYSMAIN", "HOLD", 1);
+        const char c = opened ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::usleep(600'000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(c, 'y');
+    EXPECT_NO_THROW(dorvu::setFirmFlag(t, 'A', 'N'));
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    use("C:\\KX\\SYSMAIN");
+    bool found = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::upper(xb::alltrim(xb::fieldGet("VN").s())) == "CA") {
+            found = true;
+            EXPECT_EQ(xb::fieldGet("CH2").s(), "N");
+        }
+    EXPECT_TRUE(found);
 }
 
 // --- the launch command ---------------------------------------------------------------------------
