@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "core/csv.h"
@@ -247,6 +250,25 @@ TEST(Gstr3bJson, SheetReadsBackCodeByCode) {
             const auto it = back.find(code);
             EXPECT_EQ(it == back.end() ? 0u : it->second.size(), g.rows().of(code).size()) << code;
         }
+    }
+}
+
+// The document of the demo month and of a month without bills meets the portal's schema.
+TEST(Gstr3bJson, MeetsTheSchema) {
+    const std::vector<kx::R1Cell> layout = r1test::shippedLayout("GST3B");
+    const std::filesystem::path dir = testing::TempDir();
+    for (bool bills : {true, false}) {
+        SCOPED_TRACE(bills);
+        kx::Gstr3bRows g = bills ? demoMonth() : kx::Gstr3bRows(firm(), "20260430");
+        if (!bills) g.finish();
+        const std::string sheet = kx::rowCodedSheet(g.rows(), layout, "MAIN", kx::gstr3bOrder());
+        const std::filesystem::path doc = dir / "gstr3b_doc.json";
+        std::ofstream(doc) << kx::gstr3bJson(sheet, layout, "27AAAPD1234D1ZK", "042026");
+        const std::string cmd =
+            "/usr/bin/python3 -c \"import json,sys,jsonschema; "
+            "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))\" " +
+            std::string(KX_SOURCE_DIR) + "/tests/unit/returns/gstr3b_schema.json " + doc.string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/csv.h"
 #include "r1_fixture.h"
 #include "returns/gstr3b.h"
+#include "returns/gstr9.h"
 #include "runtime/sys/paths.h"
 #include "support/tables.h"
 #include "unit/select/sales_fixture.h"
@@ -38,17 +39,18 @@ protected:
         set("MSALES", "0");
         set("MPURCH", "0");
         makeTable("gstr1h");
-        for (const kx::R1Cell& c : r1test::shippedLayout("GST3B"))
-            addRow({{"MREPORT", Value::str("GST3B")},
-                    {"SREPORT", Value::str(c.section)},
-                    {"SUBPART", Value::str(c.subpart)},
-                    {"ROWNO", Value::num(c.rowNo)},
-                    {"COLSEQ", Value::num(c.colSeq)},
-                    {"COLNO", Value::num(c.colNo)},
-                    {"SIZE", Value::num(c.size)},
-                    {"DEC", Value::num(c.dec)},
-                    {"VALTYPE", Value::str(c.valType)},
-                    {"CONTENT", Value::str(c.content)}});
+        for (const char* report : {"GST3B", "GSTR9"})
+            for (const kx::R1Cell& c : r1test::shippedLayout(report))
+                addRow({{"MREPORT", Value::str(report)},
+                        {"SREPORT", Value::str(c.section)},
+                        {"SUBPART", Value::str(c.subpart)},
+                        {"ROWNO", Value::num(c.rowNo)},
+                        {"COLSEQ", Value::num(c.colSeq)},
+                        {"COLNO", Value::num(c.colNo)},
+                        {"SIZE", Value::num(c.size)},
+                        {"DEC", Value::num(c.dec)},
+                        {"VALTYPE", Value::str(c.valType)},
+                        {"CONTENT", Value::str(c.content)}});
         xb::dbCommit();
         fs::copy_file(dir_ / "firm" / "gstr1h.dbf", dir_ / "prog" / "gstr1h.dbf");
         makeTable("pbtemp");
@@ -203,6 +205,35 @@ TEST_F(Gstr3bRun, FailingConverterIsToldAndTheSheetStays) {
         EXPECT_TRUE(fs::exists(out("GST3B_04.csv")));
         EXPECT_FALSE(fs::exists(out("GSTR3B_042024.json")));
     }
+}
+
+// GSTR-9: the twelve table files and the workbook that joins them, read back with openpyxl; a
+// failing converter is told and the files stay.
+TEST_F(Gstr3bRun, Gstr9TablesAndTheirWorkbook) {
+    bills();
+    install("sextant");
+    std::string said = kx::GSTR9("C:\\OUT", "20240401", "20240430");
+    EXPECT_EQ(said, "GSTR9 are prepared in the folder C:\\OUT");
+    for (const std::string& t : kx::gstr9Tables()) EXPECT_TRUE(fs::exists(out(t + "_04.csv"))) << t;
+    const auto out04 = kx::readCsvText(read(out("OUT04_04.csv")));
+    ASSERT_EQ(out04.size(), 16u);
+    EXPECT_EQ(out04[15][2], "1000.00");  // line 118: the pending bill is left out
+    EXPECT_NE(read(dir_ / "standin.log").find("sextant\tC:\\OUT\t04\tGSTR9"), std::string::npos);
+    ASSERT_TRUE(fs::exists(out("GSTR9_04.xlsx")));
+    std::ofstream(dir_ / "read.py")
+        << "import openpyxl,sys\n"
+           "b=openpyxl.load_workbook(sys.argv[1])\n"
+           "print(len(b.sheetnames))\n"
+           "print(b[[n for n in b.sheetnames if 'OUT04' in n.upper()][0]].cell(16,3).value)\n";
+    const std::string cmd = "/usr/bin/python3 " + (dir_ / "read.py").string() + " " + out("GSTR9_04.xlsx").string() +
+                            " > " + (dir_ / "read.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(read(dir_ / "read.txt"), "12\n1000\n");
+
+    install("sextant", "exit 1");
+    said = kx::GSTR9("C:\\OUT", "20240401", "20240430");
+    EXPECT_NE(said.find("sextant.exe failed"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(out("OUT04_04.csv")));
 }
 
 }  // namespace
