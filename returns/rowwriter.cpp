@@ -132,14 +132,15 @@ bool returnFileThere(const std::string& dosName) {
 
 void returnBox(const std::vector<std::string>& lines) {
     const std::string saved = xb::saveScreen();
-    BOX(8, 2, 9 + int(lines.size()), 77, "N", "Y");
+    // The question's own box takes the row above and below it: a blank row keeps the lines clear.
+    BOX(8, 2, 10 + int(lines.size()), 77, "N", "Y");
     int r = 9;
     for (size_t i = 0; i + 1 < lines.size(); ++i) xb::dispOutAt(r++, 4, xb::left(lines[i], 72));
     const std::string last = lines.empty() ? std::string() : lines.back();
     if (ScreenKit* k = screenKit())
-        k->box(r, last);
+        k->box(r + 1, last);
     else
-        BWARN(r, last);
+        BWARN(r + 1, last);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 
