@@ -35,7 +35,7 @@ std::string rateKey(double rate) {
     return buf;
 }
 
-Gstr3bRows::Gstr3bRows(RcFirm firm, const std::string& to) : firm_(std::move(firm)) {
+Gstr3bRows::Gstr3bRows(RcFirm firm, const std::string& to, bool gstr3) : firm_(std::move(firm)), gstr3_(gstr3) {
     rows_.row("HDR02").text[8] = "'" + to.substr(0, 4);
     const int month = to.size() >= 6 ? std::atoi(to.substr(4, 2).c_str()) : 0;
     rows_.row("HDR03").text[8] = month >= 1 && month <= 12 ? kMonths[month - 1] : "";
@@ -50,8 +50,18 @@ void Gstr3bRows::add(const RcBill& b) {
         sale(b);
 }
 
+namespace {
+
+// A party the return takes as unregistered for inter-State supplies: types "5", "A" and "E", and
+// "1" before its GSTIN date.
+bool unregisteredParty(const RcBill& b) {
+    return in(b.partyType, {"5", "A", "E"}) || (b.partyType == "1" && b.date < b.gstinDate);
+}
+
+}  // namespace
+
 void Gstr3bRows::sale(const RcBill& b) {
-    const bool unregistered = in(b.partyType, {"5", "A", "E"}) || (b.partyType == "1" && b.date < b.gstinDate);
+    const bool unregistered = unregisteredParty(b);
     const bool interState = b.pos != firm_.homeState;
     for (const RcLine& l : b.lines) {
         const double taxable = b.signedAmount(l.taxable), igst = b.signedAmount(l.igst);
@@ -93,13 +103,15 @@ void Gstr3bRows::sale(const RcBill& b) {
 
 void Gstr3bRows::purchase(const RcBill& b) {
     const bool untaxedParty = in(b.partyType, {"3", "A"});
-    const bool interState = !b.partyState.empty() && b.partyState != firm_.homeState;
+    const bool otherState = !b.partyState.empty() && b.partyState != firm_.homeState;
+    const bool interState = gstr3_ ? otherState && unregisteredParty(b) : otherState;
     for (const RcLine& l : b.lines) {
         const double igst = b.signedAmount(l.igst), cgst = b.signedAmount(l.cgst);
         const double sgst = b.signedAmount(l.sgst), cess = b.signedAmount(l.cess);
         if (untaxedParty || !l.taxed()) {
             if (in(l.taxGroup, {"A", "C", "D"})) continue;
-            RcRow& r = rows_.row(l.taxGroup == "9" ? "HDR36" : "HDR35");
+            const bool nonGst = l.taxGroup == "9";
+            RcRow& r = rows_.row(nonGst != gstr3_ ? "HDR36" : "HDR35");
             r.add(3, interState ? b.signedAmount(l.taxable) : 0);
             r.add(4, interState ? 0 : b.signedAmount(l.taxable));
             continue;
@@ -119,7 +131,12 @@ void Gstr3bRows::purchase(const RcBill& b) {
                                  : b.docType == "5"            ? "A4"
                                  : in(l.pbase, {"", "0", "1"}) ? "A1"
                                                                : "A2";
-        taxes(rows_.row(type == "A3" ? "HDR23" : type == "A4" ? "HDR24" : "HDR25", type), 3);
+        const char* itcRow = type == "A3"   ? "HDR23"
+                             : type == "A4" ? "HDR24"
+                             : !gstr3_      ? "HDR25"
+                             : type == "A1" ? "HDR21"
+                                            : "HDR22";
+        taxes(rows_.row(itcRow, type), 3);
         if (!b.reverseCharge) continue;
         RcRow& r = rows_.row("HDR12", rateKey(l.rate));
         r.num[3] = r1round(l.rate);
@@ -131,8 +148,9 @@ void Gstr3bRows::purchase(const RcBill& b) {
 void Gstr3bRows::finish() {
     // The headings of the sheet, and the rows it shows even without bills.
     for (const char* code : {"HDR01", "HDR06", "HDR07", "HDR08", "HDR14", "HDR15", "HDR17", "HDR18", "HDR19", "HDR33",
-                             "HDR34", "HDR37", "HDR38", "HDR39", "HDR44", "HDR45", "HDR24", "HDR21", "HDR22", "HDR62"})
+                             "HDR34", "HDR37", "HDR38", "HDR39", "HDR44", "HDR45", "HDR24", "HDR21", "HDR22"})
         rows_.ensure(code);
+    rows_.ensure(gstr3_ ? "HDR25" : "HDR62");
     for (const std::string& code : rowCodes(26, 32)) rows_.ensure(code);
     for (const std::string& code : rowCodes(40, 43)) rows_.ensure(code);
     for (const std::string& code : rowCodes(46, 59)) rows_.ensure(code);
@@ -146,6 +164,27 @@ const std::vector<std::string>& gstr3bOrder() {
         return o;
     }();
     return order;
+}
+
+const std::vector<std::string>& gstr3Order() {
+    static const std::vector<std::string> order = rowCodes(1, 163);
+    return order;
+}
+
+std::string GSTR3(const std::string& folderIn, const std::string& from, const std::string& to) {
+    const std::string folder = xb::alltrim(folderIn);
+    const RcFirm firm = rcFirm();
+    Gstr3bRows rows(firm, to, true);
+    walkRcBills(from, to, firm, [&](const RcBill& b) { rows.add(b); });
+    rows.finish();
+    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
+    const std::string file = folder + "\\GSTR3_" + mm + ".csv";
+    std::vector<std::string> box = {"Important !", "GSTR-3 is prepared in the path & name " + file,
+                                    "Press <Y> to accept message"};
+    if (!writeReturnFile(file, rowCodedSheet(rows.rows(), readLayout("GSTR3"), "MAIN", gstr3Order())))
+        box[1] = "Cannot write " + file;
+    returnBox(box);
+    return box[1];
 }
 
 std::string GSTR3B(const std::string& folderIn, const std::string& from, const std::string& to) {
@@ -205,8 +244,14 @@ Value pGSTR3B(xb::Args& a) {
     return Value::str(GSTR3B(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
 }
 
+Value pGSTR3(xb::Args& a) {
+    auto txt = [&](size_t i) { return a.count() > i && a[i].isStr() ? a.text(i) : std::string(); };
+    return Value::str(GSTR3(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2))));
+}
+
 const xb::ProcDef kProcs[] = {
     {"GSTR3B", pGSTR3B, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR3", pGSTR3, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -170,6 +170,46 @@ TEST(Gstr3bRows, RuleCases) {
     EXPECT_DOUBLE_EQ(num(g.rows(), "HDR09", "18.00", 4), 1000);
 }
 
+// GSTR-3 takes the rows of GSTR-3B with its own ITC rows and untaxed purchases.
+TEST(Gstr3Rows, WhatDiffersFromGstr3b) {
+    kx::Gstr3bRows demo(firm(), "20260430", true);
+    demo.add(bill(true, "C0001", "0", "27", {line(3100, 0, 279, 279, "1")}));
+    demo.add(bill(true, "C0002", "1", "33", {line(16400, 2952)}));
+    demo.finish();
+    EXPECT_DOUBLE_EQ(num(demo.rows(), "HDR21", "A1", 3), 2952);
+    EXPECT_DOUBLE_EQ(num(demo.rows(), "HDR21", "A1", 4), 279);
+    EXPECT_DOUBLE_EQ(num(demo.rows(), "HDR21", "A1", 5), 279);
+    EXPECT_TRUE(demo.rows().find("HDR25", "A1") == nullptr);
+    auto pbase = [](kx::RcBill b, const char* p) {
+        b.lines[0].pbase = p;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        kx::RcBill bill;
+        const char* code;
+        std::string key;
+        int col;
+        double want;
+    };
+    const Case cases[] = {
+        {"store item", pbase(bill(true, "C1", "0", "27", {line(1000, 180)}), "2"), "HDR22", "A2", 3, 180},
+        {"non-GST purchase", bill(true, "C1", "0", "27", {line(250, 0, 0, 0, "9", 0)}), "HDR35", "", 4, 250},
+        {"exempt purchase", bill(true, "C1", "0", "27", {line(400, 0, 0, 0, "7", 0)}), "HDR36", "", 4, 400},
+        {"exempt from a registered supplier of another state",
+         bill(true, "C1", "0", "24", {line(400, 0, 0, 0, "7", 0)}), "HDR36", "", 4, 400},
+        {"exempt from an unregistered supplier of another state",
+         bill(true, "C1", "5", "24", {line(400, 0, 0, 0, "7", 0)}), "HDR36", "", 3, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::Gstr3bRows g(firm(), "20260430", true);
+        g.add(c.bill);
+        g.finish();
+        EXPECT_DOUBLE_EQ(num(g.rows(), c.code, c.key, c.col), c.want);
+    }
+}
+
 // A layout of two codes: the first one line down with a title and a number, the second a text.
 std::vector<kx::R1Cell> smallLayout() {
     auto cell = [](const char* code, int row, int pos, const char* type, const char* content = "") {

@@ -39,7 +39,7 @@ protected:
         set("MSALES", "0");
         set("MPURCH", "0");
         makeTable("gstr1h");
-        for (const char* report : {"GST3B", "GSTR9"})
+        for (const char* report : {"GST3B", "GSTR3", "GSTR9"})
             for (const kx::R1Cell& c : r1test::shippedLayout(report))
                 addRow({{"MREPORT", Value::str(report)},
                         {"SREPORT", Value::str(c.section)},
@@ -234,6 +234,19 @@ TEST_F(Gstr3bRun, Gstr9TablesAndTheirWorkbook) {
     said = kx::GSTR9("C:\\OUT", "20240401", "20240430");
     EXPECT_NE(said.find("sextant.exe failed"), std::string::npos) << said;
     EXPECT_TRUE(fs::exists(out("OUT04_04.csv")));
+}
+
+TEST_F(Gstr3bRun, Gstr3Sheet) {
+    bills();
+    install("halyard", "exit 1");  // no converter is run
+    EXPECT_EQ(kx::GSTR3("C:\\OUT", "20240401", "20240430"),
+              "GSTR-3 is prepared in the path & name C:\\OUT\\GSTR3_04.csv");
+    const std::string sheet = read(out("GSTR3_04.csv"));
+    EXPECT_EQ(sheet.substr(0, 13), "\"Form GSTR-3\"");
+    const auto a1 = lineWith(sheet, "(1) ITC on goods for trade and finished goods");
+    ASSERT_EQ(a1.size(), 6u) << sheet;
+    EXPECT_EQ(a1[3], "45.00");
+    EXPECT_FALSE(fs::exists(out("GSTR3_04.xlsx")));
 }
 
 }  // namespace
