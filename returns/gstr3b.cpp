@@ -29,6 +29,11 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
 
 }  // namespace
 
+std::string monthName(const std::string& ymd) {
+    const int month = ymd.size() >= 6 ? std::atoi(ymd.substr(4, 2).c_str()) : 0;
+    return month >= 1 && month <= 12 ? kMonths[month - 1] : "";
+}
+
 std::string rateKey(double rate) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%5.2f", r1round(rate));
@@ -37,8 +42,7 @@ std::string rateKey(double rate) {
 
 Gstr3bRows::Gstr3bRows(RcFirm firm, const std::string& to, bool gstr3) : firm_(std::move(firm)), gstr3_(gstr3) {
     rows_.row("HDR02").text[8] = "'" + to.substr(0, 4);
-    const int month = to.size() >= 6 ? std::atoi(to.substr(4, 2).c_str()) : 0;
-    rows_.row("HDR03").text[8] = month >= 1 && month <= 12 ? kMonths[month - 1] : "";
+    rows_.row("HDR03").text[8] = monthName(to);
     rows_.row("HDR04").text[3] = firm_.gstin;
     rows_.row("HDR05").text[3] = firm_.name;
 }

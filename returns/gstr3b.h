@@ -35,6 +35,9 @@ const std::vector<std::string>& gstr3bOrder();
 // GSTR-3's: HDR01 to HDR99, then HD100 to HD163.
 const std::vector<std::string>& gstr3Order();
 
+// The month name of a date "yyyymmdd" ("April").
+std::string monthName(const std::string& ymd);
+
 // A rate as the rows key it: 5.2 text (" 5.00", "18.00").
 std::string rateKey(double rate);
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "core/fields.h"
@@ -49,7 +50,7 @@ std::string stateCode(const std::string& letterOrCode, std::map<std::string, std
 }
 
 struct Party {
-    std::string type, gstinDate, state, gstin;
+    std::string type, gstinDate, state, gstin, name, ca2;
 };
 
 struct Item {
@@ -97,6 +98,8 @@ struct Masters {
                 p.type = xb::alltrim(ftext("PVAT"));
                 p.gstinDate = xb::alltrim(ftext("GSTNDT"));
                 p.state = xb::alltrim(ftext("DIST"));
+                p.name = xb::alltrim(ftext("MNE"));
+                p.ca2 = xb::alltrim(ftext("CA2"));
             }
         }
         if (rcSelect("customer")) {
@@ -165,6 +168,42 @@ RcLine readLine(Masters& m, bool taxFields) {
     return l;
 }
 
+// A supplier's document number: the number alone without a series, else the series (with an
+// apostrophe before one that sorts before "A"), "-" and the number.
+std::string documentNumber(const std::string& seriesIn, double no) {
+    std::string series = xb::alltrim(seriesIn);
+    if (series == "%%") series.clear();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", no);
+    if (series.empty()) return buf;
+    return (series < "A" ? "'" : "") + series + "-" + buf;
+}
+
+// The supplier's invoice of the purchase the headers stand on, and the document a note refers to.
+void purchaseDocument(RcBill& b) {
+    auto text = [](const char* f) { return xb::fieldPos(f) > 0 ? xb::alltrim(ftext(f)) : std::string(); };
+    b.number = documentNumber(text("BNK2"), xb::fieldPos("BNK") > 0 ? xb::fieldGet("BNK").n() : 0);
+    b.billDate = text("BNK1");
+    const std::string ref = text("REF_INV");
+    if (ref.empty()) return;
+    if (ref[0] == '@') {
+        b.refNumber = xb::alltrim(ref.substr(1, 10));
+        b.refType = text("PDOCTYPE");
+        b.refDate = text("REF_DT");
+        return;
+    }
+    const uint32_t rec = xb::recNo();
+    const int order = xb::indexOrd();
+    xb::ordSetFocus("pbbn1");
+    if (xb::indexOrd() != 0 && xb::dbSeek(Value::str(xb::left(ref, 7)), 0)) {
+        b.refType = text("DOCTYPE");
+        b.refDate = text("BNK1");
+        b.refNumber = documentNumber(text("BNK2"), xb::fieldGet("BNK").n());
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+}
+
 // The bill the headers stand on, its lines from the lines table (alias, key order).
 RcBill readBill(Masters& m, const RcFirm& firm, bool purchase) {
     RcBill b;
@@ -183,6 +222,9 @@ RcBill readBill(Masters& m, const RcFirm& firm, bool purchase) {
     const Party& p = m.party(b.partyCode);
     b.partyType = p.type;
     b.gstin = p.gstin;
+    b.name = p.name;
+    b.ca2 = p.ca2;
+    if (purchase) purchaseDocument(b);
     b.gstinDate = p.gstinDate;
     b.partyState = stateCode(p.state, m.states);
     b.pos = b.partyState.empty() ? firm.homeState : b.partyState;

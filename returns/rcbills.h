@@ -30,9 +30,13 @@ struct RcBill {
     bool purchase = false;
     std::string key, date, docType;
     double headerTotal = 0;
-    bool reverseCharge = false;       // REVERSE "1" (purchases)
-    std::string supplyType;           // SUPLTYPE
-    bool seriesOutOfReports = false;  // the series' code-book row has GSTREPO other than "0"
+    bool reverseCharge = false;               // REVERSE "1" (purchases)
+    std::string supplyType;                   // SUPLTYPE
+    std::string number;                       // the supplier's invoice number (purchases): series "-" number
+    std::string billDate;                     // the supplier's invoice date "yyyymmdd" (purchases: BNK1)
+    std::string name, ca2;                    // the party's name and address
+    std::string refType, refDate, refNumber;  // the referred document of a note
+    bool seriesOutOfReports = false;          // the series' code-book row has GSTREPO other than "0"
     std::string partyCode, partyType, gstin, gstinDate, partyState;
     std::string pos;  // two-digit code of the place of supply
     std::vector<RcLine> lines;

@@ -11,6 +11,7 @@
 
 #include "core/csv.h"
 #include "r1_fixture.h"
+#include "returns/gstr2.h"
 #include "returns/gstr3b.h"
 #include "returns/gstr9.h"
 #include "runtime/sys/paths.h"
@@ -39,7 +40,7 @@ protected:
         set("MSALES", "0");
         set("MPURCH", "0");
         makeTable("gstr1h");
-        for (const char* report : {"GST3B", "GSTR3", "GSTR9"})
+        for (const char* report : {"GST3B", "GSTR2", "GSTR3", "GSTR9"})
             for (const kx::R1Cell& c : r1test::shippedLayout(report))
                 addRow({{"MREPORT", Value::str(report)},
                         {"SREPORT", Value::str(c.section)},
@@ -247,6 +248,22 @@ TEST_F(Gstr3bRun, Gstr3Sheet) {
     ASSERT_EQ(a1.size(), 6u) << sheet;
     EXPECT_EQ(a1[3], "45.00");
     EXPECT_FALSE(fs::exists(out("GSTR3_04.xlsx")));
+}
+
+TEST_F(Gstr3bRun, Gstr2Sheet) {
+    bills();
+    EXPECT_EQ(kx::GSTR2("C:\\OUT", "20240401", "20240430"),
+              "GSTR-2 is prepared in the path & name C:\\OUT\\GSTR2_04.csv");
+    const std::string sheet = read(out("GSTR2_04.csv"));
+    std::vector<std::string> purchase;
+    for (const auto& cells : kx::readCsvText(sheet))
+        if (cells.size() == 17 && cells[5] == "500.00") purchase = cells;
+    ASSERT_FALSE(purchase.empty()) << sheet;
+    EXPECT_EQ(purchase[3], "590.00");  // invoice value
+    EXPECT_EQ(purchase[7], "45.00");   // CGST
+    EXPECT_EQ(purchase[11], "0.00");   // the item gives no credit
+    EXPECT_EQ(purchase[12], "0.00");   // no IGST to be ineligible
+    EXPECT_EQ(purchase[13], "45.00");  // ineligible CGST
 }
 
 }  // namespace
