@@ -3,33 +3,18 @@
 
 #include "core/csv.h"
 #include "r1_fixture.h"
+#include "rc_fixture.h"
 #include "returns/gstr2.h"
 
 namespace {
 
-kx::RcFirm firm() {
-    kx::RcFirm f;
-    f.gstin = "27AAAPD1234D1ZK";
-    f.homeState = "27";
-    f.name = "DEMO TRADERS";
-    return f;
-}
+using rctest::firm;
 
+// A line whose item gives input tax credit.
 kx::RcLine line(double taxable, double igst, double cgst, double sgst, const char* hsn, double qty,
                 const char* group = "1") {
-    kx::RcLine l;
-    l.taxable = l.taxableWithSpread = taxable;
-    l.igst = igst;
-    l.cgst = cgst;
-    l.sgst = sgst;
-    l.rate = 18;
-    l.taxGroup = group;
-    l.pbase = "0";
+    kx::RcLine l = rctest::line(taxable, igst, cgst, sgst, group, 18, hsn, qty);
     l.itc = true;
-    l.hsn = hsn;
-    l.hsnText = "GOODS";
-    l.uqc = "NOS";
-    l.qty = qty;
     return l;
 }
 

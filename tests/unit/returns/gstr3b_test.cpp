@@ -10,32 +10,15 @@
 
 #include "core/csv.h"
 #include "r1_fixture.h"
+#include "rc_fixture.h"
 #include "returns/gstr3b.h"
 #include "returns/gstr3bjson.h"
 #include "returns/rowwriter.h"
 
 namespace {
 
-kx::RcFirm firm() {
-    kx::RcFirm f;
-    f.gstin = "27AAAPD1234D1ZK";
-    f.homeState = "27";
-    f.name = "DEMO TRADERS";
-    return f;
-}
-
-kx::RcLine line(double taxable, double igst, double cgst = 0, double sgst = 0, const char* group = "0",
-                double rate = 18) {
-    kx::RcLine l;
-    l.taxable = l.taxableWithSpread = taxable;
-    l.igst = igst;
-    l.cgst = cgst;
-    l.sgst = sgst;
-    l.rate = rate;
-    l.taxGroup = group;
-    l.pbase = "0";
-    return l;
-}
+using rctest::firm;
+using rctest::line;
 
 kx::RcBill bill(bool purchase, const char* party, const char* type, const char* state, std::vector<kx::RcLine> lines,
                 const char* doc = "0") {

@@ -3,25 +3,14 @@
 
 #include "core/csv.h"
 #include "r1_fixture.h"
+#include "rc_fixture.h"
 #include "returns/gstr9.h"
 
 namespace {
 
 kx::RcLine line(double taxable, double igst, double cgst = 0, double sgst = 0, const char* hsn = "84716060",
                 const char* group = "1") {
-    kx::RcLine l;
-    l.taxable = l.taxableWithSpread = taxable;
-    l.igst = igst;
-    l.cgst = cgst;
-    l.sgst = sgst;
-    l.rate = 18;
-    l.taxGroup = group;
-    l.goodsGroup = "1";
-    l.pbase = "0";
-    l.hsn = hsn;
-    l.uqc = "NOS";
-    l.qty = 1;
-    return l;
+    return rctest::line(taxable, igst, cgst, sgst, group, 18, hsn);
 }
 
 kx::RcBill bill(bool purchase, const char* type, std::vector<kx::RcLine> lines, const char* doc = "0") {
