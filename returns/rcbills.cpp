@@ -140,6 +140,7 @@ RcLine readLine(Masters& m, bool taxFields) {
     const double spread = xb::fieldPos("TAXB") > 0 ? xb::fieldGet("TAXB").n() : 0;
     const bool noBase = std::fabs(base) < 0.005;
     l.taxable = noBase ? bat : base;
+    l.amount = bat;
     l.taxableWithSpread = noBase ? bat + spread : base;
     l.goods = ftext("BGC");
     const auto& h = m.head(l.goods);

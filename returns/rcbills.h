@@ -13,6 +13,7 @@ namespace kx {
 struct RcLine {
     double taxable = 0;                             // GSTBASE, or BAT (BAT + TAXB: taxableWithSpread) when 0
     double taxableWithSpread = 0;                   // GSTBASE, or BAT + TAXB when it is 0
+    double amount = 0;                              // BAT
     double igst = 0, cgst = 0, sgst = 0, cess = 0;  // cess = CESS + QTYCESS
     double rate = 0;                                // GETTAXRATE of the goods head
     std::string goods;                              // goods head
