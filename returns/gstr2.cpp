@@ -174,14 +174,7 @@ std::string GSTR2(const std::string& folderIn, const std::string& from, const st
     Gstr2Rows rows(firm, to, size.isNum() ? int(size.n()) : 8);
     walkRcBills(from, to, firm, [&](const RcBill& b) { rows.add(b); });
     rows.finish();
-    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
-    const std::string file = folder + "\\GSTR2_" + mm + ".csv";
-    std::vector<std::string> box = {"Important !", "GSTR-2 is prepared in the path & name " + file,
-                                    "Press <Y> to accept message"};
-    if (!writeReturnFile(file, rowCodedSheet(rows.rows(), readLayout("GSTR2"), "MAIN", gstr2Order())))
-        box[1] = "Cannot write " + file;
-    returnBox(box);
-    return box[1];
+    return writeRowCodedReturn(folder, to, "GSTR2", "GSTR2", "GSTR-2", rows.rows(), gstr2Order());
 }
 
 namespace {

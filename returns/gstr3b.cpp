@@ -181,14 +181,7 @@ std::string GSTR3(const std::string& folderIn, const std::string& from, const st
     Gstr3bRows rows(firm, to, true);
     walkRcBills(from, to, firm, [&](const RcBill& b) { rows.add(b); });
     rows.finish();
-    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
-    const std::string file = folder + "\\GSTR3_" + mm + ".csv";
-    std::vector<std::string> box = {"Important !", "GSTR-3 is prepared in the path & name " + file,
-                                    "Press <Y> to accept message"};
-    if (!writeReturnFile(file, rowCodedSheet(rows.rows(), readLayout("GSTR3"), "MAIN", gstr3Order())))
-        box[1] = "Cannot write " + file;
-    returnBox(box);
-    return box[1];
+    return writeRowCodedReturn(folder, to, "GSTR3", "GSTR3", "GSTR-3", rows.rows(), gstr3Order());
 }
 
 std::string GSTR3B(const std::string& folderIn, const std::string& from, const std::string& to) {

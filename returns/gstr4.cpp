@@ -123,14 +123,7 @@ std::string GSTR4(const std::string& folderIn, const std::string& from, const st
     Gstr4Rows rows(firm, to);
     walkRcBills(from, to, firm, [&](const RcBill& b) { rows.add(b); });
     rows.finish();
-    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
-    const std::string file = folder + "\\GSTR4_" + mm + ".csv";
-    std::vector<std::string> box = {"Important !", "GSTR-4 is prepared in the path & name " + file,
-                                    "Press <Y> to accept message"};
-    if (!writeReturnFile(file, rowCodedSheet(rows.rows(), readLayout("GSTR4"), "MAIN", gstr4Order())))
-        box[1] = "Cannot write " + file;
-    returnBox(box);
-    return box[1];
+    return writeRowCodedReturn(folder, to, "GSTR4", "GSTR4", "GSTR-4", rows.rows(), gstr4Order());
 }
 
 namespace {

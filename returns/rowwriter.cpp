@@ -144,4 +144,16 @@ void returnBox(const std::vector<std::string>& lines) {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 
+std::string writeRowCodedReturn(const std::string& folder, const std::string& to, const std::string& stem,
+                                const std::string& report, const std::string& title, const RcRows& rows,
+                                const std::vector<std::string>& order) {
+    const std::string mm = to.size() >= 6 ? to.substr(4, 2) : std::string("00");
+    const std::string file = folder + "\\" + stem + "_" + mm + ".csv";
+    std::vector<std::string> box = {"Important !", title + " is prepared in the path & name " + file,
+                                    "Press <Y> to accept message"};
+    if (!writeReturnFile(file, rowCodedSheet(rows, readLayout(report), "MAIN", order))) box[1] = "Cannot write " + file;
+    returnBox(box);
+    return box[1];
+}
+
 }  // namespace kx

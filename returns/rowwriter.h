@@ -57,6 +57,12 @@ namespace kx {
 bool writeReturnFile(const std::string& dosName, const std::string& text);
 bool eraseReturnFile(const std::string& dosName);
 bool returnFileThere(const std::string& dosName);
+// Writes the sheet of a return made without converters (GSTR-2, GSTR-3, GSTR-4) as
+// <folder>\<stem>_MM.csv (MM the month of "to"), laid out by the layout rows of report, and shows
+// the closing box "<title> is prepared in the path & name " and the file. Returns its message.
+std::string writeRowCodedReturn(const std::string& folder, const std::string& to, const std::string& stem,
+                                const std::string& report, const std::string& title, const RcRows& rows,
+                                const std::vector<std::string>& order);
 // The closing box of a return: the lines, the last one the question; waits for a key.
 void returnBox(const std::vector<std::string>& lines);
 

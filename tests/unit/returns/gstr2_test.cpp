@@ -36,11 +36,7 @@ kx::RcBill purchase(const char* party, const char* key, const char* gstin, const
     return b;
 }
 
-double num(const kx::RcRow* r, int col) {
-    if (!r) return -999999;
-    auto it = r->num.find(col);
-    return it == r->num.end() ? 0 : kx::r1round(it->second);
-}
+double num(const kx::RcRow* r, int col) { return rctest::cell(r, col); }
 
 TEST(Gstr2Rows, DemoPurchasesHandChecked) {
     kx::Gstr2Rows g(firm(), "20260430", 8);

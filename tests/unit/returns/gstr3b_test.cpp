@@ -37,10 +37,7 @@ kx::RcBill bill(bool purchase, const char* party, const char* type, const char* 
 }
 
 double num(const kx::RcRows& rows, const char* code, const std::string& key, int col) {
-    const kx::RcRow* r = rows.find(code, key);
-    if (!r) return -999999;
-    auto it = r->num.find(col);
-    return it == r->num.end() ? 0 : kx::r1round(it->second);
+    return rctest::cell(rows.find(code, key), col);
 }
 
 // The demo's first month as the bills hold it: a sale to a registered party of the home state, an

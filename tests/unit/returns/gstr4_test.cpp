@@ -29,11 +29,7 @@ kx::RcLine sale(double amount, double rate) {
     return l;
 }
 
-double num(const kx::RcRow* r, int col) {
-    if (!r) return -999999;
-    auto it = r->num.find(col);
-    return it == r->num.end() ? 0 : kx::r1round(it->second);
-}
+double num(const kx::RcRow* r, int col) { return rctest::cell(r, col); }
 
 TEST(Gstr4Rows, CompositionTaxRoundedLineByLine) {
     kx::Gstr4Rows g(rctest::firm(), "20260630");

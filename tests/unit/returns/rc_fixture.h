@@ -2,7 +2,9 @@
 // the returns read them.
 #pragma once
 
+#include "returns/gstr1rows.h"
 #include "returns/rcbills.h"
+#include "returns/rowwriter.h"
 
 namespace rctest {
 
@@ -31,6 +33,13 @@ inline kx::RcLine line(double taxable, double igst, double cgst = 0, double sgst
     l.uqc = "NOS";
     l.qty = qty;
     return l;
+}
+
+// A number cell of a row rounded to the paisa: 0 when the row lacks it, -999999 without the row.
+inline double cell(const kx::RcRow* r, int col) {
+    if (!r) return -999999;
+    auto it = r->num.find(col);
+    return it == r->num.end() ? 0 : kx::r1round(it->second);
 }
 
 }  // namespace rctest
