@@ -266,4 +266,54 @@ TEST_F(Gstr3bRun, Gstr2Sheet) {
     EXPECT_EQ(purchase[13], "45.00");  // ineligible CGST
 }
 
+// Tax paid in cash: the vouchers of the period marked with a GST payment type, by the negated
+// amount (a payment stored as a debit of 5000 adds 5000).
+TEST_F(Gstr3bRun, Gstr9TaxPaidInCashFromTheVouchers) {
+    install("sextant");
+    makeTable("trans");
+    struct Voucher {
+        const char* date;
+        const char* type;
+        double amount;
+    };
+    for (const Voucher& v :
+         {Voucher{"20240410", "1", -5000}, {"20240411", "0", -700}, {"20240412", "", -999}, {"20240501", "1", -333}})
+        addRow({{"TDE", Value::str(v.date)}, {"GSTPMT", Value::str(v.type)}, {"TAT", Value::num(v.amount, 2)}});
+    kx::GSTR9("C:\\OUT", "20240401", "20240430");
+    const auto tpd = kx::readCsvText(read(out("TPD09_04.csv")));
+    ASSERT_GE(tpd.size(), 4u);
+    EXPECT_EQ(tpd[2][0], "1");  // Integrated Tax
+    EXPECT_EQ(tpd[2][3], "700.00");
+    EXPECT_EQ(tpd[3][3], "5000.00");  // Central Tax
+}
+
+// A sale series and a purchase series marked in the code book as left out of GST reports add
+// nothing to GSTR-9 (and stay in GSTR-3B).
+TEST_F(Gstr3bRun, Gstr9LeavesOutTheSeriesMarkedInTheCodeBook) {
+    install("sextant");
+    bills();
+    for (const char* alias : {"btemp", "pbtemp"}) {
+        sel(alias);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut(std::string(alias) == "btemp" ? "BTI" : "VTYPE", Value::str("X"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    makeTable("sysfirm");
+    addRow({{"VN", Value::str("8X")}, {"GSTREPO", Value::str("1")}});
+    addRow({{"VN", Value::str("pX")}, {"GSTREPO", Value::str("1")}});
+    kx::GSTR9("C:\\OUT", "20240401", "20240430");
+    const auto out04 = kx::readCsvText(read(out("OUT04_04.csv")));
+    ASSERT_EQ(out04.size(), 16u);
+    EXPECT_EQ(out04[15][2], "");                                       // line 118: nothing
+    EXPECT_EQ(kx::readCsvText(read(out("HSN18_04.csv"))).size(), 2u);  // headings only
+    run();
+    bool sale = false;
+    for (const auto& cells : kx::readCsvText(read(out("GST3B_04.csv"))))
+        sale = sale || (cells.size() >= 8 && cells[0].empty() && cells[2] == "18.00" && cells[3] == "1000.00");
+    EXPECT_TRUE(sale);
+}
+
 }  // namespace
