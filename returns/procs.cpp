@@ -7,6 +7,10 @@ std::span<const xb::ProcTable> returnsProcTables() {
     static const xb::ProcTable tables[] = {
         kGstMenuProcs,  // gstmenu.cpp
         kGstr1Procs,    // gstr1.cpp
+        kGstr2Procs,    // gstr2.cpp
+        kGstr3bProcs,   // gstr3b.cpp
+        kGstr4Procs,    // gstr4.cpp
+        kGstr9Procs,    // gstr9.cpp
     };
     return tables;
 }

@@ -12,8 +12,8 @@
 
 namespace r1test {
 
-// The shipped layout rows.
-inline std::vector<kx::R1Cell> shippedLayout() {
+// The shipped layout rows of a return.
+inline std::vector<kx::R1Cell> shippedLayout(const std::string& report = "GSTR1") {
     std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/gstr1h.csv");
     std::vector<kx::R1Cell> out;
     std::string line;
@@ -23,6 +23,7 @@ inline std::vector<kx::R1Cell> shippedLayout() {
         std::stringstream ss(line);
         for (std::string x; std::getline(ss, x, ',');) f.push_back(x);
         while (f.size() < 11) f.emplace_back();
+        if (f[0] != report) continue;
         kx::R1Cell c;
         c.section = f[1];
         c.subpart = f[2];

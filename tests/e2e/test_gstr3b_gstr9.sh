@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# GSTR-3B and GSTR-9 of the demo firm's first month as a new user makes them: Stmts, GST-Reports,
+# GSTR-3B, the month, file type CSV: GST3B_04.csv in the default folder holds the month's outward
+# supplies; then GSTR-9 after its caution box: the tables OUT04_04.csv (line 4N equal to GSTR-3B's
+# outward supplies) and ITC06_04.csv, and the workbook GSTR9_04.xlsx joining the twelve tables.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+[ -x "$BUILD/programs/kx_a00" ] || { echo "programs/kx_a00 not built"; exit 1; }
+[ -x "$BUILD/tools/sextant" ] || { echo "tools/sextant not built"; exit 1; }
+E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
+YEAR=$(date +%Y)
+[ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
+e2e_start gstr3b "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+    bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
+    --drive-d "$WORK/demo/d" -- A
+e2e_login
+e2e_type "S"
+e2e_wait "M.GST-Reports"
+e2e_type "M"
+e2e_wait "Warning !" 20
+e2e_type "Y"
+e2e_wait "Details of outwards supplies of goods or services"
+# The return picked by its place in the list, then April and the options offered.
+pick_return() {
+    local n="$1" text="$2" i
+    for ((i = 1; i < n; i++)); do e2e_step Down; done
+    e2e_wait "$text"
+    e2e_step Enter
+}
+april() {
+    e2e_keys C-y
+    e2e_text "0104$YEAR"
+    e2e_keys C-y
+    e2e_text "3004$YEAR"
+}
+pick_return 10 "Monthly return (Provisional)"
+april
+for i in 1 2 3 4; do e2e_step Enter; done
+e2e_wait "Pick the type of the"
+e2e_step Down
+e2e_step Enter
+e2e_wait "Confirm"
+e2e_keys Enter
+e2e_wait "GSTR-3B is prepared in the path & name" 30
+e2e_type "Y"
+SHEET=$(find "$WORK/demo/d" -iname "gst3b_04.csv" | head -1)
+[ -n "$SHEET" ] || e2e_fail "no GSTR-3B sheet in the default folder"
+[ -z "$(find "$WORK/demo/d" -iname "gst3b_04.xlsx")" ] || e2e_fail "a workbook made with file type CSV"
+/usr/bin/python3 - "$SHEET" <<'PY' || e2e_fail "GSTR-3B sheet differs"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+def line(pred):
+    found = [r for r in rows if pred(r)]
+    assert found, "missing line"
+    return found
+a = line(lambda r: len(r) >= 8 and r[0] == "" and r[2] == "18.00")
+assert a[0][3:8] == ["277949.25", "48888.00", "571.43", "571.43", "0.00"], a
+u = line(lambda r: len(r) >= 6 and r[1] == "Supplies made to unregistered persons")
+assert len(u) == 1 and u[0][2].startswith("24") and u[0][4:6] == ["252000.00", "45360.00"], u
+igst = line(lambda r: r and r[0] == "Integrated Tax" and len(r) >= 7)
+assert igst[-1][2] == "48888.00", igst
+cgst = line(lambda r: r and r[0] == "Central Tax" and len(r) >= 7)
+assert cgst[-1][2] == "571.43", cgst
+PY
+
+e2e_wait "M.GST-Reports" 30
+e2e_type "M"
+e2e_wait "Warning !" 20
+e2e_type "Y"
+e2e_wait "Details of outwards supplies of goods or services"
+pick_return 13 "Yearly tax return"
+e2e_wait "Gst-Payment-Entry-Type"
+e2e_type "Y"
+april
+# Folder, sales, purchases and the HSN size as offered, up to the confirmation.
+for i in 1 2 3 4 5 6; do
+    e2e_capture | grep -qF "Confirm entries" && break
+    e2e_step Enter
+done
+e2e_wait "Confirm entries"
+e2e_keys Enter
+e2e_wait "GSTR9 are prepared in the folder" 60
+e2e_wait "and the workbook"
+# The files of the data tree keep lower-case names on the host.
+found() { find "$WORK/demo/d" -iname "$1" | head -1; }
+OUT04=$(found "out04_04.csv") ITC06=$(found "itc06_04.csv") BOOK9=$(found "gstr9_04.xlsx")
+[ -n "$OUT04" ] && [ -n "$ITC06" ] && [ -n "$BOOK9" ] || e2e_fail "GSTR-9 files missing in the default folder"
+/usr/bin/python3 - "$OUT04" "$ITC06" "$BOOK9" <<'PY' || e2e_fail "GSTR-9 tables differ"
+import csv, sys, openpyxl
+out04 = list(csv.reader(open(sys.argv[1], newline="")))
+n = [r for r in out04 if r[:1] == ["N"]]
+assert n and n[0][2:7] == ["277949.25", "571.43", "571.43", "48888.00", "0.00"], n
+i = [r for r in out04 if r[:1] == ["I"]]
+assert i and i[0][2:6] == ["42000.00", "3780.00", "3780.00", "0.00"], i
+itc06 = list(csv.reader(open(sys.argv[2], newline="")))
+assert itc06[0][0] == "6. ITC availed during the financial year" and len(itc06) == 2 + 22, itc06[:3]
+book = openpyxl.load_workbook(sys.argv[3])
+assert len(book.sheetnames) == 12, book.sheetnames
+PY
+e2e_type "Y"
+e2e_wait "M.GST-Reports" 30
+e2e_leave
