@@ -1,0 +1,149 @@
+// What the report bodies share: the names a format's sections use, the page frame and the text
+// forms of the variables.
+#include <set>
+#include <stdexcept>
+
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/workareas.h"
+#include "print/billvars.h"
+#include "print/bodies.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+FormatNames scanFormatNames(const std::string& formatKey, const std::string& headerKey, const std::string& detailKey,
+                            const std::string& subKey, const std::string& footerKey) {
+    FormatNames n;
+    areas::Keep keep;
+    if (formatKey.size() < 4 || !keep.select("chforms")) return n;
+    keep.keep(xb::currentArea());
+    SETORDER("NN");
+    xb::dbSeek(xb::Value::str(formatKey), 1);
+    for (; !xb::eof() && xb::left(ftext("NN"), 4) == formatKey; xb::dbSkip()) {
+        const std::string nn = ftext("NN");
+        const std::string t = xb::upper(ftext("ND1")) + "\n" + xb::upper(ftext("NZERO1")) + "\n";
+        n.all += t;
+        if (nn == headerKey) n.header += t;
+        if (nn == detailKey) n.detail += t;
+        if (nn == subKey) n.subDetail += t;
+        if (nn == footerKey) n.footer += t;
+    }
+    return n;
+}
+
+std::vector<std::string> variableNamesIn(const std::string& t, std::string_view letters) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = 0; i + 4 <= t.size(); ++i) {
+        const char c = t[i];
+        if (letters.find(c) == std::string_view::npos) continue;
+        if (i > 0 && (alnum(t[i - 1]) || t[i - 1] == '_' || t[i - 1] == '\'' || t[i - 1] == '"')) continue;
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == 'G' || t[j] == 'M')) ++j;
+        size_t d = j;
+        while (d < t.size() && std::isdigit(static_cast<unsigned char>(t[d]))) ++d;
+        if (d - j != (j == i + 1 ? 3u : 2u)) continue;
+        if (d < t.size() && (alnum(t[d]) || t[d] == '_' || t[d] == '(')) continue;
+        const std::string name = t.substr(i, d - i);
+        if (seen.insert(name).second) out.push_back(name);
+    }
+    return out;
+}
+
+namespace body {
+
+void setVar(const std::string& name, const std::string& text) {
+    if (xb::Value* slot = xb::findMemvar(name))
+        *slot = xb::Value::str(text);
+    else
+        xb::declarePublic(name, xb::Value::str(text));
+}
+
+std::string amount12(double v, bool blankZero) {
+    if (blankZero && xb::roundHalfAway(v, 2) == 0) return xb::space(12);
+    return xb::strNum(xb::roundHalfAway(v, 2), 12, 2);
+}
+
+std::string slashedDate(std::string_view ymd) {
+    if (ymd.size() < 8) return {};
+    return std::string(ymd.substr(6, 2)) + "/" + std::string(ymd.substr(4, 2)) + "/" + std::string(ymd.substr(0, 4));
+}
+
+std::string printDate() { return slashedDate(xb::dateToDtos(xb::today())); }
+
+std::string codeBookName(const std::string& vn) { return seekText("sysfirm", vn, "VV"); }
+
+Frame::Frame(const char* pageVar) : pageVar_(pageVar) {
+    declarePrintRunState();
+    const std::string h = prs::HDR1.text();
+    names_ = scanFormatNames(h.substr(0, 4), h, prs::HDR3.text(), prs::HDR4.text(), prs::HDR2.text());
+    if (prs::PG.number() < 1) prs::PG.set(xb::Value::num(1));
+    showPage();
+    blankUnknownNames();
+}
+
+// A name the format uses that neither the firm's variables of the report code nor the body's know
+// is told once a run of the format; it prints blank and the other lines print.
+void Frame::blankUnknownNames() {
+    const std::string code = prs::HDR1.text().substr(0, 3);
+    std::set<std::string> known;
+    try {
+        for (const ReportVar& v : reportVariables())
+            if (v.code == code) known.insert(v.var.name);
+    } catch (const std::runtime_error&) {
+        // Without the installation table the firm's own rows still count.
+    }
+    {
+        areas::Keep keep;
+        if (keep.select("cvforms")) {
+            keep.keep(xb::currentArea());
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) known.insert(xb::upper(xb::alltrim(ftext("FVN"))));
+        }
+    }
+    static std::set<std::string> told;
+    for (const std::string& name : variableNamesIn(names_.all, "HCDBEF")) {
+        if (known.count(name)) continue;
+        setVar(name, "");
+        if (told.insert(prs::HDR1.text().substr(0, 4) + name).second)
+            WARN(23, "Variable " + name + " is not defined in the format; its lines print blank");
+    }
+}
+
+void Frame::showPage() { setVar(pageVar_, xb::alltrim(xb::strNum(prs::PG.number(), 10, 0))); }
+
+void Frame::print(const char* hdr) {
+    const xb::Value* key = xb::findMemvar(hdr);
+    if (!key || !key->isStr() || key->s().size() < 5 || key->s()[4] == ' ') return;
+    const std::string k = key->s();
+    PHEAD0(k, row_);
+}
+
+void Frame::header() { print("HDR1"); }
+void Frame::footer() { print("HDR2"); }
+void Frame::detail() { print("HDR3"); }
+void Frame::subDetail() { print("HDR4"); }
+void Frame::pageBreakSection() { print("HDR5"); }
+void Frame::subFooter() { print("HDR6"); }
+
+void Frame::breakIfFull() {
+    const double br = prs::MFBR.number();
+    if (br <= 0 || br >= 72 || xb::prow() <= br) return;
+    pageBreakSection();
+    xb::eject();
+    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
+    showPage();
+    header();
+}
+
+}  // namespace body
+
+}  // namespace kx

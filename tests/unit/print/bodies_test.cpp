@@ -1,0 +1,329 @@
+// The report bodies of the main program through the report driver on the demo firm: the stock
+// voucher and the voucher printed through their formats into a disk file, page breaks, lot lines,
+// the switch scan the bill printer shares, and empty vouchers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/narration.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "format_rows.h"
+#include "pdf_tools.h"
+#include "print/bodies.h"
+#include "print/output.h"
+#include "print/procs.h"
+#include "print/report_driver.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
+#include "runtime/term/headless.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/value.h"
+#include "runtime/vars/memvar.h"
+#include "support/demo_firm.h"
+
+namespace {
+
+using printtest::readAll;
+namespace fs = std::filesystem;
+using xb::Value;
+namespace rs = kx::rs;
+
+class Bodies : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        kx::registerPrintProcs();
+        kx::declarePrintRunState();
+        for (const char* t : {"crforms", "chforms", "cvforms", "godown", "trans", "master", "product", "sysfirm",
+                              "packing", "area1", "bpaid"})
+            if (xb::areaOf(t) == 0) open(t);
+        rs::PRNTYPE.set(Value::str("0"));
+        rs::PCONTROL.set(Value::str("1"));
+        rs::F_ASKPRN.set(Value::str("0"));
+        rs::F_EDITOR.set(Value::str("0"));
+        rs::O_PRG.set(Value::str("1"));
+        rs::TEARDN.set(Value::num(0));
+        rs::TEARLN.set(Value::num(0));
+        xb::declarePublic("NOEJECT", Value::logic(true));
+        rs::MPRINTER.set(Value::str("C:\\port.prn"));
+        fs::create_directories(root / "out");
+    }
+    void TearDown() override {
+        xb::closePrinterFiles();
+        xb::setConsole(true);
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        term.reset();
+        DemoFirm::TearDown();
+    }
+
+    static void append(const char* alias, const std::vector<std::pair<const char*, Value>>& fields) {
+        xb::dbSelectArea(alias);
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // A format of the code with the sections H, B, C (detail), D (sub-detail), P (page break) and
+    // F (sub-footer); fln and fbr in inches.
+    static void format(const std::string& code, const std::string& letter, double fln, double fbr) {
+        append("crforms", {{"FCO", Value::str(code)},
+                           {"FNO", Value::str(letter)},
+                           {"FNA", Value::str("TEST")},
+                           {"ACT", Value::str("Y")},
+                           {"PTR", Value::str("0")},
+                           {"FWD", Value::num(8, 2)},
+                           {"FLN", Value::num(fln, 2)},
+                           {"FBR", Value::num(fbr, 2)},
+                           {"FHD1", Value::str("H")},
+                           {"FHD2", Value::str("B")},
+                           {"FHD3", Value::str("C")},
+                           {"FHD4", Value::str("D")},
+                           {"FHD5", Value::str("P")},
+                           {"WVL", Value::str("F")}});
+    }
+    static void line(const std::string& nn, const std::string& nd1) { printtest::formatLine(nn, nd1); }
+
+    // Prints the format into a disk file and returns its lines (trailing blanks and empty lines
+    // at the end dropped).
+    std::vector<std::string> print(const std::string& key) {
+        const std::string dos = "C:\\out\\body.txt";
+        xb::setPrinterTo(dos);
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str(dos));
+        kx::A_PRINT1(key);
+        xb::closePrinterFiles();
+        std::vector<std::string> lines;
+        std::string all = readAll(xb::hostPath(dos)), cur;
+        for (char c : all) {
+            if (c == '\n') {
+                lines.push_back(xb::rtrim(cur));
+                cur.clear();
+            } else if (c != '\r' && c != '\f') {
+                cur += c;
+            }
+        }
+        if (!cur.empty()) lines.push_back(xb::rtrim(cur));
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+    static std::vector<std::string> nonEmpty(const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (!xb::alltrim(l).empty()) out.push_back(l);
+        return out;
+    }
+
+    // A stock voucher of series A: a receipt of 10 WIRELESS KEYBOARD (00003) and an issue of 4
+    // OPTICAL MOUSE (00004) in stock head 00001.
+    static void stockVoucher(const std::string& key) {
+        const std::pair<const char*, const char*> rows[] = {{"00003", "R"}, {"00004", "I"}};
+        int ent = 0;
+        for (const auto& [item, activity] : rows) {
+            ++ent;
+            append("godown", {{"GVR", Value::str(key)},
+                              {"ENT", Value::str("00" + std::to_string(ent))},
+                              {"GDE", Value::str("20250410")},
+                              {"GSH", Value::str("00001")},
+                              {"GPC", Value::str(item)},
+                              {"GQY", Value::num(ent == 1 ? 10 : 4, 3)},
+                              {"GAF", Value::str(ent == 1 ? "0" : "1")},
+                              {"GOC", Value::str(activity)},
+                              {"VTYPE", Value::str("A")},
+                              {"VNO", Value::num(99)}});
+        }
+        kx::body::setVar("STVR", key);
+    }
+
+    std::unique_ptr<xb::HeadlessTerminal> term;
+};
+
+// The demo firm's "STOCK VOUCHER" format: a line a row with the item, its code, the movement, the
+// stock head and the quantity; the count of lines in the foot.
+TEST_F(Bodies, StockVoucherPrintsThroughTheDemoFormat) {
+    stockVoucher("s0000099");
+    const std::vector<std::string> lines = nonEmpty(print("0541"));
+    ASSERT_GE(lines.size(), 5u);
+    std::vector<std::string> rows;
+    for (const std::string& l : lines)
+        if (l.find("KEYBOARD") != std::string::npos || l.find("MOUSE") != std::string::npos) rows.push_back(l);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(xb::alltrim(rows[0].substr(0, 3)), "1");
+    EXPECT_NE(rows[0].find("WIRELESS KEYBOARD"), std::string::npos);
+    EXPECT_NE(rows[0].find("00003"), std::string::npos);
+    EXPECT_NE(rows[0].find("RECEIPT"), std::string::npos);
+    EXPECT_NE(rows[0].find("STOCK IN HAND"), std::string::npos);
+    EXPECT_EQ(xb::alltrim(rows[0].substr(72)), "10");
+    EXPECT_EQ(xb::alltrim(rows[1].substr(0, 3)), "2");
+    EXPECT_NE(rows[1].find("OPTICAL MOUSE"), std::string::npos);
+    EXPECT_NE(rows[1].find("00004"), std::string::npos);
+    EXPECT_NE(rows[1].find("ISSUE"), std::string::npos);
+    EXPECT_EQ(xb::alltrim(rows[1].substr(72)), "4");
+    EXPECT_EQ(lines.back(), "Items: 2");
+}
+
+// An item kept by lot: a sub-detail line a lot and the sub-footer with the lots' totals.
+TEST_F(Bodies, StockVoucherLotLinesAndTheirTotals) {
+    stockVoucher("s0000098");
+    xb::dbSelectArea("product");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("LOTDTL", Value::str("1"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    const struct {
+        const char* lot;
+        double pieces, length, qty;
+    } lots[] = {{"LOT-A", 2, 1.5, 3}, {"LOT-B", 3, 2.25, 4}, {"LOT-C", 1, 0.25, 3}};
+    for (const auto& l : lots)
+        append("packing", {{"ROEN", Value::str("s0000098001")},
+                           {"ACT", Value::str("R")},
+                           {"IIC", Value::str("00003")},
+                           {"LOTDS", Value::str(l.lot)},
+                           {"PCS", Value::num(l.pieces)},
+                           {"PLEN", Value::num(l.length, 2)},
+                           {"IQY", Value::num(l.qty, 3)}});
+    format("054", "B", 11, 11);
+    line("054BH", "'VOUCHER '+H004");
+    line("054BC", "C001+' '+C002");
+    line("054BD", "'  '+D001+' '+D002+' '+D003+D004+D007");
+    line("054BF", "'  TOTAL'+F001+F002+F003");
+    line("054BB", "'LINES '+B001");
+    const std::vector<std::string> lines = nonEmpty(print("054B"));
+    // The sub-detail section of a stock voucher is a detail block, right-aligned in the width.
+    const auto right = [](const std::string& t) { return std::string(80 - t.size(), ' ') + t; };
+    const std::vector<std::string> want = {
+        "VOUCHER STOCK-99",
+        "1 WIRELESS KEYBOARD",
+        right("  1 LOT-A       2      1.50     3.000"),
+        right("  2 LOT-B       3      2.25     4.000"),
+        right("  3 LOT-C       1      0.25     3.000"),
+        "  TOTAL      6      4.00    10.000",
+        "2 OPTICAL MOUSE",
+        "LINES 2",
+    };
+    EXPECT_EQ(lines, want);
+}
+
+// A voucher of postings given: account, amount (debit negative), narration.
+void voucher(const std::string& key, int count) {
+    for (int i = 1; i <= count; ++i) {
+        const std::string ent = std::string(i < 10 ? "00" : "0") + std::to_string(i);
+        xb::dbSelectArea("trans");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("TVR", Value::str(key));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("TDE", Value::str("20250410"));
+        xb::fieldPut("TCE", Value::str(i % 2 ? "S0001" : "ACASH"));
+        xb::fieldPut("TAT", Value::num(i % 2 ? 1250.5 : -1250.5, 2));
+        xb::fieldPut("TTE", Value::str("0"));
+        xb::fieldPut("TTE1", Value::str("1"));
+        xb::fieldPut("VTYPE", Value::str("A"));
+        xb::fieldPut("VNO", Value::num(7));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    kx::body::setVar("STVR", key);
+}
+
+// Postings that fill more than a page: the page-break section on every full page and the header
+// again with the next page number; the amount with its side, the split columns, the first
+// posting's mark and the footer's totals.
+TEST_F(Bodies, VoucherBreaksItsPagesAndTotals) {
+    voucher("T0000991", 9);
+    format("014", "B", 2, 1);  // 12 lines a page, break past row 6
+    line("014BH", "'PAGE '+H003+' '+H006+' '+H007+' '+H008");
+    line("014BC", "C053+' '+C008+C007+'|'+C054+'|'+C055+'|'+C013");
+    line("014BP", "'--break--'");
+    line("014BB", "'TOTAL'+B001+B002");
+    const std::vector<std::string> lines = nonEmpty(print("014B"));
+    std::vector<std::string> pages, breaks;
+    for (const std::string& l : lines) {
+        if (l.rfind("PAGE ", 0) == 0) pages.push_back(l);
+        if (l == "--break--") breaks.push_back(l);
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], "PAGE 1 Cash Voucher A-7 10/04/2025");
+    EXPECT_EQ(pages[1], "PAGE 2 Cash Voucher A-7 10/04/2025");
+    EXPECT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(lines[1], "1 Cr      1250.50|            |     1250.50|Y");
+    EXPECT_EQ(lines[2], "2 Dr      1250.50|     1250.50|            |");
+    EXPECT_EQ(lines.back(), "TOTAL     5002.00     6252.50");
+}
+
+// The narration in four pieces of 40 and the amount in words; a voucher without postings prints
+// its header and footer only.
+TEST_F(Bodies, VoucherNarrationPiecesWordsAndAnEmptyVoucher) {
+    voucher("T0000992", 1);
+    kx::writeNarration("T0000992", "001", std::string(40, 'A') + std::string(40, 'B') + std::string(30, 'C'));
+    format("014", "C", 11, 11);
+    line("014CH", "'HEAD'");
+    line("014CC", "C015+'|'+C016+'|'+C017+'|'+C018+'|'");
+    line("014CC", "C014");
+    line("014CB", "'FOOT'");
+    const std::vector<std::string> lines = nonEmpty(print("014C"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], std::string(40, 'A') + "|" + std::string(40, 'B') + "|" + std::string(30, 'C') +
+                            std::string(10, ' ') + "|" + std::string(40, ' ') + "|");
+    EXPECT_EQ(lines[2], "ONE THOUSAND TWO HUNDRED FIFTY AND PAISE FIFTY ONLY");
+    kx::body::setVar("STVR", "T0000993");
+    EXPECT_EQ(nonEmpty(print("014C")), (std::vector<std::string>{"HEAD", "FOOT"}));
+}
+
+// The message line as the voucher body left it (the body run through a wrapper that reads it).
+xb::ProcFn realVoucherBody = nullptr;
+std::string messageAfterBody;
+xb::HeadlessTerminal* screen = nullptr;
+Value watchedVoucherBody(xb::Args& a) {
+    const Value v = realVoucherBody(a);
+    messageAfterBody = screen->rowText(23);
+    return v;
+}
+
+// A format naming a variable that no body fills and the firm does not know prints it blank, told
+// once; the other lines print.
+TEST_F(Bodies, AnUnknownVariablePrintsBlankWithOneMessage) {
+    voucher("T0000994", 3);
+    format("014", "E", 11, 11);
+    line("014EC", "'['+C999+']'+C053");
+    realVoucherBody = xb::findProc("REPO014");
+    screen = term.get();
+    xb::registerProc("REPO014", watchedVoucherBody);
+    const std::vector<std::string> lines = nonEmpty(print("014E"));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[]1", "[]2", "[]3"}));
+    EXPECT_NE(messageAfterBody.find("Variable C999 is not defined in the format; its lines print blank"),
+              std::string::npos)
+        << messageAfterBody;
+    // Told once a run of the format: a second print says nothing of it.
+    messageAfterBody.clear();
+    kx::body::setVar("STVR", "T0000994");
+    print("014E");
+    EXPECT_EQ(messageAfterBody.find("C999"), std::string::npos) << messageAfterBody;
+    xb::registerProc("REPO014", realVoucherBody);
+}
+
+// The bill printer and the bodies read the names a format's sections use through one scan.
+TEST_F(Bodies, FormatNamesBySection) {
+    format("014", "D", 11, 11);
+    line("014DH", "h003+'x'");
+    line("014DC", "C040");
+    line("014DB", "B001");
+    const kx::FormatNames n = kx::scanFormatNames("014D", "014DH", "014DC", "014DD", "014DB");
+    EXPECT_TRUE(kx::FormatNames::has(n.header, "H003"));
+    EXPECT_TRUE(kx::FormatNames::has(n.detail, "C040"));
+    EXPECT_FALSE(kx::FormatNames::has(n.header, "C040"));
+    EXPECT_TRUE(kx::FormatNames::has(n.footer, "B001"));
+    EXPECT_TRUE(kx::FormatNames::has(n.all, "B001"));
+    EXPECT_TRUE(n.subDetail.empty());
+}
+
+}  // namespace
