@@ -32,6 +32,10 @@ FormatNames scanFormatNames(const std::string& formatKey, const std::string& hea
 // letter). Each name once, in order of first use.
 std::vector<std::string> variableNamesIn(const std::string& text, std::string_view letters = "HCDBE");
 
+// A statement balance (credit positive): the amount and " Dr" for a debit, " Cr" for a credit,
+// the words reversed when the ledger options ask (MH013); "" when zero.
+std::string statementBalance(double balance);
+
 namespace body {
 
 // Writes a report variable (public when no routine made it yet).
@@ -75,6 +79,7 @@ private:
 
 }  // namespace body
 
-extern const xb::ProcTable kBodyProcs;  // bodies_vouchers.cpp
+extern const xb::ProcTable kBodyProcs;       // bodies_vouchers.cpp
+extern const xb::ProcTable kStatementProcs;  // bodies_statement.cpp
 
 }  // namespace kx

@@ -25,6 +25,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/memvar.h"
+#include "select/ledgerprint.h"
 #include "support/demo_firm.h"
 
 namespace {
@@ -309,6 +310,60 @@ TEST_F(Bodies, AnUnknownVariablePrintsBlankWithOneMessage) {
     print("014E");
     EXPECT_EQ(messageAfterBody.find("C999"), std::string::npos) << messageAfterBody;
     xb::registerProc("REPO014", realVoucherBody);
+}
+
+// The statement of party P, opening 1000.00 Dr, a sale bill of 1180.00 on 10 April and a receipt
+// of 500.00 on 20 April, from the ledger's work tables; its page number runs on from the last.
+TEST_F(Bodies, StatementWorkedExample) {
+    for (const char* t : {"btemp", "customer"})
+        if (xb::areaOf(t) == 0) open(t);
+    addAccount("S0999", "PARTY P");
+    append("btemp", {{"BBN", Value::str("0000099")},
+                     {"BTI", Value::str("A")},
+                     {"BNK", Value::num(99)},
+                     {"BDE", Value::str("20250410")},
+                     {"BSC", Value::str("S0999")},
+                     {"BTOT", Value::num(1180, 2)}});
+    append("trans", {{"TVR", Value::str("T0000995")},
+                     {"ENT", Value::str("001")},
+                     {"TDE", Value::str("20250420")},
+                     {"TCE", Value::str("S0999")},
+                     {"TAT", Value::num(500, 2)},
+                     {"VTYPE", Value::str("A")},
+                     {"VNO", Value::num(5)}});
+    // The ledger as the ledger builder leaves it, written by the statement printing's own writer.
+    kx::ledger::Ledger l;
+    const auto entry = [](const char* date, const char* link, const char* source, double credit, double debit) {
+        kx::ledger::Line ln;
+        ln.date = date;
+        ln.link = link;
+        ln.source = source;
+        ln.account = "S0999";
+        ln.credit = credit;
+        ln.debit = debit;
+        return ln;
+    };
+    l.lines = {entry("^^^^", "O", "", 0, 1000), entry("20250410", "Ds0000099", "0000099", 0, 1180),
+               entry("20250420", "Dt0000995", "T0000995", 500, 0), entry("zzzzzzzz", "F", "", 0, 1680)};
+    l.lines.front().account.clear();
+    l.lines.back().account.clear();
+    ASSERT_TRUE(kx::ledger::writeWorkTables(l, "S0999"));
+    format("016", "B", 11, 11);
+    line("016BH", "H007+'|'+H009+'|'+H012+'|'+H003");
+    line("016BC", "C003+'|'+C004+'|'+C013+'|'+C014+'|'+C015");
+    line("016BB", "B001+'|'+B002+'|'+B003");
+    kx::prs::PG.set(Value::num(3));  // the statements before it in the run took two pages
+    const std::vector<std::string> lines = nonEmpty(print("016B"));
+    kx::OPRINT("1");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "PARTY P|     1000.00|1000.00 Dr|3");
+    EXPECT_EQ(lines[1].substr(0, 6), "Sales|");
+    EXPECT_NE(lines[1].find("99|     1180.00|            |2180.00 Dr"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "Vou|A-5|            |      500.00|1680.00 Dr");
+    EXPECT_EQ(lines[3], "     1180.00|      500.00|1680.00 Dr");
+    xb::declarePublic("MH013", Value::logic(true));  // the sense of Dr and Cr reversed
+    EXPECT_EQ(kx::statementBalance(-1680), "1680.00 Cr");
+    EXPECT_EQ(kx::statementBalance(0), "");
 }
 
 // The bill printer and the bodies read the names a format's sections use through one scan.
