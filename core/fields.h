@@ -20,5 +20,7 @@ double fnum(std::string_view field);
 // trimmed; "" when the key is empty or not found or no area holds the alias. The table's order
 // and record and the caller's area are put back.
 std::string seekText(std::string_view alias, const std::string& key, std::string_view field);
+// The same for a number field; 0 when not found.
+double seekNumber(std::string_view alias, const std::string& key, std::string_view field);
 
 }  // namespace kx

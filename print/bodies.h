@@ -46,6 +46,8 @@ std::string amount12(double v, bool blankZero = false);
 std::string slashedDate(std::string_view ymd);
 // Today as "dd/mm/yyyy".
 std::string printDate();
+// A run-state text, or a date as "yyyymmdd"; "" when there is none.
+std::string memText(const char* name);
 // The name of a code-book row (sysfirm VN), trimmed.
 std::string codeBookName(const std::string& vn);
 
@@ -81,5 +83,6 @@ private:
 
 extern const xb::ProcTable kBodyProcs;       // bodies_vouchers.cpp
 extern const xb::ProcTable kStatementProcs;  // bodies_statement.cpp
+extern const xb::ProcTable kChecklistProcs;  // bodies_checklist.cpp
 
 }  // namespace kx

@@ -80,6 +80,15 @@ std::string slashedDate(std::string_view ymd) {
 
 std::string printDate() { return slashedDate(xb::dateToDtos(xb::today())); }
 
+std::string memText(const char* name) {
+    const xb::Value* v = xb::findMemvar(name);
+    if (!v) return {};
+    if (v->isStr()) return xb::alltrim(v->s());
+    if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
+    if (v->isNum()) return xb::alltrim(xb::strNum(v->n(), 12, 0));
+    return {};
+}
+
 std::string codeBookName(const std::string& vn) { return seekText("sysfirm", vn, "VV"); }
 
 Frame::Frame(const char* pageVar) : pageVar_(pageVar) {
@@ -106,11 +115,17 @@ void Frame::blankUnknownNames() {
         areas::Keep keep;
         if (keep.select("cvforms")) {
             keep.keep(xb::currentArea());
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) known.insert(xb::upper(xb::alltrim(ftext("FVN"))));
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string fno = ftext("FNO");
+                if (fno.compare(0, 3, code) == 0 || fno == "00001" || fno == "00002")
+                    known.insert(xb::upper(xb::alltrim(ftext("FVN"))));
+            }
         }
     }
     static std::set<std::string> told;
     for (const std::string& name : variableNamesIn(names_.all, "HCDBEF")) {
+        // Every name the format uses exists while it prints, blank until the body fills it.
+        if (!xb::findMemvar(name)) setVar(name, "");
         if (known.count(name)) continue;
         setVar(name, "");
         if (told.insert(prs::HDR1.text().substr(0, 4) + name).second)

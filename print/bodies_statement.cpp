@@ -24,15 +24,7 @@ using body::amount12;
 using body::setVar;
 using body::slashedDate;
 
-// A run-state text, or a date as "yyyymmdd"; "" when there is none.
-std::string memText(const char* name) {
-    const xb::Value* v = xb::findMemvar(name);
-    if (!v) return {};
-    if (v->isStr()) return xb::alltrim(v->s());
-    if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
-    if (v->isNum()) return xb::alltrim(xb::strNum(v->n(), 12, 0));
-    return {};
-}
+using body::memText;
 
 }  // namespace
 

@@ -255,7 +255,7 @@ void REPO054() {
         setVar("C017", xb::strNum(xb::roundHalfAway(r.rate * r.qty, 2), 10, 2));
         setVar("C018", xb::left(r.note, 30));
         setVar("C023", editionK ? item("UNIT") : item("BULK"));
-        setVar("C024", item(editionK ? "IQU" : "IGP6"));
+        setVar("C024", xb::alltrim(xb::strNum(seekNumber("product", r.item, editionK ? "IQU" : "IGP6"), 10, 4)));
         if (stamps) {
             areas::Keep keep;
             if (keep.select("godown")) {

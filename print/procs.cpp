@@ -14,9 +14,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,   kFormatProcs,
-                                           kHeadingProcs,      kDiskfProcs,   kViewerProcs,   kBillPrintProcs,
-                                           kReportDriverProcs, kBodyProcs,    kStatementProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,    kFormatProcs,
+                                           kHeadingProcs,      kDiskfProcs,   kViewerProcs,    kBillPrintProcs,
+                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kChecklistProcs};
     return tables;
 }
 

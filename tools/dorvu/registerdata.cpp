@@ -253,6 +253,18 @@ const Line kStockVoucher[] = {
     {'B', 1, "'Items: '+B001"},
 };
 
+// "STOCK CHECKLIST" on 80 columns: the period, a line a row with its voucher, item, movement and
+// quantity, the count of rows.
+const Line kStockChecklist[] = {
+    {'H', 1, "PADC(H001,80)"},
+    {'H', 1, "PADC('STOCK CHECKLIST FROM '+H004+' TO '+H005,80)"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'C', 1, "PADR(C019,11)+PADR(C018,12)+PADR(C002,30)+' '"},
+    {'C', 0, "PADR(C005,10)+PADL(ALLTRIM(C007),12)"},
+    {'B', 1, "REPLICATE('-',80)"},
+    {'B', 1, "'Rows: '+B001"},
+};
+
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
                   size_t count) {
@@ -355,7 +367,8 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
 
 int installVoucherFormats(const std::filesystem::path& firmDir) {
     return installFormat(firmDir, "014", "VOUCHER", kVoucher, std::size(kVoucher)) +
-           installFormat(firmDir, "054", "STOCK VOUCHER", kStockVoucher, std::size(kStockVoucher));
+           installFormat(firmDir, "054", "STOCK VOUCHER", kStockVoucher, std::size(kStockVoucher)) +
+           installFormat(firmDir, "065", "STOCK CHECKLIST", kStockChecklist, std::size(kStockChecklist));
 }
 
 void saveRegisterDemoBills() {

@@ -11,7 +11,8 @@ namespace dorvu {
 // none of that key. Returns the rows added. The caller re-indexes the folder.
 int installRegisterFormats(const std::filesystem::path& firmDir, bool demo = false);
 
-// The demo firm's active formats "0141" "VOUCHER" and "0541" "STOCK VOUCHER" (crforms, chforms),
+// The demo firm's active formats "0141" "VOUCHER", "0541" "STOCK VOUCHER" and "0651" "STOCK
+// CHECKLIST" (crforms, chforms),
 // each when the firm has none of that key. Returns the rows added. The caller re-indexes the folder.
 int installVoucherFormats(const std::filesystem::path& firmDir);
 

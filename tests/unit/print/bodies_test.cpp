@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "accounts/stock_print.h"
 #include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -364,6 +366,63 @@ TEST_F(Bodies, StatementWorkedExample) {
     xb::declarePublic("MH013", Value::logic(true));  // the sense of Dr and Cr reversed
     EXPECT_EQ(kx::statementBalance(-1680), "1680.00 Cr");
     EXPECT_EQ(kx::statementBalance(0), "");
+}
+
+// The checklist over the rows the checklist gathered: the value by the item master's cost or by
+// the last purchase up to the last date, the voucher as series-number, and sub-totals per cost
+// centre counting each row once.
+TEST_F(Bodies, ChecklistValuesAndCostCentres) {
+    if (xb::areaOf("pbills") == 0) open("pbills");
+    stockVoucher("s0000097");
+    for (const auto& [item, cost] : {std::pair{"00003", 900.0}, {"00004", 300.0}}) {
+        xb::dbSelectArea("product");
+        xb::dbSetOrder(1);
+        ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IPE2", Value::num(cost, 4));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    for (const auto& [day, qty, amount] : {std::tuple{"20250405", 5.0, 4700.0}, {"20250501", 1.0, 2000.0}})
+        append("pbills", {{"BIC", Value::str("00003")},
+                          {"BDE", Value::str(day)},
+                          {"BQY", Value::num(qty, 3)},
+                          {"BAT", Value::num(amount, 2)}});
+    kx::StockChecklist c;
+    c.from = "20250401";
+    c.to = "20250430";
+    ASSERT_EQ(kx::buildStockChecklist(c), 2);
+    xb::dbSelectArea("TGODOWN");
+    const char* centres[] = {"CENTRE A  C0001", "CENTRE B  C0002"};
+    int i = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::fieldPut("COSTC", Value::str(centres[i++]));
+    xb::dbCommit();
+    kx::body::setVar("MDATE1", "20250401");
+    kx::body::setVar("MDATE2", "20250430");
+    format("065", "B", 11, 11);
+    line("065BC", "C001+'|'+C002+'|'+C016+'|'+C017+'|'+C018+'|'+C031+C032");
+    line("065BB", "'N '+B001+' V'+B002");
+    struct Case {
+        const char* basis;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"1",
+         {"1|WIRELESS KEYBOARD|    900.00|     9000.00|A-99|CENTRE A", "N 1 V     9000.00",
+          "2|OPTICAL MOUSE|    300.00|     1200.00|A-99|CENTRE B", "N 1 V     1200.00", "N 2 V    10200.00"}},
+        {"2",
+         {"1|WIRELESS KEYBOARD|    940.00|     9400.00|A-99|CENTRE A", "N 1 V     9400.00",
+          "2|OPTICAL MOUSE|      0.00|        0.00|A-99|CENTRE B", "N 1 V        0.00", "N 2 V     9400.00"}},
+    };
+    for (const Case& k : cases) {
+        kx::body::setVar("MCOST", k.basis);
+        EXPECT_EQ(nonEmpty(print("065B")), k.lines) << k.basis << term->dump();
+    }
+    // The demo firm's "STOCK CHECKLIST": a line a row, the count of rows.
+    const std::vector<std::string> demo = nonEmpty(print("0651"));
+    ASSERT_FALSE(demo.empty());
+    EXPECT_EQ(demo.back(), "Rows: 2");
+    EXPECT_EQ(demo[3], "10/04/2025 A-99        WIRELESS KEYBOARD              RECEIPT         10.000");
 }
 
 // The bill printer and the bodies read the names a format's sections use through one scan.
