@@ -79,6 +79,18 @@ private:
     double row_ = 0;
 };
 
+// The lots of a stock line: the packing rows whose owner key is owner (voucher key + line).
+struct Lot {
+    std::string name, dates;
+    double pieces = 0, length = 0, r1 = 0, r2 = 0, qty = 0, balance = 0;
+};
+std::vector<Lot> lotsOf(const std::string& owner);
+// Prints a sub-detail line a lot (D001 serial, D002 lot, D003 pieces, D004 length, D005 and D006
+// the readings, D007 quantity, D008 balance, D009 dates), with the page break; then, when there
+// are at least footerFrom lots, the sub-footer with the totals of pieces, length, quantity and the
+// two readings (F001..F005).
+void printLots(Frame& frame, const std::vector<Lot>& lots, size_t footerFrom);
+
 }  // namespace body
 
 extern const xb::ProcTable kBodyProcs;       // bodies_vouchers.cpp

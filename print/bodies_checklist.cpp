@@ -186,24 +186,11 @@ void REPO065() {
         setVar("C031", xb::rtrim(xb::left(r.centre, 10)));
         lastKey = r.key;
         // The lots of the line.
-        struct Lot {
-            std::string name, dates;
-            double pieces = 0, length = 0, r1 = 0, r2 = 0, qty = 0, balance = 0;
-        };
-        std::vector<Lot> found;
         const std::string lotKind = item("LOTDTL");
-        if (lots && (lotKind == "1" || lotKind == "3") && (r.moved == "0" || r.moved == "1")) {
-            areas::Keep keep;
-            if (keep.select("packing")) {
-                keep.keep(xb::currentArea());
-                SETORDER("ROEN");
-                const std::string owner = xb::padr(r.key, 8) + r.ent;
-                for (xb::dbSeek(xb::Value::str(owner), 0); !xb::eof() && ftext("ROEN") == owner; xb::dbSkip())
-                    if (!xb::deleted())
-                        found.push_back({ftextTrim("LOTDS"), ftextTrim("LOTDS1"), fnum("PCS"), fnum("PLEN"),
-                                         fnum("RDG1"), fnum("RDG2"), fnum("IQY"), fnum("IBAL")});
-            }
-        }
+        const std::vector<body::Lot> found =
+            lots && (lotKind == "1" || lotKind == "3") && (r.moved == "0" || r.moved == "1")
+                ? body::lotsOf(xb::padr(r.key, 8) + r.ent)
+                : std::vector<body::Lot>();
         setVar("C023", found.empty() ? " " : "Y");
         setVar("D014", "N");
         frame.detail();
@@ -211,31 +198,7 @@ void REPO065() {
         ++centreCount;
         total += rowValue;
         centreTotal += rowValue;
-        double sums[5] = {0, 0, 0, 0, 0};
-        int lotSerial = 0;
-        for (const Lot& l : found) {
-            frame.breakIfFull();
-            setVar("D001", std::to_string(++lotSerial));
-            setVar("D002", l.name);
-            setVar("D003", xb::strNum(l.pieces, 7, 0));
-            setVar("D004", xb::strNum(l.length, 10, 2));
-            setVar("D005", xb::strNum(l.r1, 10, 3));
-            setVar("D006", xb::strNum(l.r2, 10, 3));
-            setVar("D007", xb::strNum(l.qty, 10, 3));
-            setVar("D008", xb::strNum(l.balance, 10, 3));
-            setVar("D009", l.dates);
-            frame.subDetail();
-            const double add[5] = {l.pieces, l.length, l.qty, l.r1, l.r2};
-            for (int i = 0; i < 5; ++i) sums[i] += add[i];
-        }
-        if (found.size() > 1) {
-            setVar("F001", xb::strNum(sums[0], 7, 0));
-            setVar("F002", xb::strNum(sums[1], 10, 2));
-            setVar("F003", xb::strNum(sums[2], 10, 3));
-            setVar("F004", xb::strNum(sums[3], 10, 3));
-            setVar("F005", xb::strNum(sums[4], 10, 3));
-            frame.subFooter();
-        }
+        body::printLots(frame, found, 2);
         // The bills the movement settled.
         if (bills) {
             const std::string owner = (r.key.rfind("P", 0) == 0 ? "P" : "I") + r.key.substr(1) + r.ent;

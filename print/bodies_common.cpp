@@ -159,6 +159,46 @@ void Frame::breakIfFull() {
     header();
 }
 
+std::vector<Lot> lotsOf(const std::string& owner) {
+    std::vector<Lot> lots;
+    areas::Keep keep;
+    if (owner.empty() || !keep.select("packing")) return lots;
+    keep.keep(xb::currentArea());
+    SETORDER("ROEN");
+    for (xb::dbSeek(xb::Value::str(owner), 1); !xb::eof() && ftext("ROEN") == owner; xb::dbSkip())
+        if (!xb::deleted())
+            lots.push_back({ftextTrim("LOTDS"), ftextTrim("LOTDS1"), fnum("PCS"), fnum("PLEN"), fnum("RDG1"),
+                            fnum("RDG2"), fnum("IQY"), fnum("IBAL")});
+    return lots;
+}
+
+void printLots(Frame& frame, const std::vector<Lot>& lots, size_t footerFrom) {
+    double sums[5] = {0, 0, 0, 0, 0};
+    int serial = 0;
+    for (const Lot& l : lots) {
+        frame.breakIfFull();
+        setVar("D001", std::to_string(++serial));
+        setVar("D002", l.name);
+        setVar("D003", xb::strNum(l.pieces, 7, 0));
+        setVar("D004", xb::strNum(l.length, 10, 2));
+        setVar("D005", xb::strNum(l.r1, 10, 3));
+        setVar("D006", xb::strNum(l.r2, 10, 3));
+        setVar("D007", xb::strNum(l.qty, 10, 3));
+        setVar("D008", xb::strNum(l.balance, 10, 3));
+        setVar("D009", l.dates);
+        frame.subDetail();
+        const double add[5] = {l.pieces, l.length, l.qty, l.r1, l.r2};
+        for (int i = 0; i < 5; ++i) sums[i] += add[i];
+    }
+    if (lots.empty() || lots.size() < footerFrom) return;
+    setVar("F001", xb::strNum(sums[0], 7, 0));
+    setVar("F002", xb::strNum(sums[1], 10, 2));
+    setVar("F003", xb::strNum(sums[2], 10, 3));
+    setVar("F004", xb::strNum(sums[3], 10, 3));
+    setVar("F005", xb::strNum(sums[4], 10, 3));
+    frame.subFooter();
+}
+
 }  // namespace body
 
 }  // namespace kx

@@ -175,38 +175,6 @@ std::string stockQuantity(double q) {
     return xb::strNum(r, 10, r == std::floor(r) ? 0 : 2);
 }
 
-void lotLines(body::Frame& frame, const std::string& owner) {
-    struct Lot {
-        std::string name;
-        double pieces = 0, length = 0, r1 = 0, r2 = 0, qty = 0;
-    };
-    std::vector<Lot> lots;
-    eachRow("packing", "ROEN", "ROEN", owner, [&] {
-        lots.push_back({ftextTrim("LOTDS"), fnum("PCS"), fnum("PLEN"), fnum("RDG1"), fnum("RDG2"), fnum("IQY")});
-    });
-    if (lots.empty()) return;
-    double pieces = 0, length = 0, qty = 0;
-    int serial = 0;
-    for (const Lot& l : lots) {
-        frame.breakIfFull();
-        setVar("D001", std::to_string(++serial));
-        setVar("D002", l.name);
-        setVar("D003", xb::strNum(l.pieces, 7, 0));
-        setVar("D004", xb::strNum(l.length, 10, 2));
-        setVar("D005", xb::strNum(l.r1, 10, 3));
-        setVar("D006", xb::strNum(l.r2, 10, 3));
-        setVar("D007", xb::strNum(l.qty, 10, 3));
-        pieces += l.pieces;
-        length += l.length;
-        qty += l.qty;
-        frame.subDetail();
-    }
-    setVar("F001", xb::strNum(pieces, 7, 0));
-    setVar("F002", xb::strNum(length, 10, 2));
-    setVar("F003", xb::strNum(qty, 10, 3));
-    frame.subFooter();
-}
-
 void REPO054() {
     body::Frame frame;
     const std::string key = voucherKey();
@@ -266,7 +234,8 @@ void REPO054() {
         }
         frame.detail();
         const std::string lotKind = item("LOTDTL");
-        if ((lotKind == "1" || lotKind == "3") && (r.moved == "0" || r.moved == "1")) lotLines(frame, key + r.ent);
+        if ((lotKind == "1" || lotKind == "3") && (r.moved == "0" || r.moved == "1"))
+            body::printLots(frame, body::lotsOf(key + r.ent), 1);
     }
     setVar("B001", std::to_string(serial));
     const double br = prs::MFBR.number();
