@@ -132,6 +132,8 @@ bool formatUses(const std::string& key, const std::vector<const char*>& names) {
     return false;
 }
 
+}  // namespace
+
 // The format of the report code chosen by the operator (by registered name): its key, "" when
 // none was chosen or the chooser is not there.
 std::string chooseFormat(const std::string& code) {
@@ -194,6 +196,8 @@ bool chooseOutput(int row, std::string& file) {
     }
     return true;
 }
+
+namespace {
 
 const std::vector<std::string> kKeyNames = {"Alphabetic", "Numeric user code", "User code",   "Group 1", "Group 2",
                                             "Group 3",    "Stock head wise",   "Godown wise", "A/c wise"};

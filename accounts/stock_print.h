@@ -41,6 +41,14 @@ int buildStockChecklist(const StockChecklist& c);
 // for it, output) and its printing; registered with the stock-voucher procedures.
 void STKPRN();
 
+// The printing the lists share, each reached by registered name:
+// the format of the report code chosen by the operator (RFORMAT), "" when none was chosen;
+std::string chooseFormat(const std::string& code);
+// the output: printer (file ""), a disk file asked by name (DISKF) or a view file; false when left;
+bool chooseOutput(int row, std::string& file);
+// the format printed through the report driver (A_PRINT1) to file when it is not empty.
+void printFormat(const std::string& key, const std::string& file);
+
 // F3 on a voucher of the list: the format of kind "054", "Press <Y> for stock voucher view" (to a
 // disk file shown afterwards), then the report driver with STVR holding the voucher key.
 void printStockVoucher(std::string_view key);

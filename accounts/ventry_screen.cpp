@@ -11,6 +11,7 @@
 #include "accounts/pend.h"
 #include "accounts/settlement_list.h"
 #include "accounts/settlement_screen.h"
+#include "accounts/stock_print.h"
 #include "accounts/ventry.h"
 #include "accounts/ventry_fields.h"
 #include "accounts/ventry_list.h"
@@ -639,14 +640,15 @@ void lineList(const std::string& key, const std::string& series, bool edit) {
     }
 }
 
-// F3 on a voucher: printed through its user format of kind "014" by the report driver.
+// F3 on a voucher: printed through the user format of kind "014" the operator chooses, to the
+// output chosen; Esc at either choice prints nothing.
 void printVoucher(const std::string& key) {
-    if (!xb::findProc("REPO014")) {
-        BWARN(23, "Incomplete Module :REPO014");
-        return;
-    }
+    const std::string format = chooseFormat("014");
+    if (format.empty()) return;
+    std::string file;
+    if (!chooseOutput(20, file)) return;
     put(rs::STVR, Value::str(key));
-    books::runNamed("A_PRINT1", {Value::str("014A")});
+    printFormat(format, file);
 }
 
 // The run state the posting reads: the voucher's date, series, kind and key.

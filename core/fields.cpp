@@ -1,6 +1,7 @@
 // Fields of the current record by name.
 #include "core/fields.h"
 
+#include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 
@@ -16,5 +17,27 @@ std::string ftextRtrim(std::string_view field) { return xb::rtrim(ftext(field));
 std::string ftextTrim(std::string_view field) { return xb::alltrim(ftext(field)); }
 
 double fnum(std::string_view field) { return xb::fieldGet(field).n(); }
+
+namespace {
+
+// Stands on the row whose first-order key is key in the table of alias (kept by keep).
+bool seekRow(areas::Keep& keep, std::string_view alias, const std::string& key) {
+    if (key.empty() || !keep.select(alias)) return false;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    return xb::dbSeek(xb::Value::str(key), 0);
+}
+
+}  // namespace
+
+std::string seekText(std::string_view alias, const std::string& key, std::string_view field) {
+    areas::Keep keep;
+    return seekRow(keep, alias, key) ? ftextTrim(field) : std::string();
+}
+
+double seekNumber(std::string_view alias, const std::string& key, std::string_view field) {
+    areas::Keep keep;
+    return seekRow(keep, alias, key) ? fnum(field) : 0;
+}
 
 }  // namespace kx

@@ -16,4 +16,11 @@ std::string ftextTrim(std::string_view field);
 // The number.
 double fnum(std::string_view field);
 
+// The field of the row whose first-order key is exactly key, in the table open under alias,
+// trimmed; "" when the key is empty or not found or no area holds the alias. The table's order
+// and record and the caller's area are put back.
+std::string seekText(std::string_view alias, const std::string& key, std::string_view field);
+// The same for a number field; 0 when not found.
+double seekNumber(std::string_view alias, const std::string& key, std::string_view field);
+
 }  // namespace kx

@@ -23,6 +23,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
+#include "print/bodies.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/gststates.h"
@@ -123,10 +124,7 @@ struct Charge {
 };
 
 // What a format names, by section.
-struct Switches {
-    std::string header, detail, subDetail, footer, all;
-    bool has(const std::string& section, const char* name) const { return section.find(name) != std::string::npos; }
-};
+using Switches = FormatNames;
 
 const char* const kWalkIn[] = {"*CAS", "*CRE", "**CAS", "**CRE", "***"};
 
@@ -197,19 +195,7 @@ struct Printer {
         rs::W_PTR.set(Value::str(f("PTR").s()));
         prs::W_FIX.set(Value::str(f("FIX").s()));
         // What each section names, for the feature switches.
-        keep.select("chforms");
-        SETORDER("NN");
-        xb::dbSeek(Value::str(k), 1);
-        for (; !xb::eof() && xb::left(xb::fieldGet("NN").s(), 4) == k; xb::dbSkip()) {
-            const std::string nn = xb::fieldGet("NN").s();
-            const std::string t =
-                xb::upper(xb::fieldGet("ND1").s()) + "\n" + xb::upper(xb::fieldGet("NZERO1").s()) + "\n";
-            sw.all += t;
-            if (nn == headerKey) sw.header += t;
-            if (nn == detailKey) sw.detail += t;
-            if (nn == subKey) sw.subDetail += t;
-            if (nn == footerKey) sw.footer += t;
-        }
+        sw = scanFormatNames(k, headerKey, detailKey, subKey, footerKey);
         const size_t at = sw.header.find("H232");
         if (at != std::string::npos) {
             const std::string d = xb::alltrim(descriptionOf("H232"));
@@ -246,21 +232,7 @@ struct Printer {
                 for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
                     known.insert(xb::upper(xb::alltrim(xb::fieldGet("FVN").s())));
         }
-        const std::string& t = sw.all;
-        for (size_t i = 0; i + 4 <= t.size(); ++i) {
-            const char c = t[i];
-            if (!(c == 'H' || c == 'C' || c == 'D' || c == 'B' || c == 'E')) continue;
-            if (i > 0 && (std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '_' || t[i - 1] == '\'' ||
-                          t[i - 1] == '"'))
-                continue;
-            size_t j = i + 1;
-            if (j < t.size() && (t[j] == 'G' || t[j] == 'M')) ++j;
-            size_t d = j;
-            while (d < t.size() && std::isdigit(static_cast<unsigned char>(t[d]))) ++d;
-            if (d - j != (j == i + 1 ? 3u : 2u)) continue;
-            if (d < t.size() && (std::isalnum(static_cast<unsigned char>(t[d])) || t[d] == '_' || t[d] == '('))
-                continue;
-            const std::string name = t.substr(i, d - i);
+        for (const std::string& name : variableNamesIn(sw.all)) {
             if (known.count(name) || unknownReported.count(name)) continue;
             unknownReported.insert(name);
             unknown.push_back(name);

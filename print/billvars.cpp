@@ -1,6 +1,7 @@
 // The print variables of the bill formats, read from the installation data.
 #include "print/billvars.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -54,10 +55,20 @@ fs::path installDataDir() {
     return {};
 }
 
-std::vector<BillVar> readBillVariables(const fs::path& file) {
+namespace {
+
+// Reads a variable table whose first columns are lead (a report code column or none) and then
+// NAME, DESCRIPTION, TYPE, SIZE, DEC and, with source, SOURCE; each row's lead cells go to row.
+std::vector<BillVar> readVariableTable(const fs::path& file, const std::vector<std::string>& lead, bool source,
+                                       std::vector<std::vector<std::string>>* leads) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Bill print variables not found: " + file.string());
-    const std::vector<std::string> columns = {"NAME", "DESCRIPTION", "TYPE", "SIZE", "DEC", "SOURCE"};
+    std::vector<std::string> columns = lead;
+    for (const char* c : {"NAME", "DESCRIPTION", "TYPE", "SIZE", "DEC"}) columns.push_back(c);
+    if (source) columns.push_back("SOURCE");
+    std::string header;
+    for (const std::string& c : columns) header += (header.empty() ? "" : ",") + c;
+    const size_t at = lead.size();
     std::vector<BillVar> vars;
     std::set<std::string> seen;
     std::vector<std::string> cells;
@@ -68,24 +79,27 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
         const std::string where = file.filename().string() + " line " + std::to_string(lineNo) + ": ";
         if (!splitCsvLine(line, cells)) throw std::runtime_error(where + "a quote is left open");
         if (lineNo == 1) {
-            if (cells != columns)
-                throw std::runtime_error(where + "the columns are not NAME,DESCRIPTION,TYPE,SIZE,DEC,SOURCE");
+            if (cells != columns) throw std::runtime_error(where + "the columns are not " + header);
             continue;
         }
         if (cells.size() == 1 && cells[0].empty()) continue;
-        if (cells.size() != columns.size()) throw std::runtime_error(where + "wants 6 columns");
+        if (cells.size() != columns.size())
+            throw std::runtime_error(where + "wants " + std::to_string(columns.size()) + " columns");
         BillVar v;
-        v.name = cells[0];
-        v.description = cells[1];
+        v.name = cells[at];
+        v.description = cells[at + 1];
+        std::string scope;
+        for (size_t i = 0; i < at; ++i) scope += cells[i] + "|";
         if (!isVariableName(v.name)) throw std::runtime_error(where + "bad variable name \"" + v.name + "\"");
-        if (!seen.insert(v.name).second) throw std::runtime_error(where + "variable " + v.name + " given twice");
-        if (cells[2] != "C" && cells[2] != "N") throw std::runtime_error(where + "type is not C or N");
-        v.type = cells[2][0];
-        if (!isNumber(cells[3]) || !isNumber(cells[4]))
+        if (!seen.insert(scope + v.name).second)
+            throw std::runtime_error(where + "variable " + v.name + " given twice");
+        if (cells[at + 2] != "C" && cells[at + 2] != "N") throw std::runtime_error(where + "type is not C or N");
+        v.type = cells[at + 2][0];
+        if (!isNumber(cells[at + 3]) || !isNumber(cells[at + 4]))
             throw std::runtime_error(where + "size or decimals not a number");
-        v.size = std::atoi(cells[3].c_str());
-        v.dec = std::atoi(cells[4].c_str());
-        v.source = cells[5];
+        v.size = std::atoi(cells[at + 3].c_str());
+        v.dec = std::atoi(cells[at + 4].c_str());
+        if (source) v.source = cells[at + 5];
         if (!v.source.empty() && v.source != "*")
             for (const std::string& one : {v.sourceFor(true), v.sourceFor(false)}) {
                 const size_t colon = one.find(':');
@@ -93,27 +107,62 @@ std::vector<BillVar> readBillVariables(const fs::path& file) {
                     one.find('|') != std::string::npos)
                     throw std::runtime_error(where + "bad source \"" + v.source + "\"");
             }
+        if (leads) leads->emplace_back(cells.begin(), cells.begin() + long(at));
         vars.push_back(std::move(v));
     }
     if (vars.empty()) throw std::runtime_error(file.filename().string() + ": no variables");
     return vars;
 }
 
-const std::vector<BillVar>& billVariables() {
-    // Read once a run; a failure is remembered and told again at each use.
-    static std::unique_ptr<std::vector<BillVar>> vars;
+bool isReportCode(const std::string& c) {
+    return c.size() == 3 && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+}  // namespace
+
+std::vector<BillVar> readBillVariables(const fs::path& file) { return readVariableTable(file, {}, true, nullptr); }
+
+std::vector<ReportVar> readReportVariables(const fs::path& file) {
+    std::vector<std::vector<std::string>> codes;
+    std::vector<BillVar> vars = readVariableTable(file, {"CODE"}, false, &codes);
+    std::vector<ReportVar> out;
+    for (size_t i = 0; i < vars.size(); ++i) {
+        if (!isReportCode(codes[i][0]))
+            throw std::runtime_error(file.filename().string() + ": bad report code \"" + codes[i][0] + "\"");
+        out.push_back({codes[i][0], std::move(vars[i])});
+    }
+    return out;
+}
+
+namespace {
+
+// A table of the installation data read once a run; a failure is remembered and told again at
+// each use.
+template <class T>
+const std::vector<T>& readOnce(const char* file, const char* what, std::vector<T> (*read)(const fs::path&)) {
+    static std::unique_ptr<std::vector<T>> vars;
     static std::string failure;
     if (!vars && failure.empty()) {
         try {
             const fs::path dir = installDataDir();
-            if (dir.empty()) throw std::runtime_error("Bill print variables not found: no installation data folder");
-            vars = std::make_unique<std::vector<BillVar>>(readBillVariables(dir / "billvars.csv"));
+            if (dir.empty()) throw std::runtime_error(std::string(what) + " not found: no installation data folder");
+            vars = std::make_unique<std::vector<T>>(read(dir / file));
         } catch (const std::runtime_error& e) {
             failure = e.what();
         }
     }
     if (!vars) throw std::runtime_error(failure);
     return *vars;
+}
+
+}  // namespace
+
+const std::vector<BillVar>& billVariables() {
+    return readOnce("billvars.csv", "Bill print variables", readBillVariables);
+}
+
+const std::vector<ReportVar>& reportVariables() {
+    return readOnce("reportvars.csv", "Report variables", readReportVariables);
 }
 
 }  // namespace kx

@@ -42,4 +42,15 @@ std::vector<BillVar> readBillVariables(const std::filesystem::path& file);
 // the installation data, read once a run. Throws as readBillVariables when it cannot be read.
 const std::vector<BillVar>& billVariables();
 
+// A variable of a numbered report's body: the report code ("014") and the variable.
+struct ReportVar {
+    std::string code;
+    BillVar var;
+};
+// Reads the report variables: the columns CODE, NAME, DESCRIPTION, TYPE, SIZE and DEC. Throws as
+// readBillVariables.
+std::vector<ReportVar> readReportVariables(const std::filesystem::path& file);
+// The variables the report bodies fill: reportvars.csv of the installation data, read once a run.
+const std::vector<ReportVar>& reportVariables();
+
 }  // namespace kx

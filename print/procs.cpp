@@ -1,6 +1,7 @@
 #include "print/procs.h"
 
 #include "print/billprint.h"
+#include "print/bodies.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/heading.h"
@@ -14,9 +15,9 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,  kSectionProcs,   kOutputProcs,
-                                           kFormatProcs, kHeadingProcs,   kDiskfProcs,
-                                           kViewerProcs, kBillPrintProcs, kReportDriverProcs};
+    static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,    kFormatProcs,
+                                           kHeadingProcs,      kDiskfProcs,   kViewerProcs,    kBillPrintProcs,
+                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kChecklistProcs};
     return tables;
 }
 

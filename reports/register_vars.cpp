@@ -49,13 +49,7 @@ std::vector<std::string> list(const std::string& name) {
 }
 
 std::string lookUp(const char* alias, const std::string& code, const char* field) {
-    if (code.empty()) return {};
-    areas::Keep keep;
-    if (!keep.select(alias)) return {};
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(1);
-    if (!xb::dbSeek(xb::Value::str(code), 0)) return {};
-    return xb::alltrim(ftext(field));
+    return seekText(alias, code, field);
 }
 
 std::string slashed(const std::string& ymd) {

@@ -50,7 +50,7 @@ bool onAccount(areas::Keep& keep, std::string_view account) {
 
 }  // namespace
 
-bool writeWorkTables(const Ledger& l) {
+bool writeWorkTables(const Ledger& l, const std::string& party) {
     areas::Keep keep;
     if (!openWorkTable("voucher",
                        {{"TDE", 'C', 8, 0},
@@ -94,7 +94,8 @@ bool writeWorkTables(const Ledger& l) {
         put("DRAT", Value::num(ln.debit, 2));
         put("VDE", Value::str(ln.date));
         put("FLINK", Value::str(ln.link));
-        put("IIC", Value::str(ln.account));
+        // The opening and closing lines name the party of a ledger of one account.
+        put("IIC", Value::str(ln.account.empty() && ln.link.size() == 1 ? party : ln.account));
         put("VTR", Value::str(ln.source));
         put("PART2", Value::str(ln.text));
         put("TDE1", Value::str(ln.due));
@@ -172,7 +173,7 @@ std::string printLedgers(const std::vector<std::string>& accounts, std::string_v
             endStatements(open, disk);
             return "Incomplete Module :" + (body.empty() ? run.format : body);
         }
-        if (!writeWorkTables(l)) {
+        if (!writeWorkTables(l, set.size() == 1 ? set.front() : std::string())) {
             endStatements(open, disk);
             return "Unable to create vcash";
         }

@@ -13,8 +13,9 @@ namespace kx::ledger {
 
 // Writes the ledger into the work tables the statement body reads: voucher (one row an entry in
 // date order: date, account, credit-positive amount, source key, kind, clearance or due date,
-// narration) and vcash (the lines, B/F linked "O" and C/F "F"). Both are left open.
-bool writeWorkTables(const Ledger& l);
+// narration) and vcash (the lines, B/F linked "O" and C/F "F", those two naming party in IIC).
+// Both are left open.
+bool writeWorkTables(const Ledger& l, const std::string& party = {});
 
 struct PrintRun {
     std::string format;        // the format key, report code "016" and its letter

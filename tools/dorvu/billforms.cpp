@@ -141,6 +141,7 @@ private:
 int installBillFormats(const std::filesystem::path& firmDir, bool demo) {
     using xb::Value;
     int added = installRegisterFormats(firmDir);
+    if (demo) added += installVoucherFormats(firmDir);
     {
         Table cv(firmDir, "cvforms");
         const std::set<std::string> have = cv.keys({"FNO", "FVN", "FNO0"});

@@ -10,7 +10,8 @@ namespace dorvu {
 
 // Adds to the firm folder's cvforms, crforms and chforms what they lack: every bill print
 // variable of reports "001" and "009", and the inactive system formats "0018" and "0017"; with
-// demo also the active format "001A" "GST TAX INVOICE". Rows already there are left as they are.
+// demo also the active format "001A" "GST TAX INVOICE" and the voucher formats "0141", "0541" and "0651".
+// Rows already there are left as they are.
 // Returns the number of rows added. The caller re-indexes the folder.
 int installBillFormats(const std::filesystem::path& firmDir, bool demo = false);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/runstate_firm.h"
+#include "print/billvars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -224,6 +225,46 @@ const Var kPurchaseVars[] = {
     {"B397", "interest total", -1},
 };
 
+// "VOUCHER" on 80 columns: the voucher's head, a line a posting with its debit and credit columns,
+// the totals and the total in words.
+const Line kVoucher[] = {
+    {'H', 1, "PADC(H001,80)"},
+    {'H', 1, "PADR(H006,20)+'No. '+PADR(H007,12)+'Date: '+H008"},
+    {'H', 0, "SPACE(14)+'Page '+H003"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'H', 1, "PADR('Account',31)+PADR('City',21)"},
+    {'H', 0, "PADL('Debit',12)+PADL('Credit',13)"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'C', 1, "PADR(C003,30)+' '+PADR(C004,20)+' '+C054+' '+C055"},
+    {'P', 1, "PADL('continued',80)"},
+    {'B', 1, "REPLICATE('-',80)"},
+    {'B', 1, "PADR('Total',52)+B001+' '+B002"},
+    {'B', 1, "LEFT(B003,80)"},
+};
+
+// "STOCK VOUCHER" on 80 columns: the voucher's head, a line a row, the count of lines.
+const Line kStockVoucher[] = {
+    {'H', 1, "PADC(H001,80)"},
+    {'H', 1, "'Voucher: '+PADR(H004,30)+'Date: '+H005"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'C', 1, "PADL(C001,3)+' '+PADR(C002,30)+' '+PADR(C003,4)+' '+C004+' '"},
+    {'C', 0, "PADR(C005,10)+' '+PADR(C006,14)+PADL(ALLTRIM(C007),8)"},
+    {'B', 1, "REPLICATE('-',80)"},
+    {'B', 1, "'Items: '+B001"},
+};
+
+// "STOCK CHECKLIST" on 80 columns: the period, a line a row with its voucher, item, movement and
+// quantity, the count of rows.
+const Line kStockChecklist[] = {
+    {'H', 1, "PADC(H001,80)"},
+    {'H', 1, "PADC('STOCK CHECKLIST FROM '+H004+' TO '+H005,80)"},
+    {'H', 1, "REPLICATE('-',80)"},
+    {'C', 1, "PADR(C019,11)+PADR(C018,12)+PADR(C002,30)+' '"},
+    {'C', 0, "PADR(C005,10)+PADL(ALLTRIM(C007),12)"},
+    {'B', 1, "REPLICATE('-',80)"},
+    {'B', 1, "'Rows: '+B001"},
+};
+
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
                   size_t count) {
@@ -278,16 +319,16 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
         if (!xb::deleted())
             have.insert(xb::alltrim(xb::fieldGet("FNO").s()) + "|" + xb::alltrim(xb::fieldGet("FVN").s()));
     auto var = [&](const std::string& name, const std::string& description, int size,
-                   const std::string& format = "0111") {
+                   const std::string& format = "0111", char type = 'C', int dec = 0) {
         const std::string fno = format + name[0];
         if (have.count(fno + "|" + name)) return;
         xb::dbAppend();
         xb::fieldPut("FNO", Value::str(fno));
         xb::fieldPut("FVN", Value::str(name));
         xb::fieldPut("FVX1", Value::str(description));
-        xb::fieldPut("FVT", Value::str("C"));
+        xb::fieldPut("FVT", Value::str(std::string(1, type)));
         xb::fieldPut("FVS", Value::num(size));
-        xb::fieldPut("FVD", Value::num(0));
+        xb::fieldPut("FVD", Value::num(dec));
         xb::fieldPut("FNO0", Value::str("1"));
         xb::dbCommit();
         xb::dbUnlock();
@@ -314,11 +355,20 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     xb::dbCommit();
     // The purchase register's own values, under its report code.
     for (const Var& v : kPurchaseVars) var(v.name, v.description, v.size, "0121");
+    // The variables of the report bodies, under their report codes.
+    for (const kx::ReportVar& r : kx::reportVariables())
+        var(r.var.name, r.var.description, r.var.size, r.code + "1", r.var.type, r.var.dec);
     xb::dbCommit();
     if (!demo) return added;
     added += installFormat(firmDir, "011", "GST SALES REGISTER", kRegister, std::size(kRegister));
     added += installFormat(firmDir, "012", "GST PURCHASE REGISTER", kPurchaseRegister, std::size(kPurchaseRegister));
     return added;
+}
+
+int installVoucherFormats(const std::filesystem::path& firmDir) {
+    return installFormat(firmDir, "014", "VOUCHER", kVoucher, std::size(kVoucher)) +
+           installFormat(firmDir, "054", "STOCK VOUCHER", kStockVoucher, std::size(kStockVoucher)) +
+           installFormat(firmDir, "065", "STOCK CHECKLIST", kStockChecklist, std::size(kStockChecklist));
 }
 
 void saveRegisterDemoBills() {

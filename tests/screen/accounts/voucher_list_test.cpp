@@ -109,14 +109,13 @@ TEST_F(VoucherList, TabFindsAVoucherByItsNumber) {
     EXPECT_TRUE(kxtest::shownAtAKey(rec, "Credit total:       100.00   Debit total:         0.00"));
 }
 
-// The modules the list reaches by name are told as incomplete until they are there; nothing
-// changes.
+// The module the list reaches by name is told as incomplete until it is there; nothing changes.
 TEST_F(VoucherList, KeysOfLaterModulesAreToldIncomplete) {
     const std::string key = receipt(100, day);
     const struct {
         const char* keys;
         const char* told;
-    } cases[] = {{"{F10}", "Incomplete Module :FINAL"}, {"{F3}", "Incomplete Module :REPO014"}};
+    } cases[] = {{"{F10}", "Incomplete Module :FINAL"}};
     for (const auto& c : cases) {
         auto keys = toList();
         keys.push_back({"the receipt", downsTo(lineOf(key)) + c.keys});
@@ -127,6 +126,45 @@ TEST_F(VoucherList, KeysOfLaterModulesAreToldIncomplete) {
         h.run(keys, [] { kx::KTPRG1(); });
         EXPECT_EQ(h.keysLeft(), 0u) << c.keys << " " << h.stoppedAt();
         EXPECT_TRUE(kxtest::shownAtAKey(rec, c.told)) << c.keys;
+    }
+    EXPECT_EQ(where("trans", "TVR", key).size(), 1u);
+}
+
+// F3 on a voucher prints it through the format of kind "014" the operator chooses, to the output
+// chosen, with STVR its key; Esc at the format or at the output prints nothing.
+TEST_F(VoucherList, F3PrintsTheVoucherThroughTheChosenFormat) {
+    const std::string key = receipt(100, day);
+    static std::vector<std::string> printed;
+    static bool chosen = true;
+    kxtest::ProcStub format("RFORMAT", [](xb::Args& a) {
+        a[0] = Value::str(chosen ? a.text(0) + "B" : std::string());
+        return a[0];
+    });
+    kxtest::ProcStub print("A_PRINT1", [](xb::Args& a) {
+        printed.push_back(a.text(0) + (kx::rs::SCN1.isTrue() ? " to file " : " to printer ") +
+                          xb::getMemvar("STVR").s());
+        return Value();
+    });
+    const struct {
+        bool chosen;
+        const char* output;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {true, "{Enter}", {"014B to printer " + key}},  // the printer, the first choice
+        {true, "{Esc}", {}},                            // the output left
+        {false, "", {}},                                // the format choice left
+    };
+    for (const auto& c : cases) {
+        printed.clear();
+        chosen = c.chosen;
+        auto keys = toList();
+        keys.push_back({"the receipt", downsTo(lineOf(key)) + "{F3}"});
+        if (c.chosen) keys.push_back({"output", c.output});
+        keys.push_back({"leave", "{Esc}"});
+        kxtest::ScreenHarness h;
+        h.run(keys, [] { kx::KTPRG1(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << c.output << " " << h.stoppedAt();
+        EXPECT_EQ(printed, c.printed) << c.output;
     }
     EXPECT_EQ(where("trans", "TVR", key).size(), 1u);
 }

@@ -79,3 +79,37 @@ TEST(BillVars, ADamagedTableIsRefusedWithItsLine) {
 }
 
 }  // namespace
+
+// The report bodies' variables: a code and a variable a row, a name once per code.
+TEST(BillVars, TheReportVariablesRead) {
+    const std::vector<kx::ReportVar> vars =
+        kx::readReportVariables(fs::path(KX_SOURCE_DIR) / "data" / "reportvars.csv");
+    const auto has = [&](const std::string& code, const std::string& name) {
+        for (const kx::ReportVar& v : vars)
+            if (v.code == code && v.var.name == name) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("014", "C007"));
+    EXPECT_TRUE(has("054", "C007"));  // the same name under another code
+    EXPECT_TRUE(has("054", "F003"));
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {"NAME,DESCRIPTION,TYPE,SIZE,DEC\nH001,Firm,C,10,0\n", "line 1: the columns are not CODE,NAME"},
+        {"CODE,NAME,DESCRIPTION,TYPE,SIZE,DEC\n014,H001,Firm,C,10,0\n014,H001,Again,C,10,0\n",
+         "line 3: variable H001 given twice"},
+        {"CODE,NAME,DESCRIPTION,TYPE,SIZE,DEC\n14,H001,Firm,C,10,0\n", "bad report code \"14\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fs::path file = writeTable(c.text);
+        try {
+            kx::readReportVariables(file);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        fs::remove(file);
+    }
+}

@@ -55,7 +55,8 @@ std::string textOf(const char* name) {
 
 Value testBody(xb::Args&) {
     ++seen.calls;
-    for (const char* n : {"X001", "X002", "X003", "H001", "H002", "D375", "D001", "B001"}) seen.vars[n] = textOf(n);
+    for (const char* n : {"X001", "X002", "X003", "H001", "H002", "D375", "D001", "B001", "H092", "B092"})
+        seen.vars[n] = textOf(n);
     seen.page = kx::prs::PG.number();
     seen.row = xb::getMemvar("R").n();
     seen.margin = kx::prs::LMARGIN.isTrue();
@@ -151,21 +152,23 @@ protected:
     std::unique_ptr<xb::HeadlessTerminal> term;
 };
 
+// H092 and B092 are names the firm's variables of report "014" do not hold: the format's own rows
+// make the section lists.
 TEST_F(ReportDriver, TheBodySeesTheVariablesTheDriverPrepared) {
     format("014", "A", "VOUCHER");
-    line("014AH", "X001+H001+H002+HM99");
+    line("014AH", "X001+H001+H092+HM99");
     line("014AD", "D375+D001+X002");
-    line("014AB", "B001");
+    line("014AB", "B092");
     line("014BH", "H009");
     variable("00001", "X001", "{|| CHR(27) + 'E'}", "1");
     variable("00002", "X002", "CHR(15)", "1");
     variable("0141H", "H001", "'SHARED'", "1");  // of every format: no section list
-    variable("0141H", "H002", "", "A");
+    variable("0141H", "H092", "", "A");
     variable("0141D", "D375", "", "A", 12);
     variable("0141D", "D001", "'X'", "A");
-    variable("0141B", "B001", "", "A");
+    variable("0141B", "B092", "", "A");
     variable("0141H", "H009", "", "B");  // another format's variable: not cached
-    for (const char* n : {"H001", "H002", "D375"}) xb::declarePublic(n, Value::str("LEFT OVER"));
+    for (const char* n : {"H001", "H092", "D375"}) xb::declarePublic(n, Value::str("LEFT OVER"));
     kx::prs::PG.set(Value::num(7));
 
     kx::A_PRINT1("014A");
@@ -175,13 +178,13 @@ TEST_F(ReportDriver, TheBodySeesTheVariablesTheDriverPrepared) {
               "E");                        // graphics: compiled blocks
     EXPECT_EQ(seen.vars["X002"], "\x0f");  // pitches: expressions
     EXPECT_EQ(seen.vars["H001"], " ");     // the format's own variables blanked
-    EXPECT_EQ(seen.vars["H002"], " ");
+    EXPECT_EQ(seen.vars["H092"], " ");
     EXPECT_EQ(seen.vars["D001"], " ");
     EXPECT_EQ(seen.vars["D375"], std::string(12, ' '));
-    EXPECT_EQ(seen.lists["W_H"], std::vector<std::string>{"H002"});
+    EXPECT_EQ(seen.lists["W_H"], std::vector<std::string>{"H092"});
     std::sort(seen.lists["W_D"].begin(), seen.lists["W_D"].end());
     EXPECT_EQ(seen.lists["W_D"], (std::vector<std::string>{"D001", "D375"}));
-    EXPECT_EQ(seen.lists["W_B"], std::vector<std::string>{"B001"});
+    EXPECT_EQ(seen.lists["W_B"], std::vector<std::string>{"B092"});
     for (const char* empty : {"W_F", "W_E", "W_C"}) EXPECT_TRUE(seen.lists[empty].empty()) << empty;
     EXPECT_EQ(seen.page, 1);
     EXPECT_EQ(seen.row, 0);
