@@ -93,8 +93,8 @@ void printLots(Frame& frame, const std::vector<Lot>& lots, size_t footerFrom);
 
 }  // namespace body
 
-extern const xb::ProcTable kBodyProcs;       // bodies_vouchers.cpp
-extern const xb::ProcTable kStatementProcs;  // bodies_statement.cpp
-extern const xb::ProcTable kChecklistProcs;  // bodies_checklist.cpp
+extern const xb::ProcTable kBodyProcs;            // bodies_vouchers.cpp
+extern const xb::ProcTable kStatementProcs;       // bodies_statement.cpp
+extern const xb::ProcTable kStockChecklistProcs;  // bodies_checklist.cpp
 
 }  // namespace kx

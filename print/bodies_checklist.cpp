@@ -236,6 +236,6 @@ const xb::ProcDef kProcs[] = {
 
 }  // namespace
 
-const xb::ProcTable kChecklistProcs = kProcs;
+const xb::ProcTable kStockChecklistProcs = kProcs;
 
 }  // namespace kx

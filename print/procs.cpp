@@ -17,7 +17,7 @@ namespace kx {
 std::span<const xb::ProcTable> printProcTables() {
     static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,    kFormatProcs,
                                            kHeadingProcs,      kDiskfProcs,   kViewerProcs,    kBillPrintProcs,
-                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kChecklistProcs};
+                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kStockChecklistProcs};
     return tables;
 }
 
