@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "returns/billreader.h"
+
 namespace kx {
 
 // One line of a bill.
@@ -52,9 +54,6 @@ struct RcBill {
 struct RcFirm {
     std::string gstin, homeState, name;
 };
-
-// Selects the area of an alias; false (nothing selected) when no area holds it.
-bool rcSelect(std::string_view alias);
 
 // A text variable of the run, trimmed ("" when it is not text).
 std::string rcVar(const char* name);
