@@ -131,7 +131,9 @@ const BillItem& BillMasters::item(const std::string& code) {
             xb::dbSetOrder(1);
             if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
                 i.pbase = xb::alltrim(ftext("PBASE"));
-                i.itc = xb::fieldPos("ITCYES") > 0 && xb::alltrim(ftext("ITCYES")) == "1";
+                // The item screen stores the mark as "Y" or "N"; "1" is taken as "Y".
+                const std::string itc = xb::fieldPos("ITCYES") > 0 ? xb::alltrim(ftext("ITCYES")) : std::string();
+                i.itc = itc == "Y" || itc == "1";
             }
         }
     }

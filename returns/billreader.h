@@ -31,7 +31,7 @@ struct BillParty {
 
 struct BillItem {
     std::string pbase;  // the item's type
-    bool itc = false;   // ITCYES is "1"
+    bool itc = false;   // ITCYES is "Y" (or "1")
     std::string hsn, text, uqc;
     double factor = 1;  // quantity units to one unit of uqc
     bool advance() const { return pbase == "5"; }

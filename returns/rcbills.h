@@ -21,7 +21,7 @@ struct RcLine {
     std::string goods;                              // goods head
     std::string taxGroup;                           // GSTHEAD of the goods head's tax head
     std::string item, pbase;                        // item code and its type
-    bool itc = false;                               // the item's ITCYES is "1"
+    bool itc = false;                               // the item's ITCYES is "Y" (or "1")
     std::string goodsGroup;                         // GETGDSGRP of the goods head
     std::string hsn, hsnText, uqc;                  // the item's HSN code ("" none), its text, its unit
     double qty = 0;                                 // quantity in that unit
