@@ -19,6 +19,7 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "print/gststates.h"
+#include "returns/billreader.h"
 #include "returns/gstr1amend.h"
 #include "returns/gstr1files.h"
 #include "returns/procs.h"
@@ -62,143 +63,15 @@ std::string varText(const xb::Var& v) {
     return x.isStr() ? x.s() : std::string();
 }
 
-bool selectAlias(std::string_view alias) {
-    const int a = xb::areaOf(alias);
-    if (a == 0) return false;
-    xb::dbSelectArea(a);
-    return true;
-}
-
-// Every character of the list becomes a blank.
-std::string blankOut(std::string s, const std::string& chars) {
-    for (char& c : s)
-        if (chars.find(c) != std::string::npos) c = ' ';
-    return s;
-}
-
-// The states of the code book: letter -> (two-digit code, name).
-struct States {
-    std::map<std::string, std::pair<std::string, std::string>> byLetter;
-    std::map<std::string, std::string> nameOfCode;
-    States() {
-        areas::Keep keep;
-        if (!selectAlias("SYSFIRM")) return;
-        xb::dbSetOrder(1);
-        for (xb::dbSeek(Value::str("x"), 1); !xb::eof() && xb::left(ftext("VN"), 1) == "x"; xb::dbSkip()) {
-            const std::string letter = xb::alltrim(ftext("VN").substr(1));
-            const std::string code = xb::left(xb::alltrim(ftext("CHB")), 2);
-            const std::string name = xb::alltrim(ftext("VV"));
-            byLetter[letter] = {code, name};
-            nameOfCode[code] = name;
-        }
-    }
-    std::string code(const std::string& letterOrCode) const {
-        const std::string s = xb::alltrim(letterOrCode);
-        if (s.size() == 2 && std::isdigit(static_cast<unsigned char>(s[0]))) return s;
-        auto it = byLetter.find(s);
-        return it == byLetter.end() ? std::string() : it->second.first;
-    }
-    std::string text(const std::string& code) const {
-        if (std::string pos = gstPlaceOfSupply(code); !pos.empty()) return pos;  // the portal's spelling
-        auto it = nameOfCode.find(code);
-        return it == nameOfCode.end() ? std::string() : code + "-" + it->second;
-    }
-};
-
-struct Party {
-    bool found = false;
-    std::string type, gstinDate, name, ca2, state, gstin;
-};
-
-// What the return reads of the masters, once a run.
-struct Reader {
-    explicit Reader(const R1Firm& f) : firm(f) {}
+// What the return reads of the bills and their masters, each master record once a run.
+struct Reader : BillMasters {
+    explicit Reader(const R1Firm& f) : BillMasters(varText(MCHARS)), firm(f) {}
     const R1Firm& firm;
-    States states;
-    std::string chars = varText(MCHARS);
     bool seriesText = SRSFLAG.value().isLogic() && SRSFLAG.value().l();
-    std::map<std::string, Party> parties;
-    struct Item {
-        std::string hsn, text, uqc;
-        double factor = 1;
-        bool advance = false;  // an advance (item type "5")
-    };
-    std::map<std::string, Item> items;
-    std::map<std::string, std::pair<double, std::string>> heads;  // rate, tax group
-
-    const Party& party(const std::string& code) {
-        auto it = parties.find(code);
-        if (it != parties.end()) return it->second;
-        Party p;
-        {
-            areas::Keep keep;
-            if (selectAlias("master")) {
-                xb::dbSetOrder(1);
-                if (xb::dbSeek(Value::str(code), 0)) {
-                    p.found = true;
-                    p.type = xb::alltrim(ftext("PVAT"));
-                    p.gstinDate = xb::alltrim(ftext("GSTNDT"));
-                    p.name = blankOut(xb::alltrim(ftext("MNE")), chars);
-                    p.ca2 = blankOut(xb::alltrim(ftext("CA2")), chars);
-                    p.state = xb::alltrim(ftext("DIST"));
-                }
-            }
-            if (selectAlias("customer")) {
-                xb::dbSetOrder(1);
-                if (xb::dbSeek(Value::str(code), 0)) p.gstin = xb::alltrim(ftext("CDL"));
-            }
-        }
-        return parties[code] = p;
-    }
-    const Item& item(const std::string& code) {
-        auto it = items.find(code);
-        if (it != items.end()) return it->second;
-        Item i;
-        if (xb::areaOf("product") == 3) {
-            i.hsn = GETHSNCODE(code, &i.text);
-            if (i.hsn == "NONE") i.hsn.clear();
-            GETUQC(code, i.uqc, i.factor);
-        } else {
-            itemByAlias(code, i);  // the items opened elsewhere than the tax heads read them
-        }
-        i.hsn = xb::alltrim(i.hsn);
-        if (i.factor <= 0) i.factor = 1;
-        {
-            areas::Keep keep;
-            if (selectAlias("product")) {
-                xb::dbSetOrder(1);
-                if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) i.advance = xb::alltrim(ftext("PBASE")) == "5";
-            }
-        }
-        return items[code] = i;
-    }
-    // The HSN code, its description and the unit of an item read through the aliases.
-    static void itemByAlias(const std::string& code, Item& i) {
-        areas::Keep keep;
-        i.uqc = "PCS";
-        if (!selectAlias("product")) return;
-        xb::dbSetOrder(1);
-        if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) return;
-        const std::string hsn = ftext("HSNCODE"), uqc = ftext("UQC");
-        if (!xb::alltrim(uqc).empty()) i.uqc = xb::alltrim(uqc);
-        if (xb::fieldGet("UQCNO").n() > 1) i.factor = xb::fieldGet("UQCNO").n();
-        if (!selectAlias("area")) return;
-        xb::dbSetOrder(1);
-        if (xb::left(hsn, 1) == "%" && xb::dbSeek(Value::str(hsn), 0)) {
-            i.hsn = xb::alltrim(ftext("ANE"));
-            i.text = xb::alltrim(ftext("ANE1"));
-        }
-        if (xb::left(uqc, 1) == "^" && xb::dbSeek(Value::str(uqc), 0)) i.uqc = xb::upper(xb::alltrim(ftext("ANE")));
-    }
-    const std::pair<double, std::string>& head(const std::string& code) {
-        auto it = heads.find(code);
-        if (it != heads.end()) return it->second;
-        return heads[code] = {GETTAXRATE(code), GETTAXGRP(code)};
-    }
 
     // The bill's party cells; the party read.
-    const Party& partyCells(R1Bill& b) {
-        const Party& p = party(b.partyCode);
+    const BillParty& partyCells(R1Bill& b) {
+        const BillParty& p = party(b.partyCode);
         b.partyFound = p.found;
         b.partyType = p.type;
         b.name = p.name;
@@ -209,12 +82,12 @@ struct Reader {
 
     // The line's item cells: HSN, description, unit, quantity in the unit, advance.
     void itemCells(R1Line& l, const std::string& code, double qty) {
-        const Item& it = item(code);
+        const BillItem& it = item(code);
         l.hsn = it.hsn;
         l.hsnText = it.text;
         l.uqc = it.uqc;
         l.qty = qty / it.factor;
-        l.advance = it.advance;
+        l.advance = it.advance();
     }
 
     // The bill the sale headers stand on.
@@ -224,14 +97,10 @@ struct Reader {
         const std::string filter = xb::dbFilter();
         if (!filter.empty()) xb::dbClearFilter();
         R1Bill b;
-        b.key = ftext("BBN");
+        BillHead().into(b);
         b.series = ftext("BTI");
         b.serial = static_cast<long>(xb::fieldGet("BNK").n());
         b.number = printedNumber(b.series, xb::fieldGet("BNK"));
-        b.date = xb::alltrim(ftext("BDE"));
-        b.docType = xb::alltrim(ftext("DOCTYPE"));
-        b.headerTotal = xb::fieldGet("BTOT").n();
-        b.partyCode = ftext("BSC");
         b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
         b.exportType = exportTypeOf(b.supplyType);
         if (b.supplyType == "2") b.port = xb::alltrim(ftext("ROADP"));  // an export keeps its port code there
@@ -257,12 +126,12 @@ struct Reader {
             referred(b);
         }
 
-        const Party& p = partyCells(b);
+        const BillParty& p = partyCells(b);
         if (b.supplyType == "3") b.ecomGstin = party(operatorCode).gstin;
         b.pos = placeOf(p.state, billPos, b.supplyType);
         b.posText = states.text(b.pos);
 
-        if (selectAlias("bills")) {
+        if (rcSelect("bills")) {
             const uint32_t rec = xb::recNo();
             const int order = xb::indexOrd();
             xb::ordSetFocus("bbn");
@@ -270,24 +139,18 @@ struct Reader {
                 R1Line l;
                 l.taxable = xb::fieldGet("GSTBASE").n();
                 if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
-                l.igst = xb::fieldGet("IGST").n();
-                l.cgst = xb::fieldGet("CGST").n();
-                l.sgst = xb::fieldGet("SGST").n();
-                l.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
-                const std::string goods = ftext("BGC");
+                const LineTaxes t = lineTaxes(ftext("BGC"), l.taxable, true);
+                t.into(l);
                 const std::string code = ftext("BIC");
                 const double qty = xb::fieldGet("BQY").n();
-                const auto& h = head(goods);
-                if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, h.first, h.second);
-                l.rate = h.first;
-                l.taxGroup = h.second;
+                if (editionK && xb::alltrim(ftext("HID")) == "1") repairLine(l, t.rate, t.taxGroup);
                 itemCells(l, code, qty);
                 b.lines.push_back(std::move(l));
             }
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);
         }
-        selectAlias("btemp");
+        rcSelect("btemp");
         if (!filter.empty()) xb::dbSetFilter(filter);
         return b;
     }
@@ -297,11 +160,7 @@ struct Reader {
     R1Bill purchase() {
         R1Bill b;
         b.purchase = true;
-        b.key = ftext("BBN");
-        b.date = xb::alltrim(ftext("BDE"));
-        b.docType = xb::alltrim(ftext("DOCTYPE"));
-        b.headerTotal = xb::fieldGet("BTOT").n();
-        b.partyCode = ftext("BSC");
+        BillHead().into(b);
         b.number = voucherNumber(ftext("VTYPE"), xb::fieldGet("VNO").n());
         b.refKey = xb::alltrim(ftext("REF_INV"));
         const bool reverse = xb::alltrim(ftext("REVERSE")) == "1";
@@ -329,11 +188,11 @@ struct Reader {
         b.reverseCharge = reverse;
         if (b.sections.empty()) return b;
 
-        const Party& p = partyCells(b);
+        const BillParty& p = partyCells(b);
         b.pos = xb::alltrim(p.state) > "0" ? states.code(p.state) : firm.homeState;
         b.posText = states.text(b.pos);
 
-        if (selectAlias("pbills")) {
+        if (rcSelect("pbills")) {
             const uint32_t rec = xb::recNo();
             const int order = xb::indexOrd();
             xb::ordSetFocus("pbbn");
@@ -342,27 +201,14 @@ struct Reader {
                 R1Line l;
                 l.taxable = xb::fieldGet("GSTBASE").n();
                 if (std::fabs(l.taxable) < 0.005) l.taxable = xb::fieldGet("BAT").n() + xb::fieldGet("TAXB").n();
-                const auto& h = head(ftext("BGC"));
-                l.rate = h.first;
-                l.taxGroup = h.second;
-                if (taxFields) {
-                    l.igst = xb::fieldGet("IGST").n();
-                    l.cgst = xb::fieldGet("CGST").n();
-                    l.sgst = xb::fieldGet("SGST").n();
-                    l.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
-                } else {
-                    // Purchase lines keep no tax of their own: the goods head's rate gives it.
-                    const double tax = l.taxable * l.rate / 100;
-                    l.igst = l.taxGroup == "0" ? r1round(tax) : 0;
-                    l.cgst = l.sgst = l.taxGroup == "0" ? 0 : r1round(tax / 2);
-                }
+                lineTaxes(ftext("BGC"), l.taxable, taxFields).into(l);
                 itemCells(l, ftext("BIC"), xb::fieldGet("BQY").n());
                 b.lines.push_back(std::move(l));
             }
             xb::dbSetOrder(order);
             xb::dbGoTo(rec);
         }
-        selectAlias("pbtemp");
+        rcSelect("pbtemp");
         return b;
     }
 
@@ -421,7 +267,7 @@ struct Reader {
     // the invoice it refers to in turn when it is a note.
     void referred(R1Bill& b) {
         areas::Keep keep;
-        if (!selectAlias("btemp")) return;
+        if (!rcSelect("btemp")) return;
         const uint32_t rec = xb::recNo();
         const int order = xb::indexOrd();
         xb::ordSetFocus("bbn1");
@@ -483,40 +329,6 @@ void showBox(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-namespace {
-
-// Walks the headers of a table from a date to a date on its date index, calling each(); stops
-// when each() returns false. The headers' filter stays as it is.
-template <class F>
-void walkPeriod(const std::string& alias, const std::string& dateOrder, const std::string& from, const std::string& to,
-                const char* what, F&& each) {
-    if (!selectAlias(alias)) return;
-    const uint32_t rec = xb::recNo();
-    const int order = xb::indexOrd();
-    xb::ordSetFocus(dateOrder);
-    std::string shown;
-    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
-        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
-        const std::string date = ftext("BDE");
-        if (date != shown) {
-            say(23, std::string(what) + date);
-            shown = date;
-        }
-        if (!each()) break;
-    }
-    selectAlias(alias);
-    xb::dbSetOrder(order);
-    xb::dbGoTo(rec);
-}
-
-// Whether the bills of a kind are read: "0" all, "1" those picked in the list of the kind, "2" none.
-bool picked(const std::string& choice, const char* list) {
-    if (choice == "2") return false;
-    return choice != "1" || CHKVAL({list + ftext("BBN")});
-}
-
-}  // namespace
-
 std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refused, const std::string& errors) {
     const size_t room = 6;  // lines of refused numbers the box has room for
     std::vector<std::string> out(refused.begin(), refused.begin() + long(std::min(room, refused.size())));
@@ -530,21 +342,21 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
     Gstr1Rows rows(firm);
     areas::Keep keep;
     Reader reader(firm);
-    if (!selectAlias("btemp")) return rows;
+    if (!rcSelect("btemp")) return rows;
     // The sale bills the selection memory lets through.
     MRP5XX();
     const std::string sales = xb::alltrim(varText(MSALES)), purchases = xb::alltrim(varText(MPURCH));
-    walkPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
-        if (!picked(sales, "31")) return true;
+    walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
+        if (!billPicked(sales, "31")) return true;
         refused = rows.add(reader.bill());
         return refused.empty();
     });
     for (const char* alias : {"btemp", "bills"})
-        if (selectAlias(alias)) xb::dbClearFilter();
+        if (rcSelect(alias)) xb::dbClearFilter();
     if (!refused.empty()) return rows;
     // The reverse-charge purchases and the advances received.
-    walkPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
-        if (!picked(purchases, "32")) return true;
+    walkBillPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
+        if (!billPicked(purchases, "32")) return true;
         const R1Bill b = reader.purchase();
         if (!b.sections.empty()) rows.add(b);
         return true;
@@ -558,7 +370,7 @@ std::string GSTR1(const std::string& folderIn, const std::string& from, const st
     R1Firm firm;
     firm.gstin = xb::alltrim(varText(FGSTIN));
     firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
-    if (firm.homeState.empty()) firm.homeState = States().code(varText(HOMSTATE));
+    if (firm.homeState.empty()) firm.homeState = BillStates().code(varText(HOMSTATE));
     const Value size = MHSNSIZE.value();
     firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : 8;
     firm.hsnGrouping = xb::alltrim(varText(HSUMM));

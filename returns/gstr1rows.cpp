@@ -64,6 +64,8 @@ const std::vector<std::string>& gstr1Sections() {
     return s;
 }
 
+bool lowersTax(const std::string& docType, bool purchase) { return docType == "1" || (!purchase && docType == "2"); }
+
 namespace {
 
 bool isNote(const std::string& d) { return d == "1" || d == "2" || d == "4"; }
@@ -238,7 +240,7 @@ void Gstr1Rows::addSection(const std::string& s, const Prepared& p) {
     const std::string& noteType = amendment ? b.refType : b.docType;
     auto credit = [&](const R1Line& l) {
         if (s == "CDURA") return value < 0;
-        return noteType == "1" || noteType == "2" || l.taxable < 0;
+        return lowersTax(noteType, false) || l.taxable < 0;
     };
     auto sign = [&](const R1Line& l) { return note && credit(l) ? -1.0 : 1.0; };
     const auto [refYear, refMonth] = yearAndMonth(b.refDate.empty() ? firm_.today : b.refDate);

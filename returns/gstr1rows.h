@@ -131,6 +131,10 @@ bool portalNumberOk(std::string_view number);
 // The message of a number the portal refuses.
 std::string refusedNumberText(const std::string& number);
 
+// Whether a document lowers the tax it states: a sales credit note or refund ("1", "2"), a
+// purchase debit note ("1").
+bool lowersTax(const std::string& docType, bool purchase);
+
 // Money as the cells keep it: rounded to 2 decimals.
 double r1round(double v, int dec = 2);
 // A number as "%.*f", rounded to dec decimals first, padded on the left to width.

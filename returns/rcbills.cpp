@@ -25,49 +25,17 @@ bool RcLine::taxed() const {
     return std::fabs(igst) + std::fabs(cgst) + std::fabs(sgst) + std::fabs(cess) >= 0.005 || taxGroup == "4";
 }
 
-double RcBill::sign() const {
-    if (purchase) return docType == "1" ? -1 : 1;
-    return docType == "1" || docType == "2" ? -1 : 1;
-}
+double RcBill::sign() const { return lowersTax(docType, purchase) ? -1 : 1; }
 
 double RcBill::signedAmount(double v) const { return sign() < 0 ? -std::fabs(v) : v; }
 
 namespace {
 
-// The two-digit state code of a state letter of the code book, or a code as it is.
-std::string stateCode(const std::string& letterOrCode, std::map<std::string, std::string>& codes) {
-    const std::string s = xb::alltrim(letterOrCode);
-    if (s.empty()) return s;
-    if (s.size() == 2 && std::isdigit(static_cast<unsigned char>(s[0]))) return s;
-    if (auto it = codes.find(s); it != codes.end()) return it->second;
-    std::string code;
-    areas::Keep keep;
-    if (rcSelect("SYSFIRM")) {
-        xb::dbSetOrder(1);
-        if (xb::dbSeek(Value::str("x" + s), 0)) code = xb::left(xb::alltrim(ftext("CHB")), 2);
-    }
-    return codes[s] = code;
-}
-
-struct Party {
-    std::string type, gstinDate, state, gstin, name, ca2;
-};
-
-struct Item {
-    std::string pbase;
-    bool itc = false;
-    std::string hsn, text, uqc;
-    double factor = 1;
-};
-
-// What the bills read of the masters, once a run.
-struct Masters {
-    std::map<std::string, Party> parties;
-    std::map<std::string, Item> items;
-    std::map<std::string, std::pair<double, std::string>> heads;  // rate, tax group
-    std::map<std::string, std::string> states;                    // state letter -> code
-    std::map<std::string, std::string> groups;                    // goods head -> goods group
-    std::map<std::string, bool> seriesOut;                        // code-book key -> left out
+// What the bills read of the masters, once a run: those of every return, and the goods groups and
+// the series left out of GST reports.
+struct Masters : BillMasters {
+    std::map<std::string, std::string> groups;  // goods head -> goods group
+    std::map<std::string, bool> seriesOut;      // code-book key -> left out
 
     const std::string& goodsGroup(const std::string& head) {
         if (auto it = groups.find(head); it != groups.end()) return it->second;
@@ -87,50 +55,6 @@ struct Masters {
         }
         return seriesOut[key] = out;
     }
-
-    const Party& party(const std::string& code) {
-        if (auto it = parties.find(code); it != parties.end()) return it->second;
-        Party p;
-        areas::Keep keep;
-        if (rcSelect("master")) {
-            xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(code), 0)) {
-                p.type = xb::alltrim(ftext("PVAT"));
-                p.gstinDate = xb::alltrim(ftext("GSTNDT"));
-                p.state = xb::alltrim(ftext("DIST"));
-                p.name = xb::alltrim(ftext("MNE"));
-                p.ca2 = xb::alltrim(ftext("CA2"));
-            }
-        }
-        if (rcSelect("customer")) {
-            xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(code), 0)) p.gstin = xb::alltrim(ftext("CDL"));
-        }
-        return parties[code] = p;
-    }
-    const Item& item(const std::string& code) {
-        if (auto it = items.find(code); it != items.end()) return it->second;
-        Item i;
-        areas::Keep keep;
-        if (rcSelect("product")) {
-            xb::dbSetOrder(1);
-            if (xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) {
-                i.pbase = xb::alltrim(ftext("PBASE"));
-                i.itc = xb::fieldPos("ITCYES") > 0 && xb::alltrim(ftext("ITCYES")) == "1";
-            }
-        }
-        if (xb::areaOf("product") == 3) {
-            i.hsn = xb::alltrim(GETHSNCODE(code, &i.text));
-            if (i.hsn == "NONE") i.hsn.clear();
-            GETUQC(code, i.uqc, i.factor);
-            if (i.factor <= 0) i.factor = 1;
-        }
-        return items[code] = i;
-    }
-    const std::pair<double, std::string>& head(const std::string& code) {
-        if (auto it = heads.find(code); it != heads.end()) return it->second;
-        return heads[code] = {GETTAXRATE(code), GETTAXGRP(code)};
-    }
 };
 
 // The line the lines table stands on.
@@ -143,22 +67,9 @@ RcLine readLine(Masters& m, bool taxFields) {
     l.amount = bat;
     l.taxableWithSpread = noBase ? bat + spread : base;
     l.goods = ftext("BGC");
-    const auto& h = m.head(l.goods);
-    l.rate = h.first;
-    l.taxGroup = h.second;
-    if (taxFields) {
-        l.igst = xb::fieldGet("IGST").n();
-        l.cgst = xb::fieldGet("CGST").n();
-        l.sgst = xb::fieldGet("SGST").n();
-        l.cess = xb::fieldGet("CESS").n() + xb::fieldGet("QTYCESS").n();
-    } else {
-        // Purchase lines keep no tax of their own: the goods head's rate gives it.
-        const double tax = l.taxable * l.rate / 100;
-        l.igst = l.taxGroup == "0" ? r1round(tax) : 0;
-        l.cgst = l.sgst = l.taxGroup == "0" ? 0 : r1round(tax / 2);
-    }
+    m.lineTaxes(l.goods, l.taxable, taxFields).into(l);
     l.item = ftext("BIC");
-    const Item& it = m.item(l.item);
+    const BillItem& it = m.item(l.item);
     l.pbase = it.pbase;
     l.itc = it.itc;
     l.hsn = it.hsn;
@@ -209,27 +120,23 @@ void purchaseDocument(RcBill& b) {
 RcBill readBill(Masters& m, const RcFirm& firm, bool purchase) {
     RcBill b;
     b.purchase = purchase;
-    b.key = ftext("BBN");
-    b.date = xb::alltrim(ftext("BDE"));
-    b.docType = xb::alltrim(ftext("DOCTYPE"));
-    b.headerTotal = xb::fieldGet("BTOT").n();
+    BillHead().into(b);
     b.reverseCharge = purchase && xb::fieldPos("REVERSE") > 0 && xb::alltrim(ftext("REVERSE")) == "1";
-    b.partyCode = ftext("BSC");
     const std::string billPos = xb::fieldPos("POS") > 0 ? xb::alltrim(ftext("POS")) : std::string();
     const std::string supply = xb::fieldPos("SUPLTYPE") > 0 ? xb::alltrim(ftext("SUPLTYPE")) : std::string();
     b.supplyType = supply;
     const std::string series = purchase ? "p" + ftext("VTYPE") : "8" + ftext("BTI");
     b.seriesOutOfReports = m.outOfReports(xb::alltrim(series));
-    const Party& p = m.party(b.partyCode);
+    const BillParty& p = m.party(b.partyCode);
     b.partyType = p.type;
     b.gstin = p.gstin;
     b.name = p.name;
     b.ca2 = p.ca2;
     if (purchase) purchaseDocument(b);
     b.gstinDate = p.gstinDate;
-    b.partyState = stateCode(p.state, m.states);
+    b.partyState = m.states.code(p.state);
     b.pos = b.partyState.empty() ? firm.homeState : b.partyState;
-    if (!purchase && billPos > "0" && supply == "1") b.pos = stateCode(billPos, m.states);
+    if (!purchase && billPos > "0" && supply == "1") b.pos = m.states.code(billPos);
     const char* lines = purchase ? "pbills" : "bills";
     const int headers = xb::currentArea();
     if (rcSelect(lines)) {
@@ -258,42 +165,7 @@ RcBill readBill(Masters& m, const RcFirm& firm, bool purchase) {
     return b;
 }
 
-// Walks the headers of a table on its date index from a date to a date.
-void walkHeaders(const char* alias, const char* dateOrder, const std::string& from, const std::string& to,
-                 const char* what, const std::function<void()>& each) {
-    if (!rcSelect(alias)) return;
-    const uint32_t rec = xb::recNo();
-    const int order = xb::indexOrd();
-    xb::ordSetFocus(dateOrder);
-    std::string shown;
-    for (xb::dbSeek(Value::str(from), 1); !xb::eof() && xb::alltrim(ftext("BDE")) <= to; xb::dbSkip()) {
-        if (xb::deleted() || xb::left(ftext("BBN"), 1) == "*") continue;
-        const std::string date = ftext("BDE");
-        if (date != shown) {
-            WARN(23, std::string(what) + date);
-            shown = date;
-        }
-        each();
-        rcSelect(alias);
-    }
-    rcSelect(alias);
-    xb::dbSetOrder(order);
-    xb::dbGoTo(rec);
-}
-
-bool picked(const std::string& choice, const char* list) {
-    if (choice == "2") return false;
-    return choice != "1" || CHKVAL({list + ftext("BBN")});
-}
-
 }  // namespace
-
-bool rcSelect(std::string_view alias) {
-    const int a = xb::areaOf(alias);
-    if (a == 0) return false;
-    xb::dbSelectArea(a);
-    return true;
-}
 
 std::string rcVar(const char* name) {
     const Value v = xb::Var{name}.value();
@@ -303,8 +175,7 @@ std::string rcVar(const char* name) {
 RcFirm rcFirm() {
     RcFirm f;
     f.gstin = rcVar("FGSTIN");
-    std::map<std::string, std::string> states;
-    f.homeState = f.gstin.size() >= 2 ? f.gstin.substr(0, 2) : stateCode(rcVar("HOMSTATE"), states);
+    f.homeState = f.gstin.size() >= 2 ? f.gstin.substr(0, 2) : BillStates().code(rcVar("HOMSTATE"));
     f.name = rcVar("FIRMNAME");
     return f;
 }
@@ -313,25 +184,24 @@ void walkRcBills(const std::string& from, const std::string& to, const RcFirm& f
                  const std::function<void(const RcBill&)>& each) {
     areas::Keep keep;
     Masters m;
+    // The bills of one kind picked by its choice and pick list, less BCE "2" bills and bills of
+    // header total zero without lines.
+    auto walk = [&](bool purchase, const char* choiceVar, const char* list, const char* what) {
+        const std::string choice = rcVar(choiceVar);
+        walkBillPeriod(purchase ? "pbtemp" : "btemp", purchase ? "pbde" : "bde", from, to, what, [&] {
+            if (!billPicked(choice, list) || xb::alltrim(ftext("BCE")) == "2") return true;
+            const RcBill b = readBill(m, firm, purchase);
+            if (std::fabs(b.headerTotal) >= 0.005 || !b.lines.empty()) each(b);
+            return true;
+        });
+    };
     if (rcSelect("btemp")) {
         MRP5XX();  // the sale bills the selection memory lets through
-        const std::string sales = rcVar("MSALES");
-        walkHeaders("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
-            if (!picked(sales, "31") || xb::alltrim(ftext("BCE")) == "2") return;
-            const RcBill b = readBill(m, firm, false);
-            if (std::fabs(b.headerTotal) < 0.005 && b.lines.empty()) return;
-            each(b);
-        });
+        walk(false, "MSALES", "31", "Processing sales bill of dated: ");
         for (const char* alias : {"btemp", "bills"})
             if (rcSelect(alias)) xb::dbClearFilter();
     }
-    const std::string purchases = rcVar("MPURCH");
-    walkHeaders("pbtemp", "pbde", from, to, "Processing purchase invoice of dated: ", [&] {
-        if (!picked(purchases, "32") || xb::alltrim(ftext("BCE")) == "2") return;
-        const RcBill b = readBill(m, firm, true);
-        if (std::fabs(b.headerTotal) < 0.005 && b.lines.empty()) return;
-        each(b);
-    });
+    walk(true, "MPURCH", "32", "Processing purchase invoice of dated: ");
 }
 
 }  // namespace kx

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "returns/billreader.h"
+
 namespace kx {
 
 // One line of a bill.
@@ -19,7 +21,7 @@ struct RcLine {
     std::string goods;                              // goods head
     std::string taxGroup;                           // GSTHEAD of the goods head's tax head
     std::string item, pbase;                        // item code and its type
-    bool itc = false;                               // the item's ITCYES is "1"
+    bool itc = false;                               // the item's ITCYES is "Y" (or "1")
     std::string goodsGroup;                         // GETGDSGRP of the goods head
     std::string hsn, hsnText, uqc;                  // the item's HSN code ("" none), its text, its unit
     double qty = 0;                                 // quantity in that unit
@@ -52,9 +54,6 @@ struct RcBill {
 struct RcFirm {
     std::string gstin, homeState, name;
 };
-
-// Selects the area of an alias; false (nothing selected) when no area holds it.
-bool rcSelect(std::string_view alias);
 
 // A text variable of the run, trimmed ("" when it is not text).
 std::string rcVar(const char* name);

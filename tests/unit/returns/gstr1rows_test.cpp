@@ -455,3 +455,20 @@ TEST(Gstr1Rows, ExemptLinesByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The documents that lower the tax they state, as GSTR-1 and the row-coded returns sign them.
+TEST(Gstr1Rows, DocumentsThatLowerTheTax) {
+    struct Case {
+        const char* doc;
+        bool purchase, lowers;
+    };
+    const Case cases[] = {{"0", false, false}, {"1", false, true}, {"2", false, true}, {"3", false, false},
+                          {"4", false, false}, {"0", true, false}, {"1", true, true},  {"2", true, false},
+                          {"4", true, false},  {"", false, false}, {"", true, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kx::lowersTax(c.doc, c.purchase), c.lowers) << c.doc << (c.purchase ? " purchase" : " sale");
+}
+
+}  // namespace

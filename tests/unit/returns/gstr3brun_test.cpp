@@ -266,6 +266,37 @@ TEST_F(Gstr3bRun, Gstr2Sheet) {
     EXPECT_EQ(purchase[13], "45.00");  // ineligible CGST
 }
 
+// The purchase's credit follows the item's input tax credit mark, as the item screen stores it
+// ("Y", "N") or as stored "1".
+TEST_F(Gstr3bRun, Gstr2CreditFollowsTheItemsMark) {
+    bills();
+    struct Case {
+        const char* mark;
+        const char* eligible;
+        const char* ineligibleCgst;
+    };
+    for (const Case& c : {Case{"Y", "90.00", "0.00"},
+                          {"1", "90.00", "0.00"},
+                          {"N", "0.00", "45.00"},
+                          {" ", "0.00", "45.00"},
+                          {"0", "0.00", "45.00"}}) {
+        sel("product");
+        for (xb::dbGoTop(); !xb::eof() && xb::fieldGet("IIC").s().rfind("I0001", 0) != 0;) xb::dbSkip();
+        ASSERT_FALSE(xb::eof());
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("ITCYES", Value::str(c.mark));
+        xb::dbCommit();
+        xb::dbUnlock();
+        kx::GSTR2("C:\\OUT", "20240401", "20240430");
+        std::vector<std::string> purchase;
+        for (const auto& cells : kx::readCsvText(read(out("GSTR2_04.csv"))))
+            if (cells.size() == 17 && cells[5] == "500.00") purchase = cells;
+        ASSERT_FALSE(purchase.empty()) << c.mark;
+        EXPECT_EQ(purchase[11], c.eligible) << c.mark;
+        EXPECT_EQ(purchase[13], c.ineligibleCgst) << c.mark;
+    }
+}
+
 // Tax paid in cash: the vouchers of the period marked with a GST payment type, by the negated
 // amount (a payment stored as a debit of 5000 adds 5000).
 TEST_F(Gstr3bRun, Gstr9TaxPaidInCashFromTheVouchers) {
