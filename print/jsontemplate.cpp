@@ -1,5 +1,5 @@
 // The template JSON writer.
-#include "returns/jsontemplate.h"
+#include "print/jsontemplate.h"
 
 #include <algorithm>
 #include <cctype>
