@@ -557,7 +557,8 @@ bool JsonWriter::nulled(const JsonTemplateRow& m, const JsonTable* table) {
         throw JsonTemplateError("the template member \"" + m.name + "\" tests \"" + m.nullField +
                                 "\", which is no field of " + t->name());
     const std::string& v = t->at(current_.count(t) ? current_[t] : 0, f);
-    return m.type == "N" ? val(v) == 0 : !trim(v).empty();
+    if (m.type == "N") return val(v) == 0;
+    return trim(v).empty() == nullWhenBlank_;
 }
 
 JsonWriter::Json JsonWriter::fieldValue(const JsonTemplateRow& m, const JsonTable* table) {

@@ -1,0 +1,210 @@
+// The e-invoice request of bills from their work rows through the shipped "IRN1" template rows:
+// the demo bill of the 5th as a hand-written document, and every kind of bill valid against the
+// portal's schema 1.1 (tests/unit/print/einvoice_schema.json).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "print/einvoice.h"
+#include "print/jsontemplate.h"
+
+namespace {
+
+using Json = kx::JsonWriter::Json;
+using Cells = std::map<std::string, std::string>;
+
+std::vector<kx::JsonTemplateRow> shippedIrnTemplate() {
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/jsondbf.csv", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return kx::jsonTemplateFromCsv(ss.str(), "IRN1", "0");
+}
+
+void addRow(kx::JsonTable& t, const std::string& subpart, const Cells& cells) {
+    std::vector<std::string> v;
+    for (const std::string& f : kx::eInvoiceFields()) {
+        if (f == "MREPORT")
+            v.push_back("IRN1 ");
+        else if (f == "SREPORT")
+            v.push_back("MAIN ");
+        else if (f == "SUBPART")
+            v.push_back(subpart);
+        else {
+            auto it = cells.find(f);
+            v.push_back(it == cells.end() ? "" : it->second);
+        }
+    }
+    t.add(std::move(v));
+}
+
+const Cells kSeller = {
+    {"COL2", "27AAAPD1234D1ZK"}, {"COL4", "DEMO TRADERS"}, {"COL6", "DEMO TRADERS"}, {"COL7", "12 MARKET ROAD MUMBAI"},
+    {"COL9", "MUMBAI"},          {"COL10", "400001"},      {"COL11", "27"}};
+
+// The bill columns of the demo bill of the 5th to SHREE GANESH STORES.
+Cells ganeshBill() {
+    return {{"BBN", "A0000001"},
+            {"JCOL1", "B2B"},
+            {"JCOL2", "N"},
+            {"JCOL4", "N"},
+            {"JCOL5", "INV"},
+            {"COL6", "A-1"},
+            {"COL7", "05/04/2026"},
+            {"COL8", "27AABCS1429B1ZU"},
+            {"COL9", "SHREE GANESH STORES"},
+            {"COL10", "SHREE GANESH STORES"},
+            {"JCOL16", "27"},
+            {"COL12", "14 RANADE ROAD"},
+            {"COL13", "DADAR"},
+            {"COL14", "MUMBAI"},
+            {"COL15", "400028"},
+            {"COL17", "02224300000"},
+            {"COL61", "     43349.25"},
+            {"COL62", "      3901.43"},
+            {"COL63", "      3901.43"},
+            {"COL64", "         0.00"},
+            {"COL65", "         0.00"},
+            {"COL66", "         0.00"},
+            {"COL67", "         0.00"},
+            {"COL69", "        -0.11"},
+            {"COL70", "     51152.00"}};
+}
+
+Cells line(Cells bill, const std::vector<std::pair<std::string, std::string>>& cells) {
+    for (const auto& [k, v] : cells) bill[k] = v;
+    return bill;
+}
+
+Cells laptop(const Cells& bill) {
+    return line(bill, {{"COL33", "1"},
+                       {"COL34", "LAPTOP 14 INCH"},
+                       {"JCOL35", "N"},
+                       {"JCOL36", "84713010"},
+                       {"COL38", "1.000"},
+                       {"COL40", "NOS"},
+                       {"COL41", "42000.00"},
+                       {"COL42", "     42000.00"},
+                       {"COL43", "0.00"},
+                       {"COL44", "0.00"},
+                       {"COL45", "     42000.00"},
+                       {"COL46", "18.00"},
+                       {"COL47", "      3780.00"},
+                       {"COL48", "      3780.00"},
+                       {"COL49", "0.00"},
+                       {"COL57", "     49560.00"}});
+}
+
+Cells mouse(const Cells& bill) {
+    return line(bill, {{"COL33", "2"},
+                       {"COL34", "OPTICAL MOUSE"},
+                       {"JCOL35", "N"},
+                       {"JCOL36", "84716060"},
+                       {"COL38", "3.000"},
+                       {"COL40", "NOS"},
+                       {"COL41", "449.75"},
+                       {"COL42", "      1349.25"},
+                       {"COL43", "0.00"},
+                       {"COL44", "0.00"},
+                       {"COL45", "      1349.25"},
+                       {"COL46", "18.00"},
+                       {"COL47", "       121.43"},
+                       {"COL48", "       121.43"},
+                       {"COL49", "0.00"},
+                       {"COL57", "      1592.11"}});
+}
+
+// The requests of the given bills' lines, the seller's row first.
+Json requests(const std::vector<Cells>& lines, const Cells& seller = kSeller) {
+    kx::JsonTable t("gstr1d", kx::eInvoiceFields());
+    addRow(t, "HDR01", seller);
+    for (const Cells& l : lines) addRow(t, "DTL01", l);
+    return kx::eInvoiceJson(t, shippedIrnTemplate());
+}
+
+// Whether python3-jsonschema finds the document valid against the schema 1.1.
+bool validates(const Json& doc, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("kx_einv_" + name + ".json");
+    std::ofstream(file) << doc.dump();
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import json,sys,jsonschema; "
+        "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))\" " +
+        std::string(KX_SOURCE_DIR) + "/tests/unit/print/einvoice_schema.json " + file.string() + " 2>/dev/null";
+    const bool ok = std::system(cmd.c_str()) == 0;
+    std::filesystem::remove(file);
+    return ok;
+}
+
+TEST(EInvoice, TheDemoBillOfTheFifthIsTheHandWrittenRequest) {
+    const Cells bill = ganeshBill();
+    const Json got = requests({laptop(bill), mouse(bill)});
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/tests/unit/print/expected/einvoice_ganesh.json");
+    const Json expected = Json::parse(in);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], expected) << got[0].dump(2);
+    EXPECT_TRUE(validates(got[0], "ganesh"));
+}
+
+TEST(EInvoice, EveryKindOfBillIsValidAndFaultsAreNot) {
+    const Cells ganesh = ganeshBill();
+    Cells credit = line(ganesh, {{"BBN", "R0000001"}, {"JCOL5", "CRN"}, {"COL6", "R-1"}, {"COL7", "20/04/2026"}});
+    Cells exportBill = line(ganesh, {{"BBN", "A0000009"},
+                                     {"JCOL1", "EXPWP"},
+                                     {"COL6", "A-9"},
+                                     {"COL8", "URP"},
+                                     {"COL9", "GULF TRADING LLC"},
+                                     {"COL10", "GULF TRADING LLC"},
+                                     {"JCOL16", "96"},
+                                     {"COL13", ""},
+                                     {"COL15", ""},
+                                     {"COL17", ""}});
+    Cells carried = line(ganesh, {{"BBN", "A0000002"},
+                                  {"COL6", "A-2"},
+                                  {"COL78", "27AAKCS4455P1ZK"},
+                                  {"COL79", "SWIFT ROADLINES"},
+                                  {"COL80", "1"},
+                                  {"COL81", "   980"},
+                                  {"COL82", "LR1001"},
+                                  {"COL83", "10/04/2026"},
+                                  {"COL84", "MH12AB1234"},
+                                  {"COL85", "R"}});
+    struct Case {
+        const char* what;
+        Cells bill;
+        std::vector<std::pair<std::string, std::string>> lineCells;  // put over each line's own
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a credit note", credit, {}, true},
+        {"an export with payment to an unregistered buyer abroad", exportBill, {}, true},
+        {"a bill with e-way details", carried, {}, true},
+        {"an HSN code of letters", ganesh, {{"JCOL36", "84A1"}}, false},
+        {"a number beginning with a dash", line(ganesh, {{"COL6", "-1"}}), {}, false},
+    };
+    for (const Case& c : cases) {
+        const Json got = requests({line(laptop(c.bill), c.lineCells), line(mouse(c.bill), c.lineCells)});
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(validates(got[0], "case"), c.valid) << c.what << "\n" << got[0].dump(2);
+    }
+}
+
+TEST(EInvoice, BlankOptionalMembersAreLeftOutAndEachBillIsOneDocument) {
+    const Cells ganesh = ganeshBill();
+    Cells carried = line(ganesh, {{"BBN", "A0000002"}, {"COL6", "A-2"}, {"COL80", "1"}, {"COL81", "980"}});
+    const Json got = requests({laptop(ganesh), laptop(carried), mouse(ganesh)});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]["ItemList"].size(), 2u);
+    EXPECT_FALSE(got[0].contains("EwbDtls"));
+    EXPECT_FALSE(got[0]["SellerDtls"].contains("Addr2"));
+    EXPECT_FALSE(got[0]["SellerDtls"].contains("Ph"));
+    EXPECT_TRUE(got[0]["TranDtls"]["EcmGstin"].is_null());
+    EXPECT_EQ(got[1]["DocDtls"]["No"], "A-2");
+    EXPECT_EQ(got[1]["EwbDtls"], Json::parse(R"({"TransMode":"1","Distance":980})"));
+}
+
+}  // namespace
