@@ -1,11 +1,44 @@
 // The e-invoice request of bills from their work rows.
 #include "print/einvoice.h"
 
+#include <cctype>
 #include <set>
 
 #include "runtime/value/strings.h"
 
 namespace kx {
+
+std::string portalNumber(std::string_view printed) {
+    std::string out;
+    for (char c : printed)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-') out += c;
+    return out;
+}
+
+bool portalNumberOk(std::string_view n) {
+    if (n.empty() || n.size() > 16 || !std::isalnum(static_cast<unsigned char>(n[0]))) return false;
+    return portalNumber(n) == n;
+}
+
+bool eInvoiceNumberOk(std::string_view n) { return portalNumberOk(n) && n[0] != '0'; }
+
+std::string refusedNumberText(const std::string& number) {
+    return "Invoice number not accepted by the portal: " + number;
+}
+
+std::string eInvoiceSupplyType(const EInvoiceSupply& s) {
+    const bool paid = xb::rtrim(s.exportType) == "0";
+    if (xb::rtrim(s.supplyType) == "2") return paid ? "EXPWP" : "EXPWOP";
+    if (xb::rtrim(s.gstin).size() != 15) return "";
+    const std::string party = xb::rtrim(s.partyType);
+    if (party == "7" || party == "C") return paid ? "SEZWP" : "SEZWOP";
+    if (xb::rtrim(s.supplyType) == "4") return "DEXP";
+    return "B2B";
+}
+
+std::string unregisteredPartyText(const std::string& partyName) {
+    return "E-invoice not applicable to unregistered party " + xb::rtrim(partyName);
+}
 
 std::vector<std::string> eInvoiceFields() {
     std::vector<std::string> f = {"MREPORT", "SREPORT", "SUBPART", "SUMMHEAD", "RDATE",

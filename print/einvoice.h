@@ -8,11 +8,37 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "print/jsontemplate.h"
 
 namespace kx {
+
+// A document number as the portals take it: the number as the bill prints it with letters, digits,
+// "/" and "-" kept and every other character dropped.
+std::string portalNumber(std::string_view printed);
+// Whether the GST portal takes a document number: a letter or digit, then at most 15 letters,
+// digits, "/" or "-".
+bool portalNumberOk(std::string_view number);
+// Whether the invoice registration portal takes it: as the GST portal, not beginning with "0".
+bool eInvoiceNumberOk(std::string_view number);
+// The message of a number the portal refuses.
+std::string refusedNumberText(const std::string& number);
+
+// What the e-invoice request reads of a bill and its party to name the kind of supply.
+struct EInvoiceSupply {
+    std::string supplyType;  // the bill's SUPLTYPE: "2" export, "4" deemed export
+    std::string exportType;  // "0" export (or supply to a unit in a special zone) with tax paid
+    std::string partyType;   // the party's type: "7" and "C" a unit in a special economic zone
+    std::string gstin;       // the party's GSTIN (registered when 15 characters)
+};
+// The request's SupTyp: "EXPWP"/"EXPWOP" for an export, "SEZWP"/"SEZWOP" for a unit in a special
+// zone, "DEXP" for a deemed export, "B2B" for a registered party; "" when the portal takes no
+// e-invoice of the bill (an unregistered party within the country).
+std::string eInvoiceSupplyType(const EInvoiceSupply& s);
+// The message of a bill to an unregistered party.
+std::string unregisteredPartyText(const std::string& partyName);
 
 // The fields of the e-invoice work rows.
 std::vector<std::string> eInvoiceFields();

@@ -208,3 +208,52 @@ TEST(EInvoice, BlankOptionalMembersAreLeftOutAndEachBillIsOneDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EInvoice, TheNumberOfABillAsThePortalTakesIt) {
+    struct Case {
+        const char* printed;
+        const char* number;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"A-1", "A-1", true},
+        {"AB C-12", "ABC-12", true},  // blanks of a series name dropped
+        {"2026/7", "2026/7", true},
+        {"0-15", "0-15", false},  // the registration portal takes no number beginning with "0"
+        {"-2", "-2", false},
+        {"/2", "/2", false},
+        {"ABCDEFGHIJ-12345", "ABCDEFGHIJ-12345", true},
+        {"ABCDEFGHIJ-123456", "ABCDEFGHIJ-123456", false},  // 17 characters
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kx::portalNumber(c.printed), c.number) << c.printed;
+        EXPECT_EQ(kx::eInvoiceNumberOk(c.number), c.ok) << c.number;
+    }
+}
+
+TEST(EInvoice, TheKindOfSupplyOfABill) {
+    const std::string registered = "27AABCS1429B1ZU";
+    struct Case {
+        kx::EInvoiceSupply bill;
+        const char* supTyp;
+    };
+    const Case cases[] = {
+        {{"0", "", "1", registered}, "B2B"},
+        {{"1", "", "1", registered}, "B2B"},
+        {{"0", "", "1", ""}, ""},                // unregistered within the country: no e-invoice
+        {{"0", "", "1", "27AABCS1429B1Z"}, ""},  // a GSTIN of 14 characters is no registration
+        {{"2", "0", "1", ""}, "EXPWP"},          // export with tax paid, buyer abroad
+        {{"2", "1", "1", ""}, "EXPWOP"},
+        {{"0", "0", "7", registered}, "SEZWP"},
+        {{"0", "1", "C", registered}, "SEZWOP"},
+        {{"4", "", "1", registered}, "DEXP"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kx::eInvoiceSupplyType(c.bill), c.supTyp)
+            << c.bill.supplyType << "/" << c.bill.exportType << "/" << c.bill.partyType << "/" << c.bill.gstin;
+    EXPECT_EQ(kx::unregisteredPartyText("CASH SALE   "), "E-invoice not applicable to unregistered party CASH SALE");
+}
+
+}  // namespace
