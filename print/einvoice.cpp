@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "masters/party.h"
 #include "runtime/value/strings.h"
 
 namespace kx {
@@ -46,6 +47,52 @@ std::vector<std::string> eInvoiceFields() {
     for (int i = 1; i <= 85; ++i) f.push_back("COL" + std::to_string(i));
     for (int i = 1; i <= 36; ++i) f.push_back("JCOL" + std::to_string(i));
     return f;
+}
+
+std::string eInvoiceText(std::string_view text) {
+    static constexpr std::string_view kDropped = "&,.+*%!'()\\/-:\"";
+    std::string out;
+    for (char c : text)
+        if (kDropped.find(c) == std::string_view::npos) out += c;
+    return xb::alltrim(out);
+}
+
+void addEInvoiceSeller(JsonTable& rows, const EInvoiceSeller& seller, std::vector<std::string>& errors) {
+    const std::string gstin = xb::alltrim(seller.gstin), code = xb::alltrim(seller.stateCode);
+    const std::string name = eInvoiceText(seller.name);
+    std::string pin = seller.pin;
+    for (char& c : pin)
+        if (c == ',') c = ' ';
+    pin = xb::alltrim(pin);
+    if (gstin.empty()) errors.push_back("GSTIN  must be defined of seller in firms-mgmt");
+    if (code.empty())
+        errors.push_back("Statecode must be defined of seller in firms-mgmt");
+    else if (code.size() != 2 || !std::isdigit(static_cast<unsigned char>(code[0])) ||
+             !std::isdigit(static_cast<unsigned char>(code[1])) || code == "00")
+        errors.push_back("Invalid statecode of " + name + " ");
+    else if (!gstin.empty() && !partyGstinOk(gstin, code))
+        errors.push_back("Invalid gstin of " + name);
+    if (eInvoiceText(seller.address).empty()) errors.push_back("address  must be defined of seller in firms-mgmt");
+    if (pin.empty()) errors.push_back("PIN  must be defined of seller in firms-mgmt");
+    const std::vector<std::string> fields = eInvoiceFields();
+    std::vector<std::string> row(fields.size());
+    const std::pair<const char*, std::string> cells[] = {
+        {"MREPORT", "IRN1 "},
+        {"SREPORT", "MAIN "},
+        {"SUBPART", "HDR01"},
+        {"COL2", gstin},
+        {"COL4", name},
+        {"COL6", name},
+        {"COL7", eInvoiceText(seller.address)},
+        {"COL9", eInvoiceText(seller.city)},
+        {"COL10", pin},
+        {"COL11", code},
+        {"COL12", eInvoiceText(seller.phone)},
+        {"COL13", xb::alltrim(seller.email)},
+    };
+    for (const auto& [field, value] : cells)
+        if (const int f = rows.field(field); f >= 0) row[static_cast<size_t>(f)] = value;
+    rows.add(std::move(row));
 }
 
 JsonWriter::Json eInvoiceJson(const JsonTable& rows, std::vector<JsonTemplateRow> templateRows) {

@@ -43,6 +43,18 @@ std::string unregisteredPartyText(const std::string& partyName);
 // The fields of the e-invoice work rows.
 std::vector<std::string> eInvoiceFields();
 
+// A name, address, phone or item name as the request carries it: without the characters
+// & , . + * % ! ' ( ) \ / - : and the double quote, outer blanks trimmed.
+std::string eInvoiceText(std::string_view text);
+
+// What the request reads of the firm that sells.
+struct EInvoiceSeller {
+    std::string gstin, name, address, city, pin, stateCode, phone, email;
+};
+// Adds the seller's "HDR01" work row to rows; a fault of the firm's data goes to errors (the row
+// is added all the same, so that every fault of a run is told at once).
+void addEInvoiceSeller(JsonTable& rows, const EInvoiceSeller& seller, std::vector<std::string>& errors);
+
 // The requests of the bills having "DTL01" rows under "IRN1 " and "MAIN " in rows, in the order
 // of their first line: an array of one document a bill, shaped by the template rows.
 JsonWriter::Json eInvoiceJson(const JsonTable& rows, std::vector<JsonTemplateRow> templateRows);

@@ -43,9 +43,9 @@ void addRow(kx::JsonTable& t, const std::string& subpart, const Cells& cells) {
     t.add(std::move(v));
 }
 
-const Cells kSeller = {
-    {"COL2", "27AAAPD1234D1ZK"}, {"COL4", "DEMO TRADERS"}, {"COL6", "DEMO TRADERS"}, {"COL7", "12 MARKET ROAD MUMBAI"},
-    {"COL9", "MUMBAI"},          {"COL10", "400001"},      {"COL11", "27"}};
+// The demo firm as the firms' data gives it.
+const kx::EInvoiceSeller kSeller = {
+    "27AAAPD1234D1ZK", "DEMO TRADERS", "12 MARKET ROAD, MUMBAI", "MUMBAI", "400001", "27", "", ""};
 
 // The bill columns of the demo bill of the 5th to SHREE GANESH STORES.
 Cells ganeshBill() {
@@ -120,9 +120,11 @@ Cells mouse(const Cells& bill) {
 }
 
 // The requests of the given bills' lines, the seller's row first.
-Json requests(const std::vector<Cells>& lines, const Cells& seller = kSeller) {
+Json requests(const std::vector<Cells>& lines) {
     kx::JsonTable t("gstr1d", kx::eInvoiceFields());
-    addRow(t, "HDR01", seller);
+    std::vector<std::string> errors;
+    kx::addEInvoiceSeller(t, kSeller, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
     for (const Cells& l : lines) addRow(t, "DTL01", l);
     return kx::eInvoiceJson(t, shippedIrnTemplate());
 }
@@ -254,6 +256,48 @@ TEST(EInvoice, TheKindOfSupplyOfABill) {
         EXPECT_EQ(kx::eInvoiceSupplyType(c.bill), c.supTyp)
             << c.bill.supplyType << "/" << c.bill.exportType << "/" << c.bill.partyType << "/" << c.bill.gstin;
     EXPECT_EQ(kx::unregisteredPartyText("CASH SALE   "), "E-invoice not applicable to unregistered party CASH SALE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EInvoice, TheSellersFaultsAreToldEachWithItsMessage) {
+    struct Case {
+        const char* what;
+        kx::EInvoiceSeller seller;
+        std::vector<std::string> errors;
+    };
+    const auto seller = [](auto change) {
+        kx::EInvoiceSeller s = kSeller;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"the demo firm", kSeller, {}},
+        {"without PIN", seller([](auto& s) { s.pin = " , "; }), {"PIN  must be defined of seller in firms-mgmt"}},
+        {"without GSTIN", seller([](auto& s) { s.gstin = ""; }), {"GSTIN  must be defined of seller in firms-mgmt"}},
+        {"without address",
+         seller([](auto& s) { s.address = " ,. "; }),
+         {"address  must be defined of seller in firms-mgmt"}},
+        {"without state",
+         seller([](auto& s) { s.stateCode = ""; }),
+         {"Statecode must be defined of seller in firms-mgmt"}},
+        {"a state code of letters",
+         seller([](auto& s) { s.stateCode = "MH"; }),
+         {"Invalid statecode of DEMO TRADERS "}},
+        {"a GSTIN of another state", seller([](auto& s) { s.stateCode = "29"; }), {"Invalid gstin of DEMO TRADERS"}},
+        {"a GSTIN with a wrong check character",
+         seller([](auto& s) { s.gstin = "27AAAPD1234D1ZA"; }),
+         {"Invalid gstin of DEMO TRADERS"}},
+    };
+    for (const Case& c : cases) {
+        kx::JsonTable t("gstr1d", kx::eInvoiceFields());
+        std::vector<std::string> errors;
+        kx::addEInvoiceSeller(t, c.seller, errors);
+        EXPECT_EQ(errors, c.errors) << c.what;
+    }
+    EXPECT_EQ(kx::eInvoiceText("M/S. A & B (P) LTD, \"X\" 1-2: 5%"), "MS A  B P LTD X 12 5");
 }
 
 }  // namespace
