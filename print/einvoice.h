@@ -55,6 +55,39 @@ struct EInvoiceSeller {
 // is added all the same, so that every fault of a run is told at once).
 void addEInvoiceSeller(JsonTable& rows, const EInvoiceSeller& seller, std::vector<std::string>& errors);
 
+// One line of a bill as the request reads it (amounts as the bill holds them; a credit note's may
+// be negative).
+struct EInvoiceLine {
+    std::string name, hsn, unit;  // item name, HSN code, GST unit code
+    std::string kind;             // the item's base kind: "3" a service
+    double qty = 0, gross = 0, discount = 0, charges = 0, taxable = 0;
+    double gstRate = 0, sgst = 0, cgst = 0, igst = 0, cessRate = 0, cess = 0, qtyCess = 0;
+};
+
+// The transport of a bill with e-way details, in the portal's codes.
+struct EInvoiceTransport {
+    std::string id, name, mode, docNo, docDate, vehicleNo, vehicleType;  // mode "1".."4", type "R"/"O"
+    int distance = 0;
+};
+
+// One bill as the request reads it.
+struct EInvoiceBill {
+    std::string key;           // the bill's key (BBN)
+    std::string number, date;  // as the bill prints them; the date "dd/mm/yyyy"
+    std::string docType;       // "1" credit note, "4" debit note, else a tax invoice
+    std::string irn;           // the IRN the bill has already
+    EInvoiceSupply supply;     // party and kind of supply
+    std::string partyName, address1, address2, city, pin, stateCode, phone, email;
+    bool hasTransport = false;
+    EInvoiceTransport transport;
+    double roundOff = 0, total = 0;
+    std::vector<EInvoiceLine> lines;
+};
+
+// Adds the bill's "DTL01" rows to rows, one a line, HSN codes cut to hsnSize (4 when 0). A bill
+// the portal would refuse adds nothing: its faults go to errors and false is returned.
+bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std::vector<std::string>& errors);
+
 // The requests of the bills having "DTL01" rows under "IRN1 " and "MAIN " in rows, in the order
 // of their first line: an array of one document a bill, shaped by the template rows.
 JsonWriter::Json eInvoiceJson(const JsonTable& rows, std::vector<JsonTemplateRow> templateRows);

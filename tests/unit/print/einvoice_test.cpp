@@ -301,3 +301,112 @@ TEST(EInvoice, TheSellersFaultsAreToldEachWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo bill of the 5th to SHREE GANESH STORES as the bill holds it.
+kx::EInvoiceBill ganeshDemoBill() {
+    kx::EInvoiceBill b;
+    b.key = "A0000001";
+    b.number = "A-1";
+    b.date = "05/04/2026";
+    b.docType = "0";
+    b.supply = {"0", "", "1", "27AABCS1429B1ZU"};
+    b.partyName = "SHREE GANESH STORES";
+    b.address1 = "14 RANADE ROAD";
+    b.address2 = "DADAR";
+    b.city = "MUMBAI";
+    b.pin = "400028";
+    b.stateCode = "27";
+    b.phone = "022-24300000";
+    b.roundOff = -0.11;
+    b.total = 51152;
+    kx::EInvoiceLine laptop{
+        "LAPTOP 14 INCH", "84713010", "NOS", "1", 1, 42000, 0, 0, 42000, 18, 3780, 3780, 0, 0, 0, 0};
+    kx::EInvoiceLine mouse{"OPTICAL MOUSE", "84716060", "NOS",  "1",    3, 1349.25, 0, 0,
+                           1349.25,         18,         121.43, 121.43, 0, 0,       0, 0};
+    b.lines = {laptop, mouse};
+    return b;
+}
+
+// The request of a bill, or its faults.
+Json billRequest(const kx::EInvoiceBill& bill, std::vector<std::string>& errors, int hsnSize = 8) {
+    kx::JsonTable t("gstr1d", kx::eInvoiceFields());
+    kx::addEInvoiceSeller(t, kSeller, errors);
+    if (!kx::addEInvoiceBill(t, bill, hsnSize, errors)) return Json();
+    return kx::eInvoiceJson(t, shippedIrnTemplate());
+}
+
+TEST(EInvoice, TheDemoBillOfTheFifthFromTheBill) {
+    std::vector<std::string> errors;
+    const Json got = billRequest(ganeshDemoBill(), errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    std::ifstream in(std::string(KX_SOURCE_DIR) + "/tests/unit/print/expected/einvoice_ganesh.json");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], Json::parse(in)) << got[0].dump(2);
+}
+
+TEST(EInvoice, BillsOfEveryKindAndTheFaultsOfBills) {
+    const auto bill = [](auto change) {
+        kx::EInvoiceBill b = ganeshDemoBill();
+        change(b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        kx::EInvoiceBill bill;
+        std::vector<std::string> errors;  // none: a request valid against the schema
+        const char* check = "";           // a member of the request and its value, "path=value"
+        int hsnSize = 8;                  // the firm's HSN size
+    };
+    const Case cases[] = {
+        {"a credit note held negative",
+         bill([](auto& b) {
+             b.docType = "1";
+             b.number = "R-1";
+             b.total = -51152;
+             b.roundOff = 0.11;
+             for (auto& l : b.lines)
+                 for (double* v : {&l.qty, &l.gross, &l.taxable, &l.sgst, &l.cgst}) *v = -*v;
+         }),
+         {},
+         "/ValDtls/TotInvVal=51152"},
+        {"an export with tax paid",
+         bill([](auto& b) {
+             b.supply = {"2", "0", "1", ""};
+             b.pin = "";
+         }),
+         {},
+         "/BuyerDtls/Gstin=\"URP\""},
+        {"HSN codes cut to the firm's size", ganeshDemoBill(), {}, "/ItemList/1/HsnCd=\"8471\"", 0},
+        {"a party PIN of five digits",
+         bill([](auto& b) { b.pin = "12345"; }),
+         {"Invalid pin of SHREE GANESH STORES MUMBAI"}},
+        {"an HSN code with a letter", bill([](auto& b) { b.lines[1].hsn = "84A1"; }), {"Invalid HSN of OPTICAL MOUSE"}},
+        {"a bill with an IRN",
+         bill([](auto& b) { b.irn = std::string(64, 'a'); }),
+         {"IRN already entered A-1 05/04/2026to remove press * in Outward"}},
+        {"an unregistered party",
+         bill([](auto& b) { b.supply.gstin = "27AABCS1429B1Z"; }),
+         {"E-invoice not applicable to unregistered party SHREE GANESH STORES"}},
+        {"a number the portal refuses",
+         bill([](auto& b) { b.number = "0-1"; }),
+         {"Invoice number not accepted by the portal: 0-1"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        const Json got = billRequest(c.bill, errors, c.hsnSize);
+        EXPECT_EQ(errors, c.errors) << c.what;
+        if (!c.errors.empty()) {
+            EXPECT_TRUE(got.is_null()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_TRUE(validates(got[0], "bill")) << c.what << "\n" << got[0].dump(2);
+        const std::string check = c.check;
+        const size_t eq = check.find('=');
+        EXPECT_EQ(got[0].at(Json::json_pointer(check.substr(0, eq))), Json::parse(check.substr(eq + 1))) << c.what;
+    }
+}
+
+}  // namespace
