@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "print/jsontemplate.h"
 #include "returns/gstr1rows.h"
-#include "returns/jsontemplate.h"
 
 namespace kx {
 

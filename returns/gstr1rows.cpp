@@ -27,22 +27,6 @@ std::string r1num(double v, int dec, size_t width) {
     return text;
 }
 
-std::string portalNumber(std::string_view printed) {
-    std::string out;
-    for (char c : printed)
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-') out += c;
-    return out;
-}
-
-bool portalNumberOk(std::string_view n) {
-    if (n.empty() || n.size() > 16 || !std::isalnum(static_cast<unsigned char>(n[0]))) return false;
-    return portalNumber(n) == n;
-}
-
-std::string refusedNumberText(const std::string& number) {
-    return "Invoice number not accepted by the portal: " + number;
-}
-
 std::string R1Row::txt(int col) const {
     auto it = text.find(col);
     if (it != text.end()) return it->second;

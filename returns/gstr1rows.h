@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "print/einvoice.h"
+
 namespace kx {
 
 // One line of a bill as the return reads it.
@@ -121,15 +123,6 @@ private:
     std::vector<R1ListLine> list_;
     std::vector<std::string> numbersRefused_;
 };
-
-// A document number as the portal takes it: the number as the bill prints it with letters, digits,
-// "/" and "-" kept and every other character dropped.
-std::string portalNumber(std::string_view printed);
-// Whether the portal takes a document number: a letter or digit, then at most 15 letters, digits,
-// "/" or "-".
-bool portalNumberOk(std::string_view number);
-// The message of a number the portal refuses.
-std::string refusedNumberText(const std::string& number);
 
 // Whether a document lowers the tax it states: a sales credit note or refund ("1", "2"), a
 // purchase debit note ("1").

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "print/jsontemplate.h"
 #include "r1_fixture.h"
 #include "returns/gstr1files.h"
-#include "returns/jsontemplate.h"
 
 namespace {
 

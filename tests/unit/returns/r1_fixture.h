@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "print/jsontemplate.h"
 #include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
-#include "returns/jsontemplate.h"
 
 namespace r1test {
 

@@ -1,5 +1,5 @@
 // The template JSON writer.
-#include "returns/jsontemplate.h"
+#include "print/jsontemplate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -557,7 +557,8 @@ bool JsonWriter::nulled(const JsonTemplateRow& m, const JsonTable* table) {
         throw JsonTemplateError("the template member \"" + m.name + "\" tests \"" + m.nullField +
                                 "\", which is no field of " + t->name());
     const std::string& v = t->at(current_.count(t) ? current_[t] : 0, f);
-    return m.type == "N" ? val(v) == 0 : !trim(v).empty();
+    if (m.type == "N") return val(v) == 0;
+    return trim(v).empty() == nullWhenBlank_;
 }
 
 JsonWriter::Json JsonWriter::fieldValue(const JsonTemplateRow& m, const JsonTable* table) {

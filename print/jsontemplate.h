@@ -98,6 +98,10 @@ public:
     // of report and section (fields MREPORT and SREPORT); otherwise its rows are looked up under
     // that section, and its key is taken from the section's first row.
     void setSections(std::function<std::string(const JsonTemplateRow&)> sectionOf);
+    // The null test of NULLGROUP "Y"/"R": by default a member is nulled (or left out) when its
+    // NULLFLD text is filled or its number is zero (the return files mark what they leave out);
+    // with blankIsNull, when the text is blank or the number zero (the e-invoice request).
+    void setNullWhenBlank(bool blankIsNull) { nullWhenBlank_ = blankIsNull; }
 
     // The members of one group for the data rows of table whose key expression equals key (the
     // first only unless multi; distinct by repeat when given): one object a row. prefix is the
@@ -138,6 +142,7 @@ private:
     std::map<const JsonTable*, std::unordered_map<std::string, std::vector<std::pair<std::string, size_t>>>> indexes_;
     std::vector<std::string> open_;  // groups being built (prefix + group), to refuse a loop
     size_t serial_ = 0;              // JSONROW
+    bool nullWhenBlank_ = false;
 };
 
 }  // namespace kx
