@@ -427,6 +427,18 @@ bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::st
             stock -= fnum("BQY");
         }
     }
+    // A bill opened for change: what its saved lines took is in the totals and comes back with
+    // them, since its lines in tbill are counted instead.
+    if (rs::XCW.text() == "O" && keep.select("bills")) {
+        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5(std::string(item));
+        SETORDER("BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (xb::deleted() || ftext("BIC") != code) continue;
+            if (byGodown && ftextTrim("BED") != god) continue;
+            if (stockHeadOf(ftextTrim("BGC")) != group) continue;
+            stock += fnum("BQY");
+        }
+    }
     return qty > areas::round(stock, 3) + 0.0005;
 }
 

@@ -89,6 +89,28 @@ TEST_F(BillStock, LinesOverTheStockAreWarnedOfAndTakenOnlyWithYes) {
     }
 }
 
+// A bill opened for change: what its saved line took comes back, so that raising the line from
+// 20 to 25 of a stock of 30 is no shortage.
+TEST_F(BillStock, ABillOpenedForChangeCountsItsOwnLineOnce) {
+    kx::rs::MFI_WARN.set(Value::str("1"));
+    kx::RP1("0", "0", "00003G0002", day, 30 - kx::itemStock("00003", day), 0, "C");
+    const std::string key = saveBill("S0001", "0", {{"00003", 20, 100}});
+    ASSERT_EQ(kx::itemStock("00003", day), 10);
+    run({{"billing date", "{Enter}"},
+         {"list: the bill", "{Enter}"},
+         {"date, document, party", "{Enter}{Enter}{Enter}"},
+         {"payment, series, number", "{Enter}{Enter}{Enter}"},
+         {"grid: the line", "{Home}{Down}{Enter}"},
+         {"item, goods", "{Enter}{Enter}"},
+         {"quantity", "25{Enter}"},
+         {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+         {"grid: F4 finishes", "{F4}"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_FALSE(shown(kWarning)) << h.dump();
+    EXPECT_EQ(kx::itemStock("00003", day), 5);
+}
+
 // Where godowns are kept the stock is the godown's: 5 of 00003 in D0001 and 30 in D0002 warn of a
 // line of 6 from D0001 and not of one of 5.
 TEST_F(BillStock, WithGodownsTheLineGodownsStockCounts) {
