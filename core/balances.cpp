@@ -150,7 +150,8 @@ bool firmTable(const char* alias, const char* file) {
 }
 }  // namespace
 
-double itemStock(std::string_view item, std::string_view date) {
+double itemStock(std::string_view item, std::string_view date,
+                 const std::function<bool(const std::string&)>& takesHead) {
     // A firm without totals tables holds no stock.
     if (!firmTable("STOCK2", "stock2")) return 0;
     Keep keep;
@@ -166,7 +167,7 @@ double itemStock(std::string_view item, std::string_view date) {
     for (const char* kind : {"0", "1"}) {
         const std::string key = kind + code;
         for (xb::dbSeek(xb::Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
-            if (xb::deleted()) continue;
+            if (xb::deleted() || (takesHead && !takesHead(ftext("CDE1")))) continue;
             const std::string m = xb::rtrim(ftext("DTE"));
             if (month.empty() || m < month)
                 stock += fnum("CRAT") - fnum("DRAT");

@@ -60,9 +60,9 @@ void declareFirmRunState() {
     pub("DATE1", Value::date(0));
     pub("DATE2", Value::date(0));
     text("MDI", "");
-    for (const char* n : {"CCH1",  "CCH2",   "CCH3",      "CCH4",    "MCHL1",   "MCHL2",    "PW1",     "PW2",
-                          "TH1",   "MVLX",   "MVLX1",     "MZFORM",  "MCHEAD",  "MRST",     "M_RO",    "PFREE",
-                          "PMANF", "MDINEX", "MCUSTCODE", "MFI_PAN", "MFI_TDS", "MFI_CID1", "MFI_CID2"})
+    for (const char* n : {"CCH1",  "CCH2",   "CCH3",      "CCH4",    "MCHL1",   "MCHL2",    "PW1",      "PW2",
+                          "TH1",   "MVLX",   "MVLX1",     "MZFORM",  "MCHEAD",  "MRST",     "M_RO",     "PFREE",
+                          "PMANF", "MDINEX", "MCUSTCODE", "MFI_PAN", "MFI_TDS", "MFI_CID1", "MFI_CID2", "MFI_WARN"})
         text(n, " ");
     pub("INS", Value::logic(false));
     text("MF_TYPE", " ");
@@ -179,6 +179,8 @@ void copyFirmRow() {
     rs::MFI_TDS.set(xb::Value::str(ftext("FI_TDS")));
     rs::MFI_CID1.set(xb::Value::str(ftext("FI_CID1")));
     rs::MFI_CID2.set(xb::Value::str(ftext("FI_CID2")));
+    // The stock warning on sale lines: "1" warns when a line takes more than the stock holds.
+    rs::MFI_WARN.set(xb::Value::str(xb::fieldPos("FI_WARN") > 0 ? ftext("FI_WARN") : std::string(" ")));
     rs::MCUSTCODE.set(xb::Value::str(ftext("CUSTCODE")));
 }
 

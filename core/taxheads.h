@@ -3,6 +3,7 @@
 // pending bills and cash checks. Every routine is registered under its name (registerCoreProcs).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +86,10 @@ long PRN_REM(std::string_view dosFile);
 double BALS(std::string_view account, std::string_view date = {});
 // The stock of an item on a date ("yyyymmdd"; "" every total) from its day and month totals of
 // kinds "0" (bills, by goods account) and "1" (stock vouchers, by stock head): quantities in less
-// quantities out. The totals tables are opened when they are not.
-double itemStock(std::string_view item, std::string_view date = {});
+// quantities out. The totals tables are opened when they are not. takesHead, when given, keeps
+// only the totals of the goods accounts and stock heads it accepts.
+double itemStock(std::string_view item, std::string_view date = {},
+                 const std::function<bool(const std::string&)>& takesHead = {});
 // CRAT less the split amounts (ACRAT1, ACRAT2) of the entry kinds "1" and "2" that the run state's
 // REFLAG holds, minus DRAT likewise (ADRAT1, ADRAT2), of the totals row the selected table stands
 // on; credit and debit are given back apart when asked. Every balance from the totals reads it.

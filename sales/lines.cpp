@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/godown.h"
 #include "billing/charges.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -402,9 +403,43 @@ bool GST_HSN(std::string_view hsn, std::string& goods, std::string_view kind) {
     }
 }
 
-bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods) {
-    (void)item, (void)qty, (void)godown, (void)goods;
-    return false;
+bool STOCKCH(std::string_view item, double qty, std::string_view godown, std::string_view goods, uint32_t exceptLine) {
+    const std::string group = stockHeadOf(xb::alltrim(goods));
+    const bool byGodown = godownsKept();
+    const std::string god = xb::alltrim(godown);
+    double stock = 0;
+    if (byGodown) {
+        for (const GodownStock& g : godownStock(item, billDate()))
+            if (xb::alltrim(g.godown) == god && xb::alltrim(g.stockHead) == group) stock += g.qty;
+    } else {
+        stock = itemStock(item, billDate(),
+                          [&](const std::string& head) { return stockHeadOf(xb::alltrim(head)) == group; });
+    }
+    // What the other lines of this bill, not saved yet, already take from the same stock.
+    areas::Keep keep;
+    if (keep.select("tbill")) {
+        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5(std::string(item));
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || xb::recNo() == exceptLine || ftext("BBN") != key || ftext("BIC") != code) continue;
+            if (byGodown && ftextTrim("BED") != god) continue;
+            if (stockHeadOf(ftextTrim("BGC")) != group) continue;
+            stock -= fnum("BQY");
+        }
+    }
+    // A bill opened for change: what its saved lines took is in the totals and comes back with
+    // them, since its lines in tbill are counted instead.
+    if (rs::XCW.text() == "O" && keep.select("bills")) {
+        const std::string key = xb::padr(rs::SBBN.text(), 7), code = pad5(std::string(item));
+        SETORDER("BBN+ENT");
+        for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+            if (xb::deleted() || ftext("BIC") != code) continue;
+            if (byGodown && ftextTrim("BED") != god) continue;
+            if (stockHeadOf(ftextTrim("BGC")) != group) continue;
+            stock += fnum("BQY");
+        }
+    }
+    return qty > areas::round(stock, 3) + 0.0005;
 }
 
 bool mayChangeMasterPrices() { return xb::alltrim(rs::Z_RATE.text()) == "Y" && xb::alltrim(rs::Z_ITM.text()) == "Y"; }
@@ -807,6 +842,11 @@ bool KLINE(uint32_t rec) {
             return kit::kAgain;
         }
         line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        // The stock warning, when the firm keeps it, lets the operator take the quantity anyway.
+        if (xb::alltrim(rs::MFI_WARN.text()) == "1" && !returnSeries() && q > 0 &&
+            STOCKCH(line::MBIC.text(), q, line::MBED.text(), line::MBGC.text(), rec) &&
+            !yes("Insufficient qty of item in godown/stk,Press  <Y> to accept any way"))
+            return kit::kAgain;
         return kit::kNext;
     };
     const auto rate = [&] {

@@ -101,16 +101,21 @@ protected:
     // The keys of a new bill for S0001 of one line, 2 x 00003, typed from the billing date up to
     // the key that finishes the lines.
     static std::vector<kxtest::Answer> typedBill(const std::string& finish) {
+        std::vector<kxtest::Answer> s = toTheGrid("S0001");
+        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                           {"item", "00003"},
+                           {"goods, quantity", "{Enter}2{Enter}"},
+                           {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                           {"grid: finish", finish}});
+        return s;
+    }
+    // The keys of a new bill for party typed from the billing date up to its grid.
+    static std::vector<kxtest::Answer> toTheGrid(const std::string& party) {
         return {{"billing date", "{Enter}"},
                 {"list: a new bill", "{Home}{Enter}"},
                 {"date, document", "{Enter}{Enter}"},
-                {"party", "S0001"},
-                {"payment, series, number", "{Enter}{Enter}{Enter}"},
-                {"grid: a new item", "{Home}{Enter}"},
-                {"item", "00003"},
-                {"goods, quantity", "{Enter}2{Enter}"},
-                {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-                {"grid: finish", finish}};
+                {"party", party},
+                {"payment, series, number", "{Enter}{Enter}{Enter}"}};
     }
     // Stands btemp on the bill key.
     static bool onBill(const std::string& key) {
