@@ -60,6 +60,9 @@ grep -aqE "^T0000001 ACASH +500\.00 .{8} Debit CASH" "$file" || e2e_fail "the ca
 e2e_type "B"
 e2e_wait "Cr/dr note" 20
 e2e_keys Down Enter
+# The demo firm has a voucher format of its own beside the default: the note takes the default.
+e2e_wait "Select format" 20
+e2e_keys Enter
 e2e_wait "Enter starting date for voucher selection" 20
 e2e_keys Enter
 e2e_wait "Select voucher to print"

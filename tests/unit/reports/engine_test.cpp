@@ -366,7 +366,7 @@ TEST_F(ReportsEngine, BackOfficeRuns) {
          true,
          ""},
         {"the voucher print is not shown",
-         {"014", "1", "VOUCHER", "0"},
+         {"014", "2", "VOUCHER", "0"},
          " ",
          "C:\\v14.prn",
          "v14.prn",
