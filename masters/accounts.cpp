@@ -432,6 +432,44 @@ enum Step {
 constexpr int kRightCol = 46;
 std::string rightCaption(const char* text) { return xb::padr(text, 14) + ":"; }
 
+// The screen row of a step's field where the step does not place its own: the rows of the box,
+// whatever steps are asked between.
+int fieldRow(int step) {
+    switch (step) {
+    case kName:
+        return 6;
+    case kGroup:
+        return 7;
+    case kUser:
+        return 8;
+    case kOpening:
+        return 9;
+    case kSide:
+    case kType:
+        return 10;
+    case kTaxSys:
+        return 11;
+    case kRate:
+        return 12;
+    case kDeduct:
+        return 13;
+    case kBrief:
+        return 14;
+    case kSerial:
+        return 15;
+    case kMethod:
+        return 16;
+    case kAbate:
+        return 17;
+    case kGstGroup:
+        return 18;
+    case kHeads:
+        return 19;
+    default:
+        return 20;
+    }
+}
+
 void frame(const AccountEntry& a) {
     BOX(4, 2, 21, 78, "R");
     xb::dispOutAt(5, 12, "Code        : " + (a.code.empty() ? std::string("(new)") : a.code));
@@ -610,7 +648,7 @@ Outcome editAccount(AccountEntry a, bool menu) {
     while (step != kDone) {
         if (step < kName) return Outcome::Left;
         GetsField f;
-        f.row = step < kType ? 6 + step : 5 + step;
+        f.row = fieldRow(step);
         f.col = 26;
         switch (step) {
         case kName: {
