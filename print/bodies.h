@@ -36,6 +36,12 @@ std::vector<std::string> variableNamesIn(const std::string& text, std::string_vi
 // the words reversed when the ledger options ask (MH013); "" when zero.
 std::string statementBalance(double balance);
 
+// The quantities of a statement entry (REPO016A): in the stock unit, the second unit and bulk.
+struct StatementQty {
+    double qty = 0, second = 0, bulk = 0;
+};
+StatementQty REPO016A(const std::string& key);
+
 namespace body {
 
 // Writes a report variable (public when no routine made it yet).
@@ -65,8 +71,11 @@ public:
     void footer();
     void pageBreakSection();
     // Before a detail or sub-detail line: past the page-break row, the page-break section, a new
-    // page and the header again with the next page number.
-    void breakIfFull();
+    // page and (unless the body prints its header itself) the header again with the next page
+    // number.
+    void breakIfFull(bool repeatHeader = true);
+    // A new page: the page ejected, PG advanced and its variable refreshed.
+    void newPage();
     // Sets the page variable from PG.
     void showPage();
     double row() const { return row_; }
@@ -96,5 +105,15 @@ void printLots(Frame& frame, const std::vector<Lot>& lots, size_t footerFrom);
 extern const xb::ProcTable kBodyProcs;            // bodies_vouchers.cpp
 extern const xb::ProcTable kStatementProcs;       // bodies_statement.cpp
 extern const xb::ProcTable kStockChecklistProcs;  // bodies_checklist.cpp
+extern const xb::ProcTable kTicketProcs;          // bodies_ticket.cpp
+extern const xb::ProcTable kSoldProcs;            // bodies_sold.cpp
+extern const xb::ProcTable kIssueSheetProcs;      // bodies_issuesheet.cpp
+extern const xb::ProcTable kItemListProcs;        // itemlist.cpp
+
+// The sold quantity of a purchase line (bill key + line): its lots' issues whose sale is found in
+// the firm year that holds the issue's date.
+double REPO12DD(const std::string& purchaseLine);
+// The item list of the current item selection into the open output.
+void MIPRG4();
 
 }  // namespace kx

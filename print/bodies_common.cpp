@@ -149,14 +149,18 @@ void Frame::subDetail() { print("HDR4"); }
 void Frame::pageBreakSection() { print("HDR5"); }
 void Frame::subFooter() { print("HDR6"); }
 
-void Frame::breakIfFull() {
+void Frame::breakIfFull(bool repeatHeader) {
     const double br = prs::MFBR.number();
     if (br <= 0 || br >= 72 || xb::prow() <= br) return;
     pageBreakSection();
+    newPage();
+    if (repeatHeader) header();
+}
+
+void Frame::newPage() {
     xb::eject();
     prs::PG.set(xb::Value::num(prs::PG.number() + 1));
     showPage();
-    header();
 }
 
 std::vector<Lot> lotsOf(const std::string& owner) {

@@ -17,7 +17,8 @@ namespace kx {
 std::span<const xb::ProcTable> printProcTables() {
     static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,    kFormatProcs,
                                            kHeadingProcs,      kDiskfProcs,   kViewerProcs,    kBillPrintProcs,
-                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kStockChecklistProcs};
+                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kStockChecklistProcs,
+                                           kTicketProcs,       kSoldProcs,    kItemListProcs,  kIssueSheetProcs};
     return tables;
 }
 
