@@ -11,6 +11,7 @@
 
 #include "accounts/stock_print.h"
 #include "bodies_fixture.h"
+#include "core/fields.h"
 #include "core/narration.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -313,6 +314,86 @@ TEST_F(Bodies, ChecklistValuesAndCostCentres) {
     ASSERT_FALSE(demo.empty());
     EXPECT_EQ(demo.back(), "Rows: 2");
     EXPECT_EQ(demo[3], "10/04/2025 A-99        WIRELESS KEYBOARD              RECEIPT         10.000");
+}
+
+// A stand-in for the first-in first-out costing: 1000.00 for the 4 units of an issue, the call
+// kept.
+std::string fifoCall;
+Value fifoStandIn(xb::Args& a) {
+    fifoCall = a.text(2) + "|" + a.text(3) + "|" + a.text(4);
+    a[5] = Value::num(1000, 2);
+    a[7] = Value::num(4, 3);
+    return Value::num(1000, 2);
+}
+
+// Rate basis "0": a receipt at its own rate, an issue at its first-in first-out cost per unit,
+// kept in the work table's row only; a line of three lots under cost-centre sub-totals counts its
+// row and value once, the lots' totals in the sub-footer.
+TEST_F(Bodies, ChecklistFirstInFirstOutCostAndLotsUnderCentres) {
+    stockVoucher("s0000096");
+    xb::dbSelectArea("godown");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftextTrim("GVR") == "s0000096" && kx::ftextTrim("GPC") == "00003") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("GPE", Value::num(950, 4));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    xb::dbSelectArea("product");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+    ASSERT_TRUE(xb::dbRLock());
+    xb::fieldPut("LOTDTL", Value::str("1"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    for (const auto& [lot, qty] : {std::pair{"LOT-A", 3.0}, {"LOT-B", 4.0}, {"LOT-C", 3.0}})
+        append("packing", {{"ROEN", Value::str("s0000096001")},
+                           {"ACT", Value::str("R")},
+                           {"IIC", Value::str("00003")},
+                           {"LOTDS", Value::str(lot)},
+                           {"IQY", Value::num(qty, 3)}});
+    kx::StockChecklist c;
+    c.from = "20250401";
+    c.to = "20250430";
+    ASSERT_EQ(kx::buildStockChecklist(c), 2);
+    xb::dbSelectArea("TGODOWN");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::fieldPut("COSTC", Value::str("CENTRE A  C0001"));
+    xb::dbCommit();
+    kx::body::setVar("MDATE1", "20250401");
+    kx::body::setVar("MDATE2", "20250430");
+    kx::body::setVar("MCOST", "0");
+    const xb::ProcFn realFifo = xb::findProc("FIFOCOST");
+    xb::registerProc("FIFOCOST", fifoStandIn);
+    format("065", "F", 11, 11);
+    line("065FC", "C002+'|'+C016+'|'+C017+C032");
+    line("065FD", "D002");
+    line("065FF", "'LOTS'+F003");
+    line("065FB", "'N '+B001+' V'+B002");
+    const std::vector<std::string> lines = nonEmpty(print("065F"));
+    if (realFifo) xb::registerProc("FIFOCOST", realFifo);
+    const std::vector<std::string> want = {
+        "WIRELESS KEYBOARD|    950.00|     9500.00",
+        "LOT-A",
+        "LOT-B",
+        "LOT-C",
+        "LOTS    10.000",
+        "OPTICAL MOUSE|    250.00|     1000.00",
+        "N 2 V    10500.00",
+        "N 2 V    10500.00",
+    };
+    EXPECT_EQ(lines, want);
+    EXPECT_EQ(fifoCall, "s|s0000096|002");
+    // The cost is kept in the work table's row; the firm's godown row keeps its rate.
+    xb::dbSelectArea("TGODOWN");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftextTrim("GPC") == "00004") {
+            EXPECT_DOUBLE_EQ(xb::fieldGet("GPE").n(), 250);
+        }
+    xb::dbSelectArea("godown");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftextTrim("GVR") == "s0000096" && kx::ftextTrim("GPC") == "00004") {
+            EXPECT_DOUBLE_EQ(xb::fieldGet("GPE").n(), 0);
+        }
 }
 
 // The bill printer and the bodies read the names a format's sections use through one scan.
