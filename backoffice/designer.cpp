@@ -253,12 +253,8 @@ void replaceFromMasters() {
         return;
     }
     const char master = chooseMaster(key.substr(0, 3));
-    // Read whole before the first write.
-    const designer::FormatCopy copy =
-        master != 0 ? designer::readFormat(key.substr(0, 3) + master, "NRFORMS_", "NHFORMS_", "NVFORMS_")
-                    : designer::FormatCopy{};
+    if (master != 0) designer::RPLFORM(key.substr(0, 3) + master, key, "NRFORMS_", "NHFORMS_", "NVFORMS_");
     closeMasters();
-    if (master != 0 && !copy.row.empty()) designer::replaceFormat(key, copy);
     onFormat(key);
 }
 
@@ -608,9 +604,20 @@ void tryExpression(const std::string& textIn) {
 
 namespace {
 
+// RPLFORM(source key, target key [, formats, lines, variables aliases]): .T. when copied.
+Value rplform(xb::Args& a) {
+    return Value::logic(
+        designer::RPLFORM(a.text(0), a.text(1), a.text(2, "crforms"), a.text(3, "chforms"), a.text(4, "cvforms")));
+}
+
+Value dformat1(xb::Args&) { return Value::str(designer::DFORMAT1()); }
+
 const xb::ProcDef kProcs[] = {
     {"DFORMAT", xb::adapt<DFORMAT>, xb::PROC_NOT_FROM_TEXT},
     {"XPREVIEW", xb::adapt<XPREVIEW>, xb::PROC_NOT_FROM_TEXT},
+    {"RPLFORM", rplform, xb::PROC_NOT_FROM_TEXT},
+    {"DFORMAT1", dformat1, xb::PROC_NOT_FROM_TEXT},
+    {"F2A", xb::adapt<designer::F2A>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

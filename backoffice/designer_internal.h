@@ -50,5 +50,11 @@ void editSections(const Format& f);
 // DFORMAT1: the variable list of the group ("00001", "00002" or the section's variables) for a
 // line of the format; the chosen variable's name, "" after Esc.
 std::string variableList(const std::string& group, const Format& f);
+// F2A: the key handler of F2, F3 and F4 while a line's expression is edited: the list kind "a"
+// (graphic letters), "b" (pitches) or "c" (the section's variables) into ZNW, and Enter pressed.
+void F2A();
+// DFORMAT1: the list of that kind for the line being edited; the chosen name, "" after Esc or when
+// no expression is being edited.
+std::string DFORMAT1();
 
 }  // namespace kx::designer

@@ -153,22 +153,33 @@ void declareSectionVariables(const std::string& group, const Format& f) {
     }
 }
 
+// The line whose expression is being edited: its format and its section's group of variables,
+// for DFORMAT1 (none while no expression is edited).
+struct LineInHand {
+    const Format* format = nullptr;
+    std::string group;
+};
+LineInHand inHand;
+
 // The expression of the line with F2 (graphic letters, on the graphic setting), F3 (pitches) and F4
-// (the section's variables) adding a name from the list. 1 taken, 0 back.
+// (the section's variables) bound to F2A, which names the list, and DFORMAT1 adding a name from it.
+// 1 taken, 0 back.
 int askExpression(Value& expr, const std::string& group, const Format& f) {
     for (;;) {
         rs::ZNW.setPublic(Value::str("N"));
-        const Value f2 = xb::setKey(xb::K_F2, Value::str("F2_")), f3 = xb::setKey(xb::K_F3, Value::str("F3_")),
-                    f4 = xb::setKey(xb::K_F4, Value::str("F4_"));
+        const Value f2 = xb::setKey(xb::K_F2, Value::str("F2A")), f3 = xb::setKey(xb::K_F3, Value::str("F2A")),
+                    f4 = xb::setKey(xb::K_F4, Value::str("F2A"));
         const int r =
             askField(9, "Expression :", "Enter expression line,<F3>=Fonts/Pitches,<F4>=Variables", expr, "'@S70'");
         xb::setKey(xb::K_F2, f2);
         xb::setKey(xb::K_F3, f3);
         xb::setKey(xb::K_F4, f4);
         const std::string act = rs::ZNW.text();
-        rs::ZNW.setPublic(Value::str("N"));
-        if (act == "2" || act == "3" || act == "4") {
-            const std::string chosen = variableList(act == "2" ? "00001" : act == "3" ? "00002" : group, f);
+        if (act == "a" || act == "b" || act == "c") {
+            inHand = {&f, group};
+            const std::string chosen = DFORMAT1();
+            inHand = {};
+            rs::ZNW.setPublic(Value::str("N"));
             declareSectionVariables(group, f);
             if (!chosen.empty()) {
                 std::string t = xb::alltrim(expr.s());
@@ -177,6 +188,7 @@ int askExpression(Value& expr, const std::string& group, const Format& f) {
             }
             continue;
         }
+        rs::ZNW.setPublic(Value::str("N"));
         if (r == 0) return 0;
         if (xb::alltrim(expr.s()).empty()) {
             BWARN(23, "Invalid expression" + rs::GM.text());
@@ -404,6 +416,18 @@ std::string variableList(const std::string& group, const Format& f) {
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, savedScreen);
     return chosen;
+}
+
+void F2A() {
+    const int key = xb::lastKey();
+    rs::ZNW.set(Value::str(key == xb::K_F2 ? "a" : key == xb::K_F3 ? "b" : "c"));
+    xb::keyboard("\r");
+}
+
+std::string DFORMAT1() {
+    if (!inHand.format) return {};
+    const std::string kind = rs::ZNW.text();
+    return variableList(kind == "a" ? "00001" : kind == "b" ? "00002" : inHand.group, *inHand.format);
 }
 
 }  // namespace kx::designer

@@ -315,4 +315,17 @@ void replaceFormat(const std::string& key, const FormatCopy& copy) {
     }
 }
 
+bool RPLFORM(const std::string& sourceKey, const std::string& targetKey, const std::string& formats,
+             const std::string& lines, const std::string& variables) {
+    if (sourceKey.size() != 4 || targetKey.size() != 4 || systemFormatLetter(targetKey.back())) return false;
+    {
+        areas::Keep keep;
+        if (!keep.select("crforms") || formatRecord(targetKey) == 0) return false;
+    }
+    const FormatCopy copy = readFormat(sourceKey, formats, lines, variables);
+    if (copy.row.empty()) return false;
+    replaceFormat(targetKey, copy);
+    return true;
+}
+
 }  // namespace kx::designer

@@ -62,5 +62,11 @@ FormatCopy readFormat(const std::string& key, const std::string& formats, const 
 // the letter and the output kind), the lines (keys rewritten), and for letters above "1" the
 // variables of the letter.
 void replaceFormat(const std::string& key, const FormatCopy& copy);
+// RPLFORM: the format sourceKey of the tables open under the aliases (formats, lines, variables)
+// copied onto the format targetKey of the firm's tables, read whole before the first write. False
+// (nothing written) when the source has no row, the target no format row, or the target is a
+// system-supplied format.
+bool RPLFORM(const std::string& sourceKey, const std::string& targetKey, const std::string& formats = "crforms",
+             const std::string& lines = "chforms", const std::string& variables = "cvforms");
 
 }  // namespace kx::designer

@@ -196,6 +196,19 @@ TEST_F(Designer, F4AddsAVariableOfTheSectionToTheExpression) {
     EXPECT_EQ(variables("000"), (std::vector<std::string>{"H001/1", "H002/B", "H501/A"}));
 }
 
+// F2A names the list of the key pressed at the expression: F3 the character pitches, F4 the
+// section's variables.
+TEST_F(Designer, TheKeysAtTheExpressionOpenTheirLists) {
+    format("000A");
+    const std::pair<const char*, const char*> cases[] = {{"{F3}", "Character pitches"}, {"{F4}", "Variables"}};
+    for (const auto& [key, title] : cases) {
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run(newHeaderLine({{"seq, row plus, position", "{Enter}{Enter}{Enter}"}, {"the list", key}}),
+                           [] { kx::DFORMAT(); }));
+        EXPECT_TRUE(shows(h, title)) << key << h.dump();
+    }
+}
+
 TEST_F(Designer, SequenceNumbersAbove8999AreRefused) {
     format("000A");
     kxtest::ScreenHarness h;

@@ -7,6 +7,7 @@
 
 #include "backoffice/designer.h"
 #include "backoffice/designer_store.h"
+#include "backoffice/procs.h"
 #include "format_lines.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -195,6 +196,45 @@ TEST_F(DesignerStore, ReplacingFromMastersTakesTheMastersRowLinesAndLetterVariab
     for (; !xb::eof() && xb::fieldGet("FNO").s() == "0001H"; xb::dbSkip())
         vars.push_back(xb::alltrim(xb::fieldGet("FVN").s()) + "/" + xb::fieldGet("FNO0").s());
     EXPECT_EQ(vars, (std::vector<std::string>{"H001/1", "H777/B"}));
+}
+
+// RPLFORM by name: one format's row settings, lines and letter variables onto another of the
+// firm; a system-supplied target or a missing source changes nothing.
+TEST_F(DesignerStore, RplformCopiesOneFormatOntoAnother) {
+    kx::registerBackofficeProcs();
+    xb::dbSelectArea("crforms");
+    for (const char* key : {"000B", "000C", "0001"}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("FCO", Value::str("000"));
+        xb::fieldPut("FNO", Value::str(std::string(1, key[3])));
+        xb::fieldPut("FNA", Value::str(key));
+        xb::fieldPut("PTR", Value::str(key[3] == 'B' ? "2" : "1"));
+        xb::fieldPut("FLN", Value::num(key[3] == 'B' ? 12 : 11, 2));
+        xb::dbCommit();
+    }
+    xb::dbUnlockAll();
+    line("000BH", 5, "NEW1");
+    line("000BH", 10, "NEW2");
+    line("000CH", 5, "OLD");
+    line("0001H", 5, "SYSTEM");
+    const auto rplform = [](const char* from, const char* to) {
+        xb::ArgList args;
+        args.add(Value::str(from));
+        args.add(Value::str(to));
+        xb::Args a = args.args();
+        return xb::callProc("RPLFORM", a).l();
+    };
+    EXPECT_TRUE(rplform("000B", "000C"));
+    EXPECT_EQ(lines("000CH"), (std::vector<std::string>{"5:NEW1", "10:NEW2"}));
+    xb::dbSelectArea("crforms");
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("000C"), 0));
+    EXPECT_EQ(xb::fieldGet("FLN").n(), 12);
+    EXPECT_EQ(xb::fieldGet("PTR").s(), "1");  // the output kind stays
+    EXPECT_FALSE(rplform("000B", "0001"));
+    EXPECT_EQ(lines("0001H"), std::vector<std::string>{"5:SYSTEM"});
+    EXPECT_FALSE(rplform("000Z", "000C"));
+    EXPECT_EQ(lines("000CH"), (std::vector<std::string>{"5:NEW1", "10:NEW2"}));
 }
 
 TEST(DesignerLetters, SystemAndFreeLetters) {
