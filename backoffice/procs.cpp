@@ -7,6 +7,7 @@ std::span<const xb::ProcTable> backofficeProcTables() {
     static const xb::ProcTable tables[] = {
         kDesignerProcs,      // designer.cpp
         kTaxFormProcs,       // taxforms.cpp
+        kTaxFormBodyProcs,   // taxforms_bodies.cpp
         kChecklistProcs,     // checklist.cpp
         kVoucherPrintProcs,  // vprint.cpp
     };

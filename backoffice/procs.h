@@ -20,6 +20,7 @@ std::span<const xb::ProcTable> backofficeProcTables();
 // Each file's table.
 extern const xb::ProcTable kDesignerProcs;      // designer.cpp: DFORMAT, XPREVIEW, RPLFORM, DFORMAT1, F2A
 extern const xb::ProcTable kTaxFormProcs;       // taxforms.cpp: MFPRG1, MFPRG2, MFPRG1A, MFPRG1B
+extern const xb::ProcTable kTaxFormBodyProcs;   // taxforms_bodies.cpp: REPO028, REPO029
 extern const xb::ProcTable kChecklistProcs;     // checklist.cpp: the voucher checklist body
 extern const xb::ProcTable kVoucherPrintProcs;  // vprint.cpp: MTPRG4, MTPRG
 
