@@ -256,24 +256,27 @@ void fillRemarks(const std::string& activity, const std::string& party) {
 }
 
 // The other rows the form goes on: picked in the tax-form window among the party's rows of the
-// same form type and activity.
+// same form type and activity. Picking all of them is refused ("All option not allowed") and the
+// window is offered again: a form goes on the bills chosen.
 std::vector<uint32_t> pickBills(const std::string& activity, const std::string& party, const std::string& type) {
     std::vector<uint32_t> recs;
     if (!openVcash2()) return recs;
     areas::Keep keep;
-    keep.select("forms");
     const std::string filter = "FAN==\"" + activity + "\" .and. FPC==\"" + party + "\" .and. FFT==\"" + type + "\"";
-    xb::dbSetFilter(filter);
-    xb::dbSetOrder(2);
     WindCall w;
-    w.fl = "J";
-    WIND(w);
-    keep.select("forms");
-    std::vector<uint32_t> all;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) all.push_back(xb::recNo());
-    xb::dbClearFilter();
+    for (;;) {
+        keep.select("forms");
+        xb::dbSetFilter(filter);
+        xb::dbSetOrder(2);
+        w = WindCall();
+        w.fl = "J";
+        WIND(w);
+        keep.select("forms");
+        xb::dbClearFilter();
+        if (w.k == xb::K_ESC || !w.alll) break;
+        BWARN(23, "All option not allowed" + rs::GM.text());
+    }
     if (w.k == xb::K_ESC) return recs;
-    if (w.alll) return all;
     if (keep.select("vcash2"))
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
     return recs;

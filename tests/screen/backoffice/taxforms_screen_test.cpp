@@ -65,6 +65,33 @@ TEST_F(TaxFormScreens, SelectiveThenDelOnTheFirstRow) {
     EXPECT_EQ(field(second, "FFN"), "AB123456");
 }
 
+// Picking all the party's bills in the window of "Selective" is refused and the window comes
+// again; the form goes on the bills then chosen.
+TEST_F(TaxFormScreens, SelectiveRefusesAllTheBills) {
+    const std::vector<kxtest::Answer> toTheWindow = {{"action: sales", "{Enter}"},
+                                                     {"party", "S0001{Enter}"},
+                                                     {"the list: the first bill", "{Down}{Enter}"},
+                                                     {"book: none", "{Enter}"},
+                                                     {"form no.", "AB123456{Enter}"},
+                                                     {"date", "{Enter}"},
+                                                     {"bill amount, form amount, remark", "{Enter}{Enter}{Enter}"},
+                                                     {"attach: Selective", "{Down}{Enter}"},
+                                                     {"confirm", "Y"},
+                                                     {"the window: all", "A"}};
+    kxtest::ScreenHarness h;
+    EXPECT_FALSE(h.run(toTheWindow, [] { kx::MFPRG1(); }));
+    EXPECT_TRUE(shows(h, "All option not allowed")) << h.dump();
+    std::vector<kxtest::Answer> all = toTheWindow;
+    all.insert(all.end(), {{"refused", "x"},
+                           {"the window again: the first bill only, proceed", "{Enter}G"},
+                           {"the list: leave", "{Esc}"},
+                           {"action: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(all, [] { kx::MFPRG1(); })) << h.stoppedAt() << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_EQ(field(first, "FFN"), "AB123456");
+    EXPECT_EQ(field(second, "FFN"), "");
+}
+
 TEST_F(TaxFormScreens, ALastDateBeforeTheStartIsRefused) {
     kxtest::ScreenHarness h;
     // Dates as the test's date format takes them (month first); a full field moves on by itself.
