@@ -2,6 +2,7 @@
 // removed again with Del, and the register's dates.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "backoffice/taxforms.h"
 #include "core/errhandler.h"
@@ -28,22 +29,28 @@ protected:
     static bool shows(const kxtest::ScreenHarness& h, const std::string& text) {
         return h.dump().find(text) != std::string::npos;
     }
+    // Form AB123456 entered on S0001's first bill with "Selective", then the keys at the window
+    // and after it.
+    static std::vector<kxtest::Answer> selective(std::initializer_list<kxtest::Answer> window) {
+        std::vector<kxtest::Answer> out = {{"action: sales", "{Enter}"},
+                                           {"party", "S0001{Enter}"},
+                                           {"the list: the first bill", "{Down}{Enter}"},
+                                           {"book: none", "{Enter}"},
+                                           {"form no.", "AB123456{Enter}"},
+                                           {"date", "{Enter}"},
+                                           {"bill amount, form amount, remark", "{Enter}{Enter}{Enter}"},
+                                           {"attach: Selective", "{Down}{Enter}"},
+                                           {"confirm", "Y"}};
+        out.insert(out.end(), window);
+        return out;
+    }
 };
 
 TEST_F(TaxFormScreens, SelectiveThenDelOnTheFirstRow) {
     kxtest::ScreenHarness h;
-    ASSERT_TRUE(h.run({{"action: sales", "{Enter}"},
-                       {"party", "S0001{Enter}"},
-                       {"the list: the first bill", "{Down}{Enter}"},
-                       {"book: none", "{Enter}"},
-                       {"form no.", "AB123456{Enter}"},
-                       {"date", "{Enter}"},
-                       {"bill amount, form amount, remark", "{Enter}{Enter}{Enter}"},
-                       {"attach: Selective", "{Down}{Enter}"},
-                       {"confirm", "Y"},
-                       {"the window: both bills, proceed", "{Enter}{Down}{Enter}G"},
-                       {"the list: leave", "{Esc}"},
-                       {"action: leave", "{Esc}"}},
+    ASSERT_TRUE(h.run(selective({{"the window: both bills, proceed", "{Enter}{Down}{Enter}G"},
+                                 {"the list: leave", "{Esc}"},
+                                 {"action: leave", "{Esc}"}}),
                       [] { kx::MFPRG1(); }))
         << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
@@ -68,25 +75,16 @@ TEST_F(TaxFormScreens, SelectiveThenDelOnTheFirstRow) {
 // Picking all the party's bills in the window of "Selective" is refused and the window comes
 // again; the form goes on the bills then chosen.
 TEST_F(TaxFormScreens, SelectiveRefusesAllTheBills) {
-    const std::vector<kxtest::Answer> toTheWindow = {{"action: sales", "{Enter}"},
-                                                     {"party", "S0001{Enter}"},
-                                                     {"the list: the first bill", "{Down}{Enter}"},
-                                                     {"book: none", "{Enter}"},
-                                                     {"form no.", "AB123456{Enter}"},
-                                                     {"date", "{Enter}"},
-                                                     {"bill amount, form amount, remark", "{Enter}{Enter}{Enter}"},
-                                                     {"attach: Selective", "{Down}{Enter}"},
-                                                     {"confirm", "Y"},
-                                                     {"the window: all", "A"}};
     kxtest::ScreenHarness h;
-    EXPECT_FALSE(h.run(toTheWindow, [] { kx::MFPRG1(); }));
+    EXPECT_FALSE(h.run(selective({{"the window: all", "A"}}), [] { kx::MFPRG1(); }));
     EXPECT_TRUE(shows(h, "All option not allowed")) << h.dump();
-    std::vector<kxtest::Answer> all = toTheWindow;
-    all.insert(all.end(), {{"refused", "x"},
-                           {"the window again: the first bill only, proceed", "{Enter}G"},
-                           {"the list: leave", "{Esc}"},
-                           {"action: leave", "{Esc}"}});
-    ASSERT_TRUE(h.run(all, [] { kx::MFPRG1(); })) << h.stoppedAt() << h.dump();
+    ASSERT_TRUE(h.run(selective({{"the window: all", "A"},
+                                 {"refused", "x"},
+                                 {"the window again: the first bill only, proceed", "{Enter}G"},
+                                 {"the list: leave", "{Esc}"},
+                                 {"action: leave", "{Esc}"}}),
+                      [] { kx::MFPRG1(); }))
+        << h.stoppedAt() << h.dump();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_EQ(field(first, "FFN"), "AB123456");
     EXPECT_EQ(field(second, "FFN"), "");
