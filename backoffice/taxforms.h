@@ -40,8 +40,8 @@ void addOldBill(const std::string& activity, const std::string& party, const std
 
 // Prints the built-in statement of the form recorded on the current row of forms on the open
 // output: the heading "X5a" with seller, buyer and form, every bill recorded under the form and the
-// total in words.
-void printStatement();
+// total in words; with withQuantity a second line a bill with its quantity (edition K asks it).
+void printStatement(bool withQuantity = false);
 
 // The choices of a register.
 struct RegisterOptions {

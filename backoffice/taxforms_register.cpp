@@ -192,7 +192,19 @@ void printRegister(const RegisterOptions& o) {
     page.end();
 }
 
-void printStatement() {
+// The quantity of a bill: the sum of its lines' quantities (sales or purchase lines).
+double billQuantity(bool purchase, const std::string& bill) {
+    areas::Keep keep;
+    if (bill.empty() || !keep.select(purchase ? "pbills" : "bills")) return 0;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    double q = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::alltrim(text("BBN")) == bill) q += xb::fieldGet("BQY").n();
+    return q;
+}
+
+void printStatement(bool withQuantity) {
     const std::string activity = text("FAN"), party = text("FPC"), type = text("FFT"), number = text("FFN");
     std::string partyName;
     {
@@ -222,6 +234,9 @@ void printStatement() {
             lines.push_back(xb::padr(text("FBN"), 8) + shortDate(text("FBD")) + " " +
                             MAKESTR(xb::fieldGet("FBA").n(), 13, 2) + " " + MAKESTR(xb::fieldGet("FOA").n(), 13, 2) +
                             " " + xb::left(xb::alltrim(text("FBP")), 30));
+            if (withQuantity)
+                lines.push_back(xb::space(8) +
+                                "Quantity :" + MAKESTR(billQuantity(purchase, xb::alltrim(text("FBN"))), 13, 3));
             total += xb::fieldGet("FOA").n();
         }
     }
@@ -396,6 +411,8 @@ void MFPRG1B() {
     RFORMAT(key, true);
     if (key.empty()) return;
     const std::string answer = xb::upper(BWARN(23, "Press <P> to print,any key to Diskfile"));
+    const bool withQuantity = xb::upper(xb::alltrim(rs::MVL.text())) == "K" &&
+                              xb::upper(BWARN(23, "Press <Q> with quantity otherwise press any key")) == "Q";
     std::string file;
     if (!openOutput(answer != "P", file)) return;
     if (key != "DEFAULT" && key != "DEF") {
@@ -403,7 +420,7 @@ void MFPRG1B() {
         return;
     }
     OPRINT("0");
-    taxforms::printStatement();
+    taxforms::printStatement(withQuantity);
     OPRINT("1");
     xb::setPrinterTo("");
     if (!file.empty()) DVIEW(file);

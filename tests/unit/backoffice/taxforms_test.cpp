@@ -140,4 +140,28 @@ TEST_F(TaxForms, TheStatementOfAFormListsItsBillsAndTheTotalInWords) {
     EXPECT_NE(s.find("RUPEES SEVENTEEN THOUSAND SEVEN HUNDRED ONLY"), std::string::npos) << s;
 }
 
+// With quantities (asked in edition K): a second line a bill with the quantity of its lines.
+TEST_F(TaxForms, TheStatementWithTheBillsQuantities) {
+    open("bills");
+    for (const auto& [bill, qty] : {std::pair{"0000101", 2.0}, {"0000101", 3.5}, {"0000102", 5.0}}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", Value::str(bill));
+        xb::fieldPut("BQY", Value::num(qty, 3));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    tf::recordForm(first, form(), {second});
+    xb::dbSelectArea("forms");
+    xb::dbGoTo(first);
+    std::string s = printed([] { tf::printStatement(true); });
+    std::erase(s, '\r');
+    EXPECT_NE(s.find("0000101 05/06/24      11800.00      11800.00 S0001\n        Quantity :        5.500"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("0000102 12/06/24       5900.00       5900.00 LAPTOP\n        Quantity :        5.000"),
+              std::string::npos)
+        << s;
+    EXPECT_EQ(printed([] { tf::printStatement(); }).find("Quantity"), std::string::npos);
+}
+
 }  // namespace
