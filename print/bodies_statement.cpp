@@ -527,8 +527,8 @@ void REPO016() {
                 into[1] += q.second;
                 into[2] += q.bulk;
             }
-            if (sw.stkqty || sw.sub || sale) lines = billLines(sale, key);
-            if (sale) {
+            if (sw.stkqty || sw.sub || (sale && sw.qtycal)) lines = billLines(sale, key);
+            if (sale && sw.qtycal) {
                 const std::string d7 = seekText("btemp", key, "D7");
                 auto it = std::find_if(destinations.begin(), destinations.end(),
                                        [&](const D7Group& g) { return g.code == d7; });

@@ -91,9 +91,8 @@ void REPO062() {
     if (byGroup) {
         for (const TicketLine& l : lines)
             if (std::find(groups.begin(), groups.end(), l.group) == groups.end()) groups.push_back(l.group);
-    } else {
-        groups.emplace_back();
     }
+    if (groups.empty()) groups.emplace_back();  // no line: the header and the footer
     const std::string party = memText("MBSC");
     const std::string cashName = memText("MCNAME");
     const bool cash = memText("MBCE") == "1";

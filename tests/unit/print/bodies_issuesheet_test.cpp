@@ -80,4 +80,13 @@ TEST_F(IssueSheet, MonthWiseRowsSubFootersAndTotals) {
     EXPECT_EQ(xb::areaOf("tprod"), 0);
 }
 
+// Empty work tables: the header and the footer only.
+TEST_F(IssueSheet, EmptyWorkTablesPrintTheHeaderAndFooterOnly) {
+    format("017", "D", 11, 11);
+    line("017DH", "'HEAD'");
+    line("017DC", "C002");
+    line("017DB", "'HEADS '+C001");
+    EXPECT_EQ(nonEmpty(print("017D")), (std::vector<std::string>{"HEAD", "HEADS 0"}));
+}
+
 }  // namespace

@@ -87,4 +87,17 @@ TEST_F(Ticket, OneTicketAStockGroupOnItsOwnPage) {
         EXPECT_EQ(kx::ftextTrim("PFLAG"), xb::fieldGet("KOT").n() == 12 ? "A" : "") << kx::ftext("ENT");
 }
 
+// With no line of the current KOT a ticket prints its header and footer only, and no line of the
+// bill is marked.
+TEST_F(Ticket, NoLineOfTheKotPrintsTheHeaderAndFooterOnly) {
+    *xb::findMemvar("MKOT") = Value::num(13);
+    format("062", "D", 11, 11);
+    line("062DH", "'HEAD'+H013");
+    line("062DC", "C001+' '+C002");
+    line("062DB", "'LAST '+B001");
+    EXPECT_EQ(nonEmpty(print("062D")), (std::vector<std::string>{"HEAD", "LAST 0"}));
+    xb::dbSelectArea("tbill");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) EXPECT_EQ(kx::ftextTrim("PFLAG"), "");
+}
+
 }  // namespace
