@@ -23,7 +23,8 @@ namespace {
 constexpr double kLastRow = 60;
 
 void heading(double& row) {
-    xb::declarePublic("HDR", xb::Value::str("AD1"));
+    xb::declarePublic("HDR");
+    xb::assignMemvar("HDR", xb::Value::str("AD1"));
     std::string font = "A";
     bool abort = false;
     PHEAD(false, font, 80, row, abort);

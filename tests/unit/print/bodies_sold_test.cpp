@@ -91,6 +91,8 @@ TEST_F(Bodies, ItemListOfTheSelection) {
     xb::dbSelectArea("product");
     xb::dbSetFilter("IIC <= '00004'");
     kx::prs::PG.set(Value::num(1));
+    xb::declarePublic("HDR");
+    xb::assignMemvar("HDR", Value::str("X5a"));  // another report's heading was the last
     kx::MIPRG4();
     xb::dbSelectArea("product");
     xb::dbClearFilter();
