@@ -81,29 +81,51 @@ TEST_F(Bodies, SoldQuantityOfAPurchaseLineAcrossYears) {
     EXPECT_DOUBLE_EQ(sold.n(), 5);
 }
 
-// The item list: the heading, a line an item of the selection, "contd." at a page's end.
-TEST_F(Bodies, ItemListOfTheSelection) {
+// The item list of the products the filter selects, printed into a file: the file's text.
+std::string itemList(const std::string& filter) {
     const std::string dos = "C:\\out\\items.txt";
     xb::setPrinterTo(dos);
     xb::setDevice("PRINTER");
     xb::setConsole(false);
     xb::setPrint(true);
     xb::dbSelectArea("product");
-    xb::dbSetFilter("IIC <= '00004'");
+    xb::dbSetFilter(filter);
     kx::prs::PG.set(Value::num(1));
-    xb::declarePublic("HDR");
-    xb::assignMemvar("HDR", Value::str("X5a"));  // another report's heading was the last
     kx::MIPRG4();
     xb::dbSelectArea("product");
     xb::dbClearFilter();
     xb::closePrinterFiles();
     xb::setDevice("SCREEN");
-    const std::string all = printtest::readAll(xb::hostPath(dos));
+    return printtest::readAll(xb::hostPath(dos));
+}
+
+// The item list: the heading, a line an item of the selection.
+TEST_F(Bodies, ItemListOfTheSelection) {
+    xb::declarePublic("HDR");
+    xb::assignMemvar("HDR", Value::str("X5a"));  // another report's heading was the last
+    const std::string all = itemList("IIC <= '00004'");
     EXPECT_NE(all.find("LIST OF ITEMS:"), std::string::npos) << all;
     EXPECT_NE(all.find("00003 WIRELESS KEYBOARD"), std::string::npos) << all;
     EXPECT_NE(all.find("00004 OPTICAL MOUSE"), std::string::npos) << all;
     EXPECT_EQ(all.find("00005 "), std::string::npos) << all;
     EXPECT_EQ(all.find("contd."), std::string::npos);
+}
+
+// Sixty items fill more than a page: "contd." at the first page's end and the heading again.
+TEST_F(Bodies, ItemListBreaksItsPages) {
+    for (int i = 0; i < 60; ++i)
+        append("product",
+               {{"IIC", Value::str(std::to_string(10000 + i))}, {"IIN", Value::str("ITEM " + std::to_string(i))}});
+    const std::string all = itemList("IIC >= '10000'");
+    const auto count = [&](const std::string& t) {
+        size_t n = 0;
+        for (size_t at = all.find(t); at != std::string::npos; at = all.find(t, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("LIST OF ITEMS:"), 2u) << all;
+    EXPECT_EQ(count("contd."), 1u) << all;
+    EXPECT_EQ(count("ITEM "), 60u) << all;
+    EXPECT_LT(all.find("contd."), all.find("Page : 2")) << all;
 }
 
 }  // namespace
