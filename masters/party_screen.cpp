@@ -693,8 +693,14 @@ Outcome editParty(PartyEntry p, bool menu) {
             const int r = textField(20, caption, a, 10, kRight);
             if (r != 0) return r;
             a = xb::upper(a);
-            // A typed code is checked as it stands; other letters open the list of accounts.
-            if (!a.empty() && !looksLikeCode(a) && lookUpIn("MASTER", "1", a, 10) == LookUp::Left) return 3;
+            // A code of an agent, or of an account on file, is checked as it stands; other letters
+            // (a user code, a name) are looked up in the list of accounts.
+            const auto onFile = [](const std::string& c) {
+                areas::Keep keep;
+                return keep.select("MASTER") && seekCode(c) && !xb::deleted();
+            };
+            const bool typedCode = looksLikeCode(a) && (a[0] == 'H' || onFile(a));
+            if (!a.empty() && !typedCode && lookUpIn("MASTER", "1", a, 10) == LookUp::Left) return 3;
             if (const std::string why = agentRefusal(a); !why.empty()) {
                 BWARN(23, why);
                 return 3;

@@ -292,6 +292,7 @@ TEST_F(MasterFieldsTest, PartyAgentAndBriefAddressAreChecked) {
     xb::assignMemvar("MVL", Value::str("A"));
     xb::assignMemvar("MVL0", Value::str(" "));
     account("G0001", "SALES");
+    put("H0007", "CUCODE", Value::str("SHA01"));
     // The party screen's field rows of the menu table: the brief address is field 16.
     xb::assignMemvar("C_ZDI", Value::str("C:"));
     makeTable("sys2a");
@@ -311,6 +312,7 @@ TEST_F(MasterFieldsTest, PartyAgentAndBriefAddressAreChecked) {
         {"G0001", "CAMP", "", "Only AGENT codes are permissible", true},
         {"H0007", "CAMP", "", "Not a valid AGENT code:", false},
         {"H0007", "CAMP", "", "Only AGENT codes are permissible", false},
+        {"SHA01", "CAMP", "", "Only AGENT codes are permissible", false},  // the agent's user code
         {"", "", "000000000000000500", "Empty breif name", true},
         {"", "", "", "Empty breif name", false},
         {"", "CAMP", "000000000000000500", "Empty breif name", false},
