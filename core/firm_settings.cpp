@@ -257,6 +257,7 @@ void deriveFirmSwitches() {
     rs::F_HEADS.set(xb::Value::str(ftext("FI_HEADS")));
     orZero("GSTSYSTEM", rs::F_GSTSYS);
     orZero("HSNSYSTEM", rs::F_HSN);
+    orZero("COMPFIRM", rs::F_COMP);  // "1" a composition firm
     rs::F_BEEP.set(Value::num(std::atof(xb::alltrim(ftext("FI_BEEP")).c_str())));
     rs::F_ASKPRN.set(xb::Value::str(ftext("ASKPRN")));
     orZero("EDITOR", rs::F_EDITOR);

@@ -17,7 +17,7 @@ inline const xb::Var ABT{"ABT"}, ABT1{"ABT1"}, ASRS{"ASRS"}, B_DEC{"B_DEC"}, B_P
 inline const xb::Var CCH2{"CCH2"}, CCH3{"CCH3"}, CCH4{"CCH4"}, CN{"CN"}, CN1{"CN1"}, CN10{"CN10"}, CN11{"CN11"};
 inline const xb::Var CN2{"CN2"}, CN3{"CN3"}, CN4{"CN4"}, CN5{"CN5"}, CN6{"CN6"}, CN9{"CN9"}, CW{"CW"};
 inline const xb::Var C_LINE{"C_LINE"}, C_ZDI{"C_ZDI"}, DATELOG{"DATELOG"}, EXEPART{"EXEPART"};
-inline const xb::Var F_ASKPRN{"F_ASKPRN"}, F_EDITOR{"F_EDITOR"}, F_EXPY{"F_EXPY"}, F_GRP{"F_GRP"};
+inline const xb::Var F_ASKPRN{"F_ASKPRN"}, F_COMP{"F_COMP"}, F_EDITOR{"F_EDITOR"}, F_EXPY{"F_EXPY"}, F_GRP{"F_GRP"};
 inline const xb::Var F_GSTSYS{"F_GSTSYS"}, F_HEADS{"F_HEADS"}, F_HSN{"F_HSN"}, F_IRN{"F_IRN"}, F_LPT{"F_LPT"};
 inline const xb::Var F_LPUR{"F_LPUR"}, F_STKDT{"F_STKDT"}, F_UNIT{"F_UNIT"}, F_UPDT{"F_UPDT"}, F_XVN{"F_XVN"};
 inline const xb::Var G_TYPE{"G_TYPE"}, HPN1{"HPN1"}, INS{"INS"}, IPASS{"IPASS"}, IPURP{"IPURP"}, IRPT{"IRPT"};

@@ -101,7 +101,7 @@ void declareMainRunState() {
 
     // Firm switches.
     texts({"F_GSTSYS", "F_HSN", "F_BNO", "F_UPDT", "F_GRP", "F_LPUR", "F_EXPY", "F_STKDT", "F_LPT", "F_ASKPRN",
-           "F_EDITOR"},
+           "F_EDITOR", "F_COMP"},
           "0");
     text("F_UNIT", " ");
     text("F_HEADS", "");

@@ -820,16 +820,18 @@ Outcome editAccount(AccountEntry a, bool menu) {
         case kRate: {
             // Capital accounts (group "2") take their share of the net profit.
             const bool budget = kind == "1" && letter() != "T" && letter() != "2";
-            const char* caption = letter() == "T"   ? "TAX RATE:"
+            // A composition firm's goods accounts carry the rate its sales are taxed at.
+            const bool taxRate = letter() == "T" || (letter() == "G" && xb::alltrim(rs::F_COMP.text()) == "1");
+            const char* caption = taxRate           ? "TAX RATE:"
                                   : letter() == "0" ? "GP RATIO:"
                                   : letter() == "2" ? "Ratio:"
                                   : budget          ? "BUDGET:"
                                                     : nullptr;
             if (!caption) break;
             xb::dispOutAt(12, 12, caption);
-            WARN(23, letter() == "T" ? "Enter TAX rate of account head"
-                     : budget        ? "Enter BUDGET/TARGET figure of account head"
-                                     : "Enter RATIO % of net profit divisible");
+            WARN(23, taxRate  ? "Enter TAX rate of account head"
+                     : budget ? "Enter BUDGET/TARGET figure of account head"
+                              : "Enter RATIO % of net profit divisible");
             Value v = budget ? Value::numw(a.rate, 12, 2) : Value::numw(a.rate, 8, 4);
             GETS(v, f);
             if (f.esc) return Outcome::Left;

@@ -1,6 +1,10 @@
 #include "masters/party.h"
 
+#include <cctype>
+
 #include "core/taxheads.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "ui/browse.h"
 
@@ -92,6 +96,25 @@ std::string emailRefusal(std::string_view textIn) {
     const bool ok = at > 0 && t.find('@', at + 1) == std::string::npos && t.find(' ') == std::string::npos &&
                     dot != std::string::npos && dot > at + 1 && dot + 1 < t.size() && t.back() != '.';
     return ok ? std::string() : "Invalid e-mail address";
+}
+
+bool looksLikeCode(std::string_view textIn) {
+    const std::string t = xb::alltrim(textIn);
+    return t.size() == 5 && std::isalnum(static_cast<unsigned char>(t[0])) &&
+           t.find_first_of("0123456789", 1) != std::string::npos && t.find(' ') == std::string::npos;
+}
+
+std::string agentRefusal(std::string_view codeIn) {
+    const std::string code = xb::alltrim(codeIn);
+    if (code.empty()) return {};
+    if (code[0] != 'H') return "Only AGENT codes are permissible";
+    areas::Keep keep;
+    bool found = false;
+    if (keep.select("MASTER")) {
+        xb::dbSetOrder(1);
+        found = xb::dbSeek(xb::Value::str(xb::padr(code, 5)), 0) && !xb::deleted();
+    }
+    return found ? std::string() : "Not a valid AGENT code:";
 }
 
 std::string dealerClass(int type, int location) {

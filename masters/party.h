@@ -62,6 +62,13 @@ std::string panGstinRefusal(std::string_view pan, std::string_view gstin);
 // with one "@", something before it and a dot after it with something on either side.
 std::string emailRefusal(std::string_view text);
 
+// A party's agent: "" when code is blank or an "H" account on file, else "Only AGENT codes are
+// permissible" (another group) or "Not a valid AGENT code:" (no such account).
+std::string agentRefusal(std::string_view code);
+// Whether a typed entry is an account code rather than search letters: five characters, a group
+// letter followed by at least one digit.
+bool looksLikeCode(std::string_view text);
+
 // One party as the entry screens edit it.
 struct PartyEntry {
     std::string code;  // "" for a new party

@@ -569,7 +569,16 @@ Outcome editParty(PartyEntry p, bool menu) {
             return r;
         },
         [&] { return edA; });
-    add([&] { return textField(13, L(16, "Brief address"), p.brief, 35); });
+    add([&] {
+        const int r = textField(13, L(16, "Brief address"), p.brief, 35);
+        // A firm that shows the brief address in its look-up lists (setting digit 5) has one for
+        // every party.
+        if (r == 0 && p.brief.empty() && fields.digit(16) == 5) {
+            BWARN(23, "Empty breif name");
+            return 3;
+        }
+        return r;
+    });
     add([&] {
         double r0 = p.route;
         const int r = numberField(14, kLeft, L(17, "Route serial"), r0, 5, 0);
@@ -680,13 +689,24 @@ Outcome editParty(PartyEntry p, bool menu) {
     add(
         [&] {
             std::string a = p.agent;
-            const int r = codeField(20, kRight, R(30, "Agent"), "MASTER", "1", "", a);
+            const std::string caption = R(30, "Agent");
+            const int r = textField(20, caption, a, 10, kRight);
             if (r != 0) return r;
-            if (!a.empty() && a[0] != 'H') {
-                BWARN(23, "Only AGENT codes are permissible");
+            a = xb::upper(a);
+            // A code of an agent, or of an account on file, is checked as it stands; other letters
+            // (a user code, a name) are looked up in the list of accounts.
+            const auto onFile = [](const std::string& c) {
+                areas::Keep keep;
+                return keep.select("MASTER") && seekCode(c) && !xb::deleted();
+            };
+            const bool typedCode = looksLikeCode(a) && (a[0] == 'H' || onFile(a));
+            if (!a.empty() && !typedCode && lookUpIn("MASTER", "1", a, 10) == LookUp::Left) return 3;
+            if (const std::string why = agentRefusal(a); !why.empty()) {
+                BWARN(23, why);
                 return 3;
             }
             p.agent = a;
+            xb::dispOutAt(20, kRight + int(caption.size()) + 1, xb::padr(a, 10));
             return 0;
         },
         [] { return xb::upper(xb::alltrim(rs::MVL0.text())) != "A"; });
@@ -1039,6 +1059,29 @@ Value pMCPRG1(xb::Args& a) {
     return Value();
 }
 
+// MCPRG1A by name (party code, @completed): the second screen of a party on file, saved as the
+// party entry saves it, completed set when it was taken and saved. Without a party on file (the
+// mode word the look-up's Ins passes) a new party is entered, the second screen being its last
+// part.
+Value pMCPRG1A(xb::Args& a) {
+    bool done = false;
+    const std::string code = xb::upper(xb::alltrim(a.text(0)));
+    areas::Keep keep;
+    keep.keep(xb::currentArea());
+    if (code.size() == 5 && keep.select("MASTER") && seekCode(code) && !xb::deleted() && !restrictedGroup(code)) {
+        PartyEntry p = partyFromRecord();
+        if (MCPRG1A(p)) {
+            std::string why;
+            done = saveParty(p, &why) == SaveResult::Saved;
+            if (!done) BWARN(23, why);
+        }
+    } else {
+        MCPRG1("N");
+    }
+    a[1] = Value::logic(done);
+    return Value::logic(done);
+}
+
 Value pOTHR3(xb::Args& a) {
     OTHR3(a.text(0));
     return Value();
@@ -1046,6 +1089,7 @@ Value pOTHR3(xb::Args& a) {
 
 const xb::ProcDef kProcs[] = {
     {"MCPRG1", pMCPRG1, xb::PROC_NOT_FROM_TEXT},
+    {"MCPRG1A", pMCPRG1A, xb::PROC_NOT_FROM_TEXT},
     {"OTHR3", pOTHR3, xb::PROC_NOT_FROM_TEXT},
 };
 

@@ -399,6 +399,8 @@ const ViewCode kCodes_[] = {
      .heads = {{{0, "Maintenance activity"}, {31, "Old Date"}, {42, "Readings"}, {53, "Days"}}},
      .source = "impdays",
      .columns = {{{0, "DNC"}, {31, "OLDEXECDT", S::Date}, {42, "DTW_NM"}, {53, "NEXTDUE", S::Amount, 4, 0}}}},
+    // The files of a folder offered for a pick ("Pickup file to select"): the work table tx.
+    {.codes = "\xBA", .heads = {{{0, "File"}}}, .source = "tx", .columns = {{{0, "LL"}}}},
 };
 
 }  // namespace

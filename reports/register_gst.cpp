@@ -6,6 +6,7 @@
 #include "core/fields.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/gststates.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/numbers.h"
@@ -81,20 +82,22 @@ void itemCodes(const std::string& item, std::string& hsn, std::string& unit) {
 }
 
 // The state of a code-book letter (or of a two-digit code): code + ":" + name.
-std::string stateName(const std::string& letterOrCode, bool byCode) {
+// The party's state as the registers show it: the state code ":" the name of the code-book row
+// "x" + the party's state letter ("" when the code book has no such row).
+std::string stateName(const std::string& letter) {
     areas::Keep keep;
-    if (letterOrCode.empty() || !keep.select("sysfirm")) return {};
+    if (letter.empty() || !keep.select("sysfirm")) return {};
     keep.keep(xb::currentArea());
-    if (!byCode) {
-        xb::dbSetOrder(1);
-        if (!xb::dbSeek(xb::Value::str("x" + letterOrCode), 0)) return {};
-        return xb::left(xb::alltrim(ftext("CHB")), 2) + ":" + xb::alltrim(ftext("VV"));
-    }
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (xb::left(ftext("VN"), 1) == "x" && xb::left(xb::alltrim(ftext("CHB")), 2) == letterOrCode)
-            return letterOrCode + ":" + xb::alltrim(ftext("VV"));
-    return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(xb::Value::str("x" + letter), 0)) return {};
+    return xb::left(xb::alltrim(ftext("CHB")), 2) + ":" + xb::alltrim(ftext("VV"));
+}
+
+// The bill's place of supply as the bill prints it: the code ":" the state's name in the GST
+// spelling, the code alone for a code the states table does not hold.
+std::string placeOfSupply(const std::string& pos) {
+    const std::string code = xb::left(pos, 2), name = gstStateName(code);
+    return name.empty() ? code : code + ":" + name;
 }
 
 double rateOf(double tax, double base) { return base == 0 ? 0 : round2(tax * 100 / base); }
@@ -157,7 +160,7 @@ const GstBlock::Party& GstBlock::party(const std::string& code) {
     if (it != parties_.end()) return it->second;
     Party p;
     p.pvat = lookUp("master", code, "PVAT");
-    p.state = stateName(lookUp("master", code, "DIST"), false);
+    p.state = stateName(lookUp("master", code, "DIST"));
     p.gstin = lookUp("customer", code, "CDL");
     p.cgm = lookUp("customer", code, "CGM");
     return parties_.emplace(code, p).first->second;
@@ -222,10 +225,7 @@ void GstBlock::classify(bool sales) {
     setVar("CG48", partyClassLabel(who.pvat));
     if (sales) {
         setVar("CG41", supplyTypeLabel(supl));
-        if (!pos.empty() && pos != xb::left(state, pos.size())) {
-            const std::string place = stateName(xb::left(pos, 2), true);
-            if (!place.empty()) state = place;
-        }
+        if (!pos.empty() && pos != xb::left(state, pos.size())) state = placeOfSupply(pos);
         std::string opName, opGstin;
         if (!operatorCode.empty()) {
             opName = account(operatorCode).name;

@@ -323,7 +323,8 @@ void showBox(const std::vector<std::string>& lines) {
     BOX(8, 2, 9 + int(lines.size()), 77, "N", "Y");
     int r = 9;
     for (size_t i = 0; i + 1 < lines.size(); ++i) xb::dispOutAt(r++, 4, xb::left(lines[i], 72));
-    ask(r, lines.back());
+    // The question's own box takes the row above it: a row is left so that it covers no line.
+    ask(r + 1, lines.back());
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "core/csv.h"
 #include "core/dates_text.h"
@@ -91,6 +92,32 @@ std::string cellOf(const R1Cell* c, const R1Row* row, bool noSign = false) {
     return r1num(noSign ? std::fabs(v) : v, c->dec);
 }
 
+// The column of a note section's detail row that holds the note's value, which every rate row
+// of the note repeats.
+int noteValueColumn(const std::string& section) {
+    return section == "CDNR" ? 9 : section == "CDNRA" ? 12 : section == "CDNUR" ? 8 : section == "CDURA" ? 10 : 0;
+}
+
+// A cell of the summary values (line 3 of the workbook) of a note section, as the offline tool
+// computes it over the lines listed below it: a count (no decimals) is the number of different
+// entries of the detail column in the same place (recipients, notes, invoices); an amount is the
+// sum of that column as the lines carry it, without sign, the note's value once per note.
+std::string noteSummaryCell(const R1Cell* c, const R1Cell* d, const std::vector<const R1Row*>& details,
+                            const std::string& section) {
+    if (c->dec == 0) {
+        std::set<std::string> seen;
+        for (const R1Row* r : details)
+            if (const std::string t = xb::alltrim(cellOf(d, r, true)); !t.empty()) seen.insert(t);
+        return r1num(double(seen.size()), 0);
+    }
+    const bool perNote = d->colNo == noteValueColumn(section);
+    std::set<std::string> notes;
+    double sum = 0;
+    for (const R1Row* r : details)
+        if (!perNote || notes.insert(r->bill.empty() ? r->key : r->bill).second) sum += std::fabs(r->n(d->colNo));
+    return r1num(sum, c->dec);
+}
+
 }  // namespace
 
 std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout, const std::string& section,
@@ -109,16 +136,24 @@ std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout
     }
     std::vector<std::string> lines;
     const R1Row* summary = rows.summary(section);
+    const bool notes = noteSection(section);
     for (int line = excel ? 1 : 4; line <= 4; ++line) {
         std::string text;
         for (int pos = 1; pos <= width; ++pos) {
             if (pos > 1) text += ",";
             auto it = head.find({line, pos});
-            text += cellOf(it == head.end() ? nullptr : it->second, summary);
+            const R1Cell* c = it == head.end() ? nullptr : it->second;
+            auto below = detail.find(pos);
+            // The notes' summary values are those of the lines as listed (amounts without sign),
+            // not the signed sums of the work rows.
+            if (notes && line == 3 && c && c->valType != "S" && c->valType != "X" && below != detail.end() &&
+                below->second->valType != "S")
+                text += noteSummaryCell(c, below->second, rows.details(section), section);
+            else
+                text += cellOf(c, summary);
         }
         lines.push_back(std::move(text));
     }
-    const bool notes = noteSection(section);
     for (const R1Row* r : rows.details(section)) {
         std::string text;
         for (int pos = 1; pos <= width; ++pos) {

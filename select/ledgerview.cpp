@@ -14,12 +14,15 @@
 #include "accounts/settlement_screen.h"
 #include "accounts/ventry.h"
 #include "core/fields.h"
+#include "core/formulas_areas.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/owntables.h"
+#include "masters/party.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/output.h"
@@ -1053,6 +1056,21 @@ void pendingBills(const std::string& account) {
     }
 }
 
+// The opening-bill preparation of a party's ledger: when the party's pending opening bills no
+// longer add up to its opening balance, the balancing opening bill is made again (PENDOLD0). Not
+// for the accounts the account master keeps, nor for a firm that keeps no bill references.
+void prepareOpeningBills(const std::string& code) {
+    if (restrictedGroup(code) || xb::alltrim(rs::I_VREF.text()) == "1") return;
+    areas::OpenIfNeeded accounts("MASTER", "mce"), sales("BTEMP", "bbn1", "bsc"), purchases("PBTEMP", "pbsc", "pbbn1");
+    areas::Keep keep;
+    double closing = 0, opening = 0, openPend = 0, closePend = 0;
+    // A debit balance is held by the sale side's opening bills, a credit one by the purchase side's.
+    if (!keep.select("BTEMP")) return;
+    PENDCALC(code, closing, opening, openPend, closePend);
+    if (opening > 0 && keep.select("PBTEMP")) PENDCALC(code, closing, opening, openPend, closePend);
+    if (!areas::countsAsZero(std::fabs(opening) - openPend)) PENDOLD0(code);
+}
+
 void MRP5B(const std::string& account, const std::string& first, const std::string& last, const std::string&) {
     HotKeyOff off;
     Interrupted guard;
@@ -1070,6 +1088,7 @@ void MRP5B(const std::string& account, const std::string& first, const std::stri
         if (to == 0) to = std::min(xb::today(), yearEnd);
         if (!askPeriod(15, 58, 68, from, to, false, "LEDGER")) return;
         WARN(23, "Processing , please wait !");
+        prepareOpeningBills(code);
         // In the second edition "A" a party's sales bills may show their items' quantities.
         if (xb::alltrim(rs::MVL0.text()) == "A" &&
             xb::upper(BWARN(23, "Press <Y> to get sale item line in ledger description")) == "Y") {

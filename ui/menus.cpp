@@ -54,7 +54,7 @@ std::string GETOPTION(std::string_view text) {
     return xb::padr(after, 25) + " " + upto;
 }
 
-int MENUCH(const xb::Value& prompts, int choice, bool popup) {
+int MENUCH(const xb::Value& prompts, int choice, bool popup, int messageRow) {
     if (!prompts.isArray()) return 0;
     std::vector<Prompt> list;
     int top = 0, bottom = 0;
@@ -116,7 +116,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
     int cur = std::clamp(choice < 1 ? 1 : choice, 1, n) - 1;
     auto drawAll = [&] {
         for (int i = 0; i < n; ++i) draw(i, i == cur);
-        if (!popup && list[size_t(cur)].hasHelp) WARN(23, list[size_t(cur)].help, "");
+        if (!popup && list[size_t(cur)].hasHelp) WARN(messageRow, list[size_t(cur)].help, "");
     };
     drawAll();
     auto finish = [&](int result) {
@@ -154,7 +154,7 @@ int MENUCH(const xb::Value& prompts, int choice, bool popup) {
             draw(cur, false);
             cur = next;
             draw(cur, true);
-            if (!popup && list[size_t(cur)].hasHelp) WARN(23, list[size_t(cur)].help, "");
+            if (!popup && list[size_t(cur)].hasHelp) WARN(messageRow, list[size_t(cur)].help, "");
         }
     }
 }

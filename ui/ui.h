@@ -48,8 +48,9 @@ void HELPBOX();
 // --- light-bar menus, exit keys and hot keys ---------------------------------------------------
 
 // MENUCH: normal prompts "row|col|text|help" return the chosen number; pop-up prompts
-// "key|text" (popup true) return the chosen prompt's key. 0 after Esc.
-int MENUCH(const xb::Value& prompts, int choice, bool popup);
+// "key|text" (popup true) return the chosen prompt's key. 0 after Esc. A prompt's help goes on
+// messageRow.
+int MENUCH(const xb::Value& prompts, int choice, bool popup, int messageRow = 23);
 // A choice of options drawn one a row down from row, col, the prompt on the message line while
 // the choice is made: the number of the option chosen (1 first), 0 after Esc.
 int chooseOption(int row, int col, std::string_view prompt, const std::vector<std::string>& options, int first);

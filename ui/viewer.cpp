@@ -414,7 +414,8 @@ void SVIEW(std::string_view fle, std::string_view head, std::string_view yr) {
             xb::clearArea(1, 0, 24, 79);
             return;
         }
-        const int choice = MENUCH(prompts, 1, false);
+        // The stock ledger's messages go on the key row.
+        const int choice = MENUCH(prompts, 1, false, fle == "B" ? 24 : 23);
         xb::dbSelectArea(area);
         if (choice == 0) {
             xb::dbGoTo(top);

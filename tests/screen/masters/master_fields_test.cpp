@@ -14,6 +14,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
 #include "shots.h"
 #include "ui/pickers.h"
 #include "ui/procs.h"
@@ -208,6 +209,15 @@ TEST_F(MasterFieldsTest, AccountFieldsAskedByKindTypeAndVariant) {
             EXPECT_EQ(shownAnywhere(c.caption), c.asked);
         }
     }
+    // A goods account of a composition firm carries the rate its sales are taxed at.
+    for (const char* comp : {"0", "1"}) {
+        SCOPED_TRACE(std::string("F_COMP ") + comp);
+        xb::assignMemvar("F_COMP", Value::str(comp));
+        walk("G0002", false);
+        EXPECT_EQ(shownAnywhere("TAX RATE:"), std::string(comp) == "1");
+        EXPECT_EQ(shownAnywhere("Enter TAX rate of account head"), std::string(comp) == "1");
+    }
+    xb::assignMemvar("F_COMP", Value::str("0"));
     // A fixed group is asked its tax system when the firm is on GST.
     for (const char* gst : {"0", "1"}) {
         SCOPED_TRACE(std::string("F_GSTSYS ") + gst);
@@ -273,6 +283,94 @@ TEST_F(MasterFieldsTest, PartyFieldsAskedByEdition) {
     add("customer", {{"CCC", Value::str("H0001")}, {"CDL", Value::str("27AAPFU0939F1ZV")}});
     walk("H0001", true);
     EXPECT_TRUE(shownAnywhere("GSTIN from"));
+}
+
+// The agent is an "H" account on file, and a firm that shows the brief address in its look-up
+// lists (setting digit 5 of the field) has one for every party: each refusal is shown on the field
+// and the party is left as it was.
+TEST_F(MasterFieldsTest, PartyAgentAndBriefAddressAreChecked) {
+    xb::assignMemvar("MVL", Value::str("A"));
+    xb::assignMemvar("MVL0", Value::str(" "));
+    account("G0001", "SALES");
+    put("H0007", "CUCODE", Value::str("SHA01"));
+    // The party screen's field rows of the menu table: the brief address is field 16.
+    xb::assignMemvar("C_ZDI", Value::str("C:"));
+    makeTable("sys2a");
+    addRow({{"NN", Value::str("d0A")},
+            {"NR", Value::num(16)},
+            {"R1", Value::num(18)},
+            {"ND", Value::str("Brief address")},
+            {"ND1", Value::str("CA2")}});
+    struct Case {
+        const char* agent;   // TCE stored with the party
+        const char* brief;   // CA2 stored with the party
+        const char* digits;  // the firm's setting digits of the party screen ("" none)
+        const char* message;
+        bool shown;
+    } const cases[] = {
+        {"H0099", "CAMP", "", "Not a valid AGENT code:", true},
+        {"G0001", "CAMP", "", "Only AGENT codes are permissible", true},
+        {"H0007", "CAMP", "", "Not a valid AGENT code:", false},
+        {"H0007", "CAMP", "", "Only AGENT codes are permissible", false},
+        {"SHA01", "CAMP", "", "Only AGENT codes are permissible", false},  // the agent's user code
+        {"", "", "000000000000000500", "Empty breif name", true},
+        {"", "", "", "Empty breif name", false},
+        {"", "CAMP", "000000000000000500", "Empty breif name", false},
+        {"", "", "000000000000000100", "Empty breif name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.agent) + "/" + c.brief + "/" + c.digits + " " + c.message);
+        put("H0003", "TCE", Value::str(c.agent));
+        put("H0003", "CA2", Value::str(c.brief));
+        if (!at("CUSTOMER", "jjd0A")) add("customer", {{"CCC", Value::str("jjd0A")}});
+        ASSERT_TRUE(at("CUSTOMER", "jjd0A"));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("CA1", Value::str(c.digits));
+        xb::dbUnlock();
+        walk("H0003", true);
+        EXPECT_EQ(shownAnywhere(c.message), c.shown);
+    }
+    const struct {
+        const char* code;
+        const char* why;
+    } agents[] = {{"", ""},
+                  {"H0007", ""},
+                  {"H0099", "Not a valid AGENT code:"},
+                  {"G0001", "Only AGENT codes are permissible"},
+                  {"SHARMA", "Only AGENT codes are permissible"}};
+    for (const auto& a : agents) EXPECT_EQ(kx::agentRefusal(a.code), a.why) << a.code;
+    EXPECT_TRUE(kx::looksLikeCode("H0099"));
+    EXPECT_TRUE(kx::looksLikeCode("HA001"));
+    EXPECT_FALSE(kx::looksLikeCode("SHARM"));
+    EXPECT_FALSE(kx::looksLikeCode("H009"));
+}
+
+// MCPRG1A by name: the second screen of a party on file, saved when completed; with the mode word
+// of a look-up's Ins (no party) the party entry to add one, which Esc leaves with nothing written.
+TEST_F(MasterFieldsTest, SecondScreenByName) {
+    xb::assignMemvar("MVL", Value::str("A"));
+    ASSERT_NE(xb::procEntry("MCPRG1A"), nullptr);
+    Value done;
+    std::string keys = "{Enter}{Enter}A0001{Enter}";
+    for (int i = 0; i < 30; ++i) keys += "{Enter}";
+    h.run(keys, [&] { done = xb::callProc("MCPRG1A", {Value::str("H0003")}); });
+    while (h.keysLeft() > 0) h.run("", [] { xb::inkey(); });
+    ASSERT_TRUE(done.isLogic());
+    EXPECT_TRUE(done.l());
+    ASSERT_TRUE(on("H0003"));
+    EXPECT_EQ(text("CITY"), "A0001");
+    EXPECT_EQ(text("MNE"), "OLD PARTY");
+
+    const std::string before = tables();
+    ASSERT_TRUE(h.run("{Esc}{Esc}{Esc}", [&] {
+        xb::dbSelectArea("MASTER");
+        xb::dbGoBottom();
+        xb::dbSkip(1);
+        done = xb::callProc("MCPRG1A", {Value::str("N")});
+    })) << h.dump();
+    EXPECT_FALSE(done.l());
+    EXPECT_EQ(tables(), before);
+    while (h.keysLeft() > 0) h.run("", [] { xb::inkey(); });
 }
 
 // A new party of edition A, every field answered, is stored field by field in master and customer.

@@ -1074,6 +1074,41 @@ namespace {
 
 // In the second edition "A" the details of the quick ledger may show, for each sales bill of the
 // party, its quantity of every item the party bought in the period, under the items' heading.
+// Ledger Details first makes the party's opening bills add up to its opening balance: a party
+// with a debit opening balance and no opening bills gets the balancing opening bill once, however
+// often its ledger is seen; an account the account master keeps gets none.
+TEST_F(LedgerScreen, DetailsPrepareTheOpeningBills) {
+    party("P9002", -1000);
+    party("E0001", -500);
+    const auto balancing = [](const char* code) {
+        std::vector<std::string> keys;
+        for (const auto& b : all("btemp"))
+            if (!b.deleted && b.text("BSC") == code && b.text("OPNGFLG") == "*")
+                keys.push_back(b.text("BBN") + "=" + xb::alltrim(xb::strNum(b.num("BTOT"), 12, 2)));
+        return keys;
+    };
+    std::vector<std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        for (const char* code : {"P9002", "E0001"}) {
+            SCOPED_TRACE(std::string(code) + " run " + std::to_string(run));
+            kxtest::ScreenHarness h;
+            const bool ran = h.run({{"account", code},
+                                    {"option: Ledger Details", "{Enter}"},
+                                    {"first date", "{Enter}"},
+                                    {"last date", "{Enter}"},
+                                    {"entries", "{Esc}"}},
+                                   [] { kx::MRP5A(); });
+            EXPECT_TRUE(ran) << h.stoppedAt();
+        }
+        const auto made = balancing("P9002");
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].substr(made[0].find('=')), "=1000.00");
+        if (run == 0) first = made;
+        EXPECT_EQ(made, first) << "made again on the second look";
+        EXPECT_TRUE(balancing("E0001").empty());
+    }
+}
+
 TEST_F(LedgerScreen, TheItemOptionShowsEachBillsQuantitiesOfTheItems) {
     kx::rs::MVL0.setPublic(Value::str("A"));
     open("bills");

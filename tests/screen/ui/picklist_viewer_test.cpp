@@ -182,6 +182,21 @@ TEST_F(ViewerTest, EachReportCodeShowsItsTotals) {
     }
 }
 
+// The highlighted line's message goes on row 23, for the stock ledger (code B) on the key row.
+TEST_F(ViewerTest, TheStockLedgerShowsALinesMessageOnTheKeyRow) {
+    work(3);
+    xb::declarePublic("U11", Value::str("Opening stock of the item"));
+    for (const auto& [code, row] : {std::pair<const char*, int>{"B", 24}, {"A", 23}}) {
+        xb::dbGoTop();
+        rec.shots.clear();
+        ASSERT_TRUE(view("{Esc}", code)) << code;
+        ASSERT_FALSE(rec.shots.empty());
+        const kxtest::Shot& s = rec.shots.front();
+        EXPECT_TRUE(s.has(row, "Opening stock of the item")) << code << "\n" << s.rows[size_t(row)];
+        EXPECT_FALSE(s.has(row == 24 ? 23 : 24, "Opening stock of the item")) << code;
+    }
+}
+
 // A balance shows its side: a schedule's line with " Dr" or " Cr", outstandings asked both ways
 // (PCH1 3) with the debit and the credit in columns of their own.
 TEST_F(ViewerTest, ABalanceShowsItsSide) {

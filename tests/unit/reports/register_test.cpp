@@ -793,7 +793,7 @@ TEST_F(SalesRegister, BillBandSwitches) {
     Seen placed;
     print("0111", day(5, 1), day(5, 31), &placed);
     ASSERT_EQ(placed.bills.size(), 3u);
-    EXPECT_EQ(placed.bills[0].at("CG42"), "29:KARNATAKA");
+    EXPECT_EQ(placed.bills[0].at("CG42"), "29:Karnataka");
     EXPECT_EQ(placed.bills[0].at("CG43"), "KAVERI DISTRIBUTORS");
     EXPECT_EQ(placed.bills[0].at("CG45"), placed.bills[1].at("CG40").empty() ? "" : placed.bills[1].at("CG40"));
     EXPECT_EQ(placed.bills[1].at("CG43"), "");

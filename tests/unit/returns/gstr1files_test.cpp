@@ -108,6 +108,77 @@ TEST(Gstr1Files, CellsWithCommasAndQuotesAndNotesWithoutSign) {
     EXPECT_NE(hsn[1].find(",\"INPUT UNITS (KEYBOARDS, MICE) 12\"\"\","), std::string::npos) << hsn[1];
 }
 
+// The workbook's summary values of a note section are what the offline tool totals over the
+// notes listed below them: recipients and notes counted once each, the note values (once per
+// note) and taxable values without sign; not the signed sums of the work rows, nor a party
+// left out because it was met first in B2B.
+TEST(Gstr1Files, NoteSummaryLinesTotalTheListedNotes) {
+    Gstr1Rows rows(firm());
+    rows.add(bill("B2B", {line(1000, 18, 0, 90, 90)}));
+    R1Bill credit = bill("CDNR", {line(-100, 18, 0, -9, -9), line(-200, 5, 0, -5, -5)});
+    credit.key = "0000002";
+    credit.number = "C-1";
+    credit.docType = "1";
+    rows.add(credit);
+    R1Bill debit = bill("CDNR", {line(50, 18, 0, 4.5, 4.5)});
+    debit.key = "0000003";
+    debit.number = "D-1";
+    debit.docType = "4";
+    rows.add(debit);
+    rows.finish();
+    const auto xl = splitCrLf(kx::sectionText(rows, shippedLayout(), "CDNR", true));
+    ASSERT_EQ(xl.size(), 7u);
+    EXPECT_EQ(xl[1],
+              "\"No. of Recipients\",,\"No. of Notes/Vouchers\",,,,,,\"Total Note Value\",,,"
+              "\"Total Taxable Value\",\"Total Cess\"");
+    // C-1 (328.00 over two rates) and D-1 (59.00).
+    EXPECT_EQ(xl[2], "1,,2,,,,,,387.00,,,350.00,0.00");
+    // The CSV carries no summary lines.
+    EXPECT_EQ(splitCrLf(kx::sectionText(rows, shippedLayout(), "CDNR", false)).size(), 4u);
+}
+
+// Each summary title of a note section stands over the column it totals or counts.
+TEST(Gstr1Files, NoteSummaryTitlesStandOverTheirColumns) {
+    Gstr1Rows rows(firm());
+    rows.finish();
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::string cell;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') quoted = !quoted;
+            if (c == ',' && !quoted) {
+                out.push_back(cell);
+                cell.clear();
+            } else if (c != '"') {
+                cell += c;
+            }
+        }
+        out.push_back(cell);
+        return out;
+    };
+    const struct {
+        const char* title;   // a word of the summary title
+        const char* column;  // a word of the column title under it
+    } over[] = {
+        {"Value", "Value"}, {"Recipients", "GSTIN"}, {"Notes", "Number"}, {"Invoices", "Number"}, {"Cess", "Cess"}};
+    for (const char* section : {"CDNR", "CDNRA", "CDNUR", "CDURA"}) {
+        SCOPED_TRACE(section);
+        const auto xl = splitCrLf(kx::sectionText(rows, shippedLayout(), section, true));
+        ASSERT_EQ(xl.size(), 4u);
+        const auto titles = cells(xl[1]), columns = cells(xl[3]);
+        ASSERT_EQ(titles.size(), columns.size());
+        int seen = 0;
+        for (size_t i = 0; i < titles.size(); ++i)
+            for (const auto& o : over)
+                if (titles[i].find(o.title) != std::string::npos) {
+                    ++seen;
+                    EXPECT_NE(columns[i].find(o.column), std::string::npos) << titles[i] << " over " << columns[i];
+                }
+        EXPECT_GE(seen, 3);
+    }
+}
+
 TEST(Gstr1Files, SectionWithoutRowsKeepsItsHeadings) {
     Gstr1Rows rows(firm());
     rows.finish();

@@ -14,13 +14,16 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/screenkit.h"
 #include "r1_fixture.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
+#include "screen/screen_harness.h"
 #include "support/nodes.h"
 #include "support/tables.h"
+#include "ui/ui.h"
 #include "unit/select/sales_fixture.h"
 
 namespace {
@@ -183,6 +186,68 @@ TEST_F(Gstr1Run, NumbersThePortalRefusesGoToTheErrorFile) {
     xb::dbUnlock();
     run();
     EXPECT_FALSE(fs::exists(out("Err_0430.txt")));
+}
+
+// The closing box as the screen shows it: the refused numbers under the folder lines, then where
+// the error file is; a run without refused numbers shows neither.
+TEST_F(Gstr1Run, ClosingBoxShowsTheRefusedNumbers) {
+    const struct {
+        long refused;  // bills printed without a series ("-n")
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {"The return is in C:\\OUT\\GSTR1_JSO0430.json"}},
+        {1,
+         {"The return is in C:\\OUT\\GSTR1_JSO0430.json", "Invoice number not accepted by the portal: -2",
+          "See C:\\OUT\\Err_0430.txt"}},
+        {8,
+         {"The return is in C:\\OUT\\GSTR1_JSO0430.json", "Invoice number not accepted by the portal: -2",
+          "Invoice number not accepted by the portal: -3", "Invoice number not accepted by the portal: -4",
+          "Invoice number not accepted by the portal: -5", "Invoice number not accepted by the portal: -6",
+          "Invoice number not accepted by the portal: -7", "8 numbers in all, see C:\\OUT\\Err_0430.txt"}},
+    };
+    // The program's own screen kit: the box drawn on the screen, waiting for its key.
+    struct OnScreen : kx::ScreenKit {
+        void message(int row, std::string_view text) override { kx::WARN(row, text); }
+        std::string box(int row, std::string_view text) override { return kx::BWARN(row, text); }
+    } onScreen;
+    struct Restore {
+        kx::ScreenKit* kit = kx::screenKit();
+        ~Restore() { kx::setScreenKit(kit); }
+    } restore;
+    kx::setScreenKit(&onScreen);
+    sale("0000001", 1, "20240405", "R0000", 1000);
+    long made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        for (; made < c.refused; ++made) {
+            const std::string key = xb::padl(std::to_string(made + 2), 7, '0');
+            sale(key.c_str(), made + 2, "20240406", "R0000", 100);
+            sel("btemp");
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BTI", Value::str(""));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+        kxtest::ScreenHarness h;
+        // The box waits for its key: the screen is read as it stands then.
+        EXPECT_FALSE(h.run("", [&] { run(); }));
+        int top = -1;
+        for (int r = 0; r < 25 && top < 0; ++r)
+            if (h.row(r).find("Important !") != std::string::npos) top = r;
+        ASSERT_GE(top, 0) << h.dump();
+        EXPECT_EQ(h.text(top + 1, 4, 51), "Details of bills of sections B2CS,EXEMP,HSN,CDNUR  ");
+        EXPECT_EQ(h.text(top + 3, 4, 39), "GST-Reports are prepared in the folder ");
+        // Every line up to the question is readable; the question is asked below them.
+        std::vector<std::string> shown;
+        int r = top + 4;
+        for (; r < 25 && h.row(r).find("Press <Y> to accept message") == std::string::npos; ++r)
+            if (const std::string t = xb::rtrim(h.text(r, 4, 72)); !t.empty() && t[0] != '\xDF' && t[0] != '\xC4')
+                shown.push_back(t);
+        EXPECT_LT(r, 25) << h.dump();
+        EXPECT_EQ(shown, c.lines) << h.dump();
+        // Y accepts it and the run ends.
+        EXPECT_TRUE(h.run("Y", [&] { run(); }));
+    }
 }
 
 TEST(Gstr1Box, RefusedNumbersAsTheBoxHasRoomForThem) {

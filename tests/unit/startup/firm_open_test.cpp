@@ -142,6 +142,8 @@ TEST_F(FirmOpen, DerivedSwitchesFollowTheFirmRow) {
         {"A", "N", " ", {{"GSTSYSTEM", " "}}, "F_GSTSYS", "0"},
         {"A", "N", " ", {{"HSNSYSTEM", "1"}}, "F_HSN", "1"},
         {"A", "N", " ", {{"EDITOR", " "}}, "F_EDITOR", "0"},
+        {"A", "N", " ", {{"COMPFIRM", "1"}}, "F_COMP", "1"},
+        {"A", "N", " ", {{"COMPFIRM", " "}}, "F_COMP", "0"},
         {"A", "N", " ", {{"MANF", "0"}}, "I_PROD", "Y"},
         {"A", "N", " ", {{"MANF", "1"}}, "I_PROD", "N"},
         {"A", "N", " ", {{"BWT", " "}}, "XBWT", "0"},
