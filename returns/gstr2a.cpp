@@ -21,6 +21,7 @@
 #include "core/workareas.h"
 #include "print/output.h"
 #include "returns/gstr1files.h"
+#include "returns/returntables.h"
 #include "returns/rowwriter.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -237,44 +238,6 @@ std::string gstr2aMismatches(const std::vector<PortalRow>& rows) {
 
 namespace {
 
-// The firm tables the comparison reads, opened when not open already and closed again.
-class ComparisonTables {
-public:
-    ComparisonTables() {
-        const std::string x = folders::xdi();
-        const struct {
-            const char* file;
-            std::vector<const char*> idx;
-        } tables[] = {{"customer", {"ccc"}}, {"master", {"mce"}}, {"pbtemp", {"pbbn1"}}, {"nara1", {"nara1"}}};
-        for (const auto& t : tables) {
-            if (xb::areaOf(t.file) != 0) continue;
-            std::vector<std::string> idx;
-            for (const char* i : t.idx)
-                if (xb::fileExists(x + "\\" + i + ".ntx")) idx.push_back(x + "\\" + i);
-            xb::dbSelectArea(0);
-            if (!openTable(0, x + "\\" + t.file, t.file, idx)) {
-                missing_ = t.file;
-                return;
-            }
-            opened_.push_back(t.file);
-        }
-    }
-    ~ComparisonTables() {
-        for (const std::string& t : opened_)
-            if (const int a = xb::areaOf(t)) {
-                xb::dbSelectArea(a);
-                xb::dbCloseArea();
-            }
-    }
-    ComparisonTables(const ComparisonTables&) = delete;
-    ComparisonTables& operator=(const ComparisonTables&) = delete;
-    const std::string& missing() const { return missing_; }
-
-private:
-    std::vector<std::string> opened_;
-    std::string missing_;
-};
-
 std::vector<BookSupplier> bookSuppliers() {
     std::vector<BookSupplier> out;
     areas::Keep keep;
@@ -401,7 +364,7 @@ void GSTR2A(int choice) {
     }
     for (size_t i = 0; i < rows.size(); ++i)
         WARN(23, "Adding rows " + std::to_string(i + 1) + " out of " + std::to_string(rows.size()));
-    ComparisonTables tables;
+    ReturnTables tables({{"customer", {"ccc"}}, {"master", {"mce"}}, {"pbtemp", {"pbbn1"}}, {"nara1", {"nara1"}}});
     if (!tables.missing().empty()) {
         BWARN(23, "Unable to open " + tables.missing() + rs::GM.text());
         return;

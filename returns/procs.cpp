@@ -12,6 +12,7 @@ std::span<const xb::ProcTable> returnsProcTables() {
         kGstr3bProcs,   // gstr3b.cpp
         kGstr4Procs,    // gstr4.cpp
         kGstr9Procs,    // gstr9.cpp
+        kTcs27eqProcs,  // tcs27eq.cpp
     };
     return tables;
 }
