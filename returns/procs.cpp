@@ -13,6 +13,7 @@ std::span<const xb::ProcTable> returnsProcTables() {
         kGstr4Procs,    // gstr4.cpp
         kGstr9Procs,    // gstr9.cpp
         kTcs27eqProcs,  // tcs27eq.cpp
+        kTdsinfProcs,   // tdsinf.cpp
     };
     return tables;
 }

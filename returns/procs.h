@@ -20,5 +20,6 @@ extern const xb::ProcTable kGstr3bProcs;   // gstr3b.cpp
 extern const xb::ProcTable kGstr4Procs;    // gstr4.cpp
 extern const xb::ProcTable kGstr9Procs;    // gstr9.cpp
 extern const xb::ProcTable kTcs27eqProcs;  // tcs27eq.cpp
+extern const xb::ProcTable kTdsinfProcs;   // tdsinf.cpp
 
 }  // namespace kx
