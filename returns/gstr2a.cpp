@@ -182,10 +182,9 @@ void compareGstr2a(std::vector<PortalRow>& rows, const std::vector<BookSupplier>
             }
         if (!found) {
             for (PortalRow* r : inv) {
-                r->supplier = s->second.front()->name;
+                if (!s->second.front()->name.empty()) r->supplier = s->second.front()->name;
                 r->flag = 'I';
             }
-            // The town goes with the name only in the books; the list shows the name.
             continue;
         }
         const bool differs = apart(portalTax(inv), found->tax) > 1.0 + 1e-9;
@@ -246,16 +245,13 @@ std::vector<BookSupplier> bookSuppliers() {
         if (xb::deleted()) continue;
         const std::string gstin = xb::upper(xb::alltrim(xb::left(ftext("CDL"), 15)));
         if (gstin.size() != 15) continue;
-        BookSupplier s{xb::alltrim(ftext("CCC")), gstin, {}, {}};
+        BookSupplier s{xb::alltrim(ftext("CCC")), gstin, {}};
         out.push_back(std::move(s));
     }
     xb::dbSelectArea(std::string_view("master"));
     xb::dbSetOrder(1);
     for (BookSupplier& s : out)
-        if (xb::dbSeek(Value::str(s.code), 0)) {
-            s.name = xb::alltrim(ftext("MNE"));
-            s.town = xb::alltrim(ftext("CA2"));
-        }
+        if (xb::dbSeek(Value::str(s.code), 0)) s.name = xb::alltrim(ftext("MNE"));
     return out;
 }
 

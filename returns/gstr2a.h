@@ -32,7 +32,7 @@ std::string readPortalRows(std::string_view text, bool gstr4a, const std::string
 
 // A supplier account and a purchase bill as the comparison sees them.
 struct BookSupplier {
-    std::string code, gstin, name, town;
+    std::string code, gstin, name;
 };
 struct BookBill {
     uint32_t rec = 0;
@@ -42,8 +42,9 @@ struct BookBill {
 };
 
 // The three passes: by supplier GSTIN and invoice number, then by supplier and date with the tax
-// within 2, then by invoice number and date under any supplier. Sets the rows' flags (and the
-// supplier's name and town on rows not found) and the bills' marks.
+// within 2 (a bill marked already is not taken again), then by invoice number and date under any
+// supplier. Sets the rows' flags (and the supplier's name of the books on rows not found) and the
+// bills' marks.
 void compareGstr2a(std::vector<PortalRow>& rows, const std::vector<BookSupplier>& suppliers,
                    std::vector<BookBill>& bills);
 

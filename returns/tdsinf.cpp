@@ -29,6 +29,25 @@ std::string tdsKey(int n) {
     return key;
 }
 
+void storeTdsEntry(int n, const std::string& text) {
+    areas::Keep keep;
+    if (!rcSelect("area")) return;
+    const Value key = Value::str(tdsKey(n));
+    if (xb::dbSeek(key, 0)) {
+        RECLOCK();
+    } else {
+        // Looked for again under the table lock, so that two nodes never both add the row.
+        FILELOCK();
+        if (!xb::dbSeek(key, 0)) {
+            ADDREC();
+            xb::fieldPut("ACE", key);
+        }
+    }
+    xb::fieldPut("ANE", Value::str(text));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
 namespace {
 
 // The months of the firm's year in order, as entry numbers, with their labels.
@@ -44,20 +63,6 @@ std::string stored(int n) {
     areas::Keep keep;
     if (!rcSelect("area") || !xb::dbSeek(Value::str(tdsKey(n)), 0)) return {};
     return xb::rtrim(ftext("ANE"));
-}
-
-void store(int n, const std::string& text) {
-    areas::Keep keep;
-    if (!rcSelect("area")) return;
-    if (xb::dbSeek(Value::str(tdsKey(n)), 0)) {
-        RECLOCK();
-    } else {
-        if (!xb::dbAppend()) return;
-        xb::fieldPut("ACE", Value::str(tdsKey(n)));
-    }
-    xb::fieldPut("ANE", Value::str(text));
-    xb::dbCommit();
-    UN_LOCK();
 }
 
 int firmYear() {
@@ -147,7 +152,7 @@ void TDSINF() {
     const bool keep = xb::upper(BWARN(23, "Press <Y> to store entries for future use ")) == "Y";
     for (int n = 1; n <= 16; ++n) {
         xb::Var{"NO" + std::to_string(n)}.setPublic(Value::str(texts[size_t(n)]));
-        if (keep && (parts ? n <= 12 : true)) store(n, xb::rtrim(texts[size_t(n)]));
+        if (keep && (parts ? n <= 12 : true)) storeTdsEntry(n, xb::rtrim(texts[size_t(n)]));
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }

@@ -13,6 +13,10 @@ namespace kx {
 // The area key of entry n (1 to 16): "n0001" ... "n0016".
 std::string tdsKey(int n);
 
+// Writes the text of entry n into its row of area (open), appended when missing: under the record
+// lock, or the table lock while the row is added.
+void storeTdsEntry(int n, const std::string& text);
+
 // TDSINF: the screen of the firm's year (four 10-character parts a month from 2011, one
 // 30-character text a month and quarter before); Esc changes nothing, else "Press <Y> to store
 // entries for future use " and Y writes every row (appended when missing) under a record lock.

@@ -12,6 +12,7 @@
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -111,6 +112,27 @@ TEST_F(TdsInf, EscAndNoStoreNothing) {
     ASSERT_TRUE(run(with({{"Apr BSR code", "0510308{Enter}"}}, with(enters(47), {{"store", "N"}})))) << h.stoppedAt();
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(runState("NO4"), "0510308");
+}
+
+// Two nodes store the details at once: every month's row is there once, with one node's text.
+TEST_F(TdsInf, TwoNodesStoreTogether) {
+    xb::dbCloseAll();
+    kxtest::runNodes(
+        2, [this](int) { open("area"); },
+        [](int node) {
+            for (int n = 1; n <= 12; ++n) kx::storeTdsEntry(n, "NODE" + std::to_string(node));
+        });
+    xb::dbCloseAll();
+    open("area");
+    std::map<std::string, int> count;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (const std::string k = xb::alltrim(xb::fieldGet("ACE").s()); !xb::deleted() && k.rfind("n00", 0) == 0) {
+            ++count[k];
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("ANE").s()).rfind("NODE", 0), 0u) << k;
+        }
+    xb::dbCloseAll();
+    ASSERT_EQ(count.size(), 12u);
+    for (const auto& [k, c] : count) EXPECT_EQ(c, 1) << k;
 }
 
 }  // namespace

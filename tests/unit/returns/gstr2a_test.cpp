@@ -22,9 +22,9 @@ const std::string kDemoRows =
     "27AAGCD7788K1ZV,DECCAN SUPPLIERS,DS109,R,25-04-2026,590.00,27-Maharashtra,N,18,500.00,0,45.00,45.00,0\n";
 
 std::vector<BookSupplier> demoSuppliers() {
-    return {{"S0001", "27AABCS1429B1ZA", "SHREE GANESH STORES", "DADAR, MUMBAI"},
-            {"C0001", "27AAGCD7788K1ZV", "DECCAN SUPPLIERS", "HADAPSAR, PUNE"},
-            {"C0002", "33AACCV4321R1Z3", "VELLORE COMPONENTS", "VELLORE"}};
+    return {{"S0001", "27AABCS1429B1ZA", "SHREE GANESH STORES"},
+            {"C0001", "27AAGCD7788K1ZV", "DECCAN SUPPLIERS"},
+            {"C0002", "33AACCV4321R1Z3", "VELLORE COMPONENTS"}};
 }
 
 std::vector<BookBill> demoBills() {
@@ -89,7 +89,7 @@ TEST(Gstr2a, PassCases) {
         r.cgst = r.sgst = c.portalTax / 2;
         std::vector<PortalRow> rows = {r};
         std::vector<BookBill> bills = c.bills;
-        kx::compareGstr2a(rows, {{"C0001", "27AAGCD7788K1ZV", "DECCAN SUPPLIERS", "PUNE"}}, bills);
+        kx::compareGstr2a(rows, {{"C0001", "27AAGCD7788K1ZV", "DECCAN SUPPLIERS"}}, bills);
         std::string marks;
         for (const BookBill& b : bills) marks += b.mark.empty() ? "-" : b.mark;
         EXPECT_EQ(rows[0].flag, c.flag) << c.what;
