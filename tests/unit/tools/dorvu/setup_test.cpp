@@ -619,6 +619,8 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
     xb::setDriveMapping('C', demo);
     EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 0", "demo\n").code, 0);
     EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 1", "demo1\n").code, 0);
+    // The templates of the GSTR-2A and GSTR-4A comparison in the program folder.
+    for (const char* t : {"gstr2tmp.csv", "gstr4tmp.csv"}) EXPECT_TRUE(fs::exists(demo / "kx" / t)) << t;
     use("C:\\cntr_dir\\cntr_qzt.dat");
     ASSERT_EQ(xb::lastRec(), 1u);
     EXPECT_NE(xb::fieldGet("PRNCODES").s().substr(0, 1), " ");
