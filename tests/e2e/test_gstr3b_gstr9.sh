@@ -12,21 +12,11 @@ source "$SRC/tests/e2e/e2e_lib.sh"
 [ -x "$BUILD/programs/kx_a00" ] || { echo "programs/kx_a00 not built"; exit 1; }
 [ -x "$BUILD/tools/sextant" ] || { echo "tools/sextant not built"; exit 1; }
 E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
-YEAR=$(date +%Y)
-[ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
-e2e_start gstr3b "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
-    bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
-    --drive-d "$WORK/demo/d" -- A
+e2e_demo_year
+e2e_launch_returns gstr3b
 e2e_login
 e2e_type "S"
 e2e_wait "M.GST-Reports"
-# The returns menu from the statements menu, past its warning.
-gst_menu() {
-    e2e_type "M"
-    e2e_wait "Warning !" 20
-    e2e_type "Y"
-    e2e_wait "Details of outwards supplies of goods or services"
-}
 # The options as offered (folder, sales, purchases, the HSN size) up to the confirmation, Yes.
 confirm_as_offered() {
     local i
@@ -37,7 +27,7 @@ confirm_as_offered() {
     e2e_wait "Confirm entries"
     e2e_keys Enter
 }
-gst_menu
+e2e_gst_menu
 # The return picked by its place in the list, then April and the options offered.
 pick_return() {
     local n="$1" text="$2" i
@@ -90,7 +80,7 @@ assert sgst[-1][2] == "571.43" and sgst[-1][5] == "279.00", sgst
 PY
 
 e2e_wait "M.GST-Reports" 30
-gst_menu
+e2e_gst_menu
 pick_return 13 "Yearly tax return"
 e2e_wait "Gst-Payment-Entry-Type"
 e2e_type "Y"
@@ -126,7 +116,7 @@ e2e_type "Y"
 
 # GSTR-2 of the month: the two purchases bill-wise and by HSN.
 e2e_wait "M.GST-Reports" 30
-gst_menu
+e2e_gst_menu
 pick_return 2 "Details of inward supplies of goods or services"
 april
 confirm_as_offered
