@@ -8,9 +8,12 @@ std::span<const xb::ProcTable> returnsProcTables() {
         kGstMenuProcs,  // gstmenu.cpp
         kGstr1Procs,    // gstr1.cpp
         kGstr2Procs,    // gstr2.cpp
+        kGstr2aProcs,   // gstr2a.cpp
         kGstr3bProcs,   // gstr3b.cpp
         kGstr4Procs,    // gstr4.cpp
         kGstr9Procs,    // gstr9.cpp
+        kTcs27eqProcs,  // tcs27eq.cpp
+        kTdsinfProcs,   // tdsinf.cpp
     };
     return tables;
 }

@@ -474,7 +474,8 @@ bool deletePurchase() {
     return removed;
 }
 
-bool completePurchase(bool all) {
+bool workOutPurchase(bool all, std::string& why) {
+    why.clear();
     bool any = false;
     {
         areas::Keep keep;
@@ -493,13 +494,19 @@ bool completePurchase(bool all) {
         KOTHR1Y("x", key, "2");
     }
     ECALC1();
-    std::string why = recalculateBill("x", key).refusal;
+    why = recalculateBill("x", key).refusal;
     if (why.empty()) why = billFigureRefusal(true);
-    if (!why.empty()) {
-        BWARN(23, why);  // back to the lines: the bill stays open, nothing is saved
+    if (!why.empty()) return false;
+    PNCALC1();
+    return true;
+}
+
+bool completePurchase(bool all) {
+    std::string why;
+    if (!workOutPurchase(all, why)) {
+        if (!why.empty()) BWARN(23, why);  // back to the lines: the bill stays open, nothing is saved
         return false;
     }
-    PNCALC1();
     // The truck and weight, the further details and the tax forms; Esc on any goes back to the lines.
     return truckAndWeight() && PUR1() && OTHR2();
 }

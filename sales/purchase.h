@@ -72,6 +72,11 @@ bool deletePurchase();
 bool purchaseHeader();
 // The line entry of a purchase line at record rec of tbill (0: a new line). True when written.
 bool purchaseLine(uint32_t rec);
+// Works out the figures of the purchase in hand from its lines: line amounts, the bottom rows
+// (all: the GST rows rebuilt from the lines' goods accounts without a screen; else the bottom-row
+// screen), the checks on the figures and the costing. False when it has no lines (why "") or its
+// figures cannot be stored (why says so; nothing is saved).
+bool workOutPurchase(bool all, std::string& why);
 // Completes the purchase in hand when its lines are finished (all: F4/"+"): line amounts, bottom
 // rows, costing. False when it has no lines.
 bool completePurchase(bool all);

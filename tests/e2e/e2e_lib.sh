@@ -75,6 +75,27 @@ e2e_launch() {
         bash "$E2E_SRC/tools/launch.sh" --build "$E2E_BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" -- A
 }
 
+# YEAR: the year the demo firm's year starts in (April of this year or the last).
+e2e_demo_year() {
+    YEAR=$(date +%Y)
+    [ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
+}
+
+# The same with drive D: mapped too, where the GST returns keep their default folders.
+e2e_launch_returns() {
+    e2e_start "$1" "PATH=$E2E_BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+        bash "$E2E_SRC/tools/launch.sh" --build "$E2E_BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
+        --drive-d "$WORK/demo/d" -- A
+}
+
+# The GST returns menu from the statements menu: "M.GST-Reports", past the warning.
+e2e_gst_menu() {
+    e2e_type "M"
+    e2e_wait "Warning !" 20
+    e2e_type "Y"
+    e2e_wait "Details of outwards supplies of goods or services"
+}
+
 e2e_login() {
     e2e_wait "User-code:"
     e2e_type "0"

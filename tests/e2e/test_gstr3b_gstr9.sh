@@ -2,7 +2,8 @@
 # GSTR-3B and GSTR-9 of the demo firm's first month as a new user makes them: Stmts, GST-Reports,
 # GSTR-3B, the month, file type CSV: GST3B_04.csv in the default folder holds the month's outward
 # supplies; then GSTR-9 after its caution box: the tables OUT04_04.csv (line 4N equal to GSTR-3B's
-# outward supplies) and ITC06_04.csv, and the workbook GSTR9_04.xlsx joining the twelve tables.
+# outward supplies) and ITC06_04.csv (the month's purchases), and the workbook GSTR9_04.xlsx
+# joining the twelve tables; then GSTR-2 with the two purchases.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -11,18 +12,22 @@ source "$SRC/tests/e2e/e2e_lib.sh"
 [ -x "$BUILD/programs/kx_a00" ] || { echo "programs/kx_a00 not built"; exit 1; }
 [ -x "$BUILD/tools/sextant" ] || { echo "tools/sextant not built"; exit 1; }
 E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
-YEAR=$(date +%Y)
-[ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
-e2e_start gstr3b "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
-    bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
-    --drive-d "$WORK/demo/d" -- A
+e2e_demo_year
+e2e_launch_returns gstr3b
 e2e_login
 e2e_type "S"
 e2e_wait "M.GST-Reports"
-e2e_type "M"
-e2e_wait "Warning !" 20
-e2e_type "Y"
-e2e_wait "Details of outwards supplies of goods or services"
+# The options as offered (folder, sales, purchases, the HSN size) up to the confirmation, Yes.
+confirm_as_offered() {
+    local i
+    for i in 1 2 3 4 5 6; do
+        e2e_capture | grep -qF "Confirm entries" && break
+        e2e_step Enter
+    done
+    e2e_wait "Confirm entries"
+    e2e_keys Enter
+}
+e2e_gst_menu
 # The return picked by its place in the list, then April and the options offered.
 pick_return() {
     local n="$1" text="$2" i
@@ -64,24 +69,23 @@ igst = line(lambda r: r and r[0] == "Integrated Tax" and len(r) >= 7)
 assert igst[-1][2] == "48888.00", igst
 cgst = line(lambda r: r and r[0] == "Central Tax" and len(r) >= 7)
 assert cgst[-1][2] == "571.43", cgst
+# The month's purchases: IGST 2952.00 from Vellore, CGST and SGST 279.00 each from Pune.
+for label in ("Total ITC Available", "(5) All other ITC"):
+    itc = line(lambda r: r and r[0] == label)
+    assert itc[0][2:6] == ["2952.00", "279.00", "279.00", "0.00"], itc
+assert igst[-1][3] == "2952.00", igst
+assert cgst[-1][4] == "279.00", cgst
+sgst = line(lambda r: r and r[0] == "State/UT Tax" and len(r) >= 7)
+assert sgst[-1][2] == "571.43" and sgst[-1][5] == "279.00", sgst
 PY
 
 e2e_wait "M.GST-Reports" 30
-e2e_type "M"
-e2e_wait "Warning !" 20
-e2e_type "Y"
-e2e_wait "Details of outwards supplies of goods or services"
+e2e_gst_menu
 pick_return 13 "Yearly tax return"
 e2e_wait "Gst-Payment-Entry-Type"
 e2e_type "Y"
 april
-# Folder, sales, purchases and the HSN size as offered, up to the confirmation.
-for i in 1 2 3 4 5 6; do
-    e2e_capture | grep -qF "Confirm entries" && break
-    e2e_step Enter
-done
-e2e_wait "Confirm entries"
-e2e_keys Enter
+confirm_as_offered
 e2e_wait "GSTR9 are prepared in the folder" 60
 e2e_wait "and the workbook"
 # The files of the data tree keep lower-case names on the host.
@@ -97,8 +101,44 @@ i = [r for r in out04 if r[:1] == ["I"]]
 assert i and i[0][2:6] == ["42000.00", "3780.00", "3780.00", "0.00"], i
 itc06 = list(csv.reader(open(sys.argv[2], newline="")))
 assert itc06[0][0] == "6. ITC availed during the financial year" and len(itc06) == 2 + 22, itc06[:3]
+# Lines A, B (inputs) and I: CGST, SGST, IGST and cess; J nothing.
+for label in ("A", "I"):
+    got = [r for r in itc06 if r[:1] == [label]]
+    assert got and got[0][3:7] == ["279.00", "279.00", "2952.00", "0.00"], (label, got)
+inputs = [r for r in itc06 if r[1:2] == ["Inward supplies (other than imports and RCM) - Inputs"]]
+assert inputs and inputs[0][3:7] == ["279.00", "279.00", "2952.00", "0.00"], inputs
+j = [r for r in itc06 if r[:1] == ["J"]]
+assert j and all(c in ("", "0.00") for c in j[0][3:7]), j
 book = openpyxl.load_workbook(sys.argv[3])
 assert len(book.sheetnames) == 12, book.sheetnames
+PY
+e2e_type "Y"
+
+# GSTR-2 of the month: the two purchases bill-wise and by HSN.
+e2e_wait "M.GST-Reports" 30
+e2e_gst_menu
+pick_return 2 "Details of inward supplies of goods or services"
+april
+confirm_as_offered
+e2e_wait "GSTR-2 is prepared in the path & name" 30
+GSTR2=$(found "gstr2_04.csv")
+[ -n "$GSTR2" ] || e2e_fail "no GSTR-2 sheet in the default folder"
+/usr/bin/python3 - "$GSTR2" <<'PY' || e2e_fail "GSTR-2 sheet differs"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+def of(gstin):
+    found = [r for r in rows if gstin in r]
+    assert len(found) == 1, (gstin, found)
+    return found[0]
+pune = of("27AAGCD7788K1ZV")
+assert "3658.00" in pune and "3100.00" in pune and pune.count("279.00") == 2 and "558.00" in pune, pune
+vellore = of("33AACCV4321R1Z3")
+assert "19352.00" in vellore and "16400.00" in vellore and "2952.00" in vellore, vellore
+hsn = [r for r in rows if r[1:2] in (["84716060"], ["85285200"])]
+assert hsn[0][0:2] == ["1", "84716060"] and hsn[0][3:] == ["NOS", "10.000", "3658.00", "3100.00", "0.00", "279.00",
+                                                          "279.00", "0.00"], hsn
+assert hsn[1][0:2] == ["2", "85285200"] and hsn[1][3:] == ["NOS", "2.000", "19352.00", "16400.00", "2952.00", "0.00",
+                                                          "0.00", "0.00"], hsn
 PY
 e2e_type "Y"
 e2e_wait "M.GST-Reports" 30

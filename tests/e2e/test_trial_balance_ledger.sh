@@ -31,8 +31,9 @@ e2e_step Enter
 e2e_wait "Opng Debit" 20
 e2e_wait "T O T A L"
 e2e_wait "KAVERI DISTRIBUTORS"
-# The eighth line is the party KAVERI DISTRIBUTORS: its ledger options, then its entries.
-for _ in 1 2 3 4 5 6 7; do e2e_step Down; done
+# The eleventh line is the party KAVERI DISTRIBUTORS (after the suppliers, the purchase and the
+# sales heads): its ledger options, then its entries.
+for _ in 1 2 3 4 5 6 7 8 9 10; do e2e_step Down; done
 e2e_step Enter
 e2e_wait "Ledger Summary"
 e2e_capture | grep -qF "KAVERI DISTRIBUTORS" || e2e_fail "the options are not for the line's account"

@@ -310,6 +310,7 @@ void saveDemoBills(const std::filesystem::path& driveC) {
         throw std::runtime_error("the demo bills were refused");
     saveReturnDemoBills(first, day);
     saveRegisterDemoBills();
+    saveDemoPurchases(day);
 }
 
 }  // namespace dorvu

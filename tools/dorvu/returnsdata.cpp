@@ -1,11 +1,23 @@
 // The installation data of the GST returns.
 #include "tools/dorvu/returnsdata.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
+#include "billing/charges.h"
+#include "billing/saving.h"
+#include "billing/tablesets.h"
+#include "billing/voucher_hook.h"
+#include "core/libstate.h"
+#include "masters/chargeheads.h"
 #include "masters/party.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "sales/driver.h"
+#include "sales/header.h"
+#include "sales/purchase.h"
 #include "tools/dorvu/billforms.h"
 
 namespace dorvu {
@@ -15,6 +27,19 @@ std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, cons
     const std::filesystem::path file = dataDir / (table + ".csv");
     std::error_code ec;
     return std::filesystem::exists(file, ec) ? file : std::filesystem::path();
+}
+
+int installReturnTemplates(const std::filesystem::path& dataDir, const std::filesystem::path& progDir) {
+    int copied = 0;
+    for (const char* name : {"gstr2tmp.csv", "gstr4tmp.csv"}) {
+        std::error_code ec;
+        const std::filesystem::path from = dataDir / name, to = progDir / name;
+        if (!std::filesystem::exists(from, ec) || std::filesystem::exists(to, ec)) continue;
+        if (!std::filesystem::copy_file(from, to, ec))
+            throw std::runtime_error("cannot copy " + from.string() + " into " + progDir.string());
+        ++copied;
+    }
+    return copied;
 }
 
 namespace {
@@ -40,7 +65,9 @@ std::string stateLetter(const std::string& code) {
     return letter;
 }
 
-void addParty(const char* code, const char* name, const char* town, const char* pvat, const std::string& stateCode) {
+// Adds a party to master and customer; details are further fields of its customer row.
+void addParty(const char* code, const char* name, const char* town, const char* pvat, const std::string& stateCode,
+              const std::vector<std::pair<const char*, std::string>>& details = {}) {
     const int keep = xb::currentArea();
     const std::vector<std::pair<const char*, std::string>> master = {
         {"MCE", code},   {"MNE", name}, {"GP", "A"},    {"GP1", "B"},
@@ -53,6 +80,7 @@ void addParty(const char* code, const char* name, const char* town, const char* 
             xb::fieldPut("VREF", Value::str(kx::kDefaultBillReference));  // its bills picked in vouchers
         } else {
             xb::fieldPut("CCC", Value::str(code));
+            for (const auto& [f, v] : details) xb::fieldPut(f, Value::str(v));
         }
         xb::dbCommit();
         xb::dbUnlock();
@@ -60,7 +88,85 @@ void addParty(const char* code, const char* name, const char* town, const char* 
     xb::dbSelectArea(keep);
 }
 
+// Saves a new credit purchase of series "A" as the purchase entry saves it (the firm open with
+// its purchase table set): the header as a new purchase starts it, the supplier's place of supply
+// and invoice, the lines on their goods accounts, then the figures worked out (the GST rows
+// built from the lines) and the bill saved. Its key; throws when it is refused.
+std::string savePurchaseBill(const std::string& supplier, const std::string& date, const std::string& invoiceSeries,
+                             double invoiceNumber, const std::vector<BillLine>& lines) {
+    const char* const work = "z000000";  // the key a purchase is worked under; the save takes the next
+    kx::declareBillVariables(true);
+    kx::emptyBillWork();
+    kx::rs::XCW.set(Value::str("N"));
+    kx::rs::FONCE.set(Value::num(0));
+    kx::rs::SBBN.set(Value::str(work));
+    kx::rs::MBDE.set(Value::str(date));
+    kx::rs::MVTYPE.set(Value::str("A"));
+    kx::rs::MBTI.setPublic(Value::str("A"));
+    kx::rs::MVNO.setPublic(Value::num(0));
+    for (const char* v : {"MBCE", "MSTOCK", "MDOCTYPE", "MREVERSE", "MPURTYPE", "MSECTION7", "MVERIFIED"})
+        xb::assignMemvar(v, Value::str("0"));
+    xb::assignMemvar("MTDSINV", Value::str("1"));
+    kx::rs::MBTE.set(Value::str("2"));
+    kx::rs::MBSC.setPublic(Value::str(supplier));
+    const kx::SupplyPlace sp = kx::supplyPlaceOf(supplier);
+    xb::assignMemvar("MPSTATE", Value::str(sp.type == "1" ? sp.state : "0"));
+    xb::assignMemvar("MSUPLTYPE", Value::str(sp.type));
+    kx::rs::MTDSHEAD.setPublic(Value::str("TZ001"));  // the demo suppliers deduct no TDS
+    xb::assignMemvar("MBNK2", Value::str(invoiceSeries));
+    xb::assignMemvar("MBNK", Value::num(invoiceNumber, 0));
+    xb::assignMemvar("MBNK1", Value::str(date));
+    xb::assignMemvar("MQ8", Value::str(date));
+    xb::dbSelectArea(std::string_view("tbill"));
+    int n = 0;
+    for (const BillLine& l : lines) {
+        char ent[16];
+        std::snprintf(ent, sizeof ent, "%03d", ++n);
+        if (!xb::dbAppend()) throw std::runtime_error("cannot add a line to the demo purchase");
+        xb::fieldPut("BBN", Value::str(work));
+        xb::fieldPut("ENT", Value::str(ent));
+        xb::fieldPut("BIC", Value::str(l.item));
+        xb::fieldPut("BQY", Value::num(l.qty, 3));
+        xb::fieldPut("BPE", Value::num(l.rate, 2));
+        xb::fieldPut("BGC", Value::str(l.goods));
+    }
+    xb::dbCommit();
+    std::string why;
+    if (!kx::workOutPurchase(true, why) || !kx::PNTBILL())
+        throw std::runtime_error("the demo purchase of " + supplier + " was refused" + (why.empty() ? "" : ": " + why));
+    const std::string key = kx::rs::SBBN.text();
+    kx::emptyBillWork();
+    return key;
+}
+
 }  // namespace
+
+void saveDemoPurchases(const std::function<std::string(int)>& day) {
+    addParty("C0002", "VELLORE COMPONENTS", "VELLORE", "1", "33",
+             {{"CA6", "VELLORE,TAMIL NADU"},
+              {"CDL", "33AACCV4321R1Z3"},
+              {"CTX", "AACCV4321R"},
+              {"GSTNDT", "20170701"},
+              {"PIN", "632001"}});
+    // The four demo items carry input tax credit, as the item screen marks it.
+    {
+        const int keep = xb::currentArea();
+        if (!xb::dbSelectArea(std::string_view("product")))
+            throw std::runtime_error("the demo firm's items are not open");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+                !xb::deleted() && code >= "00001" && code <= "00004" && xb::rLock()) {
+                xb::fieldPut("ITCYES", Value::str("Y"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        xb::dbSelectArea(keep);
+    }
+    std::string why;
+    if (!kx::openPurchaseTables(&why)) throw std::runtime_error("the demo firm's purchase tables: " + why);
+    savePurchaseBill("C0001", day(12), "DS", 101, {{"00004", 10, 310, "G0004"}});
+    savePurchaseBill("C0002", day(18), "VC", 2201, {{"00002", 2, 8200, "G0003"}});
+}
 
 void addReturnSeries() {
     const int keep = xb::currentArea();

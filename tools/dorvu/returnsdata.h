@@ -11,6 +11,10 @@ namespace dorvu {
 // The CSV file of data that fills a returns table ("" for other tables or when the file is missing).
 std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, const std::string& table);
 
+// Copies the template files of the GSTR-2A and GSTR-4A comparison (data/gstr2tmp.csv,
+// data/gstr4tmp.csv) into the program folder where they are missing. The number copied.
+int installReturnTemplates(const std::filesystem::path& dataDir, const std::filesystem::path& progDir);
+
 }  // namespace dorvu
 
 namespace dorvu {
@@ -26,5 +30,12 @@ void addReturnSeries();
 // which takes the laptop back into stock and credits the party; the two parties are added
 // first. day(n) gives the date of the nth of the month. Throws when a bill is refused.
 void saveReturnDemoBills(const std::string& billOf5th, const std::function<std::string(int)>& day);
+
+// The demo firm's purchases of the first month (the firm open for a script): the supplier
+// VELLORE COMPONENTS (C0002, Tamil Nadu) added, the items marked for input tax credit, then two
+// credit purchases saved through the purchase saving: on the 12th from DECCAN SUPPLIERS, invoice
+// DS 101, 10 OPTICAL MOUSE @ 310.00 (CGST and SGST 9 %), and on the 18th from C0002, invoice
+// VC 2201, 2 LED MONITOR 24 INCH @ 8,200.00 (IGST 18 %). Throws when one is refused.
+void saveDemoPurchases(const std::function<std::string(int)>& day);
 
 }  // namespace dorvu

@@ -284,6 +284,7 @@ void initTree(const Dictionary& d, const Tree& t, const Log& log) {
     createTables(d, Folder::Root, t.root, log);
     log("program folder " + t.prog.string());
     createTables(d, Folder::Prog, t.prog, log);
+    if (const int n = installReturnTemplates(d.dataDir(), t.prog)) log("  " + std::to_string(n) + " return templates");
     if (!t.machine.empty()) {
         log("machine folder " + t.machine.string());
         createTables(d, Folder::Machine, t.machine, log);
@@ -413,6 +414,8 @@ int restructureFolder(const Dictionary& d, Folder f, const fs::path& dir, const 
             log("  reloaded " + td->file() + " from the installation data");
         }
     }
+    if (f == Folder::Prog)
+        if (const int n = installReturnTemplates(d.dataDir(), dir)) log("  " + std::to_string(n) + " return templates");
     return changed;
 }
 

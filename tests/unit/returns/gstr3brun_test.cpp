@@ -40,19 +40,7 @@ protected:
         set("MSALES", "0");
         set("MPURCH", "0");
         makeTable("gstr1h");
-        for (const char* report : {"GST3B", "GSTR2", "GSTR3", "GSTR9"})
-            for (const kx::R1Cell& c : r1test::shippedLayout(report))
-                addRow({{"MREPORT", Value::str(report)},
-                        {"SREPORT", Value::str(c.section)},
-                        {"SUBPART", Value::str(c.subpart)},
-                        {"ROWNO", Value::num(c.rowNo)},
-                        {"COLSEQ", Value::num(c.colSeq)},
-                        {"COLNO", Value::num(c.colNo)},
-                        {"SIZE", Value::num(c.size)},
-                        {"DEC", Value::num(c.dec)},
-                        {"VALTYPE", Value::str(c.valType)},
-                        {"CONTENT", Value::str(c.content)}});
-        xb::dbCommit();
+        for (const char* report : {"GST3B", "GSTR2", "GSTR3", "GSTR9"}) r1test::addShippedLayout(report);
         fs::copy_file(dir_ / "firm" / "gstr1h.dbf", dir_ / "prog" / "gstr1h.dbf");
         makeTable("pbtemp");
         makeTable("pbills");

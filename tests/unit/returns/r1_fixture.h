@@ -9,6 +9,7 @@
 #include "print/jsontemplate.h"
 #include "returns/gstr1files.h"
 #include "returns/gstr1rows.h"
+#include "runtime/dbf/dbf.h"
 
 namespace r1test {
 
@@ -38,6 +39,27 @@ inline std::vector<kx::R1Cell> shippedLayout(const std::string& report = "GSTR1"
         out.push_back(c);
     }
     return out;
+}
+
+// The shipped layout rows of a return appended to the layout table the current area holds.
+inline void addShippedLayout(const std::string& report) {
+    for (const kx::R1Cell& c : shippedLayout(report)) {
+        if (!xb::dbAppend()) return;
+        for (const auto& [f, v] : {std::pair{"MREPORT", xb::Value::str(report)},
+                                   {"SREPORT", xb::Value::str(c.section)},
+                                   {"SUBPART", xb::Value::str(c.subpart)},
+                                   {"ROWNO", xb::Value::num(c.rowNo)},
+                                   {"COLSEQ", xb::Value::num(c.colSeq)},
+                                   {"COLNO", xb::Value::num(c.colNo)},
+                                   {"SIZE", xb::Value::num(c.size)},
+                                   {"DEC", xb::Value::num(c.dec)},
+                                   {"VALTYPE", xb::Value::str(c.valType)},
+                                   {"CONTENT", xb::Value::str(c.content)},
+                                   {"HEAD", xb::Value::str(c.excelOnly ? "E" : "")}})
+            xb::fieldPut(f, v);
+    }
+    xb::dbCommit();
+    xb::dbUnlock();
 }
 
 // The shipped JSON template rows of GSTR-1 of a version.

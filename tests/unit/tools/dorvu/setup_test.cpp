@@ -21,6 +21,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
@@ -618,6 +619,8 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
     xb::setDriveMapping('C', demo);
     EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 0", "demo\n").code, 0);
     EXPECT_EQ(run("check-user --root " + q(demo / "kx") + " --data " + q(data) + " --code 1", "demo1\n").code, 0);
+    // The templates of the GSTR-2A and GSTR-4A comparison in the program folder.
+    for (const char* t : {"gstr2tmp.csv", "gstr4tmp.csv"}) EXPECT_TRUE(fs::exists(demo / "kx" / t)) << t;
     use("C:\\cntr_dir\\cntr_qzt.dat");
     ASSERT_EQ(xb::lastRec(), 1u);
     EXPECT_NE(xb::fieldGet("PRNCODES").s().substr(0, 1), " ");
@@ -702,6 +705,51 @@ TEST_F(Setup, DemoTreeHasUsersRightsPrinterAndFirm) {
                                    : std::string();
                     }),
               (Texts{" 1.000 1.000"}));
+    // The nth of the demo year's first month, "yyyymmdd".
+    const auto firstMonthDay = [](int n) {
+        int y = 0, m = 0, d = 0;
+        xb::dateDecode(xb::today(), y, m, d);
+        char b[16];
+        std::snprintf(b, sizeof b, "%04d04%02d", m >= 4 ? y : y - 1, n);
+        return std::string(b);
+    };
+    // The purchases of the 12th and the 18th, saved as purchase entry saves them: their supplier
+    // invoices and totals, their GST rows, the suppliers credited (DECCAN SUPPLIERS from 25,000.00
+    // Cr), the items marked for input tax credit as the item screen marks them.
+    EXPECT_EQ(texts("pbtemp",
+                    [&] {
+                        return xb::fieldGet("BBN").s() + " " + xb::fieldGet("BSC").s() + " " +
+                               xb::fieldGet("BNK2").s() + num("BNK", 5, 0) + " " + xb::fieldGet("BNK1").s() +
+                               num("BTOT", 10, 2);
+                    }),
+              (Texts{"z000001 C0001 DS  101 " + firstMonthDay(12) + "   3658.00",
+                     "z000002 C0002 VC 2201 " + firstMonthDay(18) + "  19352.00"}));
+    EXPECT_EQ(texts("nara1",
+                    [&] {
+                        return xb::fieldGet("BBN").s()[0] == 'x'
+                                   ? xb::fieldGet("BBN").s() + " " + xb::fieldGet("GSTGROUP").s() + num("BNET", 9, 2)
+                                   : std::string();
+                    }),
+              (Texts{"xz000001 2   279.00", "xz000001 1   279.00", "xz000002 0  2952.00"}));
+    EXPECT_EQ(texts("master",
+                    [&] {
+                        const std::string c = xb::fieldGet("MCE").s();
+                        return c == "C0001" || c == "C0002" ? c + num("MCB", 10, 2) : std::string();
+                    }),
+              (Texts{"C0001  28658.00", "C0002  19352.00"}));
+    EXPECT_EQ(texts("customer",
+                    [&] {
+                        return xb::fieldGet("CCC").s().rfind("C0002", 0) == 0
+                                   ? xb::left(xb::fieldGet("CDL").s(), 15) + " " + xb::fieldGet("PIN").s()
+                                   : std::string();
+                    }),
+              (Texts{"33AACCV4321R1Z3 632001"}));
+    EXPECT_EQ(texts("product",
+                    [&] {
+                        const std::string mark = xb::alltrim(xb::fieldGet("ITCYES").s());
+                        return mark.empty() ? mark : xb::alltrim(xb::fieldGet("IIC").s()) + mark;
+                    }),
+              (Texts{"00001Y", "00002Y", "00003Y", "00004Y"}));
 }
 
 // A program that holds the table of firm flags open for a moment (a copy reading the flags, one
