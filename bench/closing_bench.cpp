@@ -88,6 +88,10 @@ void setUp() {
     kx::rs::DATE1.set(Value::date(xb::dateEncode(2024, 4, 1)));
     kx::rs::DATE2.set(Value::date(xb::dateEncode(2025, 3, 31)));
     for (const char* t : {"area", "cstock", "sysfirm", "godown", "stock4", "cash1", "cash2"}) benchtables::makeTable(t);
+    // The firm's row, where the trading account keeps its result.
+    benchtables::makeTable("sysmain", dorvu::Folder::Root);
+    append({{"VN", Value::str("cA")}});
+    xb::assignMemvar("XVN", Value::str("cA"));
     filled("master", [] {
         append({{"MCE", Value::str("00001")}, {"MNE", Value::str("STOCK")}});
         append({{"MCE", Value::str("G0001")}, {"MNE", Value::str("SALES")}, {"CA2", Value::str("           00001")}});

@@ -101,6 +101,9 @@ std::string priceTableRefusal(std::string_view date);
 // The head totals the last run wrote (for the callers' tests and reports).
 const std::map<std::string, HeadTotal>& lastTotals();
 
+// The question at a negative stock: false when the operator answers "C" (cancel).
+bool askNegativeStock(const std::string& item, const std::string& head);
+
 // The closing-stock menu (MRPRG7).
 void MRPRG7();
 

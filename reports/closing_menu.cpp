@@ -4,11 +4,12 @@
 
 #include "core/dates_text.h"
 #include "core/fields.h"
+#include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "reports/closing.h"
-#include "reports/finals.h"
+#include "reports/finals_dialog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -29,50 +30,25 @@ namespace {
 
 std::string enterText() { return "<Enter>"; }
 
-// A choice among options in a box below the row; 0 on Esc.
-int pick(int row, int col, const std::string& prompt, const std::vector<std::string>& options, int first) {
-    size_t width = 0;
-    for (const std::string& o : options) width = std::max(width, o.size());
-    const int top = std::min(row + 1, 22 - int(options.size()));
-    const int bottom = top + int(options.size()) + 1, right = col + int(width) + 1;
-    const std::string saved = xb::saveScreen(top, col, bottom, right);
-    BOX(top, col, bottom, right);
-    const int got = chooseOption(top + 1, col + 1, prompt, options, first);
-    xb::restScreen(top, col, bottom, right, saved);
-    return got;
-}
-
 // The godowns chosen on the pick list (area1 rows of kind "D"): codes and names; false on Esc.
 bool pickGodowns(ProcessChoice& c) {
     areas::Keep keep;
     areas::OpenIfNeeded a("AREA1", "ace1", "ane1");
-    const std::string screen = xb::saveScreen();
-    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
-    xb::dbSelectArea("vcash2");
-    xb::dbZap();
-    rs::WIND_YSTART.setPublic(Value::str("D"));
     if (!keep.select("AREA1")) return false;
     keep.keep(xb::currentArea());
-    rs::WIND_AREA.setPublic(Value::num(xb::currentArea()));
-    WindCall w;
-    w.fl = "9";
-    w.ystart = "D";
-    w.hard = true;
-    WIND(w);
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    if (w.k == xb::K_ESC) return false;
-    keep.select("AREA1");
+    rs::WIND_YSTART.setPublic(Value::str("D"));
+    bool all = false;
     std::vector<uint32_t> recs;
-    if (!w.alll && xb::dbSelectArea("vcash2"))
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
-    xb::dbSelectArea("AREA1");
+    const bool picked = finals::pickRecords("9", all, recs);
+    rs::WIND_YSTART.setPublic(Value::str(""));
+    if (!picked || !keep.select("AREA1")) return false;
     auto take = [&] {
-        const std::string code = xb::padr(ftextTrim("ACE").substr(std::min<size_t>(1, ftextTrim("ACE").size())), 5);
+        const std::string ace = ftextTrim("ACE");
+        const std::string code = xb::padr(ace.substr(std::min<size_t>(1, ace.size())), 5);
         c.godowns.push_back(code);
         c.godownNames[code] = ftextRtrim("ANE");
     };
-    if (w.alll) {
+    if (all) {
         xb::dbSetOrder(1);
         for (xb::dbSeek(Value::str("D"), 1); !xb::eof() && ftext("ACE").substr(0, 1) == "D"; xb::dbSkip())
             if (!xb::deleted()) take();
@@ -88,26 +64,32 @@ bool pickGodowns(ProcessChoice& c) {
 // The items chosen on the item pick list; false on Esc.
 bool pickItems(ProcessChoice& c) {
     areas::Keep keep;
-    const std::string screen = xb::saveScreen();
-    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
-    xb::dbSelectArea("vcash2");
-    xb::dbZap();
+    // The item table with its code and name orders, for the list, when no area holds it.
+    int opened = 0;
+    if (xb::areaOf("product") == 0) {
+        const std::string base = xb::rtrim(rs::XDI.text()) + "\\";
+        if (xb::dbUseArea(true, base + "product", "PRODUCT", 1)) {
+            opened = xb::currentArea();
+            for (const char* ix : {"xiic", "xiin", "xiin1"}) xb::dbSetIndex(base + ix);
+            xb::dbSetOrder(1);
+        }
+    }
+    struct Close {
+        int area;
+        ~Close() {
+            if (area == 0) return;
+            const int here = xb::currentArea();
+            xb::dbSelectArea(area);
+            xb::dbCloseArea();
+            xb::dbSelectArea(here);
+        }
+    } close{opened};
     rs::WIND_YSTART.setPublic(Value::str(""));
-    rs::WIND_AREA.setPublic(Value::num(0));
+    std::vector<uint32_t> recs;
+    if (!finals::pickRecords("5", c.allItems, recs)) return false;
+    if (c.allItems) return true;
     if (!SAREA("5")) return false;
     keep.keep(xb::currentArea());
-    WindCall w;
-    w.fl = "5";
-    WIND(w);
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    if (w.k == xb::K_ESC) return false;
-    c.allItems = w.alll;
-    if (w.alll) return true;
-    std::vector<uint32_t> recs;
-    if (xb::dbSelectArea("vcash2"))
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
-    SAREA("5");
     for (uint32_t r : recs) {
         xb::dbGoTo(r);
         if (!xb::eof() && !xb::deleted()) c.items.insert(xb::padr(ftextTrim("IIC"), 5));
@@ -159,8 +141,8 @@ bool askProcess(ProcessChoice& c) {
         case 1: {
             if (!godowns) break;
             xb::dispOutAt(13, 12, "Option:");
-            const int got = pick(13, 22, " Pickup option  of closing stock,To select= " + enterText(),
-                                 {"Consolidated", "Godown-wise"}, option);
+            const int got = finals::pickOption(13, 22, " Pickup option  of closing stock,To select= " + enterText(),
+                                               {"Consolidated", "Godown-wise"}, option);
             esc = got == 0;
             if (esc) break;
             option = got;
@@ -172,17 +154,17 @@ bool askProcess(ProcessChoice& c) {
         }
         case 2: {
             xb::dispOutAt(14, 12, "Costing method:");
-            const int got = pick(14, 28, "Pickup ITEM COSTING METHOD,To select= " + enterText(),
-                                 {"Fifo             ", "Lifo             ", "Last purchase    ", "Product Master   ",
-                                  "Avg Purch Rt     ", "Prev. price table"},
-                                 method);
+            const int got = finals::pickOption(14, 28, "Pickup ITEM COSTING METHOD,To select= " + enterText(),
+                                               {"Fifo             ", "Lifo             ", "Last purchase    ",
+                                                "Product Master   ", "Avg Purch Rt     ", "Prev. price table"},
+                                               method);
             esc = got == 0;
             if (esc) break;
             method = got;
             c.method = char('0' + got - 1);
             if (got == 4 && editionA) {
-                const int price = pick(14, 46, "Pickup rate for ITEM COSTING ,To select= " + enterText(),
-                                       {"Cost price", "S.price1", "S.Price2", "List Price"}, 1);
+                const int price = finals::pickOption(14, 46, "Pickup rate for ITEM COSTING ,To select= " + enterText(),
+                                                     {"Cost price", "S.price1", "S.Price2", "List Price"}, 1);
                 if (price == 0) continue;
                 c.method = price == 1 ? char(ProductMaster) : char('6' + price - 2);
             }
@@ -252,12 +234,6 @@ void processRow() {
     xb::restScreen(0, 0, 24, 79, screen);
 }
 
-bool askNegative(const std::string& item, const std::string& head) {
-    const std::string k =
-        BWARN(23, "Negative Stock for " + item + "  " + head + " Any key to bypass,<C>=Cancel option");
-    return xb::upper(k) != "C";
-}
-
 double runPercent() {
     const Value* v = xb::findMemvar("DRATE");
     return v && v->isNum() ? v->n() : 0;
@@ -267,7 +243,7 @@ Value mrprg7bProc(xb::Args& a) {
     const Value& d = a[0];
     const std::string date = d.isDate() ? xb::dateToDtos(d.j()) : xb::alltrim(a.text(0));
     const std::string m = a.text(1);
-    const RunResult r = valueFromTotals(date, m.empty() ? char(Fifo) : m[0], runPercent(), askNegative);
+    const RunResult r = valueFromTotals(date, m.empty() ? char(Fifo) : m[0], runPercent(), askNegativeStock);
     if (r == RunResult::Cancelled) VR00();
     return Value::logic(r == RunResult::Done);
 }
@@ -275,6 +251,12 @@ Value mrprg7bProc(xb::Args& a) {
 Value mrprg7cProc(xb::Args&) { return Value::logic(openingStock() == RunResult::Done); }
 
 }  // namespace
+
+bool askNegativeStock(const std::string& item, const std::string& head) {
+    const std::string k =
+        BWARN(23, "Negative Stock for " + item + "  " + head + " Any key to bypass,<C>=Cancel option");
+    return xb::upper(k) != "C";
+}
 
 void MRPRG7() {
     const std::string screen = xb::saveScreen(0, 0, 24, 79);

@@ -40,12 +40,7 @@ using xb::Value;
 
 namespace {
 
-void put(const std::string& name, Value v) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, Value v) { putVar(name, std::move(v)); }
 
 // vcash1 made afresh in the work folder with room for the member lines.
 bool openVcash1() {
@@ -143,12 +138,6 @@ void output(const TwoColumns& t, Output out, const std::string& file, const std:
     rs::SCN1.set(Value::logic(false));
 }
 
-bool askNegative(const std::string& item, const std::string& head) {
-    const std::string k =
-        BWARN(23, "Negative Stock for " + item + "  " + head + " Any key to bypass,<C>=Cancel option");
-    return xb::upper(k) != "C";
-}
-
 // Sets the run state the formats and heads read: GNP, MDATE, MDATE0, YMDATE, XMDATE.
 void setReportDates(double gross, const std::string& date) {
     put("GNP", Value::num(gross, 2));
@@ -177,13 +166,17 @@ void MRPRG14() {
     TradingDialog d;
     if (!askTrading(d)) return;
     TradingChoice& c = d.choice;
+    if (d.kind == TradingKind::StockHeadWise) {
+        BWARN(23, "Incomplete Module :Stock head wise");
+        return;
+    }
     std::string key, file;
     if (d.output != Output::View && d.kind == TradingKind::Format) {
         key = "021";
         RFORMAT(key, false);
         if (key.empty()) return;
     }
-    if (!valueStock(c, askNegative)) {
+    if (!valueStock(c, closing::askNegativeStock)) {
         VR00();
         return;
     }
@@ -207,14 +200,26 @@ void MRPRG14() {
     output(t, d.output, file, "P33", "Trading A/c :" + balances::slashed(c.start) + " to " + balances::slashed(c.end));
 }
 
-void MRPRG15() {
+namespace {
+
+// The profit and loss account or the balance sheet: the opening question, the stored results of
+// the trading account, the output and the format (code), then the built columns.
+struct Statement {
+    const char* question;
+    const char* format;
+    const char* file;
+    const char* head;
+    const char* title;
+    TwoColumns (*build)(const Stored&);
+};
+
+void runStatement(const Statement& st) {
     const std::string screen = xb::saveScreen(0, 0, 24, 79);
     struct Back {
         std::string s;
         ~Back() { xb::restScreen(0, 0, 24, 79, s); }
     } back{screen};
-    const std::string k = BWARN(23, "Have you executed the Trading a/c option for ALL ? Press <Y> if 'Yes'");
-    if (xb::upper(k) != "Y") return;
+    if (xb::upper(BWARN(23, st.question)) != "Y") return;
     const Stored s = storedResults();
     if (s.date.empty()) {
         BWARN(23, "Trading a/c has not been executed for ALL accounts:Press any key to acknowledge");
@@ -225,52 +230,30 @@ void MRPRG15() {
     setReportDates(s.gross, s.date);
     std::string key, file;
     if (out != Output::View) {
-        key = "022";
+        key = st.format;
         RFORMAT(key, true);
         if (key.empty()) return;
-        if (out == Output::Disk && !askDiskFile(file, "PANDL")) return;
+        if (out == Output::Disk && !askDiskFile(file, st.file)) return;
         if (key != "DEFAULT" && key != "DEF") {
             printFormat(key, file);
             return;
         }
     }
     WARN(23, "Thinking ! Please wait");
-    const TwoColumns t = buildProfitAndLoss(s.date, s.gross);
-    output(t, out, file, "P34", "P.& L. A/c  As on:" + balances::slashed(s.date));
+    output(st.build(s), out, file, st.head, st.title + balances::slashed(s.date));
+}
+
+}  // namespace
+
+void MRPRG15() {
+    runStatement({"Have you executed the Trading a/c option for ALL ? Press <Y> if 'Yes'", "022", "PANDL", "P34",
+                  "P.& L. A/c  As on:", [](const Stored& s) { return buildProfitAndLoss(s.date, s.gross); }});
 }
 
 void MRPRG16() {
-    const std::string screen = xb::saveScreen(0, 0, 24, 79);
-    struct Back {
-        std::string s;
-        ~Back() { xb::restScreen(0, 0, 24, 79, s); }
-    } back{screen};
-    const std::string k = BWARN(23,
-                                "Have you executed Trading A/c/P. & L. option first, Press <Y>:Press any key to "
-                                "acknowledge");
-    if (xb::upper(k) != "Y") return;
-    const Stored s = storedResults();
-    if (s.date.empty()) {
-        BWARN(23, "Trading a/c has not been executed for ALL accounts:Press any key to acknowledge");
-        return;
-    }
-    Output out = Output::View;
-    if (!askOutput(out)) return;
-    setReportDates(s.gross, s.date);
-    std::string key, file;
-    if (out != Output::View) {
-        key = "023";
-        RFORMAT(key, true);
-        if (key.empty()) return;
-        if (out == Output::Disk && !askDiskFile(file, "BALSHEET")) return;
-        if (key != "DEFAULT" && key != "DEF") {
-            printFormat(key, file);
-            return;
-        }
-    }
-    WARN(23, "Thinking ! Please wait");
-    const TwoColumns t = buildBalanceSheet(s.date, s.net);
-    output(t, out, file, "P35", "Balance Sheet as on:" + balances::slashed(s.date));
+    runStatement({"Have you executed Trading A/c/P. & L. option first, Press <Y>:Press any key to acknowledge", "023",
+                  "BALSHEET", "P35",
+                  "Balance Sheet as on:", [](const Stored& s) { return buildBalanceSheet(s.date, s.net); }});
 }
 
 void REPO021() {

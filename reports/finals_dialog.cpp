@@ -18,6 +18,7 @@
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
@@ -26,10 +27,7 @@ namespace kx::finals {
 
 using xb::Value;
 
-namespace {
-
-// A choice among options in a box below the field; the chosen option's number (1 first), 0 on Esc.
-int pick(int row, int col, const std::string& prompt, const std::vector<std::string>& options, int first) {
+int pickOption(int row, int col, const std::string& prompt, const std::vector<std::string>& options, int first) {
     size_t width = 0;
     for (const std::string& o : options) width = std::max(width, o.size());
     const int top = std::min(row + 1, 23 - int(options.size()) - 1);
@@ -40,6 +38,40 @@ int pick(int row, int col, const std::string& prompt, const std::vector<std::str
     xb::restScreen(top, left, top + int(options.size()) + 1, left + int(width) + 1, saved);
     return got;
 }
+
+void putVar(const std::string& name, Value v) {
+    if (Value* slot = xb::findMemvar(name))
+        *slot = std::move(v);
+    else
+        xb::declarePublic(name, std::move(v));
+}
+
+bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs) {
+    areas::Keep keep;
+    const std::string screen = xb::saveScreen();
+    // The caller's table, for the codes that list it.
+    rs::WIND_AREA.setPublic(Value::num(xb::currentArea()));
+    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
+    xb::dbSelectArea("vcash2");
+    xb::dbZap();
+    if (!SAREA(code)) return false;
+    keep.keep(xb::currentArea());
+    WindCall w;
+    w.fl = code;
+    w.ystart = rs::WIND_YSTART.text();
+    w.hard = !w.ystart.empty();
+    WIND(w);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    if (w.k == xb::K_ESC) return false;
+    all = w.alll;
+    recs.clear();
+    if (!all && xb::dbSelectArea("vcash2"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
+    return true;
+}
+
+namespace {
 
 std::string enterText() { return "<Enter>"; }
 
@@ -119,7 +151,7 @@ bool askTrading(TradingDialog& d) {
     auto option = [&](int row, const std::string& title, const std::string& prompt,
                       const std::vector<std::string>& opts, int& chosen) {
         label(row, title);
-        const int got = pick(row, 28, prompt, opts, chosen < 1 ? 1 : chosen);
+        const int got = pickOption(row, 28, prompt, opts, chosen < 1 ? 1 : chosen);
         if (got == 0) return -1;
         chosen = got;
         label(row, title, opts[size_t(got - 1)]);
@@ -277,33 +309,19 @@ bool pickAccounts(const std::vector<ListAccount>& list, TradingChoice& c) {
         if (classes.find(a.code[0]) == std::string::npos) classes += a.code[0];
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce", "mne");
-    const std::string screen = xb::saveScreen();
-    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
-    xb::dbSelectArea("vcash2");
-    xb::dbZap();
-    rs::WIND_YSTART.setPublic(Value::str(""));
-    rs::WIND_AREA.setPublic(Value::num(0));
-    if (!SAREA("A")) return false;
+    if (!keep.select("MASTER")) return false;
     keep.keep(xb::currentArea());
     xb::dbSetFilter("LEFT(MCE,1)$\"" + classes + "\"");
-    xb::dbGoTop();
-    WindCall w;
-    w.fl = "A";
-    WIND(w);
-    SAREA("A");
-    xb::dbClearFilter();
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    if (w.k == xb::K_ESC) return false;
-    if (w.alll) {
-        c.allPicked = true;
-        return true;
-    }
+    rs::WIND_YSTART.setPublic(Value::str(""));
+    bool all = false;
     std::vector<uint32_t> recs;
-    if (xb::dbSelectArea("vcash2"))
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
-    SAREA("A");
+    const bool picked = pickRecords("2", all, recs);
+    keep.select("MASTER");
+    xb::dbClearFilter();
+    if (!picked) return false;
+    c.allPicked = all;
     c.picked.clear();
+    if (all) return true;
     for (uint32_t r : recs) {
         xb::dbGoTo(r);
         if (!xb::eof() && !xb::deleted()) c.picked.insert(xb::padr(ftextTrim("MCE"), 5));

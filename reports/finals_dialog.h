@@ -2,10 +2,12 @@
 // disk file and the pick list of accounts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "reports/final_accounts.h"
+#include "runtime/value/value.h"
 
 namespace kx::finals {
 
@@ -29,6 +31,15 @@ bool askDiskFile(std::string& file, const std::string& proposed);
 // The pick list of the accounts ("A" all, marks otherwise): the choice's picked accounts and
 // allPicked; false on Esc or when nothing was marked.
 bool pickAccounts(const std::vector<ListAccount>& list, TradingChoice& c);
+
+// A choice among options in a box below the row: the chosen option's number (1 first), 0 on Esc.
+int pickOption(int row, int col, const std::string& prompt, const std::vector<std::string>& options, int first);
+// Writes a variable where it is visible, else makes it public (the print variables).
+void putVar(const std::string& name, xb::Value v);
+// The pick list of a window code over the table SAREA selects (the caller's selected table for the
+// codes that list it; vcash2 emptied first), starting at WIND_YSTART: false on
+// Esc; all is set when "A" took every row, else recs holds the marked rows' record numbers.
+bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs);
 
 // The default of a stock option for a date: "Closing stock as entered" when the closing-stock
 // table holds a price-table row for it, else "Calculate closing stock".

@@ -39,12 +39,7 @@ using xb::Value;
 
 namespace {
 
-void put(const std::string& name, Value v) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, Value v) { finals::putVar(name, std::move(v)); }
 
 // The classes of the debtors/creditors groups, from the code book.
 struct Book {
