@@ -10,6 +10,7 @@
 #include "reports/balances.h"
 #include "reports/closing.h"
 #include "reports/final_accounts.h"
+#include "reports/schedules.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/strings.h"
@@ -452,6 +453,41 @@ TEST_F(ClosingProcess, TwoNodesValuingAtOnceLeaveOneRunsFigures) {
     EXPECT_TRUE(fifo || r[1] == "00002 00001  15.00 5.33") << r[1];
     // 250 x 124.80 + 15 x 5.67 (FIFO) or 15 x 5.33 (LIFO)
     EXPECT_EQ(headRow("20260430"), (std::vector<double>{265, fifo ? 31285.05 : 31279.95, fifo ? 118.06 : 118.04}));
+}
+
+}  // namespace
+
+namespace {
+
+using kx::schedules::Kind;
+
+// A schedule's lines as "name=balance" texts, credit positive.
+std::vector<std::string> lines(Kind kind, const std::string& code) {
+    std::vector<std::string> out;
+    for (const kx::schedules::Line& l : kx::schedules::schedule(kind, code, "20260430"))
+        out.push_back(l.name + "=" + xb::alltrim(kx::MAKESTR(l.balance, 12, 2)));
+    return out;
+}
+
+TEST_F(FinalAccounts, SchedulesAsOnTheMonthEnd) {
+    EXPECT_EQ(lines(Kind::Debtors, ""), Strings{"SHARMA TRADERS=-6800.00"});
+    EXPECT_EQ(lines(Kind::Creditors, ""), Strings{"GUPTA SUPPLIERS=4080.00"});
+    EXPECT_EQ(lines(Kind::Group, "T"), (Strings{"CGST=360.00", "SGST=360.00"}));
+    EXPECT_EQ(kx::schedules::scheduleName(Kind::Debtors, ""), "SUNDRY DEBTORS");
+    EXPECT_EQ(kx::schedules::scheduleName(Kind::Group, "T"), "DUTIES & TAXES");
+    EXPECT_EQ(kx::schedules::otherScheduleRefusal('S'), "It is a  schedule under DEBTORS/CREDITORS");
+    EXPECT_EQ(kx::schedules::otherScheduleRefusal('T'), "");
+}
+
+TEST_F(FinalAccounts, SchedulesLeaveOutZeroBalancesTheCashAccountAndTheOtherSide) {
+    account("S0002", "VERMA STORES", 0, "AGRA");
+    post("20260421", "S0002", 0, 250);  // a debtor in credit
+    account("S0003", "NIL PARTY", 0);   // no balance
+    account("ACASH", "CASH", -1000);
+    groups({{'A', "CASH & BANK", "3", "1"}});
+    EXPECT_EQ(lines(Kind::Debtors, ""), (Strings{"BANK=-21500.00", "SHARMA TRADERS=-6800.00"}))
+        << "VERMA STORES in credit, NIL PARTY at zero and ACASH are left out";
+    EXPECT_EQ(lines(Kind::Creditors, ""), (Strings{"GUPTA SUPPLIERS=4080.00", "VERMA STORES=250.00"}));
 }
 
 }  // namespace
