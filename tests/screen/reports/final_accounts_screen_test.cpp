@@ -2,6 +2,7 @@
 // account's refusals, fields shown only for some answers and Esc one field back, its view, and the
 // profit and loss account's and balance sheet's refusal while the trading account was not run for
 // every account.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "print/section.h"
 #include "reports/final_accounts.h"
 #include "reports/procs.h"
+#include "reports/schedules.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
@@ -94,6 +96,44 @@ TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
     EXPECT_TRUE(seen("To GROSS PROFIT"));
     EXPECT_TRUE(seen("By CLOSING  STOCK"));
     EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
+}
+
+TEST_F(FinalScreens, PreviousPriceTableIsRefusedForADateWithoutOne) {
+    const bool ran = run({{"start", "{Enter}"},
+                          {"opening stock: Calculate", "{Enter}"},
+                          {"last date", "{Enter}"},
+                          {"closing stock: Calculate", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"costing method: Prev.PriceTable", "{Down}{Down}{Down}{Down}{Down}{Enter}"},
+                          {"refusal", "x"},
+                          {"costing method again: Esc back to the output", "{Esc}"},
+                          {"output: Esc", "{Esc}"},
+                          {"closing: Esc", "{Esc}"},
+                          {"last date: Esc", "{Esc}"},
+                          {"opening: Esc", "{Esc}"},
+                          {"start: Esc leaves", "{Esc}"}},
+                         kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("No previous price table present for the date "));
+}
+
+// The firm has no format 024: the built-in layout goes on to the disk file, whose Esc goes back.
+TEST_F(FinalScreens, EscAtTheSchedulesDiskFileGoesBackToTheMenu) {
+    const bool ran = run({{"menu: Sundry debtors", "{Enter}"},
+                          {"date", "{Enter}"},
+                          {"output: DISK", "{Down}{Enter}"},
+                          {"printing date", "{Enter}"},
+                          {"file name: Esc to the path", "{Esc}"},
+                          {"path: Esc leaves the dialog", "{Esc}"},
+                          {"menu again: Esc leaves", "{Esc}"}},
+                         kx::schedules::MRPRG17);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Sundry Creditors"));
+    EXPECT_TRUE(seen("Enter last date of transaction"));
+    EXPECT_FALSE(std::filesystem::exists(root / "SCHEDULE.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(root / "schedule.txt"));
 }
 
 TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetRefuseWithoutTheTradingAccount) {
