@@ -656,15 +656,20 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
 
     Keep keep;
     OpenIfNeeded s4("STOCK4", nullptr);
-    if (!keep.select("STOCK4")) return RunResult::NoTable;
-    keep.keep(xb::currentArea());
-    FILELOCK();
-    rewriteStock4(rows, date);
+    // A firm without the table still gets its items' rates and its heads' totals.
+    const bool table = keep.select("STOCK4");
+    if (table) {
+        keep.keep(xb::currentArea());
+        FILELOCK();
+        rewriteStock4(rows, date);
+    }
     writeItemCosts(rows);
     writeHeadTotals(totals, date);
     g_lastTotals = totals;
-    xb::dbSelectArea("STOCK4");
-    UN_LOCK();
+    if (table) {
+        xb::dbSelectArea("STOCK4");
+        UN_LOCK();
+    }
     return RunResult::Done;
 }
 

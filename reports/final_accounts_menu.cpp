@@ -176,14 +176,16 @@ void MRPRG14() {
         RFORMAT(key, false);
         if (key.empty()) return;
     }
+    // The pick list and the disk file come before the valuation, so that Esc at either leaves
+    // every table as it was.
+    const std::vector<ListAccount> list = tradingList(c.opening == StockOption::Without, d.kind == TradingKind::WithPL);
+    if (!pickAccounts(list, c)) return;
+    if (d.output == Output::Disk && !askDiskFile(file, "TRADING")) return;
+    put("DRATE", Value::num(c.pct, 2));
     if (!valueStock(c, closing::askNegativeStock)) {
         VR00();
         return;
     }
-    // The pick list of the accounts.
-    const std::vector<ListAccount> list = tradingList(c.opening == StockOption::Without, d.kind == TradingKind::WithPL);
-    if (!pickAccounts(list, c)) return;
-    if (d.output == Output::Disk && !askDiskFile(file, "TRADING")) return;
     setReportDates(0, c.end);
     put("FA_FROM", Value::str(balances::slashed(c.start)));
     if (d.kind == TradingKind::Format) {

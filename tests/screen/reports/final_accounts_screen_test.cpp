@@ -98,6 +98,29 @@ TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
     EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
 }
 
+TEST_F(FinalScreens, EscAtThePickListLeavesEveryTableAsItWas) {
+    const bool ran = run({{"start", "{Enter}"},
+                          {"opening stock: Calculate", "{Enter}"},
+                          {"last date", "{Enter}"},
+                          {"closing stock: Calculate", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"costing method: FIFO", "{Enter}"},
+                          {"diff", "{Enter}"},
+                          {"entries: All", "{Enter}"},
+                          {"pick list: Esc", "{Esc}"}},
+                         kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    xb::dbGoTop();
+    EXPECT_TRUE(xb::eof()) << "no valuation ran";
+    xb::dbSelectArea(std::string_view("CSTOCK"));
+    int rows = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++rows;
+    EXPECT_EQ(rows, 1) << "only the fixture's opening row";
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 0);
+}
+
 TEST_F(FinalScreens, PreviousPriceTableIsRefusedForADateWithoutOne) {
     const bool ran = run({{"start", "{Enter}"},
                           {"opening stock: Calculate", "{Enter}"},
