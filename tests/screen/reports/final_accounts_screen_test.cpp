@@ -47,6 +47,16 @@ protected:
         EXPECT_TRUE(xb::dbSeek(Value::str("cA"), 0));
         return xb::fieldGet(field).n();
     }
+    // The trading dialog's answers up to its pick list (stock calculated both ends by FIFO, to the
+    // viewer), then the rest.
+    static std::vector<kxtest::Answer> toThePickList(const std::vector<kxtest::Answer>& rest) {
+        std::vector<kxtest::Answer> a = {{"start", "{Enter}"},        {"opening stock: Calculate", "{Enter}"},
+                                         {"last date", "{Enter}"},    {"closing stock: Calculate", "{Enter}"},
+                                         {"output: VIEW", "{Enter}"}, {"costing method: FIFO", "{Enter}"},
+                                         {"diff", "{Enter}"},         {"entries: All", "{Enter}"}};
+        a.insert(a.end(), rest.begin(), rest.end());
+        return a;
+    }
     kxtest::ScreenHarness h;
     kxtest::KeyRecorder rec{h.term()};
 };
@@ -78,17 +88,7 @@ TEST_F(FinalScreens, TradingRefusesADateOutsideTheYearAndEscStepsBack) {
 }
 
 TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
-    const bool ran = run({{"start", "{Enter}"},
-                          {"opening stock: Calculate", "{Enter}"},
-                          {"last date", "{Enter}"},
-                          {"closing stock: Calculate", "{Enter}"},
-                          {"output: VIEW", "{Enter}"},
-                          {"costing method: FIFO", "{Enter}"},
-                          {"diff", "{Enter}"},
-                          {"entries: All", "{Enter}"},
-                          {"pick list: all", "A"},
-                          {"view: leave", "{Esc}"}},
-                         kx::finals::MRPRG14);
+    const bool ran = run(toThePickList({{"pick list: all", "A"}, {"view: leave", "{Esc}"}}), kx::finals::MRPRG14);
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen("Pickup ITEM COSTING METHOD"));
@@ -99,16 +99,7 @@ TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
 }
 
 TEST_F(FinalScreens, EscAtThePickListLeavesEveryTableAsItWas) {
-    const bool ran = run({{"start", "{Enter}"},
-                          {"opening stock: Calculate", "{Enter}"},
-                          {"last date", "{Enter}"},
-                          {"closing stock: Calculate", "{Enter}"},
-                          {"output: VIEW", "{Enter}"},
-                          {"costing method: FIFO", "{Enter}"},
-                          {"diff", "{Enter}"},
-                          {"entries: All", "{Enter}"},
-                          {"pick list: Esc", "{Esc}"}},
-                         kx::finals::MRPRG14);
+    const bool ran = run(toThePickList({{"pick list: Esc", "{Esc}"}}), kx::finals::MRPRG14);
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     xb::dbSelectArea(std::string_view("STOCK4"));
