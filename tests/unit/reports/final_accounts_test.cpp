@@ -405,6 +405,34 @@ TEST_F(FinalEdges, CashAccountInAPartyGroupIsCountedOnce) {
     EXPECT_DOUBLE_EQ(bs.leftTotal, bs.rightTotal);
 }
 
+TEST_F(FinalEdges, TradingWithTheProfitAndLossHeadsDividesTheNetProfit) {
+    stock("00001", "20260430", 31200);
+    TradingChoice c = asEntered();
+    c.withPL = true;
+    const TwoColumns t = kx::finals::buildTrading(c);
+    EXPECT_DOUBLE_EQ(headingOf(t, true, "To GROSS PROFIT"), 5200);
+    EXPECT_DOUBLE_EQ(headingOf(t, false, "By GROSS PROFIT"), 5200) << "carried down";
+    EXPECT_DOUBLE_EQ(headingOf(t, true, "To EXPENSES"), 500);
+    EXPECT_EQ(membersOf(t, true, "To  Net Profit divisible"),
+              (Strings{"RAVI CAPITAL A/C=2820.00", "MEENA CAPITAL A/C=1880.00"}));
+    EXPECT_DOUBLE_EQ(t.leftTotal, 41200 + 5200);
+    EXPECT_DOUBLE_EQ(t.rightTotal, 41200 + 5200);
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
+    EXPECT_DOUBLE_EQ(firmNumber("CHC"), 4700);
+}
+
+TEST_F(FinalEdges, SerieswiseWithEverySeriesEqualsAll) {
+    stock("00001", "20260430", 31200);
+    TradingChoice c = asEntered();
+    const TwoColumns all = kx::finals::buildTrading(c);
+    c.seriesWise = true;  // no list given: every series
+    const TwoColumns series = kx::finals::buildTrading(c);
+    for (const char* h : {"To OPENING  STOCK", "To PURCHASE", "To GROSS PROFIT"})
+        EXPECT_DOUBLE_EQ(headingOf(series, true, h), headingOf(all, true, h)) << h;
+    for (const char* h : {"By SALES", "By CLOSING  STOCK"})
+        EXPECT_DOUBLE_EQ(headingOf(series, false, h), headingOf(all, false, h)) << h;
+}
+
 TEST_F(FinalEdges, APartPickListLeavesNoStoredDate) {
     TradingChoice c = asEntered();
     stock("00001", "20260430", 31200);
