@@ -522,6 +522,12 @@ void sortRows(std::vector<StockRow>& rows) {
 
 }  // namespace
 
+std::map<std::string, double> bulkFactors() {
+    std::map<std::string, double> out;
+    for (const auto& [code, it] : loadItems()) out[code] = it.bulk;
+    return out;
+}
+
 std::string yearStart() {
     const Value& d = rs::DATE1.get();
     if (d.isDate()) return xb::dateToDtos(d.j());

@@ -93,6 +93,9 @@ RunResult process(const ProcessChoice& c);
 std::string yearStart();
 std::string yearEnd();
 
+// Each item's factor of the bulk unit (IQU in edition K, else IGP6; 1 when not positive).
+std::map<std::string, double> bulkFactors();
+
 // Whether cstock holds a price-table row (kind "1") dated on the day ("yyyymmdd").
 bool hasPriceTable(std::string_view date);
 // The refusal of "Prev. price table" for a date without a price-table row, "" when there is one.

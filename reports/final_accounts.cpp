@@ -11,6 +11,7 @@
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
 #include "core/locking.h"
+#include "core/runstate.h"
 #include "reports/balances.h"
 #include "reports/closing.h"
 #include "reports/trial.h"
@@ -134,6 +135,18 @@ void writeFirm(const std::function<void()>& fn) {
     onFirmRow([&] {
         fn();
         xb::dbCommit();
+    });
+}
+
+// The stored gross result: CHA and CHB when every account was picked, else CHB blank.
+void storeGross(const TradingChoice& c, double gross) {
+    writeFirm([&] {
+        if (c.allPicked) {
+            xb::fieldPut("CHA", Value::num(gross, 2));
+            xb::fieldPut("CHB", Value::str(balances::slashed(c.end)));
+        } else {
+            xb::fieldPut("CHB", Value::str("  "));
+        }
     });
 }
 
@@ -336,14 +349,7 @@ TwoColumns buildTrading(const TradingChoice& c, double* grossOut) {
     else
         right.heading("By  GROSS LOSS", -gross);
     if (grossOut) *grossOut = gross;
-    writeFirm([&] {
-        if (c.allPicked) {
-            xb::fieldPut("CHA", Value::num(gross, 2));
-            xb::fieldPut("CHB", Value::str(balances::slashed(c.end)));
-        } else {
-            xb::fieldPut("CHB", Value::str("  "));
-        }
-    });
+    storeGross(c, gross);
     if (c.withPL) {
         // The profit and loss part starts from the gross result carried down.
         TwoColumns pl;
@@ -361,6 +367,104 @@ TwoColumns buildTrading(const TradingChoice& c, double* grossOut) {
         t.rightTotal = areas::round(t.rightTotal + pl.rightTotal, 2);
     }
     return t;
+}
+
+namespace {
+
+// A cstock head row's field on the day, 0 when there is none.
+double headField(const std::string& head, const std::string& date, const char* field) {
+    Keep keep;
+    OpenIfNeeded cs("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return 0;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    return xb::dbSeek(Value::str("100000" + code5(head) + date), 0) ? fnum(field) : 0;
+}
+
+}  // namespace
+
+std::vector<StockHeadRow> buildStockHeadWise(const TradingChoice& c, bool bulk, double* grossOut) {
+    std::map<std::string, StockHeadRow> rows;
+    const std::vector<Account> all = accounts();
+    std::map<std::string, std::string> names;
+    for (const Account& a : all) names[a.code] = a.name;
+    const std::string openingDay = balances::dayBefore(c.start);
+    const std::map<std::string, double> factors = bulk ? closing::bulkFactors() : std::map<std::string, double>{};
+    std::map<std::string, std::string> headOfGoods;
+    for (const Account& a : all) {
+        if (!(c.allPicked || c.picked.count(a.code))) continue;
+        std::string head = a.code;
+        if (a.code[0] != '0') {
+            head = a.ca2.size() > 11 ? xb::alltrim(a.ca2.substr(11, 5)) : std::string();
+            head = head.empty() ? std::string("0Z999") : code5(head);
+        }
+        StockHeadRow& r = rows[head];
+        r.head = head;
+        r.name = names.count(head) ? names[head] : head;
+        r.sales += periodOf('1', a.code, c.start, c.end) + periodOf('4', a.code, c.start, c.end);
+        r.purchases -= periodOf('2', a.code, c.start, c.end) + periodOf('3', a.code, c.start, c.end);
+        if (a.code[0] == '0') {
+            r.openValue = stockOn(a.code, openingDay);
+            r.closeValue = stockOn(a.code, c.end);
+            r.openQty = headField(a.code, openingDay, bulk ? "BQTY" : "QTY");
+        } else if (a.code[0] == 'G') {
+            headOfGoods[a.code] = head;
+        }
+    }
+    // The goods heads' item quantities and the stock heads' godown entries of the period.
+    {
+        Keep keep;
+        OpenIfNeeded s1("STOCK1", "cde3");
+        if (keep.select("STOCK1")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string d = ftextTrim("DTE");
+                if (xb::deleted() || ftextTrim("CTE") != "0" || d < c.start || d > c.end) continue;
+                auto g = headOfGoods.find(code5(ftext("CDE1")));
+                if (g == headOfGoods.end()) continue;
+                auto f = factors.find(code5(ftext("CDE")));
+                const double factor = f == factors.end() ? 1 : f->second;
+                rows[g->second].inQty += fnum("CRAT") * factor;
+                rows[g->second].outQty += fnum("DRAT") * factor;
+            }
+        }
+        OpenIfNeeded gd("GODOWN", nullptr);
+        if (keep.select("GODOWN")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string d = ftextTrim("GDE"), head = code5(ftext("GSH"));
+                if (xb::deleted() || d < c.start || d > c.end || ftextTrim("GOC") == "N" || ftextTrim("GFLAG") == "P")
+                    continue;
+                auto r = rows.find(head);
+                if (r == rows.end()) continue;
+                const double q = fnum("GQY");
+                if (ftextTrim("GAF") == "0") {
+                    r->second.receipts += q;
+                    r->second.godownNet += q;
+                } else {
+                    r->second.issues += q;
+                    r->second.godownNet -= q;
+                }
+            }
+        }
+    }
+    std::vector<StockHeadRow> out;
+    double gross = 0;
+    for (auto& [head, r] : rows) {
+        const bool amounts = r.openValue != 0 || r.closeValue != 0 || r.purchases != 0 || r.sales != 0;
+        const bool quantities = r.openQty != 0 || r.inQty != 0 || r.outQty != 0 || r.godownNet != 0;
+        if (!amounts && !quantities) continue;
+        r.closeQty = r.openQty - r.outQty + r.inQty + r.godownNet;
+        r.gross = areas::round(r.sales + r.closeValue - r.purchases - r.openValue, 2);
+        gross += r.gross;
+        out.push_back(r);
+    }
+    gross = areas::round(gross, 2);
+    if (grossOut) *grossOut = gross;
+    storeGross(c, gross);
+    return out;
 }
 
 TwoColumns buildProfitAndLoss(const std::string& date, double gross, double* netOut) {

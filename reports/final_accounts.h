@@ -64,6 +64,18 @@ bool valueStock(const TradingChoice& c, NegativeAsk ask = nullptr);
 // the gross result (and net result) in the firm's row.
 TwoColumns buildTrading(const TradingChoice& c, double* gross = nullptr);
 
+// One stock head of the stock-head-wise trading account: amounts (opening and closing stock,
+// purchases, sales, gross profit) and quantities (opening, purchased, sold, the godown entries'
+// net, receipts and issues, closing), the movements counted from the start date.
+struct StockHeadRow {
+    std::string head, name;
+    double openValue = 0, closeValue = 0, purchases = 0, sales = 0, gross = 0;
+    double openQty = 0, inQty = 0, outQty = 0, godownNet = 0, receipts = 0, issues = 0, closeQty = 0;
+};
+// The stock-head-wise trading account (bulk: quantities in the bulk unit); stores the gross result
+// as the consolidated account does.
+std::vector<StockHeadRow> buildStockHeadWise(const TradingChoice& c, bool bulk, double* gross = nullptr);
+
 // The profit and loss account as on date from the gross result; writes the partners' shares and
 // the net result.
 TwoColumns buildProfitAndLoss(const std::string& date, double gross, double* net = nullptr);

@@ -138,6 +138,50 @@ void output(const TwoColumns& t, Output out, const std::string& file, const std:
     rs::SCN1.set(Value::logic(false));
 }
 
+// Prints the stock-head-wise account: an amounts row a stock head, its quantities row below when
+// asked, the totals of the amounts.
+void printStockHeads(const std::vector<StockHeadRow>& rows, bool quantities) {
+    std::string font = "A";
+    double row = 0;
+    bool abort = false;
+    auto heading = [&](const char* key) {
+        xb::Var("HDR").setPublic(Value::str(key));
+        PHEAD(false, font, 104, row, abort);
+        return !abort;
+    };
+    auto line = [&](const std::string& head, bool qty, double qu, double drat, double crat, double qu1, double qu3) {
+        put("MHEAD", Value::str(head + (qty ? "Qty" : "Amt")));
+        put("MQTY", Value::logic(qty));
+        put("MQU", Value::num(qu, 2));
+        put("MDRAT", Value::num(drat, 2));
+        put("MCRAT", Value::num(crat, 2));
+        put("MQU1", Value::num(qu1, 2));
+        put("MQU3", Value::num(qu3, 2));
+        return heading("p3A");
+    };
+    if (!heading("p33")) return;
+    double t[5] = {0, 0, 0, 0, 0};
+    for (const StockHeadRow& r : rows) {
+        if (!line(xb::padr(r.name, 30) + ":", false, r.openValue, r.purchases, r.sales, r.closeValue, r.gross)) return;
+        t[0] += r.openValue;
+        t[1] += r.purchases;
+        t[2] += r.sales;
+        t[3] += r.closeValue;
+        t[4] += r.gross;
+        if (quantities) {
+            if (!line(xb::padr("----------do---------", 30) + ":", true, r.openQty, r.inQty, r.outQty, r.closeQty, 0))
+                return;
+            row += 1;
+        }
+    }
+    put("MTQU", Value::num(t[0], 2));
+    put("MTDRAT", Value::num(t[1], 2));
+    put("MTCRAT", Value::num(t[2], 2));
+    put("MTQU1", Value::num(t[3], 2));
+    put("MTQU3", Value::num(t[4], 2));
+    heading("p3B");
+}
+
 // Sets the run state the formats and heads read: GNP, MDATE, MDATE0, YMDATE, XMDATE.
 void setReportDates(double gross, const std::string& date) {
     put("GNP", Value::num(gross, 2));
@@ -166,10 +210,6 @@ void MRPRG14() {
     TradingDialog d;
     if (!askTrading(d)) return;
     TradingChoice& c = d.choice;
-    if (d.kind == TradingKind::StockHeadWise) {
-        BWARN(23, "Incomplete Module :Stock head wise");
-        return;
-    }
     std::string key, file;
     if (d.output != Output::View && d.kind == TradingKind::Format) {
         key = "021";
@@ -188,6 +228,17 @@ void MRPRG14() {
     }
     setReportDates(0, c.end);
     put("FA_FROM", Value::str(balances::slashed(c.start)));
+    if (d.kind == TradingKind::StockHeadWise) {
+        WARN(23, "Processing ");
+        const std::vector<StockHeadRow> rows = buildStockHeadWise(c, d.bulkUnit);
+        if (d.output == Output::Printer) WARN(23, "Printing in progress press <P> to stop print");
+        OPRINT("0");
+        printStockHeads(rows, d.quantities);
+        OPRINT("1");
+        if (rs::SCN1.isTrue()) DVIEW(file);
+        rs::SCN1.set(Value::logic(false));
+        return;
+    }
     if (d.kind == TradingKind::Format) {
         WARN(23, "Processing ");
         double gross = 0;

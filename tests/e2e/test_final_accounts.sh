@@ -124,33 +124,41 @@ rows() {
 [ "$(rows stock4 CDE CDE1 CRAT DRAT METH)" = "00001|00001|250|124.8|0" ] || e2e_fail "stock4: $(rows stock4 CDE CDE1 CRAT DRAT METH)"
 step Escape
 
+# Finals > B up to the report option: the proposed dates and stock options, output DISK.
+trading_to_disk() {
+    text "B"
+    e2e_wait "Enter start date for Trading A/c" 20
+    e2e_capture | grep -qF "User-code:" && e2e_fail "the reports program asked for a log-in"
+    step Enter
+    e2e_wait "Pickup option to get closing stk"
+    step Enter
+    e2e_wait "Enter Last date for Trading A/c"
+    step Enter
+    e2e_wait "Pickup option to process stk"
+    step Enter
+    e2e_wait "VIEW"
+    step Down Enter
+    e2e_wait "Consolidated"
+}
+# From the entries question: all entries, every account of the pick list, the file TRADING.TXT.
+trading_all_to_file() {
+    e2e_wait "Serieswise"
+    step Enter
+    e2e_wait "FREIGHT" 20
+    text "A"
+    diskfile
+    e2e_wait "B.Trading A/c" 20
+}
 # Finals > B: trading account of April to a disk file, the stock calculated both ends by FIFO.
 text "F"
 e2e_wait "B.Trading A/c"
-text "B"
-e2e_wait "Enter start date for Trading A/c" 20
-e2e_capture | grep -qF "User-code:" && e2e_fail "the reports program asked for a log-in"
-step Enter
-e2e_wait "Pickup option to get closing stk"
-step Enter
-e2e_wait "Enter Last date for Trading A/c"
-step Enter
-e2e_wait "Pickup option to process stk"
-step Enter
-e2e_wait "VIEW"
-step Down Enter
-e2e_wait "Consolidated"
+trading_to_disk
 step Enter
 e2e_wait "Pickup ITEM COSTING METHOD"
 step Enter
 e2e_wait "Enter percent (+/-) applicable on stock price"
 step Enter
-e2e_wait "Serieswise"
-step Enter
-e2e_wait "FREIGHT" 20
-text "A"
-diskfile
-e2e_wait "B.Trading A/c" 20
+trading_all_to_file
 f="$(file_of trading.txt)"
 [ -n "$f" ] || e2e_fail "no trading.txt written"
 grep -aq "To GROSS PROFIT.*5200.00" "$f" || e2e_fail "no gross profit of 5,200.00 in $(cat "$f")"
@@ -180,6 +188,21 @@ statement D "Have you executed Trading A/c/P. & L. option first" "D.Balance Shee
 grep -aq "Total:.*59500.00.*59500.00" "$F" || e2e_fail "the balance sheet's totals in $(cat "$F")"
 grep -aq "Capital A/c.*54700.00" "$F" || e2e_fail "the capital"
 grep -aq "Closing stock.*31200.00" "$F" || e2e_fail "the closing stock"
+
+# Finals > B again: the stock-head-wise account with quantities, to a disk file, the stock as
+# entered.
+trading_to_disk
+step Down Enter
+e2e_wait "Print quantities"
+step Up Enter
+e2e_wait "Unit of the quantities"
+step Enter
+# Both dates have their price table now: "Closing stock as entered" is proposed, no method asked.
+trading_all_to_file
+F="$(file_of trading.txt)"
+grep -aq "STOCK *:Amt *30000.00 *6000.00 *10000.00 *31200.00 *5200.00" "$F" ||
+    e2e_fail "the stock head's amounts in $(cat "$F")"
+grep -aq "\-\-do\-\-.*:Qty *250.00 *40.00 *40.00 *250.00" "$F" || e2e_fail "the stock head's quantities"
 e2e_wait "FINALS EXAMPLE"
 e2e_capture | grep -qF "User-code:" && e2e_fail "the main program asked for a log-in"
 e2e_leave

@@ -433,6 +433,23 @@ TEST_F(FinalEdges, SerieswiseWithEverySeriesEqualsAll) {
         EXPECT_DOUBLE_EQ(headingOf(series, false, h), headingOf(all, false, h)) << h;
 }
 
+TEST_F(FinalEdges, StockHeadWiseAmountsAndQuantitiesFromTheStartDate) {
+    ASSERT_EQ(kx::closing::openingStock(), kx::closing::RunResult::Done);
+    ASSERT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Done);
+    double gross = 0;
+    const std::vector<kx::finals::StockHeadRow> rows = kx::finals::buildStockHeadWise(asEntered(), false, &gross);
+    ASSERT_EQ(rows.size(), 1u) << "the goods heads count under their stock head; other accounts have no row";
+    const kx::finals::StockHeadRow& r = rows[0];
+    EXPECT_EQ(r.head, "00001");
+    EXPECT_EQ((std::vector<double>{r.openValue, r.purchases, r.sales, r.closeValue, r.gross}),
+              (std::vector<double>{30000, 6000, 10000, 31200, 5200}));
+    // The opening quantity of 31 March; the opening entry of 1 April is no movement.
+    EXPECT_EQ((std::vector<double>{r.openQty, r.inQty, r.outQty, r.godownNet, r.closeQty}),
+              (std::vector<double>{250, 40, 40, 0, 250}));
+    EXPECT_DOUBLE_EQ(gross, 5200);
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
+}
+
 TEST_F(FinalEdges, APartPickListLeavesNoStoredDate) {
     TradingChoice c = asEntered();
     stock("00001", "20260430", 31200);
