@@ -17,9 +17,10 @@ inline const dorvu::Dictionary& dictionary() {
     return d;
 }
 
-// Makes C:\<name> from the dictionary with the first index of each order, opened shared.
-inline void makeTable(const std::string& name) {
-    const dorvu::TableDef* t = dictionary().table(dorvu::Folder::Firm, name);
+// Makes C:\<name> from the dictionary (a firm table unless another folder is named) with the first
+// index of each order, opened shared.
+inline void makeTable(const std::string& name, dorvu::Folder folder = dorvu::Folder::Firm) {
+    const dorvu::TableDef* t = dictionary().table(folder, name);
     if (!t) std::abort();
     const std::string base = "C:\\" + name;
     if (!xb::dbCreate(base, t->fields) || !xb::dbUseArea(true, base, name, 1)) std::abort();

@@ -85,32 +85,6 @@ void closeOwn(bool remove) {
     g_own = Own{};
 }
 
-// Runs fn on the open firm's row of sysmain (area 36, opened when it is not), under its record
-// lock; nothing when the row is not found.
-void onFirmRow(const std::function<void()>& fn) {
-    const int area = xb::currentArea();
-    xb::dbSelectArea(kSysmainArea);
-    if (!xb::used() && !openSysmain(kSysmainArea)) {
-        xb::dbSelectArea(area);
-        return;
-    }
-    // The row the firm opening remembered, else the row of the firm key.
-    const uint32_t rec = uint32_t(rs::I__REC.number());
-    bool found = rec > 0;
-    if (found) {
-        xb::dbGoTo(rec);
-    } else {
-        xb::Value key = xb::Value::str(xb::alltrim(rs::XVN.text()));
-        PFND(found, key);
-    }
-    if (found) {
-        RECLOCK();
-        fn();
-        UN_LOCK();
-    }
-    xb::dbSelectArea(area);
-}
-
 // This copy's work folder on a single machine, held by a lock on its file "copy.lck".
 struct Slot {
     int fd = -1;
@@ -151,6 +125,34 @@ void removeDeadFiles(const std::vector<CopyEntry>& others) {
 }
 
 }  // namespace
+
+// Runs fn on the open firm's row of sysmain (area 36, opened when it is not), under its record
+// lock; nothing when the row is not found.
+void onFirmRow(const std::function<void()>& fn) {
+    const int area = xb::currentArea();
+    // The area that holds sysmain already, else its own.
+    const int held = xb::areaOf("sysmain");
+    xb::dbSelectArea(held ? held : kSysmainArea);
+    if (!xb::used() && !openSysmain(kSysmainArea)) {
+        xb::dbSelectArea(area);
+        return;
+    }
+    // The row the firm opening remembered, else the row of the firm key.
+    const uint32_t rec = uint32_t(rs::I__REC.number());
+    bool found = rec > 0;
+    if (found) {
+        xb::dbGoTo(rec);
+    } else {
+        xb::Value key = xb::Value::str(xb::alltrim(rs::XVN.text()));
+        PFND(found, key);
+    }
+    if (found) {
+        RECLOCK();
+        fn();
+        UN_LOCK();
+    }
+    xb::dbSelectArea(area);
+}
 
 bool registerCopy() {
     const fs::path root = rootFolder();

@@ -11,6 +11,7 @@
 //   indexes that a running copy holds open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,5 +71,8 @@ void markRebuildNeeded();
 // The clean-shutdown check of a start, for the open firm: reads CH2 and the register under the
 // firm row's lock; on "Y" it also clears the files of dead copies.
 FlagMeaning checkCleanShutdown();
+// Runs fn on the open firm's row of sysmain (area 36, opened when it is not), under its record
+// lock, the row selected; nothing when the row is not found.
+void onFirmRow(const std::function<void()>& fn);
 
 }  // namespace kx

@@ -1,10 +1,13 @@
 #include "reports/procs.h"
 
 #include "reports/balances_work.h"
+#include "reports/closing.h"
 #include "reports/engine.h"
+#include "reports/final_accounts.h"
 #include "reports/finals.h"
 #include "reports/register.h"
 #include "reports/register_marks.h"
+#include "reports/schedules.h"
 #include "reports/settings.h"
 
 namespace kx {
@@ -16,6 +19,9 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kSettingsProcs,      // settings.cpp
         kBalancesProcs,      // balances_work.cpp
         kFinalsProcs,        // finals.cpp
+        kClosingProcs,       // closing_menu.cpp
+        kFinalAccountProcs,  // final_accounts_menu.cpp
+        kScheduleProcs,      // schedules.cpp
         kRegisterProcs,      // register.cpp
         kRegisterMarkProcs,  // register_marks.cpp
     };

@@ -578,12 +578,12 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
     {
         OpenTable sf(findFile(dir, "sysfirm.dbf"));
         const std::vector<std::vector<std::pair<std::string, std::string>>> book = {
-            {{"VN", "gA"}, {"VV", "CASH & BANK"}, {"CH1", "3"}},
+            {{"VN", "gA"}, {"VV", "CASH & BANK"}, {"CH1", "2"}, {"CH2", "1"}},
             {{"VN", "gC"}, {"VV", "SUNDRY CREDITORS"}, {"CH1", "3"}},
             {{"VN", "gE"}, {"VV", "EXPENSES"}, {"CH1", "1"}},
             {{"VN", "gG"}, {"VV", "GOODS"}, {"CH1", "0"}},
             {{"VN", "gS"}, {"VV", "SUNDRY DEBTORS"}, {"CH1", "3"}},
-            {{"VN", "gT"}, {"VV", "DUTIES & TAXES"}, {"CH1", "3"}},
+            {{"VN", "gT"}, {"VV", "DUTIES & TAXES"}, {"CH1", "2"}, {"CH2", "0"}},
             {{"VN", "8A"}, {"VV", "A"}, {"CH5", " 0 "}, {"DOCTYPE", "0"}},
             {{"VN", "jA"}, {"VV", "PURCHASE"}, {"CH5", " 0 "}},
             {{"VN", "kA"}, {"VV", "GENERAL"}, {"CH5", " 0 "}},

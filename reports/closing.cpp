@@ -1,0 +1,803 @@
+// Closing stock valuation: counting, costing, stock4 and the stock heads' totals.
+#include "reports/closing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dates_text.h"
+#include "core/folders.h"
+#include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+
+namespace kx::closing {
+
+using areas::Keep;
+using areas::OpenIfNeeded;
+using xb::Value;
+
+namespace {
+
+std::map<std::string, HeadTotal> g_lastTotals;
+
+std::string code5(std::string_view c) { return xb::padr(xb::alltrim(c), 5); }
+
+bool editionK() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
+bool stockDateIsChallan() { return xb::alltrim(rs::F_STKDT.text()) == "1"; }
+bool secondQuantity() { return xb::alltrim(rs::MVL00.text()) == "G"; }
+bool businessG() { return xb::alltrim(rs::MVL0.text()) == "G"; }
+
+std::string dayBefore(const std::string& ymd) {
+    const int32_t j = xb::dateFromDtos(ymd);
+    return j ? xb::dateToDtos(j - 1) : std::string();
+}
+
+// An item of the item master as the valuation reads it.
+struct Item {
+    std::string code, name, pbase;
+    int nodc = 0, rtdc = 2;
+    double ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0, bulk = 1;
+    std::string groups[5];
+};
+
+std::map<std::string, Item> loadItems() {
+    std::map<std::string, Item> out;
+    Keep keep;
+    OpenIfNeeded p("PRODUCT", nullptr);
+    if (!keep.select("PRODUCT")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    const bool k = editionK();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        Item it;
+        it.code = code5(ftext("IIC"));
+        if (xb::alltrim(it.code).empty()) continue;
+        it.name = ftextRtrim("IIN");
+        it.pbase = ftextTrim("PBASE");
+        it.nodc = int(fnum("NODC"));
+        it.rtdc = int(fnum("RTDC"));
+        it.ipe1 = fnum("IPE1");
+        it.ipe1a = fnum("IPE1A");
+        it.ipe2 = fnum("IPE2");
+        it.ipe3 = fnum("IPE3");
+        const double f = k ? fnum("IQU") : fnum("IGP6");
+        it.bulk = f > 0 ? f : 1;
+        const char* const names[5] = {k ? "IIG" : "IVC", k ? "IIG1" : "IGP1", k ? "IIG1" : "IGP2", k ? "IIV" : "IGP3",
+                                      k ? "IIV" : "IGP5"};
+        for (int i = 0; i < 5; ++i) it.groups[i] = ftextRtrim(names[i]);
+        out[it.code] = it;
+    }
+    return out;
+}
+
+// The accounts the valuation needs: each goods head's stock head, each stock head's category.
+struct Heads {
+    std::map<std::string, std::string> stockOfGoods;  // goods head -> stock head
+    std::map<std::string, int> category;              // stock head -> 0, 1, 2
+    std::vector<std::string> stockHeads;
+    std::string stockOf(const std::string& account) const {
+        if (!account.empty() && account[0] == '0') return account;
+        auto it = stockOfGoods.find(account);
+        return it == stockOfGoods.end() ? std::string() : it->second;
+    }
+};
+
+Heads loadHeads() {
+    Heads h;
+    Keep keep;
+    OpenIfNeeded m("MASTER", "mce");
+    if (!keep.select("MASTER")) return h;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string code = code5(ftext("MCE"));
+        if (code[0] == '0') {
+            const std::string gp = ftextTrim("GP1");
+            h.category[code] = gp == "1" ? 1 : gp == "2" ? 2 : 0;
+            h.stockHeads.push_back(code);
+        } else if (code[0] == 'G') {
+            const std::string ca2 = ftext("CA2");
+            const std::string head = ca2.size() > 11 ? xb::alltrim(ca2.substr(11, 5)) : std::string();
+            if (!head.empty()) h.stockOfGoods[code] = code5(head);
+        }
+    }
+    return h;
+}
+
+// The stock date of a bill line.
+std::string lineDate() {
+    if (stockDateIsChallan()) {
+        const std::string c = ftextTrim("CHLD");
+        if (!c.empty()) return c;
+    }
+    return ftextTrim("BDE");
+}
+
+// The keys of the live headers of a bill table.
+std::set<std::string> headerKeys(const char* alias) {
+    std::set<std::string> keys;
+    Keep keep;
+    OpenIfNeeded h(alias, nullptr);
+    if (!keep.select(alias)) return keys;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) keys.insert(ftext("BBN"));
+    return keys;
+}
+
+// A bill line read once: item, goods head, stock date, godown, quantities and amounts.
+struct BillLine {
+    std::string item, goods, date, godown, ptype;
+    double qty = 0, qty1 = 0, amount = 0, added = 0, free = 0;
+    bool purchase = false;
+};
+
+// Every live line with stock of the bill table whose header is there, in record order.
+std::vector<BillLine> billLines(bool purchase) {
+    std::vector<BillLine> out;
+    const std::set<std::string> headers = headerKeys(purchase ? "PBTEMP" : "BTEMP");
+    Keep keep;
+    const char* alias = purchase ? "PBILLS" : "BILLS";
+    OpenIfNeeded l(alias, nullptr);
+    if (!keep.select(alias)) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    const bool k = editionK();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftextTrim("STOCK") == "1" || !headers.count(ftext("BBN"))) continue;
+        BillLine b;
+        b.purchase = purchase;
+        b.item = code5(ftext("BIC"));
+        b.goods = code5(ftext("BGC"));
+        b.date = lineDate();
+        b.godown = code5(k ? ftext("GOD") : ftext("BED"));
+        b.ptype = ftextTrim("PTYPE");
+        b.qty = fnum("BQY");
+        b.qty1 = fnum("BQY1");
+        b.amount = fnum("BAT");
+        b.added = fnum("NRATE");
+        if (!purchase && !k) b.free = fnum("FREE") + fnum("FREE1");
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// A godown row read once.
+struct GodownRow {
+    std::string item, head, date, godown, activity;
+    double qty = 0, qty1 = 0, rate = 0;
+    bool out = false;
+};
+
+std::vector<GodownRow> godownRows() {
+    std::vector<GodownRow> rows;
+    Keep keep;
+    OpenIfNeeded g("GODOWN", nullptr);
+    if (!keep.select("GODOWN")) return rows;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    const bool k = editionK();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        GodownRow r;
+        r.item = code5(ftext("GPC"));
+        r.head = code5(ftext("GSH"));
+        r.date = ftextTrim("GDE");
+        r.godown = code5(k ? ftext("GOD") : ftext("BED"));
+        r.activity = ftextTrim("GOC");
+        r.qty = fnum("GQY");
+        r.qty1 = fnum("BQY1");
+        r.rate = fnum("GPE");
+        r.out = ftextTrim("GAF") == "1";
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The purchase lines of one item by stock head, in stock-date order, each with its amount (with
+// the added cost when withAdded).
+using LinesByHead = std::map<std::string, std::vector<PurchaseLine>>;
+
+std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const std::string& upTo, bool withAdded) {
+    std::map<std::string, LinesByHead> out;
+    auto add = [&](const BillLine& b, double sign) {
+        if (b.date > upTo) return;
+        const std::string head = heads.stockOf(b.goods);
+        if (head.empty() || b.goods[0] != 'G') return;
+        double q = secondQuantity() ? b.qty1 : b.qty;
+        if (secondQuantity() && b.purchase && b.ptype == "0") q = -q;
+        out[b.item][head].push_back({b.date, sign * q, sign * (b.amount + (withAdded ? b.added : 0))});
+    };
+    const bool trader = businessG() && !editionK();
+    for (const BillLine& b : billLines(true))
+        if (!(trader && b.ptype == "0")) add(b, 1);
+    if (trader)
+        for (const BillLine& b : billLines(false))
+            if (b.ptype == "1") add(b, -1);
+    for (auto& [item, byHead] : out)
+        for (auto& [head, lines] : byHead)
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const PurchaseLine& a, const PurchaseLine& b) { return a.date < b.date; });
+    return out;
+}
+
+// The rate of a cstock row, found false when none.
+double tableRate(const std::string& key, bool& found) {
+    found = false;
+    Keep keep;
+    OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return 0;
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(key), 0)) return 0;
+    found = true;
+    return fnum("RATE");
+}
+
+double methodPrice(const Item& it, char method) {
+    switch (method) {
+    case SalePrice1:
+        return it.ipe1a;
+    case SalePrice2:
+        return it.ipe1;
+    case ListPrice:
+        return it.ipe3;
+    default:
+        return it.ipe2;
+    }
+}
+
+// The opening entries of the year start: quantity and the rate of the last one, by item + head.
+struct Opening {
+    double qty = 0, rate = 0;
+    bool any = false;
+};
+
+std::map<std::string, Opening> yearOpenings(const std::vector<GodownRow>& rows, const std::string& start) {
+    std::map<std::string, Opening> out;
+    for (const GodownRow& r : rows) {
+        if (r.activity != "N" || r.date != start) continue;
+        Opening& o = out[r.item + r.head];
+        o.qty += r.out ? -r.qty : r.qty;
+        if (r.rate != 0 || !o.any) o.rate = r.rate;
+        o.any = true;
+    }
+    return out;
+}
+
+// Values the rows in place by the method; fromTotals for the trading account's valuation.
+void valueRows(std::vector<StockRow>& rows, const std::map<std::string, Item>& items, char method, double pct,
+               const std::string& date, const std::map<std::string, LinesByHead>& purchases,
+               const std::map<std::string, Opening>& openings, bool fromTotals) {
+    // The rate is worked out once on an item and head's whole quantity, then given to its rows.
+    std::map<std::string, double> qtyOf;
+    for (const StockRow& r : rows) qtyOf[r.item + r.head] += r.qty;
+    std::map<std::string, double> rateOf;
+    static const std::vector<PurchaseLine> none;
+    for (StockRow& r : rows) {
+        if (r.cte == "N") continue;
+        const std::string key = r.item + r.head;
+        auto known = rateOf.find(key);
+        auto it = items.find(r.item);
+        const Item blank;
+        const Item& item = it == items.end() ? blank : it->second;
+        r.method = method;
+        if (known != rateOf.end()) {
+            r.rate = known->second;
+            continue;
+        }
+        double start = r.rate;
+        if (method == PriceTable) {
+            bool found = false;
+            const double t = tableRate("0" + r.item + r.head + date, found);
+            if (found) start = t;
+        }
+        const std::vector<PurchaseLine>* lines = &none;
+        if (auto p = purchases.find(r.item); p != purchases.end())
+            if (auto h = p->second.find(r.head); h != p->second.end()) lines = &h->second;
+        const double wanted = qtyOf[key];
+        double rate = start;
+        switch (method) {
+        case Fifo:
+        case Lifo:
+        case LastPurchase:
+            rate = costRate(Method(method), *lines, wanted, start, item.rtdc, pct);
+            break;
+        case AveragePurchase: {
+            const auto o = openings.find(key);
+            const double oq = o == openings.end() ? 0 : o->second.qty;
+            r.openQty = oq;
+            r.openValue = areas::round(oq * start, 2);
+            r.purchQty = r.purchValue = 0;
+            for (const PurchaseLine& l : *lines) {
+                r.purchQty += l.qty;
+                r.purchValue += l.amount;
+            }
+            r.cte = "Y";
+            const double divisor = r.purchQty + r.actQty + r.openQty;
+            const double sum =
+                r.byProducts + r.purchValue + r.actValue + r.openValue + r.otherPurch + r.otherOpen + r.otherClose;
+            rate = withPercent(divisor != 0 ? areas::round(sum / divisor, item.rtdc) : 0, pct, item.rtdc);
+            break;
+        }
+        default:
+            rate = withPercent(start, pct, item.rtdc);
+            break;
+        }
+        (void)fromTotals;
+        r.rate = rate;
+        rateOf[key] = rate;
+    }
+}
+
+// Writes the rows into stock4 in place of its contents (under its table lock, held by the caller),
+// reusing its records and deleting those left over.
+void rewriteStock4(const std::vector<StockRow>& rows, const std::string& date) {
+    DeletedVisible all;
+    xb::dbSetOrder(0);
+    xb::dbGoTop();
+    size_t i = 0;
+    auto fill = [&](const StockRow& r) {
+        if (xb::deleted()) xb::dbRecall();
+        auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
+        put("CFLAG", Value::str(r.flag));
+        put("CDE", Value::str(r.item));
+        put("CDE1", Value::str(r.head));
+        put("DTE", Value::str(date));
+        put("GOD", Value::str(r.godown));
+        put("IGOD", Value::str(r.godownName));
+        put("INAME", Value::str(xb::left(r.name, 10)));
+        put("NODC", Value::num(r.nodc));
+        const char* const gr[5] = {"GR1", "GR2", "GR3", "GR4", "GR5"};
+        for (int g = 0; g < 5; ++g) put(gr[g], Value::str(r.groups[g]));
+        put("CRAT", Value::num(r.qty, 3));
+        put("DRAT", Value::num(r.rate, 4));
+        put("METH", Value::str(std::string(1, r.method)));
+        put("CTE", Value::str(r.cte));
+        put("ACRAT1", Value::num(r.openValue, 2));
+        put("ADRAT1", Value::num(r.openQty, 3));
+        put("CRAT1", Value::num(r.purchValue, 2));
+        put("DRAT1", Value::num(r.purchQty, 3));
+        put("ACRAT2", Value::num(r.actValue, 2));
+        put("ADRAT2", Value::num(r.actQty, 3));
+        put("CBAT1", Value::num(r.byProducts, 2));
+        put("ARAW", Value::num(r.otherPurch, 2));
+        put("AOPN", Value::num(r.otherOpen, 2));
+        put("ACLO", Value::num(r.otherClose, 2));
+    };
+    for (; !xb::eof(); xb::dbSkip()) {
+        if (i < rows.size()) {
+            fill(rows[i++]);
+        } else if (!xb::deleted()) {
+            xb::fieldPut("CDE", Value::str("00000"));
+            xb::dbDelete();
+        }
+    }
+    for (; i < rows.size(); ++i) {
+        xb::dbAppend();
+        fill(rows[i]);
+    }
+    xb::dbCommit();
+}
+
+// The rows kept in stock4: read under the caller's table lock.
+std::vector<StockRow> readStock4() {
+    std::vector<StockRow> rows;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        StockRow r;
+        r.flag = ftext("CFLAG");
+        r.item = code5(ftext("CDE"));
+        r.head = code5(ftext("CDE1"));
+        r.godown = ftext("GOD");
+        r.godownName = ftextRtrim("IGOD");
+        r.name = ftextRtrim("INAME");
+        r.nodc = int(fnum("NODC"));
+        const char* const gr[5] = {"GR1", "GR2", "GR3", "GR4", "GR5"};
+        for (int g = 0; g < 5; ++g) r.groups[g] = ftextRtrim(gr[g]);
+        r.qty = fnum("CRAT");
+        r.rate = fnum("DRAT");
+        const std::string m = ftext("METH");
+        r.method = m.empty() ? char(Fifo) : m[0];
+        r.cte = ftextTrim("CTE");
+        r.openValue = fnum("ACRAT1");
+        r.openQty = fnum("ADRAT1");
+        r.purchValue = fnum("CRAT1");
+        r.purchQty = fnum("DRAT1");
+        r.actValue = fnum("ACRAT2");
+        r.actQty = fnum("ADRAT2");
+        r.byProducts = fnum("CBAT1");
+        r.otherPurch = fnum("ARAW");
+        r.otherOpen = fnum("AOPN");
+        r.otherClose = fnum("ACLO");
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Each valued item's closing rate into its PCOST0, under record locks.
+void writeItemCosts(const std::vector<StockRow>& rows) {
+    std::map<std::string, double> rates;
+    for (const StockRow& r : rows)
+        if (r.cte != "N") rates[r.item] = r.rate;
+    Keep keep;
+    OpenIfNeeded p("PRODUCT", nullptr);
+    if (!keep.select("PRODUCT")) return;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        auto it = rates.find(code5(ftext("IIC")));
+        if (it == rates.end() || fnum("PCOST0") == it->second) continue;
+        const uint32_t rec = xb::recNo();
+        RECLOCK();
+        xb::dbGoTo(rec);
+        xb::fieldPut("PCOST0", Value::num(it->second, 4));
+        xb::dbCommit();
+        UN_LOCK();
+    }
+}
+
+std::string qtyText(double q) { return MAKESTR(q, 12, 2); }
+
+// The heads' totals on date: every stock head's quantity in its account's CA2, and the head rows
+// of cstock of that date zeroed and rewritten under one table lock.
+void writeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date) {
+    {
+        Keep keep;
+        OpenIfNeeded m("MASTER", "mce");
+        if (keep.select("MASTER")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string code = code5(ftext("MCE"));
+                if (xb::deleted() || code[0] != '0') continue;
+                auto t = totals.find(code);
+                const std::string want = qtyText(t == totals.end() ? 0 : t->second.qty);
+                const std::string ca2 = ftext("CA2");
+                if (ca2.substr(0, std::min<size_t>(12, ca2.size())) == want) continue;
+                const uint32_t rec = xb::recNo();
+                RECLOCK();
+                xb::dbGoTo(rec);
+                xb::fieldPut("CA2", Value::str(want + (ca2.size() > 12 ? ca2.substr(12) : std::string())));
+                xb::dbCommit();
+                UN_LOCK();
+            }
+        }
+    }
+    Keep keep;
+    OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    FILELOCK();
+    for (xb::dbSeek(Value::str("100000"), 1); !xb::eof() && ftext("CTE") + ftext("IIC") == "100000"; xb::dbSkip()) {
+        if (ftextTrim("DTE") != date) continue;
+        for (const char* f : {"QTY", "RATE", "AMT", "BQTY"}) xb::fieldPut(f, Value::num(0));
+    }
+    for (const auto& [head, t] : totals) {
+        const std::string key = "100000" + head + date;
+        if (!xb::dbSeek(Value::str(key), 0)) {
+            xb::dbAppend();
+            xb::fieldPut("CTE", Value::str("1"));
+            xb::fieldPut("IIC", Value::str("00000"));
+            xb::fieldPut("ISH", Value::str(head));
+            xb::fieldPut("DTE", Value::str(date));
+        }
+        xb::fieldPut("RATE", Value::num(t.rate, 4));
+        xb::fieldPut("QTY", Value::num(t.qty, 3));
+        xb::fieldPut("AMT", Value::num(t.value, 2));
+        xb::fieldPut("BQTY", Value::num(t.bulk, 3));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+StockRow rowFor(const Item& it, const std::string& head) {
+    StockRow r;
+    r.flag = it.pbase.empty() ? "0" : it.pbase;
+    r.item = it.code;
+    r.head = head;
+    r.name = it.name;
+    r.nodc = it.nodc;
+    for (int g = 0; g < 5; ++g) r.groups[g] = it.groups[g];
+    return r;
+}
+
+std::string rowKey(const StockRow& r) { return r.flag + r.item + r.head + r.godown; }
+
+void sortRows(std::vector<StockRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const StockRow& a, const StockRow& b) { return rowKey(a) < rowKey(b); });
+}
+
+}  // namespace
+
+std::map<std::string, double> bulkFactors() {
+    std::map<std::string, double> out;
+    for (const auto& [code, it] : loadItems()) out[code] = it.bulk;
+    return out;
+}
+
+std::string yearStart() {
+    const Value& d = rs::DATE1.get();
+    if (d.isDate()) return xb::dateToDtos(d.j());
+    return d.isStr() ? xb::alltrim(d.s()) : std::string();
+}
+
+std::string yearEnd() {
+    const Value& d = rs::DATE2.get();
+    if (d.isDate()) return xb::dateToDtos(d.j());
+    return d.isStr() ? xb::alltrim(d.s()) : std::string();
+}
+
+double withPercent(double rate, double pct, int decimals) {
+    return pct == 0 ? areas::round(rate, decimals) : areas::round(rate * (1 + pct / 100), decimals);
+}
+
+double costRate(Method m, const std::vector<PurchaseLine>& lines, double wanted, double start, int decimals,
+                double pct) {
+    double amount = 0, qty = 0;
+    const bool backwards = m != Lifo;
+    const size_t n = lines.size();
+    for (size_t k = 0; k < n; ++k) {
+        const PurchaseLine& l = lines[backwards ? n - 1 - k : k];
+        if (l.qty < 0) continue;
+        amount += l.amount;
+        qty += l.qty;
+        if (wanted <= qty) {
+            const double lineRate = l.amount > 0 && l.qty > 0 ? areas::round(l.amount / l.qty, decimals) : 0;
+            if (lineRate > 0) {
+                amount -= (qty - wanted) * lineRate;
+                qty = wanted;
+            }
+            break;
+        }
+        if (m == LastPurchase) break;
+    }
+    if (m != LastPurchase && wanted > qty) {
+        amount += (wanted - qty) * start;
+        qty = wanted;
+    }
+    const double rate = amount > 0 && qty > 0 ? areas::round(amount / qty, decimals) : start;
+    return withPercent(rate, pct, decimals);
+}
+
+bool hasPriceTable(std::string_view date) {
+    Keep keep;
+    OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return false;
+    xb::dbSetOrder(1);
+    for (xb::dbSeek(Value::str("1"), 1); !xb::eof() && ftext("CTE") == "1"; xb::dbSkip())
+        if (ftextTrim("DTE") == date) return true;
+    return false;
+}
+
+std::string priceTableRefusal(std::string_view date) {
+    if (hasPriceTable(date)) return {};
+    return "No previous price table present for the date " + xb::dtoc(xb::dateFromDtos(date));
+}
+
+const std::map<std::string, HeadTotal>& lastTotals() { return g_lastTotals; }
+
+RunResult valueFromTotals(std::string_view dateArg, char method, double pct, NegativeAsk ask) {
+    const std::string date = xb::alltrim(dateArg);
+    const std::string month = date.substr(0, 6);
+    const Heads heads = loadHeads();
+    const std::map<std::string, Item> items = loadItems();
+
+    // Quantities by item and stock head from the month totals before the month and the day
+    // totals of the month through the date.
+    std::map<std::pair<std::string, std::string>, double> qty;
+    {
+        Keep keep;
+        OpenIfNeeded s2("STOCK2", "cde4"), s1("STOCK1", "cde3");
+        auto add = [&](const std::string& account) {
+            const std::string head = heads.stockOf(code5(account));
+            qty[{code5(ftext("CDE")), head.empty() ? code5(account) : head}] += fnum("CRAT") - fnum("DRAT");
+        };
+        if (keep.select("STOCK2")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string k = ftextTrim("CTE");
+                if (xb::deleted() || (k != "0" && k != "1") || ftextTrim("DTE") >= month) continue;
+                add(ftext("CDE1"));
+            }
+        }
+        if (keep.select("STOCK1")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                const std::string k = ftextTrim("CTE"), d = ftextTrim("DTE");
+                if (xb::deleted() || (k != "0" && k != "1") || d < month + "01" || d > date) continue;
+                add(ftext("CDE1"));
+            }
+        }
+    }
+    const std::string start = yearStart();
+    const std::vector<GodownRow> godown = godownRows();
+    const std::map<std::string, Opening> openings = yearOpenings(godown, start);
+    std::vector<StockRow> rows;
+    for (const auto& [key, q] : qty) {
+        auto it = items.find(key.first);
+        if (it == items.end() || it->second.pbase == "3") continue;
+        StockRow r = rowFor(it->second, key.second);
+        r.qty = areas::round(q, 3);
+        r.rate = it->second.ipe2;
+        if (auto o = openings.find(key.first + key.second); o != openings.end()) r.rate = o->second.rate;
+        rows.push_back(std::move(r));
+    }
+    sortRows(rows);
+    valueRows(rows, items, method, pct, date, purchasesByItem(heads, date, false), openings, true);
+
+    // The heads' totals; a negative stock is asked about before anything is written.
+    std::map<std::string, HeadTotal> totals;
+    std::map<std::string, int> decimals;
+    for (const StockRow& r : rows) {
+        if (r.qty * r.rate < 0) {
+            if (ask && !ask(r.item, r.head)) return RunResult::Cancelled;
+            continue;
+        }
+        auto it = items.find(r.item);
+        HeadTotal& t = totals[r.head];
+        t.qty += r.qty;
+        t.value += areas::round(r.qty * r.rate, 2);
+        t.bulk += r.qty * (it == items.end() ? 1 : it->second.bulk);
+        decimals[r.head] = it == items.end() ? 2 : it->second.rtdc;
+    }
+    for (auto& [head, t] : totals) {
+        t.value = areas::round(t.value, 2);
+        if (t.bulk > 0) t.rate = areas::round(t.value / t.bulk, decimals[head]);
+    }
+
+    Keep keep;
+    OpenIfNeeded s4("STOCK4", nullptr);
+    // A firm without the table still gets its items' rates and its heads' totals.
+    const bool table = keep.select("STOCK4");
+    if (table) {
+        keep.keep(xb::currentArea());
+        FILELOCK();
+        rewriteStock4(rows, date);
+    }
+    writeItemCosts(rows);
+    writeHeadTotals(totals, date);
+    g_lastTotals = totals;
+    if (table) {
+        xb::dbSelectArea("STOCK4");
+        UN_LOCK();
+    }
+    return RunResult::Done;
+}
+
+RunResult openingStock() {
+    const std::string start = yearStart();
+    const std::map<std::string, Item> items = loadItems();
+    std::map<std::string, HeadTotal> totals;
+    for (const GodownRow& r : godownRows()) {
+        if (r.activity != "N" || r.date > start) continue;
+        auto it = items.find(r.item);
+        HeadTotal& t = totals[r.head];
+        t.qty += r.qty;
+        t.value += areas::round(r.qty * r.rate, 2);
+        t.bulk += r.qty * (it == items.end() ? 1 : it->second.bulk);
+    }
+    for (auto& [head, t] : totals) {
+        t.value = areas::round(t.value, 2);
+        if (t.bulk > 0) t.rate = areas::round(t.value / t.bulk, 2);
+    }
+    writeHeadTotals(totals, dayBefore(start));
+    g_lastTotals = totals;
+    return RunResult::Done;
+}
+
+RunResult process(const ProcessChoice& c) {
+    const Heads heads = loadHeads();
+    const std::map<std::string, Item> items = loadItems();
+    const std::string start = yearStart();
+    const std::vector<GodownRow> godown = godownRows();
+    const std::map<std::string, Opening> openings = yearOpenings(godown, start);
+    auto chosen = [&](const std::string& item) { return items.count(item) && (c.allItems || c.items.count(item)); };
+    const std::vector<std::string> passes = c.godownWise ? c.godowns : std::vector<std::string>{std::string(5, ' ')};
+
+    // The item and goods-account pairs of the month totals.
+    std::set<std::pair<std::string, std::string>> pairs;
+    {
+        Keep keep;
+        OpenIfNeeded s2("STOCK2", "cde4");
+        if (keep.select("STOCK2")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                if (!xb::deleted()) pairs.insert({code5(ftext("CDE")), code5(ftext("CDE1"))});
+        }
+    }
+    const bool second = secondQuantity();
+    const std::vector<BillLine> sales = billLines(false), purchases = billLines(true);
+    // Quantity by item, account and godown.
+    std::map<std::tuple<std::string, std::string, std::string>, double> q;
+    auto inPass = [&](const std::string& g) -> const std::string* {
+        for (const std::string& p : passes)
+            if (!c.godownWise || p == g) return &p;
+        return nullptr;
+    };
+    for (const GodownRow& r : godown) {
+        if (r.date > c.date || !pairs.count({r.item, r.head})) continue;
+        const std::string* p = inPass(r.godown);
+        if (!p) continue;
+        const double v = second ? r.qty1 : r.qty;
+        q[{r.item, r.head, *p}] += r.out ? -v : v;
+    }
+    for (const BillLine& b : sales) {
+        if (b.date > c.date || !pairs.count({b.item, b.goods})) continue;
+        const std::string* p = inPass(b.godown);
+        if (!p) continue;
+        double v = second ? (b.ptype == "1" ? -b.qty1 : b.qty1) : b.qty + b.free;
+        q[{b.item, b.goods, *p}] -= v;
+    }
+    for (const BillLine& b : purchases) {
+        if (b.date > c.date || !pairs.count({b.item, b.goods})) continue;
+        const std::string* p = inPass(b.godown);
+        if (!p) continue;
+        const double v = second ? (b.ptype == "0" ? -b.qty1 : b.qty1) : b.qty;
+        q[{b.item, b.goods, *p}] += v;
+    }
+    std::map<std::string, StockRow> fresh;  // by item + head + godown
+    for (const auto& [key, v] : q) {
+        const auto& [item, account, god] = key;
+        if (v == 0 || !chosen(item) || items.at(item).pbase == "3") continue;
+        const std::string head = heads.stockOf(account).empty() ? account : heads.stockOf(account);
+        const Item& it = items.at(item);
+        const std::string k = item + head + god;
+        auto [row, added] = fresh.emplace(k, rowFor(it, head));
+        if (added) {
+            row->second.godown = c.godownWise ? god : std::string(5, ' ');
+            auto n = c.godownNames.find(god);
+            row->second.godownName = n == c.godownNames.end() ? std::string() : n->second;
+            double rate = methodPrice(it, c.method);
+            if (auto o = openings.find(item + head); o != openings.end() && o->second.rate != 0) rate = o->second.rate;
+            row->second.rate = rate;
+        }
+        row->second.qty = areas::round(row->second.qty + v, 3);
+    }
+
+    Keep keep;
+    OpenIfNeeded s4("STOCK4", nullptr);
+    if (!keep.select("STOCK4")) return RunResult::NoTable;
+    keep.keep(xb::currentArea());
+    FILELOCK();
+    std::vector<StockRow> rows;
+    if (!c.clearOld) {
+        for (StockRow& r : readStock4()) {
+            if (!chosen(r.item)) {
+                r.cte = "N";
+                rows.push_back(std::move(r));
+            }
+        }
+    }
+    for (auto& [k, r] : fresh) rows.push_back(std::move(r));
+    // Rows of a switched-off category go, earlier runs' included.
+    std::erase_if(rows, [&](const StockRow& r) {
+        auto cat = heads.category.find(r.head);
+        return !c.categories[cat == heads.category.end() ? 0 : cat->second];
+    });
+    sortRows(rows);
+    valueRows(rows, items, c.method, c.pct, c.date, purchasesByItem(heads, c.date, true), openings, false);
+    if (!businessG()) std::erase_if(rows, [](const StockRow& r) { return r.qty == 0; });
+    rewriteStock4(rows, c.date);
+    writeItemCosts(rows);
+    xb::dbSelectArea("STOCK4");
+    UN_LOCK();
+    return RunResult::Done;
+}
+
+}  // namespace kx::closing

@@ -1,0 +1,117 @@
+// Closing stock valued item by item per stock head into the firm's table stock4, with the stock
+// heads' totals in their accounts and in the closing-stock table cstock: the trading account's
+// valuation from the stock totals (MRPRG7B), the year's opening stock from the godown opening
+// entries (MRPRG7C) and the closing-stock menu's own processing from godown rows and bill lines.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/vars/procs.h"
+
+namespace kx::closing {
+
+// Costing methods: the code stored in METH.
+enum Method : char {
+    Fifo = '0',
+    Lifo = '1',
+    LastPurchase = '2',
+    ProductMaster = '3',
+    AveragePurchase = '4',
+    PriceTable = '5',
+    SalePrice1 = '6',
+    SalePrice2 = '7',
+    ListPrice = '8',
+};
+
+// One purchase line as the costing reads it: its stock date, quantity and amount.
+struct PurchaseLine {
+    std::string date;
+    double qty = 0, amount = 0;
+};
+
+// The rate of a closing quantity by FIFO, LIFO or last purchase from an item's purchase lines (in
+// date order): start is the rate a shortfall takes (and the rate when no line counts), decimals
+// the item's cost decimals; pct the percentage added at the end. Lines of negative quantity never
+// count.
+double costRate(Method m, const std::vector<PurchaseLine>& lines, double wanted, double start, int decimals,
+                double pct);
+// A rate with the percentage added, rounded to the decimals.
+double withPercent(double rate, double pct, int decimals);
+
+// A row of stock4 as the valuation builds it.
+struct StockRow {
+    std::string flag = "0", item, head, godown, godownName, name;
+    int nodc = 0;
+    std::string groups[5];
+    double qty = 0, rate = 0;
+    char method = Fifo;
+    std::string cte;
+    // The average rate's breakdown.
+    double openValue = 0, openQty = 0, purchValue = 0, purchQty = 0, actValue = 0, actQty = 0, byProducts = 0,
+           otherPurch = 0, otherOpen = 0, otherClose = 0;
+};
+
+// The totals of a stock head: quantity, value, bulk quantity and rate.
+struct HeadTotal {
+    double qty = 0, value = 0, bulk = 0, rate = 0;
+};
+
+// What the closing-stock menu's processing asks.
+struct ProcessChoice {
+    std::string date;                  // closing date, "yyyymmdd"
+    bool godownWise = false;           // else consolidated
+    std::vector<std::string> godowns;  // chosen godown codes (godown-wise)
+    std::map<std::string, std::string> godownNames;
+    char method = Fifo;
+    double pct = 0;
+    bool categories[3] = {true, true, true};  // trading & manufacturing, commission, transfer
+    bool allItems = true;
+    std::set<std::string> items;  // chosen item codes when not all
+    bool clearOld = true;         // false: rows of items not chosen are kept, marked "N"
+};
+
+// Result of a valuation run.
+enum class RunResult { Done, Cancelled, Busy, NoTable };
+
+// MRPRG7B: values every item's closing stock on date ("yyyymmdd") by the method from the stock
+// totals, rebuilds stock4 and writes the heads' totals into their accounts and cstock. A negative
+// stock asks the operator (askNegative true: go on, leaving the row out of the totals; false:
+// cancel, nothing written). Done when finished.
+using NegativeAsk = bool (*)(const std::string& item, const std::string& head);
+RunResult valueFromTotals(std::string_view date, char method, double pct, NegativeAsk ask = nullptr);
+// MRPRG7C: the opening stock of the year from the godown opening entries, written as the heads'
+// totals for the day before the year starts.
+RunResult openingStock();
+// The closing-stock menu's processing into stock4 (no head totals).
+RunResult process(const ProcessChoice& c);
+
+// The first and last date of the open firm's year, "yyyymmdd".
+std::string yearStart();
+std::string yearEnd();
+
+// Each item's factor of the bulk unit (IQU in edition K, else IGP6; 1 when not positive).
+std::map<std::string, double> bulkFactors();
+
+// Whether cstock holds a price-table row (kind "1") dated on the day ("yyyymmdd").
+bool hasPriceTable(std::string_view date);
+// The refusal of "Prev. price table" for a date without a price-table row, "" when there is one.
+std::string priceTableRefusal(std::string_view date);
+
+// The head totals the last run wrote (for the callers' tests and reports).
+const std::map<std::string, HeadTotal>& lastTotals();
+
+// The question at a negative stock: false when the operator answers "C" (cancel).
+bool askNegativeStock(const std::string& item, const std::string& head);
+
+// The closing-stock menu (MRPRG7).
+void MRPRG7();
+
+}  // namespace kx::closing
+
+namespace kx {
+extern const xb::ProcTable kClosingProcs;  // closing.cpp
+}  // namespace kx

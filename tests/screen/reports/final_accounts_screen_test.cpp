@@ -1,0 +1,163 @@
+// The final accounts' dialogs on the small firm with its partners and its item: the trading
+// account's refusals, fields shown only for some answers and Esc one field back, its view, and the
+// profit and loss account's and balance sheet's refusal while the trading account was not run for
+// every account.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "print/section.h"
+#include "reports/final_accounts.h"
+#include "reports/procs.h"
+#include "reports/schedules.h"
+#include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+#include "screen_harness.h"
+#include "select/procs.h"
+#include "ui_fixture.h"
+#include "unit/reports/final_accounts_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class FinalScreens : public kxtest::FinalBooks {
+protected:
+    void SetUp() override {
+        FinalBooks::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerReportsProcs();
+        kx::registerSelectProcs();
+        kx::declarePrintRunState();
+        kx::rs::O_PRG.setPublic(Value::str("3"));
+        xb::settings().dateFormat = "dd/mm/yy";  // as the reports program starts
+    }
+    bool run(const std::vector<kxtest::Answer>& answers, void (*proc)()) { return h.run(answers, proc); }
+    bool seen(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            for (int r = 0; r < xb::kRows; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+    static double firmNumber(const char* field) {
+        xb::dbSelectArea(std::string_view("sysmain"));
+        xb::dbSetOrder(1);
+        EXPECT_TRUE(xb::dbSeek(Value::str("cA"), 0));
+        return xb::fieldGet(field).n();
+    }
+    // The trading dialog's answers up to its pick list (stock calculated both ends by FIFO, to the
+    // viewer), then the rest.
+    static std::vector<kxtest::Answer> toThePickList(const std::vector<kxtest::Answer>& rest) {
+        std::vector<kxtest::Answer> a = {{"start", "{Enter}"},        {"opening stock: Calculate", "{Enter}"},
+                                         {"last date", "{Enter}"},    {"closing stock: Calculate", "{Enter}"},
+                                         {"output: VIEW", "{Enter}"}, {"costing method: FIFO", "{Enter}"},
+                                         {"diff", "{Enter}"},         {"entries: All", "{Enter}"}};
+        a.insert(a.end(), rest.begin(), rest.end());
+        return a;
+    }
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+};
+
+TEST_F(FinalScreens, TradingRefusesADateOutsideTheYearAndEscStepsBack) {
+    bool ran =
+        run({{"start: outside the year", "{Ctrl-Y}010120"}, {"refusal", "x"}, {"start again: Esc leaves", "{Esc}"}},
+            kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(" Beyond the financial year:Press any key to acknowledge"));
+
+    ran = run({{"start", "{Enter}"},
+               {"opening stock: Calculate", "{Enter}"},
+               {"last date", "{Enter}"},
+               {"closing stock: Esc goes back to the last date", "{Esc}"},
+               {"last date: Esc goes back to the opening option", "{Esc}"},
+               {"opening: Without stock heads", "{Down}{Down}{Enter}"},
+               {"last date", "{Enter}"},
+               {"output: Esc goes back over the closing option not asked", "{Esc}"},
+               {"last date: Esc", "{Esc}"},
+               {"opening: Esc", "{Esc}"},
+               {"start: Esc leaves", "{Esc}"}},
+              kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Pickup option to get closing stk for the date 01/04/2026"));
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 0) << "nothing stored";
+}
+
+TEST_F(FinalScreens, TradingViewWithTheStockCalculated) {
+    const bool ran = run(toThePickList({{"pick list: all", "A"}, {"view: leave", "{Esc}"}}), kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Pickup ITEM COSTING METHOD"));
+    EXPECT_FALSE(seen("Option    :")) << "the view takes the consolidated account";
+    EXPECT_TRUE(seen("To GROSS PROFIT"));
+    EXPECT_TRUE(seen("By CLOSING  STOCK"));
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 5200);
+}
+
+TEST_F(FinalScreens, EscAtThePickListLeavesEveryTableAsItWas) {
+    const bool ran = run(toThePickList({{"pick list: Esc", "{Esc}"}}), kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    xb::dbGoTop();
+    EXPECT_TRUE(xb::eof()) << "no valuation ran";
+    xb::dbSelectArea(std::string_view("CSTOCK"));
+    int rows = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) ++rows;
+    EXPECT_EQ(rows, 1) << "only the fixture's opening row";
+    EXPECT_DOUBLE_EQ(firmNumber("CHA"), 0);
+}
+
+TEST_F(FinalScreens, PreviousPriceTableIsRefusedForADateWithoutOne) {
+    const bool ran = run({{"start", "{Enter}"},
+                          {"opening stock: Calculate", "{Enter}"},
+                          {"last date", "{Enter}"},
+                          {"closing stock: Calculate", "{Enter}"},
+                          {"output: VIEW", "{Enter}"},
+                          {"costing method: Prev.PriceTable", "{Down}{Down}{Down}{Down}{Down}{Enter}"},
+                          {"refusal", "x"},
+                          {"costing method again: Esc back to the output", "{Esc}"},
+                          {"output: Esc", "{Esc}"},
+                          {"closing: Esc", "{Esc}"},
+                          {"last date: Esc", "{Esc}"},
+                          {"opening: Esc", "{Esc}"},
+                          {"start: Esc leaves", "{Esc}"}},
+                         kx::finals::MRPRG14);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("No previous price table present for the date "));
+}
+
+// The firm has no format 024: the built-in layout goes on to the disk file, whose Esc goes back.
+TEST_F(FinalScreens, EscAtTheSchedulesDiskFileGoesBackToTheMenu) {
+    const bool ran = run({{"menu: Sundry debtors", "{Enter}"},
+                          {"date", "{Enter}"},
+                          {"output: DISK", "{Down}{Enter}"},
+                          {"printing date", "{Enter}"},
+                          {"file name: Esc to the path", "{Esc}"},
+                          {"path: Esc leaves the dialog", "{Esc}"},
+                          {"menu again: Esc leaves", "{Esc}"}},
+                         kx::schedules::MRPRG17);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Sundry Creditors"));
+    EXPECT_TRUE(seen("Enter last date of transaction"));
+    EXPECT_FALSE(std::filesystem::exists(root / "SCHEDULE.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(root / "schedule.txt"));
+}
+
+TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetRefuseWithoutTheTradingAccount) {
+    for (void (*proc)() : {kx::finals::MRPRG15, kx::finals::MRPRG16}) {
+        const bool ran = run({{"executed: Y", "Y"}, {"refusal", "x"}}, proc);
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    }
+    EXPECT_TRUE(seen("Trading a/c has not been executed for ALL accounts"));
+    EXPECT_DOUBLE_EQ(firmNumber("CHC"), 0) << "nothing stored";
+}
+
+}  // namespace
