@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "billing/charges.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
@@ -145,6 +147,7 @@ bool grid(bool isNew) {
                 if (xb::upper(BWARN(23, "Prees <Y> to confirm deletion")) == "Y") {
                     xb::dbDelete();
                     xb::dbCommit();
+                    dropLineLots(xb::recNo());
                 }
                 continue;
             }
@@ -204,9 +207,9 @@ bool saveBill(bool existing, xb::DeferredSync& entry) {
         BWARN(23, why);
         return false;
     }
-    WARN(23, "Please wait !");
-    if (existing) ERBILL(false);
-    const bool saved = ETBILL();
+    std::string why;
+    const bool saved = saveBillInHand(existing, why);
+    if (!why.empty()) BWARN(23, why);
     entry.syncNow();
     if (saved) afterSave();
     return saved;
@@ -538,6 +541,20 @@ bool claimForAction(bool del) {
 }
 
 }  // namespace
+
+bool saveBillInHand(bool existing, std::string& refusal) {
+    // The lots the bill draws on are checked and posted under the lot table's lock, held from the
+    // check through the reversal of the saved copy to the save: no other node draws on them between.
+    LotTableLock lots;
+    refusal = lotIssueRefusal(0, existing ? "q" + xb::padr(rs::SBBN.text(), 7) : std::string());
+    if (!refusal.empty()) {
+        refusal += ": nothing saved";
+        return false;
+    }
+    WARN(23, "Please wait !");
+    if (existing) ERBILL(false);
+    return ETBILL();  // a refusal of its own is told on the message line
+}
 
 bool openBillForChange() {
     const std::string key = ftext("BBN");

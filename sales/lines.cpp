@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "accounts/godown.h"
+#include "accounts/lots.h"
+#include "accounts/packing.h"
+#include "accounts/stock.h"
 #include "billing/charges.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -698,10 +701,10 @@ kit::Step lineFits(uint32_t rec) {
     return kit::kNext;
 }
 
-// Writes the line variables to tbill: rec 0 appends a new line of the bill.
-void storeLine(uint32_t rec) {
+// Writes the line variables to tbill: rec 0 appends a new line of the bill. The line's record.
+uint32_t storeLine(uint32_t rec) {
     areas::Keep keep;
-    if (!keep.select("tbill")) return;
+    if (!keep.select("tbill")) return 0;
     if (rec == 0) {
         const std::string ent = nextEntry();
         ADDREC();
@@ -714,9 +717,10 @@ void storeLine(uint32_t rec) {
     putFields(lineValues());
     xb::dbCommit();
     xb::dbUnlock();
+    return xb::recNo();
 }
 
-// Removes the tbill record rec.
+// Removes the tbill record rec with its lot rows.
 void dropLine(uint32_t rec) {
     areas::Keep keep;
     if (rec == 0 || !keep.select("tbill")) return;
@@ -725,11 +729,47 @@ void dropLine(uint32_t rec) {
     xb::dbDelete();
     xb::dbCommit();
     xb::dbUnlock();
+    dropLineLots(rec);
 }
 
 namespace {
 
 bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
+
+// Whether the line being typed takes lots: an item kept by lot on a bill that moves stock.
+bool lotLine() {
+    static const xb::Var MSTOCK{"MSTOCK"};
+    return xb::alltrim(MSTOCK.text()) != "1" && isLotKept(productField(line::MBIC.text(), "LOTDTL"));
+}
+
+// The lot dialog's call for the line at tbill record rec (0: a new line, its rows pending): an
+// issue ("R" in a sales-return series) for the bill's party on its date, in the line's godown and
+// the stock head its goods account feeds; a bill opened for change gives back what it drew.
+PackingCall lotCall(uint32_t rec) {
+    PackingCall c;
+    c.line = rec != 0 ? rec : kPendingLine;
+    c.item = pad5(line::MBIC.text());
+    c.kind = returnSeries() ? "R" : "I";
+    static const xb::Var MOREC1{"MOREC1"};
+    c.order = MOREC1.exists() ? MOREC1.text() : std::string();
+    c.party = pad5(rs::MBSC.text());
+    c.godown = godownsKept() ? xb::alltrim(line::MBED.text()) : std::string();
+    c.stockHead = stockHeadOf(xb::alltrim(line::MBGC.text()));
+    c.date = billDate();
+    if (rs::XCW.text() == "O") c.givenBack = "q" + xb::padr(rs::SBBN.text(), 7);
+    c.sale = true;
+    return c;
+}
+
+// Whether the line's lot rows are of another item than item.
+bool lineLotItemDiffers(uint32_t line, const std::string& item) {
+    areas::Keep keep;
+    if (!keep.select("tpacking")) return false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && fnum("RECT") == line && ftext("IIC") != xb::padr(item, 5)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -810,7 +850,20 @@ bool KLINE(uint32_t rec) {
         }
         return kit::kNext;
     };
+    // The lots of an item kept by lot give the line its quantity.
+    const LineLots lotsBefore(rec);
+    const auto lots = [&] {
+        if (!lotLine()) return kit::kSkip;
+        PackingCall c = lotCall(rec);
+        double q = 0;
+        // Rows of an item the line no longer has go first.
+        if (lineLotItemDiffers(c.line, c.item)) dropLineLots(c.line);
+        if (!PACKING(c, q)) return kit::kBack;
+        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        return kit::kNext;
+    };
     const auto quantity = [&] {
+        if (lotLine()) return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());
         double q = std::abs(line::MBQY.number());
         bool back = false;
@@ -887,14 +940,21 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount, fits});
+    const Step done = kit::runChain({item, godown, goods, lots, quantity, rate, discount, fits});
     if (cancelled) {
         dropLine(rec);
         return false;
     }
-    if (done != kit::kNext) return false;
+    if (done != kit::kNext) {
+        // A line left keeps the lots it had.
+        lotsBefore.restore();
+        settlePendingLots(0);
+        return false;
+    }
     AITEMCALC();
-    storeLine(rec);
+    const uint32_t stored = storeLine(rec);
+    settlePendingLots(stored);
+    if (!lotLine()) dropLineLots(stored);
     return true;
 }
 

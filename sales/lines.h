@@ -137,9 +137,10 @@ kit::Step lineFits(uint32_t rec);
 // line). True when the line was written; false when it was left or cancelled.
 bool KLINE(uint32_t rec);
 // The line variables (line::M...) from the tbill record rec, or empty for rec 0; written back to
-// tbill (rec 0 appends a new line of the bill SBBN); the tbill record rec removed.
+// tbill (rec 0 appends a new line of the bill SBBN; the record written is returned); the tbill
+// record rec removed with its lot rows.
 void loadLine(uint32_t rec);
-void storeLine(uint32_t rec);
+uint32_t storeLine(uint32_t rec);
 void dropLine(uint32_t rec);
 // The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
 // anyway". True when the lines may be finished.

@@ -53,20 +53,7 @@ protected:
     // "1" cash, "2" pending. Returns its key.
     std::string saveBill(const std::string& party, const std::string& terms,
                          const std::vector<std::tuple<const char*, double, double>>& lines) {
-        kx::declareBillVariables(false);
-        kx::rs::SBBN.set(xb::Value::str(""));
-        kx::rs::FONCE.set(xb::Value::num(0));
-        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{{"XCW", "N"},
-                                                                                          {"MBDE", day},
-                                                                                          {"MBTI", "A"},
-                                                                                          {"MBSC", party},
-                                                                                          {"MBCE", terms},
-                                                                                          {"MBTE", "2"},
-                                                                                          {"MDOCTYPE", "0"},
-                                                                                          {"MSTOCK", "0"},
-                                                                                          {"MSECTION7", "0"}})
-            xb::assignMemvar(name, xb::Value::str(value));
-        xb::assignMemvar("MBNK", xb::Value::num(0));
+        startBill(party, terms);
         for (const char* t : {"tbill", "nara3"}) {
             xb::dbSelectArea(std::string_view(t));
             xb::dbZap();
@@ -89,6 +76,23 @@ protected:
             xb::dbZap();
         }
         return kx::rs::SBBN.text();
+    }
+    // The header variables of a new bill of party today in series "A" on terms.
+    void startBill(const std::string& party, const std::string& terms) const {
+        kx::declareBillVariables(false);
+        kx::rs::SBBN.set(xb::Value::str(""));
+        kx::rs::FONCE.set(xb::Value::num(0));
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{{"XCW", "N"},
+                                                                                          {"MBDE", day},
+                                                                                          {"MBTI", "A"},
+                                                                                          {"MBSC", party},
+                                                                                          {"MBCE", terms},
+                                                                                          {"MBTE", "2"},
+                                                                                          {"MDOCTYPE", "0"},
+                                                                                          {"MSTOCK", "0"},
+                                                                                          {"MSECTION7", "0"}})
+            xb::assignMemvar(name, xb::Value::str(value));
+        xb::assignMemvar("MBNK", xb::Value::num(0));
     }
     // Runs the module as the menu calls it through the script, every key taken, and opens the
     // sale tables again for the checks.
