@@ -386,10 +386,12 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
             f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
             double sized = -1;  // a slab's size or a weighed lot gives the quantity
             if (!receiptDetails(f, sized, c.item, c.sizeRule)) return false;
-            if (sized >= 0)
+            if (sized >= 0) {
                 qty = sized;
-            else if (asking && !askRowQuantity(c.item, qty))
-                continue;
+            } else if (asking) {
+                qty = std::max(0.0, c.quantity - lineLotQuantity(c.line));
+                if (!askRowQuantity(c.item, qty)) continue;
+            }
             return true;
         }
         areas::Keep keep;
