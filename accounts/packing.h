@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/value/value.h"
+#include "runtime/vars/procs.h"
 
 namespace kx {
 
@@ -56,6 +57,15 @@ private:
 double lineLotQuantity(uint32_t line);
 void dropLineLots(uint32_t line);
 void settlePendingLots(uint32_t line);
+
+// LOTDISP: the lots of the current line of a sale (bills or tbill selected) or purchase (pbills) in
+// a box: for a sale, each lot drawn with the buyer's quantity, the line's value and the lot's
+// receipt with the supplier's figures; for a purchase, the sales that issued each lot ("sale not
+// found" when none). Waits with "Press any key to proceed".
+void LOTDISP();
+
+// Procedures of this file.
+extern const xb::ProcTable kPackingProcs;
 
 // A list in a box, rows 4 to 21, its title on row 3: the bar moves with the arrows; Enter and the
 // keys given end it. Returns the key, the choice in cur (0 first).

@@ -14,6 +14,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/locking.h"
+#include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -23,6 +24,7 @@
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -400,7 +402,7 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
             BWARN(23, "Invalid lot no.");
             continue;
         }
-        const std::string lot = ftext("LOTNO");
+        const std::string lot = ftext("LOTNO"), description = ftext("LOTDS");
         // A slab dealer's plates: a lot cut into pieces with none left, or one another line of
         // this document draws, is not offered again.
         if (business() == "e" && ((fnum("PCS") > 0 && fnum("IPCS") <= 0) || lotDrawnElsewhere(lot, c.line))) {
@@ -437,7 +439,7 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
             BWARN(23, why);
             continue;
         }
-        f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
+        f = {{"LOTNO", Value::str(lot)}, {"LOTDS", Value::str(description)}, {"ACT", Value::str("I")}};
         if (xb::alltrim(rs::X_CL.text()) == "@") {
             // The pieces drawn, proposed from what the lot still has.
             Value pcs = Value::numw(pieces, 8, 0);
@@ -591,5 +593,140 @@ bool PACKING(const PackingCall& c, double& qty) {
         cur = int(rows.size());
     }
 }
+
+namespace {
+
+std::string figure(double v, int dec) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+    return buf;
+}
+
+// A document line's figures: quantity, rate and amount, from the line row of alias under key.
+std::string lineFigures(const char* alias, const std::string& key) {
+    areas::Keep keep;
+    if (!keep.select(alias)) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(key), 0) || xb::deleted()) return {};
+    return "Qty: " + figure(fnum("BQY"), 3) + "  Rate: " + figure(fnum("BPE"), 2) +
+           "  Amount: " + figure(fnum("BAT"), 2) + "  Party: " + ftextTrim("BSC");
+}
+
+// The sale lines that issued a lot: "(" + bill number + ":" + date + ":" + quantity + ") ", five a
+// line, at most 4000 issues; "sale not found" when none.
+std::vector<std::string> salesOfLot(const std::string& lot) {
+    std::vector<std::pair<std::string, double>> issues;
+    {
+        areas::Keep keep;
+        if (!keep.select("PACKING")) return {"sale not found"};
+        xb::dbSetOrder(2);
+        for (xb::dbSeek(Value::str(lot), 0); !xb::eof() && ftext("LOTNO") == lot && issues.size() < 4000; xb::dbSkip(1))
+            if (!xb::deleted() && ftext("ACT") == "I" && ftext("ROEN").compare(0, 1, "q") == 0)
+                issues.emplace_back(ftext("ROEN").substr(1, 7), fnum("IQY"));
+    }
+    std::vector<std::string> out;
+    std::string row;
+    int onRow = 0;
+    for (const auto& [bill, qty] : issues) {
+        std::string number = bill, date;
+        {
+            areas::Keep keep;
+            if (keep.select("BTEMP")) {
+                xb::dbSetOrder(0);
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+                    if (!xb::deleted() && ftext("BBN") == bill) {
+                        number = GETBILLNO(ftextTrim("BTI"), Value::num(fnum("BNK")));
+                        date = DTFORMAT(ftextTrim("BDE"));
+                        break;
+                    }
+            }
+        }
+        row += "(" + number + ":" + date + ":" + quantityText(qty) + ") ";
+        if (++onRow == 5) {
+            out.push_back(row);
+            row.clear();
+            onRow = 0;
+        }
+    }
+    if (!row.empty()) out.push_back(row);
+    if (out.empty()) out.push_back("sale not found");
+    return out;
+}
+
+}  // namespace
+
+void LOTDISP() {
+    const std::string alias = xb::upper(xb::aliasName());
+    const bool purchase = alias == "PBILLS";
+    if (!purchase && alias != "BILLS" && alias != "TBILL") return;
+    if (xb::eof() || xb::deleted()) return;
+    const std::string owner = std::string(purchase ? "p" : "q") + ftext("BBN") + ftext("ENT");
+    const double lineQty = fnum("BQY"), lineAmount = fnum("BAT");
+    const std::string item = ftextTrim("BIC");
+    std::vector<StockRow> lots;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+        if (!keep.select("PACKING")) return;
+        xb::dbSetOrder(1);
+        for (xb::dbSeek(Value::str(xb::padr(owner, 11)), 0); !xb::eof() && ftext("ROEN") == xb::padr(owner, 11);
+             xb::dbSkip(1))
+            if (!xb::deleted()) lots.push_back(readStockRow());
+    }
+    std::vector<std::string> lines = {"Item : " + item + " " + xb::alltrim(productField(item, "IIN"))};
+    if (lots.empty()) lines.push_back("No lot of the line");
+    for (const StockRow& r : lots) {
+        const std::string lot = r.text("LOTNO");
+        lines.push_back("Lot no.: " + lot + "  " + xb::alltrim(r.text("LOTDS")));
+        if (!purchase) {
+            lines.push_back("Buyer's qty    : " + figure(r.num("IQY"), 3) +
+                            "  Assessable value: " + figure(lineAmount, 2) +
+                            "  Value per unit: " + figure(lineQty != 0 ? lineAmount / lineQty : 0, 2));
+            lines.push_back("Excise duty    :" + figure(0, 2) + "  ED cess  :" + figure(0, 2) +
+                            "  Addl.duty      :" + figure(0, 2) + "  H.ED cess:" + figure(0, 2));
+            // The lot's receipt and the supplier's figures on it.
+            areas::Keep keep;
+            if (keep.select("PACKING")) {
+                xb::dbSetOrder(2);
+                for (xb::dbSeek(Value::str(lot), 0); !xb::eof() && ftext("LOTNO") == lot; xb::dbSkip(1))
+                    if (!xb::deleted() && ftext("ACT") == "R") {
+                        const std::string from = xb::rtrim(ftext("ROEN"));
+                        lines.push_back("Received: " + from + "  Qty: " + figure(fnum("IQY"), 3) +
+                                        "  Left: " + figure(fnum("IBAL"), 3));
+                        if (from.size() == 11 && from[0] == 'p') {
+                            const std::string f = lineFigures("PBILLS", from.substr(1));
+                            if (!f.empty()) lines.push_back("Supplier: " + f);
+                        }
+                        break;
+                    }
+            }
+        } else {
+            for (const std::string& s : salesOfLot(lot)) lines.push_back(s);
+            const std::string f = lineFigures("PBILLS", owner.substr(1));
+            if (!f.empty()) lines.push_back("Supplier: " + f);
+        }
+    }
+    const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+    BOX(4, 0, 21, 79, "N", "N");
+    for (size_t i = 0; i < lines.size() && i < 16; ++i) xb::dispOutAt(int(5 + i), 1, xb::padr(lines[i], 78));
+    WARN(23, "Press any key to proceed");
+    xb::inkey(0);
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+}
+
+namespace {
+
+Value lotdispProc(xb::Args&) {
+    LOTDISP();
+    return Value();
+}
+
+const xb::ProcDef kProcs[] = {
+    {"LOTDISP", lotdispProc, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kPackingProcs = kProcs;
 
 }  // namespace kx

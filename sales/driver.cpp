@@ -347,6 +347,11 @@ void viewLines(const std::string& key) {
         c.co = "BBN";
         ADDKEYS(std::vector<int>{xb::K_F5});
         VIEW(c);
+        // Enter on a line shows its lots.
+        if (c.prg.empty() && !xb::eof()) {
+            LOTDISP();
+            continue;
+        }
         if (c.prg != "O" || static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
         VIEWVOU(key);
     }

@@ -10,6 +10,7 @@
 #include "accounts/lots.h"
 #include "accounts/packing.h"
 #include "core/folders.h"
+#include "core/numbering.h"
 #include "nodes_fixture.h"
 #include "runtime/sys/paths.h"
 #include "sales/driver.h"
@@ -188,6 +189,43 @@ TEST_F(BillLots, ChangingTheBillGivesBackWhatItDrewAndEscKeepsTheRows) {
     EXPECT_EQ(drawnBy("q" + key + "001", l1), 9);
     EXPECT_EQ(lotBalance(l1), 1);
     EXPECT_EQ(lotBalance(l2), 8);
+}
+
+// LOTDISP from the bill's lines (F4 in the list, Enter on the line) shows each lot drawn and where
+// it came from; from the purchase line that received L1 it names the sale that issued it.
+TEST_F(BillLots, TheLotsOfASaleLineAndTheSalesOfAPurchasedLotAreShown) {
+    run(workedBill());
+    const std::string key = newestKey();
+    ASSERT_FALSE(key.empty());
+    rec.shots.clear();
+    run({{"billing date", "{Enter}"},
+         {"list: F4 on the bill", "{End}{F4}"},
+         {"lines: Enter on the line", "{Enter}"},
+         {"the lots: any key", " "},
+         {"lines: leave", "{Esc}"},
+         {"list", "{Esc}"},
+         {"billing date", "{Esc}"}});
+    EXPECT_TRUE(shown("Lot no.: " + l1 + "  L1")) << h.dump();
+    EXPECT_TRUE(shown("Lot no.: " + l2 + "  L2")) << h.dump();
+    EXPECT_TRUE(shown("Received: p0000001001")) << h.dump();
+    EXPECT_TRUE(shown("Press any key to proceed")) << h.dump();
+
+    // The purchase line that received L1 (its row of pbills) names the sale.
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    const std::string number = kx::GETBILLNO(kx::ftextTrim("BTI"), Value::num(kx::fnum("BNK")));
+    xb::dbSelectArea("pbills");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("0000001"));
+    xb::fieldPut("ENT", Value::str("001"));
+    xb::fieldPut("BIC", Value::str("00003"));
+    xb::fieldPut("BQY", Value::num(10, 3));
+    xb::dbCommit();
+    rec.shots.clear();
+    EXPECT_TRUE(h.run({{"the lots: any key", " "}}, [] { kx::LOTDISP(); })) << h.stoppedAt();
+    EXPECT_TRUE(shown("(" + number + ":")) << h.dump();
+    EXPECT_TRUE(shown(":3) ")) << h.dump();
 }
 
 // Two nodes each save a bill drawing 6 of L1 (10) at once: the lot's lock makes the check and the
