@@ -58,6 +58,14 @@ double lineLotQuantity(uint32_t line);
 void dropLineLots(uint32_t line);
 void settlePendingLots(uint32_t line);
 
+// Whether a line of the item asks its size rule: slabs (business "e") in edition A, items of the
+// first second type.
+bool sizeRuleAsked(const std::string& item);
+// GSIZERUL: the size rule of a line, typed at row and col: blank (none) or a code of the firm's
+// size rules; a code typed that is not one opens the list of size rules (Esc there: "Invalid size
+// rule code"). False when left.
+bool GSIZERUL(xb::Value& rule, int row, int col);
+
 // LOTDISP: the lots of the current line of a sale (bills or tbill selected) or purchase (pbills) in
 // a box: for a sale, each lot drawn with the buyer's quantity, the line's value and the lot's
 // receipt with the supplier's figures; for a purchase, the sales that issued each lot ("sale not

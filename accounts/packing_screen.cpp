@@ -25,6 +25,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
+#include "ui/pickers.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -655,6 +656,32 @@ std::vector<std::string> salesOfLot(const std::string& lot) {
 
 }  // namespace
 
+bool sizeRuleAsked(const std::string& item) {
+    return xb::alltrim(rs::MFCODE.text()) == "e" && xb::upper(xb::alltrim(rs::MVL.text())) == "A" &&
+           xb::alltrim(productField(item, "PBASE1")) == "0";
+}
+
+bool GSIZERUL(Value& rule, int row, int col) {
+    static const std::string kSizeRules(1, char(0x97));
+    for (;;) {
+        bool back = false;
+        if (!askStockField(row, col, "Press <F1> for list of size rules", rule, back) || back) return false;
+        const std::string code = xb::alltrim(rule.s());
+        if (code.empty() || !sizeRuleText(code).empty()) return true;
+        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
+        std::string picked;
+        bool esc = false, listBack = false;
+        F1("Select size rule", "<ESC>=Exit", kSizeRules, picked, esc, listBack);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
+        if (!esc && !sizeRuleText(picked).empty()) {
+            rule = Value::str(xb::padr(picked, rule.s().size()));
+            xb::dispOutAt(row, col, rule.s());
+            return true;
+        }
+        BWARN(23, "Invalid size rule code");
+    }
+}
+
 void LOTDISP() {
     const std::string alias = xb::upper(xb::aliasName());
     const bool purchase = alias == "PBILLS";
@@ -662,6 +689,8 @@ void LOTDISP() {
     if (xb::eof() || xb::deleted()) return;
     const std::string owner = std::string(purchase ? "p" : "q") + ftext("BBN") + ftext("ENT");
     const double lineQty = fnum("BQY"), lineAmount = fnum("BAT");
+    const auto duty = [](const char* f) { return xb::fieldPos(f) > 0 ? fnum(f) : 0.0; };
+    const double excise = duty("EXAMT"), edCess = duty("EDCESS"), addDuty = duty("ADDUTY"), hedCess = duty("HEDCESS");
     const std::string item = ftextTrim("BIC");
     std::vector<StockRow> lots;
     {
@@ -682,8 +711,8 @@ void LOTDISP() {
             lines.push_back("Buyer's qty    : " + figure(r.num("IQY"), 3) +
                             "  Assessable value: " + figure(lineAmount, 2) +
                             "  Value per unit: " + figure(lineQty != 0 ? lineAmount / lineQty : 0, 2));
-            lines.push_back("Excise duty    :" + figure(0, 2) + "  ED cess  :" + figure(0, 2) +
-                            "  Addl.duty      :" + figure(0, 2) + "  H.ED cess:" + figure(0, 2));
+            lines.push_back("Excise duty    :" + figure(excise, 2) + "  ED cess  :" + figure(edCess, 2) +
+                            "  Addl.duty      :" + figure(addDuty, 2) + "  H.ED cess:" + figure(hedCess, 2));
             // The lot's receipt and the supplier's figures on it.
             areas::Keep keep;
             if (keep.select("PACKING")) {

@@ -239,36 +239,6 @@ bool voucherLineLot(uint32_t line, const std::string& movement, const std::strin
     return true;
 }
 
-// Whether a line of the item asks its size rule: slabs (business "e") in edition A, items of the
-// first second type.
-bool sizeRuleAsked(const std::string& item) {
-    return xb::alltrim(rs::MFCODE.text()) == "e" && xb::upper(xb::alltrim(rs::MVL.text())) == "A" &&
-           xb::alltrim(productField(item, "PBASE1")) == "0";
-}
-
-// The size rule of the line: blank (none) or a code of the firm's size rules; a code typed that
-// is not one opens the list of size rules (Esc there: "Invalid size rule code"). False when left.
-bool askSizeRule(Value& rule) {
-    static const std::string kSizeRules(1, char(0x97));
-    for (;;) {
-        bool back = false;
-        if (!askStockField(6, 60, "Press <F1> for list of size rules", rule, back) || back) return false;
-        const std::string code = xb::alltrim(rule.s());
-        if (code.empty() || !sizeRuleText(code).empty()) return true;
-        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-        std::string picked;
-        bool esc = false, listBack = false;
-        F1("Select size rule", "<ESC>=Exit", kSizeRules, picked, esc, listBack);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
-        if (!esc && !sizeRuleText(picked).empty()) {
-            rule = Value::str(xb::padr(picked, rule.s().size()));
-            xb::dispOutAt(6, 60, rule.s());
-            return true;
-        }
-        BWARN(23, "Invalid size rule code");
-    }
-}
-
 // Whether the voucher's series is one of new vehicles (business "g", the series' CH1 "0").
 bool seriesOfNewVehicles() {
     if (xb::alltrim(rs::MFCODE.text()) != "g") return false;
@@ -408,7 +378,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                     BWARN(23, "Such product not exists");
                     continue;
                 }
-                if (sizeRuleAsked(item.s()) && !askSizeRule(sizeRule)) continue;
+                if (sizeRuleAsked(item.s()) && !GSIZERUL(sizeRule, 6, 60)) continue;
                 if (xb::alltrim(head.s()).empty()) head = Value::str(xb::padr(defaultStockHead(item.s()), 5));
                 if (xb::alltrim(rs::I_STK.text()) == "0") {
                     std::string g = god.s();

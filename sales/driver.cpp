@@ -71,6 +71,12 @@ bool inUserRange(std::string_view date) {
 
 void unauthorised(const std::string& why) { BWARN(23, why + rs::GM.text()); }
 
+// A bill starts on the party's price table (PTABLE changes it for the bill).
+void freshPriceTable() {
+    static const xb::Var PPRIT{"PPRIT"};
+    PPRIT.setPublic(Value::str(""));
+}
+
 // This node's LAN mark on the header (variant "A" keeps it beside the claim).
 void markHeader(bool set) {
     if (!folders::onLan() || rs::MVL0.text() != "A") return;
@@ -127,7 +133,11 @@ bool grid(bool isNew) {
         c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
         c.gch = count + 1;
-        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL});
+        // F8 picks the price table; at the counter F7 gives every line one discount.
+        const bool counter = rs::MVL0.text() == "A";
+        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8};
+        if (counter) keys.push_back(xb::K_F7);
+        ADDKEYS(keys);
         VIEW(c);
         if (c.prg == "E") {
             if (xb::upper(BWARN(23, "Press <Y> to exit without saving of this bill ")) == "Y") {
@@ -142,6 +152,17 @@ bool grid(bool isNew) {
         }
         if (c.prg == "O") {
             const int key = static_cast<int>(rs::PROCKEY.number());
+            if (key == xb::K_F8) {
+                PTABLE();
+                continue;
+            }
+            if (key == xb::K_F7 && counter) {
+                if (xb::alltrim(rs::Z_DIS.text()) == "Y")
+                    ADISC();
+                else
+                    unauthorised("Un-authorised handling");
+                continue;
+            }
             if (key == xb::K_DEL) {
                 if (xb::eof()) continue;
                 if (xb::upper(BWARN(23, "Prees <Y> to confirm deletion")) == "Y") {
@@ -239,6 +260,7 @@ void newBill(const std::string& date, const std::string& series) {
         unauthorised(why);
         return;
     }
+    freshPriceTable();
     // The entry's commits (the work lines one by one, a master price changed from a line) reach
     // the system at once and the disk with the save, or when the bill is left: one disk sync a
     // bill, not one a commit.
@@ -571,6 +593,7 @@ bool openBillForChange() {
     declareBillVariables(false);
     xb::dbGoTo(rec);
     MODBILL();
+    freshPriceTable();
     // The spot payment is received again in the account it was received in.
     rs::EPMT_AC.setPublic(rs::MEPMTCODE.value());
     WARN(23, "MODIFY BILL ");

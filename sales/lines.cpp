@@ -206,10 +206,14 @@ double itemRateFor(std::string_view item, std::string_view party, std::string_vi
     const PartyFacts p = partyFacts(party);
     if (!it.found) return 0;
     double rate = 0;
-    if (p.priceType == "4" && xb::alltrim(rs::MVL.text()) == "A") {
+    // The price table picked for the bill (PTABLE) stands for the party's price type.
+    static const xb::Var PPRIT{"PPRIT"};
+    const std::string picked = PPRIT.exists() ? xb::alltrim(PPRIT.text()) : std::string();
+    const std::string priceType = picked.empty() ? p.priceType : picked;
+    if (priceType == "4" && (xb::alltrim(rs::MVL.text()) == "A" || !picked.empty())) {
         rate = lastRate(party, item);
     } else {
-        rate = priceOf(it, p.priceType) * (1 + p.rateFactor / 100);
+        rate = priceOf(it, priceType) * (1 + p.rateFactor / 100);
     }
     double special = 0;
     if (p.found && specialRate("1", p.name, p.code, it.name, it.code, date, special)) rate = special;
@@ -631,6 +635,7 @@ void loadLine(uint32_t rec) {
     txt(line::MBSD1, "BSD1");
     txt(line::MBBH, "BBH");
     txt(line::MBED, "BED");
+    txt(line::MSIZERULE, "SIZERULE");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -655,7 +660,8 @@ FieldValues lineValues() {
                                {"BOD1", &line::MBOD1},
                                {"BSD1", &line::MBSD1},
                                {"BBH", &line::MBBH},
-                               {"BED", &line::MBED}})
+                               {"BED", &line::MBED},
+                               {"SIZERULE", &line::MSIZERULE}})
         out.emplace_back(f, Value::str(v->text()));
     for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
                                {"BQY1", &line::MBQY1},
@@ -758,6 +764,7 @@ PackingCall lotCall(uint32_t rec) {
     c.date = billDate();
     if (rs::XCW.text() == "O") c.givenBack = "q" + xb::padr(rs::SBBN.text(), 7);
     c.sale = true;
+    c.sizeRule = line::MSIZERULE.text();
     return c;
 }
 
@@ -817,6 +824,13 @@ bool KLINE(uint32_t rec) {
         line::MBIC.setPublic(Value::str(code));
         xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
         if (code != oldItem) KITEM();
+        return kit::kNext;
+    };
+    const auto sizeRule = [&] {
+        if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
+        Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
+        if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
+        line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
         return kit::kNext;
     };
     const auto godown = [&] { return lineGodown(true, rec == 0); };
@@ -940,7 +954,7 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, godown, goods, lots, quantity, rate, discount, fits});
+    const Step done = kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, fits});
     if (cancelled) {
         dropLine(rec);
         return false;
@@ -955,6 +969,44 @@ bool KLINE(uint32_t rec) {
     const uint32_t stored = storeLine(rec);
     settlePendingLots(stored);
     if (!lotLine()) dropLineLots(stored);
+    return true;
+}
+
+bool PTABLE() {
+    static const xb::Var PPRIT{"PPRIT"};
+    const std::vector<std::string> tables = {"Price List-1", "Price List-2", "List Price ",
+                                             "Cost Price ",  "Last price",   "M.R.P."};
+    std::string choice = PPRIT.exists() ? xb::alltrim(PPRIT.text()) : std::string();
+    if (choice.empty()) choice = partyFacts(rs::MBSC.text()).priceType;
+    if (choice.size() != 1 || choice[0] < '0' || choice[0] > '5') choice = "0";
+    bool back = false;
+    if (!kit::askOption(kLineRow, "Price table", "Pickup price table,To select= &e ", tables, choice, back) || back)
+        return false;
+    PPRIT.setPublic(Value::str(choice));
+    return true;
+}
+
+bool ADISC() {
+    double d = 0;
+    bool back = false;
+    if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back) || back)
+        return false;
+    std::vector<uint32_t> lines;
+    {
+        areas::Keep keep;
+        if (!keep.select("tbill")) return true;
+        const std::string key = xb::padr(rs::SBBN.text(), 7);
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") == key) lines.push_back(xb::recNo());
+    }
+    for (uint32_t r : lines) {
+        loadLine(r);
+        line::MBSD.setPublic(Value::num(d, 2));
+        line::MBSD1.setPublic(Value::str(d == 0 ? "" : "0"));
+        AITEMCALC();
+        storeLine(r);
+    }
     return true;
 }
 

@@ -243,16 +243,7 @@ TEST_F(BillLots, TwoNodesDrawingSixFromOneLotOfTenSaveOnlyOne) {
             ASSERT_TRUE(kx::openSaleTables(&why)) << why;
             kx::indexBillTables();
             startBill("S0001", "0");
-            xb::dbSelectArea("tbill");
-            xb::dbAppend();
-            xb::fieldPut("ENT", Value::str("001"));
-            xb::fieldPut("BIC", Value::str("00003"));
-            xb::fieldPut("BQY", Value::num(6, 3));
-            xb::fieldPut("BPE", Value::num(100, 2));
-            xb::fieldPut("BAT", Value::num(600, 2));
-            xb::fieldPut("BGC", Value::str("G0002"));
-            xb::dbCommit();
-            const uint32_t line = xb::recNo();
+            const uint32_t line = workLine("", "001", "00003", 6, 100);
             xb::dbSelectArea("tpacking");
             xb::dbAppend();
             xb::fieldPut("RECT", Value::num(line));
