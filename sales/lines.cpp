@@ -780,6 +780,34 @@ bool lineLotItemDiffers(uint32_t line, const std::string& item) {
 
 }  // namespace
 
+namespace {
+
+// The item's M.R.P. written with mrp.
+void updateItemMrp(const std::string& item, double mrp) {
+    areas::Keep keep;
+    if (!keep.select("product")) return;
+    SETORDER("IIC");
+    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("MRP", Value::num(mrp, 4));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+}  // namespace
+
+kit::Step lineMrp(int row) {
+    const ItemFacts it = itemFacts(line::MBIC.text());
+    if (line::MMRP.number() == 0 && it.mrp == 0) return kit::kSkip;
+    double m = line::MMRP.number() != 0 ? line::MMRP.number() : it.mrp;
+    bool back = false;
+    if (!kit::askNumber(row, "M.R.P.", "Enter M.R.P. of unit qty", m, "999999.9999", back)) return kit::kBack;
+    line::MMRP.setPublic(Value::num(m, 4));
+    if (m > 0 && m != it.mrp && yes("MRP changed :<Y>=if you wish to update master"))
+        updateItemMrp(line::MBIC.text(), m);
+    return kit::kNext;
+}
+
 kit::Step lineGodown(bool saleRates, bool fresh) {
     if (!godownsKept()) return kit::kSkip;
     std::string code = line::MBED.text();
@@ -953,8 +981,26 @@ bool KLINE(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
+    // A line at rate 0 takes its net amount; the rate is then the amount over the quantity.
+    const auto netAmount = [&] {
+        const double q = std::abs(line::MBQY.number());
+        if (line::MBPE.number() != 0 || q <= 0) return kit::kSkip;
+        double a = 0;
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 5, "Net amount", "Enter net amount of item sold", a, "9999999999.99", back))
+            return kit::kBack;
+        if (a < 0) {
+            kit::refuse(" Invalid amount");
+            return kit::kAgain;
+        }
+        if (a == 0 && screenOption(68) == 0 && !yes("Zero amount,accept anyway")) return kit::kAgain;
+        line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
+        return kit::kNext;
+    };
+    const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, fits});
+    const Step done =
+        kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, netAmount, mrp, fits});
     if (cancelled) {
         dropLine(rec);
         return false;

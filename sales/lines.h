@@ -143,6 +143,10 @@ bool KLINE(uint32_t rec);
 void loadLine(uint32_t rec);
 uint32_t storeLine(uint32_t rec);
 void dropLine(uint32_t rec);
+// The M.R.P. of the line being typed, asked at row when the line or its item has one ("Enter M.R.P.
+// of unit qty"); a changed M.R.P. may be written to the item ("MRP changed :<Y>=if you wish to
+// update master").
+kit::Step lineMrp(int row);
 // PTABLE: the price table the bill's new lines take their rates from, picked among "Price List-1",
 // "Price List-2", "List Price ", "Cost Price ", "Last price" and "M.R.P." (PPRIT: the price type
 // digit "0" to "5", in place of the party's until the bill is left). False when left with Esc.

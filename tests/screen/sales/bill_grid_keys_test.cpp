@@ -13,7 +13,7 @@ using xb::Value;
 
 class BillGridKeys : public kxtest::SalesScreen {
 protected:
-    void setMrp(double mrp) {
+    static void setMrp(double mrp) {
         xb::dbSelectArea("product");
         kx::SETORDER("IIC");
         ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
@@ -22,12 +22,13 @@ protected:
         xb::dbCommit();
         kx::UN_LOCK();
     }
-    static double savedRate(const std::string& key) {
+    static double saved(const std::string& key, const char* field) {
         xb::dbSelectArea("bills");
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && kx::ftext("BBN") == key) return kx::fnum("BPE");
+            if (!xb::deleted() && kx::ftext("BBN") == key) return kx::fnum(field);
         return -1;
     }
+    static double savedRate(const std::string& key) { return saved(key, "BPE"); }
 };
 
 // F8 in the grid opens the price tables; "M.R.P." makes the bill's new lines take the item's M.R.P.
@@ -55,6 +56,7 @@ TEST_F(BillGridKeys, F8PicksThePriceTableOfTheBillsNewLines) {
                            {"item", "00003"},
                            {"goods, quantity", "{Enter}2{Enter}"},
                            {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                           {"M.R.P. kept", "{Enter}"},
                            {"grid: F4 finishes", "{F4}"},
                            {"list", "{Esc}"},
                            {"billing date", "{Esc}"}});
@@ -88,6 +90,54 @@ TEST_F(BillGridKeys, OneDiscountForEveryLineOrNoneOnEsc) {
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
             if (!xb::deleted()) amounts.push_back(kx::fnum("BAT"));
         EXPECT_EQ(amounts, (std::vector<double>{c.first, c.second}));
+    }
+}
+
+// Line fields past the discount: a line at rate 0 takes its net amount (the rate becomes the amount
+// over the quantity); a line of an item with an M.R.P. asks it, and a changed one may be written to
+// the item.
+TEST_F(BillGridKeys, NetAmountAtRateZeroAndTheLinesMrp) {
+    struct Case {
+        const char* name;
+        double mrp;  // the item's M.R.P. before
+        std::vector<kxtest::Answer> keys;
+        double rate, amount, lineMrp, itemMrp;
+    };
+    const Case cases[] = {
+        {"rate 0 and a net amount of 250 for 2",
+         0,
+         {{"rate 0, zero price taken, discount", "0{Enter}Y{Enter}"}, {"net amount", "250{Enter}"}},
+         125,
+         250,
+         0,
+         0},
+        {"M.R.P. 500 changed to 550 and written to the item",
+         500,
+         {{"rate, master rate kept, discount", "{Enter}N{Enter}"}, {"M.R.P.", "550{Enter}"}, {"update the item", "Y"}},
+         -1,
+         -1,
+         550,
+         550},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMrp(c.mrp);
+        std::vector<kxtest::Answer> s = toTheGrid("S0001");
+        s.insert(s.end(),
+                 {{"grid: a new item", "{Home}{Enter}"}, {"item", "00003"}, {"goods, quantity", "{Enter}2{Enter}"}});
+        s.insert(s.end(), c.keys.begin(), c.keys.end());
+        s.insert(s.end(), {{"grid: F4 finishes", "{F4}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        run(s);
+        const std::string key = newestKey();
+        if (c.rate >= 0) {
+            EXPECT_NEAR(saved(key, "BPE"), c.rate, 0.001) << h.dump();
+            EXPECT_NEAR(saved(key, "BAT"), c.amount, 0.001) << h.dump();
+        }
+        EXPECT_NEAR(saved(key, "MRP"), c.lineMrp, 0.001);
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        EXPECT_NEAR(kx::fnum("MRP"), c.itemMrp, 0.001);
     }
 }
 
