@@ -1,6 +1,7 @@
 // Lots, serials and packing: posting, removal and balances of lot rows.
 #include "accounts/lots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,22 +27,6 @@ using xb::Value;
 
 const std::string kFreedOwner = "00000000000";
 
-// The packing table lock for a scope, unless the caller already holds it.
-class PackingLock {
-public:
-    explicit PackingLock(bool held) : held_(held) {
-        if (!held_) FILELOCK();
-    }
-    ~PackingLock() {
-        if (!held_) UN_LOCK();
-    }
-    PackingLock(const PackingLock&) = delete;
-    PackingLock& operator=(const PackingLock&) = delete;
-
-private:
-    bool held_;
-};
-
 std::string lotText(long n) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%08ld", n);
@@ -65,14 +50,15 @@ long lastLotNo() {
     return 0;
 }
 
-// Issued quantity and pieces of a lot: the live issue rows carrying its number.
+// Issued quantity and pieces of a lot: the live issue rows carrying its number, but for those of
+// the owner given back (a document being changed, whose rows its save replaces).
 struct Issued {
     double qty = 0;
     double pcs = 0;
     bool any = false;
 };
 
-Issued issuedOf(const std::string& lotNo) {
+Issued issuedOf(const std::string& lotNo, std::string_view givenBack = {}) {
     Issued out;
     const uint32_t here = xb::recNo();
     const int order = xb::indexOrd();
@@ -80,6 +66,7 @@ Issued issuedOf(const std::string& lotNo) {
     const std::string key = xb::padr(lotNo, 8);
     for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("LOTNO") == key; xb::dbSkip(1)) {
         if (xb::deleted() || ftext("ACT") != "I" || ftext("ROEN") == kFreedOwner) continue;
+        if (!givenBack.empty() && ftext("ROEN").compare(0, givenBack.size(), givenBack) == 0) continue;
         out.qty += fnum("IQY");
         out.pcs += fnum("PCS");
         out.any = true;
@@ -137,6 +124,18 @@ void putText(const char* f, std::string_view v) { xb::fieldPut(f, Value::str(std
 
 }  // namespace
 
+LotTableLock::LotTableLock(bool held) {
+    areas::Keep keep;
+    if (held || !keep.select("PACKING") || xb::fileLocked()) return;
+    FILELOCK();
+    taken_ = true;
+}
+
+LotTableLock::~LotTableLock() {
+    areas::Keep keep;
+    if (taken_ && keep.select("PACKING")) UN_LOCK();
+}
+
 bool isLotKept(std::string_view lotdtl) {
     const std::string l = xb::alltrim(lotdtl);
     return l == "1" || l == "3";
@@ -150,7 +149,7 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
     areas::Keep keep;
     areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
     if (!keep.select("PACKING")) return;
-    PackingLock lock(lockHeld);
+    LotTableLock lock(lockHeld);
     DeletedVisible show;
     long last = lastLotNo();
     const std::string ownerKey = xb::padr(owner, 11);
@@ -216,7 +215,7 @@ void REVPACK(std::string_view owner, bool lockHeld) {
     areas::Keep keep;
     areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
     if (!keep.select("PACKING")) return;
-    PackingLock lock(lockHeld);
+    LotTableLock lock(lockHeld);
     const std::string key = xb::padr(owner, 11);
     std::vector<uint32_t> rows;
     std::vector<std::string> drawnLots;
@@ -270,7 +269,7 @@ void CHKPACK(std::string_view lotNo, Value& sold) {
     sold = Value::str(is.any ? "Y" : "N");
 }
 
-std::string lotIssueRefusal(double line) {
+std::string lotIssueRefusal(double line, std::string_view givenBack) {
     std::map<std::string, double> drawn;
     for (const WorkLot& w : workLots(line))
         if (xb::alltrim(w.text("ACT")) == "I") drawn[w.text("LOTNO")] += w.num("IQY");
@@ -283,11 +282,42 @@ std::string lotIssueRefusal(double line) {
         double balance = 0;
         if (r) {
             xb::dbGoTo(r);
-            balance = fnum("IQY") - issuedOf(lot).qty;
+            balance = fnum("IQY") - issuedOf(lot, givenBack).qty;
         }
         if (qty > balance + 0.0005) return "Issue qty exceeds " + xb::alltrim(lot);
     }
     return {};
+}
+
+double lotAvailable(const std::string& lotNo, std::string_view date, double exceptLine, std::string_view givenBack) {
+    const std::string lot = xb::padl(xb::alltrim(lotNo), 8, '0');
+    double drawn = 0;
+    for (const WorkLot& w : workLots(0))
+        if (xb::alltrim(w.text("ACT")) == "I" && w.text("LOTNO") == lot && w.num("RECT") != exceptLine)
+            drawn += w.num("IQY");
+    areas::Keep keep;
+    areas::OpenIfNeeded pk("PACKING", "pack1", "pack2");
+    if (!keep.select("PACKING")) return 0;
+    const uint32_t r = receiptOf(lot);
+    if (r == 0) return 0;
+    xb::dbGoTo(r);
+    // A lot received after the document's date has nothing to give on that date.
+    if (!xb::alltrim(date).empty() && xb::alltrim(ftext("EDT")) > xb::alltrim(date)) return 0;
+    return std::round((fnum("IQY") - issuedOf(lot, givenBack).qty - drawn) * 1000) / 1000;
+}
+
+std::string lotBalanceRefusal(double wanted, double available) {
+    if (wanted <= available + 0.0005) return {};
+    return "Lot balance is only " + quantityText(available);
+}
+
+std::string quantityText(double q) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", std::max(0.0, q));
+    std::string t = buf;
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
 }
 
 double slabQuantity(std::string_view system, double lengthInches, double widthInches, double pieces) {

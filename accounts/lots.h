@@ -11,6 +11,20 @@
 
 namespace kx {
 
+// The lock of the packing table (alias PACKING) for a scope: nothing when held says the caller holds
+// it, when this process holds it already or when the table is not open. The lot routines called
+// inside take no lock of their own, so that a check and the writes it allows are one hold.
+class LotTableLock {
+public:
+    explicit LotTableLock(bool held = false);
+    ~LotTableLock();
+    LotTableLock(const LotTableLock&) = delete;
+    LotTableLock& operator=(const LotTableLock&) = delete;
+
+private:
+    bool taken_ = false;
+};
+
 // Whether an item keeps lots (LOTDTL "1" or "3").
 bool isLotKept(std::string_view lotdtl);
 
@@ -39,8 +53,21 @@ void refreshItemLots(std::string_view item);
 // The refusal of the issue rows of tpacking (every line, or only line when above 0) against the
 // balances their lots have in packing, counted from the lots' rows: "Issue qty exceeds " + the
 // lot number, or "" when every lot covers what is drawn. The packing table (alias PACKING) must
-// be open; the caller holds its lock when the answer must stay true until it writes.
-std::string lotIssueRefusal(double line = 0);
+// be open; the caller holds its lock when the answer must stay true until it writes. The issue
+// rows of packing whose owner key begins with givenBack (a document being changed, whose save
+// replaces them) are counted as given back.
+std::string lotIssueRefusal(double line = 0, std::string_view givenBack = {});
+
+// What a lot (its number) has left to give on date for the document in hand: received less the
+// issue rows of packing (those of givenBack counted as given back) less what the document's
+// tpacking issue rows draw on it, but for the rows of exceptLine. 0 for a lot unknown or received
+// after date (date blank: any date).
+double lotAvailable(const std::string& lotNo, std::string_view date, double exceptLine = 0,
+                    std::string_view givenBack = {});
+// A lot row drawing more than its lot has left: "Lot balance is only " + what is left; "" else.
+std::string lotBalanceRefusal(double wanted, double available);
+// A quantity as the lot messages show it: up to 3 decimals, no trailing zeros.
+std::string quantityText(double q);
 
 // Quantity of a slab from length and width as typed (inches for the first systems): measuring
 // systems "0".."3" give square feet (length x width / 144 once both are in inches), "4".."6" the

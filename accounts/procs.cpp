@@ -4,6 +4,7 @@
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "accounts/pend.h"
 #include "accounts/settlement_screen.h"
 #include "accounts/stock.h"
@@ -17,7 +18,8 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {
-        kVoucherProcs, kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,         kLotProcs, kFifoProcs, kStockProcs,
+        kVoucherProcs, kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
+        kLotProcs,     kPackingProcs,    kFifoProcs,         kStockProcs,
         kPendProcs,    kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
     };
     return tables;

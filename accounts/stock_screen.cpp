@@ -10,6 +10,7 @@
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
 #include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "accounts/stock.h"
 #include "accounts/stock_print.h"
 #include "accounts/stock_row.h"
@@ -142,40 +143,6 @@ bool yes(std::string_view question) { return xb::upper(BWARN(23, question)) == "
 
 std::string dtos(const Value& v) { return v.isDate() ? xb::dateToDtos(v.j()) : std::string(); }
 
-// A list in a box, rows 4 to 21, its title on row 3: the bar moves with the arrows; Enter and the
-// keys given end it. Returns the key, the choice in cur (0 first).
-int listBox(std::string_view title, const std::vector<std::string>& lines, const std::vector<int>& keys, int& cur) {
-    constexpr int kTop = 4, kRows = 17;
-    xb::clearArea(3, 0, 22, 79);
-    xb::dispOutAt(3, 1, std::string(title));
-    BOX(kTop, 0, kTop + kRows + 1, 79, "N", "N");
-    const int n = int(lines.size());
-    cur = std::clamp(cur, 0, std::max(0, n - 1));
-    for (;;) {
-        const int first = std::max(0, cur - kRows + 1);
-        for (int i = 0; i < kRows; ++i) {
-            const int at = first + i;
-            const std::string text = at < n ? xb::padr(lines[size_t(at)], 78) : std::string(78, ' ');
-            xb::dispOutAt(kTop + 1 + i, 1, text, at == cur ? rs::COLR4R.text() : rs::COLR1.text());
-        }
-        const int key = xb::inkey(0);
-        if (key == xb::K_UP && cur > 0)
-            --cur;
-        else if (key == xb::K_DOWN && cur + 1 < n)
-            ++cur;
-        else if (key == xb::K_HOME)
-            cur = 0;
-        else if (key == xb::K_END)
-            cur = std::max(0, n - 1);
-        else if (key == xb::K_PGUP)
-            cur = std::max(0, cur - kRows);
-        else if (key == xb::K_PGDN)
-            cur = std::max(0, std::min(n - 1, cur + kRows));
-        else if (key == xb::K_ENTER || key == xb::K_ESC || std::find(keys.begin(), keys.end(), key) != keys.end())
-            return key;
-    }
-}
-
 struct VoucherLine {
     std::string key, text;
 };
@@ -244,354 +211,32 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
-// Whether the code book holds code of kind (a row of kind + code).
-bool bookHolds(std::string_view kind, const std::string& code) {
-    if (code.size() != 1) return false;
-    areas::Keep keep;
-    areas::OpenIfNeeded f("SYSFIRM", "sysfirm");
-    if (!keep.select("SYSFIRM")) return false;
-    xb::dbSetOrder(1);
-    return xb::dbSeek(Value::str(std::string(kind) + code), 0) && !xb::deleted();
-}
-
-// The further details of a vehicle received: key and coupon numbers, colour, factory town (area
-// code of kind "A"), manufacturing year, vehicle id, battery make (area code of kind "B"), freight
-// and two lines of tyre numbers. False when left.
-bool vehicleDetails(Fields& f) {
-    struct Ask {
-        const char *field, *prompt;
-        int len;
-        char areaKind;  // an area code of this kind, or 0
-        char bookKind;  // a code-book code of this kind, or 0
-    };
-    static const Ask kAsks[] = {
-        {"KEYNO", "Enter key no.", 20, 0, 0},
-        {"COUPEN", "Enter coupon no.", 20, 0, 0},
-        {"COLOUR1", "Enter colour code of the vehicle", 20, 0, 'd'},
-        {"FACTTOWN", "Enter factory town code", 5, 'A', 0},
-        {"MANFYEAR", "Enter manufacturing year", 4, 0, 0},
-        {"VEHID", "Enter vehicle id", 20, 0, 0},
-        {"BATMAKE", "Enter battery make code", 5, 'B', 0},
-        {"TYRENO1", "Enter tyre numbers", 50, 0, 0},
-        {"TYRENO2", "Enter tyre numbers", 50, 0, 0},
-    };
-    std::vector<Value> values;
-    for (const Ask& a : kAsks) values.push_back(Value::str(std::string(size_t(a.len), ' ')));
-    Value freight = Value::numw(0, 13, 2);
-    size_t i = 0;
-    while (i <= std::size(kAsks)) {
-        bool back = false;
-        if (i == std::size(kAsks)) {
-            if (!askStockField(21, 15, "Enter freight of the vehicle", freight, back, "'9999999999.99'")) return false;
-            if (back) {
-                --i;
-                continue;
-            }
-            break;
-        }
-        const Ask& a = kAsks[i];
-        if (!askStockField(21, 15, a.prompt, values[i], back)) return false;
-        if (back) {
-            if (i == 0) return false;
-            --i;
-            continue;
-        }
-        const std::string code = xb::alltrim(values[i].s());
-        if (a.areaKind != 0 && !code.empty()) {
-            bool known = code[0] == a.areaKind;
-            if (known) {
-                areas::Keep keep;
-                areas::OpenIfNeeded ar("AREA", "ace");
-                known = keep.select("AREA") && (xb::dbSetOrder(1), xb::dbSeek(Value::str(xb::padr(code, 5)), 0));
-            }
-            if (!known) {
-                BWARN(23, a.areaKind == 'A' ? "Such town does not exist" : "Such battery make does not exist");
-                continue;
-            }
-        }
-        // The colour is a code of the firm's colours.
-        if (a.bookKind != 0 && !code.empty() && !bookHolds(std::string(1, a.bookKind), code)) {
-            BWARN(23, "Such colour code does not exist");
-            continue;
-        }
-        ++i;
-    }
-    for (size_t k = 0; k < std::size(kAsks); ++k) f.emplace_back(kAsks[k].field, values[k]);
-    f.emplace_back("FREIGHT", Value::num(freight.n()));
-    return true;
-}
-
-// A lot of the sale-order variant: pieces, length and, for an item kept in "KG", its gross and
-// tare weight, whose difference is the quantity; an extra detail of the lot. False when left.
-bool weighedDetails(Fields& f, double& qty, const std::string& item) {
-    const bool weighed = xb::upper(xb::alltrim(productField(item, "UT1"))) == "KG";
-    Value pieces = Value::numw(0, 8, 0), length = Value::numw(0, 8, 2);
-    Value gross = Value::numw(0, 10, 3), tare = Value::numw(0, 10, 3), detail = Value::str(std::string(45, ' '));
-    int step = 0;
-    while (step < 5) {
-        bool back = false, ok = true;
-        switch (step) {
-        case 0:
-            ok = askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'");
-            break;
-        case 1:
-            ok = askStockField(21, 15, "Enter length", length, back, "'99999.99'");
-            break;
-        case 2:
-            if (!weighed) break;
-            ok = askStockField(21, 15, "Enter gross weight", gross, back, "'999999.999'");
-            break;
-        case 3:
-            if (!weighed) break;
-            ok = askStockField(21, 15, "Enter tare weight", tare, back, "'999999.999'");
-            if (ok && !back) {
-                if (const std::string why = tareRefusal(gross.n(), tare.n()); !why.empty()) {
-                    BWARN(23, why);
-                    continue;
-                }
-            }
-            break;
-        case 4:
-            ok = askStockField(21, 15, "Enter detail of the lot", detail, back);
-            break;
-        }
-        if (!ok) return false;
-        if (back) {
-            if (step == 0) return false;
-            --step;
-            continue;
-        }
-        ++step;
-    }
-    f.insert(f.end(), {{"PCS", Value::num(pieces.n())}, {"PLEN", Value::num(length.n())}, {"LOTDS1", detail}});
-    if (weighed) {
-        f.insert(f.end(), {{"RDG1", Value::num(gross.n())}, {"RDG2", Value::num(tare.n())}});
-        qty = std::round((gross.n() - tare.n()) * 1000) / 1000;
-    }
-    return true;
-}
-
-// The details a receipt's lot keeps by the firm's kind of business: a slab's measuring system and
-// size, which give the quantity ("e"); a vehicle's engine and battery numbers ("g"); else the
-// manufacturing and expiry dates when the firm keeps them (F_EXPY "1"). False when left.
-bool receiptDetails(Fields& f, double& qty, const std::string& item, const std::string& sizeRule) {
-    const std::string business = xb::alltrim(rs::MFCODE.text());
-    const std::string variant = xb::alltrim(rs::X_CL.text());
-    bool back = false;
-    if (business == "e") {
-        static const std::vector<std::string> kSystems = {"Inch*Inch=Ft",   "Ft.Inch*Ft.Inch=Ft", "Ft*Ft=Ft",
-                                                          "Inch*Inch=Inch", "Cms*Cms=Mtr",        "mm*mm=cms",
-                                                          "Mtr*Mtr=Mtr"};
-        int cur = 0;
-        if (listBox("Select measuring system of the slab", kSystems, {}, cur) == xb::K_ESC) return false;
-        const std::string system = std::to_string(cur);
-        Value length = Value::numw(0, 8, 2), width = Value::numw(0, 8, 2), pieces = Value::numw(0, 8, 0);
-        const bool byPieces = variant == "x";
-        const std::string rule = sizeRuleText(sizeRule);
-        for (;;) {
-            if (byPieces && (!askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'") || back))
-                return false;
-            if (!askStockField(21, 30, "Enter length of the slab", length, back, "'99999.99'") || back) {
-                if (byPieces && back) continue;
-                return false;
-            }
-            if (!askStockField(21, 45, "Enter width of the slab", width, back, "'99999.99'") || back) continue;
-            // Each side is charged at the size its rule gives.
-            const double l = chargeableSize(TO_INCH(length.n(), system), rule);
-            const double w = chargeableSize(TO_INCH(width.n(), system), rule);
-            const double q = slabQuantity(system, l, w, byPieces ? pieces.n() : 0);
-            if (!(q > 0)) {
-                BWARN(23, "Invalid sqft");
-                continue;
-            }
-            f.insert(f.end(), {{"PDI", Value::str(system)}, {"RDG1", Value::num(l)}, {"RDG2", Value::num(w)}});
-            if (byPieces) f.emplace_back("PCS", Value::num(pieces.n()));
-            qty = q;
-            return true;
-        }
-    }
-    if (business == "g") {
-        Value engine = Value::str(std::string(25, ' ')), battery = Value::str(std::string(20, ' '));
-        for (;;) {
-            if (!askStockField(21, 30, "Enter engine no.", engine, back) || back) return false;
-            if (xb::alltrim(engine.s()).empty()) {
-                BWARN(23, "Invalid engine no");
-                continue;
-            }
-            break;
-        }
-        if (!askStockField(21, 30, "Enter battery no.", battery, back) || back) return false;
-        f.emplace_back("LOTDS1", Value::str(xb::padr(engine.s(), 25) + xb::padr(battery.s(), 20)));
-        return vehicleDetails(f);
-    }
-    if (variant == "@") return weighedDetails(f, qty, item);
-    if (xb::alltrim(rs::F_EXPY.text()) == "1") {
-        Value made = Value::date(xb::today()), expiry = Value::date(xb::today());
-        for (;;) {
-            if (!askStockField(21, 30, "Enter manufacturing date", made, back, "d") || back) return false;
-            if (!askStockField(21, 30, "Enter expiry date", expiry, back, "d") || back) continue;
-            if (!made.isDate() || !expiry.isDate() || expiry.j() < made.j()) {
-                BWARN(23, "Invalid expiry date");
-                continue;
-            }
-            break;
-        }
-        f.emplace_back("LOTDS1", Value::str(dtos(made) + dtos(expiry)));
-    }
-    return true;
-}
-
-// Whether another line of the voucher draws on the lot.
-bool lotDrawnElsewhere(const std::string& lot, uint32_t line) {
-    areas::Keep keep;
-    if (!keep.select("TPACKING")) return false;
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (!xb::deleted() && fnum("RECT") != line && ftext("ACT") == "I" && ftext("LOTNO") == lot) return true;
-    return false;
-}
-
-// The lot of a line: a receipt names its lot, an issue draws on one (the line's godown and
-// stock head, at most its balance). False when left without one.
-bool lineLot(uint32_t line, const std::string& item, const std::string& movement, double qty, const std::string& head,
-             const std::string& godown, const std::string& party, const std::string& order,
-             const std::string& sizeRule) {
-    // The line's lot as it stands: a lot whose receipt was already issued is not changed.
-    std::vector<StockRow> before;
-    {
+// The lot of a stock-voucher line (PACKING's one-lot form): a voucher being changed gives back
+// what its saved rows drew; a slab's size gives the line its quantity.
+bool voucherLineLot(uint32_t line, const std::string& movement, const std::string& item, double qty,
+                    const std::string& head, const std::string& godown, const std::string& party,
+                    const std::string& order, const std::string& sizeRule) {
+    PackingCall c;
+    c.line = line;
+    c.item = item;
+    c.kind = movement == "0" ? "R" : "I";
+    c.order = order;
+    c.party = party;
+    c.godown = godown;
+    c.stockHead = head;
+    c.sizeRule = sizeRule;
+    c.date = xb::alltrim(rs::XDT.text());
+    if (xb::upper(xb::alltrim(rs::XCW.text())) == "O") c.givenBack = xb::padr(xb::alltrim(rs::STVR.text()), 8);
+    const double typed = qty;
+    if (!lineLot(c, qty)) return false;
+    if (qty != typed) {
         areas::Keep keep;
-        keep.select("TPACKING");
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (!xb::deleted() && fnum("RECT") == line) before.push_back(readStockRow());
-    }
-    for (const StockRow& r : before)
-        if (r.text("HDF4") == "Y") {
-            BWARN(23, "Lot No. already issued ");
-            return true;
-        }
-    // A vehicle is picked on balances counted afresh from its lots' receipts and issues.
-    if (movement == "1" && xb::alltrim(rs::MFCODE.text()) == "g") refreshItemLots(item);
-    for (;;) {
-        Value v = Value::str(std::string(movement == "0" ? 25 : 8, ' '));
-        if (!before.empty())
-            v = Value::str(xb::padr(before.front().text(movement == "0" ? "LOTDS" : "LOTNO"), v.s().size()));
-        bool back = false;
-        const std::string business = xb::alltrim(rs::MFCODE.text());
-        const char* issuePrompt = business == "g"   ? "Select ChassisNo for issue/sale"
-                                  : business == "e" ? "Select plates of item for issue/sale"
-                                                    : "Select packing/lot/srl for issue/sale";
-        if (!askStockField(21, 30, movement == "0" ? "Enter Lot no. of the product" : issuePrompt, v, back) || back)
-            return false;
-        const std::string text = xb::alltrim(v.s());
-        if (text.empty()) {
-            BWARN(23, "Invalid lot no.");
-            continue;
-        }
-        Fields f;
-        if (movement == "1") {
-            const std::string lot = xb::padl(text, 8, '0');
-            areas::Keep keep;
-            if (!keep.select("PACKING")) return false;
-            xb::dbSetOrder(2);
-            bool found = false;
-            for (xb::dbSeek(Value::str(lot), 0); !xb::eof() && ftext("LOTNO") == lot; xb::dbSkip(1))
-                if (ftext("ACT") == "R" && ftext("IIC") == xb::padr(item, 5)) {
-                    found = true;
-                    break;
-                }
-            if (!found) {
-                BWARN(23, "Invalid lot no.");
-                continue;
-            }
-            // A slab dealer's plates: a lot cut into pieces with none left, or one another line of
-            // this voucher draws, is not offered again.
-            if (business == "e" && ((fnum("PCS") > 0 && fnum("IPCS") <= 0) || lotDrawnElsewhere(lot, line))) {
-                BWARN(23, "Lot No. already issued ");
-                continue;
-            }
-            // Under client variant "@" a lot is drawn only for the party and order it came in for.
-            if (xb::alltrim(rs::X_CL.text()) == "@" &&
-                (ftext("GSC") != xb::padr(party, 5) || xb::alltrim(ftext("OOEN")) != xb::alltrim(order))) {
-                BWARN(23, "Invalid lot no.");
-                continue;
-            }
-            LotPick pick{ftext("GOD"), ftext("GSH"), godown, head, rs::I_GOD.text() == "Y", false, 0};
-            if (const std::string why = lotPickRefusal(pick); !why.empty()) {
-                BWARN(23, why);
-                continue;
-            }
-            if (const std::string why = issueQtyRefusal(qty, fnum("IBAL"), 0); !why.empty()) {
-                BWARN(23, why);
-                continue;
-            }
-            f = {{"LOTNO", Value::str(lot)}, {"ACT", Value::str("I")}};
-            if (xb::alltrim(rs::X_CL.text()) == "@") {
-                // The pieces drawn, proposed from what the lot still has.
-                Value pieces = Value::numw(fnum("IPCS"), 8, 0);
-                if (!askStockField(21, 15, "Enter no. of pieces", pieces, back, "'99999999'") || back) continue;
-                f.emplace_back("PCS", Value::num(pieces.n()));
-            }
-        } else {
-            f = {{"LOTDS", Value::str(text)}, {"ACT", Value::str("R")}};
-            const double typed = qty;
-            if (!receiptDetails(f, qty, item, sizeRule)) return false;
-            if (qty != typed) {
-                // A slab's size gives the line its quantity.
-                areas::Keep keep;
-                keep.select("TRANS2");
-                xb::dbGoTo(line);
-                xb::fieldPut("DQY", Value::num(qty));
-                xb::dbCommit();
-            }
-        }
-        areas::Keep keep;
-        keep.select("TPACKING");
-        // The new row replaces the line's rows; a receipt loaded from the firm's table keeps its
-        // record there (and so its lot number).
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-            if (fnum("RECT") == line) xb::dbDelete();
-        xb::dbPack();
-        xb::dbAppend();
-        for (const auto& [n, val] : f) xb::fieldPut(n, val);
-        if (movement == "0" && !before.empty()) xb::fieldPut("P_REC1", Value::num(before.front().num("P_REC1")));
-        xb::fieldPut("RECT", Value::num(line));
-        xb::fieldPut("IIC", Value::str(item));
-        xb::fieldPut("IQY", Value::num(qty));
+        keep.select("TRANS2");
+        xb::dbGoTo(line);
+        xb::fieldPut("DQY", Value::num(qty));
         xb::dbCommit();
-        return true;
     }
-}
-
-// Whether a line of the item asks its size rule: slabs (business "e") in edition A, items of the
-// first second type.
-bool sizeRuleAsked(const std::string& item) {
-    return xb::alltrim(rs::MFCODE.text()) == "e" && xb::upper(xb::alltrim(rs::MVL.text())) == "A" &&
-           xb::alltrim(productField(item, "PBASE1")) == "0";
-}
-
-// The size rule of the line: blank (none) or a code of the firm's size rules; a code typed that
-// is not one opens the list of size rules (Esc there: "Invalid size rule code"). False when left.
-bool askSizeRule(Value& rule) {
-    static const std::string kSizeRules(1, char(0x97));
-    for (;;) {
-        bool back = false;
-        if (!askStockField(6, 60, "Press <F1> for list of size rules", rule, back) || back) return false;
-        const std::string code = xb::alltrim(rule.s());
-        if (code.empty() || !sizeRuleText(code).empty()) return true;
-        const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
-        std::string picked;
-        bool esc = false, listBack = false;
-        F1("Select size rule", "<ESC>=Exit", kSizeRules, picked, esc, listBack);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, under);
-        if (!esc && !sizeRuleText(picked).empty()) {
-            rule = Value::str(xb::padr(picked, rule.s().size()));
-            xb::dispOutAt(6, 60, rule.s());
-            return true;
-        }
-        BWARN(23, "Invalid size rule code");
-    }
+    return true;
 }
 
 // Whether the voucher's series is one of new vehicles (business "g", the series' CH1 "0").
@@ -733,7 +378,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
                     BWARN(23, "Such product not exists");
                     continue;
                 }
-                if (sizeRuleAsked(item.s()) && !askSizeRule(sizeRule)) continue;
+                if (sizeRuleAsked(item.s()) && !GSIZERUL(sizeRule, 6, 60)) continue;
                 if (xb::alltrim(head.s()).empty()) head = Value::str(xb::padr(defaultStockHead(item.s()), 5));
                 if (xb::alltrim(rs::I_STK.text()) == "0") {
                     std::string g = god.s();
@@ -877,7 +522,7 @@ bool lineEntry(uint32_t line, bool newVoucher, const std::string& date) {
         xb::dbCommit();
     }
     if ((a.movement == "0" || a.movement == "1") && itemKeepsLots(item.s()) &&
-        !lineLot(rec, item.s(), a.movement, qty.n(), head.s(), god.s(), party.s(), order, sizeRule.s())) {
+        !voucherLineLot(rec, a.movement, item.s(), qty.n(), head.s(), god.s(), party.s(), order, sizeRule.s())) {
         if (line > 0) return false;  // the line keeps the lot it had
         areas::Keep keep;
         keep.select("TRANS2");

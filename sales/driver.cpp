@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "billing/charges.h"
 #include "billing/reload.h"
 #include "billing/saving.h"
@@ -69,6 +71,12 @@ bool inUserRange(std::string_view date) {
 
 void unauthorised(const std::string& why) { BWARN(23, why + rs::GM.text()); }
 
+// A bill starts on the party's price table (PTABLE changes it for the bill).
+void freshPriceTable() {
+    static const xb::Var PPRIT{"PPRIT"};
+    PPRIT.setPublic(Value::str(""));
+}
+
 // This node's LAN mark on the header (variant "A" keeps it beside the claim).
 void markHeader(bool set) {
     if (!folders::onLan() || rs::MVL0.text() != "A") return;
@@ -125,7 +133,11 @@ bool grid(bool isNew) {
         c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
         c.gch = count + 1;
-        ADDKEYS(std::vector<int>{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL});
+        // F8 picks the price table; at the counter F7 gives every line one discount.
+        const bool counter = rs::MVL0.text() == "A";
+        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8};
+        if (counter) keys.push_back(xb::K_F7);
+        ADDKEYS(keys);
         VIEW(c);
         if (c.prg == "E") {
             if (xb::upper(BWARN(23, "Press <Y> to exit without saving of this bill ")) == "Y") {
@@ -140,11 +152,23 @@ bool grid(bool isNew) {
         }
         if (c.prg == "O") {
             const int key = static_cast<int>(rs::PROCKEY.number());
+            if (key == xb::K_F8) {
+                PTABLE();
+                continue;
+            }
+            if (key == xb::K_F7 && counter) {
+                if (xb::alltrim(rs::Z_DIS.text()) == "Y")
+                    ADISC();
+                else
+                    unauthorised("Un-authorised handling");
+                continue;
+            }
             if (key == xb::K_DEL) {
                 if (xb::eof()) continue;
                 if (xb::upper(BWARN(23, "Prees <Y> to confirm deletion")) == "Y") {
                     xb::dbDelete();
                     xb::dbCommit();
+                    dropLineLots(xb::recNo());
                 }
                 continue;
             }
@@ -204,9 +228,9 @@ bool saveBill(bool existing, xb::DeferredSync& entry) {
         BWARN(23, why);
         return false;
     }
-    WARN(23, "Please wait !");
-    if (existing) ERBILL(false);
-    const bool saved = ETBILL();
+    std::string why;
+    const bool saved = saveBillInHand(existing, why);
+    if (!why.empty()) BWARN(23, why);
     entry.syncNow();
     if (saved) afterSave();
     return saved;
@@ -236,6 +260,7 @@ void newBill(const std::string& date, const std::string& series) {
         unauthorised(why);
         return;
     }
+    freshPriceTable();
     // The entry's commits (the work lines one by one, a master price changed from a line) reach
     // the system at once and the disk with the save, or when the bill is left: one disk sync a
     // bill, not one a commit.
@@ -344,6 +369,11 @@ void viewLines(const std::string& key) {
         c.co = "BBN";
         ADDKEYS(std::vector<int>{xb::K_F5});
         VIEW(c);
+        // Enter on a line shows its lots.
+        if (c.prg.empty() && !xb::eof()) {
+            LOTDISP();
+            continue;
+        }
         if (c.prg != "O" || static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
         VIEWVOU(key);
     }
@@ -539,6 +569,20 @@ bool claimForAction(bool del) {
 
 }  // namespace
 
+bool saveBillInHand(bool existing, std::string& refusal) {
+    // The lots the bill draws on are checked and posted under the lot table's lock, held from the
+    // check through the reversal of the saved copy to the save: no other node draws on them between.
+    LotTableLock lots;
+    refusal = lotIssueRefusal(0, existing ? "q" + xb::padr(rs::SBBN.text(), 7) : std::string());
+    if (!refusal.empty()) {
+        refusal += ": nothing saved";
+        return false;
+    }
+    WARN(23, "Please wait !");
+    if (existing) ERBILL(false);
+    return ETBILL();  // a refusal of its own is told on the message line
+}
+
 bool openBillForChange() {
     const std::string key = ftext("BBN");
     const uint32_t rec = xb::recNo();
@@ -549,6 +593,7 @@ bool openBillForChange() {
     declareBillVariables(false);
     xb::dbGoTo(rec);
     MODBILL();
+    freshPriceTable();
     // The spot payment is received again in the account it was received in.
     rs::EPMT_AC.setPublic(rs::MEPMTCODE.value());
     WARN(23, "MODIFY BILL ");

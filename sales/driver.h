@@ -34,6 +34,12 @@ std::string newBillRefusal(std::string_view date);
 // Opens the bill of the current btemp row for change: the checks, the LAN claim (refused with
 // the holder's number), then the reload. False when it was not opened.
 bool openBillForChange();
+// Saves the bill in hand (its header variables, tbill and tpacking; an existing bill, opened for
+// change, reversed first): the lots it draws on are checked and posted under the lot table's lock,
+// held through the save. A lot that no longer covers its rows is refused before anything is
+// written (refusal: "Issue qty exceeds " + lot + ": nothing saved"); the save's own refusals are
+// told on the message line. True when saved.
+bool saveBillInHand(bool existing, std::string& refusal);
 // Del on a bill (ASPRG1A): the checks and the claim, then "<Y>=To remove" deletes it and
 // "<C>=To cancel bill" keeps its number as an empty cash bill. True when the bill changed.
 bool deleteOrCancelBill();

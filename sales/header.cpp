@@ -427,6 +427,13 @@ struct Header {
         if (Step s = refused(partyRefusal(code)); s != kit::kNext) return s;
         std::string answer;
         if (!QWARN(answer, code, billDate())) return kit::kAgain;
+        // A party whose cash dealings reach the limit without a PAN gives it now, or is taken
+        // only when the operator accepts it blank.
+        double cash = 0;
+        CASHRECP(pad5(code), cash);
+        bool proceed = true;
+        CASHTRAN(pad5(code), cash, proceed);
+        if (!proceed) return kit::kAgain;
         const PartyFacts p = partyFacts(code);
         if (Step s = refused(tcsOption() ? tcsRefusal(code, p.tcsHead) : std::string()); s != kit::kNext) return s;
         put(rs::MBSC, Value::str(code));

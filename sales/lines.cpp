@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "accounts/godown.h"
+#include "accounts/lots.h"
+#include "accounts/packing.h"
+#include "accounts/stock.h"
 #include "billing/charges.h"
 #include "billing/tablesets.h"
 #include "billing/voucher_hook.h"
@@ -203,10 +206,14 @@ double itemRateFor(std::string_view item, std::string_view party, std::string_vi
     const PartyFacts p = partyFacts(party);
     if (!it.found) return 0;
     double rate = 0;
-    if (p.priceType == "4" && xb::alltrim(rs::MVL.text()) == "A") {
+    // The price table picked for the bill (PTABLE) stands for the party's price type.
+    static const xb::Var PPRIT{"PPRIT"};
+    const std::string picked = PPRIT.exists() ? xb::alltrim(PPRIT.text()) : std::string();
+    const std::string priceType = picked.empty() ? p.priceType : picked;
+    if (priceType == "4" && (xb::alltrim(rs::MVL.text()) == "A" || !picked.empty())) {
         rate = lastRate(party, item);
     } else {
-        rate = priceOf(it, p.priceType) * (1 + p.rateFactor / 100);
+        rate = priceOf(it, priceType) * (1 + p.rateFactor / 100);
     }
     double special = 0;
     if (p.found && specialRate("1", p.name, p.code, it.name, it.code, date, special)) rate = special;
@@ -628,6 +635,7 @@ void loadLine(uint32_t rec) {
     txt(line::MBSD1, "BSD1");
     txt(line::MBBH, "BBH");
     txt(line::MBED, "BED");
+    txt(line::MSIZERULE, "SIZERULE");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -652,7 +660,8 @@ FieldValues lineValues() {
                                {"BOD1", &line::MBOD1},
                                {"BSD1", &line::MBSD1},
                                {"BBH", &line::MBBH},
-                               {"BED", &line::MBED}})
+                               {"BED", &line::MBED},
+                               {"SIZERULE", &line::MSIZERULE}})
         out.emplace_back(f, Value::str(v->text()));
     for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
                                {"BQY1", &line::MBQY1},
@@ -698,10 +707,10 @@ kit::Step lineFits(uint32_t rec) {
     return kit::kNext;
 }
 
-// Writes the line variables to tbill: rec 0 appends a new line of the bill.
-void storeLine(uint32_t rec) {
+// Writes the line variables to tbill: rec 0 appends a new line of the bill. The line's record.
+uint32_t storeLine(uint32_t rec) {
     areas::Keep keep;
-    if (!keep.select("tbill")) return;
+    if (!keep.select("tbill")) return 0;
     if (rec == 0) {
         const std::string ent = nextEntry();
         ADDREC();
@@ -714,9 +723,10 @@ void storeLine(uint32_t rec) {
     putFields(lineValues());
     xb::dbCommit();
     xb::dbUnlock();
+    return xb::recNo();
 }
 
-// Removes the tbill record rec.
+// Removes the tbill record rec with its lot rows.
 void dropLine(uint32_t rec) {
     areas::Keep keep;
     if (rec == 0 || !keep.select("tbill")) return;
@@ -725,13 +735,78 @@ void dropLine(uint32_t rec) {
     xb::dbDelete();
     xb::dbCommit();
     xb::dbUnlock();
+    dropLineLots(rec);
 }
 
 namespace {
 
 bool returnSeries() { return xb::alltrim(rs::MSALER.text()) == "1"; }
 
+// Whether the line being typed takes lots: an item kept by lot on a bill that moves stock.
+bool lotLine() {
+    static const xb::Var MSTOCK{"MSTOCK"};
+    return xb::alltrim(MSTOCK.text()) != "1" && isLotKept(productField(line::MBIC.text(), "LOTDTL"));
+}
+
+// The lot dialog's call for the line at tbill record rec (0: a new line, its rows pending): an
+// issue ("R" in a sales-return series) for the bill's party on its date, in the line's godown and
+// the stock head its goods account feeds; a bill opened for change gives back what it drew.
+PackingCall lotCall(uint32_t rec) {
+    PackingCall c;
+    c.line = rec != 0 ? rec : kPendingLine;
+    c.item = pad5(line::MBIC.text());
+    c.kind = returnSeries() ? "R" : "I";
+    static const xb::Var MOREC1{"MOREC1"};
+    c.order = MOREC1.exists() ? MOREC1.text() : std::string();
+    c.party = pad5(rs::MBSC.text());
+    c.godown = godownsKept() ? xb::alltrim(line::MBED.text()) : std::string();
+    c.stockHead = stockHeadOf(xb::alltrim(line::MBGC.text()));
+    c.date = billDate();
+    if (rs::XCW.text() == "O") c.givenBack = "q" + xb::padr(rs::SBBN.text(), 7);
+    c.sale = true;
+    c.sizeRule = line::MSIZERULE.text();
+    return c;
+}
+
+// Whether the line's lot rows are of another item than item.
+bool lineLotItemDiffers(uint32_t line, const std::string& item) {
+    areas::Keep keep;
+    if (!keep.select("tpacking")) return false;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && fnum("RECT") == line && ftext("IIC") != xb::padr(item, 5)) return true;
+    return false;
+}
+
 }  // namespace
+
+namespace {
+
+// The item's M.R.P. written with mrp.
+void updateItemMrp(const std::string& item, double mrp) {
+    areas::Keep keep;
+    if (!keep.select("product")) return;
+    SETORDER("IIC");
+    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
+    RECLOCK();
+    xb::fieldPut("MRP", Value::num(mrp, 4));
+    xb::dbCommit();
+    UN_LOCK();
+}
+
+}  // namespace
+
+kit::Step lineMrp(int row) {
+    const ItemFacts it = itemFacts(line::MBIC.text());
+    if (line::MMRP.number() == 0 && it.mrp == 0) return kit::kSkip;
+    double m = line::MMRP.number() != 0 ? line::MMRP.number() : it.mrp;
+    bool back = false;
+    if (!kit::askNumber(row, "M.R.P.", "Enter M.R.P. of unit qty", m, "999999.9999", back)) return kit::kBack;
+    line::MMRP.setPublic(Value::num(m, 4));
+    if (m > 0 && m != it.mrp && yes("MRP changed :<Y>=if you wish to update master"))
+        updateItemMrp(line::MBIC.text(), m);
+    return kit::kNext;
+}
 
 kit::Step lineGodown(bool saleRates, bool fresh) {
     if (!godownsKept()) return kit::kSkip;
@@ -779,6 +854,13 @@ bool KLINE(uint32_t rec) {
         if (code != oldItem) KITEM();
         return kit::kNext;
     };
+    const auto sizeRule = [&] {
+        if (!sizeRuleAsked(line::MBIC.text())) return kit::kSkip;
+        Value rule = Value::str(xb::padr(line::MSIZERULE.text(), 1));
+        if (!GSIZERUL(rule, kLineRow, kit::kField + 40)) return kit::kBack;
+        line::MSIZERULE.setPublic(Value::str(xb::alltrim(rule.s())));
+        return kit::kNext;
+    };
     const auto godown = [&] { return lineGodown(true, rec == 0); };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
@@ -810,7 +892,20 @@ bool KLINE(uint32_t rec) {
         }
         return kit::kNext;
     };
+    // The lots of an item kept by lot give the line its quantity.
+    const LineLots lotsBefore(rec);
+    const auto lots = [&] {
+        if (!lotLine()) return kit::kSkip;
+        PackingCall c = lotCall(rec);
+        double q = 0;
+        // Rows of an item the line no longer has go first.
+        if (lineLotItemDiffers(c.line, c.item)) dropLineLots(c.line);
+        if (!PACKING(c, q)) return kit::kBack;
+        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        return kit::kNext;
+    };
     const auto quantity = [&] {
+        if (lotLine()) return kit::kSkip;
         const ItemFacts it = itemFacts(line::MBIC.text());
         double q = std::abs(line::MBQY.number());
         bool back = false;
@@ -886,15 +981,78 @@ bool KLINE(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
+    // A line at rate 0 takes its net amount; the rate is then the amount over the quantity.
+    const auto netAmount = [&] {
+        const double q = std::abs(line::MBQY.number());
+        if (line::MBPE.number() != 0 || q <= 0) return kit::kSkip;
+        double a = 0;
+        bool back = false;
+        if (!kit::askNumber(kLineRow + 5, "Net amount", "Enter net amount of item sold", a, "9999999999.99", back))
+            return kit::kBack;
+        if (a < 0) {
+            kit::refuse(" Invalid amount");
+            return kit::kAgain;
+        }
+        if (a == 0 && screenOption(68) == 0 && !yes("Zero amount,accept anyway")) return kit::kAgain;
+        line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
+        return kit::kNext;
+    };
+    const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, godown, goods, quantity, rate, discount, fits});
+    const Step done =
+        kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, netAmount, mrp, fits});
     if (cancelled) {
         dropLine(rec);
         return false;
     }
-    if (done != kit::kNext) return false;
+    if (done != kit::kNext) {
+        // A line left keeps the lots it had.
+        lotsBefore.restore();
+        settlePendingLots(0);
+        return false;
+    }
     AITEMCALC();
-    storeLine(rec);
+    const uint32_t stored = storeLine(rec);
+    settlePendingLots(stored);
+    if (!lotLine()) dropLineLots(stored);
+    return true;
+}
+
+bool PTABLE() {
+    static const xb::Var PPRIT{"PPRIT"};
+    const std::vector<std::string> tables = {"Price List-1", "Price List-2", "List Price ",
+                                             "Cost Price ",  "Last price",   "M.R.P."};
+    std::string choice = PPRIT.exists() ? xb::alltrim(PPRIT.text()) : std::string();
+    if (choice.empty()) choice = partyFacts(rs::MBSC.text()).priceType;
+    if (choice.size() != 1 || choice[0] < '0' || choice[0] > '5') choice = "0";
+    bool back = false;
+    if (!kit::askOption(kLineRow, "Price table", "Pickup price table,To select= &e ", tables, choice, back) || back)
+        return false;
+    PPRIT.setPublic(Value::str(choice));
+    return true;
+}
+
+bool ADISC() {
+    double d = 0;
+    bool back = false;
+    if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back) || back)
+        return false;
+    std::vector<uint32_t> lines;
+    {
+        areas::Keep keep;
+        if (!keep.select("tbill")) return true;
+        const std::string key = xb::padr(rs::SBBN.text(), 7);
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && ftext("BBN") == key) lines.push_back(xb::recNo());
+    }
+    for (uint32_t r : lines) {
+        loadLine(r);
+        line::MBSD.setPublic(Value::num(d, 2));
+        line::MBSD1.setPublic(Value::str(d == 0 ? "" : "0"));
+        AITEMCALC();
+        storeLine(r);
+    }
     return true;
 }
 

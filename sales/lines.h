@@ -19,7 +19,8 @@ namespace kx {
 namespace line {
 inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
     MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
-    MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"};
+    MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"},
+    MSIZERULE{"MSIZERULE"};
 }  // namespace line
 
 // The screen option n (1 to 96) of the series configuration B that the driver reads from the code
@@ -137,10 +138,22 @@ kit::Step lineFits(uint32_t rec);
 // line). True when the line was written; false when it was left or cancelled.
 bool KLINE(uint32_t rec);
 // The line variables (line::M...) from the tbill record rec, or empty for rec 0; written back to
-// tbill (rec 0 appends a new line of the bill SBBN); the tbill record rec removed.
+// tbill (rec 0 appends a new line of the bill SBBN; the record written is returned); the tbill
+// record rec removed with its lot rows.
 void loadLine(uint32_t rec);
-void storeLine(uint32_t rec);
+uint32_t storeLine(uint32_t rec);
 void dropLine(uint32_t rec);
+// The M.R.P. of the line being typed, asked at row when the line or its item has one ("Enter M.R.P.
+// of unit qty"); a changed M.R.P. may be written to the item ("MRP changed :<Y>=if you wish to
+// update master").
+kit::Step lineMrp(int row);
+// PTABLE: the price table the bill's new lines take their rates from, picked among "Price List-1",
+// "Price List-2", "List Price ", "Cost Price ", "Last price" and "M.R.P." (PPRIT: the price type
+// digit "0" to "5", in place of the party's until the bill is left). False when left with Esc.
+bool PTABLE();
+// ADISC: one discount percent typed for every line of the bill in hand: each line takes it with
+// kind "0" (percent) and its amount and taxes computed again. False when left with Esc.
+bool ADISC();
 // The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
 // anyway". True when the lines may be finished.
 bool linesFinishCheck();

@@ -107,15 +107,13 @@ bool OTHR2();
 double soldOfLine(uint32_t rec);
 // A quantity of a line below what its lots sold: "Some qty of lot has been sold".
 std::string soldLotLineRefusal(uint32_t rec, double qty);
-// The lot of the tbill line rec of a lot item (one receipt row in tpacking with the line's
-// quantity). False when left with Esc.
+// The lots of the tbill line rec of a lot item in the lot dialog (PACKING): receipts, or in a
+// return series issues drawing on lots of the item; the rows give the line its quantity. A
+// purchase being changed gives back what it drew. False when left with Esc (the line's lots as
+// they were).
 bool purchaseLineLot(uint32_t rec);
 // A purchase return series: the series row ("j" + MVTYPE) of type CH1 "1".
 bool purchaseReturnSeries();
-// The lot of a line of a return series: an issue row in tpacking drawing the line's quantity
-// from a lot of the item picked among those with a balance ("Issue qty exceeds" beyond it). True
-// when written or when the item has no lot to draw on; false when left with Esc.
-bool purchaseLineIssue(uint32_t rec, const std::string& item, double qty);
 // Removes the lot rows (tpacking) and cost-centre shares (tbpaid2) of the tbill line rec.
 void dropLineRows(uint32_t rec);
 // A line keeps cost-centre shares when it moves no stock (its stock flag, else the series' MSTOCK,

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "accounts/adjust_screen.h"
+#include "accounts/godown.h"
 #include "accounts/lots.h"
+#include "accounts/packing.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
@@ -436,124 +438,41 @@ bool purchaseReturnSeries() {
     return xb::dbSeek(Value::str("j" + xb::left(vtext("MVTYPE"), 1)), 0) && ftextTrim("CH1") == "1";
 }
 
-namespace {
-
-// A lot of the item with something left to draw: its receipt row in packing.
-struct OpenLot {
-    std::string lotNo, text;
-    double balance = 0;
-};
-std::vector<OpenLot> openLots(const std::string& item) {
-    std::vector<OpenLot> lots;
-    areas::Keep keep;
-    if (!keep.select("packing")) return lots;
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && ftext("ACT") == "R" && ftext("IIC") == xb::padr(item, 5) && fnum("IBAL") > 0)
-            lots.push_back({ftext("LOTNO"), ftextTrim("LOTDS"), fnum("IBAL")});
-    return lots;
-}
-
-}  // namespace
-
-bool purchaseLineIssue(uint32_t rec, const std::string& item, double qty) {
-    const std::vector<OpenLot> lots = openLots(item);
-    if (lots.empty()) return true;
-    // The line's former issue row (an edit) keeps its lot and gives back what it drew.
-    uint32_t issueRow = 0;
-    std::string lotNo;
-    double before = 0;
-    {
-        areas::Keep keep;
-        if (!keep.select("tpacking")) return true;
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && fnum("RECT") == rec && ftext("ACT") == "I") {
-                issueRow = xb::recNo();
-                lotNo = ftext("LOTNO");
-                before = fnum("P_REC1") > 0 ? fnum("IQY") : 0;
-                break;
-            }
-    }
-    std::vector<std::string> options;
-    std::string choice = "0";
-    for (size_t i = 0; i < lots.size(); ++i) {
-        char left[24];
-        std::snprintf(left, sizeof left, "%.3f", lots[i].balance);
-        options.push_back(xb::padr(lots[i].text, 25) + " " + left);
-        if (lots[i].lotNo == lotNo) choice = std::string(1, char('0' + i));
-    }
-    for (;;) {
-        bool back = false;
-        if (!kit::askOption(21, "Lot no.", "Select packing/lot/srl for issue/sale", options, choice, back))
-            return false;
-        const OpenLot& lot = lots[size_t(choice[0] - '0')];
-        if (Step s = refused(issueQtyRefusal(std::fabs(qty), lot.balance, lot.lotNo == lotNo ? before : 0));
-            s != kit::kNext)
-            continue;
-        areas::Keep keep;
-        keep.select("tpacking");
-        if (issueRow == 0) {
-            xb::dbAppend();
-            xb::fieldPut("RECT", Value::num(rec));
-            xb::fieldPut("ACT", Value::str("I"));
-        } else {
-            xb::dbGoTo(issueRow);
-        }
-        xb::fieldPut("IIC", Value::str(item));
-        xb::fieldPut("LOTNO", Value::str(lot.lotNo));
-        xb::fieldPut("LOTDS", Value::str(lot.text));
-        xb::fieldPut("IQY", Value::num(std::fabs(qty), 3));
-        xb::dbCommit();
-        return true;
-    }
-}
-
 bool purchaseLineLot(uint32_t rec) {
     if (rec == 0) return true;
-    std::string item;
-    double qty = 0;
+    std::string item, goods, godown;
+    double qty = 0, freeQty = 0;
     {
         areas::Keep keep;
         if (!keep.select("tbill")) return true;
         xb::dbGoTo(rec);
         item = ftext("BIC");
-        qty = fnum("BQY") + fnum("FREE");
+        goods = ftextTrim("BGC");
+        godown = ftextTrim("BED");
+        qty = fnum("BQY");
+        freeQty = fnum("FREE");
     }
     if (!itemKeepsLots(item) || xb::alltrim(vtext("MSTOCK")) == "1") return true;
-    if (purchaseReturnSeries()) return purchaseLineIssue(rec, item, qty);
-    // The line keeps one receipt row: its lot text and the line's quantity.
-    uint32_t lotRow = 0;
-    std::string text;
-    {
-        areas::Keep keep;
-        if (!keep.select("tpacking")) return true;
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && fnum("RECT") == rec && ftext("ACT") != "I") {
-                lotRow = xb::recNo();
-                text = ftextTrim("LOTDS");
-                break;
-            }
+    // A return series sends goods back out of a lot of the item; else the line receives its lots.
+    PackingCall c;
+    c.line = rec;
+    c.item = xb::padr(item, 5);
+    c.kind = purchaseReturnSeries() ? "I" : "R";
+    c.party = xb::padr(vtext("MBSC"), 5);
+    c.godown = godownsKept() ? godown : std::string();
+    c.stockHead = stockHeadOf(goods);
+    c.date = billDate();
+    if (vtext("XCW") == "O") c.givenBack = "p" + xb::padr(rs::SBBN.text(), 7);
+    c.quantity = std::fabs(qty + freeQty);
+    double lots = 0;
+    if (!PACKING(c, lots)) return false;
+    // The lots give the line its quantity.
+    if (std::fabs(lots - c.quantity) > 0.0005) {
+        loadLine(rec);
+        line::MBQY.setPublic(Value::num(std::copysign(std::max(0.0, lots - std::fabs(freeQty)), qty), 3));
+        AITEMCALC();
+        storeLine(rec);
     }
-    for (;;) {
-        bool back = false;
-        if (!kit::askText(21, "Lot no.", "Enter Lot no. of the product", text, 25, back)) return false;
-        if (!xb::alltrim(text).empty()) break;
-    }
-    areas::Keep keep;
-    keep.select("tpacking");
-    if (lotRow == 0) {
-        xb::dbAppend();
-        xb::fieldPut("RECT", Value::num(rec));
-        xb::fieldPut("ACT", Value::str("R"));
-    } else {
-        xb::dbGoTo(lotRow);
-    }
-    xb::fieldPut("IIC", Value::str(item));
-    xb::fieldPut("LOTDS", Value::str(xb::alltrim(text)));
-    xb::fieldPut("IQY", Value::num(std::fabs(qty), 3));
-    xb::dbCommit();
     return true;
 }
 

@@ -421,18 +421,6 @@ uint32_t newestLine() {
     return found;
 }
 
-// The item's M.R.P. written with mrp.
-void updateItemMrp(const std::string& item, double mrp) {
-    areas::Keep keep;
-    if (!keep.select("product")) return;
-    SETORDER("IIC");
-    if (!xb::dbSeek(Value::str(pad5(item)), 0)) return;
-    RECLOCK();
-    xb::fieldPut("MRP", Value::num(mrp, 4));
-    xb::dbCommit();
-    UN_LOCK();
-}
-
 }  // namespace
 
 // "\\" in the rate of a purchase line: the rate is taken as tax paid (TAXPAID) once the read ends.
@@ -582,18 +570,7 @@ bool purchaseLine(uint32_t rec) {
         line::MBSD1.setPublic(Value::str(kind));
         return kit::kNext;
     };
-    const auto mrp = [&] {
-        const ItemFacts it = itemFacts(line::MBIC.text());
-        if (line::MMRP.number() == 0 && it.mrp == 0) return kit::kSkip;
-        double m = line::MMRP.number();
-        bool back = false;
-        if (!kit::askNumber(kLineRow + 5, "M.R.P.", "Enter M.R.P. of unit qty", m, "999999.9999", back))
-            return kit::kBack;
-        line::MMRP.setPublic(Value::num(m, 4));
-        if (m > 0 && m != it.mrp && yes("MRP changed :<Y>=if you wish to update master"))
-            updateItemMrp(line::MBIC.text(), m);
-        return kit::kNext;
-    };
+    const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
     const Step done = kit::runChain({item, godown, goods, gross, quantity, rate, discount, mrp, fits});
     if (cancelled) {

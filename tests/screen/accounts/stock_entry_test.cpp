@@ -1272,7 +1272,7 @@ TEST_F(StockEntryPosted, AVehicleIsPickedOnItsRecountedBalance) {
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
-    EXPECT_FALSE(warned("Issue qty exceeds")) << messages();
+    EXPECT_FALSE(warned("Issue qty exceeds") || warned("Lot balance is only")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 1", "s0000002 I 00003 1"}));
 }
 

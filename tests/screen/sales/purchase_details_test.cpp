@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/godown.h"
 #include "core/folders.h"
 #include "purchase_fixture.h"
 
@@ -220,7 +221,11 @@ TEST_F(PurchaseDetails, LotMrpAndSoldLine) {
     s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}2{Enter}{Enter}{Enter}"});
     s.push_back({"M.R.P.", "450{Enter}"});
     s.push_back({"update the master", "Y"});
+    s.push_back({"lots: add a row", "{Enter}"});
     s.push_back({"lot", "LOT-A{Enter}"});
+    s.push_back({"quantity: the line's 2 proposed", "{Enter}"});
+    s.push_back({"confirm entries", "Y"});
+    s.push_back({"lots: finish", "{F3}"});
     s.push_back({"grid: F4 finishes", "{F4}"});
     runModule(module(s));
     EXPECT_TRUE(shown("MRP changed :<Y>=if you wish to update master")) << h.dump();
@@ -375,8 +380,14 @@ TEST_F(PurchaseDetails, ReturnSeriesIssuesALot) {
     xb::fieldPut("CH1", Value::str("1"));
     xb::dbCommit();
     kx::UN_LOCK();
+    // The lot lies in the stock head the line's purchase account feeds.
+    xb::dbSelectArea("product");
+    kx::SETORDER("IIC");
+    ASSERT_TRUE(xb::dbSeek(Value::str("00004"), 0));
+    const std::string head = kx::stockHeadOf(xb::alltrim(ftext("SGSTPURCH")));
     xb::dbSelectArea("packing");
     kx::ADDREC();
+    xb::fieldPut("GSH", Value::str(head));
     xb::fieldPut("ROEN", Value::str("pz999999001"));
     xb::fieldPut("LOTNO", Value::str("00000007"));
     xb::fieldPut("ACT", Value::str("R"));
@@ -391,16 +402,25 @@ TEST_F(PurchaseDetails, ReturnSeriesIssuesALot) {
     for (auto& a : header("C0001", "971")) s.push_back(a);
     s.push_back({"grid: a new item", "{Home}{Enter}"});
     s.push_back({"item, purchase account, quantity, rate, discount", "00004{Enter}7{Enter}{Enter}{Enter}"});
+    s.push_back({"lots: add a row", "{Enter}"});
+    s.push_back({"lot: blank opens the item's open lots", "{Enter}"});
     s.push_back({"the lot", "{Enter}"});
+    s.push_back({"quantity: 7 of a lot of 5", "7{Enter}"});
     s.push_back({"refused", "x"});
-    s.push_back({"the lot: Esc leaves the line's lot", "{Esc}"});
+    s.push_back({"lot prompt: Esc", "{Esc}"});
+    s.push_back({"lots: Esc leaves the line's lots", "{Esc}"});
     s.push_back({"grid: the line again", "{Enter}"});
     s.push_back({"item, purchase account, quantity, rate, discount", "{Enter}{Enter}3{Enter}{Enter}{Enter}"});
+    s.push_back({"lots: add a row", "{Enter}"});
+    s.push_back({"lot: blank opens the item's open lots", "{Enter}"});
     s.push_back({"the lot", "{Enter}"});
+    s.push_back({"quantity: the line's 3 proposed", "{Enter}"});
+    s.push_back({"confirm entries", "Y"});
+    s.push_back({"lots: finish", "{F3}"});
     s.push_back({"grid: F4 finishes", "{F4}"});
     runModule(module(s));
     EXPECT_TRUE(shown("Select packing/lot/srl for issue/sale")) << h.dump();
-    EXPECT_TRUE(shown("Issue qty exceeds")) << h.dump();
+    EXPECT_TRUE(shown("Lot balance is only 5")) << h.dump();
     ASSERT_TRUE(onLast());
     const std::string key = ftext("BBN");
     xb::dbSelectArea("packing");

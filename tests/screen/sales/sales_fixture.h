@@ -53,6 +53,38 @@ protected:
     // "1" cash, "2" pending. Returns its key.
     std::string saveBill(const std::string& party, const std::string& terms,
                          const std::vector<std::tuple<const char*, double, double>>& lines) {
+        startBill(party, terms);
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        int ent = 0;
+        for (const auto& [item, qty, rate] : lines)
+            workLine("", xb::padl(std::to_string(++ent), 3, '0'), item, qty, rate);
+        EXPECT_TRUE(kx::ETBILL());
+        for (const char* t : {"tbill", "nara3"}) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbZap();
+        }
+        return kx::rs::SBBN.text();
+    }
+    // A work line (tbill) of the bill key (blank: the save's own) on G0002; its record.
+    static uint32_t workLine(const std::string& key, const std::string& ent, const std::string& item, double qty,
+                             double rate) {
+        xb::dbSelectArea("tbill");
+        xb::dbAppend();
+        if (!key.empty()) xb::fieldPut("BBN", xb::Value::str(key));
+        xb::fieldPut("ENT", xb::Value::str(ent));
+        xb::fieldPut("BIC", xb::Value::str(item));
+        xb::fieldPut("BQY", xb::Value::num(qty, 3));
+        xb::fieldPut("BPE", xb::Value::num(rate, 2));
+        xb::fieldPut("BAT", xb::Value::num(qty * rate, 2));
+        xb::fieldPut("BGC", xb::Value::str("G0002"));
+        xb::dbCommit();
+        return xb::recNo();
+    }
+    // The header variables of a new bill of party today in series "A" on terms.
+    void startBill(const std::string& party, const std::string& terms) const {
         kx::declareBillVariables(false);
         kx::rs::SBBN.set(xb::Value::str(""));
         kx::rs::FONCE.set(xb::Value::num(0));
@@ -67,28 +99,6 @@ protected:
                                                                                           {"MSECTION7", "0"}})
             xb::assignMemvar(name, xb::Value::str(value));
         xb::assignMemvar("MBNK", xb::Value::num(0));
-        for (const char* t : {"tbill", "nara3"}) {
-            xb::dbSelectArea(std::string_view(t));
-            xb::dbZap();
-        }
-        int ent = 0;
-        for (const auto& [item, qty, rate] : lines) {
-            xb::dbSelectArea("tbill");
-            xb::dbAppend();
-            xb::fieldPut("ENT", xb::Value::str(xb::padl(std::to_string(++ent), 3, '0')));
-            xb::fieldPut("BIC", xb::Value::str(item));
-            xb::fieldPut("BQY", xb::Value::num(qty, 3));
-            xb::fieldPut("BPE", xb::Value::num(rate, 2));
-            xb::fieldPut("BAT", xb::Value::num(qty * rate, 2));
-            xb::fieldPut("BGC", xb::Value::str("G0002"));
-            xb::dbCommit();
-        }
-        EXPECT_TRUE(kx::ETBILL());
-        for (const char* t : {"tbill", "nara3"}) {
-            xb::dbSelectArea(std::string_view(t));
-            xb::dbZap();
-        }
-        return kx::rs::SBBN.text();
     }
     // Runs the module as the menu calls it through the script, every key taken, and opens the
     // sale tables again for the checks.

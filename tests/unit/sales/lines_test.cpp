@@ -361,8 +361,11 @@ TEST_F(SaleLineEntry, HsnAndGstGoodsHeadAskedWhenMissing) {
 
 TEST_F(SaleLineEntry, ZeroPriceLinesAskBeforeFinishing) {
     EXPECT_TRUE(kx::linesFinishCheck());
-    ASSERT_TRUE(enter("00004{Enter}2{Enter}0{Enter}Y{Enter}"));
+    // A line at rate 0 asks its net amount: 0 taken with Y keeps the rate at 0.
+    ASSERT_TRUE(enter("00004{Enter}2{Enter}0{Enter}Y{Enter}{Enter}Y"));
     EXPECT_TRUE(term.saw("Zero price or negative price,Press <Y> to accept any way"));
+    EXPECT_TRUE(term.saw("Enter net amount of item sold"));
+    EXPECT_TRUE(term.saw("Zero amount,accept anyway"));
     term.type("N");
     EXPECT_FALSE(kx::linesFinishCheck());
     EXPECT_TRUE(term.saw("Zero price item ,Press <Y> to accept anyway"));
