@@ -77,13 +77,13 @@ std::vector<BillRow> billsOf(const Ledger& l) {
         BillRow b;
         b.date = ln.date;
         if (!keep.select(sale ? "BTEMP" : "PBTEMP")) continue;
-        SETORDER(sale ? "BBN1" : "PBBN1");
+        SETORDER("BBN");
         if (!xb::dbSeek(Value::str(key), 0)) continue;
         b.number =
             sale ? billNumberHere() : xb::alltrim(xb::strNum(fnum("BNK"), 10, 0)) + ":" + xb::alltrim(ftext("BNK1"));
         b.total = fnum("BTOT");
         if (!keep.select(sale ? "BILLS" : "PBILLS")) continue;
-        xb::dbSetOrder(1);
+        SETORDER("BBN");
         std::vector<std::pair<std::string, std::string>> names;  // item, account of each line
         for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
             if (xb::deleted()) continue;
@@ -161,7 +161,7 @@ bool printBills(const std::vector<BillRow>& bills, bool detail, const std::strin
         if (printStopAsked()) return false;
         pageBreak();
         if (detail) {
-            values(b.date, b.number, "", b.bags, 0, 0, 0, 0, 0, 0, b.total);
+            values("", "", shownDate(b.date) + " " + b.number, b.bags, 0, 0, 0, 0, 0, 0, b.total);
             print(row);
             for (const BillLine& bl : b.lines) {
                 pageBreak();

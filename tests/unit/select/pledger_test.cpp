@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "print/section.h"
 #include "runtime/term/keys.h"
+#include "select/billsreport.h"
 #include "select/ledger.h"
 #include "select/ledgerprint.h"
 #include "select/pledger.h"
@@ -308,6 +311,83 @@ TEST_F(Pledger, TheDateWiseInterestPrintsEachDate) {
     const std::string total = lineStarting(lines, "Int Rate: ");
     EXPECT_EQ(total.substr(0, 17), "Int Rate: 18.00 %") << total;
     EXPECT_NE(total.find("176.55 Dr"), std::string::npos) << total;
+}
+
+}  // namespace
+
+namespace {
+
+using ledgertest::lineStarting;
+
+class BillsReport : public Pledger {
+protected:
+    void SetUp() override {
+        Pledger::SetUp();
+        makeTable("pbills");
+        makeTable("bills");
+        for (auto [bbn, qty, amount] : {std::tuple{"0000001", 10.0, 10000.0}, std::tuple{"0000002", 5.0, 5000.0}})
+            addRow({{"BBN", Value::str(bbn)},
+                    {"ENT", Value::str("001")},
+                    {"BIC", Value::str("I0001")},
+                    {"BGC", Value::str("G0001")},
+                    {"BQY", Value::num(qty, 3)},
+                    {"BPE", Value::num(1000, 2)},
+                    {"BAT", Value::num(amount, 2)},
+                    {"BAX", Value::num(amount * 0.09, 2)},
+                    {"BAX1", Value::num(amount * 0.09, 2)}});
+        sel("product");
+        addRow({{"IIC", Value::str("I0001")}, {"IIN", Value::str("LAPTOP")}});
+        account("G0001", "SALES GST 18%");
+    }
+};
+
+TEST_F(BillsReport, EachBillWithItsLinesAndTheTotals) {
+    const std::vector<lg::BillRow> bills = lg::billsOf(april());
+    ASSERT_EQ(bills.size(), 3u) << "two bills and the credit note";
+    EXPECT_EQ(bills[0].number, "A-101");
+    EXPECT_DOUBLE_EQ(bills[0].total, 11800);
+    ASSERT_EQ(bills[0].lines.size(), 1u);
+    EXPECT_EQ(bills[0].lines[0].item, "LAPTOP(SALES GST 18%)");
+    EXPECT_DOUBLE_EQ(bills[0].lines[0].tax, 1800);
+    struct Case {
+        bool detail;
+        const char* row;  // the first bill's row as printed
+    };
+    for (const Case& c : {Case{false, "10/04/2024 A-101"}, Case{true, "10/04/2024 A-101"}}) {
+        const std::vector<std::string> lines = plainLines(print(c.detail ? "BD.prn" : "BO.prn", "0", [&] {
+            EXPECT_TRUE(lg::printBills(bills, c.detail, "PARTY P", "20240401", "20240430"));
+        }));
+        const std::string first = lineStarting(lines, c.row);
+        ASSERT_FALSE(first.empty()) << c.detail;
+        EXPECT_EQ(cols(first, c.detail ? 108 : 68, 12), "11800.00") << first;
+        if (c.detail) {
+            const std::string item = lineStarting(lines, "LAPTOP(SALES GST 18%)");
+            EXPECT_EQ(cols(item, 71, 8), "10.0") << item;
+            EXPECT_EQ(cols(item, 80, 7), "1000.00") << item;
+            EXPECT_EQ(cols(item, 88, 9), "10000.00") << item;
+            EXPECT_EQ(cols(item, 98, 9), "1800.00") << item;
+        } else {
+            EXPECT_EQ(cols(first, 47, 9), "10000.00") << first;
+            EXPECT_EQ(cols(first, 57, 11), "1800.00") << first;
+        }
+        const std::string total = lineStarting(lines, "Total:");
+        EXPECT_EQ(cols(total, c.detail ? 108 : 68, 12), "16520.00") << total;
+        bool heading = false;
+        for (const std::string& l : lines)
+            heading |= l.find("BILLS DETAILS w.e.f. 01/04/2024 to 30/04/2024") != std::string::npos;
+        EXPECT_TRUE(heading);
+    }
+}
+
+// A ledger without bills prints nothing and writes no file.
+TEST_F(BillsReport, ALedgerWithoutBillsWritesNoFile) {
+    set("YDI", "C:\\out");
+    xb::declarePublic("LACC", Value::str("ACASH"));
+    xb::declarePublic("YN4", Value::str("B"));
+    xb::declarePublic("YN0", Value::str("0"));
+    lg::MRP7();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "qq.prn"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "QQ.PRN"));
 }
 
 }  // namespace
