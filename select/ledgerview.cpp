@@ -790,22 +790,7 @@ void ledgerIndex() {
 
 }  // namespace
 
-std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
-    if (from < yearStart || from > yearEnd + 1) return " Beyond the financial year";
-    if (to < yearStart || to > yearEnd + 1) return "Beyond the financial year:";
-    if (from > to) return "Starting date exceeds ending date:";
-    return {};
-}
-
-namespace {
-
-// The heads of a ledger run: the head typed at "Ledger Head:", or, when it is left blank, the
-// accounts marked on the pick list (A takes every account that passes the account filter, in name
-// order). Nothing on Esc.
-std::optional<std::vector<std::string>> askHeads() {
-    std::string account;
-    if (!askAccount(8, 30, account, true)) return std::nullopt;
-    if (!account.empty()) return std::vector<std::string>{account};
+std::optional<std::vector<std::string>> pickAccounts(const std::string& window) {
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce", "mne");
     const std::string screen = xb::saveScreen();
@@ -817,7 +802,7 @@ std::optional<std::vector<std::string>> askHeads() {
     if (!SAREA("2")) return std::nullopt;
     keep.keep(xb::currentArea());
     WindCall c;
-    c.fl = "2X";
+    c.fl = window;
     WIND(c);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     if (c.k == xb::K_ESC) return std::nullopt;
@@ -840,6 +825,25 @@ std::optional<std::vector<std::string>> askHeads() {
     std::vector<std::string> codes;
     for (const auto& h : heads) codes.push_back(h.second);
     return codes;
+}
+
+std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
+    if (from < yearStart || from > yearEnd + 1) return " Beyond the financial year";
+    if (to < yearStart || to > yearEnd + 1) return "Beyond the financial year:";
+    if (from > to) return "Starting date exceeds ending date:";
+    return {};
+}
+
+namespace {
+
+// The heads of a ledger run: the head typed at "Ledger Head:", or, when it is left blank, the
+// accounts marked on the pick list (A takes every account that passes the account filter, in name
+// order). Nothing on Esc.
+std::optional<std::vector<std::string>> askHeads() {
+    std::string account;
+    if (!askAccount(8, 30, account, true)) return std::nullopt;
+    if (!account.empty()) return std::vector<std::string>{account};
+    return pickAccounts("2X");
 }
 
 // The report a general ledger is: the ledger itself, or the bills alone or in detail, which the

@@ -903,8 +903,7 @@ TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
                             {"page length: none", "{Ctrl-Y}0{Enter}"},
                             {"refused", " "},
                             {"page length: 11 inches", "{Ctrl-Y}11{Enter}"},
-                            {"report: Only bills", "{Right}{Enter}"},
-                            {"not built", " "},
+                            {"report: Only bills: the account has no bills, nothing prints", "{Right}{Enter}"},
                             {"menu", "{Esc}"}},
                            [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -914,7 +913,7 @@ TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
     EXPECT_EQ(xb::Var("MPGL").number(), 11);
     EXPECT_TRUE(seen(rec.shots, "Report:"));
     EXPECT_EQ(xb::Var("YN4").text(), "B");
-    EXPECT_TRUE(seen(rec.shots, "Incomplete Module :MRP7"));
+    EXPECT_FALSE(seen(rec.shots, "Incomplete Module :MRP7"));
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
