@@ -336,8 +336,11 @@ bool printTwoSided(Paper& p, const std::string& title) {
 }  // namespace
 
 bool printStopAsked() {
-    const int k = xb::inkey();
-    return k == 'P' || k == 'p';
+    // Keys typed ahead for what follows the print stay where they are.
+    const int k = xb::nextKey();
+    if (k != 'P' && k != 'p') return false;
+    xb::inkey();
+    return true;
 }
 
 int printedPageLines() {
