@@ -211,7 +211,6 @@ int askCopies() {
         GetsField f;
         f.row = 14;
         f.col = 37;
-        f.mode = "'99'";
         GETS(n, f);
         if (f.esc || f.back) return 0;
         if (n.n() >= 1 && n.n() <= 99) return int(n.n());
