@@ -39,6 +39,9 @@ const xb::Var LD_TITLE{"LD_TITLE"}, LD_PERIOD{"LD_PERIOD"}, LD_PAGE{"LD_PAGE"}, 
 const std::string kEsc = "\x1b";
 const std::string kPica = kEsc + "P", kElite = kEsc + "M", kCondensed = "\x0f", kCondensedOff = "\x12";
 
+// The lines printed between two looks for a P typed.
+constexpr size_t kStopCheck = 16;
+
 std::string amount(double n) { return xb::strNum(std::fabs(n), 13, 2); }
 
 // dd/mm/yyyy of a run-state date (a date or yyyymmdd text).
@@ -53,15 +56,26 @@ std::string shown(const xb::Var& v) {
 class Paper {
 public:
     explicit Paper(int lines) : lines_(lines), row_(xb::prow()) {}
+    ~Paper() { flush(); }
+    Paper(const Paper&) = delete;
+    Paper& operator=(const Paper&) = delete;
     int row() const { return row_; }
     bool fits(int rows) const { return row_ + rows <= lines_; }
     void at(int col, std::string_view text) {
-        xb::printerPos(row_, col);
-        xb::printerOut(text);
+        onRow();
+        if (col < col_) {
+            buf_ += '\r';
+            col_ = 0;
+        }
+        buf_.append(size_t(col - col_), ' ');
+        buf_ += text;
+        col_ = col + int(text.size());
     }
+    // A printer code where the head stands; it takes no column.
     void code(std::string_view c) {
-        if (xb::prow() < row_) xb::printerPos(row_, 0);
-        printerCode(c);
+        if (plainTextOutput()) return;
+        onRow();
+        buf_ += c;
     }
     void next(int n = 1) { row_ += n; }
     void dashes(int n) {
@@ -70,6 +84,7 @@ public:
     }
     // The heading rows of key at the current row; the row after them is next.
     void heading(const char* key) {
+        flush();
         HDR.setPublic(Value::str(key));
         std::string font = "A";
         double r = row_;
@@ -79,6 +94,7 @@ public:
     }
     // A new page: a form feed, or in a text file (which takes no control codes) a blank line.
     void eject() {
+        flush();
         if (plainTextOutput()) {
             xb::printerPos(row_, 0);
             xb::printerOut("\r\n");
@@ -88,10 +104,27 @@ public:
         }
         row_ = 0;
     }
+    // The row in hand goes out in one piece.
+    void flush() {
+        if (bufRow_ < 0) return;
+        xb::printerPos(bufRow_, 0);
+        xb::printerOut(buf_);
+        xb::setPrc(bufRow_, col_);
+        buf_.clear();
+        bufRow_ = -1;
+        col_ = 0;
+    }
 
 private:
+    void onRow() {
+        if (bufRow_ == row_) return;
+        flush();
+        bufRow_ = row_;
+    }
     int lines_;
     int row_;
+    int bufRow_ = -1, col_ = 0;
+    std::string buf_;
 };
 
 // The page length asked in inches, sent as lines when it is not the printer's 72; the default
@@ -202,8 +235,9 @@ bool printGeneral(Paper& p, const std::string& title, const std::vector<Row>& ro
     p.next();
     double bal = opening, debits = 0, credits = 0;
     std::string schemes;
+    size_t n = 0;
     for (const Row& r : rows) {
-        if (printStopAsked()) return false;
+        if (n++ % kStopCheck == 0 && printStopAsked()) return false;
         if (r.link == "O") continue;
         if (r.link == "F") {
             schemes = r.part1;
@@ -426,8 +460,8 @@ bool PLEDGER(const std::string& table, const std::string& title) {
     const PrintState before;
     bool done = false;
     {
-        Paper p(printedPageLines());
         PageLength length;
+        Paper p(printedPageLines());
         ledgerHeading(p, title, twoSided ? "H5M" : "H05", twoSided ? "h6m" : "h06");
         done = twoSided ? printTwoSided(p, title) : printGeneral(p, title, rows);
         if (done) p.code(kPica);
@@ -453,8 +487,8 @@ bool PLEDGER1(const std::string& title) {
         }
     }
     const PrintState before;
-    Paper p(printedPageLines());
     PageLength length;
+    Paper p(printedPageLines());
     auto head = [&](bool full) {
         headingValues(title);
         LD_PAGE.setPublic(Value::str("Page: " + xb::strNum(prs::PG.number(), 3, 0)));
@@ -577,8 +611,8 @@ bool PLEDGER2() {
     OPRINT("0");
     bool done = true;
     {
-        Paper p(printedPageLines());
         PageLength length;
+        Paper p(printedPageLines());
         prs::PG.set(Value::num(1));
         headingValues("");
         p.heading("x09");
@@ -618,8 +652,8 @@ bool PLEDGER2() {
 bool printDateWise(const interest::DateWise& w, const std::string& title, const interest::Options& o) {
     WARN(23, "Printing in progress press <P> to stop print");
     const PrintState before;
-    Paper p(printedPageLines());
     PageLength length;
+    Paper p(printedPageLines());
     headingValues(title);
     LD_PERIOD.setPublic(Value::str("w.e.f. " + shownDate(o.first) + " to " + shownDate(o.last)));
     prs::PG.set(Value::num(1));
