@@ -74,6 +74,10 @@ void rekeyWork(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string customerCountRefusal(size_t count) {
+    return count > kMaxRepeatCustomers ? "Please do not select more than 1024 ledger in one time" : std::string();
+}
+
 std::string repeatRefusal(const std::string& date, const std::string& series) {
     if (const std::string why = newBillRefusal(date); !why.empty()) return why;
     const std::string allowed = xb::alltrim(rs::Z_BIL.text());
@@ -290,8 +294,8 @@ void REPEAT() {
             const std::string schedules = xb::alltrim(rs::SCHD_S.text());
             const std::optional<std::vector<std::string>> picked = pickAccounts("2");
             if (!picked) continue;
-            if (picked->size() > kMaxRepeatCustomers) {
-                BWARN(23, "Please do not select more than 1024 ledger in one time");
+            if (const std::string why = customerCountRefusal(picked->size()); !why.empty()) {
+                BWARN(23, why);  // no bill: the pick list is offered again
                 continue;
             }
             customers = repeatCustomers(*picked, schedules, "ARS"[s - 1]);

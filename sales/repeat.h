@@ -14,6 +14,9 @@ namespace kx {
 // The most customers one repeat takes.
 constexpr size_t kMaxRepeatCustomers = 1024;
 
+// The refusal of a selection of count customers ("" when it may be taken).
+std::string customerCountRefusal(size_t count);
+
 // The refusal of a repeat of a bill dated date (yyyymmdd) in the book series ("" when allowed):
 // the user's add right and dates, then the user's bill series.
 std::string repeatRefusal(const std::string& date, const std::string& series);

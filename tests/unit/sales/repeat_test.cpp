@@ -159,6 +159,13 @@ TEST_F(Repeat, Refusals) {
     }
 }
 
+TEST(RepeatCount, MoreThan1024CustomersAreRefused) {
+    for (auto [count, why] : {std::pair<size_t, const char*>{1, ""},
+                              {1024, ""},
+                              {1025, "Please do not select more than 1024 ledger in one time"}})
+        EXPECT_EQ(kx::customerCountRefusal(count), why) << count;
+}
+
 TEST_F(Repeat, SequencesOrderTheCustomers) {
     struct Account {
         const char* code;
