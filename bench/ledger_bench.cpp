@@ -1,12 +1,14 @@
 // The ledger of one account with 100,000 entries (50,000 vouchers and 50,000 credit bills) built
 // and its first page of lines made (target under 1.5 s), and the month summary of the same
-// account (target under 0.1 s).
+// account (target under 0.1 s), and the built-in printed ledger of the same account into a disk
+// file (target: under 1.5 times the build of the same run, build_ms and print_ms counted).
 //
 // The tables are made from the data dictionary in a temporary folder mapped as drive C: (in memory
 // where /dev/shm exists), shared as on a LAN.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +20,12 @@
 #include "bench/dictionary_tables.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "print/output.h"
+#include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -27,6 +33,8 @@
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "select/ledger.h"
+#include "select/ledgerprint.h"
+#include "select/pledger.h"
 #include "select/procs.h"
 
 namespace {
@@ -139,5 +147,55 @@ void BM_MonthSummary(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_MonthSummary)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LedgerPrintToDisk(benchmark::State& st) {
+    setUp();
+    namespace rs = kx::rs;
+    kx::declarePrintRunState();
+    rs::PRNTYPE.set(Value::str("0"));
+    rs::PCONTROL.set(Value::str("0"));
+    rs::F_ASKPRN.set(Value::str("0"));
+    rs::F_EDITOR.set(Value::str("0"));
+    rs::TEARDN.set(Value::num(0));
+    rs::TEARLN.set(Value::num(0));
+    xb::declarePublic("NOEJECT", Value::logic(true));
+    xb::declarePublic("MPGL", Value::num(12));
+    rs::C_ZDI.set(Value::str("C:"));
+    rs::YDI.set(Value::str("C:"));
+    // A heading table without rows: the lines alone are timed.
+    if (!xb::dbCreate("C:\\sys3", {{"NN", 'C', 3, 0},
+                                   {"ND", 'C', 100, 0},
+                                   {"NV", 'C', 1, 0},
+                                   {"NR", 'N', 3, 0},
+                                   {"NC", 'N', 3, 0},
+                                   {"NR1", 'C', 20, 0},
+                                   {"NC1", 'C', 20, 0},
+                                   {"NP", 'C', 20, 0},
+                                   {"FONTS", 'C', 1, 0},
+                                   {"COLNO", 'N', 2, 0}}) ||
+        !xb::dbUseArea(true, "C:\\sys3", "sys3", 1) || !xb::dbCreateIndex("C:\\nn1", "NN"))
+        std::abort();
+    double buildMs = 0, printMs = 0;
+    for (auto _ : st) {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        const kx::ledger::Ledger l = kx::ledger::build({"P0001"}, "20240401", "20250331");
+        const auto t1 = Clock::now();
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\LEDGER.PRN"));
+        kx::OPRINT("0");
+        if (!kx::ledger::writeWorkTables(l, "P0001") || !kx::ledger::PLEDGER("vcash", "PARTY")) std::abort();
+        kx::OPRINT("1");
+        xb::setPrinterTo("");
+        rs::SCN1.set(Value::logic(false));
+        const auto t2 = Clock::now();
+        buildMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        printMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    st.counters["build_ms"] = buildMs / double(st.iterations());
+    st.counters["print_ms"] = printMs / double(st.iterations());
+    st.counters["print_over_build"] = printMs / buildMs;
+}
+BENCHMARK(BM_LedgerPrintToDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

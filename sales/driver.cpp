@@ -364,17 +364,24 @@ void viewLines(const std::string& key) {
         if (!xb::dbSeek(Value::str(key), 0)) return;
         ViewCall c;
         c.fl = "5";
-        c.mes1 = "Items of bill <F5>=View voucher";
+        c.mes1 = "Items of bill <F5>=View voucher <F8>=Repeat bill";
         c.v2 = key;
         c.co = "BBN";
-        ADDKEYS(std::vector<int>{xb::K_F5});
+        ADDKEYS(std::vector<int>{xb::K_F5, xb::K_F8});
         VIEW(c);
         // Enter on a line shows its lots.
         if (c.prg.empty() && !xb::eof()) {
             LOTDISP();
             continue;
         }
-        if (c.prg != "O" || static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
+        if (c.prg != "O") return;
+        if (static_cast<int>(rs::PROCKEY.number()) == xb::K_F8) {
+            xb::dbSelectArea(std::string_view("btemp"));
+            SETORDER("BBN");
+            if (xb::dbSeek(Value::str(key), 0)) callLater("REPEAT");
+            continue;
+        }
+        if (static_cast<int>(rs::PROCKEY.number()) != xb::K_F5) return;
         VIEWVOU(key);
     }
 }

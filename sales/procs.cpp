@@ -7,6 +7,7 @@
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/purchase.h"
+#include "sales/repeat.h"
 #include "sales/units.h"
 #include "sales/viewcodes.h"
 
@@ -15,7 +16,8 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs, kLinesProcs, kUnitsProcs, kDriverProcs, kCompletionProcs, kPaymentsProcs, kPurchaseProcs,
+        kHeaderProcs,     kLinesProcs,    kUnitsProcs,    kDriverProcs,
+        kCompletionProcs, kPaymentsProcs, kPurchaseProcs, kRepeatProcs,
     };
     return tables;
 }

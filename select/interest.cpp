@@ -46,6 +46,20 @@ std::vector<Rate> rowsOf(const std::string& key, char entries) {
     return out;
 }
 
+// "Interest Rt:" and each rate row used: its rate, its date when after the first date, its
+// minimum amount when it has one.
+std::string rateText(std::vector<const Rate*> used, const std::string& first) {
+    std::sort(used.begin(), used.end(), [](const Rate* a, const Rate* b) { return a->date < b->date; });
+    std::string text = "Interest Rt:";
+    for (const Rate* r : used) {
+        text += "(" + xb::alltrim(xb::strNum(r->rate, 6, 2));
+        if (r->date > first) text += "**" + ledger::shownDate(r->date);
+        if (r->minimum > 0) text += "**" + xb::alltrim(xb::strNum(r->minimum, 12, 2));
+        text += ") ";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<Rate> ratesOf(std::string_view account, char entries) {
@@ -123,15 +137,60 @@ Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Opt
         s.interest = areas::round(s.interest + li.interest, 2);
         s.lines.push_back(li);
     }
-    std::sort(used.begin(), used.end(), [](const Rate* a, const Rate* b) { return a->date < b->date; });
-    s.rateText = "Interest Rt:";
-    for (const Rate* r : used) {
-        s.rateText += "(" + xb::alltrim(xb::strNum(r->rate, 6, 2));
-        if (r->date > o.first) s.rateText += "**" + ledger::shownDate(r->date);
-        if (r->minimum > 0) s.rateText += "**" + xb::alltrim(xb::strNum(r->minimum, 12, 2));
-        s.rateText += ") ";
-    }
+    s.rateText = rateText(used, o.first);
     return s;
+}
+
+DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o) {
+    DateWise w;
+    // The entries by the date they take effect (clearance or due date, else their own), each rate
+    // date of the period an empty entry, those outside the period left out.
+    std::vector<std::pair<std::string, double>> entries;
+    for (const ledger::Line& ln : l.lines) {
+        if (ln.link == "O" || ln.link == "F" || ln.date.size() < 8) continue;
+        const std::string when = ln.due.empty() ? ln.date : ln.due;
+        if (when < o.first || when > o.last) continue;
+        entries.emplace_back(when, ln.credit - ln.debit);
+    }
+    for (const Rate& r : rates)
+        if (r.date > o.first && r.date <= o.last) entries.emplace_back(r.date, 0.0);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Rate*> used;
+    auto line = [&](const std::string& date, double balance, const std::string& until) {
+        DateLine d;
+        d.date = date;
+        d.balance = balance;
+        d.days = std::max(0, day(until) - day(date));
+        double bearing = balance;
+        if (o.entries == '0') bearing = std::max(bearing, 0.0);
+        if (o.entries == '1') bearing = std::min(bearing, 0.0);
+        d.product = areas::round(bearing * d.days, 2);
+        const Rate* rate = nullptr;
+        for (const Rate& r : rates)
+            if (r.date < until && r.minimum <= std::fabs(bearing)) rate = &r;
+        if (rate && bearing != 0) {
+            d.rate = rate->rate;
+            d.interest = areas::round(bearing * rate->rate * d.days / (rate->yearDays * 100.0), 2);
+            d.working = "(" + xb::strNum(rate->rate, 5, 2) + "*" + std::to_string(d.days) + "/" +
+                        std::to_string(rate->yearDays * 100) + ") ";
+            if (std::find(used.begin(), used.end(), rate) == used.end()) used.push_back(rate);
+            w.rate = rate->rate;
+        }
+        w.interest = areas::round(w.interest + d.interest, 2);
+        w.lines.push_back(d);
+    };
+    // The opening, to the first date an entry takes effect.
+    const std::string firstEntry = entries.empty() ? o.last : entries.front().first;
+    if (l.opening != 0 && day(firstEntry) != day(o.first)) line(o.first, l.opening, firstEntry);
+    double balance = l.opening;
+    for (size_t i = 0; i < entries.size();) {
+        const std::string date = entries[i].first;
+        for (; i < entries.size() && entries[i].first == date; ++i)
+            balance = areas::round(balance + entries[i].second, 2);
+        line(date, balance, i < entries.size() ? entries[i].first : o.last);
+    }
+    w.rateText = rateText(used, o.first);
+    return w;
 }
 
 std::vector<ListRow> list(const std::vector<std::string>& accounts, const Options& o) {

@@ -52,6 +52,26 @@ std::string rateCheck(const std::vector<std::string>& accounts, char entries, st
 // The entry-wise interest of the lines of a ledger over the options' period.
 Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o);
 
+// The date-wise interest of a ledger: a line for the opening (to the first date an entry takes
+// effect, when both its days and amount are not zero) and one for each date entries take effect
+// (clearance or due date, else their own; each rate date of the period too), with the balance
+// after that date's entries, the days to the next such date (the last date for the final one),
+// balance x days, and the interest at the rate of the last rate row dated before the line's end
+// whose minimum the balance reaches.
+struct DateLine {
+    std::string date;  // yyyymmdd
+    double balance = 0, product = 0, interest = 0, rate = 0;
+    int days = 0;
+    std::string working;
+};
+struct DateWise {
+    std::vector<DateLine> lines;
+    double interest = 0;
+    double rate = 0;  // the rate of the last line that bore interest
+    std::string rateText;
+};
+DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o);
+
 // One row of the interest list: a party whose interest over the period is not zero, with the
 // ledger and sheet behind it.
 struct ListRow {

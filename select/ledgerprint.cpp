@@ -84,7 +84,10 @@ bool writeWorkTables(const Ledger& l, const std::string& party) {
                         {"VTR", 'C', 8, 0},
                         {"PART1", 'C', 200, 0},
                         {"PART2", 'C', 200, 0},
-                        {"TDE1", 'C', 8, 0}},
+                        {"TDE1", 'C', 8, 0},
+                        {"QU1", 'N', 12, 3},
+                        {"QU2", 'N', 12, 3},
+                        {"QU3", 'N', 13, 2}},
                        "vcash", "FLINK"))
         return false;
     for (const Line& ln : l.lines) {

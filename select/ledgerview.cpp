@@ -35,10 +35,12 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "select/billsreport.h"
 #include "select/interest.h"
 #include "select/ledger.h"
 #include "select/ledgerdetail.h"
 #include "select/ledgerprint.h"
+#include "select/pledger.h"
 #include "select/procs.h"
 #include "ui/entry.h"
 #include "ui/picklist.h"
@@ -58,8 +60,8 @@ namespace {
 const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
 // The options of a ledger run others read: the heads (five characters each), the report, the page
 // length, the first entry number, one ledger for all heads under a common name, payment details.
-const xb::Var LACC{"LACC"}, YN4{"YN4"}, MPGL{"MPGL"}, MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"},
-    Y10A{"Y10A"};
+const xb::Var LACC{"LACC"}, YN0{"YN0"}, OPT2{"OPT2"}, MDATE1{"MDATE1"}, MDATE2{"MDATE2"}, YN4{"YN4"}, MPGL{"MPGL"},
+    MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
 
 constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 
@@ -557,10 +559,7 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
             rows.erase(rows.begin() + cur);
             if (rows.empty()) return;
         } else if (k == xb::K_F3) {
-            if (!xb::findProc("PLEDGER2"))
-                BWARN(23, "Incomplete Module :PLEDGER2");
-            else
-                xb::callProc("PLEDGER2");
+            if (ledger::writeInterestList(rows)) ledger::PLEDGER2();
         } else if (k == xb::K_F7) {
             if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) != "Y") continue;
             std::vector<interest::PartyInterest> parties;
@@ -569,6 +568,32 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
             return;
         }
     }
+}
+
+// RPR5: the date-wise interest of the ledger run's account (LACC) over MDATE1..MDATE2 for the
+// entries OPT2, at the account's own rates (the rate key "i" + code + "i") or else the general
+// ones: the sheet on screen, then the voucher of its interest when asked.
+void RPR5(const std::string& rateKey) {
+    const std::string account = xb::left(xb::alltrim(LACC.text()), 5);
+    if (account.empty()) return;
+    WARN(23, "Processing Please wait!");
+    const int32_t from = yearDate(MDATE1), to = yearDate(MDATE2);
+    const char entries = OPT2.exists() && !OPT2.text().empty() ? OPT2.text()[0] : '2';
+    const interest::Options o{xb::dateToDtos(from), xb::dateToDtos(to), entries, '0', 0};
+    const ledger::Ledger l = ledger::build({account}, o.first, o.last);
+    const std::string own = xb::alltrim(rateKey).size() == 7 ? xb::alltrim(rateKey).substr(1, 5) : account;
+    const interest::DateWise w = interest::dateWise(l, interest::ratesOf(own, entries), o);
+    if (w.lines.empty()) return;
+    std::vector<std::string> lines;
+    for (const interest::DateLine& d : w.lines)
+        lines.push_back(shownDate(xb::dateFromDtos(d.date)) + " " + drCr(d.balance) + xb::strNum(d.days, 5, 0) + " " +
+                        money(d.product) + " " + money(d.interest) + " " + ledger::side(d.interest));
+    int cur = 0;
+    listScreen("Intr. Calc:" + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to), w.rateText,
+               "Date          Balance        Days  Bal. x Days   Interest", lines,
+               "Interest :" + money(w.interest) + " " + ledger::side(w.interest), {}, cur);
+    if (w.interest != 0 && xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
+        interestVouchers({{account, w.interest}}, o.first, o.last);
 }
 
 // The interest options after the account and period: the kind of run, the entries that bear
@@ -603,7 +628,17 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
         const int report =
             MENUCH(Value::array({Value::str("20|27|Entry-wise|"), Value::str("20|38|Date-wise |")}), 1, false);
         if (report == 0) continue;
-        if (report == 2) return void(BWARN(23, "Incomplete Module :RPR5")), true;
+        if (report == 2) {
+            OPT2.setPublic(Value::str(std::string(1, entries)));
+            MDATE1.setPublic(Value::date(from));
+            MDATE2.setPublic(Value::date(to));
+            WARN(23, "Thinking ! please wait");
+            for (const std::string& account : accounts) {
+                LACC.setPublic(Value::str(xb::padr(account, 5)));
+                RPR5("i" + xb::padr(account, 5) + "i");
+            }
+            return true;
+        }
         xb::dispOutAt(21, 17, "Grace period:");
         const int grace = MENUCH(Value::array({Value::str("21|31|As per due dates         |"),
                                                Value::str("21|31|As in interest rate table|"),
@@ -645,7 +680,6 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
 // the ledgers went out.
 bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32_t to, const std::string& format,
                    bool statement, int out, bool entryNumbers, bool consolidate) {
-    if (!statement && !xb::findProc("PLEDGER")) return BWARN(23, "Incomplete Module :PLEDGER"), false;
     if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
     xb::dispOutAt(13, 17, "Pg Eject:");
     const int eject = MENUCH(Value::array({Value::str("13|27|YES|"), Value::str("13|31|NO |")}), 1, false);
@@ -691,10 +725,9 @@ bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32
     } else {
         WARN(23, "Printing in progress press <P> to stop print");
     }
-    if (!statement) {
-        xb::callProc("PLEDGER", {Value::str("vcash"), Value::str(xb::left(accountTitle(accounts.front()), 80))});
-        return true;
-    }
+    if (!statement)
+        return ledger::printBuiltInLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run,
+                                           xb::alltrim(PCH.text()) == "3", start);
     prs::PG.set(Value::num(start - 1));
     const std::string why = ledger::printLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run);
     if (!why.empty()) return BWARN(23, why), false;
@@ -760,22 +793,7 @@ void ledgerIndex() {
 
 }  // namespace
 
-std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
-    if (from < yearStart || from > yearEnd + 1) return " Beyond the financial year";
-    if (to < yearStart || to > yearEnd + 1) return "Beyond the financial year:";
-    if (from > to) return "Starting date exceeds ending date:";
-    return {};
-}
-
-namespace {
-
-// The heads of a ledger run: the head typed at "Ledger Head:", or, when it is left blank, the
-// accounts marked on the pick list (A takes every account that passes the account filter, in name
-// order). Nothing on Esc.
-std::optional<std::vector<std::string>> askHeads() {
-    std::string account;
-    if (!askAccount(8, 30, account, true)) return std::nullopt;
-    if (!account.empty()) return std::vector<std::string>{account};
+std::optional<std::vector<std::string>> pickAccounts(const std::string& window) {
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce", "mne");
     const std::string screen = xb::saveScreen();
@@ -787,7 +805,7 @@ std::optional<std::vector<std::string>> askHeads() {
     if (!SAREA("2")) return std::nullopt;
     keep.keep(xb::currentArea());
     WindCall c;
-    c.fl = "2X";
+    c.fl = window;
     WIND(c);
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     if (c.k == xb::K_ESC) return std::nullopt;
@@ -812,6 +830,25 @@ std::optional<std::vector<std::string>> askHeads() {
     return codes;
 }
 
+std::string ledgerPeriodError(int32_t from, int32_t to, int32_t yearStart, int32_t yearEnd) {
+    if (from < yearStart || from > yearEnd + 1) return " Beyond the financial year";
+    if (to < yearStart || to > yearEnd + 1) return "Beyond the financial year:";
+    if (from > to) return "Starting date exceeds ending date:";
+    return {};
+}
+
+namespace {
+
+// The heads of a ledger run: the head typed at "Ledger Head:", or, when it is left blank, the
+// accounts marked on the pick list (A takes every account that passes the account filter, in name
+// order). Nothing on Esc.
+std::optional<std::vector<std::string>> askHeads() {
+    std::string account;
+    if (!askAccount(8, 30, account, true)) return std::nullopt;
+    if (!account.empty()) return std::vector<std::string>{account};
+    return pickAccounts("2X");
+}
+
 // The report a general ledger is: the ledger itself, or the bills alone or in detail, which the
 // bills report gives.
 bool askReport() {
@@ -824,8 +861,7 @@ bool askReport() {
     if (c == 0) return false;
     YN4.setPublic(Value::str(c == 2 ? "B" : c == 3 ? "P" : "Y"));
     if (c == 2 || c == 3) {
-        if (!xb::findProc("MRP7")) return BWARN(23, "Incomplete Module :MRP7"), false;
-        xb::callProc("MRP7");
+        ledger::MRP7();
         return false;
     }
     return true;
@@ -923,6 +959,8 @@ void XRP5() {
     xb::dispOutAt(10, 17, "Start Dt:");
     xb::dispOutAt(10, 42, "Last Date");
     if (!askPeriod(10, 27, 52, from, to, kind == "4")) return;
+    MDATE1.setPublic(Value::date(from));
+    MDATE2.setPublic(Value::date(to));
     if (kind == "4" && to == yearDate(DATE2) &&
         xb::upper(BWARN(23, "Press any key to include last date of Financial year,<Y> to ignore")) != "Y")
         ++to;
@@ -943,6 +981,7 @@ void XRP5() {
     if (out == 0) return;
     // The account statement is not viewed: it goes to a disk file.
     if (out == 1 && statement) out = 3;
+    YN0.setPublic(Value::str(std::to_string(out - 1)));
     if (out != 1 && !statement && !askPageLength()) return;
     if (kind == "2" && !statement && !askReport()) return;
     bool consolidate = false;
@@ -1144,10 +1183,9 @@ void KRPRG5() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT},
-    {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
-    {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},
-    {"MRP5B", xb::adapt<MRP5B>, xb::PROC_NOT_FROM_TEXT},
+    {"KRPRG5", xb::adapt<KRPRG5>, xb::PROC_NOT_FROM_TEXT}, {"XRP5", xb::adapt<XRP5>, xb::PROC_NOT_FROM_TEXT},
+    {"MRP5A", xb::adapt<MRP5A>, xb::PROC_NOT_FROM_TEXT},   {"MRP5B", xb::adapt<MRP5B>, xb::PROC_NOT_FROM_TEXT},
+    {"RPR5", xb::adapt<RPR5>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ std::span<const xb::ProcTable> selectProcTables() {
         kLedgerProcs,      // ledger.cpp
         kLedgerViewProcs,  // ledgerview.cpp
         kSelMenuProcs,     // selmenu.cpp
+        kPledgerProcs,     // pledger.cpp
     };
     return tables;
 }

@@ -18,5 +18,6 @@ extern const xb::ProcTable kGstSectionProcs;  // gstsection.cpp
 extern const xb::ProcTable kLedgerProcs;      // ledger.cpp
 extern const xb::ProcTable kLedgerViewProcs;  // ledgerview.cpp
 extern const xb::ProcTable kSelMenuProcs;     // selmenu.cpp
+extern const xb::ProcTable kPledgerProcs;     // pledger.cpp
 
 }  // namespace kx

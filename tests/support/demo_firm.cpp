@@ -28,36 +28,43 @@ namespace {
 
 fs::path base() { return fs::temp_directory_path() / ("kx_demo_" + std::to_string(::getpid())); }
 
-// The demo tree of this test program, made on first use and removed at exit.
-const fs::path& demoTree() {
+// Makes the demo tree into dir (with its saved bills when bills).
+fs::path makeDemoTree(const fs::path& dir, bool bills) {
+    const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + dir.string() + "' --data '" +
+                            (fs::path(KX_SOURCE_DIR) / "data").string() + "'" + (bills ? "" : " --without-bills") +
+                            " >/dev/null 2>&1";
+    const int st = std::system(cmd.c_str());
+    if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) ADD_FAILURE() << "the demo tree was not made: " << cmd;
+    return dir;
+}
+
+// The demo trees of this test program, made on first use and removed at exit.
+const fs::path& demoTree(bool bills) {
     static const fs::path tree = [] {
-        const fs::path dir = base() / "tree";
         fs::remove_all(base());
         fs::create_directories(base());
         ::setenv("KX_SECRET_FILE", (base() / "secret").c_str(), 1);
-        const std::string cmd = "'" + std::string(KX_BINARY_DIR) + "/tools/dorvu' demo '" + dir.string() +
-                                "' --data '" + (fs::path(KX_SOURCE_DIR) / "data").string() +
-                                "' --without-bills >/dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) ADD_FAILURE() << "the demo tree was not made: " << cmd;
         std::atexit([] { fs::remove_all(base()); });
-        return dir;
+        return makeDemoTree(base() / "tree", false);
     }();
-    return tree;
+    if (!bills) return tree;
+    static const fs::path withBills = makeDemoTree(base() / "tree_bills", true);
+    return withBills;
 }
 
 }  // namespace
 
-fs::path demoTreeCopy() {
+fs::path demoTreeCopy(bool bills) {
     static int n = 0;
+    const fs::path& tree = demoTree(bills);
     const fs::path dir = base() / ("copy" + std::to_string(++n));
     fs::remove_all(dir);
-    fs::copy(demoTree(), dir, fs::copy_options::recursive);
+    fs::copy(tree, dir, fs::copy_options::recursive);
     return dir;
 }
 
 void DemoFirm::SetUp() {
-    root = demoTreeCopy();
+    root = demoTreeCopy(withSavedBills);
     kx::registerSystemProcs();
     xb::dbCloseAll();
     xb::clearMemvars();

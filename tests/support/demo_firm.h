@@ -11,8 +11,9 @@
 
 namespace kxtest {
 
-// A fresh copy of the demo tree in a folder of its own (the host folder of drive C:).
-std::filesystem::path demoTreeCopy();
+// A fresh copy of the demo tree in a folder of its own (the host folder of drive C:); with bills,
+// of the tree with the demo's saved bills.
+std::filesystem::path demoTreeCopy(bool bills = false);
 
 class DemoFirm : public ::testing::Test {
 protected:
@@ -27,8 +28,9 @@ protected:
     // Adds an account of code and name to the open master (an agent "H0001", say).
     static void addAccount(const std::string& code, const std::string& name);
 
-    std::filesystem::path root;  // the host folder mapped as drive C:
-    std::string firm;            // the firm folder, "C:\KX\A<yy><yy>"
+    bool withSavedBills = false;  // set before SetUp: the demo tree with its saved bills
+    std::filesystem::path root;   // the host folder mapped as drive C:
+    std::string firm;             // the firm folder, "C:\KX\A<yy><yy>"
 };
 
 }  // namespace kxtest

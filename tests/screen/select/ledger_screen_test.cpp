@@ -1,6 +1,9 @@
 // The ledger screens on a firm whose books a real cash receipt wrote: the F5 look at a party's
 // months and days, an unknown account refused, the ledger menu's general ledger with its period
 // checks, and the run state put back on the way out.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -903,8 +906,7 @@ TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
                             {"page length: none", "{Ctrl-Y}0{Enter}"},
                             {"refused", " "},
                             {"page length: 11 inches", "{Ctrl-Y}11{Enter}"},
-                            {"report: Only bills", "{Right}{Enter}"},
-                            {"not built", " "},
+                            {"report: Only bills: the account has no bills, nothing prints", "{Right}{Enter}"},
                             {"menu", "{Esc}"}},
                            [] { kx::KRPRG5(); });
     EXPECT_TRUE(ran) << h.stoppedAt();
@@ -914,7 +916,7 @@ TEST_F(LedgerScreen, PrintedLedgerAsksPageLengthAndReport) {
     EXPECT_EQ(xb::Var("MPGL").number(), 11);
     EXPECT_TRUE(seen(rec.shots, "Report:"));
     EXPECT_EQ(xb::Var("YN4").text(), "B");
-    EXPECT_TRUE(seen(rec.shots, "Incomplete Module :MRP7"));
+    EXPECT_FALSE(seen(rec.shots, "Incomplete Module :MRP7"));
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
@@ -1140,6 +1142,67 @@ TEST_F(LedgerScreen, TheItemOptionShowsEachBillsQuantitiesOfTheItems) {
     const std::string d = dayOf(1);
     EXPECT_TRUE(seen(rec.shots, d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) + "      4      7"))
         << "the bill's quantities under the items";
+}
+
+}  // namespace
+
+namespace {
+
+// The text of the disk files under the tree whose name begins with name.
+std::string diskFile(const std::filesystem::path& root, const std::string& name) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file() && xb::upper(e.path().filename().string()).rfind(name, 0) == 0) {
+            std::ifstream in(e.path(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return {};
+}
+
+// Each print choice of the ledger menu reaches its print: the general and the Mahajani ledger and
+// the two bills reports, each to a disk file.
+TEST_F(LedgerScreen, EveryPrintChoiceReachesItsPrint) {
+    ledgertest::printRunState(root);
+    bill("B000001", dayOf(1), 1180);
+    struct Case {
+        const char* name;
+        const char* menu;
+        std::vector<kxtest::Answer> report;
+        const char* file;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"general ledger",
+         "{Down}{Enter}",
+         {{"report: Ledger", "{Enter}"}, {"eject", "{Enter}"}, {"numbers", "{Enter}"}},
+         "LEDGA",
+         "T.Total:"},
+        {"Mahajani ledger",
+         "{Down}{Down}{Enter}",
+         {{"eject", "{Enter}"}, {"numbers", "{Enter}"}},
+         "LEDGB",
+         "BALANCE C/F"},
+        {"only bills", "{Down}{Enter}", {{"report: Only bills", "{Right}{Enter}"}}, "LEDGC", "BILLS DETAILS w.e.f. "},
+        {"bills detail", "{Down}{Enter}", {{"report: Bills detail", "{Right}{Right}{Enter}"}}, "LEDGD", "Total:"},
+    };
+    for (const Case& c : cases) {
+        std::vector<kxtest::Answer> keys = {{"menu", c.menu},
+                                            {"account", "P9001"},
+                                            {"first date", "{Enter}"},
+                                            {"last date", "{Enter}"},
+                                            {"output: DISK-FILE", "{Right}{Right}{Enter}"},
+                                            {"page length", "{Enter}"}};
+        keys.insert(keys.end(), c.report.begin(), c.report.end());
+        keys.push_back({"file name", std::string("{Ctrl-Y}") + c.file + "{Enter}"});
+        keys.push_back({"file type: PRN", "{Enter}"});
+        keys.push_back({"menu", "{Esc}"});
+        kx::ledger::setLedgerRunTo("P9001", "");  // each run from the year's first day
+        kxtest::ScreenHarness h;
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << c.name << " " << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << c.name << " " << h.stoppedAt();
+        const std::string out = diskFile(root, c.file);
+        EXPECT_NE(out.find(c.printed), std::string::npos) << c.name << "\n" << out;
+    }
 }
 
 }  // namespace

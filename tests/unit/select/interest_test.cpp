@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/fields.h"
 #include "runtime/dbf/dbf.h"
@@ -125,6 +126,77 @@ TEST_F(InterestRates, GeneralRateMustStandOnTheFirstDate) {
     ASSERT_EQ(in::ratesOf("P0001", '2').size(), 1u);
     EXPECT_DOUBLE_EQ(in::ratesOf("P0001", '2')[0].rate, 15);
     EXPECT_EQ(in::ratesOf("P0009", '2').size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Opening 10,000.00 Dr on the 1st, a bill of 5,000.00 on the 11th and a receipt of 3,000.00 on
+// the 21st, at 18 % a year of 365 days.
+lg::Ledger dateWiseLedger() {
+    lg::Ledger l = oneEntry("Ds0000001", "20240411", -5000);
+    l.opening = -10000;
+    l.lines[0].debit = 10000;
+    lg::Line receipt;
+    receipt.date = "20240421", receipt.link = "Dt0000001", receipt.credit = 3000;
+    l.lines.insert(l.lines.begin() + 2, receipt);
+    return l;
+}
+
+TEST(DateWiseInterest, TheWorkedExample) {
+    const in::DateWise w = in::dateWise(dateWiseLedger(), {{"20240101", 18}}, april());
+    struct Want {
+        const char* date;
+        double balance;
+        int days;
+        double product, interest;
+    };
+    const Want want[] = {{"20240401", -10000, 10, -100000, -49.32},
+                         {"20240411", -15000, 10, -150000, -73.97},
+                         {"20240421", -12000, 9, -108000, -53.26}};
+    ASSERT_EQ(w.lines.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(w.lines[i].date, want[i].date) << i;
+        EXPECT_DOUBLE_EQ(w.lines[i].balance, want[i].balance) << i;
+        EXPECT_EQ(w.lines[i].days, want[i].days) << i;
+        EXPECT_DOUBLE_EQ(w.lines[i].product, want[i].product) << i;
+        EXPECT_DOUBLE_EQ(w.lines[i].interest, want[i].interest) << i;
+    }
+    EXPECT_DOUBLE_EQ(w.interest, -176.55);
+    EXPECT_DOUBLE_EQ(w.rate, 18);
+}
+
+TEST(DateWiseInterest, Cases) {
+    struct Case {
+        const char* name;
+        std::function<void(lg::Ledger&)> change;
+        size_t lines;
+        const char* firstDate;
+    };
+    const Case cases[] = {
+        {"two entries on one date make one line", [](lg::Ledger& l) { l.lines[2].date = "20240411"; }, 2, "20240401"},
+        {"no opening line when the opening is nothing",
+         [](lg::Ledger& l) {
+             l.opening = 0;
+             l.lines[0].debit = 0;
+         },
+         2, "20240411"},
+        {"no opening line when its days are none", [](lg::Ledger& l) { l.lines[1].date = "20240401"; }, 2, "20240401"},
+        {"an entry taking effect after the period is left out", [](lg::Ledger& l) { l.lines[2].due = "20240505"; }, 2,
+         "20240401"},
+    };
+    for (const Case& c : cases) {
+        lg::Ledger l = dateWiseLedger();
+        c.change(l);
+        const in::DateWise w = in::dateWise(l, {{"20240101", 18}}, april());
+        ASSERT_EQ(w.lines.size(), c.lines) << c.name;
+        EXPECT_EQ(w.lines.front().date, c.firstDate) << c.name;
+    }
+    // The two entries of the 11th: 10,000 + 5,000 + 3,000 received, one line of 12,000.00 Dr.
+    lg::Ledger l = dateWiseLedger();
+    l.lines[2].date = "20240411";
+    EXPECT_DOUBLE_EQ(in::dateWise(l, {{"20240101", 18}}, april()).lines[1].balance, -12000);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/workareas.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
 #include "runtime/vars/memvar.h"
 
 namespace ledgertest {
@@ -29,6 +30,14 @@ inline void printRunState(const std::filesystem::path& root) {
     rs::TEARLN.set(Value::num(0));
     rs::MPRINTER.set(Value::str("C:\\port.prn"));
     std::filesystem::create_directories(root / "out");
+}
+
+// The printer files closed and the output back on the screen, as a test found them.
+inline void endPrinting() {
+    xb::closePrinterFiles();
+    xb::setConsole(true);
+    xb::setPrint(false);
+    xb::setDevice("SCREEN");
 }
 
 inline void statementFormat() {

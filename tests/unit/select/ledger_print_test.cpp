@@ -95,10 +95,7 @@ protected:
     }
     void TearDown() override {
         xb::registerProc("REPO016", nullptr);  // the body is this test's own
-        xb::closePrinterFiles();
-        xb::setConsole(true);
-        xb::setPrint(false);
-        xb::setDevice("SCREEN");
+        ledgertest::endPrinting();
         term.reset();
         DemoFirm::TearDown();
     }
