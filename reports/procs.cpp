@@ -1,8 +1,10 @@
 #include "reports/procs.h"
 
 #include "reports/balances_work.h"
+#include "reports/books_print.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
+#include "reports/outstanding_print.h"
 #include "reports/register.h"
 #include "reports/register_marks.h"
 #include "reports/settings.h"
@@ -18,6 +20,8 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kFinalsProcs,        // finals.cpp
         kRegisterProcs,      // register.cpp
         kRegisterMarkProcs,  // register_marks.cpp
+        kBooksProcs,         // books_print.cpp
+        kOutstandingProcs,   // outstanding_print.cpp
     };
     return tables;
 }
