@@ -12,11 +12,11 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
-#include "reports/register_vars.h"
 #include "select/ledger.h"
 
 namespace kx::books {
@@ -103,11 +103,11 @@ std::vector<std::string> billRows(const std::string& label, const std::vector<st
 }  // namespace
 
 struct Books::Entry {
-    std::string account;       // account or pseudo-account code
-    char side = 'C';           // 'C' credit, 'D' debit
-    std::string ref;           // the voucher's key, or the summing letter of a bill entry
-    double amount = 0;         // credit-positive
-    double bank = 0;           // the part from bank vouchers
+    std::string account;  // account or pseudo-account code
+    char side = 'C';      // 'C' credit, 'D' debit
+    std::string ref;      // the voucher's key, or the summing letter of a bill entry
+    double amount = 0;    // credit-positive
+    double bank = 0;      // the part from bank vouchers
     std::vector<std::string> notes;
     std::vector<std::string> bills;  // numbers behind a summed bill entry
     bool sales = true;               // "Bill No.: " rather than "Inv No. : "
@@ -170,7 +170,8 @@ std::string Books::prepare() {
             }
         }
     }
-    if (needBanks && banks_.empty()) return "No account head has been defined as a BANK,Please modify in ACCOUNTS option";
+    if (needBanks && banks_.empty())
+        return "No account head has been defined as a BANK,Please modify in ACCOUNTS option";
     if (o_.book == Book::Mandi) {
         // The goods heads whose stock head is marked.
         std::vector<std::string> heads;
@@ -234,8 +235,8 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
         for (const Line& l : v) {
             sum += l.amount;
             bank = bank || isBank(l.account);
-            commission = commission ||
-                         std::find(commissionHeads_.begin(), commissionHeads_.end(), l.account) != commissionHeads_.end();
+            commission = commission || std::find(commissionHeads_.begin(), commissionHeads_.end(), l.account) !=
+                                           commissionHeads_.end();
         }
         const bool unbalanced = r2(sum) != 0;
         bool take = false;
@@ -288,7 +289,7 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
             std::string prefix;
             if (o_.voucherNo) prefix += "(" + l.series + "-" + xb::alltrim(xb::strNum(l.vno, 7, 0)) + ")";
             if (o_.voucherType)
-                prefix += l.kind == "1" ? (unbalanced && sum > 0 ? "(Crec)" : "(Cpmt)")
+                prefix += l.kind == "1"   ? (unbalanced && sum > 0 ? "(Crec)" : "(Cpmt)")
                           : l.kind == "2" ? "(Bank)"
                           : unbalanced    ? (sum > 0 ? "(Crec)" : "(Cpmt)")
                                           : "(Jrnl)";
@@ -302,8 +303,8 @@ void Books::vouchers(const std::string& date, std::vector<Entry>& out, int& foun
         Entry& s = out[at];
         const std::string series = s.bills.empty() ? std::string() : s.bills.front();
         s.bills.clear();
-        s.notes = {"  " + amountText(s.amount) + (s.side == 'C' ? " Amt.Recd. as per sheet:-" : " Amt.Adj. as per sheet:-") +
-                   "(" + series + ")"};
+        s.notes = {"  " + amountText(s.amount) +
+                   (s.side == 'C' ? " Amt.Recd. as per sheet:-" : " Amt.Adj. as per sheet:-") + "(" + series + ")"};
     }
 }
 
@@ -376,8 +377,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
                                      fnum("BAT"), fnum("BAX"), fnum("BAX1"), fnum("BQY") + fnum("FREE") + fnum("FREE1"),
                                      fnum("BPE")});
         }
-        if (o_.book == Book::Mandi &&
-            std::none_of(lines.begin(), lines.end(), [&](const Line& x) {
+        if (o_.book == Book::Mandi && std::none_of(lines.begin(), lines.end(), [&](const Line& x) {
                 return std::find(commissionHeads_.begin(), commissionHeads_.end(), code5(x.head)) !=
                        commissionHeads_.end();
             }))
@@ -421,8 +421,9 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
             e.ref = letter + b.key;
             e.amount = -sign * b.total;
             e.sales = !purchase;
-            e.notes = {amountText(b.total) + " " +
-                       (purchase ? "By Inv.No.   " + b.number + " Dtd." + slashed(b.date) : "To Bill No.   " + b.number)};
+            e.notes = {
+                amountText(b.total) + " " +
+                (purchase ? "By Inv.No.   " + b.number + " Dtd." + slashed(b.date) : "To Bill No.   " + b.number)};
             if (o_.book == Book::Mandi)
                 for (const Line& x : lines)
                     e.notes.push_back(amountText(x.amount) + ":" + xb::rtrim(seekText("PRODUCT", x.item, "IIN")) +
@@ -471,12 +472,14 @@ std::string Books::bankRows(const std::string& date, Day& day) {
     }
     auto drcr = [](double v) { return amountText(v) + (v > 0 ? " Cr" : " Dr"); };
     if (o_.banks == BankBalances::Consolidated || (o_.book == Book::Bank && o_.banks == BankBalances::None)) {
-        day.rows.push_back({Row::Kind::Bank, "Day's bals of banks (Op: " + drcr(r2(open)) + ")  (Cl: " + drcr(r2(close)) + ")"});
+        day.rows.push_back(
+            {Row::Kind::Bank, "Day's bals of banks (Op: " + drcr(r2(open)) + ")  (Cl: " + drcr(r2(close)) + ")"});
     } else if (o_.banks == BankBalances::Individual) {
-        day.rows.push_back({Row::Kind::Bank, xb::padr("Bank's bals:", 24) + xb::padl("Opening", 16) + xb::padl("Closing", 16)});
+        day.rows.push_back(
+            {Row::Kind::Bank, xb::padr("Bank's bals:", 24) + xb::padl("Opening", 16) + xb::padl("Closing", 16)});
         for (const auto& [code, name] : banks_)
-            day.rows.push_back({Row::Kind::Bank,
-                                xb::padr(name, 24) + xb::padl(drcr(bankOpen_[code]), 16) + xb::padl(drcr(closing[code]), 16)});
+            day.rows.push_back({Row::Kind::Bank, xb::padr(name, 24) + xb::padl(drcr(bankOpen_[code]), 16) +
+                                                     xb::padl(drcr(closing[code]), 16)});
     }
     bankOpen_ = closing;
     return {};
@@ -551,7 +554,8 @@ void Books::mahajani(Day& day) const {
     const size_t n = std::max(left.size(), right.size());
     for (size_t i = 0; i < n; ++i) {
         TwoColumns c;
-        if (i < left.size()) c.left = left[i].first, c.leftHas = left[i].second.first, c.leftAmount = left[i].second.second;
+        if (i < left.size())
+            c.left = left[i].first, c.leftHas = left[i].second.first, c.leftAmount = left[i].second.second;
         if (i < right.size())
             c.right = right[i].first, c.rightHas = right[i].second.first, c.rightAmount = right[i].second.second;
         day.columns.push_back(c);

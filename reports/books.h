@@ -48,7 +48,7 @@ struct TwoColumns {
 struct Day {
     std::string date;  // "yyyymmdd"
     std::vector<Row> rows;
-    std::vector<TwoColumns> columns;  // Mahajani only
+    std::vector<TwoColumns> columns;     // Mahajani only
     double openCash = 0, closeCash = 0;  // credit-positive
     int entries = 0;                     // vouchers and bills found on the day
 };

@@ -50,7 +50,8 @@ std::array<double, 4> columnsOf(const Row& r, const Options& o) {
     std::array<double, 4> c{};
     if (!r.hasAmount()) return c;
     const double credit = r.amount > 0 ? r.amount : 0, debit = r.amount < 0 ? -r.amount : 0;
-    const double bankCr = o.extraColumns && r.bank > 0 ? r.bank : 0, bankDr = o.extraColumns && r.bank < 0 ? -r.bank : 0;
+    const double bankCr = o.extraColumns && r.bank > 0 ? r.bank : 0,
+                 bankDr = o.extraColumns && r.bank < 0 ? -r.bank : 0;
     if (cashBook(o))
         c = {credit - bankCr, debit - bankDr, bankCr, bankDr};
     else
@@ -325,7 +326,9 @@ bool booksDialog(Answers& a) {
             }
         }
     });
-    chain.push_back([&] { return choose(6, "Output?   :", "Pickup output" + sel, {"View  ", "Print ", "Disk  "}, output); });
+    chain.push_back([&] {
+        return choose(6, "Output?   :", "Pickup output" + sel, {"View  ", "Print ", "Disk  "}, output);
+    });
     chain.push_back([&]() -> Step {
         if (output != 1) return Step::Skip;
         return choose(7, "Pg Eject:", "New page after every day" + sel, {"YES", "NO "}, eject);
@@ -361,7 +364,8 @@ bool booksDialog(Answers& a) {
         return choose(14, "Extra cols", "Bank entries in separate columns" + sel, {"Yes", "No."}, extra);
     });
     chain.push_back([&] {
-        return choose(15, "By pass Nil entry dates", "Leave out the days without entries" + sel, {"No ", "Yes"}, bypass);
+        return choose(15, "By pass Nil entry dates", "Leave out the days without entries" + sel, {"No ", "Yes"},
+                      bypass);
     });
     chain.push_back([&] {
         return choose(16, "Vouchers  ?: ", "Sum the alphabetic voucher series" + sel, {"Summary", "Detail"}, vouchers);

@@ -290,9 +290,11 @@ std::vector<Row> build(const Options& o) {
         if (!keep.select("MASTER")) return {};
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::alltrim(ftext("MCE")).empty()) accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
+            if (!xb::alltrim(ftext("MCE")).empty())
+                accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
     }
-    std::stable_sort(accounts.begin(), accounts.end(), [](const Account& x, const Account& y) { return x.name < y.name; });
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const Account& x, const Account& y) { return x.name < y.name; });
     const bool tree = o.summary && o.groupTree && (o.base == Base::AdditionalGroup || o.base == Base::SpecialGroup);
     if (tree) {
         // The groups chosen (all of the prefix when none) and their descendants; each top group's

@@ -22,8 +22,8 @@ enum class Scope { Transactions, NonZeroDr, NonZeroCr, NonZeroBoth, All };
 using Sums = std::array<double, 14>;
 enum Sum { kPeriodCr, kPeriodDr, kBeforeCr, kBeforeDr, kSlab1, kCashPaid = 10, kCashRecd, kBankPaid, kBankRecd };
 // The mast (and tgroup) fields of the fourteen sums.
-inline const char* const kSumFields[14] = {"MOB",     "MCB",     "MTR",     "CURRDPR", "PDEBIT", "PCREDIT", "POLDDPR",
-                                           "CCREDIT", "CDEBIT",  "COLDDPR", "LIMIT",   "WDISC",  "MTR2",    "ODDAYS"};
+inline const char* const kSumFields[14] = {"MOB",     "MCB",    "MTR",     "CURRDPR", "PDEBIT", "PCREDIT", "POLDDPR",
+                                           "CCREDIT", "CDEBIT", "COLDDPR", "LIMIT",   "WDISC",  "MTR2",    "ODDAYS"};
 
 struct Options {
     std::string yearStart, from, to;  // "yyyymmdd"
@@ -33,8 +33,8 @@ struct Options {
     Scope scope = Scope::Transactions;
     bool ageWise = false;
     outstanding::Limits limits{7, 15, 30, 45, 60, 999};
-    bool flows = false;       // the cash and bank flow columns
-    bool groupTree = false;   // additional or special group summary through format 064
+    bool flows = false;      // the cash and bank flow columns
+    bool groupTree = false;  // additional or special group summary through format 064
     const std::set<std::string>* chosen = nullptr;
 };
 

@@ -101,8 +101,8 @@ double balanceOn(const std::string& account, const std::string& debitDate, const
     return r2(bal);
 }
 
-Slabs ageSlabs(const std::string& account, double balance, const std::string& debitDate,
-               const std::string& creditDate, const Limits& limits) {
+Slabs ageSlabs(const std::string& account, double balance, const std::string& debitDate, const std::string& creditDate,
+               const Limits& limits) {
     Slabs s{};
     double left = r2(std::fabs(balance));
     if (left == 0) return s;
@@ -215,6 +215,12 @@ bool headingBase(Key k, Base& b) {
 
 }  // namespace
 
+bool groupKeyFirst(const std::array<int, 9>& priorities) {
+    const std::vector<Key> keys = sortKeys(priorities);
+    Base b;
+    return !keys.empty() && headingBase(keys.front(), b);
+}
+
 std::string sortText(const std::vector<Key>& keys, double balance) {
     std::string t;
     for (Key k : keys) t += keyText(k, balance);
@@ -233,9 +239,11 @@ std::vector<Row> build(const Options& o) {
         if (!keep.select("MASTER")) return {};
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::alltrim(ftext("MCE")).empty()) accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
+            if (!xb::alltrim(ftext("MCE")).empty())
+                accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
     }
-    std::stable_sort(accounts.begin(), accounts.end(), [](const Account& a, const Account& b) { return a.name < b.name; });
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const Account& a, const Account& b) { return a.name < b.name; });
     const std::vector<Key> keys = sortKeys(o.priorities);
     Base heading = Base::Area;
     const bool grouped = !o.summary && !keys.empty() && headingBase(keys.front(), heading);

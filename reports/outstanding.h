@@ -22,8 +22,8 @@ bool limitsValid(const Limits& l);
 // or credits (credit balance, days up to the credit date), capped at what is not yet placed, go
 // into the first slab whose limit the day's age from the credit date does not exceed; what is
 // left goes into slab 6. Amounts are absolute.
-Slabs ageSlabs(const std::string& account, double balance, const std::string& debitDate,
-               const std::string& creditDate, const Limits& limits);
+Slabs ageSlabs(const std::string& account, double balance, const std::string& debitDate, const std::string& creditDate,
+               const Limits& limits);
 
 // The balance of the account (credit-positive): its opening, every total up to the debit date and
 // the credits alone of the days after it up to the credit date.
@@ -46,8 +46,8 @@ struct Options {
     bool ageWise = false;
     Limits limits{7, 15, 30, 45, 60, 999};
     std::array<int, 9> priorities{1, 0, 0, 0, 0, 0, 0, 0, 0};  // accounts-wise
-    Base base = Base::Area;                                     // summary
-    const std::set<std::string>* chosen = nullptr;              // picked codes (accounts or groups)
+    Base base = Base::Area;                                    // summary
+    const std::set<std::string>* chosen = nullptr;             // picked codes (accounts or groups)
 };
 
 // The sort expression of the priorities: the keys above zero in priority order; "" for none.
@@ -63,6 +63,9 @@ struct Row {
 // The rows, ordered by their sort keys (accounts-wise) or group (summary).
 std::vector<Row> build(const Options& o);
 
+// Whether the first key of the priorities is a group (area, district, schedule, additional or
+// special group), which the built-in layout can head its groups by.
+bool groupKeyFirst(const std::array<int, 9>& priorities);
 // The sort text of the keys for the account the master table stands on.
 std::string sortText(const std::vector<Key>& keys, double balance);
 // The first five characters of a group's name (padded) and its code: a group's sort key.

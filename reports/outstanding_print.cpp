@@ -15,7 +15,7 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "print/section.h"
-#include "reports/answers.h"
+#include "reports/balance_dialog.h"
 #include "reports/balances_work.h"
 #include "reports/dialog_steps.h"
 #include "reports/engine.h"
@@ -63,7 +63,7 @@ Party partyOf(const std::string& code) {
     if (!keep.select("CUSTOMER")) return p;
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) return p;
-    p = {ftextRtrim("CA1"), ftextRtrim("CA4"), ftextRtrim("CA5"), ftextRtrim("CA6"),
+    p = {ftextRtrim("CA1"), ftextRtrim("CA4"), ftextRtrim("CA5"),    ftextRtrim("CA6"),
          ftextRtrim("CCT"), ftextRtrim("CPE"), ftextRtrim("CUCODE"), ftextRtrim("HOLD")};
     return p;
 }
@@ -205,11 +205,7 @@ private:
     }
     void breakIfFull() {
         if (row_ <= last_ || xb::alltrim(rs::PCONTROL.text()) == "2") return;
-        text(0, std::string(80, '-'));
-        ++row_;
-        text(70, "contd.");
-        xb::eject();
-        row_ = 0;
+        balance_dialog::pageEnd(row_);
         ++page_;
         pageHead();
     }
@@ -350,80 +346,45 @@ void REPO063() {
 
 // --- the dialog ------------------------------------------------------------------------------
 
-namespace {
-
-std::string ymdOf(const Value& v) {
-    if (v.isDate()) return v.j() ? xb::dateToDtos(v.j()) : std::string();
-    return v.isStr() ? xb::alltrim(v.s()) : std::string();
-}
-
-using steps::Step;
-
-}  // namespace
-
 bool outstandingDialog(Choice& c) {
-    const std::string y1 = ymdOf(rs::DATE1.value()), y2 = ymdOf(rs::DATE2.value());
+    namespace bd = balance_dialog;
+    using steps::Step;
+    const std::string y1 = bd::ymdOf(rs::DATE1.value()), y2 = bd::ymdOf(rs::DATE2.value());
     const std::string today = xb::dateToDtos(xb::today());
     const std::string dflt = std::min(today, y2) < y1 ? y1 : std::min(today, y2);
-    {
-        BOX(8, 28, 11, 52);
-        const int got = MENUCH(Value::array({Value::str("9|30|Accounts wise   |"), Value::str("10|30|Summary (Groups)|")}),
-                               c.options.summary ? 2 : 1, false);
-        if (got == 0) return false;
-        c.options.summary = got == 2;
-    }
+    const int option = bd::askOption(c.options.summary);
+    if (option == 0) return false;
     Options& o = c.options;
+    o.summary = option == 2;
     const std::string key = std::string("101I") + (o.summary ? "2" : "1");
-    const std::vector<std::string> stored = answers::read(key, {"CA1", "CA4"});
-    const std::string& ca1 = stored[0];
-    const std::string& ca4 = stored[1];
-    Value dDb = Value::date(xb::dateFromDtos(answers::dateOr(xb::substr(ca1, 14, 8, true), dflt, y1, y2)));
-    Value dCr = Value::date(xb::dateFromDtos(answers::dateOr(xb::substr(ca1, 22, 8, true), dflt, y1, y2)));
-    int groupHead = answers::digitOr(ca1, 0, 1, 1), output = answers::digitOr(ca1, 1, 2, 0);
-    int ageWise = answers::digitOr(ca1, 2, 1, 1), list = answers::digitOr(ca1, 3, 2, 0);
-    std::array<int, 9> prio{};
-    for (size_t i = 0; i < 9; ++i) prio[i] = answers::digitOr(ca1, 4 + i, 9, i == 0 ? 1 : 0);
-    Limits limits{7, 15, 30, 45, 60, 999};
-    if (ca4.size() >= 18) {
-        Limits l{};
-        for (size_t i = 0; i < 6; ++i) l[i] = int(xb::valText(ca4.substr(i * 3, 3)).n());
-        if (limitsValid(l) && l[0] > 0) limits = l;
-    }
-    Value minimum = Value::num(ca4.size() >= 28 ? std::max(0.0, xb::valText(ca4.substr(18, 10)).n()) : 0);
-    int base = answers::digitOr(ca4, 28, 4, 0);
-    std::string format = ca4.size() >= 33 ? xb::alltrim(ca4.substr(29, 4)) : std::string("063");
+    bd::Stored a;
+    a.read(key, y1, y2, dflt, dflt, "063");
+    if (a.list > 2) a.list = 0;
     BOX(3, 8, 22, 74);
     const std::string sel = ",To select= " + rs::E.text();
     constexpr int L = 10, A = 34;
-    auto isBuiltIn = [&] { return format == "DEF" || format == "DEFAULT"; };
+    auto isBuiltIn = [&] { return a.format == "DEF" || a.format == "DEFAULT"; };
     std::vector<std::function<Step()>> s;
     s.push_back([&]() -> Step {
         for (;;) {
             xb::dispOutAt(4, L, "Date Db:");
             xb::dispOutAt(5, L, "Date Cr:");
             WARN(23, "Enter the last date of bills and debit vouchers");
-            if (steps::dateField(4, A, dDb)) return Step::Back;
-            if (ymdOf(dDb) < y1 || ymdOf(dDb) > y2) {
-                BWARN(23, "Beyond the financial year" + rs::GM.text());
-                continue;
-            }
+            if (steps::dateField(4, A, a.first)) return Step::Back;
+            if (!bd::inYear(a.first, y1, y2)) continue;
             WARN(23, "Enter the last date of credit vouchers and receipts");
-            if (steps::dateField(5, A, dCr)) continue;
-            if (ymdOf(dCr) < y1 || ymdOf(dCr) > y2) {
-                BWARN(23, "Beyond the financial year" + rs::GM.text());
-                continue;
-            }
+            if (steps::dateField(5, A, a.second) || !bd::inYear(a.second, y1, y2)) continue;
             return Step::Next;
         }
     });
     s.push_back([&]() -> Step {
         const Step st = steps::choose(6, L, A, "Printer/View/Diskfile?", "Pickup output" + sel,
-                                      {"PRINTER", "VIEW   ", "DISK   "}, output);
-        if (st != Step::Next || output == 1) return st;
+                                      {"PRINTER", "VIEW   ", "DISK   "}, a.output);
+        if (st != Step::Next || a.output == 1) return st;
         std::string chosen = "063";
         RFORMAT(chosen, true);
         if (chosen.empty()) return Step::Back;
-        format = chosen == "DEFAULT" ? std::string("DEF") : chosen;
+        a.format = chosen == "DEFAULT" ? std::string("DEF") : chosen;
         return Step::Next;
     });
     s.push_back([&]() -> Step {
@@ -434,9 +395,9 @@ bool outstandingDialog(Choice& c) {
             f.row = 7;
             f.col = A;
             f.mode = "'999999'";
-            GETS(minimum, f);
+            GETS(a.minimum, f);
             if (f.esc || f.back) return Step::Back;
-            if (minimum.isNum() && minimum.n() < 0) {
+            if (a.minimum.isNum() && a.minimum.n() < 0) {
                 BWARN(23, " Invalid Amount " + rs::GM.text());
                 continue;
             }
@@ -445,113 +406,41 @@ bool outstandingDialog(Choice& c) {
     });
     s.push_back([&]() -> Step {
         if (o.summary) return Step::Skip;
-        for (;;) {
-            xb::dispOutAt(8, L, "Sequence:");
-            WARN(23, "Give each key its priority, 0 leaves it out");
-            std::vector<std::string> labels(std::begin(kKeyLabels), std::end(kKeyLabels));
-            std::vector<Value> values;
-            for (int p : prio) values.push_back(Value::str(std::to_string(p)));
-            bool esc = false;
-            const std::string screen = xb::saveScreen(8, 40, 20, 73);
-            MLT_OPT0(9, 44, labels, values, 15, "9", "Priority of the key", "9", &esc);
-            xb::restScreen(8, 40, 20, 73, screen);
-            if (esc) return Step::Back;
-            for (size_t i = 0; i < 9; ++i) prio[i] = int(xb::valText(values[i].isStr() ? values[i].s() : "0").n());
-            if (sortKeys(prio).empty()) {
-                BWARN(23, "Invalid index " + rs::GM.text());
-                continue;
-            }
-            return Step::Next;
-        }
+        return bd::askSequence(8, L, a.priorities, kKeyLabels[8]);
     });
     s.push_back([&]() -> Step {
         if (!o.summary) return Step::Skip;
         return steps::choose(9, L, A, "Summary base:", "Pickup the base of the summary" + sel,
-                             {"Area", "District", "Addl.Group", "Spl.Group", "Schedule"}, base);
+                             {"Area", "District", "Addl.Group", "Spl.Group", "Schedule"}, a.base);
     });
     s.push_back([&]() -> Step {
-        const std::vector<Key> keys = sortKeys(prio);
-        const bool groupKey = !keys.empty() && keys.front() != kName && keys.front() != kPartyCode &&
-                              keys.front() != kBalance;
-        if (o.summary || output == 1 || !isBuiltIn() || !groupKey) return Step::Skip;
+        if (o.summary || a.output == 1 || !isBuiltIn() || !groupKeyFirst(a.priorities)) return Step::Skip;
         return steps::choose(10, L, A, "Group heading:", "Each group under its heading" + sel, {"Yes", "No "},
-                             groupHead);
+                             a.groupHead);
     });
     s.push_back([&] {
         return steps::choose(11, L, A, "List option:", "Pickup the balances to list" + sel,
-                             {"Receivable", "Payable   ", "Both      "}, list);
+                             {"Receivable", "Payable   ", "Both      "}, a.list);
     });
     s.push_back([&]() -> Step {
-        if (list == 2 || output == 1) return Step::Skip;
-        for (;;) {
-            const Step st = steps::choose(12, L, A, "Agewise Balances ?", "Split the balances by age" + sel,
-                                          {"Yes", "No "}, ageWise);
-            if (st != Step::Next || ageWise == 1) return st;
-            xb::dispOutAt(13, L, "Define balances slab in no. of days");
-            std::array<Value, 6> v;
-            bool back = false;
-            for (size_t i = 0; i < 6 && !back; ++i) {
-                xb::dispOutAt(14 + int(i), L, "Slab-" + std::to_string(i + 1) + ":");
-                v[i] = Value::num(limits[i]);
-                GetsField f;
-                f.row = 14 + int(i);
-                f.col = A;
-                f.mode = "'999'";
-                GETS(v[i], f);
-                back = f.esc || f.back;
-            }
-            if (back) continue;
-            Limits l{};
-            for (size_t i = 0; i < 6; ++i) l[i] = v[i].isNum() ? int(v[i].n()) : 0;
-            if (!limitsValid(l) || l[0] <= 0) {
-                BWARN(23, "Invalid slab" + rs::GM.text());
-                continue;
-            }
-            limits = l;
-            return Step::Next;
-        }
+        if (a.list == 2 || a.output == 1) return Step::Skip;
+        return bd::askSlabs(12, L, A, a.ageWise, a.limits);
     });
     if (!steps::run(s)) return false;
-    o.debitDate = ymdOf(dDb);
-    o.creditDate = ymdOf(dCr);
-    o.list = List(list);
-    o.minimum = minimum.isNum() ? minimum.n() : 0;
-    o.ageWise = list != 2 && output != 1 && ageWise == 0;
-    o.limits = limits;
-    o.priorities = prio;
-    o.base = Base(base);
-    c.output = output;
-    c.format = output == 1 ? std::string() : format;
-    c.groupHeading = !o.summary && isBuiltIn() && groupHead == 0;
-    std::string a1 = std::to_string(groupHead) + std::to_string(output) + std::to_string(ageWise) + std::to_string(list);
-    for (int p : prio) a1 += char('0' + std::min(9, std::max(0, p)));
-    a1 += o.debitDate + o.creditDate;
-    std::string a4;
-    for (int l : limits) a4 += xb::padl(std::to_string(l), 3, '0');
-    a4 += xb::strNum(o.minimum, 10, 2) + std::to_string(base) + xb::padr(c.format.empty() ? "063" : c.format, 4);
-    answers::write(key, {{"CA1", a1}, {"CA4", a4}});
+    o.debitDate = bd::ymdOf(a.first);
+    o.creditDate = bd::ymdOf(a.second);
+    o.list = List(a.list);
+    o.minimum = a.minimum.isNum() ? a.minimum.n() : 0;
+    o.ageWise = a.list != 2 && a.output != 1 && a.ageWise == 0;
+    o.limits = a.limits;
+    o.priorities = a.priorities;
+    o.base = Base(a.base);
+    c.output = a.output;
+    c.format = a.output == 1 ? std::string() : a.format;
+    c.groupHeading = !o.summary && isBuiltIn() && a.groupHead == 0 && groupKeyFirst(a.priorities);
+    a.write(key);
     return true;
 }
-
-namespace {
-
-// Puts back the selection memory, the viewer's switches and the screen on every way out.
-class Guard {
-public:
-    Guard() : screen_(xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1)) {}
-    ~Guard() {
-        VR00();
-        if (xb::areaOf("mast") > 0 && xb::dbSelectArea("mast")) xb::dbCloseArea();
-        if (std::uncaught_exceptions() == 0) xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen_);
-    }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    std::string screen_;
-};
-
-}  // namespace
 
 void runOutstanding(const Choice& c, const std::string& file) {
     const std::vector<Row> rows = build(c.options);
@@ -597,54 +486,16 @@ void runOutstanding(const Choice& c, const std::string& file) {
 }
 
 void MRPRG9() {
-    Guard guard;
+    balance_dialog::Guard guard;
     Choice c;
     if (!outstandingDialog(c)) return;
     std::string file;
-    if (c.output == 2) {
-        bool disk = false;
-        std::string control = rs::PCONTROL.text(), pdf;
-        DISKF(file, disk, control, pdf, "OUTSTAND");
-        if (!disk) return;
-    }
-    VR00();
     std::set<std::string> chosen;
-    if (!c.options.summary) {
-        if (!pickAccounts(chosen)) return;
-        if (!chosen.empty()) c.options.chosen = &chosen;
-    }
+    if (!balance_dialog::beforeRun(c.output == 2, "OUTSTAND", c.options.summary, file, chosen)) return;
+    if (!chosen.empty()) c.options.chosen = &chosen;
     WARN(23, "Processing ");
     if (c.output == 0) WARN(23, "Printing in progress press <P> to stop print");
     runOutstanding(c, file);
-}
-
-bool pickAccounts(std::set<std::string>& chosen) {
-    areas::Keep keep;
-    areas::OpenIfNeeded m("MASTER", "mce", "mne");
-    const std::string screen = xb::saveScreen();
-    if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
-    xb::dbSelectArea("vcash2");
-    xb::dbZap();
-    rs::WIND_YSTART.setPublic(Value::str(""));
-    rs::WIND_AREA.setPublic(Value::num(0));
-    if (!SAREA("2")) return false;
-    keep.keep(xb::currentArea());
-    WindCall w;
-    w.fl = "2X";
-    WIND(w);
-    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    if (w.k == xb::K_ESC) return false;
-    if (w.alll) return true;
-    std::vector<uint32_t> recs;
-    if (xb::dbSelectArea("vcash2"))
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (xb::fieldGet("NU").n() != 0) recs.push_back(uint32_t(xb::fieldGet("NU").n()));
-    SAREA("2");
-    for (uint32_t r : recs) {
-        xb::dbGoTo(r);
-        if (!xb::eof() && !xb::deleted()) chosen.insert(ftextRtrim("MCE"));
-    }
-    return true;
 }
 
 namespace {

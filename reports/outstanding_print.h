@@ -22,8 +22,6 @@ struct Choice {
 // The dialog, proposing the answers stored in the customer row "101I" + option and storing the
 // new ones; false when it was left.
 bool outstandingDialog(Choice& c);
-// The pick list over the accounts: the codes marked (none: every account); false on Esc.
-bool pickAccounts(std::set<std::string>& chosen);
 // Writes the rows into the work table mast (ordered by the sort key in CA2).
 bool writeMast(const std::vector<Row>& rows);
 // Prints the rows in the built-in layout (headings P28/P29 or p28/p29) on the open output.

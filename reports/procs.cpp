@@ -2,6 +2,7 @@
 
 #include "reports/balances_work.h"
 #include "reports/books_print.h"
+#include "reports/deals_print.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
 #include "reports/outstanding_print.h"
@@ -22,6 +23,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kRegisterMarkProcs,  // register_marks.cpp
         kBooksProcs,         // books_print.cpp
         kOutstandingProcs,   // outstanding_print.cpp
+        kDealsProcs,         // deals_print.cpp
     };
     return tables;
 }

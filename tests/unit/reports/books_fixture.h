@@ -23,14 +23,15 @@ protected:
     void SetUp() override {
         DemoFirm::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* t : {"master", "cash1", "cash2", "trans", "btemp", "bills", "pbtemp", "pbills", "nara1", "nara"}) {
+        for (const char* t :
+             {"master", "cash1", "cash2", "trans", "btemp", "bills", "pbtemp", "pbills", "nara1", "nara"}) {
             ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + t, "EMPTY", 0)) << t;
             for (const auto& ix : tableIndexes(t)) xb::dbSetIndex(firm + "\\" + ix.first);
             ASSERT_TRUE(xb::dbZap()) << t;
             xb::dbCloseArea();
         }
-        for (const char* t : {"master", "cash1", "cash2", "trans", "btemp", "bills", "pbtemp", "pbills", "nara1",
-                              "customer", "area"})
+        for (const char* t :
+             {"master", "cash1", "cash2", "trans", "btemp", "bills", "pbtemp", "pbills", "nara1", "customer", "area"})
             open(t, xb::upper(t));
         kx::rs::M_BS.set(xb::Value::str("A"));
         kx::rs::CN10.set(xb::Value::str("N"));
@@ -113,6 +114,17 @@ protected:
         post(date, "G0002", 0, amount);
         post(date, "T0002", 0, cgst);
         post(date, "T0003", 0, sgst);
+    }
+    // The second firm: S0001 bills 700.00 on 21 April and 600.00 on 25 May and pays 300.00 on 10
+    // May; S0002 a bill of 2,500.00 on 1 May; C0001 opens 4,080.00 Cr.
+    static void partiesOfMay() {
+        account("S0001", "SHARMA TRADERS", 0);
+        account("S0002", "VERMA STORES", 0);
+        account("C0001", "GUPTA SUPPLIERS", 4080);
+        post("20260421", "S0001", 700, 0);
+        post("20260525", "S0001", 600, 0);
+        post("20260510", "S0001", 0, 300);
+        post("20260501", "S0002", 2500, 0);
     }
     // The worked example: the opening, and on 10 April a cash sale, a credit sale, freight paid in
     // cash, a bank receipt and a journal.

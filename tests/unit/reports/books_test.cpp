@@ -139,8 +139,7 @@ TEST_F(AccountBooks, Cases) {
         return nullptr;
     };
     const Case cases[] = {
-        {"bank vouchers in the cash book",
-         [](AccountBooks&, Options&) { kx::rs::CN10.set(xb::Value::str("Y")); },
+        {"bank vouchers in the cash book", [](AccountBooks&, Options&) { kx::rs::CN10.set(xb::Value::str("Y")); },
          [&](const std::vector<Day>& d, const std::string&) {
              ASSERT_EQ(d.size(), 1u);
              EXPECT_TRUE(find(d[0], "SHARMA TRADERS"));
@@ -183,8 +182,7 @@ TEST_F(AccountBooks, Cases) {
                  bill = bill || n->text.find("2360.00 To Bill No.   A-2") != std::string::npos;
              EXPECT_TRUE(bill);
          }},
-        {"mahajani",
-         [](AccountBooks&, Options& o) { o.sequence = Sequence::Mahajani; },
+        {"mahajani", [](AccountBooks&, Options& o) { o.sequence = Sequence::Mahajani; },
          [&](const std::vector<Day>& d, const std::string&) {
              ASSERT_EQ(d.size(), 1u);
              bool credits = false, debits = false, freightRight = false;

@@ -22,13 +22,7 @@ protected:
     void SetUp() override {
         BookFirm::SetUp();
         if (HasFatalFailure()) return;
-        account("S0001", "SHARMA TRADERS", 0);
-        account("S0002", "VERMA STORES", 0);
-        account("C0001", "GUPTA SUPPLIERS", 4080);
-        post("20260421", "S0001", 700, 0);
-        post("20260525", "S0001", 600, 0);
-        post("20260510", "S0001", 0, 300);
-        post("20260501", "S0002", 2500, 0);
+        partiesOfMay();
     }
     static Options byBalance(const char* debitDate = "20260531", const char* creditDate = "20260531") {
         Options o;
