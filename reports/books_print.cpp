@@ -44,6 +44,20 @@ std::string column(double v) { return std::fabs(v) < 0.005 ? std::string(13, ' '
 
 bool cashBook(const Options& o) { return o.book == Book::Cash; }
 
+// A text in rows of the 50 columns of the text column, broken at a double blank where one is.
+std::vector<std::string> textRows(const std::string& text) {
+    std::vector<std::string> out;
+    std::string rest = text;
+    while (rest.size() > 50) {
+        size_t cut = rest.rfind("  ", 50);
+        if (cut == std::string::npos || cut == 0) cut = 50;
+        out.push_back(xb::rtrim(rest.substr(0, cut)));
+        rest = "  " + xb::alltrim(rest.substr(cut));
+    }
+    out.push_back(rest);
+    return out;
+}
+
 // The four columns of a row: receipts and payments (cash book) or debits and credits, then the
 // bank parts when the extra columns are on.
 std::array<double, 4> columnsOf(const Row& r, const Options& o) {
@@ -149,15 +163,21 @@ private:
             }
         } else {
             for (const Row& r : day.rows) {
-                breakIfFull();
                 const std::array<double, 4> c = columnsOf(r, o_);
-                setVar("BK_TEXT", xb::left(r.text, 50));
-                for (size_t i = 0; i < 4; ++i) {
-                    setVar("BK_A" + std::to_string(i + 1), column(c[i]));
-                    total[i] += c[i];
-                    cumulative_[i] += c[i];
+                // A text row wider than the text column goes on in the rows below.
+                const std::vector<std::string> pieces =
+                    r.hasAmount() ? std::vector<std::string>{r.text} : textRows(r.text);
+                for (size_t p = 0; p < pieces.size(); ++p) {
+                    breakIfFull();
+                    setVar("BK_TEXT", xb::left(pieces[p], 50));
+                    for (size_t i = 0; i < 4; ++i) {
+                        setVar("BK_A" + std::to_string(i + 1), column(p == 0 ? c[i] : 0));
+                        if (p > 0) continue;
+                        total[i] += c[i];
+                        cumulative_[i] += c[i];
+                    }
+                    if (!heading(l_.line)) return;
                 }
-                if (!heading(l_.line)) return;
             }
         }
         for (size_t i = 0; i < 4; ++i) setVar("BK_T" + std::to_string(i + 1), column(total[i]));

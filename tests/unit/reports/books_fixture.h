@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/narration.h"
+#include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "print/output.h"
+#include "print/section.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/headless.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
@@ -147,6 +159,59 @@ protected:
         line("00000003", "001", "20260410", "S0001", -100, " ", "J", 1, "Rate difference");
         line("00000003", "002", "20260410", "C0001", 100, " ", "J", 1);
     }
+};
+
+// The same firm with a headless terminal and the print run state, printing to files of drive C:.
+class PrintingFirm : public BookFirm {
+protected:
+    void SetUp() override {
+        BookFirm::SetUp();
+        if (HasFatalFailure()) return;
+        term = std::make_unique<xb::HeadlessTerminal>();
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);
+        open("crforms");
+        open("chforms");
+        open("cvforms");
+        kx::declarePrintRunState();
+        kx::rs::F_ASKPRN.set(xb::Value::str("0"));
+        kx::rs::F_EDITOR.set(xb::Value::str("0"));
+        kx::rs::PRNTYPE.set(xb::Value::str("0"));
+        kx::rs::PCONTROL.set(xb::Value::str("1"));
+        kx::rs::O_PRG.set(xb::Value::str(" "));
+        kx::rs::MPRINTER.set(xb::Value::str("C:\\printer.out"));
+    }
+    void TearDown() override {
+        xb::closePrinterFiles();
+        xb::setConsole(true);
+        xb::setPrint(false);
+        xb::setDevice("SCREEN");
+        term.reset();
+        BookFirm::TearDown();
+    }
+    // Prints through print to the disk file name (in drive C:) and gives back its lines.
+    std::vector<std::string> printed(const std::string& name, const std::function<void()>& print) {
+        kx::rs::SCN1.set(xb::Value::logic(true));
+        kx::rs::MFNAME.set(xb::Value::str("C:\\" + name));
+        kx::OPRINT("0");
+        print();
+        kx::OPRINT("1");
+        std::ifstream in(root / xb::lower(name), std::ios::binary);
+        const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<std::string> out;
+        std::istringstream lines(all);
+        for (std::string l; std::getline(lines, l);) {
+            while (!l.empty() && (l.back() == '\r' || l.back() == '\f')) l.pop_back();
+            if (!l.empty() && l[0] == '\f') l.erase(0, 1);
+            out.push_back(l);
+        }
+        return out;
+    }
+    static const std::string* lineWith(const std::vector<std::string>& lines, const std::string& part) {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return &l;
+        return nullptr;
+    }
+    std::unique_ptr<xb::HeadlessTerminal> term;
 };
 
 }  // namespace kxtest

@@ -4,6 +4,7 @@
 
 #include "books_fixture.h"
 #include "reports/books.h"
+#include "reports/books_print.h"
 #include "runtime/value/dates.h"
 
 namespace {
@@ -264,6 +265,77 @@ TEST_F(AccountBooks, Cases) {
         const std::vector<Day> d = days(o, &refusal);
         c.check(d, refusal);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class PrintedBooks : public kxtest::PrintingFirm {
+protected:
+    void SetUp() override {
+        PrintingFirm::SetUp();
+        if (HasFatalFailure()) return;
+        workedExample();
+    }
+    static Options cashBook(const char* from = "20260410", const char* to = "20260410") {
+        Options o;
+        o.from = from;
+        o.to = to;
+        o.banks = BankBalances::Consolidated;
+        return o;
+    }
+    int print(const Options& o, const std::string& file, std::vector<std::string>& lines) {
+        Books b(o);
+        EXPECT_EQ(b.prepare(), "");
+        int days = 0;
+        lines = printed(file, [&] { days = kx::books::printBooks(b, o, {}); });
+        return days;
+    }
+};
+
+TEST_F(PrintedBooks, CashBookToADiskFile) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(print(cashBook(), "CASH.TXT", lines), 1);
+    ASSERT_TRUE(lineWith(lines, "Cash book As on: 10/04/2026 Friday"));
+    const std::string* cf = lineWith(lines, "Cash Balance C/F");
+    ASSERT_TRUE(cf);
+    ASSERT_GE(cf->size(), 79u);
+    EXPECT_EQ(cf->substr(66, 13), "      5680.00") << *cf;
+    const std::string* bf = lineWith(lines, "Cash Balance B/F");
+    ASSERT_TRUE(bf);
+    EXPECT_EQ(bf->substr(51, 13), "      5000.00") << *bf;
+    const std::string* heads = lineWith(lines, "Receipts");
+    ASSERT_TRUE(heads);
+    EXPECT_NE(heads->find("Payments"), std::string::npos);
+    const std::string* banks = lineWith(lines, "Day's bals of banks (Op: 20000.00 Dr)");
+    ASSERT_TRUE(banks);
+    EXPECT_NE((banks + 1)->find("(Cl: 21500.00 Dr)"), std::string::npos) << *(banks + 1);
+}
+
+TEST_F(PrintedBooks, NilDaysBypassed) {
+    Options o = cashBook("20260409", "20260412");
+    std::vector<std::string> lines;
+    EXPECT_EQ(print(o, "ALL.TXT", lines), 4);
+    o.bypassNil = true;
+    EXPECT_EQ(print(o, "NIL.TXT", lines), 1);
+    EXPECT_FALSE(lineWith(lines, "11/04/2026"));
+}
+
+TEST_F(PrintedBooks, PageTotalsAfterRow57) {
+    for (int i = 0; i < 60; ++i) {
+        char tvr[9];
+        std::snprintf(tvr, sizeof tvr, "%08d", 100 + i);
+        line(tvr, "001", "20260410", "E0001", -10, "1", "C", 100 + i, "Freight");
+    }
+    Options o = cashBook();
+    o.sequence = Sequence::AsEntered;
+    std::vector<std::string> lines;
+    print(o, "LONG.TXT", lines);
+    const std::string* totals = lineWith(lines, "Cumulative page totals:");
+    ASSERT_TRUE(totals);
+    EXPECT_TRUE(lineWith(lines, "Contd."));
+    EXPECT_GE(totals->size(), 64u);
 }
 
 }  // namespace

@@ -168,3 +168,32 @@ TEST_F(Outstandings, FormatBodyValues) {
 }
 
 }  // namespace
+
+namespace {
+
+class PrintedOutstandings : public kxtest::PrintingFirm {
+protected:
+    void SetUp() override {
+        PrintingFirm::SetUp();
+        if (HasFatalFailure()) return;
+        partiesOfMay();
+    }
+};
+
+TEST_F(PrintedOutstandings, BuiltInLayoutTotals) {
+    Options o;
+    o.debitDate = o.creditDate = "20260531";
+    o.priorities = {0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const std::vector<Row> rows = kx::outstanding::build(o);
+    const auto lines = printed("OUT.TXT", [&] { kx::outstanding::printBuiltIn(rows, o, false); });
+    const std::string* total = lineWith(lines, "Total Amount:");
+    ASSERT_TRUE(total);
+    EXPECT_NE(total->find("3500.00"), std::string::npos) << *total;
+    EXPECT_TRUE(lineWith(lines, "Total entries:2"));
+    const std::string* first = lineWith(lines, "VERMA STORES");
+    const std::string* second = lineWith(lines, "SHARMA TRADERS");
+    ASSERT_TRUE(first && second);
+    EXPECT_LT(first, second);
+}
+
+}  // namespace
