@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <functional>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +23,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
+#include "support/format_printing.h"
 #include "support/tables.h"
 
 namespace kxtest {
@@ -172,19 +170,12 @@ protected:
         open("crforms");
         open("chforms");
         open("cvforms");
-        kx::declarePrintRunState();
-        kx::rs::F_ASKPRN.set(xb::Value::str("0"));
-        kx::rs::F_EDITOR.set(xb::Value::str("0"));
-        kx::rs::PRNTYPE.set(xb::Value::str("0"));
+        startFormatPrinting();
         kx::rs::PCONTROL.set(xb::Value::str("1"));
-        kx::rs::O_PRG.set(xb::Value::str(" "));
         kx::rs::MPRINTER.set(xb::Value::str("C:\\printer.out"));
     }
     void TearDown() override {
-        xb::closePrinterFiles();
-        xb::setConsole(true);
-        xb::setPrint(false);
-        xb::setDevice("SCREEN");
+        endFormatPrinting();
         term.reset();
         BookFirm::TearDown();
     }
@@ -195,16 +186,9 @@ protected:
         kx::OPRINT("0");
         print();
         kx::OPRINT("1");
-        std::ifstream in(root / xb::lower(name), std::ios::binary);
-        const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<std::string> out;
-        std::istringstream lines(all);
-        for (std::string l; std::getline(lines, l);) {
-            while (!l.empty() && (l.back() == '\r' || l.back() == '\f')) l.pop_back();
-            if (!l.empty() && l[0] == '\f') l.erase(0, 1);
-            out.push_back(l);
-        }
-        return out;
+        std::vector<std::string> lines = printedLines(readBytes(root / xb::lower(name)));
+        for (std::string& l : lines) l.erase(std::remove(l.begin(), l.end(), '\f'), l.end());
+        return lines;
     }
     static const std::string* lineWith(const std::vector<std::string>& lines, const std::string& part) {
         for (const std::string& l : lines)
