@@ -132,12 +132,26 @@ std::string Books::title() const {
     return {};
 }
 
+std::string Books::seriesLabel(const std::string& series) const {
+    // The printed form of the series, read once a run: the number "0" taken off a bill number.
+    const auto known = series_.find(series);
+    if (known != series_.end()) return known->second;
+    const std::string zero = GETBILLNO(series, Value::num(0));
+    return series_[series] = zero.substr(0, zero.size() - 1);
+}
+
 bool Books::isBank(const std::string& code) const {
     return std::any_of(banks_.begin(), banks_.end(), [&](const auto& b) { return b.first == code; });
 }
 
 std::string Books::accountText(const std::string& code) const {
     if (const char* p = pseudoText(code)) return p;
+    const auto known = names_.find(code);
+    if (known != names_.end()) return known->second;
+    return names_[code] = readAccountText(code);
+}
+
+std::string Books::readAccountText(const std::string& code) const {
     areas::Keep keep;
     if (!keep.select("MASTER")) return code;
     xb::dbSetOrder(1);
@@ -336,7 +350,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
                 b.number = xb::alltrim(ftext("BNK1"));
                 if (b.number.empty()) b.number = xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
             } else {
-                b.number = GETBILLNO(xb::alltrim(ftext("BTI")), xb::fieldGet("BNK"));
+                b.number = seriesLabel(xb::alltrim(ftext("BTI"))) + xb::alltrim(xb::strNum(fnum("BNK"), 10, 0));
             }
             list.push_back(b);
         }
@@ -357,26 +371,38 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
         }
         Entry& e = out[it->second];
         e.amount = r2(e.amount + amount);
-        if (std::find(e.bills.begin(), e.bills.end(), number) == e.bills.end()) e.bills.push_back(number);
+        // A bill's lines come together: a number is new unless it is the last one listed.
+        if (e.bills.empty() || e.bills.back() != number) e.bills.push_back(number);
     };
     const double sign = purchase ? -1 : 1;
     double credit = 0, roundOff = 0;
-    for (const Bill& b : list) {
-        if (o_.book == Book::Bank) break;
-        if ((o_.book == Book::Cash && !b.cash) || (o_.book == Book::Journal && b.cash)) continue;
-        struct Line {
-            std::string head, taxHead, taxHead1, item, ptype;
-            double amount, tax, tax1, qty, rate;
-        };
-        std::vector<Line> lines;
-        {
-            areas::Keep keep;
-            if (selectOrder(keep, lineAlias, "BBN+ENT"))
-                for (xb::dbSeek(Value::str(b.key), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip())
+    struct Line {
+        std::string head, taxHead, taxHead1, item, ptype;
+        double amount, tax, tax1, qty, rate;
+    };
+    // The lines of the day's bills, read in key order: bills saved one after another need no seek.
+    std::map<std::string, std::vector<Line>> linesOf;
+    {
+        areas::Keep keep;
+        const int order = keep.select(lineAlias) ? GETORDER("BBN+ENT", true) : 0;
+        if (order > 0 && o_.book != Book::Bank) {
+            xb::dbSetOrder(order);
+            for (const Bill& b : list) linesOf[b.key];
+            bool positioned = false;
+            for (auto& [key, lines] : linesOf) {
+                if (!positioned || xb::eof() || ftext("BBN") != key) xb::dbSeek(Value::str(key), 1);
+                positioned = true;
+                for (; !xb::eof() && ftext("BBN") == key; xb::dbSkip())
                     lines.push_back({ftext("BGC"), ftext("BTC"), ftext("BTC1"), ftext("BIC"), ftext("PTYPE"),
                                      fnum("BAT"), fnum("BAX"), fnum("BAX1"), fnum("BQY") + fnum("FREE") + fnum("FREE1"),
                                      fnum("BPE")});
+            }
         }
+    }
+    for (const Bill& b : list) {
+        if (o_.book == Book::Bank) break;
+        if ((o_.book == Book::Cash && !b.cash) || (o_.book == Book::Journal && b.cash)) continue;
+        const std::vector<Line>& lines = linesOf[b.key];
         if (o_.book == Book::Mandi && std::none_of(lines.begin(), lines.end(), [&](const Line& x) {
                 return std::find(commissionHeads_.begin(), commissionHeads_.end(), code5(x.head)) !=
                        commissionHeads_.end();
@@ -452,7 +478,8 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
 }
 
 void Books::dayEntries(const std::string& date, std::vector<Entry>& out, int& found) {
-    areas::OpenIfNeeded t("TRANS", "tde1"), m("MASTER", "mce");
+    // The narrations stay open for the day rather than a call each.
+    areas::OpenIfNeeded t("TRANS", "tde1"), m("MASTER", "mce"), n("NARA", "nara");
     vouchers(date, out, found);
     const bool withBills = o_.registers || o_.book == Book::Cash || o_.book == Book::Bank || o_.book == Book::Mandi;
     if (withBills) {

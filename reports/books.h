@@ -77,6 +77,8 @@ private:
     void mahajani(Day& day) const;
     bool isBank(const std::string& code) const;
     std::string accountText(const std::string& code) const;
+    std::string readAccountText(const std::string& code) const;
+    std::string seriesLabel(const std::string& series) const;
     std::string bankRows(const std::string& date, Day& day);
     bool holiday(const std::string& date) const;
 
@@ -84,6 +86,8 @@ private:
     std::vector<std::pair<std::string, std::string>> banks_;
     std::map<std::string, double> bankOpen_;  // credit-positive
     std::vector<std::string> commissionHeads_;
+    mutable std::map<std::string, std::string> names_;   // the row texts of the accounts met
+    mutable std::map<std::string, std::string> series_;  // the printed sale series with their "-"
     double cash_ = 0;
     std::string at_;  // the day next() gives
 };
