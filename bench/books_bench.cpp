@@ -38,27 +38,6 @@ constexpr int kBills = 100000, kVouchers = 50000, kParties = 10000;
 
 char gDir[80];
 
-void append(std::initializer_list<std::pair<const char*, Value>> fields) {
-    xb::dbAppend();
-    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
-}
-
-// Fills the table through its rows, then builds its indexes once.
-template <class Fill>
-void filled(const char* name, Fill fill) {
-    benchtables::makeTable(name);
-    std::vector<std::pair<std::string, std::string>> orders;
-    for (int i = 1; i <= xb::ordCount(); ++i) orders.emplace_back(xb::ordBagName(i), xb::indexKey(i));
-    xb::dbClearIndex();
-    fill();
-    xb::dbCommit();
-    for (const auto& [file, key] : orders)
-        if (!xb::dbCreateIndex("C:\\" + file, key)) std::abort();
-    xb::dbClearIndex();
-    for (const auto& o : orders) xb::dbSetIndex("C:\\" + o.first);
-    xb::dbSetOrder(1);
-}
-
 std::string party(int i) {
     char c[8];
     std::snprintf(c, sizeof c, "S%04d", i % 10000);
@@ -77,14 +56,7 @@ void setUp() {
     if (gDir[0]) return;
     xb::initRuntime();
     kx::registerReportsProcs();
-    std::strcpy(gDir, std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_books_bench_XXXXXX"
-                                                                : "/tmp/kx_books_bench_XXXXXX");
-    if (!mkdtemp(gDir)) std::abort();
-    xb::setDriveMapping('C', gDir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    benchtables::tempDrive(gDir, "books_bench");
     kx::declareRunState();
     kx::declareMainRunState();
     kx::declareLibRunState();
@@ -98,81 +70,81 @@ void setUp() {
     kx::rs::M_BS.set(Value::str("A"));
     for (const char* t : {"area", "sysfirm", "customer", "nara", "nara1", "pbtemp", "pbills"})
         benchtables::makeTable(t);
-    filled("master", [] {
+    benchtables::filled("master", [] {
         for (const char* c : {"ACASH", "A0001", "G0002", "T0002", "T0003", "E0001", "EZ100"})
-            append({{"MCE", Value::str(c)},
-                    {"MNE", Value::str(std::string("HEAD ") + c)},
-                    {"GP1", Value::str(c[0] == 'A' && c[1] == '0' ? "1" : "")}});
+            benchtables::append({{"MCE", Value::str(c)},
+                                 {"MNE", Value::str(std::string("HEAD ") + c)},
+                                 {"GP1", Value::str(c[0] == 'A' && c[1] == '0' ? "1" : "")}});
         for (int i = 0; i < kParties; ++i)
-            append({{"MCE", Value::str(party(i))}, {"MNE", Value::str("PARTY " + party(i))}});
+            benchtables::append({{"MCE", Value::str(party(i))}, {"MNE", Value::str("PARTY " + party(i))}});
     });
-    filled("btemp", [] {
+    benchtables::filled("btemp", [] {
         for (int i = 0; i < kBills; ++i)
-            append({{"BBN", Value::str(key7(i + 1))},
-                    {"BTI", Value::str("A")},
-                    {"BNK", Value::num(i + 1)},
-                    {"BDE", Value::str(xb::dateToDtos(kStart + i % 365))},
-                    {"BSC", Value::str(party(i))},
-                    {"BCE", Value::str(i % 3 ? "0" : "1")},
-                    {"BTOT", Value::num(1180, 2)}});
+            benchtables::append({{"BBN", Value::str(key7(i + 1))},
+                                 {"BTI", Value::str("A")},
+                                 {"BNK", Value::num(i + 1)},
+                                 {"BDE", Value::str(xb::dateToDtos(kStart + i % 365))},
+                                 {"BSC", Value::str(party(i))},
+                                 {"BCE", Value::str(i % 3 ? "0" : "1")},
+                                 {"BTOT", Value::num(1180, 2)}});
     });
-    filled("bills", [] {
+    benchtables::filled("bills", [] {
         for (int i = 0; i < kBills; ++i)
-            append({{"BBN", Value::str(key7(i + 1))},
-                    {"ENT", Value::str("001")},
-                    {"BGC", Value::str("G0002")},
-                    {"BAT", Value::num(1000, 2)},
-                    {"BTC", Value::str("T0002")},
-                    {"BAX", Value::num(90, 2)},
-                    {"BTC1", Value::str("T0003")},
-                    {"BAX1", Value::num(90, 2)}});
+            benchtables::append({{"BBN", Value::str(key7(i + 1))},
+                                 {"ENT", Value::str("001")},
+                                 {"BGC", Value::str("G0002")},
+                                 {"BAT", Value::num(1000, 2)},
+                                 {"BTC", Value::str("T0002")},
+                                 {"BAX", Value::num(90, 2)},
+                                 {"BTC1", Value::str("T0003")},
+                                 {"BAX1", Value::num(90, 2)}});
     });
-    filled("trans", [] {
+    benchtables::filled("trans", [] {
         for (int i = 0; i < kVouchers; ++i) {
             const std::string d = xb::dateToDtos(kStart + i % 365), tvr = "V" + key7(i + 1);
-            append({{"TVR", Value::str(tvr)},
-                    {"ENT", Value::str("001")},
-                    {"TDE", Value::str(d)},
-                    {"TCE", Value::str(party(i))},
-                    {"TAT", Value::num(500, 2)},
-                    {"TTE1", Value::str("1")},
-                    {"VTYPE", Value::str("1")},
-                    {"VNO", Value::num(i + 1)}});
+            benchtables::append({{"TVR", Value::str(tvr)},
+                                 {"ENT", Value::str("001")},
+                                 {"TDE", Value::str(d)},
+                                 {"TCE", Value::str(party(i))},
+                                 {"TAT", Value::num(500, 2)},
+                                 {"TTE1", Value::str("1")},
+                                 {"VTYPE", Value::str("1")},
+                                 {"VNO", Value::num(i + 1)}});
             if (i % 2)
-                append({{"TVR", Value::str(tvr)},
-                        {"ENT", Value::str("002")},
-                        {"TDE", Value::str(d)},
-                        {"TCE", Value::str("E0001")},
-                        {"TAT", Value::num(-500, 2)},
-                        {"TTE1", Value::str(" ")},
-                        {"VTYPE", Value::str("1")},
-                        {"VNO", Value::num(i + 1)}});
+                benchtables::append({{"TVR", Value::str(tvr)},
+                                     {"ENT", Value::str("002")},
+                                     {"TDE", Value::str(d)},
+                                     {"TCE", Value::str("E0001")},
+                                     {"TAT", Value::num(-500, 2)},
+                                     {"TTE1", Value::str(" ")},
+                                     {"VTYPE", Value::str("1")},
+                                     {"VNO", Value::num(i + 1)}});
         }
     });
     // Each party: a bill every 18 days (20 in the year) and a receipt in between, with month totals.
     std::map<std::pair<std::string, std::string>, std::pair<double, double>> months;
-    filled("cash1", [&] {
+    benchtables::filled("cash1", [&] {
         for (int i = 0; i < kParties; ++i)
             for (int d = i % 18; d < 365; d += 18) {
                 const std::string date = xb::dateToDtos(kStart + d);
                 const double dr = 700, cr = d % 36 ? 0 : 400;
-                append({{"CTE", Value::str("0")},
-                        {"CDE", Value::str(party(i))},
-                        {"DTE", Value::str(date)},
-                        {"DRAT", Value::num(dr, 2)},
-                        {"CRAT", Value::num(cr, 2)}});
+                benchtables::append({{"CTE", Value::str("0")},
+                                     {"CDE", Value::str(party(i))},
+                                     {"DTE", Value::str(date)},
+                                     {"DRAT", Value::num(dr, 2)},
+                                     {"CRAT", Value::num(cr, 2)}});
                 auto& m = months[{party(i), date.substr(0, 6)}];
                 m.first += dr;
                 m.second += cr;
             }
     });
-    filled("cash2", [&] {
+    benchtables::filled("cash2", [&] {
         for (const auto& [key, v] : months)
-            append({{"CTE", Value::str("0")},
-                    {"CDE", Value::str(key.first)},
-                    {"DTE", Value::str(key.second)},
-                    {"DRAT", Value::num(v.first, 2)},
-                    {"CRAT", Value::num(v.second, 2)}});
+            benchtables::append({{"CTE", Value::str("0")},
+                                 {"CDE", Value::str(key.first)},
+                                 {"DTE", Value::str(key.second)},
+                                 {"DRAT", Value::num(v.first, 2)},
+                                 {"CRAT", Value::num(v.second, 2)}});
     });
     xb::dbCommitAll();
     xb::dbUnlockAll();
