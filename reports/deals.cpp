@@ -280,21 +280,8 @@ std::vector<Row> build(const Options& o) {
     areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2"), a("AREA", "ace");
     std::map<std::string, Flow> flow;
     if (o.flows) flow = flows(o.from, o.to);
-    struct Account {
-        std::string code, name;
-        uint32_t rec;
-    };
-    std::vector<Account> accounts;
-    {
-        areas::Keep keep;
-        if (!keep.select("MASTER")) return {};
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::alltrim(ftext("MCE")).empty())
-                accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
-    }
-    std::stable_sort(accounts.begin(), accounts.end(),
-                     [](const Account& x, const Account& y) { return x.name < y.name; });
+    const std::vector<outstanding::Account> accounts = outstanding::accountsByName();
+    if (accounts.empty()) return {};
     const bool tree = o.summary && o.groupTree && (o.base == Base::AdditionalGroup || o.base == Base::SpecialGroup);
     if (tree) {
         // The groups chosen (all of the prefix when none) and their descendants; each top group's
@@ -345,7 +332,7 @@ std::vector<Row> build(const Options& o) {
     std::vector<Row> rows;
     std::map<std::string, size_t> groups;
     const std::vector<outstanding::Key> keys = outstanding::sortKeys(o.priorities);
-    for (const Account& acc : accounts) {
+    for (const outstanding::Account& acc : accounts) {
         std::string group;
         {
             areas::Keep keep;

@@ -227,23 +227,22 @@ std::string sortText(const std::vector<Key>& keys, double balance) {
     return t;
 }
 
-std::vector<Row> build(const Options& o) {
-    areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    struct Account {
-        std::string code, name;
-        uint32_t rec;
-    };
+std::vector<Account> accountsByName() {
     std::vector<Account> accounts;
-    {
-        areas::Keep keep;
-        if (!keep.select("MASTER")) return {};
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::alltrim(ftext("MCE")).empty())
-                accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
-    }
+    areas::Keep keep;
+    if (!keep.select("MASTER")) return accounts;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::alltrim(ftext("MCE")).empty())
+            accounts.push_back({ftext("MCE"), xb::upper(ftext("MNE")), xb::recNo()});
     std::stable_sort(accounts.begin(), accounts.end(),
                      [](const Account& a, const Account& b) { return a.name < b.name; });
+    return accounts;
+}
+
+std::vector<Row> build(const Options& o) {
+    areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    const std::vector<Account> accounts = accountsByName();
     const std::vector<Key> keys = sortKeys(o.priorities);
     Base heading = Base::Area;
     const bool grouped = !o.summary && !keys.empty() && headingBase(keys.front(), heading);

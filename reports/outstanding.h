@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ struct Row {
     Slabs slabs{};
     int count = 0;  // accounts summed into a group row
 };
+
+// The accounts of the master (open under MASTER) in name order, with their record numbers.
+struct Account {
+    std::string code, name;
+    uint32_t rec = 0;
+};
+std::vector<Account> accountsByName();
 
 // The rows, ordered by their sort keys (accounts-wise) or group (summary).
 std::vector<Row> build(const Options& o);
