@@ -436,7 +436,7 @@ bool booksDialog(Answers& a) {
     a.print.firstPage = a.print.pageCounter && firstPage.isNum() && firstPage.n() >= 1 ? int(firstPage.n()) : 1;
     std::string ca1 = o.from + o.to;
     for (int i = 0; i < 16; ++i) ca1 += char('0' + (i == 9 ? 0 : digits[i]));
-    answers::write("101D", {{"CA1", ca1}});
+    a.stored = ca1;
     return true;
 }
 
@@ -452,6 +452,8 @@ void ARPRG4() {
         DISKF(file, disk, control, pdf, "DAYBOOK");
         if (!disk) return;
     }
+    // Kept once nothing more can leave the run without output.
+    answers::write("101D", {{"CA1", a.stored}});
     Books b(a.options);
     if (const std::string refusal = b.prepare(); !refusal.empty()) {
         BWARN(23, refusal + rs::GM.text());

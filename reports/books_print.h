@@ -17,10 +17,11 @@ struct Answers {
     Options options;
     int output = 0;
     PrintSettings print;
+    std::string stored;  // the answers as the customer row "101D" keeps them
 };
 
-// The dialog, proposing the answers stored in the customer row "101D" and storing the new ones;
-// false when it was left.
+// The dialog, proposing the answers stored in the customer row "101D" (the new ones left in
+// stored for the caller to keep); false when it was left.
 bool booksDialog(Answers& a);
 // Prints the days of the book on the open output through the headings of sys3; the days printed.
 int printBooks(Books& b, const Options& o, const PrintSettings& p);

@@ -474,7 +474,8 @@ bool dealsDialog(Choice& c) {
     c.format = a.format;
     c.individual = o.groupTree && a.ledger == 1;
     c.groupHeading = !o.summary && builtIn() && a.groupHead == 0 && outstanding::groupKeyFirst(a.priorities);
-    a.write(key);
+    c.stored = a;
+    c.storedKey = key;
     return true;
 }
 
@@ -503,6 +504,8 @@ void MRPRG21() {
     std::string file;
     std::set<std::string> chosen;
     if (!balance_dialog::beforeRun(c.output == 1, "DEALS", c.options.summary, file, chosen)) return;
+    // Kept once nothing more can leave the run without output.
+    c.stored.write(c.storedKey);
     if (!chosen.empty()) c.options.chosen = &chosen;
     WARN(23, c.output == 0 ? "Printing in progress press <P> to stop print" : "Processing ");
     runDeals(c, file);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/balance_dialog.h"
 #include "reports/deals.h"
 #include "runtime/vars/procs.h"
 
@@ -19,10 +20,12 @@ struct Choice {
     std::string format = "064";
     bool individual = false;
     bool groupHeading = false;
+    balance_dialog::Stored stored;  // the answers, kept under storedKey when the run goes on
+    std::string storedKey;
 };
 
-// The dialog, proposing the answers stored in the customer row "201I" + option and storing the
-// new ones; false when it was left.
+// The dialog, proposing the answers stored in the customer row "201I" + option (the new ones
+// left in the choice for the caller to keep); false when it was left.
 bool dealsDialog(Choice& c);
 // Whether format key (of report 064) prints the flow columns: a line of its line band names
 // C038, C042 or C046 in any case.

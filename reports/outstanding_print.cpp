@@ -438,7 +438,8 @@ bool outstandingDialog(Choice& c) {
     c.output = a.output;
     c.format = a.output == 1 ? std::string() : a.format;
     c.groupHeading = !o.summary && isBuiltIn() && a.groupHead == 0 && groupKeyFirst(a.priorities);
-    a.write(key);
+    c.stored = a;
+    c.storedKey = key;
     return true;
 }
 
@@ -492,6 +493,8 @@ void MRPRG9() {
     std::string file;
     std::set<std::string> chosen;
     if (!balance_dialog::beforeRun(c.output == 2, "OUTSTAND", c.options.summary, file, chosen)) return;
+    // Kept once nothing more can leave the run without output.
+    c.stored.write(c.storedKey);
     if (!chosen.empty()) c.options.chosen = &chosen;
     WARN(23, "Processing ");
     if (c.output == 0) WARN(23, "Printing in progress press <P> to stop print");

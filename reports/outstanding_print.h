@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/balance_dialog.h"
 #include "reports/outstanding.h"
 #include "runtime/vars/procs.h"
 
@@ -17,10 +18,12 @@ struct Choice {
     int output = 0;
     std::string format = "063";
     bool groupHeading = false;
+    balance_dialog::Stored stored;  // the answers, kept under storedKey when the run goes on
+    std::string storedKey;
 };
 
-// The dialog, proposing the answers stored in the customer row "101I" + option and storing the
-// new ones; false when it was left.
+// The dialog, proposing the answers stored in the customer row "101I" + option (the new ones
+// left in the choice for the caller to keep); false when it was left.
 bool outstandingDialog(Choice& c);
 // Writes the rows into the work table mast (ordered by the sort key in CA2).
 bool writeMast(const std::vector<Row>& rows);

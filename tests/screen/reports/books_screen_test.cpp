@@ -3,6 +3,7 @@
 // leaving on the first, and the stored answers proposed on the next run.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "reports/outstanding_print.h"
 #include "reports/procs.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
 #include "select/procs.h"
@@ -195,6 +197,28 @@ TEST_F(BooksDialog, TheStoredAnswersAreProposed) {
     EXPECT_TRUE(seen("Sales/Purchase registers summary:?")) << "the journal proposed";
 }
 
+TEST_F(BooksDialog, EscAtTheFileNameWritesNothing) {
+    const bool ran = run({{"start", "{Ctrl-Y}10042026"},
+                          {"end", "{Ctrl-Y}10042026"},
+                          {"output: Disk", "{Right}{Right}{Enter}"},
+                          {"book: CASH BOOK", "{Enter}"},
+                          {"bank balances: none", "{Enter}"},
+                          {"bypass nil dates", "{Enter}"},
+                          {"vouchers", "{Enter}"},
+                          {"voucher number", "{Enter}"},
+                          {"voucher type", "{Enter}"},
+                          {"sequence", "{Enter}"},
+                          {"file name: Esc back to the path", "{Esc}"},
+                          {"path: Esc leaves", "{Esc}"}},
+                         kx::books::ARPRG4);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    expectAllTyped();
+    EXPECT_EQ(stored("101D"), "") << "no answer kept";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root))
+        EXPECT_NE(xb::lower(f.path().filename().string()), "daybook.txt") << "no file written";
+    EXPECT_EQ(xb::Var("REFLAG").text(), "x");
+}
+
 class OutstandingDialog : public ReportDialogs {
 protected:
     void SetUp() override {
@@ -223,6 +247,22 @@ TEST_F(OutstandingDialog, ViewedAccountsWise) {
     for (const char* absent : {"Agewise Balances ?", "Group heading:", "Summary base:"})
         EXPECT_FALSE(seen(absent)) << absent;
     EXPECT_EQ(stored("101I1").substr(0, 13), "1110000001000");
+}
+
+TEST_F(OutstandingDialog, EscAtThePickListLeavesEveryTable) {
+    const bool ran = run({{"option: Accounts wise", "{Enter}"},
+                          {"debit date", "{Ctrl-Y}31052026"},
+                          {"credit date", "{Ctrl-Y}31052026"},
+                          {"output: VIEW", "{Right}{Enter}"},
+                          {"minimum", "{Enter}"},
+                          {"sequence", "100000000"},
+                          {"list", "{Enter}"},
+                          {"pick list: Esc", "{Esc}"}},
+                         kx::outstanding::MRPRG9);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    expectAllTyped();
+    EXPECT_EQ(stored("101I1"), "");
+    EXPECT_FALSE(seen("Outstandings (Accounts wise)"));
 }
 
 TEST_F(OutstandingDialog, RefusalsOfSequenceAndSlabs) {
