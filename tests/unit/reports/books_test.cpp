@@ -3,9 +3,12 @@
 #include <functional>
 
 #include "books_fixture.h"
+#include "core/fields.h"
+#include "reports/answers.h"
 #include "reports/books.h"
 #include "reports/books_print.h"
 #include "runtime/value/dates.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -336,6 +339,36 @@ TEST_F(PrintedBooks, PageTotalsAfterRow57) {
     ASSERT_TRUE(totals);
     EXPECT_TRUE(lineWith(lines, "Contd."));
     EXPECT_GE(totals->size(), 64u);
+}
+
+}  // namespace
+
+namespace {
+
+// Four nodes keeping their book answers at once: the row is made once, and each node's answers
+// are whole in it afterwards.
+class BookAnswers : public kxtest::BookFirm {};
+
+TEST_F(BookAnswers, FourNodesAtOnceMakeOneRow) {
+    kxtest::runNodes(
+        4, [](int) {},
+        [](int n) {
+            for (int i = 0; i < 20; ++i) {
+                const std::string ca1 = "2026041020260410" + std::string(16, char('0' + n));
+                EXPECT_TRUE(kx::answers::write("101D", {{"CA1", ca1}}));
+            }
+        });
+    xb::dbSelectArea("CUSTOMER");
+    int rows = 0;
+    std::string ca1;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (kx::ftextRtrim("CCC") == "101D") {
+            ++rows;
+            ca1 = kx::ftextRtrim("CA1");
+        }
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(ca1.size(), 32u);
+    EXPECT_EQ(ca1.substr(16), std::string(16, ca1[16])) << "one node's answers, whole";
 }
 
 }  // namespace
