@@ -111,6 +111,7 @@ struct Books::Entry {
     std::vector<std::string> notes;
     std::vector<std::string> bills;  // numbers behind a summed bill entry
     bool sales = true;               // "Bill No.: " rather than "Inv No. : "
+    std::string customer;            // the bill's customer name (a party entry of a bill)
     std::string name;                // the sort name
 };
 
@@ -180,7 +181,9 @@ std::string Books::prepare() {
                     if (name.empty()) name = xb::rtrim(xb::left(ftext("MNE"), 10));
                     banks_.emplace_back(code, name);
                 }
-                if (o_.book == Book::Mandi && code[0] == 'G') commissionHeads_.push_back(code);
+                // A goods head with its stock head (characters 12-16 of CA2) after it.
+                if (o_.book == Book::Mandi && code[0] == 'G')
+                    commissionHeads_.push_back(code + xb::substr(ftext("CA2"), 12, 5, true));
             }
         }
     }
@@ -190,9 +193,9 @@ std::string Books::prepare() {
         // The goods heads whose stock head is marked.
         std::vector<std::string> heads;
         for (const std::string& g : commissionHeads_) {
-            const std::string stockHead = xb::substr(seekText("MASTER", g, "CA2"), 12, 5, true);
+            const std::string stockHead = g.substr(5);
             if (!xb::alltrim(stockHead).empty() && seekText("MASTER", code5(stockHead), "GP1") == "1")
-                heads.push_back(g);
+                heads.push_back(g.substr(0, 5));
         }
         commissionHeads_ = heads;
     }
@@ -329,7 +332,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
         n("NARA1", "nara1");
     const std::string letter = purchase ? std::string("x") : xb::alltrim(xb::Var("CCH1").text());
     struct Bill {
-        std::string key, party, number, date;
+        std::string key, party, number, date, customer;
         double total = 0;
         bool cash = false;
     };
@@ -345,6 +348,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
             b.party = ftext("BSC");
             b.total = fnum("BTOT");
             b.cash = ftext("BCE") == "1";
+            b.customer = xb::alltrim(ftext("CNAME"));
             b.date = date;
             if (purchase) {
                 b.number = xb::alltrim(ftext("BNK1"));
@@ -440,7 +444,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
         roundOff = r2(roundOff + sign * (b.total - parts));
         if (!b.cash) credit = r2(credit + b.total);
         const bool partywise = purchase ? o_.partyCreditPurchases : o_.partyCreditSales;
-        if (!b.cash && (partywise || o_.book == Book::Mandi)) {
+        if ((!b.cash && partywise) || o_.book == Book::Mandi) {
             Entry e;
             e.account = b.party;
             e.side = purchase ? 'C' : 'D';
@@ -456,7 +460,7 @@ void Books::bills(const std::string& date, bool purchase, std::vector<Entry>& ou
                                       " Qty:" + xb::alltrim(xb::strNum(x.qty, 12, 3)) +
                                       " Rate:" + xb::alltrim(xb::strNum(x.rate, 12, 2)));
             out.push_back(e);
-            credit = r2(credit - b.total);
+            if (!b.cash) credit = r2(credit - b.total);
         }
     }
     if (r2(credit) != 0) {
@@ -513,7 +517,13 @@ std::string Books::bankRows(const std::string& date, Day& day) {
 }
 
 void Books::rowsOf(const std::string& date, std::vector<Entry>& entries, Day& day) {
-    for (Entry& e : entries) e.name = accountText(e.account);
+    for (Entry& e : entries) {
+        e.name = accountText(e.account);
+        // In the mandi register a cash party's bill names its customer.
+        if (o_.book == Book::Mandi && o_.sequence == Sequence::AsEntered && xb::left(e.name, 1) == "*" &&
+            !e.customer.empty())
+            e.name = "*Cash(" + e.customer + ")";
+    }
     if (o_.sequence != Sequence::AsEntered)
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.name != b.name) return a.name < b.name;

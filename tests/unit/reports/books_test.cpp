@@ -245,6 +245,22 @@ TEST_F(AccountBooks, Cases) {
              EXPECT_EQ(d[1].date, "20260412");
              EXPECT_DOUBLE_EQ(d[1].openCash, -5680);
          }},
+        {"the mandi register takes the bills on a commission head",
+         [](AccountBooks& t, Options& o) {
+             t.account("00009", "COMMISSION STOCK", 0, "1");
+             t.set("G0002", "CA2", xb::Value::str(std::string(11, ' ') + "00009"));
+             o.book = Book::Mandi;
+         },
+         [&](const std::vector<Day>& d, const std::string&) {
+             ASSERT_EQ(d.size(), 1u);
+             const Row* party = find(d[0], "SHARMA TRADERS");
+             ASSERT_TRUE(party);
+             EXPECT_DOUBLE_EQ(party->amount, -3540);
+             EXPECT_DOUBLE_EQ(find(d[0], "SALES 18%")->amount, 3000);
+             EXPECT_FALSE(find(d[0], "Cash Balance B/F"));
+             EXPECT_FALSE(find(d[0], "Cash Balance C/F"));
+             EXPECT_FALSE(find(d[0], "FREIGHT")) << "no commission head in the voucher";
+         }},
         {"alphabetic voucher series summed",
          [](AccountBooks&, Options& o) {
              o.book = Book::Day;
