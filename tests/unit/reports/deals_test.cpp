@@ -156,3 +156,31 @@ TEST_F(Deals, FormatBodyValues) {
 }
 
 }  // namespace
+
+namespace {
+
+class PrintedDeals : public kxtest::PrintingFirm {
+protected:
+    void SetUp() override {
+        PrintingFirm::SetUp();
+        if (HasFatalFailure()) return;
+        partiesOfMay();
+    }
+};
+
+TEST_F(PrintedDeals, BuiltInLayout) {
+    Options o;
+    o.yearStart = "20260401";
+    o.from = "20260501";
+    o.to = "20260531";
+    const std::vector<Row> rows = kx::deals::build(o);
+    const auto lines = printed("DEALS.TXT", [&] { kx::deals::printBuiltIn(rows, o); });
+    EXPECT_TRUE(lineWith(lines, "Account's deals w.e.f. :01/05/2026 to 31/05/2026"));
+    const std::string* sharma = lineWith(lines, "SHARMA TRADERS");
+    ASSERT_TRUE(sharma);
+    EXPECT_NE(sharma->find("700.00 Dr"), std::string::npos) << *sharma;
+    EXPECT_TRUE(lineWith(lines, "1000.00 Dr"));
+    EXPECT_TRUE(lineWith(lines, "Totals:"));
+}
+
+}  // namespace
