@@ -376,6 +376,12 @@ std::vector<Row> build(const Options& o) {
         r.sortKey = tree ? outstanding::named5(outstanding::groupName(o.base, group), group) + xb::left(r.name, 10)
                          : outstanding::sortText(keys, balance);
         r.group = group;
+        outstanding::Base heading;
+        if (!o.summary && outstanding::groupKeyFirst(o.priorities, heading)) {
+            // The group the built-in layout heads the account by.
+            r.group = xb::alltrim(outstanding::groupCode(heading));
+            r.groupName = outstanding::groupName(heading, r.group);
+        }
         r.sums = s;
         r.balance = balance;
         rows.push_back(r);

@@ -52,6 +52,7 @@ bool inScope(Scope s, const Sums& f, double balance);
 
 struct Row {
     std::string code, name, sortKey, group;  // group: the account's group (ADLG of mast)
+    std::string groupName;                   // accounts-wise under a group key: its name
     Sums sums{};
     double balance = 0;
 };

@@ -311,7 +311,7 @@ void REPO064A() {
 
 // --- the built-in layout ---------------------------------------------------------------------
 
-void printBuiltIn(const std::vector<Row>& rows, const Options& o) {
+void printBuiltIn(const std::vector<Row>& rows, const Options& o, bool groupHeading) {
     double row = 0;
     bool abort = false;
     int page = 1;
@@ -338,9 +338,31 @@ void printBuiltIn(const std::vector<Row>& rows, const Options& o) {
         return heading("H12");
     };
     if (!head()) return;
-    Totals t;
+    Totals t, inGroup;
     int serial = 0;
+    std::string group, groupName;
+    bool first = true;
+    auto text = [&](const std::string& line) {
+        xb::printerPos(int(row), 0);
+        xb::printerOut(line);
+        ++row;
+    };
+    auto groupFoot = [&] {
+        const Shown g = shownOf(inGroup.s);
+        text(xb::padr("Total (" + groupName + ")", 55) + xb::strNum(std::fabs(g.closing), 11, 2) +
+             (g.closing > 0 ? " Dr" : " Cr"));
+        ++row;
+    };
     for (const Row& r : rows) {
+        if (groupHeading && (first || r.group != group)) {
+            if (!first) groupFoot();
+            group = r.group;
+            groupName = r.groupName;
+            inGroup = Totals{};
+            text(groupName);
+            text(std::string(groupName.size(), '-'));
+        }
+        first = false;
         if (row > last && xb::alltrim(rs::PCONTROL.text()) != "2") {
             balance_dialog::pageEnd(row);
             ++page;
@@ -361,7 +383,9 @@ void printBuiltIn(const std::vector<Row>& rows, const Options& o) {
         setVar("AAGE", o.ageWise ? age : "");
         if (!heading("D12")) return;
         t.add(r.sums);
+        inGroup.add(r.sums);
     }
+    if (groupHeading && !first) groupFoot();
     const Shown f = shownOf(t.s);
     const double v[6] = {t.s[kBeforeCr], t.s[kBeforeDr], t.s[kPeriodCr], t.s[kPeriodDr], f.totalCr, f.totalDr};
     for (int i = 0; i < 6; ++i) setVar("T" + std::to_string(i + 2), xb::strNum(v[i], 11, 2));
@@ -486,7 +510,7 @@ void runDeals(Choice& c, const std::string& file) {
     rs::SCN1.set(Value::logic(c.output == 1));
     if (c.format == "DEF") {
         OPRINT("0");
-        printBuiltIn(rows, c.options);
+        printBuiltIn(rows, c.options, c.groupHeading);
         OPRINT("1");
         if (c.output == 1) DVIEW(file);
     } else {

@@ -32,8 +32,9 @@ bool dealsDialog(Choice& c);
 bool wantsFlows(const std::string& key);
 // Writes the rows into the work table mast (ordered by the sort key in CA2, the group in ADLG).
 bool writeMast(const std::vector<Row>& rows);
-// Prints the rows in the built-in layout (headings H12, D12, F12) on the open output.
-void printBuiltIn(const std::vector<Row>& rows, const Options& o);
+// Prints the rows in the built-in layout (headings H12, D12, F12) on the open output; with the
+// group heading, each group of the first key under its name and closed by its total.
+void printBuiltIn(const std::vector<Row>& rows, const Options& o, bool groupHeading = false);
 // The options REPO064 and REPO064A print with.
 void setPrinted(const Options& o, bool individual);
 // Builds the statement and puts it out as chosen (file: the disk file).

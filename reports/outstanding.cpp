@@ -215,10 +215,14 @@ bool headingBase(Key k, Base& b) {
 
 }  // namespace
 
-bool groupKeyFirst(const std::array<int, 9>& priorities) {
+bool groupKeyFirst(const std::array<int, 9>& priorities, Base& base) {
     const std::vector<Key> keys = sortKeys(priorities);
+    return !keys.empty() && headingBase(keys.front(), base);
+}
+
+bool groupKeyFirst(const std::array<int, 9>& priorities) {
     Base b;
-    return !keys.empty() && headingBase(keys.front(), b);
+    return groupKeyFirst(priorities, b);
 }
 
 std::string sortText(const std::vector<Key>& keys, double balance) {

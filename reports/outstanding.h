@@ -74,6 +74,8 @@ std::vector<Row> build(const Options& o);
 // Whether the first key of the priorities is a group (area, district, schedule, additional or
 // special group), which the built-in layout can head its groups by.
 bool groupKeyFirst(const std::array<int, 9>& priorities);
+// The same, giving the group's base.
+bool groupKeyFirst(const std::array<int, 9>& priorities, Base& base);
 // The sort text of the keys for the account the master table stands on.
 std::string sortText(const std::vector<Key>& keys, double balance);
 // The first five characters of a group's name (padded) and its code: a group's sort key.

@@ -183,4 +183,59 @@ TEST_F(PrintedDeals, BuiltInLayout) {
     EXPECT_TRUE(lineWith(lines, "Totals:"));
 }
 
+TEST_F(PrintedDeals, GroupHeadings) {
+    put("AREA", {{"ACE", xb::Value::str("AR001")}, {"ANE", xb::Value::str("NORTH")}});
+    put("AREA", {{"ACE", xb::Value::str("AR002")}, {"ANE", xb::Value::str("SOUTH")}});
+    set("S0001", "CA3", xb::Value::str("AR001"));
+    set("S0002", "CA3", xb::Value::str("AR002"));
+    Options o;
+    o.yearStart = "20260401";
+    o.from = "20260501";
+    o.to = "20260531";
+    o.scope = Scope::NonZeroDr;
+    o.priorities = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<Row> rows = kx::deals::build(o);
+    const auto lines = printed("GROUPS.TXT", [&] { kx::deals::printBuiltIn(rows, o, true); });
+    const std::string* north = lineWith(lines, "Total (NORTH)");
+    ASSERT_TRUE(north);
+    EXPECT_NE(north->find("1000.00 Dr"), std::string::npos) << *north;
+    const std::string* south = lineWith(lines, "Total (SOUTH)");
+    ASSERT_TRUE(south);
+    EXPECT_NE(south->find("2500.00 Dr"), std::string::npos) << *south;
+    EXPECT_LT(north, south);
+}
+
+}  // namespace
+
+namespace {
+
+// The flow columns are wanted by a format of 064 whose line band names C038, C042 or C046, in any
+// case.
+TEST_F(Deals, FlowColumnsWantedByTheLineBand) {
+    open("crforms", "CRFORMS");
+    open("chforms", "CHFORMS");
+    put("CRFORMS", {{"FCO", xb::Value::str("064")}, {"FNO", xb::Value::str("Q")}, {"FHD3", xb::Value::str("L")}});
+    put("CRFORMS", {{"FCO", xb::Value::str("064")}, {"FNO", xb::Value::str("R")}, {"FHD3", xb::Value::str("L")}});
+    put("CHFORMS", {{"NN", xb::Value::str("064QL")}, {"SEQ", xb::Value::num(5)}, {"ND1", xb::Value::str("c042+C002")}});
+    put("CHFORMS", {{"NN", xb::Value::str("064RL")}, {"SEQ", xb::Value::num(5)}, {"ND1", xb::Value::str("C002")}});
+    put("CHFORMS", {{"NN", xb::Value::str("064RH")}, {"SEQ", xb::Value::num(5)}, {"ND1", xb::Value::str("C038")}});
+    EXPECT_TRUE(kx::deals::wantsFlows("064Q"));
+    EXPECT_FALSE(kx::deals::wantsFlows("064R")) << "C038 in the head band only";
+    EXPECT_FALSE(kx::deals::wantsFlows("DEF"));
+}
+
+// With the accounts under each group, each group row is followed by its own accounts.
+TEST_F(Deals, TheGroupBodyWithTheAccounts) {
+    kx::declarePrintRunState();
+    for (const xb::Var* v : {&kx::prs::HDR1, &kx::prs::HDR2, &kx::prs::HDR5}) v->set(xb::Value::str(""));
+    kx::prs::MFBR.set(xb::Value::num(0));
+    kx::prs::HDR3.set(xb::Value::str(""));
+    const Options o = tree();
+    ASSERT_TRUE(kx::deals::writeMast(kx::deals::build(o)));
+    kx::deals::setPrinted(o, true);
+    kx::deals::REPO064A();
+    EXPECT_EQ(xb::Var("C036").text(), "L") << "the last row is an account of the last group";
+    EXPECT_EQ(xb::Var("C002").text(), "    VERMA STORES");
+}
+
 }  // namespace
