@@ -366,15 +366,17 @@ namespace {
 class BookAnswers : public kxtest::BookFirm {};
 
 TEST_F(BookAnswers, FourNodesAtOnceMakeOneRow) {
+    // Each node opens the table itself, as a node of the LAN does.
+    xb::dbCloseAll();
     kxtest::runNodes(
-        4, [](int) {},
+        4, [&](int) { open("customer", "CUSTOMER"); },
         [](int n) {
             for (int i = 0; i < 20; ++i) {
                 const std::string ca1 = "2026041020260410" + std::string(16, char('0' + n));
                 EXPECT_TRUE(kx::answers::write("101D", {{"CA1", ca1}}));
             }
         });
-    xb::dbSelectArea("CUSTOMER");
+    open("customer", "CUSTOMER");
     int rows = 0;
     std::string ca1;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
