@@ -6,6 +6,7 @@
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "print/diskf.h"
 #include "reports/answers.h"
@@ -16,6 +17,8 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/ledger.h"
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
@@ -186,9 +189,15 @@ void pageEnd(double& row) {
     row = 0;
 }
 
-Guard::Guard() : screen_(xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1)) {}
+Guard::Guard() : screen_(xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1)) {
+    const xb::Var reflag("REFLAG");
+    reflag_ = reflag.exists() ? reflag.value() : Value::str("x");
+    // The balances leave out the entry kinds the user's entry-type answer leaves out.
+    reflag.setPublic(Value::str(ledger::rflag(rs::DENTRY.text())));
+}
 
 Guard::~Guard() {
+    xb::Var("REFLAG").setPublic(reflag_);
     VR00();
     for (const char* t : {"mast", "tgroup"})
         if (xb::areaOf(t) > 0 && xb::dbSelectArea(t)) xb::dbCloseArea();

@@ -50,7 +50,8 @@ bool beforeRun(bool disk, const std::string& proposed, bool summary, std::string
 // the page ejected; row back to 0.
 void pageEnd(double& row);
 
-// Puts back the selection memory and the screen and closes the work tables on every way out.
+// Sets REFLAG from the entry-type answer for the run; puts it back with the selection memory and
+// the screen, and closes the work tables, on every way out.
 class Guard {
 public:
     Guard();
@@ -60,6 +61,7 @@ public:
 
 private:
     std::string screen_;
+    xb::Value reflag_;
 };
 
 }  // namespace kx::balance_dialog

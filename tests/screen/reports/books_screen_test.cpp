@@ -247,6 +247,7 @@ TEST_F(OutstandingDialog, ViewedAccountsWise) {
     for (const char* absent : {"Agewise Balances ?", "Group heading:", "Summary base:"})
         EXPECT_FALSE(seen(absent)) << absent;
     EXPECT_EQ(stored("101I1").substr(0, 13), "1110000001000");
+    EXPECT_EQ(xb::Var("REFLAG").text(), "x") << "put back";
 }
 
 TEST_F(OutstandingDialog, EscAtThePickListLeavesEveryTable) {
