@@ -97,6 +97,30 @@ TEST_F(BooksDialog, CashBookViewedAsksOnlyItsFields) {
     EXPECT_EQ(xb::Var("REFLAG").text(), "x") << "put back";
 }
 
+TEST_F(BooksDialog, ViewedDayByDay) {
+    const bool ran = run({{"start", "{Ctrl-Y}10042026"},
+                          {"end", "{Ctrl-Y}12042026"},
+                          {"output: View", "{Enter}"},
+                          {"book: CASH BOOK", "{Enter}"},
+                          {"bank balances: none", "{Enter}"},
+                          {"bypass nil dates: No", "{Enter}"},
+                          {"vouchers", "{Enter}"},
+                          {"voucher number", "{Enter}"},
+                          {"voucher type", "{Enter}"},
+                          {"sequence", "{Enter}"},
+                          {"the 10th in the viewer", "{Esc}"},
+                          {"next date", "P"},
+                          {"the 11th in the viewer", "{Esc}"},
+                          {"any other key ends", "x"}},
+                         kx::books::ARPRG4);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    expectAllTyped();
+    EXPECT_TRUE(seen("Cash book As on: 10/04/2026 Friday"));
+    EXPECT_TRUE(seen("Cash book As on: 11/04/2026 Saturday"));
+    EXPECT_FALSE(seen("Cash book As on: 12/04/2026"));
+    EXPECT_TRUE(seen("Press <P> to next date,Any key to abort"));
+}
+
 TEST_F(BooksDialog, JournalAndPrintAskTheirFieldsAndEscStepsBack) {
     bool ran = run({{"start", "{Ctrl-Y}10042026"},
                     {"end", "{Ctrl-Y}10042026"},
