@@ -2,12 +2,21 @@
 // mapped as drive C: with the first index file of each order, opened shared.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/value.h"
 #include "tools/dorvu/dictionary.h"
 
 namespace benchtables {
@@ -34,6 +43,43 @@ inline void makeTable(const std::string& name, dorvu::Folder folder = dorvu::Fol
     xb::dbClearIndex();
     for (const std::string& f : files) xb::dbSetIndex("C:\\" + f);
     xb::dbSetOrder(1);
+}
+
+// Appends a row of the fields to the selected table.
+inline void append(std::initializer_list<std::pair<const char*, xb::Value>> fields) {
+    xb::dbAppend();
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+}
+
+// Makes the table and fills it through fill, then builds its indexes once.
+template <class Fill>
+void filled(const char* name, Fill fill) {
+    makeTable(name);
+    std::vector<std::pair<std::string, std::string>> orders;
+    for (int i = 1; i <= xb::ordCount(); ++i) orders.emplace_back(xb::ordBagName(i), xb::indexKey(i));
+    xb::dbClearIndex();
+    fill();
+    xb::dbCommit();
+    for (const auto& [file, key] : orders)
+        if (!xb::dbCreateIndex("C:\\" + file, key)) std::abort();
+    xb::dbClearIndex();
+    for (const auto& o : orders) xb::dbSetIndex("C:\\" + o.first);
+    xb::dbSetOrder(1);
+}
+
+// Makes a fresh folder (in memory where /dev/shm exists) named after the benchmark in dir (80
+// characters), maps it as drive C: and removes it at exit.
+inline void tempDrive(char (&dir)[80], const char* name) {
+    std::snprintf(dir, sizeof dir, "%s/kx_%s_XXXXXX", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp",
+                  name);
+    if (!mkdtemp(dir)) std::abort();
+    xb::setDriveMapping('C', dir);
+    static char* made = nullptr;
+    made = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    });
 }
 
 }  // namespace benchtables

@@ -37,27 +37,6 @@ constexpr int kDays = 100;
 
 char gDir[80];
 
-void append(std::initializer_list<std::pair<const char*, Value>> fields) {
-    xb::dbAppend();
-    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
-}
-
-// Fills the selected table through its rows, then builds its indexes once.
-template <class Fill>
-void filled(const char* name, Fill fill) {
-    benchtables::makeTable(name);
-    std::vector<std::pair<std::string, std::string>> orders;
-    for (int i = 1; i <= xb::ordCount(); ++i) orders.emplace_back(xb::ordBagName(i), xb::indexKey(i));
-    xb::dbClearIndex();
-    fill();
-    xb::dbCommit();
-    for (const auto& [file, key] : orders)
-        if (!xb::dbCreateIndex("C:\\" + file, key)) std::abort();
-    xb::dbClearIndex();
-    for (const auto& o : orders) xb::dbSetIndex("C:\\" + o.first);
-    xb::dbSetOrder(1);
-}
-
 std::string code(int i) {
     char c[16];
     std::snprintf(c, sizeof c, "%c%04d", "SCEAK"[i % 5], (i / 5 + 1) % 10000);
@@ -68,14 +47,7 @@ void setUp() {
     if (gDir[0]) return;
     xb::initRuntime();
     kx::registerReportsProcs();
-    std::strcpy(gDir, std::filesystem::is_directory("/dev/shm") ? "/dev/shm/kx_trial_bench_XXXXXX"
-                                                                : "/tmp/kx_trial_bench_XXXXXX");
-    if (!mkdtemp(gDir)) std::abort();
-    xb::setDriveMapping('C', gDir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    benchtables::tempDrive(gDir, "trial_bench");
     kx::declareRunState();
     kx::declareMainRunState();
     kx::declareLibRunState();
@@ -84,37 +56,37 @@ void setUp() {
     kx::rs::DATE1.set(Value::date(xb::dateEncode(2024, 4, 1)));
     kx::rs::DATE2.set(Value::date(xb::dateEncode(2025, 3, 31)));
     for (const char* t : {"area", "cstock", "sysfirm"}) benchtables::makeTable(t);
-    filled("master", [] {
+    benchtables::filled("master", [] {
         for (int i = 0; i < kAccounts; ++i)
-            append({{"MCE", Value::str(code(i))},
-                    {"MNE", Value::str("ACCOUNT " + code(i))},
-                    {"MOB", Value::num(i % 2 ? 1000 : -1000, 2)},
-                    {"MCB", Value::num(0, 2)}});
+            benchtables::append({{"MCE", Value::str(code(i))},
+                                 {"MNE", Value::str("ACCOUNT " + code(i))},
+                                 {"MOB", Value::num(i % 2 ? 1000 : -1000, 2)},
+                                 {"MCB", Value::num(0, 2)}});
     });
     const int32_t start = xb::dateEncode(2024, 4, 1);
     std::map<std::pair<int, std::string>, std::pair<double, double>> months;
-    filled("cash1", [&] {
+    benchtables::filled("cash1", [&] {
         for (int i = 0; i < kAccounts; ++i)
             for (int d = 0; d < kDays; ++d) {
                 const std::string date = xb::dateToDtos(start + (d * 3 + i) % 365);
                 const double dr = (d % 3) * 10.0, cr = (d % 2) * 15.0;
-                append({{"CTE", Value::str("0")},
-                        {"CDE", Value::str(code(i))},
-                        {"DTE", Value::str(date)},
-                        {"DRAT", Value::num(dr, 2)},
-                        {"CRAT", Value::num(cr, 2)}});
+                benchtables::append({{"CTE", Value::str("0")},
+                                     {"CDE", Value::str(code(i))},
+                                     {"DTE", Value::str(date)},
+                                     {"DRAT", Value::num(dr, 2)},
+                                     {"CRAT", Value::num(cr, 2)}});
                 auto& m = months[{i, date.substr(0, 6)}];
                 m.first += dr;
                 m.second += cr;
             }
     });
-    filled("cash2", [&] {
+    benchtables::filled("cash2", [&] {
         for (const auto& [key, v] : months)
-            append({{"CTE", Value::str("0")},
-                    {"CDE", Value::str(code(key.first))},
-                    {"DTE", Value::str(key.second)},
-                    {"DRAT", Value::num(v.first, 2)},
-                    {"CRAT", Value::num(v.second, 2)}});
+            benchtables::append({{"CTE", Value::str("0")},
+                                 {"CDE", Value::str(code(key.first))},
+                                 {"DTE", Value::str(key.second)},
+                                 {"DRAT", Value::num(v.first, 2)},
+                                 {"CRAT", Value::num(v.second, 2)}});
     });
     xb::dbCommitAll();
     xb::dbUnlockAll();

@@ -1,10 +1,13 @@
 #include "reports/procs.h"
 
 #include "reports/balances_work.h"
+#include "reports/books_print.h"
 #include "reports/closing.h"
+#include "reports/deals_print.h"
 #include "reports/engine.h"
 #include "reports/final_accounts.h"
 #include "reports/finals.h"
+#include "reports/outstanding_print.h"
 #include "reports/register.h"
 #include "reports/register_marks.h"
 #include "reports/schedules.h"
@@ -24,6 +27,9 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kScheduleProcs,      // schedules.cpp
         kRegisterProcs,      // register.cpp
         kRegisterMarkProcs,  // register_marks.cpp
+        kBooksProcs,         // books_print.cpp
+        kOutstandingProcs,   // outstanding_print.cpp
+        kDealsProcs,         // deals_print.cpp
     };
     return tables;
 }

@@ -53,18 +53,20 @@ e2e_demo_tree() {
     "$E2E_BUILD/tools/dorvu" demo "$WORK/demo" ${E2E_DEMO_FLAGS---without-bills} >/dev/null
 }
 
-# A firm B of its own beside the demo firm, for one year from 1 April, with the demo firm's accounts
-# and code book and empty books, so that no sample posting moves a worked example's figures.
-# Sets ROOT, DEMO (the demo firm's folder), SUFFIX, YEAR and FIRM. Argument: the firm's name.
+# A firm B (or the letter given second) of its own beside the demo firm, for one year from 1 April,
+# with the demo firm's accounts and code book and empty books, so that no sample posting moves a
+# worked example's figures. Sets ROOT, DEMO (the demo firm's folder), SUFFIX, YEAR and FIRM.
+# Arguments: the firm's name, the firm's letter (default B).
 e2e_own_firm() {
+    local letter="${2:-B}"
     ROOT="$WORK/demo/kx"
-    DEMO="$(dirname "$(find "$ROOT" -mindepth 2 -iname btemp.dbf | head -1)")"
+    DEMO="$(dirname "$(find "$ROOT" -mindepth 2 -iname btemp.dbf -ipath "$ROOT/a*" | head -1)")"
     SUFFIX="$(basename "$DEMO" | sed -E 's/^a//')"
     YEAR="20${SUFFIX:0:2}"
-    "$E2E_BUILD/tools/dorvu" firm --root "$ROOT" --letter B --name "$1" --folder "B$SUFFIX" \
+    "$E2E_BUILD/tools/dorvu" firm --root "$ROOT" --letter "$letter" --name "$1" --folder "$letter$SUFFIX" \
         --from "${YEAR}0401" --to "$((YEAR + 1))0331" >/dev/null
-    FIRM="$(find "$ROOT" -maxdepth 1 -iname "b$SUFFIX" | head -1)"
-    [ -d "$FIRM" ] || e2e_fail "firm B was not made"
+    FIRM="$(find "$ROOT" -maxdepth 1 -iname "${letter,,}$SUFFIX" | head -1)"
+    [ -d "$FIRM" ] || e2e_fail "firm $letter was not made"
     local t
     for t in master sysfirm customer area area1; do cp "$DEMO/$t.dbf" "$FIRM/$t.dbf"; done
 }
