@@ -83,7 +83,8 @@ ViewLine purchaseRow() {
     std::string invoice = viewFieldTrim("BNK2");
     if (invoice == "%%") invoice.clear();
     invoice += (invoice.empty() ? "" : "-") + xb::alltrim(MAKESTR(viewFieldNum("BNK"), 10, 0));
-    const std::string pay = viewField("BCE1") == "1" ? "Challan" : viewField("BCE") == "1" ? "Cash" : "Credit";
+    std::string pay = viewField("BCE1") == "1" ? "Challan" : viewField("BCE") == "1" ? "Cash" : "Credit";
+    if (viewField("VERIFIED") == "1") pay = "<*>" + pay;  // verified against the portal's statement
     l.text = DVIEW2({{0, ours}, {11, supplierName()}, {42, invoice}, {54, amountText(viewFieldNum("BTOT"))}, {68, pay}},
                     &l.seps);
     return l;

@@ -4,7 +4,8 @@
 # and finds no rows in it; the user pastes the portal's four rows from line 4 (a supplier name with
 # a comma in quotes) and runs it again: the purchase DS 101 is verified, VC 2201 differs in tax by
 # 3.00, and Gstr2a_M.csv lists it with the invoice of an unknown GSTIN and the one not in the books,
-# handed to the spreadsheet viewer.
+# handed to the spreadsheet viewer; the purchase list of the 12th shows "<*>" before the terms of
+# the verified DS 101.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -74,4 +75,20 @@ grep -qi "sarnop.*gstr2a_m.csv" "$KX_STANDIN_LOG" || e2e_fail "the list was not 
 MARKS=$(cd "$FIRM" && echo 'DBUSEAREA(.T., , "pbtemp", "p", .T.), p->BNK2 + p->VERIFIED + (DBSKIP(), p->BNK2 + p->VERIFIED)' |
     KX_DRIVE_C="$WORK/demo" "$BUILD/tools/xbeval" --script 2>&1 | tail -1)
 [ "$MARKS" = "DS1VC2" ] || e2e_fail "the purchase bills' marks: $MARKS"
+
+# The purchase list of the 12th shows "<*>" before the terms of the verified DS 101.
+e2e_step Escape
+e2e_text "I"
+e2e_wait "A.In-ward Mgmt."
+e2e_text "A"
+e2e_wait "Enter Billing date"
+e2e_text "1204$YEAR"
+e2e_wait "Select Invoice for correction/rejection or add New:"
+e2e_wait "DS-101"
+ROW="$(e2e_capture | grep -F "DS-101")"
+[[ "$ROW" =~ \<\*\>(Credit|Cash|Challan) ]] || e2e_fail "no \"<*>\" before the verified bill's terms: $ROW"
+e2e_step Escape
+e2e_wait "Enter Billing date"
+e2e_step Escape
+e2e_wait "A.In-ward Mgmt."
 e2e_leave

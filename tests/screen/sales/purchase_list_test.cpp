@@ -1,6 +1,7 @@
 // The purchase list and its keys through the module: the title with the day's total, a repeated
 // supplier invoice saved only after "Y", the GST verification mark, Del with and without the
 // right, and Esc in the grid that leaves every table as it was.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,45 @@ TEST_F(PurchaseList, VerifyAndDelete) {
     xb::dbSelectArea("pbtemp");
     kx::SETORDER("BBN");
     EXPECT_FALSE(xb::dbSeek(Value::str(key), 0));
+}
+
+// The list shows "<*>" before the terms of a purchase verified against the portal ("1") only; a
+// bill whose tax differed ("2") or that was never compared shows its terms alone.
+TEST_F(PurchaseList, VerifiedPurchaseMarkedBeforeItsTerms) {
+    runModule(module(newPurchase("951")));
+    const std::string key = lastKey();
+    const struct {
+        const char* mark;
+        const char* terms;
+    } cases[] = {{"1", "<*>Credit"}, {"2", "Credit"}, {"0", "Credit"}, {" ", "Credit"}};
+    for (const auto& c : cases) {
+        xb::dbSelectArea("pbtemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+        kx::RECLOCK();
+        xb::fieldPut("VERIFIED", Value::str(c.mark));
+        xb::dbCommit();
+        kx::UN_LOCK();
+        rec.shots.clear();
+        runModule(module({}));
+        // The purchase's row (its invoice 951 a word of it; the list's separators are not ASCII):
+        // its last word is the terms.
+        std::string terms;
+        for (const auto& s : rec.shots)
+            for (const std::string& r : s.rows) {
+                std::vector<std::string> words(1);
+                for (const char ch : r) {
+                    const auto u = static_cast<unsigned char>(ch);
+                    if (u > ' ' && u < 127)
+                        words.back() += ch;
+                    else if (!words.back().empty())
+                        words.emplace_back();
+                }
+                if (words.back().empty()) words.pop_back();
+                if (std::find(words.begin(), words.end(), "951") != words.end()) terms = words.back();
+            }
+        EXPECT_EQ(terms, c.terms) << "VERIFIED \"" << c.mark << "\"\n" << h.dump();
+    }
 }
 
 // Esc in the grid answered "Y" leaves without saving: every table as it was, the work emptied.
