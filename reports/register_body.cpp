@@ -41,22 +41,8 @@ std::function<void(const std::string&)> gWatcher;
 
 void setBandWatcher(std::function<void(const std::string& band)> watcher) { gWatcher = std::move(watcher); }
 
-}  // namespace reg
-
-namespace {
-
-using reg::amount12;
-using reg::lookUp;
-using reg::setVar;
-using reg::slashed;
-
-std::string memText(const char* name) {
-    const xb::Value* v = xb::findMemvar(name);
-    if (!v) return {};
-    if (v->isStr()) return v->s();
-    if (v->isNum()) return xb::alltrim(xb::strNum(v->n(), 12, 0));
-    if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
-    return {};
+void watchBand(const std::string& band) {
+    if (gWatcher) gWatcher(band);
 }
 
 // The text of every line of a band, in upper case, for the codes the body looks for.
@@ -72,6 +58,51 @@ std::string bandText(const std::string& key) {
         out += xb::upper(ftext("ND1")) + "\n" + xb::upper(ftext("NZERO1")) + "\n";
     return out;
 }
+
+void RegisterPages::band(const std::string& key) {
+    if (xb::alltrim(key).empty()) return;
+    if (row_ < 0) row_ = xb::prow();
+    watchBand(key);
+    PHEAD0(key, row_);
+}
+
+void RegisterPages::head() {
+    prs::H003.set(xb::Value::num(prs::PG.number()));
+    band(prs::HDR1.text());
+}
+
+void RegisterPages::newPage() {
+    band(prs::HDR5.text());
+    xb::eject();
+    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
+    head();
+}
+
+bool RegisterPages::breakIfDue() {
+    const std::string control = xb::alltrim(rs::PCONTROL.text());
+    if (!(control.empty() || control == "0" || control == "1" || control == "3")) return false;
+    if (xb::prow() <= prs::MFBR.number()) return false;
+    newPage();
+    return true;
+}
+
+std::string billNumberHere(bool purchase) {
+    const xb::Value number = xb::fieldGet("BNK");
+    if (!purchase) return GETBILLNO(xb::alltrim(ftext("BTI")), number);
+    const std::string series = xb::alltrim(ftext("BNK2")), n = xb::alltrim(xb::strNum(number.n(), 10, 0));
+    return series.empty() || series == "%%" ? n : series + "-" + n;
+}
+
+}  // namespace reg
+
+namespace {
+
+using reg::amount12;
+using reg::bandText;
+using reg::lookUp;
+using reg::memText;
+using reg::setVar;
+using reg::slashed;
 
 // The entry of a list kept in first-met order for the group, added when missing.
 template <class T>
@@ -95,7 +126,6 @@ public:
 private:
     void band(const xb::Var& key);
     void pageBreak();
-    void pageHead();
     void bill(int serial);
     void endGroup(bool more);
     void grandTotal();
@@ -147,7 +177,7 @@ private:
     bool subTotals_ = false, pageEject_ = false;
     int groupBills_ = 0, groupCount_ = 0;
     std::string groupDate_;
-    double row_ = 0;
+    reg::RegisterPages pages_;
     bool newPage_ = false;
     // Report and group totals of bills and their amounts.
     double reportTotal_ = 0, groupTotal_ = 0;
@@ -195,12 +225,7 @@ double RegisterBody::packOf(const std::string& code) {
     return packs_.emplace(code, n > 0 ? n : 1).first->second;
 }
 
-void RegisterBody::band(const xb::Var& key) {
-    const std::string k = key.text();
-    if (xb::alltrim(k).empty()) return;
-    if (reg::gWatcher) reg::gWatcher(k);
-    PHEAD0(k, row_);
-}
+void RegisterBody::band(const xb::Var& key) { pages_.band(key.text()); }
 
 std::string RegisterBody::groupKey() const {
     if (sequence_ == 0 || sequence_ == 5) return ftext("BDE");
@@ -210,13 +235,7 @@ std::string RegisterBody::groupKey() const {
     return xb::left(ftext("CNAME"), 20);
 }
 
-// The bill's number: a purchase shows the supplier's series and number, a sale its own.
-std::string RegisterBody::billNumber() const {
-    const xb::Value number = xb::fieldGet("BNK");
-    if (!purchase_) return GETBILLNO(xb::alltrim(ftext("BTI")), number);
-    const std::string series = xb::alltrim(ftext("BNK2")), n = xb::alltrim(xb::strNum(number.n(), 10, 0));
-    return series.empty() || series == "%%" ? n : series + "-" + n;
-}
+std::string RegisterBody::billNumber() const { return reg::billNumberHere(purchase_); }
 
 // A line's GST parts: the sale lines keep them in fields of their own; the purchase lines keep the
 // tax of the first tax head in BAX and of the second in BAX1, read by each head's GST kind.
@@ -466,21 +485,8 @@ void RegisterBody::extraRows(const std::vector<RowValues>& rows) {
     for (const auto& [name, value] : saved) setVar(name, value);
 }
 
-void RegisterBody::pageHead() {
-    prs::H003.set(xb::Value::num(prs::PG.number()));
-    band(prs::HDR1);
-}
-
-// A new page when the printed row passed the break row on a printer or in a text file.
 void RegisterBody::pageBreak() {
-    const std::string control = xb::alltrim(rs::PCONTROL.text());
-    if (!(control.empty() || control == "0" || control == "1" || control == "3")) return;
-    if (xb::prow() <= prs::MFBR.number()) return;
-    band(prs::HDR5);
-    xb::eject();
-    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
-    pageHead();
-    newPage_ = true;
+    if (pages_.breakIfDue()) newPage_ = true;
 }
 
 void RegisterBody::bill(int serial) {
@@ -789,10 +795,7 @@ void RegisterBody::endGroup(bool more) {
         }
     }
     if (pageEject_ && more) {
-        band(prs::HDR5);
-        xb::eject();
-        prs::PG.set(xb::Value::num(prs::PG.number() + 1));
-        pageHead();
+        pages_.newPage();
     }
     groupBills_ = 0;
     groupTotal_ = 0;
@@ -911,8 +914,7 @@ void RegisterBody::run() {
     areas::Keep keep;
     if (!keep.select("wbtemp")) return;
     keep.keep(xb::currentArea());
-    row_ = xb::prow();
-    pageHead();
+    pages_.head();
     std::string current;
     int serial = 0;
     bool first = true;

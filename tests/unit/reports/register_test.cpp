@@ -28,6 +28,7 @@
 #include "reports/register_charges.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
+#include "reports/register_items.h"
 #include "reports/register_marks.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
@@ -1517,6 +1518,150 @@ TEST(RegisterOrder, IndexKeyBySequence) {
                                                 {8, "LEFT(D10Q,10)+LEFT(D13,5)"},
                                                 {9, "LEFT(D10Q,10)+BINSP"}};
     for (const auto& [seq, key] : keys) EXPECT_EQ(kx::reg::sequenceKey(seq, false), key) << seq;
+}
+
+// The item-wise sales register through the format "0551": the second month's lines grouped by
+// item with a sub-total each, every band's values watched as it prints.
+class ItemRegisterTest : public SalesRegister {
+protected:
+    void SetUp() override {
+        SalesRegister::SetUp();
+        if (HasFatalFailure()) return;
+        if (!xb::areaOf("crforms")) open("crforms");
+        if (!xb::areaOf("chforms")) open("chforms");
+        xb::dbSelectArea(std::string_view("crforms"));
+        ASSERT_TRUE(xb::dbAppend());
+        const std::pair<const char*, const char*> texts[] = {
+            {"FCO", "055"}, {"FNO", "1"},  {"FNA", "ITEM-WISE SALES REGISTER"},
+            {"ACT", "Y"},   {"PTR", "0"},  {"FHD1", "H"},
+            {"FHD2", "B"},  {"FHD3", "C"}, {"FHD4", "D"},
+            {"FHD5", "P"},  {"WVL", "F"}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("FWD", Value::num(8, 2));
+        xb::fieldPut("FLN", Value::num(12, 2));
+        xb::fieldPut("FBR", Value::num(11, 2));
+        xb::fieldPut("FCOL", Value::num(1));
+        xb::dbCommit();
+        xb::dbUnlock();
+        const std::tuple<const char*, int, const char*> lines[] = {
+            {"0551H", 1, "PADR(H001,40)+H004+' TO '+H005"},
+            {"0551C", 0, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
+            {"0551C", 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
+            {"0551C", 1, "PADL(C031,8)+PADL(C032,8)"},
+            {"0551B", 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
+        };
+        int seq = 0;
+        for (const auto& [band, nr, text] : lines) {
+            xb::dbSelectArea(std::string_view("chforms"));
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("NN", Value::str(band));
+            xb::fieldPut("SEQ", Value::num(seq += 5));
+            xb::fieldPut("NR", Value::num(nr));
+            xb::fieldPut("ND1", Value::str(text));
+            xb::fieldPut("KFILE", Value::str("0"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    // The period item-wise (or godown-wise) with sub-totals through "0551"; the print file.
+    std::string printItems(const std::string& from, const std::string& to, Seen* seen, int sequence = 2) {
+        kx::reg::GatherOptions g;
+        g.from = from;
+        g.to = to;
+        g.sequence = sequence;
+        EXPECT_TRUE(kx::reg::openWorkTable(false));
+        kx::reg::gather(g);
+        auto put = [](const char* n, Value v) {
+            if (Value* s = xb::findMemvar(n))
+                *s = v;
+            else
+                xb::declarePublic(n, v);
+        };
+        put("MSEQ", Value::num(sequence));
+        put("MSEQ1", Value::str("1"));
+        put("MSEQ2", Value::str("0"));
+        put("MDATE1", Value::str(from));
+        put("MDATE2", Value::str(to));
+        kx::reg::setBandWatcher([seen](const std::string& band) {
+            static const char* const line[] = {"C002", "C005", "C006", "C007", "C031", "C032",
+                                               "C033", "C015", "C017", "C034", "C036"};
+            static const char* const total[] = {"F003", "B005", "B007", "B026", "B027", "B028", "B029", "B030"};
+            if (band.size() == 5 && band[4] == 'C') seen->lines.push_back(take(line));
+            if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
+        });
+        rs::PCONTROL.set(Value::str("1"));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\ITEMS.TXT"));
+        kx::A_PRINT3("0551");
+        kx::reg::setBandWatcher({});
+        return readAll(root / "items.txt");
+    }
+};
+
+TEST_F(ItemRegisterTest, TheSecondMonthItemWise) {
+    Seen seen;
+    const std::string file = printItems(day(5, 1), day(5, 31), &seen);
+    struct LineCase {
+        const char *item, *qty, *price, *value, *tax, *tax2, *before;
+    };
+    const LineCase lines[] = {
+        {"OPTICAL MOUSE", "5.000", "449.90", "2249.50", "404.91", "0.00", "*****"},
+        {"PRINTED USER GUIDE", "4.000", "250.00", "1000.00", "0.00", "0.00", "*****"},
+        {"WIRELESS KEYBOARD", "2.000", "1250.00", "2500.00", "225.00", "225.00", "*****"},
+        {"WRITING PAD A4", "10.000", "60.00", "600.00", "36.00", "36.00", "*****"},
+    };
+    ASSERT_EQ(seen.lines.size(), std::size(lines)) << file;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const auto& got = seen.lines[i];
+        const LineCase& c = lines[i];
+        EXPECT_EQ(got.at("C002"), c.item) << i;
+        EXPECT_EQ(got.at("C005"), c.qty) << i;
+        EXPECT_EQ(got.at("C006"), c.price) << i;
+        EXPECT_EQ(got.at("C007"), c.value) << i;
+        EXPECT_EQ(got.at("C031"), c.tax) << i;
+        EXPECT_EQ(got.at("C032"), c.tax2) << i;
+        EXPECT_EQ(got.at("C015"), c.before) << i;
+        EXPECT_EQ(got.at("C017"), c.before) << i;
+        EXPECT_EQ(got.at("C033"), "Within State") << i;
+    }
+    // A sub-total a group, then the report's total.
+    ASSERT_EQ(seen.totals.size(), 5u) << file;
+    const char* const heads[] = {"OPTICAL MOUSE", "PRINTED USER GUIDE", "WIRELESS KEYBOARD", "WRITING PAD A4"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen.totals[i].at("F003"), heads[i]);
+        EXPECT_EQ(seen.totals[i].at("B007"), lines[i].value);
+    }
+    const auto& total = seen.totals.back();
+    EXPECT_EQ(total.at("F003"), "Total");
+    EXPECT_EQ(total.at("B005"), "21.000");
+    EXPECT_EQ(total.at("B007"), "6349.50");
+    EXPECT_EQ(total.at("B026"), "2249.50");
+    EXPECT_EQ(total.at("B027"), "1000.00");
+    EXPECT_EQ(total.at("B028"), "2500.00");
+    EXPECT_EQ(total.at("B029"), "600.00");
+    EXPECT_EQ(total.at("B030"), "");
+    EXPECT_NE(file.find("OPTICAL MOUSE"), std::string::npos) << file;
+    EXPECT_NE(file.find("6349.50"), std::string::npos) << file;
+}
+
+TEST(ItemRegisterValues, StateLabelsDiscountsAndTaxSlots) {
+    const std::pair<const char*, const char*> states[] = {
+        {"", "Within State"}, {"0", "Within State"}, {"1", "Outside state"}, {"2", ""}};
+    for (const auto& [type, label] : states) EXPECT_EQ(kx::reg::stateLabel(type), label) << type;
+    const std::pair<const char*, const char*> discounts[] = {
+        {" ", "5.00 %"}, {"0", "5.00 %"}, {"1", "5.00 N"}, {"2", "5.00 Q"}, {"3", "5.00 B"}};
+    for (const auto& [kind, text] : discounts) EXPECT_EQ(kx::reg::discountText(kind, 5), text) << kind;
+    kx::reg::TaxSlots slots;
+    for (int i = 1; i <= 7; ++i) slots.add("T000" + std::to_string(i), "HEAD " + std::to_string(i), 100, 10, 5);
+    slots.add("T0001", "HEAD 1", 50, 5, 0);
+    ASSERT_EQ(slots.slots.size(), 5u);
+    EXPECT_EQ(slots.slots[0].amount, 150);
+    EXPECT_EQ(slots.slots[3].name, "HEAD 4");
+    EXPECT_EQ(slots.slots[4].name, "Others");
+    EXPECT_EQ(slots.slots[4].amount, 300);
+    EXPECT_EQ(slots.slots[4].tax, 30);
+    EXPECT_EQ(kx::reg::itemLinesKey(2, false), "LEFT(BHEAD,5)+BIC");
+    EXPECT_EQ(kx::reg::itemLinesKey(3, true), "SUBSTR(BHEAD,6,5)+LEFT(BED,5)+BBN");
 }
 
 }  // namespace
