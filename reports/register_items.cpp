@@ -474,7 +474,7 @@ void ItemRegister::run() {
     int serial = 0;
     bool first = true;
     for (; !xb::eof(); xb::dbSkip()) {
-        const std::string g = sequence_ == 3 ? xb::substr(ftext("BHEAD"), 5, 5) + xb::left(ftext("BED"), 5)
+        const std::string g = sequence_ == 3 ? xb::padr(ftext("BHEAD"), 10).substr(5, 5) + xb::left(ftext("BED"), 5)
                                              : xb::left(ftext("BHEAD"), 5) + ftext("BIC");
         if (!first && g != current) {
             if (subTotals_) totals(group_, currentHead);

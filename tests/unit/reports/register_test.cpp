@@ -4,12 +4,14 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1529,47 +1531,51 @@ protected:
         if (HasFatalFailure()) return;
         if (!xb::areaOf("crforms")) open("crforms");
         if (!xb::areaOf("chforms")) open("chforms");
-        xb::dbSelectArea(std::string_view("crforms"));
-        ASSERT_TRUE(xb::dbAppend());
-        const std::pair<const char*, const char*> texts[] = {
-            {"FCO", "055"}, {"FNO", "1"},  {"FNA", "ITEM-WISE SALES REGISTER"},
-            {"ACT", "Y"},   {"PTR", "0"},  {"FHD1", "H"},
-            {"FHD2", "B"},  {"FHD3", "C"}, {"FHD4", "D"},
-            {"FHD5", "P"},  {"WVL", "F"}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
-        xb::fieldPut("FWD", Value::num(8, 2));
-        xb::fieldPut("FLN", Value::num(12, 2));
-        xb::fieldPut("FBR", Value::num(11, 2));
-        xb::fieldPut("FCOL", Value::num(1));
-        xb::dbCommit();
-        xb::dbUnlock();
-        const std::tuple<const char*, int, const char*> lines[] = {
-            {"0551H", 1, "PADR(H001,40)+H004+' TO '+H005"},
-            {"0551C", 0, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
-            {"0551C", 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
-            {"0551C", 1, "PADL(C031,8)+PADL(C032,8)"},
-            {"0551B", 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
-        };
-        int seq = 0;
-        for (const auto& [band, nr, text] : lines) {
-            xb::dbSelectArea(std::string_view("chforms"));
+        for (const char* code : {"055", "056"}) {
+            xb::dbSelectArea(std::string_view("crforms"));
             ASSERT_TRUE(xb::dbAppend());
-            xb::fieldPut("NN", Value::str(band));
-            xb::fieldPut("SEQ", Value::num(seq += 5));
-            xb::fieldPut("NR", Value::num(nr));
-            xb::fieldPut("ND1", Value::str(text));
-            xb::fieldPut("KFILE", Value::str("0"));
+            const std::pair<const char*, const char*> texts[] = {
+                {"FCO", code}, {"FNO", "1"},  {"FNA", "ITEM-WISE REGISTER"},
+                {"ACT", "Y"},  {"PTR", "0"},  {"FHD1", "H"},
+                {"FHD2", "B"}, {"FHD3", "C"}, {"FHD4", "D"},
+                {"FHD5", "P"}, {"WVL", "F"}};
+            for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+            xb::fieldPut("FWD", Value::num(8, 2));
+            xb::fieldPut("FLN", Value::num(12, 2));
+            xb::fieldPut("FBR", Value::num(11, 2));
+            xb::fieldPut("FCOL", Value::num(1));
             xb::dbCommit();
             xb::dbUnlock();
+            const std::tuple<std::string, int, const char*> lines[] = {
+                {"H", 1, "PADR(H001,40)+H004+' TO '+H005"},
+                {"C", 0, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
+                {"C", 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
+                {"C", 1, "PADL(C031,8)+PADL(C032,8)"},
+                {"B", 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
+            };
+            int seq = 0;
+            for (const auto& [band, nr, text] : lines) {
+                xb::dbSelectArea(std::string_view("chforms"));
+                ASSERT_TRUE(xb::dbAppend());
+                xb::fieldPut("NN", Value::str(std::string(code) + "1" + band));
+                xb::fieldPut("SEQ", Value::num(seq += 5));
+                xb::fieldPut("NR", Value::num(nr));
+                xb::fieldPut("ND1", Value::str(text));
+                xb::fieldPut("KFILE", Value::str("0"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
         }
     }
     // The period item-wise (or godown-wise) with sub-totals through "0551"; the print file.
-    std::string printItems(const std::string& from, const std::string& to, Seen* seen, int sequence = 2) {
+    std::string printItems(const std::string& from, const std::string& to, Seen* seen, int sequence = 2,
+                           bool purchase = false) {
         kx::reg::GatherOptions g;
         g.from = from;
         g.to = to;
         g.sequence = sequence;
-        EXPECT_TRUE(kx::reg::openWorkTable(false));
+        g.purchase = purchase;
+        EXPECT_TRUE(kx::reg::openWorkTable(purchase));
         kx::reg::gather(g);
         auto put = [](const char* n, Value v) {
             if (Value* s = xb::findMemvar(n))
@@ -1583,8 +1589,8 @@ protected:
         put("MDATE1", Value::str(from));
         put("MDATE2", Value::str(to));
         kx::reg::setBandWatcher([seen](const std::string& band) {
-            static const char* const line[] = {"C002", "C005", "C006", "C007", "C031", "C032",
-                                               "C033", "C015", "C017", "C034", "C036"};
+            static const char* const line[] = {"C002", "C005", "C006", "C007", "C031", "C032", "C033",
+                                               "C015", "C017", "C034", "C036", "C037", "C014", "C018"};
             static const char* const total[] = {"F003", "B005", "B007", "B026", "B027", "B028", "B029", "B030"};
             if (band.size() == 5 && band[4] == 'C') seen->lines.push_back(take(line));
             if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
@@ -1592,7 +1598,7 @@ protected:
         rs::PCONTROL.set(Value::str("1"));
         rs::SCN1.set(Value::logic(true));
         rs::MFNAME.set(Value::str("C:\\ITEMS.TXT"));
-        kx::A_PRINT3("0551");
+        kx::A_PRINT3(purchase ? "0561" : "0551");
         kx::reg::setBandWatcher({});
         return readAll(root / "items.txt");
     }
@@ -1642,6 +1648,91 @@ TEST_F(ItemRegisterTest, TheSecondMonthItemWise) {
     EXPECT_EQ(total.at("B030"), "");
     EXPECT_NE(file.find("OPTICAL MOUSE"), std::string::npos) << file;
     EXPECT_NE(file.find("6349.50"), std::string::npos) << file;
+}
+
+// A field of the rows of a table whose field key holds the value set to text.
+void setWhere(const char* alias, const char* keyField, const std::string& key, const char* field,
+              const std::string& value) {
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias)));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::alltrim(xb::fieldGet(keyField).s()) != key) continue;
+        ASSERT_TRUE(xb::dbRLock(xb::recNo()));
+        xb::fieldPut(field, Value::str(value));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+}
+
+TEST_F(ItemRegisterTest, GodownsPartyTypesAndPurchaseNumbers) {
+    // Godown-wise: the keyboard and the mouse kept in one godown group under its name.
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("D0901"));
+    xb::fieldPut("ANE", Value::str("MAIN STORE"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    std::map<std::string, std::string> itemCodes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        itemCodes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::alltrim(xb::fieldGet("IIC").s());
+    for (const char* name : {"WIRELESS KEYBOARD", "OPTICAL MOUSE"})
+        setWhere("bills", "BIC", itemCodes[name], "BED", "D0901");
+    // KAVERI DISTRIBUTORS (S0002) of type "1": outside the state.
+    setWhere("customer", "CCC", "S0002", "CA7", "1");
+    Seen seen;
+    const std::string file = printItems(day(5, 1), day(5, 31), &seen, 3);
+    ASSERT_EQ(seen.lines.size(), 4u) << file;
+    struct Case {
+        const char *item, *godown, *state, *within, *outside, *outsideQty;
+    };
+    const Case cases[] = {
+        {"PRINTED USER GUIDE", "", "Within State", "1000.00", "0.00", "0.000"},
+        {"WRITING PAD A4", "", "Within State", "600.00", "0.00", "0.000"},
+        {"WIRELESS KEYBOARD", "MAIN STORE", "Within State", "2500.00", "0.00", "0.000"},
+        {"OPTICAL MOUSE", "MAIN STORE", "Outside state", "0.00", "2249.50", "5.000"},
+    };
+    std::set<std::string> first2, last2;
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& got = seen.lines[i];
+        (i < 2 ? first2 : last2).insert(got.at("C002"));
+        EXPECT_EQ(got.at("C014"), i < 2 ? "" : "MAIN STORE") << i;
+    }
+    for (const Case& c : cases) {
+        const auto it =
+            std::find_if(seen.lines.begin(), seen.lines.end(), [&](const auto& l) { return l.at("C002") == c.item; });
+        ASSERT_NE(it, seen.lines.end()) << c.item;
+        EXPECT_EQ(it->at("C014"), c.godown) << c.item;
+        EXPECT_EQ(it->at("C033"), c.state) << c.item;
+        EXPECT_EQ(it->at("C034"), c.within) << c.item;
+        EXPECT_EQ(it->at("C036"), c.outside) << c.item;
+        EXPECT_EQ(it->at("C037"), c.outsideQty) << c.item;
+    }
+    EXPECT_EQ(last2, (std::set<std::string>{"WIRELESS KEYBOARD", "OPTICAL MOUSE"}));
+    ASSERT_EQ(seen.totals.size(), 3u) << file;
+    EXPECT_EQ(seen.totals[1].at("F003"), "MAIN STORE");
+    EXPECT_EQ(seen.totals[1].at("B007"), "4749.50");
+    EXPECT_EQ(seen.totals[2].at("B007"), "6349.50");
+}
+
+TEST_F(ItemRegisterTest, PurchaseNumbersWithAndWithoutSeries) {
+    std::map<std::string, std::string> itemCodes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        itemCodes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::fieldGet("IIC").s();
+    xb::dbSelectArea(std::string_view("bills"));
+    xb::dbGoTop();
+    const std::string goods = xb::fieldGet("BGC").s();
+    addPurchase("P000001", day(6, 2), "S0002", "B", 12, "0", " ", " ", itemCodes["OPTICAL MOUSE"], goods, 3, 400);
+    addPurchase("P000002", day(6, 3), "S0002", "", 12, "0", " ", " ", itemCodes["WIRELESS KEYBOARD"], goods, 1, 1000);
+    Seen seen;
+    const std::string file = printItems(day(6, 1), day(6, 30), &seen, 2, true);
+    ASSERT_EQ(seen.lines.size(), 2u) << file;
+    EXPECT_EQ(seen.lines[0].at("C002"), "OPTICAL MOUSE");
+    EXPECT_EQ(seen.lines[0].at("C018"), "B-12");
+    EXPECT_EQ(seen.lines[1].at("C018"), "12");
+    EXPECT_EQ(seen.lines[1].at("C007"), "1000.00");
+    EXPECT_EQ(seen.totals.back().at("B007"), "2200.00");
 }
 
 TEST(ItemRegisterValues, StateLabelsDiscountsAndTaxSlots) {
