@@ -1548,9 +1548,9 @@ protected:
             xb::dbUnlock();
             const std::tuple<std::string, int, const char*> lines[] = {
                 {"H", 1, "PADR(H001,40)+H004+' TO '+H005"},
-                {"C", 0, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
+                {"C", 1, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
                 {"C", 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
-                {"C", 1, "PADL(C031,8)+PADL(C032,8)"},
+                {"C", 0, "PADL(C031,8)+PADL(C032,8)"},
                 {"B", 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
             };
             int seq = 0;
