@@ -172,6 +172,7 @@ private:
     double groupMargin_ = 0, reportMargin_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
+    bool centres_ = false;                  // purchase lines out of stock show their cost centres (C342)
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
     bool subTotals_ = false, pageEject_ = false;
@@ -304,6 +305,29 @@ std::vector<reg::Payment> settlements(const std::string& kind, const std::string
     std::stable_sort(out.begin(), out.end(),
                      [](const reg::Payment& a, const reg::Payment& b) { return a.date < b.date; });
     return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The cost-centre text of a purchase line from its cost-centre rows ("P" + bill key + line in the
+// settlements, the centre a code of the list of trucks and cost centres).
+std::string lineCentres(const std::string& bbn, const std::string& ent) {
+    std::vector<reg::CentreShare> shares;
+    areas::Keep keep;
+    if (!keep.select("bpaid")) return {};
+    keep.keep(xb::currentArea());
+    xb::ordSetFocus("bpaid1");
+    const std::string key = "P" + bbn + ent;
+    xb::dbSeek(xb::Value::str(key), 1);
+    for (; !xb::eof() && ftext("TVR") + ftext("ENT") == key; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string code = xb::alltrim(ftext("BBN0"));
+        std::string name = code.empty() ? std::string() : lookUp("area", code, "ANE");
+        shares.push_back({name.empty() ? code : name, fnum("TAT")});
+    }
+    return reg::centreText(shares);
 }
 
 }  // namespace
@@ -595,6 +619,7 @@ void RegisterBody::bill(int serial) {
     setVar("C326", items);
     setVar("C068", amount12(discount));
     if (purchase_) setVar("C206", kept.empty() || kept.front() ? "Y" : "N");
+    if (centres_) setVar("C342", kept.empty() || kept.front() ? std::string() : lineCentres(bbn, entries.front()));
     if (gstOn_) {
         xb::dbGoTo(rec);
         gst_.newBill();
@@ -735,6 +760,7 @@ void RegisterBody::bill(int serial) {
             if (purchase_) {
                 setVar("D327", kept[i] ? "Y" : "N");
                 setVar("C206", kept[i] ? "Y" : "N");
+                if (centres_) setVar("C342", kept[i] ? std::string() : lineCentres(bbn, entries[i]));
             }
             if (gstOn_) gst_.line(l, false);
         } else {
@@ -871,8 +897,10 @@ void RegisterBody::run() {
     balances_ = !purchase_ && holds(billBand, {"C082", "C083"});
     interest_ = purchase_ && head.find("H072") != std::string::npos;
     purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
+    centres_ = purchase_ && xb::alltrim(rs::I_COSTC.text()) == "1" && holds(billBand + lineBand, {"C342"});
     std::vector<std::string> extra;
     if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
+    if (centres_ && extra.empty()) extra.push_back("bpaid");
     if (charges_) extra.push_back("cash1");
     if (interest_) extra.push_back("irate");
     if (purchaseNumbers_) extra.push_back("pbtemp");

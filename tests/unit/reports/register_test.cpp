@@ -583,6 +583,45 @@ TEST_F(SalesRegister, ThePurchaseRegisterThroughItsFormat) {
         EXPECT_NE(file.find(text), std::string::npos) << text;
 }
 
+// The cost centres of purchase lines out of stock: one centre gives its name, two their shares.
+TEST_F(SalesRegister, PurchaseLinesShowTheirCostCentres) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", "1", " ", "00003", "G0004", 10, 100);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", "1", " ", "00004", "G0003", 2, 500);
+    addPurchase("z000103", day(5, 21), "S0002", "A", 79, "0", " ", " ", "00004", "G0003", 1, 500);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("area")));
+    for (const auto& [code, name] : {std::pair{"E0901", "ADMIN"}, std::pair{"E0902", "STORES"}}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (!xb::areaOf("bpaid")) open("bpaid");
+    const std::tuple<const char*, const char*, double> shares[] = {
+        {"z000101", "E0901", 1000}, {"z000102", "E0901", 600}, {"z000102", "E0902", 400}, {"z000103", "E0902", 500}};
+    for (const auto& [bill, centre, amount] : shares) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("bpaid")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BILLCODE", Value::str("P"));
+        xb::fieldPut("TVR", Value::str(std::string("P") + bill));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("BBN0", Value::str(centre));
+        xb::fieldPut("TAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    rs::I_COSTC.set(Value::str("1"));
+    addFormLine("0121D", "'CC:'+C342");
+    std::vector<std::string> centres;
+    kx::reg::setBandWatcher([&centres](const std::string& band) {
+        if (band == "0121D") centres.push_back(var("C342"));
+    });
+    const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+    EXPECT_EQ(centres, (std::vector<std::string>{"ADMIN", "{ADMIN:600.00}{STORES:400.00}", ""})) << file;
+    EXPECT_NE(file.find("CC:{ADMIN:600.00}{STORES:400.00}"), std::string::npos) << file;
+    EXPECT_EQ(kx::reg::centreText({}), "");
+}
+
 // Interest on a late purchase: the default slab of 18 % a year over the 40 days from the due date
 // to the asked date; a bill paid on its due date has none.
 TEST_F(SalesRegister, PurchaseInterestThroughTheFormat) {
