@@ -28,6 +28,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -660,12 +661,13 @@ void RegisterBody::bill(int serial) {
             v.bulk += l.qty * (bulk > 0 ? bulk : 1);
         }
         for (const Vat& v : groups) {
-            vat.push_back({{"C292", groupTitle(v.group)},
-                           {"C293", amount12(v.taxable)},
-                           {"C294", amount12(v.tax)},
-                           {"C443", xb::strNum(v.qty, 12, 3)},
-                           {"C444", xb::strNum(v.bulk, 12, 3)},
-                           {"C445", amount12(v.taxable + v.tax)}});
+            RowValues row{{"C292", groupTitle(v.group)},
+                          {"C293", amount12(v.taxable)},
+                          {"C443", xb::strNum(v.qty, 12, 3)},
+                          {"C444", xb::strNum(v.bulk, 12, 3)},
+                          {"C445", amount12(v.taxable + v.tax)}};
+            if (!purchase_) row.emplace_back("C294", amount12(v.tax));
+            vat.push_back(std::move(row));
         }
     }
     if (costRows_) {
@@ -699,8 +701,9 @@ void RegisterBody::bill(int serial) {
         reportMargin_ += billMargin;
     }
     setVar("CD59", amount12(billMargin));
-    for (const char* n : {"C292", "C293", "C294", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
+    for (const char* n : {"C292", "C293", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
         setVar(n, "");
+    if (!purchase_) setVar("C294", "");
     if (vatFirstInBill_ && !vat.empty()) {
         for (const auto& [code, value] : vat.front()) setVar(code, value);
         vat.erase(vat.begin());
@@ -882,7 +885,18 @@ void RegisterBody::run() {
                       "CE3",  "B059", "B060", "B061", "B215", "B216", "B217", "BE0",  "BE1",  "BE2", "BE3"});
     chargeByList_ = head.find("H071") != std::string::npos;
     vatFirstInBill_ = holds(billBand, {"C300"});
-    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C294", "C443", "C444", "C445"});
+    // In the purchase body C294 is the total of the bill's scheme rows, not a VAT row's tax.
+    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C443", "C444", "C445"}) ||
+               (!purchase_ && holds(billBand, {"C294"}));
+    if (purchase_ && holds(billBand + lineBand,
+                           {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})) {
+        // The scheme rows and payments come from the scheme routine; without it they print
+        // blank and the rest of the register prints.
+        for (const char* code :
+             {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})
+            setVar(code, "");
+        if (!xb::findProc("HIKE1E")) WARN(23, "Incomplete Module :HIKE1E");
+    }
     costRows_ = holds(billBand, {"CF01", "CF02", "CF03", "CF04"});
     marginRows_ = !purchase_ && (head.find("H070") != std::string::npos || holds(billBand, {"CD58"}));
     skipNoCharge_ = head.find("H066") != std::string::npos;

@@ -622,6 +622,25 @@ TEST_F(SalesRegister, PurchaseLinesShowTheirCostCentres) {
     EXPECT_EQ(kx::reg::centreText({}), "");
 }
 
+// Without the scheme routine the purchase register tells so once and prints everything else, the
+// scheme total blank.
+TEST_F(SalesRegister, PurchaseSchemesWithoutTheSchemeRoutine) {
+    ASSERT_EQ(xb::findProc("HIKE1E"), nullptr);
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    addFormLine("0121C", "'SCHEME:['+C294+']'");
+    // The message line as each bill prints.
+    std::vector<std::string> told;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        if (band == "0121C") told.push_back(term->rowText(23));
+    });
+    const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+    ASSERT_EQ(told.size(), 2u) << file;
+    EXPECT_NE(told[0].find("Incomplete Module :HIKE1E"), std::string::npos) << told[0];
+    for (const char* text : {"SCHEME:[]", "A-77", "SHREE GANESH STORES", "12980.00"})
+        EXPECT_NE(file.find(text), std::string::npos) << text << file;
+}
+
 // Interest on a late purchase: the default slab of 18 % a year over the 40 days from the due date
 // to the asked date; a bill paid on its due date has none.
 TEST_F(SalesRegister, PurchaseInterestThroughTheFormat) {
