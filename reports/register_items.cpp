@@ -347,7 +347,7 @@ void ItemRegister::line(int serial) {
     setVar("C031", num(tax, 2));
     setVar("C032", num(tax2, 2));
     // The state split by the party type.
-    const std::string type = xb::alltrim(purchase_ ? lookUp("customer", h.party, "CA7") : partyType(h.party));
+    const std::string type = xb::alltrim(partyType(h.party));
     setVar("C033", reg::stateLabel(type));
     const bool home = type.empty() || type == "0", outside = type == "1";
     v[34] = home ? value : 0;
