@@ -9,6 +9,7 @@
 #include "reports/finals.h"
 #include "reports/outstanding_print.h"
 #include "reports/register.h"
+#include "reports/register_items.h"
 #include "reports/register_marks.h"
 #include "reports/schedules.h"
 #include "reports/settings.h"
@@ -30,6 +31,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kBooksProcs,         // books_print.cpp
         kOutstandingProcs,   // outstanding_print.cpp
         kDealsProcs,         // deals_print.cpp
+        kItemRegisterProcs,  // register_items.cpp
     };
     return tables;
 }

@@ -70,6 +70,31 @@ std::string sequenceKey(int sequence, bool purchase);
 // Called with the band key each time the sales register body prints a band (tests watch the
 // values through it); none by default.
 void setBandWatcher(std::function<void(const std::string& band)> watcher);
+// Tells the watcher that a band prints.
+void watchBand(const std::string& band);
+// The bill number of the bill header the current area stands on: a purchase shows the supplier's
+// series + "-" + number, a sale its own number through GETBILLNO.
+std::string billNumberHere(bool purchase);
+
+// The page frame of a register body: its bands printed (the watcher told), the page head with its
+// page number, and the new pages.
+class RegisterPages {
+public:
+    void band(const std::string& key);
+    void head();
+    // The page foot, an eject, the next page number and the page head.
+    void newPage();
+    // A new page when the printed row passed the break row on a printer or in a text file; true
+    // when one was begun.
+    bool breakIfDue();
+
+private:
+    double row_ = -1;
+};
+
+// The upper-case text of every line (and condition) of a band of the format, for the codes a body
+// looks for.
+std::string bandText(const std::string& key);
 
 // The refusal of a register's period ("" when it is good).
 std::string periodFault(const std::string& from, const std::string& to, const std::string& yearStart,

@@ -28,6 +28,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -41,22 +42,8 @@ std::function<void(const std::string&)> gWatcher;
 
 void setBandWatcher(std::function<void(const std::string& band)> watcher) { gWatcher = std::move(watcher); }
 
-}  // namespace reg
-
-namespace {
-
-using reg::amount12;
-using reg::lookUp;
-using reg::setVar;
-using reg::slashed;
-
-std::string memText(const char* name) {
-    const xb::Value* v = xb::findMemvar(name);
-    if (!v) return {};
-    if (v->isStr()) return v->s();
-    if (v->isNum()) return xb::alltrim(xb::strNum(v->n(), 12, 0));
-    if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
-    return {};
+void watchBand(const std::string& band) {
+    if (gWatcher) gWatcher(band);
 }
 
 // The text of every line of a band, in upper case, for the codes the body looks for.
@@ -72,6 +59,51 @@ std::string bandText(const std::string& key) {
         out += xb::upper(ftext("ND1")) + "\n" + xb::upper(ftext("NZERO1")) + "\n";
     return out;
 }
+
+void RegisterPages::band(const std::string& key) {
+    if (xb::alltrim(key).empty()) return;
+    if (row_ < 0) row_ = xb::prow();
+    watchBand(key);
+    PHEAD0(key, row_);
+}
+
+void RegisterPages::head() {
+    prs::H003.set(xb::Value::num(prs::PG.number()));
+    band(prs::HDR1.text());
+}
+
+void RegisterPages::newPage() {
+    band(prs::HDR5.text());
+    xb::eject();
+    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
+    head();
+}
+
+bool RegisterPages::breakIfDue() {
+    const std::string control = xb::alltrim(rs::PCONTROL.text());
+    if (!(control.empty() || control == "0" || control == "1" || control == "3")) return false;
+    if (xb::prow() <= prs::MFBR.number()) return false;
+    newPage();
+    return true;
+}
+
+std::string billNumberHere(bool purchase) {
+    const xb::Value number = xb::fieldGet("BNK");
+    if (!purchase) return GETBILLNO(xb::alltrim(ftext("BTI")), number);
+    const std::string series = xb::alltrim(ftext("BNK2")), n = xb::alltrim(xb::strNum(number.n(), 10, 0));
+    return series.empty() || series == "%%" ? n : series + "-" + n;
+}
+
+}  // namespace reg
+
+namespace {
+
+using reg::amount12;
+using reg::bandText;
+using reg::lookUp;
+using reg::memText;
+using reg::setVar;
+using reg::slashed;
 
 // The entry of a list kept in first-met order for the group, added when missing.
 template <class T>
@@ -95,7 +127,6 @@ public:
 private:
     void band(const xb::Var& key);
     void pageBreak();
-    void pageHead();
     void bill(int serial);
     void endGroup(bool more);
     void grandTotal();
@@ -142,12 +173,13 @@ private:
     double groupMargin_ = 0, reportMargin_ = 0;
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
+    bool centres_ = false;                  // purchase lines out of stock show their cost centres (C342)
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
     bool subTotals_ = false, pageEject_ = false;
     int groupBills_ = 0, groupCount_ = 0;
     std::string groupDate_;
-    double row_ = 0;
+    reg::RegisterPages pages_;
     bool newPage_ = false;
     // Report and group totals of bills and their amounts.
     double reportTotal_ = 0, groupTotal_ = 0;
@@ -195,12 +227,7 @@ double RegisterBody::packOf(const std::string& code) {
     return packs_.emplace(code, n > 0 ? n : 1).first->second;
 }
 
-void RegisterBody::band(const xb::Var& key) {
-    const std::string k = key.text();
-    if (xb::alltrim(k).empty()) return;
-    if (reg::gWatcher) reg::gWatcher(k);
-    PHEAD0(k, row_);
-}
+void RegisterBody::band(const xb::Var& key) { pages_.band(key.text()); }
 
 std::string RegisterBody::groupKey() const {
     if (sequence_ == 0 || sequence_ == 5) return ftext("BDE");
@@ -210,13 +237,7 @@ std::string RegisterBody::groupKey() const {
     return xb::left(ftext("CNAME"), 20);
 }
 
-// The bill's number: a purchase shows the supplier's series and number, a sale its own.
-std::string RegisterBody::billNumber() const {
-    const xb::Value number = xb::fieldGet("BNK");
-    if (!purchase_) return GETBILLNO(xb::alltrim(ftext("BTI")), number);
-    const std::string series = xb::alltrim(ftext("BNK2")), n = xb::alltrim(xb::strNum(number.n(), 10, 0));
-    return series.empty() || series == "%%" ? n : series + "-" + n;
-}
+std::string RegisterBody::billNumber() const { return reg::billNumberHere(purchase_); }
 
 // A line's GST parts: the sale lines keep them in fields of their own; the purchase lines keep the
 // tax of the first tax head in BAX and of the second in BAX1, read by each head's GST kind.
@@ -285,6 +306,29 @@ std::vector<reg::Payment> settlements(const std::string& kind, const std::string
     std::stable_sort(out.begin(), out.end(),
                      [](const reg::Payment& a, const reg::Payment& b) { return a.date < b.date; });
     return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The cost-centre text of a purchase line from its cost-centre rows ("P" + bill key + line in the
+// settlements, the centre a code of the list of trucks and cost centres).
+std::string lineCentres(const std::string& bbn, const std::string& ent) {
+    std::vector<reg::CentreShare> shares;
+    areas::Keep keep;
+    if (!keep.select("bpaid")) return {};
+    keep.keep(xb::currentArea());
+    xb::ordSetFocus("bpaid1");
+    const std::string key = "P" + bbn + ent;
+    xb::dbSeek(xb::Value::str(key), 1);
+    for (; !xb::eof() && ftext("TVR") + ftext("ENT") == key; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string code = xb::alltrim(ftext("BBN0"));
+        std::string name = code.empty() ? std::string() : lookUp("area", code, "ANE");
+        shares.push_back({name.empty() ? code : name, fnum("TAT")});
+    }
+    return reg::centreText(shares);
 }
 
 }  // namespace
@@ -466,21 +510,8 @@ void RegisterBody::extraRows(const std::vector<RowValues>& rows) {
     for (const auto& [name, value] : saved) setVar(name, value);
 }
 
-void RegisterBody::pageHead() {
-    prs::H003.set(xb::Value::num(prs::PG.number()));
-    band(prs::HDR1);
-}
-
-// A new page when the printed row passed the break row on a printer or in a text file.
 void RegisterBody::pageBreak() {
-    const std::string control = xb::alltrim(rs::PCONTROL.text());
-    if (!(control.empty() || control == "0" || control == "1" || control == "3")) return;
-    if (xb::prow() <= prs::MFBR.number()) return;
-    band(prs::HDR5);
-    xb::eject();
-    prs::PG.set(xb::Value::num(prs::PG.number() + 1));
-    pageHead();
-    newPage_ = true;
+    if (pages_.breakIfDue()) newPage_ = true;
 }
 
 void RegisterBody::bill(int serial) {
@@ -589,6 +620,7 @@ void RegisterBody::bill(int serial) {
     setVar("C326", items);
     setVar("C068", amount12(discount));
     if (purchase_) setVar("C206", kept.empty() || kept.front() ? "Y" : "N");
+    if (centres_) setVar("C342", kept.empty() || kept.front() ? std::string() : lineCentres(bbn, entries.front()));
     if (gstOn_) {
         xb::dbGoTo(rec);
         gst_.newBill();
@@ -629,12 +661,13 @@ void RegisterBody::bill(int serial) {
             v.bulk += l.qty * (bulk > 0 ? bulk : 1);
         }
         for (const Vat& v : groups) {
-            vat.push_back({{"C292", groupTitle(v.group)},
-                           {"C293", amount12(v.taxable)},
-                           {"C294", amount12(v.tax)},
-                           {"C443", xb::strNum(v.qty, 12, 3)},
-                           {"C444", xb::strNum(v.bulk, 12, 3)},
-                           {"C445", amount12(v.taxable + v.tax)}});
+            RowValues row{{"C292", groupTitle(v.group)},
+                          {"C293", amount12(v.taxable)},
+                          {"C443", xb::strNum(v.qty, 12, 3)},
+                          {"C444", xb::strNum(v.bulk, 12, 3)},
+                          {"C445", amount12(v.taxable + v.tax)}};
+            if (!purchase_) row.emplace_back("C294", amount12(v.tax));
+            vat.push_back(std::move(row));
         }
     }
     if (costRows_) {
@@ -668,8 +701,9 @@ void RegisterBody::bill(int serial) {
         reportMargin_ += billMargin;
     }
     setVar("CD59", amount12(billMargin));
-    for (const char* n : {"C292", "C293", "C294", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
+    for (const char* n : {"C292", "C293", "C443", "C444", "C445", "CF01", "CF02", "CF03", "CF04", "CD58"})
         setVar(n, "");
+    if (!purchase_) setVar("C294", "");
     if (vatFirstInBill_ && !vat.empty()) {
         for (const auto& [code, value] : vat.front()) setVar(code, value);
         vat.erase(vat.begin());
@@ -729,6 +763,7 @@ void RegisterBody::bill(int serial) {
             if (purchase_) {
                 setVar("D327", kept[i] ? "Y" : "N");
                 setVar("C206", kept[i] ? "Y" : "N");
+                if (centres_) setVar("C342", kept[i] ? std::string() : lineCentres(bbn, entries[i]));
             }
             if (gstOn_) gst_.line(l, false);
         } else {
@@ -789,10 +824,7 @@ void RegisterBody::endGroup(bool more) {
         }
     }
     if (pageEject_ && more) {
-        band(prs::HDR5);
-        xb::eject();
-        prs::PG.set(xb::Value::num(prs::PG.number() + 1));
-        pageHead();
+        pages_.newPage();
     }
     groupBills_ = 0;
     groupTotal_ = 0;
@@ -853,7 +885,18 @@ void RegisterBody::run() {
                       "CE3",  "B059", "B060", "B061", "B215", "B216", "B217", "BE0",  "BE1",  "BE2", "BE3"});
     chargeByList_ = head.find("H071") != std::string::npos;
     vatFirstInBill_ = holds(billBand, {"C300"});
-    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C294", "C443", "C444", "C445"});
+    // In the purchase body C294 is the total of the bill's scheme rows, not a VAT row's tax.
+    vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C443", "C444", "C445"}) ||
+               (!purchase_ && holds(billBand, {"C294"}));
+    if (purchase_ && holds(billBand + lineBand,
+                           {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})) {
+        // The scheme rows and payments come from the scheme routine; without it they print
+        // blank and the rest of the register prints.
+        for (const char* code :
+             {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})
+            setVar(code, "");
+        if (!xb::findProc("HIKE1E")) WARN(23, "Incomplete Module :HIKE1E");
+    }
     costRows_ = holds(billBand, {"CF01", "CF02", "CF03", "CF04"});
     marginRows_ = !purchase_ && (head.find("H070") != std::string::npos || holds(billBand, {"CD58"}));
     skipNoCharge_ = head.find("H066") != std::string::npos;
@@ -868,8 +911,10 @@ void RegisterBody::run() {
     balances_ = !purchase_ && holds(billBand, {"C082", "C083"});
     interest_ = purchase_ && head.find("H072") != std::string::npos;
     purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
+    centres_ = purchase_ && xb::alltrim(rs::I_COSTC.text()) == "1" && holds(billBand + lineBand, {"C342"});
     std::vector<std::string> extra;
     if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
+    if (centres_ && extra.empty()) extra.push_back("bpaid");
     if (charges_) extra.push_back("cash1");
     if (interest_) extra.push_back("irate");
     if (purchaseNumbers_) extra.push_back("pbtemp");
@@ -911,8 +956,7 @@ void RegisterBody::run() {
     areas::Keep keep;
     if (!keep.select("wbtemp")) return;
     keep.keep(xb::currentArea());
-    row_ = xb::prow();
-    pageHead();
+    pages_.head();
     std::string current;
     int serial = 0;
     bool first = true;

@@ -13,6 +13,7 @@
 #include "core/workareas.h"
 #include "reports/register.h"
 #include "reports/register_charges.h"
+#include "reports/register_items.h"
 #include "reports/register_vars.h"
 #include "reports/settings.h"
 #include "runtime/dbf/dbf.h"
@@ -136,6 +137,7 @@ bool openWorkTable(bool purchase) {
 }
 
 void closeWorkTable() {
+    closeItemLines();
     if (const int a = xb::areaOf("wbtemp")) {
         const int caller = xb::currentArea();
         xb::dbSelectArea(a);
@@ -405,6 +407,7 @@ int gather(const GatherOptions& o) {
         xb::dbSetOrder(1);
     }
     xb::dbGoTop();
+    if (o.sequence == 2 || o.sequence == 3) gatherItemLines(o.purchase, o.sequence);
     return copied;
 }
 

@@ -23,6 +23,13 @@ long daysBetween(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string centreText(const std::vector<CentreShare>& shares) {
+    if (shares.size() == 1) return shares.front().name;
+    std::string out;
+    for (const CentreShare& c : shares) out += "{" + c.name + ":" + xb::alltrim(xb::strNum(c.amount, 14, 2)) + "}";
+    return out;
+}
+
 double lineDiscount(const std::string& kind, double qty, double price, double rate, double perPack) {
     const std::string k = xb::alltrim(kind);
     if (k.empty() || k == "0") return r2(qty * price * rate / 100);

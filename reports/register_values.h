@@ -68,6 +68,14 @@ MarginTax marginTax(double taxable, double saleTax, double cost, const std::vect
 // the higher tax, the margin (12 with 2 decimals each) and the margin % (7 with 2 decimals).
 std::string marginText(const std::string& item, const MarginTax& m);
 
+// The cost-centre text of a line from its centres' names and shares: one centre gives its name,
+// several give "{" + name + ":" + amount + "}" each (amount with 2 decimals, trimmed).
+struct CentreShare {
+    std::string name;
+    double amount = 0;
+};
+std::string centreText(const std::vector<CentreShare>& shares);
+
 // A balance as 12 digits with 2 decimals and " Cr" (credit, above or at 0) or " Dr".
 std::string crDr(double balance, bool spaced = true);
 

@@ -6,6 +6,8 @@
 #include "core/fields.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/value/value.h"
 #include "runtime/vars/memvar.h"
@@ -50,6 +52,15 @@ std::vector<std::string> list(const std::string& name) {
 
 std::string lookUp(const char* alias, const std::string& code, const char* field) {
     return seekText(alias, code, field);
+}
+
+std::string memText(const char* name) {
+    const xb::Value* v = xb::findMemvar(name);
+    if (!v) return {};
+    if (v->isStr()) return v->s();
+    if (v->isNum()) return xb::alltrim(xb::strNum(v->n(), 12, 0));
+    if (v->isDate()) return v->j() ? xb::dateToDtos(v->j()) : std::string();
+    return {};
 }
 
 std::string slashed(const std::string& ymd) {

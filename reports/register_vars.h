@@ -31,6 +31,9 @@ std::vector<std::string> list(const std::string& name);
 // The trimmed field of the row whose key (the table's first order) is code, in the table open
 // under alias; "" when there is none. Leaves the table where it stood.
 std::string lookUp(const char* alias, const std::string& code, const char* field);
+// A variable of the run as text: a number without decimals, a date as "yyyymmdd"; "" when it
+// does not exist.
+std::string memText(const char* name);
 // "dd/mm/yyyy" of a stored "yyyymmdd" date ("" for a short text).
 std::string slashed(const std::string& ymd);
 

@@ -4,12 +4,14 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "reports/register_charges.h"
 #include "reports/register_fixed.h"
 #include "reports/register_gst.h"
+#include "reports/register_items.h"
 #include "reports/register_marks.h"
 #include "reports/register_values.h"
 #include "reports/register_vars.h"
@@ -578,6 +581,64 @@ TEST_F(SalesRegister, ThePurchaseRegisterThroughItsFormat) {
     for (const char* text :
          {"GST PURCHASE REGISTER", "SHREE GANESH STORES", "KAVERI DISTRIBUTORS", "12980.00", "1980.00"})
         EXPECT_NE(file.find(text), std::string::npos) << text;
+}
+
+// The cost centres of purchase lines out of stock: one centre gives its name, two their shares.
+TEST_F(SalesRegister, PurchaseLinesShowTheirCostCentres) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", "1", " ", "00003", "G0004", 10, 100);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", "1", " ", "00004", "G0003", 2, 500);
+    addPurchase("z000103", day(5, 21), "S0002", "A", 79, "0", " ", " ", "00004", "G0003", 1, 500);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("area")));
+    for (const auto& [code, name] : {std::pair{"E0901", "ADMIN"}, std::pair{"E0902", "STORES"}}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (!xb::areaOf("bpaid")) open("bpaid");
+    const std::tuple<const char*, const char*, double> shares[] = {
+        {"z000101", "E0901", 1000}, {"z000102", "E0901", 600}, {"z000102", "E0902", 400}, {"z000103", "E0902", 500}};
+    for (const auto& [bill, centre, amount] : shares) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("bpaid")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BILLCODE", Value::str("P"));
+        xb::fieldPut("TVR", Value::str(std::string("P") + bill));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("BBN0", Value::str(centre));
+        xb::fieldPut("TAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    rs::I_COSTC.set(Value::str("1"));
+    addFormLine("0121D", "'CC:'+C342");
+    std::vector<std::string> centres;
+    kx::reg::setBandWatcher([&centres](const std::string& band) {
+        if (band == "0121D") centres.push_back(var("C342"));
+    });
+    const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+    EXPECT_EQ(centres, (std::vector<std::string>{"ADMIN", "{ADMIN:600.00}{STORES:400.00}", ""})) << file;
+    EXPECT_NE(file.find("CC:{ADMIN:600.00}{STORES:400.00}"), std::string::npos) << file;
+    EXPECT_EQ(kx::reg::centreText({}), "");
+}
+
+// Without the scheme routine the purchase register tells so once and prints everything else, the
+// scheme total blank.
+TEST_F(SalesRegister, PurchaseSchemesWithoutTheSchemeRoutine) {
+    ASSERT_EQ(xb::findProc("HIKE1E"), nullptr);
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    addFormLine("0121C", "'SCHEME:['+C294+']'");
+    // The message line as each bill prints.
+    std::vector<std::string> told;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        if (band == "0121C") told.push_back(term->rowText(23));
+    });
+    const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+    ASSERT_EQ(told.size(), 2u) << file;
+    EXPECT_NE(told[0].find("Incomplete Module :HIKE1E"), std::string::npos) << told[0];
+    for (const char* text : {"SCHEME:[]", "A-77", "SHREE GANESH STORES", "12980.00"})
+        EXPECT_NE(file.find(text), std::string::npos) << text << file;
 }
 
 // Interest on a late purchase: the default slab of 18 % a year over the 40 days from the due date
@@ -1517,6 +1578,239 @@ TEST(RegisterOrder, IndexKeyBySequence) {
                                                 {8, "LEFT(D10Q,10)+LEFT(D13,5)"},
                                                 {9, "LEFT(D10Q,10)+BINSP"}};
     for (const auto& [seq, key] : keys) EXPECT_EQ(kx::reg::sequenceKey(seq, false), key) << seq;
+}
+
+// The item-wise sales register through the format "0551": the second month's lines grouped by
+// item with a sub-total each, every band's values watched as it prints.
+class ItemRegisterTest : public SalesRegister {
+protected:
+    void SetUp() override {
+        SalesRegister::SetUp();
+        if (HasFatalFailure()) return;
+        if (!xb::areaOf("crforms")) open("crforms");
+        if (!xb::areaOf("chforms")) open("chforms");
+        for (const char* code : {"055", "056"}) {
+            xb::dbSelectArea(std::string_view("crforms"));
+            ASSERT_TRUE(xb::dbAppend());
+            const std::pair<const char*, const char*> texts[] = {
+                {"FCO", code}, {"FNO", "1"},  {"FNA", "ITEM-WISE REGISTER"},
+                {"ACT", "Y"},  {"PTR", "0"},  {"FHD1", "H"},
+                {"FHD2", "B"}, {"FHD3", "C"}, {"FHD4", "D"},
+                {"FHD5", "P"}, {"WVL", "F"}};
+            for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+            xb::fieldPut("FWD", Value::num(8, 2));
+            xb::fieldPut("FLN", Value::num(12, 2));
+            xb::fieldPut("FBR", Value::num(11, 2));
+            xb::fieldPut("FCOL", Value::num(1));
+            xb::dbCommit();
+            xb::dbUnlock();
+            const std::tuple<std::string, int, const char*> lines[] = {
+                {"H", 1, "PADR(H001,40)+H004+' TO '+H005"},
+                {"C", 1, "PADR(C019,11)+PADR(C018,10)+PADR(LEFT(C002,20),21)"},
+                {"C", 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
+                {"C", 0, "PADL(C031,8)+PADL(C032,8)"},
+                {"B", 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
+            };
+            int seq = 0;
+            for (const auto& [band, nr, text] : lines) {
+                xb::dbSelectArea(std::string_view("chforms"));
+                ASSERT_TRUE(xb::dbAppend());
+                xb::fieldPut("NN", Value::str(std::string(code) + "1" + band));
+                xb::fieldPut("SEQ", Value::num(seq += 5));
+                xb::fieldPut("NR", Value::num(nr));
+                xb::fieldPut("ND1", Value::str(text));
+                xb::fieldPut("KFILE", Value::str("0"));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        }
+    }
+    // The period item-wise (or godown-wise) with sub-totals through "0551"; the print file.
+    std::string printItems(const std::string& from, const std::string& to, Seen* seen, int sequence = 2,
+                           bool purchase = false) {
+        kx::reg::GatherOptions g;
+        g.from = from;
+        g.to = to;
+        g.sequence = sequence;
+        g.purchase = purchase;
+        EXPECT_TRUE(kx::reg::openWorkTable(purchase));
+        kx::reg::gather(g);
+        auto put = [](const char* n, Value v) {
+            if (Value* s = xb::findMemvar(n))
+                *s = v;
+            else
+                xb::declarePublic(n, v);
+        };
+        put("MSEQ", Value::num(sequence));
+        put("MSEQ1", Value::str("1"));
+        put("MSEQ2", Value::str("0"));
+        put("MDATE1", Value::str(from));
+        put("MDATE2", Value::str(to));
+        kx::reg::setBandWatcher([seen](const std::string& band) {
+            static const char* const line[] = {"C002", "C005", "C006", "C007", "C031", "C032", "C033",
+                                               "C015", "C017", "C034", "C036", "C037", "C014", "C018"};
+            static const char* const total[] = {"F003", "B005", "B007", "B026", "B027", "B028", "B029", "B030"};
+            if (band.size() == 5 && band[4] == 'C') seen->lines.push_back(take(line));
+            if (band.size() == 5 && band[4] == 'B') seen->totals.push_back(take(total));
+        });
+        rs::PCONTROL.set(Value::str("1"));
+        rs::SCN1.set(Value::logic(true));
+        rs::MFNAME.set(Value::str("C:\\ITEMS.TXT"));
+        kx::A_PRINT3(purchase ? "0561" : "0551");
+        kx::reg::setBandWatcher({});
+        return readAll(root / "items.txt");
+    }
+};
+
+TEST_F(ItemRegisterTest, TheSecondMonthItemWise) {
+    Seen seen;
+    const std::string file = printItems(day(5, 1), day(5, 31), &seen);
+    struct LineCase {
+        const char *item, *qty, *price, *value, *tax, *tax2, *before;
+    };
+    const LineCase lines[] = {
+        {"OPTICAL MOUSE", "5.000", "449.90", "2249.50", "404.91", "0.00", "*****"},
+        {"PRINTED USER GUIDE", "4.000", "250.00", "1000.00", "0.00", "0.00", "*****"},
+        {"WIRELESS KEYBOARD", "2.000", "1250.00", "2500.00", "225.00", "225.00", "*****"},
+        {"WRITING PAD A4", "10.000", "60.00", "600.00", "36.00", "36.00", "*****"},
+    };
+    ASSERT_EQ(seen.lines.size(), std::size(lines)) << file;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const auto& got = seen.lines[i];
+        const LineCase& c = lines[i];
+        EXPECT_EQ(got.at("C002"), c.item) << i;
+        EXPECT_EQ(got.at("C005"), c.qty) << i;
+        EXPECT_EQ(got.at("C006"), c.price) << i;
+        EXPECT_EQ(got.at("C007"), c.value) << i;
+        EXPECT_EQ(got.at("C031"), c.tax) << i;
+        EXPECT_EQ(got.at("C032"), c.tax2) << i;
+        EXPECT_EQ(got.at("C015"), c.before) << i;
+        EXPECT_EQ(got.at("C017"), c.before) << i;
+        EXPECT_EQ(got.at("C033"), "Within State") << i;
+    }
+    // A sub-total a group, then the report's total.
+    ASSERT_EQ(seen.totals.size(), 5u) << file;
+    const char* const heads[] = {"OPTICAL MOUSE", "PRINTED USER GUIDE", "WIRELESS KEYBOARD", "WRITING PAD A4"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen.totals[i].at("F003"), heads[i]);
+        EXPECT_EQ(seen.totals[i].at("B007"), lines[i].value);
+    }
+    const auto& total = seen.totals.back();
+    EXPECT_EQ(total.at("F003"), "Total");
+    EXPECT_EQ(total.at("B005"), "21.000");
+    EXPECT_EQ(total.at("B007"), "6349.50");
+    EXPECT_EQ(total.at("B026"), "2249.50");
+    EXPECT_EQ(total.at("B027"), "1000.00");
+    EXPECT_EQ(total.at("B028"), "2500.00");
+    EXPECT_EQ(total.at("B029"), "600.00");
+    EXPECT_EQ(total.at("B030"), "");
+    EXPECT_NE(file.find("OPTICAL MOUSE"), std::string::npos) << file;
+    EXPECT_NE(file.find("6349.50"), std::string::npos) << file;
+}
+
+// A field of the rows of a table whose field key holds the value set to text.
+void setWhere(const char* alias, const char* keyField, const std::string& key, const char* field,
+              const std::string& value) {
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias)));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::alltrim(xb::fieldGet(keyField).s()) != key) continue;
+        ASSERT_TRUE(xb::dbRLock(xb::recNo()));
+        xb::fieldPut(field, Value::str(value));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+}
+
+TEST_F(ItemRegisterTest, GodownsPartyTypesAndPurchaseNumbers) {
+    // Godown-wise: the keyboard and the mouse kept in one godown group under its name.
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", Value::str("D0901"));
+    xb::fieldPut("ANE", Value::str("MAIN STORE"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    std::map<std::string, std::string> itemCodes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        itemCodes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::alltrim(xb::fieldGet("IIC").s());
+    for (const char* name : {"WIRELESS KEYBOARD", "OPTICAL MOUSE"})
+        setWhere("bills", "BIC", itemCodes[name], "BED", "D0901");
+    // KAVERI DISTRIBUTORS (S0002) of type "1": outside the state.
+    setWhere("customer", "CCC", "S0002", "CA7", "1");
+    Seen seen;
+    const std::string file = printItems(day(5, 1), day(5, 31), &seen, 3);
+    ASSERT_EQ(seen.lines.size(), 4u) << file;
+    struct Case {
+        const char *item, *godown, *state, *within, *outside, *outsideQty;
+    };
+    const Case cases[] = {
+        {"PRINTED USER GUIDE", "", "Within State", "1000.00", "0.00", "0.000"},
+        {"WRITING PAD A4", "", "Within State", "600.00", "0.00", "0.000"},
+        {"WIRELESS KEYBOARD", "MAIN STORE", "Within State", "2500.00", "0.00", "0.000"},
+        {"OPTICAL MOUSE", "MAIN STORE", "Outside state", "0.00", "2249.50", "5.000"},
+    };
+    std::set<std::string> first2, last2;
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& got = seen.lines[i];
+        (i < 2 ? first2 : last2).insert(got.at("C002"));
+        EXPECT_EQ(got.at("C014"), i < 2 ? "" : "MAIN STORE") << i;
+    }
+    for (const Case& c : cases) {
+        const auto it =
+            std::find_if(seen.lines.begin(), seen.lines.end(), [&](const auto& l) { return l.at("C002") == c.item; });
+        ASSERT_NE(it, seen.lines.end()) << c.item;
+        EXPECT_EQ(it->at("C014"), c.godown) << c.item;
+        EXPECT_EQ(it->at("C033"), c.state) << c.item;
+        EXPECT_EQ(it->at("C034"), c.within) << c.item;
+        EXPECT_EQ(it->at("C036"), c.outside) << c.item;
+        EXPECT_EQ(it->at("C037"), c.outsideQty) << c.item;
+    }
+    EXPECT_EQ(last2, (std::set<std::string>{"WIRELESS KEYBOARD", "OPTICAL MOUSE"}));
+    ASSERT_EQ(seen.totals.size(), 3u) << file;
+    EXPECT_EQ(seen.totals[1].at("F003"), "MAIN STORE");
+    EXPECT_EQ(seen.totals[1].at("B007"), "4749.50");
+    EXPECT_EQ(seen.totals[2].at("B007"), "6349.50");
+}
+
+TEST_F(ItemRegisterTest, PurchaseNumbersWithAndWithoutSeries) {
+    std::map<std::string, std::string> itemCodes;
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        itemCodes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::fieldGet("IIC").s();
+    xb::dbSelectArea(std::string_view("bills"));
+    xb::dbGoTop();
+    const std::string goods = xb::fieldGet("BGC").s();
+    addPurchase("P000001", day(6, 2), "S0002", "B", 12, "0", " ", " ", itemCodes["OPTICAL MOUSE"], goods, 3, 400);
+    addPurchase("P000002", day(6, 3), "S0002", "", 12, "0", " ", " ", itemCodes["WIRELESS KEYBOARD"], goods, 1, 1000);
+    Seen seen;
+    const std::string file = printItems(day(6, 1), day(6, 30), &seen, 2, true);
+    ASSERT_EQ(seen.lines.size(), 2u) << file;
+    EXPECT_EQ(seen.lines[0].at("C002"), "OPTICAL MOUSE");
+    EXPECT_EQ(seen.lines[0].at("C018"), "B-12");
+    EXPECT_EQ(seen.lines[1].at("C018"), "12");
+    EXPECT_EQ(seen.lines[1].at("C007"), "1000.00");
+    EXPECT_EQ(seen.totals.back().at("B007"), "2200.00");
+}
+
+TEST(ItemRegisterValues, StateLabelsDiscountsAndTaxSlots) {
+    const std::pair<const char*, const char*> states[] = {
+        {"", "Within State"}, {"0", "Within State"}, {"1", "Outside state"}, {"2", ""}};
+    for (const auto& [type, label] : states) EXPECT_EQ(kx::reg::stateLabel(type), label) << type;
+    const std::pair<const char*, const char*> discounts[] = {
+        {" ", "5.00 %"}, {"0", "5.00 %"}, {"1", "5.00 N"}, {"2", "5.00 Q"}, {"3", "5.00 B"}};
+    for (const auto& [kind, text] : discounts) EXPECT_EQ(kx::reg::discountText(kind, 5), text) << kind;
+    kx::reg::TaxSlots slots;
+    for (int i = 1; i <= 7; ++i) slots.add("T000" + std::to_string(i), "HEAD " + std::to_string(i), 100, 10, 5);
+    slots.add("T0001", "HEAD 1", 50, 5, 0);
+    ASSERT_EQ(slots.slots.size(), 5u);
+    EXPECT_EQ(slots.slots[0].amount, 150);
+    EXPECT_EQ(slots.slots[3].name, "HEAD 4");
+    EXPECT_EQ(slots.slots[4].name, "Others");
+    EXPECT_EQ(slots.slots[4].amount, 300);
+    EXPECT_EQ(slots.slots[4].tax, 30);
+    EXPECT_EQ(kx::reg::itemLinesKey(2, false), "LEFT(BHEAD,5)+BIC");
+    EXPECT_EQ(kx::reg::itemLinesKey(3, true), "SUBSTR(BHEAD,6,5)+LEFT(BED,5)+BBN");
 }
 
 }  // namespace
