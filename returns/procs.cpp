@@ -5,12 +5,13 @@ namespace kx {
 std::span<const xb::ProcTable> returnsProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kGstMenuProcs,  // gstmenu.cpp
-        kGstr1Procs,    // gstr1.cpp
-        kGstr2Procs,    // gstr2.cpp
-        kGstr3bProcs,   // gstr3b.cpp
-        kGstr4Procs,    // gstr4.cpp
-        kGstr9Procs,    // gstr9.cpp
+        kGstMenuProcs,        // gstmenu.cpp
+        kEInvoiceFilesProcs,  // einvoice_files.cpp
+        kGstr1Procs,          // gstr1.cpp
+        kGstr2Procs,          // gstr2.cpp
+        kGstr3bProcs,         // gstr3b.cpp
+        kGstr4Procs,          // gstr4.cpp
+        kGstr9Procs,          // gstr9.cpp
     };
     return tables;
 }

@@ -1,0 +1,150 @@
+// The e-invoice requests of a period's sale bills.
+#include "returns/einvoice_files.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fields.h"
+#include "core/workareas.h"
+#include "print/einvoice_bill.h"
+#include "print/einvoice_eway.h"
+#include "print/einvoice_irn.h"
+#include "returns/billreader.h"
+#include "returns/rowwriter.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "select/selection.h"
+#include "ui/pickers.h"
+#include "ui/ui.h"
+
+namespace kx {
+
+using xb::Value;
+
+std::string EINVOICE(const std::string& folderIn, const std::string& from, const std::string& to,
+                     const std::string& salesIn, int /*format*/, const std::string& fileType) {
+    const std::string folder = xb::alltrim(folderIn), sales = xb::alltrim(salesIn);
+    if (sales == "2") return {};
+    if (xb::alltrim(fileType) != "2") {
+        // The portal's bulk-upload sheets are not made: the requests go as JSON.
+        const std::string say = "Only the JSON file type makes e-invoice requests";
+        returnBox({"Important !", say, "Press <Y> to accept message"});
+        return say;
+    }
+    std::vector<std::string> errors;
+    E_PART0(errors);
+    const int hsnSize = [] {
+        const Value v = xb::Var{"MHSNSIZE"}.value();
+        return v.isNum() && v.n() > 0 ? int(v.n()) : eInvoiceHsnSize();
+    }();
+    int bills = 0, unregistered = 0;
+    {
+        areas::Keep keep;
+        if (!rcSelect("btemp")) return {};
+        // The sale bills the selection memory lets through.
+        MRP5XX();
+        walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
+            if (!billPicked(sales, "31") || std::fabs(xb::fieldGet("BTOT").n()) < 0.005) return true;
+            EInvoiceBill bill;
+            readEInvoiceBillHere(bill);
+            // A bill to an unregistered party within the country takes no e-invoice: left out of
+            // a run over every bill, told when picked.
+            if (sales == "0" && eInvoiceSupplyType(bill.supply).empty()) {
+                ++unregistered;
+                return true;
+            }
+            if (addEInvoiceBill(eInvoiceRows(), bill, hsnSize, errors)) ++bills;
+            return true;
+        });
+        for (const char* alias : {"btemp", "bills"})
+            if (rcSelect(alias)) xb::dbClearFilter();
+    }
+    if (!errors.empty()) {
+        ERRORMES(errors, folder, to);
+        return "E-Invoice not created";
+    }
+    std::vector<std::string> box = {"Important !"};
+    if (bills == 0) {
+        box.push_back("No bill of the period takes an e-invoice");
+    } else {
+        const std::string file = ENVJSON(false, folder, to);
+        box.push_back(file.empty() ? "Cannot write the file in " + folder : "Files in " + folder + ".." + file);
+    }
+    if (unregistered > 0)
+        box.push_back(std::to_string(unregistered) + " bills to unregistered parties left out (no e-invoice)");
+    box.push_back("Press <Y> to accept message");
+    returnBox(box);
+    return box[1];
+}
+
+void CRED_IRN() {
+    const PortalCredentials stored = readPortalCredentials();
+    std::string user = stored.user.rfind("API_", 0) == 0 ? stored.user.substr(4) : stored.user;
+    const std::string saved = xb::saveScreen();
+    BOX(5, 20, 10, 75, "N", "Y");
+    xb::dispOutAt(6, 22, "User_Id :");
+    xb::dispOutAt(7, 22, "PassWord:");
+    xb::dispOutAt(8, 22, "Confirm:");
+    std::string password;
+    int step = 0;
+    while (step >= 0 && step < 3) {
+        if (step == 0) {
+            Value v = Value::str(xb::padr(user, 30));
+            if (!askEntry(6, 32, "Enter User-Id of the supplier registered at E-Invoices portal", v)) break;
+            user = xb::alltrim(v.s());
+            if (user.empty()) {
+                BWARN(23, "Blank Not allowed");
+                continue;
+            }
+            step = 1;
+        } else if (step == 1) {
+            // The password is typed hidden and never shown, not even the one stored.
+            WARN(23, "Enter User-password ");
+            std::string typed;
+            if (!PASSWD(typed, 7, 32, 30)) {
+                step = 0;
+                continue;
+            }
+            if (xb::alltrim(typed).empty()) {
+                BWARN(23, "Blank Not allowed");
+                continue;
+            }
+            password = typed;
+            step = 2;
+        } else {
+            const int ok = chooseOption(8, 32, "Confirm", {"Yes", "No"}, 1);
+            if (ok == 0) {
+                step = 1;
+                continue;
+            }
+            if (ok == 1) {
+                std::string why;
+                if (!storePortalCredentials(user, password, &why)) BWARN(23, why);
+            }
+            step = 3;
+        }
+    }
+    password.assign(password.size(), '\0');
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+}
+
+namespace {
+
+Value pEINVOICE(xb::Args& a) {
+    auto txt = [&](size_t i) { return a.count() > i && a[i].isStr() ? a.text(i) : std::string(); };
+    const int format = a.count() > 4 && a[4].isNum() ? int(a[4].n()) : 1;
+    return Value::str(EINVOICE(txt(0), xb::alltrim(txt(1)), xb::alltrim(txt(2)), txt(3), format, txt(5)));
+}
+
+const xb::ProcDef kProcs[] = {
+    {"EINVOICE", pEINVOICE, xb::PROC_NOT_FROM_TEXT},
+    {"CRED_IRN", xb::adapt<CRED_IRN>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kEInvoiceFilesProcs = kProcs;
+
+}  // namespace kx
