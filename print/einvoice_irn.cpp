@@ -232,7 +232,7 @@ void IRN_NO() {
     }
     for (;;) {
         Value v = Value::str(xb::padr(irn, int(kIrnSize)));
-        if (!askEntry(16, 8, "Enter IRN of E-Invoice", v)) break;
+        if (!askEntry(16, 8, "Enter IRN of E-Invoice", v, "X")) break;
         const std::string typed = xb::alltrim(v.s());
         if (!typed.empty() && typed.size() != kIrnSize) {
             BWARN(23, "IRN must be of size 64 charccters");

@@ -92,7 +92,7 @@ void CRED_IRN() {
     while (step >= 0 && step < 3) {
         if (step == 0) {
             Value v = Value::str(xb::padr(user, 30));
-            if (!askEntry(6, 32, "Enter User-Id of the supplier registered at E-Invoices portal", v)) break;
+            if (!askEntry(6, 32, "Enter User-Id of the supplier registered at E-Invoices portal", v, "X")) break;
             user = xb::alltrim(v.s());
             if (user.empty()) {
                 BWARN(23, "Blank Not allowed");
