@@ -92,6 +92,12 @@ void storeIrn(const std::string& key, const std::string& irn, const std::string&
         xb::alltrim(irn) + "|" + xb::alltrim(billDate) + "|" + xb::alltrim(ack) + "|" + xb::alltrim(ackDate));
 }
 
+void storeIrnOnly(const std::string& key, const std::string& irn, const std::string& billDate) {
+    const std::string owner = "p" + xb::rtrim(key);
+    deleteNarration(owner, "000");
+    writeNarration(owner, "000", xb::alltrim(irn) + "|" + xb::alltrim(billDate));
+}
+
 void clearIrn(const std::string& key) {
     deleteNarration("p" + xb::rtrim(key), "000");
     storeSignedQr(key, "");

@@ -32,6 +32,8 @@ std::vector<std::string> irnRow(const std::string& key);
 // Writes the IRN row (replacing an older one).
 void storeIrn(const std::string& key, const std::string& irn, const std::string& billDate, const std::string& ack,
               const std::string& ackDate);
+// Writes the IRN row of a bill matched without its series: IRN|bill date.
+void storeIrnOnly(const std::string& key, const std::string& irn, const std::string& billDate);
 // Removes the IRN row and the signed QR code.
 void clearIrn(const std::string& key);
 // The signed QR code of the bill ("" when none) and its storing.
