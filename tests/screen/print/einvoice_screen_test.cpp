@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "billing/tablesets.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -15,33 +14,20 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "screen_harness.h"
-#include "support/demo_firm.h"
-#include "tools/dorvu/billforms.h"
+#include "support/demo_sales.h"
 
 namespace {
 
 using xb::Value;
 
-class BillIrnScreen : public kxtest::DemoFirm {
+class BillIrnScreen : public kxtest::DemoSales {
 protected:
     std::string key;
-    int year = 0;
 
     void SetUp() override {
-        DemoFirm::SetUp();
+        DemoSales::SetUp();
         if (HasFatalFailure()) return;
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        kx::rs::XVN.set(Value::str("cA"));
-        std::string why;
-        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
-        kx::rs::MVL.set(Value::str("A"));
-        kx::rs::M_RO.set(Value::str(" "));
-        int m = 0, d = 0;
-        xb::dateDecode(xb::today(), year, m, d);
-        if (m < 4) --year;
-        key = dorvu::saveSaleBill("S0001", xb::dateToDtos(xb::dateEncode(year, 4, 5)),
-                                  {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}});
-        ASSERT_FALSE(key.empty());
+        key = fifth;
         // The sales list stands on the bill.
         kx::areas::select("btemp");
         kx::SETORDER("BBN");

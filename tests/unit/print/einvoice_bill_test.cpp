@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "billing/tablesets.h"
 #include "core/fields.h"
 #include "core/folders.h"
 #include "core/locking.h"
@@ -26,8 +25,7 @@
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
-#include "support/demo_firm.h"
-#include "tools/dorvu/billforms.h"
+#include "support/demo_sales.h"
 
 namespace {
 
@@ -42,17 +40,12 @@ std::string readAll(const fs::path& p) {
     return ss.str();
 }
 
-class EInvoiceBills : public kxtest::DemoFirm {
-public:
-    std::string fifth, tenth;  // the keys of the bills of the 5th and the 10th
-    int year = 0;
-
+class EInvoiceBills : public kxtest::DemoSales {
+protected:
     void SetUp() override {
-        DemoFirm::SetUp();
+        DemoSales::SetUp();
         if (HasFatalFailure()) return;
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        // The firm row and key as the firm opening leaves them.
-        kx::rs::XVN.set(Value::str("cA"));
+        // The firm row as the firm opening leaves it.
         {
             kx::areas::Keep keep;
             ASSERT_TRUE(keep.select("sysmain"));
@@ -63,20 +56,8 @@ public:
             xb::dbCommit();
             xb::dbRUnlock(xb::recNo());
         }
-        std::string why;
-        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
-        kx::rs::MVL.set(Value::str("A"));
-        kx::rs::M_RO.set(Value::str(" "));
-        int m = 0, d = 0;
-        xb::dateDecode(xb::today(), year, m, d);
-        if (m < 4) --year;
-        fifth = dorvu::saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}});
-        tenth = dorvu::saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}});
-        ASSERT_FALSE(fifth.empty());
-        ASSERT_FALSE(tenth.empty());
         fs::create_directories(root / "out");
     }
-    std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
 
 protected:
     // Sets a field of the row of alias whose key is key.

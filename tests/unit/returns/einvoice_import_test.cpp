@@ -6,41 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "billing/tablesets.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "print/einvoice_irn.h"
 #include "returns/einvoice_files.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
-#include "support/demo_firm.h"
-#include "tools/dorvu/billforms.h"
+#include "support/demo_sales.h"
 
 namespace {
 
 using xb::Value;
 
-class IrnImport : public kxtest::DemoFirm {
+class IrnImport : public kxtest::DemoSales {
 protected:
-    std::string fifth, tenth;
-    int year = 0;
-    void SetUp() override {
-        DemoFirm::SetUp();
-        if (HasFatalFailure()) return;
-        kx::rs::F_GSTSYS.set(Value::str("1"));
-        std::string why;
-        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
-        kx::rs::MVL.set(Value::str("A"));
-        kx::rs::M_RO.set(Value::str(" "));
-        int m = 0, d = 0;
-        xb::dateDecode(xb::today(), year, m, d);
-        if (m < 4) --year;
-        fifth = dorvu::saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}});
-        tenth = dorvu::saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}});
-        ASSERT_FALSE(fifth.empty());
-        ASSERT_FALSE(tenth.empty());
-    }
-    std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
     std::string slash(int n) const { return (n < 10 ? "0" : "") + std::to_string(n) + "/04/" + std::to_string(year); }
 };
 
