@@ -7,6 +7,7 @@ std::span<const xb::ProcTable> returnsProcTables() {
     static const xb::ProcTable tables[] = {
         kGstMenuProcs,        // gstmenu.cpp
         kEInvoiceFilesProcs,  // einvoice_files.cpp
+        kEwayProcs,           // eway.cpp
         kGstr1Procs,          // gstr1.cpp
         kGstr2Procs,          // gstr2.cpp
         kGstr3bProcs,         // gstr3b.cpp

@@ -14,6 +14,7 @@ std::span<const xb::ProcTable> returnsProcTables();
 
 extern const xb::ProcTable kGstMenuProcs;        // gstmenu.cpp
 extern const xb::ProcTable kEInvoiceFilesProcs;  // einvoice_files.cpp
+extern const xb::ProcTable kEwayProcs;           // eway.cpp
 extern const xb::ProcTable kGstr1Procs;          // gstr1.cpp
 extern const xb::ProcTable kGstr2Procs;          // gstr2.cpp
 extern const xb::ProcTable kGstr3bProcs;         // gstr3b.cpp
