@@ -18,10 +18,10 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs,    kOutputProcs,    kFormatProcs,
-                                           kHeadingProcs,      kDiskfProcs,      kViewerProcs,    kBillPrintProcs,
-                                           kReportDriverProcs, kBodyProcs,       kStatementProcs, kStockChecklistProcs,
-                                           kEInvoiceProcs,     kEInvoiceIrnProcs};
+    static const xb::ProcTable tables[] = {
+        kWordsProcs,     kSectionProcs,        kOutputProcs,    kFormatProcs,       kHeadingProcs,
+        kDiskfProcs,     kViewerProcs,         kBillPrintProcs, kReportDriverProcs, kBodyProcs,
+        kStatementProcs, kStockChecklistProcs, kEInvoiceProcs,  kEInvoiceIrnProcs,  kEInvoiceEwayProcs};
     return tables;
 }
 

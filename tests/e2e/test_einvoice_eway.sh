@@ -12,7 +12,10 @@ source "$SRC/tests/e2e/e2e_lib.sh"
 E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 YEAR=$(date +%Y)
 [ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
-e2e_start einv "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+# The portal's answer the client stand-in gives: the IRN of the bill of the 10th.
+IRN=$(printf 'f%.0s' $(seq 64))
+printf 'success|%s|112010012345678|%s-04-10 10:11:12|0000002|eyJhbGciOi.signed.qr' "$IRN" "$YEAR" >"$WORK/answer.txt"
+e2e_start einv "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG KX_OSSORY_ANSWER=$WORK/answer.txt m_vl=A" \
     bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
     --drive-d "$WORK/demo/d" -- A
 e2e_login
@@ -29,6 +32,64 @@ returns_menu() {
     for ((i = 0; i < $1; i++)); do e2e_keys Down; done
     e2e_step Enter
 }
+
+# E-Invoices, Credentials: the portal's user and password.
+returns_menu 17
+e2e_wait "Single worksheet format"
+for i in 1 2 3; do e2e_keys Down; done
+e2e_step Enter
+e2e_wait "Enter User-Id of the supplier registered at E-Invoices portal"
+e2e_text "demouser"
+e2e_step Enter
+e2e_wait "Enter User-password"
+e2e_text "Portal#Pass1"
+e2e_step Enter
+e2e_wait "Confirm"
+e2e_step Enter
+e2e_capture | grep -qF "Portal#Pass1" && e2e_fail "the password is on the screen"
+e2e_wait "M.GST-Reports" 20
+
+# Despatch, the bill of the 10th: "#" its e-way details taken as they are, "$" an e-way bill
+# number, "*" its IRN fetched from the portal's client.
+e2e_step Escape
+e2e_text "D"
+e2e_wait "A.Despatch Mgmt."
+e2e_text "A"
+e2e_wait "Enter Billing date"
+e2e_text "1004$YEAR"
+e2e_wait "Cr: 23128.00"
+e2e_text "#"
+e2e_wait "Bill has E-WayBill details"
+e2e_step Enter
+for i in $(seq 15); do e2e_step Enter; done
+e2e_wait "Press <Y> to confirm"
+e2e_text "Y"
+e2e_wait "Cr: 23128.00"
+e2e_text "\$"
+e2e_wait "Enter E-WayBill number"
+e2e_text "141000123456"
+e2e_step Enter
+e2e_step Enter
+e2e_wait "Cr: 23128.00"
+e2e_text "*"
+e2e_wait "Fetch IRN of envoice from the GST-E-Invoice-Portal"
+e2e_text "Y"
+e2e_wait "IRN:$IRN" 20
+e2e_step Enter
+e2e_wait "Cr: 23128.00"
+e2e_step Escape
+e2e_wait "Enter Billing date"
+e2e_step Escape
+e2e_wait "A.Despatch Mgmt."
+e2e_step Escape
+NARA="$(find "$WORK/demo/kx" -mindepth 2 -iname nara.dbf | head -1)"
+# The narration keeps texts in pieces of 50 characters: the IRN's tail, the date and the
+# acknowledgement share one.
+grep -qaF "ffffffffffffff|${YEAR}0410|112010012345678" "$NARA" || e2e_fail "the IRN of the bill of the 10th is not stored"
+grep -qaF "141000123456" "$NARA" || e2e_fail "the e-way bill number is not stored"
+[ -s "$WORK/demo/kx/secrets.dbf" ] || e2e_fail "no sealed credentials"
+grep -qaF "Portal#Pass1" "$WORK/demo/kx/secrets.dbf" && e2e_fail "the password is stored in the clear"
+e2e_text "S"
 
 # E-Invoices, Format-A, the 5th, every bill, HSN of eight digits, JSON.
 returns_menu 17
