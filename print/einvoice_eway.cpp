@@ -15,6 +15,7 @@
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -64,7 +65,58 @@ void storeEwayNumber(const std::string& key, const std::string& number) {
     storeEwayRow(key, row);
 }
 
+int repeatEway(const std::string& fromDate, const std::string& skipKey, const std::vector<std::string>& row,
+               const std::string* number) {
+    std::vector<std::string> keys;
+    {
+        areas::Keep keep;
+        if (!keep.select("btemp")) return 0;
+        const uint32_t rec = xb::recNo();
+        const int order = xb::indexOrd();
+        SETORDER("BDE");
+        for (xb::dbSeek(Value::str(fromDate), 1); !xb::eof(); xb::dbSkip()) {
+            const std::string key = ftext("BBN");
+            if (xb::deleted() || xb::left(key, 1) == "*" || key == xb::padr(xb::alltrim(skipKey), 7)) continue;
+            keys.push_back(key);
+        }
+        xb::dbSetOrder(order);
+        xb::dbGoTo(rec);
+    }
+    for (const std::string& key : keys) {
+        if (number) {
+            storeEwayNumber(key, *number);
+        } else {
+            storeEwayRow(key, row);
+            setEwayFlag(key, !row.empty());
+        }
+    }
+    return int(keys.size());
+}
+
 namespace {
+
+// "Press <Y> to repeat these entries to more bills": the bill selection (by its registered names)
+// on the sale headers, then the repeat over the bills it takes; the selection memory reset after.
+void offerRepeat(const std::string& billDate, const std::string& key, const std::vector<std::string>& row,
+                 const std::string* number) {
+    if (xb::upper(BWARN(23, "Press <Y> to repeat these entries to more bills")) != "Y") return;
+    if (!xb::findProc("MRP5X") || !xb::findProc("MRP5XX")) {
+        BWARN(23, "Incomplete Module :MRP5X");
+        return;
+    }
+    xb::callProc("MRP5X");
+    xb::callProc("MRP5XX");
+    repeatEway(billDate, key, row, number);
+    // The selection's filters go (the caller's area selected again).
+    const int here = xb::currentArea();
+    for (const char* alias : {"btemp", "bills"})
+        if (const int a = xb::areaOf(alias)) {
+            xb::dbSelectArea(a);
+            xb::dbClearFilter();
+        }
+    xb::dbSelectArea(here);
+    if (xb::findProc("VR00")) xb::callProc("VR00");
+}
 
 const std::vector<std::string> kSubTypes = {
     "Supply",       "Import", "Export",  "Job Work",   "For Own Use",         "Job work Returns",
@@ -274,8 +326,10 @@ void EWAYBILL() {
         xb::dispOutAt(14, 14, yes == "1" ? "Yes" : "No ");
         if (yes == "1" && !askDetails(row, billDate)) continue;
         if (xb::upper(BWARN(23, "Press <Y> to confirm")) != "Y") continue;
-        storeEwayRow(key, yes == "1" ? row : std::vector<std::string>{});
+        const std::vector<std::string> stored = yes == "1" ? row : std::vector<std::string>{};
+        storeEwayRow(key, stored);
         setEwayFlag(key, yes == "1");
+        offerRepeat(billDate, key, stored, nullptr);
         break;
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
@@ -300,7 +354,10 @@ void EWAYNOS() {
         const int ok = chooseOption(16, 36, "Confirm", {"Yes", "No"}, 1);
         xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, keepScreen);
         if (ok == 0) continue;
-        if (ok == 1) storeEwayNumber(key, number);
+        if (ok == 1) {
+            storeEwayNumber(key, number);
+            offerRepeat(billDate, key, {}, &number);
+        }
         break;
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);

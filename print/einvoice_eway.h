@@ -28,6 +28,12 @@ bool setEwayFlag(const std::string& key, bool on);
 // The e-way bill number form's write: field 16 becomes the number, the other fields are kept.
 void storeEwayNumber(const std::string& key, const std::string& number);
 
+// Gives every sale bill from the date ("yyyymmdd") on that the sale headers' filter (the bill
+// selection's) lets through, but the bill of skipKey, the e-way details row (and the header flag;
+// an empty row removes both) or, with number, only the e-way bill number. The count of bills.
+int repeatEway(const std::string& fromDate, const std::string& skipKey, const std::vector<std::string>& row,
+               const std::string* number = nullptr);
+
 // One field of a form: the prompt on the message line, value edited by GETS in mode ("x" text,
 // "d" a date, or a picture); false after Esc.
 bool askEntry(int row, int col, const std::string& prompt, xb::Value& value, const std::string& mode = "x");

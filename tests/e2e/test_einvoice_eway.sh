@@ -64,12 +64,16 @@ e2e_step Enter
 for i in $(seq 15); do e2e_step Enter; done
 e2e_wait "Press <Y> to confirm"
 e2e_text "Y"
+e2e_wait "Press <Y> to repeat these entries to more bills"
+e2e_text "N"
 e2e_wait "Cr: 23128.00"
 e2e_text "\$"
 e2e_wait "Enter E-WayBill number"
 e2e_text "141000123456"
 e2e_step Enter
 e2e_step Enter
+e2e_wait "Press <Y> to repeat these entries to more bills"
+e2e_text "N"
 e2e_wait "Cr: 23128.00"
 e2e_text "*"
 e2e_wait "Fetch IRN of envoice from the GST-E-Invoice-Portal"

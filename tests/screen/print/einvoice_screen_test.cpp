@@ -74,7 +74,8 @@ TEST_F(BillIrnScreen, TheEwayNumberIsAskedUntilGivenAndKeepsTheDetails) {
     EXPECT_TRUE(h.run({{"number: blank", "{Enter}"},
                        {"the refusal", "x"},
                        {"number", "141000123456{Enter}"},
-                       {"confirm: Yes", "{Enter}"}},
+                       {"confirm: Yes", "{Enter}"},
+                       {"repeat to more bills: no", "N"}},
                       [] { kx::EWAYNOS(); }))
         << h.stoppedAt() << "\n"
         << h.dump();

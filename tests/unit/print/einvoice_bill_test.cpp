@@ -176,6 +176,43 @@ TEST_F(EInvoiceBills, TheEwayNumberKeepsTheDetails) {
     EXPECT_TRUE(kx::ewayRow(tenth).empty());
 }
 
+// Repeating the details to more bills touches only the bills the selection's filter lets through,
+// from the date on.
+TEST_F(EInvoiceBills, RepeatingTouchesOnlyTheBillsTheSelectionTakes) {
+    const std::vector<std::string> details = {"0",
+                                              "980",
+                                              "SWIFT ROADLINES",
+                                              "27AAKCS4455P1ZK",
+                                              "LR1001",
+                                              day(10),
+                                              "MH12AB1234",
+                                              "0",
+                                              "0",
+                                              "0",
+                                              "",
+                                              "29",
+                                              "0.00",
+                                              "0.00",
+                                              "0",
+                                              ""};
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+    xb::dbSetFilter("BSC = 'S0002'");  // what the bill selection leaves
+    EXPECT_EQ(kx::repeatEway(day(1), "", details), 1);
+    EXPECT_EQ(kx::ewayRow(tenth), details);
+    EXPECT_TRUE(kx::ewayRow(fifth).empty());
+    const std::string number = "141000123456";
+    EXPECT_EQ(kx::repeatEway(day(1), "", {}, &number), 1);
+    EXPECT_EQ(kx::ewayRow(tenth).back(), number);
+    EXPECT_TRUE(kx::ewayRow(fifth).empty());
+    // From a later date on, none; the bill the form was on is left to the form.
+    EXPECT_EQ(kx::repeatEway(day(11), "", {}), 0);
+    EXPECT_EQ(kx::repeatEway(day(1), tenth, {}), 0);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+    xb::dbClearFilter();
+    EXPECT_EQ(kx::repeatEway(day(1), tenth, details), 1);
+    EXPECT_EQ(kx::ewayRow(fifth), details);
+}
+
 TEST_F(EInvoiceBills, AFaultOfTheFirmOrOfABillMakesTheErrorFileAndNoRequest) {
     struct Case {
         const char* what;
