@@ -6,7 +6,10 @@
 
 namespace kx {
 
-bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why, bool mustSucceed) {
+namespace {
+
+bool run(std::string_view program, const std::vector<std::string>& args, const xb::RunOptions& options,
+         std::string* why, bool mustSucceed) {
     std::string file;
     const std::string prog = folders::czdi();
     if (!prog.empty() && !xb::findProgram(prog + "\\" + std::string(program)).empty())
@@ -17,7 +20,7 @@ bool runOutside(std::string_view program, const std::vector<std::string>& args, 
         if (why) *why = std::string(program) + " is not installed";
         return false;
     }
-    xb::RunResult r = xb::runProgram(file, args);
+    xb::RunResult r = xb::runProgram(file, args, options);
     if (!r.started) {
         if (why) *why = r.error.empty() ? std::string(program) + " could not be started" : r.error;
         return false;
@@ -27,6 +30,19 @@ bool runOutside(std::string_view program, const std::vector<std::string>& args, 
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why, bool mustSucceed) {
+    return run(program, args, {}, why, mustSucceed);
+}
+
+bool runOutsideWithInput(std::string_view program, const std::vector<std::string>& args, const std::string& input,
+                         std::string* why, bool mustSucceed) {
+    xb::RunOptions options;
+    options.stdinText = input;
+    return run(program, args, options, why, mustSucceed);
 }
 
 }  // namespace kx

@@ -13,5 +13,8 @@ namespace kx {
 // failure); `why` says why.
 bool runOutside(std::string_view program, const std::vector<std::string>& args, std::string* why = nullptr,
                 bool mustSucceed = false);
+// The same with text handed to the program's standard input (through a socket, never a file).
+bool runOutsideWithInput(std::string_view program, const std::vector<std::string>& args, const std::string& input,
+                         std::string* why = nullptr, bool mustSucceed = false);
 
 }  // namespace kx

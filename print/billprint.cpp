@@ -25,6 +25,7 @@
 #include "masters/chargeheads.h"
 #include "print/bodies.h"
 #include "print/diskf.h"
+#include "print/einvoice_irn.h"
 #include "print/format.h"
 #include "print/gststates.h"
 #include "print/output.h"
@@ -439,11 +440,15 @@ struct Printer {
                 hsn = hsnOf(text(l, "BIC"));
             }
         }
+        // A bill with the portal's signed QR code prints that code; others the bill's own text.
+        const std::string signedCode = signedQr(xb::alltrim(rs::SBBN.text()));
         const std::string qr =
-            "SupplGSTIN:" + xb::alltrim(rs::CN3.text()) + " CustGSTIN:" + xb::alltrim(text(party, "CDL")) +
-            " InvNo:" + xb::alltrim(xb::findMemvar("H008")->s()) + " InvDt:" + DTFORMAT(text(header, "BDE")) +
-            " InvAmt:" + trimNum(num(header, "BTOT"), 2) + " ItemLines:" + std::to_string(lines.size()) +
-            " MainHSN:" + xb::left(hsn, 8) + " IRN:" + xb::findMemvar("H289")->s();
+            !signedCode.empty()
+                ? signedCode
+                : "SupplGSTIN:" + xb::alltrim(rs::CN3.text()) + " CustGSTIN:" + xb::alltrim(text(party, "CDL")) +
+                      " InvNo:" + xb::alltrim(xb::findMemvar("H008")->s()) + " InvDt:" + DTFORMAT(text(header, "BDE")) +
+                      " InvAmt:" + trimNum(num(header, "BTOT"), 2) + " ItemLines:" + std::to_string(lines.size()) +
+                      " MainHSN:" + xb::left(hsn, 8) + " IRN:" + xb::findMemvar("H289")->s();
         put("H292", qr);
         std::string why;
         if (!runOutside("vintrel.exe", {vintrelArgument(qr, file, width, height)}, &why, true)) {

@@ -50,6 +50,7 @@ std::string eInvoiceText(std::string_view text);
 // What the request reads of the firm that sells.
 struct EInvoiceSeller {
     std::string gstin, name, address, city, pin, stateCode, phone, email;
+    std::string customerCode;  // the firm's code with the portal's client (CUSTCODE)
 };
 // Adds the seller's "HDR01" work row to rows; a fault of the firm's data goes to errors (the row
 // is added all the same, so that every fault of a run is told at once).

@@ -3,6 +3,9 @@
 #include "print/billprint.h"
 #include "print/bodies.h"
 #include "print/diskf.h"
+#include "print/einvoice_bill.h"
+#include "print/einvoice_eway.h"
+#include "print/einvoice_irn.h"
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/output.h"
@@ -15,10 +18,11 @@
 namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
-    static const xb::ProcTable tables[] = {kWordsProcs,        kSectionProcs, kOutputProcs,    kFormatProcs,
-                                           kHeadingProcs,      kDiskfProcs,   kViewerProcs,    kBillPrintProcs,
-                                           kReportDriverProcs, kBodyProcs,    kStatementProcs, kStockChecklistProcs,
-                                           kTicketProcs,       kSoldProcs,    kItemListProcs,  kIssueSheetProcs};
+    static const xb::ProcTable tables[] = {
+        kWordsProcs,      kSectionProcs,        kOutputProcs,      kFormatProcs,       kHeadingProcs,
+        kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
+        kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
+        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs};
     return tables;
 }
 

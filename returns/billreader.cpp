@@ -9,6 +9,7 @@
 #include "core/screenkit.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/einvoice_bill.h"
 #include "print/gststates.h"
 #include "returns/gstr1rows.h"
 #include "runtime/dbf/dbf.h"
@@ -72,21 +73,11 @@ std::string blankOut(std::string s, const std::string& chars) {
 // The HSN code, its description and the unit of an item read through the aliases, for items
 // opened elsewhere than the tax heads read them.
 void itemByAlias(const std::string& code, BillItem& i) {
-    areas::Keep keep;
-    i.uqc = "PCS";
-    if (!rcSelect("product")) return;
-    xb::dbSetOrder(1);
-    if (!xb::dbSeek(Value::str(xb::padr(code, 5)), 0)) return;
-    const std::string hsn = ftext("HSNCODE"), uqc = ftext("UQC");
-    if (!xb::alltrim(uqc).empty()) i.uqc = xb::alltrim(uqc);
-    if (xb::fieldGet("UQCNO").n() > 1) i.factor = xb::fieldGet("UQCNO").n();
-    if (!rcSelect("area")) return;
-    xb::dbSetOrder(1);
-    if (xb::left(hsn, 1) == "%" && xb::dbSeek(Value::str(hsn), 0)) {
-        i.hsn = xb::alltrim(ftext("ANE"));
-        i.text = xb::alltrim(ftext("ANE1"));
-    }
-    if (xb::left(uqc, 1) == "^" && xb::dbSeek(Value::str(uqc), 0)) i.uqc = xb::upper(xb::alltrim(ftext("ANE")));
+    const GstItem g = readGstItem(code);
+    i.hsn = g.hsn;
+    i.text = g.text;
+    i.uqc = g.uqc;
+    i.factor = g.factor;
 }
 
 }  // namespace

@@ -403,6 +403,38 @@ void RPRG26() {
         return done();
     }
 
+    // 8. E-Invoices: Format-A and Format-B go on to the input screen; Insert IRN and Credentials
+    // run their procedure and end.
+    int einvoiceFormat = 1;
+    if (choice == kEinvoice) {
+        const std::vector<std::pair<const char*, const char*>> rows = {
+            {"Format-A", "Single worksheet format(if few items in the invoice)"},
+            {"Format-B", "Two worksheet format(if many items in the invoice)"},
+            {"Insert IRN", "Insert IRN into sales by csv-file having IRN."},
+            {"Credentials", "Define credentials to fetch IRN from the GST-portal"}};
+        std::vector<Value> prompts;
+        for (size_t i = 0; i < rows.size(); ++i)
+            prompts.push_back(Value::str(std::to_string(4 + i) + "|40|" + rows[i].first + "|" + rows[i].second));
+        const int sub = MENUCH(Value::array(prompts), 1, false);
+        if (sub == 0 || sub == 3 || sub == 4) {
+            closeFirm();
+            if (sub != 0) {
+                openFirmTables();
+                const char* proc = sub == 3 ? "UPD_IRN" : "CRED_IRN";
+                if (!xb::findProc(proc)) {
+                    BWARN(23, "Incomplete Module:" + rs::GM.text());
+                } else if (sub == 3) {
+                    Value f = Value::str(ret.folder);
+                    xb::callProc(proc, {f});
+                } else {
+                    xb::callProc(proc, {});
+                }
+            }
+            return done();
+        }
+        einvoiceFormat = sub;
+    }
+
     // 9.
     openFirmTables();
 
@@ -628,7 +660,7 @@ void RPRG26() {
     if (choice == kGstr4) extra = {Value::str(quarter)};
     if (choice == kEway) extra = {Value::str(sales), Value::str(purchase)};
     if (choice == kEq27) extra = {Value::str(sales), Value::str(purchase), Value::str(grouping)};
-    if (choice == kEinvoice) extra = {Value::str(sales), Value::num(1), Value::str(fileType)};
+    if (choice == kEinvoice) extra = {Value::str(sales), Value::num(einvoiceFormat), Value::str(fileType)};
     xb::ArgList args;
     args.addRef(pFolder);
     args.addRef(pFrom);

@@ -11,6 +11,8 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       nlohmann-json3-dev libxlsxwriter-dev  # the GST returns' JSON and workbooks
       python3-openpyxl               # reads the workbooks back in the tests
       python3-jsonschema             # checks the GSTR-1 and e-invoice JSON against their schemas in the tests
+      libsodium-dev                  # seals the portal credentials under the installation secret
+      libzip-dev libxml2-dev         # gimbal reads the first sheet of the portal's workbooks
       clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
 missing=()
 for p in "${pkgs[@]}"; do

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/secrets.h"
+
 namespace kx {
 
 // The scrambler's fixed step and key. For any printable character (32 to 126) the shift
@@ -75,9 +77,6 @@ std::string plainLine(const std::vector<std::string>& fields);
 inline constexpr int64_t kSealLifetime = 12 * 3600;
 inline constexpr int64_t kSealSkew = 300;
 
-// The installation secret: $KX_SECRET_FILE, else $HOME/.config/kx/secret; empty when it is
-// missing, unreadable, not a regular file, or readable by others than its owner.
-std::string installationSecret();
 // HMAC-SHA-256 of a message, in lower-case hex.
 std::string hmacSha256Hex(std::string_view key, std::string_view message);
 std::string sha256Hex(std::string_view data);

@@ -207,22 +207,6 @@ std::string hmacSha256Hex(std::string_view key, std::string_view message) {
     return hex(outer.data(), outer.size());
 }
 
-std::string installationSecret() {
-    const std::string path = secretPath();
-    if (path.empty()) return {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return {};
-    struct stat st {};
-    std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
-        char buf[256];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 4096;) text.append(buf, size_t(n));
-    }
-    ::close(fd);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text.size() >= 16 ? text : std::string();
-}
-
 void setSealClock(int64_t fixedNow) { g_fixedNow = fixedNow; }
 
 std::string sealedLine(const std::vector<std::string>& tenFields, std::string_view reader) {

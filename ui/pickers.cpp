@@ -498,9 +498,9 @@ void MULTY_OP(int row, int col, const std::vector<std::string>& labels, std::vec
 
 // --- password -----------------------------------------------------------------------------------
 
-bool PASSWD(std::string& password, int row, int col) {
-    constexpr int kWidth = 10;
-    xb::dispOutAt(row, col, std::string(kWidth, ' '));
+bool PASSWD(std::string& password, int row, int col, int width) {
+    const int kWidth = width > 0 ? width : 10;
+    xb::dispOutAt(row, col, std::string(size_t(kWidth), ' '));
     const int oldCursor = xb::setCursor(1);
     std::string typed;
     bool esc = false;

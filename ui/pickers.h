@@ -65,9 +65,9 @@ void MULTY_OP(int row, int col, const std::vector<std::string>& labels, std::vec
 
 // --- password, quantity and packing texts -------------------------------------------------------
 
-// PASSWD: the hidden password field of ten characters at row, col. Returns false after Esc, the
-// password then left as it was.
-bool PASSWD(std::string& password, int row, int col);
+// PASSWD: the hidden password field of ten characters (or width) at row, col. Returns false after
+// Esc, the password then left as it was.
+bool PASSWD(std::string& password, int row, int col, int width = 10);
 // UNIT1X: the quantity of an item as a text in its units (modes "T", "S", "F" or a digit);
 // padded or cut to length (length <= 0: as long as it is). Sets TPIC and TPIC0.
 std::string UNIT1X(std::string_view item, double qty, std::string_view mode, int length);

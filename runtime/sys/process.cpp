@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +159,16 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
         }
     }
 
+    // A text for standard input goes through a socket pair (a write to a program that has ended
+    // raises no SIGPIPE), so that it is never written to a file.
+    int textFds[2] = {-1, -1};
+    if (inFd < 0 && !options.stdinText.empty() && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, textFds) != 0) {
+        r.error = std::string("Cannot hand the input over: ") + std::strerror(errno);
+        if (outFd >= 0) ::close(outFd);
+        return r;
+    }
+    if (textFds[0] >= 0) inFd = textFds[0];
+
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (outFd >= 0) {
@@ -180,6 +191,7 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
         posix_spawn_file_actions_destroy(&fa);
         if (outFd >= 0) ::close(outFd);
         if (inFd >= 0) ::close(inFd);
+        if (textFds[1] >= 0) ::close(textFds[1]);
         return r;
     }
 
@@ -207,6 +219,18 @@ RunResult runProgram(std::string_view program, const std::vector<std::string>& a
     posix_spawn_file_actions_destroy(&fa);
     if (outFd >= 0) ::close(outFd);
     if (inFd >= 0) ::close(inFd);
+    if (textFds[1] >= 0) {
+        if (rc == 0) {
+            const std::string& t = options.stdinText;
+            for (size_t done = 0; done < t.size();) {
+                const ssize_t n = ::send(textFds[1], t.data() + done, t.size() - done, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += size_t(n);
+            }
+        }
+        ::close(textFds[1]);
+    }
     if (rc != 0) {
         r.error = "Cannot run " + std::string(trim(program)) + ": " + std::strerror(rc);
         return r;

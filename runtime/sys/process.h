@@ -18,6 +18,8 @@ struct RunOptions {
     bool appendStdout = false;    // add to stdoutFile instead of replacing it
     bool stderrToStdout = false;  // standard error goes where standard output goes
     std::string stdinFile;        // DOS name read as the program's standard input
+    std::string stdinText;        // when set (and no stdinFile), handed to the program's standard
+                                  // input through a socket, never through a file
     std::string workDir;          // DOS folder the program runs in; empty: the current DOS directory
 };
 

@@ -18,6 +18,7 @@
 #include "core/runstate_firm.h"
 #include "masters/chargeheads.h"
 #include "print/billprint.h"
+#include "print/einvoice_eway.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
@@ -306,8 +307,12 @@ void saveDemoBills(const std::filesystem::path& driveC) {
     const auto day = [&](int n) { return xb::dateToDtos(xb::dateEncode(startYear, 4, n)); };
     const std::string first =
         saveSaleBill("S0001", day(5), {{"00001", 1, 42000, "G0002"}, {"00004", 3, 449.75, "G0002"}});
-    if (first.empty() || saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}}).empty())
-        throw std::runtime_error("the demo bills were refused");
+    const std::string second = saveSaleBill("S0002", day(10), {{"00002", 2, 9800, "G0001"}});
+    if (first.empty() || second.empty()) throw std::runtime_error("the demo bills were refused");
+    // The bill of the 10th goes to Bengaluru by road with its e-way details.
+    kx::storeEwayRow(second, {"0", "980", "SWIFT ROADLINES", "27AAKCS4455P1ZK", "LR1001", day(10), "MH12AB1234", "0",
+                              "0", "0", "", "29", "0.00", "0.00", "0"});
+    if (!kx::setEwayFlag(second, true)) throw std::runtime_error("the demo bill of the 10th has no e-way flag");
     saveReturnDemoBills(first, day);
     saveRegisterDemoBills();
     saveDemoPurchases(day);

@@ -561,6 +561,7 @@ void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& l
                    {"VN1", std::string(1, f.previous)},
                    {"CH2", "Y"},
                    {"XCITY", f.city.substr(0, 20)},
+                   {"PIN", f.pin.substr(0, 6)},
                    {"FI_STATE", std::string(1, stateLetter)},
                    {"FI_PAN", f.pan},
                    {"GSTSYSTEM", "1"},
@@ -1080,6 +1081,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     f.pan = "AAAPD1234D";
     f.gstin = gstin("27" + f.pan + "1Z");
     f.city = "MUMBAI";
+    f.pin = "400001";
     addFirm(d, t, f, log);
     const fs::path dir = firmFolder(t, 'A');
 
@@ -1348,7 +1350,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     setPrinter(t, p, log);
     // The stand-ins built beside this tool: the archiver of the backups goes into c:\cntr_dir,
     // the PDF-printer probe, the backup service, the cloud upload, the print program and the
-    // two viewers into the program folder.
+    // two viewers, the GST converters and the e-invoice portal's client into the program folder.
     // Without a built archiver an empty placeholder still satisfies the start-up's check.
     std::error_code ec;
     const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
@@ -1357,6 +1359,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
         {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"}, {"sextant", t.prog / "sextant.exe"},
         {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"}, {"gimbal", t.prog / "gimbal.exe"},
+        {"ossory", t.prog / "ossory.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

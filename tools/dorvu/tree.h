@@ -46,6 +46,7 @@ struct FirmSpec {
     char previous = '0';
     std::string state = "27";  // two-digit GST state code of the firm
     std::string gstin, city = "MUMBAI", pan;
+    std::string pin;  // the firm's PIN code (six digits), blank when not given
 };
 // Adds the firm row to sysmain and creates the firm folder with every firm and work table and
 // their indexes, and the firm's starting code book.

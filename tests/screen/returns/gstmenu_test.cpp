@@ -154,8 +154,12 @@ TEST_F(GstMenu, RefusedReturns) {
         EXPECT_TRUE(ran().calls.empty());
         unchanged();
     }
-    // A return whose procedure is not built yet says so before the input screen.
+    // A return whose procedure is not built says so before the input screen (E-WayBill's taken
+    // away for the test).
+    const xb::ProcFn eway = xb::findProc("EWAY");
+    xb::registerProc("EWAY", nullptr);
     EXPECT_TRUE(menu({{"warning", "Y"}, {"menu", "{Down 10}{Enter}"}, {"refusal", "x"}}));
+    xb::registerProc("EWAY", eway);
     EXPECT_TRUE(shown("Incomplete Module::Press any key to acknowledge"));
     unchanged();
 }

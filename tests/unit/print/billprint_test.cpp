@@ -27,6 +27,7 @@
 #include "masters/chargeheads.h"
 #include "pdf_tools.h"
 #include "print/billprint.h"
+#include "print/einvoice_irn.h"
 #include "print/pdf.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
@@ -610,6 +611,29 @@ TEST_F(BillPrint, QrImage) {
     const std::vector<std::string> got = printed(first, "Q");
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(got, (std::vector<std::string>{irn + "|2026-04-05 10:00:00"}));
+}
+
+// A bill with the portal's signed QR code prints that code in its QR image (kept over several
+// narration keys when it is long).
+TEST_F(BillPrint, SignedQrCode) {
+    std::string signedCode =
+        "eyJhbGciOiJSUzI1NiIsImtpZCI6IkVEQzU3REUxMzU4QjMwMEJBOUY3OTM0MEE2Njk2ODMxRjNDODUwNDciLCJ0eXAiOiJKV1QifQ.";
+    while (signedCode.size() < 700) signedCode += "eyJkYXRhIjoie1wiU2VsbGVyR3N0aW5cIjpcIjI3QUFBUEQxMjM0RDFaS1wifSJ9";
+    kx::storeSignedQr(first, signedCode);
+    ASSERT_EQ(kx::signedQr(first), signedCode);
+    format("Q", {{'H', "H291", "", "200", "200"}});
+    printed(first, "Q");
+    const std::string image = kx::folders::ydi() + "\\BillPng.PNG";
+    EXPECT_EQ(readFile(root / "standin.log"), "vintrel\t" + signedCode + "|" + image + "|200|200\n");
+    const std::string cmd = "zbarimg -q --raw '" + xb::hostPath(image).string() + "' 2>/dev/null";
+    std::string decoded;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) decoded.append(buf, n);
+        ::pclose(p);
+    }
+    while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
+    EXPECT_EQ(decoded, signedCode);
 }
 
 // A format naming a variable nobody defines is told once; its other lines print.

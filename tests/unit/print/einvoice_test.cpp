@@ -45,7 +45,7 @@ void addRow(kx::JsonTable& t, const std::string& subpart, const Cells& cells) {
 
 // The demo firm as the firms' data gives it.
 const kx::EInvoiceSeller kSeller = {
-    "27AAAPD1234D1ZK", "DEMO TRADERS", "12 MARKET ROAD, MUMBAI", "MUMBAI", "400001", "27", "", ""};
+    "27AAAPD1234D1ZK", "DEMO TRADERS", "12 MARKET ROAD, MUMBAI", "MUMBAI", "400001", "27", "", "", ""};
 
 // The bill columns of the demo bill of the 5th to SHREE GANESH STORES.
 Cells ganeshBill() {

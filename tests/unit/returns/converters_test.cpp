@@ -69,6 +69,29 @@ TEST_F(Converters, EachFormRecordsItsArgumentVector) {
     EXPECT_FALSE(fs::exists(dir_ / "my gst&a;b"));
 }
 
+TEST_F(Converters, TheFirstSheetOfAWorkbookAsQuotedCsv) {
+    const std::string make =
+        "/usr/bin/python3 -c \"import openpyxl\n"
+        "wb = openpyxl.Workbook(); ws = wb.active\n"
+        "ws.append(['Sl', 'IRN', 'Ack No'])\n"
+        "ws.append([1, 'a' * 64, 112010012345678])\n"
+        "ws.append([2, None, 'x,\\\"y\\\"'])\n"
+        "wb.create_sheet('Other').append(['not read'])\n"
+        "wb.save('" +
+        (dir_ / "out" / "irn.xlsx").string() + "')\"";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    EXPECT_EQ(run("gimbal", {"C:\\OUT\\IRN.xlsx|"}), 0);
+    std::ifstream in(dir_ / "out" / "irn.csv", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "\"Sl\",\"IRN\",\"Ack No\"\r\n\"1\",\"" + std::string(64, 'a') +
+                            "\",\"112010012345678\"\r\n\"2\",\"\",\"x,\"\"y\"\"\"\r\n");
+    // Not a workbook: a failure and no file.
+    std::ofstream(dir_ / "out" / "bad.xlsx") << "not a zip";
+    EXPECT_EQ(run("gimbal", {"C:\\OUT\\BAD.xlsx|"}), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "bad.csv"));
+}
+
 TEST_F(Converters, WorkbookOfOneFileAndOfAYearsFiles) {
     std::ofstream(dir_ / "out" / "b2b_03.csv") << "\"A\",\"B\"\r\n1,x";
     std::ofstream(dir_ / "out" / "hsn_03.csv") << "\"HSN\"\r\n'0713";

@@ -153,6 +153,21 @@ TEST_F(Programs, StandardInputAndHandlesNotInherited) {
     EXPECT_EQ(r.exitCode, 1) << "handle " << h << " leaked into the program";
 }
 
+// A text for standard input reaches the program through no file; a program that reads none of it
+// (and ends) costs the caller nothing.
+TEST_F(Programs, StandardInputText) {
+    xb::RunOptions opt;
+    opt.stdinText = "secret text\n";
+    opt.stdoutFile = "C:\\KX\\WORK\\OUT.TXT";
+    EXPECT_TRUE(xb::runProgram("C:\\CNTR_DIR\\CATIN", {}, opt).ok());
+    EXPECT_EQ(slurp(root / "kx/work/out.txt"), "secret text\n");
+    opt.stdinText = std::string(1 << 20, 'x');
+    opt.stdoutFile.clear();
+    const xb::RunResult r = xb::runProgram("C:\\CNTR_DIR\\FAIL7", {}, opt);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 7);
+}
+
 TEST_F(Programs, CommandLines) {
     struct Split {
         const char* line;
