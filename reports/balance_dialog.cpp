@@ -2,6 +2,7 @@
 #include "reports/balance_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/fields.h"
 #include "core/runstate.h"
@@ -10,6 +11,7 @@
 #include "core/workareas.h"
 #include "print/diskf.h"
 #include "reports/answers.h"
+#include "reports/finals_dialog.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/term/keys.h"
@@ -169,7 +171,40 @@ bool pickAccounts(std::set<std::string>& chosen) {
     return true;
 }
 
-bool beforeRun(bool disk, const std::string& proposed, bool summary, std::string& file, std::set<std::string>& chosen) {
+bool pickGroups(outstanding::Base base, std::set<std::string>& chosen) {
+    using outstanding::Base;
+    // The list of each base: its window code, the letter its codes begin with and its table.
+    struct List {
+        const char *code, *letter, *table, *index;
+    };
+    const List l = base == Base::District          ? List{"9", "V", "AREA1", "ace1"}
+                   : base == Base::AdditionalGroup ? List{"9", "Y", "AREA", "ace"}
+                   : base == Base::SpecialGroup    ? List{"9", "P", "AREA", "ace"}
+                   : base == Base::Schedule        ? List{"0", "g", "SYSFIRM", nullptr}
+                                                   : List{"9", "0", "AREA", "ace"};
+    areas::Keep keep;
+    std::optional<areas::OpenIfNeeded> open;
+    if (l.index) open.emplace(l.table, l.index);
+    if (!keep.select(l.table)) return false;
+    keep.keep(xb::currentArea());
+    rs::WIND_YSTART.setPublic(Value::str(l.letter));
+    bool all = false;
+    std::vector<uint32_t> recs;
+    const bool picked = finals::pickRecords(l.code, all, recs);
+    rs::WIND_YSTART.setPublic(Value::str(""));
+    if (!picked) return false;
+    if (all || !SAREA(l.code)) return true;
+    for (uint32_t r : recs) {
+        xb::dbGoTo(r);
+        if (xb::eof() || xb::deleted()) continue;
+        // A schedule is the class letter after the code-book row's "g".
+        chosen.insert(base == Base::Schedule ? xb::substr(ftextRtrim("VN"), 2, 1, true) : ftextRtrim("ACE"));
+    }
+    return true;
+}
+
+bool beforeRun(bool disk, const std::string& proposed, bool summary, outstanding::Base base, std::string& file,
+               std::set<std::string>& chosen) {
     if (disk) {
         bool ok = false;
         std::string control = rs::PCONTROL.text(), pdf;
@@ -177,7 +212,7 @@ bool beforeRun(bool disk, const std::string& proposed, bool summary, std::string
         if (!ok) return false;
     }
     VR00();
-    return summary || pickAccounts(chosen);
+    return summary ? pickGroups(base, chosen) : pickAccounts(chosen);
 }
 
 void pageEnd(double& row) {

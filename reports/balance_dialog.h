@@ -1,6 +1,6 @@
 // The dialog pieces the outstanding list and the statement of account deals share: the option
 // menu, the stored answers of the customer rows "101I"/"201I" + option, the sequence of nine keys,
-// the age slabs, the guard that puts the run state back and the pick list over accounts.
+// the age slabs, the guard that puts the run state back and the pick lists over accounts or groups.
 #pragma once
 
 #include <array>
@@ -42,9 +42,15 @@ std::string ymdOf(const xb::Value& v);
 // The pick list over the accounts: the codes marked (none: every account); false on Esc.
 bool pickAccounts(std::set<std::string>& chosen);
 
+// The pick list over the groups of the summary base (areas, districts, additional or special
+// groups, schedules): the codes marked (none: every group); false on Esc.
+bool pickGroups(outstanding::Base base, std::set<std::string>& chosen);
+
 // After the dialog: the disk-file dialog when disk (proposing the name), the selection memory reset
-// and, accounts-wise, the pick list (chosen left empty for every account); false when left.
-bool beforeRun(bool disk, const std::string& proposed, bool summary, std::string& file, std::set<std::string>& chosen);
+// and the pick list over the accounts, or over the groups of the summary base (chosen left empty
+// for all); false when left.
+bool beforeRun(bool disk, const std::string& proposed, bool summary, outstanding::Base base, std::string& file,
+               std::set<std::string>& chosen);
 
 // The end of a page of a built-in layout: a line of 80 "-" at row, "contd." below at column 70 and
 // the page ejected; row back to 0.

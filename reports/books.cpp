@@ -569,7 +569,7 @@ void Books::rowsOf(const std::string& date, std::vector<Entry>& entries, Day& da
 }
 
 void Books::mahajani(Day& day) const {
-    // Credits on the left, debits on the right, each column counting its own rows; narrations
+    // Credits on the left, debits on the right, each column counting its own rows from row 3; narrations
     // follow the entry above them; the opening cash on the side of its sign.
     std::vector<std::pair<std::string, std::pair<bool, double>>> left, right;
     bool lastLeft = true;
@@ -588,6 +588,8 @@ void Books::mahajani(Day& day) const {
     left.push_back({"^ Credit totals without opng.^", {true, r2(leftTotal)}});
     right.push_back({"^ Debit totals without opng.^", {true, r2(rightTotal)}});
     (day.closeCash >= 0 ? left : right).push_back({"Cash Balance C/F", {true, std::fabs(day.closeCash)}});
+    // Each column counts its rows from row 3: the first two rows of the form stay empty.
+    day.columns.assign(2, TwoColumns{});
     const size_t n = std::max(left.size(), right.size());
     for (size_t i = 0; i < n; ++i) {
         TwoColumns c;

@@ -97,8 +97,8 @@ public:
         Day day;
         int printed = 0;
         while (!abort_ && b_.next(day)) {
-            const size_t rows = o_.sequence == Sequence::Mahajani ? day.columns.size() : day.rows.size();
-            if (o_.bypassNil && day.entries == 0 && rows <= 4) continue;
+            // A nil day counts its rows before the two-column form's empty top rows.
+            if (o_.bypassNil && day.entries == 0 && day.rows.size() <= 4) continue;
             printDay(day);
             ++printed;
         }

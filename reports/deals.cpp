@@ -9,6 +9,7 @@
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "reports/balances.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -137,7 +138,9 @@ Sums figuresOf(const std::string& account, const Options& o, double& balance) {
     Sums s{};
     areas::Keep keep;
     areas::OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    const double mob = seekNumber("MASTER", code5(account), "MOB");
+    // A stock head (class "0") opens with its closing stock on the day before the year start.
+    const double mob = xb::left(account, 1) == "0" ? -balances::stockValue(account, balances::dayBefore(o.yearStart))
+                                                   : seekNumber("MASTER", code5(account), "MOB");
     s[kBeforeCr] = mob > 0 ? mob : 0;
     s[kBeforeDr] = mob < 0 ? -mob : 0;
     const std::string key = "0" + code5(account);

@@ -527,7 +527,7 @@ void MRPRG21() {
     if (!dealsDialog(c)) return;
     std::string file;
     std::set<std::string> chosen;
-    if (!balance_dialog::beforeRun(c.output == 1, "DEALS", c.options.summary, file, chosen)) return;
+    if (!balance_dialog::beforeRun(c.output == 1, "DEALS", c.options.summary, c.options.base, file, chosen)) return;
     // Kept once nothing more can leave the run without output.
     c.stored.write(c.storedKey);
     if (!chosen.empty()) c.options.chosen = &chosen;

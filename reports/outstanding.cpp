@@ -47,11 +47,13 @@ std::vector<DayTotal> dayTotals(const std::string& account, const std::string& l
     return out;
 }
 
-std::string areaName(const std::string& code) {
+// The name of an area, an additional or special group, or (in area1) a district.
+std::string areaName(const std::string& code, bool district = false) {
     if (xb::alltrim(code).empty()) return {};
+    const char* table = district ? "AREA1" : "AREA";
     areas::Keep keep;
-    areas::OpenIfNeeded a("AREA", "ace");
-    if (!keep.select("AREA")) return {};
+    areas::OpenIfNeeded a(table, district ? "ace1" : "ace");
+    if (!keep.select(table)) return {};
     xb::dbSetOrder(1);
     return xb::dbSeek(Value::str(code5(code)), 0) ? xb::rtrim(ftext("ANE")) : std::string();
 }
@@ -156,7 +158,7 @@ std::string groupCode(Base b) {
 
 std::string groupName(Base b, const std::string& code) {
     if (b == Base::Schedule) return code.empty() ? std::string() : balances::groupOf(code[0]).name;
-    return areaName(code);
+    return areaName(code, b == Base::District);
 }
 
 namespace {
@@ -169,7 +171,7 @@ std::string keyText(Key k, double balance) {
     case kArea:
         return named5(areaName(ftext("CA3")), ftext("CA3"));
     case kDistrict:
-        return named5(areaName(ftext("DISTRICT")), ftext("DISTRICT"));
+        return named5(areaName(ftext("DISTRICT"), true), ftext("DISTRICT"));
     case kPartyCode:
         return xb::padr(ftext("CUCODE"), 10);
     case kSchedule:

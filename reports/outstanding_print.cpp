@@ -492,7 +492,7 @@ void MRPRG9() {
     if (!outstandingDialog(c)) return;
     std::string file;
     std::set<std::string> chosen;
-    if (!balance_dialog::beforeRun(c.output == 2, "OUTSTAND", c.options.summary, file, chosen)) return;
+    if (!balance_dialog::beforeRun(c.output == 2, "OUTSTAND", c.options.summary, c.options.base, file, chosen)) return;
     // Kept once nothing more can leave the run without output.
     c.stored.write(c.storedKey);
     if (!chosen.empty()) c.options.chosen = &chosen;

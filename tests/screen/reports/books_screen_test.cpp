@@ -250,6 +250,18 @@ protected:
         if (HasFatalFailure()) return;
         partiesOfMay();
     }
+    // The summary by area viewed as on 31/05, receivables, up to the pick list; then the keys given.
+    static std::vector<kxtest::Answer> summaryByArea(std::vector<kxtest::Answer> then) {
+        std::vector<kxtest::Answer> keys = {{"option: Summary", "{Down}{Enter}"},
+                                            {"debit date", "{Ctrl-Y}31052026"},
+                                            {"credit date", "{Ctrl-Y}31052026"},
+                                            {"output: VIEW", "{Right}{Enter}"},
+                                            {"minimum", "{Enter}"},
+                                            {"summary base: Area", "{Enter}"},
+                                            {"list: Receivable", "{Enter}"}};
+        keys.insert(keys.end(), then.begin(), then.end());
+        return keys;
+    }
 };
 
 TEST_F(OutstandingDialog, ViewedAccountsWise) {
@@ -323,6 +335,30 @@ TEST_F(OutstandingDialog, RefusalsOfSequenceAndSlabs) {
     EXPECT_TRUE(seen("Invalid slab:Press any key to acknowledge"));
     EXPECT_TRUE(seen("Group heading:"));
     EXPECT_EQ(stored("101I1"), "");
+}
+
+TEST_F(OutstandingDialog, TheSummaryTakesTheAreasPicked) {
+    // S0001 (1,000.00 Dr) in the area 00002, S0002 (2,500.00 Dr) in 00003; only 00002 is marked.
+    for (const auto& [code, name] : {std::pair{"00002", "EAST"}, std::pair{"00003", "WEST"}})
+        put("AREA", {{"ACE", Value::str(code)}, {"ANE", Value::str(name)}});
+    set("S0001", "CA3", Value::str("00002"));
+    set("S0002", "CA3", Value::str("00003"));
+    const bool ran =
+        run(summaryByArea({{"pick list: the areas from 00001, mark 00002", "{Down}{Enter}G"}, {"viewer", "{Esc}"}}),
+            kx::outstanding::MRPRG9);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    expectAllTyped();
+    EXPECT_TRUE(seen("Outstandings (Summary)"));
+    EXPECT_TRUE(seen("1000.00")) << "the area picked";
+    EXPECT_FALSE(seen("2500.00")) << "the area left unmarked";
+}
+
+TEST_F(OutstandingDialog, EscAtTheGroupPickListLeavesEveryTable) {
+    const bool ran = run(summaryByArea({{"pick list: Esc", "{Esc}"}}), kx::outstanding::MRPRG9);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    expectAllTyped();
+    EXPECT_EQ(stored("101I2"), "");
+    EXPECT_FALSE(seen("Outstandings (Summary)"));
 }
 
 class DealsDialog : public ReportDialogs {

@@ -189,6 +189,15 @@ TEST_F(AccountBooks, Cases) {
         {"mahajani", [](AccountBooks&, Options& o) { o.sequence = Sequence::Mahajani; },
          [&](const std::vector<Day>& d, const std::string&) {
              ASSERT_EQ(d.size(), 1u);
+             // Both columns count their rows from row 3, the opening cash first on the left.
+             ASSERT_GE(d[0].columns.size(), 3u);
+             for (size_t i = 0; i < 2; ++i) {
+                 EXPECT_EQ(d[0].columns[i].left + d[0].columns[i].right, "") << i;
+                 EXPECT_FALSE(d[0].columns[i].leftHas || d[0].columns[i].rightHas) << i;
+             }
+             EXPECT_EQ(d[0].columns[2].left, "Cash Balance B/F");
+             EXPECT_DOUBLE_EQ(d[0].columns[2].leftAmount, 5000);
+             EXPECT_EQ(d[0].columns[2].right, "FREIGHT");
              bool credits = false, debits = false, freightRight = false;
              for (const auto& c : d[0].columns) {
                  credits = credits || c.left == "^ Credit totals without opng.^";

@@ -126,6 +126,22 @@ TEST_F(Deals, ScopeOfCreditBalances) {
     EXPECT_EQ(rows[0].code, "C0001");
 }
 
+TEST_F(Deals, AStockHeadOpensWithTheClosingStockBeforeTheYear) {
+    // Its closing stock on 31/03 stands for the opening, not the MOB of its account row.
+    account("09999", "STOCK", 300);
+    if (xb::areaOf("CSTOCK") == 0) open("cstock", "CSTOCK");
+    put("CSTOCK", {{"CTE", xb::Value::str("1")},
+                   {"IIC", xb::Value::str("00000")},
+                   {"ISH", xb::Value::str("09999")},
+                   {"DTE", xb::Value::str("20260331")},
+                   {"AMT", xb::Value::num(12500, 2)}});
+    double balance = 0;
+    const kx::deals::Sums s = kx::deals::figuresOf("09999", may(), balance);
+    EXPECT_DOUBLE_EQ(s[kBeforeCr], 12500);
+    EXPECT_DOUBLE_EQ(s[kBeforeDr], 0);
+    EXPECT_DOUBLE_EQ(balance, 12500);
+}
+
 TEST_F(Deals, ACashSaleInTheCashReceivedColumn) {
     account("G0002", "SALES 18%", 0);
     account("T0002", "CGST", 0);

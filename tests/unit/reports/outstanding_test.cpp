@@ -1,6 +1,7 @@
 // The outstanding list on a small firm: balances as on two dates, the six age slabs, the orders,
 // the summary and the body of format 063.
 #include <functional>
+#include <set>
 
 #include "books_fixture.h"
 #include "print/section.h"
@@ -31,6 +32,13 @@ protected:
         o.priorities = {0, 0, 0, 0, 0, 1, 0, 0, 0};
         o.ageWise = true;
         return o;
+    }
+    // S0001 in the area AR001 NORTH, S0002 in AR002 SOUTH.
+    static void twoAreas() {
+        put("AREA", {{"ACE", xb::Value::str("AR001")}, {"ANE", xb::Value::str("NORTH")}});
+        put("AREA", {{"ACE", xb::Value::str("AR002")}, {"ANE", xb::Value::str("SOUTH")}});
+        set("S0001", "CA3", xb::Value::str("AR001"));
+        set("S0002", "CA3", xb::Value::str("AR002"));
     }
     static const Row* find(const std::vector<Row>& rows, const std::string& code) {
         for (const Row& r : rows)
@@ -97,10 +105,7 @@ TEST_F(Outstandings, Cases) {
          }},
         {"summary by area, a row an area",
          [](Outstandings& t, Options& o) {
-             t.put("AREA", {{"ACE", xb::Value::str("AR001")}, {"ANE", xb::Value::str("NORTH")}});
-             t.put("AREA", {{"ACE", xb::Value::str("AR002")}, {"ANE", xb::Value::str("SOUTH")}});
-             t.set("S0001", "CA3", xb::Value::str("AR001"));
-             t.set("S0002", "CA3", xb::Value::str("AR002"));
+             t.twoAreas();
              o.summary = true;
              o.base = Base::Area;
          },
@@ -110,6 +115,32 @@ TEST_F(Outstandings, Cases) {
              EXPECT_DOUBLE_EQ(r[0].balance, -1000);
              EXPECT_EQ(r[1].name, "SOUTH");
              EXPECT_DOUBLE_EQ(r[1].balance, -2500);
+         }},
+        {"summary by district, named from the districts' list",
+         [this](Outstandings& t, Options& o) {
+             if (xb::areaOf("AREA1") == 0) open("area1", "AREA1");
+             t.put("AREA1", {{"ACE", xb::Value::str("V0101")}, {"ANE", xb::Value::str("JAIPUR")}});
+             t.set("S0001", "DISTRICT", xb::Value::str("V0101"));
+             t.set("S0002", "DISTRICT", xb::Value::str("V0101"));
+             o.summary = true;
+             o.base = Base::District;
+         },
+         [](const std::vector<Row>& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].name, "JAIPUR");
+             EXPECT_DOUBLE_EQ(r[0].balance, -3500);
+         }},
+        {"summary of the areas picked",
+         [](Outstandings& t, Options& o) {
+             t.twoAreas();
+             static const std::set<std::string> picked{"AR002"};
+             o.summary = true;
+             o.base = Base::Area;
+             o.chosen = &picked;
+         },
+         [](const std::vector<Row>& r) {
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].name, "SOUTH");
          }},
         {"name order", [](Outstandings&, Options& o) { o.priorities = {1, 0, 0, 0, 0, 0, 0, 0, 0}; },
          [](const std::vector<Row>& r) {
