@@ -152,7 +152,9 @@ TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
         double common;     // the common rate, 0: each item's own
         double discount;
     };
-    const Case cases[] = {{"each item's own rate", "0", "0", 0, 0}, {"a common rate and discount", "75", "10", 75, 10}};
+    const Case cases[] = {{"each item's own rate", "0", "0", 0, 0},
+                          {"a common rate and discount", "75", "10", 75, 10},
+                          {"each item's general discount", "0", "-1", 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.shots.clear();
@@ -179,7 +181,9 @@ TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
             EXPECT_EQ(kx::ftext("CREF"), "A");
             EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
             EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
-            EXPECT_NEAR(kx::fnum("BAT"), std::round(2 * rate * (100 - c.discount)) / 100, 0.011);
+            const double d = c.discount < 0 ? kx::itemFacts(item).discount : c.discount;
+            EXPECT_NEAR(kx::fnum("BSD"), d, 0.001);
+            EXPECT_NEAR(kx::fnum("BAT"), std::round(2 * rate * (100 - d)) / 100, 0.011);
         }
         EXPECT_EQ(lines, 2) << h.dump();
     }
