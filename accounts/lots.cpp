@@ -166,8 +166,18 @@ void ADDPACK(std::string_view owner, double line, std::string_view party, std::s
             if (receiptRec == 0) continue;  // the lot went: nothing to draw on
         }
         const uint32_t loaded = receipt && !plates ? uint32_t(w.num("P_REC1")) : 0;
+        // The receipt it was loaded from is taken back only while it is still this owner's or lies
+        // freed with the same lot (a row retyped in the lot list has none): another node may have
+        // reused a freed row since.
+        bool reuse = false;
         if (loaded > 0 && loaded <= xb::lastRec()) {
             xb::dbGoTo(loaded);
+            const std::string roen = ftext("ROEN");
+            reuse = (roen == ownerKey || (xb::deleted() && roen == kFreedOwner)) &&
+                    (xb::alltrim(lotNo).empty() || xb::alltrim(ftext("LOTNO")) == xb::alltrim(lotNo)) &&
+                    ftext("ACT") == "R";
+        }
+        if (reuse) {
             if (xb::deleted()) xb::dbRecall();
             lotNo = ftext("LOTNO");
         } else {

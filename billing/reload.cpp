@@ -177,6 +177,21 @@ void MODCOST(std::string_view key, uint32_t rec) {
     xb::dbSetOrder(order);
 }
 
+namespace {
+
+// Whether a live issue row of packing draws on the lot; packing is selected and stays so.
+bool lotIssued(const std::string& lotNo) {
+    const int order = xb::indexOrd();
+    SETORDER("LOTNO");
+    bool found = false;
+    for (xb::dbSeek(Value::str(lotNo), 0); !found && !xb::eof() && ftext("LOTNO") == lotNo; xb::dbSkip())
+        found = !xb::deleted() && ftext("ACT") == "I";
+    xb::dbSetOrder(order);
+    return found;
+}
+
+}  // namespace
+
 void MODPACK(std::string_view key, uint32_t rec) {
     if (!xb::areaOf("packing") || !xb::areaOf("tpacking")) return;
     areas::Keep keep;
@@ -185,14 +200,21 @@ void MODPACK(std::string_view key, uint32_t rec) {
     SETORDER("ROEN");
     const std::string k = xb::padr(key, 11);
     std::vector<uint32_t> rows;
-    for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("ROEN") == k; xb::dbSkip()) rows.push_back(xb::recNo());
+    for (xb::dbSeek(Value::str(k), 0); !xb::eof() && ftext("ROEN") == k; xb::dbSkip())
+        if (!xb::deleted()) rows.push_back(xb::recNo());
     for (uint32_t r : rows) {
         xb::dbSelectArea(std::string_view("packing"));
+        xb::dbGoTo(r);
+        // A receipt keeps its record (and so its lot number) when the line is saved again; one
+        // already drawn on is marked so that its lot is not changed.
+        const bool issued = ftext("ACT") == "R" && lotIssued(ftext("LOTNO"));
         xb::dbGoTo(r);
         const uint32_t w = appendCopy("tpacking", "packing");
         xb::dbSelectArea(std::string_view("tpacking"));
         xb::dbGoTo(w);
         xb::fieldPut("P_REC", Value::num(r));
+        if (xb::fieldPos("P_REC1") > 0) xb::fieldPut("P_REC1", Value::num(r));
+        if (xb::fieldPos("HDF4") > 0) xb::fieldPut("HDF4", Value::str(issued ? "Y" : " "));
         if (xb::fieldPos("RECT") > 0) xb::fieldPut("RECT", Value::num(rec));
         xb::dbCommit();
     }

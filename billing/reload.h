@@ -23,7 +23,8 @@ void MODBILL();
 // work record rec.
 void MODCOST(std::string_view key, uint32_t rec);
 // MODPACK: copies the lot rows (packing) whose ROEN is key ("q" + bill key + line) into
-// tpacking, P_REC the stored row.
+// tpacking, P_REC and P_REC1 the stored row (a receipt saved again keeps its record and lot
+// number), HDF4 "Y" on a receipt whose lot an issue row already draws on.
 void MODPACK(std::string_view key, uint32_t rec);
 // GETOLDGST: adds to list (an array) the tax heads of a GST goods head (TAXSYSTEM "1"), then the
 // TCS head's (or else the TDS head's), each once.

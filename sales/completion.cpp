@@ -241,32 +241,16 @@ bool pickTransitPurchases(std::string_view self, const std::string& current, std
             xb::dbCommit();
             xb::dbSelectArea(std::string_view("pbtemp"));
         }
-    bool ok = false;
-    for (;;) {
-        const std::string saved = xb::saveScreen();
-        xb::dbSelectArea(std::string_view("pbtemp"));
-        xb::dbGoTop();
-        WindCall w;
-        w.fl = "Y";
-        WIND(w);
-        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
-        if (w.alll) {
-            BWARN(23, "All option not supported:");
-            continue;
-        }
-        if (w.k == xb::K_ESC) break;
-        // The picked purchases in the order of the list.
+    // The picked purchases in the order of the list.
+    std::vector<uint32_t> recs;
+    const bool ok = pickMarked("pbtemp", "Y", recs);
+    if (ok) {
         picked.clear();
         xb::dbSelectArea(std::string_view("pbtemp"));
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            const uint32_t rec = xb::recNo();
-            xb::dbSelectArea(std::string_view("vcash2"));
-            const bool marked = xb::dbSeek(Value::num(double(rec)), 0);
-            xb::dbSelectArea(std::string_view("pbtemp"));
-            if (marked) picked += ftext("BBN");
+        for (uint32_t r : recs) {
+            xb::dbGoTo(r);
+            picked += ftext("BBN");
         }
-        ok = true;
-        break;
     }
     xb::dbSelectArea(std::string_view("pbtemp"));
     xb::dbClearFilter();

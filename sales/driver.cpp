@@ -133,10 +133,12 @@ bool grid(bool isNew) {
         c.mes1 = std::string(isNew ? "NEW BILL " : "MODIFY BILL ") + gridTitle(rs::SBBN.text());
         c.mes2 = "New Item";
         c.gch = count + 1;
-        // F8 picks the price table; at the counter F7 gives every line one discount.
+        // F8 picks the price table; at the counter F7 gives every line one discount; "/" adds
+        // several items at once, "#" lines from challans, "\" a special item group and, away from
+        // the counter, F9 applies the party's scheme table.
         const bool counter = rs::MVL0.text() == "A";
-        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8};
-        if (counter) keys.push_back(xb::K_F7);
+        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8, '/', '#', '\\'};
+        keys.push_back(counter ? xb::K_F7 : xb::K_F9);
         ADDKEYS(keys);
         VIEW(c);
         if (c.prg == "E") {
@@ -154,6 +156,14 @@ bool grid(bool isNew) {
             const int key = static_cast<int>(rs::PROCKEY.number());
             if (key == xb::K_F8) {
                 PTABLE();
+                continue;
+            }
+            if (key == '/') {
+                I_WIND();
+                continue;
+            }
+            if (key == '#' || key == '\\' || (key == xb::K_F9 && !counter)) {
+                callLater(key == '#' ? "FCHALLAN" : key == '\\' ? "SPL_WIND" : "HIKE1");
                 continue;
             }
             if (key == xb::K_F7 && counter) {

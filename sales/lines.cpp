@@ -36,6 +36,7 @@
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/units.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -1056,6 +1057,122 @@ bool ADISC() {
     return true;
 }
 
+bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint32_t>& picked) {
+    for (;;) {
+        const std::string saved = xb::saveScreen();
+        xb::dbSelectArea(alias);
+        xb::dbGoTop();
+        WindCall w;
+        w.fl = std::string(code);
+        WIND(w);
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+        if (w.alll) {
+            BWARN(23, "All option not supported:");
+            continue;
+        }
+        if (w.k == xb::K_ESC) return false;
+        picked.clear();
+        xb::dbSelectArea(alias);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted()) continue;
+            const uint32_t rec = xb::recNo();
+            xb::dbSelectArea(std::string_view("vcash2"));
+            const bool marked = xb::dbSeek(Value::num(double(rec)), 0);
+            xb::dbSelectArea(alias);
+            if (marked) picked.push_back(rec);
+        }
+        return true;
+    }
+}
+
+namespace {
+
+// The items marked in the item pick list, in the list's order; false when it was left with Esc.
+bool pickItems(std::vector<std::string>& items) {
+    areas::Keep keep;
+    if (!keep.select("product") || !openVcash2()) return false;
+    const int order = xb::indexOrd();
+    std::vector<uint32_t> recs;
+    const bool ok = pickMarked("product", "5", recs);
+    xb::dbSelectArea(std::string_view("product"));
+    for (uint32_t r : recs) {
+        xb::dbGoTo(r);
+        items.push_back(ftextTrim("IIC"));
+    }
+    xb::dbSetOrder(order);
+    return ok;
+}
+
+}  // namespace
+
+bool I_WIND() {
+    static const xb::Var CCH{"CCH"};
+    if (xb::alltrim(CCH.text()) == "x") {
+        BWARN(23, "Incomplete Module :I_WIND" + rs::GM.text());
+        return false;
+    }
+    std::vector<std::string> items;
+    if (!pickItems(items) || items.empty()) return false;
+    double qty = 0, rate = 0, disc = 0;
+    bool back = false;
+    for (;;) {
+        if (!kit::askNumber(kLineRow + 2, "Quantity", "Enter common quantity of items", qty, "999999999.999", back) ||
+            back)
+            return false;
+        if (qty > 0) break;
+        BWARN(23, "Invalid qty");
+    }
+    if (!kit::askNumber(kLineRow + 3, "Rate", "Enter common rate of items in first unit,<0> from master", rate,
+                        "999999999.99", back) ||
+        back)
+        return false;
+    for (;;) {
+        if (!kit::askNumber(kLineRow + 4, "Discount",
+                            "Enter Discount rate of Item,<-1>=To pick item's general discount", disc, "9999.99",
+                            back) ||
+            back)
+            return false;
+        if (disc >= -1 && disc <= 100) break;
+        BWARN(23, "Invalid discount");
+    }
+    static const xb::Var MSTOCK{"MSTOCK"};
+    const bool movesStock = xb::alltrim(MSTOCK.text()) != "1";
+    bool added = false;
+    for (const std::string& item : items) {
+        const ItemFacts it = itemFacts(item);
+        if (!it.found) continue;
+        // A lot item's line names its lots: it goes through the line entry.
+        if (movesStock && isLotKept(productField(item, "LOTDTL"))) {
+            BWARN(23, "Lots to be given in the line of item :" + it.name);
+            continue;
+        }
+        loadLine(0);
+        line::MBIC.setPublic(Value::str(item));
+        KITEM();
+        line::MBQY.setPublic(Value::num(qty, 3));
+        if (rate > 0) line::MBPE.setPublic(Value::num(rate, 6));
+        if (disc >= 0) {
+            line::MBSD.setPublic(Value::num(disc, 2));
+            line::MBSD1.setPublic(Value::str(disc == 0 ? "" : "0"));
+        } else if (it.discount != 0) {
+            line::MBSD.setPublic(Value::num(it.discount, 2));
+            line::MBSD1.setPublic(Value::str("0"));
+        }
+        AITEMCALC();
+        const uint32_t r = storeLine(0);
+        added = true;
+        areas::Keep keep;
+        if (r != 0 && keep.select("tbill") && xb::fieldPos("CREF") > 0) {
+            xb::dbGoTo(r);
+            RECLOCK();
+            xb::fieldPut("CREF", Value::str("A"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    return added;
+}
+
 bool linesFinishCheck() {
     areas::Keep keep;
     if (!keep.select("tbill")) return true;
@@ -1082,6 +1199,7 @@ Value aitemcalcProc(xb::Args&) {
     return Value();
 }
 Value mastrateProc(xb::Args&) { return Value::logic(MASTRATE()); }
+Value iwindProc(xb::Args&) { return Value::logic(I_WIND()); }
 // GST_HSN(hsn, @goods head, kind, @passed): the goods head and the result written back.
 Value gstHsnProc(xb::Args& a) {
     std::string goods = a.text(1);
@@ -1093,11 +1211,9 @@ Value gstHsnProc(xb::Args& a) {
 Value calcexprProc(xb::Args& a) { return Value::num(CALCEXPR(a.text(0), a.num(1), a.num(2), a.num(3), a.num(4)), 2); }
 
 const xb::ProcDef kProcs[] = {
-    {"KITEM", kitemProc, xb::PROC_NOT_FROM_TEXT},
-    {"SALETAX", saletaxProc, xb::PROC_NOT_FROM_TEXT},
-    {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT},
-    {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
-    {"CALCEXPR", calcexprProc},
+    {"KITEM", kitemProc, xb::PROC_NOT_FROM_TEXT},         {"SALETAX", saletaxProc, xb::PROC_NOT_FROM_TEXT},
+    {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT}, {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
+    {"I_WIND", iwindProc, xb::PROC_NOT_FROM_TEXT},        {"CALCEXPR", calcexprProc},
     {"GST_HSN", gstHsnProc, xb::PROC_NOT_FROM_TEXT},
 };
 

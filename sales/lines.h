@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "masters/areas_kit.h"
 #include "runtime/vars/memvar.h"
@@ -154,6 +155,14 @@ bool PTABLE();
 // ADISC: one discount percent typed for every line of the bill in hand: each line takes it with
 // kind "0" (percent) and its amount and taxes computed again. False when left with Esc.
 bool ADISC();
+// The records of the table alias marked in the pick list of WIND code (vcash2 open, its marks
+// kept), in the list's order; the list comes back while "A" (all) is asked; false on Esc.
+bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint32_t>& picked);
+// I_WIND: several items picked from the item list become lines of the bill in hand with one
+// quantity, rate (0: each item's own) and discount (-1: each item's general discount) typed for
+// them all; the lines are marked CREF "A". Lot items are left to the line entry. On a purchase
+// bill it is not built yet. True when lines were added.
+bool I_WIND();
 // The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
 // anyway". True when the lines may be finished.
 bool linesFinishCheck();

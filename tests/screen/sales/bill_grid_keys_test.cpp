@@ -1,6 +1,7 @@
 // The grid keys of the sales bill that open a procedure of their own: F8 the price table (PTABLE)
 // and, at the counter, F7 one discount for every line (ADISC). Each opens its picker or question;
 // Esc there leaves the bill's lines and price table as they were.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,65 @@ TEST_F(BillGridKeys, NetAmountAtRateZeroAndTheLinesMrp) {
         ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
         EXPECT_NEAR(kx::fnum("MRP"), c.itemMrp, 0.001);
     }
+}
+
+// "/" in the grid adds the items marked in the item list as lines of one quantity, rate (0: each
+// item's own) and discount, each marked "A"; Esc in the list adds nothing.
+TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
+    struct Case {
+        const char* name;
+        const char* rate;  // typed
+        const char* disc;  // typed
+        double common;     // the common rate, 0: each item's own
+        double discount;
+    };
+    const Case cases[] = {{"each item's own rate", "0", "0", 0, 0},
+                          {"a common rate and discount", "75", "10", 75, 10},
+                          {"each item's general discount", "0", "-1", 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> s = toTheGrid("S0001");
+        s.insert(s.end(), {{"grid: several items", "/"},
+                           {"item list: the first two marked", "{Enter}{Enter}G"},
+                           {"common quantity", "2{Enter}"},
+                           {"common rate", std::string(c.rate) + "{Enter}"},
+                           {"common discount", std::string(c.disc) + "{Enter}"},
+                           {"grid: F4 finishes", "{F4}"},
+                           {"list", "{Esc}"},
+                           {"billing date", "{Esc}"}});
+        run(s);
+        EXPECT_TRUE(shown("Enter common quantity of items")) << h.dump();
+        const std::string key = newestKey();
+        int lines = 0;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || kx::ftext("BBN") != key) continue;
+            ++lines;
+            const std::string item = kx::ftextTrim("BIC");
+            SCOPED_TRACE(item);
+            const double rate = c.common > 0 ? c.common : kx::itemRateFor(item, "S0001", day);
+            EXPECT_EQ(kx::ftext("CREF"), "A");
+            EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
+            EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
+            const double d = c.discount < 0 ? kx::itemFacts(item).discount : c.discount;
+            EXPECT_NEAR(kx::fnum("BSD"), d, 0.001);
+            EXPECT_NEAR(kx::fnum("BAT"), std::round(2 * rate * (100 - d)) / 100, 0.011);
+        }
+        EXPECT_EQ(lines, 2) << h.dump();
+    }
+}
+
+TEST_F(BillGridKeys, EscInTheItemListAddsNoLine) {
+    startBill("S0001", "1");
+    kx::rs::SBBN.set(Value::str("0000999"));
+    xb::dbSelectArea("tbill");
+    xb::dbZap();
+    bool added = true;
+    EXPECT_TRUE(h.run({{"item list", "{Enter}{Esc}"}}, [&] { added = kx::I_WIND(); })) << h.stoppedAt();
+    EXPECT_FALSE(added);
+    xb::dbSelectArea("tbill");
+    EXPECT_EQ(xb::lastRec(), 0u);
 }
 
 }  // namespace

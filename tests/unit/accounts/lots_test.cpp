@@ -65,6 +65,32 @@ TEST_F(Lots, ReceiptsTakeConsecutiveNumbersAndIssuesLowerTheBalanceAndPieces) {
     EXPECT_EQ(is[1].text("ROEN"), "s0000004001");
 }
 
+// A receipt row loaded for a change is taken back on saving only while it is still free or the
+// owner's: one another node reused meanwhile (here LOT B's) is left alone and the line takes a
+// new lot.
+TEST_F(Lots, AReceiptLoadedFromARowNowAnothersTakesANewLot) {
+    receive(10, "LOT A");
+    receive(4, "LOT B");
+    const uint32_t other = lots("R")[1].rec;
+    stockVoucher(day);
+    const uint32_t l = stockLine("R", "0", "00003", 5);
+    lotRow(l, "R", 5, "00003", "LOT C");
+    xb::dbSelectArea("tpacking");
+    xb::dbGoTo(xb::lastRec());
+    xb::fieldPut("P_REC1", Value::num(other));
+    xb::fieldPut("LOTNO", Value::str("00000001"));
+    xb::dbCommit();
+    ASSERT_EQ(post(), "");
+    const auto r = lots("R");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].rec, other);
+    EXPECT_EQ(r[1].text("ROEN"), "s0000002001");
+    EXPECT_EQ(r[1].text("LOTNO"), "00000002");
+    EXPECT_EQ(r[1].num("IQY"), 4);
+    EXPECT_EQ(r[2].text("LOTNO"), "00000003");
+    EXPECT_EQ(r[2].num("IQY"), 5);
+}
+
 TEST_F(Lots, AnIssueBeyondTheLotsBalanceIsRefusedBeforeAnythingIsWritten) {
     receive(10, "LOT A");
     ASSERT_EQ(issue(6, "00000001"), "");

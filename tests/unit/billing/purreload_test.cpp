@@ -182,6 +182,67 @@ TEST_F(PurchaseReload, SavedUnchangedLeavesEveryTable) {
     }
 }
 
+// A purchased lot a sale already draws on: changing the purchase and saving it keeps the lot's
+// receipt (record and number), so the sale's issue row still finds its lot.
+TEST_F(PurchaseReload, ASoldLotKeepsItsNumberWhenThePurchaseIsSavedAgain) {
+    newPurchase(kCases[4]);
+    ASSERT_TRUE(kx::PNTBILL());
+    const std::string key = kx::rs::SBBN.text();
+    const std::string owner = xb::padr("p" + key + "002", 11);
+    xb::dbSelectArea("packing");
+    uint32_t receipt = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("ROEN") == owner) receipt = xb::recNo();
+    ASSERT_NE(receipt, 0u);
+    xb::dbGoTo(receipt);
+    const std::string lot = ftext("LOTNO");
+    // A sale draws 4 of the 10.
+    put("packing", {{"ROEN", Value::str("qz999999001")},
+                    {"ACT", Value::str("I")},
+                    {"IIC", Value::str("00004")},
+                    {"LOTNO", Value::str(lot)},
+                    {"P_REC", Value::num(receipt)},
+                    {"IQY", Value::num(4)}});
+    const uint32_t sale = xb::recNo();
+    xb::dbGoTo(receipt);
+    kx::RECLOCK();
+    xb::fieldPut("IBAL", Value::num(6));
+    xb::dbCommit();
+    kx::UN_LOCK();
+
+    xb::dbSelectArea("pbtemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    kx::PURADD();
+    xb::dbSelectArea("tpacking");
+    ASSERT_EQ(xb::lastRec(), 1u);
+    xb::dbGoTo(1);
+    EXPECT_NEAR(fnum("P_REC1"), receipt, 0.1);
+    EXPECT_EQ(ftext("HDF4"), "Y");
+    // The purchase's first line changes rate.
+    xb::dbSelectArea("tbill");
+    xb::dbGoTo(1);
+    xb::fieldPut("BPE", Value::num(8100, 2));
+    xb::fieldPut("BAT", Value::num(40500, 2));
+    xb::dbCommit();
+    kx::PNRBILL(false);
+    ASSERT_TRUE(kx::PNTBILL());
+
+    xb::dbSelectArea("packing");
+    xb::dbGoTo(receipt);
+    EXPECT_FALSE(xb::deleted());
+    EXPECT_EQ(ftext("ROEN"), owner);
+    EXPECT_EQ(ftext("LOTNO"), lot);
+    EXPECT_NEAR(fnum("IBAL"), 6, 0.001);
+    size_t receipts = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        receipts += !xb::deleted() && ftext("LOTNO") == lot && ftext("ACT") == "R";
+    EXPECT_EQ(receipts, 1u) << "one receipt of the sold lot";
+    xb::dbGoTo(sale);
+    EXPECT_EQ(ftext("LOTNO"), lot);
+    EXPECT_NEAR(fnum("P_REC"), receipt, 0.1);
+}
+
 // The line work table holds every field of a purchase line.
 TEST_F(PurchaseReload, LineTableHoldsEveryPurchaseField) {
     xb::dbSelectArea("pbills");
