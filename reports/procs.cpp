@@ -3,6 +3,7 @@
 #include "reports/balances_work.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
+#include "reports/pending.h"
 #include "reports/register.h"
 #include "reports/register_marks.h"
 #include "reports/settings.h"
@@ -18,6 +19,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kFinalsProcs,        // finals.cpp
         kRegisterProcs,      // register.cpp
         kRegisterMarkProcs,  // register_marks.cpp
+        kPendingProcs,       // pending.cpp
     };
     return tables;
 }

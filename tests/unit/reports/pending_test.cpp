@@ -1,0 +1,284 @@
+// Pending bills: the bills of a small firm settled bill-wise, aged and charged interest as on a
+// date; the intr_d limits; the built-in list and the work table unpaid.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/workareas.h"
+#include "reports/pending.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "support/demo_firm.h"
+#include "support/tables.h"
+
+namespace {
+
+using kx::pending::Bill;
+using kx::pending::Limits;
+using kx::pending::Options;
+using xb::Value;
+
+std::string ymd(int daysBack) { return xb::dateToDtos(xb::today() - daysBack); }
+
+// S0001 SHARMA TRADERS with credit bills A-1 (10,000.00, T-60), A-2 (5,000.00, T-20) and A-3
+// (3,000.00, T-5); receipts 2,000.00 against A-2 on T-10 and 3,000.00 against A-3 on T-3;
+// C0001 opening at 4,080.00 Cr.
+class PendingBills : public kxtest::DemoFirm {
+protected:
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        ::unsetenv("intr_d");
+        for (const char* t : {"master", "cash1", "cash2", "btemp", "pbtemp", "bpaid", "trans", "customer"}) {
+            ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + t, "EMPTY", 0)) << t;
+            for (const auto& ix : kxtest::tableIndexes(t)) xb::dbSetIndex(firm + "\\" + ix.first);
+            ASSERT_TRUE(xb::dbZap()) << t;
+            xb::dbCloseArea();
+        }
+        for (const char* t : {"master", "cash1", "cash2", "btemp", "pbtemp", "bpaid", "trans", "customer"})
+            open(t, xb::upper(t));
+        account("S0001", "SHARMA TRADERS", 0, "JAIPUR");
+        account("C0001", "GUPTA SUPPLIERS", 4080, "DELHI");
+        account("H0001", "RAM AGENT", 0, "AJMER");
+        bill("BTEMP", "0000001", 1, 60, 10000);
+        bill("BTEMP", "0000002", 2, 20, 5000);
+        bill("BTEMP", "0000003", 3, 5, 3000);
+        receipt("T0000001", 10, "0000002", 2000);
+        receipt("T0000002", 3, "0000003", 3000);
+        post(ymd(0), "S0001", 18000, 5000);
+    }
+    void TearDown() override {
+        ::unsetenv("intr_d");
+        DemoFirm::TearDown();
+    }
+
+    static void put(const char* alias, std::initializer_list<std::pair<const char*, Value>> values) {
+        xb::dbSelectArea(std::string_view(alias));
+        ASSERT_TRUE(xb::dbAppend()) << alias;
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    static void account(const char* code, const char* name, double opening, const char* city) {
+        put("MASTER", {{"MCE", Value::str(code)},
+                       {"MNE", Value::str(name)},
+                       {"CA2", Value::str(city)},
+                       {"MOB", Value::num(opening, 2)},
+                       {"MCB", Value::num(opening, 2)}});
+    }
+    static void bill(const char* alias, const char* key, double number, int daysBack, double total,
+                     const char* party = "S0001") {
+        put(alias, {{"BBN", Value::str(key)},
+                    {"BTI", Value::str("A")},
+                    {"BNK", Value::num(number, 0)},
+                    {"BDE", Value::str(ymd(daysBack))},
+                    {"BSC", Value::str(party)},
+                    {"BCE", Value::str("0")},
+                    {"BTOT", Value::num(total, 2)}});
+    }
+    // A receipt voucher line of the party settled against the bill.
+    static void receipt(const char* voucher, int daysBack, const char* billKey, double amount, const char* code = "A") {
+        put("TRANS", {{"TVR", Value::str(voucher)},
+                      {"ENT", Value::str("001")},
+                      {"TDE", Value::str(ymd(daysBack))},
+                      {"TCE", Value::str("S0001")},
+                      {"TAT", Value::num(amount, 2)}});
+        settle(code, billKey, voucher, amount);
+    }
+    static void settle(const char* code, const char* billKey, const std::string& reference, double amount) {
+        put("BPAID", {{"BILLCODE", Value::str(code)},
+                      {"BBN", Value::str(billKey)},
+                      {"TVR", Value::str(reference)},
+                      {"ENT", Value::str("001")},
+                      {"TAT", Value::num(amount, 2)}});
+    }
+    static void post(const std::string& date, const char* account, double debit, double credit) {
+        for (const char* alias : {"CASH1", "CASH2"}) {
+            const bool day = std::string_view(alias) == "CASH1";
+            put(alias, {{"CTE", Value::str("0")},
+                        {"CDE", Value::str(account)},
+                        {"DTE", Value::str(day ? date : date.substr(0, 6))},
+                        {"DRAT", Value::num(debit, 2)},
+                        {"CRAT", Value::num(credit, 2)}});
+        }
+    }
+    static void setField(const char* alias, const char* key, const char* field, Value v) {
+        xb::dbSelectArea(std::string_view(alias));
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::rtrim(xb::fieldGet("BBN").s()) == key) break;
+        ASSERT_FALSE(xb::eof()) << key;
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+
+    static Options options(int lastCrBack = 0) {
+        Options o;
+        o.start = ymd(730);
+        o.last = ymd(0);
+        o.lastCr = ymd(lastCrBack);
+        o.due = o.last;
+        o.today = xb::today();
+        o.firm = "A";
+        return o;
+    }
+};
+
+struct Expect {
+    std::string invno;
+    double pending;
+    std::string status;
+    long days;
+};
+
+void expectBills(const std::vector<Bill>& got, const std::vector<Expect>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].invno);
+        EXPECT_EQ(got[i].invno, want[i].invno);
+        EXPECT_DOUBLE_EQ(got[i].pending, want[i].pending);
+        EXPECT_EQ(got[i].status, want[i].status);
+        EXPECT_EQ(got[i].days, want[i].days);
+    }
+}
+
+TEST_F(PendingBills, WorkedExampleListsTwoBillsWithTheirAgeAndInterest) {
+    const std::vector<Bill> bills = kx::pending::gather(options());
+    expectBills(bills, {{"A-1", 10000, "2", 60}, {"A-2", 3000, "1", 20}});
+    const Limits l = kx::pending::limitsInUse();
+    EXPECT_DOUBLE_EQ(kx::pending::interest(bills[0].pending, bills[0].days, l.rate), 394.52);
+    EXPECT_DOUBLE_EQ(kx::pending::interest(bills[1].pending, bills[1].days, l.rate), 39.45);
+    EXPECT_DOUBLE_EQ(bills[0].balance, -13000);
+    EXPECT_DOUBLE_EQ(bills[0].fbal, 0);
+
+    const std::vector<std::string> lines = kx::pending::builtInLines(bills, l, true, false, false);
+    const std::vector<std::string> want = {
+        std::string(55, '='),
+        xb::padr("SHARMA TRADERS:JAIPUR", 53, '-') + "13000.00 Dr",
+        "A-1        " + xb::dtoc(xb::today() - 60) + "   10000.00 Unpaid 60 Days",
+        "A-2        " + xb::dtoc(xb::today() - 20) + "    3000.00 PP:5000.00 20 Days",
+        std::string(14, '*') + " TOTAL:-13000.00 Dr",
+        "0-15:0 16-30:3000 31-45:0 46>:10000",
+    };
+    EXPECT_EQ(lines, want);
+}
+
+TEST_F(PendingBills, UnpaidHoldsOneRowABill) {
+    const std::vector<Bill> bills = kx::pending::gather(options());
+    ASSERT_TRUE(kx::pending::writeUnpaid(bills));
+    ASSERT_TRUE(xb::dbSelectArea("unpaid"));
+    xb::dbSetOrder(1);
+    std::vector<std::string> rows;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        rows.push_back(xb::rtrim(xb::fieldGet("INVNO").s()) + "|" + xb::fieldGet("BTE").s() + "|" +
+                       xb::alltrim(xb::strNum(xb::fieldGet("BTOT1").n(), 13, 2)) + "|" +
+                       xb::alltrim(xb::strNum(xb::fieldGet("NDAYS").n(), 5, 0)) + "|" +
+                       xb::rtrim(xb::fieldGet("BNAME").s()));
+    EXPECT_EQ(rows, (std::vector<std::string>{"A-1|2|10000.00|60|SHARMA TRADERS:JAIPUR",
+                                              "A-2|1|3000.00|20|SHARMA TRADERS:JAIPUR"}));
+}
+
+TEST_F(PendingBills, PaymentsAfterTheLastCreditDateAreIgnored) {
+    const std::vector<Bill> bills = kx::pending::gather(options(15));
+    expectBills(bills, {{"A-1", 10000, "2", 60}, {"A-2", 5000, "2", 20}, {"A-3", 3000, "2", 5}});
+    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), false, false, false);
+    EXPECT_EQ(lines.back(), "Diff:5000.00 TOTAL:-18000.00 Dr");
+}
+
+TEST_F(PendingBills, ANoteUsedAsTheCreditCountsFromItsOwnDate) {
+    bill("BTEMP", "0000004", 4, 12, -1000);
+    settle("A", "0000002", "X0000004", 1000);
+    expectBills(kx::pending::gather(options(0)), {{"A-1", 10000, "2", 60}, {"A-2", 2000, "1", 20}});
+    expectBills(kx::pending::gather(options(15)),
+                {{"A-1", 10000, "2", 60}, {"A-2", 5000, "2", 20}, {"A-3", 3000, "2", 5}});
+}
+
+TEST_F(PendingBills, SettlementRowsTakeTheirDateFromTheirReference) {
+    bill("BTEMP", "0000009", 9, 12, -1000);
+    struct Case {
+        std::string reference, date;
+    } cases[] = {
+        {"T0000001", ymd(10)},             // the voucher's date
+        {"T0000077", ""},                  // no such voucher: skipped
+        {"X0000009", ymd(12)},             // the sale-side note's own date
+        {"X0000077", ""},                  // no such note
+        {"x" + ymd(4).substr(1), ymd(4)},  // a date reference
+    };
+    for (const Case& c : cases) EXPECT_EQ(kx::pending::paymentDate(c.reference), c.date) << c.reference;
+}
+
+TEST_F(PendingBills, DueDatesLeaveOutAndAgeBills) {
+    Options o = options();
+    o.due = ymd(30);
+    expectBills(kx::pending::gather(o), {{"A-1", 10000, "2", 60}});
+    setField("BTEMP", "0000001", "D6", Value::str(ymd(40)));
+    o = options();
+    o.dueDateAge = true;
+    expectBills(kx::pending::gather(o), {{"A-1", 10000, "2", 40}, {"A-2", 3000, "1", 20}});
+}
+
+TEST_F(PendingBills, PayablesListPurchaseBills) {
+    bill("PBTEMP", "0000001", 7, 30, 4080, "C0001");
+    bill("PBTEMP", "0000002", 8, 10, 1000, "C0001");
+    settle("B", "0000002", "T0000001", 400);
+    Options o = options();
+    o.payables = true;
+    const std::vector<Bill> bills = kx::pending::gather(o);
+    expectBills(bills, {{"7", 4080, "2", 30}, {"8", 600, "1", 10}});
+    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), false, false, true);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[2].find(" Cr-Unpd"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(" CP:1000.00"), std::string::npos) << lines[3];
+}
+
+TEST_F(PendingBills, DalalWiseSortsByAgent) {
+    account("B0001", "ANAND STORES", 0, "KOTA");
+    bill("BTEMP", "0000005", 5, 8, 700, "B0001");
+    setField("BTEMP", "0000001", "D14", Value::str("H0001"));
+    Options o = options();
+    o.sequence = kx::pending::Sequence::DalalWise;
+    const std::vector<Bill> bills = kx::pending::gather(o);
+    ASSERT_EQ(bills.size(), 3u);
+    // The bill without an agent sorts first; the agent's bill carries the agent's name.
+    EXPECT_EQ(bills[0].invno, "A-5");
+    EXPECT_EQ(bills[2].agentName, "RAM AGENT:AJMER");
+    EXPECT_EQ(bills[2].seq.substr(0, 10), "RAM AH0001");
+}
+
+TEST(PendingLimits, IntrDPartsTakeTheirDefaultsWhenMissingOrWrong) {
+    struct Case {
+        const char* text;
+        int l1, l2, l3;
+        double rate;
+        std::array<std::string, 4> labels;
+    } cases[] = {
+        {"", 15, 30, 45, 24, {"0-15:", " 16-30:", " 31-45:", " 46>:"}},
+        {"01002003000018", 10, 20, 30, 18, {"0-10:", " 11-20:", " 21-30:", " 31>:"}},
+        {"000020abc", 15, 20, 45, 24, {"0-15:", " 16-20:", " 21-45:", " 46>:"}},
+        {"050020030", 15, 30, 45, 24, {"0-15:", " 16-30:", " 31-45:", " 46>:"}},
+        {"010020060 12.5", 10, 20, 60, 12.5, {"0-10:", " 11-20:", " 21-60:", " 61>:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Limits l = kx::pending::parseLimits(c.text);
+        EXPECT_EQ(l.l1, c.l1);
+        EXPECT_EQ(l.l2, c.l2);
+        EXPECT_EQ(l.l3, c.l3);
+        EXPECT_DOUBLE_EQ(l.rate, c.rate);
+        EXPECT_EQ(kx::pending::bucketLabels(l), c.labels);
+    }
+    const Limits l = kx::pending::parseLimits("01002003000018");
+    EXPECT_DOUBLE_EQ(kx::pending::interest(10000, 60, l.rate), 295.89);
+    EXPECT_DOUBLE_EQ(kx::pending::interest(3000, 20, l.rate), 29.59);
+    EXPECT_EQ(kx::pending::bucketOf(60, Limits{}), 3);
+    EXPECT_EQ(kx::pending::bucketOf(20, Limits{}), 1);
+    EXPECT_EQ(kx::pending::bucketOf(15, Limits{}), 0);
+}
+
+}  // namespace
