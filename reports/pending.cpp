@@ -502,6 +502,12 @@ std::vector<Bill> readUnpaid() {
     return out;
 }
 
+// The party's name as unpaid holds it, without the ":" + city that BNAME ends with.
+std::string nameOnly(const Bill& b) {
+    const std::string tail = ":" + b.city;
+    return b.name.ends_with(tail) ? b.name.substr(0, b.name.size() - tail.size()) : b.name;
+}
+
 std::string statusWord(const std::string& s) { return s == "2" ? "Unpaid" : s == "1" ? "P.Paid" : "Paid"; }
 
 }  // namespace
@@ -539,8 +545,7 @@ void REPO019() {
         const bool changed = i == 0 || g != group;
         if (subTotals && changed && i != 0) printSub(sub), sub = {};
         group = g;
-        const std::string colon = f.name.find(':') != std::string::npos ? f.name.substr(0, f.name.rfind(':')) : f.name;
-        setVar("C001", colon);
+        setVar("C001", nameOnly(f));
         setVar("C002", f.city);
         setVar("C003", f.cucode.empty() ? f.party : f.cucode);
         setVar("C004", drCr(f.balance));
@@ -609,7 +614,7 @@ void REPO020() {
         setVar("H004", runDateText("KP_START"));
         setVar("H005", runDateText("KP_LAST"));
         setVar("H006", body::printDate());
-        setVar("H007", f.partyName.empty() ? f.name : f.partyName);
+        setVar("H007", nameOnly(f));
         setVar("H008", f.city);
         setVar("H009", f.cucode.empty() ? f.party : f.cucode);
         setVar("H010", drCr(f.balance));

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/dates_text.h"
 #include "core/workareas.h"
+#include "print/section.h"
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "support/demo_firm.h"
 #include "support/tables.h"
 
@@ -279,6 +282,58 @@ TEST(PendingLimits, IntrDPartsTakeTheirDefaultsWhenMissingOrWrong) {
     EXPECT_EQ(kx::pending::bucketOf(60, Limits{}), 3);
     EXPECT_EQ(kx::pending::bucketOf(20, Limits{}), 1);
     EXPECT_EQ(kx::pending::bucketOf(15, Limits{}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string var(const char* name) {
+    const xb::Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+
+// The bodies over unpaid fill the variables of their bands (no format: nothing is printed).
+TEST_F(PendingBills, BodiesFillTheirBandsFromUnpaid) {
+    kx::declarePrintRunState();
+    kx::ENG();  // the number words, as the engine sets them
+    ASSERT_TRUE(kx::pending::writeUnpaid(kx::pending::gather(options())));
+    xb::Var("KP_SEQ").setPublic(Value::str("1"));
+    kx::pending::REPO019();
+    struct Case {
+        const char* name;
+        std::string value;
+    } list[] = {
+        {"C001", "SHARMA TRADERS"},
+        {"C004", "13000.00 Dr"},
+        {"C011", "13000.00"},
+        {"C012", "433.97"},
+        {"C013", "2"},
+        {"D004", "3000.00"},
+        {"D010", ""},
+        {"D011", "3000.00"},
+        {"D005", "P.Paid"},
+        {"D006", "20"},
+        {"D007", "39.45"},
+        {"F015", "0"},
+        {"F016", "3000"},
+        {"F018", "10000"},
+        {"B001", "13000.00"},
+        {"B002", "433.97"},
+        {"B004", "2"},
+        {"B009", "10000"},
+        {"H007", "0-15"},
+        {"H010", "> 45"},
+    };
+    for (const Case& c : list) EXPECT_EQ(var(c.name), c.value) << c.name;
+
+    kx::pending::REPO020();
+    struct Case020 {
+        const char* name;
+        std::string value;
+    } list020[] = {{"H007", "SHARMA TRADERS"}, {"H008", "JAIPUR"}, {"H010", "13000.00 Dr"}, {"C001", "A-2"},
+                   {"C004", "3000.00"},        {"C005", "P.Paid"}, {"B001", "13000.00"},    {"B004", "2"}};
+    for (const Case020& c : list020) EXPECT_EQ(var(c.name), c.value) << c.name;
 }
 
 }  // namespace
