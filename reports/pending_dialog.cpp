@@ -9,6 +9,7 @@
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/output.h"
+#include "reports/ask.h"
 #include "reports/engine.h"
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
@@ -29,22 +30,8 @@ namespace {
 
 using xb::Value;
 
-int32_t runDate(const xb::Var& v) {
-    if (!v.exists()) return 0;
-    const Value& d = v.get();
-    if (d.isDate()) return d.j();
-    return d.isStr() ? xb::dateFromDtos(xb::alltrim(d.s())) : 0;
-}
-
-// The options drawn across the row from col; the number chosen (1 first), 0 after Esc.
-int across(int row, int col, const std::vector<std::string>& opts, int first) {
-    Value prompts = Value::array();
-    for (const std::string& o : opts) {
-        prompts.a().items.push_back(Value::str(std::to_string(row) + "|" + std::to_string(col) + "|" + o + "|"));
-        col += int(o.size()) + 2;
-    }
-    return MENUCH(prompts, first, false);
-}
+using ask::across;
+using ask::runDate;
 
 struct Dialog {
     Value start, last, lastCr, due;

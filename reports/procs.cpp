@@ -3,6 +3,7 @@
 #include "reports/balances_work.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
+#include "reports/letters.h"
 #include "reports/pending.h"
 #include "reports/register.h"
 #include "reports/register_marks.h"
@@ -20,6 +21,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kRegisterProcs,      // register.cpp
         kRegisterMarkProcs,  // register_marks.cpp
         kPendingProcs,       // pending.cpp
+        kLetterProcs,        // letters_dialog.cpp
     };
     return tables;
 }
