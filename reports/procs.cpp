@@ -1,6 +1,7 @@
 #include "reports/procs.h"
 
 #include "reports/balances_work.h"
+#include "reports/broker.h"
 #include "reports/engine.h"
 #include "reports/finals.h"
 #include "reports/letters.h"
@@ -22,6 +23,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kRegisterMarkProcs,  // register_marks.cpp
         kPendingProcs,       // pending.cpp
         kLetterProcs,        // letters_dialog.cpp
+        kBrokerProcs,        // broker.cpp
     };
     return tables;
 }
