@@ -1,11 +1,13 @@
 // The pending-bills menu entry of the reports program: the report's choice, its format, the
 // dialog, and the list, the built-in output or the format printed over unpaid.
+#include <algorithm>
 #include <filesystem>
 
 #include "core/dates_text.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "masters/firms.h"
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/output.h"
@@ -14,6 +16,7 @@
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -203,10 +206,32 @@ void KRPRG10() {
     o.payables = d.status == 2;
     o.firm = xb::left(xb::alltrim(rs::XVN.text()), 1);
     o.today = xb::today();
-    if (d.consolidation == 2) WARN(23, "Incomplete Module :XCONS1");
-    WARN(23, "Processing ");
-    const std::vector<Bill> bills = gather(o);
-    if (!writeUnpaid(bills)) return;
+    std::string firms = o.firm.empty() ? std::string(" ") : o.firm;
+    if (d.consolidation == 2) {
+        firms.clear();
+        if (!XCONS1(firms) || firms.empty()) return;
+    }
+    o.consolidated = firms.size() > 1;
+    std::vector<Bill> bills;
+    bool written = false;
+    for (const char letter : firms) {
+        // Each firm's tables are read from its own folder; the open firm's folder comes back at
+        // the end (StateBack).
+        const std::string folder = d.consolidation == 2 ? firmFolder(letter) : xb::rtrim(rs::XDI.text());
+        if (folder.empty() || !std::filesystem::exists(xb::hostPath(folder + "\\master.dbf"))) {
+            BWARN(23, "Firm folder not found : " + folder + ":Press any key to acknowledge");
+            continue;
+        }
+        rs::XDI.set(Value::str(folder));
+        if (d.consolidation == 2) o.firm = std::string(1, letter);
+        WARN(23, "Processing ");
+        std::vector<Bill> some = gather(o);
+        if (!writeUnpaid(some, written)) return;
+        written = true;
+        bills.insert(bills.end(), some.begin(), some.end());
+    }
+    if (!written) return;
+    std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.seq < b.seq; });
     putPublic("KP_START", Value::date(d.start.j()));
     putPublic("KP_LAST", Value::date(d.last.j()));
     putPublic("KP_LASTCR", Value::date(d.lastCr.j()));
