@@ -29,6 +29,7 @@ bool date(xb::Value& v, int row, int col, bool inYear) {
         GetsField f;
         f.row = row;
         f.col = col;
+        f.mode = "d";  // four-digit years
         GETS(v, f);
         if (f.esc || f.back) return false;
         const int32_t from = runDate(rs::DATE1), to = runDate(rs::DATE2);

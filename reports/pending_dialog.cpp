@@ -64,6 +64,7 @@ bool ask(Dialog& d) {
             GetsField f;
             f.row = row;
             f.col = 30;
+            f.mode = "d";  // four-digit years
             GETS(*v[field], f);
             esc = f.esc || f.back;
             if (!esc && field == 1 && d.last.j() < d.start.j()) {

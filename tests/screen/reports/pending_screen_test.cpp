@@ -117,7 +117,7 @@ TEST_F(PendingScreen, ADueDateOutsideTheYearIsRefused) {
                           {"start", "{Enter}"},
                           {"last", "{Enter}"},
                           {"last Cr", "{Enter}"},
-                          {"due: outside the year", "{Ctrl-Y}010120"},
+                          {"due: outside the year", "{Ctrl-Y}01012020"},
                           {"refusal", "x"},
                           {"due again", "{Esc}"},
                           {"last Cr", "{Esc}"},
