@@ -10,7 +10,9 @@
 #include "masters/firms.h"
 #include "print/diskf.h"
 #include "print/format.h"
+#include "print/heading.h"
 #include "print/output.h"
+#include "print/section.h"
 #include "reports/ask.h"
 #include "reports/engine.h"
 #include "reports/pending.h"
@@ -132,24 +134,32 @@ void view(const std::vector<std::string>& lines, const std::string& last) {
     SVIEW("l", "Pending Bills :upto:" + last + " Run Date:" + xb::dtoc(xb::today()), "");
 }
 
-// The built-in list printed in two columns of 60 rows a page.
-void printLines(const std::vector<std::string>& lines) {
+// The built-in list printed in two columns of 60 rows a page: the head "aa6", each row of the
+// two columns "aa7" (PL1 and PL2), "Contd." at column 70 when a page follows.
+void printLines(const std::vector<std::string>& lines, const std::string& upto) {
     constexpr size_t kRows = 60;
-    int page = 1;
-    for (size_t at = 0; at < lines.size(); at += 2 * kRows, ++page) {
-        if (at) xb::eject();
-        xb::printerPos(0, 0);
-        xb::printerOut(xb::rtrim(rs::CN.text()) + "  Page : " + std::to_string(page));
+    putPublic("KP_UPTO", Value::str(upto));
+    prs::PG.setPublic(Value::num(1));
+    std::string font = "A";
+    bool abort = false;
+    auto heading = [&](const char* key, double& row) {
+        putPublic("HDR", Value::str(key));
+        PHEAD(false, font, 80, row, abort);
+    };
+    for (size_t at = 0; at < lines.size(); at += 2 * kRows) {
+        if (at) {
+            xb::eject();
+            prs::PG.set(Value::num(prs::PG.number() + 1));
+        }
+        double row = 0;
+        heading("aa6", row);
         for (size_t r = 0; r < kRows && at + r < lines.size(); ++r) {
-            xb::printerPos(int(r) + 2, 0);
-            xb::printerOut(lines[at + r]);
-            if (at + kRows + r < lines.size()) {
-                xb::printerPos(int(r) + 2, 62);
-                xb::printerOut(lines[at + kRows + r]);
-            }
+            putPublic("PL1", Value::str(lines[at + r]));
+            putPublic("PL2", Value::str(at + kRows + r < lines.size() ? lines[at + kRows + r] : std::string()));
+            heading("aa7", row);
         }
         if (at + 2 * kRows < lines.size()) {
-            xb::printerPos(int(kRows) + 2, 70);
+            xb::printerPos(int(row), 70);
             xb::printerOut("Contd.");
         }
     }
@@ -246,7 +256,7 @@ void KRPRG10() {
             return;
         }
         OPRINT("0");
-        printLines(lines);
+        printLines(lines, xb::dtoc(d.last.j()));
         OPRINT("1");
         if (rs::SCN1.isTrue()) DVIEW(file);
         rs::SCN1.set(Value::logic(false));

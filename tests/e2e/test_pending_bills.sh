@@ -50,7 +50,7 @@ e2e_keys Right Enter
 e2e_wait "J.Pendings" 20
 FILE=$(find "$WORK/demo" -iname "pendmay.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no pending-bills file"
-for text in "3622.00" "2654.00" "1000.00"; do
+for text in "Pending Bills :upto:31/05/${YEAR:2}" "3622.00" "2654.00" "1000.00"; do
     grep -qF "$text" "$FILE" || { cat "$FILE"; e2e_fail "pending bills lack: $text"; }
 done
 [ "$(grep -c " TOTAL:-" "$FILE")" -eq 3 ] || { cat "$FILE"; e2e_fail "not one total a party"; }
