@@ -6,6 +6,7 @@
 
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "pending_screen_fixture.h"
 #include "print/section.h"
 #include "reports/letters.h"
 #include "reports/procs.h"
@@ -13,29 +14,13 @@
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
 #include "select/procs.h"
-#include "ui_fixture.h"
-#include "unit/reports/pending_fixture.h"
 
 namespace {
 
 using xb::Value;
 
-class LettersScreen : public kxtest::PendingBills {
+class LettersScreen : public kxtest::PendingScreenBase {
 protected:
-    void SetUp() override {
-        PendingBills::SetUp();
-        if (HasFatalFailure()) return;
-        kx::registerReportsProcs();
-        kx::registerSelectProcs();
-        kx::declarePrintRunState();
-        xb::settings().dateFormat = "dd/mm/yy";  // as the reports program starts
-    }
-    bool seen(const std::string& text) const {
-        for (const auto& s : rec.shots)
-            for (int r = 0; r < xb::kRows; ++r)
-                if (s.has(r, text)) return true;
-        return false;
-    }
     bool anyFileWritten() const {
         for (const auto& e : std::filesystem::directory_iterator(root)) {
             const std::string n = e.path().filename().string();
@@ -45,8 +30,6 @@ protected:
         }
         return false;
     }
-    kxtest::ScreenHarness h;
-    kxtest::KeyRecorder rec{h.term()};
 };
 
 TEST_F(LettersScreen, ALetterHeadCodeMustBeginWithE) {

@@ -7,6 +7,7 @@
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "pending_screen_fixture.h"
 #include "print/section.h"
 #include "reports/pending.h"
 #include "reports/procs.h"
@@ -15,35 +16,21 @@
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
 #include "select/procs.h"
-#include "ui_fixture.h"
-#include "unit/reports/pending_fixture.h"
 
 namespace {
 
 using xb::Value;
 
-class PendingScreen : public kxtest::PendingBills {
+class PendingScreen : public kxtest::PendingScreenBase {
 protected:
     void SetUp() override {
-        PendingBills::SetUp();
+        PendingScreenBase::SetUp();
         if (HasFatalFailure()) return;
-        kx::registerReportsProcs();
-        kx::registerSelectProcs();
-        kx::declarePrintRunState();
         kx::rs::O_PRG.setPublic(Value::str("3"));
-        xb::settings().dateFormat = "dd/mm/yy";  // as the reports program starts
     }
     bool run(const std::vector<kxtest::Answer>& answers) {
         return h.run(answers, [] { kx::pending::KRPRG10(); });
     }
-    bool seen(const std::string& text) const {
-        for (const auto& s : rec.shots)
-            for (int r = 0; r < xb::kRows; ++r)
-                if (s.has(r, text)) return true;
-        return false;
-    }
-    kxtest::ScreenHarness h;
-    kxtest::KeyRecorder rec{h.term()};
 };
 
 TEST_F(PendingScreen, BuiltInListInTheViewerWithAgeWiseBalances) {
