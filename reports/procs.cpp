@@ -2,12 +2,15 @@
 
 #include "reports/balances_work.h"
 #include "reports/books_print.h"
+#include "reports/broker.h"
 #include "reports/closing.h"
 #include "reports/deals_print.h"
 #include "reports/engine.h"
 #include "reports/final_accounts.h"
 #include "reports/finals.h"
+#include "reports/letters.h"
 #include "reports/outstanding_print.h"
+#include "reports/pending.h"
 #include "reports/register.h"
 #include "reports/register_items.h"
 #include "reports/register_marks.h"
@@ -32,6 +35,9 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kOutstandingProcs,   // outstanding_print.cpp
         kDealsProcs,         // deals_print.cpp
         kItemRegisterProcs,  // register_items.cpp
+        kPendingProcs,       // pending.cpp
+        kLetterProcs,        // letters_dialog.cpp
+        kBrokerProcs,        // broker.cpp
     };
     return tables;
 }

@@ -1,0 +1,682 @@
+// Pending bills of parties: the gathering over the bill headers and the bill-wise settlement, the
+// work table unpaid, the built-in list and the bodies of formats 019 and 020.
+#include "reports/pending.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "print/bodies.h"
+#include "print/section.h"
+#include "print/words.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "ui/picklist.h"
+
+namespace kx::pending {
+
+namespace {
+
+using areas::Keep;
+using areas::OpenIfNeeded;
+using xb::Value;
+
+// A part of the intr_d text as a positive number; dflt when missing, zero or not a number.
+double part(std::string_view text, size_t from, size_t len, double dflt) {
+    if (text.size() <= from) return dflt;
+    const std::string p = xb::alltrim(text.substr(from, std::min(len, text.size() - from)));
+    if (p.empty()) return dflt;
+    bool dot = false;
+    for (char c : p) {
+        if (c == '.' && !dot) {
+            dot = true;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(c))) return dflt;
+    }
+    const double v = std::atof(p.c_str());
+    return v > 0 ? v : dflt;
+}
+
+std::string num0(double v) { return xb::alltrim(MAKESTR(v, 12, 0)); }
+std::string num2(double v) { return xb::alltrim(MAKESTR(v, 13, 2)); }
+
+// The field of the row of key in the table under alias by the order whose key starts with
+// orderKey; "" when not found. Area, order and record are put back.
+std::string lookUp(const char* alias, const char* orderKey, const std::string& key, const char* field) {
+    Keep keep;
+    if (!keep.select(alias)) return {};
+    const int order = xb::indexOrd();
+    const uint32_t rec = xb::recNo();
+    SETORDER(orderKey);
+    std::string out;
+    if (xb::upper(xb::indexKey()).starts_with(orderKey) && xb::dbSeek(Value::str(key), 0)) out = ftext(field);
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return out;
+}
+
+struct Party {
+    std::string name, city, area, areaName, cucode;
+    std::array<std::string, 4> address;
+    double opening = 0, balance = 0;
+};
+
+Party partyOf(const std::string& code, const std::string& last) {
+    Party p;
+    {
+        Keep keep;
+        if (keep.select("MASTER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(code), 0)) {
+                p.name = ftextRtrim("MNE");
+                p.city = ftextRtrim("CA2");
+                p.area = ftextRtrim("CA3");
+                p.opening = fnum("MOB");
+                p.cucode = ftextRtrim("CUCODE");
+            }
+        }
+    }
+    {
+        Keep keep;
+        if (keep.select("CUSTOMER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(code), 0)) {
+                p.address = {ftextRtrim("CA1"), ftextRtrim("CA4"), ftextRtrim("CA5"), ftextRtrim("CA6")};
+                if (p.cucode.empty()) p.cucode = ftextRtrim("CUCODE");
+            }
+        }
+    }
+    if (!p.area.empty()) p.areaName = xb::rtrim(lookUp("AREA", "ACE", p.area, "ANE"));
+    p.balance = BALS(code, last);
+    return p;
+}
+
+struct Candidate {
+    uint32_t rec;
+    std::string key, party, date, agent, due, series, bti;
+    double total, notes, bags, qty;
+    long number;
+};
+
+}  // namespace
+
+Limits parseLimits(std::string_view text) {
+    Limits l;
+    l.l1 = int(part(text, 0, 3, 15));
+    l.l2 = int(part(text, 3, 3, 30));
+    l.l3 = int(part(text, 6, 3, 45));
+    l.rate = part(text, 9, 5, 24);
+    if (!(l.l1 < l.l2 && l.l2 < l.l3)) l.l1 = 15, l.l2 = 30, l.l3 = 45;
+    return l;
+}
+
+Limits limitsInUse() {
+    const char* e = std::getenv("intr_d");
+    return parseLimits(e ? std::string_view(e) : std::string_view());
+}
+
+std::array<std::string, 4> bucketLabels(const Limits& l) {
+    return {"0-" + std::to_string(l.l1) + ":", " " + std::to_string(l.l1 + 1) + "-" + std::to_string(l.l2) + ":",
+            " " + std::to_string(l.l2 + 1) + "-" + std::to_string(l.l3) + ":", " " + std::to_string(l.l3 + 1) + ">:"};
+}
+
+int bucketOf(long days, const Limits& l) {
+    if (days <= l.l1) return 0;
+    if (days <= l.l2) return 1;
+    return days <= l.l3 ? 2 : 3;
+}
+
+double interest(double amount, long days, double rate) {
+    return areas::round(rate * amount * double(days) / 36500.0, 2);
+}
+
+std::string paymentDate(const std::string& reference) {
+    if (reference.empty()) return {};
+    const char kind = reference[0];
+    const std::string rest = reference.substr(1);
+    if (kind == 'X' || kind == 'Y') {
+        OpenIfNeeded b(kind == 'X' ? "BTEMP" : "PBTEMP", kind == 'X' ? "bbn1" : "pbbn1");
+        return xb::rtrim(lookUp(kind == 'X' ? "BTEMP" : "PBTEMP", "BBN", xb::left(rest, 7), "BDE"));
+    }
+    if (kind == 'x' || kind == 'y') return "2" + xb::right(xb::padr(rest, 7), 7);
+    OpenIfNeeded t("TRANS", "tvr");
+    return xb::rtrim(lookUp("TRANS", "TVR", reference, "TDE"));
+}
+
+std::vector<Bill> gather(const Options& o) {
+    std::vector<Bill> out;
+    const bool purchase = o.payables;
+    const char* table = purchase ? "PBTEMP" : "BTEMP";
+    OpenIfNeeded bt(table, purchase ? "pbde" : "bde", purchase ? "pbbn1" : "bbn1");
+    OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
+        ar("AREA", "ace");
+    std::vector<Candidate> found;
+    {
+        Keep keep;
+        if (!keep.select(table)) return out;
+        const int order = xb::indexOrd();
+        SETORDER("BDE");
+        const bool byDate = xb::upper(xb::indexKey()).starts_with("BDE");
+        auto take = [&] {
+            const std::string key = ftext("BBN"), date = ftext("BDE");
+            if (xb::deleted() || key.empty() || key[0] == '*' || key == "0000000") return;
+            if (date < o.start || date > o.last) return;
+            if (ftext("BCE") != "0" || ftext("ACTS") == "1") return;
+            const std::string d6 = xb::rtrim(ftext("D6"));
+            if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return;
+            if (o.picked && std::find(o.picked->begin(), o.picked->end(), xb::recNo()) == o.picked->end()) return;
+            const std::string agent =
+                xb::rtrim(xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? ftext("BSC1") : ftext("D14"));
+            found.push_back({xb::recNo(), key, ftextRtrim("BSC"), date, agent, d6, ftextRtrim("BNK2"),
+                             ftextRtrim("BTI"), fnum("BTOT"), fnum("DB_CRAMT"), fnum("BAG"), fnum("QYTOT"),
+                             long(fnum("BNK"))});
+        };
+        if (byDate) {
+            for (xb::dbSeek(Value::str(o.start), 1); !xb::eof() && ftext("BDE") <= o.last; xb::dbSkip()) take();
+        } else {
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) take();
+        }
+        xb::dbSetOrder(order);
+    }
+
+    // The settlement rows of the bills, with the date each counts from.
+    std::map<std::string, double> paid;
+    {
+        Keep keep;
+        if (keep.select("BPAID")) {
+            SETORDER("BILLCODE");
+            const std::string code = purchase ? "B" : "A";
+            for (const Candidate& c : found) {
+                double sum = 0;
+                std::vector<std::pair<std::string, double>> rows;
+                for (xb::dbSeek(Value::str(code + c.key), 0);
+                     !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == c.key; xb::dbSkip())
+                    if (!xb::deleted()) rows.emplace_back(ftext("TVR"), fnum("TAT"));
+                for (const auto& [ref, amount] : rows) {
+                    const std::string when = paymentDate(ref);
+                    if (when.empty() || when > o.lastCr) continue;
+                    sum += amount;
+                }
+                paid[c.key] = areas::round(sum, 2);
+            }
+        }
+    }
+
+    std::map<std::string, Party> parties;
+    std::map<std::string, std::string> agentNames;
+    for (const Candidate& c : found) {
+        const double due = areas::round(c.total + c.notes, 2);
+        const double payments = paid[c.key];
+        if (payments >= due) continue;
+        auto it = parties.find(c.party);
+        if (it == parties.end()) it = parties.emplace(c.party, partyOf(c.party, o.last)).first;
+        const Party& p = it->second;
+        Bill b;
+        b.party = c.party;
+        b.key = c.key;
+        b.date = c.date;
+        b.status = payments == 0 ? "2" : "1";
+        b.agent = c.agent;
+        b.due = c.due;
+        b.total = c.total;
+        b.notes = c.notes;
+        b.pending = areas::round(due - payments, 2);
+        b.bags = c.bags;
+        b.quantity = c.qty;
+        b.number = c.number;
+        b.series = c.series;
+        b.partyName = p.name;
+        std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
+        b.name = xb::left(name, 53);
+        b.city = p.city;
+        b.address = p.address;
+        b.area = p.area;
+        b.areaName = p.areaName;
+        b.cucode = p.cucode;
+        b.opening = p.opening;
+        b.balance = p.balance;
+        if (!c.agent.empty()) {
+            auto a = agentNames.find(c.agent);
+            if (a == agentNames.end()) {
+                const Party ap = partyOf(c.agent, o.last);
+                a = agentNames.emplace(c.agent, ap.name + ":" + ap.city).first;
+            }
+            b.agentName = a->second;
+        }
+        if (purchase) {
+            b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
+        } else {
+            b.invno = GETBNO(c.key);
+        }
+        b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
+        b.days = long(o.today - xb::dateFromDtos(b.refDate));
+        switch (o.sequence) {
+        case Sequence::Alphabetic:
+            b.seq = xb::padr(p.name, 10).substr(0, 10) + xb::padr(c.party, 5);
+            break;
+        case Sequence::DalalWise:
+            b.seq = xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(c.agent, 5) + xb::padr(p.name, 5).substr(0, 5) +
+                    xb::padr(c.party, 5);
+            break;
+        case Sequence::RootWise:
+            b.seq = xb::padr(p.areaName, 5).substr(0, 5) + xb::padr(p.area, 5) + xb::padr(c.party, 5);
+            break;
+        }
+        if (!purchase) b.invno = xb::alltrim(b.invno);
+        out.push_back(std::move(b));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Bill& a, const Bill& b) {
+        return std::tie(a.seq, a.party, a.date, a.key) < std::tie(b.seq, b.party, b.date, b.key);
+    });
+    // Every row of a party carries its balance plus its pending total.
+    std::map<std::string, double> pendingOf;
+    for (const Bill& b : out) pendingOf[b.party] += b.pending;
+    for (Bill& b : out) b.fbal = areas::round(b.balance + pendingOf[b.party], 2);
+    for (Bill& b : out)
+        if (!purchase) b.invno = xb::left(b.invno, 15);
+    return out;
+}
+
+namespace {
+
+const std::vector<WorkField>& unpaidLayout() {
+    static const std::vector<WorkField> fields = {
+        {"BSC", 'C', 5, 0},    {"BBN", 'C', 7, 0},       {"BDE", 'C', 8, 0},    {"BTE", 'C', 1, 0},
+        {"BTOT", 'N', 13, 2},  {"DB_CRAMT", 'N', 13, 2}, {"BTOT1", 'N', 13, 2}, {"BAG", 'N', 6, 0},
+        {"BSC1", 'C', 5, 0},   {"D6", 'C', 8, 0},        {"QYTOT", 'N', 12, 3}, {"BPART", 'C', 35, 0},
+        {"BNAME", 'C', 53, 0}, {"EFLAG", 'C', 1, 0},     {"BNK", 'N', 10, 0},   {"BNK2", 'C', 2, 0},
+        {"BCE", 'C', 1, 0},    {"PUR_AMT", 'N', 13, 2},  {"SEQ", 'C', 30, 0},   {"INVNO", 'C', 15, 0},
+        {"CA2", 'C', 35, 0},   {"ADD1", 'C', 35, 0},     {"ADD2", 'C', 35, 0},  {"ADD3", 'C', 35, 0},
+        {"ADD4", 'C', 35, 0},  {"ACE", 'C', 5, 0},       {"ANE", 'C', 40, 0},   {"DNAME", 'C', 40, 0},
+        {"OBAL", 'N', 13, 2},  {"CBAL", 'N', 13, 2},     {"FBAL", 'N', 13, 2},  {"NDAYS", 'N', 5, 0},
+        {"DUEDT", 'C', 8, 0},  {"CUCODE", 'C', 10, 0},   {"ORDNO", 'C', 60, 0}};
+    return fields;
+}
+
+}  // namespace
+
+bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
+    const int here = xb::currentArea();
+    if (!keep || xb::areaOf("unpaid") == 0) {
+        if (!openWorkTable("unpaid", unpaidLayout(), "unpaid", "SEQ+BDE+BBN")) return false;
+    }
+    xb::dbSelectArea("unpaid");
+    for (const Bill& b : bills) {
+        if (!xb::dbAppend()) return false;
+        auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
+        put("BSC", Value::str(b.party));
+        put("BBN", Value::str(b.key));
+        put("BDE", Value::str(b.date));
+        put("BTE", Value::str(b.status));
+        put("BTOT", Value::num(b.total, 2));
+        put("DB_CRAMT", Value::num(b.notes, 2));
+        put("BTOT1", Value::num(b.pending, 2));
+        put("BAG", Value::num(b.bags, 0));
+        put("BSC1", Value::str(b.agent));
+        put("D6", Value::str(b.due));
+        put("QYTOT", Value::num(b.quantity, 3));
+        put("BNAME", Value::str(b.name));
+        put("EFLAG", Value::str("S"));
+        put("BNK", Value::num(double(b.number), 0));
+        put("BNK2", Value::str(b.series));
+        put("SEQ", Value::str(b.seq));
+        put("INVNO", Value::str(b.invno));
+        put("CA2", Value::str(b.city));
+        put("ADD1", Value::str(b.address[0]));
+        put("ADD2", Value::str(b.address[1]));
+        put("ADD3", Value::str(b.address[2]));
+        put("ADD4", Value::str(b.address[3]));
+        put("ACE", Value::str(b.area));
+        put("ANE", Value::str(b.areaName));
+        put("DNAME", Value::str(b.agentName));
+        put("OBAL", Value::num(b.opening, 2));
+        put("CBAL", Value::num(b.balance, 2));
+        put("FBAL", Value::num(b.fbal, 2));
+        put("NDAYS", Value::num(double(b.days), 0));
+        put("DUEDT", Value::str(b.refDate));
+        put("CUCODE", Value::str(b.cucode));
+    }
+    xb::dbCommit();
+    xb::dbGoTop();
+    xb::dbSelectArea(here);
+    return true;
+}
+
+std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, bool ageWise, bool dalal,
+                                      bool payables) {
+    std::vector<std::string> lines;
+    const auto labels = bucketLabels(l);
+    auto amount = [](double v) { return std::fabs(v) > 9999999 ? MAKESTR(v, 10, 0) : MAKESTR(v, 10, 2); };
+    std::string agent;
+    for (size_t i = 0; i < bills.size();) {
+        const std::string party = bills[i].party, name = bills[i].name;
+        const double balance = bills[i].balance;
+        lines.push_back(std::string(55, '='));
+        lines.push_back(xb::padr(name, 53, '-') + num2(std::fabs(balance)) + (balance > 0 ? " Cr" : " Dr"));
+        if (dalal && bills[i].agent != agent) {
+            agent = bills[i].agent;
+            lines.push_back("Agent: " + bills[i].agentName);
+        }
+        double total = 0;
+        std::array<double, 4> bucket{};
+        for (; i < bills.size() && bills[i].party == party && bills[i].name == name; ++i) {
+            const Bill& b = bills[i];
+            std::string status;
+            if (b.status == "1")
+                status = (payables ? "CP:" : "PP:") + num2(b.total);
+            else if (b.status == "2")
+                status = payables ? "Cr-Unpd" : "Unpaid";
+            else
+                status = payables ? "CrPd" : "Paid";
+            if (b.notes != 0) status += "(GT:" + num2(b.total + b.notes) + ")";
+            std::string line = xb::padr(b.invno, 10).substr(0, 10) + " " + xb::dtoc(xb::dateFromDtos(b.date)) + " " +
+                               amount(b.pending) + " " + status;
+            if (ageWise) line += " " + std::to_string(b.days) + " Days";
+            lines.push_back(line);
+            total += b.pending;
+            bucket[size_t(bucketOf(b.days, l))] += b.pending;
+        }
+        total = areas::round(total, 2);
+        const double diff = areas::round(total - std::fabs(balance), 2);
+        lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" + num2(total) +
+                        (payables ? " Cr" : " Dr"));
+        if (ageWise) {
+            std::string b;
+            for (size_t k = 0; k < 4; ++k) b += labels[k] + num0(bucket[k]);
+            lines.push_back(b);
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+using body::Frame;
+using body::setVar;
+
+std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
+
+std::string runDateText(const char* name) {
+    const xb::Var v(name);
+    if (!v.exists()) return {};
+    const Value& x = v.get();
+    if (x.isDate()) return x.j() ? xb::dtocFormat(x.j(), "dd/mm/yyyy") : std::string();
+    return x.isStr() ? x.s() : std::string();
+}
+
+std::string drCr(double balance) {
+    if (areas::countsAsZero(balance)) return std::string(15, ' ');
+    return num2(std::fabs(balance)) + (balance > 0 ? " Cr" : " Dr");
+}
+
+void pageNumber() { setVar("H003", MAKESTR(prs::PG.number(), 2)); }
+
+void heads019(const Limits& l) {
+    setVar("H001", xb::rtrim(rs::CN.text()));
+    setVar("H002", xb::rtrim(rs::CN1.text()));
+    pageNumber();
+    setVar("H004", body::printDate());
+    setVar("H005", runDateText("KP_START"));
+    setVar("H006", runDateText("KP_LAST"));
+    setVar("H012", runDateText("KP_LASTCR"));
+    setVar("H013", xb::timeText());
+    setVar("H007", "0-" + std::to_string(l.l1));
+    setVar("H008", std::to_string(l.l1) + "-" + std::to_string(l.l2));
+    setVar("H009", std::to_string(l.l2) + "-" + std::to_string(l.l3));
+    setVar("H010", "> " + std::to_string(l.l3));
+}
+
+struct PartyTotals {
+    double pending = 0, interest = 0, total = 0, received = 0;
+    long count = 0;
+    std::array<double, 4> bucket{};
+    void add(const PartyTotals& o) {
+        pending += o.pending;
+        interest += o.interest;
+        total += o.total;
+        received += o.received;
+        count += o.count;
+        for (size_t i = 0; i < 4; ++i) bucket[i] += o.bucket[i];
+    }
+};
+
+void totalsVars(const PartyTotals& t) {
+    setVar("B001", num2(t.pending));
+    setVar("B002", num2(t.interest));
+    setVar("B004", std::to_string(t.count));
+    setVar("B005", num2(t.received));
+    for (size_t i = 0; i < 4; ++i) setVar("B00" + std::to_string(6 + i), num0(t.bucket[i]));
+    std::string words;
+    WORD0(words, t.pending);
+    setVar("B003", xb::alltrim(words));
+}
+
+// The rows of unpaid in sort-key order, read once.
+std::vector<Bill> readUnpaid() {
+    std::vector<Bill> out;
+    Keep keep;
+    if (!keep.select("unpaid")) return out;
+    xb::dbSetOrder(1);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        Bill b;
+        b.party = ftextRtrim("BSC");
+        b.key = ftextRtrim("BBN");
+        b.date = ftextRtrim("BDE");
+        b.status = ftextRtrim("BTE");
+        b.total = fnum("BTOT");
+        b.notes = fnum("DB_CRAMT");
+        b.pending = fnum("BTOT1");
+        b.agent = ftextRtrim("BSC1");
+        b.name = ftextRtrim("BNAME");
+        b.seq = ftext("SEQ");
+        b.invno = ftextRtrim("INVNO");
+        b.city = ftextRtrim("CA2");
+        b.address = {ftextRtrim("ADD1"), ftextRtrim("ADD2"), ftextRtrim("ADD3"), ftextRtrim("ADD4")};
+        b.area = ftextRtrim("ACE");
+        b.areaName = ftextRtrim("ANE");
+        b.agentName = ftextRtrim("DNAME");
+        b.opening = fnum("OBAL");
+        b.balance = fnum("CBAL");
+        b.fbal = fnum("FBAL");
+        b.days = long(fnum("NDAYS"));
+        b.refDate = ftextRtrim("DUEDT");
+        b.cucode = ftextRtrim("CUCODE");
+        b.number = long(fnum("BNK"));
+        b.series = ftextRtrim("BNK2");
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// The party's name as unpaid holds it, without the ":" + city that BNAME ends with.
+std::string nameOnly(const Bill& b) {
+    const std::string tail = ":" + b.city;
+    return b.name.ends_with(tail) ? b.name.substr(0, b.name.size() - tail.size()) : b.name;
+}
+
+std::string statusWord(const std::string& s) { return s == "2" ? "Unpaid" : s == "1" ? "P.Paid" : "Paid"; }
+
+}  // namespace
+
+void REPO019() {
+    const Limits l = limitsInUse();
+    Frame frame("H003");
+    heads019(l);
+    frame.header();
+    const bool subTotals = FormatNames::has(frame.names().header, "H014");
+    const std::vector<Bill> rows = readUnpaid();
+    const bool alphabetic = xb::Var("KP_SEQ").exists() && xb::Var("KP_SEQ").text() == "1";
+    PartyTotals grand, sub;
+    std::string group;
+    auto printSub = [&](const PartyTotals& t) {
+        totalsVars(t);
+        frame.footer();
+    };
+    for (size_t i = 0; i < rows.size();) {
+        const std::string party = rows[i].party, name = rows[i].name;
+        size_t end = i;
+        PartyTotals t;
+        while (end < rows.size() && rows[end].party == party && rows[end].name == name) {
+            const Bill& b = rows[end];
+            t.pending += b.pending;
+            t.interest += interest(b.pending, b.days, l.rate);
+            t.total += b.total + b.notes;
+            t.bucket[size_t(bucketOf(b.days, l))] += b.pending;
+            ++t.count;
+            ++end;
+        }
+        t.received = t.total - t.pending;
+        const Bill& f = rows[i];
+        const std::string g = f.seq.substr(0, std::min<size_t>(f.seq.size(), alphabetic ? 15 : 10));
+        const bool changed = i == 0 || g != group;
+        if (subTotals && changed && i != 0) printSub(sub), sub = {};
+        group = g;
+        setVar("C001", nameOnly(f));
+        setVar("C002", f.city);
+        setVar("C003", f.cucode.empty() ? f.party : f.cucode);
+        setVar("C004", drCr(f.balance));
+        for (size_t k = 0; k < 4; ++k) setVar("C00" + std::to_string(5 + k), f.address[k]);
+        setVar("C009", num2(f.opening));
+        setVar("C010", num2(std::fabs(f.balance) - f.opening));
+        setVar("C011", num2(t.pending));
+        setVar("C012", num2(t.interest));
+        setVar("C013", std::to_string(t.count));
+        setVar("C014", num2(t.received));
+        setVar("C015", num2(0));
+        setVar("C016", f.agentName);
+        setVar("C018", f.areaName);
+        setVar("C019", f.agent.empty() ? f.areaName : f.agentName);
+        setVar("C017", changed ? "Y" : "N");
+        frame.breakIfFull();
+        frame.detail();
+        for (size_t k = i; k < end; ++k) {
+            const Bill& b = rows[k];
+            setVar("D001", b.invno);
+            setVar("D002", slashed(b.date));
+            setVar("D003", num2(b.total));
+            setVar("D004", num2(b.pending));
+            setVar("D009", num2(b.total + b.notes - b.pending));
+            setVar("D005", statusWord(b.status));
+            setVar("D006", std::to_string(b.days));
+            setVar("D007", num2(interest(b.pending, b.days, l.rate)));
+            setVar("D008", slashed(b.refDate));
+            setVar("D016", "");
+            setVar("D018", b.agentName);
+            const int bk = bucketOf(b.days, l);
+            for (int k2 = 0; k2 < 4; ++k2) setVar("D01" + std::to_string(k2), k2 == bk ? num2(b.pending) : "");
+            frame.breakIfFull();
+            frame.subDetail();
+        }
+        for (int k = 1; k <= 14; ++k) {
+            const std::string c = (k < 10 ? "C00" : "C0") + std::to_string(k);
+            const Value* v = xb::findMemvar(c);
+            setVar((k < 10 ? "F00" : "F0") + std::to_string(k), v && v->isStr() ? v->s() : std::string());
+        }
+        for (size_t k = 0; k < 4; ++k) setVar("F01" + std::to_string(5 + k), num0(t.bucket[k]));
+        frame.subFooter();
+        sub.add(t);
+        grand.add(t);
+        i = end;
+    }
+    if (subTotals && !rows.empty()) printSub(sub);
+    totalsVars(grand);
+    frame.footer();
+}
+
+void REPO020() {
+    const Limits l = limitsInUse();
+    Frame frame("H003");
+    std::vector<Bill> rows = readUnpaid();
+    std::stable_sort(rows.begin(), rows.end(), [](const Bill& a, const Bill& b) {
+        return std::tie(a.name, a.party, a.date, a.key) < std::tie(b.name, b.party, b.date, b.key);
+    });
+    const bool disk = rs::SCN1.isTrue();
+    OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic");
+    for (size_t i = 0; i < rows.size();) {
+        const Bill& f = rows[i];
+        setVar("H001", xb::rtrim(rs::CN.text()));
+        setVar("H002", xb::rtrim(rs::CN1.text()));
+        pageNumber();
+        setVar("H004", runDateText("KP_START"));
+        setVar("H005", runDateText("KP_LAST"));
+        setVar("H006", body::printDate());
+        setVar("H007", nameOnly(f));
+        setVar("H008", f.city);
+        setVar("H009", f.cucode.empty() ? f.party : f.cucode);
+        setVar("H010", drCr(f.balance));
+        setVar("H016", drCr(f.fbal));
+        for (size_t k = 0; k < 4; ++k) setVar("H01" + std::to_string(1 + k), f.address[k]);
+        setVar("H015", "");
+        frame.header();
+        PartyTotals t;
+        const std::string party = f.party, name = f.name;
+        for (; i < rows.size() && rows[i].party == party && rows[i].name == name; ++i) {
+            const Bill& b = rows[i];
+            const double in = interest(b.pending, b.days, l.rate);
+            setVar("C001", b.invno);
+            setVar("C002", slashed(b.date));
+            setVar("C003", num2(b.total));
+            setVar("C004", num2(b.pending));
+            setVar("C005", statusWord(b.status));
+            setVar("C006", std::to_string(b.days));
+            setVar("C007", num2(in));
+            setVar("C008", slashed(b.refDate));
+            frame.breakIfFull();
+            frame.detail();
+            t.pending += b.pending;
+            t.interest += in;
+            ++t.count;
+            Keep keep;
+            if (keep.select("BILLS")) {
+                SETORDER("BBN");
+                int serial = 0;
+                for (xb::dbSeek(Value::str(b.key), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
+                    const std::string item = ftextRtrim("BIC");
+                    const double qty = fnum("BQY"), rate = fnum("BPE");
+                    setVar("D001", std::to_string(++serial));
+                    setVar("D002", xb::rtrim(seekText("PRODUCT", item, "IIN")));
+                    setVar("D003", xb::rtrim(seekText("PRODUCT", item, "PDCODE")));
+                    setVar("D004", num2(qty));
+                    setVar("D005", xb::rtrim(seekText("PRODUCT", item, "UT1")));
+                    setVar("D006", num2(rate));
+                    setVar("D007", num2(areas::round(qty * rate, 2)));
+                    frame.breakIfFull();
+                    frame.subDetail();
+                }
+            }
+        }
+        totalsVars(t);
+        frame.footer();
+        if (!disk && i < rows.size()) frame.newPage();
+    }
+}
+
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"KRPRG10", xb::adapt<KRPRG10>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO019", xb::adapt<REPO019>, xb::PROC_NOT_FROM_TEXT},
+    {"REPO020", xb::adapt<REPO020>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+}  // namespace kx::pending
+
+namespace kx {
+const xb::ProcTable kPendingProcs = pending::kProcs;
+}  // namespace kx

@@ -1,0 +1,84 @@
+// The letters and labels dialogs: a letter-head code that is no letter head refused, the label
+// counts and distances out of range refused, Esc leaving with nothing written.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "pending_screen_fixture.h"
+#include "print/section.h"
+#include "reports/letters.h"
+#include "reports/procs.h"
+#include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+#include "screen_harness.h"
+#include "select/procs.h"
+
+namespace {
+
+using xb::Value;
+
+class LettersScreen : public kxtest::PendingScreenBase {
+protected:
+    bool anyFileWritten() const {
+        for (const auto& e : std::filesystem::directory_iterator(root)) {
+            const std::string n = e.path().filename().string();
+            if (n.starts_with("LETTERS") || n.starts_with("letters") || n.starts_with("LABELS") ||
+                n.starts_with("labels"))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(LettersScreen, ALetterHeadCodeMustBeginWithE) {
+    const bool ran = h.run({{"parties: ALL", "{Enter}"},
+                            {"alphabets", "{Enter}"},
+                            {"start", "{Enter}"},
+                            {"last", "{Enter}"},
+                            {"output: PRINTER", "{Enter}"},
+                            {"format: Specific", "{Right}{Enter}"},
+                            {"letter head: a body's code", "X0001{Enter}"},
+                            {"refusal", "x"},
+                            {"letter head: Esc leaves", "{Esc}"}},
+                           [] { kx::letters::MRPRG11(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(" Invalid LETTER HEAD file:Press any key to acknowledge"));
+    EXPECT_FALSE(anyFileWritten());
+}
+
+TEST_F(LettersScreen, EscAtAnyFieldLeavesTheLettersWithNothingWritten) {
+    const bool ran = h.run({{"parties: ALL", "{Enter}"},
+                            {"alphabets", "{Enter}"},
+                            {"start", "{Enter}"},
+                            {"last", "{Enter}"},
+                            {"output", "{Enter}"},
+                            {"format", "{Enter}"},
+                            {"letter: Esc leaves", "{Esc}"}},
+                           [] { kx::letters::MRPRG11(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("BALANCE CONFIRMATION"));
+    EXPECT_FALSE(anyFileWritten());
+}
+
+TEST_F(LettersScreen, LabelCountsAndDistancesOutOfRangeAreRefused) {
+    const bool ran = h.run({{"across: 5 (one digit fills the field)", "5"},
+                            {"refusal", "x"},
+                            {"across: 3", "3"},
+                            {"distance: 13 inches", "13{Enter}"},
+                            {"refusal", "x"},
+                            {"distance: Esc back to across", "{Esc}"},
+                            {"across: Esc leaves", "{Esc}"}},
+                           [] { kx::letters::MRPRG12(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("LABEL PRINT MENU"));
+    EXPECT_TRUE(seen(" Invalid no.:Press any key to acknowledge"));
+    EXPECT_TRUE(seen(" Invalid distance:Press any key to acknowledge"));
+    EXPECT_FALSE(anyFileWritten());
+}
+
+}  // namespace
