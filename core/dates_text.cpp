@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "runtime/err/error.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
+#include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 
 namespace kx {
@@ -122,6 +124,13 @@ std::string DTFORMAT(std::string_view stored) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d-%s-%04d", d, kMonths[m - 1], y);
     return buf;
+}
+
+int dateEntryEpoch(int32_t today) { return xb::dateYear(today) - 50; }
+
+void useDisplayDates() {
+    xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
+    xb::settings().epoch = dateEntryEpoch(xb::today());
 }
 
 // --- text -------------------------------------------------------------------------------------

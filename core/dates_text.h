@@ -2,6 +2,7 @@
 // forms, splitting and cleaning texts, fixed-width numbers, feet and inches, number words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ void DTC(xb::Value& v, int action);
 xb::Value DTC0(const xb::Value& v, int action, std::string_view sep = "/");
 // "20240105" -> "5-Jan-2024" ("" for a text that is not a date).
 std::string DTFORMAT(std::string_view stored);
+// The first year of the hundred a two-digit year typed into a date field falls in: fifty years
+// before the year of today (a day number), so in 2026 "26" is 2026, "75" 2075 and "76" 1976.
+int dateEntryEpoch(int32_t today);
+// The programs' date fields: "dd/mm/yy" ("dd/mm/yyyy" under SET CENTURY), two-digit years on
+// dateEntryEpoch of today.
+void useDisplayDates();
 
 // --- text -------------------------------------------------------------------------------------
 std::vector<std::string> SPLIT0(std::string_view text, std::string_view sep);

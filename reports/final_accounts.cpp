@@ -30,6 +30,14 @@ std::string Entry::particulars() const {
     return text + " " + MAKESTR(amount, 12, 2);
 }
 
+std::string Entry::particularsIn(size_t width) const {
+    if (!member) return text;
+    const std::string amt = xb::alltrim(MAKESTR(amount, 12, 2));
+    if (amt.size() + 1 >= width) return xb::padl(amt, static_cast<long>(width));
+    const size_t room = width - amt.size() - 1;
+    return xb::padr(text.substr(0, room), static_cast<long>(room)) + " " + amt;
+}
+
 const Entry* TwoColumns::heading(bool leftSide, const std::string& t) const {
     for (const Entry& e : leftSide ? left : right)
         if (!e.member && !e.blank && e.text == t) return &e;

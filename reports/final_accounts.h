@@ -22,6 +22,9 @@ struct Entry {
     bool blank = false;
     // The printed particulars: a member line carries its amount inside.
     std::string particulars() const;
+    // The particulars in a column of the width: a member line's text is cut so that its amount
+    // ends at the column's edge; other lines are the particulars as they are.
+    std::string particularsIn(size_t width) const;
 };
 
 struct TwoColumns {
@@ -96,6 +99,9 @@ void MRPRG15();
 void MRPRG16();
 // REPO021: the head body of the final-account formats 021 to 023.
 void REPO021();
+// Zeroes the total variable "T" + name of every line of the format section that names a running
+// total in UVAR (a name of letters, digits and "_"; other texts are left alone).
+void resetRunningTotals(const std::string& sectionKey);
 
 }  // namespace kx::finals
 

@@ -1,5 +1,7 @@
 // The trading account, profit and loss account and balance sheet as menu entries: their dialogs,
 // the work table vcash1 and the output to the viewer, the printer or a disk file.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -59,18 +61,24 @@ bool openVcash1() {
 
 bool csvOutput() { return xb::alltrim(rs::PCONTROL.text()) == "2"; }
 
-// The two columns into vcash1, row by row.
-void fillVcash1(const TwoColumns& t) {
+// The width of the viewer's particulars columns.
+constexpr size_t kViewerParticulars = 24;
+
+// The two columns into vcash1, row by row; the viewer's narrow columns (width) take the member
+// lines' amounts whole (0: the printed particulars).
+void fillVcash1(const TwoColumns& t, size_t width) {
     if (!openVcash1()) return;
     const size_t n = std::max(t.left.size(), t.right.size());
     for (size_t i = 0; i < n; ++i) {
         xb::dbAppend();
         if (i < t.left.size() && !t.left[i].blank) {
-            xb::fieldPut("PART1", Value::str(t.left[i].particulars()));
+            const Entry& e = t.left[i];
+            xb::fieldPut("PART1", Value::str(width ? e.particularsIn(width) : e.particulars()));
             if (!t.left[i].member) xb::fieldPut("AMT1", Value::num(t.left[i].amount, 2));
         }
         if (i < t.right.size() && !t.right[i].blank) {
-            xb::fieldPut("PART2", Value::str(t.right[i].particulars()));
+            const Entry& e = t.right[i];
+            xb::fieldPut("PART2", Value::str(width ? e.particularsIn(width) : e.particulars()));
             if (!t.right[i].member) xb::fieldPut("AMT2", Value::num(t.right[i].amount, 2));
         }
     }
@@ -122,7 +130,7 @@ void printTwoColumns(const std::string& head, double leftTotal, double rightTota
 // Output of the built columns: the viewer, or the printer or a disk file.
 void output(const TwoColumns& t, Output out, const std::string& file, const std::string& head,
             const std::string& viewTitle) {
-    fillVcash1(t);
+    fillVcash1(t, out == Output::View ? kViewerParticulars : 0);
     if (out == Output::View) {
         areas::Keep keep;
         xb::dbSelectArea("vcash1");
@@ -309,6 +317,25 @@ void MRPRG16() {
                   "Balance Sheet as on:", [](const Stored& s) { return buildBalanceSheet(s.date, s.net); }});
 }
 
+void resetRunningTotals(const std::string& sectionKey) {
+    if (xb::alltrim(sectionKey).empty()) return;
+    std::vector<std::string> names;
+    {
+        areas::Keep keep;
+        if (!keep.select("chforms")) return;
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(sectionKey), 0);
+        for (; !xb::eof() && xb::fieldGet("NN").s() == sectionKey; xb::dbSkip()) {
+            const std::string name = xb::upper(xb::alltrim(xb::fieldGet("UVAR").s()));
+            const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            });
+            if (plain) names.push_back("T" + name);
+        }
+    }
+    for (const std::string& n : names) xb::Var(n).setPublic(Value::num(0));
+}
+
 void REPO021() {
     put("H021", Value::str(xb::rtrim(rs::CN.text())));
     put("H022", Value::str(xb::rtrim(rs::CN1.text())));
@@ -323,6 +350,7 @@ void REPO021() {
         put("H017", Value::str(gnp > 0 ? MAKESTR(gnp, 13, 2) : std::string(13, ' ')));
         put("H018", Value::str(gnp < 0 ? MAKESTR(-gnp, 13, 2) : std::string(13, ' ')));
     }
+    resetRunningTotals(prs::HDR1.text());
     double row = xb::prow();
     PHEAD0(prs::HDR1.text(), row);
 }

@@ -2,6 +2,7 @@
 #include "startup/firm_script.h"
 
 #include "core/copies.h"
+#include "core/dates_text.h"
 #include "core/exit.h"
 #include "core/firm.h"
 #include "core/folders.h"
@@ -106,7 +107,7 @@ bool startUpState(char letter, std::string& refusal) {
 
     xb::settings().exclusive = false;
     xb::settings().deleted = true;
-    xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
+    kx::useDisplayDates();
     return true;
 }
 

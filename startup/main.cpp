@@ -7,6 +7,7 @@
 #include "core/conv.h"
 #include "core/copies.h"
 #include "core/corelib.h"
+#include "core/dates_text.h"
 #include "core/errhandler.h"
 #include "core/firm.h"
 #include "core/firm_internal.h"
@@ -214,7 +215,7 @@ void MAIN(const std::vector<std::string>& args) {
     // 7.
     xb::settings().exclusive = false;
     if (rs::MVL0.text() == "A" && xb::findProc("F11")) xb::setKey(xb::K_F11, Value::str("F11"));
-    xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
+    kx::useDisplayDates();
 
     // 8. The version: the date of the program that runs.
     rs::P_VER.set(xb::Value::str(std::string("Vol-") + (a ? "3" : "2") + "(" + xb::dtoc(runningProgramDate()) + ")"));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/copies.h"
+#include "core/dates_text.h"
 #include "core/errhandler.h"
 #include "core/exit.h"
 #include "core/fields.h"
@@ -156,7 +157,7 @@ void reportsMain(const std::vector<std::string>& args, FlagFile file, std::strin
         const size_t bs = y.find('\\');
         rs::M_UNODE.set(Value::str(bs == std::string::npos ? std::string(" ") : y.substr(bs + 1, 8)));
     }
-    xb::settings().dateFormat = xb::settings().century ? "dd/mm/yyyy" : "dd/mm/yy";
+    kx::useDisplayDates();
     rs::XVN.set(Value::str(xb::upper(rs::CMP.text())));
 
     // The launch mode.

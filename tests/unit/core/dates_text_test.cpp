@@ -1,12 +1,16 @@
 // Dates, text and number conversions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/corelib.h"
 #include "core/dates_text.h"
 #include "core/procs.h"
+#include "runtime/term/format.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 
@@ -88,6 +92,44 @@ TEST(Dates, DtformatWritesDayMonthNameYear) {
     EXPECT_EQ(kx::DTFORMAT("20241231"), "31-Dec-2024");
     EXPECT_EQ(kx::DTFORMAT("19990910"), "10-Sep-1999");
     EXPECT_EQ(kx::DTFORMAT("        "), "");
+}
+
+// A two-digit year typed into a date field lands in the hundred years from fifty before today.
+TEST(Dates, TwoDigitYearsLandInTheHundredYearsAroundToday) {
+    struct Case {
+        int todayYear;
+        const char* typed;
+        const char* dtos;
+    } const cases[] = {
+        {2026, "01/04/26", "20260401"}, {2026, "31/03/27", "20270331"},   {2026, "15/08/00", "20000815"},
+        {2026, "29/02/24", "20240229"}, {2026, "31/12/75", "20751231"},   {2026, "01/01/76", "19760101"},
+        {2026, "05/01/99", "19990105"}, {2026, "01/04/2026", "20260401"}, {2026, "01/04/1926", "19260401"},
+        {2050, "01/04/99", "20990401"}, {2050, "01/04/00", "20000401"},   {2099, "01/04/49", "20490401"},
+        {2000, "01/04/49", "20490401"}, {2000, "01/04/50", "19500401"},
+    };
+    for (const Case& c : cases) {
+        const int epoch = kx::dateEntryEpoch(xb::dateEncode(c.todayYear, 6, 15));
+        EXPECT_EQ(xb::dateToDtos(xb::ctodFormat(c.typed, "dd/mm/yy", epoch)), c.dtos)
+            << c.typed << " in " << c.todayYear;
+    }
+}
+
+// The programs' start-up puts their date fields on that window: this year's "yy" is this year.
+TEST(Dates, DateFieldsReadThisYearsTwoDigitsAsThisYear) {
+    xb::Settings saved = xb::settings();
+    xb::settings().century = false;
+    kx::useDisplayDates();
+    EXPECT_EQ(xb::settings().dateFormat, "dd/mm/yy");
+    const int year = xb::dateYear(xb::today());
+    char typed[16];
+    std::snprintf(typed, sizeof typed, "15/06/%02d", year % 100);
+    EXPECT_EQ(xb::dateYear(xb::termfmt::ctod(typed, xb::termfmt::dateFormat())), year);
+    std::snprintf(typed, sizeof typed, "15/06/%02d", (year + 1) % 100);
+    EXPECT_EQ(xb::dateYear(xb::ctod(typed)), year + 1);
+    xb::settings().century = true;
+    kx::useDisplayDates();
+    EXPECT_EQ(xb::termfmt::dateFormat(), "dd/mm/yyyy");
+    xb::settings() = saved;
 }
 
 TEST(Text, Split0KeepsEmptyParts) {

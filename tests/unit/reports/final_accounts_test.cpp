@@ -524,6 +524,46 @@ TEST_F(FinalAccounts, SchedulesAsOnTheMonthEnd) {
     EXPECT_EQ(kx::schedules::otherScheduleRefusal('T'), "");
 }
 
+// The viewer's 24-wide particulars keep a member line's amount whole at the column's edge.
+TEST(FinalViewer, MemberLinesKeepTheirAmountsInTheNarrowColumn) {
+    struct Case {
+        Entry entry;
+        const char* shown;
+    } const cases[] = {
+        {{"  SHARMA TRADERS AND SONS", -6800, true}, "  SHARMA TRADER -6800.00"},
+        {{"  CGST", 360, true}, "  CGST            360.00"},
+        {{"  BIG PARTY", 123456789.5, true}, "  BIG PARTY 123456789.50"},
+        {{"SUNDRY DEBTORS", 6800, false}, "SUNDRY DEBTORS"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entry.particularsIn(24), c.shown) << c.entry.text;
+        if (c.entry.member) {
+            EXPECT_EQ(c.entry.particularsIn(24).size(), 24u);
+        }
+    }
+}
+
+// The head of formats 021 to 023 starts the running totals that its lines name in UVAR from zero.
+TEST_F(FinalAccounts, TheHeadZeroesTheRunningTotalsItsLinesName) {
+    open("chforms");
+    struct Line {
+        const char* section;
+        const char* uvar;
+    } const lines[] = {{"9221A", "gross"}, {"9221A", ""}, {"9221A", "NET_1"}, {"9221A", "a+b"}, {"9221B", "OTHER"}};
+    for (const Line& l : lines) {
+        xb::dbSelectArea(std::string_view("chforms"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("NN", xb::Value::str(l.section));
+        xb::fieldPut("UVAR", xb::Value::str(l.uvar));
+    }
+    for (const char* v : {"TGROSS", "TNET_1", "TOTHER"}) xb::Var(v).setPublic(xb::Value::num(1250.5));
+    kx::finals::resetRunningTotals("9221A");
+    EXPECT_EQ(xb::Var("TGROSS").number(), 0);
+    EXPECT_EQ(xb::Var("TNET_1").number(), 0);
+    EXPECT_EQ(xb::Var("TOTHER").number(), 1250.5) << "a line of another section";
+    EXPECT_FALSE(xb::Var("T").exists()) << "a line without a name";
+}
+
 TEST_F(FinalAccounts, SchedulesLeaveOutZeroBalancesTheCashAccountAndTheOtherSide) {
     account("S0002", "VERMA STORES", 0, "AGRA");
     post("20260421", "S0002", 0, 250);  // a debtor in credit
