@@ -141,7 +141,8 @@ Sheet compute(const ledger::Ledger& l, const std::vector<Rate>& rates, const Opt
     return s;
 }
 
-DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o) {
+DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o,
+                  const std::vector<ledger::Line>& carried) {
     DateWise w;
     // The entries by the date they take effect (clearance or due date, else their own), each rate
     // date of the period an empty entry, those outside the period left out.
@@ -151,6 +152,14 @@ DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const
         const std::string when = ln.due.empty() ? ln.date : ln.due;
         if (when < o.first || when > o.last) continue;
         entries.emplace_back(when, ln.credit - ln.debit);
+    }
+    // The bills the opening carries over take effect when due, those already due on the first date.
+    double carriedTotal = 0;
+    for (const ledger::Line& ln : carried) {
+        const double amount = ln.credit - ln.debit;
+        carriedTotal += amount;
+        const std::string when = std::max(ln.due.empty() ? ln.date : ln.due, o.first);
+        if (when <= o.last) entries.emplace_back(when, amount);
     }
     for (const Rate& r : rates)
         if (r.date > o.first && r.date <= o.last) entries.emplace_back(r.date, 0.0);
@@ -179,10 +188,12 @@ DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const
         w.interest = areas::round(w.interest + d.interest, 2);
         w.lines.push_back(d);
     };
-    // The opening, to the first date an entry takes effect.
+    // The opening less the bills carried over, to the first date an entry takes effect.
+    double opening = areas::round(l.opening - carriedTotal, 2);
+    if ((opening < 0) != (l.opening < 0)) opening = 0;
     const std::string firstEntry = entries.empty() ? o.last : entries.front().first;
-    if (l.opening != 0 && day(firstEntry) != day(o.first)) line(o.first, l.opening, firstEntry);
-    double balance = l.opening;
+    if (opening != 0 && day(firstEntry) != day(o.first)) line(o.first, opening, firstEntry);
+    double balance = opening;
     for (size_t i = 0; i < entries.size();) {
         const std::string date = entries[i].first;
         for (; i < entries.size() && entries[i].first == date; ++i)

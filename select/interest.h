@@ -70,7 +70,12 @@ struct DateWise {
     double rate = 0;  // the rate of the last line that bore interest
     std::string rateText;
 };
-DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o);
+// carried: the account's bills from before the year still open (ledger::carriedOverBills), which
+// the opening holds: the opening line takes the opening less them (nothing when that leaves
+// nothing or turns its side) and each takes effect on its due date, or its own, but not before
+// the first date.
+DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const Options& o,
+                  const std::vector<ledger::Line>& carried = {});
 
 // One row of the interest list: a party whose interest over the period is not zero, with the
 // ledger and sheet behind it.

@@ -178,16 +178,19 @@ SchemeQty schemesOfBill(const std::string& bbn) {
     return out;
 }
 
+// The bills of the account dated first to last; carried: the credit bills dated before first that
+// are still open, each with what is left of it (BTOT1).
 void gatherBills(const char* alias, bool purchase, const std::string& acct, bool cash, const std::string& first,
-                 const std::string& last, std::vector<Entry>& out, bool schemes = false) {
+                 const std::string& last, std::vector<Entry>& out, bool schemes = false, bool carried = false) {
     if (!areas::select(alias)) return;
     auto take = [&] {
         const std::string d = xb::rtrim(ftext("BDE"));
-        if (d < first || d > last || !entryKindShown()) return;
+        if ((carried ? d >= first : d < first || d > last) || !entryKindShown()) return;
         const std::string bbn = ftext("BBN");
         if (xb::left(bbn, 1) == "*" || ftext("BCE1") == "1" || ftext("ACTS") == "1") return;
         if (cash ? ftext("BCE") != "1" : (ftext("BSC") != acct || ftext("BCE") != "0")) return;
-        const double total = fnum("BTOT");
+        const double total = fnum(carried ? "BTOT1" : "BTOT");
+        if (carried && total <= 0) return;
         Entry e;
         e.date = d;
         e.source = bbn;
@@ -344,6 +347,8 @@ void gatherDayTotals(const std::string& acct, const std::string& first, const st
                 e.text += purchase ? "Inv no: " : "Bill no: ";
                 for (const DayBill& b : bills)
                     e.text += (b.note ? (purchase ? "DbNote:" : "CrNote:") : "") + b.number + " :";
+                // A busy day's numbers are cut where a printed narration ends.
+                if (e.text.size() > 190) e.text = e.text.substr(0, 190) + " ..etc.";
             }
             out.push_back(e);
             if (shown.billNos != '1') continue;
@@ -603,7 +608,38 @@ std::optional<double> gatherEarlierYears(const std::vector<std::string>& account
     return opening;
 }
 
+// The ledger line of an entry: its date, text, link, account, source, settlement and due date,
+// its amount on the side of its sign.
+Line lineOf(const Entry& e) {
+    Line ln;
+    ln.date = e.date;
+    ln.text = e.text;
+    ln.link = e.link;
+    ln.account = e.account;
+    ln.source = e.source;
+    ln.settlement = e.settlement;
+    ln.due = e.due;
+    const double amt = r2(e.amount);
+    (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
+    return ln;
+}
+
 }  // namespace
+
+std::vector<Line> carriedOverBills(std::string_view account) {
+    const std::string acct = code5(std::string(account)), yearStart = dateText(rs::DATE1);
+    std::vector<Line> out;
+    if (acct == "ACASH" || yearStart.size() != 8) return out;
+    std::vector<Entry> entries;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded b("BTEMP", "bsc"), p("PBTEMP", "pbsc");
+        gatherBills("BTEMP", false, acct, false, yearStart, yearStart, entries, false, true);
+        gatherBills("PBTEMP", true, acct, false, yearStart, yearStart, entries, false, true);
+    }
+    for (const Entry& e : entries) out.push_back(lineOf(e));
+    return out;
+}
 
 Ledger build(const std::vector<std::string>& accounts, std::string_view first, std::string_view last, char consolidate,
              Shown shown) {
@@ -686,19 +722,12 @@ Ledger build(const std::vector<std::string>& accounts, std::string_view first, s
     for (const Entry& e : entries) {
         const double amt = r2(e.amount);
         if (amt == 0 && !e.textOnly) continue;
-        Line ln;
-        ln.date = e.date;
-        ln.text = e.text;
-        ln.link = e.link;
-        ln.account = accounts.size() == 1 ? e.account : std::string();
-        ln.source = e.source;
-        ln.settlement = e.settlement;
-        ln.due = e.due;
+        Line ln = lineOf(e);
+        if (accounts.size() != 1) ln.account.clear();
         if (!e.schemes.empty()) {
             ln.schemes = schemeText(e.schemes);
             for (const auto& [letter, qty] : e.schemes) schemes[letter] += qty;
         }
-        (amt < 0 ? ln.debit : ln.credit) = std::fabs(amt);
         bal = r2(bal + amt);
         ln.balance = bal;
         l.lines.push_back(ln);

@@ -60,6 +60,11 @@ struct Shown {
     bool schemes = false;
 };
 
+// The account's credit bills dated before the year's start that are still open (what is left of
+// each above zero): a line each, dated as the bill with its due date, a sales bill in debit and a
+// purchase bill in credit. None for the cash account.
+std::vector<Line> carriedOverBills(std::string_view account);
+
 // Whether the account has sales or purchase day totals (it is a sales or purchase account).
 bool hasDayTotals(std::string_view account);
 

@@ -23,6 +23,9 @@ struct PrintRun {
     bool pageNumbers = false;  // the page counter is the user's and each account's start page is kept
     std::string file;          // the disk file; "" prints to the printer
     bool consolidate = false;  // the accounts as one ledger
+    // The bills behind a sales or purchase account's day: '0' none, '1' a line each, '2' their
+    // numbers after the day's text.
+    char billNos = '0';
 };
 
 // Prints the account's ledger of the period through the format. The page counter PG runs on

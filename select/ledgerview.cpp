@@ -61,7 +61,7 @@ const xb::Var NOEJECT{"NOEJECT"}, PCH{"PCH"}, QNEW2{"QNEW2"};
 // The options of a ledger run others read: the heads (five characters each), the report, the page
 // length, the first entry number, one ledger for all heads under a common name, payment details.
 const xb::Var LACC{"LACC"}, YN0{"YN0"}, OPT2{"OPT2"}, MDATE1{"MDATE1"}, MDATE2{"MDATE2"}, YN4{"YN4"}, MPGL{"MPGL"},
-    MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"};
+    MC024{"MC024"}, YN6{"YN6"}, YN7{"YN7"}, HEADNAME{"HEADNAME"}, Y10A{"Y10A"}, MRATE1{"MRATE1"};
 
 constexpr size_t kMaxRows = 4095, kLoadedRows = 4040;
 
@@ -460,9 +460,23 @@ void browseLedger(const std::vector<std::string>& accounts, bool twoSided, int32
                                  twoSided    ? "Debit side / Credit side"
                                  : clearance ? "Select entry to define clearance date of bank voucher"
                                              : "Select entry to see further details",
-                                 lines, std::string(61, ' ') + "C/F:" + drCr(l.closing),
-                                 twoSided || clearance ? std::vector<int>{} : std::vector<int>{xb::K_DEL}, cur);
+                                 lines,
+                                 xb::padr(clearance  ? "<Exit>"
+                                          : twoSided ? "<Exit>  <F3>=To print"
+                                                     : "<Exit>  <Del>=To Remove  <F3>=To print",
+                                          61) +
+                                     "C/F:" + drCr(l.closing),
+                                 clearance  ? std::vector<int>{}
+                                 : twoSided ? std::vector<int>{xb::K_F3}
+                                            : std::vector<int>{xb::K_DEL, xb::K_F3},
+                                 cur);
         if (k == xb::K_ESC) return;
+        // F3: the ledger shown, to the printer.
+        if (k == xb::K_F3) {
+            ledger::printShownLedger(l, accounts.size() == 1 ? accounts.front() : std::string(), twoSided,
+                                     name.empty() ? l.title : name);
+            continue;
+        }
         if (k == xb::K_ENTER && clearance) {
             askClearance(l.lines[at[size_t(cur)]]);
             continue;
@@ -570,6 +584,31 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
     }
 }
 
+// The date-wise interest of an account over MDATE1..MDATE2 for the entries OPT2, at the rates of
+// rateKey ("i" + code + "i" the account's own, "iL0000i" the general ones).
+struct DateWiseRun {
+    ledger::Ledger ledger;
+    interest::DateWise dateWise;
+    interest::Options options;
+};
+DateWiseRun dateWiseOf(const std::string& account, const std::string& rateKey) {
+    const int32_t from = yearDate(MDATE1), to = yearDate(MDATE2);
+    const char entries = OPT2.exists() && !OPT2.text().empty() ? OPT2.text()[0] : '2';
+    DateWiseRun r;
+    r.options = interest::Options{xb::dateToDtos(from), xb::dateToDtos(to), entries, '0', 0};
+    r.ledger = ledger::build({account}, r.options.first, r.options.last);
+    const std::string own = xb::alltrim(rateKey).size() == 7 ? xb::alltrim(rateKey).substr(1, 5) : account;
+    r.dateWise =
+        interest::dateWise(r.ledger, interest::ratesOf(own, entries), r.options, ledger::carriedOverBills(account));
+    return r;
+}
+
+// The interest of an account turned into its voucher when the user asks.
+void offerVoucher(const std::string& account, double amount, const interest::Options& o) {
+    if (amount != 0 && xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
+        interestVouchers({{account, amount}}, o.first, o.last);
+}
+
 // RPR5: the date-wise interest of the ledger run's account (LACC) over MDATE1..MDATE2 for the
 // entries OPT2, at the account's own rates (the rate key "i" + code + "i") or else the general
 // ones: the sheet on screen, then the voucher of its interest when asked.
@@ -577,29 +616,125 @@ void RPR5(const std::string& rateKey) {
     const std::string account = xb::left(xb::alltrim(LACC.text()), 5);
     if (account.empty()) return;
     WARN(23, "Processing Please wait!");
-    const int32_t from = yearDate(MDATE1), to = yearDate(MDATE2);
-    const char entries = OPT2.exists() && !OPT2.text().empty() ? OPT2.text()[0] : '2';
-    const interest::Options o{xb::dateToDtos(from), xb::dateToDtos(to), entries, '0', 0};
-    const ledger::Ledger l = ledger::build({account}, o.first, o.last);
-    const std::string own = xb::alltrim(rateKey).size() == 7 ? xb::alltrim(rateKey).substr(1, 5) : account;
-    const interest::DateWise w = interest::dateWise(l, interest::ratesOf(own, entries), o);
+    const DateWiseRun r = dateWiseOf(account, rateKey);
+    const interest::DateWise& w = r.dateWise;
     if (w.lines.empty()) return;
     std::vector<std::string> lines;
     for (const interest::DateLine& d : w.lines)
         lines.push_back(shownDate(xb::dateFromDtos(d.date)) + " " + drCr(d.balance) + xb::strNum(d.days, 5, 0) + " " +
                         money(d.product) + " " + money(d.interest) + " " + ledger::side(d.interest));
     int cur = 0;
-    listScreen("Intr. Calc:" + l.title + " w.e.f." + shownDate(from) + " to  " + shownDate(to), w.rateText,
-               "Date          Balance        Days  Bal. x Days   Interest", lines,
+    listScreen("Intr. Calc:" + r.ledger.title + " w.e.f." + shownDate(xb::dateFromDtos(r.options.first)) + " to  " +
+                   shownDate(xb::dateFromDtos(r.options.last)),
+               w.rateText, "Date          Balance        Days  Bal. x Days   Interest", lines,
                "Interest :" + money(w.interest) + " " + ledger::side(w.interest), {}, cur);
-    if (w.interest != 0 && xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
-        interestVouchers({{account, w.interest}}, o.first, o.last);
+    offerVoucher(account, w.interest, r.options);
 }
 
-// The interest options after the account and period: the kind of run, the entries that bear
-// interest (checked against the rate table), the report and the grace period. False on Esc at the
-// run's menu.
-bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t to) {
+// How the pages of a printed run go: each ledger on a page of its own, page numbers from a start.
+struct PageChoice {
+    bool eject = true;
+    bool numbers = false;
+    int start = 1;
+};
+
+// "Pg Eject:" and "Pg No:" (with the first page's number when numbered); empty on Esc.
+std::optional<PageChoice> askPages() {
+    PageChoice c;
+    xb::dispOutAt(13, 17, "Pg Eject:");
+    const int eject = MENUCH(Value::array({Value::str("13|27|YES|"), Value::str("13|31|NO |")}), 1, false);
+    if (eject == 0) return std::nullopt;
+    NOEJECT.setPublic(Value::logic(eject == 2));
+    c.eject = eject == 1;
+    xb::dispOutAt(13, 38, "Pg No:");
+    WARN(23, "Pickup option for page no on each page");
+    const int numbers = MENUCH(Value::array({Value::str("13|45|No |"), Value::str("13|49|Yes|")}), 1, false);
+    if (numbers == 0) return std::nullopt;
+    c.numbers = numbers == 2;
+    if (c.numbers) {
+        Value n = Value::num(1);
+        for (;;) {
+            if (!ask(13, 54, "Enter starting page counter for ledger", n)) return std::nullopt;
+            if (n.n() >= 1 && n.n() <= 9999) break;
+            BWARN(23, " Invalid no.");
+        }
+        c.start = int(n.n());
+    }
+    return c;
+}
+
+// Where a printed run goes: the printer (out 2) or the disk file asked (3), named after name by
+// default; the mail (4) is called by name. False when nothing is to go out.
+bool askTarget(int out, ledger::PrintRun& run, const std::string& name) {
+    if (out == 3) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(run.file, disk, control, pdf, name);
+        return disk && !run.file.empty();
+    }
+    if (out == 4) return BWARN(23, "Incomplete Module :EMAILLIN"), false;
+    WARN(23, "Printing in progress press <P> to stop print");
+    return true;
+}
+
+// The mail of a run to be sent is called by name; false (with its message) when it is missing.
+bool mailAvailable(int out) {
+    if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
+    return true;
+}
+
+// The printed interest of the run: the date-wise sheets, the entry-wise sheets (each account's
+// interest then offered as its voucher) or the list, into the output asked.
+void printedInterest(const std::vector<std::string>& accounts, int report, int run, const interest::Options& o, int out,
+                     const PageChoice& pages) {
+    ledger::PrintRun target;
+    target.eject = pages.eject;
+    target.pageNumbers = pages.numbers;
+    const std::string name = "INT" + xb::alltrim(accounts.front());
+    if (report == 2) {
+        std::vector<std::pair<std::string, DateWiseRun>> runs;
+        for (const std::string& account : accounts) {
+            DateWiseRun r = dateWiseOf(account, "i" + xb::padr(account, 5) + "i");
+            if (!r.dateWise.lines.empty()) runs.emplace_back(account, std::move(r));
+        }
+        if (runs.empty()) return void(BWARN(23, "Nil entry"));
+        if (!askTarget(out, target, name)) return;
+        std::vector<ledger::DateWisePrint> sheets;
+        for (const auto& [account, r] : runs) sheets.push_back({&r.dateWise, r.ledger.title});
+        if (!ledger::printDateWiseSheets(sheets, runs.front().second.options, target)) return;
+        for (const auto& [account, r] : runs) offerVoucher(account, r.dateWise.interest, r.options);
+        return;
+    }
+    if (run == 2) {
+        const std::vector<interest::ListRow> rows = interest::list(accounts, o);
+        if (rows.empty()) return void(BWARN(23, "Nil entry"));
+        if (askTarget(out, target, name)) ledger::printInterestList(rows, target);
+        return;
+    }
+    struct Party {
+        std::string account;
+        ledger::Ledger ledger;
+        interest::Sheet sheet;
+    };
+    std::vector<Party> parties;
+    for (const std::string& account : accounts) {
+        Party p{account, ledger::build({account}, o.first, o.last), {}};
+        p.sheet = interest::compute(p.ledger, interest::ratesOf(account, o.entries), o);
+        if (p.sheet.interest != 0) parties.push_back(std::move(p));
+    }
+    if (parties.empty()) return void(BWARN(23, "Nil entry"));
+    if (!askTarget(out, target, name)) return;
+    std::vector<ledger::SheetPrint> sheets;
+    for (const Party& p : parties) sheets.push_back({&p.ledger, &p.sheet});
+    prs::PG.set(Value::num(pages.start - 1));
+    if (!ledger::printInterestSheets(sheets, target)) return;
+    for (const Party& p : parties) offerVoucher(p.account, p.sheet.interest, o);
+}
+
+// The interest options after the account, period and output: the kind of run, the entries that
+// bear interest (checked against the rate table), the report and the grace period; then the sheets
+// or the list on screen (out 1) or printed. False on Esc at the run's menu.
+bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t to, int out, const PageChoice& pages) {
     const std::string first = xb::dateToDtos(from);
     for (;;) {
         BOX(14, 17, 18, 50);
@@ -624,6 +759,7 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
             BWARN(23, why);
             continue;
         }
+        MRATE1.setPublic(Value::num(rate, 2));
         xb::dispOutAt(20, 17, "Report  :");
         const int report =
             MENUCH(Value::array({Value::str("20|27|Entry-wise|"), Value::str("20|38|Date-wise |")}), 1, false);
@@ -633,6 +769,10 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
             MDATE1.setPublic(Value::date(from));
             MDATE2.setPublic(Value::date(to));
             WARN(23, "Thinking ! please wait");
+            if (out != 1) {
+                printedInterest(accounts, report, run, {}, out, pages);
+                return true;
+            }
             for (const std::string& account : accounts) {
                 LACC.setPublic(Value::str(xb::padr(account, 5)));
                 RPR5("i" + xb::padr(account, 5) + "i");
@@ -656,6 +796,10 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
             days = int(n.n());
         }
         const interest::Options o{first, xb::dateToDtos(to), entries, char('0' + grace - 1), days};
+        if (out != 1) {
+            printedInterest(accounts, report, run, o, out, pages);
+            return true;
+        }
         if (run == 2) {
             browseInterestList(interest::list(accounts, o), from, to);
             return true;
@@ -666,11 +810,22 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
             const interest::Sheet sheet = interest::compute(l, interest::ratesOf(account, entries), o);
             if (sheet.interest == 0) continue;
             showSheet(l, sheet, from, to);
-            if (xb::upper(BWARN(23, "Press <Y> to convert interest amount into voucher")) == "Y")
-                interestVouchers({{account, sheet.interest}}, first, xb::dateToDtos(to));
+            offerVoucher(account, sheet.interest, o);
         }
         return true;
     }
+}
+
+// "Show Bill Nos.:": the bills behind the days of a sales or purchase account, '0' none, '1' a
+// line each, '2' their numbers after the day's text (offered for a printed ledger only); empty on
+// Esc.
+std::optional<char> askBillNos(bool printed) {
+    xb::dispOutAt(17, 17, "Show Bill Nos.:");
+    std::vector<Value> choices = {Value::str("17|34|No |"), Value::str("17|39|Yes (Details)|")};
+    if (printed) choices.push_back(Value::str("17|54|Yes (Only Nos.)|"));
+    const int c = MENUCH(Value::array(choices), 1, false);
+    if (c == 0) return std::nullopt;
+    return char('0' + c - 1);
 }
 
 // The ledger to the printer (out 2), a disk file (3) or by e-mail (4): page eject, page numbers
@@ -679,26 +834,10 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
 // printer without page eject). The built-in ledger print and the mail are called by name. True when
 // the ledgers went out.
 bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32_t to, const std::string& format,
-                   bool statement, int out, bool entryNumbers, bool consolidate) {
-    if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
-    xb::dispOutAt(13, 17, "Pg Eject:");
-    const int eject = MENUCH(Value::array({Value::str("13|27|YES|"), Value::str("13|31|NO |")}), 1, false);
-    if (eject == 0) return false;
-    NOEJECT.setPublic(Value::logic(eject == 2));
-    xb::dispOutAt(13, 38, "Pg No:");
-    WARN(23, "Pickup option for page no on each page");
-    const int numbers = MENUCH(Value::array({Value::str("13|45|No |"), Value::str("13|49|Yes|")}), 1, false);
-    if (numbers == 0) return false;
-    int start = 1;
-    if (numbers == 2) {
-        Value n = Value::num(1);
-        for (;;) {
-            if (!ask(13, 54, "Enter starting page counter for ledger", n)) return false;
-            if (n.n() >= 1 && n.n() <= 9999) break;
-            BWARN(23, " Invalid no.");
-        }
-        start = int(n.n());
-    }
+                   bool statement, int out, bool entryNumbers, bool consolidate, bool billsAsked) {
+    if (!mailAvailable(out)) return false;
+    const std::optional<PageChoice> pages = askPages();
+    if (!pages) return false;
     // The statement's entries numbered on from the number asked.
     if (entryNumbers) {
         xb::dispOutAt(14, 38, "Ent.No:");
@@ -710,25 +849,24 @@ bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32
         }
         MC024.setPublic(Value::num(n.n()));
     }
+    // The bills behind the days of a sales or purchase account, a line each or their numbers.
+    char billNos = '0';
+    if (!statement && billsAsked) {
+        const std::optional<char> c = askBillNos(true);
+        if (!c) return false;
+        billNos = *c;
+    }
     ledger::PrintRun run;
     run.format = format;
-    run.eject = eject == 1;
-    run.pageNumbers = numbers == 2;
+    run.eject = pages->eject;
+    run.pageNumbers = pages->numbers;
     run.consolidate = consolidate;
-    if (out == 3) {
-        bool disk = false;
-        std::string control, pdf;
-        DISKF(run.file, disk, control, pdf, "LED" + xb::alltrim(accounts.front()));
-        if (!disk || run.file.empty()) return false;
-    } else if (out == 4) {
-        return BWARN(23, "Incomplete Module :EMAILLIN"), false;
-    } else {
-        WARN(23, "Printing in progress press <P> to stop print");
-    }
+    run.billNos = billNos;
+    if (!askTarget(out, run, "LED" + xb::alltrim(accounts.front()))) return false;
     if (!statement)
         return ledger::printBuiltInLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run,
-                                           xb::alltrim(PCH.text()) == "3", start);
-    prs::PG.set(Value::num(start - 1));
+                                           xb::alltrim(PCH.text()) == "3", pages->start);
+    prs::PG.set(Value::num(pages->start - 1));
     const std::string why = ledger::printLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run);
     if (!why.empty()) return BWARN(23, why), false;
     return true;
@@ -970,10 +1108,6 @@ void XRP5() {
     const std::optional<bool> schemes =
         askSchemes(schemeClient || (xb::alltrim(rs::MVL0.text()) == "I" && kind != "4" && !statement));
     if (!schemes) return;
-    if (kind == "4") {
-        interestRun(heads, from, to);
-        return;
-    }
     xb::dispOutAt(12, 17, "Output  :");
     int out = MENUCH(Value::array({Value::str("12|27|VIEW     |"), Value::str("12|37|PRINTER  |"),
                                    Value::str("12|47|DISK-FILE|"), Value::str("12|57|Send Email|")}),
@@ -983,12 +1117,25 @@ void XRP5() {
     if (out == 1 && statement) out = 3;
     YN0.setPublic(Value::str(std::to_string(out - 1)));
     if (out != 1 && !statement && !askPageLength()) return;
+    if (kind == "4") {
+        PageChoice pages;
+        if (out != 1) {
+            if (!mailAvailable(out)) return;
+            const std::optional<PageChoice> asked = askPages();
+            if (!asked) return;
+            pages = *asked;
+        }
+        interestRun(heads, from, to, out, pages);
+        return;
+    }
     if (kind == "2" && !statement && !askReport()) return;
     bool consolidate = false;
     std::string common;
     if (!single && !askConsolidation(consolidate, common)) return;
     if (out != 1) {
-        if (printedLedger(heads, from, to, format, statement, out, layout.entryNumbers, consolidate) && single)
+        if (printedLedger(heads, from, to, format, statement, out, layout.entryNumbers, consolidate,
+                          trade || dayTotals) &&
+            single)
             ledger::setLedgerRunTo(account, xb::dateToDtos(to));
         return;
     }
@@ -1004,10 +1151,9 @@ void XRP5() {
     // The bills behind the days of a sales or purchase account, a line each.
     char billNos = '0';
     if (trade || dayTotals) {
-        xb::dispOutAt(17, 17, "Show Bill Nos.:");
-        const int c = MENUCH(Value::array({Value::str("17|34|No |"), Value::str("17|39|Yes (Details)|")}), 1, false);
-        if (c == 0) return;
-        billNos = c == 2 ? '1' : '0';
+        const std::optional<char> c = askBillNos(false);
+        if (!c) return;
+        billNos = *c;
     }
     // Each entry a line, or the entries of a date or a month summed into one.
     xb::dispOutAt(13, 17, "Line of ledger:");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/fields.h"
 #include "core/runstate.h"
@@ -690,44 +691,105 @@ bool printDateWise(const interest::DateWise& w, const std::string& title, const 
     return true;
 }
 
+namespace {
+
+// The output pointed at the run's disk file (or the printer) while body prints, and a disk file
+// made shown afterwards.
+bool withTarget(const PrintRun& run, const std::function<bool()>& body) {
+    const bool disk = !run.file.empty();
+    rs::SCN1.set(Value::logic(disk));
+    if (disk) rs::MFNAME.set(Value::str(run.file));
+    const bool done = body();
+    if (done && disk && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
+    rs::SCN1.set(Value::logic(false));
+    return done;
+}
+
+// The work tables of a printed ledger closed.
+void closeLedgerTables() {
+    for (const char* t : {"voucher", "vcash", "vcash1"})
+        if (const int a = xb::areaOf(t); a != 0) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+        }
+}
+
+}  // namespace
+
+bool printToOutput(const PrintRun& run, const std::function<bool()>& body) {
+    return withTarget(run, [&] {
+        OPRINT("0");
+        const bool done = body();
+        OPRINT("1");
+        xb::setPrinterTo("");
+        return done;
+    });
+}
+
+bool printShownLedger(const Ledger& l, const std::string& party, bool twoSided, const std::string& title) {
+    bool done = true;
+    if (writeWorkTables(l, party) && (!twoSided || writeTwoSidedTable(l))) {
+        WARN(23, "Printing in progress press <P> to stop print");
+        done = printToOutput({}, [&] { return PLEDGER(twoSided ? "vcash1" : "vcash", title); });
+    }
+    closeLedgerTables();
+    return done;
+}
+
+bool printInterestSheets(const std::vector<SheetPrint>& sheets, const PrintRun& run) {
+    YN3A.setPublic(Value::str(run.pageNumbers ? "1" : "0"));
+    WARN(23, "Printing in progress press <P> to stop print");
+    const bool done = printToOutput(run, [&] {
+        for (const SheetPrint& s : sheets) {
+            if (run.eject) nextPage();
+            if (!writeInterestTable(*s.ledger, *s.sheet) || !PLEDGER1(s.ledger->title)) return false;
+        }
+        return true;
+    });
+    closeLedgerTables();
+    return done;
+}
+
+bool printDateWiseSheets(const std::vector<DateWisePrint>& sheets, const interest::Options& o, const PrintRun& run) {
+    return printToOutput(run, [&] {
+        for (const DateWisePrint& s : sheets)
+            if (!printDateWise(*s.dateWise, s.title, o)) return false;
+        return true;
+    });
+}
+
+bool printInterestList(const std::vector<interest::ListRow>& rows, const PrintRun& run) {
+    return writeInterestList(rows) && withTarget(run, [] { return PLEDGER2(); });
+}
+
 bool printBuiltInLedgers(const std::vector<std::string>& accounts, std::string_view first, std::string_view last,
                          const PrintRun& run, bool twoSided, int startPage) {
     MDATE1.setPublic(Value::date(xb::dateFromDtos(first)));
     MDATE2.setPublic(Value::date(xb::dateFromDtos(last)));
     YN3A.setPublic(Value::str(run.pageNumbers ? "1" : "0"));
     prs::PG.set(Value::num(startPage - 1));
-    const bool disk = !run.file.empty();
-    rs::SCN1.set(Value::logic(disk));
-    if (disk) rs::MFNAME.set(Value::str(run.file));
     std::vector<std::vector<std::string>> ledgers;
     if (run.consolidate)
         ledgers.push_back(accounts);
     else
         for (const std::string& a : accounts) ledgers.push_back({a});
-    OPRINT("0");
-    bool done = true;
-    for (const std::vector<std::string>& set : ledgers) {
-        const Ledger l = build(set, first, last);
-        // An account without entries or opening is left out.
-        if (l.lines.size() <= 2 && l.opening == 0 && l.closing == 0) continue;
-        if (run.eject) nextPage();
-        if (run.pageNumbers && set.size() == 1) setLedgerPage(set.front(), int(prs::PG.number()));
-        if (!writeWorkTables(l, set.size() == 1 ? set.front() : std::string()) || (twoSided && !writeTwoSidedTable(l)))
-            break;
-        if (!PLEDGER(twoSided ? "vcash1" : "vcash", l.title)) {
-            done = false;
-            break;
+    Shown shown;
+    shown.billNos = run.billNos;
+    const bool done = printToOutput(run, [&] {
+        for (const std::vector<std::string>& set : ledgers) {
+            const Ledger l = build(set, first, last, 'E', shown);
+            // An account without entries or opening is left out.
+            if (l.lines.size() <= 2 && l.opening == 0 && l.closing == 0) continue;
+            if (run.eject) nextPage();
+            if (run.pageNumbers && set.size() == 1) setLedgerPage(set.front(), int(prs::PG.number()));
+            if (!writeWorkTables(l, set.size() == 1 ? set.front() : std::string()) ||
+                (twoSided && !writeTwoSidedTable(l)))
+                break;
+            if (!PLEDGER(twoSided ? "vcash1" : "vcash", l.title)) return false;
         }
-    }
-    OPRINT("1");
-    xb::setPrinterTo("");
-    if (done && disk && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
-    rs::SCN1.set(Value::logic(false));
-    for (const char* t : {"voucher", "vcash", "vcash1"})
-        if (const int a = xb::areaOf(t); a != 0) {
-            xb::dbSelectArea(a);
-            xb::dbCloseArea();
-        }
+        return true;
+    });
+    closeLedgerTables();
     return done;
 }
 

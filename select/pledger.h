@@ -4,6 +4,7 @@
 // Printer codes go to a printer or a ".prn" file only; P stops a print at once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,34 @@ bool PLEDGER2();
 // The date-wise interest of an account (RPR5's sheet) into the open output through the rows
 // "X06" (heading), "Y06" (a line) and "Z06" (the total with the rate). False when stopped.
 bool printDateWise(const interest::DateWise& w, const std::string& title, const interest::Options& o);
+
+// Opens the output (run.file a disk file, else the printer), prints body into it, closes it and
+// shows a disk file made. False when body was stopped.
+bool printToOutput(const PrintRun& run, const std::function<bool()>& body);
+
+// The ledger a view shows (party: its one account, else "") printed through PLEDGER (twoSided:
+// the Mahajani ledger) to the printer. False when stopped.
+bool printShownLedger(const Ledger& l, const std::string& party, bool twoSided, const std::string& title);
+
+// The interest sheets of the accounts through PLEDGER1 into one output; the page counter PG runs
+// on from the caller's, a new page counted for each sheet with page eject. False when stopped.
+struct SheetPrint {
+    const Ledger* ledger;
+    const interest::Sheet* sheet;
+};
+bool printInterestSheets(const std::vector<SheetPrint>& sheets, const PrintRun& run);
+
+// The date-wise interest of the accounts, each under its title, into one output. False when
+// stopped.
+struct DateWisePrint {
+    const interest::DateWise* dateWise;
+    std::string title;
+};
+bool printDateWiseSheets(const std::vector<DateWisePrint>& sheets, const interest::Options& o, const PrintRun& run);
+
+// The interest list written into vcash000 and printed through PLEDGER2 to run.file or the
+// printer. False when stopped.
+bool printInterestList(const std::vector<interest::ListRow>& rows, const PrintRun& run);
 
 // The built-in ledgers of the accounts (each alone, or consolidated as one) of the period through
 // PLEDGER (twoSided: the Mahajani ledger) into one output, the printer or run.file; the pages

@@ -329,6 +329,7 @@ const std::vector<kxtest::Answer> kClearanceEntry = {{"menu: Interest calc", "{D
                                                      {"account: the field fills", "P9001"},
                                                      {"first date", "{Enter}"},
                                                      {"last date", "{Enter}"},
+                                                     {"output: VIEW", "{Enter}"},
                                                      {"run: Clearance date entry", "{Down}{Down}{Enter}"},
                                                      {"browse: the receipt", "{Down}{Enter}"},
                                                      {"clearance date: as offered", "{Enter}"}};
@@ -397,6 +398,7 @@ const std::vector<kxtest::Answer> kInterestSheet = {{"menu: Interest calc", "{Do
                                                     {"account: the field fills", "P9001"},
                                                     {"first date", "{Enter}"},
                                                     {"last date", "{Enter}"},
+                                                    {"output: VIEW", "{Enter}"},
                                                     {"run: Interest sheet", "{Enter}"},
                                                     {"entries: BOTH", "{Enter}"}};
 
@@ -471,7 +473,7 @@ TEST_F(LedgerInterest, InterestAccountFoundByItsLetters) {
 TEST_F(LedgerInterest, ListShowsThePartysSheetAndDelTakesItOff) {
     generalRate(d1, 18);
     std::vector<kxtest::Answer> keys = kInterestSheet;
-    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    keys[5] = {"run: Interest list", "{Down}{Enter}"};
     for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
                                                                {"grace: as per due dates", "{Enter}"},
                                                                {"list: the party's sheet", "{Enter}"},
@@ -515,7 +517,7 @@ TEST_F(LedgerInterest, ListTurnedIntoVouchers) {
     kx::rs::Z_VOU.setPublic(Value::str(""));
     generalRate(d1, 18);
     std::vector<kxtest::Answer> keys = kInterestSheet;
-    keys[4] = {"run: Interest list", "{Down}{Enter}"};
+    keys[5] = {"run: Interest list", "{Down}{Enter}"};
     for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Entry-wise", "{Enter}"},
                                                                {"grace: as per due dates", "{Enter}"},
                                                                {"list: vouchers", "{F7}"},
@@ -1203,6 +1205,89 @@ TEST_F(LedgerScreen, EveryPrintChoiceReachesItsPrint) {
         const std::string out = diskFile(root, c.file);
         EXPECT_NE(out.find(c.printed), std::string::npos) << c.name << "\n" << out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The interest run's output asked after the period: the entry-wise sheet, the list and the
+// date-wise sheet each reach their print in a disk file, the sheets then offering the voucher
+// (left at its series: none is made).
+TEST_F(LedgerInterest, EveryInterestPrintReachesItsPrint) {
+    ledgertest::printRunState(root);
+    generalRate(d1, 18);
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> run;
+        const char* file;
+        std::vector<const char*> printed;
+    };
+    const Case cases[] = {
+        {"interest sheet",
+         {{"run: Interest sheet", "{Enter}"},
+          {"entries: BOTH", "{Enter}"},
+          {"report: Entry-wise", "{Enter}"},
+          {"grace: as per due dates", "{Enter}"}},
+         "INTSA",
+         {"Total interest:", "  Rate @18.00", "Balance B/F"}},
+        {"interest list",
+         {{"run: Interest list", "{Down}{Enter}"},
+          {"entries: BOTH", "{Enter}"},
+          {"report: Entry-wise", "{Enter}"},
+          {"grace: as per due dates", "{Enter}"}},
+         "INTSB",
+         {"INTEREST LIST", "1. PARTY P9001:", "Total interest:"}},
+        {"date-wise",
+         {{"run: Interest sheet", "{Enter}"}, {"entries: BOTH", "{Enter}"}, {"report: Date-wise", "{Right}{Enter}"}},
+         "INTSC",
+         {"Int Rate: 18.00 %", "Total interest:"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<kxtest::Answer> keys = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
+                                            {"account", "P9001"},
+                                            {"first date", "{Enter}"},
+                                            {"last date", "{Enter}"},
+                                            {"output: DISK-FILE", "{Right}{Right}{Enter}"},
+                                            {"page length", "{Enter}"},
+                                            {"eject", "{Enter}"},
+                                            {"numbers", "{Enter}"}};
+        keys.insert(keys.end(), c.run.begin(), c.run.end());
+        keys.push_back({"file name", std::string("{Ctrl-Y}") + c.file + "{Enter}"});
+        keys.push_back({"file type: PRN", "{Enter}"});
+        const bool sheet = std::string(c.name) != "interest list";
+        if (sheet) {
+            keys.push_back({"voucher?", "Y"});
+            keys.push_back({"series: leave", "{Esc}"});
+        }
+        keys.push_back({"menu", "{Esc}"});
+        kxtest::ScreenHarness h;
+        kxtest::KeyRecorder rec(h.term());
+        const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+        EXPECT_TRUE(ran) << c.name << " " << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << c.name << " " << h.stoppedAt();
+        // The voucher question was answered ahead of the print's end: its box tells it was asked.
+        EXPECT_EQ(seen(rec.shots, "Voucher Srs :"), sheet) << c.name;
+        const std::string out = diskFile(root, c.file);
+        for (const char* want : c.printed) EXPECT_NE(out.find(want), std::string::npos) << c.name << "\n" << out;
+    }
+    EXPECT_EQ(voucherLines(), (std::vector<std::string>{"001P9001+"})) << "no voucher was asked for";
+}
+
+// F3 on the ledger on screen prints the ledger shown to the printer.
+TEST_F(LedgerScreen, F3PrintsTheLedgerShown) {
+    ledgertest::printRunState(root);
+    const std::vector<kxtest::Answer> keys =
+        generalLedger({{"browse: print", "{F3}"}, {"browse", "{Esc}"}, {"menu", "{Esc}"}});
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "<F3>=To print"));
+    const std::string out = diskFile(root, "PORT");
+    EXPECT_NE(out.find("T.Total:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Balance C/F "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -200,3 +200,52 @@ TEST(DateWiseInterest, Cases) {
 }
 
 }  // namespace
+
+namespace {
+
+// The opening of 10,000.00 Dr holds a bill carried over from before the year: the opening line
+// takes the rest, and the bill takes effect when due, or on the first date when it fell due
+// earlier; bills above the opening leave the opening line out.
+TEST(DateWiseInterest, OpeningLessTheBillsCarriedOver) {
+    auto carried = [](double amount, const char* due) {
+        lg::Line b;
+        b.date = "20240310", b.due = due, b.debit = amount;
+        return std::vector<lg::Line>{b};
+    };
+    struct Want {
+        const char* date;
+        double balance;
+        int days;
+    };
+    struct Case {
+        const char* name;
+        std::vector<lg::Line> carried;
+        std::vector<Want> lines;
+    };
+    const Case cases[] = {
+        {"due inside the period",
+         carried(4000, "20240406"),
+         {{"20240401", -6000, 5}, {"20240406", -10000, 5}, {"20240411", -15000, 10}, {"20240421", -12000, 9}}},
+        {"due before the period",
+         carried(4000, "20240315"),
+         {{"20240401", -10000, 10}, {"20240411", -15000, 10}, {"20240421", -12000, 9}}},
+        {"more than the opening",
+         carried(12000, "20240406"),
+         {{"20240406", -12000, 5}, {"20240411", -17000, 10}, {"20240421", -14000, 9}}},
+    };
+    for (const Case& c : cases) {
+        const in::DateWise w = in::dateWise(dateWiseLedger(), {{"20240101", 18}}, april(), c.carried);
+        ASSERT_EQ(w.lines.size(), c.lines.size()) << c.name;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(w.lines[i].date, c.lines[i].date) << c.name << " " << i;
+            EXPECT_DOUBLE_EQ(w.lines[i].balance, c.lines[i].balance) << c.name << " " << i;
+            EXPECT_EQ(w.lines[i].days, c.lines[i].days) << c.name << " " << i;
+        }
+    }
+    // The 6,000.00 Dr of the opening earns 5 days: 14.79.
+    EXPECT_DOUBLE_EQ(
+        in::dateWise(dateWiseLedger(), {{"20240101", 18}}, april(), carried(4000, "20240406")).lines[0].interest,
+        -14.79);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "core/narration.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/numbers.h"
 #include "select/ledger.h"
 #include "select/procs.h"
 #include "unit/select/ledger_fixture.h"
@@ -533,6 +534,74 @@ TEST_F(Ledger, SchemeSummaryOfEachBillAndOfTheClosing) {
         EXPECT_EQ(got, want) << asked;
         EXPECT_DOUBLE_EQ(l.closing, -15000 - 11800 - 5900 + 20000 + 1180) << "amounts as without the option";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bills the opening carries over from before the year: a credit bill still open counts with
+// what is left of it and its due date; a settled one, a bill of the year and the cash account's
+// books give none. The ledger itself is left as it was.
+TEST_F(Ledger, BillsCarriedOverFromBeforeTheYear) {
+    const size_t before = lg::build({"P0001"}, "20240401", "20240430").lines.size();
+    sel("btemp");
+    addRow({{"BBN", Value::str("0000009")},
+            {"BTI", Value::str("A")},
+            {"BNK", Value::num(90)},
+            {"BDE", Value::str("20240310")},
+            {"D6", Value::str("20240406")},
+            {"BSC", Value::str("P0001")},
+            {"BCE", Value::str("0")},
+            {"BTOT", Value::num(4000, 2)},
+            {"BTE", Value::str("1")},
+            {"BTOT1", Value::num(2500, 2)}});
+    bill("0000008", "A", 80, "20240301", 3000, "2", 0);  // settled
+    const std::vector<lg::Line> carried = lg::carriedOverBills("P0001");
+    ASSERT_EQ(carried.size(), 1u);
+    EXPECT_EQ(carried[0].date, "20240310");
+    EXPECT_EQ(carried[0].due, "20240406");
+    EXPECT_DOUBLE_EQ(carried[0].debit, 2500);
+    EXPECT_DOUBLE_EQ(carried[0].credit, 0);
+    EXPECT_TRUE(lg::carriedOverBills("ACASH").empty());
+    EXPECT_EQ(lg::build({"P0001"}, "20240401", "20240430").lines.size(), before);
+}
+
+// With the bills' numbers after a day's text, a busy day's text is cut at 190 characters and
+// marked as cut.
+TEST_F(Ledger, BillNumbersOfABusyDayAreCut) {
+    account("S1001", "SALES");
+    makeTable("pbills");
+    makeTable("bills");
+    for (int n = 0; n < 40; ++n) {
+        const std::string bbn = xb::strZero(100 + n, 7, 0);
+        sel("btemp");
+        addRow({{"BBN", Value::str(bbn)},
+                {"BTI", Value::str("A")},
+                {"BNK", Value::num(1000 + n)},
+                {"BDE", Value::str("20240410")},
+                {"BSC", Value::str("P0001")},
+                {"BCE", Value::str("0")},
+                {"BTOT", Value::num(100, 2)}});
+        sel("bills");
+        addRow({{"BBN", Value::str(bbn)},
+                {"ENT", Value::str("001")},
+                {"BGC", Value::str("S1001")},
+                {"BAT", Value::num(100, 2)}});
+    }
+    sel("cash1");
+    addRow({{"CTE", Value::str("4")},
+            {"CDE", Value::str("S1001")},
+            {"DTE", Value::str("20240410")},
+            {"CRAT", Value::num(4000, 2)}});
+    lg::Shown shown;
+    shown.billNos = '2';
+    const lg::Ledger l = lg::build({"S1001"}, "20240401", "20240430", 'E', shown);
+    ASSERT_EQ(l.lines.size(), 3u);
+    const std::string& text = l.lines[1].text;
+    EXPECT_EQ(text.size(), 197u) << text;
+    EXPECT_EQ(text.substr(190), " ..etc.");
+    EXPECT_EQ(text.rfind("10/04/2024:Sundry collection Bill no: A-1000 :A-1001 :", 0), 0u) << text;
 }
 
 }  // namespace

@@ -391,3 +391,34 @@ TEST_F(BillsReport, ALedgerWithoutBillsWritesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sales account printed with the bills' numbers of each day asked: the day's line carries them;
+// without, it does not.
+TEST_F(Pledger, BillNumbersOfEachDayWhenAsked) {
+    account("S1001", "SALES");
+    makeTable("pbills");
+    makeTable("bills");
+    sel("bills");
+    addRow({{"BBN", Value::str("0000001")},
+            {"ENT", Value::str("001")},
+            {"BGC", Value::str("S1001")},
+            {"BAT", Value::num(10000, 2)}});
+    sel("cash1");
+    addRow({{"CTE", Value::str("4")},
+            {"CDE", Value::str("S1001")},
+            {"DTE", Value::str("20240410")},
+            {"CRAT", Value::num(10000, 2)}});
+    for (const auto& [billNos, shown] : {std::pair{'2', true}, std::pair{'0', false}}) {
+        lg::PrintRun run;
+        run.file = std::string("C:\\out\\B") + billNos + ".prn";
+        run.billNos = billNos;
+        EXPECT_TRUE(lg::printBuiltInLedgers({"S1001"}, "20240401", "20240430", run, false));
+        const std::string out = ledgertest::readFile(xb::hostPath(run.file));
+        EXPECT_NE(out.find("10/04/2024:Sundry collection"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Sundry collection Bill no: A-101 :") != std::string::npos, shown) << billNos << "\n" << out;
+    }
+}
+
+}  // namespace
