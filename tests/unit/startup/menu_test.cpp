@@ -72,6 +72,7 @@ TEST_F(Menu, DispatchArgumentsAndTheCleanShutdownFlag) {
     setMenuRow("s01", 'A', {{"DPRG", "MAPRG1"}, {"PX2", ""}});
     setMenuRow("s01", 'B', {{"DPRG", "MAPRG3"}});
     setMenuRow("s01", 'C', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
+    setMenuRow("s01", 'D', {{"DPRG", "*"}, {"PX2", ""}});  // a row whose module is not built
     EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "SABC" + "D" + kLeave), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"MAPRG1(Y)", "MAPRG3()", "NRPRG1()"}));
     EXPECT_EQ(Kit::get().flags, (std::vector<std::string>{"A", "A", "Y"}));
