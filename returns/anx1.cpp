@@ -4,11 +4,9 @@
 
 #include "core/outside.h"
 #include "core/screenkit.h"
-#include "returns/billreader.h"
 #include "returns/gstr1.h"
 #include "returns/gstr1files.h"
 #include "returns/rowwriter.h"
-#include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "ui/ui.h"
@@ -19,8 +17,7 @@ using xb::Value;
 
 namespace {
 
-const xb::Var MHEAD{"MHEAD"}, MUPLOAD{"MUPLOAD"}, FGSTIN{"FGSTIN"}, HOMSTATE{"HOMSTATE"}, MHSNSIZE{"MHSNSIZE"};
-const xb::Var HSUMM{"HSUMM"}, MCHD{"MCHD"};
+const xb::Var MHEAD{"MHEAD"}, MUPLOAD{"MUPLOAD"};
 
 std::string varText(const xb::Var& v) {
     const Value x = v.value();
@@ -50,16 +47,7 @@ Anx1Rows anx1Rows(const std::string& from, const std::string& to, const R1Firm& 
 
 std::string ANXR1(const std::string& folderIn, const std::string& from, const std::string& to, Anx1Form form) {
     const std::string folder = xb::alltrim(folderIn);
-    R1Firm firm;
-    firm.gstin = xb::alltrim(varText(FGSTIN));
-    firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
-    if (firm.homeState.empty()) firm.homeState = BillStates().code(varText(HOMSTATE));
-    const Value size = MHSNSIZE.value();
-    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : 4;
-    firm.hsnGrouping = xb::alltrim(varText(HSUMM));
-    if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
-    firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
-    firm.today = xb::dateToDtos(xb::today());
+    const R1Firm firm = returnFirm(4);
 
     const Anx1Rows anx = anx1Rows(from, to, firm);
     const Gstr1Rows& rows = anx.rows();
@@ -75,7 +63,7 @@ std::string ANXR1(const std::string& folderIn, const std::string& from, const st
         if (writeReturnFile(file, sectionText(rows, layout, s, excel))) made.push_back(file);
     }
     const std::string list = folder + "\\SECTNR1_" + mm + ".csv";
-    writeReturnFile(list, billListText(rows));
+    writeReturnFile(list, billListText(rows, false));
     auto eraseSections = [&] {
         for (const std::string& f : made) eraseReturnFile(f);
     };

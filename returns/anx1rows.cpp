@@ -155,17 +155,7 @@ void Anx1Rows::addSale(const R1Bill& b) {
                 addTo(r, 7, l.cgst);
                 addTo(r, 8, l.sgst);
                 addTo(r, 9, l.cess);
-                R1ListLine x;
-                x.section = s;
-                x.date = b.date;
-                x.number = b.number;
-                x.rate = rate;
-                x.taxable = l.taxable;
-                x.igst = l.igst;
-                x.cgst = l.cgst;
-                x.sgst = l.sgst;
-                x.cess = l.cess;
-                rows_.addListLine(std::move(x));
+                rows_.listLine(s, b, rate, l);
             } else if (s == "ECOM") {
                 R1Row& r = rows_.row(s, b.ecomGstin, b.date);
                 r.text[1] = b.ecomGstin;

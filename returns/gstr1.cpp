@@ -389,19 +389,24 @@ Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm
     return rows;
 }
 
-std::string GSTR1(const std::string& folderIn, const std::string& from, const std::string& to) {
-    const std::string folder = xb::alltrim(folderIn);
+R1Firm returnFirm(int hsnSize) {
     R1Firm firm;
     firm.gstin = xb::alltrim(varText(FGSTIN));
     firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
     if (firm.homeState.empty()) firm.homeState = BillStates().code(varText(HOMSTATE));
     const Value size = MHSNSIZE.value();
-    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : 8;
+    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : hsnSize;
     firm.hsnGrouping = xb::alltrim(varText(HSUMM));
     if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
     firm.version = xb::alltrim(varText(MVERSION));
     firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
     firm.today = xb::dateToDtos(xb::today());
+    return firm;
+}
+
+std::string GSTR1(const std::string& folderIn, const std::string& from, const std::string& to) {
+    const std::string folder = xb::alltrim(folderIn);
+    const R1Firm firm = returnFirm(8);
 
     std::string refused;
     const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);

@@ -24,6 +24,10 @@ bool walkReturnBills(const std::string& from, const std::string& to, const R1Fir
 // gets the refusal of an unregistered party with a GSTIN (and the rows are then incomplete).
 Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused);
 
+// The firm and the options of a return as the input screen left them (FGSTIN, HOMSTATE, MHSNSIZE,
+// else hsnSize, HSUMM, MVERSION, MCHD), today the day of the run.
+R1Firm returnFirm(int hsnSize);
+
 // The lines of the closing box that tell the numbers the portal refuses (their messages): as many
 // as the box has room for, then where the error file lists them all.
 std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refused, const std::string& errors);

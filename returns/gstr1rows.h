@@ -107,17 +107,16 @@ public:
     const std::vector<std::string>& numbersRefused() const { return numbersRefused_; }
     const R1Firm& firm() const { return firm_; }
     // The row of a section and key, made on first use with the date given (for returns that lay
-    // out their own sections on these rows), and a line of the bill-wise list.
+    // out their own sections on these rows), and a line of a bill's line in the bill-wise list.
     R1Row& row(const std::string& section, const std::string& key, const std::string& date);
-    void addListLine(R1ListLine line) { list_.push_back(std::move(line)); }
+    void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
+                  const std::string& party = "");
 
 private:
     R1Row& head(const std::string& section);
     bool firstTime(const std::string& key) { return seen_.insert(key).second; }
     struct Prepared;
     void addSection(const std::string& section, const Prepared& p);
-    void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
-                  const std::string& party = "");
     void hsnRows(const R1Bill& b);
     void docsRow(const R1Bill& b);
     void exemptRows(const R1Bill& b);

@@ -34,10 +34,11 @@ done
 e2e_wait "Confirm"
 e2e_keys Enter
 e2e_wait "Press <Y> to accept message" 30
-e2e_capture | grep -qF 'GST-Reports(NEW) are prepared in the folder D:\GST_REPO\Sahaj' || e2e_fail "the closing box"
+e2e_capture | grep -qiF 'GST-Reports(NEW) are prepared in the folder D:\GST_REPO\Sahaj' || e2e_fail "the closing box"
 e2e_type "Y"
 e2e_wait "N.GST-Reports(New)" 30
-OUT="$WORK/demo/d/GST_REPO/Sahaj"
+OUT="$(find "$WORK/demo/d" -ipath "*/gst_repo/sahaj" -type d | head -1)"
+[ -n "$OUT" ] || e2e_fail "no folder D:\\GST_REPO\\Sahaj"
 [ -n "$(find "$OUT" -maxdepth 1 -iname sahaj_04.xlsx)" ] || e2e_fail "no SAHAJ_04.xlsx in D:\\GST_REPO\\Sahaj"
 for s in B2C REV; do
     [ -z "$(find "$OUT" -maxdepth 1 -iname "${s}_04.csv")" ] || e2e_fail "section file $s left beside the workbook"

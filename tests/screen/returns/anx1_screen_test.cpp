@@ -159,7 +159,9 @@ TEST_F(Anx1Screen, DemoMonthRows) {
     EXPECT_NE(b2b.find("SHREE GANESH STORES,Invoice,A-1,05-04-" + year + ",51152.00,"), std::string::npos) << b2b;
     EXPECT_EQ(b2b.find("NAVRANG"), std::string::npos) << b2b;
     const std::string list = read(out("Normal", "SECTNR1_04.csv"));
-    EXPECT_NE(list.find("B2C"), std::string::npos) << list;
+    EXPECT_NE(list.find("\r\nSection,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS\r\n"), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("B2C,15-Apr-" + year + ",A-3,18.00,"), std::string::npos) << list;
 }
 
 // Sahaj with the converter of the build: SAHAJ_04.xlsx and no section file left; the folder
