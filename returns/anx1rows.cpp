@@ -15,6 +15,15 @@ bool taxedLine(const R1Line& l) {
 
 void addTo(R1Row& r, int col, double v) { r.num[col] = r1round(r.n(col) + v); }
 
+// The line's taxable value at col, then its IGST, CGST, SGST and cess.
+void addAmounts(R1Row& r, int col, const R1Line& l) {
+    addTo(r, col, l.taxable);
+    addTo(r, col + 1, l.igst);
+    addTo(r, col + 2, l.cgst);
+    addTo(r, col + 3, l.sgst);
+    addTo(r, col + 4, l.cess);
+}
+
 std::string typeOf(const std::string& partyType) {
     const std::string t = xb::alltrim(partyType);
     return t.empty() ? std::string("0") : t;
@@ -130,11 +139,7 @@ void Anx1Rows::billWise(const std::string& s, const R1Bill& b, const R1Line& l, 
     r.text[7] = placeText(b);
     r.text[8] = l.hsn;
     r.num[9] = l.rate;
-    addTo(r, 10, l.taxable);
-    addTo(r, 11, l.igst);
-    addTo(r, 12, l.cgst);
-    addTo(r, 13, l.sgst);
-    addTo(r, 14, l.cess);
+    addAmounts(r, 10, l);
     r.text[15] = flag7(b);
 }
 
@@ -150,11 +155,7 @@ void Anx1Rows::addSale(const R1Bill& b) {
                 r.num[2] = 0;
                 r.text[3] = flag7(b);
                 r.num[4] = l.rate;
-                addTo(r, 5, l.taxable);
-                addTo(r, 6, l.igst);
-                addTo(r, 7, l.cgst);
-                addTo(r, 8, l.sgst);
-                addTo(r, 9, l.cess);
+                addAmounts(r, 5, l);
                 rows_.listLine(s, b, rate, l);
             } else if (s == "ECOM") {
                 R1Row& r = rows_.row(s, b.ecomGstin, b.date);
@@ -188,11 +189,7 @@ void Anx1Rows::addPurchase(const R1Bill& b) {
                 r.text[3] = placeText(b);
                 r.text[4] = l.hsn;
                 r.num[5] = l.rate;
-                addTo(r, 6, l.taxable);
-                addTo(r, 7, l.igst);
-                addTo(r, 8, l.cgst);
-                addTo(r, 9, l.sgst);
-                addTo(r, 10, l.cess);
+                addAmounts(r, 6, l);
                 r.text[11] = anx1Supply(b.partyType);
                 r.text[12] = flag7(b);
             } else if (s == "IMPS") {
