@@ -314,6 +314,18 @@ Step askFolder(int row, Value& folder) {
     return kNext;
 }
 
+// The last step of an input screen: "Confirm" Yes or No at (row, col), its label at labelCol; either
+// answer remembers the folder in its customer row, No ends the screen.
+Step confirmStep(int row, int labelCol, const std::string& label, int col, uint32_t folderRec,
+                 const std::string& folder, std::string& confirm) {
+    xb::dispOutAt(row, labelCol, label);
+    const Step s = option(row, col, "Confirm entries,To select= " + rs::X.text() + rs::Y.text() + rs::E.text(),
+                          {"Yes", "No"}, confirm);
+    if (s != kNext) return s;
+    storeFolder(folderRec, folder);
+    return confirm == "0" ? kNext : kEnd;
+}
+
 // Runs the steps of an input screen: each step on, back on esc (skipped steps passed over the
 // same way); true when the last step was passed, false when one ended the screen or esc left the
 // first.
@@ -593,14 +605,7 @@ void RPRG26() {
         xb::dispOutAt(21, 32, "Upload:");
         return option(21, 47, "Upload the JSON file directly", {"Yes", "No"}, upload);
     });
-    steps.push_back([&]() -> Step {
-        xb::dispOutAt(21, 58, "Confirm");
-        const Step s = option(21, 65, "Confirm entries,To select= " + rs::X.text() + rs::Y.text() + rs::E.text(),
-                              {"Yes", "No"}, confirm);
-        if (s != kNext) return s;
-        storeFolder(folderRec, xb::alltrim(folder.s()));
-        return confirm == "0" ? kNext : kEnd;
-    });
+    steps.push_back([&] { return confirmStep(21, 58, "Confirm", 65, folderRec, xb::alltrim(folder.s()), confirm); });
 
     if (!runSteps(steps)) {
         closeFirm();
@@ -758,13 +763,8 @@ void NRPRG26() {
         xb::dispOutAt(20, 32, "Upload Direct:");
         return option(20, 50, "Upload the JSON file directly", {"Yes", "No"}, upload);
     });
-    steps.push_back([&]() -> Step {
-        xb::dispOutAt(21, 32, "Confirm    :");
-        const Step s = option(21, 50, "Confirm entries,To select= " + rs::X.text() + rs::Y.text() + rs::E.text(),
-                              {"Yes", "No"}, confirm);
-        if (s != kNext) return s;
-        storeFolder(folderRec, xb::left(xb::alltrim(folder.s()), 24));
-        return confirm == "0" ? kNext : kEnd;
+    steps.push_back([&] {
+        return confirmStep(21, 32, "Confirm    :", 50, folderRec, xb::left(xb::alltrim(folder.s()), 24), confirm);
     });
     if (!runSteps(steps)) return done();
 

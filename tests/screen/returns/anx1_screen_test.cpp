@@ -54,7 +54,7 @@ protected:
         DemoFirm::TearDown();
     }
     // Runs ANX-1 of the form (1 Normal, 2 Sahaj, 3 Sugam) on the first month, Excel or JSON.
-    bool run(int form, bool json = false, const std::string& folderKeys = "{Enter}") {
+    bool run(int form, bool json = false, const std::string& folderKeys = "{Enter}", bool confirmNo = false) {
         shots.clear();
         kxtest::KeyRecorder rec(h.term());
         const std::vector<kxtest::Answer> answers = {
@@ -70,8 +70,8 @@ protected:
             {"grouping", "{Enter}"},
             {"file type", json ? "{Down}{Enter}" : "{Enter}"},
             {"upload", json ? "{Down}{Enter}" : ""},
-            {"confirm", "{Enter}"},
-            {"closing box", "Y"}};
+            {"confirm", confirmNo ? "{Down}{Enter}" : "{Enter}"},
+            {"closing box", confirmNo ? "" : "Y"}};
         std::vector<kxtest::Answer> used;
         for (const auto& a : answers)
             if (!a.keys.empty()) used.push_back(a);
@@ -185,6 +185,35 @@ TEST_F(Anx1Screen, JsonStandInKeepsTheSectionFiles) {
     EXPECT_EQ(sectionFiles("Sugam"), (std::vector<std::string>{"B2C", "B2B", "REV"}));
     EXPECT_TRUE(shown("halyard.exe made no file")) << "told";
     EXPECT_NE(read(root / "standin.log").find("halyard"), std::string::npos);
+}
+
+// The ways out before the run: no file written, the bills and the filter as they were.
+TEST_F(Anx1Screen, WaysOutWriteNothing) {
+    open("btemp");
+    const kxtest::Rows bills = kxtest::liveRows("btemp");
+    xb::dbCloseAll();
+    auto runWith = [&](const std::vector<kxtest::Answer>& answers) {
+        shots.clear();
+        kxtest::KeyRecorder rec(h.term());
+        const bool done = h.run(answers, [] { kx::NRPRG26(); });
+        shots = rec.shots;
+        return done;
+    };
+    ASSERT_TRUE(runWith({{"warning", "N"}})) << h.stoppedAt();
+    EXPECT_TRUE(shown("Warning !"));
+    EXPECT_FALSE(shown("Details of Inward/Ouward of goods or services"));
+    ASSERT_TRUE(runWith({{"warning", "Y"}, {"form", "{Esc}"}})) << h.stoppedAt();
+    EXPECT_TRUE(shown("Details of Inward/Ouward of goods or services"));
+    ASSERT_TRUE(runWith({{"warning", "Y"}, {"form", "{Enter}"}, {"start", "{Esc}"}})) << h.stoppedAt();
+    ASSERT_TRUE(run(1, false, "{Enter}", true)) << h.stoppedAt();
+    EXPECT_EQ(storedFolder("gpt31"), "D:\\GST_REPO\\NORMAL") << "Confirm No still remembers the folder";
+    EXPECT_TRUE(sectionFiles("Normal").empty());
+    EXPECT_FALSE(fs::exists(out("Normal", "SECTNR1_04.csv")));
+    open("btemp");
+    EXPECT_EQ(kxtest::liveRows("btemp"), bills);
+    xb::dbCloseAll();
+    EXPECT_EQ(kx::rs::SAL_F.text(), " bnk > 0 ");
+    EXPECT_EQ(kx::rs::F_GSTSYS.text(), "0");
 }
 
 }  // namespace
