@@ -14,6 +14,7 @@
 #include "core/runstate_main.h"
 #include "core/tables.h"
 #include "core/workareas.h"
+#include "returns/anx1.h"
 #include "returns/procs.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
@@ -174,15 +175,16 @@ void openFirmTables() {
     }
 }
 
-// The remembered folder of a return: the customer row "gpt" + (10 + choice), appended when
-// missing. Returns its record (0 when the table is not open).
-uint32_t folderRow(int choice, std::string& stored) {
+// The remembered folder of a return: the customer row "gpt" + number (10 + the choice of the
+// returns menu, 30 + the form of ANX-1), appended when missing. Returns its record (0 when the
+// table is not open).
+uint32_t folderRow(int number, std::string& stored) {
     stored.clear();
     const int area = xb::areaOf("customer");
     if (area == 0) return 0;
     areas::Keep keep;
     xb::dbSelectArea(area);
-    const std::string key = "gpt" + std::to_string(10 + choice);
+    const std::string key = "gpt" + std::to_string(number);
     if (!xb::dbSeek(Value::str(key), 0)) {
         if (!xb::dbAppend()) return 0;
         xb::fieldPut("CCC", Value::str(key));
@@ -270,6 +272,91 @@ Step option(int row, int col, const std::string& help, const std::vector<std::st
     return kNext;
 }
 
+// The period of a return in the firm's year: start date at (row, 50), last date at (lastRow,
+// lastCol); a fault is told and both are asked again. Esc on the start date ends.
+Step askPeriod(Value& d1, Value& d2, const std::string& y1, const std::string& y2, int lastRow, int lastCol) {
+    for (;;) {
+        WARN(23, "Enter start date of the return");
+        GetsField f;
+        f.row = 8;
+        f.col = 50;
+        f.mode = "d";
+        GETS(d1, f);
+        if (f.esc || f.back) return kEnd;
+        WARN(23, "Enter last date of the return");
+        GetsField g;
+        g.row = lastRow;
+        g.col = lastCol;
+        g.mode = "d";
+        GETS(d2, g);
+        if (g.esc || g.back) continue;
+        const std::string fault = periodFault(ymd(d1), ymd(d2), y1, y2);
+        if (fault.empty()) return kNext;
+        BWARN(23, fault == "Report must be prepared for VAT and GST separately" ? fault : fault + rs::GM.text());
+    }
+}
+
+// The folder of the files at (row, 50), made when missing; a folder that cannot be made is told
+// and ends the screen.
+Step askFolder(int row, Value& folder) {
+    xb::dispOutAt(row, 32, "Folder     :");
+    WARN(23, "Enter folder name holding gst reports");
+    GetsField f;
+    f.row = row;
+    f.col = 50;
+    GETS(folder, f);
+    if (f.esc || f.back) return kBack;
+    const std::string typed = xb::alltrim(folder.s());
+    if (!makeReportFolder(typed)) {
+        BWARN(23, "Unable to create " + typed + " folder to hold GST report files");
+        return kEnd;
+    }
+    return kNext;
+}
+
+// The last step of an input screen: "Confirm" Yes or No at (row, col), its label at labelCol; either
+// answer remembers the folder in its customer row, No ends the screen.
+Step confirmStep(int row, int labelCol, const std::string& label, int col, uint32_t folderRec,
+                 const std::string& folder, std::string& confirm) {
+    xb::dispOutAt(row, labelCol, label);
+    const Step s = option(row, col, "Confirm entries,To select= " + rs::X.text() + rs::Y.text() + rs::E.text(),
+                          {"Yes", "No"}, confirm);
+    if (s != kNext) return s;
+    storeFolder(folderRec, folder);
+    return confirm == "0" ? kNext : kEnd;
+}
+
+// Runs the steps of an input screen: each step on, back on esc (skipped steps passed over the
+// same way); true when the last step was passed, false when one ended the screen or esc left the
+// first.
+bool runSteps(const std::vector<std::function<Step()>>& steps) {
+    size_t at = 0;
+    bool forward = true;
+    while (at < steps.size()) {
+        const Step s = steps[at]();
+        if (s == kEnd) return false;
+        if (s == kNext || (s == kSkip && forward)) {
+            forward = true;
+            ++at;
+            continue;
+        }
+        forward = false;
+        if (at == 0) return false;
+        --at;
+    }
+    return true;
+}
+
+// The start of the returns: the warning box (any key but Y ends), the selection memory reset and
+// the user's sale filter extended to leave out the cancelled bills (put back by KeepFilters).
+bool startReturns() {
+    if (!warningAccepted()) return false;
+    VR00();
+    const std::string salF = rs::SAL_F.text();
+    rs::SAL_F.set(Value::str(xb::alltrim(salF).empty() ? std::string(" bbn # '*' ") : salF + " .and.  bbn # '*' "));
+    return true;
+}
+
 }  // namespace
 
 int firstQuarter(int month) {
@@ -335,10 +422,7 @@ void RPRG26() {
     rs::O_PRG.set(Value::str("RS"));
 
     // 1, 2.
-    if (!warningAccepted()) return done();
-    VR00();
-    const std::string salF = rs::SAL_F.text();
-    rs::SAL_F.set(Value::str(xb::alltrim(salF).empty() ? std::string(" bbn # '*' ") : salF + " .and.  bbn # '*' "));
+    if (!startReturns()) return done();
 
     // 3.
     const int choice = chooseReturn();
@@ -446,7 +530,7 @@ void RPRG26() {
     if (choice == kEinvoice) d2 = d1;
     std::string quarter = std::to_string(firstQuarter(xb::dateMonth(xb::today())));
     std::string stored;
-    const uint32_t folderRec = folderRow(choice, stored);
+    const uint32_t folderRec = folderRow(10 + choice, stored);
     Value folder = Value::str(xb::padr(stored.size() > 6 ? stored : std::string(ret.folder), 25));
     std::string series = "1", version = "3", sales = choice == kEinvoice ? "1" : "0";
     std::string purchase = choice == kEway ? "2" : "0", grouping = choice == kEq27 ? "1" : "2";
@@ -470,41 +554,9 @@ void RPRG26() {
         }
         xb::dispOutAt(8, 32, "Start date :");
         xb::dispOutAt(8, 62, "Last :");
-        for (;;) {
-            WARN(23, "Enter start date of the return");
-            GetsField f;
-            f.row = 8;
-            f.col = 50;
-            f.mode = "d";
-            GETS(d1, f);
-            if (f.esc || f.back) return kEnd;
-            WARN(23, "Enter last date of the return");
-            GetsField g;
-            g.row = 8;
-            g.col = 70;
-            g.mode = "d";
-            GETS(d2, g);
-            if (g.esc || g.back) continue;
-            const std::string fault = periodFault(ymd(d1), ymd(d2), y1, y2);
-            if (fault.empty()) return kNext;
-            BWARN(23, fault == "Report must be prepared for VAT and GST separately" ? fault : fault + rs::GM.text());
-        }
+        return askPeriod(d1, d2, y1, y2, 8, 70);
     });
-    steps.push_back([&]() -> Step {  // the folder
-        xb::dispOutAt(9, 32, "Folder     :");
-        WARN(23, "Enter folder name holding gst reports");
-        GetsField f;
-        f.row = 9;
-        f.col = 50;
-        GETS(folder, f);
-        if (f.esc || f.back) return kBack;
-        const std::string typed = xb::alltrim(folder.s());
-        if (!makeReportFolder(typed)) {
-            BWARN(23, "Unable to create " + typed + " folder to hold GST report files");
-            return kEnd;
-        }
-        return kNext;
-    });
+    steps.push_back([&]() -> Step { return askFolder(9, folder); });
     steps.push_back([&]() -> Step {
         if (choice == kGstr9 || choice == kEq27) return kSkip;
         xb::dispOutAt(10, 32, "Series name:");
@@ -585,38 +637,9 @@ void RPRG26() {
         xb::dispOutAt(21, 32, "Upload:");
         return option(21, 47, "Upload the JSON file directly", {"Yes", "No"}, upload);
     });
-    steps.push_back([&]() -> Step {
-        xb::dispOutAt(21, 58, "Confirm");
-        const Step s = option(21, 65, "Confirm entries,To select= " + rs::X.text() + rs::Y.text() + rs::E.text(),
-                              {"Yes", "No"}, confirm);
-        if (s != kNext) return s;
-        storeFolder(folderRec, xb::alltrim(folder.s()));
-        return confirm == "0" ? kNext : kEnd;
-    });
+    steps.push_back([&] { return confirmStep(21, 58, "Confirm", 65, folderRec, xb::alltrim(folder.s()), confirm); });
 
-    size_t at = 0;
-    bool ended = false;
-    bool forward = true;
-    while (at < steps.size()) {
-        const Step s = steps[at]();
-        if (s == kEnd) {
-            ended = true;
-            break;
-        }
-        if (s == kNext || (s == kSkip && forward)) {
-            forward = true;
-            ++at;
-            continue;
-        }
-        // Back (or a skipped step while going back): to the step before.
-        forward = false;
-        if (at == 0) {
-            ended = true;
-            break;
-        }
-        --at;
-    }
-    if (ended) {
+    if (!runSteps(steps)) {
         closeFirm();
         return done();
     }
@@ -670,6 +693,140 @@ void RPRG26() {
     done();
 }
 
+void NRPRG26() {
+    KeepFilters keepFilters;
+    areas::Keep keepArea;
+    const std::string screen = xb::saveScreen();
+    auto done = [&] { xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen); };
+    if (!startReturns()) return done();
+
+    // The form.
+    Value prompts = Value::array();
+    const char* const forms[] = {"Normal", "Sahaj ", "Sugam "};
+    const int cols[] = {32, 47, 62};
+    for (int i = 0; i < 3; ++i)
+        prompts.a().items.push_back(Value::str("6|" + std::to_string(cols[i]) + "|" + forms[i] +
+                                               "|Details of Inward/Ouward of goods or services"));
+    const int form = MENUCH(prompts, 1, false);
+    if (form < 1 || form > 3) return done();
+    const char* const defaults[] = {"D:\\GST_REPO\\Normal", "D:\\GST_REPO\\Sahaj", "D:\\GST_REPO\\Sugam"};
+
+    // The firm row and its tables.
+    int firmArea = 0;
+    const bool firmFound = openFirmRow(firmArea);
+    struct CloseFirm {
+        ~CloseFirm() {
+            if (const int a = xb::areaOf("gst_firm")) {
+                const int keep = xb::currentArea();
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+                if (keep != a && !xb::aliasName(keep).empty()) xb::dbSelectArea(keep);
+            }
+        }
+    } firmGuard;
+    if (!firmFound) {
+        BWARN(23, "Business unit not found" + rs::GM.text());
+        return done();
+    }
+    MCHD.setPublic(Value::str(xb::left(ftext("CHD"), 1)));
+    int hsnSize = int(xb::fieldGet("HSNSIZE").n());
+    if (hsnSize == 0) hsnSize = 4;
+    const std::string gstin = xb::alltrim(ftext("MCN3")), homeState = ftext("FI_STATE");
+    const std::string firmName = xb::alltrim(ftext("VV"));
+    openFirmTables();
+
+    // The input screen.
+    const std::string y1 = ymd(rs::DATE1.value()), y2 = ymd(rs::DATE2.value());
+    const std::string today = xb::dateToDtos(xb::today());
+    Value d1 = Value::date(xb::dateFromDtos(y1));
+    Value d2 = Value::date(xb::dateFromDtos(std::min(today < y1 ? y2 : today, y2)));
+    std::string stored;
+    const uint32_t folderRec = folderRow(30 + form, stored);
+    Value folder = Value::str(xb::padr(stored.size() > 6 ? stored : std::string(defaults[form - 1]), 24));
+    std::string series = "1", sales = "0", purchase = "0", grouping = "2", fileType = "0", upload = "1", confirm = "0";
+    Value hsn = Value::num(hsnSize);
+
+    BOX(5, 30, 22, 76, "N", "Y");
+    xb::dispOutAt(6, 32, "ANX-1 " + xb::alltrim(forms[form - 1]));
+    std::vector<std::function<Step()>> steps;
+    steps.push_back([&]() -> Step {
+        xb::dispOutAt(8, 32, "Start date :");
+        xb::dispOutAt(9, 32, "Last date  :");
+        return askPeriod(d1, d2, y1, y2, 9, 50);
+    });
+    steps.push_back([&]() -> Step { return askFolder(10, folder); });
+    steps.push_back([&]() -> Step {
+        xb::dispOutAt(11, 32, "Series name:");
+        return option(11, 50, "Option to take series name in bill nos. ", {"Yes", "No"}, series);
+    });
+    auto bills = [&](int row, const char* label, const char* help, std::string& pick, int list) -> Step {
+        xb::dispOutAt(row, 32, label);
+        const Step s = option(row, 50, help, {"All", "Selective"}, pick);
+        if (s == kNext && pick == "1") {
+            YMDATE1.setPublic(Value::str(ymd(d1)));
+            YMDATE2.setPublic(Value::str(ymd(d2)));
+            int count = 0;
+            WIND4(list, count, "");
+        }
+        return s;
+    };
+    steps.push_back([&] { return bills(13, "Sales      :", "Pick the sale bills to report", sales, 31); });
+    steps.push_back([&] { return bills(14, "Purchase   :", "Pick the purchase bills to report", purchase, 32); });
+    steps.push_back([&]() -> Step {
+        xb::dispOutAt(16, 32, "HSN size   :");
+        WARN(23, "Enter size of hsncode");
+        GetsField f;
+        f.row = 16;
+        f.col = 50;
+        f.mode = "'9'";
+        GETS(hsn, f);
+        return f.esc || f.back ? kBack : kNext;
+    });
+    steps.push_back([&]() -> Step {
+        xb::dispOutAt(17, 32, "HSN summary:");
+        return option(17, 50, "Pick the grouping of the HSN summary", {"HSN+Rate+UQC", "HSN+Rate", "HSN"}, grouping);
+    });
+    steps.push_back([&]() -> Step {
+        xb::dispOutAt(19, 32, "File type  :");
+        return option(19, 50, "Pick the type of the files", {"Excel", "JSON"}, fileType);
+    });
+    steps.push_back([&]() -> Step {
+        if (fileType != "1") return kSkip;
+        xb::dispOutAt(20, 32, "Upload Direct:");
+        return option(20, 50, "Upload the JSON file directly", {"Yes", "No"}, upload);
+    });
+    steps.push_back([&] {
+        return confirmStep(21, 32, "Confirm    :", 50, folderRec, xb::left(xb::alltrim(folder.s()), 24), confirm);
+    });
+    if (!runSteps(steps)) return done();
+
+    // The run.
+    const std::string out = xb::alltrim(folder.s());
+    MFOLDER.setPublic(Value::str(out));
+    YMDATE1.setPublic(Value::str(ymd(d1)));
+    YMDATE2.setPublic(Value::str(ymd(d2)));
+    DR_1.setPublic(YMDATE1.value());
+    DR_2.setPublic(YMDATE2.value());
+    MHEAD.setPublic(Value::str(fileType));
+    MUPLOAD.setPublic(Value::str(upload == "0" ? "0" : "1"));
+    MSALES.setPublic(Value::str(sales));
+    MPURCH.setPublic(Value::str(purchase));
+    MHSNSIZE.setPublic(Value::num(hsn.n() > 0 ? hsn.n() : 4));
+    HSUMM.setPublic(Value::str(grouping));
+    SRSFLAG.setPublic(Value::logic(series == "0"));
+    MCHARS.setPublic(Value::str("&,.+*%!'()\\/-:\""));
+    HOMSTATE.setPublic(Value::str(homeState));
+    FGSTIN.setPublic(Value::str(gstin));
+    FIRMNAME.setPublic(Value::str(firmName));
+    rs::F_GSTSYS.set(Value::str(YMDATE1.text() > "20170630" ? "1" : "0"));
+    struct CloseWork {
+        ~CloseWork() { closeWorkTables(); }
+    } workGuard;
+    openWorkTables(kGstr1);
+    ANXR1(out, ymd(d1), ymd(d2), static_cast<Anx1Form>(form));
+    done();
+}
+
 namespace {
 
 // The returns that have no format on the portal yet: they take the common parameters and do
@@ -677,9 +834,10 @@ namespace {
 void noReturn() {}
 
 const xb::ProcDef kProcs[] = {
-    {"RPRG26", xb::adapt<RPRG26>, xb::PROC_NOT_FROM_TEXT},  {"GSTR5", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
-    {"GSTR6", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT}, {"GSTR7", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
-    {"GSTR8", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT}, {"GSTR11", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
+    {"RPRG26", xb::adapt<RPRG26>, xb::PROC_NOT_FROM_TEXT},   {"NRPRG26", xb::adapt<NRPRG26>, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR5", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},  {"GSTR6", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR7", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},  {"GSTR8", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
+    {"GSTR11", xb::adapt<noReturn>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace kx {
 
 // RPRG26: the menu row procedure of the GST returns.
 void RPRG26();
+// NRPRG26: the menu row procedure of the annexure ANX-1 (Normal, Sahaj, Sugam): the form, the
+// input screen, and the run of ANXR1.
+void NRPRG26();
 
 // The quarter a quarterly return offers first (0 for "Qtr-1" ... 3 for "Qtr-4") in a month (1 to
 // 12): the quarter that ended last when the month opens a quarter, else the first.

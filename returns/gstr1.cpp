@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <system_error>
 
@@ -74,6 +75,7 @@ struct Reader : BillMasters {
         const BillParty& p = party(b.partyCode);
         b.partyFound = p.found;
         b.partyType = p.type;
+        b.gstinDate = p.gstinDate;
         b.name = p.name;
         b.ca2 = p.ca2;
         b.gstin = p.gstin;
@@ -88,6 +90,7 @@ struct Reader : BillMasters {
         l.uqc = it.uqc;
         l.qty = qty / it.factor;
         l.advance = it.advance();
+        l.service = it.pbase == "3";
     }
 
     // The bill the sale headers stand on.
@@ -103,6 +106,7 @@ struct Reader : BillMasters {
         b.number = printedNumber(b.series, xb::fieldGet("BNK"));
         b.supplyType = xb::alltrim(ftext("SUPLTYPE"));
         b.exportType = exportTypeOf(b.supplyType);
+        b.section7 = b.supplyType == "1" && xb::alltrim(ftext("SECTION7")) == "1";
         if (b.supplyType == "2") b.port = xb::alltrim(ftext("ROADP"));  // an export keeps its port code there
         b.shipNo = xb::alltrim(ftext("BON"));
         b.shipDate = xb::alltrim(ftext("BMD"));
@@ -127,7 +131,10 @@ struct Reader : BillMasters {
         }
 
         const BillParty& p = partyCells(b);
-        if (b.supplyType == "3") b.ecomGstin = party(operatorCode).gstin;
+        if (b.supplyType == "3") {
+            b.ecomGstin = party(operatorCode).gstin;
+            b.ecomName = party(operatorCode).name;
+        }
         b.pos = placeOf(p.state, billPos, b.supplyType);
         b.posText = states.text(b.pos);
 
@@ -156,8 +163,9 @@ struct Reader : BillMasters {
     }
 
     // The purchase bill the purchase headers stand on, as a reverse-charge or advance voucher of
-    // the return (its sections set; none when it is neither).
-    R1Bill purchase() {
+    // the return (its sections set; none when it is neither). With every, any other bill is read
+    // too (its party and lines, no section).
+    R1Bill purchase(bool every) {
         R1Bill b;
         b.purchase = true;
         BillHead().into(b);
@@ -186,7 +194,8 @@ struct Reader : BillMasters {
         if (d == "2") b.sections = {"AT"};
         if (d == "3" && b.refType == "2") b.sections = {"ATA"};
         b.reverseCharge = reverse;
-        if (b.sections.empty()) return b;
+        b.section7 = xb::alltrim(ftext("SUPLTYPE")) == "1" && xb::alltrim(ftext("SECTION7")) == "1";
+        if (b.sections.empty() && !every) return b;
 
         const BillParty& p = partyCells(b);
         b.pos = xb::alltrim(p.state) > "0" ? states.code(p.state) : firm.homeState;
@@ -338,47 +347,66 @@ std::vector<std::string> refusedNumbersBox(const std::vector<std::string>& refus
     return out;
 }
 
-Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
-    refused.clear();
-    Gstr1Rows rows(firm);
+bool walkReturnBills(const std::string& from, const std::string& to, const R1Firm& firm, bool everyPurchase,
+                     const std::function<bool(const R1Bill&)>& sale,
+                     const std::function<void(const R1Bill&)>& purchase) {
     areas::Keep keep;
     Reader reader(firm);
-    if (!rcSelect("btemp")) return rows;
+    if (!rcSelect("btemp")) return false;
     // The sale bills the selection memory lets through.
     MRP5XX();
     const std::string sales = xb::alltrim(varText(MSALES)), purchases = xb::alltrim(varText(MPURCH));
+    bool whole = true;
     walkBillPeriod("btemp", "bde", from, to, "Processing sales bill of dated: ", [&] {
         if (!billPicked(sales, "31")) return true;
-        refused = rows.add(reader.bill());
-        return refused.empty();
+        whole = sale(reader.bill());
+        return whole;
     });
     for (const char* alias : {"btemp", "bills"})
         if (rcSelect(alias)) xb::dbClearFilter();
-    if (!refused.empty()) return rows;
-    // The reverse-charge purchases and the advances received.
+    if (!whole) return false;
     walkBillPeriod("pbtemp", "pbde", from, to, "Processing purchase bill of dated: ", [&] {
         if (!billPicked(purchases, "32")) return true;
-        const R1Bill b = reader.purchase();
-        if (!b.sections.empty()) rows.add(b);
+        const R1Bill b = reader.purchase(everyPurchase);
+        if (!b.sections.empty() || everyPurchase) purchase(b);
         return true;
     });
-    rows.finish();
+    return true;
+}
+
+Gstr1Rows gstr1Rows(const std::string& from, const std::string& to, const R1Firm& firm, std::string& refused) {
+    refused.clear();
+    Gstr1Rows rows(firm);
+    // The sale bills, then the reverse-charge purchases and the advances received.
+    const bool whole = walkReturnBills(
+        from, to, firm, false,
+        [&](const R1Bill& b) {
+            refused = rows.add(b);
+            return refused.empty();
+        },
+        [&](const R1Bill& b) { rows.add(b); });
+    if (whole) rows.finish();
     return rows;
 }
 
-std::string GSTR1(const std::string& folderIn, const std::string& from, const std::string& to) {
-    const std::string folder = xb::alltrim(folderIn);
+R1Firm returnFirm(int hsnSize) {
     R1Firm firm;
     firm.gstin = xb::alltrim(varText(FGSTIN));
     firm.homeState = firm.gstin.size() >= 2 ? firm.gstin.substr(0, 2) : std::string();
     if (firm.homeState.empty()) firm.homeState = BillStates().code(varText(HOMSTATE));
     const Value size = MHSNSIZE.value();
-    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : 8;
+    firm.hsnSize = size.isNum() && size.n() > 0 ? int(size.n()) : hsnSize;
     firm.hsnGrouping = xb::alltrim(varText(HSUMM));
     if (firm.hsnGrouping.empty()) firm.hsnGrouping = "2";
     firm.version = xb::alltrim(varText(MVERSION));
     firm.paiseValues = xb::left(varText(MCHD), 1) == "1";
     firm.today = xb::dateToDtos(xb::today());
+    return firm;
+}
+
+std::string GSTR1(const std::string& folderIn, const std::string& from, const std::string& to) {
+    const std::string folder = xb::alltrim(folderIn);
+    const R1Firm firm = returnFirm(8);
 
     std::string refused;
     const Gstr1Rows rows = gstr1Rows(from, to, firm, refused);

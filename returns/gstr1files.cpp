@@ -183,17 +183,28 @@ std::map<std::string, std::map<std::string, R1ListLine>> billList(const Gstr1Row
     return bySection;
 }
 
-std::string billListText(const Gstr1Rows& rows) {
+std::string billListText(const Gstr1Rows& rows, bool partyAndQty) {
     const auto bySection = billList(rows);
     auto w13 = [](double v) { return r1num(v, 2, 13); };
-    std::vector<std::string> lines = {
-        "", "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS,PartyName,BillQty", ""};
+    const std::string heading = "Section,Date,billno,taxrate/hsn,Taxable,IGST,CGST,SGST,CESS";
+    std::vector<std::string> lines = {"", partyAndQty ? heading + ",PartyName,BillQty" : heading, ""};
     for (const auto& [section, list] : bySection) {
         double t[5] = {0, 0, 0, 0, 0};
         for (const auto& [k, l] : list) {
-            const std::string q = r1num(l.qty, 2, 12);
-            lines.push_back(csvRow({xb::alltrim(section), r1FileDate(DTFORMAT(l.date)), l.number, l.rate,
-                                    w13(l.taxable), w13(l.igst), w13(l.cgst), w13(l.sgst), w13(l.cess), l.party, q}));
+            std::vector<std::string> cells = {xb::alltrim(section),
+                                              r1FileDate(DTFORMAT(l.date)),
+                                              l.number,
+                                              l.rate,
+                                              w13(l.taxable),
+                                              w13(l.igst),
+                                              w13(l.cgst),
+                                              w13(l.sgst),
+                                              w13(l.cess)};
+            if (partyAndQty) {
+                cells.push_back(l.party);
+                cells.push_back(r1num(l.qty, 2, 12));
+            }
+            lines.push_back(csvRow(cells));
             t[0] += l.taxable;
             t[1] += l.igst;
             t[2] += l.cgst;

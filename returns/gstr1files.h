@@ -41,8 +41,9 @@ std::string r1FileDate(const std::string& text);
 std::string sectionText(const Gstr1Rows& rows, const std::vector<R1Cell>& layout, const std::string& section,
                         bool excel);
 
-// The bill-wise list of the summary sections, its cells as the section files write them.
-std::string billListText(const Gstr1Rows& rows);
+// The bill-wise list of the summary sections, its cells as the section files write them; the party
+// and the quantity last unless partyAndQty is false.
+std::string billListText(const Gstr1Rows& rows, bool partyAndQty = true);
 
 // The lines of the bill-wise list by section (padded to 5), then date, bill number and rate,
 // amounts of one key added.

@@ -21,6 +21,7 @@ struct R1Line {
     std::string taxGroup;                           // tax group of the goods head
     std::string hsn, hsnText, uqc;                  // HSN code, its description, the unit code
     bool advance = false;                           // an advance item (item type "5")
+    bool service = false;                           // a service item (item type "3")
 };
 
 // One bill with what the return reads of its party and its referred document.
@@ -39,6 +40,7 @@ struct R1Bill {
     std::string posText;     // its text
     std::string supplyType;  // SUPLTYPE
     std::string ecomGstin;   // e-commerce operator's GSTIN ("" none)
+    std::string ecomName;    // and its name
     std::string exportType;  // "0" with payment of tax, "1" without, "" not stated (IGST decides)
     std::string port, shipNo, shipDate;
     std::string refKey, refNumber, refDate;
@@ -47,6 +49,8 @@ struct R1Bill {
     std::string refType;
     double refTotal = 0;
     std::string refPos, refPosText, refRefNumber, refRefDate;
+    std::string gstinDate;       // "yyyymmdd" from which the party's GSTIN holds
+    bool section7 = false;       // a supply of type "1" marked as one of section 7 of the IGST act
     bool reverseCharge = false;  // a reverse-charge purchase (the firm's own GSTIN, "Y")
     bool purchase = false;       // a purchase bill: no document count, no exempt supplies
     std::vector<R1Line> lines;
@@ -102,15 +106,17 @@ public:
     // The document numbers of the rows the portal's number rule refuses, once each, in the order met.
     const std::vector<std::string>& numbersRefused() const { return numbersRefused_; }
     const R1Firm& firm() const { return firm_; }
+    // The row of a section and key, made on first use with the date given (for returns that lay
+    // out their own sections on these rows), and a line of a bill's line in the bill-wise list.
+    R1Row& row(const std::string& section, const std::string& key, const std::string& date);
+    void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
+                  const std::string& party = "");
 
 private:
-    R1Row& row(const std::string& section, const std::string& key, const std::string& date);
     R1Row& head(const std::string& section);
     bool firstTime(const std::string& key) { return seen_.insert(key).second; }
     struct Prepared;
     void addSection(const std::string& section, const Prepared& p);
-    void listLine(const std::string& section, const R1Bill& b, const std::string& rate, const R1Line& l,
-                  const std::string& party = "");
     void hsnRows(const R1Bill& b);
     void docsRow(const R1Bill& b);
     void exemptRows(const R1Bill& b);

@@ -28,6 +28,8 @@ namespace {
 
 const char* const kSections[] = {"B2B", "B2BA", "B2CL", "B2CLA", "B2CS",  "B2CSA", "CDNR",  "CDNRA", "CDNUR", "CDURA",
                                  "EXP", "EXPA", "AT",   "ATA",   "ATADJ", "AADJA", "EXEMP", "HSN",   "DOCS"};
+// The section files of the annexure ANX-1, in the order of its sheets (the forms write some).
+const char* const kAnx1Sections[] = {"B2C", "B2B", "EXP", "SEZ", "DE", "ECOM", "REV", "IMPS", "IMPG", "IMSEZ"};
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -149,14 +151,22 @@ int writeBook(const fs::path& out, const std::vector<std::pair<fs::path, std::st
 
 // The month's files of a folder (a DOS path): the known sections in order, or every
 // <name>_<MM>.csv but the bill-wise list.
-std::vector<std::pair<fs::path, std::string>> monthFiles(const std::string& folder, const std::string& mm, bool known) {
+std::vector<std::pair<fs::path, std::string>> monthFiles(const std::string& folder, const std::string& mm,
+                                                         const std::string& form) {
     std::vector<std::pair<fs::path, std::string>> out;
     const std::string tail = "_" + mm + ".csv";
     std::error_code ec;
-    if (known) {
+    if (form == "GSTR1") {
         for (const char* s : kSections) {
             const fs::path f = xb::hostPath(folder + "\\" + s + tail);
             if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, sheetName(s));
+        }
+        return out;
+    }
+    if (form == "NORML" || form == "SAHAJ" || form == "SUGAM") {
+        for (const char* s : kAnx1Sections) {
+            const fs::path f = xb::hostPath(folder + "\\" + s + tail);
+            if (!f.empty() && fs::exists(f, ec)) out.emplace_back(f, lower(s));
         }
         return out;
     }
@@ -186,7 +196,7 @@ int main(int argc, char** argv) {
             const std::string& mm = parts[1];
             if (mm.size() != 2) return 1;
             return writeBook(xb::hostPath(parts[0] + "\\" + parts[2] + "_" + mm + ".xlsx", true),
-                             monthFiles(parts[0], mm, parts[2] == "GSTR1"));
+                             monthFiles(parts[0], mm, parts[2]));
         }
         const fs::path csv = xb::hostPath(argv[1]);
         if (csv.empty()) return 1;
@@ -198,8 +208,8 @@ int main(int argc, char** argv) {
         const std::string mm = argv[2];
         if (mm.size() != 2) return 1;
         return writeBook(xb::hostPath(std::string(argv[1]) + "\\" + argv[3] + "_" + mm + ".xlsx", true),
-                         monthFiles(argv[1], mm, false));
+                         monthFiles(argv[1], mm, ""));
     }
-    std::cerr << "usage: sextant \"<folder>|<MM>|GSTR1\" | <csv file> | <folder> <MM> GSTR9\n";
+    std::cerr << "usage: sextant \"<folder>|<MM>|<GSTR1, NORML, SAHAJ or SUGAM>\" | <csv file> | <folder> <MM> GSTR9\n";
     return 1;
 }
