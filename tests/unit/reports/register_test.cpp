@@ -1589,7 +1589,8 @@ protected:
         if (HasFatalFailure()) return;
         if (!xb::areaOf("crforms")) open("crforms");
         if (!xb::areaOf("chforms")) open("chforms");
-        for (const char* code : {"055", "056"}) {
+        // "0551" is the demo firm's own; the purchase side gets the same layout as "0561".
+        for (const char* code : {"056"}) {
             xb::dbSelectArea(std::string_view("crforms"));
             ASSERT_TRUE(xb::dbAppend());
             const std::pair<const char*, const char*> texts[] = {
