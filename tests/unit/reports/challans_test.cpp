@@ -20,8 +20,10 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/term/headless.h"
+#include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "screen/screen_harness.h"
 #include "support/demo_firm.h"
 
 namespace {
@@ -191,6 +193,82 @@ TEST_F(Challans, GoodsReceiptSheetsByDate) {
         EXPECT_NE(out.find(t), std::string::npos) << t << "\n" << out;
     EXPECT_EQ(count(":FORM-Q"), 1) << out;
     EXPECT_EQ(count("GR-778"), 3) << out;  // once a bill
+}
+
+// The statement's dialog through its keys: each refusal, Esc one field back and out from the
+// first, "P" prints, "V" views and cancels, another answer ends with nothing written.
+class ChallanDialog : public Challans {
+protected:
+    void SetUp() override {
+        Challans::SetUp();
+        if (HasFatalFailure()) return;
+        term.reset();  // the harness's terminal takes the keys
+        xb::settings().eventMask = xb::INKEY_ALL;
+        link(101, "s" + billKey(1));
+        xb::dbSelectArea(std::string_view("nara1"));
+        rows = xb::lastRec();
+    }
+    bool dialog(const std::vector<kxtest::Answer>& answers) {
+        return h.run(answers, [] { kx::challans::MRPRG6(); });
+    }
+    std::string printed() const { return readAll(root / "printer.out"); }
+    uint32_t nara1Rows() {
+        xb::dbSelectArea(std::string_view("nara1"));
+        return xb::lastRec();
+    }
+    kxtest::ScreenHarness h;
+    uint32_t rows = 0;
+};
+
+TEST_F(ChallanDialog, RefusalsAndWaysOut) {
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+    };
+    const Case cases[] = {
+        {"Esc at the start", {{"start", "{Esc}"}}},
+        {"an end below the start, then Esc back twice",
+         {{"start", "{Ctrl-Y}105{Enter}"},
+          {"end: 101", "{Ctrl-Y}101{Enter}"},
+          {"the refusal", "{Enter}"},
+          {"end again", "{Esc}"},
+          {"start again", "{Esc}"}}},
+        {"another answer than P or V",
+         {{"start", "{Ctrl-Y}101{Enter}"}, {"end", "{Ctrl-Y}105{Enter}"}, {"choice", "{Ctrl-Y}X"}}},
+        {"Esc at the choice goes back to the end",
+         {{"start", "{Ctrl-Y}101{Enter}"},
+          {"end", "{Ctrl-Y}105{Enter}"},
+          {"choice", "{Esc}"},
+          {"end", "{Esc}"},
+          {"start", "{Esc}"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(dialog(c.keys)) << c.what;
+        EXPECT_EQ(h.keysLeft(), 0u) << c.what << ": " << h.stoppedAt();
+        EXPECT_EQ(printed(), "") << c.what;
+        EXPECT_EQ(nara1Rows(), rows) << c.what;
+    }
+}
+
+TEST_F(ChallanDialog, PrintsAndViews) {
+    EXPECT_TRUE(
+        dialog({{"start", "{Ctrl-Y}101{Enter}"}, {"end", "{Ctrl-Y}102{Enter}"}, {"choice: print", "{Ctrl-Y}P"}}));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(printed().find("102     NOT BILLED"), std::string::npos) << printed();
+    EXPECT_EQ(nara1Rows(), rows);
+
+    // The view: Enter on 102 and Y cancel it; Esc leaves.
+    EXPECT_TRUE(dialog({{"start", "{Ctrl-Y}101{Enter}"},
+                        {"end", "{Ctrl-Y}102{Enter}"},
+                        {"choice: view", "{Ctrl-Y}V"},
+                        {"the second challan, under the exit line and 101", "{Down}{Down}{Enter}"},
+                        {"cancel it", "Y"},
+                        {"leave", "{Esc}"}}))
+        << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(links(102), 1);
+    EXPECT_EQ(links(101), 1);
+    EXPECT_EQ(kx::challans::gather(102, 102).at(0).bill, "CAN");
 }
 
 }  // namespace
