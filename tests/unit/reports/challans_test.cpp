@@ -271,4 +271,50 @@ TEST_F(ChallanDialog, PrintsAndViews) {
     EXPECT_EQ(kx::challans::gather(102, 102).at(0).bill, "CAN");
 }
 
+// The goods receipt register's dialog: Esc on the first field leaves, a last date before the start
+// is refused, Esc at the output goes back to the dates, the full answers print the period.
+TEST_F(ChallanDialog, GoodsReceiptDialog) {
+    xb::settings().century = true;
+    xb::settings().dateFormat = "dd/mm/yyyy";
+    xb::dbSelectArea(std::string_view("btemp"));
+    xb::dbGoTop();
+    const std::string day = xb::fieldGet("BDE").s();
+    ASSERT_EQ(day.size(), 8u);
+    const std::string first = "10" + day.substr(4, 2) + day.substr(0, 4),
+                      last = "11" + day.substr(4, 2) + day.substr(0, 4);
+    auto run = [&](const std::vector<kxtest::Answer>& keys) {
+        return h.run(keys, [] { kx::goods_receipt::MRPRG8(); });
+    };
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+    };
+    const Case ways[] = {
+        {"Esc at the start", {{"start", "{Esc}"}}},
+        {"a last date before the start",
+         {{"start", "{Ctrl-Y}" + last},
+          {"last", "{Ctrl-Y}" + first},
+          {"the refusal", "{Enter}"},
+          {"start again", "{Esc}"}}},
+        {"Esc at the output",
+         {{"start", "{Ctrl-Y}" + first}, {"last", "{Ctrl-Y}" + last}, {"output", "{Esc}"}, {"start", "{Esc}"}}},
+    };
+    for (const Case& c : ways) {
+        EXPECT_TRUE(run(c.keys)) << c.what;
+        EXPECT_EQ(h.keysLeft(), 0u) << c.what << ": " << h.stoppedAt();
+        EXPECT_EQ(printed(), "") << c.what;
+    }
+    EXPECT_TRUE(run({{"start", "{Ctrl-Y}" + first},
+                     {"last", "{Ctrl-Y}" + last},
+                     {"output: printer", "{Enter}"},
+                     {"page eject: N", "{Enter}"}}));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::string out = printed();
+    EXPECT_NE(out.find(" GOODS RECEIPT REGISTER w.e.f.:" + first.substr(0, 2) + "/" + first.substr(2, 2) + "/" +
+                       first.substr(4) + " to "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("DAILY GOODS RECEIPT SHEET"), std::string::npos) << out;
+}
+
 }  // namespace
