@@ -1535,8 +1535,18 @@ TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
     EXPECT_NE(file.find("KAVERI DISTRIBUTORS"), std::string::npos);  // the picked voucher
 }
 
-// The item-wise order asks for a format of the item-wise code: the demo has none.
+// The item-wise order asks for an active format of the item-wise code: the demo's "0551" made
+// inactive, there is none.
 TEST_F(SalesRegisterDialog, ItemWiseAsksForAnItemWiseFormat) {
+    if (!xb::areaOf("crforms")) open("crforms");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("crforms")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() == "055") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("ACT", Value::str("N"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
     EXPECT_FALSE(dialog({{"sequence: item-wise", "{Down}{Down}{Enter}"}}));
     EXPECT_NE(h.row(23).find("No active format available"), std::string::npos) << h.dump();
     unchanged();
