@@ -205,12 +205,15 @@ bool ask(long& from, long& to, std::string& choice) {
 ViewLine challanLine() {
     ViewLine l;
     const std::string bill = viewFieldTrim("BBN");
-    Billed b;
-    if (bill == "NOT" || bill == "CAN")
-        b.number = bill == "NOT" ? kNotBilled : kCancelled;
-    else if (b = billed(bill); !b.found)
-        b.number = kCancelled;
-    l.text = DVIEW2({{0, viewFieldTrim("BOA")}, {8, b.number}, {16, b.date}, {27, b.total}, {37, b.party}}, &l.seps);
+    const Billed b = bill == "NOT" || bill == "CAN" ? Billed{} : billed(bill);
+    // An unbilled or cancelled challan's text stands in the party's column, which is wide enough.
+    if (!b.found)
+        l.text = DVIEW2(
+            {{0, viewFieldTrim("BOA")}, {8, ""}, {16, ""}, {27, ""}, {37, bill == "NOT" ? kNotBilled : kCancelled}},
+            &l.seps);
+    else
+        l.text =
+            DVIEW2({{0, viewFieldTrim("BOA")}, {8, b.number}, {16, b.date}, {27, b.total}, {37, b.party}}, &l.seps);
     return l;
 }
 

@@ -257,6 +257,13 @@ TEST_F(ChallanDialog, PrintsAndViews) {
     EXPECT_NE(printed().find("102     NOT BILLED"), std::string::npos) << printed();
     EXPECT_EQ(nara1Rows(), rows);
 
+    // The view lists each challan with its bill or its state.
+    dialog({{"start", "{Ctrl-Y}101{Enter}"}, {"end", "{Ctrl-Y}102{Enter}"}, {"choice: view", "{Ctrl-Y}V"}});
+    const std::string screen = h.dump();
+    EXPECT_NE(screen.find("Select Challan no. for cancellation"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("NOT BILLED**********************"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("SHREE GANESH STORES"), std::string::npos) << screen;
+
     // The view: Enter on 102 and Y cancel it; Esc leaves.
     EXPECT_TRUE(dialog({{"start", "{Ctrl-Y}101{Enter}"},
                         {"end", "{Ctrl-Y}102{Enter}"},
