@@ -3,11 +3,13 @@
 #include "reports/balances_work.h"
 #include "reports/books_print.h"
 #include "reports/broker.h"
+#include "reports/challans.h"
 #include "reports/closing.h"
 #include "reports/deals_print.h"
 #include "reports/engine.h"
 #include "reports/final_accounts.h"
 #include "reports/finals.h"
+#include "reports/goods_receipt.h"
 #include "reports/letters.h"
 #include "reports/outstanding_print.h"
 #include "reports/pending.h"
@@ -22,22 +24,24 @@ namespace kx {
 std::span<const xb::ProcTable> reportsProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kEngineProcs,        // engine.cpp
-        kSettingsProcs,      // settings.cpp
-        kBalancesProcs,      // balances_work.cpp
-        kFinalsProcs,        // finals.cpp
-        kClosingProcs,       // closing_menu.cpp
-        kFinalAccountProcs,  // final_accounts_menu.cpp
-        kScheduleProcs,      // schedules.cpp
-        kRegisterProcs,      // register.cpp
-        kRegisterMarkProcs,  // register_marks.cpp
-        kBooksProcs,         // books_print.cpp
-        kOutstandingProcs,   // outstanding_print.cpp
-        kDealsProcs,         // deals_print.cpp
-        kItemRegisterProcs,  // register_items.cpp
-        kPendingProcs,       // pending.cpp
-        kLetterProcs,        // letters_dialog.cpp
-        kBrokerProcs,        // broker.cpp
+        kEngineProcs,                       // engine.cpp
+        kSettingsProcs,                     // settings.cpp
+        kBalancesProcs,                     // balances_work.cpp
+        kFinalsProcs,                       // finals.cpp
+        kClosingProcs,                      // closing_menu.cpp
+        kFinalAccountProcs,                 // final_accounts_menu.cpp
+        kScheduleProcs,                     // schedules.cpp
+        kRegisterProcs,                     // register.cpp
+        kRegisterMarkProcs,                 // register_marks.cpp
+        kBooksProcs,                        // books_print.cpp
+        kOutstandingProcs,                  // outstanding_print.cpp
+        kDealsProcs,                        // deals_print.cpp
+        kItemRegisterProcs,                 // register_items.cpp
+        kPendingProcs,                      // pending.cpp
+        kLetterProcs,                       // letters_dialog.cpp
+        kBrokerProcs,                       // broker.cpp
+        challans::kChallanProcs,            // challans.cpp
+        goods_receipt::kGoodsReceiptProcs,  // goods_receipt.cpp
     };
     return tables;
 }

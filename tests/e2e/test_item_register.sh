@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The item-wise sales register as a new user makes it: Stmts, "A.Sales Register", "Item-wise ",
-# the format "0551" (an item-wise layout of 80 columns written into the demo firm first), the
+# the demo firm's format "0551" (an item-wise layout of 80 columns), the
 # second month of the year with sub-totals, to a disk file as text: the file holds the month's
 # lines grouped by item, each with its sub-total, and 6349.50 on its last totals line, and the
 # main program is back on the statements menu.
@@ -10,23 +10,9 @@ BUILD="$1"
 SRC="$2"
 source "$SRC/tests/e2e/e2e_lib.sh"
 [ -x "$BUILD/programs/kx_a00" ] || { echo "programs/kx_a00 not built"; exit 1; }
-[ -x "$BUILD/tools/kxeval" ] || { echo "tools/kxeval not built"; exit 1; }
 E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 YEAR=$(date +%Y)
 [ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
-
-# The format "0551": page head, a line band of date, bill, item, quantity, price, value and the
-# two taxes, the totals band of the group head with quantity and value.
-cat >"$WORK/format.txt" <<'EOF'
-DBUSEAREA(.T., , XDI + "\crforms", "CRF", .T.), DBSETINDEX(XDI + "\crforms")
-CRF->(DBAPPEND()), CRF->(FIELDPUT(FIELDPOS("FCO"), "055")), CRF->(FIELDPUT(FIELDPOS("FNO"), "1")), CRF->(FIELDPUT(FIELDPOS("FNA"), "ITEM-WISE SALES REGISTER"))
-AEVAL({{"ACT","Y"},{"PTR","0"},{"FHD1","H"},{"FHD2","B"},{"FHD3","C"},{"FHD4","D"},{"FHD5","P"},{"WVL","F"}}, {|p| CRF->(FIELDPUT(FIELDPOS(p[1]), p[2]))})
-AEVAL({{"FWD",8},{"FLN",12},{"FBR",11},{"FCOL",1}}, {|p| CRF->(FIELDPUT(FIELDPOS(p[1]), p[2]))}), CRF->(DBCOMMIT()), CRF->(DBUNLOCK())
-DBUSEAREA(.T., , XDI + "\chforms", "CHF", .T.), DBSETINDEX(XDI + "\chforms")
-AEVAL({{"0551H",1,"PADR(H001,40)+H004+' TO '+H005"},{"0551C",1,"PADR(C019,12)+PADR(C018,8)+PADR(LEFT(C002,20),21)"},{"0551C",0,"PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},{"0551C",0,"PADL(C031,8)+PADL(C032,8)"},{"0551B",1,"PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"}}, {|p, i| CHF->(DBAPPEND()), CHF->(FIELDPUT(FIELDPOS("NN"), p[1])), CHF->(FIELDPUT(FIELDPOS("SEQ"), i * 5)), CHF->(FIELDPUT(FIELDPOS("NR"), p[2])), CHF->(FIELDPUT(FIELDPOS("ND1"), p[3])), CHF->(FIELDPUT(FIELDPOS("KFILE"), "0")), CHF->(DBCOMMIT()), CHF->(DBUNLOCK())})
-EOF
-(cd "$WORK/demo/kx" && KX_DRIVE_C="$WORK/demo" m_vl=A "$BUILD/tools/kxeval" --firm A --script "$WORK/format.txt" >/dev/null) ||
-    e2e_fail "the item-wise format could not be written"
 
 e2e_start items "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
     bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \

@@ -265,6 +265,16 @@ const Line kStockChecklist[] = {
     {'B', 1, "'Rows: '+B001"},
 };
 
+// "ITEM-WISE SALES REGISTER" on 80 columns: page head, a line band of date, bill, item, quantity,
+// price, value and the two taxes, the totals band with quantity and value.
+const Line kItemRegister[] = {
+    {'H', 1, "PADR(H001,40)+H004+' TO '+H005"},
+    {'C', 1, "PADR(C019,12)+PADR(C018,8)+PADR(LEFT(C002,20),21)"},
+    {'C', 0, "PADL(C005,8)+PADL(C006,9)+PADL(C007,10)"},
+    {'C', 0, "PADL(C031,8)+PADL(C032,8)"},
+    {'B', 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
+};
+
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
                   size_t count) {
@@ -362,6 +372,7 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     if (!demo) return added;
     added += installFormat(firmDir, "011", "GST SALES REGISTER", kRegister, std::size(kRegister));
     added += installFormat(firmDir, "012", "GST PURCHASE REGISTER", kPurchaseRegister, std::size(kPurchaseRegister));
+    added += installFormat(firmDir, "055", "ITEM-WISE SALES REGISTER", kItemRegister, std::size(kItemRegister));
     return added;
 }
 

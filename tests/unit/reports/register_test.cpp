@@ -1535,8 +1535,18 @@ TEST_F(SalesRegisterDialog, PickedBillsWithPickedVouchers) {
     EXPECT_NE(file.find("KAVERI DISTRIBUTORS"), std::string::npos);  // the picked voucher
 }
 
-// The item-wise order asks for a format of the item-wise code: the demo has none.
+// The item-wise order asks for an active format of the item-wise code: the demo's "0551" made
+// inactive, there is none.
 TEST_F(SalesRegisterDialog, ItemWiseAsksForAnItemWiseFormat) {
+    if (!xb::areaOf("crforms")) open("crforms");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("crforms")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("FCO").s() == "055") {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("ACT", Value::str("N"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
     EXPECT_FALSE(dialog({{"sequence: item-wise", "{Down}{Down}{Enter}"}}));
     EXPECT_NE(h.row(23).find("No active format available"), std::string::npos) << h.dump();
     unchanged();
@@ -1589,7 +1599,8 @@ protected:
         if (HasFatalFailure()) return;
         if (!xb::areaOf("crforms")) open("crforms");
         if (!xb::areaOf("chforms")) open("chforms");
-        for (const char* code : {"055", "056"}) {
+        // "0551" is the demo firm's own; the purchase side gets the same layout as "0561".
+        for (const char* code : {"056"}) {
             xb::dbSelectArea(std::string_view("crforms"));
             ASSERT_TRUE(xb::dbAppend());
             const std::pair<const char*, const char*> texts[] = {
