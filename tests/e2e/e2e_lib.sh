@@ -23,8 +23,10 @@ e2e_start() {
     E2E_SESSION="kx_e2e_$1_$$"
     shift
     tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
+    # The installation data folder goes on the command line: a tmux server started by an earlier
+    # run would otherwise hand its own environment to the session.
     tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
-        "env TERM=screen-256color LANG=C.UTF-8 $*; echo E2E-PROGRAM-ENDED; sleep 30"
+        "env TERM=screen-256color LANG=C.UTF-8 ${KX_DATA_DIR:+KX_DATA_DIR=$KX_DATA_DIR} $*; echo E2E-PROGRAM-ENDED; sleep 30"
     E2E_SESSIONS+=("$E2E_SESSION")
     E2E_PANE_PIDS[$E2E_SESSION]=""
     trap e2e_cleanup EXIT
