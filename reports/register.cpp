@@ -13,6 +13,7 @@
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/section.h"
+#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/register_fixed.h"
 #include "reports/register_vars.h"
@@ -82,7 +83,8 @@ private:
     std::string screen_, message_, help_;
 };
 
-enum Step { kNext, kBack, kSkip, kEnd };
+using steps::Step;
+constexpr Step kNext = Step::Next, kBack = Step::Back, kSkip = Step::Skip, kEnd = Step::End;
 
 Step pick(int row, int col, const std::string& help, const std::vector<std::string>& options, std::string& choice) {
     SpcCall c;
@@ -97,26 +99,6 @@ Step pick(int row, int col, const std::string& help, const std::vector<std::stri
     if (c.esc) return kBack;
     choice = c.choice;
     return kNext;
-}
-
-// Runs the steps in turn: a step that goes back returns to the one before (Esc on the first
-// leaves); false when the dialog was left.
-bool runSteps(const std::vector<std::function<Step()>>& steps) {
-    size_t at = 0;
-    bool forward = true;
-    while (at < steps.size()) {
-        const Step s = steps[at]();
-        if (s == kEnd) return false;
-        if (s == kNext || (s == kSkip && forward)) {
-            forward = true;
-            ++at;
-            continue;
-        }
-        forward = false;
-        if (at == 0) return false;
-        --at;
-    }
-    return true;
 }
 
 const char* const kYesNo[] = {"No ", "Yes"};
@@ -403,7 +385,7 @@ bool Register::dialog() {
         if (!disk) return kEnd;
         return kNext;
     });
-    return runSteps(steps);
+    return steps::run(steps);
 }
 
 void Register::run() {
