@@ -13,7 +13,8 @@ pkgs=(g++ cmake ninja-build pkg-config libfmt-dev libgtest-dev libgmock-dev libb
       python3-jsonschema             # checks the GSTR-1 and e-invoice JSON against their schemas in the tests
       libsodium-dev                  # seals the portal credentials under the installation secret
       libzip-dev libxml2-dev         # gimbal reads the first sheet of the portal's workbooks
-      clang-14 libclang-rt-14-dev)  # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
+      clang-14 libclang-rt-14-dev   # the fuzzing harness (fuzz/): clang with libFuzzer and the sanitizers
+      lld)                          # links the programs and the tests
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

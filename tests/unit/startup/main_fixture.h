@@ -184,39 +184,66 @@ protected:
         rec = std::make_unique<Recorder>(*term);
 
         tree = dorvu::Tree{home, home, machine};
+        // Every test starts from the same tree: it is made once a process and copied.
+        struct Template {
+            fs::path path;
+            ~Template() {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        };
+        static const Template made{makeTemplate()};
+        fs::copy(made.path / "tree", dir, fs::copy_options::recursive);
+        fs::copy(made.path / "secret", secretDir, fs::copy_options::recursive);
+        xb::changeDosDir("C:\\KX");
+        xb::clearMemvars();
+    }
+    // The tree every test starts from (drive C: and the installation secret), made once a process
+    // in a folder of its own.
+    fs::path makeTemplate() {
+        const fs::path made = fs::temp_directory_path() / ("kx_main_template_" + std::to_string(::getpid()));
+        fs::remove_all(made);
+        fs::create_directories(made / "tree");
+        fs::create_directories(made / "secret");
+        xb::setDriveMapping('C', made / "tree");
+        ::setenv("KX_SECRET_FILE", (made / "secret" / "secret").c_str(), 1);
+        const fs::path th = made / "tree" / "kx", tm = made / "tree" / "cntr_dir";
+        dorvu::Tree t{th, th, tm};
         auto quiet = [](const std::string&) {};
-        dorvu::initTree(*dict, tree, quiet);
+        dorvu::initTree(*dict, t, quiet);
         dorvu::ensureSecret(quiet);
-        dorvu::setAdminPassword(tree, "adm", quiet);
+        dorvu::setAdminPassword(t, "adm", quiet);
         dorvu::PrinterSpec p;
         p.name = "C:\\KX\\PRINTER.PRN";
-        dorvu::setPrinter(tree, p, quiet);
+        dorvu::setPrinter(t, p, quiet);
         dorvu::FirmSpec f;
         f.letter = 'A';
         f.name = "FIRM A";
         f.folder = "a2223";
         f.from = "20220401";
         f.to = "20230331";
-        dorvu::addFirm(*dict, tree, f, quiet);
+        dorvu::addFirm(*dict, t, f, quiet);
         dorvu::UserSpec u;
         u.code = '1';
         u.name = "OPERATOR";
         u.password = "op1";
         u.firms = {{'A', '1'}};
-        dorvu::setUser(tree, u, quiet);
+        dorvu::setUser(t, u, quiet);
         u.code = '2';
         u.name = "CLERK";
         u.password = "cl2";
         u.firms = {{'A', '0'}};
-        dorvu::setUser(tree, u, quiet);
-        dorvu::setRights(*dict, tree, 'A', '1', "s", quiet);
-        std::ofstream(machine / "rar.exe").flush();
+        dorvu::setUser(t, u, quiet);
+        dorvu::setRights(*dict, t, 'A', '1', "s", quiet);
+        std::ofstream(tm / "rar.exe").flush();
         const fs::path built = fs::path(KX_BINARY_DIR) / "tools" / "fenwick";
-        if (fs::exists(built)) fs::copy_file(built, home / "fenwick.exe", fs::copy_options::overwrite_existing);
+        if (fs::exists(built)) fs::copy_file(built, th / "fenwick.exe", fs::copy_options::overwrite_existing);
         xb::dbCloseAll();
-        dorvu::reindexFolder(*dict, dorvu::Folder::Root, home, quiet);
-        xb::changeDosDir("C:\\KX");
-        xb::clearMemvars();
+        dorvu::reindexFolder(*dict, dorvu::Folder::Root, th, quiet);
+        // Back to this test's own drive and secret.
+        xb::setDriveMapping('C', dir);
+        ::setenv("KX_SECRET_FILE", (secretDir / "secret").c_str(), 1);
+        return made;
     }
     void TearDown() override {
         xb::setErrorBlock(nullptr);
