@@ -9,6 +9,7 @@
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/workareas.h"
+#include "print/section.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -203,7 +204,7 @@ int askExpression(Value& expr, const std::string& group, const Format& f) {
 void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& group, const std::string& caption,
               const Format& f) {
     LineFields lf;
-    Value seq, rowPlus, expr, cond, qrW, qrH, ok = Value::str("Y");
+    Value seq, rowPlus, expr, cond, qrW, qrH, total = Value::str(xb::space(5)), ok = Value::str("Y");
     double position = 0;
     if (rec == 0) {
         lf.seq = nextLineSeq(sectionKey);
@@ -224,6 +225,7 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
         const int w = std::atoi(text("KVALUE").c_str()), h = std::atoi(text("UVAR").c_str());
         qrW = Value::num(w > 0 ? w : 150);
         qrH = Value::num(h > 0 ? h : 150);
+        total = Value::str(xb::padr(text("UVAR"), 5));
     }
     declareSectionVariables(group, f);
     const std::string code = f.key.substr(0, 3);
@@ -233,6 +235,7 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
     BOX(4, 0, 14, 79);
     xb::dispOutAt(5, 2, caption + " of " + f.name);
     auto asksQr = [&] { return code == "001" && xb::upper(expr.s()).find("H291") != std::string::npos; };
+    const bool asksTotal = keepsRunningTotals(code);
     if (!runForm(8, [&](int field) {
             int r = kNotAsked;
             switch (field) {
@@ -266,6 +269,12 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
                 break;
             case 5:
                 if (asksQr()) r = askField(11, "QRCode Width:", "Enter QRCode Width in pixels", qrW, "'9999'");
+                if (asksTotal)
+                    r = askField(
+                        11, "Running total:", "Enter variable to total into T+variable,leave blank normally", total,
+                        "'@!'",
+                        [](const Value& v) { return !xb::alltrim(v.s()).empty() && runningTotalOf(v.s()).empty(); },
+                        "Invalid variable name");
                 break;
             case 6:
                 if (asksQr()) r = askField(12, "QRCode Height:", "Enter QRCode Height in pixels", qrH, "'9999'");
@@ -293,6 +302,10 @@ void lineForm(uint32_t rec, const std::string& sectionKey, const std::string& gr
         std::snprintf(h, sizeof h, "%04d", std::clamp(int(qrH.n()), 0, 9999));
         lf.qrWidth = w;
         lf.qrHeight = h;
+    }
+    if (asksTotal) {
+        lf.keepsTotal = true;
+        lf.runningTotal = xb::upper(xb::alltrim(total.s()));
     }
     Row extra;
     if (code == "001") {

@@ -166,6 +166,7 @@ uint32_t writeLine(uint32_t rec, const std::string& sectionKey, const LineFields
     xb::fieldPut("NZERO1", Value::str(f.condition));
     if (!f.qrWidth.empty()) xb::fieldPut("KVALUE", Value::str(f.qrWidth));
     if (!f.qrHeight.empty()) xb::fieldPut("UVAR", Value::str(f.qrHeight));
+    if (f.keepsTotal) xb::fieldPut("UVAR", Value::str(f.runningTotal));
     putRow(extra);
     const uint32_t written = xb::recNo();
     xb::dbCommit();

@@ -27,6 +27,10 @@ struct LineFields {
     double position = 0;  // NC
     std::string expression, condition;
     std::string qrWidth, qrHeight;  // KVALUE, UVAR (report "001" lines naming H291)
+    // Final-account formats ("021" to "023"): the variable whose running total the line keeps, in
+    // UVAR (blank: none); written only when keepsTotal.
+    bool keepsTotal = false;
+    std::string runningTotal;
 };
 
 // The number a new line of the section gets: the last SEQ + 5 (5 in an empty section). When that

@@ -10,6 +10,7 @@
 #include "backoffice/taxforms.h"
 #include "backoffice/taxforms_internal.h"
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
@@ -204,6 +205,19 @@ double billQuantity(bool purchase, const std::string& bill) {
     return q;
 }
 
+namespace {
+
+// "(CST No." + the central number + ")" and "(SST No." + the state number + ")", each only when
+// the number is there.
+std::string taxNumbers(const std::string& central, const std::string& state) {
+    std::string t;
+    if (!xb::alltrim(central).empty()) t = "(CST No." + xb::alltrim(central) + ")";
+    if (!xb::alltrim(state).empty()) t += (t.empty() ? "" : "  ") + ("(SST No." + xb::alltrim(state) + ")");
+    return t;
+}
+
+}  // namespace
+
 void printStatement(bool withQuantity) {
     const std::string activity = text("FAN"), party = text("FPC"), type = text("FFT"), number = text("FFN");
     std::string partyName;
@@ -215,11 +229,22 @@ void printStatement(bool withQuantity) {
         }
     }
     const std::string firm = xb::alltrim(rs::CN.text());
+    // The tax numbers: the GSTIN as the central number, the TIN as the state number; the party's
+    // from its customer row, the firm's GSTIN (the firm keeps no TIN).
+    std::string partyNumbers;
+    {
+        areas::OpenIfNeeded customers("CUSTOMER", "ccc");
+        partyNumbers =
+            taxNumbers(xb::left(seekText("customer", party, "CDL"), 15), seekText("customer", party, "CDL1"));
+    }
+    const std::string firmNumbers = taxNumbers(xb::left(xb::alltrim(rs::CN3.text()), 15), "");
     // A purchase form: the party sold and the firm bought; a sales form the reverse.
     const bool purchase = activity == "1";
-    for (const char* name : {"TF_SELLER", "TF_BUYER", "TF_FORM"}) xb::declarePublic(name);
+    for (const char* name : {"TF_SELLER", "TF_BUYER", "TF_FORM", "TF_SELLNO", "TF_BUYNO"}) xb::declarePublic(name);
     xb::assignMemvar("TF_SELLER", Value::str(purchase ? partyName : firm));
     xb::assignMemvar("TF_BUYER", Value::str(purchase ? firm : partyName));
+    xb::assignMemvar("TF_SELLNO", Value::str(purchase ? partyNumbers : firmNumbers));
+    xb::assignMemvar("TF_BUYNO", Value::str(purchase ? firmNumbers : partyNumbers));
     xb::assignMemvar("TF_FORM",
                      Value::str(formTypeName(type) + " :" + xb::alltrim(number) + " Dtd:" + shortDate(text("FFD"))));
     std::vector<std::string> lines;

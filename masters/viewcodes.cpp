@@ -399,6 +399,15 @@ const ViewCode kCodes_[] = {
      .heads = {{{0, "Maintenance activity"}, {31, "Old Date"}, {42, "Readings"}, {53, "Days"}}},
      .source = "impdays",
      .columns = {{{0, "DNC"}, {31, "OLDEXECDT", S::Date}, {42, "DTW_NM"}, {53, "NEXTDUE", S::Amount, 4, 0}}}},
+    // Employees and the kinds of leave.
+    {.codes = "\xCA",
+     .heads = {{{0, "Employee name"}, {28, "Fathers name"}, {56, "Designtn."}, {68, "Deptt."}}},
+     .source = "empmast",
+     .columns = {{{0, "ENAME"}, {28, "FNE"}, {56, "DESIGN"}, {68, "DEPTT"}}}},
+    {.codes = "\xCB",
+     .heads = {{{0, "Leave"}, {26, "Method to allow"}, {47, "Day/Days"}}},
+     .source = "tleave",
+     .columns = {{{0, "LNAME"}, {26, "METHOD"}, {47, "DAYS", S::Amount, 8, 1}}}},
     // The files of a folder offered for a pick ("Pickup file to select"): the work table tx.
     {.codes = "\xBA", .heads = {{{0, "File"}}}, .source = "tx", .columns = {{{0, "LL"}}}},
 };

@@ -2,6 +2,7 @@
 #include "print/section.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Row {
     std::string pfn, pfst;  // positioned output: font code and style
     int pfs = 0;            // and size
     uint32_t rec = 0;
+    std::string total, totalOf;  // final accounts: the running total "T" + name and the name added
 };
 
 // One variable of a section as cached.
@@ -60,6 +62,7 @@ const std::vector<Row>& rowsOf(const std::string& key) {
     auto it = gRows.find(key);
     if (it != gRows.end()) return it->second;
     std::vector<Row> rows;
+    const bool totals = keepsRunningTotals(key.substr(0, std::min<size_t>(3, key.size())));
     areas::Keep keep;
     if (keep.select("chforms")) {
         xb::dbSetOrder(1);
@@ -78,6 +81,10 @@ const std::vector<Row>& rowsOf(const std::string& key) {
             r.pfst = xb::alltrim(fieldText("PFST"));
             r.pfs = int(fieldNum("PFS"));
             r.rec = xb::recNo();
+            if (totals) {
+                r.total = runningTotalOf(fieldText("UVAR"));
+                if (!r.total.empty()) r.totalOf = r.total.substr(1);
+            }
             rows.push_back(std::move(r));
         }
     }
@@ -266,6 +273,29 @@ const char* const kRegisterCodes[] = {"011", "012", "018", "013", "014", "065", 
 
 void printSection(const std::string& key, const std::string& mode);
 
+// A line that keeps a running total adds the value of the variable it names (a number, or the
+// amount a text shows, its commas left out) into the total as it prints: a variable of the report,
+// else a field of the selected table; a name that is neither adds nothing.
+void addRunningTotal(const Row& r) {
+    if (r.total.empty()) return;
+    xb::Value v;
+    if (const xb::Value* m = xb::findMemvar(r.totalOf))
+        v = *m;
+    else if (xb::fieldPos(r.totalOf) != 0)
+        v = xb::fieldGet(r.totalOf);
+    double add = 0;
+    if (v.isNum()) {
+        add = v.n();
+    } else if (v.isStr()) {
+        std::string t = v.s();
+        t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+        add = xb::valText(t).n();
+    }
+    const xb::Var total{r.total};
+    const double before = total.exists() && total.get().isNum() ? total.number() : 0.0;
+    total.setPublic(xb::Value::num(before + add, 2));
+}
+
 // A fixed footer starts at the page-break row: blank lines, or in mode "Y" detail sections.
 void padFooter(const std::string& mode) {
     const double br = prs::MFBR.number();
@@ -310,6 +340,7 @@ void printSection(const std::string& key, const std::string& mode) {
             if (k > i && !detailBlock && !r.nzero1.empty() && !xb::compile(r.nzero1).test()) continue;
             if (!r.nd1.empty()) text += asText(xb::compile(words ? rewriteWords(r.nd1) : r.nd1).eval());
             text += r.fill;
+            addRunningTotal(r);
         }
         if (rs::W_PTR.text() == "A") {
             positioned(first, text, letter);
@@ -373,6 +404,18 @@ void PHEAD000(const std::string& sectionKey) {
         }
         setVar(v.name, xb::Value::str(out));
     }
+}
+
+std::string runningTotalOf(const std::string& uvar) {
+    const std::string name = xb::upper(xb::alltrim(uvar));
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+    return plain ? "T" + name : std::string();
+}
+
+bool keepsRunningTotals(const std::string& reportCode) {
+    return reportCode == "021" || reportCode == "022" || reportCode == "023";
 }
 
 void PHEAD0(const std::string& sectionKey, double& row, const std::string& mode) {

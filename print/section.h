@@ -42,6 +42,14 @@ void PHEAD0A(const std::string& sectionKey);
 // the header HDR1.
 void PGBRK();
 
+// The final-account formats (report codes "021" to "023") keep running totals: a line whose UVAR
+// names a variable adds that variable's value, as the line prints, into the total "T" + name, so
+// that a closing line can print it. The total's name for a UVAR text: "T" + the name in upper case,
+// or "" when the text is not a name of letters, digits and "_".
+std::string runningTotalOf(const std::string& uvar);
+// True for the report codes whose lines keep running totals.
+bool keepsRunningTotals(const std::string& reportCode);
+
 // Forgets the sections and variables read so far (the format tables or the cache changed).
 void forgetSections();
 

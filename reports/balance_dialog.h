@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "reports/dialog_steps.h"
 #include "reports/outstanding.h"
 #include "runtime/value/value.h"
+#include "ui/steps.h"
 
 namespace kx::balance_dialog {
 

@@ -14,7 +14,6 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "reports/answers.h"
-#include "reports/dialog_steps.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -28,6 +27,7 @@
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx::books {

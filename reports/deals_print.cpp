@@ -15,7 +15,6 @@
 #include "print/section.h"
 #include "reports/balance_dialog.h"
 #include "reports/balances_work.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/outstanding_print.h"
 #include "reports/register_vars.h"
@@ -29,6 +28,7 @@
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx::deals {

@@ -1,7 +1,6 @@
 // The trading account, profit and loss account and balance sheet as menu entries: their dialogs,
 // the work table vcash1 and the output to the viewer, the printer or a disk file.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -326,11 +325,8 @@ void resetRunningTotals(const std::string& sectionKey) {
         xb::dbSetOrder(1);
         xb::dbSeek(Value::str(sectionKey), 0);
         for (; !xb::eof() && xb::fieldGet("NN").s() == sectionKey; xb::dbSkip()) {
-            const std::string name = xb::upper(xb::alltrim(xb::fieldGet("UVAR").s()));
-            const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-            });
-            if (plain) names.push_back("T" + name);
+            if (const std::string total = runningTotalOf(xb::fieldGet("UVAR").s()); !total.empty())
+                names.push_back(total);
         }
     }
     for (const std::string& n : names) xb::Var(n).setPublic(Value::num(0));

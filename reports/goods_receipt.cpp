@@ -12,7 +12,6 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "reports/balance_dialog.h"
-#include "reports/dialog_steps.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -21,6 +20,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx::goods_receipt {

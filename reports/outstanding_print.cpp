@@ -17,7 +17,6 @@
 #include "print/section.h"
 #include "reports/balance_dialog.h"
 #include "reports/balances_work.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
@@ -31,6 +30,7 @@
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
 

@@ -13,7 +13,6 @@
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/section.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/register_fixed.h"
 #include "reports/register_vars.h"
@@ -28,6 +27,7 @@
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx {

@@ -27,6 +27,7 @@
 #include "select/selection.h"
 #include "ui/pickers.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -254,22 +255,19 @@ void openWorkTables(int choice) {
     }
 }
 
-enum Step { kNext, kBack, kSkip, kEnd };
+using steps::Step;
+constexpr Step kNext = Step::Next;
+constexpr Step kBack = Step::Back;
+constexpr Step kSkip = Step::Skip;
+constexpr Step kEnd = Step::End;
 
-// One option of the input screen: the label, then the picker; esc steps back.
+// One option of the input screen: the label, then the picker; esc steps back. The choice is the
+// option's digit.
 Step option(int row, int col, const std::string& help, const std::vector<std::string>& options, std::string& choice) {
-    SpcCall c;
-    c.options = options;
-    c.row = row;
-    c.col = col;
-    c.count = int(options.size());
-    c.help = help;
-    c.choice = choice.empty() ? "0" : choice;
-    WARN(23, help);
-    SPC(c);
-    if (c.esc) return kBack;
-    choice = c.choice;
-    return kNext;
+    int at = choice.empty() ? 0 : choice[0] - '0';
+    const Step s = steps::choose(row, col, col, "", help, options, at);
+    if (s == kNext) choice = std::string(1, char('0' + at));
+    return s;
 }
 
 // The period of a return in the firm's year: start date at (row, 50), last date at (lastRow,
@@ -324,27 +322,6 @@ Step confirmStep(int row, int labelCol, const std::string& label, int col, uint3
     if (s != kNext) return s;
     storeFolder(folderRec, folder);
     return confirm == "0" ? kNext : kEnd;
-}
-
-// Runs the steps of an input screen: each step on, back on esc (skipped steps passed over the
-// same way); true when the last step was passed, false when one ended the screen or esc left the
-// first.
-bool runSteps(const std::vector<std::function<Step()>>& steps) {
-    size_t at = 0;
-    bool forward = true;
-    while (at < steps.size()) {
-        const Step s = steps[at]();
-        if (s == kEnd) return false;
-        if (s == kNext || (s == kSkip && forward)) {
-            forward = true;
-            ++at;
-            continue;
-        }
-        forward = false;
-        if (at == 0) return false;
-        --at;
-    }
-    return true;
 }
 
 // The start of the returns: the warning box (any key but Y ends), the selection memory reset and
@@ -639,7 +616,7 @@ void RPRG26() {
     });
     steps.push_back([&] { return confirmStep(21, 58, "Confirm", 65, folderRec, xb::alltrim(folder.s()), confirm); });
 
-    if (!runSteps(steps)) {
+    if (!steps::run(steps)) {
         closeFirm();
         return done();
     }
@@ -798,7 +775,7 @@ void NRPRG26() {
     steps.push_back([&] {
         return confirmStep(21, 32, "Confirm    :", 50, folderRec, xb::left(xb::alltrim(folder.s()), 24), confirm);
     });
-    if (!runSteps(steps)) return done();
+    if (!steps::run(steps)) return done();
 
     // The run.
     const std::string out = xb::alltrim(folder.s());

@@ -214,24 +214,27 @@ std::vector<ListRow> list(const std::vector<std::string>& accounts, const Option
         row.account = xb::alltrim(account);
         row.interest = row.sheet.interest;
         row.rateText = row.sheet.rateText;
-        std::string name, shortCode, address;
-        {
-            areas::Keep keep;
-            areas::OpenIfNeeded m("MASTER", "mce");
-            if (keep.select("MASTER")) {
-                xb::dbSetOrder(1);
-                if (xb::dbSeek(xb::Value::str(xb::padr(row.account, 5)), 0)) {
-                    name = ftextTrim("MNE");
-                    shortCode = ftextTrim("CUCODE");
-                    address = ftextTrim("CA2");
-                }
-            }
-        }
-        row.text = std::to_string(out.size() + 1) + ". " + name + (shortCode.empty() ? "" : "(" + shortCode + ")") +
-                   ":" + address;
+        row.text = listText(out.size() + 1, row.account);
         out.push_back(std::move(row));
     }
     return out;
+}
+
+std::string listText(size_t number, const std::string& account) {
+    std::string name, shortCode, address;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded m("MASTER", "mce");
+        if (keep.select("MASTER")) {
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(xb::Value::str(xb::padr(xb::alltrim(account), 5)), 0)) {
+                name = ftextTrim("MNE");
+                shortCode = ftextTrim("CUCODE");
+                address = ftextTrim("CA2");
+            }
+        }
+    }
+    return std::to_string(number) + ". " + name + (shortCode.empty() ? "" : "(" + shortCode + ")") + ":" + address;
 }
 
 std::vector<std::string> postVouchers(const std::vector<PartyInterest>& parties, std::string_view series,

@@ -78,7 +78,7 @@ DateWise dateWise(const ledger::Ledger& l, const std::vector<Rate>& rates, const
                   const std::vector<ledger::Line>& carried = {});
 
 // One row of the interest list: a party whose interest over the period is not zero, with the
-// ledger and sheet behind it.
+// ledger and sheet behind it; in a date-wise list (byDate) its date-wise lines instead of a sheet.
 struct ListRow {
     std::string account;
     std::string text;  // running number + ". " + name + "(" + short code + ")" + ":" + second address line
@@ -86,7 +86,11 @@ struct ListRow {
     std::string rateText;
     ledger::Ledger ledger;
     Sheet sheet;
+    bool byDate = false;
+    DateWise dateWise;
 };
+// The list text of the account as the list's number-th row.
+std::string listText(size_t number, const std::string& account);
 // The interest list of the accounts over the options' period, each from its own rate rows or else
 // the general ones; accounts without interest are left out.
 std::vector<ListRow> list(const std::vector<std::string>& accounts, const Options& o);

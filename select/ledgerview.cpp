@@ -109,11 +109,13 @@ int32_t yearDate(const xb::Var& v) {
 // A list in a box over rows 4 to 21 under two heading rows; the bar moves with the arrows and the
 // page keys; Enter, Esc and the keys given end it. Returns the key, the choice in cur.
 int listScreen(const std::string& head1, const std::string& head2, const std::string& columns,
-               const std::vector<std::string>& lines, const std::string& foot, const std::vector<int>& keys, int& cur) {
+               const std::vector<std::string>& lines, const std::string& foot, const std::vector<int>& keys, int& cur,
+               const std::string& overColumns = {}) {
     constexpr int kTop = 5, kShown = 15;
     xb::cls();
     xb::dispOutAt(1, 0, xb::left(head1, 80));
     xb::dispOutAt(2, 0, xb::left(head2, 80));
+    if (!overColumns.empty()) xb::dispOutAt(kTop - 2, 1, xb::left(overColumns, 78));
     BOX(4, 0, 21, 79, "N", "N");
     xb::dispOutAt(kTop - 1, 1, xb::left(columns, 78));
     xb::dispOutAt(22, 0, xb::left(foot, 80));
@@ -269,11 +271,13 @@ void showDetail(const std::string& link, const std::string& title) {
 }
 
 // The item option of the quick ledger: the items of the party's sales bills of the period, each
-// once, the heading of their first six characters (print code, else name, padded with dots) and
-// each bill's quantity of every item.
+// once, the heading of their first six characters (print code, else name, padded with dots), the
+// row of their units over it (each item's first unit, the unit of a bill line's quantity, cut to
+// the column's six characters) and each bill's quantity of every item.
 struct SaleItems {
     std::vector<std::string> codes;
     std::string heading;
+    std::string units;
     std::map<std::string, std::map<std::string, double>> qty;  // bill key, item: quantity
 };
 
@@ -302,10 +306,13 @@ SaleItems saleItems(const std::string& party, int32_t from, int32_t to) {
     const bool open = keep.select("PRODUCT");
     if (open) xb::dbSetOrder(1);
     for (const std::string& code : s.codes) {
-        std::string head = code;
-        if (open && xb::dbSeek(Value::str(code), 0))
+        std::string head = code, unit;
+        if (open && xb::dbSeek(Value::str(code), 0)) {
             head = ftextTrim("PDCODE").empty() ? ftextTrim("IIN") : ftextTrim("PDCODE");
+            unit = ftextTrim("UT1");
+        }
         s.heading += xb::padr(xb::left(head, 6), 6, '.') + " ";
+        s.units += xb::padr(xb::left(unit, 6), 6) + " ";
     }
     return s;
 }
@@ -350,11 +357,12 @@ void showEntries(const std::string& account, int32_t from, int32_t to, bool sett
         }
         if (lines.empty()) return void(BWARN(23, "Nil entry"));
         cur = std::max(cur, 0);
-        const int k = listScreen(
-            firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
-            xb::padr(items ? "Date       " + items->heading : std::string("Particulars :"), 40) +
-                "Debit Amount Credit Amount Balance",
-            lines, "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {}, cur);
+        const int k =
+            listScreen(firmHead(l.title), "Balance B/F " + drCr(l.opening) + "   Balance C/F " + drCr(l.closing),
+                       xb::padr(items ? "Date       " + items->heading : std::string("Particulars :"), 40) +
+                           "Debit Amount Credit Amount Balance",
+                       lines, "Total debit amount:" + money(debits) + "  Total Credit amount:" + money(credits), {},
+                       cur, items ? xb::left(std::string(11, ' ') + items->units, 40) : std::string());
         if (k != xb::K_ENTER) return closedList(lines.size());
         showDetail(l.lines[size_t(cur) + 1].link, l.title);
     }
@@ -517,6 +525,60 @@ void showSheet(const ledger::Ledger& l, const interest::Sheet& sheet, int32_t fr
                "Interest :" + money(sheet.interest) + " " + ledger::side(sheet.interest), {}, cur);
 }
 
+// The date-wise interest of an account over MDATE1..MDATE2 for the entries OPT2, at the rates of
+// rateKey ("i" + code + "i" the account's own, "iL0000i" the general ones).
+struct DateWiseRun {
+    ledger::Ledger ledger;
+    interest::DateWise dateWise;
+    interest::Options options;
+};
+DateWiseRun dateWiseOf(const std::string& account, const std::string& rateKey) {
+    const int32_t from = yearDate(MDATE1), to = yearDate(MDATE2);
+    const char entries = OPT2.exists() && !OPT2.text().empty() ? OPT2.text()[0] : '2';
+    DateWiseRun r;
+    r.options = interest::Options{xb::dateToDtos(from), xb::dateToDtos(to), entries, '0', 0};
+    r.ledger = ledger::build({account}, r.options.first, r.options.last);
+    const std::string own = xb::alltrim(rateKey).size() == 7 ? xb::alltrim(rateKey).substr(1, 5) : account;
+    r.dateWise =
+        interest::dateWise(r.ledger, interest::ratesOf(own, entries), r.options, ledger::carriedOverBills(account));
+    return r;
+}
+
+// The date-wise interest sheet of an account on screen: a line a date with its balance, days,
+// balance x days and interest, the rate text above and the interest below.
+void showDateWise(const std::string& title, const interest::DateWise& w, const std::string& first,
+                  const std::string& last) {
+    std::vector<std::string> lines;
+    for (const interest::DateLine& d : w.lines)
+        lines.push_back(shownDate(xb::dateFromDtos(d.date)) + " " + drCr(d.balance) + xb::strNum(d.days, 5, 0) + " " +
+                        money(d.product) + " " + money(d.interest) + " " + ledger::side(d.interest));
+    int cur = 0;
+    listScreen("Intr. Calc:" + title + " w.e.f." + shownDate(xb::dateFromDtos(first)) + " to  " +
+                   shownDate(xb::dateFromDtos(last)),
+               w.rateText, "Date          Balance        Days  Bal. x Days   Interest", lines,
+               "Interest :" + money(w.interest) + " " + ledger::side(w.interest), {}, cur);
+}
+
+// The interest list of a date-wise run: each account whose date-wise interest is not zero, with
+// its date-wise lines.
+std::vector<interest::ListRow> dateWiseList(const std::vector<std::string>& accounts) {
+    std::vector<interest::ListRow> rows;
+    for (const std::string& account : accounts) {
+        DateWiseRun r = dateWiseOf(account, "i" + xb::padr(account, 5) + "i");
+        if (r.dateWise.interest == 0) continue;
+        interest::ListRow row;
+        row.account = xb::alltrim(account);
+        row.text = interest::listText(rows.size() + 1, row.account);
+        row.interest = r.dateWise.interest;
+        row.rateText = r.dateWise.rateText;
+        row.ledger = std::move(r.ledger);
+        row.byDate = true;
+        row.dateWise = std::move(r.dateWise);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // The series and the interest account of the interest vouchers, then one voucher a party; nothing
 // on Esc.
 void interestVouchers(const std::vector<interest::PartyInterest>& parties, const std::string& first,
@@ -555,6 +617,8 @@ void interestVouchers(const std::vector<interest::PartyInterest>& parties, const
 // ends the list. Leaving is confirmed.
 void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32_t to) {
     if (rows.empty()) return void(BWARN(23, "Nil entry"));
+    // The list and the date-wise lines behind it go into the list's work tables.
+    ledger::writeInterestList(rows);
     int cur = 0;
     for (;;) {
         std::vector<std::string> lines;
@@ -567,7 +631,14 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
             if (xb::upper(BWARN(23, "Press <Y> to confirm exit ")) == "Y") return;
         } else if (k == xb::K_ENTER) {
             const interest::ListRow& r = rows[size_t(cur)];
-            showSheet(r.ledger, r.sheet, from, to);
+            if (r.byDate) {
+                // The party's date-wise lines as the list keeps them.
+                interest::DateWise w = r.dateWise;
+                w.lines = ledger::listedDateLines(r.account);
+                showDateWise(r.ledger.title, w, xb::dateToDtos(from), xb::dateToDtos(to));
+            } else {
+                showSheet(r.ledger, r.sheet, from, to);
+            }
         } else if (k == xb::K_DEL) {
             if (xb::upper(BWARN(23, "Press <Y> to remove party from interest sheet")) != "Y") continue;
             rows.erase(rows.begin() + cur);
@@ -582,25 +653,6 @@ void browseInterestList(std::vector<interest::ListRow> rows, int32_t from, int32
             return;
         }
     }
-}
-
-// The date-wise interest of an account over MDATE1..MDATE2 for the entries OPT2, at the rates of
-// rateKey ("i" + code + "i" the account's own, "iL0000i" the general ones).
-struct DateWiseRun {
-    ledger::Ledger ledger;
-    interest::DateWise dateWise;
-    interest::Options options;
-};
-DateWiseRun dateWiseOf(const std::string& account, const std::string& rateKey) {
-    const int32_t from = yearDate(MDATE1), to = yearDate(MDATE2);
-    const char entries = OPT2.exists() && !OPT2.text().empty() ? OPT2.text()[0] : '2';
-    DateWiseRun r;
-    r.options = interest::Options{xb::dateToDtos(from), xb::dateToDtos(to), entries, '0', 0};
-    r.ledger = ledger::build({account}, r.options.first, r.options.last);
-    const std::string own = xb::alltrim(rateKey).size() == 7 ? xb::alltrim(rateKey).substr(1, 5) : account;
-    r.dateWise =
-        interest::dateWise(r.ledger, interest::ratesOf(own, entries), r.options, ledger::carriedOverBills(account));
-    return r;
 }
 
 // The interest of an account turned into its voucher when the user asks.
@@ -619,15 +671,7 @@ void RPR5(const std::string& rateKey) {
     const DateWiseRun r = dateWiseOf(account, rateKey);
     const interest::DateWise& w = r.dateWise;
     if (w.lines.empty()) return;
-    std::vector<std::string> lines;
-    for (const interest::DateLine& d : w.lines)
-        lines.push_back(shownDate(xb::dateFromDtos(d.date)) + " " + drCr(d.balance) + xb::strNum(d.days, 5, 0) + " " +
-                        money(d.product) + " " + money(d.interest) + " " + ledger::side(d.interest));
-    int cur = 0;
-    listScreen("Intr. Calc:" + r.ledger.title + " w.e.f." + shownDate(xb::dateFromDtos(r.options.first)) + " to  " +
-                   shownDate(xb::dateFromDtos(r.options.last)),
-               w.rateText, "Date          Balance        Days  Bal. x Days   Interest", lines,
-               "Interest :" + money(w.interest) + " " + ledger::side(w.interest), {}, cur);
+    showDateWise(r.ledger.title, w, r.options.first, r.options.last);
     offerVoucher(account, w.interest, r.options);
 }
 
@@ -691,6 +735,12 @@ void printedInterest(const std::vector<std::string>& accounts, int report, int r
     target.eject = pages.eject;
     target.pageNumbers = pages.numbers;
     const std::string name = "INT" + xb::alltrim(accounts.front());
+    if (report == 2 && run == 2) {
+        const std::vector<interest::ListRow> rows = dateWiseList(accounts);
+        if (rows.empty()) return void(BWARN(23, "Nil entry"));
+        if (askTarget(out, target, name)) ledger::printInterestList(rows, target);
+        return;
+    }
     if (report == 2) {
         std::vector<std::pair<std::string, DateWiseRun>> runs;
         for (const std::string& account : accounts) {
@@ -771,6 +821,10 @@ bool interestRun(const std::vector<std::string>& accounts, int32_t from, int32_t
             WARN(23, "Thinking ! please wait");
             if (out != 1) {
                 printedInterest(accounts, report, run, {}, out, pages);
+                return true;
+            }
+            if (run == 2) {
+                browseInterestList(dateWiseList(accounts), from, to);
                 return true;
             }
             for (const std::string& account : accounts) {

@@ -445,12 +445,60 @@ bool writeInterestList(const std::vector<interest::ListRow>& rows) {
         xb::dbAppend();
         xb::fieldPut("PART", Value::str(r.text));
         xb::fieldPut("CRAT", Value::num(r.interest, 2));
-        xb::fieldPut("DRAT", Value::num(MRATE1.exists() ? MRATE1.number() : 0, 2));
+        xb::fieldPut("DRAT", Value::num(r.byDate ? r.dateWise.rate : MRATE1.exists() ? MRATE1.number() : 0, 2));
         xb::fieldPut("PART1", Value::str(r.rateText));
         xb::fieldPut("FLINK", Value::str(r.account));
     }
     xb::dbCommit();
+    // The date-wise lines of each party, under its account.
+    if (!openWorkTable("vcash001",
+                       {{"FLINK", 'C', 20, 0},
+                        {"VDE", 'C', 8, 0},
+                        {"CRAT", 'N', 14, 2},
+                        {"QU2", 'N', 6, 0},
+                        {"DRAT", 'N', 17, 2},
+                        {"QU3", 'N', 14, 2},
+                        {"QU4", 'N', 7, 2},
+                        {"PART1", 'C', 200, 0}},
+                       "vcash001", "LEFT(FLINK,5)"))
+        return false;
+    for (const interest::ListRow& r : rows) {
+        if (!r.byDate) continue;
+        for (const interest::DateLine& d : r.dateWise.lines) {
+            xb::dbAppend();
+            xb::fieldPut("FLINK", Value::str(r.account));
+            xb::fieldPut("VDE", Value::str(d.date));
+            xb::fieldPut("CRAT", Value::num(d.balance, 2));
+            xb::fieldPut("QU2", Value::num(d.days));
+            xb::fieldPut("DRAT", Value::num(d.product, 2));
+            xb::fieldPut("QU3", Value::num(d.interest, 2));
+            xb::fieldPut("QU4", Value::num(d.rate, 2));
+            xb::fieldPut("PART1", Value::str(d.working));
+        }
+    }
+    xb::dbCommit();
     return true;
+}
+
+std::vector<interest::DateLine> listedDateLines(const std::string& account) {
+    std::vector<interest::DateLine> lines;
+    areas::Keep keep;
+    if (!keep.select("vcash001")) return lines;
+    xb::dbSetOrder(1);
+    const std::string key = xb::padr(xb::alltrim(account), 5);
+    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && xb::left(ftext("FLINK"), 5) == key; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        interest::DateLine d;
+        d.date = xb::alltrim(ftext("VDE"));
+        d.balance = fnum("CRAT");
+        d.days = int(fnum("QU2"));
+        d.product = fnum("DRAT");
+        d.interest = fnum("QU3");
+        d.rate = fnum("QU4");
+        d.working = xb::rtrim(ftext("PART1"));
+        lines.push_back(std::move(d));
+    }
+    return lines;
 }
 
 bool PLEDGER(const std::string& table, const std::string& title) {

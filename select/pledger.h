@@ -24,8 +24,12 @@ bool writeTwoSidedTable(const Ledger& l);
 bool writeInterestTable(const Ledger& l, const interest::Sheet& sheet);
 
 // Writes the interest list into the work table vcash000 (a row a party: its text, the interest
-// in CRAT, the rate text in PART1, the account in FLINK), left open.
+// in CRAT, the rate in DRAT, the rate text in PART1, the account in FLINK) and the date-wise lines
+// of its date-wise rows into vcash001 (a row a line: the account in FLINK, the date VDE, balance
+// CRAT, days QU2, balance x days DRAT, interest QU3, rate QU4, working PART1), both left open.
 bool writeInterestList(const std::vector<interest::ListRow>& rows);
+// The date-wise lines of the account in the interest list's vcash001, in order.
+std::vector<interest::DateLine> listedDateLines(const std::string& account);
 
 // True when the user asked a print under way to stop (P typed).
 bool printStopAsked();

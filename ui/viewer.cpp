@@ -91,6 +91,7 @@ std::vector<std::string> summaryHeads(std::string_view) {
 
 std::string trialRow(const std::string& v_);
 std::string outstandingRow(const std::string& v_);
+std::string stockLedgerRow(const std::string& v_);
 
 // One report code: its title (the heading given, with a word added, or a fixed text), the column
 // headings, the line (a routine, else the columns of the work table joined by V_, else the work
@@ -176,6 +177,7 @@ const ReportCode kReportCodes[] = {
      .title = T::Fixed,
      .fixed = "stock ledger",
      .heads = {"Particulars", "Gross Pur", "Net Purch", "Batta", "Sales", "Net Recpt", "Receipts", "Issues", "Balance"},
+     .line = stockLedgerRow,
      .totals = stockLedgerTotals},
     {.codes = "i", .heads = {"^^^^Description^^^^^^^", "Quantity"}, .totals = fuelTotals},
     {.codes = "l", .totals = amountTotals},
@@ -278,6 +280,54 @@ std::string outstandingRow(const std::string& v_) {
     const double bal = xb::fieldGet("MCB").n();
     return xb::padr(ftextRtrim("MCE"), 5) + v_ + xb::padr(xb::left(ftextRtrim("MNE"), 40), 40) + v_ +
            (bal < 0 ? amt12(-bal) : std::string(12, ' ')) + v_ + (bal > 0 ? amt12(bal) : std::string(12, ' '));
+}
+
+// The stock ledger (code B) keeps a running balance as it lists its lines: the page's first line
+// starts from the balance of the lines before it (stockBalanceBefore), each line adds its own
+// movement and shows the balance after it.
+double stockBalance = 0;
+
+bool isStockLedgerTable() { return xb::fieldPos("PART") != 0 && xb::fieldPos("CRAT") != 0; }
+
+double fieldOrZero(const char* name) { return xb::fieldPos(name) != 0 ? xb::fieldGet(name).n() : 0.0; }
+
+std::string memvarText(const char* name) {
+    const xb::Var v{name};
+    return v.exists() && v.get().isStr() ? xb::alltrim(v.get().s()) : std::string();
+}
+
+// What a line adds to the stock balance: nothing for a balance line (its particulars hold
+// "BALANCE"); else its credit (its debit in variant "G"), less its batta (QU2) when the ledger is
+// by days or months (YQ one of "DdMm") or X6 is "1" or "2".
+double stockMovement() {
+    if (xb::upper(ftext("PART")).find("BALANCE") != std::string::npos) return 0;
+    double m = fieldOrZero(xb::alltrim(rs::MVL00.text()) == "G" ? "DRAT" : "CRAT");
+    const std::string yq = memvarText("YQ"), x6 = memvarText("X6");
+    if ((yq.size() == 1 && std::string_view("DdMm").find(yq[0]) != std::string_view::npos) || x6 == "1" || x6 == "2")
+        m -= fieldOrZero("QU2");
+    return m;
+}
+
+// The balance before the record top: MCASH and the movement of every line before it.
+double stockBalanceBefore(uint32_t top) {
+    const xb::Var opening{"MCASH"};
+    double bal = opening.exists() ? opening.number() : 0.0;
+    if (!isStockLedgerTable()) return bal;
+    for (xb::dbGoTop(); !xb::eof() && xb::recNo() != top; xb::dbSkip(1)) bal += stockMovement();
+    return bal;
+}
+
+// A stock ledger line: particulars, gross and net purchase (QU, QU1), batta (QU2), sales (QU3),
+// the net receipt (the line's movement), the movement as a receipt or an issue, and the running
+// balance. A work table without particulars and credits shows its fields in order.
+std::string stockLedgerRow(const std::string& v_) {
+    if (!isStockLedgerTable()) return {};
+    const double move = stockMovement();
+    stockBalance += move;
+    const auto qty = [](double v) { return v != 0 ? MAKESTR(v, 7, 1) : std::string(7, ' '); };
+    return xb::padr(xb::left(ftextRtrim("PART"), 11), 11) + v_ + qty(fieldOrZero("QU")) + v_ + qty(fieldOrZero("QU1")) +
+           v_ + qty(fieldOrZero("QU2")) + v_ + qty(fieldOrZero("QU3")) + v_ + qty(move) + v_ +
+           qty(move > 0 ? move : 0) + v_ + qty(move < 0 ? -move : 0) + v_ + MAKESTR(stockBalance, 9, 2);
 }
 
 }  // namespace
@@ -400,6 +450,10 @@ void SVIEW(std::string_view fle, std::string_view head, std::string_view yr) {
         frame();
         svPage() = ViewerPage{};
         const uint32_t top = xb::eof() ? 0 : xb::recNo();
+        if (code.line == stockLedgerRow && top != 0) {
+            stockBalance = stockBalanceBefore(top);
+            xb::dbGoTo(top);
+        }
         while (!xb::eof() && 4 + int(svPage().recs.size()) < 22) {
             POP2(svLine(fle), true);
             xb::dbSkip(1);

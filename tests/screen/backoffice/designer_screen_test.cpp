@@ -209,6 +209,41 @@ TEST_F(Designer, TheKeysAtTheExpressionOpenTheirLists) {
     }
 }
 
+// A line of a final-account format (021 to 023) names the variable whose running total it keeps,
+// stored in UVAR; a text that is no variable name is refused.
+TEST_F(Designer, AFinalAccountLineNamesItsRunningTotal) {
+    // The format first in the list: the demo's formats go.
+    xb::dbSelectArea("crforms");
+    ASSERT_TRUE(xb::fLock());
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) xb::dbDelete();
+    xb::dbCommit();
+    xb::dbUnlock();
+    format("021A");
+    const auto upToTheTotal = [](const char* total) {
+        return newHeaderLine({{"seq, row plus, position", "{Enter}{Enter}{Enter}"},
+                              {"expression", "\"SALES\"{Enter}"},
+                              {"condition", "{Enter}"},
+                              {"running total", total}});
+    };
+    {
+        kxtest::ScreenHarness h;
+        EXPECT_FALSE(h.run(upToTheTotal("A+B{Enter}"), [] { kx::DFORMAT(); }));
+        EXPECT_TRUE(shows(h, "Running total:")) << h.dump();
+        EXPECT_TRUE(shows(h, "Invalid variable name")) << h.dump();
+        EXPECT_TRUE(lines("021AH").empty());
+    }
+    kxtest::ScreenHarness h;
+    std::vector<kxtest::Answer> keys = upToTheTotal("c001{Enter}");
+    keys.insert(keys.end(),
+                {{"confirm", "Y"}, {"lines: leave", "{Esc}"}, {"menu: leave", "{Esc}"}, {"list: leave", "{Esc}"}});
+    ASSERT_TRUE(h.run(keys, [] { kx::DFORMAT(); })) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_EQ(lines("021AH"), std::vector<std::string>{"5:\"SALES\""});
+    xb::dbSelectArea("chforms");
+    ASSERT_TRUE(xb::dbSeek(Value::str("021AH"), 0));
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("UVAR").s()), "C001");
+}
+
 TEST_F(Designer, SequenceNumbersAbove8999AreRefused) {
     format("000A");
     kxtest::ScreenHarness h;

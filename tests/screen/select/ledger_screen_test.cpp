@@ -497,6 +497,56 @@ TEST_F(LedgerInterest, ListShowsThePartysSheetAndDelTakesItOff) {
     EXPECT_TRUE(seen(rec.shots, "Press <Y> to remove party from interest sheet"));
 }
 
+// A date-wise interest list: the party's row with its date-wise interest; the list's tables hold
+// the row (its rate in DRAT) and the party's date-wise lines, and Enter shows the date-wise sheet
+// from them.
+TEST_F(LedgerInterest, DateWiseListShowsThePartysDateWiseSheet) {
+    generalRate(d1, 18);
+    std::vector<kxtest::Answer> keys = kInterestSheet;
+    keys[5] = {"run: Interest list", "{Down}{Enter}"};
+    for (const kxtest::Answer& a : std::vector<kxtest::Answer>{{"report: Date-wise", "{Right}{Enter}"},
+                                                               {"list: the party's date-wise sheet", "{Enter}"},
+                                                               {"sheet", "{Esc}"},
+                                                               {"list: leave", "{Esc}"},
+                                                               {"confirm exit", "Y"},
+                                                               {"menu", "{Esc}"}})
+        keys.push_back(a);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run(keys, [] { kx::KRPRG5(); });
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "Select party to see further details")) << "the list, not the sheet alone";
+    EXPECT_TRUE(seen(rec.shots, "1. PARTY P9001:"));
+    EXPECT_TRUE(seen(rec.shots, "Date          Balance        Days  Bal. x Days   Interest")) << "the date-wise sheet";
+    EXPECT_TRUE(seen(rec.shots, "Interest :")) << "the party's interest under its sheet";
+    EXPECT_FALSE(seen(rec.shots, "Press <Y> to convert interest amount into voucher")) << "F7 makes the vouchers";
+    // The list's work tables.
+    const std::string ydi = xb::rtrim(kx::rs::YDI.text());
+    for (const char* t : {"vcash000", "vcash001"}) {
+        if (xb::areaOf(t) == 0) {
+            ASSERT_TRUE(xb::dbUseArea(true, ydi + "\\" + t, t, 0)) << t;
+        }
+    }
+    xb::dbSelectArea(std::string_view("vcash000"));
+    xb::dbGoTop();
+    ASSERT_FALSE(xb::eof());
+    EXPECT_EQ(xb::alltrim(xb::fieldGet("FLINK").s()), "P9001");
+    EXPECT_EQ(xb::fieldGet("DRAT").n(), 18);
+    EXPECT_GT(xb::fieldGet("CRAT").n(), 0);
+    xb::dbSelectArea(std::string_view("vcash001"));
+    int lines = 0;
+    double interest = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        EXPECT_EQ(xb::alltrim(xb::fieldGet("FLINK").s()), "P9001");
+        interest += xb::fieldGet("QU3").n();
+        ++lines;
+    }
+    EXPECT_GT(lines, 0);
+    xb::dbSelectArea(std::string_view("vcash000"));
+    EXPECT_NEAR(interest, xb::fieldGet("CRAT").n(), 0.005) << "the lines add up to the party's interest";
+}
+
 // The list numbers the parties with interest in turn and leaves out a party with none.
 TEST_F(LedgerInterest, ListNumbersThePartiesWithInterest) {
     generalRate(d1, 18);
@@ -1117,8 +1167,12 @@ TEST_F(LedgerScreen, TheItemOptionShowsEachBillsQuantitiesOfTheItems) {
     kx::rs::MVL0.setPublic(Value::str("A"));
     open("bills");
     open("product");
-    add("product", {{"IIC", Value::str("I0001")}, {"IIN", Value::str("WIRELESS KEYBOARD")}});
-    add("product", {{"IIC", Value::str("I0002")}, {"IIN", Value::str("MOUSE")}, {"PDCODE", Value::str("MS")}});
+    add("product",
+        {{"IIC", Value::str("I0001")}, {"IIN", Value::str("WIRELESS KEYBOARD")}, {"UT1", Value::str("PCS")}});
+    add("product", {{"IIC", Value::str("I0002")},
+                    {"IIN", Value::str("MOUSE")},
+                    {"PDCODE", Value::str("MS")},
+                    {"UT1", Value::str("BOXES")}});
     bill("0000001", dayOf(1), 1180);
     add("bills", {{"BBN", Value::str("0000001")},
                   {"ENT", Value::str("001")},
@@ -1141,6 +1195,9 @@ TEST_F(LedgerScreen, TheItemOptionShowsEachBillsQuantitiesOfTheItems) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(rec.shots, "Press <Y> to get sale item line in ledger description"));
     EXPECT_TRUE(seen(rec.shots, "Date       WIRELE MS.... ")) << "the items' heading";
+    EXPECT_TRUE(std::any_of(rec.shots.begin(), rec.shots.end(), [](const kxtest::Shot& s) {
+        return s.text(3, 12, 13) == "PCS    BOXES ";
+    })) << "each item's unit over its heading";
     const std::string d = dayOf(1);
     EXPECT_TRUE(seen(rec.shots, d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) + "      4      7"))
         << "the bill's quantities under the items";
@@ -1242,6 +1299,12 @@ TEST_F(LedgerInterest, EveryInterestPrintReachesItsPrint) {
          {{"run: Interest sheet", "{Enter}"}, {"entries: BOTH", "{Enter}"}, {"report: Date-wise", "{Right}{Enter}"}},
          "INTSC",
          {"Int Rate: 18.00 %", "Total interest:"}},
+        {"date-wise interest list",
+         {{"run: Interest list", "{Down}{Enter}"},
+          {"entries: BOTH", "{Enter}"},
+          {"report: Date-wise", "{Right}{Enter}"}},
+         "INTSD",
+         {"INTEREST LIST", "1. PARTY P9001:", "Total interest:"}},
     };
     for (const Case& c : cases) {
         std::vector<kxtest::Answer> keys = {{"menu: Interest calc", "{Down}{Down}{Down}{Enter}"},
@@ -1255,7 +1318,7 @@ TEST_F(LedgerInterest, EveryInterestPrintReachesItsPrint) {
         keys.insert(keys.end(), c.run.begin(), c.run.end());
         keys.push_back({"file name", std::string("{Ctrl-Y}") + c.file + "{Enter}"});
         keys.push_back({"file type: PRN", "{Enter}"});
-        const bool sheet = std::string(c.name) != "interest list";
+        const bool sheet = std::string(c.name).find("list") == std::string::npos;
         if (sheet) {
             keys.push_back({"voucher?", "Y"});
             keys.push_back({"series: leave", "{Esc}"});

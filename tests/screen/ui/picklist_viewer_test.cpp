@@ -197,6 +197,85 @@ TEST_F(ViewerTest, TheStockLedgerShowsALinesMessageOnTheKeyRow) {
     }
 }
 
+// The stock ledger (code B) keeps a running balance from MCASH: each line adds its credit (its
+// debit in variant "G"), less its batta when the ledger is by days or months or X6 is "1" or "2";
+// a balance line adds nothing; a new page starts from the lines before it.
+TEST_F(ViewerTest, TheStockLedgerKeepsARunningBalance) {
+    struct Case {
+        const char* what;
+        const char* variant;
+        const char* yq;
+        const char* x6;
+        std::vector<std::pair<int, std::string>> firstPage, secondPage;  // row, balance at its end
+    };
+    // Rows: "Opening BALANCE" (credit 999, adds nothing), then 24 lines of credit 10, debit 4,
+    // batta 1 (every fifth line an issue: credit -10, debit -4).
+    const Case cases[] = {
+        {"credits",
+         " ",
+         " ",
+         " ",
+         {{4, "   100.00"}, {5, "   110.00"}, {21, "   210.00"}},
+         {{4, "   210.00"}, {5, "   220.00"}, {11, "   260.00"}}},
+        {"less the batta by days",
+         " ",
+         "D",
+         " ",
+         {{5, "   109.00"}, {21, "   193.00"}},
+         {{4, "   193.00"}, {11, "   236.00"}}},
+        {"less the batta with X6",
+         " ",
+         " ",
+         "2",
+         {{5, "   109.00"}, {21, "   193.00"}},
+         {{4, "   193.00"}, {11, "   236.00"}}},
+        {"debits in variant G",
+         "G",
+         " ",
+         " ",
+         {{5, "   104.00"}, {21, "   144.00"}},
+         {{4, "   144.00"}, {11, "   164.00"}}},
+    };
+    xb::declarePublic("V_", Value::str("\xBA"));
+    xb::declarePublic("MCASH", Value::num(100, 2));
+    makeOddTable("vcash",
+                 {{"PART", 'C', 30, 0},
+                  {"CRAT", 'N', 13, 2},
+                  {"DRAT", 'N', 13, 2},
+                  {"QU", 'N', 12, 3},
+                  {"QU1", 'N', 12, 3},
+                  {"QU2", 'N', 12, 3},
+                  {"QU3", 'N', 12, 3}},
+                 {});
+    addRow({{"PART", Value::str("Opening BALANCE")}, {"CRAT", Value::num(999, 2)}});
+    for (int i = 1; i <= 24; ++i) {
+        const double sign = i % 5 == 0 ? -1 : 1;
+        addRow({{"PART", Value::str("LINE " + xb::padl(std::to_string(i), 2, '0'))},
+                {"CRAT", Value::num(10 * sign, 2)},
+                {"DRAT", Value::num(4 * sign, 2)},
+                {"QU2", Value::num(1, 3)}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, value] : {std::pair{"MVL00", c.variant}, {"YQ", c.yq}, {"X6", c.x6}}) {
+            xb::declarePublic(name);
+            xb::assignMemvar(name, Value::str(value));
+        }
+        xb::dbGoTop();
+        rec.shots.clear();
+        ASSERT_TRUE(view("{PgDn}{Esc}", "B"));
+        ASSERT_EQ(rec.shots.size(), 2u);
+        const auto check = [](const kxtest::Shot& s, const std::vector<std::pair<int, std::string>>& rows) {
+            for (const auto& [row, bal] : rows)
+                EXPECT_EQ(xb::rtrim(s.rows[size_t(row)]).substr(xb::rtrim(s.rows[size_t(row)]).size() - 9), bal)
+                    << "row " << row << ": " << s.rows[size_t(row)];
+        };
+        check(rec.shots[0], c.firstPage);
+        check(rec.shots[1], c.secondPage);
+    }
+    EXPECT_TRUE(rec.shots[0].has(4, "Opening BAL\xBA")) << "the particulars first";
+}
+
 // A balance shows its side: a schedule's line with " Dr" or " Cr", outstandings asked both ways
 // (PCH1 3) with the debit and the credit in columns of their own.
 TEST_F(ViewerTest, ABalanceShowsItsSide) {

@@ -1,5 +1,6 @@
 // The tax forms of a party: a form recorded on one bill and, with "Selective", on the other bills
 // chosen; the removal of a form; the register of a form type from the node's work table.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,6 +139,46 @@ TEST_F(TaxForms, TheStatementOfAFormListsItsBillsAndTheTotalInWords) {
     EXPECT_NE(s.find("0000102 12/06/24       5900.00       5900.00"), std::string::npos) << s;
     EXPECT_NE(s.find("17700.00"), std::string::npos) << s;
     EXPECT_NE(s.find("RUPEES SEVENTEEN THOUSAND SEVEN HUNDRED ONLY"), std::string::npos) << s;
+}
+
+// The statement gives each side's tax numbers under its name: the party's GSTIN as its CST number
+// and its TIN as its SST number from its customer row, the firm's GSTIN; a missing number is left
+// out, and a side without numbers shows none.
+TEST_F(TaxForms, TheStatementGivesEachSidesTaxNumbers) {
+    open("customer");
+    xb::dbSetOrder(1);
+    if (xb::dbSeek(Value::str("S0001"), 0)) {
+        ASSERT_TRUE(xb::dbRLock());
+    } else {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("CCC", Value::str("S0001"));
+    }
+    xb::fieldPut("CDL", Value::str("09AAACS1234F1Z5"));
+    xb::fieldPut("CDL1", Value::str("09876543210"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    tf::recordForm(first, form(), {second});
+    struct Case {
+        const char* firmGstin;
+        std::vector<std::string> shown, notShown;
+    };
+    const Case cases[] = {
+        {"09AAACD1234E1Z2",
+         {"Seller : ", "         (CST No.09AAACD1234E1Z2)\n", "Buyer  : SHREE GANESH STORES",
+          "         (CST No.09AAACS1234F1Z5)  (SST No.09876543210)"},
+         {"(SST No.)"}},
+        {"", {"         (CST No.09AAACS1234F1Z5)  (SST No.09876543210)"}, {"(CST No.)", "(CST No.09AAACD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmGstin);
+        kx::rs::CN3.set(Value::str(c.firmGstin));
+        xb::dbSelectArea("forms");
+        xb::dbGoTo(first);
+        std::string s = printed([] { tf::printStatement(); });
+        s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+        for (const std::string& t : c.shown) EXPECT_NE(s.find(t), std::string::npos) << t << "\n" << s;
+        for (const std::string& t : c.notShown) EXPECT_EQ(s.find(t), std::string::npos) << t << "\n" << s;
+    }
 }
 
 // With quantities (asked in edition K): a second line a bill with the quantity of its lines.

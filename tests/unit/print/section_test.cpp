@@ -35,6 +35,7 @@ struct Line {
     std::string fill = "";
     std::string nzero1 = "";
     std::string fvx2 = "";
+    std::string uvar = "";
 };
 
 struct Var {
@@ -88,6 +89,7 @@ protected:
             xb::fieldPut("CHAR", Value::str(l.fill));
             xb::fieldPut("NZERO1", Value::str(l.nzero1));
             xb::fieldPut("FVX2", Value::str(l.fvx2));
+            xb::fieldPut("UVAR", Value::str(l.uvar));
         }
         xb::dbCommit();
         xb::dbUnlock();
@@ -199,6 +201,40 @@ TEST_F(SectionPrinter, LinesOfASection) {
         EXPECT_EQ(print(key), c.expected);
         EXPECT_EQ(kx::prs::P_COND.isTrue(), c.pcond);
     }
+}
+
+// The lines of the final-account formats (021 to 023) add the variable their UVAR names into the
+// running total "T" + name as they print (a text as the amount it shows), so that a closing line
+// prints the total; a line whose condition fails adds nothing, nor do the lines of other reports.
+TEST_F(SectionPrinter, FinalAccountLinesKeepRunningTotals) {
+    const auto section = [](const std::string& key) {
+        return std::vector<Line>{
+            {key, 5, 1, 0, "'Sales '+STR(SALES,8,2)", 0, "", "", "", "sales"},
+            {key, 10, 1, 0, "'Purch '+PURCH", 0, "", "", "", "PURCH"},
+            {key, 15, 1, 0, "'never'", 0, "", ".F.", "", "SALES"},
+            {key, 20, 1, 0, "'Total '+STR(TSALES,8,2)+STR(TPURCH,9,2)"},
+        };
+    };
+    const auto fresh = [] {
+        xb::closePrinterFiles();
+        xb::setPrinterTo("C:\\out.prn");
+        xb::setPrint(true);
+        xb::setPrc(0, 0);
+    };
+    lines(section("021AA"));
+    lines(section("011AA"));
+    xb::declarePublic("SALES", Value::num(100, 2));
+    xb::declarePublic("PURCH", Value::str(" 1,200.50"));
+    for (const char* total : {"TSALES", "TPURCH"}) xb::declarePublic(total, Value::num(0));
+    fresh();
+    EXPECT_EQ(print("021AA"), "\r\nSales   100.00\r\nPurch  1,200.50\r\nTotal   100.00  1200.50");
+    EXPECT_EQ(kx::runningTotalOf(" sales "), "TSALES");
+    EXPECT_EQ(kx::runningTotalOf("a+b"), "") << "not a name";
+    // Printed again the section runs on; a line of another report adds nothing.
+    fresh();
+    EXPECT_EQ(print("021AA"), "\r\nSales   100.00\r\nPurch  1,200.50\r\nTotal   200.00  2401.00");
+    fresh();
+    EXPECT_EQ(print("011AA"), "\r\nSales   100.00\r\nPurch  1,200.50\r\nTotal   200.00  2401.00");
 }
 
 // A fixed footer starts at the page-break row (blank lines, or detail lines in mode "Y"); a

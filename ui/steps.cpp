@@ -1,5 +1,5 @@
-// The report dialogs' steps.
-#include "reports/dialog_steps.h"
+// The steps of a dialog and their runner.
+#include "ui/steps.h"
 
 #include "runtime/term/screen.h"
 #include "ui/pickers.h"

@@ -1,5 +1,6 @@
-// The report dialogs as chains of steps: a step goes on, goes back one step (Esc; on the first
-// step the dialog is left), is skipped where its condition does not hold, or ends the dialog.
+// Dialogs as chains of steps (the report dialogs, the returns' input screens): a step goes on, goes
+// back one step (Esc; on the first step the dialog is left), is skipped where its condition does
+// not hold, or ends the dialog.
 #pragma once
 
 #include <functional>
