@@ -80,10 +80,11 @@ e2e_keys C-y
 e2e_text "20"
 e2e_step Enter
 e2e_wait "Press <P> to print ,Press <V> to view"
+# The one-letter choice is taken as typed.
 e2e_keys C-y
 e2e_text "V"
-e2e_step Enter
-e2e_wait "Challans-Bills stmt:Challan: 1 To 20" 20
+e2e_wait "Select Challan no. for cancellation" 20
+e2e_capture | grep -qF "NOT BILLED**********************" || e2e_fail "the view lacks the unbilled challans"
 e2e_step Escape
 e2e_wait "I.Pending Challans" 20
 e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program after the challans"
