@@ -166,7 +166,7 @@ protected:
     }
     // Gathers the period date-wise and prints it through the key into a text file; the file.
     std::string print(const std::string& key, const std::string& from, const std::string& to, Seen* seen = nullptr,
-                      const std::string& subTotal = "0", bool purchase = false) {
+                      const std::string& subTotal = "0", bool purchase = false, const std::string& eject = "0") {
         kx::reg::GatherOptions g;
         g.from = from;
         g.to = to;
@@ -182,7 +182,7 @@ protected:
         };
         put("MSEQ", Value::num(0));
         put("MSEQ1", Value::str(subTotal));
-        put("MSEQ2", Value::str("0"));
+        put("MSEQ2", Value::str(eject));
         put("MDATE1", Value::str(from));
         put("MDATE2", Value::str(to));
         if (seen)
@@ -786,6 +786,24 @@ TEST_F(SalesRegister, PurchaseLotsHeadingsAndTotalsLists) {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) totals[xb::fieldGet("BBN").s()] += xb::fieldGet("BTOT").n();
     xb::dbCloseArea();
     EXPECT_EQ(totals, (std::map<std::string, double>{{"f1F    ", 200}}));
+}
+
+// With sub-totals and page eject on, each date's purchases end with their sub-total and the next
+// date starts a page of its own; no grand total follows.
+TEST_F(SalesRegister, PurchasePageEjectAfterEachGroup) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 100);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    Seen seen;
+    const std::string file = print("0121", day(5, 1), day(5, 31), &seen, "1", true, "1");
+    ASSERT_EQ(seen.totals.size(), 2u) << file;
+    for (const auto& t : seen.totals) EXPECT_EQ(t.at("B001"), "**Sub Total**");
+    EXPECT_EQ(seen.pageFeet, 1);
+    // The second page's head stands between the first date's sub-total and the second date's bill.
+    const size_t second = file.find("GST PURCHASE REGISTER", file.find("GST PURCHASE REGISTER") + 1);
+    ASSERT_NE(second, std::string::npos) << file;
+    EXPECT_LT(file.find("**Sub Total**"), second);
+    EXPECT_LT(file.find("A-77"), second);
+    EXPECT_GT(file.find("A-78"), second);
 }
 
 // The scheme routine is asked for only in edition "A" with the cash-discount schemes on: in
