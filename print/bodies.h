@@ -92,6 +92,7 @@ private:
 struct Lot {
     std::string name, dates;
     double pieces = 0, length = 0, r1 = 0, r2 = 0, qty = 0, balance = 0;
+    std::string number, item, godown;  // LOTNO, IIC, GOD
 };
 std::vector<Lot> lotsOf(const std::string& owner);
 // Prints a sub-detail line a lot (D001 serial, D002 lot, D003 pieces, D004 length, D005 and D006

@@ -172,7 +172,8 @@ std::vector<Lot> lotsOf(const std::string& owner) {
     for (xb::dbSeek(xb::Value::str(owner), 1); !xb::eof() && ftext("ROEN") == owner; xb::dbSkip())
         if (!xb::deleted())
             lots.push_back({ftextTrim("LOTDS"), ftextTrim("LOTDS1"), fnum("PCS"), fnum("PLEN"), fnum("RDG1"),
-                            fnum("RDG2"), fnum("IQY"), fnum("IBAL")});
+                            fnum("RDG2"), fnum("IQY"), fnum("IBAL"), ftextTrim("LOTNO"), ftextTrim("IIC"),
+                            ftextTrim("GOD")});
     return lots;
 }
 

@@ -276,6 +276,9 @@ void view(const std::vector<Row>& rows, long from, long to) {
 }  // namespace
 
 void MRPRG6() {
+    // The firm tables the statement reads, open for the run where the program has not opened them.
+    const areas::OpenIfNeeded links("nara1", "nara1", "nara2"), bills("btemp", "bbn1"), parties("master", "mce"),
+        customers("customer", "ccc");
     long from = 0, to = 0;
     std::string choice;
     if (!ask(from, to, choice)) return;

@@ -206,6 +206,9 @@ void print(const Options& o) {
 }
 
 void MRPRG8() {
+    // The firm tables the register reads, open for the run where the program has not opened them.
+    const areas::OpenIfNeeded bills("pbtemp", "pbde"), rows("nara1", "nara1"), parties("master", "mce"),
+        customers("customer", "ccc"), places("area", "ace"), codes("sysfirm", "sysfirm");
     Options o;
     if (!ask(o)) return;
     WARN(23, o.file.empty() ? "Printing in progress press <P> to stop print" : "Processing ");

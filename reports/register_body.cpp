@@ -16,6 +16,7 @@
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "print/bodies.h"
 #include "print/section.h"
 #include "reports/register.h"
 #include "reports/register_charges.h"
@@ -28,6 +29,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -174,6 +176,19 @@ private:
     std::map<std::string, char> taxKinds_;  // GST kind of a tax head
     std::set<std::string> balanced_;        // parties whose dated balance was read
     bool centres_ = false;                  // purchase lines out of stock show their cost centres (C342)
+    // Purchase lots: their rows through the summary band (F001..F016), their values in the bill
+    // and line bands (C451..C455, D395..D407).
+    bool lotRows_ = false, lotValues_ = false;
+    // The scheme rows of a purchase: asked by the format, the missing routine told once a run.
+    bool schemes_ = false, schemeTold_ = false;
+    // The second item-group list beside the lines and its number of columns (0 none).
+    int groupSide_ = 0;
+    // Purchase totals by party type and class ("f" + party type + class), kept in wtemp.
+    std::map<std::string, double> typeTotals_;
+    void addTypeTotal(const std::string& party, char cls, double amount);
+    void writeTypeTotals() const;
+    void lotSummary(const std::vector<std::vector<body::Lot>>& lots);
+    void groupHeadings(const std::vector<std::string>& goods);
     bool gstOn_ = false, noBillBand_ = false, subTotalAlways_ = false;
     int sequence_ = 0;
     bool subTotals_ = false, pageEject_ = false;
@@ -331,6 +346,49 @@ std::string lineCentres(const std::string& bbn, const std::string& ent) {
     return reg::centreText(shares);
 }
 
+// The lot values of a line: its lot numbers joined by ",", the quantity and pieces of its lots,
+// the manufacturing and expiry dates of the first.
+struct LineLots {
+    std::string numbers, made, expiry;
+    double qty = 0, pieces = 0;
+};
+
+// A date kept in the lot's dates ("yyyymmdd" twice) from at, shown as a date; blank when the row
+// holds other details there.
+std::string lotDate(const std::string& dates, size_t at) {
+    if (dates.size() < at + 8) return {};
+    const std::string d = dates.substr(at, 8);
+    if (!std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    return DTFORMAT(d);
+}
+
+LineLots lineLots(const std::vector<body::Lot>& lots) {
+    LineLots l;
+    for (const body::Lot& lot : lots) {
+        l.numbers += (l.numbers.empty() ? "" : ",") + lot.number;
+        l.qty += lot.qty;
+        l.pieces += lot.pieces;
+    }
+    if (!lots.empty()) {
+        l.made = lotDate(lots.front().dates, 0);
+        l.expiry = lotDate(lots.front().dates, 8);
+    }
+    return l;
+}
+
+// The lot values under five codes from first on (C451.. of the bill, D395.. of a line).
+void setLotValues(char letter, int first, const LineLots* l) {
+    const std::string values[] = {l ? l->numbers : std::string(),
+                                  l && !l->numbers.empty() ? xb::alltrim(xb::strNum(l->qty, 12, 3)) : std::string(),
+                                  l && !l->numbers.empty() ? xb::alltrim(xb::strNum(l->pieces, 8, 0)) : std::string(),
+                                  l ? l->made : std::string(), l ? l->expiry : std::string()};
+    char name[8];
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(name, sizeof name, "%c%03d", letter, first + i);
+        setVar(name, values[i]);
+    }
+}
+
 }  // namespace
 
 // Weighted days of payment and the unpaid remainder of the bill.
@@ -460,8 +518,14 @@ void RegisterBody::chargeValues(const reg::ChargeSums& s, char letter, const cha
             if (cls.empty()) continue;
             const auto it = s.classes.find(cls[0]);
             const auto named = classNames_.find(cls[0]);
-            values += (values.empty() ? "" : separator_) + amount12(it == s.classes.end() ? 0 : it->second.net);
-            names += (names.empty() ? "" : separator_) + (named == classNames_.end() ? cls : named->second);
+            const double net = it == s.classes.end() ? 0 : it->second.net;
+            const std::string label = named == classNames_.end() ? cls : named->second;
+            // The purchase lists name each class met beside its amount.
+            if (!purchase_)
+                values += (values.empty() ? "" : separator_) + amount12(net);
+            else if (net != 0)
+                values += "{" + label + " : " + xb::alltrim(amount12(net)) + "}  ";
+            names += (names.empty() ? "" : separator_) + label;
         }
         std::snprintf(name, sizeof name, "%c%03d", letter, 215 + i);
         setVar(name, values);
@@ -508,6 +572,77 @@ void RegisterBody::extraRows(const std::vector<RowValues>& rows) {
         for (const auto& [name, value] : row) setVar(name, "");
     }
     for (const auto& [name, value] : saved) setVar(name, value);
+}
+
+// The purchase columns' headings: column n named by the group-head row of the code book ("v" +
+// letter) whose head sequence is n, else by its goods head's short name (H006..H011 the first
+// six columns, H067..H070 the next four).
+void RegisterBody::groupHeadings(const std::vector<std::string>& goods) {
+    std::map<char, std::string> named;
+    {
+        areas::Keep keep;
+        if (keep.select("sysfirm")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(0);
+            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                if (xb::deleted() || xb::left(ftext("VN"), 1) != "v") continue;
+                const std::string seq = xb::alltrim(ftext("VV1"));
+                if (!seq.empty()) named.emplace(seq[0], xb::left(xb::alltrim(ftext("VV")), 12));
+            }
+        }
+    }
+    char code[8];
+    for (int n = 1; n <= 10; ++n) {
+        const auto it = named.find(n < 10 ? char('0' + n) : '\0');
+        std::string name = it != named.end()              ? it->second
+                           : size_t(n - 1) < goods.size() ? goodsName(goods[size_t(n - 1)])
+                                                          : std::string();
+        std::snprintf(code, sizeof code, "H%03d", n <= 6 ? 5 + n : 60 + n);
+        setVar(code, name.empty() ? std::string() : xb::padl(xb::left(name, 12), 12));
+    }
+}
+
+// A purchase amount into the totals by party type and class.
+void RegisterBody::addTypeTotal(const std::string& party, char cls, double amount) {
+    const std::string type = xb::left(xb::padr(lookUp("customer", party, "CA7"), 1), 1);
+    typeTotals_["f" + type + std::string(1, cls)] += amount;
+}
+
+// The totals by party type and class into wtemp of the work folder, one row a key.
+void RegisterBody::writeTypeTotals() const {
+    const int caller = xb::currentArea();
+    if (!openWorkTable("wtemp", {{"BBN", 'C', 7, 0}, {"BTOT", 'N', 13, 2}}, "wtemp", "BBN")) return;
+    for (const auto& [key, total] : typeTotals_) {
+        if (!xb::dbAppend()) break;
+        xb::fieldPut("BBN", xb::Value::str(key));
+        xb::fieldPut("BTOT", xb::Value::num(total, 2));
+    }
+    xb::dbCommit();
+    xb::dbCloseArea();
+    if (caller) xb::dbSelectArea(caller);
+}
+
+// The lot rows of the bill's lines through the summary band: item, lot number, lot text,
+// quantity, pieces, manufacturing and expiry dates, godown.
+void RegisterBody::lotSummary(const std::vector<std::vector<body::Lot>>& lots) {
+    char name[8];
+    for (const std::vector<body::Lot>& line : lots)
+        for (const body::Lot& l : line) {
+            const std::string godown = l.godown.empty() ? std::string() : lookUp("area1", l.godown, "ANE");
+            const std::string values[] = {itemName(l.item),
+                                          l.number,
+                                          l.name,
+                                          xb::alltrim(xb::strNum(l.qty, 12, 3)),
+                                          xb::alltrim(xb::strNum(l.pieces, 8, 0)),
+                                          lotDate(l.dates, 0),
+                                          lotDate(l.dates, 8),
+                                          godown.empty() ? l.godown : godown};
+            for (int i = 0; i < 16; ++i) {
+                std::snprintf(name, sizeof name, "F%03d", 1 + i);
+                setVar(name, i < 8 ? values[i] : std::string());
+            }
+            band(prs::HDR6);
+        }
 }
 
 void RegisterBody::pageBreak() {
@@ -603,6 +738,8 @@ void RegisterBody::bill(int serial) {
     }
     // The bottom charges by class: the bill's values, the group's and the report's sums.
     std::vector<reg::BillCharge> charges;
+    if (purchase_ && !charges_ && !voucher)
+        charges = reg::billCharges(purchase_, bbn, party, date, skipNoCharge_, chargeByList_);
     if (charges_ && !voucher) {
         charges = reg::billCharges(purchase_, bbn, party, date, skipNoCharge_, chargeByList_);
         reg::ChargeSums billSums;
@@ -614,6 +751,20 @@ void RegisterBody::bill(int serial) {
         }
         chargeValues(billSums, 'C', "CE");
     }
+    // A purchase adds its bottom rows (a voucher row its amount) into the totals by party type
+    // and class.
+    if (purchase_) {
+        if (voucher) addTypeTotal(party, (ftext("HDF3") + " ")[0], total);
+        for (const reg::BillCharge& c : charges) addTypeTotal(party, c.cls, c.net);
+    }
+    std::vector<std::vector<body::Lot>> lots;
+    std::vector<LineLots> lineLotValues;
+    if (lotRows_ || lotValues_)
+        for (const std::string& e : entries) {
+            lots.push_back(body::lotsOf("p" + bbn + e));
+            lineLotValues.push_back(lineLots(lots.back()));
+        }
+    if (lotValues_) setLotValues('C', 451, lineLotValues.empty() ? nullptr : &lineLotValues.front());
     for (const reg::GstLine& l : lines) names.push_back(itemName(l.item));
     std::string items;
     for (const std::string& n : names) items += (items.empty() ? "" : ",") + n;
@@ -751,7 +902,23 @@ void RegisterBody::bill(int serial) {
             it->base += c.base;
             it->cumulative = c.cumulative;
         }
-    const size_t rows = std::max({lines.size(), side.size(), chargeSide.size()});
+    // The second item-group list beside the lines: per item group of the bill, quantity, amount
+    // and packs, as many columns as the format asks.
+    struct GroupRow {
+        std::string group;
+        double qty = 0, amount = 0, packs = 0;
+    };
+    std::vector<GroupRow> groupSide;
+    if (groupSide_ > 0)
+        for (const reg::GstLine& l : lines) {
+            std::string g = lookUp("product", l.item, "IIG1");
+            if (g.empty()) g = lookUp("product", l.item, "IGP5");
+            GroupRow& r = entryOf(groupSide, g);
+            r.qty += l.qty;
+            r.amount += l.amount;
+            r.packs += l.qty / packOf(l.item);
+        }
+    const size_t rows = std::max({lines.size(), side.size(), chargeSide.size(), groupSide.size()});
     for (size_t i = 0; i < rows; ++i) {
         if (i < lines.size()) {
             const reg::GstLine& l = lines[i];
@@ -765,10 +932,20 @@ void RegisterBody::bill(int serial) {
                 setVar("C206", kept[i] ? "Y" : "N");
                 if (centres_) setVar("C342", kept[i] ? std::string() : lineCentres(bbn, entries[i]));
             }
+            if (lotValues_) setLotValues('D', 395, &lineLotValues[i]);
             if (gstOn_) gst_.line(l, false);
         } else {
             for (const char* n : {"D301", "D302", "D303", "D304", "D305", "D327"}) setVar(n, "");
+            if (lotValues_) setLotValues('D', 395, nullptr);
             if (gstOn_) gst_.blankLine();
+        }
+        if (groupSide_ > 0) {
+            const bool have = i < groupSide.size();
+            setVar("D346", have ? groupTitle(groupSide[i].group) : std::string());
+            const GroupRow g = have ? groupSide[i] : GroupRow{};
+            setVar("D347", have ? xb::strNum(g.qty, 12, 3) : std::string());
+            setVar("D348", have && groupSide_ > 1 ? amount12(g.amount) : std::string());
+            setVar("D349", have && groupSide_ > 2 ? xb::strNum(g.packs, 12, 3) : std::string());
         }
         if (goodsSide_ > 0) {
             // Name, then as many value columns as the format asks: amount, tax, taxable value,
@@ -801,6 +978,7 @@ void RegisterBody::bill(int serial) {
         }
         band(prs::HDR4);
     }
+    if (lotRows_) lotSummary(lots);
     xb::dbGoTo(rec);
 }
 
@@ -888,14 +1066,23 @@ void RegisterBody::run() {
     // In the purchase body C294 is the total of the bill's scheme rows, not a VAT row's tax.
     vatRows_ = vatFirstInBill_ || holds(billBand, {"C292", "C293", "C443", "C444", "C445"}) ||
                (!purchase_ && holds(billBand, {"C294"}));
-    if (purchase_ && holds(billBand + lineBand,
-                           {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})) {
-        // The scheme rows and payments come from the scheme routine; without it they print
-        // blank and the rest of the register prints.
+    schemes_ = purchase_ && holds(billBand + lineBand, {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008",
+                                                        "D009", "D010", "D011"});
+    if (schemes_) {
+        // The scheme rows and payments come from the scheme routine, for edition "A" with the
+        // cash-discount schemes on (a CASHD of "0", "N" or false turns them off); without the
+        // routine they print blank and the rest of the register prints.
         for (const char* code :
              {"C294", "D002", "D003", "D004", "D005", "D006", "D007", "D008", "D009", "D010", "D011"})
             setVar(code, "");
-        if (!xb::findProc("HIKE1E")) WARN(23, "Incomplete Module :HIKE1E");
+        const xb::Value* cashd = xb::findMemvar("CASHD");
+        const std::string off = cashd && cashd->isStr() ? xb::upper(xb::alltrim(cashd->s())) : std::string();
+        const bool schemesOn = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A" &&
+                               !(cashd && ((cashd->isLogic() && !cashd->l()) || off == "0" || off == "N"));
+        if (schemesOn && !xb::findProc("HIKE1E") && !schemeTold_) {
+            WARN(23, "Incomplete Module :HIKE1E");
+            schemeTold_ = true;
+        }
     }
     costRows_ = holds(billBand, {"CF01", "CF02", "CF03", "CF04"});
     marginRows_ = !purchase_ && (head.find("H070") != std::string::npos || holds(billBand, {"CD58"}));
@@ -912,10 +1099,41 @@ void RegisterBody::run() {
     interest_ = purchase_ && head.find("H072") != std::string::npos;
     purchaseNumbers_ = !purchase_ && (sequence_ == 0 || sequence_ == 5) && totals.find("B100") != std::string::npos;
     centres_ = purchase_ && xb::alltrim(rs::I_COSTC.text()) == "1" && holds(billBand + lineBand, {"C342"});
+    auto holdsNumbered = [](const std::string& text, char letter, int from, int to) {
+        char code[8];
+        for (int n = from; n <= to; ++n) {
+            std::snprintf(code, sizeof code, "%c%03d", letter, n);
+            if (text.find(code) != std::string::npos) return true;
+        }
+        return false;
+    };
+    lotRows_ = purchase_ && holdsNumbered(summaryBand, 'F', 1, 16);
+    lotValues_ = purchase_ && (holdsNumbered(billBand, 'C', 451, 455) || holdsNumbered(lineBand, 'D', 395, 407));
+    if (holds(billBand, {"C344"})) {
+        groupSide_ = 1;
+        const char* const widths[] = {"C367", "C372"};
+        for (int w = 0; w < 2; ++w)
+            if (billBand.find(widths[w]) != std::string::npos) groupSide_ = w + 2;
+    }
+    if (purchase_) {
+        // Codes of the purchase format that have no value of their own print blank, as do the lot
+        // codes the bill does not fill.
+        const std::pair<const char*, std::pair<int, int>> blank[] = {
+            {"C", {90, 90}},   {"C", {98, 100}},  {"C", {244, 260}}, {"C", {271, 274}}, {"C", {378, 379}},
+            {"C", {402, 403}}, {"C", {410, 410}}, {"D", {362, 364}}, {"D", {378, 378}}, {"B", {233, 237}},
+            {"B", {271, 274}}, {"B", {291, 291}}, {"C", {451, 455}}, {"D", {395, 407}}, {"F", {1, 16}}};
+        char code[8];
+        for (const auto& [letter, range] : blank)
+            for (int n = range.first; n <= range.second; ++n) {
+                std::snprintf(code, sizeof code, "%s%03d", letter, n);
+                if (!xb::findMemvar(code)) setVar(code, "");
+            }
+    }
     std::vector<std::string> extra;
     if (paymentDays_ || interest_) extra = {"bpaid", "trans"};
     if (centres_ && extra.empty()) extra.push_back("bpaid");
-    if (charges_) extra.push_back("cash1");
+    if (lotRows_ || lotValues_) extra.push_back("packing");
+    if (charges_ || purchase_) extra.push_back("cash1");  // a purchase's bottom rows go into wtemp
     if (interest_) extra.push_back("irate");
     if (purchaseNumbers_) extra.push_back("pbtemp");
     reg::RegisterTables tables(extra);
@@ -951,6 +1169,7 @@ void RegisterBody::run() {
         std::snprintf(name, sizeof name, "H%03zu", 6 + i);
         setVar(name, xb::padl(xb::left(n, 12), 12));
     }
+    if (purchase_) groupHeadings(goods);
     if (gstOn_) gst_.start(goods, reg::list("ABTC"));
 
     areas::Keep keep;
@@ -977,6 +1196,7 @@ void RegisterBody::run() {
     }
     if (!first) endGroup(false);
     if (!pageEject_) grandTotal();
+    if (purchase_) writeTypeTotals();
     // A dated balance is written into the account's closing balance: the accounts read get
     // their closing balance back.
     for (const std::string& p : balanced_) BALS(p);

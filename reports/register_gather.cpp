@@ -60,7 +60,8 @@ const TableOpening* extraTable(const std::string& alias) {
                                           {"trans", "trans", {"tde1", "tvr"}},
                                           {"irate", "irate", {"bbn2b"}},
                                           {"pbtemp", "pbtemp", {"pbde", "pbbn1", "pbsc"}},
-                                          {"cash1", "cash1", {"cde1"}}};
+                                          {"cash1", "cash1", {"cde1"}},
+                                          {"packing", "packing", {"pack1", "pack2", "pack3"}}};
     for (const TableOpening& t : kExtra)
         if (alias == t.alias) return &t;
     return nullptr;

@@ -195,9 +195,16 @@ private:
     std::string partyType(const std::string& code);
     void addRow(SideList& list, const std::string& group, const Item& it, double qty, double amount) const;
     void listValues(const SideList& list, size_t row, char letter, int first) const;
+    void billLists();
+    void extraRows(const std::string& bbn, const Item& it);
 
     bool purchase_;
     bool subTotals_ = false, pageEject_ = false, firstList_ = false, secondList_ = false;
+    // The bill's further side-list rows through the line band (D042..D055), once a bill.
+    bool extraRows_ = false;
+    std::map<std::string, std::pair<SideList, SideList>> billLists_;
+    std::set<std::string> billsShown_;
+    bool dairy_ = false;  // edition "A": free quantities, second quantity and fat
     int sequence_ = 2;
     reg::RegisterPages pages_;
     std::map<std::string, Header> headers_;
@@ -356,6 +363,18 @@ void ItemRegister::line(int serial) {
     v[37] = outside ? qty : 0;
     for (int n : {34, 36}) setVar("C0" + std::to_string(n), num(v[n], 2));
     for (int n : {35, 37}) setVar("C0" + std::to_string(n), num(v[n], 3));
+    // Edition "A": the free quantities, the second quantity, the fat and its rate a unit; the fat
+    // and its value add into the totals.
+    if (dairy_) {
+        const double fat = fnum("BQY1"), fatRate = fnum("FATRATE");
+        setVar("C025", num(fnum("FREE"), 1));
+        setVar("C026", num(fnum("FREE1"), 1));
+        setVar("C027", num(fnum("EXQT"), 3));
+        setVar("C068", num(fat, 3));
+        setVar("C069", num(fatRate, 2));
+        v[48] = fat;
+        v[49] = xb::roundHalfAway(fat * fatRate, 2);
+    }
 
     // The side lists: the line's own item groups, added into the group and the report.
     SideList first, second;
@@ -378,12 +397,44 @@ void ItemRegister::line(int serial) {
         v[47] = first[0].amount;
     }
     band(prs::HDR3);
+    if (extraRows_ && billsShown_.insert(bbn).second) extraRows(bbn, it);
     setVar("C015", godown.empty() ? std::string() : lookUp("area1", godown, "ANE"));
     setVar("C017", it.name);
 
     for (Sums* s : {&group_, &report_}) {
         for (const auto& [n, x] : v) s->values[n] += x;
         s->taxes.add(taxHead, named->second, amount, tax, tax2);
+    }
+}
+
+// The side lists of each bill over all its lines, read once before the walk.
+void ItemRegister::billLists() {
+    const uint32_t here = xb::recNo();
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const Item& it = item(xb::alltrim(ftext("BIC")));
+        auto& [first, second] = billLists_[ftext("BBN")];
+        if (firstList_) addRow(first, it.group1, it, fnum("BQY"), fnum("BAT"));
+        if (secondList_) addRow(second, it.group2, it, fnum("BQY"), fnum("BAT"));
+    }
+    xb::dbGoTo(here);
+}
+
+// The further rows of the bill's side lists (its item groups other than the line's own) through
+// the line band, both lists row by row.
+void ItemRegister::extraRows(const std::string& bbn, const Item& it) {
+    const auto found = billLists_.find(bbn);
+    if (found == billLists_.end()) return;
+    auto others = [](const SideList& list, const std::string& own) {
+        SideList out;
+        for (const GroupRow& r : list)
+            if (r.group != own) out.push_back(r);
+        return out;
+    };
+    const SideList first = others(found->second.first, it.group1), second = others(found->second.second, it.group2);
+    for (size_t r = 0; r < std::max(first.size(), second.size()); ++r) {
+        listValues(first, r, 'D', 42);
+        listValues(second, r, 'D', 49);
+        band(prs::HDR4);
     }
 }
 
@@ -399,6 +450,16 @@ void ItemRegister::totals(const Sums& s, const std::string& head) {
         std::snprintf(name, sizeof name, "B%03d", n);
         const auto it = s.values.find(n);
         setVar(name, num(it == s.values.end() ? 0 : it->second, dec));
+    }
+    if (dairy_) {
+        const auto total = [&](int n) {
+            const auto it = s.values.find(n);
+            return it == s.values.end() ? 0.0 : it->second;
+        };
+        const double fat = total(48), value = total(49);
+        setVar("B048", num(fat, 3));
+        setVar("B049", num(value, 2));
+        setVar("B050", num(fat != 0 ? value / fat : 0, 2));
     }
     for (size_t i = 0; i < reg::TaxSlots::kSlots; ++i) {
         const bool used = i < s.taxes.slots.size();
@@ -432,6 +493,10 @@ void ItemRegister::run() {
     const std::string summary = reg::bandText(prs::HDR6.text());
     firstList_ = summary.find(purchase_ ? "F032" : "F042") != std::string::npos;
     secondList_ = summary.find(purchase_ ? "F039" : "F049") != std::string::npos;
+    const std::string lineBand = reg::bandText(prs::HDR4.text());
+    for (int n = 42; n <= 55 && !extraRows_; ++n)
+        extraRows_ = (firstList_ || secondList_) && lineBand.find("D0" + std::to_string(n)) != std::string::npos;
+    dairy_ = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A";
 
     // The bill headers of the period, from wbtemp.
     {
@@ -468,6 +533,7 @@ void ItemRegister::run() {
     std::string goodsName = lookUp("master", goods, "BREIF");
     setVar("H008", goodsName.empty() ? lookUp("master", goods, "MNE") : goodsName);
     for (const char* n : {"C015", "C017"}) setVar(n, "*****");
+    if (extraRows_) billLists();
     pages_.head();
 
     std::string current, currentHead;

@@ -3,7 +3,8 @@
 # the demo firm's format "0551" (an item-wise layout of 80 columns), the
 # second month of the year with sub-totals, to a disk file as text: the file holds the month's
 # lines grouped by item, each with its sub-total, and 6349.50 on its last totals line, and the
-# main program is back on the statements menu.
+# main program is back on the statements menu. Then Finals > "I.Pending Challans" views the
+# challans of a number range and leaves back to the Finals menu.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -63,4 +64,28 @@ Total*21.000*6349.50*) ;;
 esac
 grep -qF "Incomplete Module" "$FILE" && e2e_fail "the item-wise body is missing"
 e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program"
+
+# Finals > "I.Pending Challans": the challans 1 to 20 viewed; Esc leaves the view and the main
+# program is back on the Finals menu.
+e2e_step Escape
+e2e_type "F"
+e2e_wait "I.Pending Challans"
+e2e_type "I"
+e2e_wait "Challan No:-1" 20
+e2e_keys C-y
+e2e_text "1"
+e2e_step Enter
+e2e_wait "Challan No:-2"
+e2e_keys C-y
+e2e_text "20"
+e2e_step Enter
+e2e_wait "Press <P> to print ,Press <V> to view"
+# The one-letter choice is taken as typed.
+e2e_keys C-y
+e2e_text "V"
+e2e_wait "Select Challan no. for cancellation" 20
+e2e_capture | grep -qF "NOT BILLED**********************" || e2e_fail "the view lacks the unbilled challans"
+e2e_step Escape
+e2e_wait "I.Pending Challans" 20
+e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program after the challans"
 e2e_leave

@@ -212,6 +212,21 @@ protected:
         return h.run(answers, [] { kx::challans::MRPRG6(); });
     }
     std::string printed() const { return readAll(root / "printer.out"); }
+    // Dates shown with the century; the date of the demo year's first bill ("yyyymmdd").
+    static std::string firstBillDay() {
+        xb::settings().century = true;
+        xb::settings().dateFormat = "dd/mm/yyyy";
+        xb::dbSelectArea(std::string_view("btemp"));
+        xb::dbGoTop();
+        return xb::fieldGet("BDE").s();
+    }
+    // The firm tables closed, as the reports program starts without them.
+    static void closeTables(std::initializer_list<const char*> aliases) {
+        for (const char* alias : aliases) {
+            ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias))) << alias;
+            xb::dbCloseArea();
+        }
+    }
     uint32_t nara1Rows() {
         xb::dbSelectArea(std::string_view("nara1"));
         return xb::lastRec();
@@ -278,14 +293,48 @@ TEST_F(ChallanDialog, PrintsAndViews) {
     EXPECT_EQ(kx::challans::gather(102, 102).at(0).bill, "CAN");
 }
 
+// As the reports program starts it, with no firm table open: the statement opens what it reads for
+// the run (the challan links, the bills, the parties) and closes it again.
+TEST_F(ChallanDialog, OpensTheTablesItReads) {
+    closeTables({"nara1", "btemp", "master", "customer"});
+    EXPECT_TRUE(
+        dialog({{"start", "{Ctrl-Y}101{Enter}"}, {"end", "{Ctrl-Y}102{Enter}"}, {"choice: print", "{Ctrl-Y}P"}}));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::string out = printed();
+    EXPECT_NE(out.find("102     NOT BILLED"), std::string::npos) << out;
+    EXPECT_NE(out.find("SHREE GANESH STORES"), std::string::npos) << out;
+    for (const char* alias : {"nara1", "btemp", "master", "customer"}) EXPECT_EQ(xb::areaOf(alias), 0) << alias;
+}
+
+// The goods receipt register likewise opens the purchase bills and what it names them by.
+TEST_F(ChallanDialog, GoodsReceiptOpensTheTablesItReads) {
+    const std::string day = firstBillDay();
+    ASSERT_EQ(day.size(), 8u);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("pbtemp")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("Q000001"));
+    xb::fieldPut("BDE", Value::str(day));
+    xb::fieldPut("BSC", Value::str("S0002"));
+    xb::fieldPut("BNK", Value::num(12));
+    xb::dbCommit();
+    xb::dbUnlock();
+    closeTables({"pbtemp", "nara1", "master", "customer"});
+    const std::string date = day.substr(6, 2) + day.substr(4, 2) + day.substr(0, 4);
+    EXPECT_TRUE(h.run({{"start", "{Ctrl-Y}" + date},
+                       {"last", "{Ctrl-Y}" + date},
+                       {"output: printer", "{Enter}"},
+                       {"page eject: N", "{Enter}"}},
+                      [] { kx::goods_receipt::MRPRG8(); }));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    const std::string out = printed();
+    EXPECT_NE(out.find("KAVERI DISTRIBUTORS"), std::string::npos) << out;
+    for (const char* alias : {"pbtemp", "nara1", "master", "customer"}) EXPECT_EQ(xb::areaOf(alias), 0) << alias;
+}
+
 // The goods receipt register's dialog: Esc on the first field leaves, a last date before the start
 // is refused, Esc at the output goes back to the dates, the full answers print the period.
 TEST_F(ChallanDialog, GoodsReceiptDialog) {
-    xb::settings().century = true;
-    xb::settings().dateFormat = "dd/mm/yyyy";
-    xb::dbSelectArea(std::string_view("btemp"));
-    xb::dbGoTop();
-    const std::string day = xb::fieldGet("BDE").s();
+    const std::string day = firstBillDay();
     ASSERT_EQ(day.size(), 8u);
     const std::string first = "10" + day.substr(4, 2) + day.substr(0, 4),
                       last = "11" + day.substr(4, 2) + day.substr(0, 4);

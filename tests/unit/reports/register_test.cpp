@@ -18,6 +18,8 @@
 
 #include "accounts/fifo.h"
 #include "billing/tablesets.h"
+#include "core/dates_text.h"
+#include "core/folders.h"
 #include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -68,6 +70,20 @@ std::map<std::string, std::string> take(const Names& names) {
     std::map<std::string, std::string> m;
     for (const char* n : names) m[n] = var(n);
     return m;
+}
+
+// A field of the rows of a table whose field key holds the value set to text.
+void setWhere(const char* alias, const char* keyField, const std::string& key, const char* field,
+              const std::string& value) {
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias)));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::alltrim(xb::fieldGet(keyField).s()) != key) continue;
+        ASSERT_TRUE(xb::dbRLock(xb::recNo()));
+        xb::fieldPut(field, Value::str(value));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
 }
 
 // What each band saw: one map of values a print of the band.
@@ -128,12 +144,29 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
+    // A coded name of area1 (godowns, item groups).
+    static void addArea1(const std::string& code, const std::string& name) {
+        xb::dbSelectArea(std::string_view("area1"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("ACE", Value::str(code));
+        xb::fieldPut("ANE", Value::str(name));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    // The demo items' codes by name.
+    static std::map<std::string, std::string> itemCodes() {
+        std::map<std::string, std::string> codes;
+        xb::dbSelectArea(std::string_view("product"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            codes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::alltrim(xb::fieldGet("IIC").s());
+        return codes;
+    }
     std::string day(int month, int d) const {
         return xb::dateToDtos(xb::dateEncode(month >= 4 ? year : year + 1, month, d));
     }
     // Gathers the period date-wise and prints it through the key into a text file; the file.
     std::string print(const std::string& key, const std::string& from, const std::string& to, Seen* seen = nullptr,
-                      const std::string& subTotal = "0", bool purchase = false) {
+                      const std::string& subTotal = "0", bool purchase = false, const std::string& eject = "0") {
         kx::reg::GatherOptions g;
         g.from = from;
         g.to = to;
@@ -149,7 +182,7 @@ protected:
         };
         put("MSEQ", Value::num(0));
         put("MSEQ1", Value::str(subTotal));
-        put("MSEQ2", Value::str("0"));
+        put("MSEQ2", Value::str(eject));
         put("MDATE1", Value::str(from));
         put("MDATE2", Value::str(to));
         if (seen)
@@ -639,6 +672,163 @@ TEST_F(SalesRegister, PurchaseSchemesWithoutTheSchemeRoutine) {
     EXPECT_NE(told[0].find("Incomplete Module :HIKE1E"), std::string::npos) << told[0];
     for (const char* text : {"SCHEME:[]", "A-77", "SHREE GANESH STORES", "12980.00"})
         EXPECT_NE(file.find(text), std::string::npos) << text << file;
+}
+
+// The purchase register's own values: two lots of a line as two summary rows and in the bill and
+// line bands, a group-head row naming the first goods column, a freight row in the class totals
+// list and in the totals by party type and class (wtemp), the second item-group list beside the
+// lines.
+TEST_F(SalesRegister, PurchaseLotsHeadingsAndTotalsLists) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 100);
+    if (!xb::areaOf("packing")) open("packing");
+    struct LotRow {
+        const char *number, *text, *dates, *godown;
+        double qty, pieces;
+    };
+    for (const LotRow& l : {LotRow{"00000011", "BATCH ONE", "2026010120270101", "D0901", 6, 2},
+                            LotRow{"00000012", "BATCH TWO", "", "", 4, 1}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("packing")));
+        ASSERT_TRUE(xb::dbAppend());
+        const std::pair<const char*, const char*> texts[] = {
+            {"ROEN", "pz000101001"}, {"LOTNO", l.number}, {"ACT", "R"},     {"IIC", "00003"},
+            {"LOTDS", l.text},       {"LOTDS1", l.dates}, {"GOD", l.godown}};
+        for (const auto& [f, v] : texts) xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("IQY", Value::num(l.qty, 3));
+        xb::fieldPut("PCS", Value::num(l.pieces));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    addArea1("D0901", "MAIN STORE");
+    addArea1("ZA901", "ACCESSORIES");
+    xb::dbSelectArea(std::string_view("product"));
+    xb::dbSetOrder(1);
+    ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+    ASSERT_TRUE(xb::rLock());
+    xb::fieldPut("IIG1", Value::str("ZA901"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    // The group head "FABRICS" with head sequence 1.
+    xb::dbSelectArea(std::string_view("sysfirm"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("VN", Value::str("vF"));
+    xb::fieldPut("VV", Value::str("FABRICS"));
+    xb::fieldPut("VV1", Value::str("1"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    // Freight of 200.00 on the bill; its party of type "1".
+    kx::ChargeHead c;
+    c.kind = '2';
+    c.letter = 'F';
+    c.name = "FREIGHT";
+    std::string why;
+    ASSERT_TRUE(kx::storeChargeHead(c, &why)) << why;
+    if (!xb::areaOf("nara1")) open("nara1");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("xz000101"));
+    xb::fieldPut("BDC", Value::str("2F"));
+    xb::fieldPut("BGC", Value::str("S0002"));
+    xb::fieldPut("BOA", Value::str(std::string(10, ' ') + "00"));
+    xb::fieldPut("BNET", Value::num(200, 2));
+    xb::dbCommit();
+    xb::dbUnlock();
+    setWhere("customer", "CCC", "S0001", "CA7", "1");
+    addFormLine("0121C", "C451+C452+C453+C454+C455+C215+C344+C367");
+    addFormLine("0121D", "D395+D396+D397+D346+D347+D348+D349");
+    addFormLine("0121F", "F001+F002+F003+F004+F005+F006+F007+F008");
+    addFormLine("0121B", "B215");
+    std::vector<std::pair<char, std::map<std::string, std::string>>> bands;
+    std::string rawList;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        static const char* const names[] = {"C451", "C452", "C453", "C454", "C455", "C215", "D395", "D396", "D397",
+                                            "D346", "D347", "D348", "D349", "F001", "F002", "F003", "F004", "F005",
+                                            "F006", "F007", "F008", "F009", "B215", "H006", "H007"};
+        if (band.size() == 5) bands.emplace_back(band[4], take(names));
+        if (band == "0121B")
+            if (const Value* v = xb::findMemvar("B215")) rawList = v->s();
+    });
+    const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+    std::string order;
+    for (const auto& [b, v] : bands) order += b;
+    ASSERT_EQ(order, "HCDFFB") << file;
+    const auto head = bands[0].second, bill = bands[1].second, line = bands[2].second;
+    EXPECT_EQ(head.at("H006"), "FABRICS");
+    EXPECT_NE(head.at("H007"), "FABRICS");
+    const std::map<std::string, std::string> billWant = {{"C451", "00000011,00000012"},
+                                                         {"C452", "10.000"},
+                                                         {"C453", "3"},
+                                                         {"C454", xb::alltrim(kx::DTFORMAT("20260101"))},
+                                                         {"C455", xb::alltrim(kx::DTFORMAT("20270101"))},
+                                                         {"C215", "{FREIGHT : 200.00}"}};
+    for (const auto& [name, want] : billWant) EXPECT_EQ(bill.at(name), want) << name;
+    const std::map<std::string, std::string> lineWant = {
+        {"D395", "00000011,00000012"}, {"D396", "10.000"}, {"D397", "3"}, {"D346", "ACCESSORIES"}, {"D347", "10.000"},
+        {"D348", "1000.00"},           {"D349", ""}};
+    for (const auto& [name, want] : lineWant) EXPECT_EQ(line.at(name), want) << name;
+    const auto lot1 = bands[3].second, lot2 = bands[4].second;
+    EXPECT_EQ(lot1.at("F002"), "00000011");
+    EXPECT_EQ(lot1.at("F003"), "BATCH ONE");
+    EXPECT_EQ(lot1.at("F004"), "6.000");
+    EXPECT_EQ(lot1.at("F005"), "2");
+    EXPECT_EQ(lot1.at("F008"), "MAIN STORE");
+    EXPECT_EQ(lot1.at("F009"), "");
+    EXPECT_FALSE(lot1.at("F001").empty());
+    EXPECT_EQ(lot2.at("F002"), "00000012");
+    EXPECT_EQ(lot2.at("F004"), "4.000");
+    EXPECT_EQ(lot2.at("F006"), "");
+    EXPECT_EQ(bands[5].second.at("B215"), "{FREIGHT : 200.00}");
+    EXPECT_NE(file.find("{FREIGHT : 200.00}"), std::string::npos) << file;
+    EXPECT_EQ(rawList, "{FREIGHT : 200.00}  ");  // as the band gets it, its two closing spaces with it
+    // The totals by party type and class.
+    xb::dbSelectArea(0);
+    ASSERT_TRUE(xb::dbUseArea(true, kx::folders::ydi() + "\\wtemp", "wtcheck", 0));
+    std::map<std::string, double> totals;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) totals[xb::fieldGet("BBN").s()] += xb::fieldGet("BTOT").n();
+    xb::dbCloseArea();
+    EXPECT_EQ(totals, (std::map<std::string, double>{{"f1F    ", 200}}));
+}
+
+// With sub-totals and page eject on, each date's purchases end with their sub-total and the next
+// date starts a page of its own; no grand total follows.
+TEST_F(SalesRegister, PurchasePageEjectAfterEachGroup) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 100);
+    addPurchase("z000102", day(5, 20), "S0002", "A", 78, "0", " ", " ", "00004", "G0003", 2, 500);
+    Seen seen;
+    const std::string file = print("0121", day(5, 1), day(5, 31), &seen, "1", true, "1");
+    ASSERT_EQ(seen.totals.size(), 2u) << file;
+    for (const auto& t : seen.totals) EXPECT_EQ(t.at("B001"), "**Sub Total**");
+    EXPECT_EQ(seen.pageFeet, 1);
+    // The second page's head stands between the first date's sub-total and the second date's bill.
+    const size_t second = file.find("GST PURCHASE REGISTER", file.find("GST PURCHASE REGISTER") + 1);
+    ASSERT_NE(second, std::string::npos) << file;
+    EXPECT_LT(file.find("**Sub Total**"), second);
+    EXPECT_LT(file.find("A-77"), second);
+    EXPECT_GT(file.find("A-78"), second);
+}
+
+// The scheme routine is asked for only in edition "A" with the cash-discount schemes on: in
+// edition "K", or with CASHD "0", the message stays away and the scheme values print blank.
+TEST_F(SalesRegister, PurchaseSchemesOnlyWithCashDiscountSchemes) {
+    addPurchase("z000101", day(5, 5), "S0001", "A", 77, "0", " ", " ", "00003", "G0004", 10, 1000);
+    addFormLine("0121C", "'SCHEME:['+C294+']'");
+    struct Case {
+        const char *edition, *cashd;
+    };
+    for (const Case& c : {Case{"K", ""}, Case{"A", "0"}}) {
+        rs::MVL.set(Value::str(c.edition));
+        if (Value* v = xb::findMemvar("CASHD"))
+            *v = Value::str(c.cashd);
+        else
+            xb::declarePublic("CASHD", Value::str(c.cashd));
+        std::vector<std::string> told;
+        kx::reg::setBandWatcher([&](const std::string& band) {
+            if (band == "0121C") told.push_back(term->rowText(23));
+        });
+        const std::string file = print("0121", day(5, 1), day(5, 31), nullptr, "0", true);
+        ASSERT_EQ(told.size(), 1u) << file;
+        EXPECT_EQ(told[0].find("Incomplete Module"), std::string::npos) << c.edition << told[0];
+        EXPECT_NE(file.find("SCHEME:[]"), std::string::npos) << file;
+    }
 }
 
 // Interest on a late purchase: the default slab of 18 % a year over the 40 days from the due date
@@ -1719,34 +1909,12 @@ TEST_F(ItemRegisterTest, TheSecondMonthItemWise) {
     EXPECT_NE(file.find("6349.50"), std::string::npos) << file;
 }
 
-// A field of the rows of a table whose field key holds the value set to text.
-void setWhere(const char* alias, const char* keyField, const std::string& key, const char* field,
-              const std::string& value) {
-    ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias)));
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::alltrim(xb::fieldGet(keyField).s()) != key) continue;
-        ASSERT_TRUE(xb::dbRLock(xb::recNo()));
-        xb::fieldPut(field, Value::str(value));
-        xb::dbCommit();
-        xb::dbUnlock();
-    }
-}
-
 TEST_F(ItemRegisterTest, GodownsPartyTypesAndPurchaseNumbers) {
     // Godown-wise: the keyboard and the mouse kept in one godown group under its name.
-    xb::dbSelectArea(std::string_view("area1"));
-    ASSERT_TRUE(xb::dbAppend());
-    xb::fieldPut("ACE", Value::str("D0901"));
-    xb::fieldPut("ANE", Value::str("MAIN STORE"));
-    xb::dbCommit();
-    xb::dbUnlock();
-    std::map<std::string, std::string> itemCodes;
-    xb::dbSelectArea(std::string_view("product"));
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        itemCodes[xb::alltrim(xb::fieldGet("IIN").s())] = xb::alltrim(xb::fieldGet("IIC").s());
+    addArea1("D0901", "MAIN STORE");
+    std::map<std::string, std::string> codes = itemCodes();
     for (const char* name : {"WIRELESS KEYBOARD", "OPTICAL MOUSE"})
-        setWhere("bills", "BIC", itemCodes[name], "BED", "D0901");
+        setWhere("bills", "BIC", codes[name], "BED", "D0901");
     // KAVERI DISTRIBUTORS (S0002) of type "1": outside the state.
     setWhere("customer", "CCC", "S0002", "CA7", "1");
     Seen seen;
@@ -1802,6 +1970,105 @@ TEST_F(ItemRegisterTest, PurchaseNumbersWithAndWithoutSeries) {
     EXPECT_EQ(seen.lines[1].at("C018"), "12");
     EXPECT_EQ(seen.lines[1].at("C007"), "1000.00");
     EXPECT_EQ(seen.totals.back().at("B007"), "2200.00");
+}
+
+// The item-group lists beside the lines: the keyboard and the pad of the month's first bill fall
+// in two groups, so the keyboard's line (the bill's first in item order) is followed by the pad's
+// group as a line band of its own; the lists' rows at the report's end; the pad's fat in edition A.
+TEST_F(ItemRegisterTest, SideListsTheirExtraRowsAndTheFat) {
+    addArea1("ZE901", "ELECTRONICS");
+    addArea1("ZS901", "STATIONERY");
+    std::map<std::string, std::string> codes = itemCodes();
+    for (const char* name : {"WIRELESS KEYBOARD", "OPTICAL MOUSE"})
+        setWhere("product", "IIC", codes[name], "IIG", "ZE901");
+    for (const char* name : {"WRITING PAD A4", "PRINTED USER GUIDE"})
+        setWhere("product", "IIC", codes[name], "IIG", "ZS901");
+    for (const auto& [name, code] : codes) setWhere("product", "IIC", code, "IIG1", "ZS901");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("bills")));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::alltrim(xb::fieldGet("BIC").s()) != codes["WRITING PAD A4"]) continue;
+        ASSERT_TRUE(xb::dbRLock(xb::recNo()));
+        xb::fieldPut("BQY1", Value::num(4.5, 3));
+        xb::fieldPut("FATRATE", Value::num(300, 4));
+        xb::fieldPut("FREE", Value::num(1, 1));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    addFormLine("0551C", "C042+C043+C044+C047+C049+C068+C069+C025");
+    addFormLine("0551D", "D042+D043+D044+D047+D049");
+    addFormLine("0551F", "F042+F043+F047+F049+F050");
+    addFormLine("0551B", "B048+B049+B050");
+    std::vector<std::pair<char, std::map<std::string, std::string>>> bands;
+    kx::reg::setBandWatcher([&](const std::string& band) {
+        static const char* const names[] = {"C002", "C042", "C043", "C044", "C047", "C049", "C068", "C069",
+                                            "C025", "D042", "D043", "D044", "D047", "D049", "F003", "F042",
+                                            "F043", "F047", "F049", "F050", "B048", "B049", "B050"};
+        if (band.size() == 5) bands.emplace_back(band[4], take(names));
+    });
+    Seen seen;
+    kx::reg::GatherOptions g;
+    g.from = day(5, 1);
+    g.to = day(5, 31);
+    g.sequence = 2;
+    ASSERT_TRUE(kx::reg::openWorkTable(false));
+    kx::reg::gather(g);
+    for (const auto& [n, v] : {std::pair{"MSEQ1", "1"}, std::pair{"MSEQ2", "0"}})
+        if (Value* slot = xb::findMemvar(n))
+            *slot = Value::str(v);
+        else
+            xb::declarePublic(n, Value::str(v));
+    if (Value* slot = xb::findMemvar("MSEQ"))
+        *slot = Value::num(2);
+    else
+        xb::declarePublic("MSEQ", Value::num(2));
+    for (const char* n : {"MDATE1", "MDATE2"})
+        if (Value* slot = xb::findMemvar(n))
+            *slot = Value::str(n[5] == '1' ? g.from : g.to);
+        else
+            xb::declarePublic(n, Value::str(n[5] == '1' ? g.from : g.to));
+    rs::PCONTROL.set(Value::str("1"));
+    rs::SCN1.set(Value::logic(true));
+    rs::MFNAME.set(Value::str("C:\\ITEMS.TXT"));
+    kx::A_PRINT3("0551");
+    kx::reg::setBandWatcher({});
+    const std::string file = readAll(root / "items.txt");
+    std::string order;
+    for (const auto& [b, v] : bands) order += b;
+    // Mouse, guide, keyboard with the pad's group after it, pad; each item's sub-total with its
+    // group rows, then the report's two rows and total.
+    EXPECT_EQ(order, "HCFBCFBCDFBCFBFFB") << file;
+    auto bandAt = [&](size_t i) { return bands.at(i).second; };
+    const auto keyboard = bandAt(7), extra = bandAt(8);
+    EXPECT_EQ(keyboard.at("C002"), "WIRELESS KEYBOARD");
+    EXPECT_EQ(keyboard.at("C042"), "ELECTRONICS");
+    EXPECT_EQ(keyboard.at("C043"), "2.000");
+    EXPECT_EQ(keyboard.at("C044"), "2.000");  // no pack factors: one quantity in every unit
+    EXPECT_EQ(keyboard.at("C047"), "2500.00");
+    EXPECT_EQ(keyboard.at("C049"), "STATIONERY");
+    EXPECT_EQ(extra.at("D042"), "STATIONERY");
+    EXPECT_EQ(extra.at("D043"), "10.000");
+    EXPECT_EQ(extra.at("D044"), "10.000");
+    EXPECT_EQ(extra.at("D047"), "600.00");
+    EXPECT_EQ(extra.at("D049"), "");  // the bill's second list has one group only
+    const auto pad = bandAt(11), padTotal = bandAt(13);
+    EXPECT_EQ(pad.at("C002"), "WRITING PAD A4");
+    EXPECT_EQ(pad.at("C068"), "4.500");
+    EXPECT_EQ(pad.at("C069"), "300.00");
+    EXPECT_EQ(pad.at("C025"), "1.0");
+    EXPECT_EQ(padTotal.at("B048"), "4.500");
+    EXPECT_EQ(padTotal.at("B049"), "1350.00");
+    EXPECT_EQ(padTotal.at("B050"), "300.00");
+    const auto rows1 = bandAt(14), rows2 = bandAt(15);
+    EXPECT_EQ(rows1.at("F003"), "Total");
+    EXPECT_EQ(rows1.at("F042"), "ELECTRONICS");
+    EXPECT_EQ(rows1.at("F043"), "7.000");
+    EXPECT_EQ(rows1.at("F047"), "4749.50");
+    EXPECT_EQ(rows1.at("F049"), "STATIONERY");
+    EXPECT_EQ(rows1.at("F050"), "21.000");
+    EXPECT_EQ(rows2.at("F042"), "STATIONERY");
+    EXPECT_EQ(rows2.at("F047"), "1600.00");
+    EXPECT_EQ(rows2.at("F049"), "");
 }
 
 TEST(ItemRegisterValues, StateLabelsDiscountsAndTaxSlots) {
