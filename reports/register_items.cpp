@@ -493,6 +493,12 @@ void ItemRegister::run() {
     const std::string summary = reg::bandText(prs::HDR6.text());
     firstList_ = summary.find(purchase_ ? "F032" : "F042") != std::string::npos;
     secondList_ = summary.find(purchase_ ? "F039" : "F049") != std::string::npos;
+    // A purchase format also turns the lists on by the tax and tax head its line band prints.
+    if (purchase_) {
+        const std::string lines = reg::bandText(prs::HDR3.text());
+        firstList_ = firstList_ || lines.find("C032") != std::string::npos;
+        secondList_ = secondList_ || lines.find("C039") != std::string::npos;
+    }
     const std::string lineBand = reg::bandText(prs::HDR4.text());
     for (int n = 42; n <= 55 && !extraRows_; ++n)
         extraRows_ = (firstList_ || secondList_) && lineBand.find("D0" + std::to_string(n)) != std::string::npos;

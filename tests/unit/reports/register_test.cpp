@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1828,7 +1829,7 @@ protected:
     }
     // The period item-wise (or godown-wise) with sub-totals through "0551"; the print file.
     std::string printItems(const std::string& from, const std::string& to, Seen* seen, int sequence = 2,
-                           bool purchase = false) {
+                           bool purchase = false, std::function<void(const std::string&)> also = {}) {
         kx::reg::GatherOptions g;
         g.from = from;
         g.to = to;
@@ -1847,7 +1848,8 @@ protected:
         put("MSEQ2", Value::str("0"));
         put("MDATE1", Value::str(from));
         put("MDATE2", Value::str(to));
-        kx::reg::setBandWatcher([seen](const std::string& band) {
+        kx::reg::setBandWatcher([seen, also](const std::string& band) {
+            if (also) also(band);
             static const char* const line[] = {"C002", "C005", "C006", "C007", "C031", "C032", "C033",
                                                "C015", "C017", "C034", "C036", "C037", "C014", "C018"};
             static const char* const total[] = {"F003", "B005", "B007", "B026", "B027", "B028", "B029", "B030"};
@@ -1970,6 +1972,29 @@ TEST_F(ItemRegisterTest, PurchaseNumbersWithAndWithoutSeries) {
     EXPECT_EQ(seen.lines[1].at("C018"), "12");
     EXPECT_EQ(seen.lines[1].at("C007"), "1000.00");
     EXPECT_EQ(seen.totals.back().at("B007"), "2200.00");
+}
+
+// A purchase format turns the first item-group list on by C032 in its line band, the second by
+// C039: "0561" prints C032 on its lines, so its summary rows list the groups without F032.
+TEST_F(ItemRegisterTest, APurchaseLineBandTurnsTheListsOn) {
+    std::map<std::string, std::string> codes = itemCodes();
+    addArea1("ZE901", "ELECTRONICS");
+    setWhere("product", "IIC", codes["OPTICAL MOUSE"], "IIG", "ZE901");
+    xb::dbSelectArea(std::string_view("bills"));
+    xb::dbGoTop();
+    const std::string goods = xb::fieldGet("BGC").s();
+    addPurchase("P000001", day(6, 2), "S0002", "B", 12, "0", " ", " ", codes["OPTICAL MOUSE"], goods, 3, 400);
+    addFormLine("0561F", "PADR(F042,20)+PADL(F043,10)+PADR(F049,20)");
+    std::vector<std::map<std::string, std::string>> rows;
+    Seen seen;
+    const std::string file = printItems(day(6, 1), day(6, 30), &seen, 2, true, [&](const std::string& band) {
+        static const char* const names[] = {"F042", "F043", "F049"};
+        if (band == "0561F") rows.push_back(take(names));
+    });
+    ASSERT_FALSE(rows.empty()) << file;
+    EXPECT_EQ(rows.front().at("F042"), "ELECTRONICS") << file;
+    EXPECT_EQ(rows.front().at("F043"), "3.000");
+    EXPECT_EQ(rows.front().at("F049"), "");  // no C039 in the line band: the second list stays off
 }
 
 // The item-group lists beside the lines: the keyboard and the pad of the month's first bill fall
