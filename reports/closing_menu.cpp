@@ -270,7 +270,13 @@ bool askNegativeStock(const std::string& item, const std::string& head) {
 void MRPRG7() {
     const std::string screen = xb::saveScreen(0, 0, 24, 79);
     // The quantity picture and decimals as they were at entry, put back on every way out.
-    const Value tpic = rs::TPIC.get(), tnodc = rs::TNODC.get();
+    struct Restore {
+        Value tpic = rs::TPIC.get(), tnodc = rs::TNODC.get();
+        ~Restore() {
+            rs::TPIC.set(tpic);
+            rs::TNODC.set(tnodc);
+        }
+    } restore;
     int choice = 1;
     for (;;) {
         const std::vector<std::string> rows = {
@@ -285,8 +291,6 @@ void MRPRG7() {
         else
             BWARN(23, "Incomplete Module :" + rows[size_t(got - 1)]);
     }
-    rs::TPIC.set(tpic);
-    rs::TNODC.set(tnodc);
     VR00();
     xb::restScreen(0, 0, 24, 79, screen);
 }
