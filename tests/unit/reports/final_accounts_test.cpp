@@ -484,6 +484,8 @@ TEST_F(FinalEdges, CancelAtANegativeStockWritesNothing) {
 namespace {
 
 // Two nodes valuing at once, one by FIFO and one by LIFO, leave the rows and head totals of one run.
+// Each node opens the tables itself, as a node does: the areas a forked process inherits share
+// their open files, and with them their locks.
 TEST_F(ClosingProcess, TwoNodesValuingAtOnceLeaveOneRunsFigures) {
     kxtest::runNodes(
         2,
@@ -491,6 +493,7 @@ TEST_F(ClosingProcess, TwoNodesValuingAtOnceLeaveOneRunsFigures) {
             const std::string work = firm + "\\NODE" + std::to_string(n);
             std::filesystem::create_directories(xb::hostPath(work));
             kx::rs::YDI.set(xb::Value::str(work));
+            xb::dbCloseAll();
         },
         [&](int n) {
             for (int i = 0; i < 5; ++i)
