@@ -283,6 +283,18 @@ std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim) {
     return result;
 }
 
+std::string claimHolder(std::string_view kind, std::string_view value) {
+    if (!keepsClaims()) return "";
+    areas::Keep keep;
+    if (!openClaims()) return "";
+    const std::string key =
+        xb::padr(xb::alltrim(rs::XVN.text()), 2) + xb::padr(kind, 1) + xb::padr(value, fieldWidth("FVALUE"));
+    std::string holder;
+    if (xb::dbSeek(xb::Value::str(key), 0)) holder = xb::rtrim(ftext("FNODE"));
+    xb::dbCloseArea();
+    return holder;
+}
+
 void removeClaim(std::string_view kind, std::string_view value) {
     if (!keepsClaims()) return;
     areas::Keep keep;

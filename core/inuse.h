@@ -48,6 +48,9 @@ const std::vector<std::string>& nodeWorkTables();
 // machine it does nothing and returns "", unless this copy works in a folder of its own
 // (takeWorkFolder): the copies of one machine claim as nodes do.
 std::string CHKOPEN(std::string_view kind, std::string_view value, bool claim);
+// The work folder of the node that holds the claim on a value of a kind in the open firm, ""
+// when none holds it (or this copy keeps no claims). Claims nothing.
+std::string claimHolder(std::string_view kind, std::string_view value);
 // Removes the claim on a value of a kind in the open firm, whichever node holds it (the
 // administrator's clearing of a claim left by a node that stopped). Nothing on a single machine
 // whose copy keeps no claims.

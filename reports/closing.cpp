@@ -7,14 +7,19 @@
 #include "core/dates_text.h"
 #include "core/folders.h"
 #include "core/formulas_areas.h"
+#include "core/inuse.h"
 #include "core/libstate.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/claims.h"
+#include "ui/ui.h"
 
 namespace kx::closing {
 
@@ -25,6 +30,14 @@ using xb::Value;
 namespace {
 
 std::map<std::string, HeadTotal> g_lastTotals;
+std::string g_refusal;
+
+std::string busyText(const std::string& node) {
+    return "Closing stock table is being modified at another node :" + node;
+}
+
+// Whether a run may write stock4: false while another node reviews it.
+bool mayRun() { return stock4Busy().empty(); }
 
 std::string code5(std::string_view c) { return xb::padr(xb::alltrim(c), 5); }
 
@@ -32,6 +45,12 @@ bool editionK() { return xb::left(xb::alltrim(rs::MVL.text()), 1) == "K"; }
 bool stockDateIsChallan() { return xb::alltrim(rs::F_STKDT.text()) == "1"; }
 bool secondQuantity() { return xb::alltrim(rs::MVL00.text()) == "G"; }
 bool businessG() { return xb::alltrim(rs::MVL0.text()) == "G"; }
+
+// The counter n/total of a long run, at the bottom right of the screen.
+void showCount(size_t n, size_t total) {
+    const std::string t = std::to_string(n) + "/" + std::to_string(total);
+    xb::dispOutAt(24, 80 - int(t.size()), t);
+}
 
 std::string dayBefore(const std::string& ymd) {
     const int32_t j = xb::dateFromDtos(ymd);
@@ -43,8 +62,13 @@ struct Item {
     std::string code, name, pbase;
     int nodc = 0, rtdc = 2;
     double ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0, bulk = 1;
+    double bagWeight = 0;  // a bag's weight: edition K items kept by bag weight, else 0
+    double pcost0 = 0;     // the closing rate of the last valuation
     std::string groups[5];
 };
+
+// Each item's bag weight, 0 for the items without one.
+using BagWeights = std::map<std::string, double>;
 
 std::map<std::string, Item> loadItems() {
     std::map<std::string, Item> out;
@@ -67,13 +91,22 @@ std::map<std::string, Item> loadItems() {
         it.ipe1a = fnum("IPE1A");
         it.ipe2 = fnum("IPE2");
         it.ipe3 = fnum("IPE3");
+        it.pcost0 = fnum("PCOST0");
         const double f = k ? fnum("IQU") : fnum("IGP6");
         it.bulk = f > 0 ? f : 1;
+        if (k && ftextTrim("BAGWT") == "1") it.bagWeight = fnum("BWT") * fnum("KGFU");
         const char* const names[5] = {k ? "IIG" : "IVC", k ? "IIG1" : "IGP1", k ? "IIG1" : "IGP2", k ? "IIV" : "IGP3",
                                       k ? "IIV" : "IGP5"};
         for (int i = 0; i < 5; ++i) it.groups[i] = ftextRtrim(names[i]);
         out[it.code] = it;
     }
+    return out;
+}
+
+BagWeights bagWeights(const std::map<std::string, Item>& items) {
+    BagWeights out;
+    for (const auto& [code, it] : items)
+        if (it.bagWeight != 0) out[code] = it.bagWeight;
     return out;
 }
 
@@ -137,9 +170,14 @@ std::set<std::string> headerKeys(const char* alias) {
 // A bill line read once: item, goods head, stock date, godown, quantities and amounts.
 struct BillLine {
     std::string item, goods, date, godown, ptype;
-    double qty = 0, qty1 = 0, amount = 0, added = 0, free = 0;
+    double qty = 0, qty1 = 0, amount = 0, added = 0, free = 0, bags = 0;
     bool purchase = false;
 };
+
+double bagWeightOf(const BagWeights& w, const std::string& item) {
+    auto it = w.find(item);
+    return it == w.end() ? 0 : it->second;
+}
 
 // Every live line with stock of the bill table whose header is there, in record order.
 std::vector<BillLine> billLines(bool purchase) {
@@ -160,6 +198,7 @@ std::vector<BillLine> billLines(bool purchase) {
         b.goods = code5(ftext("BGC"));
         b.date = lineDate();
         b.godown = code5(k ? ftext("GOD") : ftext("BED"));
+        if (k) b.bags = xb::valText(ftextTrim("BED")).n();
         b.ptype = ftextTrim("PTYPE");
         b.qty = fnum("BQY");
         b.qty1 = fnum("BQY1");
@@ -173,8 +212,8 @@ std::vector<BillLine> billLines(bool purchase) {
 
 // A godown row read once.
 struct GodownRow {
-    std::string item, head, date, godown, activity;
-    double qty = 0, qty1 = 0, rate = 0;
+    std::string voucher, item, head, date, godown, activity;
+    double qty = 0, qty1 = 0, rate = 0, bags = 0;
     bool out = false;
 };
 
@@ -189,6 +228,7 @@ std::vector<GodownRow> godownRows() {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::deleted()) continue;
         GodownRow r;
+        r.voucher = ftext("GVR");
         r.item = code5(ftext("GPC"));
         r.head = code5(ftext("GSH"));
         r.date = ftextTrim("GDE");
@@ -197,6 +237,7 @@ std::vector<GodownRow> godownRows() {
         r.qty = fnum("GQY");
         r.qty1 = fnum("BQY1");
         r.rate = fnum("GPE");
+        if (k) r.bags = fnum("BAGS");
         r.out = ftextTrim("GAF") == "1";
         rows.push_back(std::move(r));
     }
@@ -207,13 +248,14 @@ std::vector<GodownRow> godownRows() {
 // the added cost when withAdded).
 using LinesByHead = std::map<std::string, std::vector<PurchaseLine>>;
 
-std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const std::string& upTo, bool withAdded) {
+std::map<std::string, LinesByHead> purchasesByItem(const Heads& heads, const BagWeights& bags, const std::string& upTo,
+                                                   bool withAdded) {
     std::map<std::string, LinesByHead> out;
     auto add = [&](const BillLine& b, double sign) {
         if (b.date > upTo) return;
         const std::string head = heads.stockOf(b.goods);
         if (head.empty() || b.goods[0] != 'G') return;
-        double q = secondQuantity() ? b.qty1 : b.qty;
+        double q = secondQuantity() ? b.qty1 : b.qty + bagWeightOf(bags, b.item) * b.bags;
         if (secondQuantity() && b.purchase && b.ptype == "0") q = -q;
         out[b.item][head].push_back({b.date, sign * q, sign * (b.amount + (withAdded ? b.added : 0))});
     };
@@ -273,16 +315,154 @@ std::map<std::string, Opening> yearOpenings(const std::vector<GodownRow>& rows, 
     return out;
 }
 
-// Values the rows in place by the method; fromTotals for the trading account's valuation.
+// An item's recipe as the average purchase rate reads it.
+struct Recipe {
+    std::set<std::string> consumed, produced, activities;
+    std::vector<std::pair<std::string, double>> accounts;  // expense accounts and stock heads, with percentages
+};
+
+// Every item's recipe rows of bprod: kind "a" consumed ("0") and produced items, "m" accounts
+// with a percentage, "n" activities.
+std::map<std::string, Recipe> loadRecipes() {
+    std::map<std::string, Recipe> out;
+    Keep keep;
+    OpenIfNeeded b("BPROD", nullptr);
+    if (!keep.select("BPROD")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string kind = ftextTrim("ACT0"), of = code5(ftext("IIC")), code = code5(ftext("IIC1"));
+        if (xb::alltrim(code).empty()) continue;
+        if (kind == "a")
+            (ftextTrim("ACT") == "0" ? out[of].consumed : out[of].produced).insert(code);
+        else if (kind == "m")
+            out[of].accounts.push_back({code, fnum("QTY")});
+        else if (kind == "n")
+            out[of].activities.insert(xb::alltrim(code));
+    }
+    return out;
+}
+
+// The postings of the accounts up to a date, by account: miscellaneous (kind "0") and purchase
+// (kind "2") totals, credit positive.
+struct Postings {
+    double misc = 0, purchase = 0;
+};
+
+std::map<std::string, Postings> postingsOf(const std::set<std::string>& accounts, const std::string& upTo) {
+    std::map<std::string, Postings> out;
+    if (accounts.empty()) return out;
+    Keep keep;
+    OpenIfNeeded t("TRANS", nullptr);
+    if (!keep.select("TRANS")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string account = code5(ftext("TCE"));
+        if (!accounts.count(account) || ftextTrim("TDE") > upTo) continue;
+        const std::string kind = ftextTrim("TTE");
+        if (kind == "0") out[account].misc += fnum("TAT");
+        if (kind == "2") out[account].purchase += fnum("TAT");
+    }
+    return out;
+}
+
+// What the average purchase rate reads besides the item's own purchases.
+struct AverageInputs {
+    std::map<std::string, Opening> openings;  // by item + head
+    std::map<std::string, Recipe> recipes;
+    std::vector<GodownRow> godown;
+    std::map<std::string, Postings> postings;
+    BagWeights bags;
+};
+
+AverageInputs averageInputs(char method, const std::vector<GodownRow>& godown, const std::string& date,
+                            const BagWeights& bags) {
+    AverageInputs a;
+    a.openings = yearOpenings(godown, yearStart());
+    a.bags = bags;
+    if (method != AveragePurchase) return a;
+    a.recipes = loadRecipes();
+    a.godown = godown;
+    std::set<std::string> expenseAccounts;
+    for (const auto& [item, r] : a.recipes)
+        for (const auto& [code, pct] : r.accounts)
+            if (code[0] != '0') expenseAccounts.insert(code);
+    a.postings = postingsOf(expenseAccounts, date);
+    return a;
+}
+
+// The breakdown of the average rate besides the item's own openings and purchases: activities,
+// expenses, other stock heads and by-products.
+void recipeShares(StockRow& r, const AverageInputs& a, const std::map<std::string, Item>& items,
+                  const std::map<std::string, double>& ratesOfRun, const std::vector<StockRow>& rows,
+                  const std::map<std::string, LinesByHead>& purchases, const std::string& date) {
+    auto recipe = a.recipes.find(r.item);
+    if (recipe == a.recipes.end()) return;
+    const Recipe& rc = recipe->second;
+    auto bagged = [&](const GodownRow& g) { return g.qty + bagWeightOf(a.bags, g.item) * g.bags; };
+    std::set<std::string> productions;
+    for (const GodownRow& g : a.godown) {
+        if (g.item != r.item || g.head != r.head || g.date > date) continue;
+        if (rc.activities.count(g.activity)) r.actQty += g.out ? -bagged(g) : bagged(g);
+        if (g.activity == "B") productions.insert(g.voucher);
+    }
+    const std::string classes = xb::alltrim(rs::MPAL.text());
+    for (const auto& [code, pct] : rc.accounts) {
+        if (code[0] != '0') {
+            auto p = a.postings.find(code);
+            if (p == a.postings.end()) continue;
+            const bool profitAndLoss = classes.find(code[0]) != std::string::npos;
+            r.actValue += -(profitAndLoss ? p->second.misc : p->second.purchase) * pct / 100;
+            continue;
+        }
+        for (const auto& [item, byHead] : purchases) {
+            if (item == r.item) continue;
+            if (auto h = byHead.find(code); h != byHead.end())
+                for (const PurchaseLine& l : h->second) r.otherPurch += l.amount;
+        }
+        for (const GodownRow& g : a.godown)
+            if (g.activity == "N" && g.head == code && g.item != r.item) r.otherOpen += g.qty * g.rate;
+        for (const StockRow& o : rows)
+            if (o.head == code && o.item != r.item) r.otherClose -= o.qty * o.rate;
+    }
+    // The item's production vouchers: consumed items add their cost, by-products take theirs off.
+    for (const GodownRow& g : a.godown) {
+        if (!productions.count(g.voucher)) continue;
+        const bool consumed = g.activity == "C" && rc.consumed.count(g.item);
+        const bool produced = g.activity == "B" && rc.produced.count(g.item);
+        if (!consumed && !produced) continue;
+        double cost = 0;
+        if (auto run = ratesOfRun.find(g.item); run != ratesOfRun.end())
+            cost = run->second;
+        else if (auto it = items.find(g.item); it != items.end())
+            cost = it->second.pcost0;
+        r.byProducts += (consumed ? 1 : -1) * bagged(g) * cost;
+    }
+    r.actValue = areas::round(r.actValue, 2);
+    r.otherPurch = areas::round(r.otherPurch, 2);
+    r.otherOpen = areas::round(r.otherOpen, 2);
+    r.otherClose = areas::round(r.otherClose, 2);
+    r.byProducts = areas::round(r.byProducts, 2);
+}
+
+// Values the rows in place by the method.
 void valueRows(std::vector<StockRow>& rows, const std::map<std::string, Item>& items, char method, double pct,
-               const std::string& date, const std::map<std::string, LinesByHead>& purchases,
-               const std::map<std::string, Opening>& openings, bool fromTotals) {
+               const std::string& date, const std::map<std::string, LinesByHead>& purchases, const AverageInputs& avg) {
+    const std::map<std::string, Opening>& openings = avg.openings;
+    std::map<std::string, double> itemRates;  // the rates this run has given, by item
     // The rate is worked out once on an item and head's whole quantity, then given to its rows.
     std::map<std::string, double> qtyOf;
     for (const StockRow& r : rows) qtyOf[r.item + r.head] += r.qty;
     std::map<std::string, double> rateOf;
     static const std::vector<PurchaseLine> none;
+    size_t done = 0;
+    WARN(23, "Calculating landing cost,please do not interrupt ");
     for (StockRow& r : rows) {
+        ++done;
+        showCount(done, rows.size());
         if (r.cte == "N") continue;
         const std::string key = r.item + r.head;
         auto known = rateOf.find(key);
@@ -321,6 +501,8 @@ void valueRows(std::vector<StockRow>& rows, const std::map<std::string, Item>& i
                 r.purchQty += l.qty;
                 r.purchValue += l.amount;
             }
+            r.actQty = r.actValue = r.byProducts = r.otherPurch = r.otherOpen = r.otherClose = 0;
+            recipeShares(r, avg, items, itemRates, rows, purchases, date);
             r.cte = "Y";
             const double divisor = r.purchQty + r.actQty + r.openQty;
             const double sum =
@@ -332,9 +514,9 @@ void valueRows(std::vector<StockRow>& rows, const std::map<std::string, Item>& i
             rate = withPercent(start, pct, item.rtdc);
             break;
         }
-        (void)fromTotals;
         r.rate = rate;
         rateOf[key] = rate;
+        itemRates[r.item] = rate;
     }
 }
 
@@ -589,7 +771,27 @@ std::string priceTableRefusal(std::string_view date) {
 
 const std::map<std::string, HeadTotal>& lastTotals() { return g_lastTotals; }
 
+std::string claimStock4() {
+    const std::string holder = claimBill("stock4", kStock4ClaimKind);
+    return holder.empty() ? std::string() : busyText(holder);
+}
+
+void releaseStock4() { releaseBillClaims(kStock4ClaimKind); }
+
+std::string stock4Busy() {
+    const std::string holder = claimHolder(kStock4ClaimKind, "stock4");
+    g_refusal.clear();
+    // A node's own claim (its review left without releasing) is still its own.
+    if (holder.empty() || xb::upper(holder) == xb::upper(xb::rtrim(folders::ydi()))) return g_refusal;
+    const long n = NUMRIGHT(holder);
+    g_refusal = busyText(n != 0 ? std::to_string(n) : holder);
+    return g_refusal;
+}
+
+const std::string& stock4Refusal() { return g_refusal; }
+
 RunResult valueFromTotals(std::string_view dateArg, char method, double pct, NegativeAsk ask) {
+    if (!mayRun()) return RunResult::Busy;
     const std::string date = xb::alltrim(dateArg);
     const std::string month = date.substr(0, 6);
     const Heads heads = loadHeads();
@@ -624,9 +826,10 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
             }
         }
     }
-    const std::string start = yearStart();
     const std::vector<GodownRow> godown = godownRows();
-    const std::map<std::string, Opening> openings = yearOpenings(godown, start);
+    const BagWeights bags = bagWeights(items);
+    const AverageInputs avg = averageInputs(method, godown, date, bags);
+    const std::map<std::string, Opening>& openings = avg.openings;
     std::vector<StockRow> rows;
     for (const auto& [key, q] : qty) {
         auto it = items.find(key.first);
@@ -638,7 +841,7 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
         rows.push_back(std::move(r));
     }
     sortRows(rows);
-    valueRows(rows, items, method, pct, date, purchasesByItem(heads, date, false), openings, true);
+    valueRows(rows, items, method, pct, date, purchasesByItem(heads, bags, date, false), avg);
 
     // The heads' totals; a negative stock is asked about before anything is written.
     std::map<std::string, HeadTotal> totals;
@@ -701,11 +904,13 @@ RunResult openingStock() {
 }
 
 RunResult process(const ProcessChoice& c) {
+    if (!mayRun()) return RunResult::Busy;
     const Heads heads = loadHeads();
     const std::map<std::string, Item> items = loadItems();
-    const std::string start = yearStart();
     const std::vector<GodownRow> godown = godownRows();
-    const std::map<std::string, Opening> openings = yearOpenings(godown, start);
+    const BagWeights bags = bagWeights(items);
+    const AverageInputs avg = averageInputs(c.method, godown, c.date, bags);
+    const std::map<std::string, Opening>& openings = avg.openings;
     auto chosen = [&](const std::string& item) { return items.count(item) && (c.allItems || c.items.count(item)); };
     const std::vector<std::string> passes = c.godownWise ? c.godowns : std::vector<std::string>{std::string(5, ' ')};
 
@@ -734,40 +939,48 @@ RunResult process(const ProcessChoice& c) {
         if (r.date > c.date || !pairs.count({r.item, r.head})) continue;
         const std::string* p = inPass(r.godown);
         if (!p) continue;
-        const double v = second ? r.qty1 : r.qty;
+        const double v = second ? r.qty1 : r.qty + bagWeightOf(bags, r.item) * r.bags;
         q[{r.item, r.head, *p}] += r.out ? -v : v;
     }
     for (const BillLine& b : sales) {
         if (b.date > c.date || !pairs.count({b.item, b.goods})) continue;
         const std::string* p = inPass(b.godown);
         if (!p) continue;
-        double v = second ? (b.ptype == "1" ? -b.qty1 : b.qty1) : b.qty + b.free;
+        const double v =
+            second ? (b.ptype == "1" ? -b.qty1 : b.qty1) : b.qty + bagWeightOf(bags, b.item) * b.bags + b.free;
         q[{b.item, b.goods, *p}] -= v;
     }
     for (const BillLine& b : purchases) {
         if (b.date > c.date || !pairs.count({b.item, b.goods})) continue;
         const std::string* p = inPass(b.godown);
         if (!p) continue;
-        const double v = second ? (b.ptype == "0" ? -b.qty1 : b.qty1) : b.qty;
+        const double v = second ? (b.ptype == "0" ? -b.qty1 : b.qty1) : b.qty + bagWeightOf(bags, b.item) * b.bags;
         q[{b.item, b.goods, *p}] += v;
     }
     std::map<std::string, StockRow> fresh;  // by item + head + godown
-    for (const auto& [key, v] : q) {
-        const auto& [item, account, god] = key;
-        if (v == 0 || !chosen(item) || items.at(item).pbase == "3") continue;
+    size_t done = 0;
+    for (const auto& [item, account] : pairs) {
+        ++done;
+        if (!chosen(item) || items.at(item).pbase == "3") continue;
         const std::string head = heads.stockOf(account).empty() ? account : heads.stockOf(account);
+        WARN(23, "Processing " + item + " " + head + "  please do not interrupt ");
+        showCount(done, pairs.size());
         const Item& it = items.at(item);
-        const std::string k = item + head + god;
-        auto [row, added] = fresh.emplace(k, rowFor(it, head));
-        if (added) {
-            row->second.godown = c.godownWise ? god : std::string(5, ' ');
-            auto n = c.godownNames.find(god);
-            row->second.godownName = n == c.godownNames.end() ? std::string() : n->second;
-            double rate = methodPrice(it, c.method);
-            if (auto o = openings.find(item + head); o != openings.end() && o->second.rate != 0) rate = o->second.rate;
-            row->second.rate = rate;
+        for (const std::string& god : passes) {
+            const auto found = q.find({item, account, god});
+            if (found == q.end() || found->second == 0) continue;
+            auto [row, added] = fresh.emplace(item + head + god, rowFor(it, head));
+            if (added) {
+                row->second.godown = c.godownWise ? god : std::string(5, ' ');
+                auto n = c.godownNames.find(god);
+                row->second.godownName = n == c.godownNames.end() ? std::string() : n->second;
+                double rate = methodPrice(it, c.method);
+                if (auto o = openings.find(item + head); o != openings.end() && o->second.rate != 0)
+                    rate = o->second.rate;
+                row->second.rate = rate;
+            }
+            row->second.qty = areas::round(row->second.qty + found->second, 3);
         }
-        row->second.qty = areas::round(row->second.qty + v, 3);
     }
 
     Keep keep;
@@ -791,7 +1004,7 @@ RunResult process(const ProcessChoice& c) {
         return !c.categories[cat == heads.category.end() ? 0 : cat->second];
     });
     sortRows(rows);
-    valueRows(rows, items, c.method, c.pct, c.date, purchasesByItem(heads, c.date, true), openings, false);
+    valueRows(rows, items, c.method, c.pct, c.date, purchasesByItem(heads, bags, c.date, true), avg);
     if (!businessG()) std::erase_if(rows, [](const StockRow& r) { return r.qty == 0; });
     rewriteStock4(rows, c.date);
     writeItemCosts(rows);

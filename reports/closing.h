@@ -74,8 +74,23 @@ struct ProcessChoice {
     bool clearOld = true;         // false: rows of items not chosen are kept, marked "N"
 };
 
-// Result of a valuation run.
+// Result of a valuation run. Busy: another node holds stock4 in its review screen
+// (stock4Refusal() tells the operator), nothing written.
 enum class RunResult { Done, Cancelled, Busy, NoTable };
+
+// The LAN claim on stock4 (kind "K", value "stock4"), held by the review screen while it is open:
+// a valuation never writes under another node's review.
+inline constexpr std::string_view kStock4ClaimKind = "K";
+// Claims stock4 for this node's review: "" when claimed (or on a single machine), else the
+// refusal "Closing stock table is being modified at another node :" + the holder's node.
+std::string claimStock4();
+// Releases this node's claim on stock4.
+void releaseStock4();
+// The refusal when another node holds stock4, "" when none does (this node's own claim does not
+// count). Claims nothing: valuations on several nodes follow one another under the table lock.
+std::string stock4Busy();
+// The refusal of the last check (stock4Busy, or a run that returned Busy).
+const std::string& stock4Refusal();
 
 // MRPRG7B: values every item's closing stock on date ("yyyymmdd") by the method from the stock
 // totals, rebuilds stock4 and writes the heads' totals into their accounts and cstock. A negative

@@ -7,6 +7,7 @@
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/runstate_main.h"
 #include "core/workareas.h"
 #include "reports/closing.h"
 #include "reports/finals_dialog.h"
@@ -223,13 +224,20 @@ bool askProcess(ProcessChoice& c) {
     return true;
 }
 
+void refuseBusy(const std::string& why) { BWARN(23, why + rs::GM.text()); }
+
 void processRow() {
+    // Refused before the first question while another node reviews the table.
+    if (const std::string why = stock4Busy(); !why.empty()) {
+        refuseBusy(why);
+        return;
+    }
     const std::string screen = xb::saveScreen(0, 0, 24, 79);
     WARN(23, "Specifying buffers please wait!");
     ProcessChoice c;
     if (askProcess(c)) {
         WARN(23, "Processing Stock, please wait!");
-        process(c);
+        if (process(c) == RunResult::Busy) refuseBusy(stock4Refusal());
     }
     xb::restScreen(0, 0, 24, 79, screen);
 }
@@ -245,6 +253,7 @@ Value mrprg7bProc(xb::Args& a) {
     const std::string m = a.text(1);
     const RunResult r = valueFromTotals(date, m.empty() ? char(Fifo) : m[0], runPercent(), askNegativeStock);
     if (r == RunResult::Cancelled) VR00();
+    if (r == RunResult::Busy) refuseBusy(stock4Refusal());
     return Value::logic(r == RunResult::Done);
 }
 
@@ -260,6 +269,14 @@ bool askNegativeStock(const std::string& item, const std::string& head) {
 
 void MRPRG7() {
     const std::string screen = xb::saveScreen(0, 0, 24, 79);
+    // The quantity picture and decimals as they were at entry, put back on every way out.
+    struct Restore {
+        Value tpic = rs::TPIC.get(), tnodc = rs::TNODC.get();
+        ~Restore() {
+            rs::TPIC.set(tpic);
+            rs::TNODC.set(tnodc);
+        }
+    } restore;
     int choice = 1;
     for (;;) {
         const std::vector<std::string> rows = {

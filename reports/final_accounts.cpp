@@ -18,6 +18,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
+#include "select/selection.h"
 
 namespace kx::finals {
 
@@ -243,8 +244,32 @@ std::vector<ListAccount> tradingList(bool withoutStockHeads, bool withPL) {
     return out;
 }
 
+void applyAccountSelection(const std::vector<ListAccount>& list, TradingChoice& c) {
+    const std::string filter = buildAccountFilter().header;
+    if (filter.empty()) return;
+    std::set<std::string> passing;
+    {
+        areas::Keep keep;
+        areas::OpenIfNeeded m("MASTER", "mce");
+        if (!keep.select("MASTER")) return;
+        keep.keep(xb::currentArea());
+        xb::dbSetFilter(filter);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) passing.insert(xb::padr(ftextTrim("MCE"), 5));
+        xb::dbClearFilter();
+    }
+    std::set<std::string> kept;
+    for (const ListAccount& a : list)
+        if ((c.allPicked || c.picked.count(a.code)) && passing.count(a.code)) kept.insert(a.code);
+    c.allPicked = kept.size() == list.size();
+    c.picked = std::move(kept);
+}
+
 bool valueStock(const TradingChoice& c, NegativeAsk ask) {
     const std::string yearStart = closing::yearStart();
+    // Refused before anything is written while another node reviews stock4.
+    const bool values = c.opening == StockOption::Calculate ||
+                        (c.closing == StockOption::Calculate && c.opening != StockOption::Without);
+    if (values && !closing::stock4Busy().empty()) return false;
     if (c.opening == StockOption::Calculate) {
         if (c.start <= yearStart)
             closing::openingStock();

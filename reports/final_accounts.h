@@ -57,6 +57,9 @@ struct ListAccount {
     std::string code, name;
 };
 std::vector<ListAccount> tradingList(bool withoutStockHeads, bool withPL);
+// Narrows the picked accounts of the list by the account selection of the report-selection
+// memory (the accounts' filter of MRP5D); an account it drops leaves the list not all picked.
+void applyAccountSelection(const std::vector<ListAccount>& list, TradingChoice& c);
 
 // The valuation the trading account asks for. False when the operator cancelled at a negative
 // stock (ask answered false; without ask a negative stock is left out of the totals).

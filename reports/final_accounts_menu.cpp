@@ -227,9 +227,11 @@ void MRPRG14() {
     // every table as it was.
     const std::vector<ListAccount> list = tradingList(c.opening == StockOption::Without, d.kind == TradingKind::WithPL);
     if (!pickAccounts(list, c)) return;
+    applyAccountSelection(list, c);
     if (d.output == Output::Disk && !askDiskFile(file, "TRADING")) return;
     put("DRATE", Value::num(c.pct, 2));
     if (!valueStock(c, closing::askNegativeStock)) {
+        if (!closing::stock4Refusal().empty()) BWARN(23, closing::stock4Refusal() + rs::GM.text());
         VR00();
         return;
     }

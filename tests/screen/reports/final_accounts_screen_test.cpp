@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/inuse.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "print/section.h"
+#include "reports/closing.h"
 #include "reports/final_accounts.h"
 #include "reports/procs.h"
 #include "reports/schedules.h"
@@ -158,6 +160,36 @@ TEST_F(FinalScreens, ProfitAndLossAndBalanceSheetRefuseWithoutTheTradingAccount)
     }
     EXPECT_TRUE(seen("Trading a/c has not been executed for ALL accounts"));
     EXPECT_DOUBLE_EQ(firmNumber("CHC"), 0) << "nothing stored";
+}
+
+// Processing shows what it counts and a counter n/total at the bottom right: three item and
+// account pairs of WIDGET, then its one stock4 row valued.
+TEST_F(FinalScreens, ClosingProcessShowsItsCounter) {
+    kx::closing::ProcessChoice c;
+    c.date = "20260430";
+    c.method = '0';
+    kx::closing::RunResult r = kx::closing::RunResult::NoTable;
+    EXPECT_TRUE(h.run("", [&] { r = kx::closing::process(c); }));
+    EXPECT_EQ(r, kx::closing::RunResult::Done);
+    EXPECT_NE(h.row(23).find("Calculating landing cost,please do not interrupt"), std::string::npos) << h.row(23);
+    EXPECT_EQ(h.text(24, 77, 3), "1/1");
+}
+
+// Another node reviews stock4: "Process Closg. stock" refuses at once, naming that node, and the
+// closing-stock menu's exit puts the quantity picture and decimals back.
+TEST_F(FinalScreens, ClosingProcessRefusedWhileAnotherNodeReviewsTheTable) {
+    kx::rs::YDI.set(Value::str(firm + "\\NODE2"));
+    ASSERT_EQ(kx::CHKOPEN(kx::closing::kStock4ClaimKind, "stock4", true), "");
+    kx::rs::YDI.set(Value::str(firm + "\\NODE1"));
+    const bool ran =
+        run({{"menu: Process Closg. stock", "{Enter}"}, {"refusal", "x"}, {"menu: Esc", "{Esc}"}}, kx::closing::MRPRG7);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Closing stock table is being modified at another node :2"));
+    EXPECT_FALSE(seen("Enter Last date for closing stock stmt."));
+    kx::rs::YDI.set(Value::str(firm + "\\NODE2"));
+    kx::CHKOPEN(kx::closing::kStock4ClaimKind, "", false);
+    kx::rs::YDI.set(Value::str(firm));
 }
 
 }  // namespace

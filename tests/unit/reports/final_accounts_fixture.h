@@ -19,7 +19,7 @@ protected:
         if (HasFatalFailure()) return;
         kx::rs::XVN.set(xb::Value::str("cA"));  // the firm row's key, as the firm opening leaves it
         for (const char* t :
-             {"product", "godown", "stock1", "stock2", "stock4", "bills", "pbills", "btemp", "pbtemp"}) {
+             {"product", "godown", "stock1", "stock2", "stock4", "bills", "pbills", "btemp", "pbtemp", "bprod"}) {
             ASSERT_TRUE(xb::dbUseArea(true, firm + "\\" + t, "EMPTY", 0)) << t;
             for (const auto& ix : tableIndexes(t)) xb::dbSetIndex(firm + "\\" + ix.first);
             ASSERT_TRUE(xb::dbZap()) << t;

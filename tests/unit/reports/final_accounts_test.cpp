@@ -2,11 +2,17 @@
 // worked by hand.
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 #include "core/dates_text.h"
 #include "core/formulas_areas.h"
+#include "core/inuse.h"
 #include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
 #include "final_accounts_fixture.h"
+#include "print/section.h"
 #include "reports/balances.h"
 #include "reports/closing.h"
 #include "reports/final_accounts.h"
@@ -478,6 +484,8 @@ TEST_F(FinalEdges, CancelAtANegativeStockWritesNothing) {
 namespace {
 
 // Two nodes valuing at once, one by FIFO and one by LIFO, leave the rows and head totals of one run.
+// Each node opens the tables itself, as a node does: the areas a forked process inherits share
+// their open files, and with them their locks.
 TEST_F(ClosingProcess, TwoNodesValuingAtOnceLeaveOneRunsFigures) {
     kxtest::runNodes(
         2,
@@ -485,6 +493,7 @@ TEST_F(ClosingProcess, TwoNodesValuingAtOnceLeaveOneRunsFigures) {
             const std::string work = firm + "\\NODE" + std::to_string(n);
             std::filesystem::create_directories(xb::hostPath(work));
             kx::rs::YDI.set(xb::Value::str(work));
+            xb::dbCloseAll();
         },
         [&](int n) {
             for (int i = 0; i < 5; ++i)
@@ -573,6 +582,224 @@ TEST_F(FinalAccounts, SchedulesLeaveOutZeroBalancesTheCashAccountAndTheOtherSide
     EXPECT_EQ(lines(Kind::Debtors, ""), (Strings{"BANK=-21500.00", "SHARMA TRADERS=-6800.00"}))
         << "VERMA STORES in credit, NIL PARTY at zero and ACASH are left out";
     EXPECT_EQ(lines(Kind::Creditors, ""), (Strings{"GUPTA SUPPLIERS=4080.00", "VERMA STORES=250.00"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Another node's review screen holds stock4: the process and the trading account's valuation are
+// refused with the holder named and write nothing, and this node's review cannot claim it; once it
+// lets go they run, claiming nothing themselves; this node's own claim never refuses its own run.
+TEST_F(ClosingProcess, AnotherNodesReviewRefusesTheValuation) {
+    const std::string mine = firm + "\\NODE1", other = firm + "\\NODE2";
+    const std::vector<double> opening = headRow("20260331");
+    kx::rs::YDI.set(xb::Value::str(other));
+    ASSERT_EQ(kx::closing::claimStock4(), "");
+    kx::rs::YDI.set(xb::Value::str(mine));
+    const std::string refusal = "Closing stock table is being modified at another node :2";
+    EXPECT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Busy);
+    EXPECT_EQ(kx::closing::stock4Refusal(), refusal);
+    EXPECT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Busy);
+    EXPECT_FALSE(kx::finals::valueStock(april()));
+    EXPECT_EQ(kx::closing::stock4Refusal(), refusal);
+    EXPECT_EQ(kx::closing::claimStock4(), refusal);
+    EXPECT_EQ(rows(), Strings{}) << "stock4 untouched";
+    EXPECT_EQ(headRow("20260331"), opening) << "the opening stock not written either";
+    EXPECT_EQ(headRow("20260430"), std::vector<double>{}) << "no head totals";
+    EXPECT_DOUBLE_EQ(number("PRODUCT", "00002", "PCOST0"), 0);
+
+    kx::rs::YDI.set(xb::Value::str(other));
+    kx::closing::releaseStock4();
+    kx::rs::YDI.set(xb::Value::str(mine));
+    EXPECT_EQ(kx::closing::valueFromTotals("20260430", '0', 0), kx::closing::RunResult::Done);
+    EXPECT_EQ(kx::closing::stock4Refusal(), "");
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(kx::claimHolder(kx::closing::kStock4ClaimKind, "stock4"), "") << "the run claimed nothing";
+    ASSERT_EQ(kx::closing::claimStock4(), "");
+    EXPECT_EQ(kx::closing::process(choice('0')), kx::closing::RunResult::Done) << "its own claim";
+    kx::closing::releaseStock4();
+    kx::rs::YDI.set(xb::Value::str(firm));
+}
+
+// Edition K counts the bags of a bag-weight item at its bag weight (BWT x KGFU) in godown rows and
+// bill lines, and FIFO takes the purchase line's weighed quantity: 1 bag opening, 2 bags + 10
+// bought for 1,100.00, 1 bag + 5 sold; 50 a bag.
+TEST_F(ClosingProcess, EditionKCountsBagsAtTheirWeight) {
+    const xb::Value edition = kx::rs::MVL.get();
+    kx::rs::MVL.set(xb::Value::str("K"));
+    put("PRODUCT", {{"IIC", xb::Value::str("00005")},
+                    {"IIN", xb::Value::str("RICE")},
+                    {"RTDC", xb::Value::num(2)},
+                    {"IPE2", xb::Value::num(9, 4)},
+                    {"BAGWT", xb::Value::str("1")},
+                    {"BWT", xb::Value::num(25, 3)},
+                    {"KGFU", xb::Value::num(2, 3)}});
+    put("GODOWN", {{"GVR", xb::Value::str("s000005")},
+                   {"GDE", xb::Value::str("20260401")},
+                   {"GSH", xb::Value::str("00001")},
+                   {"GPC", xb::Value::str("00005")},
+                   {"GQY", xb::Value::num(0, 3)},
+                   {"BAGS", xb::Value::num(1)},
+                   {"GAF", xb::Value::str("0")},
+                   {"GOC", xb::Value::str("N")},
+                   {"GPE", xb::Value::num(10, 4)}});
+    itemTotals('1', "00005", "00001", "20260401", 50);
+    bought("0000007", "00005", "20260405", 10, 1100);
+    sold("0000007", "00005", "20260406", 5, 300);
+    for (const char* alias : {"PBILLS", "BILLS"}) {
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::fieldGet("BIC").s() != "00005") continue;
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("BED", xb::Value::str(std::string_view(alias) == "PBILLS" ? "2" : "1"));
+            xb::dbUnlock();
+        }
+    }
+    xb::dbCommit();
+    const kx::closing::RunResult r = kx::closing::process(choice('0'));
+    const std::vector<std::string> got = rows();
+    kx::rs::MVL.set(edition);
+    ASSERT_EQ(r, kx::closing::RunResult::Done);
+    // 50 + (100 + 10) - (50 + 5) = 105, all of it within the purchase of 110 at 1,100.00
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], "00005 00001  105.00 10.00");
+}
+
+// The average purchase rate with a recipe: NUT's 20 bought for 110.00, 4 moved by its activity "P",
+// half of the 30.00 spent on E0077, the other stock head 00002 (BOLT: 40.00 bought, 2 opening at
+// 3.00, its 11 closing at its starting 3.00) and a production voucher that consumed 1 BOLT at 4.00
+// and gave 2 SCRAP at 1.00: (110 + 15 + 40 + 6 - 33 + 4 - 2) / (20 + 4) = 5.83.
+TEST_F(ClosingProcess, AverageRateTakesTheRecipesSharesAndByProducts) {
+    open("bprod", "BPROD");
+    open("trans", "TRANS");
+    const xb::Value classes = kx::rs::MPAL.get();
+    kx::rs::MPAL.set(xb::Value::str("E"));
+    account("00002", "STORES", 0);
+    account("G0005", "PURCHASE STORES", 0);
+    set("G0005", "CA2", xb::Value::str(std::string(11, ' ') + "00002"));
+    for (const auto& [code, name, cost] : {std::tuple{"00003", "BOLT", 4.0}, std::tuple{"00004", "SCRAP", 1.0}})
+        put("PRODUCT", {{"IIC", xb::Value::str(code)},
+                        {"IIN", xb::Value::str(name)},
+                        {"RTDC", xb::Value::num(2)},
+                        {"IPE2", xb::Value::num(3, 4)},
+                        {"PCOST0", xb::Value::num(cost, 4)}});
+    auto recipe = [](const char* kind, const char* code, const char* act, double qty) {
+        put("BPROD", {{"ACT0", xb::Value::str(kind)},
+                      {"IIC", xb::Value::str("00002")},
+                      {"IIC1", xb::Value::str(code)},
+                      {"ACT", xb::Value::str(act)},
+                      {"QTY", xb::Value::num(qty, 6)}});
+    };
+    recipe("a", "00003", "0", 1);
+    recipe("a", "00004", "1", 2);
+    recipe("m", "E0077", "", 50);
+    recipe("m", "00002", "", 100);
+    recipe("n", "P", "", 0);
+    put("TRANS", {{"TVR", xb::Value::str("T0000991")},
+                  {"TDE", xb::Value::str("20260425")},
+                  {"TCE", xb::Value::str("E0077")},
+                  {"TAT", xb::Value::num(-30, 2)},
+                  {"TTE", xb::Value::str("0")}});
+    auto godown = [](const char* voucher, const char* item, const char* head, const char* date, double qty,
+                     const char* way, const char* activity, double rate) {
+        put("GODOWN", {{"GVR", xb::Value::str(voucher)},
+                       {"GDE", xb::Value::str(date)},
+                       {"GSH", xb::Value::str(head)},
+                       {"GPC", xb::Value::str(item)},
+                       {"GQY", xb::Value::num(qty, 3)},
+                       {"GAF", xb::Value::str(way)},
+                       {"GOC", xb::Value::str(activity)},
+                       {"GPE", xb::Value::num(rate, 4)}});
+        itemTotals('1', item, head, date, *way == '1' ? -qty : qty);
+    };
+    godown("s000011", "00002", "00001", "20260420", 4, "0", "P", 0);
+    godown("s000012", "00003", "00002", "20260401", 2, "0", "N", 3);
+    godown("s000013", "00002", "00001", "20260422", 5, "0", "B", 0);
+    godown("s000013", "00003", "00002", "20260422", 1, "1", "C", 0);
+    godown("s000013", "00004", "00001", "20260422", 2, "0", "B", 0);
+    put("PBTEMP", {{"BBN", xb::Value::str("0000009")}, {"BDE", xb::Value::str("20260405")}});
+    put("PBILLS", {{"BBN", xb::Value::str("0000009")},
+                   {"ENT", xb::Value::str("001")},
+                   {"BIC", xb::Value::str("00003")},
+                   {"BGC", xb::Value::str("G0005")},
+                   {"BDE", xb::Value::str("20260405")},
+                   {"BQY", xb::Value::num(10, 3)},
+                   {"BAT", xb::Value::num(40, 2)}});
+    itemTotals('0', "00003", "G0005", "20260405", 10);
+    const kx::closing::RunResult r = kx::closing::process(choice('4'));
+    kx::rs::MPAL.set(classes);
+    ASSERT_EQ(r, kx::closing::RunResult::Done);
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    bool found = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::fieldGet("CDE").s() != "00002") continue;
+        found = true;
+        struct Field {
+            const char* name;
+            double value;
+        } const fields[] = {{"CRAT", 15 + 4 + 5}, {"DRAT", 5.83}, {"DRAT1", 20}, {"CRAT1", 110},
+                            {"ADRAT2", 4},        {"ACRAT2", 15}, {"ARAW", 40},  {"AOPN", 6},
+                            {"ACLO", -33},        {"CBAT1", 2},   {"ADRAT1", 0}, {"ACRAT1", 0}};
+        for (const Field& f : fields) EXPECT_DOUBLE_EQ(xb::fieldGet(f.name).n(), f.value) << f.name;
+        EXPECT_EQ(xb::alltrim(xb::fieldGet("CTE").s()), "Y");
+    }
+    EXPECT_TRUE(found);
+}
+
+// The report-selection memory's account choice narrows the trading account's pick list: an
+// account it leaves out leaves the list not all picked, so no gross result is stored for it.
+TEST_F(FinalEdges, TheAccountSelectionNarrowsThePickList) {
+    const std::vector<kx::finals::ListAccount> list = kx::finals::tradingList(false, false);
+    TradingChoice c = asEntered();
+    kx::finals::applyAccountSelection(list, c);
+    EXPECT_TRUE(c.allPicked) << "no selection: the list as picked";
+    xb::Var("SCHD_S").setPublic(xb::Value::str("0G"));
+    kx::finals::applyAccountSelection(list, c);
+    xb::Var("SCHD_S").setPublic(xb::Value::str(""));
+    EXPECT_FALSE(c.allPicked);
+    EXPECT_EQ(c.picked, (std::set<std::string>{"00001", "G0002", "G0004"}));
+    const TwoColumns t = kx::finals::buildTrading(c);
+    EXPECT_DOUBLE_EQ(headingOf(t, true, "To PURCHASE"), 6000);
+    EXPECT_EQ(xb::alltrim(firmText("CHB")), "");
+}
+
+// Format 024's line values on one account, worked by hand: opening 1,000.00 Dr (MOB -1000.00),
+// the previous year's debit 5,000.00, credit 200.00 and depreciation 300.00, this year's debit
+// 700.00 and credit 150.00, the closing debit 4,000.00 (COLDDPR -4000.00).
+TEST_F(FinalAccounts, ScheduleFormatLineValuesOfOneAccount) {
+    const std::string table = firm + "\\mast024";
+    std::vector<xb::FieldDef> fields = {{"MCE", 'C', 5, 0}, {"MNE", 'C', 40, 0}, {"CA2", 'C', 35, 0}};
+    for (const char* n : {"MOB", "MCB", "COLDDPR", "CURRDPR", "PDEBIT", "PCREDIT", "POLDDPR", "CDEBIT", "CCREDIT"})
+        fields.push_back({n, 'N', 13, 2});
+    ASSERT_TRUE(xb::dbCreate(table, fields));
+    ASSERT_TRUE(xb::dbUseArea(true, table, "mast", 0));
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, double> values[] = {{"MOB", -1000},   {"MCB", 0},       {"COLDDPR", -4000},
+                                                     {"CURRDPR", 0},   {"PDEBIT", 5000}, {"PCREDIT", 200},
+                                                     {"POLDDPR", 300}, {"CDEBIT", 700},  {"CCREDIT", 150}};
+    xb::fieldPut("MCE", xb::Value::str("F0001"));
+    xb::fieldPut("MNE", xb::Value::str("MACHINERY"));
+    for (const auto& [f, v] : values) xb::fieldPut(f, xb::Value::num(v, 2));
+    xb::dbCommit();
+    kx::declarePrintRunState();
+    for (const xb::Var* band : {&kx::prs::HDR1, &kx::prs::HDR2, &kx::prs::HDR3, &kx::prs::HDR5})
+        band->set(xb::Value::str(""));
+    kx::schedules::REPO024();
+    struct Case {
+        const char* var;
+        const char* value;
+    } const cases[] = {
+        {"C006", "      6000.00"},  // PDEBIT - MOB
+        {"C015", "     -4000.00"},  // abs(MOB) - abs(PDEBIT)
+        {"C016", "      3000.00"},  // abs(COLDDPR) - abs(MOB)
+        {"C026", "      5050.00"},  // PDEBIT + PCREDIT - CCREDIT
+        {"C027", "      5000.00"},  // POLDDPR + CDEBIT - COLDDPR
+        {"C013", "F0001"},         {"B004", "     -1000.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xb::Var(c.var).text(), c.value) << c.var;
+    xb::dbSelectArea(std::string_view("mast"));
+    xb::dbCloseArea();
 }
 
 }  // namespace

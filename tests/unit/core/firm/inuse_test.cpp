@@ -155,6 +155,21 @@ TEST_F(Nodes, ExitReleasesTheNodesClaimsAndRemovalClearsAnotherNodesClaim) {
     EXPECT_EQ(kx::CHKOPEN("B", "0000002", true), "") << "removed, the value is free";
 }
 
+// Asking who holds a claim names the holder and claims nothing itself.
+TEST_F(Nodes, TheHolderOfAClaimIsToldWithoutClaiming) {
+    node("C:\\NODE1");
+    EXPECT_EQ(kx::claimHolder("K", "stock4"), "");
+    node("C:\\NODE2");
+    EXPECT_EQ(kx::CHKOPEN("K", "stock4", true), "") << "the look left the value free";
+    node("C:\\NODE1");
+    EXPECT_EQ(kx::claimHolder("K", "stock4"), "C:\\NODE2");
+    EXPECT_EQ(kx::claimHolder("K", "stock"), "") << "another value";
+    EXPECT_EQ(kx::claimHolder("K", "stock4"), "C:\\NODE2") << "still NODE2's";
+    node("C:\\NODE2");
+    kx::CHKOPEN("K", "", false);
+    EXPECT_EQ(kx::claimHolder("K", "stock4"), "");
+}
+
 TEST_F(Nodes, Node0ProvisionsAFreshFolderAndRefreshesItWhenTheRootFlagChanges) {
     node("C:\\NODES\\NODE2");
     kx::NODE0();
