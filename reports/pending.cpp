@@ -156,6 +156,18 @@ std::string paymentDate(const std::string& reference) {
     return xb::rtrim(lookUp("TRANS", "TVR", reference, "TDE"));
 }
 
+std::string orderRefs(const std::string& billKey) {
+    OpenIfNeeded n("NARA1", "nara1");
+    Keep keep;
+    if (!keep.select("NARA1")) return {};
+    const std::string key = xb::padr("s" + billKey, 8);
+    SETORDER("BBN+BDC");
+    std::string text;
+    for (xb::dbSeek(Value::str(key + "98"), 0); !xb::eof() && ftext("BBN") == key && ftext("BDC") == "98"; xb::dbSkip())
+        if (!xb::deleted()) text += ftext("BGC") + ftext("BOA");
+    return xb::alltrim(text);
+}
+
 std::vector<Bill> gather(const Options& o) {
     std::vector<Bill> out;
     const bool purchase = o.payables;
@@ -239,6 +251,9 @@ std::vector<Bill> gather(const Options& o) {
         b.quantity = c.qty;
         b.number = c.number;
         b.series = c.series;
+        b.purchase = purchase;
+        b.firm = o.firm;
+        if (!purchase) b.orders = orderRefs(c.key);
         b.partyName = p.name;
         std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
         b.name = xb::left(name, 53);
@@ -330,7 +345,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("D6", Value::str(b.due));
         put("QYTOT", Value::num(b.quantity, 3));
         put("BNAME", Value::str(b.name));
-        put("EFLAG", Value::str("S"));
+        put("EFLAG", Value::str(b.purchase ? "P" : "S"));
         put("BNK", Value::num(double(b.number), 0));
         put("BNK2", Value::str(b.series));
         put("SEQ", Value::str(b.seq));
@@ -349,6 +364,8 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("NDAYS", Value::num(double(b.days), 0));
         put("DUEDT", Value::str(b.refDate));
         put("CUCODE", Value::str(b.cucode));
+        put("BCE", Value::str(b.firm));
+        put("ORDNO", Value::str(b.orders));
     }
     xb::dbCommit();
     xb::dbGoTop();
@@ -356,8 +373,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     return true;
 }
 
-std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, bool ageWise, bool dalal,
-                                      bool payables) {
+std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style) {
     std::vector<std::string> lines;
     const auto labels = bucketLabels(l);
     auto amount = [](double v) { return std::fabs(v) > 9999999 ? MAKESTR(v, 10, 0) : MAKESTR(v, 10, 2); };
@@ -367,7 +383,7 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         const double balance = bills[i].balance;
         lines.push_back(std::string(55, '='));
         lines.push_back(xb::padr(name, 53, '-') + num2(std::fabs(balance)) + (balance > 0 ? " Cr" : " Dr"));
-        if (dalal && bills[i].agent != agent) {
+        if (style.dalal && bills[i].agent != agent) {
             agent = bills[i].agent;
             lines.push_back("Agent: " + bills[i].agentName);
         }
@@ -375,26 +391,29 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         std::array<double, 4> bucket{};
         for (; i < bills.size() && bills[i].party == party && bills[i].name == name; ++i) {
             const Bill& b = bills[i];
+            const bool cr = b.purchase, old = style.oldTexts;
             std::string status;
             if (b.status == "1")
-                status = (payables ? "CP:" : "PP:") + num2(b.total);
+                status = (cr ? (old ? "CrPP:" : "CP:") : "PP:") + num2(b.total);
             else if (b.status == "2")
-                status = payables ? "Cr-Unpd" : "Unpaid";
+                status = cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid";
             else
-                status = payables ? "CrPd" : "Paid";
+                status = cr ? (old ? "Cr-Paid" : "CrPd") : "Paid";
             if (b.notes != 0) status += "(GT:" + num2(b.total + b.notes) + ")";
             std::string line = xb::padr(b.invno, 10).substr(0, 10) + " " + xb::dtoc(xb::dateFromDtos(b.date)) + " " +
                                amount(b.pending) + " " + status;
-            if (ageWise) line += " " + std::to_string(b.days) + " Days";
+            if (style.ageWise) line += " " + std::to_string(b.days) + " Days";
             lines.push_back(line);
-            total += b.pending;
+            total += cr ? -b.pending : b.pending;
             bucket[size_t(bucketOf(b.days, l))] += b.pending;
         }
         total = areas::round(total, 2);
-        const double diff = areas::round(total - std::fabs(balance), 2);
-        lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" + num2(total) +
-                        (payables ? " Cr" : " Dr"));
-        if (ageWise) {
+        const double diff = areas::round(std::fabs(total) - std::fabs(balance), 2);
+        const auto suffix = style.totalSuffix.find(party);
+        lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" +
+                        num2(std::fabs(total)) + (total < 0 ? " Cr" : " Dr") +
+                        (suffix == style.totalSuffix.end() ? std::string() : suffix->second));
+        if (style.ageWise) {
             std::string b;
             for (size_t k = 0; k < 4; ++k) b += labels[k] + num0(bucket[k]);
             lines.push_back(b);
@@ -495,6 +514,9 @@ std::vector<Bill> readUnpaid() {
         b.days = long(fnum("NDAYS"));
         b.refDate = ftextRtrim("DUEDT");
         b.cucode = ftextRtrim("CUCODE");
+        b.orders = ftextRtrim("ORDNO");
+        b.purchase = ftext("EFLAG") == "P";
+        b.firm = ftextRtrim("BCE");
         b.number = long(fnum("BNK"));
         b.series = ftextRtrim("BNK2");
         out.push_back(std::move(b));
@@ -574,7 +596,7 @@ void REPO019() {
             setVar("D006", std::to_string(b.days));
             setVar("D007", num2(interest(b.pending, b.days, l.rate)));
             setVar("D008", slashed(b.refDate));
-            setVar("D016", "");
+            setVar("D016", b.orders);
             setVar("D018", b.agentName);
             const int bk = bucketOf(b.days, l);
             for (int k2 = 0; k2 < 4; ++k2) setVar("D01" + std::to_string(k2), k2 == bk ? num2(b.pending) : "");
