@@ -11,6 +11,7 @@
 #include "bench/demo_firm.h"
 #include "core/fields.h"
 #include "core/runstate.h"
+#include "core/runstate_main.h"
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
@@ -23,12 +24,13 @@ using xb::Value;
 
 constexpr int kParties = 2000, kBills = 100000, kSettlements = 150000;
 
-void openIndexed(const std::string& folder, const char* table, std::initializer_list<const char*> indexes) {
+void openIndexed(const std::string& folder, const char* table, std::initializer_list<const char*> indexes,
+                 bool exclusive = false) {
     if (const int a = xb::areaOf(table)) {
         xb::dbSelectArea(a);
         xb::dbCloseArea();
     }
-    xb::dbUseArea(true, folder + "\\" + table, table, 1);
+    xb::dbUseArea(true, folder + "\\" + table, table, exclusive ? 0 : 1);
     for (const char* ix : indexes) xb::dbSetIndex(folder + "\\" + ix);
     if (indexes.size()) xb::dbSetOrder(1);
 }
@@ -49,9 +51,10 @@ std::string code(int party) {
 void makeYear() {
     const std::string x = xb::rtrim(kx::rs::XDI.text());
     openIndexed(x, "master", {"mce"});
-    openIndexed(x, "btemp", {"bde", "bbn1"});
-    openIndexed(x, "bpaid", {"bpaid2", "bpaid1"});
-    openIndexed(x, "trans", {"tvr"});
+    // The year's tables emptied first (alone on them: the demo firm's own rows go).
+    openIndexed(x, "btemp", {"bde", "bbn1"}, true);
+    openIndexed(x, "bpaid", {"bpaid2", "bpaid1"}, true);
+    openIndexed(x, "trans", {"tvr"}, true);
     for (const char* t : {"btemp", "bpaid", "trans"}) {
         xb::dbSelectArea(t);
         xb::dbZap();
