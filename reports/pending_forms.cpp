@@ -51,6 +51,15 @@ void heading(const char* key, double& row) {
     PHEAD(false, font, 80, row, abort);
 }
 
+// The name followed by "(CST No." + the central number + ")" and "(SST No." + the state number +
+// ")", each only when the number is there.
+std::string withNumbers(const std::string& name, const std::string& central, const std::string& state) {
+    std::string t = name;
+    if (!xb::alltrim(central).empty()) t += " (CST No." + xb::alltrim(central) + ")";
+    if (!xb::alltrim(state).empty()) t += " (SST No." + xb::alltrim(state) + ")";
+    return t;
+}
+
 // The bill's number as printed: a sale's series and number, a purchase's series and number.
 std::string printedNumber(bool purchase, const std::string& key) {
     if (!purchase) return xb::alltrim(GETBNO(key));
@@ -133,6 +142,7 @@ bool copyPendingForms(const std::vector<PendingForm>& rows) {
 }
 
 void printPendingForms(const std::vector<PendingForm>& rows, bool issues, bool names) {
+    OpenIfNeeded cu("CUSTOMER", "ccc");
     const std::string firm = xb::alltrim(rs::CN.text());
     prs::PG.setPublic(Value::num(1));
     detail::putPublic("PF_KIND", Value::str(issues ? "ISSUES" : "RECEIPTS"));
@@ -155,11 +165,11 @@ void printPendingForms(const std::vector<PendingForm>& rows, bool issues, bool n
             i = end;
             continue;
         }
-        auto taxNo = [&](const char* field) { return seekText("CUSTOMER", party, field); };
-        const std::string partyText =
-            rows[i].name + " (CST No." + taxNo("CDL1") + ")" + " (SST No." + taxNo("CDL") + ")";
-        const std::string firmText = firm + " (CST No." + xb::alltrim(rs::MFI_CID1.text()) + ")" + " (SST No." +
-                                     xb::alltrim(rs::MFI_CID2.text()) + ")";
+        // The tax numbers: the GSTIN as the central number, the TIN as the state number; the party's
+        // from its customer row, the firm's GSTIN (the firm keeps no TIN).
+        const std::string partyText = withNumbers(rows[i].name, xb::left(seekText("CUSTOMER", party, "CDL"), 15),
+                                                  seekText("CUSTOMER", party, "CDL1"));
+        const std::string firmText = withNumbers(firm, xb::left(xb::alltrim(rs::CN3.text()), 15), "");
         // Forms issued go from the firm, which bought, to the seller; forms received the reverse.
         detail::putPublic("PF_SELLER", Value::str(issues ? partyText : firmText));
         detail::putPublic("PF_BUYER", Value::str(issues ? firmText : partyText));

@@ -131,8 +131,8 @@ TEST_F(PendingRest, TheBuiltInListShowsSellerBuyerAndTheFormsName) {
         const auto out = toFile("FORMS.TXT", [&] { kx::pending::printPendingForms(rows, false, names); });
         SCOPED_TRACE(joined(out));
         EXPECT_TRUE(has(out, "PENDING TAX FORMS (RECEIPTS)"));
-        EXPECT_TRUE(has(out, "Seller : " + xb::alltrim(kx::rs::CN.text()) + " (CST No."));
-        EXPECT_TRUE(has(out, "Buyer  : SHARMA TRADERS (CST No.08123456789)"));
+        EXPECT_TRUE(has(out, "Seller : " + xb::alltrim(kx::rs::CN.text())));
+        EXPECT_TRUE(has(out, "Buyer  : SHARMA TRADERS (SST No.08123456789)"));
         const std::string form = names ? "C FORM" : "C";
         EXPECT_TRUE(has(out, "  A-1          " + xb::dtoc(xb::today() - 60) + "        10000.00      " + form));
         EXPECT_TRUE(has(out, "  Total :                      15000.00                         7500.00"));
