@@ -375,10 +375,17 @@ std::vector<Bill> gather(const Options& o) {
         const Bill &a = out[x], &b = out[y];
         return std::tie(a.seq, a.party, a.date, a.key) < std::tie(b.seq, b.party, b.date, b.key);
     });
-    std::vector<Bill> sorted;
-    sorted.reserve(out.size());
-    for (size_t i : order) sorted.push_back(std::move(out[i]));
-    out = std::move(sorted);
+    // The order applied in place, cycle by cycle (no second copy of the rows).
+    for (size_t i = 0; i < order.size(); ++i) {
+        size_t at = i;
+        while (order[at] != i) {
+            const size_t from = order[at];
+            std::swap(out[at], out[from]);
+            order[at] = at;
+            at = from;
+        }
+        order[at] = at;
+    }
     // Every row of a party carries its balance plus its pending total.
     std::map<std::string, double> pendingOf;
     for (const Bill& b : out) pendingOf[b.party] += b.pending;
