@@ -172,4 +172,24 @@ TEST_F(PendingScreen, EscAtThePickListsAndTheFormsQuestionLeavesNothingWritten) 
     }
 }
 
+// The older report to the viewer: every party, the actual method, the monthly average on each
+// party's total and the grand total at the end; the program mode back afterwards.
+TEST_F(PendingScreen, TheOldFormatListsTheBillsWithTheMonthlyAverage) {
+    std::vector<kxtest::Answer> keys = {{"report: BILLS (Old format)", "{Down}{Enter}"}};
+    for (const char* f : {"start", "last", "output: VIEW", "option", "method: ACTUAL", "status: RECEIVABLES",
+                          "sequence", "consolidation", "age-wise: No"})
+        keys.push_back({f, "{Enter}"});
+    keys.push_back({"monthly average: Yes", "{Right}{Enter}"});
+    keys.push_back({"parties: all", "A"});
+    keys.push_back({"view: leave", "{Esc}"});
+    const bool ran = run(keys);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Printer/View/Diskfile?"));
+    EXPECT_TRUE(seen("PP:5000.00"));
+    EXPECT_TRUE(seen("************** TOTAL:-13000.00 Dr (M.Avg:0)"));
+    EXPECT_TRUE(seen("Total pending bills :13000.00"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
 }  // namespace
