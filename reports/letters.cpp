@@ -8,6 +8,7 @@
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/formulas_areas.h"
+#include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
@@ -154,10 +155,50 @@ bool billsLetter(const std::string& party, const std::vector<pending::Bill>& all
     line(xb::dtoc(xb::dateFromDtos(first) - 1), "Balance B/F", xb::padl(drCr(areas::round(before, 2)), 13),
          "(It includes the deposits upto " + xb::dtoc(xb::today()) + ")");
     for (const pending::Bill* b : listed)
-        line(xb::dtoc(xb::dateFromDtos(b->date)), b->invno, xb::padl(drCr(-b->total), 13), "");
+        line(xb::dtoc(xb::dateFromDtos(b->date)), b->invno, xb::padl(drCr(-b->total), 13), b->orders);
     set("F1", drCr(balance));
     words(balance);
     heading("f26", row);
+    newPage(row);
+    return true;
+}
+
+// The reminder of the sales-tax declaration forms still to be received; false when the party
+// owes none.
+bool formsLetter(const std::string& party, const Run& run) {
+    pending::FormsQuery q;
+    q.start = run.start;
+    q.last = run.last;
+    q.parties = {party};
+    const std::vector<pending::PendingForm> forms = pending::pendingForms(q);
+    if (forms.empty()) return false;
+    const Address a = addressOf(party);
+    head(a, a.name, "SUB:-REMINDER FOR SALES TAX DECLARATION FORMS.");
+    set("XX10", "We  invite  your  kind attention to our  following bills, for which");
+    set("XX11", "your SALES TAX declaration form has not yet received:-");
+    set("T1", "As you are aware,above mentioned ST Declaration forms are overdue for ");
+    set("T2", "which we request you to take suitable action on receipt of this letter and");
+    set("T3", "arrange to despatch all the pending ST Declaration forms immediately.");
+    set("T4", "Your early action in this matter will be highly appreciated.");
+    set("T5", "Awaitting your early and favourable response.");
+    double row = 0;
+    heading("x05", row);
+    for (const pending::PendingForm& f : forms) {
+        if (row > 46) {
+            xb::printerPos(int(row), 60);
+            xb::printerOut("contd.");
+            newPage(row);
+            heading("n05", row);
+        }
+        set("P1", xb::alltrim(GETBNO(f.bill)));
+        set("P2", xb::dtoc(xb::dateFromDtos(f.date)));
+        set("P3", MAKESTR(f.amount, 12, 2));
+        set("P4", pending::formName(f.type));
+        set("P5", MAKESTR(f.second, 12, 2));
+        set("P6", pending::orderRefs(f.bill));
+        heading("y05", row);
+    }
+    heading("e05", row);
     newPage(row);
     return true;
 }
@@ -264,7 +305,7 @@ int printLetters(const Run& run, const std::vector<std::string>& parties) {
     for (const std::string& p : parties) {
         if (!takesParty(p)) continue;
         const bool done = run.kind == Kind::Bills      ? billsLetter(xb::rtrim(p), bills, run)
-                          : run.kind == Kind::TaxForms ? false
+                          : run.kind == Kind::TaxForms ? formsLetter(xb::rtrim(p), run)
                                                        : balanceLetter(xb::rtrim(p), run);
         if (done) ++letters;
     }

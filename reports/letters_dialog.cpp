@@ -14,6 +14,7 @@
 #include "reports/ask.h"
 #include "reports/engine.h"
 #include "reports/letters.h"
+#include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -40,25 +41,23 @@ struct ScreenBack {
 };
 
 // The accounts picked in the account pick list (every account when all are chosen), in code
-// order; false after Esc. With area, only the accounts of that area.
-bool pickParties(std::vector<std::string>& codes, const std::string& area = {}) {
+// order; false after Esc. With area, only the accounts of that area; with letters, only those
+// whose name begins with them (any case).
+bool pickParties(std::vector<std::string>& codes, const std::string& area = {}, const std::string& letters = {}) {
+    std::vector<std::string> picked;
+    bool all = false;
+    if (!pending::detail::pickAccounts(picked, all)) return false;
+    all = all || picked.empty();
     OpenIfNeeded m("MASTER", "mce");
-    std::vector<uint32_t> recs;
-    int count = 0;
-    {
-        Keep keep;
-        keep.select("MASTER");
-        WIND4(1, count, "", &recs);
-    }
-    if (xb::lastKey() == xb::K_ESC) return false;
     Keep keep;
     if (!keep.select("MASTER")) return false;
     xb::dbSetOrder(1);
-    const bool all = count < 0 || recs.empty();
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (!all && std::find(recs.begin(), recs.end(), xb::recNo()) == recs.end()) continue;
+        const std::string code = ftextTrim("MCE");
+        if (!all && std::find(picked.begin(), picked.end(), code) == picked.end()) continue;
         if (!area.empty() && ftextRtrim("CA3") != area) continue;
-        codes.push_back(ftextRtrim("MCE"));
+        if (!letters.empty() && !xb::upper(ftextTrim("MNE")).starts_with(xb::upper(letters))) continue;
+        codes.push_back(code);
     }
     return true;
 }
@@ -111,7 +110,7 @@ void MRPRG11() {
     xb::dispOutAt(6, 10, "Parties:");
     const int scope = ask::across(6, 30, {"AREA-WISE", "ALL     "}, 2);
     if (scope == 0) return;
-    std::string area;
+    std::string area, letters;
     if (scope == 1) {
         xb::dispOutAt(7, 10, "Area:");
         if (!areaCode(area, 7, 30, 0, " Such Area does not exists", "Enter Area code or search letters")) return;
@@ -123,6 +122,7 @@ void MRPRG11() {
         f.col = 30;
         GETS(search, f);
         if (f.esc || f.back) return;
+        letters = xb::alltrim(search.s());
     }
     const int32_t yearStart = ask::runDate(rs::DATE1), yearEnd = ask::runDate(rs::DATE2);
     Value start = Value::date(yearStart), last = Value::date(std::min(xb::today(), yearEnd));
@@ -151,14 +151,10 @@ void MRPRG11() {
     for (int i = 0; i < 4; ++i) menu.a().items.push_back(Value::str(std::to_string(13 + i) + "|42|" + kinds[i] + "|"));
     const int kind = MENUCH(menu, 1, false);
     if (kind == 0) return;
-    if (kind == 2) {
-        BWARN(23, "Incomplete Module :TAX FORMS");
-        return;
-    }
     std::vector<std::string> parties;
-    if (!pickParties(parties, area)) return;
+    if (!pickParties(parties, area, letters)) return;
     Run run;
-    run.kind = kind == 1 ? Kind::Bills : kind == 3 ? Kind::Balances : Kind::Confirmation;
+    run.kind = Kind(kind - 1);
     run.start = xb::dateToDtos(start.j());
     run.last = xb::dateToDtos(last.j());
     run.printer = output == 1;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/dates_text.h"
 #include "core/fields.h"
@@ -111,6 +113,81 @@ struct Candidate {
     long number;
 };
 
+struct Settlement {
+    std::string reference;
+    double amount;
+};
+
+// Whether a table is best read in one pass for wanted rows out of all: past one row in eight.
+bool onePass(size_t wanted) { return wanted * 8 > size_t(xb::lastRec()); }
+
+// The settlement rows of bill kind code ("A" sales, "B" purchases) of each candidate.
+std::vector<std::vector<Settlement>> settlementsOf(const std::vector<Candidate>& bills, const std::string& code) {
+    std::vector<std::vector<Settlement>> out(bills.size());
+    Keep keep;
+    if (!keep.select("BPAID")) return out;
+    const int order = xb::indexOrd();
+    if (onePass(bills.size())) {
+        std::unordered_map<std::string, size_t> at;
+        for (size_t i = 0; i < bills.size(); ++i) at.emplace(bills[i].key, i);
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || ftext("BILLCODE") != code) continue;
+            const auto it = at.find(ftext("BBN"));
+            if (it != at.end()) out[it->second].push_back({ftext("TVR"), fnum("TAT")});
+        }
+    } else {
+        SETORDER("BILLCODE");
+        for (size_t i = 0; i < bills.size(); ++i)
+            for (xb::dbSeek(Value::str(code + bills[i].key), 0);
+                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == bills[i].key; xb::dbSkip())
+                if (!xb::deleted()) out[i].push_back({ftext("TVR"), fnum("TAT")});
+    }
+    xb::dbSetOrder(order);
+    return out;
+}
+
+// The date each reference of the settlement rows counts from (paymentDate); the vouchers of many
+// references are read in one pass over trans.
+std::unordered_map<std::string, std::string> paymentDates(const std::vector<std::vector<Settlement>>& rows) {
+    std::unordered_map<std::string, std::string> dates;
+    std::unordered_map<std::string, std::string*> vouchers;
+    for (const auto& bill : rows)
+        for (const Settlement& r : bill) {
+            if (dates.count(r.reference)) continue;
+            std::string& d = dates[r.reference];
+            const char kind = r.reference.empty() ? ' ' : r.reference[0];
+            if (kind == 'X' || kind == 'Y' || kind == 'x' || kind == 'y')
+                d = paymentDate(r.reference);
+            else if (!r.reference.empty())
+                vouchers.emplace(r.reference, &d);
+        }
+    Keep keep;
+    if (vouchers.empty() || !keep.select("TRANS")) return dates;
+    if (!onePass(vouchers.size())) {
+        for (auto& [reference, date] : vouchers) *date = paymentDate(reference);
+        return dates;
+    }
+    const int order = xb::indexOrd();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const auto it = vouchers.find(ftext("TVR"));
+        if (it != vouchers.end() && it->second->empty()) *it->second = ftextRtrim("TDE");
+    }
+    xb::dbSetOrder(order);
+    return dates;
+}
+
+// The order references of the sale bill key, NARA1 selected on its order BBN+BDC.
+std::string refsOfSelected(const std::string& billKey) {
+    const std::string key = xb::padr("s" + billKey, 8);
+    std::string text;
+    for (xb::dbSeek(Value::str(key + "98"), 0); !xb::eof() && ftext("BBN") == key && ftext("BDC") == "98"; xb::dbSkip())
+        if (!xb::deleted()) text += ftext("BGC") + ftext("BOA");
+    return xb::alltrim(text);
+}
+
 }  // namespace
 
 Limits parseLimits(std::string_view text) {
@@ -156,20 +233,35 @@ std::string paymentDate(const std::string& reference) {
     return xb::rtrim(lookUp("TRANS", "TVR", reference, "TDE"));
 }
 
+std::string orderRefs(const std::string& billKey) {
+    OpenIfNeeded n("NARA1", "nara1");
+    Keep keep;
+    if (!keep.select("NARA1")) return {};
+    const std::string key = xb::padr("s" + billKey, 8);
+    SETORDER("BBN+BDC");
+    std::string text;
+    for (xb::dbSeek(Value::str(key + "98"), 0); !xb::eof() && ftext("BBN") == key && ftext("BDC") == "98"; xb::dbSkip())
+        if (!xb::deleted()) text += ftext("BGC") + ftext("BOA");
+    return xb::alltrim(text);
+}
+
 std::vector<Bill> gather(const Options& o) {
     std::vector<Bill> out;
     const bool purchase = o.payables;
     const char* table = purchase ? "PBTEMP" : "BTEMP";
     OpenIfNeeded bt(table, purchase ? "pbde" : "bde", purchase ? "pbbn1" : "bbn1");
+    // The balances of the parties (BALS) read the totals tables: open for the whole gathering.
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
-        ar("AREA", "ace");
+        ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
     std::vector<Candidate> found;
     {
         Keep keep;
         if (!keep.select(table)) return out;
+        found.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
-        SETORDER("BDE");
-        const bool byDate = xb::upper(xb::indexKey()).starts_with("BDE");
+        const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
+        std::unordered_set<uint32_t> picked;
+        if (o.picked) picked.insert(o.picked->begin(), o.picked->end());
         auto take = [&] {
             const std::string key = ftext("BBN"), date = ftext("BDE");
             if (xb::deleted() || key.empty() || key[0] == '*' || key == "0000000") return;
@@ -177,50 +269,44 @@ std::vector<Bill> gather(const Options& o) {
             if (ftext("BCE") != "0" || ftext("ACTS") == "1") return;
             const std::string d6 = xb::rtrim(ftext("D6"));
             if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return;
-            if (o.picked && std::find(o.picked->begin(), o.picked->end(), xb::recNo()) == o.picked->end()) return;
-            const std::string agent =
-                xb::rtrim(xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? ftext("BSC1") : ftext("D14"));
+            if (o.picked && !picked.count(xb::recNo())) return;
+            const std::string agent = xb::rtrim(editionK ? ftext("BSC1") : ftext("D14"));
             found.push_back({xb::recNo(), key, ftextRtrim("BSC"), date, agent, d6, ftextRtrim("BNK2"),
                              ftextRtrim("BTI"), fnum("BTOT"), fnum("DB_CRAMT"), fnum("BAG"), fnum("QYTOT"),
                              long(fnum("BNK"))});
         };
-        if (byDate) {
-            for (xb::dbSeek(Value::str(o.start), 1); !xb::eof() && ftext("BDE") <= o.last; xb::dbSkip()) take();
-        } else {
-            xb::dbSetOrder(0);
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) take();
-        }
+        // The table holds one year: read in its own order, one pass, the dates tested on each bill.
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) take();
         xb::dbSetOrder(order);
     }
 
-    // The settlement rows of the bills, with the date each counts from.
-    std::map<std::string, double> paid;
-    {
-        Keep keep;
-        if (keep.select("BPAID")) {
-            SETORDER("BILLCODE");
-            const std::string code = purchase ? "B" : "A";
-            for (const Candidate& c : found) {
-                double sum = 0;
-                std::vector<std::pair<std::string, double>> rows;
-                for (xb::dbSeek(Value::str(code + c.key), 0);
-                     !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == c.key; xb::dbSkip())
-                    if (!xb::deleted()) rows.emplace_back(ftext("TVR"), fnum("TAT"));
-                for (const auto& [ref, amount] : rows) {
-                    const std::string when = paymentDate(ref);
-                    if (when.empty() || when > o.lastCr) continue;
-                    sum += amount;
-                }
-                paid[c.key] = areas::round(sum, 2);
-            }
+    // The settlement rows of the bills, with the date each counts from. Many bills are served by
+    // one pass over the settlement rows and the vouchers, a few by seeking each.
+    const std::vector<std::vector<Settlement>> rows = settlementsOf(found, purchase ? "B" : "A");
+    const std::unordered_map<std::string, std::string> dates = paymentDates(rows);
+    std::vector<double> paid(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        double sum = 0;
+        for (const Settlement& r : rows[i]) {
+            const auto when = dates.find(r.reference);
+            if (when == dates.end() || when->second.empty() || when->second > o.lastCr) continue;
+            sum += r.amount;
         }
+        paid[i] = areas::round(sum, 2);
     }
 
     std::map<std::string, Party> parties;
     std::map<std::string, std::string> agentNames;
-    for (const Candidate& c : found) {
+    OpenIfNeeded n1("NARA1", "nara1");
+    Keep nara;  // the order references are read on the order BBN+BDC, put back at the end
+    const bool haveNara = nara.select("NARA1");
+    if (haveNara) SETORDER("BBN+BDC");
+    out.reserve(found.size());
+    for (size_t ci = 0; ci < found.size(); ++ci) {
+        const Candidate& c = found[ci];
         const double due = areas::round(c.total + c.notes, 2);
-        const double payments = paid[c.key];
+        const double payments = paid[ci];
         if (payments >= due) continue;
         auto it = parties.find(c.party);
         if (it == parties.end()) it = parties.emplace(c.party, partyOf(c.party, o.last)).first;
@@ -239,6 +325,9 @@ std::vector<Bill> gather(const Options& o) {
         b.quantity = c.qty;
         b.number = c.number;
         b.series = c.series;
+        b.purchase = purchase;
+        b.firm = o.firm;
+        if (!purchase && haveNara && areas::select("NARA1")) b.orders = refsOfSelected(c.key);
         b.partyName = p.name;
         std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
         b.name = xb::left(name, 53);
@@ -260,7 +349,7 @@ std::vector<Bill> gather(const Options& o) {
         if (purchase) {
             b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
         } else {
-            b.invno = GETBNO(c.key);
+            b.invno = GETBILLNO(c.bti, Value::num(double(c.number), 0));
         }
         b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
         b.days = long(o.today - xb::dateFromDtos(b.refDate));
@@ -279,9 +368,24 @@ std::vector<Bill> gather(const Options& o) {
         if (!purchase) b.invno = xb::alltrim(b.invno);
         out.push_back(std::move(b));
     }
-    std::stable_sort(out.begin(), out.end(), [](const Bill& a, const Bill& b) {
+    // Sorted through their positions: the rows themselves move once.
+    std::vector<size_t> order(out.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&out](size_t x, size_t y) {
+        const Bill &a = out[x], &b = out[y];
         return std::tie(a.seq, a.party, a.date, a.key) < std::tie(b.seq, b.party, b.date, b.key);
     });
+    // The order applied in place, cycle by cycle (no second copy of the rows).
+    for (size_t i = 0; i < order.size(); ++i) {
+        size_t at = i;
+        while (order[at] != i) {
+            const size_t from = order[at];
+            std::swap(out[at], out[from]);
+            order[at] = at;
+            at = from;
+        }
+        order[at] = at;
+    }
     // Every row of a party carries its balance plus its pending total.
     std::map<std::string, double> pendingOf;
     for (const Bill& b : out) pendingOf[b.party] += b.pending;
@@ -330,7 +434,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("D6", Value::str(b.due));
         put("QYTOT", Value::num(b.quantity, 3));
         put("BNAME", Value::str(b.name));
-        put("EFLAG", Value::str("S"));
+        put("EFLAG", Value::str(b.purchase ? "P" : "S"));
         put("BNK", Value::num(double(b.number), 0));
         put("BNK2", Value::str(b.series));
         put("SEQ", Value::str(b.seq));
@@ -349,6 +453,8 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
         put("NDAYS", Value::num(double(b.days), 0));
         put("DUEDT", Value::str(b.refDate));
         put("CUCODE", Value::str(b.cucode));
+        put("BCE", Value::str(b.firm));
+        put("ORDNO", Value::str(b.orders));
     }
     xb::dbCommit();
     xb::dbGoTop();
@@ -356,8 +462,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     return true;
 }
 
-std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, bool ageWise, bool dalal,
-                                      bool payables) {
+std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style) {
     std::vector<std::string> lines;
     const auto labels = bucketLabels(l);
     auto amount = [](double v) { return std::fabs(v) > 9999999 ? MAKESTR(v, 10, 0) : MAKESTR(v, 10, 2); };
@@ -367,7 +472,7 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         const double balance = bills[i].balance;
         lines.push_back(std::string(55, '='));
         lines.push_back(xb::padr(name, 53, '-') + num2(std::fabs(balance)) + (balance > 0 ? " Cr" : " Dr"));
-        if (dalal && bills[i].agent != agent) {
+        if (style.dalal && bills[i].agent != agent) {
             agent = bills[i].agent;
             lines.push_back("Agent: " + bills[i].agentName);
         }
@@ -375,26 +480,29 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         std::array<double, 4> bucket{};
         for (; i < bills.size() && bills[i].party == party && bills[i].name == name; ++i) {
             const Bill& b = bills[i];
+            const bool cr = b.purchase, old = style.oldTexts;
             std::string status;
             if (b.status == "1")
-                status = (payables ? "CP:" : "PP:") + num2(b.total);
+                status = (cr ? (old ? "CrPP:" : "CP:") : "PP:") + num2(b.total);
             else if (b.status == "2")
-                status = payables ? "Cr-Unpd" : "Unpaid";
+                status = cr ? (old ? "Cr-Unpaid" : "Cr-Unpd") : "Unpaid";
             else
-                status = payables ? "CrPd" : "Paid";
+                status = cr ? (old ? "Cr-Paid" : "CrPd") : "Paid";
             if (b.notes != 0) status += "(GT:" + num2(b.total + b.notes) + ")";
             std::string line = xb::padr(b.invno, 10).substr(0, 10) + " " + xb::dtoc(xb::dateFromDtos(b.date)) + " " +
                                amount(b.pending) + " " + status;
-            if (ageWise) line += " " + std::to_string(b.days) + " Days";
+            if (style.ageWise) line += " " + std::to_string(b.days) + " Days";
             lines.push_back(line);
-            total += b.pending;
+            total += cr ? -b.pending : b.pending;
             bucket[size_t(bucketOf(b.days, l))] += b.pending;
         }
         total = areas::round(total, 2);
-        const double diff = areas::round(total - std::fabs(balance), 2);
-        lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" + num2(total) +
-                        (payables ? " Cr" : " Dr"));
-        if (ageWise) {
+        const double diff = areas::round(std::fabs(total) - std::fabs(balance), 2);
+        const auto suffix = style.totalSuffix.find(party);
+        lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" +
+                        num2(std::fabs(total)) + (total < 0 ? " Cr" : " Dr") +
+                        (suffix == style.totalSuffix.end() ? std::string() : suffix->second));
+        if (style.ageWise) {
             std::string b;
             for (size_t k = 0; k < 4; ++k) b += labels[k] + num0(bucket[k]);
             lines.push_back(b);
@@ -495,6 +603,9 @@ std::vector<Bill> readUnpaid() {
         b.days = long(fnum("NDAYS"));
         b.refDate = ftextRtrim("DUEDT");
         b.cucode = ftextRtrim("CUCODE");
+        b.orders = ftextRtrim("ORDNO");
+        b.purchase = ftext("EFLAG") == "P";
+        b.firm = ftextRtrim("BCE");
         b.number = long(fnum("BNK"));
         b.series = ftextRtrim("BNK2");
         out.push_back(std::move(b));
@@ -574,7 +685,7 @@ void REPO019() {
             setVar("D006", std::to_string(b.days));
             setVar("D007", num2(interest(b.pending, b.days, l.rate)));
             setVar("D008", slashed(b.refDate));
-            setVar("D016", "");
+            setVar("D016", b.orders);
             setVar("D018", b.agentName);
             const int bk = bucketOf(b.days, l);
             for (int k2 = 0; k2 < 4; ++k2) setVar("D01" + std::to_string(k2), k2 == bk ? num2(b.pending) : "");

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,11 @@ struct Options {
 
 // One row of unpaid.
 struct Bill {
-    std::string party, key, date, status, agent, due, name, seq, invno, city, area, areaName, agentName, cucode,
+    std::string party, key, date, status, agent, due, name, seq, invno, city, area, areaName, agentName, cucode, firm,
         refDate, series, partyName;
+    std::string orders;  // the order references of the bill
     std::array<std::string, 4> address;
+    bool purchase = false;  // a purchase bill (payables)
     double total = 0, notes = 0, pending = 0, balance = 0, opening = 0, fbal = 0, bags = 0, quantity = 0;
     long number = 0, days = 0;
 };
@@ -65,6 +68,9 @@ struct Bill {
 // tables are opened when they are not.
 std::string paymentDate(const std::string& reference);
 
+// The order references of a sale bill: the texts of its nara1 rows "s" + key + "98", joined.
+std::string orderRefs(const std::string& billKey);
+
 // The pending bills of the open firm by the options, sorted by sort key (then date and key).
 std::vector<Bill> gather(const Options& o);
 
@@ -72,12 +78,66 @@ std::vector<Bill> gather(const Options& o);
 // be had. With keep the rows are added to those already there (the next firm of a consolidation).
 bool writeUnpaid(const std::vector<Bill>& bills, bool keep = false);
 
+// How the built-in list reads: the bucket line, the agent lines, the status texts of the old
+// format for purchase bills ("CrPP:", "Cr-Unpaid", "Cr-Paid") and what follows a party's total
+// (the old format's monthly average).
+struct ListStyle {
+    bool ageWise = false, dalal = false, oldTexts = false;
+    std::map<std::string, std::string> totalSuffix;  // by party code
+};
+
 // The built-in list: per party a line of 55 "=", the party line, one line per bill, the total
 // line and with ageWise the bucket line.
-std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, bool ageWise, bool dalal,
-                                      bool payables);
+std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limits& l, const ListStyle& style);
+
+// The older pending-bill report: its choices and the bills it lists.
+enum class Method { Actual, Fifo };
+enum class Side { Receivables, Payables, Both };
+struct OldOptions {
+    std::string start, last;  // "yyyymmdd"
+    Method method = Method::Actual;
+    Side side = Side::Receivables;
+    Sequence sequence = Sequence::Alphabetic;
+    std::string firm;
+    bool consolidated = false;
+    int32_t today = 0;
+    std::string yearStart;  // "yyyymmdd": a balance above 10 takes the party only from it
+    // Dalal-wise: only the parties of bills of these agents.
+    std::vector<std::string> agents;
+};
+// The pending bills of the parties (codes) of the open firm by the older report's rules: each
+// party's bills by their settlement balance (actual) or its balance spread over its bills from the
+// latest back (FIFO).
+std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>& parties);
+// ROUND(debit day totals x 30 / (last - first), 0), first being the year start when the party has
+// an opening balance, else its first debit day; 0 when the days are none.
+long monthlyAverage(const std::string& party, const std::string& yearStart, const std::string& last);
+
+// A tax form still pending: a row of forms with no form number.
+struct PendingForm {
+    uint32_t rec = 0;
+    std::string party, name, bill, date, type;
+    double amount = 0, second = 0;  // FBA, FBA1
+};
+struct FormsQuery {
+    bool issues = false;               // forms to issue (purchases), else forms to receive (sales)
+    std::string start, last;           // the bill dates, "yyyymmdd" ("" no limit)
+    std::vector<std::string> parties;  // empty: every party
+};
+// The pending forms of the open firm, ordered by party name, code, bill date and bill.
+std::vector<PendingForm> pendingForms(const FormsQuery& q);
+// The name of a form type (code-book row "6" + type).
+std::string formName(const std::string& type);
+// The rows copied into the work table wforms (ordered by party name and code) for the tax-form
+// bodies; false when it cannot be had.
+bool copyPendingForms(const std::vector<PendingForm>& rows);
+// The built-in list of pending forms on the open output: head "X05", per party "Z05" with the
+// seller and buyer, a "Y05" line a form (with names, the form type's name), "z05" the party's
+// totals; a new page past row 60.
+void printPendingForms(const std::vector<PendingForm>& rows, bool issues, bool names);
 
 void KRPRG10();
+void KRPRG10B();
 void REPO019();
 void REPO020();
 

@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "core/dates_text.h"
+#include "core/fields.h"
 #include "core/libstate.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/workareas.h"
 #include "masters/firms.h"
 #include "print/diskf.h"
 #include "print/format.h"
@@ -16,6 +18,7 @@
 #include "reports/ask.h"
 #include "reports/engine.h"
 #include "reports/pending.h"
+#include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/sys/paths.h"
@@ -98,19 +101,70 @@ bool ask(Dialog& d) {
     return true;
 }
 
-// The run state the report changes, put back however it ends.
-struct StateBack {
-    Value xdi = rs::XDI.get(), ydi = rs::YDI.get(), mode = rs::O_PRG.get();
-    std::string screen = xb::saveScreen(0, 0, 24, 79);
-    ~StateBack() {
-        rs::XDI.set(xdi);
-        rs::YDI.set(ydi);
-        rs::O_PRG.set(mode);
-        xb::restScreen(0, 0, 24, 79, screen);
-    }
-};
+}  // namespace
+
+namespace detail {
+
+StateBack::StateBack()
+    : xdi_(rs::XDI.get()), ydi_(rs::YDI.get()), mode_(rs::O_PRG.get()), screen_(xb::saveScreen(0, 0, 24, 79)) {}
+
+StateBack::~StateBack() {
+    rs::XDI.set(xdi_);
+    rs::YDI.set(ydi_);
+    rs::O_PRG.set(mode_);
+    xb::restScreen(0, 0, 24, 79, screen_);
+}
 
 void putPublic(const char* name, Value v) { xb::Var(name).setPublic(std::move(v)); }
+
+namespace {
+
+// The firm tables the reports read, closed while the firms of a consolidation are read from their
+// own folders (a table held open would be read in place of the other firm's) and opened again
+// from the open firm's folder, in the same areas, orders and records, afterwards.
+class FirmTablesAside {
+public:
+    FirmTablesAside() : folder_(xb::rtrim(rs::XDI.text())) {
+        const int here = xb::currentArea();
+        static const char* const kTables[] = {"btemp",    "pbtemp", "bpaid",   "trans",   "master",
+                                              "customer", "area",   "nara1",   "cash1",   "cash2",
+                                              "bills",    "pbills", "product", "sysfirm", "forms"};
+        for (const char* t : kTables) {
+            const int area = xb::areaOf(t);
+            if (area == 0) continue;
+            xb::dbSelectArea(area);
+            Held h{area, xb::aliasName(area), t, {}, xb::indexOrd(), xb::recNo()};
+            for (int i = 1; i <= xb::ordCount(); ++i) h.bags.push_back(xb::ordBagName(i));
+            xb::dbCloseArea();
+            held_.push_back(std::move(h));
+        }
+        if (here) xb::dbSelectArea(here);
+    }
+    ~FirmTablesAside() {
+        const int here = xb::currentArea();
+        for (const Held& h : held_) {
+            xb::dbSelectArea(h.area);
+            if (!xb::dbUseArea(false, folder_ + "\\" + h.file, h.alias)) continue;
+            for (const std::string& bag : h.bags) xb::dbSetIndex(folder_ + "\\" + bag);
+            xb::dbSetOrder(h.order);
+            xb::dbGoTo(h.rec);
+        }
+        if (here) xb::dbSelectArea(here);
+    }
+    FirmTablesAside(const FirmTablesAside&) = delete;
+    FirmTablesAside& operator=(const FirmTablesAside&) = delete;
+
+private:
+    struct Held {
+        int area;
+        std::string alias, file;
+        std::vector<std::string> bags;
+        int order;
+        uint32_t rec;
+    };
+    std::string folder_;
+    std::vector<Held> held_;
+};
 
 // The built-in list in the viewer: one vcash row a line.
 void view(const std::vector<std::string>& lines, const std::string& last) {
@@ -167,6 +221,92 @@ void printLines(const std::vector<std::string>& lines, const std::string& upto) 
 
 }  // namespace
 
+bool eachFirm(const std::string& firms, const std::function<bool(char letter)>& read) {
+    if (firms.empty()) return read(xb::left(xb::alltrim(rs::XVN.text()), 1).c_str()[0]);
+    const Value xdi = rs::XDI.get();
+    bool any = false, left = false;
+    {
+        FirmTablesAside aside;
+        for (const char letter : firms) {
+            const std::string folder = firmFolder(letter);
+            if (folder.empty() || !std::filesystem::exists(xb::hostPath(folder + "\\master.dbf"))) {
+                BWARN(23, "Firm folder not found : " + folder + ":Press any key to acknowledge");
+                continue;
+            }
+            rs::XDI.set(Value::str(folder));
+            if (!read(letter)) {
+                left = true;
+                break;
+            }
+            any = true;
+        }
+        rs::XDI.set(xdi);
+    }
+    return any && !left;
+}
+
+bool pickAccounts(std::vector<std::string>& codes, bool& all) {
+    areas::OpenIfNeeded m("MASTER", "mce");
+    std::vector<uint32_t> recs;
+    int count = 0;
+    {
+        areas::Keep keep;
+        keep.select("MASTER");
+        WIND4(1, count, "", &recs);
+    }
+    if (xb::lastKey() == xb::K_ESC) return false;
+    all = count < 0 || (count > 0 && recs.empty());
+    areas::Keep keep;
+    if (!all && keep.select("MASTER"))
+        for (uint32_t r : recs) {
+            xb::dbGoTo(r);
+            if (!xb::eof()) codes.push_back(ftextTrim("MCE"));
+        }
+    return true;
+}
+
+bool pickBills(bool purchase, const std::string& start, const std::string& last, std::vector<uint32_t>& recs) {
+    // The list reads the bill lines and bottom rows of the bills it takes.
+    areas::OpenIfNeeded bills(purchase ? "PBTEMP" : "BTEMP", purchase ? "pbde" : "bde"),
+        lines(purchase ? "PBILLS" : "BILLS", purchase ? "pbbn" : "bbn"), nara("NARA1", "nara1");
+    putPublic("YMDATE1", Value::str(start));
+    putPublic("YMDATE2", Value::str(last));
+    int count = 0;
+    recs.clear();
+    WIND4(purchase ? 32 : 31, count, "", &recs);
+    if (xb::lastKey() == xb::K_ESC) return false;
+    if (count < 0) recs.clear();
+    return true;
+}
+
+bool showLines(const std::vector<std::string>& lines, int output, const std::string& upto) {
+    if (output == 2) {
+        view(lines, upto);
+        return true;
+    }
+    std::string file;
+    if (output == 3) {
+        bool disk = false;
+        std::string control, pdf;
+        DISKF(file, disk, control, pdf, "PENDING");
+        if (!disk) return false;
+        rs::MFNAME.set(Value::str(file));
+        rs::SCN1.set(Value::logic(true));
+    } else {
+        rs::SCN1.set(Value::logic(false));
+    }
+    OPRINT("0");
+    printLines(lines, upto);
+    OPRINT("1");
+    if (rs::SCN1.isTrue()) DVIEW(file);
+    rs::SCN1.set(Value::logic(false));
+    return true;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
 void KRPRG10() {
     StateBack back;
     rs::O_PRG.setPublic(Value::str("u"));
@@ -176,13 +316,17 @@ void KRPRG10() {
     BOX(7, 28, 11, 50);
     const int kind = MENUCH(menu, 1, false);
     if (kind == 0) return;
-    if (kind != 1) {
-        WARN(23, std::string("Incomplete Module :") + (kind == 2 ? "KRPRG10B" : "REPO028"));
+    if (kind == 2) {
+        KRPRG10B();
         return;
     }
     BOX(7, 28, 9, 50);
     const int form = across(8, 30, {"Stmt.", "List "}, 2);
     if (form == 0) return;
+    if (kind == 3) {
+        taxForms(form == 2);
+        return;
+    }
     std::string key = form == 1 ? "020" : "019";
     RFORMAT(key, true);
     if (key.empty()) {
@@ -195,18 +339,6 @@ void KRPRG10() {
     bool ageWise = false;
     if (builtIn) ageWise = xb::upper(BWARN(23, "Press <Y> for age-wise balances")) == "Y";
 
-    std::string file;
-    if (d.output == 3) {
-        bool disk = false;
-        std::string control, pdf;
-        DISKF(file, disk, control, pdf, "PENDING");
-        if (!disk) return;
-        rs::MFNAME.set(Value::str(file));
-        rs::SCN1.set(Value::logic(true));
-    } else {
-        rs::SCN1.set(Value::logic(false));
-    }
-
     Options o;
     o.start = xb::dateToDtos(d.start.j());
     o.last = xb::dateToDtos(d.last.j());
@@ -215,33 +347,26 @@ void KRPRG10() {
     o.sequence = Sequence(d.sequence - 1);
     o.dueDateAge = d.pendency == 2;
     o.payables = d.status == 2;
-    o.firm = xb::left(xb::alltrim(rs::XVN.text()), 1);
     o.today = xb::today();
-    std::string firms = o.firm.empty() ? std::string(" ") : o.firm;
-    if (d.consolidation == 2) {
-        firms.clear();
-        if (!XCONS1(firms) || firms.empty()) return;
-    }
+    std::string firms;
+    if (d.consolidation == 2 && (!XCONS1(firms) || firms.empty())) return;
     o.consolidated = firms.size() > 1;
     std::vector<Bill> bills;
     bool written = false;
-    for (const char letter : firms) {
-        // Each firm's tables are read from its own folder; the open firm's folder comes back at
-        // the end (StateBack).
-        const std::string folder = d.consolidation == 2 ? firmFolder(letter) : xb::rtrim(rs::XDI.text());
-        if (folder.empty() || !std::filesystem::exists(xb::hostPath(folder + "\\master.dbf"))) {
-            BWARN(23, "Firm folder not found : " + folder + ":Press any key to acknowledge");
-            continue;
-        }
-        rs::XDI.set(Value::str(folder));
-        if (d.consolidation == 2) o.firm = std::string(1, letter);
+    const bool read = eachFirm(firms, [&](char letter) {
+        o.firm = letter == ' ' || letter == 0 ? std::string() : std::string(1, letter);
+        std::vector<uint32_t> picked;
+        if (!pickBills(o.payables, o.start, o.last, picked)) return false;
+        o.picked = picked.empty() ? nullptr : &picked;
         WARN(23, "Processing ");
         std::vector<Bill> some = gather(o);
-        if (!writeUnpaid(some, written)) return;
+        o.picked = nullptr;
+        if (!writeUnpaid(some, written)) return false;
         written = true;
         bills.insert(bills.end(), some.begin(), some.end());
-    }
-    if (!written) return;
+        return true;
+    });
+    if (!read || !written) return;
     std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.seq < b.seq; });
     putPublic("KP_START", Value::date(d.start.j()));
     putPublic("KP_LAST", Value::date(d.last.j()));
@@ -249,23 +374,25 @@ void KRPRG10() {
     putPublic("KP_SEQ", Value::str(std::to_string(d.sequence)));
 
     if (builtIn) {
-        const std::vector<std::string> lines =
-            builtInLines(bills, limitsInUse(), ageWise, o.sequence == Sequence::DalalWise, o.payables);
-        if (d.output == 2) {
-            view(lines, xb::dtoc(d.last.j()));
-            return;
-        }
-        OPRINT("0");
-        printLines(lines, xb::dtoc(d.last.j()));
-        OPRINT("1");
-        if (rs::SCN1.isTrue()) DVIEW(file);
-        rs::SCN1.set(Value::logic(false));
+        ListStyle style;
+        style.ageWise = ageWise;
+        style.dalal = o.sequence == Sequence::DalalWise;
+        showLines(builtInLines(bills, limitsInUse(), style), d.output, xb::dtoc(d.last.j()));
         return;
     }
-    if (d.output == 2) {
+    if (d.output == 3) {
+        bool disk = false;
+        std::string file, control, pdf;
+        DISKF(file, disk, control, pdf, "PENDING");
+        if (!disk) return;
+        rs::MFNAME.set(Value::str(file));
+        rs::SCN1.set(Value::logic(true));
+    } else if (d.output == 2) {
         // A format is viewed through a file of the work folder.
         rs::MFNAME.set(Value::str(xb::rtrim(rs::YDI.text()) + "\\PENDING.TXT"));
         rs::SCN1.set(Value::logic(true));
+    } else {
+        rs::SCN1.set(Value::logic(false));
     }
     A_PRINT3(key);
 }

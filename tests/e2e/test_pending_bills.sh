@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pending bills and letters as a new user makes them: Stmts, "J.Pendings" hands over to the reports
 # program without a log-in; BILLS (New format), List, the built-in layout, the second month of the
-# year, DISK: the file shows the month's three credit bills each under its party's total. Then
+# year, every bill of the pick list, DISK: the file shows the month's three credit bills each under its party's total. Then
 # "K.Reminders", BALANCE CONFIRMATION to every party, to a disk file holding the subject; the main
 # program is back on the statements menu each time.
 # Arguments: build folder, source folder.
@@ -41,6 +41,8 @@ e2e_step Enter # bill date
 e2e_step Enter # no consolidation
 e2e_wait "Press <Y> for age-wise balances"
 e2e_type "N"
+e2e_settle
+e2e_type "A" # every bill of the month in the bill pick list
 e2e_wait "Enter file name DOS convention permissible"
 e2e_keys C-y
 e2e_type "PENDMAY"

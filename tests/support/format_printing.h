@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -42,6 +43,23 @@ inline std::vector<std::string> printedLines(const std::string& bytes) {
         }
     }
     out.push_back(xb::rtrim(line));
+    return out;
+}
+
+// A format printed to the printer file of the tree (MPRINTER "C:\" + name): its text lines, form
+// feeds, printer codes and empty lines left out.
+inline std::vector<std::string> printToFile(const std::filesystem::path& root, const std::string& name,
+                                            const std::function<void()>& print) {
+    kx::rs::PCONTROL.set(xb::Value::str("1"));
+    kx::rs::SCN1.set(xb::Value::logic(false));
+    kx::rs::MPRINTER.set(xb::Value::str("C:\\" + name));
+    print();
+    xb::closePrinterFiles();
+    std::vector<std::string> out;
+    for (std::string l : printedLines(readBytes(root / name))) {
+        std::erase(l, '\f');
+        if (!l.empty() && l[0] != '\x1b') out.push_back(l);
+    }
     return out;
 }
 

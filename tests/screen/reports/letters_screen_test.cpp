@@ -1,6 +1,9 @@
 // The letters and labels dialogs: a letter-head code that is no letter head refused, the label
 // counts and distances out of range refused, Esc leaving with nothing written.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "print/section.h"
 #include "reports/letters.h"
 #include "reports/procs.h"
+#include "runtime/out/printer.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
@@ -79,6 +83,33 @@ TEST_F(LettersScreen, LabelCountsAndDistancesOutOfRangeAreRefused) {
     EXPECT_TRUE(seen(" Invalid no.:Press any key to acknowledge"));
     EXPECT_TRUE(seen(" Invalid distance:Press any key to acknowledge"));
     EXPECT_FALSE(anyFileWritten());
+}
+
+// The letters of all parties whose names begin with the letters typed at "Alphabets": only
+// GUPTA SUPPLIERS gets the confirmation request.
+TEST_F(LettersScreen, AlphabetsKeepThePartiesWhoseNamesBeginWithThem) {
+    ::setenv("KX_DRIVE_C", root.c_str(), 1);
+    kx::rs::PRNTYPE.set(Value::str("0"));
+    kx::rs::PCONTROL.set(Value::str("1"));
+    kx::rs::F_ASKPRN.set(Value::str("0"));
+    kx::rs::MPRINTER.set(Value::str("C:\\letters.prn"));
+    const bool ran = h.run({{"parties: ALL", "{Enter}"},
+                            {"alphabets", "gup{Enter}"},
+                            {"start", "{Enter}"},
+                            {"last", "{Enter}"},
+                            {"output: PRINTER", "{Enter}"},
+                            {"format: Default", "{Enter}"},
+                            {"letter: BALANCE CONFIRMATION", "{Down}{Down}{Down}{Enter}"},
+                            {"parties: all", "A"},
+                            {"statement: no", "N"}},
+                           [] { kx::letters::MRPRG11(); });
+    xb::closePrinterFiles();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    std::ifstream in(root / "letters.prn", std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(printed.find("GUPTA SUPPLIERS"), std::string::npos);
+    EXPECT_EQ(printed.find("SHARMA TRADERS"), std::string::npos);
 }
 
 }  // namespace

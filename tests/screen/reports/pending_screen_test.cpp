@@ -47,6 +47,7 @@ TEST_F(PendingScreen, BuiltInListInTheViewerWithAgeWiseBalances) {
                           {"days of pendency: Bill date", "{Enter}"},
                           {"consolidation: No", "{Enter}"},
                           {"age-wise: Y", "Y"},
+                          {"bills: all", "A"},
                           {"view: leave", "{Esc}"}});
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
@@ -113,6 +114,82 @@ TEST_F(PendingScreen, ADueDateOutsideTheYearIsRefused) {
     EXPECT_TRUE(ran) << h.stoppedAt();
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
     EXPECT_TRUE(seen(" Beyond the financial year:Press any key to acknowledge"));
+}
+
+// The keys that reach the bill pick list of the new format with its defaults.
+std::vector<kxtest::Answer> toTheBillPickList() {
+    std::vector<kxtest::Answer> keys = {{"report", "{Enter}"}, {"form", "{Enter}"}};
+    for (const char* f :
+         {"start", "last", "last Cr", "due", "output", "status", "sequence", "pendency", "consolidation"})
+        keys.push_back({f, "{Enter}"});
+    keys.push_back({"age-wise: no", "N"});
+    return keys;
+}
+
+// Esc at the bill pick list, at the tax-form question and at the tax forms' party pick list, and
+// no agent picked for the older report's dalal-wise list: the report leaves with nothing gathered
+// or written and the program mode back.
+TEST_F(PendingScreen, EscAtThePickListsAndTheFormsQuestionLeavesNothingWritten) {
+    std::vector<kxtest::Answer> bills = toTheBillPickList();
+    bills.push_back({"bills: Esc leaves", "{Esc}"});
+    const std::vector<kxtest::Answer> formsQuestion = {{"report: TAX FORMS", "{Down}{Down}{Enter}"},
+                                                       {"form: List", "{Enter}"},
+                                                       {"forms question: Esc leaves", "{Esc}"}};
+    const std::vector<kxtest::Answer> formsParties = {{"report: TAX FORMS", "{Down}{Down}{Enter}"},
+                                                      {"form: List", "{Enter}"},
+                                                      {"forms question: receipts", "N"},
+                                                      {"start", "{Enter}"},
+                                                      {"last", "{Enter}"},
+                                                      {"output", "{Enter}"},
+                                                      {"parties: Esc leaves", "{Esc}"}};
+    std::vector<kxtest::Answer> agents = {{"report: BILLS (Old format)", "{Down}{Enter}"}};
+    for (const char* f : {"start", "last", "output", "option", "method", "status"}) agents.push_back({f, "{Enter}"});
+    agents.push_back({"sequence: Dalal-wise", "{Right}{Enter}"});
+    for (const char* f : {"consolidation", "age-wise", "monthly average"}) agents.push_back({f, "{Enter}"});
+    agents.push_back({"agents: none marked, go", "G"});
+    agents.push_back({"refusal", "x"});
+    struct Case {
+        const char* what;
+        std::vector<kxtest::Answer> keys;
+        const char* shown;
+    } cases[] = {
+        {"bill pick list", bills, nullptr},
+        {"tax-form question", formsQuestion, "Press <Y> to Pending forms issues,Any key to Pending forms receipts"},
+        {"forms' party pick list", formsParties, nullptr},
+        {"no agents", agents, "No agents selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool ran = run(c.keys);
+        EXPECT_TRUE(ran) << h.stoppedAt();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        if (c.shown) {
+            EXPECT_TRUE(seen(c.shown));
+        }
+        EXPECT_EQ(xb::areaOf("unpaid"), 0) << "nothing gathered";
+        EXPECT_EQ(xb::areaOf("wforms"), 0) << "no forms copied";
+        EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+    }
+}
+
+// The older report to the viewer: every party, the actual method, the monthly average on each
+// party's total and the grand total at the end; the program mode back afterwards.
+TEST_F(PendingScreen, TheOldFormatListsTheBillsWithTheMonthlyAverage) {
+    std::vector<kxtest::Answer> keys = {{"report: BILLS (Old format)", "{Down}{Enter}"}};
+    for (const char* f : {"start", "last", "output: VIEW", "option", "method: ACTUAL", "status: RECEIVABLES",
+                          "sequence", "consolidation", "age-wise: No"})
+        keys.push_back({f, "{Enter}"});
+    keys.push_back({"monthly average: Yes", "{Right}{Enter}"});
+    keys.push_back({"parties: all", "A"});
+    keys.push_back({"view: leave", "{Esc}"});
+    const bool ran = run(keys);
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Printer/View/Diskfile?"));
+    EXPECT_TRUE(seen("PP:5000.00"));
+    EXPECT_TRUE(seen("************** TOTAL:-13000.00 Dr (M.Avg:0)"));
+    EXPECT_TRUE(seen("Total pending bills :13000.00"));
+    EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
 }  // namespace

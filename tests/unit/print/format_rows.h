@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/value.h"
@@ -18,6 +19,23 @@ inline void formatLine(const std::string& nn, const std::string& nd1) {
     xb::fieldPut("SEQ", xb::Value::num(5));
     xb::fieldPut("NR", xb::Value::num(1));
     xb::fieldPut("ND1", xb::Value::str(nd1));
+    xb::dbCommit();
+    xb::dbUnlock();
+}
+
+// A format row (crforms) of the code and letter: sections H header, B footer, C detail, D
+// sub-detail, P page break; length and page break in inches; a plain printer.
+inline void formatRow(const std::string& code, const std::string& letter, double fln, double fbr) {
+    xb::dbSelectArea("crforms");
+    ASSERT_TRUE(xb::dbAppend());
+    const std::pair<const char*, const char*> texts[] = {{"FNA", "TEST"}, {"ACT", "Y"},  {"PTR", "0"},  {"FHD1", "H"},
+                                                         {"FHD2", "B"},   {"FHD3", "C"}, {"FHD4", "D"}, {"FHD5", "P"}};
+    xb::fieldPut("FCO", xb::Value::str(code));
+    xb::fieldPut("FNO", xb::Value::str(letter));
+    for (const auto& [f, v] : texts) xb::fieldPut(f, xb::Value::str(v));
+    xb::fieldPut("FWD", xb::Value::num(8, 2));
+    xb::fieldPut("FLN", xb::Value::num(fln, 2));
+    xb::fieldPut("FBR", xb::Value::num(fbr, 2));
     xb::dbCommit();
     xb::dbUnlock();
 }

@@ -10,8 +10,14 @@
 #include "pending_fixture.h"
 #include "print/section.h"
 #include "reports/broker.h"
+#include "reports/engine.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/headless.h"
 #include "runtime/vars/memvar.h"
+#include "support/format_printing.h"
 #include "ui/picklist.h"
+#include "unit/print/format_rows.h"
 
 namespace {
 
@@ -141,6 +147,25 @@ TEST_F(BrokerBodies, ItemTotalsScaleByTheUnitFactorInEditionK) {
         EXPECT_EQ(var("B006"), c.b006);
         EXPECT_EQ(var("B008"), "1200.00");
     }
+}
+
+// Past the page-break row the page-break section prints, the page ends, and the header comes again
+// with the next page number before the next bill.
+TEST_F(BrokerBodies, APageBreakPrintsItsSectionAndTheHeaderAgain) {
+    auto term = std::make_unique<xb::HeadlessTerminal>();
+    for (const char* t : {"crforms", "chforms", "cvforms"}) open(t);
+    kxtest::startFormatPrinting();
+    printtest::formatRow("066", "P", 11, 0.5);  // the page breaks past row 3
+    printtest::formatLine("066PH", "'HEAD '+H003");
+    printtest::formatLine("066PC", "'ROW '+C001");
+    printtest::formatLine("066PP", "'--BREAK--'");
+    printtest::formatLine("066PB", "'END '+B012");
+    for (int i = 0; i < 5; ++i) row({{"VTR", Value::str("p0000011")}, {"QU2", Value::num(1, 0)}});
+    const std::vector<std::string> out = kxtest::printToFile(root, "broker.out", [] { kx::A_PRINT3("066P"); });
+    kxtest::endFormatPrinting();
+    const std::vector<std::string> want = {
+        "HEAD  1", "ROW 1", "ROW 2", "ROW 3", "--BREAK--", "HEAD  2", "ROW 4", "ROW 5", "END      11800.00"};
+    EXPECT_EQ(out, want) << term->dump();
 }
 
 }  // namespace

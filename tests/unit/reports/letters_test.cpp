@@ -38,11 +38,7 @@ protected:
     void SetUp() override {
         PendingBills::SetUp();
         if (HasFatalFailure()) return;
-        ::setenv("KX_DRIVE_C", root.c_str(), 1);
-        kx::declarePrintRunState();
-        kx::ENG();
-        kx::rs::PRNTYPE.set(Value::str("0"));
-        kx::rs::PCONTROL.set(Value::str("1"));
+        startDiskPrinting();
     }
     // The letters of the kind to the parties, in a disk file; its lines.
     std::vector<std::string> letters(Kind kind, const std::vector<std::string>& parties, int startBack = 365,

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/dates_text.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "print/section.h"
 #include "reports/pending.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
@@ -112,6 +116,15 @@ protected:
         xb::fieldPut(field, v);
         xb::dbCommit();
         xb::dbUnlock();
+    }
+
+    // The run state of printing to a disk file of the tree (drive C:), on a plain printer.
+    void startDiskPrinting() {
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);
+        kx::declarePrintRunState();
+        kx::ENG();
+        kx::rs::PRNTYPE.set(Value::str("0"));
+        kx::rs::PCONTROL.set(Value::str("1"));
     }
 
     static kx::pending::Options options(int lastCrBack = 0) {

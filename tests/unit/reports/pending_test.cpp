@@ -53,7 +53,9 @@ TEST_F(PendingBills, WorkedExampleListsTwoBillsWithTheirAgeAndInterest) {
     EXPECT_DOUBLE_EQ(bills[0].balance, -13000);
     EXPECT_DOUBLE_EQ(bills[0].fbal, 0);
 
-    const std::vector<std::string> lines = kx::pending::builtInLines(bills, l, true, false, false);
+    kx::pending::ListStyle ageWise;
+    ageWise.ageWise = true;
+    const std::vector<std::string> lines = kx::pending::builtInLines(bills, l, ageWise);
     const std::vector<std::string> want = {
         std::string(55, '='),
         xb::padr("SHARMA TRADERS:JAIPUR", 53, '-') + "13000.00 Dr",
@@ -83,7 +85,7 @@ TEST_F(PendingBills, UnpaidHoldsOneRowABill) {
 TEST_F(PendingBills, PaymentsAfterTheLastCreditDateAreIgnored) {
     const std::vector<Bill> bills = kx::pending::gather(options(15));
     expectBills(bills, {{"A-1", 10000, "2", 60}, {"A-2", 5000, "2", 20}, {"A-3", 3000, "2", 5}});
-    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), false, false, false);
+    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), {});
     EXPECT_EQ(lines.back(), "Diff:5000.00 TOTAL:-18000.00 Dr");
 }
 
@@ -127,7 +129,7 @@ TEST_F(PendingBills, PayablesListPurchaseBills) {
     o.payables = true;
     const std::vector<Bill> bills = kx::pending::gather(o);
     expectBills(bills, {{"7", 4080, "2", 30}, {"8", 600, "1", 10}});
-    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), false, false, true);
+    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), {});
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[2].find(" Cr-Unpd"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find(" CP:1000.00"), std::string::npos) << lines[3];

@@ -1,0 +1,291 @@
+// The older pending-bill report: the bills of the parties by their bill-wise settlement (actual)
+// or the party's balance spread over its bills from the latest back (FIFO), receivables, payables
+// or both, with the monthly average of debits, and its dialog.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/libstate.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/firms.h"
+#include "reports/ask.h"
+#include "reports/dialog_steps.h"
+#include "reports/pending.h"
+#include "reports/pending_internal.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "select/selection.h"
+#include "ui/picklist.h"
+#include "ui/ui.h"
+#include "ui/ui_runstate.h"
+
+namespace kx::pending {
+
+namespace {
+
+using areas::Keep;
+using areas::OpenIfNeeded;
+using xb::Value;
+
+constexpr double kFloor = 10;  // a balance within 10 either way is no reason to list a party
+
+bool partyClass(const std::string& code) {
+    return !code.empty() && code != "ACASH" && code[0] != '0' && code[0] != '1';
+}
+
+// The bills of one side of the open firm from start to last, each with its settlement balance.
+std::vector<Bill> sideBills(const OldOptions& o, bool purchase, const std::string& start, const std::string& last) {
+    Options n;
+    n.start = start;
+    n.last = last;
+    n.lastCr = "99999999";
+    n.due = last;
+    n.sequence = o.sequence;
+    n.payables = purchase;
+    n.firm = o.firm;
+    n.consolidated = o.consolidated;
+    n.today = o.today;
+    return gather(n);
+}
+
+}  // namespace
+
+long monthlyAverage(const std::string& party, const std::string& yearStart, const std::string& last) {
+    OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1");
+    const bool opening = !areas::countsAsZero(seekNumber("MASTER", party, "MOB"));
+    Keep keep;
+    if (!keep.select("CASH1")) return 0;
+    xb::dbSetOrder(1);
+    const std::string key = "0" + xb::padr(party, 5);
+    double debits = 0;
+    std::string first = opening ? yearStart : std::string();
+    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("CTE") + ftext("CDE") == key; xb::dbSkip()) {
+        const std::string d = xb::rtrim(ftext("DTE"));
+        if (d > last) break;
+        const double dr = fnum("DRAT");
+        if (dr == 0) continue;
+        if (first.empty()) first = d;
+        debits += dr;
+    }
+    if (first.empty()) return 0;
+    const long days = long(xb::dateFromDtos(last) - xb::dateFromDtos(first));
+    if (days <= 0) return 0;
+    return long(areas::round(debits * 30 / double(days), 0));
+}
+
+std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>& parties) {
+    const std::set<std::string> chosen(parties.begin(), parties.end());
+    const std::set<std::string> agents(o.agents.begin(), o.agents.end());
+    auto wanted = [&](const Bill& b) {
+        if (!partyClass(b.party) || (!chosen.empty() && !chosen.count(b.party))) return false;
+        return agents.empty() || agents.count(b.agent) > 0;
+    };
+    std::vector<Bill> out;
+    const bool sales = o.side != Side::Payables, purchases = o.side != Side::Receivables;
+    if (o.method == Method::Actual) {
+        for (const bool purchase : {false, true}) {
+            if (purchase ? !purchases : !sales) continue;
+            for (Bill& b : sideBills(o, purchase, o.start, o.last))
+                if (wanted(b)) out.push_back(std::move(b));
+        }
+    } else {
+        // The balance is spread from the latest bill back over every bill of the party; only the
+        // bills of the period with a total are listed.
+        const bool purchase = o.side == Side::Payables;
+        std::map<std::string, std::vector<Bill>> byParty;
+        for (Bill& b : sideBills(o, purchase, "00000000", "99999999"))
+            if (wanted(b)) byParty[b.party].push_back(std::move(b));
+        for (auto& [party, bills] : byParty) {
+            const double balance = bills.front().balance;
+            double left = purchase ? balance : -balance;
+            if (left <= kFloor) continue;
+            std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) {
+                return std::tie(a.date, a.key) > std::tie(b.date, b.key);
+            });
+            for (Bill& b : bills) {
+                if (left <= 0) break;
+                const double take = std::min(b.pending, areas::round(left, 2));
+                left = areas::round(left - take, 2);
+                if (b.date < o.start || b.date > o.last || b.total == 0 || take <= 0) continue;
+                b.pending = take;
+                b.status = take < areas::round(b.total + b.notes, 2) ? "1" : "2";
+                out.push_back(std::move(b));
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Bill& a, const Bill& b) {
+        return std::tie(a.seq, a.party, a.date, a.key) < std::tie(b.seq, b.party, b.date, b.key);
+    });
+    std::map<std::string, double> pendingOf;
+    for (const Bill& b : out) pendingOf[b.party] += b.purchase ? -b.pending : b.pending;
+    for (Bill& b : out) b.fbal = areas::round(b.balance + pendingOf[b.party], 2);
+    return out;
+}
+
+namespace {
+
+using namespace detail;
+
+struct OldDialog {
+    Value start, last;
+    // The options chosen, 0 for the first.
+    int output = 1, option = 1, method = 0, side = 0, sequence = 0, consolidation = 0, ageWise = 0, average = 0;
+    Limits limits;
+};
+
+// The three age limits, each above the one before; false when the report is to be left (Esc
+// answered "Y").
+bool askSlabs(int row, Limits& limits) {
+    Value slab[3] = {Value::num(15), Value::num(30), Value::num(45)};
+    for (int s = 0; s < 3;) {
+        xb::dispOutAt(row, 44 + s * 10, std::string("Slab") + char('1' + s) + ":");
+        GetsField f;
+        f.row = row;
+        f.col = 50 + s * 10;
+        f.mode = "'999'";
+        GETS(slab[s], f);
+        if (f.esc || f.back) {
+            if (xb::upper(BWARN(23, "Press <Y> to ignore report")) == "Y") return false;
+            continue;
+        }
+        if (slab[s].n() <= 0 || (s > 0 && slab[s].n() <= slab[s - 1].n())) {
+            BWARN(23, " Invalid no.:Press any key to acknowledge");
+            continue;
+        }
+        ++s;
+    }
+    limits.l1 = int(slab[0].n());
+    limits.l2 = int(slab[1].n());
+    limits.l3 = int(slab[2].n());
+    return true;
+}
+
+// The questions, Esc going back one field; false when the dialog was left.
+bool askOld(OldDialog& d) {
+    using steps::Step;
+    const int32_t yearStart = ask::runDate(rs::DATE1), yearEnd = ask::runDate(rs::DATE2);
+    d.start = Value::date(yearStart - 730);
+    d.last = Value::date(std::min(xb::today(), yearEnd ? yearEnd : xb::today()));
+    BOX(4, 8, 19, 72);
+    auto date = [&](int row, const char* prompt, Value& v, bool last) {
+        return [&d, &v, row, prompt, last]() -> Step {
+            for (;;) {
+                xb::dispOutAt(row, 10, prompt);
+                if (steps::dateField(row, 34, v)) return Step::Back;
+                if (!last || d.last.j() >= d.start.j()) return Step::Next;
+                BWARN(23, "Last date exceeds than start date");
+            }
+        };
+    };
+    auto choice = [](int row, const char* prompt, std::vector<std::string> options, int& chosen) {
+        return [row, prompt, options, &chosen]() -> Step {
+            return steps::choose(row, 10, 34, prompt, "", options, chosen);
+        };
+    };
+    const std::vector<std::string> noYes = {"No ", "Yes"};
+    bool left = false;
+    const bool done = steps::run({
+        date(5, "Start Date", d.start, false),
+        date(6, "Last Date", d.last, true),
+        choice(7, "Printer/View/Diskfile?", {"PRINTER", "VIEW   ", "DISK   "}, d.output),
+        choice(8, "OPTION:", {"STATEMENT", "LIST     "}, d.option),
+        choice(9, "Method:", {"ACTUAL", "FIFO  "}, d.method),
+        [&]() -> Step {
+            // Both sides only with the actual method.
+            std::vector<std::string> sides = {"RECEIVABLES", "PAYABLES    "};
+            if (d.method == 0) sides.push_back("BOTH        ");
+            if (d.side >= int(sides.size())) d.side = 0;
+            return steps::choose(10, 10, 34, "Status:", "", sides, d.side);
+        },
+        choice(11, "Sequence:", {"Alphabetic", "Dalal-wise", "Root-wise "}, d.sequence),
+        choice(12, "Consolidation:", noYes, d.consolidation),
+        [&]() -> Step {
+            const Step s = steps::choose(13, 10, 34, "Age-wise:", "", noYes, d.ageWise);
+            if (s != Step::Next || d.ageWise == 0) return s;
+            if (askSlabs(13, d.limits)) return Step::Next;
+            left = true;
+            return Step::End;
+        },
+        choice(14, "Monthly Avg:", noYes, d.average),
+    });
+    return done && !left;
+}
+
+}  // namespace
+
+void KRPRG10B() {
+    StateBack back;
+    rs::O_PRG.setPublic(Value::str("U"));
+    OldDialog d;
+    if (!askOld(d)) return;
+    OldOptions o;
+    o.start = xb::dateToDtos(d.start.j());
+    o.last = xb::dateToDtos(d.last.j());
+    o.method = d.method == 1 ? Method::Fifo : Method::Actual;
+    o.side = Side(d.side);
+    o.sequence = Sequence(d.sequence);
+    o.today = xb::today();
+    o.yearStart = xb::dateToDtos(ask::runDate(rs::DATE1));
+    if (o.sequence == Sequence::DalalWise) {
+        WARN(23, "Select the agents");
+        std::vector<std::string> picked;
+        bool all = false;
+        if (!pickAccounts(picked, all)) return;
+        if (all) {
+            OpenIfNeeded m("MASTER", "mce");
+            Keep keep;
+            if (keep.select("MASTER"))
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(ftextTrim("MCE"));
+        }
+        for (const std::string& c : picked)
+            if (!c.empty() && c[0] == 'H') o.agents.push_back(c);
+        if (o.agents.empty()) {
+            BWARN(23, "No agents selected");
+            return;
+        }
+    }
+    std::vector<std::string> parties;
+    bool all = false;
+    if (!pickAccounts(parties, all)) return;
+    if (all) parties.clear();
+    std::string firms;
+    if (d.consolidation == 1 && (!XCONS1(firms) || firms.empty())) return;
+    o.consolidated = firms.size() > 1;
+    std::vector<Bill> bills;
+    ListStyle style;
+    style.ageWise = d.ageWise == 1;
+    style.dalal = o.sequence == Sequence::DalalWise;
+    style.oldTexts = true;
+    const bool read = eachFirm(firms, [&](char letter) {
+        o.firm = letter == ' ' || letter == 0 ? std::string() : std::string(1, letter);
+        WARN(23, "Processing ");
+        std::vector<Bill> some = gatherOld(o, parties);
+        if (d.average == 1)
+            for (const Bill& b : some)
+                if (!style.totalSuffix.count(b.party))
+                    style.totalSuffix[b.party] =
+                        " (M.Avg:" + std::to_string(monthlyAverage(b.party, o.yearStart, o.last)) + ")";
+        bills.insert(bills.end(), some.begin(), some.end());
+        return true;
+    });
+    if (!read) return;
+    std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) { return a.seq < b.seq; });
+    if (!writeUnpaid(bills)) return;
+    std::vector<std::string> lines = builtInLines(bills, d.ageWise == 1 ? d.limits : Limits{}, style);
+    double total = 0;
+    for (const Bill& b : bills) total += b.purchase ? -b.pending : b.pending;
+    lines.push_back("Total pending bills :" + xb::alltrim(MAKESTR(areas::round(total, 2), 14, 2)));
+    showLines(lines, d.output + 1, xb::dtoc(d.last.j()));
+}
+
+}  // namespace kx::pending
