@@ -16,7 +16,6 @@
 #include "core/workareas.h"
 #include "masters/firms.h"
 #include "reports/ask.h"
-#include "reports/dialog_steps.h"
 #include "reports/pending.h"
 #include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
@@ -26,6 +25,7 @@
 #include "runtime/value/strings.h"
 #include "select/selection.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
 
