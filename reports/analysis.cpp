@@ -99,8 +99,9 @@ std::vector<Row> gather(const Request& r) {
         l(r.purchase ? "PBILLS" : "BILLS", r.purchase ? "pbbn" : "bbn");
     const std::vector<Bill> bills = billsOf(r);
     std::map<std::string, Row> rows;
+    const BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
     for (const Bill& b : bills)
-        eachLine(r.purchase ? "PBILLS" : "BILLS", b.key, [&] {
+        billLines.each(b.key, [&] {
             const std::string item = ftextTrim("BIC");
             if (byItem(r.statement) && item != r.item) return;
             const auto [key, text] = rowOf(r, b, item);

@@ -263,13 +263,15 @@ void order(const Request& r, std::vector<Member>& list, bool rows) {
         break;
     case Order::AreaWise:
         if (!rows) break;
-        // Dealer rows by their area's name and code; the first dealer of each area names it.
+        // Dealer rows by their area's name and code, then by name; the first dealer of each area
+        // names it.
         {
             areas::OpenIfNeeded masters("MASTER", "mce"), areaList("AREA", "ace");
             std::unordered_map<std::string, std::string> key;
             for (Member& x : list) {
                 const std::string area = xb::alltrim(seekText("MASTER", x.code, "CA3"));
-                key[x.code] = xb::padr(xb::alltrim(seekText("AREA", xb::padr(area, 5), "ANE")), 40) + five(area);
+                key[x.code] =
+                    xb::padr(xb::alltrim(seekText("AREA", xb::padr(area, 5), "ANE")), 40) + five(area) + x.name;
                 x.name2 = area;
             }
             std::stable_sort(list.begin(), list.end(),
@@ -299,10 +301,11 @@ Table build(const Request& r) {
             continue;
         }
         long read = 0;
+        const analysis::BillLines billLines("XTLINE");
         analysis::eachBill("XTHEAD", r.from, r.to, [&](const std::string& key) {
             const BillHead h{key, ftextRtrim("BDE"), ftext("BSC"), ftext("BSC1"), ftext("BSM"), ftext("RESP")};
             if (read++ % 64 == 0) WARN(23, "Processing entry:" + key + " Date: " + slashed(h.date));
-            analysis::eachLine("XTLINE", key, [&] {
+            billLines.each(key, [&] {
                 const std::string item = ftext("BIC"), bgq = ftext("BGQ");
                 const std::string godown = edition() == "A" ? xb::left(ftext("BED"), 5) : ftext("GOD");
                 Member* row = rows.find(valueOf(r.rowDim, h, t, item, bgq, godown, purchase));

@@ -118,15 +118,25 @@ void eachBill(const char* alias, const std::string& from, const std::string& to,
     }
 }
 
-void eachLine(const char* alias, const std::string& key, const std::function<void()>& f) {
+BillLines::BillLines(const char* alias) : area_(xb::areaOf(alias)) {
+    if (area_ == 0) return;
     areas::Keep keep;
-    if (!keep.select(alias)) return;
-    if (const int order = GETORDER("BBN+ENT", true)) xb::dbSetOrder(order);
+    keep.keep(area_);
+    xb::dbSelectArea(area_);
+    order_ = GETORDER("BBN+ENT", true);
+}
+
+void BillLines::each(const std::string& key, const std::function<void()>& f) const {
+    if (area_ == 0) return;
+    const int caller = xb::currentArea();
+    xb::dbSelectArea(area_);
+    if (order_) xb::dbSetOrder(order_);
     for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
         if (xb::deleted()) continue;
         f();
-        xb::dbSelectArea(alias);
+        xb::dbSelectArea(area_);
     }
+    xb::dbSelectArea(caller);
 }
 
 std::string billNumber(bool purchase, const std::string& key) {

@@ -45,9 +45,17 @@ bool askCode(CodeKind kind, int row, int col, const std::string& prompt, const s
 // dated from..to, in date order (its order on BDE), each given to f with the header selected.
 void eachBill(const char* alias, const std::string& from, const std::string& to,
               const std::function<void(const std::string& key)>& f);
-// The live lines of the bill key in the table under alias (its order on BBN+ENT), each given to f
-// with the line selected.
-void eachLine(const char* alias, const std::string& key, const std::function<void()>& f);
+// The lines of the bills of the table under alias, through its order on BBN+ENT found once.
+class BillLines {
+public:
+    explicit BillLines(const char* alias);
+    // The live lines of the bill key, each given to f with the line selected; the caller's area is
+    // selected again afterwards.
+    void each(const std::string& key, const std::function<void()>& f) const;
+
+private:
+    int area_ = 0, order_ = 0;
+};
 // The number printed on the bill header selected: a sale's through its series, a purchase's
 // series + "-" + number (the number alone without a series).
 std::string billNumber(bool purchase, const std::string& key);

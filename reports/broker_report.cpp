@@ -102,8 +102,9 @@ long gather(const Request& r) {
     const std::vector<Bill> bills = billsOf(r);
     const bool k = editionK();
     std::map<std::string, Row> rows;
+    const analysis::BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
     for (const Bill& b : bills)
-        analysis::eachLine(r.purchase ? "PBILLS" : "BILLS", b.key, [&] {
+        billLines.each(b.key, [&] {
             const std::string item = ftextTrim("BIC");
             if (!byBroker(r.kind) && item != r.code) return;
             std::string key;

@@ -226,6 +226,22 @@ TEST_F(AnalysisDialogs, Format2Lists) {
          {"columns: Months", "{Down}{Down}{Down}{Down}{Enter}"},
          {"scope", "{Esc}"}},
     };
+    // Two days without bills: no dealer with sales remains.
+    const std::vector<A> nil = {{"lines: Dealers", "{Enter}"},
+                                {"all dealers", "A"},
+                                {"columns: Months", "{Down}{Down}{Down}{Down}{Enter}"},
+                                {"scope: ALL", "{Down}{Down}{Down}{Down}{Enter}"},
+                                {"start", typed(4, 1)},
+                                {"last", typed(4, 2)},
+                                {"sales", "{Enter}"},
+                                {"only non zero", "{Right}{Enter}"},
+                                {"descending", "{Enter}"},
+                                {"only amount", "{Right}{Enter}"},
+                                {"printer", "{Enter}"},
+                                {"the refusal", "{Enter}"}};
+    EXPECT_TRUE(run(nil, kx::crosstab::MRPRG25));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    expectTold(nil, kx::crosstab::MRPRG25, "Nil entries of rows found");
     for (const std::vector<A>& w : ways) {
         EXPECT_TRUE(run(w, kx::crosstab::MRPRG25)) << w.back().label;
         EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();

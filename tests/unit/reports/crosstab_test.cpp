@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reports/analysis_crosstab.h"
+#include "reports/analysis_work.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
@@ -157,6 +158,18 @@ TEST_F(CrossTab, FirmsOfAConsolidation) {
     EXPECT_EQ(term->keysLeft(), 0u);  // the warning on Q waited for its key
     // The firm's tables are closed again.
     EXPECT_EQ(xb::areaOf("XTHEAD"), 0);
+}
+
+// Area-wise: dealers by their area's name, then by name, the first of each area named with its area.
+TEST_F(CrossTab, AreaWiseOrder) {
+    ct::Request r = request(dealers({"S0002", "S0004", "S0001"}));
+    for (kx::PickMember& m : r.rows) m.name = kx::analysis::nameOf(kx::analysis::CodeKind::Account, m.code);
+    r.order = ct::Order::AreaWise;
+    const ct::Table t = ct::build(r);
+    std::vector<std::string> got;
+    for (const ct::Member& m : t.rows) got.push_back(m.name);
+    EXPECT_EQ(got, (std::vector<std::string>{"RAJU ELECTRONICS (00001)", "SHREE GANESH STORES",
+                                             "KAVERI DISTRIBUTORS (00002)"}));
 }
 
 }  // namespace
