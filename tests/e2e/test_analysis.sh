@@ -26,6 +26,19 @@ amount="$(e2e_value "${sums[@]}" 'A')"
 qty="$(e2e_value "${sums[@]}" 'Q')"
 [ -n "$amount" ] && [ "$amount" != "0.00" ] || e2e_fail "S0001 has no sales in the demo tree ($amount)"
 
+# The disk-file dialogue: the name proposed, a TXT file; the file is shown, the main program is
+# back on the Finals menu. Sets file to the file's path.
+written() {
+    e2e_wait "File Name"
+    e2e_settle
+    e2e_keys Enter
+    e2e_wait "PRN"
+    e2e_keys Right Enter
+    e2e_wait "F.Analysis" 30
+    file="$(find "$WORK/demo" -iname "$1" | head -1)"
+    [ -n "$file" ] || e2e_fail "no $1 written"
+}
+
 e2e_launch analysis
 e2e_login
 e2e_type "F"
@@ -47,14 +60,7 @@ e2e_type "N"
 e2e_wait "Enter Customer/Supplier code"
 e2e_type "S0001"
 e2e_keys Enter
-e2e_wait "File Name"
-e2e_settle
-e2e_keys Enter
-e2e_wait "PRN"
-e2e_keys Right Enter
-e2e_wait "F.Analysis" 30
-file="$(find "$WORK/demo" -iname 'analysis.txt' | head -1)"
-[ -n "$file" ] || e2e_fail "no analysis.txt written"
+written analysis.txt
 total="$(grep -a 'Grand Total' "$file" | tail -1 | tr -d '\r')"
 read -r _ _ fq fa _ <<<"$(echo "$total" | tr -s ' ')"
 [ "$(printf '%.2f' "$fq")" = "$(printf '%.2f' "$qty")" ] || e2e_fail "quantity $fq, the bill lines hold $qty: $total"
@@ -88,14 +94,7 @@ e2e_wait "Only Amount"
 e2e_keys Right Enter
 e2e_wait "DISK-FILE"
 e2e_keys Right Enter
-e2e_wait "File Name"
-e2e_settle
-e2e_keys Enter
-e2e_wait "PRN"
-e2e_keys Right Enter
-e2e_wait "F.Analysis" 30
-file="$(find "$WORK/demo" -iname 'crosstab.txt' | head -1)"
-[ -n "$file" ] || e2e_fail "no crosstab.txt written"
+written crosstab.txt
 row="$(grep -a '^SHREE GANESH STORES' "$file" | head -1 | tr -d '\r')"
 [ -n "$row" ] || e2e_fail "no row of S0001 in the cross-tab"
 # The row total is the cell before the average, the last band's last but one.
