@@ -12,6 +12,7 @@
 #include "reports/analysis_crosstab.h"
 #include "reports/broker_report.h"
 #include "runtime/value/settings.h"
+#include "runtime/value/value.h"
 #include "screen/screen_harness.h"
 #include "support/analysis_firm.h"
 
@@ -271,6 +272,32 @@ TEST_F(AnalysisDialogs, Format2Prints) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("NEW AGENCIES"), std::string::npos) << out;
+}
+
+// A start before the financial year asks for the firms to consolidate: Esc there ends the report
+// without output.
+TEST_F(AnalysisDialogs, Format2StartBeforeTheYearAsksTheFirms) {
+    const std::string before = xb::dateToDtos(xb::dateFromDtos(date(4, 1)) - 10);
+    const std::string typedBefore = "{Ctrl-Y}" + before.substr(6, 2) + before.substr(4, 2) + before.substr(0, 4);
+    const std::vector<A> keys = {{"lines: Dealers", "{Enter}"},
+                                 {"all dealers", "A"},
+                                 {"columns: Months", "{Down}{Down}{Down}{Down}{Enter}"},
+                                 {"scope: ALL", "{Down}{Down}{Down}{Down}{Enter}"},
+                                 {"start", typedBefore},
+                                 {"last", typed(6, 30)},
+                                 {"sales", "{Enter}"},
+                                 {"all entries", "{Enter}"},
+                                 {"descending", "{Enter}"},
+                                 {"only amount", "{Right}{Enter}"},
+                                 {"printer", "{Enter}"},
+                                 {"the firms", ""}};
+    EXPECT_FALSE(run(keys, kx::crosstab::MRPRG25));
+    EXPECT_NE(h.dump().find("DEMO TRADERS"), std::string::npos) << h.dump();
+    std::vector<A> esc = keys;
+    esc.back().keys = "{Esc}";
+    EXPECT_TRUE(run(esc, kx::crosstab::MRPRG25));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(printed(), "");
 }
 
 }  // namespace
