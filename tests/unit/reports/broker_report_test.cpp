@@ -10,6 +10,7 @@
 
 #include "core/fields.h"
 #include "core/runstate.h"
+#include "reports/broker.h"
 #include "reports/broker_report.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -132,6 +133,30 @@ TEST_F(BrokerReport, RunStateForTheNumberedFormats) {
     EXPECT_EQ(xb::Var("QBSC").text(), "");
     EXPECT_EQ(xb::Var("MDATE1").text(), date(4, 1));
     EXPECT_EQ(xb::Var("MDATE2").text(), date(6, 30));
+}
+
+// The rows gathered are the rows the bodies of formats 066 and 067 print.
+TEST_F(BrokerReport, TheBodiesPrintTheGatheredRows) {
+    auto var = [](const char* name) {
+        const Value* v = xb::findMemvar(name);
+        return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+    };
+    const kx::broker::Request items = request(Kind::DalalItems, "H0001");
+    ASSERT_EQ(kx::broker::gather(items), 2);
+    kx::broker::setRunState(items);
+    kx::broker::REPO067();
+    EXPECT_EQ(var("H007"), "RAMESH DALAL");
+    EXPECT_EQ(var("C002"), "WIRELESS KEYBOARD");  // the last row
+    EXPECT_EQ(var("B006"), "16.000");
+    EXPECT_EQ(var("B008"), "12000.00");
+
+    const kx::broker::Request bills = request(Kind::DalalBills, "H0001");
+    ASSERT_EQ(kx::broker::gather(bills), 2);
+    kx::broker::setRunState(bills);
+    kx::broker::REPO066();
+    EXPECT_EQ(var("C004"), "SHREE GANESH STORES");
+    EXPECT_EQ(var("C013"), "WIRELESS KEYBOARD");  // the first line of the bill of 12 May
+    EXPECT_EQ(var("B010"), "7500.00");            // the first lines: 5000.00 and 2500.00
 }
 
 }  // namespace
