@@ -35,7 +35,7 @@ bool openVcash(const std::string& key) {
                           {"QU", 'N', 15, 3},
                           {"QU1", 'N', 15, 3},
                           {"QU2", 'N', 10, 0},
-                          {"QU3", 'N', 15, 2},
+                          {"QU3", 'N', 13, 2},
                           {"VTR", 'C', 8, 0},
                           {"IIC", 'C', 5, 0}},
                          "vcash", key);
