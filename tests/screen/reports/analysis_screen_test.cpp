@@ -198,6 +198,24 @@ TEST_F(AnalysisDialogs, Format1ToTheViewerAndThePrinter) {
     EXPECT_NE(out.find("     Grand Total                        16.0     12000.00"), std::string::npos) << out;
 }
 
+// Area/Product(s) asks the area: the sales of its parties by product, the cash bill's as cash.
+TEST_F(AnalysisDialogs, Format1AreaProducts) {
+    EXPECT_TRUE(run({{"format-1", "{Enter}"},
+                     {"statement: Area/Product(s)", "{Down}{Down}{Enter}"},
+                     {"start", typed(4, 1)},
+                     {"last", typed(6, 30)},
+                     {"output: printer", "{Enter}"},
+                     {"sales", "N"},
+                     {"area", "{Ctrl-Y}00001"}},
+                    kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    const std::string out = printed();
+    for (const char* want :
+         {"Area:MUMBAI CITY", "WIRELESS KEYBOARD                        7.0      8750.00      1250.00",
+          "     Grand Total                        17.0     13250.00      1250.00"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+}
+
 // The cross-tab's lists: the columns leave out the row's dimension (and the party dimensions), the
 // scope also the columns', the days, the months and the godowns; Esc at any list ends.
 TEST_F(AnalysisDialogs, Format2Lists) {
