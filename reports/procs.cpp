@@ -1,8 +1,11 @@
 #include "reports/procs.h"
 
+#include "reports/analysis.h"
+#include "reports/analysis_crosstab.h"
 #include "reports/balances_work.h"
 #include "reports/books_print.h"
 #include "reports/broker.h"
+#include "reports/broker_report.h"
 #include "reports/challans.h"
 #include "reports/closing.h"
 #include "reports/deals_print.h"
@@ -40,6 +43,9 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kPendingProcs,                      // pending.cpp
         kLetterProcs,                       // letters_dialog.cpp
         kBrokerProcs,                       // broker.cpp
+        broker::kBrokerReportProcs,         // broker_report.cpp
+        analysis::kAnalysisProcs,           // analysis.cpp
+        crosstab::kCrossTabProcs,           // analysis_crosstab.cpp
         challans::kChallanProcs,            // challans.cpp
         goods_receipt::kGoodsReceiptProcs,  // goods_receipt.cpp
     };

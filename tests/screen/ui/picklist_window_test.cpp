@@ -1,10 +1,12 @@
 // The pick-list window: marks kept in vcash2 (and the reuse of freed rows), select-all, paging back
-// to the first page, the Tab search, and the bill-adjustment mode over a party's pending bills.
+// to the first page, the Tab search, the bill-adjustment mode over a party's pending bills, and the
+// multiple picker over it.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "runtime/value/strings.h"
+#include "ui/multipick.h"
 #include "ui/picklist.h"
 #include "ui/procs.h"
 #include "ui_fixture.h"
@@ -305,6 +307,73 @@ TEST_F(PickListMoreTest, BillListsOfAPartyLeaveOutCancelledAndSmallBills) {
     EXPECT_EQ(xb::left(h.text(4, 1, 7), 7), "0000005");
     EXPECT_EQ(xb::rtrim(h.text(5, 1, 7)), "");
     EXPECT_EQ(marks(), (std::set<uint32_t>{5}));
+}
+
+// The multiple picker: the marked rows (or all) added with their names, Esc leaving the list as it
+// was, an entry already there taken once, and the 4097th entry refused.
+class MultiPick : public PickListTest {
+protected:
+    // master with n accounts, written with one commit: a commit a row makes thousands slow.
+    void manyAccounts(int n) {
+        makeTable("master");
+        for (int i = 1; i <= n; ++i) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("MCE", Value::str("A" + xb::padl(std::to_string(i), 4, '0')));
+            xb::fieldPut("MNE", Value::str("NAME " + xb::padl(std::to_string(i), 4, '0')));
+            xb::fieldPut("CA2", Value::str("TOWN " + std::to_string(i)));
+        }
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbGoTop();
+    }
+    bool pick(const std::string& keys, std::vector<kx::PickMember>& list) {
+        bool taken = false;
+        EXPECT_TRUE(h.run(keys, [&] { taken = kx::WIND3(list, "2", ""); }));
+        EXPECT_EQ(h.keysLeft(), 0u);
+        return taken;
+    }
+};
+
+TEST_F(MultiPick, MarkedRowsAreAddedWithTheirNamesAndEscLeavesTheList) {
+    accounts(4);
+    std::vector<kx::PickMember> list{{"A0003", "NAME 0003", "TOWN 3"}};
+    // Mark 1 and 3 (3 is in the list already), then G.
+    ASSERT_TRUE(pick("{Enter}{Down}{Enter}G", list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].code, "A0001");
+    EXPECT_EQ(list[1].name, "NAME 001");
+    EXPECT_EQ(list[1].name2, "TOWN 1");
+
+    EXPECT_FALSE(pick("{Enter}{Esc}", list));
+    EXPECT_EQ(list.size(), 2u);
+}
+
+// Select-all over 4097 accounts takes 4096 and refuses the 4097th with the message.
+TEST_F(MultiPick, TheEntryBeyond4096IsRefused) {
+    manyAccounts(4097);
+    std::vector<kx::PickMember> list;
+    ASSERT_TRUE(pick("A{Enter}", list));
+    EXPECT_EQ(list.size(), kx::kWind3Max);
+    EXPECT_EQ(list.back().code, "A4096");
+    bool told = false;
+    for (const kxtest::Shot& shot : rec.shots)
+        for (const std::string& row : shot.rows)
+            told = told || row.find("Plz do not select more than 4096") != std::string::npos;
+    EXPECT_TRUE(told) << h.dump();
+
+    // One by one: the 4096th goes in, the next is refused, a code already there is no new entry.
+    std::vector<kx::PickMember> one(kx::kWind3Max - 1, kx::PickMember{});
+    for (size_t i = 0; i < one.size(); ++i) one[i].code = std::to_string(i);
+    bool added = false, again = false, refused = true;
+    EXPECT_TRUE(h.run("{Enter}", [&] {
+        added = kx::wind3Add(one, {"X", "", ""});
+        again = kx::wind3Add(one, {"X", "", ""});
+        refused = kx::wind3Add(one, {"Y", "", ""});
+    }));
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(again);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(one.size(), kx::kWind3Max);
 }
 
 }  // namespace

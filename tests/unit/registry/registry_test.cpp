@@ -305,7 +305,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
         {{"misspelt", "MAPGR1", "", "MAPRG1"}, true},
         {{"lower case", "maprg1", "", ""}, false},
         {{"unwired", "*", "", "MOPRG1"}, true},
-        {{"not built yet", "*", "", "MRPRG19"}, false},
+        {{"not built yet", "*", "", "AIPRG7"}, false},
         {{"no plan", "*", "", ""}, false},
         {{"sub menu", "", "", ""}, false},
         {{"handed over", "ZEB", "U", "ZEB"}, false},

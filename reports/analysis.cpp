@@ -1,0 +1,365 @@
+// The Format-1 statements of the sales and purchase analysis and the analysis menu.
+#include "reports/analysis.h"
+
+#include <functional>
+#include <map>
+
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "print/heading.h"
+#include "print/output.h"
+#include "reports/analysis_crosstab.h"
+#include "reports/analysis_work.h"
+#include "reports/balance_dialog.h"
+#include "reports/dialog_steps.h"
+#include "reports/register_vars.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/term/keys.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "ui/ui.h"
+
+namespace kx::analysis {
+
+using areas::Keep;
+using areas::OpenIfNeeded;
+using reg::setVar;
+using reg::slashed;
+using steps::Step;
+using xb::Value;
+
+namespace {
+
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+
+struct Bill {
+    std::string key, date, party, area, number;
+    bool cash = false;
+};
+
+// The bills of the period whose party the statement takes, in date order.
+std::vector<Bill> billsOf(const Request& r) {
+    std::vector<Bill> bills;
+    const bool byDealer = r.statement == Statement::DealerProduct || r.statement == Statement::DealerProducts;
+    eachBill(r.purchase ? "PBTEMP" : "BTEMP", r.from, r.to, [&](const std::string& key) {
+        const std::string date = ftextRtrim("BDE");
+        WARN(23, "Processing Date:" + slashed(date));
+        Bill b{key, date, ftextTrim("BSC"), {}, billNumber(r.purchase, key), ftext("BCE") == "1"};
+        b.area = xb::alltrim(seekText("MASTER", xb::padr(b.party, 5), "CA3"));
+        if (byDealer && b.party != r.dealer) return;
+        if (r.statement == Statement::AreaProducts && b.area != r.area) return;
+        bills.push_back(b);
+    });
+    return bills;
+}
+
+bool byItem(Statement s) {
+    return s == Statement::DealerProduct || s == Statement::ProductDealers || s == Statement::ProductAreas;
+}
+
+// The key and the text of the row a line of the bill adds to.
+std::pair<std::string, std::string> rowOf(const Request& r, const Bill& b, const std::string& item) {
+    const std::string month = b.date.substr(0, 6);
+    switch (r.statement) {
+    case Statement::DealerProduct:
+        if (r.monthWise) return {month, monthText(month)};
+        return {b.date + b.key, "Bill no." + b.number + " Dated:" + slashed(b.date)};
+    case Statement::DealerProducts:
+    case Statement::AreaProducts:
+        return {item, nameOf(CodeKind::Item, item)};
+    case Statement::ProductDealers:
+        if (r.monthWise)
+            return {xb::padr(b.party, 5) + month, nameOf(CodeKind::Account, b.party) + " " + monthText(month)};
+        return {b.party, nameOf(CodeKind::Account, b.party)};
+    case Statement::ProductAreas:
+        break;
+    }
+    return {b.area, nameOf(CodeKind::Area, b.area)};
+}
+
+}  // namespace
+
+std::string monthText(const std::string& yyyymm) {
+    const int month = yyyymm.size() >= 6 ? std::stoi(yyyymm.substr(4, 2)) : 0;
+    return xb::monthName(month) + "'" + (yyyymm.size() >= 4 ? yyyymm.substr(2, 2) : std::string());
+}
+
+std::vector<Row> gather(const Request& r) {
+    OpenIfNeeded m("MASTER", "mce"), p("PRODUCT", editionK() ? "kiic" : "xiic"), a("AREA", "ace");
+    OpenIfNeeded h(r.purchase ? "PBTEMP" : "BTEMP", r.purchase ? "pbde" : "bde"),
+        l(r.purchase ? "PBILLS" : "BILLS", r.purchase ? "pbbn" : "bbn");
+    const std::vector<Bill> bills = billsOf(r);
+    std::map<std::string, Row> rows;
+    const BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
+    for (const Bill& b : bills)
+        billLines.each(b.key, [&] {
+            const std::string item = ftextTrim("BIC");
+            if (byItem(r.statement) && item != r.item) return;
+            const auto [key, text] = rowOf(r, b, item);
+            Row& row = rows[key];
+            row.key = key;
+            row.text = text;
+            const double value = fnum("BAT");
+            row.qty += fnum("BQY");
+            row.value += value;
+            if (b.cash) row.cash += value;
+        });
+    std::vector<Row> out;
+    Keep keep;
+    if (!openVcash("PART1")) return out;
+    for (auto& [key, row] : rows) {
+        row.value = areas::round(row.value, 2);
+        row.cash = areas::round(row.cash, 2);
+        xb::dbAppend();
+        xb::fieldPut("PART", Value::str(row.text));
+        xb::fieldPut("PART1", Value::str(key));
+        xb::fieldPut("CRAT", Value::num(row.qty, 3));
+        xb::fieldPut("DRAT", Value::num(row.value, 2));
+        xb::fieldPut("QU3", Value::num(row.cash, 2));
+        xb::fieldPut("QU", Value::num(row.qty, 3));
+        out.push_back(row);
+    }
+    xb::dbCommit();
+    return out;
+}
+
+namespace {
+
+const char* kGrandTotal = "     Grand Total";
+
+// The heading lines and the first column's title of the statement.
+void headings(const Request& r) {
+    const std::string period = " w.e.f." + slashed(r.from) + " to " + slashed(r.to);
+    std::string hd1, hd2, first;
+    const std::string product = "Product:" + nameOf(CodeKind::Item, r.item) + period;
+    switch (r.statement) {
+    case Statement::DealerProduct:
+        hd1 = "Dealer:" + nameOf(CodeKind::Account, r.dealer);
+        hd2 = product;
+        first = r.monthWise ? "Month Name" : "Bill Particulars";
+        break;
+    case Statement::DealerProducts:
+        hd1 = "Dealer:" + nameOf(CodeKind::Account, r.dealer);
+        hd2 = period;
+        first = "Product name";
+        break;
+    case Statement::AreaProducts:
+        hd1 = "Area:" + nameOf(CodeKind::Area, r.area);
+        hd2 = period;
+        first = "Product name";
+        break;
+    case Statement::ProductDealers:
+        hd1 = product;
+        first = r.monthWise ? "Month Name" : "Dealer's name";
+        break;
+    case Statement::ProductAreas:
+        hd1 = product;
+        first = "Area name";
+        break;
+    }
+    setVar("HD1", hd1);
+    setVar("HD2", hd2);
+    setVar("C1", first);
+    setVar("CT", r.purchase ? "Total Pur." : "Total Sale");
+    setVar("CC", r.purchase ? "Cash Pur." : "Cash Sale");
+}
+
+void values(const std::string& text, double qty, double value, double cash) {
+    setVar("P1", text);
+    setVar("P2", MAKESTR(qty, 9, 1));
+    setVar("P3", MAKESTR(value, 11, 2));
+    setVar("P4", MAKESTR(cash, 12, 2));
+}
+
+}  // namespace
+
+void print(const Request& r, const std::vector<Row>& rows, const std::string& file) {
+    const std::string suffix = r.monthWise ? "1m" : "11";
+    headings(r);
+    double qty = 0, value = 0, cash = 0;
+    printPages(
+        file, {"h" + suffix, "d" + suffix, "f" + suffix, "contd."}, rows.size(),
+        [&](size_t i) {
+            const Row& row = rows[i];
+            values(row.text, row.qty, row.value, row.cash);
+            qty += row.qty;
+            value += row.value;
+            cash += row.cash;
+        },
+        [&] { values(kGrandTotal, qty, value, cash); });
+}
+
+namespace {
+
+struct Dialog {
+    Value from, to;
+    int output = 0;
+};
+
+constexpr int kL = 22, kA = 40;
+
+Step askMonthWise(Request& r) {
+    if (r.statement != Statement::DealerProduct && r.statement != Statement::ProductDealers) return Step::Skip;
+    const std::string key = BWARN(23, "Press <M> for Monthwise summary, Any key for billwise details");
+    if (key == std::string(1, char(xb::K_ESC))) return Step::Back;
+    r.monthWise = xb::upper(key) == "M";
+    return Step::Next;
+}
+
+Step askOutput(const Request& r, Dialog& d) {
+    for (;;) {
+        const Step s = steps::choose(11, kL, kA, "Output?:", "Pickup output,To select= " + rs::E.text(),
+                                     {"PRINTER", "DISK   ", "VIEW"}, d.output);
+        if (s != Step::Next) return s;
+        if (r.monthWise && d.output != 0) {
+            BWARN(23, "Only print option availlable:" + rs::GM.text());
+            continue;
+        }
+        return Step::Next;
+    }
+}
+
+Step askCodes(Request& r) {
+    const Statement s = r.statement;
+    if (s == Statement::DealerProduct || s == Statement::DealerProducts) {
+        xb::dispOutAt(13, kL, "Dealer:");
+        if (!askCode(CodeKind::Account, 13, kA, "Enter Customer/Supplier code or search letters",
+                     "Not a valid customer code:", r.dealer))
+            return Step::Back;
+        xb::dispOutAt(13, kA, xb::padr(xb::left(r.dealer + ":" + nameOf(CodeKind::Account, r.dealer), 30), 30));
+    }
+    if (byItem(s)) {
+        xb::dispOutAt(14, kL, "Product:");
+        if (!askCode(CodeKind::Item, 14, kA, "Enter product code  or search letters", "Not a valid Item code:", r.item))
+            return Step::Back;
+        xb::dispOutAt(14, kA, xb::padr(xb::left(r.item + ":" + nameOf(CodeKind::Item, r.item), 30), 30));
+    }
+    if (s == Statement::AreaProducts) {
+        xb::dispOutAt(13, kL, "AREA:");
+        if (!askCode(CodeKind::Area, 13, kA, "Enter Area code or search letters", " Such Area does not exists", r.area))
+            return Step::Back;
+        xb::dispOutAt(13, kA, xb::padr(xb::left(r.area + ":" + nameOf(CodeKind::Area, r.area), 30), 30));
+    }
+    return Step::Next;
+}
+
+bool ask(Request& r, Dialog& d) {
+    d.from = rs::DATE1.value();
+    d.to = rs::DATE2.value();
+    BOX(8, 20, 15, 75);
+    std::vector<std::function<Step()>> s;
+    s.push_back([&] { return askMonthWise(r); });
+    s.push_back([&] {
+        return askPeriod(9, kL, kA,
+                         {"Start Date", "Last Date", "Enter starting date of REPORT", "Enter ending date of REPORT",
+                          "Starting date exceeds ending date:"},
+                         true, d.from, d.to);
+    });
+    s.push_back([&] { return askOutput(r, d); });
+    s.push_back([&] {
+        const std::string key = BWARN(23, "Press <Y> to analyse purchases,any key to sales");
+        if (key == std::string(1, char(xb::K_ESC))) return Step::Back;
+        r.purchase = xb::upper(key) == "Y";
+        xb::dispOutAt(12, kL, r.purchase ? "Purchases" : "Sales    ");
+        return Step::Next;
+    });
+    s.push_back([&] { return askCodes(r); });
+    if (!steps::run(s)) return false;
+    r.from = balance_dialog::ymdOf(d.from);
+    r.to = balance_dialog::ymdOf(d.to);
+    return true;
+}
+
+void view(const Request& r, const std::vector<Row>& rows) {
+    std::vector<ViewRow> lines;
+    double qty = 0, value = 0, cash = 0;
+    for (const Row& row : rows) {
+        lines.push_back({row.text, row.qty, row.value, row.cash});
+        qty += row.qty;
+        value += row.value;
+        cash += row.cash;
+    }
+    lines.push_back({kGrandTotal, qty, value, cash});
+    headings(r);
+    analysis::view(lines, "a", xb::Var("HD1").text() + " " + xb::alltrim(xb::Var("HD2").text()), 1, 2, 2);
+}
+
+// One Format-1 statement, from its dialog to its output.
+void statement(Statement st) {
+    Request r;
+    r.statement = st;
+    Dialog d;
+    if (!ask(r, d)) return;
+    std::string file;
+    if (d.output == 1 && !askFile(file, "ANALYSIS")) return;
+    const std::vector<Row> rows = gather(r);
+    if (rows.empty()) {
+        BWARN(23, "No entry found" + rs::GM.text());
+        return;
+    }
+    if (d.output == 2) return view(r, rows);
+    WARN(23, file.empty() ? "Printing in progress press <P> to stop print" : "Processing ");
+    print(r, rows, file);
+    if (!file.empty()) DVIEW(file);
+}
+
+// The sixth row of the Format-1 menu for the client type, "" when there is none.
+std::string sixthRow() {
+    if (rs::MVLX.text() == "V") return "Godown/Area stmt.";
+    const std::string mvlx = rs::MVLX.text();
+    if (mvlx == "k" || mvlx == "I" || rs::MFCODE.text() == "2") return "Stock/Sales stmt.";
+    return {};
+}
+
+void format1() {
+    std::vector<std::string> rows = {"Dealer/Product", "Dealer/Product(s)", "Area/Product(s)", "Product/Dealer(s)",
+                                     "Product/Area(s)"};
+    if (const std::string sixth = sixthRow(); !sixth.empty()) rows.push_back(sixth);
+    Value menu = Value::array();
+    for (size_t i = 0; i < rows.size(); ++i)
+        menu.a().items.push_back(Value::str(std::to_string(6 + i) + "|31|" + xb::padr(rows[i], 18) + "|"));
+    BOX(5, 30, 7 + int(rows.size()), 50);
+    xb::dispOutAt(5, 32, "Select Choice");
+    const int choice = MENUCH(menu, 1, false);
+    if (choice == 0) return;
+    if (choice == 6) {
+        BWARN(23, "Incomplete Module :" + rows[5] + rs::GM.text());
+        return;
+    }
+    statement(Statement(choice));
+}
+
+}  // namespace
+
+void MRPRG19() {
+    const std::string screen = xb::saveScreen();
+    Value menu = Value::array();
+    menu.a().items.push_back(Value::str("3|31|Format-1|"));
+    menu.a().items.push_back(Value::str("4|31|Format-2|"));
+    BOX(2, 30, 5, 45);
+    const int choice = MENUCH(menu, 1, false);
+    if (choice == 1) format1();
+    if (choice == 2) {
+        crosstab::MRPRG25();
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+namespace {
+const xb::ProcDef kProcs[] = {
+    {"MRPRG19", xb::adapt<MRPRG19>, xb::PROC_NOT_FROM_TEXT},
+};
+}  // namespace
+
+const xb::ProcTable kAnalysisProcs = kProcs;
+
+}  // namespace kx::analysis
