@@ -17,7 +17,6 @@
 #include "reports/analysis_crosstab.h"
 #include "reports/analysis_work.h"
 #include "reports/balance_dialog.h"
-#include "reports/dialog_steps.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
@@ -26,6 +25,7 @@
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx::analysis {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/dialog_steps.h"
 #include "runtime/value/value.h"
+#include "ui/steps.h"
 
 namespace kx::analysis {
 

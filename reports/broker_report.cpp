@@ -19,7 +19,6 @@
 #include "print/output.h"
 #include "reports/analysis_work.h"
 #include "reports/balance_dialog.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/register_vars.h"
 #include "runtime/dbf/dbf.h"
@@ -28,6 +27,7 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx::broker {
