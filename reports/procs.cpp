@@ -18,6 +18,8 @@
 #include "reports/register_marks.h"
 #include "reports/schedules.h"
 #include "reports/settings.h"
+#include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
 
 namespace kx {
 
@@ -42,6 +44,9 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kBrokerProcs,                       // broker.cpp
         challans::kChallanProcs,            // challans.cpp
         goods_receipt::kGoodsReceiptProcs,  // goods_receipt.cpp
+        stock::kStockStatementProcs,        // stock_statement.cpp
+        stock::kStockMenuProcs,             // stock_menu.cpp
+        stock::kStockLedgerProcs,           // stock_ledger.cpp
     };
     return tables;
 }

@@ -1,0 +1,224 @@
+// The stock statement on a manufacturer's copy of the demo firm (item 00003, cost price 940.00,
+// decimals 0; goods heads G0002 sales and G0004 purchases feeding stock head 00001): the rows of
+// the builder and the values of format 025.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "print/section.h"
+#include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
+#include "runtime/vars/memvar.h"
+#include "unit/accounts/stock_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+std::string var(const char* name) {
+    const xb::Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+
+class StockStatement : public kxtest::StockSet {
+protected:
+    void SetUp() override {
+        StockSet::SetUp();
+        if (HasFatalFailure()) return;
+        kx::declarePrintRunState();
+        kx::rs::PMANF.set(Value::str("0"));
+        setItem("00003", "NODC", Value::num(0));
+    }
+    // The date of the n-th day of the year (1 April is 1).
+    std::string on(int n) const { return xb::dateToDtos(xb::dateFromDtos(yearStart) + n - 1); }
+    void voucherOf(int n, const char* activity, const char* movement, double qty, double rate = 0,
+                   const char* item = "00003") {
+        stockVoucher(on(n));
+        stockLine(activity, movement, item, qty, rate);
+        ASSERT_EQ(post(), "");
+    }
+    void purchase(const char* key, int n, double qty, double amount, const char* goods = "G0004") {
+        add("pbtemp", {{"BBN", Value::str(key)},
+                       {"BDE", Value::str(on(n))},
+                       {"BNK2", Value::str("P")},
+                       {"BNK", Value::num(1)},
+                       {"BSC", Value::str("C0001")}});
+        add("pbills", {{"BBN", Value::str(key)},
+                       {"ENT", Value::str("001")},
+                       {"BIC", Value::str("00003")},
+                       {"BGC", Value::str(goods)},
+                       {"BQY", Value::num(qty)},
+                       {"BAT", Value::num(amount)},
+                       {"BDE", Value::str(on(n))}});
+    }
+    void sale(const char* key, int n, double qty, double amount) {
+        add("bills", {{"BBN", Value::str(key)},
+                      {"ENT", Value::str("001")},
+                      {"BIC", Value::str("00003")},
+                      {"BGC", Value::str("G0002")},
+                      {"BQY", Value::num(qty)},
+                      {"BAT", Value::num(amount)},
+                      {"BDE", Value::str(on(n))}});
+    }
+    // The worked example's April.
+    void april() {
+        voucherOf(1, "N", "0", 10, 900.00);
+        purchase("z000001", 5, 20, 19000.00);
+        sale("x000001", 10, 15, 18750.00);
+        voucherOf(12, "I", "1", 3);
+        sale("x000002", 20, 8, 10000.00);
+        purchase("z000002", 25, 10, 10000.00);
+    }
+    kx::stock::StatementOptions options(int last, kx::stock::Period p = kx::stock::Period::Summary) const {
+        kx::stock::StatementOptions o;
+        o.start = on(1);
+        o.last = on(last);
+        o.items = {"00003"};
+        o.values = true;
+        o.period = p;
+        return o;
+    }
+    static void print(const kx::stock::StatementOptions& o, std::vector<kx::stock::StatementRow> rows) {
+        kx::stock::setStatementRows(std::move(rows), o);
+        kx::stock::REPO025();
+    }
+};
+
+TEST_F(StockStatement, TheWorkedExampleSummaryWithFirstInFirstOutValues) {
+    april();
+    const kx::stock::StatementOptions o = options(30);
+    const auto rows = kx::stock::buildStatement(o);
+    ASSERT_EQ(rows.size(), 1u);
+    print(o, rows);
+    const std::pair<const char*, const char*> expected[] = {
+        {"C012", "10"},       {"C013", "30"},       {"C014", "0"},        {"C017", "23"},       {"C018", "3"},
+        {"C020", "14"},       {"C022", "13160.00"}, {"C023", "28750.00"}, {"C024", "29000.00"}, {"C162", "1250.00"},
+        {"C251", "9000.00"},  {"C252", "29000.00"}, {"C256", "21350.00"}, {"C257", "2850.00"},  {"C258", "24200.00"},
+        {"C259", "13800.00"}, {"C261", "900.00"},   {"C262", "966.67"},   {"C266", "928.26"},   {"C269", "985.71"},
+        {"C274", "7400.00"},  {"C275", "34.66%"},   {"B020", "14"},       {"B256", "21350.00"}, {"B275", "34.66%"},
+        {"C005", "00003"},    {"C126", "Y"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+}
+
+TEST_F(StockStatement, MonthWiseTheSecondMonthOpensWithTheFirstsClosing) {
+    april();
+    sale("x000003", 35, 4, 5000.00);
+    const kx::stock::StatementOptions o = options(61, kx::stock::Period::MonthWise);
+    const auto rows = kx::stock::buildStatement(o);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].closing(), 14);
+    EXPECT_EQ(rows[1].opening, 14);
+    EXPECT_EQ(rows[1].sales, 4);
+    EXPECT_EQ(rows[1].closing(), 10);
+    EXPECT_DOUBLE_EQ(rows[1].saleValue, 3800.00);
+    print(o, {rows[1]});
+    EXPECT_EQ(var("C012"), "14");
+    EXPECT_EQ(var("C020"), "10");
+    EXPECT_EQ(var("C256"), "3800.00");
+}
+
+TEST_F(StockStatement, WhatGoesIntoTheOpeningAndWhatStaysOut) {
+    struct Case {
+        const char* name;
+        int start;
+        double opening, purchases, issues, closing;
+    } cases[] = {
+        // A purchase before the start is only in the opening.
+        {"purchase before the start", 6, 30, 10, -3, 14},
+        {"from the year start", 1, 10, 30, -3, 14},
+    };
+    april();
+    // A row without stock effect changes nothing.
+    voucherOf(15, "I", "2", 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::stock::StatementOptions o = options(30);
+        o.start = on(c.start);
+        const auto rows = kx::stock::buildStatement(o);
+        ASSERT_EQ(rows.size(), 1u);
+        const double sold = c.start == 1 ? 23 : 23;
+        EXPECT_EQ(rows[0].opening, c.opening);
+        EXPECT_EQ(rows[0].purchases, c.purchases);
+        EXPECT_EQ(rows[0].issues, c.issues);
+        EXPECT_EQ(rows[0].sales, sold);
+        EXPECT_EQ(rows[0].closing(), c.closing);
+    }
+}
+
+TEST_F(StockStatement, ItemsScopeAndNoSales) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    struct Case {
+        kx::stock::Scope scope;
+        size_t rows;
+    } cases[] = {
+        {kx::stock::Scope::NonZero, 1},  // the opening counts
+        {kx::stock::Scope::Moving, 0},   // no movement in the period
+    };
+    for (const Case& c : cases) {
+        kx::stock::StatementOptions o = options(30);
+        o.scope = c.scope;
+        EXPECT_EQ(kx::stock::buildStatement(o).size(), c.rows);
+    }
+    kx::stock::StatementOptions o = options(30);
+    print(o, kx::stock::buildStatement(o));
+    EXPECT_EQ(var("C162"), "");
+    EXPECT_EQ(var("C266"), "");
+    EXPECT_EQ(var("C275"), "");
+}
+
+kx::stock::LedgerOptions ledgerOptions(const std::string& start, const std::string& last) {
+    kx::stock::LedgerOptions o;
+    o.start = start;
+    o.last = last;
+    o.items = {"00003"};
+    return o;
+}
+
+TEST_F(StockStatement, ItemLedgerTwoOfTheWorkedExample) {
+    april();
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    const kx::stock::Ledger& l = ledgers[0];
+    EXPECT_EQ(l.openingText, "BALANCE  B/F");
+    EXPECT_EQ(l.opening, 10);
+    ASSERT_EQ(l.lines.size(), 5u);
+    const double balances[] = {30, 15, 12, 4, 14}, values[] = {28000.00, 14250.00, 11400.00, 3800.00, 13800.00};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(l.lines[i].balance, balances[i]) << i;
+        EXPECT_DOUBLE_EQ(l.lines[i].value, values[i]) << i;
+    }
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    const std::pair<const char*, const char*> expected[] = {
+        {"H009", "10"},       {"H016", "9000.00"},   {"H017", "900.00"},   {"C019", "14"},      {"C103", "13800.00"},
+        {"B122", "21350.00"}, {"B121", "928.26"},    {"B123", "28750.00"}, {"B124", "3"},       {"B125", "950.00"},
+        {"B127", "14"},       {"B128", "985.71"},    {"B129", "13800.00"}, {"B130", "7400.00"}, {"B131", "34.66"},
+        {"C002", "P"},        {"C015", "Purch-Qty"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+}
+
+TEST_F(StockStatement, ItemLedgerTwoStartedLaterAndWithoutSales) {
+    april();
+    const auto later = kx::stock::buildLedgers(ledgerOptions(on(11), on(30)));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].openingText, "BALANCE (O:10) + (R:20) + (I:15) B/F");
+    EXPECT_EQ(later[0].opening, 15);
+    EXPECT_DOUBLE_EQ(later[0].openingValue, 14250.00);
+    // Before the first sale the ledger has no sale figures.
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(9));
+    kx::stock::setLedgers(kx::stock::buildLedgers(o), o);
+    kx::stock::REPO027();
+    EXPECT_EQ(var("B121"), "");
+    EXPECT_EQ(var("B131"), "");
+    EXPECT_EQ(var("B127"), "30");
+}
+
+TEST(StockUnits, WholeUnitsAndRemainder) {
+    EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
+    EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
+}
+
+}  // namespace
