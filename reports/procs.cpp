@@ -47,6 +47,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         stock::kStockStatementProcs,        // stock_statement.cpp
         stock::kStockMenuProcs,             // stock_menu.cpp
         stock::kStockLedgerProcs,           // stock_ledger.cpp
+        stock::kItemLedgerOneProcs,         // stock_ledger1.cpp
     };
     return tables;
 }

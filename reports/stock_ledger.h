@@ -50,6 +50,13 @@ void setLedgers(std::vector<Ledger> ledgers, const LedgerOptions& o);
 // REPO027: the item ledgers through format 027, each from a new page.
 void REPO027();
 
-extern const xb::ProcTable kStockLedgerProcs;  // stock_ledger.cpp
+// The text of a movement in Item Ledger-1's entry list.
+std::string entryText(const Move& m);
+
+// MRP8X: Item Ledger-1, one item's stock drilled down from months to days to entries.
+void MRP8X();
+
+extern const xb::ProcTable kStockLedgerProcs;    // stock_ledger.cpp
+extern const xb::ProcTable kItemLedgerOneProcs;  // stock_ledger1.cpp
 
 }  // namespace kx::stock

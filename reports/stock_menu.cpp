@@ -216,7 +216,7 @@ void NRPRG6() {
         else if (got == 3)
             ledger();
         else
-            BWARN(23, "Incomplete Module :MRP8X");
+            MRP8X();
     }
     VR00();
     xb::restScreen(0, 0, 24, 79, screen);
