@@ -177,6 +177,7 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
+        v.rate = fnum("GPE");
         v.rec = xb::recNo();
         out[item].push_back(std::move(v));
     });

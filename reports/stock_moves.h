@@ -23,6 +23,7 @@ struct Move {
     std::string party, series, godown, narration;
     double qty = 0;     // signed: receipts positive, issues negative
     double amount = 0;  // line amount (BAT) of a bill line
+    double rate = 0;    // a stock voucher's rate (GPE)
     double value = 0;   // first-in first-out value (positive) when asked
     std::string valueText;
     bool opening = false;  // an opening entry (GOC "N")

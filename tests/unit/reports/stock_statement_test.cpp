@@ -3,9 +3,12 @@
 // the builder and the values of format 025.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "print/section.h"
+#include "reports/stock_closing.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
 #include "runtime/vars/memvar.h"
@@ -214,6 +217,54 @@ TEST_F(StockStatement, ItemLedgerTwoStartedLaterAndWithoutSales) {
     EXPECT_EQ(var("B121"), "");
     EXPECT_EQ(var("B131"), "");
     EXPECT_EQ(var("B127"), "30");
+}
+
+// The closing stock table of the valuation: 00003 at 14 x 950.00 and 00004 at 20 x 310.00 in 00001.
+TEST_F(StockStatement, TheTransferStoresTheHeadsTotals) {
+    const std::string file = firm + "\\stock4";
+    std::filesystem::remove(xb::hostPath(file + ".dbf"));
+    EXPECT_FALSE(kx::stock::hasStock4());
+    kxtest::createTable(firm, "stock4", kxtest::tableFields("stock4"), {});
+    xb::dbCloseArea();
+    EXPECT_TRUE(kx::stock::hasStock4());
+    open("stock4", "STOCK4");
+    for (const auto& [item, qty, rate] : {std::tuple{"00003", 14.0, 950.0}, std::tuple{"00004", 20.0, 310.0}})
+        add("STOCK4", {{"CDE", Value::str(item)},
+                       {"CDE1", Value::str("00001")},
+                       {"DTE", Value::str(on(30))},
+                       {"CRAT", Value::num(qty)},
+                       {"DRAT", Value::num(rate)}});
+    bool cancelled = true;
+    const auto totals = kx::stock::stock4Totals(' ', cancelled);
+    EXPECT_FALSE(cancelled);
+    ASSERT_EQ(totals.count("00001"), 1u);
+    const kx::closing::HeadTotal& t = totals.at("00001");
+    EXPECT_EQ(t.qty, 34);
+    EXPECT_DOUBLE_EQ(t.value, 19500.00);
+    EXPECT_DOUBLE_EQ(t.rate, 573.53);
+    // The commission heads only: 00001 is a trading head.
+    EXPECT_TRUE(kx::stock::stock4Totals('C', cancelled).empty());
+    // Stored twice, the table reads the same.
+    for (int i = 0; i < 2; ++i) kx::stock::storeHeadTotals(totals, on(30), i == 0);
+    int rows = 0;
+    for (const kxtest::Seen& r : live("cstock"))
+        if (r.text("CTE") == "1" && r.text("ISH") == "00001" && r.text("DTE") == on(30)) {
+            ++rows;
+            EXPECT_EQ(r.num("QTY"), 34);
+            EXPECT_DOUBLE_EQ(r.num("AMT"), 19500.00);
+            EXPECT_DOUBLE_EQ(r.num("RATE"), 573.53);
+        }
+    EXPECT_EQ(rows, 1);
+    xb::dbSelectArea("STOCK4");
+    xb::dbCloseArea();
+}
+
+TEST_F(StockStatement, TheOpeningStockOfTheYear) {
+    april();
+    const auto totals = kx::stock::openingTotals();
+    ASSERT_EQ(totals.count("00001"), 1u);
+    EXPECT_EQ(totals.at("00001").qty, 10);
+    EXPECT_DOUBLE_EQ(totals.at("00001").value, 9000.00);
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
