@@ -358,7 +358,7 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
 }  // namespace
 
 void REPO027() {
-    areas::OpenIfNeeded m("MASTER", "mce"), ph("PBTEMP", "pbbn1"), g("GODOWN", "gpc");
+    areas::OpenIfNeeded m("MASTER", "mce"), ph("PBTEMP", "pbbn1"), bh("BTEMP", "bbn1"), g("GODOWN", "gpc");
     const Kept& k = kept();
     body::Frame frame("H003");
     bool first = true;

@@ -211,12 +211,14 @@ void NRPRG6() {
         const int got = MENUCH(menu, choice, false);
         if (got == 0) break;
         choice = got;
+        const std::string menuScreen = xb::saveScreen(0, 0, 24, 79);
         if (got == 2)
             statement();
         else if (got == 3)
             ledger();
         else
             MRP8X();
+        xb::restScreen(0, 0, 24, 79, menuScreen);
     }
     VR00();
     xb::restScreen(0, 0, 24, 79, screen);
