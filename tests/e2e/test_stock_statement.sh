@@ -15,6 +15,27 @@ E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
 YEAR=$(date +%Y)
 [ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
 
+# The dialog of rows B and C: the year, the proposed answers, a disk file named $1.
+dialog() {
+    e2e_wait "Enter starting date for Stock stmt./Ledger" 20
+    e2e_keys C-y
+    e2e_text "0104$YEAR"
+    e2e_keys C-y
+    e2e_type "3103$((YEAR + 1))"
+    e2e_wait "Wish you consolidate"
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Right Enter
+    e2e_wait "Enter file name DOS convention permissible"
+    e2e_keys C-y
+    e2e_type "$1"
+    e2e_step Enter
+    e2e_keys Down Enter
+    e2e_wait "B.Stock stmt." 30
+}
+
 e2e_start stock "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
     bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
     --drive-d "$WORK/demo/d" -- A
@@ -28,23 +49,7 @@ e2e_keys Right Enter
 # Every item of the pick list, the firm's only statement format, the year.
 e2e_wait "WIRELESS KEYBOARD" 20
 e2e_type "A"
-e2e_wait "Enter starting date for Stock stmt./Ledger" 20
-e2e_keys C-y
-e2e_text "0104$YEAR"
-e2e_keys C-y
-e2e_type "3103$((YEAR + 1))"
-e2e_wait "Wish you consolidate"
-e2e_step Enter
-e2e_step Enter
-e2e_step Enter
-e2e_step Enter
-e2e_step Right Enter
-e2e_wait "Enter file name DOS convention permissible"
-e2e_keys C-y
-e2e_type "STOCKYR"
-e2e_step Enter
-e2e_keys Down Enter
-e2e_wait "B.Stock stmt." 30
+dialog STOCKYR
 FILE=$(find "$WORK/demo" -iname "stockyr.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no stock statement file"
 grep -qF "STOCK STATEMENT FROM 01/04/$YEAR TO 31/03/$((YEAR + 1))" "$FILE" || { cat "$FILE"; e2e_fail "no heading"; }
@@ -67,23 +72,7 @@ e2e_wait "WIRELESS KEYBOARD" 20
 # The first item of the list marked, then on.
 e2e_keys Enter
 e2e_type "G"
-e2e_wait "Enter starting date for Stock stmt./Ledger" 20
-e2e_keys C-y
-e2e_text "0104$YEAR"
-e2e_keys C-y
-e2e_type "3103$((YEAR + 1))"
-e2e_wait "Wish you consolidate"
-e2e_step Enter
-e2e_step Enter
-e2e_step Enter
-e2e_step Enter
-e2e_step Right Enter
-e2e_wait "Enter file name DOS convention permissible"
-e2e_keys C-y
-e2e_type "LEDGER1"
-e2e_step Enter
-e2e_keys Down Enter
-e2e_wait "B.Stock stmt." 30
+dialog LEDGER1
 FILE=$(find "$WORK/demo" -iname "ledger1.txt" | head -1)
 [ -n "$FILE" ] || e2e_fail "no item ledger file"
 grep -qF "ITEM LEDGER:" "$FILE" || { cat "$FILE"; e2e_fail "no ledger heading"; }

@@ -9,6 +9,7 @@
 #include "print/section.h"
 #include "reports/procs.h"
 #include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
@@ -104,6 +105,46 @@ TEST_F(StockScreens, ItemLedgerOneDrillsFromMonthsToDaysToEntries) {
     EXPECT_EQ(screensWith("Balance C/F           14"), 4);
     EXPECT_TRUE(seen("05/04/26:"));
     EXPECT_TRUE(seen("Balance C/F           30"));
+}
+
+// The statement's dialog: a date outside the year and an end before the start are refused and
+// asked again, Esc steps back one question, and Esc on the first question and on the menu leave
+// without a file.
+// On the demo tree with its saved bills, which installs the firm's statement format "0251".
+class StockDialog : public StockScreens {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        StockScreens::SetUp();
+    }
+};
+
+TEST_F(StockDialog, TheStatementDialogRefusesBadDatesAndStepsBack) {
+    auto typed = [](const std::string& ymd) { return ymd.substr(6, 2) + ymd.substr(4, 2) + ymd.substr(0, 4); };
+    const bool ran = h.run({{"menu: B.Stock stmt.", "{Right}{Enter}"},
+                            {"every item", "A"},
+                            {"start outside the year (a full date field is taken)", "{Ctrl-Y}01011990"},
+                            {"acknowledged", "{Enter}"},
+                            {"start", "{Ctrl-Y}" + typed(on(10))},
+                            {"last before the start", "{Ctrl-Y}" + typed(on(5))},
+                            {"acknowledged", "{Enter}"},
+                            {"last", "{Ctrl-Y}" + typed(on(30))},
+                            {"consolidate: back to the last date", "{Esc}"},
+                            {"last date kept", "{Enter}"},
+                            {"consolidate", "{Enter}"},
+                            {"scope: back", "{Esc}"},
+                            {"consolidate: back", "{Esc}"},
+                            {"last date: back", "{Esc}"},
+                            {"start: leaves", "{Esc}"},
+                            {"menu: leaves", "{Esc}"}},
+                           kx::stock::NRPRG6);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Beyond the financial year:"));
+    EXPECT_TRUE(seen("Starting date exceeds ending date:"));
+    EXPECT_TRUE(seen("Wish you consolidate the various stock heads of item"));
+    EXPECT_FALSE(seen("Making print-file"));
 }
 
 }  // namespace
