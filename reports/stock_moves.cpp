@@ -217,7 +217,7 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
     billLines("BILLS", "BTEMP", "BTI", true);
 
     for (auto& [item, moves] : out) {
-        std::stable_sort(moves.begin(), moves.end(), earlier);
+        if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
         if (!q.values) continue;
         // One list an item and stock head for the run, its issues and receipts found by document.
         std::set<std::string> itemHeads;

@@ -41,6 +41,7 @@ struct MoveQuery {
     std::string last;             // "yyyymmdd": nothing later
     ChallanRule challan = ChallanRule::BillDate;
     bool values = false;  // first-in first-out values
+    bool ordered = true;  // each item's movements in date order (else as read)
 };
 
 // The item's facts the reports print.
@@ -59,7 +60,8 @@ ItemFacts itemFacts(const std::string& item);
 // Every item of the master, in code order.
 std::vector<ItemFacts> allItems();
 
-// The movements of the items asked, by item, in date order (receipts before issues on a day);
+// The movements of the items asked, by item, in date order (receipts before issues on a day)
+// unless the query leaves them as read;
 // stock-voucher rows without stock effect (movement "2"), lines without stock (STOCK "1") and
 // freed rows are left out.
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);

@@ -64,6 +64,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
     q.last = o.last;
     q.challan = firmChallanRule();
     q.values = o.values;
+    q.ordered = false;  // the rows add the movements up whatever their order
     const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
 
     std::vector<ItemFacts> items;
