@@ -140,8 +140,7 @@ std::vector<ItemFacts> allItems() {
     return out;
 }
 
-std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
-    std::map<std::string, std::vector<Move>> out;
+void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     std::map<std::string, ItemFacts> facts;
     auto factsOf = [&facts](const std::string& item) -> const ItemFacts& {
         auto it = facts.find(item);
@@ -179,7 +178,7 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
         v.rate = fnum("GPE");
         v.rec = xb::recNo();
-        out[item].push_back(std::move(v));
+        sink(item, v);
     });
 
     // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
@@ -210,37 +209,46 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
             v.amount = fnum("BAT");
             v.free = fnum("BPE") == 0;
             v.rec = xb::recNo();
-            out[item].push_back(std::move(v));
+            sink(item, v);
         });
     };
     billLines("PBILLS", "PBTEMP", "VTYPE", false);
     billLines("BILLS", "BTEMP", "BTI", true);
+}
 
+namespace {
+
+std::string docKey(const std::string& head, char kind, const std::string& doc, const std::string& line) {
+    return head + kind + xb::alltrim(doc) + "|" + xb::alltrim(line);
+}
+
+}  // namespace
+
+void FifoValues::value(const std::string& item, Move& m) {
+    auto& list = lists_[item + m.head];
+    if (list.empty()) {
+        const FifoList l = buildFifo(item, m.head, last_);
+        for (const auto* part : {&l.receipts, &l.issues})
+            for (const FifoEntry& e : *part)
+                list[docKey(m.head, e.kind, e.doc, e.line)] = {std::fabs(e.value), texts_ ? e.text : std::string()};
+        if (list.empty()) list[""] = {0, {}};  // built, nothing in it
+    }
+    const char kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
+    const std::string doc = m.kind == 'V' && m.doc.size() == 8 ? m.doc.substr(1) : m.doc;
+    auto it = list.find(docKey(m.head, kind, doc, m.line));
+    if (it == list.end()) return;
+    m.value = it->second.first;
+    m.valueText = it->second.second;
+}
+
+std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
+    std::map<std::string, std::vector<Move>> out;
+    forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
+    FifoValues values(q.last, true);
     for (auto& [item, moves] : out) {
         if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
-        if (!q.values) continue;
-        // One list an item and stock head for the run, its issues and receipts found by document.
-        std::set<std::string> itemHeads;
-        for (const Move& m : moves) itemHeads.insert(m.head);
-        std::map<std::string, const FifoEntry*> byDoc;
-        std::vector<FifoList> lists;
-        lists.reserve(itemHeads.size());
-        for (const std::string& h : itemHeads) lists.push_back(buildFifo(item, h, q.last));
-        size_t i = 0;
-        for (const std::string& h : itemHeads) {
-            for (const auto* part : {&lists[i].receipts, &lists[i].issues})
-                for (const FifoEntry& e : *part)
-                    byDoc[h + e.kind + xb::alltrim(e.doc) + "|" + xb::alltrim(e.line)] = &e;
-            ++i;
-        }
-        for (Move& m : moves) {
-            const char kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
-            const std::string doc = m.kind == 'V' && m.doc.size() == 8 ? m.doc.substr(1) : m.doc;
-            auto it = byDoc.find(m.head + kind + xb::alltrim(doc) + "|" + xb::alltrim(m.line));
-            if (it == byDoc.end()) continue;
-            m.value = std::fabs(it->second->value);
-            m.valueText = it->second->text;
-        }
+        if (q.values)
+            for (Move& m : moves) values.value(item, m);
     }
     return out;
 }

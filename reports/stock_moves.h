@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::stock {
@@ -65,6 +67,24 @@ std::vector<ItemFacts> allItems();
 // stock-voucher rows without stock effect (movement "2"), lines without stock (STOCK "1") and
 // freed rows are left out.
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
+
+// Streams the movements of the items asked as they are read (no order, no values) to sink.
+using MoveSink = std::function<void(const std::string& item, Move& m)>;
+void forEachMove(const MoveQuery& q, const MoveSink& sink);
+
+// The first-in first-out values of movements: one list an item and stock head, built on first
+// use from the documents dated up to last.
+class FifoValues {
+public:
+    FifoValues(std::string last, bool texts) : last_(std::move(last)), texts_(texts) {}
+    // Sets the movement's value (and its matching text when texts are kept).
+    void value(const std::string& item, Move& m);
+
+private:
+    std::string last_;
+    bool texts_;
+    std::map<std::string, std::map<std::string, std::pair<double, std::string>>> lists_;
+};
 
 // The rule of the firm's F_STKDT for the statement and Item Ledger-2 ("1": the challan date).
 ChallanRule firmChallanRule();

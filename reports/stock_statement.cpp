@@ -63,79 +63,85 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
     q.items = o.items;
     q.last = o.last;
     q.challan = firmChallanRule();
-    q.values = o.values;
-    q.ordered = false;  // the rows add the movements up whatever their order
-    const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
+    const std::string startKey = dateKey(o.period, o.start);
+    // Each item's rows by stock head and date key, added up as the movements are read.
+    struct ItemRows {
+        std::map<std::pair<std::string, std::string>, StatementRow> rows;
+        bool moved = false;
+        double factor = 1;
+        bool skip = false;
+    };
+    std::map<std::string, ItemRows> byItem;
+    FifoValues fifo(o.last, false);
+    forEachMove(q, [&](const std::string& item, Move& m) {
+        auto found = byItem.find(item);
+        if (found == byItem.end()) {
+            const ItemFacts f = itemFacts(item);
+            ItemRows fresh;
+            fresh.skip = !f.found || f.type == "3";
+            fresh.factor = f.factor(o.unit);
+            found = byItem.emplace(item, std::move(fresh)).first;
+        }
+        ItemRows& mine = found->second;
+        if (mine.skip) return;
+        if (o.values) fifo.value(item, m);
+        const std::string head = o.consolidate ? "00000" : m.head;
+        const double qty = m.qty * mine.factor;
+        const double value = m.receipt() ? m.value : -m.value;
+        if (m.opening || m.date < o.start) {
+            StatementRow& r = mine.rows[{head, startKey}];
+            r.opening += qty;
+            r.openingValue += value;
+            return;
+        }
+        mine.moved = true;
+        mine.rows[{head, startKey}];
+        StatementRow& r = mine.rows[{head, dateKey(o.period, m.date)}];
+        switch (m.kind) {
+        case 'V': {
+            (m.receipt() ? r.receipts : r.issues) += qty;
+            (m.receipt() ? r.receiptValue : r.issueValue) += m.value;
+            const int col = activityColumn(m.activity);
+            if (col >= 0) r.activity[size_t(col)] += qty;
+            break;
+        }
+        case 'P':
+            r.purchases += qty;
+            r.purchaseAmount += m.amount;
+            r.purchaseValue += value;
+            break;
+        default:
+            r.sales -= qty;
+            r.saleAmount += m.amount;
+            r.saleValue -= value;
+            break;
+        }
+    });
 
     std::vector<ItemFacts> items;
     if (o.scope == Scope::All) {
         for (ItemFacts& f : allItems())
             if (o.items.empty() || o.items.count(f.code)) items.push_back(std::move(f));
     } else {
-        for (const auto& [item, list] : moves) items.push_back(itemFacts(item));
+        for (const auto& [item, mine] : byItem)
+            if (!mine.skip) items.push_back(itemFacts(item));
     }
-
     std::vector<StatementRow> rows;
-    const std::string startKey = dateKey(o.period, o.start);
     for (const ItemFacts& f : items) {
         if (!f.found || f.type == "3") continue;
-        const double factor = f.factor(o.unit);
-        std::map<std::pair<std::string, std::string>, StatementRow> mine;  // head, date key
-        auto rowOf = [&](const std::string& head, const std::string& key) -> StatementRow& {
-            StatementRow& r = mine[{head, key}];
-            if (r.item.empty()) {
-                r.item = f.code;
-                r.head = head;
-                r.date = key;
-                r.facts = f;
-            }
-            return r;
-        };
-        bool moved = false;
-        auto it = moves.find(f.code);
-        if (it != moves.end()) {
-            for (const Move& m : it->second) {
-                const std::string head = o.consolidate ? "00000" : m.head;
-                const double qty = m.qty * factor;
-                const double value = m.receipt() ? m.value : -m.value;
-                if (m.opening || m.date < o.start) {
-                    StatementRow& r = rowOf(head, startKey);
-                    r.opening += qty;
-                    r.openingValue += value;
-                    continue;
-                }
-                moved = true;
-                rowOf(head, startKey);
-                StatementRow& r = rowOf(head, dateKey(o.period, m.date));
-                switch (m.kind) {
-                case 'V': {
-                    (m.receipt() ? r.receipts : r.issues) += qty;
-                    (m.receipt() ? r.receiptValue : r.issueValue) += m.value;
-                    const int col = activityColumn(m.activity);
-                    if (col >= 0) r.activity[size_t(col)] += qty;
-                    break;
-                }
-                case 'P':
-                    r.purchases += qty;
-                    r.purchaseAmount += m.amount;
-                    r.purchaseValue += value;
-                    break;
-                default:
-                    r.sales -= qty;
-                    r.saleAmount += m.amount;
-                    r.saleValue -= value;
-                    break;
-                }
-            }
-        }
-        if (o.scope == Scope::Moving && !moved) continue;
-        if (mine.empty()) {
+        ItemRows& mine = byItem[f.code];
+        if (o.scope == Scope::Moving && !mine.moved) continue;
+        if (mine.rows.empty()) {
             if (o.scope != Scope::All) continue;
-            rowOf(o.consolidate ? "00000" : xb::padr(stockHeadOf(f.saleHead), 5), startKey);
+            mine.rows[{o.consolidate ? "00000" : xb::padr(stockHeadOf(f.saleHead), 5), startKey}];
         }
         // Within an item and head each period opens with the closing of the one before.
         const StatementRow* before = nullptr;
-        for (auto& [key, r] : mine) {
+        for (auto& [key, r] : mine.rows) {
+            r.item = f.code;
+            r.head = key.first;
+            r.date = key.second;
+            r.facts = f;
             if (before && before->head == r.head) {
                 r.opening = before->closing();
                 r.openingValue = before->openingValue + before->purchaseValue + before->receiptValue -
@@ -143,7 +149,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             }
             before = &r;
         }
-        for (auto& [key, r] : mine)
+        for (auto& [key, r] : mine.rows)
             if (o.scope != Scope::NonZero || !r.idle()) rows.push_back(std::move(r));
     }
     auto order = [](const StatementRow& r) {
