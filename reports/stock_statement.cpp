@@ -106,11 +106,13 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             break;
         }
         case 'P':
+            if (qty < 0) r.purchaseReturns -= qty;
             r.purchases += qty;
             r.purchaseAmount += m.amount;
             r.purchaseValue += value;
             break;
         default:
+            if (qty > 0) r.saleReturns += qty;
             r.sales -= qty;
             r.saleAmount += m.amount;
             r.saleValue -= value;
@@ -238,9 +240,10 @@ Sums sumsOf(const StatementRow& r) {
     s.q[6] = std::fabs(r.issues);
     s.q[7] = std::fabs(r.sales) + std::fabs(r.issues);
     if (returnsApart) {
-        // A return is counted on the side it goes back to.
-        if (r.purchases < 0) s.q[4] = r.receipts, s.q[7] += -r.purchases;
-        if (r.sales < 0) s.q[7] = std::fabs(r.issues), s.q[4] += -r.sales;
+        // A return is counted on the side it goes back to: a sale return as a receipt, a purchase
+        // return as an issue.
+        s.q[4] = r.purchases + r.purchaseReturns + r.receipts + r.saleReturns;
+        s.q[7] = r.sales + r.saleReturns + std::fabs(r.issues) + r.purchaseReturns;
     }
     s.q[8] = closing;
     s.costValue = std::round(closing * r.facts.ipe2 * 100) / 100;

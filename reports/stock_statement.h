@@ -37,6 +37,7 @@ struct StatementRow {
     std::string item, head, date;  // date: "00000000", the date, or "yyyymm00"
     ItemFacts facts;
     double opening = 0, purchases = 0, sales = 0, receipts = 0, issues = 0;  // issues negative
+    double saleReturns = 0, purchaseReturns = 0;  // returns within the sales and purchases (positive)
     double purchaseAmount = 0, saleAmount = 0;
     double openingValue = 0, purchaseValue = 0, receiptValue = 0, saleValue = 0, issueValue = 0;
     std::array<double, kActivities> activity{};

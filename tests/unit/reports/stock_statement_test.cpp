@@ -267,6 +267,30 @@ TEST_F(StockStatement, TheOpeningStockOfTheYear) {
     EXPECT_DOUBLE_EQ(totals.at("00001").value, 9000.00);
 }
 
+// Business "F": a sale return of 2 shows among the receipts (C016) and not among the issues (C019).
+TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
+    april();
+    sale("x000009", 22, -2, -2500.00);
+    struct Case {
+        const char* business;
+        const char *c016, *c019, *c017;
+    } cases[] = {
+        {"F", "32", "26", "21"},
+        {"0", "30", "24", "21"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        const kx::stock::StatementOptions o = options(30);
+        print(o, kx::stock::buildStatement(o));
+        EXPECT_EQ(var("C016"), c.c016);
+        EXPECT_EQ(var("C019"), c.c019);
+        EXPECT_EQ(var("C017"), c.c017);
+        EXPECT_EQ(var("C020"), "16");
+    }
+    kx::rs::MFCODE.set(Value::str(""));
+}
+
 TEST(StockUnits, WholeUnitsAndRemainder) {
     EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
     EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
