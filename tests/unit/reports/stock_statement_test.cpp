@@ -267,6 +267,36 @@ TEST_F(StockStatement, TheOpeningStockOfTheYear) {
     EXPECT_DOUBLE_EQ(totals.at("00001").value, 9000.00);
 }
 
+// A receipt and an issue on one day list the receipt first; merged month-wise the month is one
+// line of its receipts and issues.
+TEST_F(StockStatement, ItemLedgerTwoOrderAndMerging) {
+    april();
+    voucherOf(25, "I", "1", 3);  // the same day as the purchase of 10; voucher rows are read first
+    struct Case {
+        kx::stock::LedgerDetail detail;
+        size_t lines;
+        double firstIn, firstOut, lastBalance;
+    } cases[] = {
+        {kx::stock::LedgerDetail::Entries, 6, 20, 0, 11},
+        {kx::stock::LedgerDetail::MonthWise, 1, 30, 29, 11},
+    };
+    for (const Case& c : cases) {
+        kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+        o.detail = c.detail;
+        const auto ledgers = kx::stock::buildLedgers(o);
+        ASSERT_EQ(ledgers.size(), 1u);
+        const auto& lines = ledgers[0].lines;
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines[0].in, c.firstIn);
+        EXPECT_EQ(lines[0].out, c.firstOut);
+        EXPECT_EQ(lines.back().balance, c.lastBalance);
+        if (c.detail == kx::stock::LedgerDetail::Entries) {
+            EXPECT_EQ(lines[4].move.kind, 'P');  // the receipt of the 25th before its sale
+            EXPECT_EQ(lines[5].move.kind, 'V');
+        }
+    }
+}
+
 // Business "F": a sale return of 2 shows among the receipts (C016) and not among the issues (C019).
 TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
     april();
