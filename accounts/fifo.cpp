@@ -145,13 +145,21 @@ void gatherPurchases(const std::string& item, const std::string& head, const std
 void gatherSales(const std::string& item, const std::string& head, const std::string& upTo,
                  std::map<std::string, std::string>& memo, FifoList& list) {
     areas::Keep keep;
-    areas::OpenIfNeeded b("BILLS", "bbn");
+    areas::OpenIfNeeded b("BILLS", "bbn", "bic");
     if (!keep.select("BILLS")) return;
     const std::string saved = xb::dbFilter();
     if (!saved.empty()) xb::dbClearFilter();
-    xb::dbSetOrder(0);
+    // The item's lines by the item order when the table has it, else every line.
+    SETORDER("BIC");
+    const bool byItem = xb::upper(xb::alltrim(xb::indexKey(0))) == "BIC";
+    if (byItem)
+        xb::dbSeek(Value::str(item), 0);
+    else {
+        xb::dbSetOrder(0);
+        xb::dbGoTop();
+    }
     const bool byChallan = xb::alltrim(rs::F_STKDT.text()) == "1";
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+    for (; !xb::eof() && (!byItem || ftext("BIC") == item); xb::dbSkip(1)) {
         if (xb::deleted() || ftext("BIC") != item || dead(ftext("BBN")) || ftextTrim("STOCK") == "1") continue;
         if (!feeds(ftext("BGC"), head, memo)) continue;
         FifoEntry e;

@@ -11,6 +11,7 @@
 #include "core/workareas.h"
 #include "reports/closing.h"
 #include "reports/finals_dialog.h"
+#include "reports/stock_closing.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
@@ -288,8 +289,8 @@ void MRPRG7() {
         choice = got;
         if (got == 1)
             processRow();
-        else
-            BWARN(23, "Incomplete Module :" + rows[size_t(got - 1)]);
+        else if (stock::closingMenuRow(got, rows[size_t(got - 1)]))
+            break;
     }
     VR00();
     xb::restScreen(0, 0, 24, 79, screen);

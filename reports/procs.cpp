@@ -21,6 +21,8 @@
 #include "reports/register_marks.h"
 #include "reports/schedules.h"
 #include "reports/settings.h"
+#include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
 
 namespace kx {
 
@@ -48,6 +50,10 @@ std::span<const xb::ProcTable> reportsProcTables() {
         crosstab::kCrossTabProcs,           // analysis_crosstab.cpp
         challans::kChallanProcs,            // challans.cpp
         goods_receipt::kGoodsReceiptProcs,  // goods_receipt.cpp
+        stock::kStockStatementProcs,        // stock_statement.cpp
+        stock::kStockMenuProcs,             // stock_menu.cpp
+        stock::kStockLedgerProcs,           // stock_ledger.cpp
+        stock::kItemLedgerOneProcs,         // stock_ledger1.cpp
     };
     return tables;
 }

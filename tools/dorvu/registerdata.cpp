@@ -275,6 +275,23 @@ const Line kItemRegister[] = {
     {'B', 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
 };
 
+// The stock statement (025) and the item ledger (027) of the demo firm, 80 columns.
+const Line kStockStatement[] = {
+    {'H', 1, "H001"},
+    {'H', 1, "'STOCK STATEMENT FROM '+H005+' TO '+H006"},
+    {'C', 1, "PADR(LEFT(C002,24),25)+PADL(C012,9)+PADL(C013,9)+PADL(C014,9)"},
+    {'C', 0, "PADL(C017,9)+PADL(C018,9)+PADL(C020,10)"},
+    {'B', 1, "PADR('Total',25)+PADL(B012,9)+PADL(B013,9)+PADL(B014,9)"},
+    {'B', 0, "PADL(B017,9)+PADL(B018,9)+PADL(B020,10)"},
+};
+const Line kItemLedger[] = {
+    {'H', 1, "'ITEM LEDGER: '+ALLTRIM(H007)+'  '+ALLTRIM(H015)"},
+    {'H', 1, "'BALANCE B/F'+PADL(ALLTRIM(H009),12)"},
+    {'C', 1, "PADR(C001,9)+PADR(C003,6)+PADR(LEFT(C004,20),21)"},
+    {'C', 0, "PADL(ALLTRIM(C017),12)+PADL(ALLTRIM(C018),12)+PADL(C019,12)"},
+    {'B', 1, "PADR('BALANCE C/F',48)+PADL(B127,12)"},
+};
+
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
                   size_t count) {
@@ -373,6 +390,8 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     added += installFormat(firmDir, "011", "GST SALES REGISTER", kRegister, std::size(kRegister));
     added += installFormat(firmDir, "012", "GST PURCHASE REGISTER", kPurchaseRegister, std::size(kPurchaseRegister));
     added += installFormat(firmDir, "055", "ITEM-WISE SALES REGISTER", kItemRegister, std::size(kItemRegister));
+    added += installFormat(firmDir, "025", "STOCK STATEMENT", kStockStatement, std::size(kStockStatement));
+    added += installFormat(firmDir, "027", "ITEM LEDGER", kItemLedger, std::size(kItemLedger));
     return added;
 }
 

@@ -1,0 +1,382 @@
+// Item Ledger-2: the movements of an item in date order with running balances and values, and
+// the print body of format 027.
+#include "reports/stock_ledger.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "accounts/fifo.h"
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/numbering.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "print/bodies.h"
+#include "print/section.h"
+#include "reports/ask.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+
+namespace kx::stock {
+
+namespace {
+
+using body::setVar;
+
+struct Kept {
+    std::vector<Ledger> ledgers;
+    LedgerOptions options;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+// A quantity with decimals only when it has a fraction.
+std::string plainQty(double q) {
+    char buf[48];
+    if (std::fabs(q - std::round(q)) < 0.0000005)
+        std::snprintf(buf, sizeof buf, "%.0f", q);
+    else
+        std::snprintf(buf, sizeof buf, "%.3f", q);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos)
+        while (s.back() == '0') s.pop_back();
+    return s;
+}
+
+// The first date of the year, "yyyymmdd".
+std::string yearStartText() {
+    const int32_t d = ask::runDate(rs::DATE1);
+    return d ? xb::dateToDtos(d) : std::string();
+}
+
+std::string mergeKey(LedgerDetail d, const std::string& date) {
+    return d == LedgerDetail::MonthWise ? date.substr(0, 6) : date;
+}
+
+}  // namespace
+
+std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
+    MoveQuery q;
+    q.items = o.items;
+    q.last = o.last;
+    q.challan = firmChallanRule();
+    q.values = true;
+    const std::map<std::string, std::vector<Move>> moves = gatherMoves(q);
+    std::vector<Ledger> out;
+    for (const auto& [item, list] : moves) {
+        const ItemFacts f = itemFacts(item);
+        if (!f.found || f.type == "3") continue;
+        const double factor = f.factor(o.unit);
+        std::map<std::string, Ledger> byHead;
+        for (const Move& m : list) {
+            const std::string head = o.consolidate ? "00000" : m.head;
+            Ledger& l = byHead[head];
+            if (l.item.empty()) {
+                l.item = item;
+                l.head = head;
+                l.facts = f;
+            }
+            const double qty = m.qty * factor;
+            const double value = m.receipt() ? m.value : -m.value;
+            if (m.opening || m.date < o.start) {
+                l.opening += qty;
+                l.openingValue += value;
+                if (m.opening)
+                    l.yearOpening += qty;
+                else
+                    (qty >= 0 ? l.receiptsBefore : l.issuesBefore) += std::fabs(qty);
+                continue;
+            }
+            LedgerLine line;
+            line.move = m;
+            line.date = m.date;
+            (qty >= 0 ? line.in : line.out) = std::fabs(qty);
+            (qty >= 0 ? line.valueIn : line.valueOut) = m.value;
+            if (o.detail != LedgerDetail::Entries && !l.lines.empty() &&
+                mergeKey(o.detail, l.lines.back().date) == mergeKey(o.detail, m.date)) {
+                LedgerLine& last = l.lines.back();
+                last.in += line.in;
+                last.out += line.out;
+                last.valueIn += line.valueIn;
+                last.valueOut += line.valueOut;
+                continue;
+            }
+            l.lines.push_back(std::move(line));
+        }
+        for (auto& [head, l] : byHead) {
+            if (o.moving && l.lines.empty()) continue;
+            double balance = l.opening, value = l.openingValue;
+            for (LedgerLine& line : l.lines) {
+                balance += line.in - line.out;
+                value += line.valueIn - line.valueOut;
+                line.balance = balance;
+                line.value = std::round(value * 100) / 100;
+            }
+            l.openingText = o.start > yearStartText()
+                                ? "BALANCE (O:" + plainQty(l.yearOpening) + ") + (R:" + plainQty(l.receiptsBefore) +
+                                      ") + (I:" + plainQty(l.issuesBefore) + ") B/F"
+                                : "BALANCE  B/F";
+            out.push_back(std::move(l));
+        }
+    }
+    return out;
+}
+
+void setLedgers(std::vector<Ledger> ledgers, const LedgerOptions& o) {
+    kept().ledgers = std::move(ledgers);
+    kept().options = o;
+}
+
+namespace {
+
+std::string qtyText(double v, int dec) { return MAKESTR(v, 11, dec); }
+std::string amountText(double v) { return MAKESTR(v, 12, 2); }
+std::string rateText(double value, double qty) {
+    return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
+}
+std::string blankZero(double v, const std::string& text) { return std::fabs(v) < 0.0000005 ? std::string() : text; }
+
+struct Party {
+    std::string name, place, userCode, ecc;
+};
+
+Party partyOf(const std::string& code) {
+    if (code.empty()) return {};
+    return {xb::rtrim(seekText("MASTER", code, "MNE")), xb::rtrim(seekText("MASTER", code, "CA2")),
+            xb::rtrim(seekText("MASTER", code, "CUCODE")), xb::rtrim(seekText("MASTER", code, "ECC"))};
+}
+
+std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
+
+// The series and number of a stock voucher row.
+std::string voucherNumber(const Move& m) {
+    areas::Keep keep;
+    if (!keep.select("GODOWN") || m.rec == 0 || m.rec > xb::lastRec()) return m.series;
+    keep.keep(xb::currentArea());
+    xb::dbGoTo(m.rec);
+    return ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
+}
+
+// Totals of one ledger.
+struct Totals {
+    double purchQty = 0, purchValue = 0, recQty = 0, recValue = 0, saleQty = 0, saleCost = 0, saleAmount = 0,
+           issQty = 0, issValue = 0;
+    std::vector<std::pair<std::string, double>> issueKinds, receiptKinds;
+    static void count(std::vector<std::pair<std::string, double>>& kinds, const std::string& kind, double q) {
+        for (auto& k : kinds)
+            if (k.first == kind) {
+                k.second += q;
+                return;
+            }
+        kinds.emplace_back(kind, q);
+    }
+};
+
+std::string kindsText(const std::vector<std::pair<std::string, double>>& kinds) {
+    std::string s;
+    for (const auto& k : kinds) s += xb::padl(xb::left(k.first, 11), 11) + "  ";
+    return s;
+}
+
+std::string kindQtys(const std::vector<std::pair<std::string, double>>& kinds, int dec) {
+    std::string s;
+    for (const auto& k : kinds) s += qtyText(k.second, dec) + "  ";
+    return s;
+}
+
+void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) {
+    const Move& m = line.move;
+    const int dec = l.facts.decimals;
+    for (const char* v :
+         {"C003", "C004", "C005", "C006", "C007", "C008", "C015", "C015A", "C016", "C032", "C033", "C039",
+          "C040", "C041", "C042", "C104", "C105", "C111", "C112", "C113",  "C114", "C115", "C116", "C117",
+          "C118", "C119", "C120", "C121", "C122", "C123", "C124", "C125",  "C126", "C130", "C131"})
+        setVar(v, "");
+    setVar("C001", xb::dtoc(xb::dateFromDtos(line.date)));
+    setVar("C002", std::string(1, m.kind));
+    const Party p = partyOf(m.party);
+    setVar("C006", p.name);
+    setVar("C007", p.place);
+    setVar("C032", p.userCode);
+    setVar("C033", p.ecc);
+    const bool receipt = line.in > 0 || (line.out == 0 && m.receipt());
+    std::string kind;
+    if (m.kind == 'V') {
+        const std::string activity = body::codeBookName("5" + m.activity);
+        setVar("C003", "StkV");
+        setVar("C004", voucherNumber(m));
+        setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
+        setVar("C015", xb::padr(activity, 11));
+        kind = activity;
+        setVar("C015A", "V" + activity);
+        setVar("C016", m.narration);
+        if (line.in > 0) {
+            setVar("C117", qtyText(line.in, dec));
+            setVar("C119", amountText(line.valueIn));
+            setVar("C118", rateText(line.valueIn, line.in));
+            t.recQty += line.in;
+            t.recValue += line.valueIn;
+        }
+        if (line.out > 0) {
+            setVar("C124", qtyText(line.out, dec));
+            setVar("C126", amountText(line.valueOut));
+            setVar("C125", rateText(line.valueOut, line.out));
+            t.issQty += line.out;
+            t.issValue += line.valueOut;
+        }
+    } else if (m.kind == 'S') {
+        setVar("C003", "Sales");
+        setVar("C004", GETBNO(m.doc));
+        setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
+        kind = receipt ? "Sal-Return" : "Sales-Qty";
+        setVar("C015", kind);
+        setVar("C015A", "S" + kind);
+        if (m.amount < 0)
+            setVar("C040", amountText(-m.amount));
+        else
+            setVar("C039", amountText(m.amount));
+        const double qty = line.out - line.in, cost = line.valueOut - line.valueIn;
+        setVar("C120", qtyText(qty, dec));
+        setVar("C122", amountText(cost));
+        setVar("C121", rateText(cost, qty));
+        setVar("C123", amountText(m.amount));
+        setVar("C130", amountText(m.amount - cost));
+        setVar("C131", std::fabs(cost) < 0.005 ? std::string() : MAKESTR((m.amount - cost) * 100 / cost, 8, 2));
+        t.saleQty += qty;
+        t.saleCost += cost;
+        t.saleAmount += m.amount;
+    } else {
+        const PurchaseInvoice inv = purchaseInvoice(m.doc);
+        const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+        const std::string doct = k ? std::string() : xb::rtrim(seekText("PBTEMP", m.doc, "DOCT"));
+        setVar("C003", k ? "Purch" : doct.empty() ? "Inv" : doct);
+        setVar("C004", inv.text);
+        setVar("C005", inv.date.empty() ? std::string() : xb::dtoc(xb::dateFromDtos(inv.date)));
+        kind = receipt ? "Purch-Qty" : "Pur-Return";
+        setVar("C015", kind);
+        setVar("C015A", "P" + kind);
+        if (m.amount < 0 || !receipt)
+            setVar("C042", amountText(std::fabs(m.amount)));
+        else
+            setVar("C041", amountText(m.amount));
+        const double qty = line.in - line.out, value = line.valueIn - line.valueOut;
+        setVar("C114", qtyText(qty, dec));
+        setVar("C116", amountText(value));
+        setVar("C115", rateText(value, qty));
+        t.purchQty += qty;
+        t.purchValue += value;
+    }
+    if (line.out > 0) Totals::count(t.issueKinds, kind, line.out);
+    if (line.in > 0) Totals::count(t.receiptKinds, kind, line.in);
+    setVar("C017", blankZero(line.out, qtyText(line.out, dec)));
+    setVar("C018", blankZero(line.in, qtyText(line.in, dec)));
+    setVar("C019", qtyText(line.balance, dec));
+    setVar("C127", qtyText(line.balance, dec));
+    setVar("C101", blankZero(line.valueOut, amountText(line.valueOut)));
+    setVar("C102", blankZero(line.valueIn, amountText(line.valueIn)));
+    setVar("C103", amountText(line.value));
+    setVar(receipt ? "C105" : "C104", m.valueText);
+    setVar("C129", amountText(line.value));
+    setVar("C128", rateText(line.value, line.balance));
+    if (first) {
+        setVar("C111", qtyText(l.opening, dec));
+        setVar("C112", rateText(l.openingValue, l.opening));
+        setVar("C113", amountText(l.openingValue));
+    }
+}
+
+std::string unitName(const ItemFacts& f, int unit) {
+    const bool k = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K";
+    if (unit == 2) return f.unitBulk;
+    if (unit == 3) return k ? std::string() : f.unit2;
+    if (unit == 4) return "Mixed";
+    return f.unit1;
+}
+
+void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
+    const int dec = l.facts.decimals;
+    setVar("H001", xb::rtrim(rs::CN.text()));
+    setVar("H002", xb::rtrim(rs::CN1.text()));
+    setVar("H003", MAKESTR(prs::PG.number(), 2));
+    setVar("H004", body::printDate());
+    setVar("H005", body::slashedDate(o.start));
+    setVar("H006", body::slashedDate(o.last));
+    setVar("H007", l.facts.name);
+    setVar("H008", l.facts.userCode);
+    setVar("H009", qtyText(l.opening, dec));
+    setVar("H016", amountText(l.openingValue));
+    setVar("H017", rateText(l.openingValue, l.opening));
+    setVar("H010", unitName(l.facts, o.unit));
+    setVar("H015",
+           l.head == "00000" ? std::string("Consolidated stock") : xb::rtrim(seekText("MASTER", l.head, "MNE")));
+    setVar("H018", l.openingText);
+    frame.header();
+    Totals t;
+    bool first = true;
+    for (const LedgerLine& line : l.lines) {
+        lineValues(l, line, first, t);
+        first = false;
+        frame.breakIfFull();
+        frame.detail();
+    }
+    setVar("B007", kindsText(t.issueKinds));
+    setVar("B009", kindQtys(t.issueKinds, dec));
+    setVar("B008", kindsText(t.receiptKinds));
+    setVar("B010", kindQtys(t.receiptKinds, dec));
+    setVar("B111", qtyText(l.opening, dec));
+    setVar("B113", amountText(l.openingValue));
+    setVar("B112", rateText(l.openingValue, l.opening));
+    setVar("B114", qtyText(t.purchQty, dec));
+    setVar("B116", amountText(t.purchValue));
+    setVar("B115", rateText(t.purchValue, t.purchQty));
+    setVar("B117", qtyText(t.recQty, dec));
+    setVar("B119", amountText(t.recValue));
+    setVar("B118", rateText(t.recValue, t.recQty));
+    setVar("B120", qtyText(t.saleQty, dec));
+    setVar("B122", amountText(t.saleCost));
+    setVar("B121", rateText(t.saleCost, t.saleQty));
+    setVar("B123", amountText(t.saleAmount));
+    setVar("B124", qtyText(t.issQty, dec));
+    setVar("B126", amountText(t.issValue));
+    setVar("B125", rateText(t.issValue, t.issQty));
+    setVar("B127", qtyText(l.closing(), dec));
+    setVar("B129", amountText(l.closingValue()));
+    setVar("B128", rateText(l.closingValue(), l.closing()));
+    setVar("B130", amountText(t.saleAmount - t.saleCost));
+    setVar("B131", std::fabs(t.saleCost) < 0.005 ? std::string()
+                                                 : MAKESTR((t.saleAmount - t.saleCost) * 100 / t.saleCost, 8, 2));
+    frame.footer();
+}
+
+}  // namespace
+
+void REPO027() {
+    areas::OpenIfNeeded m("MASTER", "mce"), ph("PBTEMP", "pbbn1"), bh("BTEMP", "bbn1"), g("GODOWN", "gpc");
+    const Kept& k = kept();
+    body::Frame frame("H003");
+    bool first = true;
+    for (const Ledger& l : k.ledgers) {
+        if (!first) frame.newPage();
+        first = false;
+        printLedger(frame, l, k.options);
+    }
+}
+
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"REPO027", xb::adapt<REPO027>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kStockLedgerProcs = kProcs;
+
+}  // namespace kx::stock

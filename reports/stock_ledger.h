@@ -1,0 +1,62 @@
+// Item Ledger-2: a dated ledger of every movement of an item in a stock head (or of its stock
+// heads together), with its opening and running balances, printed through format 027.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/stock_moves.h"
+#include "runtime/vars/procs.h"
+
+namespace kx::stock {
+
+enum class LedgerDetail { Entries, DateWise, MonthWise };
+
+struct LedgerOptions {
+    std::string start, last;      // "yyyymmdd"
+    std::set<std::string> items;  // empty: every item
+    bool consolidate = false;
+    bool moving = false;  // only items with a movement in the period
+    LedgerDetail detail = LedgerDetail::Entries;
+    int unit = 1;  // 1 first, 2 bulk, 3 second unit
+};
+
+// A line of a ledger: one movement, or the movements of a date or month merged.
+struct LedgerLine {
+    Move move;  // the movement (the first of a merged line)
+    std::string date;
+    double in = 0, out = 0;            // quantities received and issued (positive)
+    double valueIn = 0, valueOut = 0;  // their first-in first-out values
+    double balance = 0, value = 0;     // running quantity and value after the line
+};
+
+struct Ledger {
+    std::string item, head;  // head "00000" when consolidated
+    ItemFacts facts;
+    double yearOpening = 0, receiptsBefore = 0, issuesBefore = 0;
+    double opening = 0, openingValue = 0;
+    std::string openingText;  // "BALANCE  B/F" or the opening's parts
+    std::vector<LedgerLine> lines;
+    double closing() const { return lines.empty() ? opening : lines.back().balance; }
+    double closingValue() const { return lines.empty() ? openingValue : lines.back().value; }
+};
+
+// The ledgers of the items asked, in item order (items of type "3" left out).
+std::vector<Ledger> buildLedgers(const LedgerOptions& o);
+
+// The ledgers REPO027 prints: set before the engine runs.
+void setLedgers(std::vector<Ledger> ledgers, const LedgerOptions& o);
+
+// REPO027: the item ledgers through format 027, each from a new page.
+void REPO027();
+
+// The text of a movement in Item Ledger-1's entry list.
+std::string entryText(const Move& m);
+
+// MRP8X: Item Ledger-1, one item's stock drilled down from months to days to entries.
+void MRP8X();
+
+extern const xb::ProcTable kStockLedgerProcs;    // stock_ledger.cpp
+extern const xb::ProcTable kItemLedgerOneProcs;  // stock_ledger1.cpp
+
+}  // namespace kx::stock

@@ -1,0 +1,256 @@
+// The stock movements of items from the stock-voucher rows and the bill lines.
+#include "reports/stock_moves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "accounts/fifo.h"
+#include "accounts/godown.h"
+#include "core/fields.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/strings.h"
+
+namespace kx::stock {
+
+namespace {
+
+using xb::Value;
+
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
+const char* itemIndex() { return editionK() ? "kiic" : "xiic"; }
+
+bool dead(const std::string& key) { return key.empty() || key[0] == '*' || key.compare(0, 7, "0000000") == 0; }
+
+ItemFacts factsHere() {
+    ItemFacts f;
+    const bool k = editionK();
+    f.found = true;
+    f.code = ftext("IIC");
+    f.name = ftextRtrim("IIN");
+    f.userCode = ftextTrim("PDCODE");
+    f.decimals = int(fnum("NODC"));
+    f.unit1 = ftextTrim("UT1");
+    f.unitBulk = ftextTrim(k ? "UNIT" : "BULK");
+    f.unit2 = ftextTrim("UT2");
+    f.bulk = fnum(k ? "IQU" : "IGP6");
+    f.second = fnum(k ? "SUNIT" : "NT2");
+    f.ipe1 = fnum("IPE1");
+    f.ipe2 = fnum("IPE2");
+    f.ipe3 = fnum("IPE3");
+    f.ipe1a = k ? 0 : fnum("IPE1A");
+    f.lotKind = ftextTrim("LOTDTL");
+    f.type = ftextTrim("PBASE");
+    const std::string sale = ftextTrim("SGSTSALE");
+    f.saleHead = sale.empty() ? ftextTrim("IGSTSALE") : sale;
+    return f;
+}
+
+// The walk of one table's rows of the items asked: by the item order when few items are asked and
+// the table has it, else every row in table order.
+template <class F>
+void eachRowOf(const char* alias, const char* itemField, const char* orderKey, const std::set<std::string>& items,
+               F row) {
+    areas::Keep keep;
+    if (!keep.select(alias)) return;
+    const std::string filter = xb::dbFilter();
+    if (!filter.empty()) xb::dbClearFilter();
+    bool seek = false;
+    if (!items.empty() && items.size() <= 200) {
+        SETORDER(orderKey);
+        seek = xb::upper(xb::alltrim(xb::indexKey(0))).rfind(orderKey, 0) == 0;
+    }
+    if (seek) {
+        for (const std::string& item : items)
+            for (xb::dbSeek(Value::str(item), 0); !xb::eof() && ftext(itemField) == item; xb::dbSkip(1))
+                if (!xb::deleted()) row(item);
+    } else {
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            if (xb::deleted()) continue;
+            const std::string item = ftext(itemField);
+            if (items.empty() || items.count(item)) row(item);
+        }
+    }
+    if (!filter.empty()) xb::dbSetFilter(filter);
+}
+
+std::string lineDate(ChallanRule rule) {
+    const std::string bill = ftext("BDE"), challan = xb::alltrim(ftext("CHLD"));
+    if (challan.empty() || rule == ChallanRule::BillDate) return bill;
+    if (rule == ChallanRule::EarlierChallan) return challan < bill ? challan : bill;
+    return challan;
+}
+
+// The headers' fields a line takes: party and series by bill key.
+struct Header {
+    std::string series, party;
+};
+
+std::map<std::string, Header> headers(const char* alias, const char* seriesField) {
+    std::map<std::string, Header> out;
+    areas::Keep keep;
+    if (!keep.select(alias)) return out;
+    const std::string filter = xb::dbFilter();
+    if (!filter.empty()) xb::dbClearFilter();
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted()) out[ftext("BBN")] = {ftextTrim(seriesField), ftextTrim("BSC")};
+    if (!filter.empty()) xb::dbSetFilter(filter);
+    return out;
+}
+
+bool earlier(const Move& a, const Move& b) {
+    if (a.date != b.date) return a.date < b.date;
+    return a.receipt() && !b.receipt();
+}
+
+}  // namespace
+
+double ItemFacts::factor(int unit) const {
+    if (unit == 2) return bulk == 0 ? 1 : bulk;
+    if (unit == 3) return second == 0 ? 1 : 1 / second;
+    return 1;
+}
+
+ChallanRule firmChallanRule() {
+    return xb::alltrim(rs::F_STKDT.text()) == "1" ? ChallanRule::Challan : ChallanRule::BillDate;
+}
+
+ItemFacts itemFacts(const std::string& item) {
+    areas::Keep keep;
+    areas::OpenIfNeeded p("PRODUCT", itemIndex());
+    if (!keep.select("PRODUCT")) return {};
+    xb::dbSetOrder(1);
+    if (!xb::dbSeek(Value::str(xb::padr(item, 5)), 0) || xb::deleted()) return {};
+    return factsHere();
+}
+
+std::vector<ItemFacts> allItems() {
+    std::vector<ItemFacts> out;
+    areas::Keep keep;
+    areas::OpenIfNeeded p("PRODUCT", itemIndex());
+    if (!keep.select("PRODUCT")) return out;
+    xb::dbSetOrder(1);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (!xb::deleted() && !xb::alltrim(ftext("IIC")).empty()) out.push_back(factsHere());
+    return out;
+}
+
+void forEachMove(const MoveQuery& q, const MoveSink& sink) {
+    std::map<std::string, ItemFacts> facts;
+    auto factsOf = [&facts](const std::string& item) -> const ItemFacts& {
+        auto it = facts.find(item);
+        if (it == facts.end()) it = facts.emplace(item, itemFacts(item)).first;
+        return it->second;
+    };
+    std::map<std::string, std::string> heads;
+    auto headOf = [&heads](const std::string& goods) -> const std::string& {
+        auto it = heads.find(goods);
+        if (it == heads.end()) it = heads.emplace(goods, xb::padr(stockHeadOf(goods), 5)).first;
+        return it->second;
+    };
+    const bool k = editionK();
+
+    areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
+        b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
+
+    eachRowOf("GODOWN", "GPC", "GPC", q.items, [&](const std::string& item) {
+        const std::string key = ftext("GVR"), m = ftextTrim("GAF");
+        if (dead(key) || (m != "0" && m != "1")) return;
+        Move v;
+        v.kind = 'V';
+        v.date = v.billDate = ftext("GDE");
+        if (!q.last.empty() && v.date > q.last) return;
+        v.head = v.goods = ftext("GSH");
+        v.doc = key;
+        v.line = ftext("ENT");
+        v.activity = ftextTrim("GOC");
+        v.opening = v.activity == "N";
+        v.party = ftextTrim("GSC");
+        v.series = ftextTrim("VTYPE");
+        v.godown = ftextTrim(k ? "GOD" : "BED");
+        if (v.godown.empty()) v.godown = ftextTrim("GOD");
+        v.narration = ftextRtrim("GNN");
+        v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
+        v.rate = fnum("GPE");
+        v.rec = xb::recNo();
+        sink(item, v);
+    });
+
+    // Purchase lines are receipts, sale lines issues (a negative quantity turns either round).
+    auto billLines = [&](const char* lines, const char* headerAlias, const char* seriesField, bool sale) {
+        const std::map<std::string, Header> billHeads = headers(headerAlias, seriesField);
+        eachRowOf(lines, "BIC", "BIC", q.items, [&](const std::string& item) {
+            const std::string key = ftext("BBN"), stock = ftextTrim("STOCK");
+            if (dead(key) || stock == "1") return;
+            Move v;
+            v.kind = sale ? 'S' : 'P';
+            v.date = lineDate(q.challan);
+            v.billDate = ftext("BDE");
+            if (!q.last.empty() && v.date > q.last) return;
+            v.goods = ftext("BGC");
+            v.head = headOf(v.goods);
+            v.doc = key;
+            v.line = ftext("ENT");
+            v.activity = sale ? "s" : "p";
+            auto h = billHeads.find(key);
+            if (h != billHeads.end()) v.series = h->second.series;
+            v.party = ftextTrim("BSC");
+            if (v.party.empty() && h != billHeads.end()) v.party = h->second.party;
+            v.godown = ftextTrim("GOD");
+            const bool counts = (stock.empty() || stock == "0") && factsOf(item).lotKind != "2";
+            double qty = fnum("BQY");
+            if (sale && !k) qty += fnum("FREE") + fnum("FREE1");
+            v.qty = counts ? (sale ? -qty : qty) : 0;
+            v.amount = fnum("BAT");
+            v.free = fnum("BPE") == 0;
+            v.rec = xb::recNo();
+            sink(item, v);
+        });
+    };
+    billLines("PBILLS", "PBTEMP", "VTYPE", false);
+    billLines("BILLS", "BTEMP", "BTI", true);
+}
+
+namespace {
+
+std::string docKey(const std::string& head, char kind, const std::string& doc, const std::string& line) {
+    return head + kind + xb::alltrim(doc) + "|" + xb::alltrim(line);
+}
+
+}  // namespace
+
+void FifoValues::value(const std::string& item, Move& m) {
+    auto& list = lists_[item + m.head];
+    if (list.empty()) {
+        const FifoList l = buildFifo(item, m.head, last_);
+        for (const auto* part : {&l.receipts, &l.issues})
+            for (const FifoEntry& e : *part)
+                list[docKey(m.head, e.kind, e.doc, e.line)] = {std::fabs(e.value), texts_ ? e.text : std::string()};
+        if (list.empty()) list[""] = {0, {}};  // built, nothing in it
+    }
+    const char kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
+    const std::string doc = m.kind == 'V' && m.doc.size() == 8 ? m.doc.substr(1) : m.doc;
+    auto it = list.find(docKey(m.head, kind, doc, m.line));
+    if (it == list.end()) return;
+    m.value = it->second.first;
+    m.valueText = it->second.second;
+}
+
+std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
+    std::map<std::string, std::vector<Move>> out;
+    forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
+    FifoValues values(q.last, true);
+    for (auto& [item, moves] : out) {
+        if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
+        if (q.values)
+            for (Move& m : moves) values.value(item, m);
+    }
+    return out;
+}
+
+}  // namespace kx::stock

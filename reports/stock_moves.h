@@ -1,0 +1,92 @@
+// The stock movements of items as the stock statements and item ledgers read them: stock-voucher
+// rows, purchase lines and sale lines, each with its stock head, date, signed quantity and, when
+// asked, its first-in first-out value.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kx::stock {
+
+// One document line of an item in a stock head.
+struct Move {
+    char kind = 'V';        // 'V' stock voucher, 'P' purchase, 'S' sale
+    std::string head;       // stock head
+    std::string goods;      // goods head of a bill line (the stock head for a voucher)
+    std::string date;       // "yyyymmdd": the challan date or the bill date as the report's rule takes it
+    std::string billDate;   // the bill date (vouchers: the date)
+    std::string doc, line;  // bill key or voucher key (GVR), ENT
+    std::string activity;   // voucher GOC; "p" purchases, "s" sales
+    std::string party, series, godown, narration;
+    double qty = 0;     // signed: receipts positive, issues negative
+    double amount = 0;  // line amount (BAT) of a bill line
+    double rate = 0;    // a stock voucher's rate (GPE)
+    double value = 0;   // first-in first-out value (positive) when asked
+    std::string valueText;
+    bool opening = false;  // an opening entry (GOC "N")
+    bool free = false;     // a bill line without rate
+    uint32_t rec = 0;      // record of the source row
+    bool receipt() const { return qty >= 0; }
+};
+
+// Which dates a bill line is entered on: the bill date, the challan date whenever there is one, or
+// the challan date only when it is earlier than the bill date.
+enum class ChallanRule { BillDate, Challan, EarlierChallan };
+
+struct MoveQuery {
+    std::set<std::string> items;  // empty: every item
+    std::string last;             // "yyyymmdd": nothing later
+    ChallanRule challan = ChallanRule::BillDate;
+    bool values = false;  // first-in first-out values
+    bool ordered = true;  // each item's movements in date order (else as read)
+};
+
+// The item's facts the reports print.
+struct ItemFacts {
+    std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;
+    int decimals = 0;
+    double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
+    bool found = false;
+    // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the
+    // second-unit factor divides; a factor of 0 counts as 1.
+    double factor(int unit) const;
+};
+
+// The item master's facts of an item (product open or opened for the call).
+ItemFacts itemFacts(const std::string& item);
+// Every item of the master, in code order.
+std::vector<ItemFacts> allItems();
+
+// The movements of the items asked, by item, in date order (receipts before issues on a day)
+// unless the query leaves them as read;
+// stock-voucher rows without stock effect (movement "2"), lines without stock (STOCK "1") and
+// freed rows are left out.
+std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
+
+// Streams the movements of the items asked as they are read (no order, no values) to sink.
+using MoveSink = std::function<void(const std::string& item, Move& m)>;
+void forEachMove(const MoveQuery& q, const MoveSink& sink);
+
+// The first-in first-out values of movements: one list an item and stock head, built on first
+// use from the documents dated up to last.
+class FifoValues {
+public:
+    FifoValues(std::string last, bool texts) : last_(std::move(last)), texts_(texts) {}
+    // Sets the movement's value (and its matching text when texts are kept).
+    void value(const std::string& item, Move& m);
+
+private:
+    std::string last_;
+    bool texts_;
+    std::map<std::string, std::map<std::string, std::pair<double, std::string>>> lists_;
+};
+
+// The rule of the firm's F_STKDT for the statement and Item Ledger-2 ("1": the challan date).
+ChallanRule firmChallanRule();
+
+}  // namespace kx::stock

@@ -1,0 +1,360 @@
+// Stock statements: rows of an item and stock head per period from its movements, and the print
+// body of format 025.
+#include "reports/stock_statement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "accounts/godown.h"
+#include "core/dates_text.h"
+#include "core/fields.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "print/bodies.h"
+#include "print/section.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+
+namespace kx::stock {
+
+namespace {
+
+using body::setVar;
+using xb::Value;
+
+const char kActivityCodes[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string dateKey(Period p, const std::string& date) {
+    switch (p) {
+    case Period::Summary:
+        return "00000000";
+    case Period::DateWise:
+        return date;
+    case Period::MonthWise:
+        return date.substr(0, 6) + "00";
+    }
+    return "00000000";
+}
+
+struct Kept {
+    std::vector<StatementRow> rows;
+    StatementOptions options;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+}  // namespace
+
+int activityColumn(const std::string& code) {
+    if (code.size() != 1) return -1;
+    const char* at = std::char_traits<char>::find(kActivityCodes, kActivities, char(std::toupper(code[0])));
+    return at ? int(at - kActivityCodes) : -1;
+}
+
+std::vector<StatementRow> buildStatement(const StatementOptions& o) {
+    MoveQuery q;
+    q.items = o.items;
+    q.last = o.last;
+    q.challan = firmChallanRule();
+    const std::string startKey = dateKey(o.period, o.start);
+    // Each item's rows by stock head and date key, added up as the movements are read.
+    struct ItemRows {
+        std::map<std::pair<std::string, std::string>, StatementRow> rows;
+        bool moved = false;
+        double factor = 1;
+        bool skip = false;
+    };
+    std::map<std::string, ItemRows> byItem;
+    FifoValues fifo(o.last, false);
+    forEachMove(q, [&](const std::string& item, Move& m) {
+        auto found = byItem.find(item);
+        if (found == byItem.end()) {
+            const ItemFacts f = itemFacts(item);
+            ItemRows fresh;
+            fresh.skip = !f.found || f.type == "3";
+            fresh.factor = f.factor(o.unit);
+            found = byItem.emplace(item, std::move(fresh)).first;
+        }
+        ItemRows& mine = found->second;
+        if (mine.skip) return;
+        if (o.values) fifo.value(item, m);
+        const std::string head = o.consolidate ? "00000" : m.head;
+        const double qty = m.qty * mine.factor;
+        const double value = m.receipt() ? m.value : -m.value;
+        if (m.opening || m.date < o.start) {
+            StatementRow& r = mine.rows[{head, startKey}];
+            r.opening += qty;
+            r.openingValue += value;
+            return;
+        }
+        mine.moved = true;
+        mine.rows[{head, startKey}];
+        StatementRow& r = mine.rows[{head, dateKey(o.period, m.date)}];
+        switch (m.kind) {
+        case 'V': {
+            (m.receipt() ? r.receipts : r.issues) += qty;
+            (m.receipt() ? r.receiptValue : r.issueValue) += m.value;
+            const int col = activityColumn(m.activity);
+            if (col >= 0) r.activity[size_t(col)] += qty;
+            break;
+        }
+        case 'P':
+            if (qty < 0) r.purchaseReturns -= qty;
+            r.purchases += qty;
+            r.purchaseAmount += m.amount;
+            r.purchaseValue += value;
+            break;
+        default:
+            if (qty > 0) r.saleReturns += qty;
+            r.sales -= qty;
+            r.saleAmount += m.amount;
+            r.saleValue -= value;
+            break;
+        }
+    });
+
+    std::vector<ItemFacts> items;
+    if (o.scope == Scope::All) {
+        for (ItemFacts& f : allItems())
+            if (o.items.empty() || o.items.count(f.code)) items.push_back(std::move(f));
+    } else {
+        for (const auto& [item, mine] : byItem)
+            if (!mine.skip) items.push_back(itemFacts(item));
+    }
+    std::vector<StatementRow> rows;
+    for (const ItemFacts& f : items) {
+        if (!f.found || f.type == "3") continue;
+        ItemRows& mine = byItem[f.code];
+        if (o.scope == Scope::Moving && !mine.moved) continue;
+        if (mine.rows.empty()) {
+            if (o.scope != Scope::All) continue;
+            mine.rows[{o.consolidate ? "00000" : xb::padr(stockHeadOf(f.saleHead), 5), startKey}];
+        }
+        // Within an item and head each period opens with the closing of the one before.
+        const StatementRow* before = nullptr;
+        for (auto& [key, r] : mine.rows) {
+            r.item = f.code;
+            r.head = key.first;
+            r.date = key.second;
+            r.facts = f;
+            if (before && before->head == r.head) {
+                r.opening = before->closing();
+                r.openingValue = before->openingValue + before->purchaseValue + before->receiptValue -
+                                 before->saleValue - before->issueValue;
+            }
+            before = &r;
+        }
+        for (auto& [key, r] : mine.rows)
+            if (o.scope != Scope::NonZero || !r.idle()) rows.push_back(std::move(r));
+    }
+    auto order = [](const StatementRow& r) {
+        return xb::padr(xb::left(r.facts.name, 10), 10) + r.item + r.head + r.date;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&order](const StatementRow& a, const StatementRow& b) { return order(a) < order(b); });
+    return rows;
+}
+
+void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o) {
+    kept().rows = std::move(rows);
+    kept().options = o;
+}
+
+std::string UNIT1XX(double qty, double factorArg) {
+    const double f = factorArg == 0 ? 1 : factorArg;
+    const double scaled = std::round(qty * f * 1000) / 1000;
+    const double rest = std::fmod(scaled, f);
+    const double whole = (scaled - rest) / f;
+    return xb::alltrim(MAKESTR(whole, 12, 0)) + "." + xb::alltrim(MAKESTR(rest, 12, 0));
+}
+
+namespace {
+
+std::string qtyText(double v, int dec) { return MAKESTR(v, 12, dec); }
+std::string amountText(double v) { return MAKESTR(v, 12, 2); }
+// value / |quantity| with 2 decimals, blank when the quantity is 0.
+std::string rateText(double value, double qty) {
+    return std::fabs(qty) < 0.0000005 ? std::string() : MAKESTR(value / std::fabs(qty), 12, 2);
+}
+std::string marginText(double margin, double cost) {
+    return std::fabs(cost) < 0.005 ? std::string() : xb::alltrim(MAKESTR(margin * 100 / cost, 12, 2)) + "%";
+}
+std::string var3(char letter, int n) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%c%03d", letter, n);
+    return buf;
+}
+
+std::string headName(const std::string& head) {
+    if (head == "00000") return {};
+    return xb::rtrim(seekText("MASTER", head, "MNE"));
+}
+
+std::string monthText(const std::string& key) {
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int m = std::atoi(key.substr(4, 2).c_str());
+    if (m < 1 || m > 12) return {};
+    return std::string(kMonths[m - 1]) + "'" + key.substr(2, 2);
+}
+
+// The summed values of a line (or of a total), in the first unit.
+struct Sums {
+    double q[9] = {};  // opening .. closing as C012 .. C020
+    double costValue = 0, sales = 0, purchases = 0;
+    std::array<double, kActivities> act{};
+    double v[9] = {};  // first-in first-out values C251 .. C259
+    double ipe1 = 0, ipe1a = 0, ipe3 = 0;
+    void add(const Sums& s) {
+        for (int i = 0; i < 9; ++i) {
+            q[i] += s.q[i];
+            v[i] += s.v[i];
+        }
+        costValue += s.costValue;
+        sales += s.sales;
+        purchases += s.purchases;
+        for (size_t i = 0; i < act.size(); ++i) act[i] += s.act[i];
+        ipe1 += s.ipe1;
+        ipe1a += s.ipe1a;
+        ipe3 += s.ipe3;
+    }
+};
+
+Sums sumsOf(const StatementRow& r) {
+    Sums s;
+    const double closing = r.closing();
+    s.q[0] = r.opening;
+    s.q[1] = r.purchases;
+    s.q[2] = r.receipts;
+    s.q[3] = r.opening + r.purchases + r.receipts;
+    const bool returnsApart = xb::alltrim(rs::MFCODE.text()) == "F";
+    s.q[4] = r.purchases + r.receipts;
+    s.q[5] = std::fabs(r.sales);
+    s.q[6] = std::fabs(r.issues);
+    s.q[7] = std::fabs(r.sales) + std::fabs(r.issues);
+    if (returnsApart) {
+        // A return is counted on the side it goes back to: a sale return as a receipt, a purchase
+        // return as an issue.
+        s.q[4] = r.purchases + r.purchaseReturns + r.receipts + r.saleReturns;
+        s.q[7] = r.sales + r.saleReturns + std::fabs(r.issues) + r.purchaseReturns;
+    }
+    s.q[8] = closing;
+    s.costValue = std::round(closing * r.facts.ipe2 * 100) / 100;
+    s.sales = r.saleAmount;
+    s.purchases = r.purchaseAmount;
+    s.act = r.activity;
+    s.v[0] = r.openingValue;
+    s.v[1] = r.purchaseValue;
+    s.v[2] = r.receiptValue;
+    s.v[3] = r.openingValue + r.purchaseValue + r.receiptValue;
+    s.v[4] = r.purchaseValue + r.receiptValue;
+    s.v[5] = r.saleValue;
+    s.v[6] = r.issueValue;
+    s.v[7] = r.saleValue + r.issueValue;
+    s.v[8] = s.v[3] - s.v[7];
+    s.ipe1 = std::round(closing * r.facts.ipe1 * 100) / 100;
+    s.ipe1a = std::round(closing * r.facts.ipe1a * 100) / 100;
+    s.ipe3 = std::round(closing * r.facts.ipe3 * 100) / 100;
+    return s;
+}
+
+// Writes the summed values under the letter ("C" a line, "B" a total).
+void putSums(char letter, const Sums& s, int dec, double bulk, double second) {
+    for (int i = 0; i < 9; ++i) {
+        setVar(var3(letter, 12 + i), qtyText(s.q[i], dec));
+        setVar(var3(letter, 63 + i), qtyText(s.q[i] * (bulk == 0 ? 1 : bulk), dec));
+        setVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
+        setVar(var3(letter, 251 + i), amountText(s.v[i]));
+        setVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
+    }
+    setVar(var3(letter, 22), amountText(s.costValue));
+    setVar(var3(letter, 23), amountText(s.sales));
+    setVar(var3(letter, 24), amountText(s.purchases));
+    for (size_t i = 0; i < s.act.size(); ++i) {
+        setVar(var3(letter, 28 + int(i)), qtyText(s.act[i], dec));
+        setVar(var3(letter, 73 + int(i)), qtyText(s.act[i] * (bulk == 0 ? 1 : bulk), dec));
+    }
+    setVar(var3(letter, 162), rateText(s.sales, s.q[5]));
+    setVar(var3(letter, 166), amountText(s.ipe1));
+    setVar(var3(letter, 167), amountText(s.ipe1a));
+    setVar(var3(letter, 168), amountText(s.ipe3));
+    setVar(var3(letter, 274), amountText(s.sales - s.v[5]));
+    setVar(var3(letter, 275), marginText(s.sales - s.v[5], s.v[5]));
+}
+
+void heads(const StatementOptions& o) {
+    setVar("H001", xb::rtrim(rs::CN.text()));
+    setVar("H002", xb::rtrim(rs::CN1.text()));
+    setVar("H003", MAKESTR(prs::PG.number(), 2));
+    setVar("H004", body::printDate());
+    setVar("H005", body::slashedDate(o.start));
+    setVar("H006", body::slashedDate(o.last));
+    for (const char* h : {"H007", "H008", "H009", "H010", "H011"}) setVar(h, "");
+}
+
+}  // namespace
+
+void REPO025() {
+    areas::OpenIfNeeded m("MASTER", "mce");
+    const Kept& k = kept();
+    const StatementOptions& o = k.options;
+    body::Frame frame("H003");
+    heads(o);
+    frame.header();
+    Sums total;
+    long serial = 0;
+    int decimals = 0;
+    std::string lastItem;
+    for (const StatementRow& r : k.rows) {
+        const ItemFacts& f = r.facts;
+        setVar("C001", std::to_string(++serial));
+        setVar("C002", f.name);
+        setVar("C003", f.unit1);
+        setVar("C004", f.userCode);
+        setVar("C005", xb::rtrim(f.code));
+        setVar("C006", f.unitBulk);
+        setVar("C007", f.unit2);
+        setVar("C008", MAKESTR(f.bulk, 12, 5));
+        setVar("C009", MAKESTR(f.second, 12, 5));
+        setVar("C010", headName(r.head));
+        setVar("C021", amountText(f.ipe2));
+        setVar("C163", amountText(f.ipe3));
+        setVar("C164", amountText(f.ipe1));
+        setVar("C165", amountText(f.ipe1a));
+        setVar("C108", o.period == Period::DateWise    ? xb::dtoc(xb::dateFromDtos(r.date))
+                       : o.period == Period::MonthWise ? monthText(r.date)
+                                                       : std::string());
+        setVar("C125", "");
+        setVar("C126", r.item != lastItem ? "Y" : "N");
+        lastItem = r.item;
+        const Sums s = sumsOf(r);
+        putSums('C', s, f.decimals, f.bulk, f.second);
+        for (int i = 0; i < 9; ++i) setVar(var3('C', 171 + i), UNIT1XX(s.q[i], f.bulk));
+        total.add(s);
+        decimals = std::max(decimals, f.decimals);
+        frame.breakIfFull();
+        frame.detail();
+    }
+    putSums('B', total, decimals, 1, 1);
+    frame.footer();
+    setStatementRows({}, o);
+}
+
+namespace {
+
+const xb::ProcDef kProcs[] = {
+    {"REPO025", xb::adapt<REPO025>, xb::PROC_NOT_FROM_TEXT},
+};
+
+}  // namespace
+
+const xb::ProcTable kStockStatementProcs = kProcs;
+
+}  // namespace kx::stock

@@ -1,0 +1,67 @@
+// Stock statements: the rows of an item and stock head per period (summary, date-wise or
+// month-wise) built from the stock movements, and their print body for format 025.
+#pragma once
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "reports/stock_moves.h"
+#include "runtime/vars/procs.h"
+
+namespace kx::stock {
+
+enum class Period { Summary, DateWise, MonthWise };
+enum class Scope { NonZero, Moving, All };
+
+// What the statement dialog asked.
+struct StatementOptions {
+    std::string start, last;      // "yyyymmdd"
+    std::set<std::string> items;  // empty: every item
+    bool consolidate = false;     // the stock heads of an item merged ("00000")
+    Scope scope = Scope::NonZero;
+    Period period = Period::Summary;
+    bool values = false;  // first-in first-out values
+    int unit = 1;         // 1 first, 2 bulk, 3 second unit
+};
+
+// The 35 stock-voucher activities with a column: "1" to "9", "A" to "Z".
+constexpr int kActivities = 35;
+// The column of an activity code, -1 for one without a column.
+int activityColumn(const std::string& code);
+
+// A statement row of an item, stock head and date key.
+struct StatementRow {
+    std::string item, head, date;  // date: "00000000", the date, or "yyyymm00"
+    ItemFacts facts;
+    double opening = 0, purchases = 0, sales = 0, receipts = 0, issues = 0;  // issues negative
+    double saleReturns = 0, purchaseReturns = 0;  // returns within the sales and purchases (positive)
+    double purchaseAmount = 0, saleAmount = 0;
+    double openingValue = 0, purchaseValue = 0, receiptValue = 0, saleValue = 0, issueValue = 0;
+    std::array<double, kActivities> activity{};
+    double closing() const { return opening + purchases + receipts - sales + issues; }
+    bool idle() const { return opening == 0 && purchases == 0 && sales == 0 && receipts == 0 && issues == 0; }
+};
+
+// Builds the statement rows (NRPRG6B, NRPRG6C and the finishing of NRPRG6A), ordered by the first
+// 10 characters of the item name, item, stock head and date key.
+std::vector<StatementRow> buildStatement(const StatementOptions& o);
+
+// The rows REPO025 prints, with the dialog's options: set by the statement before the engine runs.
+void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o);
+
+// REPO025: the stock statement through format 025.
+void REPO025();
+
+// UNIT1XX: a quantity as whole bulk units "." remainder (factor 1 when 0).
+std::string UNIT1XX(double qty, double factor);
+
+// NRPRG6: the menu of stock statements and item ledgers.
+void NRPRG6();
+
+extern const xb::ProcTable kStockStatementProcs;  // stock_statement.cpp
+extern const xb::ProcTable kStockMenuProcs;       // stock_menu.cpp
+
+}  // namespace kx::stock

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The stock statement and Item Ledger-2 as a new user makes them: Stmts, "G.Stock Stmt.", the
+# stock menu of the reports program without a log-in, "B.Stock stmt." of all items through the
+# demo firm's format "0251" for the year to a disk file: with the demo's saved bills each item's
+# closing is its purchases less its sales and the totals line agrees with the lines; then
+# "C.Item Ledger-2" of one item to a disk file through "0271"; the main program is back on the
+# statements menu.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+source "$SRC/tests/e2e/e2e_lib.sh"
+[ -x "$BUILD/programs/kx_a00" ] || { echo "programs/kx_a00 not built"; exit 1; }
+E2E_DEMO_FLAGS="" e2e_demo_tree "$BUILD" "$SRC"
+YEAR=$(date +%Y)
+[ "$(date +%m)" -ge 4 ] || YEAR=$((YEAR - 1))
+
+# The dialog of rows B and C: the year, the proposed answers, a disk file named $1.
+dialog() {
+    e2e_wait "Enter starting date for Stock stmt./Ledger" 20
+    e2e_keys C-y
+    e2e_text "0104$YEAR"
+    e2e_keys C-y
+    e2e_type "3103$((YEAR + 1))"
+    e2e_wait "Wish you consolidate"
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Enter
+    e2e_step Right Enter
+    e2e_wait "Enter file name DOS convention permissible"
+    e2e_keys C-y
+    e2e_type "$1"
+    e2e_step Enter
+    e2e_keys Down Enter
+    e2e_wait "B.Stock stmt." 30
+}
+
+e2e_start stock "PATH=$BUILD/tools:\$PATH KX_SECRET_FILE=$KX_SECRET_FILE KX_STANDIN_LOG=$KX_STANDIN_LOG m_vl=A" \
+    bash "$SRC/tools/launch.sh" --build "$BUILD" --prog "$WORK/demo/kx" --drive-c "$WORK/demo" \
+    --drive-d "$WORK/demo/d" -- A
+e2e_login
+e2e_type "S"
+e2e_wait "G.Stock Stmt."
+e2e_type "G"
+e2e_wait "B.Stock stmt." 20
+e2e_capture | grep -qF "Password" && e2e_fail "the reports program asked for a log-in"
+e2e_keys Right Enter
+# Every item of the pick list, the firm's only statement format, the year.
+e2e_wait "WIRELESS KEYBOARD" 20
+e2e_type "A"
+dialog STOCKYR
+FILE=$(find "$WORK/demo" -iname "stockyr.txt" | head -1)
+[ -n "$FILE" ] || e2e_fail "no stock statement file"
+grep -qF "STOCK STATEMENT FROM 01/04/$YEAR TO 31/03/$((YEAR + 1))" "$FILE" || { cat "$FILE"; e2e_fail "no heading"; }
+# Each line and the totals line: opening + purchases + receipts - sales - issues = closing.
+bad=$(tr -d '\r' <"$FILE" | awk 'NF >= 7 && $NF ~ /^-?[0-9.]+$/ && $(NF-5) ~ /^-?[0-9.]+$/ {
+    n++; if ($(NF-5) + $(NF-4) + $(NF-3) - $(NF-2) - $(NF-1) != $NF) print }
+    END { if (n < 2) print "no lines" }')
+[ -z "$bad" ] || { cat "$FILE"; e2e_fail "statement lines that do not add up: $bad"; }
+total=$(tr -d '\r' <"$FILE" | grep -E '^Total' | tail -1)
+[ -n "$total" ] || { cat "$FILE"; e2e_fail "no totals line"; }
+# The demo's saved bills: the purchases and sales of the year, and the totals of the lines.
+sum=$(tr -d '\r' <"$FILE" | awk 'NF >= 7 && $NF ~ /^-?[0-9.]+$/ && $1 != "Total" { s += $NF } END { print s }')
+[ "$(echo "$total" | awk '{print $NF}')" = "$sum" ] || { cat "$FILE"; e2e_fail "totals line $total, lines $sum"; }
+grep -qF "Incomplete Module" "$FILE" && e2e_fail "the statement body is missing"
+LAPTOP=$(tr -d '\r' <"$FILE" | grep -F "LAPTOP 14 INCH" | awk '{print $NF}')
+
+# Item Ledger-2 of the first item, entry-wise, to a disk file.
+e2e_keys Right Enter
+e2e_wait "WIRELESS KEYBOARD" 20
+# The first item of the list marked, then on.
+e2e_keys Enter
+e2e_type "G"
+dialog LEDGER1
+FILE=$(find "$WORK/demo" -iname "ledger1.txt" | head -1)
+[ -n "$FILE" ] || e2e_fail "no item ledger file"
+grep -qF "ITEM LEDGER:" "$FILE" || { cat "$FILE"; e2e_fail "no ledger heading"; }
+grep -qF "BALANCE C/F" "$FILE" || { cat "$FILE"; e2e_fail "no closing line"; }
+# The first item of the list, the laptop: its closing as the statement gave it.
+closing=$(tr -d '\r' <"$FILE" | grep -F "BALANCE C/F" | awk '{print $NF}')
+[ "$closing" = "$LAPTOP" ] || { cat "$FILE"; e2e_fail "ledger closing $closing, statement $LAPTOP"; }
+e2e_keys Escape
+e2e_wait "G.Stock Stmt." 30
+e2e_capture | grep -qF "DEMO TRADERS" || e2e_fail "not back in the main program"
+e2e_leave

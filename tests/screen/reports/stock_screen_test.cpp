@@ -1,0 +1,150 @@
+// The stock menu's screens on a manufacturer's copy of the demo firm (item 00003, decimals 0,
+// goods heads G0002 and G0004 feeding stock head 00001): Item Ledger-1 drilled from the month to
+// its days to one day's entries, and the statement's dialog.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "print/section.h"
+#include "reports/procs.h"
+#include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
+#include "runtime/value/settings.h"
+#include "runtime/vars/memvar.h"
+#include "screen_harness.h"
+#include "select/procs.h"
+#include "ui_fixture.h"
+#include "unit/accounts/stock_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class StockScreens : public kxtest::StockSet {
+protected:
+    void SetUp() override {
+        StockSet::SetUp();
+        if (HasFatalFailure()) return;
+        kx::registerReportsProcs();
+        kx::registerSelectProcs();
+        kx::declarePrintRunState();
+        kx::rs::PMANF.set(Value::str("0"));
+        setItem("00003", "NODC", Value::num(0));
+        xb::settings().dateFormat = "dd/mm/yy";
+    }
+    std::string on(int n) const { return xb::dateToDtos(xb::dateFromDtos(yearStart) + n - 1); }
+    void voucherOf(int n, const char* activity, const char* movement, double qty, double rate = 0) {
+        stockVoucher(on(n));
+        stockLine(activity, movement, "00003", qty, rate);
+        ASSERT_EQ(post(), "");
+    }
+    void line(const char* table, const char* key, int n, double qty, double amount, const char* goods) {
+        add(table, {{"BBN", Value::str(key)},
+                    {"ENT", Value::str("001")},
+                    {"BIC", Value::str("00003")},
+                    {"BGC", Value::str(goods)},
+                    {"BQY", Value::num(qty)},
+                    {"BAT", Value::num(amount)},
+                    {"BDE", Value::str(on(n))}});
+    }
+    void april() {
+        voucherOf(1, "N", "0", 10, 900.00);
+        line("pbills", "z000001", 5, 20, 19000.00, "G0004");
+        line("bills", "x000001", 10, 15, 18750.00, "G0002");
+        voucherOf(12, "I", "1", 3);
+        line("bills", "x000002", 20, 8, 10000.00, "G0002");
+        line("pbills", "z000002", 25, 10, 10000.00, "G0004");
+    }
+    bool seen(const std::string& text) const {
+        for (const auto& s : rec.shots)
+            for (int r = 0; r < xb::kRows; ++r)
+                if (s.has(r, text)) return true;
+        return false;
+    }
+    int screensWith(const std::string& text) const {
+        int n = 0;
+        for (const auto& s : rec.shots)
+            for (int r = 0; r < xb::kRows; ++r)
+                if (s.has(r, text)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+    void dump() const {
+        if (!std::getenv("KX_DUMP")) return;
+        for (const auto& sh : rec.shots) {
+            for (int r = 0; r < xb::kRows; ++r) std::printf("%02d|%s\n", r, sh.rows[size_t(r)].c_str());
+            std::printf("----\n");
+        }
+    }
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec{h.term()};
+};
+
+TEST_F(StockScreens, ItemLedgerOneDrillsFromMonthsToDaysToEntries) {
+    april();
+    const bool ran = h.run({{"item", "{Ctrl-Y}00003{Enter}"},
+                            {"month list: April", "{Enter}"},
+                            {"day list: the first day", "{Enter}"},
+                            {"entries of the day", "{Esc}"},
+                            {"back on the days", "{Esc}"},
+                            {"back on the months", "{Esc}"},
+                            {"item again", "{Esc}"}},
+                           kx::stock::MRP8X);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Select month for further details"));
+    EXPECT_TRUE(seen("Select date for further details"));
+    EXPECT_TRUE(seen("Select entry for further details"));
+    // April: receipts 30, issues 26, from 10 to 14; the same at the day level; 5 April's entries.
+    EXPECT_EQ(screensWith("Total receivd qty:          30"), 4);
+    EXPECT_EQ(screensWith("Total issue qty:          26"), 4);
+    EXPECT_EQ(screensWith("Balance C/F           14"), 4);
+    EXPECT_TRUE(seen("05/04/26:"));
+    EXPECT_TRUE(seen("Balance C/F           30"));
+}
+
+// The statement's dialog: a date outside the year and an end before the start are refused and
+// asked again, Esc steps back one question, and Esc on the first question and on the menu leave
+// without a file.
+// On the demo tree with its saved bills, which installs the firm's statement format "0251".
+class StockDialog : public StockScreens {
+protected:
+    void SetUp() override {
+        withSavedBills = true;
+        StockScreens::SetUp();
+    }
+};
+
+TEST_F(StockDialog, TheStatementDialogRefusesBadDatesAndStepsBack) {
+    auto typed = [](const std::string& ymd) { return ymd.substr(6, 2) + ymd.substr(4, 2) + ymd.substr(0, 4); };
+    const bool ran = h.run({{"menu: B.Stock stmt.", "{Right}{Enter}"},
+                            {"every item", "A"},
+                            {"start outside the year (a full date field is taken)", "{Ctrl-Y}01011990"},
+                            {"acknowledged", "{Enter}"},
+                            {"start", "{Ctrl-Y}" + typed(on(10))},
+                            {"last before the start", "{Ctrl-Y}" + typed(on(5))},
+                            {"acknowledged", "{Enter}"},
+                            {"last", "{Ctrl-Y}" + typed(on(30))},
+                            {"consolidate: back to the last date", "{Esc}"},
+                            {"last date kept", "{Enter}"},
+                            {"consolidate", "{Enter}"},
+                            {"scope: back", "{Esc}"},
+                            {"consolidate: back", "{Esc}"},
+                            {"last date: back", "{Esc}"},
+                            {"start: leaves", "{Esc}"},
+                            {"menu: leaves", "{Esc}"}},
+                           kx::stock::NRPRG6);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Beyond the financial year:"));
+    EXPECT_TRUE(seen("Starting date exceeds ending date:"));
+    EXPECT_TRUE(seen("Wish you consolidate the various stock heads of item"));
+    EXPECT_FALSE(seen("Making print-file"));
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The stock statement on a manufacturer's copy of the demo firm (item 00003, cost price 940.00,
+// decimals 0; goods heads G0002 sales and G0004 purchases feeding stock head 00001): the rows of
+// the builder and the values of format 025.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "print/section.h"
+#include "reports/stock_closing.h"
+#include "reports/stock_ledger.h"
+#include "reports/stock_statement.h"
+#include "runtime/vars/memvar.h"
+#include "unit/accounts/stock_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+std::string var(const char* name) {
+    const xb::Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+
+class StockStatement : public kxtest::StockSet {
+protected:
+    void SetUp() override {
+        StockSet::SetUp();
+        if (HasFatalFailure()) return;
+        kx::declarePrintRunState();
+        kx::rs::PMANF.set(Value::str("0"));
+        setItem("00003", "NODC", Value::num(0));
+    }
+    // The date of the n-th day of the year (1 April is 1).
+    std::string on(int n) const { return xb::dateToDtos(xb::dateFromDtos(yearStart) + n - 1); }
+    void voucherOf(int n, const char* activity, const char* movement, double qty, double rate = 0,
+                   const char* item = "00003") {
+        stockVoucher(on(n));
+        stockLine(activity, movement, item, qty, rate);
+        ASSERT_EQ(post(), "");
+    }
+    void purchase(const char* key, int n, double qty, double amount, const char* goods = "G0004") {
+        add("pbtemp", {{"BBN", Value::str(key)},
+                       {"BDE", Value::str(on(n))},
+                       {"BNK2", Value::str("P")},
+                       {"BNK", Value::num(1)},
+                       {"BSC", Value::str("C0001")}});
+        add("pbills", {{"BBN", Value::str(key)},
+                       {"ENT", Value::str("001")},
+                       {"BIC", Value::str("00003")},
+                       {"BGC", Value::str(goods)},
+                       {"BQY", Value::num(qty)},
+                       {"BAT", Value::num(amount)},
+                       {"BDE", Value::str(on(n))}});
+    }
+    void sale(const char* key, int n, double qty, double amount) {
+        add("bills", {{"BBN", Value::str(key)},
+                      {"ENT", Value::str("001")},
+                      {"BIC", Value::str("00003")},
+                      {"BGC", Value::str("G0002")},
+                      {"BQY", Value::num(qty)},
+                      {"BAT", Value::num(amount)},
+                      {"BDE", Value::str(on(n))}});
+    }
+    // The worked example's April.
+    void april() {
+        voucherOf(1, "N", "0", 10, 900.00);
+        purchase("z000001", 5, 20, 19000.00);
+        sale("x000001", 10, 15, 18750.00);
+        voucherOf(12, "I", "1", 3);
+        sale("x000002", 20, 8, 10000.00);
+        purchase("z000002", 25, 10, 10000.00);
+    }
+    kx::stock::StatementOptions options(int last, kx::stock::Period p = kx::stock::Period::Summary) const {
+        kx::stock::StatementOptions o;
+        o.start = on(1);
+        o.last = on(last);
+        o.items = {"00003"};
+        o.values = true;
+        o.period = p;
+        return o;
+    }
+    static void print(const kx::stock::StatementOptions& o, std::vector<kx::stock::StatementRow> rows) {
+        kx::stock::setStatementRows(std::move(rows), o);
+        kx::stock::REPO025();
+    }
+};
+
+TEST_F(StockStatement, TheWorkedExampleSummaryWithFirstInFirstOutValues) {
+    april();
+    const kx::stock::StatementOptions o = options(30);
+    const auto rows = kx::stock::buildStatement(o);
+    ASSERT_EQ(rows.size(), 1u);
+    print(o, rows);
+    const std::pair<const char*, const char*> expected[] = {
+        {"C012", "10"},       {"C013", "30"},       {"C014", "0"},        {"C017", "23"},       {"C018", "3"},
+        {"C020", "14"},       {"C022", "13160.00"}, {"C023", "28750.00"}, {"C024", "29000.00"}, {"C162", "1250.00"},
+        {"C251", "9000.00"},  {"C252", "29000.00"}, {"C256", "21350.00"}, {"C257", "2850.00"},  {"C258", "24200.00"},
+        {"C259", "13800.00"}, {"C261", "900.00"},   {"C262", "966.67"},   {"C266", "928.26"},   {"C269", "985.71"},
+        {"C274", "7400.00"},  {"C275", "34.66%"},   {"B020", "14"},       {"B256", "21350.00"}, {"B275", "34.66%"},
+        {"C005", "00003"},    {"C126", "Y"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+}
+
+TEST_F(StockStatement, MonthWiseTheSecondMonthOpensWithTheFirstsClosing) {
+    april();
+    sale("x000003", 35, 4, 5000.00);
+    const kx::stock::StatementOptions o = options(61, kx::stock::Period::MonthWise);
+    const auto rows = kx::stock::buildStatement(o);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].closing(), 14);
+    EXPECT_EQ(rows[1].opening, 14);
+    EXPECT_EQ(rows[1].sales, 4);
+    EXPECT_EQ(rows[1].closing(), 10);
+    EXPECT_DOUBLE_EQ(rows[1].saleValue, 3800.00);
+    print(o, {rows[1]});
+    EXPECT_EQ(var("C012"), "14");
+    EXPECT_EQ(var("C020"), "10");
+    EXPECT_EQ(var("C256"), "3800.00");
+}
+
+TEST_F(StockStatement, WhatGoesIntoTheOpeningAndWhatStaysOut) {
+    struct Case {
+        const char* name;
+        int start;
+        double opening, purchases, issues, closing;
+    } cases[] = {
+        // A purchase before the start is only in the opening.
+        {"purchase before the start", 6, 30, 10, -3, 14},
+        {"from the year start", 1, 10, 30, -3, 14},
+    };
+    april();
+    // A row without stock effect changes nothing.
+    voucherOf(15, "I", "2", 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::stock::StatementOptions o = options(30);
+        o.start = on(c.start);
+        const auto rows = kx::stock::buildStatement(o);
+        ASSERT_EQ(rows.size(), 1u);
+        const double sold = c.start == 1 ? 23 : 23;
+        EXPECT_EQ(rows[0].opening, c.opening);
+        EXPECT_EQ(rows[0].purchases, c.purchases);
+        EXPECT_EQ(rows[0].issues, c.issues);
+        EXPECT_EQ(rows[0].sales, sold);
+        EXPECT_EQ(rows[0].closing(), c.closing);
+    }
+}
+
+TEST_F(StockStatement, ItemsScopeAndNoSales) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    struct Case {
+        kx::stock::Scope scope;
+        size_t rows;
+    } cases[] = {
+        {kx::stock::Scope::NonZero, 1},  // the opening counts
+        {kx::stock::Scope::Moving, 0},   // no movement in the period
+    };
+    for (const Case& c : cases) {
+        kx::stock::StatementOptions o = options(30);
+        o.scope = c.scope;
+        EXPECT_EQ(kx::stock::buildStatement(o).size(), c.rows);
+    }
+    kx::stock::StatementOptions o = options(30);
+    print(o, kx::stock::buildStatement(o));
+    EXPECT_EQ(var("C162"), "");
+    EXPECT_EQ(var("C266"), "");
+    EXPECT_EQ(var("C275"), "");
+}
+
+kx::stock::LedgerOptions ledgerOptions(const std::string& start, const std::string& last) {
+    kx::stock::LedgerOptions o;
+    o.start = start;
+    o.last = last;
+    o.items = {"00003"};
+    return o;
+}
+
+TEST_F(StockStatement, ItemLedgerTwoOfTheWorkedExample) {
+    april();
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+    const auto ledgers = kx::stock::buildLedgers(o);
+    ASSERT_EQ(ledgers.size(), 1u);
+    const kx::stock::Ledger& l = ledgers[0];
+    EXPECT_EQ(l.openingText, "BALANCE  B/F");
+    EXPECT_EQ(l.opening, 10);
+    ASSERT_EQ(l.lines.size(), 5u);
+    const double balances[] = {30, 15, 12, 4, 14}, values[] = {28000.00, 14250.00, 11400.00, 3800.00, 13800.00};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(l.lines[i].balance, balances[i]) << i;
+        EXPECT_DOUBLE_EQ(l.lines[i].value, values[i]) << i;
+    }
+    kx::stock::setLedgers(ledgers, o);
+    kx::stock::REPO027();
+    const std::pair<const char*, const char*> expected[] = {
+        {"H009", "10"},       {"H016", "9000.00"},   {"H017", "900.00"},   {"C019", "14"},      {"C103", "13800.00"},
+        {"B122", "21350.00"}, {"B121", "928.26"},    {"B123", "28750.00"}, {"B124", "3"},       {"B125", "950.00"},
+        {"B127", "14"},       {"B128", "985.71"},    {"B129", "13800.00"}, {"B130", "7400.00"}, {"B131", "34.66"},
+        {"C002", "P"},        {"C015", "Purch-Qty"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+}
+
+TEST_F(StockStatement, ItemLedgerTwoStartedLaterAndWithoutSales) {
+    april();
+    const auto later = kx::stock::buildLedgers(ledgerOptions(on(11), on(30)));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].openingText, "BALANCE (O:10) + (R:20) + (I:15) B/F");
+    EXPECT_EQ(later[0].opening, 15);
+    EXPECT_DOUBLE_EQ(later[0].openingValue, 14250.00);
+    // Before the first sale the ledger has no sale figures.
+    const kx::stock::LedgerOptions o = ledgerOptions(on(1), on(9));
+    kx::stock::setLedgers(kx::stock::buildLedgers(o), o);
+    kx::stock::REPO027();
+    EXPECT_EQ(var("B121"), "");
+    EXPECT_EQ(var("B131"), "");
+    EXPECT_EQ(var("B127"), "30");
+}
+
+// The closing stock table of the valuation: 00003 at 14 x 950.00 and 00004 at 20 x 310.00 in 00001.
+TEST_F(StockStatement, TheTransferStoresTheHeadsTotals) {
+    const std::string file = firm + "\\stock4";
+    std::filesystem::remove(xb::hostPath(file + ".dbf"));
+    EXPECT_FALSE(kx::stock::hasStock4());
+    kxtest::createTable(firm, "stock4", kxtest::tableFields("stock4"), {});
+    xb::dbCloseArea();
+    EXPECT_TRUE(kx::stock::hasStock4());
+    open("stock4", "STOCK4");
+    for (const auto& [item, qty, rate] : {std::tuple{"00003", 14.0, 950.0}, std::tuple{"00004", 20.0, 310.0}})
+        add("STOCK4", {{"CDE", Value::str(item)},
+                       {"CDE1", Value::str("00001")},
+                       {"DTE", Value::str(on(30))},
+                       {"CRAT", Value::num(qty)},
+                       {"DRAT", Value::num(rate)}});
+    bool cancelled = true;
+    const auto totals = kx::stock::stock4Totals(' ', cancelled);
+    EXPECT_FALSE(cancelled);
+    ASSERT_EQ(totals.count("00001"), 1u);
+    const kx::closing::HeadTotal& t = totals.at("00001");
+    EXPECT_EQ(t.qty, 34);
+    EXPECT_DOUBLE_EQ(t.value, 19500.00);
+    EXPECT_DOUBLE_EQ(t.rate, 573.53);
+    // The commission heads only: 00001 is a trading head.
+    EXPECT_TRUE(kx::stock::stock4Totals('C', cancelled).empty());
+    // Stored twice, the table reads the same.
+    for (int i = 0; i < 2; ++i) kx::stock::storeHeadTotals(totals, on(30), i == 0);
+    int rows = 0;
+    for (const kxtest::Seen& r : live("cstock"))
+        if (r.text("CTE") == "1" && r.text("ISH") == "00001" && r.text("DTE") == on(30)) {
+            ++rows;
+            EXPECT_EQ(r.num("QTY"), 34);
+            EXPECT_DOUBLE_EQ(r.num("AMT"), 19500.00);
+            EXPECT_DOUBLE_EQ(r.num("RATE"), 573.53);
+        }
+    EXPECT_EQ(rows, 1);
+    xb::dbSelectArea("STOCK4");
+    xb::dbCloseArea();
+}
+
+TEST_F(StockStatement, TheOpeningStockOfTheYear) {
+    april();
+    const auto totals = kx::stock::openingTotals();
+    ASSERT_EQ(totals.count("00001"), 1u);
+    EXPECT_EQ(totals.at("00001").qty, 10);
+    EXPECT_DOUBLE_EQ(totals.at("00001").value, 9000.00);
+}
+
+// A receipt and an issue on one day list the receipt first; merged month-wise the month is one
+// line of its receipts and issues.
+TEST_F(StockStatement, ItemLedgerTwoOrderAndMerging) {
+    april();
+    voucherOf(25, "I", "1", 3);  // the same day as the purchase of 10; voucher rows are read first
+    struct Case {
+        kx::stock::LedgerDetail detail;
+        size_t lines;
+        double firstIn, firstOut, lastBalance;
+    } cases[] = {
+        {kx::stock::LedgerDetail::Entries, 6, 20, 0, 11},
+        {kx::stock::LedgerDetail::MonthWise, 1, 30, 29, 11},
+    };
+    for (const Case& c : cases) {
+        kx::stock::LedgerOptions o = ledgerOptions(on(1), on(30));
+        o.detail = c.detail;
+        const auto ledgers = kx::stock::buildLedgers(o);
+        ASSERT_EQ(ledgers.size(), 1u);
+        const auto& lines = ledgers[0].lines;
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines[0].in, c.firstIn);
+        EXPECT_EQ(lines[0].out, c.firstOut);
+        EXPECT_EQ(lines.back().balance, c.lastBalance);
+        if (c.detail == kx::stock::LedgerDetail::Entries) {
+            EXPECT_EQ(lines[4].move.kind, 'P');  // the receipt of the 25th before its sale
+            EXPECT_EQ(lines[5].move.kind, 'V');
+        }
+    }
+}
+
+// Business "F": a sale return of 2 shows among the receipts (C016) and not among the issues (C019).
+TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
+    april();
+    sale("x000009", 22, -2, -2500.00);
+    struct Case {
+        const char* business;
+        const char *c016, *c019, *c017;
+    } cases[] = {
+        {"F", "32", "26", "21"},
+        {"0", "30", "24", "21"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        kx::rs::MFCODE.set(Value::str(c.business));
+        const kx::stock::StatementOptions o = options(30);
+        print(o, kx::stock::buildStatement(o));
+        EXPECT_EQ(var("C016"), c.c016);
+        EXPECT_EQ(var("C019"), c.c019);
+        EXPECT_EQ(var("C017"), c.c017);
+        EXPECT_EQ(var("C020"), "16");
+    }
+    kx::rs::MFCODE.set(Value::str(""));
+}
+
+TEST(StockUnits, WholeUnitsAndRemainder) {
+    EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
+    EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
+}
+
+}  // namespace
