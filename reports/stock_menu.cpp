@@ -11,7 +11,6 @@
 #include "print/format.h"
 #include "print/output.h"
 #include "reports/ask.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/finals_dialog.h"
 #include "reports/stock_ledger.h"
@@ -24,6 +23,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 #include "ui/ui_runstate.h"
 
