@@ -18,6 +18,7 @@
 #include "reports/register_marks.h"
 #include "reports/schedules.h"
 #include "reports/settings.h"
+#include "reports/summary.h"
 
 namespace kx {
 
@@ -37,6 +38,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kOutstandingProcs,                  // outstanding_print.cpp
         kDealsProcs,                        // deals_print.cpp
         kItemRegisterProcs,                 // register_items.cpp
+        kSummaryProcs,                      // summary.cpp
         kPendingProcs,                      // pending.cpp
         kLetterProcs,                       // letters_dialog.cpp
         kBrokerProcs,                       // broker.cpp

@@ -275,6 +275,20 @@ const Line kItemRegister[] = {
     {'B', 1, "PADR(LEFT(F003,20),50)+PADL(B005,10)+PADL(B007,12)"},
 };
 
+// The goods-head summary: the head's name, value, net amount, taxable base and tax a row.
+const Line kSummary[] = {
+    {'H', 1, "H001"},
+    {'H', 1, "H006"},
+    {'H', 1, "H004+' to '+H005"},
+    {'H', 1, "'Sales only'+H022"},
+    {'H', 1, "PADR('Summary head',26)+PADL('Value',13)+PADL('Net amount',13)"},
+    {'H', 0, "PADL('Taxable',13)+PADL('Tax',13)"},
+    {'C', 1, "PADR(LEFT(C001,25),26)+PADL(C004,13)+PADL(C005,13)"},
+    {'C', 0, "PADL(C008,13)+PADL(C009,13)"},
+    {'B', 1, "PADR(B001,26)+PADL(B004,13)+PADL(B005,13)"},
+    {'B', 0, "PADL(B008,13)+PADL(B009,13)"},
+};
+
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
                   size_t count) {
@@ -373,6 +387,7 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     added += installFormat(firmDir, "011", "GST SALES REGISTER", kRegister, std::size(kRegister));
     added += installFormat(firmDir, "012", "GST PURCHASE REGISTER", kPurchaseRegister, std::size(kPurchaseRegister));
     added += installFormat(firmDir, "055", "ITEM-WISE SALES REGISTER", kItemRegister, std::size(kItemRegister));
+    added += installFormat(firmDir, "057", "GOODS HEAD SUMMARY", kSummary, std::size(kSummary));
     return added;
 }
 
