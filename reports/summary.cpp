@@ -3,6 +3,8 @@
 // the summary gathered and printed.
 #include "reports/summary.h"
 
+#include <cctype>
+#include <cstdio>
 #include <functional>
 
 #include "core/fields.h"
@@ -141,6 +143,16 @@ struct FormatScan {
     sum::Options options;
 };
 
+// Whether the text names a variable of one of the two-letter prefixes followed by two digits.
+bool anyCode(const std::string& text, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        for (size_t at = text.find(p); at != std::string::npos; at = text.find(p, at + 1))
+            if (at + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 2])) &&
+                std::isdigit(static_cast<unsigned char>(text[at + 3])))
+                return true;
+    return false;
+}
+
 FormatScan scanFormat(const std::string& key) {
     WARN(23, "Loading files ! please wait");
     FormatScan f;
@@ -172,6 +184,18 @@ FormatScan scanFormat(const std::string& key) {
     o.negativeDropped = in(rows, {"C103"});
     o.tdsDetails = in(rows, {"C117"});
     f.tdsColumns = in(rows, {"C061", "C109", "C125", "C117"});
+    // The slot, class and cumulative values of the bottom rows: their columns, totals and codes.
+    const std::string totals = reg::bandText(key + xb::alltrim(reg::lookUp("crforms", key, "FHD2")));
+    o.slots =
+        o.classList || o.vatSlots || in(head, {"H072"}) || anyCode(rows + totals, {"CE", "BE", "CF", "CH", "BF", "BH"});
+    for (int n : {61,  62,  63,  64,  65,  66,  104, 105, 106, 107, 109, 110, 111, 112, 113, 114, 115, 116,
+                  129, 130, 131, 132, 133, 134, 161, 162, 163, 164, 165, 166, 191, 192, 204, 205, 206, 207,
+                  209, 210, 211, 212, 213, 214, 215, 216, 231, 232, 233, 234, 261, 262, 263, 264}) {
+        char c[8], b[8];
+        std::snprintf(c, sizeof c, "C%03d", n);
+        std::snprintf(b, sizeof b, "B%03d", n);
+        if (in(rows + totals, {c, b})) o.slots = true;
+    }
     return f;
 }
 

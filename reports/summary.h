@@ -39,10 +39,11 @@ struct Options {
     bool negativeDropped = false;                        // C103: picked lines of negative quantity left out
     bool billNumbers = false;                            // H139
     bool classList = false;                              // H071: a head's class is its list's first code
-    bool vatSlots = false;                               // H037
-    bool stockGroups = false, otherGroups = false;       // H025, H026: rows carry their item group
-    bool cash = false;                                   // C290, H290
-    bool tdsDetails = false;                             // C117
+    bool slots = false;     // the bottom rows' slots, classes and cumulative amounts are printed
+    bool vatSlots = false;  // H037
+    bool stockGroups = false, otherGroups = false;  // H025, H026: rows carry their item group
+    bool cash = false;                              // C290, H290
+    bool tdsDetails = false;                        // C117
 };
 
 // The numeric fields of a summary row, in the order of tsumm.
@@ -78,6 +79,9 @@ const Gathered& gathered();
 
 // A_BILLNO holds at most this many bill numbers.
 constexpr size_t kMostBillNumbers = 4000;
+// The bill numbers joined with "," in the five pieces of 125 characters H139..H143; when numbers
+// were left out (cut), the last piece ends with " ..etc.".
+std::array<std::string, 5> billNumberPieces(const std::vector<std::string>& numbers, bool cut);
 
 // The line key and line name of a date for the line kinds that depend on the date alone (date,
 // month, consolidated, quarter).

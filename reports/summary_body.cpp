@@ -308,15 +308,8 @@ void Body::run() {
     setVar("H006", head >= '0' && head <= '4' ? kHeadTitles[head - '0'] : head == '5' ? kHeadTitles[4] : "");
     setVar("H028", reg::slashed(xb::dateToDtos(xb::today())));
     for (const char* n : {"H022", "H023", "H024", "H025", "H026", "H029", "H030", "H031"}) setVar(n, "");
-    // The bill numbers in pieces of 125 characters.
-    std::string numbers;
-    for (const std::string& b : g_.billNumbers) numbers += (numbers.empty() ? "" : ",") + b;
-    if (g_.billNumbersCut) numbers += " ..etc.";
-    for (int i = 0; i < 5; ++i) {
-        std::string piece = xb::substr(numbers, size_t(i * 125 + 1), 125, true);
-        if (i == 4 && numbers.size() > 625 && g_.billNumbersCut) piece = xb::left(piece, 118) + " ..etc.";
-        setVar(code('H', 139 + i), piece);
-    }
+    const std::array<std::string, 5> pieces = sum::billNumberPieces(g_.billNumbers, g_.billNumbersCut);
+    for (int i = 0; i < 5; ++i) setVar(code('H', 139 + i), pieces[size_t(i)]);
     // The line names of the period.
     missing_.clear();
     if (g_.options.line <= '3' && from.size() == 8 && to.size() == 8) {
@@ -362,6 +355,19 @@ void Body::run() {
 }
 
 }  // namespace
+
+namespace sum {
+
+std::array<std::string, 5> billNumberPieces(const std::vector<std::string>& numbers, bool cut) {
+    std::string all;
+    for (const std::string& b : numbers) all += (all.empty() ? "" : ",") + b;
+    std::array<std::string, 5> pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) pieces[i] = xb::substr(all, i * 125 + 1, 125, true);
+    if (cut) pieces[4] = xb::left(pieces[4], 118) + " ..etc.";
+    return pieces;
+}
+
+}  // namespace sum
 
 void REPO057() {
     Body b;

@@ -73,6 +73,25 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 int monthOf(const std::string& ymd) { return ymd.size() >= 6 ? std::atoi(ymd.substr(4, 2).c_str()) : 0; }
 
+// The positions of the sales line's values among the row's fields: all parties, the parties of
+// the first type (CA7 " " or "0") and the others.
+struct SalesFields {
+    std::array<size_t, 9> all{}, first{}, second{};
+};
+const SalesFields& salesFields() {
+    static const SalesFields f = [] {
+        SalesFields s;
+        const char* const names[] = {"UQY", "BQY", "BAMT", "BNET", "TAX", "SUR", "BTAX", "OTX", "BAG"};
+        for (size_t i = 0; i < 9; ++i) {
+            s.all[i] = field(names[i]);
+            s.first[i] = field((std::string(names[i]) + "1").c_str());
+            s.second[i] = field((std::string(names[i]) + "2").c_str());
+        }
+        return s;
+    }();
+    return f;
+}
+
 // Names looked up once a run.
 class Names {
 public:
@@ -262,7 +281,6 @@ void Gatherer::bills(bool purchase) {
     keep.keepAlias(lines);
     if (!keep.select(head)) return;
     const std::string pickBill = purchase ? "32" : "31", pickLine = purchase ? "42" : "41";
-    xb::dbSetFilter("BBN # '*' .and. ACTS # '1'");
     xb::ordSetFocus(purchase ? "pbde" : "bde");
     xb::dbSeek(xb::Value::str(o_.from), 1);
     struct Bill {
@@ -271,11 +289,12 @@ void Gatherer::bills(bool purchase) {
     };
     std::vector<Bill> found;
     for (; !xb::eof() && ftext("BDE") <= o_.to; xb::dbSkip()) {
+        // Erased bills and bills kept out of the accounts (ACTS "1") are left out.
         const std::string bbn = ftext("BBN");
+        if (xb::deleted() || bbn.empty() || bbn[0] == '*' || ftext("ACTS") == "1") continue;
         if (mode == 1 && !CHKVAL({pickBill + bbn})) continue;
         found.push_back({xb::recNo(), bbn});
     }
-    xb::dbClearFilter();
     for (const Bill& b : found) {
         xb::dbSelectArea(std::string_view(head));
         xb::dbGoTo(b.rec);
@@ -293,7 +312,7 @@ void Gatherer::bills(bool purchase) {
                 g_.billNumbersCut = true;
         }
         const std::string type = partyType(c.party);
-        const char* const side = type.empty() || type == "0" ? "1" : "2";
+        const bool home = type.empty() || type == "0";
         std::set<size_t> once;  // the rows that had the bill's totals
         std::vector<std::pair<size_t, double>> lineRows;
         std::vector<std::string> lineHeads;
@@ -336,12 +355,11 @@ void Gatherer::bills(bool purchase) {
             const size_t at = size_t(&r - g_.rows.data());
             const double cost = purchase ? fnum("NRATE") : 0;
             if (!purchase) {
-                const std::pair<const char*, double> adds[] = {
-                    {"UQY", qty},    {"BQY", qty * it.pack}, {"BAMT", value}, {"BNET", amount}, {"TAX", tax},
-                    {"SUR", second}, {"BTAX", base},         {"OTX", taxb},   {"BAG", bag}};
-                for (const auto& [f, x] : adds) {
-                    r[f] += x;
-                    r[(std::string(f) + side).c_str()] += x;
+                const double adds[] = {qty, qty * it.pack, value, amount, tax, second, base, taxb, bag};
+                const SalesFields& f = salesFields();
+                for (size_t i = 0; i < std::size(adds); ++i) {
+                    r.v[f.all[i]] += adds[i];
+                    r.v[(home ? f.first : f.second)[i]] += adds[i];
                 }
                 r["UQY2_S"] += it.pack > 0 ? qty / it.pack : 0;
                 if (o_.head == 'A' || o_.line == 'D') {
@@ -458,6 +476,7 @@ void Gatherer::charges(bool purchase, const std::string& bbn, const std::string&
         }
     }
     // The slots and classes of the bill's bottom rows, on the row of its last line.
+    if (!o_.slots) return;
     Row& r = g_.rows[lineRows.back().first];
     const std::string p = purchase ? "" : "S_";
     for (const reg::BillCharge& c : reg::billCharges(purchase, bbn, party, date, false, o_.classList)) {
@@ -564,6 +583,8 @@ bool writeRows(const Gathered& g) {
 void Gatherer::run() {
     g_ = Gathered{};
     g_.options = o_;
+    // The party's day totals the charges' cumulative amounts read, open for the whole run.
+    const areas::OpenIfNeeded totals("cash1", "cde1");
     if (o_.wantSales && o_.sales != 2) bills(false);
     if (o_.wantPurchases && o_.purchases != 2) bills(true);
     if ((o_.wantVouchers && o_.vouchers != 2) || o_.cash) vouchers();

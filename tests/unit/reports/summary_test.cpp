@@ -257,6 +257,54 @@ TEST(SummaryLines, KeysLabelsAndShares) {
     EXPECT_EQ(sum::spread(90, {1, 2}), (std::vector<double>{30, 60}));
 }
 
+// The bill numbers of H139..H143: 125 characters a piece; the cut shows at the end of the last.
+TEST(SummaryLines, BillNumberPieces) {
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 4000; ++n) numbers.push_back("A" + std::to_string(n));
+    const auto pieces = sum::billNumberPieces(numbers, true);
+    EXPECT_EQ(pieces[0].size(), 125u);
+    EXPECT_EQ(pieces[0].substr(0, 12), "A1,A2,A3,A4,");
+    EXPECT_EQ(pieces[4].size(), 125u);
+    EXPECT_EQ(pieces[4].substr(118), " ..etc.");
+    const auto few = sum::billNumberPieces({"A1", "A2"}, false);
+    EXPECT_EQ(few[0], "A1,A2");
+    EXPECT_EQ(few[1], "");
+    EXPECT_EQ((pieces[0] + pieces[1]).find("A1,A2,A3"), 0u);
+}
+
+// Purchases add their own lines' values to the item-group totals, sales theirs.
+TEST_F(Summary, ItemGroupTotalsOfPurchases) {
+    kx::reg::RegisterTables sales(false);
+    kx::reg::RegisterTables purchases(true);
+    double sold = 0, bought = 0, boughtQty = 0;
+    for (const auto& [alias, sum] : {std::pair<const char*, double*>{"bills", &sold}, {"pbills", &bought}}) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view(alias)));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            const std::string d = xb::fieldGet("BDE").s();
+            if (d < day(4, 1) || d > day(5, 31) || xb::fieldGet("BBN").s()[0] == '*') continue;
+            *sum += xb::fieldGet("BAT").n();
+            if (std::string(alias) == "pbills") boughtQty += xb::fieldGet("BQY").n();
+        }
+    }
+    ASSERT_NE(bought, 0);
+    sum::Options o;
+    o.head = '4';
+    o.stockGroups = true;
+    o.wantVouchers = false;
+    o.from = day(4, 1);
+    o.to = day(5, 31);
+    sum::gather(o);
+    double groupSold = 0, groupBought = 0, groupQty = 0;
+    for (const auto& [g, r] : sum::gathered().groups) {
+        groupSold += r.at("BNET");
+        groupBought += r.at("PBNET");
+        groupQty += r.at("PUQY");
+    }
+    EXPECT_NEAR(groupSold, sold, 0.005);
+    EXPECT_NEAR(groupBought, bought, 0.005);
+    EXPECT_NEAR(groupQty, boughtQty, 0.0005);
+}
+
 // Tax heads: GST lines under "00000"; quarterly and monthly lines; selective bills and lines.
 TEST_F(Summary, GatheringCases) {
     kx::reg::RegisterTables sales(false);
@@ -299,6 +347,122 @@ TEST_F(Summary, GatheringCases) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].name, "KAVERI DISTRIBUTORS");
         EXPECT_DOUBLE_EQ(rows[0].at("BAMT"), 2249.50);
+    }
+}
+
+// A freight of 100.00 on the bill of the 3rd (lines of 2500.00 and 600.00) spread over its lines
+// in proportion, the shares adding up to the charge; kept to the lines of its class when the row
+// says so (SITEM "1").
+TEST_F(Summary, ChargesSpreadOverTheLines) {
+    if (!xb::areaOf("nara1")) open("nara1");
+    std::string bbn;
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("btemp")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BDE").s() == day(5, 3)) bbn = xb::fieldGet("BBN").s();
+    ASSERT_FALSE(bbn.empty());
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("BBN", Value::str("s" + bbn));
+    xb::fieldPut("BDC", Value::str("3F"));
+    xb::fieldPut("BGC", Value::str("E0001"));
+    xb::fieldPut("BOA", Value::str(std::string(10, ' ') + "00"));
+    xb::fieldPut("BNET", Value::num(100, 2));
+    const uint32_t freight = xb::recNo();
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* sitem;
+        double keyboard, pad;
+    };
+    const Case cases[] = {{"0", 100.0 * 2500 / 3100, 100.0 * 600 / 3100}, {"1", 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sitem);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("nara1")));
+        xb::dbGoTo(freight);
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("SITEM", Value::str(c.sitem));
+        xb::dbCommit();
+        xb::dbUnlock();
+        // The pad's line is the one of class F.
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("bills")));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (xb::fieldGet("BBN").s() == bbn) {
+                ASSERT_TRUE(xb::rLock());
+                xb::fieldPut("BHEAD", Value::str(xb::fieldGet("BQY").n() == 10 ? "F" : ""));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+        kx::reg::RegisterTables sales(false);
+        sum::Options o = salesOnly('3');
+        o.from = day(5, 3);
+        o.to = day(5, 3);
+        o.salesCharges = true;
+        sum::gather(o);
+        const auto& rows = sum::gathered().rows;
+        ASSERT_EQ(rows.size(), 2u);
+        double total = 0;
+        for (const auto& r : rows) {
+            const double want = r.name == "WRITING PAD A4" ? c.pad : c.keyboard;
+            const auto b = r.charges.find("BF"), d = r.charges.find("DF");
+            const double share = b == r.charges.end() ? 0 : b->second;
+            EXPECT_NEAR(share, want, 1e-9) << r.name;
+            EXPECT_EQ(d == r.charges.end() ? 0 : d->second, share) << r.name;
+            total += share;
+        }
+        EXPECT_EQ(xb::strNum(total, 12, 2), "      100.00");
+        EXPECT_NEAR(total, 100, 1e-9);
+    }
+}
+
+// The commission rule: this item and this waiter, this item and any waiter, any item and this
+// waiter, any and any; method "0" quantity x rate, else amount x rate %.
+TEST_F(Summary, CommissionRules) {
+    kx::reg::RegisterTables sales(false);
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("VN", Value::str("a1"));
+    xb::fieldPut("VV", Value::str("RAMESH"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    if (!xb::areaOf("fixcomm")) open("fixcomm");
+    auto rule = [](const char* item, const char* waiter, double rate, const char* method) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("fixcomm")));
+        ASSERT_TRUE(xb::dbAppend());
+        const std::string i = item, w = waiter;
+        xb::fieldPut("ITMFIX", Value::str(i == "*" ? "1" : "0"));
+        xb::fieldPut("ITMCODE", Value::str(i == "*" ? std::string(10, '*') : i));
+        xb::fieldPut("WTRFIX", Value::str(w == "*" ? "1" : "0"));
+        xb::fieldPut("WTRCODE", Value::str(w == "*" ? std::string(10, '*') : w));
+        xb::fieldPut("RATE", Value::num(rate, 3));
+        xb::fieldPut("METHOD", Value::str(method));
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    rule("*", "RAMESH  a1", 2, "1");           // any item sold by RAMESH: 2 %
+    rule("WIREL00003", "*", 5, "0");           // the keyboard by any waiter: 5.00 a unit
+    rule("*", "*", 3, "1");                    // anything: 3 %
+    rule("OPTIC00004", "RAMESH  a1", 1, "0");  // the mouse by RAMESH: 1.00 a unit
+    struct Case {
+        const char *item, *waiter;
+        double qty, amount;
+        const char* method;
+        double rate, commission;
+    };
+    const Case cases[] = {
+        {"00003", "1", 2, 2500, "0", 5, 10},   // the item's rule beats the waiter's
+        {"00004", "1", 5, 2249.5, "0", 1, 5},  // both named
+        {"00002", "1", 1, 9800, "1", 2, 196},  // the waiter's rule
+        {"00002", "2", 1, 9800, "1", 3, 294},  // any and any
+        {"00003", "2", 2, 2500, "0", 5, 10},   // the item's rule for another waiter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + "/" + c.waiter);
+        double rate = -1, commission = -1;
+        std::string method;
+        kx::COMMCALC(c.item, c.waiter, c.qty, c.amount, rate, method, commission);
+        EXPECT_EQ(method, c.method);
+        EXPECT_DOUBLE_EQ(rate, c.rate);
+        EXPECT_DOUBLE_EQ(commission, c.commission);
     }
 }
 
