@@ -56,6 +56,7 @@ void put(const char* n, Value v) {
 // What the bands printed: the row bands' and the totals bands' values.
 struct Seen {
     std::vector<std::map<std::string, std::string>> rows, totals;
+    int heads = 0;  // page heads printed
 };
 
 class Summary : public kxtest::DemoFirm {
@@ -106,7 +107,7 @@ protected:
         put("MSEQ1", Value::str(std::string(1, o.line)));
         put("MSEQ2", Value::str(sequence));
         put("MSEQ7", Value::str(subTotal));
-        put("MSEQ8", Value::str("0"));
+        put("MSEQ8", Value::str(eject ? "1" : "0"));
         put("MDATE1", Value::str(from));
         put("MDATE2", Value::str(to));
         kx::reg::setBandWatcher([seen](const std::string& band) {
@@ -118,6 +119,7 @@ protected:
                 for (const char* n : row) m[n] = var(n);
                 seen->rows.push_back(m);
             }
+            if (band.size() == 5 && band[4] == 'H') ++seen->heads;
             if (band.size() == 5 && band[4] == 'B') {
                 for (const char* n : total) m[n] = var(n);
                 seen->totals.push_back(m);
@@ -159,6 +161,7 @@ protected:
     }
     std::unique_ptr<xb::HeadlessTerminal> term;
     int year = 0;
+    bool eject = false;  // a new page for each group
 };
 
 // The worked example: the second month by goods head, consolidated, head sequence, no
@@ -466,6 +469,43 @@ TEST_F(Summary, CommissionRules) {
     }
 }
 
+// Vouchers on goods heads: the sales kind adds to SALV, the purchase kind negated to PURV.
+TEST_F(Summary, VouchersByKind) {
+    kx::reg::RegisterTables sales(false);
+    kx::reg::RegisterTables vouchers(std::vector<std::string>{"trans"});
+    const std::pair<const char*, double> lines[] = {{"1", 500}, {"2", -300}, {"0", 70}};
+    int n = 0;
+    for (const auto& [kind, amount] : lines) {
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("trans")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("TVR", Value::str("T99999" + std::to_string(++n)));
+        xb::fieldPut("ENT", Value::str("001"));
+        xb::fieldPut("TDE", Value::str(day(5, 10)));
+        xb::fieldPut("TCE", Value::str("G0002"));
+        xb::fieldPut("TTE", Value::str(kind));
+        xb::fieldPut("TAT", Value::num(amount, 2));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    sum::Options o;
+    o.head = '0';
+    o.from = day(5, 1);
+    o.to = day(5, 31);
+    o.wantPurchases = false;
+    sum::gather(o);
+    const sum::Row* row = nullptr;
+    for (const auto& r : sum::gathered().rows)
+        if (r.iic == "G0002") row = &r;
+    ASSERT_NE(row, nullptr);
+    EXPECT_DOUBLE_EQ(row->at("SALV"), 500);
+    EXPECT_DOUBLE_EQ(row->at("PURV"), 300);
+    EXPECT_DOUBLE_EQ(row->at("BNET"), 2500);
+    // Not gathered when the summary is not asked for vouchers.
+    o.vouchers = 2;
+    sum::gather(o);
+    for (const auto& r : sum::gathered().rows) EXPECT_EQ(r.at("SALV"), 0) << r.name;
+}
+
 // Body cases: a single group prints no grand total; rows printed twice count once; the months
 // without a row; the per-quantity values; sub-totals.
 TEST_F(Summary, BodyCases) {
@@ -495,6 +535,17 @@ TEST_F(Summary, BodyCases) {
         EXPECT_EQ(seen.totals.back().at("B001"), "Grand Total:");
         EXPECT_EQ(seen.totals.back().at("B060"), "Jun'" + std::to_string(year));
         for (const auto& r : seen.rows) EXPECT_EQ(r.at("C127"), "QTR-I");
+    }
+    {
+        // Page eject: each of the four groups on a page of its own, its sub-total, no grand total.
+        eject = true;
+        Seen seen;
+        print(salesOnly('0'), day(5, 1), day(5, 31), &seen, "0", "0");
+        eject = false;
+        EXPECT_EQ(seen.heads, 4);
+        ASSERT_EQ(seen.totals.size(), 4u);
+        for (const auto& t : seen.totals) EXPECT_EQ(t.at("B001"), "Sub Total:");
+        EXPECT_EQ(seen.totals[3].at("B004"), "2500.00");
     }
     {
         Seen seen;
@@ -715,6 +766,26 @@ TEST_F(SummaryDialog, HeadsByEditionAndTheSecondLinePicker) {
         EXPECT_EQ(seen("Account Heads"), std::string(c.mvl0) == "A");
         unchanged();
     }
+}
+
+// The default format: the fixed summaries; a period across 01/07/2017 is refused, Esc leaves.
+TEST_F(SummaryDialog, TheDefaultFormatRefusesAPeriodAcrossGst) {
+    rs::DATE1.set(Value::date(xb::dateFromDtos("20170401")));
+    rs::DATE2.set(Value::date(xb::dateFromDtos("20180331")));
+    const std::vector<kxtest::Answer> a = {{"format: default", "{Enter}"},
+                                           {"SELECT CHOICE: SALES", "{Enter}"},
+                                           {"basis: GST head", "{Down}{Enter}"},
+                                           {"start", "{Ctrl-Y}01062017"},
+                                           {"end", "{Ctrl-Y}31072017"},
+                                           {"message", "{Enter}"},
+                                           {"start", "{Esc}"},
+                                           {"basis", "{Esc}"},
+                                           {"choice", "{Esc}"}};
+    dialog(a);
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Summary must be prepared for VAT and GST separately"));
+    EXPECT_TRUE(seen("A=GOODS HEAD WISE"));
+    unchanged();
 }
 
 // Stored answers: the dealer head and the monthly line stored, then proposed on the next run.
