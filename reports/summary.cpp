@@ -247,12 +247,7 @@ bool pickList(int code, const std::string& from, const std::string& to) {
     put("YMDATE2", Value::str(to));
     int count = 0;
     std::vector<uint32_t> recs;
-    if (code == 33) {
-        reg::RegisterTables vouchersTable(std::vector<std::string>{"trans"});
-        WIND4(code, count, "", &recs);
-    } else {
-        WIND4(code, count, "", &recs);
-    }
+    WIND4(code, count, "", &recs);
     return xb::lastKey() != xb::K_ESC;
 }
 
@@ -376,9 +371,6 @@ void Summary::run() {
     put("MSEQ8", Value::str(std::to_string(eject)));
     put("MDATE1", Value::str(ymd(d1)));
     put("MDATE2", Value::str(ymd(d2)));
-    reg::RegisterTables saleTables(false);
-    reg::RegisterTables purchaseTables(true);
-    reg::RegisterTables others(std::vector<std::string>{"trans", "cash1"});
     if (head == '2' && scan.tdsColumns) TDSINF();
     sum::Options o = scan.options;
     o.head = head;
@@ -398,6 +390,10 @@ void Summary::run() {
 
 void MRPRG2() {
     SummaryGuard guard;
+    // The bill, voucher and master tables the pick lists and the gathering read, open for the run.
+    reg::RegisterTables saleTables(false);
+    reg::RegisterTables purchaseTables(true);
+    reg::RegisterTables others(std::vector<std::string>{"trans", "cash1"});
     Summary s;
     if (!s.dialog()) {
         // The default format: the fixed-layout summaries.

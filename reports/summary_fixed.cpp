@@ -370,6 +370,10 @@ void MRPRG2O() {
     using steps::Step;
     using sum::put;
     using sum::ymd;
+    // The bill, voucher and master tables the pick lists and the statement read.
+    reg::RegisterTables sales(false);
+    reg::RegisterTables purchases(true);
+    reg::RegisterTables others(std::vector<std::string>{"trans"});
     const std::string y1 = ymd(rs::DATE1.value()), y2 = ymd(rs::DATE2.value());
     xb::Value d1 = xb::Value::date(xb::dateFromDtos(y1));
     xb::Value d2 = xb::Value::date(xb::dateFromDtos(std::min(xb::dateToDtos(xb::today()), y2)));
@@ -457,8 +461,6 @@ void MRPRG2O() {
     put("MSEL_BILLS", xb::Value::str(std::to_string(bills)));
     put("MSEL_VOUCHERS", xb::Value::str(std::to_string(vouchers)));
     rs::F_GSTSYS.set(xb::Value::str(ymd(d2) > "20170630" ? "1" : "0"));
-    reg::RegisterTables tables(choice == 1);
-    reg::RegisterTables others(std::vector<std::string>{"trans"});
     RPRG2OO(choice, file, sequence, line, basis == 1);
 }
 
