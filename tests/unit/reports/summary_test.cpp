@@ -506,6 +506,57 @@ TEST_F(Summary, VouchersByKind) {
     for (const auto& r : sum::gathered().rows) EXPECT_EQ(r.at("SALV"), 0) << r.name;
 }
 
+// A waiter summary: each row's commission by its rule, "PerQty" for method "0", else "PerCent".
+TEST_F(Summary, WaiterCommissionPrinted) {
+    if (!xb::areaOf("sysfirm")) open("sysfirm");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("VN", Value::str("a1"));
+    xb::fieldPut("VV", Value::str("RAMESH"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("bills")));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BDE").s() >= day(5, 1) && xb::fieldGet("BDE").s() <= day(5, 31)) {
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BGQ", Value::str("1"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    if (!xb::areaOf("fixcomm")) open("fixcomm");
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view("fixcomm")));
+    ASSERT_TRUE(xb::dbAppend());
+    const uint32_t rule = xb::recNo();
+    xb::fieldPut("ITMFIX", Value::str("1"));
+    xb::fieldPut("ITMCODE", Value::str(std::string(10, '*')));
+    xb::fieldPut("WTRFIX", Value::str("0"));
+    xb::fieldPut("WTRCODE", Value::str("RAMESH  a1"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* method;
+        double rate;
+        const char *label, *amount;
+    };
+    const Case cases[] = {{"0", 1, "PerQty", "21.00"}, {"1", 2, "PerCent", "126.99"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("fixcomm")));
+        xb::dbGoTo(rule);
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("METHOD", Value::str(c.method));
+        xb::fieldPut("RATE", Value::num(c.rate, 3));
+        xb::dbCommit();
+        xb::dbUnlock();
+        Seen seen;
+        print(salesOnly('A'), day(5, 1), day(5, 31), &seen);
+        ASSERT_EQ(seen.rows.size(), 1u);
+        EXPECT_EQ(seen.rows[0].at("C001"), "RAMESH");
+        EXPECT_EQ(seen.rows[0].at("C256"), c.label);
+        EXPECT_EQ(seen.rows[0].at("C257"), c.amount);
+    }
+}
+
 // Body cases: a single group prints no grand total; rows printed twice count once; the months
 // without a row; the per-quantity values; sub-totals.
 TEST_F(Summary, BodyCases) {
