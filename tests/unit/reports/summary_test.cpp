@@ -153,6 +153,16 @@ protected:
         xb::dbCommit();
         xb::dbUnlock();
     }
+    // The waiter "1" RAMESH (code-book row "a1").
+    void addWaiter() {
+        if (!xb::areaOf("sysfirm")) open("sysfirm");
+        ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("VN", Value::str("a1"));
+        xb::fieldPut("VV", Value::str("RAMESH"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
     // The row of that name among the printed rows.
     static const std::map<std::string, std::string>* rowNamed(const Seen& s, const std::string& name) {
         for (const auto& r : s.rows)
@@ -421,12 +431,7 @@ TEST_F(Summary, ChargesSpreadOverTheLines) {
 // waiter, any and any; method "0" quantity x rate, else amount x rate %.
 TEST_F(Summary, CommissionRules) {
     kx::reg::RegisterTables sales(false);
-    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
-    ASSERT_TRUE(xb::dbAppend());
-    xb::fieldPut("VN", Value::str("a1"));
-    xb::fieldPut("VV", Value::str("RAMESH"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    addWaiter();
     if (!xb::areaOf("fixcomm")) open("fixcomm");
     auto rule = [](const char* item, const char* waiter, double rate, const char* method) {
         ASSERT_TRUE(xb::dbSelectArea(std::string_view("fixcomm")));
@@ -508,13 +513,7 @@ TEST_F(Summary, VouchersByKind) {
 
 // A waiter summary: each row's commission by its rule, "PerQty" for method "0", else "PerCent".
 TEST_F(Summary, WaiterCommissionPrinted) {
-    if (!xb::areaOf("sysfirm")) open("sysfirm");
-    ASSERT_TRUE(xb::dbSelectArea(std::string_view("sysfirm")));
-    ASSERT_TRUE(xb::dbAppend());
-    xb::fieldPut("VN", Value::str("a1"));
-    xb::fieldPut("VV", Value::str("RAMESH"));
-    xb::dbCommit();
-    xb::dbUnlock();
+    addWaiter();
     ASSERT_TRUE(xb::dbSelectArea(std::string_view("bills")));
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (xb::fieldGet("BDE").s() >= day(5, 1) && xb::fieldGet("BDE").s() <= day(5, 31)) {
