@@ -23,6 +23,7 @@
 #include "reports/settings.h"
 #include "reports/stock_ledger.h"
 #include "reports/stock_statement.h"
+#include "reports/summary.h"
 
 namespace kx {
 
@@ -42,6 +43,7 @@ std::span<const xb::ProcTable> reportsProcTables() {
         kOutstandingProcs,                  // outstanding_print.cpp
         kDealsProcs,                        // deals_print.cpp
         kItemRegisterProcs,                 // register_items.cpp
+        kSummaryProcs,                      // summary.cpp
         kPendingProcs,                      // pending.cpp
         kLetterProcs,                       // letters_dialog.cpp
         kBrokerProcs,                       // broker.cpp

@@ -291,6 +291,19 @@ const Line kItemLedger[] = {
     {'C', 0, "PADL(ALLTRIM(C017),12)+PADL(ALLTRIM(C018),12)+PADL(C019,12)"},
     {'B', 1, "PADR('BALANCE C/F',48)+PADL(B127,12)"},
 };
+// The goods-head summary: the head's name, value, net amount, taxable base and tax a row.
+const Line kSummary[] = {
+    {'H', 1, "H001"},
+    {'H', 1, "H006"},
+    {'H', 1, "H004+' to '+H005"},
+    {'H', 1, "'Sales only'+H022"},
+    {'H', 1, "PADR('Summary head',26)+PADL('Value',13)+PADL('Net amount',13)"},
+    {'H', 0, "PADL('Taxable',13)+PADL('Tax',13)"},
+    {'C', 1, "PADR(LEFT(C001,25),26)+PADL(C004,13)+PADL(C005,13)"},
+    {'C', 0, "PADL(C008,13)+PADL(C009,13)"},
+    {'B', 1, "PADR(B001,26)+PADL(B004,13)+PADL(B005,13)"},
+    {'B', 0, "PADL(B008,13)+PADL(B009,13)"},
+};
 
 // The active format number 1 of the report code with its lines, when the firm has none.
 int installFormat(const std::filesystem::path& firmDir, const char* code, const char* title, const Line* lines,
@@ -392,7 +405,9 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     added += installFormat(firmDir, "055", "ITEM-WISE SALES REGISTER", kItemRegister, std::size(kItemRegister));
     added += installFormat(firmDir, "025", "STOCK STATEMENT", kStockStatement, std::size(kStockStatement));
     added += installFormat(firmDir, "027", "ITEM LEDGER", kItemLedger, std::size(kItemLedger));
-    return added;
+};
+added += installFormat(firmDir, "057", "GOODS HEAD SUMMARY", kSummary, std::size(kSummary));
+return added;
 }
 
 int installVoucherFormats(const std::filesystem::path& firmDir) {
