@@ -15,7 +15,6 @@
 #include "print/diskf.h"
 #include "print/format.h"
 #include "print/section.h"
-#include "reports/dialog_steps.h"
 #include "reports/engine.h"
 #include "reports/register.h"
 #include "reports/register_vars.h"
@@ -31,6 +30,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx {

@@ -16,7 +16,6 @@
 #include "core/workareas.h"
 #include "print/heading.h"
 #include "print/output.h"
-#include "reports/dialog_steps.h"
 #include "reports/register.h"
 #include "reports/register_vars.h"
 #include "reports/summary.h"
@@ -30,6 +29,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
 #include "ui/picklist.h"
+#include "ui/steps.h"
 #include "ui/ui.h"
 
 namespace kx {
