@@ -405,9 +405,8 @@ int installRegisterFormats(const std::filesystem::path& firmDir, bool demo) {
     added += installFormat(firmDir, "055", "ITEM-WISE SALES REGISTER", kItemRegister, std::size(kItemRegister));
     added += installFormat(firmDir, "025", "STOCK STATEMENT", kStockStatement, std::size(kStockStatement));
     added += installFormat(firmDir, "027", "ITEM LEDGER", kItemLedger, std::size(kItemLedger));
-};
-added += installFormat(firmDir, "057", "GOODS HEAD SUMMARY", kSummary, std::size(kSummary));
-return added;
+    added += installFormat(firmDir, "057", "GOODS HEAD SUMMARY", kSummary, std::size(kSummary));
+    return added;
 }
 
 int installVoucherFormats(const std::filesystem::path& firmDir) {
