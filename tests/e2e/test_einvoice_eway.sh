@@ -35,7 +35,8 @@ returns_menu() {
 }
 
 # E-Invoices, the format's row of the sub menu (0 Format-A, 1 Format-B), the 5th, every bill, HSN
-# of eight digits, the file type ("Enter" Excel, "Right Right Enter" JSON); the closing box taken.
+# of eight digits, the keys of the file type ("Enter" Excel, "Right Right Enter Enter" JSON and its
+# upload question); the closing box taken.
 einvoice_files() {
     returns_menu 17
     e2e_wait "Single worksheet format"
@@ -51,8 +52,7 @@ einvoice_files() {
     e2e_step Enter          # series name
     e2e_step Left Enter     # sales: All
     e2e_text "8"            # HSN size
-    e2e_step $2             # file type
-    e2e_step Enter          # upload
+    e2e_step $2             # file type (JSON asks the upload too)
     e2e_wait "Confirm"
     e2e_keys Enter
     e2e_wait "Press <Y> to accept message" 30
@@ -122,7 +122,7 @@ grep -qaF "Portal#Pass1" "$WORK/demo/kx/secrets.dbf" && e2e_fail "the password i
 e2e_text "S"
 
 # E-Invoices, Format-A, the 5th, every bill, HSN of eight digits, JSON.
-einvoice_files 0 "Right Right Enter"
+einvoice_files 0 "Right Right Enter Enter"
 JSON=$(find "$WORK/demo/d" -iname "jso_0405.json" | head -1)
 [ -n "$JSON" ] || e2e_fail "no e-invoice JSON in the default folder"
 /usr/bin/python3 - "$JSON" <<'PY' || e2e_fail "the e-invoice request is not the bill of the 5th"
