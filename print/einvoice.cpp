@@ -197,7 +197,7 @@ bool addEInvoiceBill(JsonTable& rows, const EInvoiceBill& bill, int hsnSize, std
             {"ENT", std::to_string(i + 1)},
             {"SUMMHEAD", xb::padr(bill.key, 10) + std::to_string(i + 1)},
             {"BGSTIN", gstin},
-            {"COL1", "B2B"},
+            {"COL1", supTyp},
             {"JCOL1", supTyp},
             {"COL2", "No"},
             {"JCOL2", "N"},

@@ -150,6 +150,33 @@ bool orderOn(const std::string& key) {
 
 }  // namespace
 
+EInvoiceParty readEInvoiceParty(const std::string& code) {
+    areas::Keep keep;
+    EInvoiceParty p;
+    if (seekIn("master", code)) {
+        p.name = xb::alltrim(ftext("MNE"));
+        p.type = xb::alltrim(ftext("PVAT"));
+        p.state = ftext("DIST");
+        p.pin = xb::alltrim(ftext("PIN"));
+        const std::string city = ftext("CITY");
+        if (!xb::alltrim(city).empty() && seekIn("area1", city)) p.city = xb::alltrim(ftext("ANE"));
+    }
+    if (seekIn("customer", code)) {
+        p.gstin = xb::alltrim(ftext("CDL"));
+        p.address1 = xb::alltrim(ftext("CA1"));
+        p.address2 = xb::alltrim(ftext("CA4"));
+        p.phone = xb::alltrim(ftext("CPE"));
+        if (!xb::alltrim(ftext("PIN")).empty()) p.pin = xb::alltrim(ftext("PIN"));
+        // The town of the address's last line ("MUMBAI,MAHARASHTRA") when the party names no city.
+        if (p.city.empty()) {
+            const std::string town = ftext("CA6");
+            p.city = xb::alltrim(town.substr(0, town.find(',')));
+        }
+    }
+    p.stateCode = stateCodeOf(p.state);
+    return p;
+}
+
 bool readEInvoiceBill(const std::string& keyIn, EInvoiceBill& b) {
     areas::Keep keep;
     const std::string key = xb::padr(xb::alltrim(keyIn), 7);
@@ -177,27 +204,16 @@ void readEInvoiceBillHere(EInvoiceBill& b) {
         b.total = xb::fieldGet("BTOT").n();
         const std::string party = ftext("BSC"), pos = xb::alltrim(ftext("POS"));
         const bool flagged = xb::alltrim(ftext("EWAYBILL")) == "1";
-        std::string partyState;
-        if (seekIn("master", party)) {
-            b.partyName = xb::alltrim(ftext("MNE"));
-            b.supply.partyType = xb::alltrim(ftext("PVAT"));
-            partyState = ftext("DIST");
-            b.pin = xb::alltrim(ftext("PIN"));
-            const std::string city = ftext("CITY");
-            if (!xb::alltrim(city).empty() && seekIn("area1", city)) b.city = xb::alltrim(ftext("ANE"));
-        }
-        if (seekIn("customer", party)) {
-            b.supply.gstin = xb::alltrim(ftext("CDL"));
-            b.address1 = xb::alltrim(ftext("CA1"));
-            b.address2 = xb::alltrim(ftext("CA4"));
-            b.phone = xb::alltrim(ftext("CPE"));
-            if (!xb::alltrim(ftext("PIN")).empty()) b.pin = xb::alltrim(ftext("PIN"));
-            // The town of the address's last line ("MUMBAI,MAHARASHTRA") when the party names no city.
-            if (b.city.empty()) {
-                const std::string town = ftext("CA6");
-                b.city = xb::alltrim(town.substr(0, town.find(',')));
-            }
-        }
+        const EInvoiceParty p = readEInvoiceParty(party);
+        b.partyName = p.name;
+        b.supply.partyType = p.type;
+        b.supply.gstin = p.gstin;
+        b.address1 = p.address1;
+        b.address2 = p.address2;
+        b.phone = p.phone;
+        b.pin = p.pin;
+        b.city = p.city;
+        const std::string partyState = p.state;
         // An inter-state supply names its place of supply on the bill.
         b.stateCode = stateCodeOf(b.supply.supplyType == "1" && !pos.empty() && pos != "0" ? pos : partyState);
         const std::string irn = readNarration("p" + xb::rtrim(b.key), "000");
@@ -216,13 +232,20 @@ void readEInvoiceBillHere(EInvoiceBill& b) {
             b.transport.vehicleNo = xb::alltrim(way[6]);
             b.transport.vehicleType = way.size() > 9 && xb::alltrim(way[9]) == "1" ? "O" : "R";
         }
-        double lines = 0;
+        // Edition A leaves the lines of negative quantity (goods taken back on the bill) out of a
+        // tax invoice's request; edition K the lines marked hidden.
+        const std::string edition = xb::upper(xb::alltrim(rs::MVL.text()));
+        const bool invoice = b.docType != "1" && b.docType != "4";
+        double lines = 0, taken = 0;
+        bool dropped = false;
         if (keep.select("bills")) {
             const uint32_t lrec = xb::recNo();
             const int lorder = xb::indexOrd();
             const bool ordered = orderOn("BBN");
             for (xb::dbSeek(Value::str(b.key), 1); ordered && !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
                 if (xb::deleted()) continue;
+                const bool leftOut = (edition == "A" && invoice && xb::fieldGet("BQY").n() < 0) ||
+                                     (edition == "K" && xb::alltrim(ftext("HID")) == "1");
                 EInvoiceLine l;
                 const std::string item = ftext("BIC"), goods = ftext("BGC");
                 const double qty = xb::fieldGet("BQY").n();
@@ -245,14 +268,22 @@ void readEInvoiceBillHere(EInvoiceBill& b) {
                 l.hsn = gi.hsn;
                 l.name = gi.name;
                 l.kind = gi.kind;
-                lines += l.taxable + l.sgst + l.cgst + l.igst + l.cess + l.qtyCess;
+                const double value = l.taxable + l.sgst + l.cgst + l.igst + l.cess + l.qtyCess;
+                lines += value;
+                if (leftOut) {
+                    dropped = true;
+                    continue;
+                }
+                taken += value;
                 b.lines.push_back(std::move(l));
             }
             xb::dbSetOrder(lorder);
             xb::dbGoTo(lrec);
         }
-        // The bill total less its lines' values: the round-off of the bill.
+        // The bill total less its lines' values: the round-off of the bill. With lines left out
+        // the request's total is the lines it carries and that round-off.
         b.roundOff = std::round((b.total - lines) * 100) / 100;
+        if (dropped) b.total = std::round((taken + b.roundOff) * 100) / 100;
     }
 }
 

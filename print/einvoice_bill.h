@@ -18,6 +18,13 @@ namespace kx {
 // The open firm as the request reads it: its sysmain row (name, address VV1, city XCITY, PIN,
 // GSTIN MCN3) and the state code of the code-book row "x" + FI_STATE.
 EInvoiceSeller readEInvoiceSeller();
+// A party (account code) as the request reads it from master and customer: name, type (PVAT),
+// GSTIN, address lines, city (its area1 row, else the town of CA6), PIN, phone, the state letter
+// of its master row (DIST) and that state's code.
+struct EInvoiceParty {
+    std::string name, type, gstin, address1, address2, city, pin, phone, state, stateCode;
+};
+EInvoiceParty readEInvoiceParty(const std::string& code);
 // The sale bill of key as the request reads it (headers btemp, lines bills, the party's master and
 // customer rows, the items, its IRN and e-way rows); false when there is no such bill.
 bool readEInvoiceBill(const std::string& key, EInvoiceBill& bill);

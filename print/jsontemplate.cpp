@@ -172,6 +172,11 @@ const std::string& JsonTable::at(size_t row, int field) const {
     return rows_[row][static_cast<size_t>(field)];
 }
 
+void JsonTable::set(size_t row, int field, std::string value) {
+    if (row < rows_.size() && field >= 0 && static_cast<size_t>(field) < rows_[row].size())
+        rows_[row][static_cast<size_t>(field)] = std::move(value);
+}
+
 std::string jsonUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -69,6 +69,8 @@ public:
     // The position of a field (upper-case name), -1 when there is none.
     int field(std::string_view upperName) const;
     const std::string& at(size_t row, int field) const;
+    // Sets one value (nothing for a row or field that is not there).
+    void set(size_t row, int field, std::string value);
 
 private:
     friend class JsonWriter;

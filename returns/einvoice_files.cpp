@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/csv.h"
@@ -18,6 +22,7 @@
 #include "returns/rowwriter.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/sys/files.h"
+#include "runtime/sys/paths.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -30,16 +35,104 @@ namespace kx {
 
 using xb::Value;
 
-std::string EINVOICE(const std::string& folderIn, const std::string& from, const std::string& to,
-                     const std::string& salesIn, int /*format*/, const std::string& fileType) {
-    const std::string folder = xb::alltrim(folderIn), sales = xb::alltrim(salesIn);
-    if (sales == "2") return {};
-    if (xb::alltrim(fileType) != "2") {
-        // The portal's bulk-upload sheets are not made: the requests go as JSON.
-        const std::string say = "Only the JSON file type makes e-invoice requests";
-        returnBox({"Important !", say, "Press <Y> to accept message"});
-        return say;
+std::string eInvoiceSheet(const JsonTable& rows, const std::vector<R1Cell>& layout,
+                          const std::vector<std::string>& headings, bool perBill) {
+    // The cells by position; the column a cell takes is read here, so the sheet is as wide as
+    // its last position.
+    std::vector<R1Cell> cells;
+    std::map<std::string, std::vector<const R1Cell*>> byCode;
+    for (const R1Cell& c : layout)
+        if (c.section == "MAIN") cells.push_back(c);
+    for (const R1Cell& c : cells) byCode[c.subpart].push_back(&c);
+    const int mreport = rows.field("MREPORT"), subpart = rows.field("SUBPART"), bbn = rows.field("BBN");
+    // One sheet row of a work row: the cells of a code filled from the work row's columns.
+    const auto fill = [&](RcRow& out, const std::string& code, size_t r) {
+        for (const R1Cell* c : byCode[code]) {
+            if (c->colNo <= 0 || c->valType == "S") continue;
+            const std::string v = xb::alltrim(rows.at(r, rows.field("COL" + std::to_string(c->colNo))));
+            if (c->valType == "X") {
+                out.text[c->colSeq] = v;
+            } else if (const double n = std::atof(v.c_str()); std::fabs(n) >= 0.0000001) {
+                out.num[c->colSeq] = n;
+            }
+        }
+    };
+    RcRows sheet;
+    std::vector<std::string> order = headings;
+    for (const std::string& code : headings) sheet.ensure(code);
+    std::set<std::string> bills;
+    int line = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (xb::alltrim(rows.at(r, mreport)) != "IRN1") continue;
+        const std::string code = xb::alltrim(rows.at(r, subpart));
+        if (code == "HDR01") {
+            for (const std::string& h : headings) fill(sheet.row(h), h, r);
+        } else if (code == "DTL01" && (!perBill || bills.insert(xb::rtrim(rows.at(r, bbn))).second)) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%08d", ++line);
+            fill(sheet.row("DTL01", key), "DTL01", r);
+        }
     }
+    order.push_back("DTL01");
+    // Each position takes its cell; the column read is not a position of the sheet.
+    for (R1Cell& c : cells) c.colNo = 0;
+    return rowCodedSheet(sheet, cells, "MAIN", order);
+}
+
+namespace {
+
+// The bulk-upload sheets of the work rows in folder: their file names; none (and why) when a layout
+// is missing or a file cannot be written.
+std::vector<std::string> writeEInvoiceSheets(const std::string& folder, const std::string& mmdd, int format,
+                                             bool workbook, std::string& why) {
+    const std::vector<std::string> heads = rowCodes(1, 5);
+    struct Sheet {
+        std::string file, layout;
+        std::vector<std::string> headings;
+        bool perBill;
+    };
+    std::vector<Sheet> sheets;
+    if (format == 2) {
+        sheets.push_back({folder + "\\INV_" + mmdd + ".csv", "IRN2", heads, true});
+        sheets.push_back({folder + "\\ITM_" + mmdd + ".csv", "IRN3", {"HDR01"}, false});
+    } else {
+        sheets.push_back({folder + "\\EINV" + mmdd + ".csv", "IRN1", heads, false});
+    }
+    std::vector<std::string> files;
+    for (const Sheet& s : sheets) {
+        const std::vector<R1Cell> layout = readLayout(s.layout);
+        if (layout.empty()) {
+            why = "The layout rows of " + s.layout + " are missing in gstr1h";
+            return {};
+        }
+        if (!writeReturnFile(s.file, eInvoiceSheet(eInvoiceRows(), layout, s.headings, s.perBill))) {
+            why = "Cannot write " + s.file;
+            return {};
+        }
+        files.push_back(s.file);
+    }
+    if (workbook) {
+        // One workbook of the sheets (the single-file form for one sheet).
+        const std::string book = folder + "\\EINV" + mmdd + ".xlsx";
+        std::vector<std::string> args = files;
+        if (files.size() > 1) args.insert(args.begin(), book);
+        std::string failed;
+        if (!runOutside("sextant.exe", args, &failed, true) || !returnFileThere(book)) {
+            why = "Workbook not made: " + (failed.empty() ? book : failed);
+            return files;
+        }
+        files.push_back(book);
+    }
+    return files;
+}
+
+}  // namespace
+
+std::string EINVOICE(const std::string& folderIn, const std::string& from, const std::string& to,
+                     const std::string& salesIn, int format, const std::string& fileTypeIn) {
+    const std::string folder = xb::alltrim(folderIn), sales = xb::alltrim(salesIn);
+    const std::string fileType = xb::alltrim(fileTypeIn);
+    if (sales == "2") return {};
     std::vector<std::string> errors;
     E_PART0(errors);
     const int hsnSize = [] {
@@ -75,9 +168,17 @@ std::string EINVOICE(const std::string& folderIn, const std::string& from, const
     std::vector<std::string> box = {"Important !"};
     if (bills == 0) {
         box.push_back("No bill of the period takes an e-invoice");
-    } else {
+    } else if (fileType == "2") {
         const std::string file = ENVJSON(false, folder, to);
         box.push_back(file.empty() ? "Cannot write the file in " + folder : "Files in " + folder + ".." + file);
+    } else {
+        std::string why;
+        const std::vector<std::string> files =
+            writeEInvoiceSheets(folder, eInvoiceMmdd(to), format, fileType == "0", why);
+        std::string names;
+        for (const std::string& f : files) names += (names.empty() ? "" : ",") + f.substr(f.rfind('\\') + 1);
+        if (!files.empty()) box.push_back("Files in " + folder + ".." + names);
+        if (!why.empty()) box.push_back(why);
     }
     if (unregistered > 0)
         box.push_back(std::to_string(unregistered) + " bills to unregistered parties left out (no e-invoice)");
@@ -118,6 +219,59 @@ std::vector<std::string> importIrns(const std::string& csvText) {
     return notUpdated;
 }
 
+namespace {
+
+// The files of the data tree matching pattern (a folder + "\\*" + extension), up to 100, in a
+// list ("Pickup file to select", exit "<Exit>"): the one picked (its DOS name), "" after Esc or
+// the exit. Files that lead out of the data tree are not offered.
+std::string pickTreeFile(const std::string& pattern) {
+    const std::string folder = pattern.substr(0, pattern.rfind('\\'));
+    std::vector<std::string> names;
+    for (const xb::DirEntry& e : xb::directory(pattern)) {
+        if (e.attributes.find('D') != std::string::npos) continue;
+        if (!xb::insideDataTree(xb::hostPath(folder + "\\" + e.name))) continue;
+        names.push_back(e.name);
+        if (names.size() == 100) break;
+    }
+    if (names.empty()) {
+        BWARN(23, "No file " + pattern);
+        return {};
+    }
+    const std::string saved = xb::saveScreen();
+    constexpr size_t kPage = 15;
+    std::string chosen;
+    for (size_t first = 0;;) {
+        const size_t count = std::min(kPage, names.size() - first);
+        const bool more = first + count < names.size();
+        std::vector<std::string> shown(names.begin() + long(first), names.begin() + long(first + count));
+        if (more) shown.emplace_back("<More>");
+        shown.emplace_back("<Exit>");
+        BOX(3, 20, 5 + int(shown.size()), 62, "N", "Y");
+        xb::dispOutAt(4, 22, "Pickup file to select");
+        std::vector<Value> prompts;
+        for (size_t i = 0; i < shown.size(); ++i)
+            prompts.push_back(Value::str(std::to_string(5 + i) + "|22|" + xb::padr(xb::left(shown[i], 38), 38) +
+                                         "|Pickup file to select"));
+        const int sub = MENUCH(Value::array(prompts), 1, false);
+        if (sub <= 0 || shown[size_t(sub - 1)] == "<Exit>") break;
+        if (shown[size_t(sub - 1)] == "<More>") {
+            first += count;
+            continue;
+        }
+        chosen = folder + "\\" + names[first + size_t(sub - 1)];
+        break;
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    return chosen;
+}
+
+// Whether a name ends with the extension (any case).
+bool endsWith(const std::string& name, const std::string& ext) {
+    return name.size() > ext.size() && xb::lower(name.substr(name.size() - ext.size())) == ext;
+}
+
+}  // namespace
+
 void UPD_IRN(const std::string& folderIn) {
     const std::string folder = xb::alltrim(folderIn);
     const std::string saved = xb::saveScreen();
@@ -129,23 +283,38 @@ void UPD_IRN(const std::string& folderIn) {
         Value v = Value::str(xb::padr(name, 40));
         if (!askEntry(6, 13, "Enter downloaded *.xlsx file name ", v, "X")) break;
         name = xb::alltrim(v.s());
-        const std::string lower = xb::lower(name);
         if (name.find_first_of("*?") != std::string::npos || !xb::fileExists(name)) {
-            BWARN(23, "File not found: " + name);
+            // Not a file: the files of its folder with its extension are offered.
+            const size_t slash = name.rfind('\\'), dot = name.rfind('.');
+            if (slash == std::string::npos || dot == std::string::npos || dot < slash) {
+                BWARN(23, "Invalid folder name of extension");
+                continue;
+            }
+            const std::string picked = pickTreeFile(name.substr(0, slash) + "\\*" + name.substr(dot));
+            if (picked.empty()) continue;
+            name = picked;
+            xb::dispOutAt(6, 13, xb::padr(name, 40));
+        }
+        // A typed name is read only inside the data tree.
+        if (!xb::insideDataTree(xb::hostPath(name))) {
+            BWARN(23, "Only files of the data folders can be read: " + name);
             continue;
         }
-        if (lower.size() < 5 || lower.substr(lower.size() - 5) != ".xlsx") {
+        const bool book = endsWith(name, ".xlsx");
+        if (!book && !endsWith(name, ".csv")) {
             BWARN(23, "Invalid folder name of extension");
             continue;
         }
         const int ok = chooseOption(7, 13, "Pickup action,To select= ", {"Yes", "No"}, 2);
         if (ok != 1) break;
-        const std::string csv = name.substr(0, name.size() - 5) + ".csv";
-        xb::fErase(csv);
-        std::string why;
-        if (!runOutside("gimbal.exe", {name + "|"}, &why, true) || !xb::fileExists(csv)) {
-            BWARN(23, "The workbook cannot be read: " + (why.empty() ? name : why));
-            break;
+        const std::string csv = book ? name.substr(0, name.size() - 5) + ".csv" : name;
+        if (book) {
+            xb::fErase(csv);
+            std::string why;
+            if (!runOutside("gimbal.exe", {name + "|"}, &why, true) || !xb::fileExists(csv)) {
+                BWARN(23, "The workbook cannot be read: " + (why.empty() ? name : why));
+                break;
+            }
         }
         std::vector<std::string> notUpdated;
         {

@@ -15,9 +15,11 @@
 #include "returns/billreader.h"
 #include "returns/rowwriter.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/screen.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
+#include "ui/entry.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -75,7 +77,7 @@ const char* const kHeadings[] = {"Supply Type",
                                  "Item No",
                                  "Unit Code"};
 constexpr int kCsvCells = 47;
-constexpr int kCells = 73;
+constexpr int kCells = 74;
 
 const char* const kSubTypes[] = {
     "Supply",       "Import", "Export",  "Job Work",   "For Own Use",         "Job work Returns",
@@ -240,6 +242,7 @@ EwayRows ewayRows(const std::string& from, const std::string& to, const std::str
             c[71] = fixed(l.qtyCess, 2);
             c[72] = way[9] == "1" ? "O" : "R";
             c[73] = std::to_string(pick(kModes, way[0]) + 1);
+            c[74] = firm.gstin;  // who issues the e-way bill: the firm unless EWAYNOTE names another
             std::vector<std::string> row = {"EWAY ",        "MAIN ",
                                             "HDR04",        xb::rtrim(key) + std::to_string(i + 1),
                                             xb::rtrim(key), std::to_string(i + 1)};
@@ -267,10 +270,99 @@ std::string ewayCsv(const EwayRows& rows) {
     return out;
 }
 
-std::string ewayJson(const EwayRows& rows, const std::vector<JsonTemplateRow>& templateRows) {
+std::string ewayJson(const EwayRows& rows, const std::vector<JsonTemplateRow>& templateRows,
+                     const std::string& userGstin) {
+    JsonTable table = rows.rows;
+    if (!userGstin.empty())
+        for (size_t r = 0; r < table.size(); ++r) table.set(r, table.field("COL74"), userGstin);
     JsonWriter w(templateRows);
-    w.addTable(rows.rows);
-    return w.document("EWAY", rows.rows.name()).dump();
+    w.addTable(table);
+    return w.document("EWAY", table.name()).dump();
+}
+
+namespace {
+
+// Whether an account may issue e-way bills as transporter: the cash account or a code of the
+// groups "0", "2", "G", "T" and "E".
+bool transporterCode(const std::string& code) {
+    return code == "ACASH" || (!code.empty() && std::string("02GTE").find(code[0]) != std::string::npos);
+}
+
+}  // namespace
+
+bool EWAYNOTE(EwayIssuer& who) {
+    const std::string saved = xb::saveScreen();
+    BOX(11, 30, 20, 75, "N", "Y");
+    const char* const labels[] = {
+        "IssuedBy:", "LegalName:", "GSTIN:", "address:", "place:", "State:", "pincode:", "Confirm:"};
+    for (int i = 0; i < 8; ++i) xb::dispOutAt(12 + i, 32, labels[i]);
+    constexpr int kCol = 43;
+    // The issuer taken and shown.
+    const auto take = [&](std::string code, std::string name, std::string gstin, std::string address, std::string place,
+                          std::string state, std::string pin) {
+        const std::string shown[] = {name, gstin, address, place, state, pin};
+        for (int i = 0; i < 6; ++i) xb::dispOutAt(13 + i, kCol, xb::padr(xb::left(shown[i], 31), 31));
+        who.code = std::move(code);
+        who.name = std::move(name);
+        who.gstin = std::move(gstin);
+        who.address = std::move(address);
+        who.place = std::move(place);
+        who.state = std::move(state);
+        who.pin = std::move(pin);
+    };
+    bool confirmed = false;
+    int step = 0;
+    while (step >= 0 && step < 3) {
+        if (step == 0) {
+            const int type =
+                chooseOption(12, kCol, "Confirm option for EWaybill issuetype,To select= ", {"Taxpayer", "Transporter"},
+                             who.transporter ? 2 : 1);
+            if (type == 0) break;
+            who.transporter = type == 2;
+            if (who.transporter) {
+                // The transporter's details come with its account.
+                take(who.code, {}, {}, {}, {}, {}, {});
+            } else {
+                const EInvoiceSeller firm = readEInvoiceSeller();
+                take({}, firm.name, firm.gstin, firm.address, firm.city, firm.stateCode, firm.pin);
+            }
+            step = who.transporter ? 1 : 2;
+        } else if (step == 1) {
+            Value v = Value::str(xb::padr(who.code, 5));
+            if (!askEntry(13, kCol, "Enter Transport Name  or search letters", v, "X")) {
+                step = 0;
+                continue;
+            }
+            std::string code = xb::upper(xb::alltrim(v.s()));
+            if (lookUpIn("master", "B", code, 5) == LookUp::Left) continue;
+            code = xb::upper(xb::alltrim(code));
+            if (!transporterCode(code)) {
+                BWARN(23, "Invalid customer");
+                continue;
+            }
+            const EInvoiceParty p = readEInvoiceParty(code);
+            if (p.name.empty()) {
+                BWARN(23, "Not a valid customer code:" + code);
+                continue;
+            }
+            if (p.gstin.size() != 15) {
+                BWARN(23, "The transporter has no GSTIN: " + p.name);
+                continue;
+            }
+            take(code, p.name, p.gstin, p.address1, p.city, p.stateCode, p.pin);
+            step = 2;
+        } else {
+            const int ok = chooseOption(19, kCol, "Confirm", {"Yes", "No"}, 1);
+            if (ok == 0) {
+                step = who.transporter ? 1 : 0;
+                continue;
+            }
+            confirmed = ok == 1;
+            step = 3;
+        }
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, saved);
+    return confirmed;
 }
 
 std::string EWAY(const std::string& folderIn, const std::string& from, const std::string& to,
@@ -292,12 +384,18 @@ std::string EWAY(const std::string& folderIn, const std::string& from, const std
         std::string why;
         if (!runOutside("sextant.exe", {file}, &why, true)) box.push_back("Workbook not made: " + why);
     } else if (head == "2") {
-        std::vector<JsonTemplateRow> t = readJsonTemplate("EWAY", "0");
-        const std::string json = folder + "\\EWAY" + mmdd + ".json";
-        try {
-            if (writeReturnFile(json, ewayJson(rows, t))) box[1] += ", " + json;
-        } catch (const JsonTemplateError& e) {
-            box.push_back(std::string("JSON not made: ") + e.what());
+        // The JSON names who issues the e-way bills, as confirmed.
+        EwayIssuer who;
+        if (!EWAYNOTE(who)) {
+            box.push_back("JSON not made: the issuer of the e-way bills was not confirmed");
+        } else {
+            std::vector<JsonTemplateRow> t = readJsonTemplate("EWAY", "0");
+            const std::string json = folder + "\\EWAY" + mmdd + ".json";
+            try {
+                if (writeReturnFile(json, ewayJson(rows, t, who.gstin))) box[1] += ", " + json;
+            } catch (const JsonTemplateError& e) {
+                box.push_back(std::string("JSON not made: ") + e.what());
+            }
         }
     }
     box.push_back("Press <Y> to accept message");

@@ -22,8 +22,20 @@ struct EwayRows {
 EwayRows ewayRows(const std::string& from, const std::string& to, const std::string& sales, int hsnSize);
 // The CSV text of the rows (heading line, then a line a row; RFC 4180, CR LF).
 std::string ewayCsv(const EwayRows& rows);
-// The JSON document of the rows by the template rows.
-std::string ewayJson(const EwayRows& rows, const std::vector<JsonTemplateRow>& templateRows);
+// The JSON document of the rows by the template rows; userGstin (when given) the GSTIN of who
+// issues the e-way bills (else the firm's).
+std::string ewayJson(const EwayRows& rows, const std::vector<JsonTemplateRow>& templateRows,
+                     const std::string& userGstin = {});
+
+// Who issues the e-way bills of the JSON: the firm (taxpayer) or a transporter's account.
+struct EwayIssuer {
+    bool transporter = false;
+    std::string code;  // the transporter's account
+    std::string name, gstin, address, place, state, pin;
+};
+// EWAYNOTE: asks who issues them ("Taxpayer" the firm, "Transporter" an account of the groups
+// ACASH, "0", "2", "G", "T", "E" with a GSTIN), shows the issuer and asks "Confirm:"; true on Yes.
+bool EWAYNOTE(EwayIssuer& who);
 
 // EWAY (folder, from, to, sales, purchase): writes the files and shows where; its message.
 std::string EWAY(const std::string& folder, const std::string& from, const std::string& to, const std::string& sales);

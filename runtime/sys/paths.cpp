@@ -313,15 +313,16 @@ void hideFromStoredText(HiddenPathFn fn) {
     hidden().fns.push_back(fn);
 }
 
-bool storedTextMayReach(const fs::path& host) {
-    if (!calledFromStoredText()) return true;
+bool insideDataTree(const fs::path& host) {
     std::array<std::optional<fs::path>, 26> roots;
     {
         std::lock_guard<std::mutex> lk(gMutex);
         roots = state().roots;
     }
-    return mayReach(host, roots);
+    return !host.empty() && mayReach(host, roots);
 }
+
+bool storedTextMayReach(const fs::path& host) { return !calledFromStoredText() || insideDataTree(host); }
 
 bool lastPathRefused() { return tRefused; }
 

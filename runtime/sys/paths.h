@@ -70,6 +70,9 @@ using HiddenPathFn = std::filesystem::path (*)();
 void hideFromStoredText(HiddenPathFn fn);
 // Whether stored text may reach a host path (always true when no stored text is running).
 bool storedTextMayReach(const std::filesystem::path& host);
+// Whether a host path lies in the data tree (the folders of the mapped drives, links resolved,
+// hidden places left out) whoever asks: for names a user types or picks that must stay in it.
+bool insideDataTree(const std::filesystem::path& host);
 // Whether the last hostPath() of this thread gave an empty path because stored text may not go
 // there.
 bool lastPathRefused();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # E-invoice and e-way files of the demo firm's first month as a new user makes them: Stmts,
 # GST-Reports, E-Invoices, Format-A, the 5th, all bills, JSON: the request of the bill of the 5th
-# appears as JSO_0405.json with the seller's PIN and the bill's number; then E-WayBill, the 1st to
-# the 10th, JSON: EWAY0410.csv and EWAY0410.json of the bill of the 10th with its e-way details.
+# appears as JSO_0405.json with the seller's PIN and the bill's number; Format-B in Excel makes the
+# workbook of its invoice and item sheets; then E-WayBill, the 1st to the 10th, JSON issued by the
+# taxpayer: EWAY0410.csv and EWAY0410.json of the bill of the 10th with its e-way details.
 # Arguments: build folder, source folder.
 set -euo pipefail
 BUILD="$1"
@@ -31,6 +32,31 @@ returns_menu() {
     local i
     for ((i = 0; i < $1; i++)); do e2e_keys Down; done
     e2e_step Enter
+}
+
+# E-Invoices, the format's row of the sub menu (0 Format-A, 1 Format-B), the 5th, every bill, HSN
+# of eight digits, the keys of the file type ("Enter" Excel, "Right Right Enter Enter" JSON and its
+# upload question); the closing box taken.
+einvoice_files() {
+    returns_menu 17
+    e2e_wait "Single worksheet format"
+    local i
+    for ((i = 0; i < $1; i++)); do e2e_keys Down; done
+    e2e_step Enter
+    e2e_wait "Enter start date of the return"
+    e2e_keys C-y
+    e2e_text "0504$YEAR"
+    e2e_keys C-y
+    e2e_text "0504$YEAR"
+    e2e_step Enter          # folder
+    e2e_step Enter          # series name
+    e2e_step Left Enter     # sales: All
+    e2e_text "8"            # HSN size
+    e2e_step $2             # file type (JSON asks the upload too)
+    e2e_wait "Confirm"
+    e2e_keys Enter
+    e2e_wait "Press <Y> to accept message" 30
+    e2e_type "Y"
 }
 
 # E-Invoices, Credentials: the portal's user and password.
@@ -96,24 +122,7 @@ grep -qaF "Portal#Pass1" "$WORK/demo/kx/secrets.dbf" && e2e_fail "the password i
 e2e_text "S"
 
 # E-Invoices, Format-A, the 5th, every bill, HSN of eight digits, JSON.
-returns_menu 17
-e2e_wait "Single worksheet format"
-e2e_step Enter
-e2e_wait "Enter start date of the return"
-e2e_keys C-y
-e2e_text "0504$YEAR"
-e2e_keys C-y
-e2e_text "0504$YEAR"
-e2e_step Enter          # folder
-e2e_step Enter          # series name
-e2e_step Left Enter     # sales: All
-e2e_text "8"            # HSN size
-e2e_step Right Right Enter   # JSON
-e2e_step Enter          # upload
-e2e_wait "Confirm"
-e2e_keys Enter
-e2e_wait "Press <Y> to accept message" 30
-e2e_type "Y"
+einvoice_files 0 "Right Right Enter Enter"
 JSON=$(find "$WORK/demo/d" -iname "jso_0405.json" | head -1)
 [ -n "$JSON" ] || e2e_fail "no e-invoice JSON in the default folder"
 /usr/bin/python3 - "$JSON" <<'PY' || e2e_fail "the e-invoice request is not the bill of the 5th"
@@ -128,7 +137,26 @@ assert d["ItemList"][0]["HsnCd"] == "84713010", d["ItemList"][0]
 assert d["ValDtls"]["TotInvVal"] == 51152, d["ValDtls"]
 PY
 
-# E-WayBill, the 1st to the 10th, every sale bill, no purchase, HSN of eight digits, JSON.
+# E-Invoices, Format-B, the 5th, every bill, HSN of eight digits, Excel: the invoice and item
+# sheets and their workbook.
+e2e_type "S"
+einvoice_files 1 "Enter"
+BOOK=$(find "$WORK/demo/d" -iname "einv0405.xlsx" | head -1)
+[ -n "$BOOK" ] || e2e_fail "no e-invoice workbook in the default folder"
+/usr/bin/python3 - "$BOOK" <<'PY' || e2e_fail "the e-invoice workbook is not the bill of the 5th"
+import openpyxl, sys
+book = openpyxl.load_workbook(sys.argv[1])
+assert book.sheetnames == ["inv_0405", "itm_0405"], book.sheetnames
+inv = [list(r) for r in book["inv_0405"].iter_rows(values_only=True)]
+assert inv[0][1] == "27AAAPD1234D1ZK", inv[0]
+line = dict(zip(inv[4], inv[5]))
+assert line["Document Number (No)"] == "A-1" and line["Total Invoice Value (ValDtls.TotInvVal)"] == 51152, line
+itm = [list(r) for r in book["itm_0405"].iter_rows(values_only=True)]
+assert len(itm) == 3 and dict(zip(itm[0], itm[2]))["HSN Code (HsnCd)"] == "84716060", itm
+PY
+
+# E-WayBill, the 1st to the 10th, every sale bill, no purchase, HSN of eight digits, JSON, issued
+# by the taxpayer.
 e2e_type "S"
 returns_menu 10
 e2e_wait "Enter start date of the return"
@@ -145,6 +173,10 @@ e2e_step Right Right Enter   # JSON
 e2e_step Enter          # upload
 e2e_wait "Confirm"
 e2e_keys Enter
+e2e_wait "Confirm option for EWaybill issuetype" 30
+e2e_keys Enter          # issued by the taxpayer
+e2e_wait "DEMO TRADERS"
+e2e_keys Enter          # confirm: Yes
 e2e_wait "Press <Y> to accept message" 30
 e2e_type "Y"
 CSV=$(find "$WORK/demo/d" -iname "eway0410.csv" | head -1)
@@ -162,7 +194,7 @@ assert l[31] == "3528.00" and l[35] == "23128" and l[36] == "Road" and l[37] == 
 b = json.load(open(sys.argv[2]))["billLists"]
 assert len(b) == 1, b
 b = b[0]
-assert b["fromGstin"] == "27AAAPD1234D1ZK" and b["toGstin"] == "29AAFCK5017M1Z7" and b["toStateCode"] == 29, b
+assert b["userGstin"] == "27AAAPD1234D1ZK" and b["fromGstin"] == "27AAAPD1234D1ZK" and b["toGstin"] == "29AAFCK5017M1Z7" and b["toStateCode"] == 29, b
 assert b["totalValue"] == 19600 and b["igstValue"] == 3528 and b["totInvValue"] == 23128, b
 assert b["transMode"] == 1 and b["transDistance"] == 980 and b["vehicleNo"] == "MH12AB1234", b
 assert len(b["itemList"]) == 1 and b["itemList"][0]["hsnCode"] == 85285200, b["itemList"]

@@ -8,6 +8,8 @@
 #include "billing/tablesets.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
+#include "core/workareas.h"
+#include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/billforms.h"
@@ -19,6 +21,18 @@ public:
     std::string fifth, tenth;  // the keys of the bills of the 5th and the 10th
     int year = 0;              // the year of the firm's first month
     std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
+
+    // The firm row as the firm opening leaves it (its record in I__REC), with the HSN size the
+    // returns menu stores.
+    static void firmRowWithHsnSize(int size) {
+        kx::areas::Keep keep;
+        ASSERT_TRUE(keep.select("sysmain"));
+        kx::rs::I__REC.set(xb::Value::num(xb::recNo()));
+        ASSERT_TRUE(xb::rLock());
+        xb::fieldPut("HSNSIZE", xb::Value::num(size));
+        xb::dbCommit();
+        xb::dbRUnlock(xb::recNo());
+    }
 
 protected:
     void SetUp() override {

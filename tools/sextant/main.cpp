@@ -2,6 +2,7 @@
 //   sextant "<folder>|<MM>|GSTR1"   the month's section files <SECTION>_<MM>.csv -> GSTR1_<MM>.xlsx
 //   sextant <csv file>              one file -> the same name with .xlsx
 //   sextant <folder> <MM> GSTR9     every <name>_<MM>.csv of the folder -> GSTR9_<MM>.xlsx
+//   sextant <book.xlsx> <csv>...    the files named -> the workbook named, a sheet each (its stem)
 // Folders and files are DOS paths of the data tree. The files are read as RFC 4180; numbers become
 // numbers, other cells text; the GSTR-1 sheets are named as the offline tool names them.
 // Records its call in KX_STANDIN_LOG; ends with 0 when the workbook is written, else 1.
@@ -204,12 +205,22 @@ int main(int argc, char** argv) {
         out.replace_extension(".xlsx");
         return writeBook(out, {{csv, lower(csv.stem().string())}});
     }
+    if (argc >= 3 && lower(fs::path(argv[1]).extension().string()) == ".xlsx") {
+        std::vector<std::pair<fs::path, std::string>> sheets;
+        for (int i = 2; i < argc; ++i) {
+            const fs::path csv = xb::hostPath(argv[i]);
+            if (csv.empty()) return 1;
+            sheets.emplace_back(csv, lower(csv.stem().string()));
+        }
+        return writeBook(xb::hostPath(argv[1], true), sheets);
+    }
     if (argc == 4) {
         const std::string mm = argv[2];
         if (mm.size() != 2) return 1;
         return writeBook(xb::hostPath(std::string(argv[1]) + "\\" + argv[3] + "_" + mm + ".xlsx", true),
                          monthFiles(argv[1], mm, ""));
     }
-    std::cerr << "usage: sextant \"<folder>|<MM>|<GSTR1, NORML, SAHAJ or SUGAM>\" | <csv file> | <folder> <MM> GSTR9\n";
+    std::cerr << "usage: sextant \"<folder>|<MM>|<GSTR1, NORML, SAHAJ or SUGAM>\" | <csv file> | <folder> <MM> GSTR9"
+                 " | <book.xlsx> <csv file>...\n";
     return 1;
 }

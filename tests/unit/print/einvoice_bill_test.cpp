@@ -45,17 +45,8 @@ protected:
     void SetUp() override {
         DemoSales::SetUp();
         if (HasFatalFailure()) return;
-        // The firm row as the firm opening leaves it.
-        {
-            kx::areas::Keep keep;
-            ASSERT_TRUE(keep.select("sysmain"));
-            kx::rs::I__REC.set(Value::num(xb::recNo()));
-            // Eight HSN digits, as the returns menu stores the size asked.
-            ASSERT_TRUE(xb::rLock());
-            xb::fieldPut("HSNSIZE", Value::num(8));
-            xb::dbCommit();
-            xb::dbRUnlock(xb::recNo());
-        }
+        firmRowWithHsnSize(8);
+        if (HasFatalFailure()) return;
         fs::create_directories(root / "out");
     }
 
@@ -259,6 +250,44 @@ TEST_F(EInvoiceBills, AFaultOfTheFirmOrOfABillMakesTheErrorFileAndNoRequest) {
 // The IRN fetched through the portal's client: stored with its acknowledgement and signed QR, the
 // request file gone and the password in no file and no log; a stale or refused answer stores
 // nothing.
+// Edition A leaves a tax invoice's lines of negative quantity out of the request, edition K the
+// lines marked hidden; the request's total is then the lines it carries and the bill's round-off.
+TEST_F(EInvoiceBills, EditionsLeaveOutReturnedOrHiddenLines) {
+    struct Case {
+        const char* edition;
+        double qty;       // of the mouse line (its amounts stay as saved)
+        const char* hid;  // its hidden mark
+        const char* doc;  // the bill's document type
+        size_t lines;
+        double total;
+    };
+    for (const Case& c :
+         {Case{"A", -3, "", "0", 1, 49559.89}, Case{"K", 3, "1", "0", 1, 49559.89}, Case{"A", 3, "1", "0", 2, 51152},
+          Case{"K", -3, "", "0", 2, 51152}, Case{"A", -3, "", "1", 2, 51152}}) {
+        SCOPED_TRACE(std::string(c.edition) + " qty " + std::to_string(c.qty) + " hid " + c.hid + " doc " + c.doc);
+        kx::rs::MVL.set(Value::str(c.edition));
+        change("btemp", fifth, "DOCTYPE", c.doc);
+        {
+            kx::areas::Keep keep;
+            ASSERT_TRUE(keep.select("bills"));
+            kx::SETORDER("BBN");
+            ASSERT_TRUE(xb::dbSeek(Value::str(fifth), 0));
+            xb::dbSkip();  // the mouse line
+            ASSERT_TRUE(xb::rLock());
+            xb::fieldPut("BQY", Value::num(c.qty, 3));
+            xb::fieldPut("HID", Value::str(c.hid));
+            xb::dbCommit();
+            xb::dbRUnlock(xb::recNo());
+        }
+        kx::EInvoiceBill bill;
+        ASSERT_TRUE(kx::readEInvoiceBill(fifth, bill));
+        ASSERT_EQ(bill.lines.size(), c.lines);
+        EXPECT_EQ(bill.lines[0].name, "LAPTOP 14 INCH");
+        EXPECT_NEAR(bill.total, c.total, 0.001);
+        EXPECT_NEAR(bill.roundOff, -0.11, 0.001);
+    }
+}
+
 class IrnFetch : public EInvoiceBills {
 protected:
     void SetUp() override {

@@ -83,6 +83,10 @@ TEST_F(EwayFile, TheBillOfTheTenth) {
     ASSERT_EQ(doc["billLists"].size(), 1u) << doc.dump(2);
     const Json& b = doc["billLists"][0];
     EXPECT_EQ(b["fromGstin"], "27AAAPD1234D1ZK");
+    // The firm issues the e-way bills unless a transporter was named.
+    EXPECT_EQ(b["userGstin"], "27AAAPD1234D1ZK");
+    EXPECT_EQ(Json::parse(kx::ewayJson(rows, shippedEwayTemplate(), "27AAKCS4455P1ZK"))["billLists"][0]["userGstin"],
+              "27AAKCS4455P1ZK");
     EXPECT_EQ(b["toGstin"], "29AAFCK5017M1Z7");
     EXPECT_EQ(b["toStateCode"], 29);
     EXPECT_EQ(b["totalValue"], 19600);
