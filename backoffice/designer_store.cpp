@@ -8,6 +8,7 @@
 #include "core/locking.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 
 namespace kx::designer {
@@ -169,6 +170,15 @@ uint32_t writeLine(uint32_t rec, const std::string& sectionKey, const LineFields
     if (f.keepsTotal) xb::fieldPut("UVAR", Value::str(f.runningTotal));
     putRow(extra);
     const uint32_t written = xb::recNo();
+    // A final-account line whose total names another line by its record number (a line copied
+    // from another) keeps its total under its own number.
+    if (f.keepsTotal) {
+        const std::string named = xb::alltrim(xb::fieldGet("UVAR").s());
+        const std::string own = xb::strZero(double(written), 5);
+        if (named.size() == 5 && std::all_of(named.begin(), named.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            named != own)
+            xb::fieldPut("UVAR", Value::str(own));
+    }
     xb::dbCommit();
     UN_LOCK();
     return written;

@@ -10,6 +10,7 @@
 #include "backoffice/procs.h"
 #include "format_lines.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "support/demo_firm.h"
 #include "support/nodes.h"
@@ -200,6 +201,34 @@ TEST_F(DesignerStore, ReplacingFromMastersTakesTheMastersRowLinesAndLetterVariab
 
 // RPLFORM by name: one format's row settings, lines and letter variables onto another of the
 // firm; a system-supplied target or a missing source changes nothing.
+// A final-account line's running total: a name is kept; a record number naming another line (a
+// copied line) becomes the line's own number, so two lines never add into one total by accident.
+TEST_F(DesignerStore, AFinalAccountLineKeepsItsRunningTotalUnderItsOwnNumber) {
+    auto write = [](uint32_t rec, const std::string& total) {
+        ds::LineFields f;
+        f.seq = 5;
+        f.expression = "H021";
+        f.keepsTotal = true;
+        f.runningTotal = total;
+        return ds::writeLine(rec, "0211H", f);
+    };
+    auto stored = [](uint32_t rec) {
+        xb::dbSelectArea(std::string_view("chforms"));
+        xb::dbGoTo(rec);
+        return xb::alltrim(xb::fieldGet("UVAR").s());
+    };
+    const uint32_t named = write(0, "NETP");
+    ASSERT_NE(named, 0u);
+    EXPECT_EQ(stored(named), "NETP");
+    const std::string namedNo = xb::strZero(double(named), 5);
+    const uint32_t copied = write(0, namedNo);
+    ASSERT_NE(copied, 0u);
+    const std::string own = xb::strZero(double(copied), 5);
+    EXPECT_EQ(stored(copied), own);
+    EXPECT_EQ(stored(write(copied, own)), own);  // its own number stays
+    EXPECT_EQ(stored(named), "NETP");
+}
+
 TEST_F(DesignerStore, RplformCopiesOneFormatOntoAnother) {
     kx::registerBackofficeProcs();
     xb::dbSelectArea("crforms");
