@@ -650,6 +650,9 @@ void loadLine(uint32_t rec) {
     txt(line::MBBH, "BBH");
     txt(line::MBED, "BED");
     txt(line::MSIZERULE, "SIZERULE");
+    txt(line::MBGQ, "BGQ");
+    txt(line::MPTYPE, "PTYPE");
+    txt(line::MWARRANTY, "WARRANTY");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -675,7 +678,10 @@ FieldValues lineValues() {
                                {"BSD1", &line::MBSD1},
                                {"BBH", &line::MBBH},
                                {"BED", &line::MBED},
-                               {"SIZERULE", &line::MSIZERULE}})
+                               {"SIZERULE", &line::MSIZERULE},
+                               {"BGQ", &line::MBGQ},
+                               {"PTYPE", &line::MPTYPE},
+                               {"WARRANTY", &line::MWARRANTY}})
         out.emplace_back(f, Value::str(v->text()));
     for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
                                {"BQY1", &line::MBQY1},
@@ -876,6 +882,37 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     const auto godown = [&] { return lineGodown(true, rec == 0); };
+    const std::string lx = xb::alltrim(rs::MVLX.text());
+    // The salesman of the line (code-book rows "a"), where the firm keeps salesmen.
+    const auto salesman = [&] {
+        if (lx != "Y" && xb::alltrim(rs::I_SALM.text()) != "Y") return kit::kSkip;
+        std::string code = line::MBGQ.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Salesman", "Press <F1> for Sales man list", code, 1, back)) return kit::kBack;
+        code = xb::alltrim(code);
+        if (code.empty() && lx == "k") code = "0";
+        if (!code.empty() && code != "0") {
+            areas::Keep keep;
+            if (!seekIn("sysfirm", xb::padr("a" + code, 2))) {
+                kit::refuse("Not a valid sales man code:" + code);
+                return kit::kAgain;
+            }
+        }
+        line::MBGQ.setPublic(Value::str(code));
+        return kit::kNext;
+    };
+    // Production (variant "G") takes a new line as a sale or a purchase; a purchase line's
+    // quantity goes in negative.
+    const auto lineType = [&] {
+        if (xb::alltrim(rs::MVL0.text()) != "G" || rec != 0) return kit::kSkip;
+        std::string type = line::MPTYPE.text().empty() ? "0" : line::MPTYPE.text();
+        bool back = false;
+        if (!kit::askOption(kLineRow + 5, "Entry type", "Pickup option for entry type,To select= &e ",
+                            {"SALES   ", "PURCHASE"}, type, back))
+            return kit::kBack;
+        line::MPTYPE.setPublic(Value::str(type));
+        return kit::kNext;
+    };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
         if (Step s = kit::askCode(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master", "1",
@@ -953,7 +990,7 @@ bool KLINE(uint32_t rec) {
             kit::refuse("negative qty not allowed");
             return kit::kAgain;
         }
-        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        line::MBQY.setPublic(Value::num(returnSeries() != (line::MPTYPE.text() == "1") ? -q : q, 3));
         // The stock warning, when the firm keeps it, lets the operator take the quantity anyway.
         if (xb::alltrim(rs::MFI_WARN.text()) == "1" && !returnSeries() && q > 0 &&
             STOCKCH(line::MBIC.text(), q, line::MBED.text(), line::MBGC.text(), rec) &&
@@ -961,8 +998,30 @@ bool KLINE(uint32_t rec) {
             return kit::kAgain;
         return kit::kNext;
     };
+    // The unit of the quantity of the item sold by any unit.
+    const auto unitName = [&] {
+        if (lx != "G" || xb::alltrim(line::MBIC.text()) != "00570") return kit::kSkip;
+        std::string unit = line::MBGQ.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Unit", "Enter Unit Name of the quantity", unit, 5, back)) return kit::kBack;
+        line::MBGQ.setPublic(Value::str(xb::alltrim(unit)));
+        return kit::kNext;
+    };
+    // A workshop job card's line is on sale or under warranty; a warranty line is free.
+    const bool jobCard = xb::alltrim(rs::MFCODE.text()) == "g" && xb::alltrim(rs::MSALER.text()) == "2";
+    const auto warranty = [&] {
+        if (!jobCard) return kit::kSkip;
+        std::string w = line::MWARRANTY.text().empty() ? "0" : line::MWARRANTY.text();
+        bool back = false;
+        if (!kit::askOption(kLineRow + 3, "Warranty", "Select option for ItemOnSale or On warranty,To select= &e ",
+                            {"OnSale", "Warranty"}, w, back))
+            return kit::kBack;
+        line::MWARRANTY.setPublic(Value::str(w));
+        if (w == "1") line::MBPE.setPublic(Value::num(0, 6));
+        return kit::kNext;
+    };
     const auto rate = [&] {
-        if (xb::alltrim(rs::Z_RATE.text()) != "Y") return kit::kSkip;
+        if (xb::alltrim(rs::Z_RATE.text()) != "Y" || (jobCard && line::MWARRANTY.text() == "1")) return kit::kSkip;
         double r = line::MBPE.number();
         bool back = false;
         const ItemFacts it = itemFacts(line::MBIC.text());
@@ -990,7 +1049,6 @@ bool KLINE(uint32_t rec) {
             return kit::kNext;
         }
         std::vector<std::string> kinds = {"Percent", "Net    ", "Per Qty"};
-        const std::string lx = xb::alltrim(rs::MVLX.text());
         if (lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
         std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
         if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
@@ -1001,7 +1059,7 @@ bool KLINE(uint32_t rec) {
     // A line at rate 0 takes its net amount; the rate is then the amount over the quantity.
     const auto netAmount = [&] {
         const double q = std::abs(line::MBQY.number());
-        if (line::MBPE.number() != 0 || q <= 0) return kit::kSkip;
+        if (line::MBPE.number() != 0 || q <= 0 || (jobCard && line::MWARRANTY.text() == "1")) return kit::kSkip;
         double a = 0;
         bool back = false;
         if (!kit::askNumber(kLineRow + 5, "Net amount", "Enter net amount of item sold", a, "9999999999.99", back))
@@ -1014,10 +1072,34 @@ bool KLINE(uint32_t rec) {
         line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
         return kit::kNext;
     };
+    // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill.
+    const auto particulars = [&] {
+        if (lx != "Y") return kit::kSkip;
+        std::string slip = line::MBBH.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
+        slip = xb::alltrim(slip);
+        if (slip.empty() || xb::valText(slip).n() == 0) {
+            kit::refuse("Invalid Slip no:");
+            return kit::kAgain;
+        }
+        for (uint32_t r : billLines()) {
+            if (r == rec) continue;
+            areas::Keep keep;
+            if (!keep.select("tbill")) break;
+            xb::dbGoTo(r);
+            if (ftextTrim("BBH") == slip) {
+                kit::refuse("Slip no:" + slip + " already billed");
+                return kit::kAgain;
+            }
+        }
+        line::MBBH.setPublic(Value::str(slip));
+        return kit::kNext;
+    };
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done =
-        kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, netAmount, mrp, fits});
+    const Step done = kit::runChain({item, sizeRule, godown, salesman, lineType, goods, lots, quantity, unitName,
+                                     warranty, rate, discount, netAmount, particulars, mrp, fits});
     if (cancelled) {
         dropLine(rec);
         return false;

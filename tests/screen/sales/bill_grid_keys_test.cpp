@@ -456,3 +456,115 @@ TEST_F(BillSpecialGroup, TheGroupsItemsBecomeLinesAndEscAddsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+using xb::Value;
+
+class BillLineFields : public kxtest::SalesScreen {};
+
+// The line fields of the firm's variant, each in its place in the line entry: the salesman where
+// salesmen are kept (an unknown code refused), the line type in production (a purchase line goes
+// in negative), on sale or under warranty on a workshop job card (a warranty line is free and asks
+// no rate), and the quality slip under variant "Y" (0 and a slip already on the bill refused).
+TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("aS"));
+    xb::fieldPut("VV", Value::str("RAMESH"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const xb::Var*, const char*>> vars;
+        std::vector<kxtest::Answer> keys;  // after the item
+        const char* salesman;
+        const char* type;
+        const char* warranty;
+        const char* slip;
+        double qty, rate;
+    };
+    const double rate = kx::itemRateFor("00003", "S0001", day);
+    const std::vector<kxtest::Answer> plainEnd = {{"goods, quantity", "{Enter}2{Enter}"},
+                                                  {"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+    const auto with = [&](std::vector<kxtest::Answer> first, const std::vector<kxtest::Answer>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"salesman",
+         {{&kx::rs::I_SALM, "Y"}},
+         with({{"salesman X", "X"}, {"refused", "{Enter}"}, {"salesman S", "S"}}, plainEnd),
+         "S",
+         "",
+         "",
+         "",
+         2,
+         rate},
+        {"a purchase line in production",
+         {{&kx::rs::MVL0, "G"}},
+         with({{"line type: PURCHASE", "{Down}{Enter}"}}, plainEnd),
+         "",
+         "1",
+         "",
+         "",
+         -2,
+         rate},
+        {"a warranty line of a job card",
+         {{&kx::rs::MFCODE, "g"}, {&kx::rs::MSALER, "2"}},
+         {{"goods, quantity", "{Enter}2{Enter}"}, {"warranty", "{Down}{Enter}"}, {"discount", "{Enter}"}},
+         "",
+         "",
+         "1",
+         "",
+         2,
+         0},
+        {"a quality slip",
+         {{&kx::rs::MVLX, "Y"}},
+         with({{"salesman blank", "{Enter}"}}, with(plainEnd, {{"slip 0", "0{Enter}"},
+                                                               {"refused", "{Enter}"},
+                                                               {"slip 12345, on the bill", "12345"},
+                                                               {"refused", "{Enter}"},
+                                                               {"slip 777", "777{Enter}"}})),
+         "",
+         "",
+         "",
+         "777",
+         2,
+         rate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        startBill("S0001", "1");
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        xb::dbGoTo(workLine("0000999", "001", "00004", 1, 450));
+        xb::fieldPut("BBH", Value::str("12345"));
+        xb::dbCommit();
+        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(var == &kx::rs::I_SALM ? "N" : ""));
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(2);
+        ASSERT_FALSE(xb::eof());
+        EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
+        EXPECT_EQ(kx::ftextTrim("BGQ"), c.salesman);
+        EXPECT_EQ(kx::ftextTrim("PTYPE"), c.type);
+        EXPECT_EQ(kx::ftextTrim("WARRANTY"), c.warranty);
+        if (*c.slip) {
+            EXPECT_EQ(kx::ftextTrim("BBH"), c.slip);
+        }
+        EXPECT_NEAR(kx::fnum("BQY"), c.qty, 0.001);
+        EXPECT_NEAR(kx::fnum("BPE"), c.rate, 0.001);
+    }
+    EXPECT_TRUE(shown("Slip no:12345 already billed"));
+}
+
+}  // namespace
