@@ -102,24 +102,6 @@ double issuedFrom(const std::string& lotNo) {
     return q;
 }
 
-// The recipe of an item: component, quantity per unit, kind.
-struct Component {
-    std::string item;
-    double qty = 0;
-    std::string act;
-};
-std::vector<Component> recipeOf(const std::string& item) {
-    std::vector<Component> out;
-    areas::Keep keep;
-    areas::OpenIfNeeded b("BPROD", "bprod");
-    if (!keep.select("BPROD")) return out;
-    xb::dbSetOrder(1);
-    const std::string key = "a" + xb::padr(item, 5);
-    for (xb::dbSeek(Value::str(key), 0); !xb::eof() && ftext("ACT0") + ftext("IIC") == key; xb::dbSkip(1))
-        if (!xb::deleted()) out.push_back({ftext("IIC1"), fnum("QTY"), ftextTrim("ACT")});
-    return out;
-}
-
 // Calls line on each live line of the bills (keys) in the lines table alias (opened with its
 // key index when no area holds it), standing on the line. False when the table is not there.
 template <class Line>
@@ -154,6 +136,30 @@ std::string productField(const std::string& item, const char* field) {
     xb::dbSetOrder(1);
     if (!xb::dbSeek(Value::str(xb::padr(item, 5)), 0)) return {};
     return ftext(field);
+}
+
+std::vector<RecipeRow> recipeOf(const std::string& item, char kind) {
+    std::vector<RecipeRow> out;
+    areas::Keep keep;
+    areas::OpenIfNeeded b("BPROD", "bprod");
+    if (!keep.select("BPROD")) return out;
+    const std::string key = std::string(1, kind) + xb::padr(item, 5);
+    const bool hasExpr = xb::fieldPos("RAW_EXPR") > 0;
+    // The sales program keeps the table open without its index: the rows are then read in turn.
+    const bool indexed = xb::ordCount() > 0;
+    if (indexed) {
+        xb::dbSetOrder(1);
+        xb::dbSeek(Value::str(key), 0);
+    } else {
+        xb::dbGoTop();
+    }
+    for (; !xb::eof(); xb::dbSkip(1)) {
+        const bool match = ftext("ACT0") + ftext("IIC") == key;
+        if (!match && indexed) break;
+        if (match && !xb::deleted())
+            out.push_back({ftext("IIC1"), fnum("QTY"), ftextTrim("ACT"), hasExpr ? ftextTrim("RAW_EXPR") : ""});
+    }
+    return out;
 }
 
 std::string stockRightsRefusal(StockAction action, std::string_view dateArg, std::string_view series) {
@@ -314,7 +320,7 @@ int addConsumptionLines(uint32_t line) {
         date = ftext("TDE");
     }
     int added = 0;
-    for (const Component& c : recipeOf(item)) {
+    for (const RecipeRow& c : recipeOf(item)) {
         if (c.act == "2") continue;
         const bool consumed = c.act == "0";
         const std::string goods = productField(c.item, "IGC");
@@ -535,7 +541,7 @@ int productionFromSales(const std::vector<std::string>& bills, std::string_view 
     }
     int made = 0;
     for (const auto& [item, qty] : sold) {
-        const std::vector<Component> recipe = recipeOf(item);
+        const std::vector<RecipeRow> recipe = recipeOf(item);
         if (recipe.empty() || qty <= 0) continue;
         {
             areas::Keep keep;
@@ -552,7 +558,7 @@ int productionFromSales(const std::vector<std::string>& bills, std::string_view 
                     {"GPE", Value::num(productCost(item))},
                     {"GPD", Value::str("P")},
                     {"DES", Value::str("By production")}});
-        for (const Component& c : recipe) {
+        for (const RecipeRow& c : recipe) {
             if (c.act == "2") continue;
             const bool consumed = c.act == "0";
             appendLine({{"TTE", Value::str(consumed ? "C" : "B")},

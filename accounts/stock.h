@@ -64,6 +64,16 @@ std::string productField(const std::string& item, const char* field);
 // head begins with "G"; "" otherwise.
 std::string defaultStockHead(std::string_view item);
 
+// The recipe of an item (bprod rows "a" + item, in the table's order): component, quantity per
+// unit, kind (ACT: "0" consumed, "1" by-product, "2" labour) and the key of its quantity formula.
+// With kind "d" the members of a special group (item: the group) and their quantities.
+struct RecipeRow {
+    std::string item;
+    double qty = 0;
+    std::string act, expr;
+};
+std::vector<RecipeRow> recipeOf(const std::string& item, char kind = 'a');
+
 // Adds to trans2 one line per recipe component of the production line at record line (bprod rows
 // "a" + item): "C" out for consumed components (ACT "0"), "B" in for produced ones, none for "2";
 // quantity = line quantity x QTY rounded to 3 decimals, stock head from the component's goods

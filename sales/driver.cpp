@@ -134,11 +134,15 @@ bool grid(bool isNew) {
         c.mes2 = "New Item";
         c.gch = count + 1;
         // F8 picks the price table; at the counter F7 gives every line one discount; "/" adds
-        // several items at once, "#" lines from challans, "\" a special item group and, away from
-        // the counter, F9 applies the party's scheme table.
+        // several items at once, "#" lines from challans, "@" lines of other bills, "\" a special
+        // item group and, away from the counter, F9 applies the party's scheme table.
         const bool counter = rs::MVL0.text() == "A";
-        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8, '/', '#', '\\'};
+        // Away from the counter F7 loads the by-products of an impure item; production has F7 of
+        // its own.
+        const bool byProducts = !counter && rs::MVL0.text() != "G";
+        std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8, '/', '#', '@', '\\'};
         keys.push_back(counter ? xb::K_F7 : xb::K_F9);
+        if (byProducts) keys.push_back(xb::K_F7);
         ADDKEYS(keys);
         VIEW(c);
         if (c.prg == "E") {
@@ -162,8 +166,21 @@ bool grid(bool isNew) {
                 I_WIND();
                 continue;
             }
-            if (key == '#' || key == '\\' || (key == xb::K_F9 && !counter)) {
-                callLater(key == '#' ? "FCHALLAN" : key == '\\' ? "SPL_WIND" : "HIKE1");
+            if (key == '@') {
+                // Lines copied from bills of the other side.
+                callLater("FCHALLAN", {Value::logic(false)});
+                continue;
+            }
+            if (key == '\\') {
+                SPL_WIND();
+                continue;
+            }
+            if (key == '#' || (key == xb::K_F9 && !counter)) {
+                callLater(key == '#' ? "FCHALLAN" : "HIKE1");
+                continue;
+            }
+            if (key == xb::K_F7 && byProducts) {
+                AUTOITEM();
                 continue;
             }
             if (key == xb::K_F7 && counter) {

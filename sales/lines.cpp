@@ -20,6 +20,7 @@
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
+#include "core/printfiles.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
@@ -27,12 +28,15 @@
 #include "core/workareas.h"
 #include "masters/areas_kit.h"
 #include "masters/recordsave.h"
+#include "print/viewer.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/err/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
 #include "sales/units.h"
@@ -183,20 +187,29 @@ bool specialRate(std::string_view kind, const std::string& ownerName, std::strin
     return false;
 }
 
-// The rate of the party's latest line of item in bills (price type "4"); 0 when none.
-double lastRate(std::string_view party, std::string_view item) {
-    areas::Keep keep;
-    if (!keep.select("bills")) return 0;
-    double rate = 0;
-    std::string latest;
+// Calls each on every live line of party's item in the bills table of the current area, standing
+// on it (through its bbsc order when it has one).
+template <class Each>
+void forPartyItemLines(std::string_view party, std::string_view item, Each each) {
     const std::string prefix = pad5(party) + pad5(item);
     const bool indexed = xb::ordSetFocus("bbsc") && startAt(prefix);
     if (!indexed) xb::dbGoTop();
     for (; !xb::eof(); xb::dbSkip()) {
         const bool match = xb::left(ftext("BSC") + ftext("BIC"), 10) == prefix;
         if (!match && indexed) break;
-        if (match && !xb::deleted() && ftext("BDE") >= latest) latest = ftext("BDE"), rate = fnum("BPE");
+        if (match && !xb::deleted()) each();
     }
+}
+
+// The rate of the party's latest line of item in bills (price type "4"); 0 when none.
+double lastRate(std::string_view party, std::string_view item) {
+    areas::Keep keep;
+    if (!keep.select("bills")) return 0;
+    double rate = 0;
+    std::string latest;
+    forPartyItemLines(party, item, [&] {
+        if (ftext("BDE") >= latest) latest = ftext("BDE"), rate = fnum("BPE");
+    });
     return rate;
 }
 
@@ -637,6 +650,9 @@ void loadLine(uint32_t rec) {
     txt(line::MBBH, "BBH");
     txt(line::MBED, "BED");
     txt(line::MSIZERULE, "SIZERULE");
+    txt(line::MBGQ, "BGQ");
+    txt(line::MPTYPE, "PTYPE");
+    txt(line::MWARRANTY, "WARRANTY");
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
     num(line::MBPE, "BPE", 6);
@@ -662,7 +678,10 @@ FieldValues lineValues() {
                                {"BSD1", &line::MBSD1},
                                {"BBH", &line::MBBH},
                                {"BED", &line::MBED},
-                               {"SIZERULE", &line::MSIZERULE}})
+                               {"SIZERULE", &line::MSIZERULE},
+                               {"BGQ", &line::MBGQ},
+                               {"PTYPE", &line::MPTYPE},
+                               {"WARRANTY", &line::MWARRANTY}})
         out.emplace_back(f, Value::str(v->text()));
     for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
                                {"BQY1", &line::MBQY1},
@@ -863,6 +882,37 @@ bool KLINE(uint32_t rec) {
         return kit::kNext;
     };
     const auto godown = [&] { return lineGodown(true, rec == 0); };
+    const std::string lx = xb::alltrim(rs::MVLX.text());
+    // The salesman of the line (code-book rows "a"), where the firm keeps salesmen.
+    const auto salesman = [&] {
+        if (lx != "Y" && xb::alltrim(rs::I_SALM.text()) != "Y") return kit::kSkip;
+        std::string code = line::MBGQ.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Salesman", "Press <F1> for Sales man list", code, 1, back)) return kit::kBack;
+        code = xb::alltrim(code);
+        if (code.empty() && lx == "k") code = "0";
+        if (!code.empty() && code != "0") {
+            areas::Keep keep;
+            if (!seekIn("sysfirm", xb::padr("a" + code, 2))) {
+                kit::refuse("Not a valid sales man code:" + code);
+                return kit::kAgain;
+            }
+        }
+        line::MBGQ.setPublic(Value::str(code));
+        return kit::kNext;
+    };
+    // Production (variant "G") takes a new line as a sale or a purchase; a purchase line's
+    // quantity goes in negative.
+    const auto lineType = [&] {
+        if (xb::alltrim(rs::MVL0.text()) != "G" || rec != 0) return kit::kSkip;
+        std::string type = line::MPTYPE.text().empty() ? "0" : line::MPTYPE.text();
+        bool back = false;
+        if (!kit::askOption(kLineRow + 5, "Entry type", "Pickup option for entry type,To select= &e ",
+                            {"SALES   ", "PURCHASE"}, type, back))
+            return kit::kBack;
+        line::MPTYPE.setPublic(Value::str(type));
+        return kit::kNext;
+    };
     const auto goods = [&] {
         std::string code = line::MBGC.text();
         if (Step s = kit::askCode(kLineRow + 1, "Goods a/c", "Enter Goods a/c code  or  search letters", "master", "1",
@@ -914,10 +964,13 @@ bool KLINE(uint32_t rec) {
         // Tab ends the read as itself (not as Enter) so that it can open the other units.
         const Value tabFlag = rs::TABFLAG.exists() ? rs::TABFLAG.get() : Value::logic(false);
         rs::TABFLAG.setPublic(Value::logic(true));
+        // F4 shows the party's history of the item and the read goes on.
+        const Value f4 = xb::setKey(xb::K_F4, Value::str("IVIEW"));
         const bool read = kit::askNumber(
             kLineRow + 2, "Quantity",
             "Enter quantity in " + unit + rs::V_1.text() + "<F4>=Enquiry " + rs::V_1.text() + "<Tab>=Qty in other unit",
             q, "99999999.999", back);
+        xb::setKey(xb::K_F4, f4);
         rs::TABFLAG.setPublic(tabFlag);
         if (!read) return kit::kBack;
         if (xb::lastKey() == xb::K_TAB) {
@@ -937,7 +990,7 @@ bool KLINE(uint32_t rec) {
             kit::refuse("negative qty not allowed");
             return kit::kAgain;
         }
-        line::MBQY.setPublic(Value::num(returnSeries() ? -q : q, 3));
+        line::MBQY.setPublic(Value::num(returnSeries() != (line::MPTYPE.text() == "1") ? -q : q, 3));
         // The stock warning, when the firm keeps it, lets the operator take the quantity anyway.
         if (xb::alltrim(rs::MFI_WARN.text()) == "1" && !returnSeries() && q > 0 &&
             STOCKCH(line::MBIC.text(), q, line::MBED.text(), line::MBGC.text(), rec) &&
@@ -945,8 +998,30 @@ bool KLINE(uint32_t rec) {
             return kit::kAgain;
         return kit::kNext;
     };
+    // The unit of the quantity of the item sold by any unit.
+    const auto unitName = [&] {
+        if (lx != "G" || xb::alltrim(line::MBIC.text()) != "00570") return kit::kSkip;
+        std::string unit = line::MBGQ.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Unit", "Enter Unit Name of the quantity", unit, 5, back)) return kit::kBack;
+        line::MBGQ.setPublic(Value::str(xb::alltrim(unit)));
+        return kit::kNext;
+    };
+    // A workshop job card's line is on sale or under warranty; a warranty line is free.
+    const bool jobCard = xb::alltrim(rs::MFCODE.text()) == "g" && xb::alltrim(rs::MSALER.text()) == "2";
+    const auto warranty = [&] {
+        if (!jobCard) return kit::kSkip;
+        std::string w = line::MWARRANTY.text().empty() ? "0" : line::MWARRANTY.text();
+        bool back = false;
+        if (!kit::askOption(kLineRow + 3, "Warranty", "Select option for ItemOnSale or On warranty,To select= &e ",
+                            {"OnSale", "Warranty"}, w, back))
+            return kit::kBack;
+        line::MWARRANTY.setPublic(Value::str(w));
+        if (w == "1") line::MBPE.setPublic(Value::num(0, 6));
+        return kit::kNext;
+    };
     const auto rate = [&] {
-        if (xb::alltrim(rs::Z_RATE.text()) != "Y") return kit::kSkip;
+        if (xb::alltrim(rs::Z_RATE.text()) != "Y" || (jobCard && line::MWARRANTY.text() == "1")) return kit::kSkip;
         double r = line::MBPE.number();
         bool back = false;
         const ItemFacts it = itemFacts(line::MBIC.text());
@@ -974,7 +1049,6 @@ bool KLINE(uint32_t rec) {
             return kit::kNext;
         }
         std::vector<std::string> kinds = {"Percent", "Net    ", "Per Qty"};
-        const std::string lx = xb::alltrim(rs::MVLX.text());
         if (lx == "k" || lx == "I" || xb::alltrim(rs::MFCODE.text()) == "2") kinds.push_back("Bulk Unit");
         std::string kind = line::MBSD1.text().empty() ? "0" : line::MBSD1.text();
         if (!kit::askOption(kLineRow + 4, "Discount", "Pickup discount type,To select= &e ", kinds, kind, back))
@@ -985,7 +1059,7 @@ bool KLINE(uint32_t rec) {
     // A line at rate 0 takes its net amount; the rate is then the amount over the quantity.
     const auto netAmount = [&] {
         const double q = std::abs(line::MBQY.number());
-        if (line::MBPE.number() != 0 || q <= 0) return kit::kSkip;
+        if (line::MBPE.number() != 0 || q <= 0 || (jobCard && line::MWARRANTY.text() == "1")) return kit::kSkip;
         double a = 0;
         bool back = false;
         if (!kit::askNumber(kLineRow + 5, "Net amount", "Enter net amount of item sold", a, "9999999999.99", back))
@@ -998,10 +1072,34 @@ bool KLINE(uint32_t rec) {
         line::MBPE.setPublic(Value::num(areas::round(a / q, 6), 6));
         return kit::kNext;
     };
+    // Under variant "Y" the particulars hold the quality slip, one line a slip on the bill.
+    const auto particulars = [&] {
+        if (lx != "Y") return kit::kSkip;
+        std::string slip = line::MBBH.text();
+        bool back = false;
+        if (!kit::askText(kLineRow + 5, "Slip no.", "Enter slip no. of Quality", slip, 5, back)) return kit::kBack;
+        slip = xb::alltrim(slip);
+        if (slip.empty() || xb::valText(slip).n() == 0) {
+            kit::refuse("Invalid Slip no:");
+            return kit::kAgain;
+        }
+        for (uint32_t r : billLines()) {
+            if (r == rec) continue;
+            areas::Keep keep;
+            if (!keep.select("tbill")) break;
+            xb::dbGoTo(r);
+            if (ftextTrim("BBH") == slip) {
+                kit::refuse("Slip no:" + slip + " already billed");
+                return kit::kAgain;
+            }
+        }
+        line::MBBH.setPublic(Value::str(slip));
+        return kit::kNext;
+    };
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done =
-        kit::runChain({item, sizeRule, godown, goods, lots, quantity, rate, discount, netAmount, mrp, fits});
+    const Step done = kit::runChain({item, sizeRule, godown, salesman, lineType, goods, lots, quantity, unitName,
+                                     warranty, rate, discount, netAmount, particulars, mrp, fits});
     if (cancelled) {
         dropLine(rec);
         return false;
@@ -1016,6 +1114,126 @@ bool KLINE(uint32_t rec) {
     const uint32_t stored = storeLine(rec);
     settlePendingLots(stored);
     if (!lotLine()) dropLineLots(stored);
+    return true;
+}
+
+std::vector<uint32_t> billLines() {
+    std::vector<uint32_t> lines;
+    areas::Keep keep;
+    if (!keep.select("tbill")) return lines;
+    const std::string key = xb::padr(rs::SBBN.text(), 7);
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && ftext("BBN") == key) lines.push_back(xb::recNo());
+    return lines;
+}
+
+bool AUTOITEM() {
+    const std::vector<uint32_t> lines = billLines();
+    if (lines.size() != 1) {
+        BWARN(23, "Permissible Only for one item");
+        return false;
+    }
+    loadLine(lines[0]);
+    const std::string impure = line::MBIC.text();
+    const double gross = std::abs(line::MBQY.number());
+    const double ratio = xb::valText(xb::alltrim(line::MBBH.text())).n();
+    if (ratio <= 0) {
+        BWARN(23, "Purity not defined in impure item Note:1");
+        return false;
+    }
+    std::vector<RecipeRow> byProducts;
+    for (const RecipeRow& r : recipeOf(impure))
+        if (r.act == "1" && itemFacts(r.item).found) byProducts.push_back(r);
+    if (byProducts.empty()) {
+        BWARN(23, "By Product of impure item not defined in Raw Material");
+        return false;
+    }
+    for (const RecipeRow& r : byProducts) {
+        loadLine(0);
+        line::MBIC.setPublic(Value::str(xb::alltrim(r.item)));
+        KITEM();
+        if (r.expr.empty()) {
+            line::MBQY.setPublic(Value::num(areas::round(gross * ratio / 100, 3), 3));
+        } else {
+            // The row's stored formula of the gross quantity and the purity gives the rate of one.
+            line::MBQY.setPublic(Value::num(1, 3));
+            line::MBPE.setPublic(Value::num(CALCEXPR(r.expr, gross, ratio), 6));
+        }
+        line::MBOD.setPublic(Value::str("Z"));
+        AITEMCALC();
+        storeLine(0);
+    }
+    return true;
+}
+
+namespace {
+
+// The party's lines of item in the bills table open in the current area (its bbsc order when it
+// has one), oldest first, as rows of the item history.
+std::vector<std::string> historyRows(const std::string& party, const std::string& item) {
+    std::vector<std::pair<std::string, std::string>> found;  // date + bill, the row
+    forPartyItemLines(party, item, [&] {
+        const std::string d = xb::alltrim(ftext("BDE"));
+        const std::string date = d.size() == 8 ? d.substr(6, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 4) : d;
+        char row[120];
+        std::snprintf(row, sizeof row, "%-10s %-7s %14.3f %14.2f %8.2f %15.2f", date.c_str(), ftext("BBN").c_str(),
+                      fnum("BQY"), fnum("BPE"), fnum("BSD"), fnum("BAT"));
+        found.emplace_back(d + ftext("BBN"), row);
+    });
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> rows;
+    for (auto& f : found) rows.push_back(std::move(f.second));
+    return rows;
+}
+
+}  // namespace
+
+bool IVIEW() {
+    const std::string item = xb::alltrim(line::MBIC.text()), party = xb::alltrim(rs::MBSC.text());
+    std::vector<std::string> now;
+    {
+        areas::Keep keep;
+        if (keep.select("bills")) now = historyRows(party, item);
+    }
+    // The previous year's lines, read from its folder when the firm has one.
+    std::vector<std::string> before;
+    const std::string prevFolder = rs::O_DI.exists() ? xb::alltrim(rs::O_DI.text()) : std::string();
+    bool linked = false;
+    // The folder comes from the firm table: one that climbs out of the data tree is not read.
+    if (!prevFolder.empty() && prevFolder.find("..") == std::string::npos) {
+        areas::Keep keep;
+        if (xb::dbUseArea(true, prevFolder + "\\BILLS", "IVIEWPY", 1, true)) {
+            linked = true;
+            before = historyRows(party, item);
+            xb::dbCloseArea();
+        }
+    }
+    const ItemFacts it = itemFacts(item);
+    if (now.empty() && before.empty()) {
+        BWARN(23, "No entry found:" + xb::alltrim(it.name));
+        return false;
+    }
+    const std::string heading = "Date       Bill              Quantity           Rate     Disc          Amount";
+    std::string text = "Item history of " + xb::alltrim(it.name) + " for " + xb::alltrim(partyFacts(party).name) +
+                       "\r\n\r\nThis year\r\n" + heading + "\r\n";
+    for (const std::string& r : now) text += r + "\r\n";
+    if (now.empty()) text += "No entry found:\r\n";
+    text += "\r\nPrevious year\r\n";
+    if (!linked) {
+        text += "Previous year files not linked\r\n";
+    } else {
+        text += heading + "\r\n";
+        for (const std::string& r : before) text += r + "\r\n";
+        if (before.empty()) text += "No entry found:\r\n";
+    }
+    const std::string file = viewPrintFile();
+    if (!xb::memoWrit(file, text, false)) {
+        BWARN(23, "Cannot write " + file);
+        return false;
+    }
+    rs::PCONTROL.set(Value::str("0"));
+    OLDVIEW(file, false);
     return true;
 }
 
@@ -1038,16 +1256,7 @@ bool ADISC() {
     bool back = false;
     if (!kit::askNumber(kLineRow + 4, "Discount", "Enter Discount Rate in percent", d, "999999.99", back) || back)
         return false;
-    std::vector<uint32_t> lines;
-    {
-        areas::Keep keep;
-        if (!keep.select("tbill")) return true;
-        const std::string key = xb::padr(rs::SBBN.text(), 7);
-        xb::dbSetOrder(0);
-        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-            if (!xb::deleted() && ftext("BBN") == key) lines.push_back(xb::recNo());
-    }
-    for (uint32_t r : lines) {
+    for (uint32_t r : billLines()) {
         loadLine(r);
         line::MBSD.setPublic(Value::num(d, 2));
         line::MBSD1.setPublic(Value::str(d == 0 ? "" : "0"));
@@ -1103,6 +1312,36 @@ bool pickItems(std::vector<std::string>& items) {
     return ok;
 }
 
+// A line of item added to the bill in hand by a pick: its defaults (KITEM), qty, then what adjust
+// sets, its amount; the reference field of tbill takes ref. A lot item's line names its lots: it
+// is left to the line entry with a message. True when the line was added.
+template <class Adjust>
+bool addPickedLine(const std::string& item, double qty, const char* refField, const std::string& ref, Adjust adjust) {
+    static const xb::Var MSTOCK{"MSTOCK"};
+    const ItemFacts it = itemFacts(item);
+    if (!it.found) return false;
+    if (xb::alltrim(MSTOCK.text()) != "1" && isLotKept(productField(item, "LOTDTL"))) {
+        BWARN(23, "Lots to be given in the line of item :" + it.name);
+        return false;
+    }
+    loadLine(0);
+    line::MBIC.setPublic(Value::str(item));
+    KITEM();
+    line::MBQY.setPublic(Value::num(qty, 3));
+    adjust(it);
+    AITEMCALC();
+    const uint32_t r = storeLine(0);
+    areas::Keep keep;
+    if (r != 0 && keep.select("tbill") && xb::fieldPos(refField) > 0) {
+        xb::dbGoTo(r);
+        RECLOCK();
+        xb::fieldPut(refField, Value::str(ref));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    return r != 0;
+}
+
 }  // namespace
 
 bool I_WIND() {
@@ -1135,42 +1374,57 @@ bool I_WIND() {
         if (disc >= -1 && disc <= 100) break;
         BWARN(23, "Invalid discount");
     }
-    static const xb::Var MSTOCK{"MSTOCK"};
-    const bool movesStock = xb::alltrim(MSTOCK.text()) != "1";
     bool added = false;
-    for (const std::string& item : items) {
-        const ItemFacts it = itemFacts(item);
-        if (!it.found) continue;
-        // A lot item's line names its lots: it goes through the line entry.
-        if (movesStock && isLotKept(productField(item, "LOTDTL"))) {
-            BWARN(23, "Lots to be given in the line of item :" + it.name);
+    for (const std::string& item : items)
+        added |= addPickedLine(item, qty, "CREF", "A", [&](const ItemFacts& it) {
+            if (rate > 0) line::MBPE.setPublic(Value::num(rate, 6));
+            if (disc >= 0) {
+                line::MBSD.setPublic(Value::num(disc, 2));
+                line::MBSD1.setPublic(Value::str(disc == 0 ? "" : "0"));
+            } else if (it.discount != 0) {
+                line::MBSD.setPublic(Value::num(it.discount, 2));
+                line::MBSD1.setPublic(Value::str("0"));
+            }
+        });
+    return added;
+}
+
+bool SPLGITEM(std::string_view group) {
+    const std::string code = xb::padr(xb::upper(xb::alltrim(std::string(group))), 5);
+    const std::vector<RecipeRow> members = recipeOf(code, 'd');
+    if (members.empty()) {
+        BWARN(23, "No item defined in special group :" + xb::alltrim(code));
+        return false;
+    }
+    // Each loading of a group takes the next sequence digit, so that two loadings stay apart.
+    int seq = 0;
+    for (uint32_t r : billLines()) {
+        areas::Keep keep;
+        if (!keep.select("tbill")) break;
+        xb::dbGoTo(r);
+        const std::string ref = ftext("CHREF");
+        if (!ref.empty() && ref[0] >= '1' && ref[0] <= '9') seq = std::max(seq, ref[0] - '0');
+    }
+    const std::string ref = std::string(1, char('0' + (seq % 9) + 1)) + code;
+    bool added = false;
+    for (const RecipeRow& m : members)
+        added |= addPickedLine(xb::alltrim(m.item), m.qty == 0 ? 1 : m.qty, "CHREF", ref, [](const ItemFacts&) {});
+    return added;
+}
+
+bool SPL_WIND() {
+    std::string code;
+    for (;;) {
+        const Step s = kit::askCode(kLineRow, "Special group", "Enter Special group names of items or search letters",
+                                    "area1", "f", code, 5, "X", false, "W");
+        if (s == kit::kBack) return false;
+        if (s != kit::kNext) continue;
+        if (code.empty() || code[0] != 'W' || !seekIn("area1", pad5(code))) {
+            kit::refuse("Not a valid special group:" + code);
             continue;
         }
-        loadLine(0);
-        line::MBIC.setPublic(Value::str(item));
-        KITEM();
-        line::MBQY.setPublic(Value::num(qty, 3));
-        if (rate > 0) line::MBPE.setPublic(Value::num(rate, 6));
-        if (disc >= 0) {
-            line::MBSD.setPublic(Value::num(disc, 2));
-            line::MBSD1.setPublic(Value::str(disc == 0 ? "" : "0"));
-        } else if (it.discount != 0) {
-            line::MBSD.setPublic(Value::num(it.discount, 2));
-            line::MBSD1.setPublic(Value::str("0"));
-        }
-        AITEMCALC();
-        const uint32_t r = storeLine(0);
-        added = true;
-        areas::Keep keep;
-        if (r != 0 && keep.select("tbill") && xb::fieldPos("CREF") > 0) {
-            xb::dbGoTo(r);
-            RECLOCK();
-            xb::fieldPut("CREF", Value::str("A"));
-            xb::dbCommit();
-            xb::dbUnlock();
-        }
+        return SPLGITEM(code);
     }
-    return added;
 }
 
 bool linesFinishCheck() {
@@ -1200,6 +1454,10 @@ Value aitemcalcProc(xb::Args&) {
 }
 Value mastrateProc(xb::Args&) { return Value::logic(MASTRATE()); }
 Value iwindProc(xb::Args&) { return Value::logic(I_WIND()); }
+Value autoitemProc(xb::Args&) { return Value::logic(AUTOITEM()); }
+Value iviewProc(xb::Args&) { return Value::logic(IVIEW()); }
+Value splWindProc(xb::Args&) { return Value::logic(SPL_WIND()); }
+Value splgitemProc(xb::Args& a) { return Value::logic(SPLGITEM(a.text(0))); }
 // GST_HSN(hsn, @goods head, kind, @passed): the goods head and the result written back.
 Value gstHsnProc(xb::Args& a) {
     std::string goods = a.text(1);
@@ -1214,7 +1472,9 @@ const xb::ProcDef kProcs[] = {
     {"KITEM", kitemProc, xb::PROC_NOT_FROM_TEXT},         {"SALETAX", saletaxProc, xb::PROC_NOT_FROM_TEXT},
     {"AITEMCALC", aitemcalcProc, xb::PROC_NOT_FROM_TEXT}, {"MASTRATE", mastrateProc, xb::PROC_NOT_FROM_TEXT},
     {"I_WIND", iwindProc, xb::PROC_NOT_FROM_TEXT},        {"CALCEXPR", calcexprProc},
-    {"GST_HSN", gstHsnProc, xb::PROC_NOT_FROM_TEXT},
+    {"GST_HSN", gstHsnProc, xb::PROC_NOT_FROM_TEXT},      {"AUTOITEM", autoitemProc, xb::PROC_NOT_FROM_TEXT},
+    {"IVIEW", iviewProc, xb::PROC_NOT_FROM_TEXT},         {"SPL_WIND", splWindProc, xb::PROC_NOT_FROM_TEXT},
+    {"SPLGITEM", splgitemProc, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

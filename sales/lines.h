@@ -21,7 +21,7 @@ namespace line {
 inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
     MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
     MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"},
-    MSIZERULE{"MSIZERULE"};
+    MSIZERULE{"MSIZERULE"}, MBGQ{"MBGQ"}, MPTYPE{"MPTYPE"}, MWARRANTY{"MWARRANTY"};
 }  // namespace line
 
 // The screen option n (1 to 96) of the series configuration B that the driver reads from the code
@@ -155,6 +155,18 @@ bool PTABLE();
 // ADISC: one discount percent typed for every line of the bill in hand: each line takes it with
 // kind "0" (percent) and its amount and taxes computed again. False when left with Esc.
 bool ADISC();
+// The tbill records of the bill in hand (SBBN), in record order.
+std::vector<uint32_t> billLines();
+// AUTOITEM: the by-products of the bill's single impure item (bprod rows "a" + item of kind "1")
+// become lines with form letter "Z": the line's particulars hold its purity in percent, and each
+// by-product takes gross quantity x purity / 100, or one unit at the rate of the row's stored
+// formula of the gross quantity and the purity. False (with its message) when the bill has not
+// exactly one line, no purity or no by-product.
+bool AUTOITEM();
+// IVIEW: the history of the line's item (MBIC) for the bill's party (MBSC) in the viewer: its lines
+// of this year and, when the firm's previous year is linked (O_DI), of that year. "No entry
+// found:" + the item's name when there is none. F4 at the line's quantity calls it.
+bool IVIEW();
 // The records of the table alias marked in the pick list of WIND code (vcash2 open, its marks
 // kept), in the list's order; the list comes back while "A" (all) is asked; false on Esc.
 bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint32_t>& picked);
@@ -163,6 +175,12 @@ bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint3
 // them all; the lines are marked CREF "A". Lot items are left to the line entry. On a purchase
 // bill it is not built yet. True when lines were added.
 bool I_WIND();
+// SPLGITEM: the items of the special group (bprod rows "d" + group) become lines of the bill in
+// hand with their quantity in the group (0: one) and their default rate; CHREF = the next sequence
+// digit of the bill + the group. Lot items are left to the line entry. True when lines were added.
+bool SPLGITEM(std::string_view group);
+// SPL_WIND: a special group (area1 kind "W") asked by code or name, then SPLGITEM. False on Esc.
+bool SPL_WIND();
 // The finishing check of the lines: a zero-price line asks "Zero price item ,Press <Y> to accept
 // anyway". True when the lines may be finished.
 bool linesFinishCheck();

@@ -2,6 +2,7 @@
 // and, at the counter, F7 one discount for every line (ADISC). Each opens its picker or question;
 // Esc there leaves the bill's lines and price table as they were.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,371 @@ TEST_F(BillGridKeys, EscInTheItemListAddsNoLine) {
     EXPECT_FALSE(added);
     xb::dbSelectArea("tbill");
     EXPECT_EQ(xb::lastRec(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+class BillByProducts : public kxtest::SalesScreen {
+protected:
+    // A bprod row of the impure item: its component, kind and quantity formula.
+    void recipeRow(const std::string& item, const std::string& component, const std::string& act,
+                   const std::string& expr) {
+        xb::dbSelectArea("bprod");
+        kx::ADDREC();
+        xb::fieldPut("ACT0", Value::str("a"));
+        xb::fieldPut("IIC", Value::str(item));
+        xb::fieldPut("IIC1", Value::str(component));
+        xb::fieldPut("ACT", Value::str(act));
+        xb::fieldPut("RAW_EXPR", Value::str(expr));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    struct Line {
+        std::string item, form;
+        double qty, rate;
+        bool operator==(const Line&) const = default;
+        friend std::ostream& operator<<(std::ostream& o, const Line& l) {
+            return o << l.item << " " << l.form << " " << l.qty << " @ " << l.rate;
+        }
+    };
+    static std::vector<Line> workLines() {
+        std::vector<Line> out;
+        xb::dbSelectArea("tbill");
+        xb::dbSetOrder(0);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out.push_back({kx::ftextTrim("BIC"), kx::ftextTrim("BOD"), kx::fnum("BQY"), kx::fnum("BPE")});
+        return out;
+    }
+};
+
+// F7 away from the counter adds the by-products of the bill's one impure item: 10 units of 80%
+// purity give 8 units of a by-product without a formula and one unit at the formula's rate
+// (10 x 80 / 100 = 8) of one with it, both with form letter "Z"; consumed rows add nothing.
+// A bill of two lines, a line without its purity or an item without by-products adds nothing.
+TEST_F(BillByProducts, TheImpureItemsByProductsBecomeLines) {
+    xb::dbSelectArea("area");
+    kx::ADDREC();
+    xb::fieldPut("ACE", Value::str("F0009"));
+    xb::fieldPut("ANE", Value::str("i_0 * i_1 / 100"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    recipeRow("00003", "00004", "1", "");
+    recipeRow("00003", "00002", "1", "F0009");
+    recipeRow("00003", "00001", "0", "");
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* purity;
+        bool twoLines;
+        const char* message;  // "" when lines are added
+    };
+    const Case cases[] = {
+        {"two lines", "00003", "80", true, "Permissible Only for one item"},
+        {"no purity", "00003", "", false, "Purity not defined in impure item Note:1"},
+        {"no by-products", "00004", "80", false, "By Product of impure item not defined in Raw Material"},
+        {"by-products of 80 percent", "00003", "80", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        startBill("S0001", "1");
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        xb::dbGoTo(workLine("0000999", "001", c.item, 10, 100));
+        xb::fieldPut("BBH", Value::str(c.purity));
+        xb::dbCommit();
+        if (c.twoLines) workLine("0000999", "002", "00004", 1, 50);
+        const std::vector<Line> before = workLines();
+        bool added = false;
+        std::vector<kxtest::Answer> keys;
+        if (*c.message) keys.push_back({"the refusal", "{Enter}"});
+        EXPECT_TRUE(h.run(keys, [&] { added = kx::AUTOITEM(); })) << h.stoppedAt();
+        if (*c.message) {
+            EXPECT_FALSE(added);
+            EXPECT_TRUE(shown(c.message)) << h.dump();
+            EXPECT_EQ(workLines(), before);
+            continue;
+        }
+        EXPECT_TRUE(added);
+        std::vector<Line> want = before;
+        want.push_back({"00004", "Z", 8, kx::itemRateFor("00004", "S0001", day)});
+        want.push_back({"00002", "Z", 1, 8});
+        EXPECT_EQ(workLines(), want);
+    }
+}
+
+// F7 in the grid of a bill away from the counter opens the by-products; with no line it refuses.
+TEST_F(BillByProducts, F7InTheGridAsksForTheOneImpureItem) {
+    std::vector<kxtest::Answer> s = toTheGrid("S0001");
+    s.insert(s.end(), {{"grid: F7", "{F7}"},
+                       {"the refusal", "{Enter}"},
+                       {"grid: Esc", "{Esc}"},
+                       {"exit without saving", "Y"},
+                       {"list", "{Esc}"},
+                       {"billing date", "{Esc}"}});
+    run(s);
+    EXPECT_TRUE(shown("Permissible Only for one item")) << h.dump();
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+class BillItemHistory : public kxtest::SalesScreen {};
+
+// F4 at a line's quantity shows the party's earlier lines of the item in the viewer (this year;
+// no previous year linked), and the line goes on with its quantity; an item the party never took
+// says so and the line goes on too.
+TEST_F(BillItemHistory, F4AtTheQuantityShowsThePartysLinesOfTheItem) {
+    saveBill("S0001", "0", {{"00003", 7, 123.5}});
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* viewer;             // the keys that leave the viewer or the message
+        std::vector<const char*> seen;  // texts shown
+    };
+    const Case cases[] = {
+        {"an item the party took",
+         "00003",
+         "{Esc}",
+         {"Item history of", "7.000", "123.50", "Previous year files not linked"}},
+        {"an item the party never took", "00004", "{Enter}", {"No entry found:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        kx::rs::O_DI.setPublic(Value::str(" "));
+        std::vector<kxtest::Answer> s = toTheGrid("S0001");
+        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
+                           {"item", c.item},
+                           {"goods, the history", "{Enter}{F4}"},
+                           {"the history left", c.viewer},
+                           {"quantity", "2{Enter}"},
+                           {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                           {"grid: F4 finishes", "{F4}"},
+                           {"list", "{Esc}"},
+                           {"billing date", "{Esc}"}});
+        run(s);
+        for (const char* t : c.seen) EXPECT_TRUE(shown(t)) << t << "\n" << h.dump();
+        const std::string key = newestKey();
+        xb::dbSelectArea("bills");
+        bool saved = false;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key)
+                saved = kx::ftextTrim("BIC") == c.item && kx::fnum("BQY") == 2;
+        EXPECT_TRUE(saved) << h.dump();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+class BillSpecialGroup : public kxtest::SalesScreen {
+protected:
+    void SetUp() override {
+        SalesScreen::SetUp();
+        xb::dbSelectArea("area1");
+        kx::ADDREC();
+        xb::fieldPut("ACE", Value::str("W0001"));
+        xb::fieldPut("ANE", Value::str("TEA SET"));
+        xb::dbCommit();
+        kx::UN_LOCK();
+
+        for (const auto& [item, qty] : {std::pair{"00003", 2.0}, std::pair{"00004", 0.0}}) {
+            xb::dbSelectArea("bprod");
+            kx::ADDREC();
+            xb::fieldPut("ACT0", Value::str("d"));
+            xb::fieldPut("IIC", Value::str("W0001"));
+            xb::fieldPut("IIC1", Value::str(item));
+            xb::fieldPut("QTY", Value::num(qty, 6));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
+    }
+    struct Line {
+        std::string item, ref;
+        double qty, rate;
+        bool operator==(const Line&) const = default;
+        friend std::ostream& operator<<(std::ostream& o, const Line& l) {
+            return o << l.item << " " << l.ref << " " << l.qty << " @ " << l.rate;
+        }
+    };
+    std::vector<Line> savedLines(const std::string& key) {
+        std::vector<Line> out;
+        xb::dbSelectArea("bills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && kx::ftext("BBN") == key)
+                out.push_back({kx::ftextTrim("BIC"), kx::ftextTrim("CHREF"), kx::fnum("BQY"), kx::fnum("BPE")});
+        return out;
+    }
+};
+
+// "\" in the grid asks a special group; its items become lines with their quantity in the group
+// (none: one) at their own rate, CHREF the loading's sequence digit + the group; a second loading
+// takes the next digit. Esc at the group adds nothing; "@" (lines of other bills) is not there yet
+// and leaves the lines as they were.
+TEST_F(BillSpecialGroup, TheGroupsItemsBecomeLinesAndEscAddsNone) {
+    struct Case {
+        const char* name;
+        std::vector<kxtest::Answer> keys;
+        std::vector<std::pair<const char*, double>> lines;  // item, quantity; refs in load order
+        int loads;
+    };
+    const Case cases[] = {
+        {"one loading", {{"grid: special group", "\\"}, {"group", "W0001"}}, {{"00003", 2}, {"00004", 1}}, 1},
+        {"two loadings",
+         {{"grid: special group", "\\"}, {"group", "W0001"}, {"grid: again", "\\"}, {"group", "W0001"}},
+         {{"00003", 2}, {"00004", 1}, {"00003", 2}, {"00004", 1}},
+         2},
+        {"Esc at the group, then one loading",
+         {{"grid: special group", "\\"},
+          {"group left", "{Esc}"},
+          {"grid: other bills", "@"},
+          {"not there yet", "{Enter}"},
+          {"grid: special group", "\\"},
+          {"group", "W0001"}},
+         {{"00003", 2}, {"00004", 1}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        std::vector<kxtest::Answer> s = toTheGrid("S0001");
+        s.insert(s.end(), c.keys.begin(), c.keys.end());
+        s.insert(s.end(), {{"grid: F4 finishes", "{F4}"}, {"list", "{Esc}"}, {"billing date", "{Esc}"}});
+        run(s);
+        std::vector<Line> want;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const auto& [item, qty] = c.lines[i];
+            const int load = c.loads == 1 ? 1 : int(i / 2) + 1;
+            want.push_back({item, std::to_string(load) + "W0001", qty, kx::itemRateFor(item, "S0001", day)});
+        }
+        EXPECT_EQ(savedLines(newestKey()), want) << h.dump();
+    }
+    EXPECT_TRUE(shown("Incomplete Module :FCHALLAN"));
+}
+
+}  // namespace
+
+namespace {
+
+using xb::Value;
+
+class BillLineFields : public kxtest::SalesScreen {};
+
+// The line fields of the firm's variant, each in its place in the line entry: the salesman where
+// salesmen are kept (an unknown code refused), the line type in production (a purchase line goes
+// in negative), on sale or under warranty on a workshop job card (a warranty line is free and asks
+// no rate), and the quality slip under variant "Y" (0 and a slip already on the bill refused).
+TEST_F(BillLineFields, TheVariantsFieldsAreAskedAndStored) {
+    xb::dbSelectArea("sysfirm");
+    kx::ADDREC();
+    xb::fieldPut("VN", Value::str("aS"));
+    xb::fieldPut("VV", Value::str("RAMESH"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const xb::Var*, const char*>> vars;
+        std::vector<kxtest::Answer> keys;  // after the item
+        const char* salesman;
+        const char* type;
+        const char* warranty;
+        const char* slip;
+        double qty, rate;
+    };
+    const double rate = kx::itemRateFor("00003", "S0001", day);
+    const std::vector<kxtest::Answer> plainEnd = {{"goods, quantity", "{Enter}2{Enter}"},
+                                                  {"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+    const auto with = [&](std::vector<kxtest::Answer> first, const std::vector<kxtest::Answer>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
+    const Case cases[] = {
+        {"salesman",
+         {{&kx::rs::I_SALM, "Y"}},
+         with({{"salesman X", "X"}, {"refused", "{Enter}"}, {"salesman S", "S"}}, plainEnd),
+         "S",
+         "",
+         "",
+         "",
+         2,
+         rate},
+        {"a purchase line in production",
+         {{&kx::rs::MVL0, "G"}},
+         with({{"line type: PURCHASE", "{Down}{Enter}"}}, plainEnd),
+         "",
+         "1",
+         "",
+         "",
+         -2,
+         rate},
+        {"a warranty line of a job card",
+         {{&kx::rs::MFCODE, "g"}, {&kx::rs::MSALER, "2"}},
+         {{"goods, quantity", "{Enter}2{Enter}"}, {"warranty", "{Down}{Enter}"}, {"discount", "{Enter}"}},
+         "",
+         "",
+         "1",
+         "",
+         2,
+         0},
+        {"a quality slip",
+         {{&kx::rs::MVLX, "Y"}},
+         with({{"salesman blank", "{Enter}"}}, with(plainEnd, {{"slip 0", "0{Enter}"},
+                                                               {"refused", "{Enter}"},
+                                                               {"slip 12345, on the bill", "12345"},
+                                                               {"refused", "{Enter}"},
+                                                               {"slip 777", "777{Enter}"}})),
+         "",
+         "",
+         "",
+         "777",
+         2,
+         rate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        startBill("S0001", "1");
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        xb::dbGoTo(workLine("0000999", "001", "00004", 1, 450));
+        xb::fieldPut("BBH", Value::str("12345"));
+        xb::dbCommit();
+        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(var == &kx::rs::I_SALM ? "N" : ""));
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(2);
+        ASSERT_FALSE(xb::eof());
+        EXPECT_EQ(kx::ftextTrim("BIC"), "00003");
+        EXPECT_EQ(kx::ftextTrim("BGQ"), c.salesman);
+        EXPECT_EQ(kx::ftextTrim("PTYPE"), c.type);
+        EXPECT_EQ(kx::ftextTrim("WARRANTY"), c.warranty);
+        if (*c.slip) {
+            EXPECT_EQ(kx::ftextTrim("BBH"), c.slip);
+        }
+        EXPECT_NEAR(kx::fnum("BQY"), c.qty, 0.001);
+        EXPECT_NEAR(kx::fnum("BPE"), c.rate, 0.001);
+    }
+    EXPECT_TRUE(shown("Slip no:12345 already billed"));
 }
 
 }  // namespace

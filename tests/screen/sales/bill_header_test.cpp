@@ -17,7 +17,8 @@ class BillHeader : public kxtest::SalesScreen {
 protected:
     // The header's keys followed by one line of 2 x 00003, the lines finished all at once, and
     // the list and the date left.
-    static std::vector<kxtest::Answer> withOneLine(std::vector<kxtest::Answer> script) {
+    // A job card's line is on sale or under warranty: jobCard answers "OnSale".
+    static std::vector<kxtest::Answer> withOneLine(std::vector<kxtest::Answer> script, bool jobCard = false) {
         script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
                                      {"item", "00003"},
                                      {"goods, quantity", "{Enter}2{Enter}"},
@@ -25,6 +26,7 @@ protected:
                                      {"grid: finish all", "{F4}"},
                                      {"list", "{Esc}"},
                                      {"billing date", "{Esc}"}});
+        if (jobCard) script.insert(script.end() - 4, {"warranty: on sale", "{Enter}"});
         return script;
     }
     // The keys of a new credit bill for S0001 up to its payment, then the script.
@@ -103,23 +105,24 @@ TEST_F(BillHeader, AJobCardTakesTheVehicleAndJobLinesWithAPhraseOnF2) {
     xb::dbCommit();
     kx::UN_LOCK();
     kx::rs::MFCODE.set(Value::str("g"));
-    run(withOneLine(creditBillOfS0001(
-        {{"mechanic, shop date, time-in",
-          "M0001"
-          "04152026"
-          "09:30"},
-         {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
-         {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
-         {"battery make, number, date, key, tyre, colour", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
-         {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
-         {"time-out past the day's hours", "25:00"},
-         {"refusal", "x"},
-         {"time-out", "17:45"},
-         {"first job line", "Change oil{Enter}"},
-         {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
-         {"the list of the phrases: the first match", "{Enter}"},
-         {"the phrase taken", "{Enter}"},
-         {"third left blank: the lines end", "{Enter}"}})));
+    run(withOneLine(creditBillOfS0001({{"mechanic, shop date, time-in",
+                                        "M0001"
+                                        "04152026"
+                                        "09:30"},
+                                       {"job card, vehicle, job type", "JC12{Enter}MH01AB1234{Enter}S"},
+                                       {"insurance, engine, chassis", "{Enter}EN12345678901234567890AB{Enter}{Enter}"},
+                                       {"battery make, number, date, key, tyre, colour",
+                                        "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"},
+                                       {"date of sale, warranty book, km", "{Enter}{Enter}12345{Enter}"},
+                                       {"time-out past the day's hours", "25:00"},
+                                       {"refusal", "x"},
+                                       {"time-out", "17:45"},
+                                       {"first job line", "Change oil{Enter}"},
+                                       {"second: F2, the phrase by its search letters", "{F2}rep{Enter}"},
+                                       {"the list of the phrases: the first match", "{Enter}"},
+                                       {"the phrase taken", "{Enter}"},
+                                       {"third left blank: the lines end", "{Enter}"}}),
+                    true));
     EXPECT_TRUE(shown("Pickup bill status for cash/credit/demo/estimate/jobs"));
     EXPECT_TRUE(shown("UnderRepair"));
     EXPECT_TRUE(shown("Invalid time"));
