@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dates_text.h"
+#include "core/folders.h"
 #include "core/locking.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -16,11 +17,17 @@
 #include "masters/chargeheads.h"
 #include "print/billrows.h"
 #include "print/bodies.h"
+#include "print/format.h"
+#include "print/output.h"
+#include "print/report_driver.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/term/screen.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/ui.h"
 
 namespace kx {
 
@@ -202,7 +209,170 @@ void REPO002() {
         hundi(frame, h);
 }
 
-const xb::ProcDef kProcs[] = {{"REPO002", xb::adapt<REPO002>, xb::PROC_NOT_FROM_TEXT}};
+// Choice 1: the lorry receipt, rebate, interest, tax-form and bank-purchase details of the bill,
+// asked one after another in a box; Esc leaves the bill as it was, the last answer writes them all
+// under the record lock.
+void editDetails(const std::string& bbn) {
+    areas::Keep keep;
+    if (!keep.select("btemp")) return;
+    SETORDER("BBN");
+    if (!xb::dbSeek(xb::Value::str(bbn), 0)) return;
+    struct Ask {
+        const char* field;
+        const char* prompt;
+        const char* mode;  // "k" the kind NET / %
+    };
+    static const Ask asks[] = {
+        {"D2", "Enter L/R  no.", "x"},
+        {"D3", "Enter L/R date.", "d"},
+        {"CASHR", "Enter cash rebate figure", "'999999.99'"},
+        {"CASHR1", "", "k"},
+        {"CASHD", "Enter no. of days after L/R date to allow cash rebate.", "'99'"},
+        {"INTR", "Enter interest chargeable figure", "'999999.99'"},
+        {"INTR1", "", "k"},
+        {"INTRD", "Enter no. of days after L/R date to charge interest.", "'99'"},
+        {"D4", "Enter No. of packages", "x"},
+        {"CFAMT", "Enter C-form amount", "'9999999999.99'"},
+        {"CFAMT1", "Enter liability if C-form not received", "'99.99'"},
+        {"PUR_AMT", "Enter bill purchase amount by bank", "'9999999999.99'"},
+        {"D10C", "Enter description of bill balance", "x"},
+    };
+    const std::string screen = xb::saveScreen();
+    BOX(7, 1, 21, 78);
+    std::vector<xb::Value> values;
+    int row = 8;
+    for (const Ask& a : asks) {
+        xb::Value v = xb::fieldGet(a.field);
+        const std::string mode = a.mode;
+        if (mode == "k") {
+            const int kind = chooseOption(row - 1, 62, "", {"NET", " % "}, v.n() == 1 ? 2 : 1);
+            if (kind == 0) return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+            values.push_back(xb::Value::num(kind - 1, 2));
+            continue;
+        }
+        if (mode == "d") v = xb::Value::date(xb::alltrim(v.s()).empty() ? 0 : xb::dateFromDtos(xb::alltrim(v.s())));
+        const bool days = mode == "'99'";
+        if (days) v = xb::Value::num(std::atof(v.s().c_str()), 0);
+        xb::dispOutAt(row, 3, a.prompt);
+        GetsField f;
+        f.row = row;
+        f.col = mode == "x" && std::string(a.field) == "D10C" ? 3 : 58;
+        if (f.col == 3) f.row = ++row;
+        f.mode = mode;
+        GETS(v, f);
+        if (f.esc) return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        if (mode == "d") v = xb::Value::str(v.isDate() && v.j() != 0 ? xb::dateToDtos(v.j()) : std::string());
+        if (days) v = xb::Value::str(billrows::trimNum(v.n(), 0));
+        values.push_back(v);
+        ++row;
+    }
+    RECLOCK();
+    for (size_t i = 0; i < values.size(); ++i) xb::fieldPut(asks[i].field, values[i]);
+    xb::dbCommit();
+    UN_LOCK();
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+// Choices 2 to 8: the copies or the policy or book, the view question, the format of the
+// report code chosen and printed by the report driver.
+void printDocument(int choice, const std::string& bbn) {
+    const std::string code = "00" + std::to_string(choice);
+    int copies = 1;
+    if (choice == 2 || choice == 3) {
+        for (;;) {
+            BOX(11, 28, 13, 52);
+            xb::dispOutAt(12, 30, "No. of copies");
+            xb::Value n = xb::Value::num(1);
+            GetsField f;
+            f.row = 12;
+            f.col = 46;
+            f.mode = "'9'";
+            GETS(n, f);
+            if (f.esc) return;
+            copies = int(n.n());
+            if (copies >= 1) break;
+            BWARN(23, " Invalid copies");
+        }
+    }
+    std::string policy;
+    if (choice == 4 || choice == 5) {
+        WARN(23, choice == 4 ? "Enter Insurance Policy no for bills stmt." : "Enter Form-18 book no for bills stmt.");
+        BOX(11, 20, 13, 60);
+        xb::dispOutAt(12, 22, choice == 4 ? "Policy :" : "18 book No.:");
+        xb::Value v = xb::Value::str(std::string(5, ' '));
+        GetsField f;
+        f.row = 12;
+        f.col = 36;
+        f.mode = "X";
+        GETS(v, f);
+        if (f.esc || xb::alltrim(v.s()).empty()) return;
+        policy = xb::alltrim(v.s());
+    }
+    const bool view = xb::upper(BWARN(23, "Press <Y> to view ,Any key to print")) == "Y";
+    body::setVar("QPORT0", code);
+    body::setVar("MPOL", policy);
+    rs::SBBN.set(xb::Value::str(bbn));
+    xb::declarePublic("NCPY", xb::Value::num(copies));
+    *xb::findMemvar("NCPY") = xb::Value::num(copies);
+    xb::declarePublic("PCH0", xb::Value::num(choice));
+    *xb::findMemvar("PCH0") = xb::Value::num(choice);
+    std::string key = code;
+    bool ready = false;
+    BRFORMAT(key, " ", ready);
+    if (!ready) return;
+    rs::SCN1.set(xb::Value::logic(view));
+    rs::MFNAME.set(xb::Value::str(view ? folders::ydi() + "\\pfile.prn" : std::string()));
+    A_PRINT1(key);
+    rs::SCN1.set(xb::Value::logic(false));
+}
+
+// HUNDI: the documents menu of the sale bill btemp stands on.
+void HUNDI() {
+    Tables t;
+    for (const auto& [alias, index] : {std::pair{"btemp", "bbn1"}, {"master", "mce"}, {"area1", "ace1"}})
+        if (!t.need(alias, index)) return;
+    Row h;
+    {
+        areas::Keep keep;
+        keep.select("btemp");
+        if (xb::eof()) return;
+        h = billrows::currentRow();
+    }
+    const std::string bbn = xb::alltrim(text(h, "BBN"));
+    const Row party = Tables::seek("master", "MCE", text(h, "BSC"));
+    const std::string screen = xb::saveScreen();
+    BOX(4, 14, 16, 66);
+    xb::dispOutAt(5, 16, "Bill no.: " + billNumber(h));
+    xb::dispOutAt(6, 16,
+                  xb::left("Customer: " + xb::rtrim(text(party, "MNE")) + " : " + xb::rtrim(text(party, "CA2")), 49));
+    const char* const texts[] = {
+        "Define LR/BP/Desc(Bals) etc.", "Insurance declaration", "Print Gate pass",   "Policy wise bills stmt",
+        "Form-18 wise bills stmt",      "Print Hundi      ",     "Advice to bank   ", "Cover note       "};
+    const char* const helps[] = {"",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "If the payment will be collected through the bank",
+                                 "If payment has been received from the party directly",
+                                 ""};
+    std::vector<xb::Value> prompts;
+    for (int i = 0; i < 8; ++i)
+        prompts.push_back(xb::Value::str(std::to_string(8 + i) + "|16|" + texts[i] + "|" + helps[i]));
+    int choice = 1;
+    for (;;) {
+        choice = MENUCH(xb::Value::array(prompts), choice, false);
+        if (choice == 0) break;
+        if (choice == 1)
+            editDetails(bbn);
+        else
+            printDocument(choice, bbn);
+    }
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+}
+
+const xb::ProcDef kProcs[] = {{"REPO002", xb::adapt<REPO002>, xb::PROC_NOT_FROM_TEXT},
+                              {"HUNDI", xb::adapt<HUNDI>, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 
