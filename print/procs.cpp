@@ -23,7 +23,8 @@ std::span<const xb::ProcTable> printProcTables() {
         kWordsProcs,      kSectionProcs,        kOutputProcs,      kFormatProcs,       kHeadingProcs,
         kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
         kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
-        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs, kHundiProcs};
+        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
+        kHundiProcs};
     return tables;
 }
 
