@@ -18,6 +18,7 @@
 #include "print/billrows.h"
 #include "print/bodies.h"
 #include "print/format.h"
+#include "print/heading.h"
 #include "print/output.h"
 #include "print/report_driver.h"
 #include "runtime/dbf/dbf.h"
@@ -111,8 +112,20 @@ void declaration(body::Frame& frame, const Row& h, int copies) {
     setVar("H020", "");
     setVar("H021", trimmed(h, "GATEP"));
     setVar("H022", trimmed(h, "ROADP"));
+    // A bill on the built-in layout has its own page of the document in sys3.
+    const bool builtIn = text(h, "TACT") == "N";
     for (int c = 0; c < copies; ++c) {
         if (c > 0) frame.newPage();
+        if (builtIn) {
+            const xb::Var hdr{"HDR"};
+            hdr.setPublic(xb::Value::str(xb::alltrim(rs::MVLX.text()) == "g" ? "V03" : "V02"));
+            std::string font = "A";
+            double row = 0;
+            bool abort = false;
+            PHEAD(false, font, 80, row, abort);
+            xb::printerPos(int(row), 0);
+            continue;
+        }
         frame.header();
         frame.footer();
     }

@@ -3,6 +3,7 @@
 // once a copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,18 @@ TEST_F(BillDocuments, HundiStatementAndGatePass) {
     EXPECT_EQ(
         document("003", "'GATE PASS '+H021+' '+H004", "", "'FOR '+H012"),
         (std::vector<std::string>{"GATE PASS 101 Z-1", "FOR DEMO TRADERS", "GATE PASS 101 Z-1", "FOR DEMO TRADERS"}));
+    // A bill on the built-in layout prints the heading V02 instead of the format, once a copy.
+    xb::dbSelectArea("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::fieldGet("BBN").s() == "Z000001") {
+            ASSERT_TRUE(xb::dbRLock());
+            xb::fieldPut("TACT", Value::str("N"));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    const std::vector<std::string> builtIn = document("003", "'GATE PASS '+H021", "", "'FOR '+H012");
+    EXPECT_EQ(std::count(builtIn.begin(), builtIn.end(), "DECLARATION / GATE PASS"), 2);
+    EXPECT_EQ(std::count(builtIn.begin(), builtIn.end(), "GATE PASS 101"), 0);
 }
 
 }  // namespace
