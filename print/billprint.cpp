@@ -23,9 +23,11 @@
 #include "core/taxheads.h"
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
+#include "print/billrows.h"
 #include "print/bodies.h"
 #include "print/diskf.h"
 #include "print/einvoice_irn.h"
+#include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/gststates.h"
 #include "print/output.h"
@@ -43,78 +45,24 @@ namespace kx {
 
 namespace {
 
+using billrows::Row;
 using xb::Value;
-using Row = std::map<std::string, Value>;
 
-std::string text(const Row& r, const std::string& f) {
-    const auto it = r.find(f);
-    return it != r.end() && it->second.isStr() ? it->second.s() : std::string();
-}
-double num(const Row& r, const std::string& f) {
-    const auto it = r.find(f);
-    return it != r.end() && it->second.isNum() ? it->second.n() : 0;
-}
+using billrows::amount;
+using billrows::currentRow;
+using billrows::num;
+using billrows::put;
+using billrows::round2;
+using billrows::Tables;
+using billrows::text;
+using billrows::trimNum;
 
-double round2(double x) { return std::round(x * 100 + (x >= 0 ? 1e-7 : -1e-7)) / 100; }
-
-// Amounts print 10 wide with two decimals, 12 wide above 9,999,999.
-std::string amount(double x) { return xb::strNum(x, std::fabs(x) > 9999999.995 ? 12 : 10, 2); }
 std::string quantity(double q) { return xb::strNum(q, 10, 3); }
 // A rate with two decimals, four when it has more.
 std::string rateText(double r) {
     const bool fine = std::fabs(r * 100 - std::round(r * 100)) > 1e-6;
     return xb::strNum(r, 10, fine ? 4 : 2);
 }
-std::string trimNum(double x, int dec) { return xb::alltrim(xb::strNum(x, 20, dec)); }
-
-void put(const std::string& name, const std::string& value) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = Value::str(value);
-    else
-        xb::declarePublic(name, Value::str(value));
-}
-
-// The current record as a row of field values.
-Row currentRow() {
-    Row r;
-    for (int i = 1; i <= xb::fieldCount(); ++i) r[xb::fieldName(i)] = xb::fieldGet(i);
-    return r;
-}
-
-// The firm tables bill printing reads: open under their names when the caller has them open,
-// else opened here (shared, first index) and closed again at the end.
-class Tables {
-public:
-    ~Tables() {
-        areas::Keep keep;
-        for (const std::string& a : opened_)
-            if (keep.select(a)) xb::dbCloseArea();
-    }
-    bool need(const std::string& alias, const std::string& index) {
-        areas::Keep keep;
-        const std::string dir = folders::xdi() + "\\";
-        if (xb::areaOf(alias) != 0) {
-            // A table set may hold it without its index: the index is added (and stays the
-            // controlling order) for the seeks here and the routines called from here.
-            areas::select(alias);
-            return xb::ordCount() > 0 || xb::dbSetIndex(dir + index);
-        }
-        if (!openTable(0, dir + alias, alias, {dir + index}, true)) return false;
-        opened_.push_back(alias);
-        return true;
-    }
-    // The row of alias whose key (an order beginning with keyExpr) is key; empty when none.
-    static Row seek(const std::string& alias, const std::string& keyExpr, const std::string& key) {
-        areas::Keep keep;
-        if (!keep.select(alias)) return {};
-        SETORDER(keyExpr);
-        if (!xb::dbSeek(Value::str(key), 0)) return {};
-        return currentRow();
-    }
-
-private:
-    std::vector<std::string> opened_;
-};
 
 // A printable bottom row of the bill.
 struct Charge {
@@ -734,31 +682,6 @@ struct Printer {
         for (const BillVar& v : billVariables())
             if (v.name[0] == 'C') put(v.name, " ");
     }
-
-    // The header's print counter advances one letter (under the record lock); in the counter
-    // edition TIME2 takes the time and a KOT bill (BCS "2") becomes "1".
-    void advanceCounter() {
-        areas::Keep keep;
-        if (!keep.select(sale ? "btemp" : "pbtemp")) return;
-        SETORDER("BBN");
-        if (!xb::dbSeek(Value::str(xb::alltrim(rs::SBBN.text())), 0)) return;
-        RECLOCK();
-        const std::string was = xb::fieldGet("PFLAG").s();
-        const char c = was.empty() ? ' ' : was[0];
-        const char next = c >= 'A' && c < 'Z' ? char(c + 1) : c == 'Z' ? 'Z' : 'A';
-        xb::fieldPut("PFLAG", Value::str(std::string(1, next)));
-        if (xb::alltrim(rs::MVL0.text()) == "A") {
-            const std::time_t now = std::time(nullptr);
-            std::tm tm{};
-            localtime_r(&now, &tm);
-            char hm[8];
-            std::snprintf(hm, sizeof hm, "%02d:%02d", tm.tm_hour, tm.tm_min);
-            xb::fieldPut("TIME2", Value::str(hm));
-            if (xb::fieldGet("BCS").s() == "2") xb::fieldPut("BCS", Value::str("1"));
-        }
-        xb::dbCommit();
-        UN_LOCK();
-    }
 };
 
 }  // namespace
@@ -786,6 +709,21 @@ bool standOnFormat(const std::string& key) {
     if (!areas::select("crforms")) return false;
     SETORDER("FCO");
     return xb::dbSeek(Value::str(key.substr(0, 4)), 0);
+}
+
+// The bill on the built-in layout of the edition, copies PH401 on one output (opened and closed
+// here when open); a purchase bill and edition "K" have none yet.
+bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
+    if (!sale || xb::alltrim(rs::MVL.text()) != "A") {
+        WARN(23, "Incomplete Module :" + std::string(sale ? "KSPRG" : "ASPRG"));
+        return false;
+    }
+    const int copies = std::max(1, int(bps::PH401.number()));
+    if (open) OPRINT("0");
+    bool ok = true;
+    for (int c = 0; c < copies && ok; ++c) ok = ASPRG(printing, sixInch);
+    if (open) OPRINT("1");
+    return ok;
 }
 
 }  // namespace
@@ -829,13 +767,10 @@ bool USPRG(bool printing) {
         bool ready = false;
         BRFORMAT(key, bps::Q_PF.text().empty() ? std::string(" ") : bps::Q_PF.text(), ready);
         if (!ready) return false;
-    } else if (!standOnFormat(key)) {
+    } else if (key != "DEF" && key != "DEFAULT" && !standOnFormat(key)) {
         return false;
     }
-    if (key == "DEF" || key == "DEFAULT") {
-        WARN(23, "Incomplete Module :" + rs::GM.text());
-        return false;
-    }
+    if (key == "DEF" || key == "DEFAULT") return builtInLayout(p.sale, printing, yonc == "R" || yonc == "B");
     p.key = key.substr(0, 4);
     if (!standOnFormat(p.key)) return false;
     CHKVAR(p.key);
@@ -850,7 +785,7 @@ bool USPRG(bool printing) {
     for (int c = 0; c < copies; ++c) {
         if (c > 0) xb::eject();
         p.printCopy();
-        if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) p.advanceCounter();
+        if (p.sale && (printing || xb::alltrim(rs::MVL00.text()) == "M")) billrows::advancePrintCounter(p.sale);
     }
     if (openHere) OPRINT("1");
     return true;
@@ -986,10 +921,8 @@ void FPRINT() {
     declareBillPrintRunState();
     areas::Keep keep;
     if (!keep.select("btemp") || xb::eof()) return;
-    if (xb::fieldGet("TACT").s() == "N") {
-        WARN(23, "Incomplete Module :" + rs::GM.text());
-        return;
-    }
+    // A series without a user format prints on the built-in layout.
+    const bool builtIn = xb::fieldGet("TACT").s() == "N";
     rs::SBBN.set(Value::str(xb::fieldGet("BBN").s()));
     rs::O_PRG.set(Value::str("1"));
     const std::string answer = xb::upper(BWARN(23, "Press <Y>=bill-view <D>=Diskfile <C>=For multiple copies"));
@@ -1017,7 +950,8 @@ void FPRINT() {
         rs::SCN1.set(Value::logic(!file.empty()));
         rs::MFNAME.set(Value::str(file));
         bps::YONC.set(Value::str(c == 0 ? "B" : "R"));
-        if (!USPRG(file.empty())) break;
+        // Edition "A" prints the bill on demand on the 6-inch page.
+        if (!(builtIn ? builtInLayout(true, file.empty(), true, true) : USPRG(file.empty()))) break;
         if (c + 1 < copies && xb::inkey() == xb::K_ESC) break;
     }
     if (!file.empty()) DVIEW(file);

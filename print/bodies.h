@@ -110,6 +110,7 @@ extern const xb::ProcTable kTicketProcs;          // bodies_ticket.cpp
 extern const xb::ProcTable kSoldProcs;            // bodies_sold.cpp
 extern const xb::ProcTable kIssueSheetProcs;      // bodies_issuesheet.cpp
 extern const xb::ProcTable kItemListProcs;        // itemlist.cpp
+extern const xb::ProcTable kHundiProcs;           // bodies_hundi.cpp
 
 // The sold quantity of a purchase line (bill key + line): its lots' issues whose sale is found in
 // the firm year that holds the issue's date.

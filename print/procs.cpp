@@ -6,6 +6,7 @@
 #include "print/einvoice_bill.h"
 #include "print/einvoice_eway.h"
 #include "print/einvoice_irn.h"
+#include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/output.h"
@@ -22,7 +23,8 @@ std::span<const xb::ProcTable> printProcTables() {
         kWordsProcs,      kSectionProcs,        kOutputProcs,      kFormatProcs,       kHeadingProcs,
         kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
         kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
-        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs};
+        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
+        kHundiProcs};
     return tables;
 }
 

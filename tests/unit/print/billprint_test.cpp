@@ -4,9 +4,11 @@
 // print counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -27,7 +29,10 @@
 #include "masters/chargeheads.h"
 #include "pdf_tools.h"
 #include "print/billprint.h"
+#include "print/billrows.h"
 #include "print/einvoice_irn.h"
+#include "print/fixedbill.h"
+#include "print/output.h"
 #include "print/pdf.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
@@ -764,4 +769,178 @@ TEST_F(BillPrint, TheVariableTableAndThePrinterAgree) {
             }
         }
     }
+}
+
+// The built-in layout of edition "A": the bill of the 5th on the 12-inch page as written by hand;
+// the GST heads print as the group's tax lines from the lines' stored tax, not as charges, and
+// the print counter advances.
+TEST_F(BillPrint, TheBuiltInLayoutPrintsTheBillAsWrittenByHand) {
+    const std::string bytes = print(first, "DEF", true);
+    EXPECT_NE(bytes.find("\x1b"
+                         "C"
+                         "\x48"),
+              std::string::npos);  // 72 lines
+    const std::vector<std::string> got = stripped(bytes);
+    const std::string written =
+        readFile(std::filesystem::path(KX_SOURCE_DIR) / "tests/unit/print/expected/bill_ganesh_builtin.txt");
+    const std::vector<std::string> want = stripped(replacedAll(written, "YYYY", std::to_string(year)));
+    std::string joined;
+    for (const std::string& l : got) joined += l + "\n";
+    EXPECT_EQ(got, want) << joined;
+    EXPECT_EQ(pflag(first), "A");
+}
+
+// The built-in layout on small bills, each printed on the 12-inch page and read with its runs of
+// blanks squeezed to one: tax-account groups, free lines, the discount kinds, the round-off and
+// the words, the tax texts, the delivery challan, the page break and the 6-inch page.
+TEST_F(BillPrint, TheBuiltInLayoutCases) {
+    const auto squeeze = [](const std::string& l) {
+        std::string out;
+        for (const char c : xb::alltrim(l))
+            if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+        return out;
+    };
+    const auto setLine = [](const std::string& key, int n, const std::vector<std::pair<const char*, Value>>& f) {
+        xb::dbSelectArea("bills");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(key + xb::padl(std::to_string(n), 3, '0')), 0));
+        kx::RECLOCK();
+        for (const auto& [name, v] : f) xb::fieldPut(name, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    };
+    const auto renameAccount = [this](const std::string& code, const std::string& name) {
+        if (!xb::dbSelectArea("master")) open("master");
+        if (xb::ordCount() == 0) xb::dbSetIndex(firm + "\\mce");
+        kx::SETORDER("MCE");
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        kx::RECLOCK();
+        xb::fieldPut("MNE", Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> bill;  // the bill's key, its lines and settings made
+        std::vector<std::string> shown, notShown;
+    };
+    const std::vector<Case> cases = {
+        {"two tax accounts of two lines each",
+         [&] {
+             return save("S0001", day(6),
+                         {{"00001", 1, 100, "G0001"},
+                          {"00002", 1, 200, "G0001"},
+                          {"00003", 1, 300, "G0002"},
+                          {"00004", 1, 400, "G0002"}});
+         },
+         {"Sub Total:- 300.00", "IGST 18% 54.00", "**Total:** 354.00", "Sub Total:- 700.00", "CGST 9% 63.00",
+          "SGST 9% 63.00", "**Total:** 826.00", "NET TOTAL (**) MARKED FIGURES :- 1180.00"},
+         {}},
+        {"a free line keeps the serial",
+         [&] {
+             return save("S0001", day(6),
+                         {{"00001", 1, 100, "G0002"}, {"00002", 1, 0, "G0002"}, {"00003", 1, 50, "G0002"}});
+         },
+         {"1 LAPTOP 14 INCH 1 NOS 100.00 100.00", "( LED MONITOR 24 INCH 1 NOS 0.00 0.00",
+          "2 WIRELESS KEYBOARD 1 NOS 50.00 50.00"},
+         {"3 WIRELESS KEYBOARD"}},
+        {"discount kind 0: a percentage of the group",
+         [&] {
+             const std::string k = save("S0001", day(6), {{"00001", 1, 1000, "G0002"}});
+             setLine(k, 1, {{"BSD", Value::num(5, 2)}, {"BSD1", Value::str("0")}});
+             return k;
+         },
+         {"Discount on Rs.1000.00 @ 5.00% -50.00", "Sub Total:- 950.00"},
+         {}},
+        {"discount kinds 1, 2 and 3",
+         [&] {
+             const std::string k = save(
+                 "S0001", day(6), {{"00001", 2, 500, "G0002"}, {"00002", 2, 500, "G0002"}, {"00003", 2, 500, "G0002"}});
+             setLine(k, 1, {{"BSD", Value::num(5, 2)}, {"BSD1", Value::str("1")}});
+             setLine(k, 2, {{"BSD", Value::num(6, 2)}, {"BSD1", Value::str("2")}});
+             setLine(k, 3, {{"BSD", Value::num(7, 2)}, {"BSD1", Value::str("3")}});
+             return k;
+         },
+         {"Discount (Net) -5.00", "Sub Total:- 995.00", "Discount @ 6.00 Per unit -12.00", "Sub Total:- 988.00",
+          "Scheme @ 7.00 Per Ltr -14.00", "Sub Total:- 986.00"},
+         {}},
+        {"a net of 1234.56 rounds to whole rupees",
+         [&] {
+             const std::string k = save("S0001", day(6), {{"00001", 1, 1234.56, "G0002"}});
+             kx::rs::F_GSTSYS.set(Value::str("0"));
+             kx::rs::M_RO.set(Value::str("0"));
+             return k;
+         },
+         {"SALES LOCAL 18%", "**Total:** 1234.56", "ROUND OFF:- 0.44",
+          "RUPEES ONE THOUSAND TWO HUNDRED THIRTY FIVE ONLY"},
+         {"Tax:"}},
+        {"a tax text of NOT APPL prints no tax line",
+         [&] {
+             const std::string k = save("S0001", day(6), {{"00001", 1, 100, "G0002"}});
+             kx::rs::F_GSTSYS.set(Value::str("0"));
+             renameAccount("G0002", "SALES TAX NOT APPL");
+             return k;
+         },
+         {"**Total:** 100.00"},
+         {"SALES TAX NOT APPL"}},
+        {"the delivery challan has no amounts",
+         [&] {
+             const std::string k = save("S0001", day(6), {{"00001", 1, 42000, "G0002"}});
+             kx::billrows::put("Y_N1", "C");
+             return k;
+         },
+         {"1 LAPTOP 14 INCH 1 NOS"},
+         {"42000.00", "Sub Total:-", "**Total:**", "RUPEES"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = c.bill();
+        std::vector<std::string> got;
+        for (const std::string& l : stripped(print(key, "DEF"))) got.push_back(squeeze(l));
+        std::string joined;
+        for (const std::string& l : got) joined += l + "\n";
+        for (const std::string& s : c.shown)
+            EXPECT_NE(std::find(got.begin(), got.end(), s), got.end()) << s << "\n" << joined;
+        for (const std::string& s : c.notShown) EXPECT_EQ(joined.find(s), std::string::npos) << s << "\n" << joined;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        kx::rs::M_RO.set(Value::str(" "));
+        kx::billrows::put("Y_N1", "");
+    }
+
+    // A long bill breaks with a rule and "Contd." and repeats the heading on the next page.
+    std::vector<Line> many(60, Line{"00004", 1, 10, "G0002"});
+    const std::string long_ = save("S0001", day(7), many);
+    const std::string bytes = print(long_, "DEF");
+    const std::vector<std::string> all = stripped(bytes);
+    std::string longJoined;
+    for (const std::string& l : all) longJoined += l + "\n";
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Contd."), 1) << longJoined;
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.find("Bill No: ") != std::string::npos; }),
+              2);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x0c'), 2);
+
+    // The 6-inch page (the bill on demand in edition "A") sends its page length and heading.
+    const std::filesystem::path out = root / "out.prn";
+    std::filesystem::remove(out);
+    kx::rs::SBBN.set(Value::str(first));
+    kx::rs::SCN1.set(Value::logic(true));
+    kx::rs::MFNAME.set(Value::str("C:\\out.prn"));
+    kx::OPRINT("0");
+    EXPECT_TRUE(kx::ASPRG(false, true));
+    kx::OPRINT("1");
+    const std::string small = readFile(out);
+    EXPECT_EQ(small.find("\x1b"
+                         "C"
+                         "\x48"),
+              std::string::npos);
+    EXPECT_EQ(small.rfind("\x1b"
+                          "C$",
+                          0),
+              0u);
+    const std::vector<std::string> smallLines = stripped(small);
+    ASSERT_GT(smallLines.size(), 9u);
+    EXPECT_EQ(xb::alltrim(smallLines[2]),
+              "Credit Bill                   Bill No: A-1                    Date: " + xb::alltrim(var("H3")));
+    EXPECT_EQ(std::count(small.begin(), small.end(), '\x0c'), 1);
 }

@@ -1,0 +1,448 @@
+// The built-in bill layout of edition "A".
+#include "print/fixedbill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "core/dates_text.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "masters/chargeheads.h"
+#include "print/billrows.h"
+#include "print/heading.h"
+#include "print/words.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+
+namespace kx {
+
+namespace {
+
+using xb::Value;
+using namespace billrows;
+
+constexpr int kWidth = 80;
+constexpr int kAmountCol = 66;  // amounts end in column 78
+
+const xb::Var HDR{"HDR"};
+
+std::string memText(const char* name) {
+    const Value* v = xb::findMemvar(name);
+    return v && v->isStr() ? v->s() : std::string();
+}
+
+// A quantity: whole numbers without decimals, else three.
+std::string qtyText(double q) {
+    const bool whole = std::fabs(q - std::round(q)) < 1e-9;
+    return xb::strNum(q, 9, whole ? 0 : 3);
+}
+
+std::string rule() { return std::string(kWidth, '-'); }
+
+// A text line ending in an amount in the amount column.
+std::string labelled(const std::string& label, double value) {
+    return xb::padr(label, kAmountCol - 1) + " " + xb::strNum(value, 12, 2);
+}
+
+struct Layout {
+    // The page: heading and footer keys, the last body row, the first body row and the one after
+    // a page break.
+    std::string headKey, footKey;
+    int lastRow = 54, firstRow = 18, nextRow = 20;
+    bool challan = false;
+    bool gst = false;
+    bool sixInch = false;
+
+    Row header, account, party;
+    std::vector<Row> lines;
+    std::vector<Row> chargeRows;                                                  // bottom rows that print
+    std::map<std::string, double> gstRows;                                        // the bill's GST rows by head account
+    std::map<std::string, std::vector<std::pair<std::string, double>>> groupTax;  // by group: head, tax
+    int row = 0;
+    double billTax = 0, billSurcharge = 0;
+
+    bool read() {
+        const std::string y = memText("Y_N1");
+        challan = y.find('C') != std::string::npos && y.find('I') == std::string::npos;
+        gst = xb::alltrim(rs::F_GSTSYS.text()) == "1";
+        const std::string bbn = xb::alltrim(rs::SBBN.text());
+        header = Tables::seek("btemp", "BBN", bbn);
+        if (header.empty()) return false;
+        account = Tables::seek("master", "MCE", text(header, "BSC"));
+        party = Tables::seek("customer", "CCC", text(header, "BSC"));
+        {
+            areas::Keep keep;
+            keep.select("bills");
+            SETORDER("BBN");
+            for (xb::dbSeek(Value::str(bbn), 1); !xb::eof() && xb::fieldGet("BBN").s() == bbn; xb::dbSkip())
+                lines.push_back(currentRow());
+        }
+        // In the order tax account, discount rate, discount kind; the bill's order within.
+        std::stable_sort(lines.begin(), lines.end(), [](const Row& a, const Row& b) {
+            if (groupOf(a) != groupOf(b)) return groupOf(a) < groupOf(b);
+            if (num(a, "BSD") != num(b, "BSD")) return num(a, "BSD") < num(b, "BSD");
+            return text(a, "BSD1") < text(b, "BSD1");
+        });
+        {
+            areas::Keep keep;
+            keep.select("nara1");
+            SETORDER("BBN");
+            const std::string k = "s" + bbn;
+            for (xb::dbSeek(Value::str(k), 1); !xb::eof() && xb::fieldGet("BBN").s() == k; xb::dbSkip()) {
+                const Row r = currentRow();
+                const std::string bdc = text(r, "BDC"), g = xb::alltrim(text(r, "GSTGROUP"));
+                // GST heads print as the groups' tax lines, not as charges.
+                if (bdc.size() < 2 || bdc[0] != '3' || text(r, "CHARGX") == "1") continue;
+                if (g.size() == 1 && g[0] >= '0' && g[0] <= '6') {
+                    gstRows[xb::alltrim(text(r, "BGC"))] += num(r, "BNET");
+                    continue;
+                }
+                chargeRows.push_back(r);
+            }
+        }
+        shareGst();
+        return true;
+    }
+
+    // A line's group: its tax account, else (a GST line) its goods account.
+    static std::string groupOf(const Row& l) {
+        const std::string btc = xb::rtrim(text(l, "BTC"));
+        return btc.empty() ? xb::rtrim(text(l, "BGC")) : btc;
+    }
+
+    // The GST heads of a group, none when its lines carry their own tax.
+    std::vector<TaxHead> headsOf(const Row& first) const {
+        if (!gst || !xb::rtrim(text(first, "BTC")).empty()) return {};
+        return taxHeads(xb::rtrim(text(first, "BGC")));
+    }
+
+    // The tax of each group by GST head: the bill's stored row of the head shared among the
+    // groups that carry it by their taxable amounts, the last taking what rounding leaves, so
+    // that the printed taxes add up to the saved bill.
+    void shareGst() {
+        std::map<std::string, double> base;
+        std::map<std::string, std::string> lastGroup;
+        std::map<std::string, double> taxable;
+        for (const Row& l : lines) taxable[groupOf(l)] += num(l, "BAT");
+        for (auto g = lines.cbegin(); g != lines.cend();) {
+            auto e = g;
+            while (e != lines.cend() && groupOf(*e) == groupOf(*g)) ++e;
+            for (const TaxHead& h : headsOf(*g)) {
+                base[xb::alltrim(h.code)] += taxable[groupOf(*g)];
+                lastGroup[xb::alltrim(h.code)] = groupOf(*g);
+            }
+            g = e;
+        }
+        std::map<std::string, double> given;
+        for (auto g = lines.cbegin(); g != lines.cend();) {
+            auto e = g;
+            while (e != lines.cend() && groupOf(*e) == groupOf(*g)) ++e;
+            const std::string k = groupOf(*g);
+            for (const TaxHead& h : headsOf(*g)) {
+                const std::string head = xb::alltrim(h.code);
+                const double stored = gstRows[head];
+                const double share = lastGroup[head] == k ? round2(stored - given[head])
+                                     : base[head] == 0    ? 0
+                                                          : round2(stored * taxable[k] / base[head]);
+                given[head] += share;
+                groupTax[k].push_back({head, share});
+            }
+            g = e;
+        }
+    }
+
+    // Sends a body line, first breaking the page when the row is past the page's last body row.
+    void body(const std::string& line) {
+        if (row > lastRow) {
+            out(rule());
+            out("Contd.");
+            endPage();
+            heading();
+            row = nextRow;
+        }
+        out(line);
+    }
+    // Ends the last line and ejects the page.
+    void endPage() const {
+        xb::printerPos(row, 0);
+        xb::eject();
+    }
+    void out(const std::string& line) {
+        xb::printerPos(row, 0);
+        xb::printerOut(xb::rtrim(line));
+        ++row;
+    }
+
+    void heading() {
+        HDR.set(Value::str(headKey));
+        std::string font = "A";
+        double r = 0;
+        bool abort = false;
+        PHEAD(false, font, kWidth, r, abort);
+    }
+
+    void fillHeading() const {
+        put("H1", text(header, "BCE") == "1" ? "Cash Bill  " : "Credit Bill");
+        const std::string series = text(header, "BTI");
+        put("H2", (std::isalnum(static_cast<unsigned char>(series.empty() ? ' ' : series[0])) ? xb::upper(series) + "-"
+                                                                                              : std::string()) +
+                      trimNum(num(header, "BNK"), 0));
+        put("H3", DTFORMAT(text(header, "BDE")));
+        std::string name = xb::rtrim(text(account, "MNE"));
+        const std::string cash = xb::rtrim(text(header, "CNAME"));
+        if (text(header, "BCE") == "1" && !cash.empty()) name = cash;
+        const std::string cst = xb::alltrim(text(party, "CDL"));
+        put("H4", name + (cst.empty() ? std::string() : " (PARTY'S CST:" + cst + ")"));
+        const char* const address[] = {"CA1", "CA2", "CA3", "CA4"};
+        for (int i = 0; i < 4; ++i) put("A" + std::to_string(i), xb::rtrim(text(party, address[i])));
+        if (text(party, "CA1").empty()) put("A0", xb::rtrim(text(account, "CA2")));
+    }
+
+    // The name of an account in master.
+    static std::string accountName(const std::string& code) {
+        return xb::rtrim(text(Tables::seek("master", "MCE", code), "MNE"));
+    }
+
+    // A charge's amount and printed label; base the percentage base.
+    static std::pair<double, std::string> charge(const Row& r, double base) {
+        const std::string boa = xb::padr(text(r, "BOA"), 12);
+        const double rate = std::atof(boa.substr(0, 10).c_str());
+        const std::string bdc = text(r, "BDC");
+        const std::string name =
+            xb::rtrim(text(Tables::seek("sysfirm", "VN", std::string("3") + bdc.substr(1, 1)), "VV"));
+        double value = num(r, "BNET");
+        std::string label = name;
+        if (boa[11] == '1') {
+            if (value == 0) value = round2(base * rate / 100);
+            label += " @" + trimNum(rate, 2) + "% on Rs." + trimNum(base, 2);
+        } else if (boa[11] == '2') {
+            label += " @" + trimNum(rate, 2) + " Per Ltr";
+        } else if (value == 0) {
+            value = rate;
+        }
+        return {value, label};
+    }
+
+    // One tax-account group: its lines, discounts, charges before tax and tax; the group's total.
+    double group(std::vector<Row>::const_iterator from, std::vector<Row>::const_iterator to, int& serial,
+                 bool lastGroup) {
+        const std::string code = groupOf(*from);
+        const Row acc = Tables::seek("master", "MCE", code);
+        const std::vector<TaxHead> heads = headsOf(*from);
+        double accRate = num(acc, "MTR");
+        for (const TaxHead& h : heads) accRate += h.rate;
+        double amountSum = 0, mrpValue = 0, tax = 0, surcharge = 0;
+        bool endedTotal = false;
+        for (auto d = from; d != to;) {
+            auto dEnd = d;
+            while (dEnd != to && num(*dEnd, "BSD") == num(*d, "BSD") && text(*dEnd, "BSD1") == text(*d, "BSD1")) ++dEnd;
+            double dAmount = 0, dQty = 0;
+            int withAmount = 0;
+            for (auto l = d; l != dEnd; ++l) {
+                const Row item = Tables::seek("product", "IIC", text(*l, "BIC"));
+                const double q = num(*l, "BQY"), rate = num(*l, "BPE"), amt = round2(q * rate);
+                std::string desc = xb::rtrim(text(item, "D1"));
+                if (desc.empty()) desc = xb::rtrim(text(item, "IIN"));
+                const bool free = rate == 0 && amt == 0;
+                const std::string sr = free ? std::string("  (") : xb::strNum(double(++serial), 3, 0);
+                std::string line = sr + " " + xb::padr(desc, 32) + qtyText(q) + " " + xb::padr(text(item, "UT1"), 5);
+                if (!challan) line += xb::strNum(rate, 13, 2) + xb::strNum(amt, 13, 2);
+                body(line);
+                dAmount += amt;
+                dQty += q;
+                if (amt != 0) ++withAmount;
+                surcharge += num(*l, "BAX1");
+                mrpValue += round2(q * num(*l, "MRP"));
+            }
+            dAmount = round2(dAmount);
+            const double discRate = num(*d, "BSD");
+            const std::string label = accRate > 0 || discRate > 0 ? "Sub Total:-" : "**Total:**";
+            if (!challan && withAmount > 1) {
+                body(rule());
+                body(labelled(label, dAmount));
+                endedTotal = label == "**Total:**";
+            }
+            if (!challan && discRate > 0) {
+                const std::string kind = xb::alltrim(text(*d, "BSD1"));
+                double disc = 0;
+                std::string text;
+                if (kind == "1") {
+                    disc = discRate;
+                    text = "Discount (Net) ";
+                } else if (kind == "2") {
+                    disc = round2(dQty * discRate);
+                    text = "Discount @ " + trimNum(discRate, 2) + " Per unit  ";
+                } else if (kind == "3") {
+                    disc = round2(dQty * discRate);
+                    text = "Scheme @ " + trimNum(discRate, 2) + " Per Ltr ";
+                } else {
+                    disc = round2(dAmount * discRate / 100);
+                    text = "Discount on Rs." + trimNum(dAmount, 2) + " @ " + trimNum(discRate, 2) + "%";
+                }
+                body(labelled(text, -disc));
+                dAmount = round2(dAmount - disc);
+                body(labelled(label, dAmount));
+                endedTotal = label == "**Total:**";
+            }
+            amountSum += dAmount;
+            d = dEnd;
+        }
+        if (challan) return 0;
+        // Charges before tax enter the last group.
+        if (lastGroup)
+            for (const Row& r : chargeRows)
+                if (xb::padr(text(r, "BOA"), 12)[10] == '1') {
+                    const auto [value, label] = charge(r, amountSum);
+                    body(labelled(label, value));
+                    amountSum += value;
+                    endedTotal = false;
+                }
+        amountSum = round2(amountSum);
+        std::string taxText = xb::rtrim(text(acc, "MNE"));
+        const std::string form = xb::alltrim(lines.empty() ? std::string() : text(*from, "BOD"));
+        if (!form.empty() && form != "0")
+            taxText += " against " + xb::rtrim(text(Tables::seek("sysfirm", "VN", "6" + form), "VV"));
+        if (!heads.empty()) {
+            // The GST the bill saved, head by head: the first head is the tax, the others the
+            // surcharge, each printed under its head's name.
+            tax = 0;
+            surcharge = 0;
+            bool firstHead = true;
+            for (const auto& [head, value] : groupTax[code]) {
+                (firstHead ? tax : surcharge) += value;
+                firstHead = false;
+                if (value != 0) body(labelled(accountName(head), value));
+            }
+            tax = round2(tax);
+            surcharge = round2(surcharge);
+        } else {
+            const double base = text(acc, "TAXV") == "1" ? mrpValue : amountSum;
+            tax = round2(base * accRate * (1 - num(acc, "MTR2") / 100) / 100);
+            surcharge = round2(surcharge);
+            if (taxText.find("NOT APPL") == std::string::npos) body(tax != 0 ? labelled(taxText, tax) : taxText);
+            if (surcharge != 0) {
+                const std::string second = xb::rtrim(text(*from, "BTC1"));
+                body(labelled(second.empty() ? std::string("Surcharge") : accountName(second), surcharge));
+            }
+        }
+        if (!endedTotal || tax != 0 || surcharge != 0) {
+            body(rule());
+            body(labelled("**Total:**", round2(amountSum + tax + surcharge)));
+        }
+        billTax += tax;
+        billSurcharge += surcharge;
+        return round2(amountSum + tax + surcharge);
+    }
+
+    void print() {
+        // X_CL "Q" always prints on the 12-inch page.
+        const bool small = sixInch && xb::alltrim(rs::X_CL.text()) != "Q";
+        headKey = small ? "H7k" : "H7C";
+        footKey = small ? "F8k" : "F07";
+        if (small) {
+            lastRow = 25;
+            firstRow = 9;
+            nextRow = 10;
+        }
+        if (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3") lastRow -= 10;
+        xb::printerOut(small ? std::string("\x1b"
+                                           "C$")
+                             : std::string("\x1b"
+                                           "C") +
+                                   char(72));
+        ENG();
+        fillHeading();
+        heading();
+        xb::printerOut("\x1bM");
+        row = firstRow;
+        int serial = 0;
+        double net = 0;
+        int groups = 0;
+        for (auto g = lines.cbegin(); g != lines.cend();) {
+            auto gEnd = g;
+            while (gEnd != lines.cend() && groupOf(*gEnd) == groupOf(*g)) ++gEnd;
+            net += group(g, gEnd, serial, gEnd == lines.cend());
+            ++groups;
+            g = gEnd;
+        }
+        if (!challan) {
+            net = round2(net);
+            if (groups > 1) body(labelled("NET TOTAL (**) MARKED FIGURES :-", net));
+            for (const Row& r : chargeRows)
+                if (xb::padr(text(r, "BOA"), 12)[10] == '0') {
+                    const auto [value, label] = charge(r, net);
+                    body(labelled(label, value));
+                    net = round2(net + value);
+                }
+            const std::string ro = xb::alltrim(rs::M_RO.text());
+            if (ro.empty() || ro == "0" || ro == "3") {
+                const double whole = std::round(net);
+                const double diff = round2(whole - net);
+                if (diff != 0) body(labelled("ROUND OFF:-", diff));
+                net = whole;
+            }
+            body(rule());
+            body(labelled("Net Amount :-", net));
+            if (billTax != 0) body("Tax: " + trimNum(billTax, 2));
+            if (billSurcharge != 0) body("Surcharge: " + trimNum(billSurcharge, 2));
+            std::string words;
+            WORD0(words, net);
+            std::string all = "RUPEES" + words;
+            if (all.size() > 80) {
+                body(all.substr(0, 80) + (all[79] != ' ' ? "-" : ""));
+                body(all.substr(80));
+            } else {
+                body(all);
+            }
+        }
+        HDR.set(Value::str(footKey));
+        std::string font = "A";
+        double r = row;
+        bool abort = false;
+        PHEAD(false, font, kWidth, r, abort);
+        row = int(r);
+        endPage();
+    }
+};
+
+}  // namespace
+
+bool ASPRG(bool printing, bool sixInch) {
+    Tables t;
+    for (const auto& [alias, index] : {std::pair{"btemp", "bbn1"},
+                                       {"bills", "bbn"},
+                                       {"master", "mce"},
+                                       {"customer", "ccc"},
+                                       {"product", "xiic"},
+                                       {"sysfirm", "sysfirm"},
+                                       {"nara1", "nara1"}})
+        if (!t.need(alias, index)) return false;
+    Layout l;
+    l.sixInch = sixInch;
+    if (!l.read()) return false;
+    l.print();
+    if (printing) advancePrintCounter(true);
+    return true;
+}
+
+namespace {
+
+xb::Value pASPRG(xb::Args&) { return Value::logic(ASPRG(!rs::SCN1.isTrue(), false)); }
+
+const xb::ProcDef kProcs[] = {{"ASPRG", pASPRG, xb::PROC_NOT_FROM_TEXT}};
+
+}  // namespace
+
+const xb::ProcTable kFixedBillProcs = kProcs;
+
+}  // namespace kx

@@ -1,0 +1,19 @@
+// The built-in bill layout of edition "A" (ASPRG): a sale bill of a series without a user print
+// format, printed from the heading rows of sys3 and the bill's lines grouped by tax account and
+// discount, with the charges, the tax of each group, the totals and the amount in words.
+#pragma once
+
+#include <string>
+
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// ASPRG: prints the sale bill SBBN on the output the caller opened (Y_N1 holding "C" and no "I":
+// the delivery challan, without amounts), on the page of 10 x 6 inches or of 10 x 12 inches.
+// printing: the print counter PFLAG advances. False when there is no such bill.
+bool ASPRG(bool printing, bool sixInch);
+
+extern const xb::ProcTable kFixedBillProcs;  // fixedbill.cpp
+
+}  // namespace kx

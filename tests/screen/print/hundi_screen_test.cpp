@@ -1,0 +1,111 @@
+// The documents menu of a sale bill (F8 in the bill list) on the demo firm: the bill's lorry
+// receipt and rebate details written back, the copies of a gate pass refused at 0 and left with
+// Esc, and the view answer that prints into the work folder's pfile.prn.
+#include <filesystem>
+#include <string>
+
+#include "billing/tablesets.h"
+#include "core/folders.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "masters/chargeheads.h"
+#include "print/billprint.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/out/printer.h"
+#include "runtime/sys/paths.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/procs.h"
+#include "screen_harness.h"
+#include "support/demo_firm.h"
+#include "tools/dorvu/billforms.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xb::Value;
+
+class BillDocumentsMenu : public kxtest::DemoFirm {
+protected:
+    std::string bill;
+
+    void SetUp() override {
+        DemoFirm::SetUp();
+        if (HasFatalFailure()) return;
+        kx::rs::F_GSTSYS.set(Value::str("1"));
+        std::string why;
+        ASSERT_TRUE(kx::openSaleTables(&why)) << why;
+        kx::rs::MVL.set(Value::str("A"));
+        bill = dorvu::saveSaleBill("S0001", xb::dateToDtos(xb::today()), {{"00002", 1, 1000, "G0002"}});
+        ASSERT_FALSE(bill.empty());
+        kx::declareBillPrintRunState();
+        kx::rs::PRNTYPE.set(Value::str("0"));
+        kx::rs::PCONTROL.set(Value::str("0"));
+        kx::rs::F_ASKPRN.set(Value::str("0"));
+        kx::rs::MPRINTER.set(Value::str("C:\\PRINTER.PRN"));
+        ::setenv("KX_DRIVE_C", root.c_str(), 1);
+        ::setenv("KX_STANDIN_LOG", (root / "standin.log").c_str(), 1);
+    }
+    void TearDown() override {
+        xb::closePrinterFiles();
+        DemoFirm::TearDown();
+    }
+    void onBill() {
+        xb::dbSelectArea("btemp");
+        kx::SETORDER("BBN");
+        ASSERT_TRUE(xb::dbSeek(Value::str(bill), 0));
+    }
+    Value header(const char* field) {
+        onBill();
+        return xb::fieldGet(field);
+    }
+    static void hundi() { xb::callProc("HUNDI"); }
+};
+
+TEST_F(BillDocumentsMenu, DetailsCopiesAndView) {
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        EXPECT_TRUE(h.run({{"menu: Define LR/BP/Desc(Bals) etc.", "{Enter}"},
+                           {"L/R no.", "LR77{Enter}"},
+                           {"L/R date", "{Enter}"},
+                           {"cash rebate figure", "2{Enter}"},
+                           {"its kind: %", "{Down}{Enter}"},
+                           {"days", "{Enter}"},
+                           {"interest figure", "{Enter}"},
+                           {"its kind", "{Enter}"},
+                           {"days", "{Enter}"},
+                           {"packages", "5{Enter}"},
+                           {"C-form amount", "{Enter}"},
+                           {"liability", "{Enter}"},
+                           {"bank purchase", "{Enter}"},
+                           {"bill balance", "BAL DUE{Enter}"},
+                           {"menu", "{Esc}"}},
+                          hundi))
+            << h.stoppedAt() << h.dump();
+    }
+    EXPECT_EQ(xb::alltrim(header("D2").s()), "LR77");
+    EXPECT_EQ(header("CASHR").n(), 2);
+    EXPECT_EQ(header("CASHR1").n(), 1);
+    EXPECT_EQ(xb::alltrim(header("D4").s()), "5");
+    EXPECT_EQ(xb::alltrim(header("D10C").s()), "BAL DUE");
+
+    // No copies: the refusal, then Esc prints nothing.
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        EXPECT_FALSE(h.run("{Down 2}{Enter}0", hundi));
+        EXPECT_NE(h.dump().find("Bill no.: A-"), std::string::npos) << h.dump();
+        EXPECT_NE(h.row(23).find(" Invalid copies"), std::string::npos) << h.dump();
+    }
+    {
+        kxtest::ScreenHarness h;
+        onBill();
+        EXPECT_TRUE(h.run("{Down 2}{Enter}{Esc}{Esc}", hundi)) << h.dump();
+    }
+    EXPECT_FALSE(fs::exists(root / "PRINTER.PRN"));
+}
+
+}  // namespace
