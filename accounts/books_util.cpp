@@ -18,7 +18,7 @@ void put(const xb::Var& v, xb::Value x) {
 }
 
 void ReportHeadings::operator()(const char* hdr) {
-    xb::declarePublic("HDR", xb::Value::str(hdr));
+    xb::Var("HDR").setPublic(xb::Value::str(hdr));
     xb::ArgList a;
     xb::Value screen = xb::Value::logic(false), width = xb::Value::num(80);
     for (xb::Value* v : {&screen, &font, &width, &row, &abort}) a.addRef(*v);

@@ -317,25 +317,26 @@ void printPlainList(const IssueSheet& s, const std::string& file) {
     closeWork("TGODOWN");
     rs::MFNAME.set(Value::str(file));
     rs::SCN1.set(Value::logic(!file.empty()));
-    xb::declarePublic("IS_PERIOD", Value::str("From " + xb::dtoc(xb::dateFromDtos(s.from)) + " to " +
-                                              xb::dtoc(xb::dateFromDtos(s.to))));
+    xb::Var("IS_PERIOD")
+        .setPublic(
+            Value::str("From " + xb::dtoc(xb::dateFromDtos(s.from)) + " to " + xb::dtoc(xb::dateFromDtos(s.to))));
     if (!runNamed("OPRINT", {Value::str("0")})) return;
     ReportHeadings heading;
     heading("X09");
     double qty = 0, bulk = 0;
     for (const Line& l : lines) {
-        xb::declarePublic("IS_DATE", Value::str(l.date));
-        xb::declarePublic("IS_ITEM", Value::str(l.item));
-        xb::declarePublic("IS_HEAD", Value::str(l.head));
-        xb::declarePublic("IS_QTY", Value::str(xb::strNum(l.qty, 12, 3)));
-        xb::declarePublic("IS_BULK", Value::str(xb::strNum(l.bulk, 12, 3)));
-        xb::declarePublic("IS_TEXT", Value::str(l.text));
+        xb::Var("IS_DATE").setPublic(Value::str(l.date));
+        xb::Var("IS_ITEM").setPublic(Value::str(l.item));
+        xb::Var("IS_HEAD").setPublic(Value::str(l.head));
+        xb::Var("IS_QTY").setPublic(Value::str(xb::strNum(l.qty, 12, 3)));
+        xb::Var("IS_BULK").setPublic(Value::str(xb::strNum(l.bulk, 12, 3)));
+        xb::Var("IS_TEXT").setPublic(Value::str(l.text));
         heading("Y09");
         qty += l.qty;
         bulk += l.bulk;
     }
-    xb::declarePublic("IS_QTY", Value::str(xb::strNum(qty, 12, 3)));
-    xb::declarePublic("IS_BULK", Value::str(xb::strNum(bulk, 12, 3)));
+    xb::Var("IS_QTY").setPublic(Value::str(xb::strNum(qty, 12, 3)));
+    xb::Var("IS_BULK").setPublic(Value::str(xb::strNum(bulk, 12, 3)));
     heading("Z09");
     runNamed("OPRINT", {Value::str("1")});
     rs::SCN1.set(Value::logic(false));

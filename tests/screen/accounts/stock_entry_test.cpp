@@ -537,6 +537,34 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_EQ(printed, (std::vector<std::string>{"017A to file rows 2"}));
     EXPECT_EQ(xb::areaOf("TPROD"), 0) << "the work tables are closed after printing";
+    // A format of another kind prints the plain list of the period's rows under X09, Y09, Z09.
+    static std::vector<std::string> headings;
+    headings.clear();
+    kxtest::ProcStub other("RFORMAT", [](xb::Args& a) {
+        a[0] = Value::str("DEFA");
+        return a[0];
+    });
+    kxtest::ProcStub output("OPRINT", [](xb::Args& a) {
+        headings.push_back("OPRINT " + a.text(0));
+        return Value();
+    });
+    kxtest::ProcStub heading("PHEAD", [](xb::Args&) {
+        std::string hdr = xb::Var("HDR").value().s();
+        if (hdr == "Y09" || hdr == "Z09") hdr += " " + xb::alltrim(xb::Var("IS_QTY").value().s());
+        headings.push_back(hdr);
+        return Value();
+    });
+    h.run(with({{"head 1: item", "{Enter}"},
+                {"head 2: godown", "{Enter}"},
+                {"summary: consolidated", "{Enter}"},
+                {"sub total 1", "{Enter}"},
+                {"sub total 2", "{Enter}"},
+                {"output: view", "{Down}{Down}{Enter}"}}),
+          [] { kx::ISHEET(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"OPRINT 0", "X09", "Y09 10.000", "Y09 4.000", "Z09 14.000", "OPRINT 1"}));
+    EXPECT_EQ(printed.size(), 1u) << "the report driver is not called for the plain list";
     xb::settings() = saved;
 }
 
