@@ -493,6 +493,12 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
         k.insert(k.end(), more.begin(), more.end());
         return k;
     };
+    const std::vector<Answer> fullRun = with({{"head 1: item", "{Enter}"},
+                                              {"head 2: godown", "{Enter}"},
+                                              {"summary: consolidated", "{Enter}"},
+                                              {"sub total 1", "{Enter}"},
+                                              {"sub total 2", "{Enter}"},
+                                              {"output: view", "{Down}{Down}{Enter}"}});
     struct Case {
         const char* what;
         std::vector<Answer> keys;
@@ -527,13 +533,7 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
         EXPECT_EQ(printed, std::vector<std::string>{}) << c.what;
         EXPECT_EQ(xb::areaOf("TPROD"), 0) << c.what;
     }
-    h.run(with({{"head 1: item", "{Enter}"},
-                {"head 2: godown", "{Enter}"},
-                {"summary: consolidated", "{Enter}"},
-                {"sub total 1", "{Enter}"},
-                {"sub total 2", "{Enter}"},
-                {"output: view", "{Down}{Down}{Enter}"}}),
-          [] { kx::ISHEET(); });
+    h.run(fullRun, [] { kx::ISHEET(); });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_EQ(printed, (std::vector<std::string>{"017A to file rows 2"}));
     EXPECT_EQ(xb::areaOf("TPROD"), 0) << "the work tables are closed after printing";
@@ -554,13 +554,7 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
         headings.push_back(hdr);
         return Value();
     });
-    h.run(with({{"head 1: item", "{Enter}"},
-                {"head 2: godown", "{Enter}"},
-                {"summary: consolidated", "{Enter}"},
-                {"sub total 1", "{Enter}"},
-                {"sub total 2", "{Enter}"},
-                {"output: view", "{Down}{Down}{Enter}"}}),
-          [] { kx::ISHEET(); });
+    h.run(fullRun, [] { kx::ISHEET(); });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_EQ(headings,
               (std::vector<std::string>{"OPRINT 0", "X09", "Y09 10.000", "Y09 4.000", "Z09 14.000", "OPRINT 1"}));
