@@ -17,6 +17,14 @@ void put(const xb::Var& v, xb::Value x) {
         v.setPublic(std::move(x));
 }
 
+void ReportHeadings::operator()(const char* hdr) {
+    xb::Var("HDR").setPublic(xb::Value::str(hdr));
+    xb::ArgList a;
+    xb::Value screen = xb::Value::logic(false), width = xb::Value::num(80);
+    for (xb::Value* v : {&screen, &font, &width, &row, &abort}) a.addRef(*v);
+    runNamed("PHEAD", std::move(a));
+}
+
 bool runNamed(std::string_view proc, xb::ArgList args) {
     if (!xb::findProc(proc)) {
         BWARN(23, "Incomplete Module :" + std::string(proc));

@@ -24,6 +24,13 @@ bool selectOrder(areas::Keep& keep, std::string_view alias, std::string_view key
 // letter and line "001"): key and kind zeroed, the record deleted, one by one under record locks.
 void freeBillRows(areas::Keep& keep, const std::string& codeKey, char dated = 0);
 
+// The report headings of sys3 printed one after another through PHEAD (by registered name), the
+// font, line and stop flag carried from one to the next; the heading's code is left in HDR.
+struct ReportHeadings {
+    xb::Value font = xb::Value::str("A"), row = xb::Value::num(0), abort = xb::Value::logic(false);
+    void operator()(const char* hdr);
+};
+
 // Runs a procedure of a higher folder by its registered name; one not yet built is told as
 // "Incomplete Module :" + its name and nothing changes. True when it ran.
 bool runNamed(std::string_view proc, xb::ArgList args = {});

@@ -3,6 +3,7 @@
 #include "accounts/adjust_screen.h"
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/issue_sheet.h"
 #include "accounts/lots.h"
 #include "accounts/packing.h"
 #include "accounts/pend.h"
@@ -18,9 +19,10 @@ namespace kx {
 
 std::span<const xb::ProcTable> accountsProcTables() {
     static const xb::ProcTable tables[] = {
-        kVoucherProcs, kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
-        kLotProcs,     kPackingProcs,    kFifoProcs,         kStockProcs,
-        kPendProcs,    kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
+        kVoucherProcs,      kRebuildProcs,    kVoucherEntryProcs, kGodownProcs,
+        kLotProcs,          kPackingProcs,    kFifoProcs,         kStockProcs,
+        kPendProcs,         kSettlementProcs, kLineDialogProcs,   kVoucherSummaryProcs,  // voucher dialogs
+        kActivityListProcs,
     };
     return tables;
 }

@@ -118,7 +118,8 @@ std::string centreName(std::map<std::string, std::string>& memo, const std::stri
     return memo.emplace(code, name).first->second;
 }
 
-// Whether the format's sections name any of the variables.
+}  // namespace
+
 bool formatUses(const std::string& key, const std::vector<const char*>& names) {
     areas::Keep keep;
     areas::OpenIfNeeded ch("CHFORMS", "chforms");
@@ -131,8 +132,6 @@ bool formatUses(const std::string& key, const std::vector<const char*>& names) {
     }
     return false;
 }
-
-}  // namespace
 
 // The format of the report code chosen by the operator (by registered name): its key, "" when
 // none was chosen or the chooser is not there.
@@ -359,6 +358,24 @@ int buildStockChecklist(const StockChecklist& c) {
     return written;
 }
 
+bool askReportPeriod(int col, std::string& from, std::string& to) {
+    Value d1 = rs::DATE1.value().isDate() ? rs::DATE1.value() : Value::date(xb::today());
+    Value d2 = Value::date(xb::today());
+    if (rs::DATE2.value().isDate() && rs::DATE2.value().j() < d2.j()) d2 = rs::DATE2.value();
+    for (;;) {
+        bool back = false;
+        if (!askStockField(5, col, "Enter start date of the report", d1, back, "d") || back) return false;
+        if (!askStockField(6, col, "Enter last date of the report", d2, back, "d") || back) continue;
+        from = d1.isDate() ? xb::dateToDtos(d1.j()) : "";
+        to = d2.isDate() ? xb::dateToDtos(d2.j()) : "";
+        if (const std::string why = checklistPeriodRefusal(from, to); !why.empty()) {
+            BWARN(23, why);
+            continue;
+        }
+        return true;
+    }
+}
+
 void STKPRN() {
     const std::string key = chooseFormat("065");
     if (key.empty()) return;
@@ -368,21 +385,7 @@ void STKPRN() {
     xb::dispOutAt(6, 22, "Last Date :");
     xb::dispOutAt(7, 22, "Indexing  :");
     StockChecklist c;
-    Value d1 = rs::DATE1.value().isDate() ? rs::DATE1.value() : Value::date(xb::today());
-    Value d2 = Value::date(xb::today());
-    if (rs::DATE2.value().isDate() && rs::DATE2.value().j() < d2.j()) d2 = rs::DATE2.value();
-    for (;;) {
-        bool back = false;
-        if (!askStockField(5, 34, "Enter start date of the report", d1, back, "d") || back) return;
-        if (!askStockField(6, 34, "Enter last date of the report", d2, back, "d") || back) continue;
-        c.from = d1.isDate() ? xb::dateToDtos(d1.j()) : "";
-        c.to = d2.isDate() ? xb::dateToDtos(d2.j()) : "";
-        if (const std::string why = checklistPeriodRefusal(c.from, c.to); !why.empty()) {
-            BWARN(23, why);
-            continue;
-        }
-        break;
-    }
+    if (!askReportPeriod(34, c.from, c.to)) return;
     const int byDefault = xb::alltrim(rs::MFCODE.text()) == "e" ? 3 : 1;
     const int order = chooseOption(7, 34, "Select indexing of the report",
                                    {"Entry-wise", "Specific-Index", "Cost-Centre"}, byDefault);

@@ -28,6 +28,10 @@ struct StockChecklist {
 // not before the start ("Last date exceeds the start date"); "" when sound.
 std::string checklistPeriodRefusal(std::string_view from, std::string_view to);
 
+// The period of a report asked on rows 5 and 6 at column col: the year's first day and today (or
+// the year's last day) proposed, asked again after a refusal; false on Esc at the start date.
+bool askReportPeriod(int col, std::string& from, std::string& to);
+
 // Fills the node's work table tgodown (made afresh, left open under its name) with the live
 // voucher rows dated from..to: the sort key of the specific index written after character 30 of
 // GNN; by cost centre one row per share of the line (COSTC = centre name (10) + code (5), GQY
@@ -46,6 +50,8 @@ void STKPRN();
 std::string chooseFormat(const std::string& code);
 // the output: printer (file ""), a disk file asked by name (DISKF) or a view file; false when left;
 bool chooseOutput(int row, std::string& file);
+// whether the format's sections name any of the variables;
+bool formatUses(const std::string& key, const std::vector<const char*>& names);
 // the format printed through the report driver (A_PRINT1) to file when it is not empty.
 void printFormat(const std::string& key, const std::string& file);
 

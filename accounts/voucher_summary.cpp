@@ -23,6 +23,7 @@ namespace kx {
 
 namespace {
 
+using books::ReportHeadings;
 using books::selectOrder;
 using xb::Value;
 
@@ -130,14 +131,7 @@ void VOUSUMM() {
     // The headings read the period and each row from these.
     xb::declarePublic("VS_HEAD", Value::str(title));
     xb::callProc("OPRINT", {Value::str("0")});
-    Value font = Value::str("A"), row = Value::num(0), abort = Value::logic(false);
-    auto heading = [&](const char* hdr) {
-        xb::declarePublic("HDR", Value::str(hdr));
-        xb::ArgList a;
-        Value screen = Value::logic(false), width = Value::num(80);
-        for (Value* v : {&screen, &font, &width, &row, &abort}) a.addRef(*v);
-        xb::callProc("PHEAD", std::move(a));
-    };
+    ReportHeadings heading;
     heading("s02");
     for (const SummaryRow& r : rows) {
         xb::declarePublic("VS_NAME", Value::str(r.name));

@@ -8,6 +8,7 @@
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
+#include "accounts/issue_sheet.h"
 #include "accounts/stock.h"
 #include "billing/voucher_hook.h"
 #include "core/fields.h"
@@ -17,6 +18,7 @@
 #include "core/runstate_main.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/settings.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/procs.h"
 #include "select/procs.h"
@@ -421,29 +423,36 @@ TEST_F(StockEntryPosted, TheStockByGodownOfSixSevenAndEightGodowns) {
     }
 }
 
-// F3 prints: on a voucher its format of kind "054" for the voucher's key, "Press <Y> for stock
-// voucher view" sending it to a file first; on the new-voucher line the checklist of kind "065"
-// over the period's rows, gathered into tgodown, here to the view file.
-TEST_F(StockEntryPosted, F3PrintsTheVoucherOrTheChecklistThroughTheirFormats) {
-    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
-    static std::vector<std::string> printed;
-    printed.clear();
-    kxtest::ProcStub format("RFORMAT", [](xb::Args& a) {
-        a[0] = Value::str(a.text(0) + "A");
-        return a[0];
-    });
-    kxtest::ProcStub print("A_PRINT1", [](xb::Args& a) {
-        std::string r = a.text(0) + (kx::rs::SCN1.isTrue() ? " to file" : " to printer");
-        if (a.text(0) == "054A") r += " " + kx::rs::STVR.text();
-        if (const int w = xb::areaOf("TGODOWN")) {
+// What the report driver was asked to print: the format, file or printer, the voucher of "054A"
+// and the rows of the work table open then.
+std::vector<std::string> printed;
+Value recordPrint(xb::Args& a) {
+    std::string r = a.text(0) + (kx::rs::SCN1.isTrue() ? " to file" : " to printer");
+    if (a.text(0) == "054A") r += " " + kx::rs::STVR.text();
+    for (const char* work : {"TGODOWN", "TPROD"})
+        if (const int w = xb::areaOf(work)) {
             const int here = xb::currentArea();
             xb::dbSelectArea(w);
             r += " rows " + std::to_string(xb::lastRec());
             xb::dbSelectArea(here);
         }
-        printed.push_back(r);
-        return Value();
-    });
+    printed.push_back(r);
+    return Value();
+}
+// The format chooser: the first format ("A") of the kind asked.
+Value chooseFormatA(xb::Args& a) {
+    a[0] = Value::str(a.text(0) + "A");
+    return a[0];
+}
+
+// F3 prints: on a voucher its format of kind "054" for the voucher's key, "Press <Y> for stock
+// voucher view" sending it to a file first; on the new-voucher line the checklist of kind "065"
+// over the period's rows, gathered into tgodown, here to the view file.
+TEST_F(StockEntryPosted, F3PrintsTheVoucherOrTheChecklistThroughTheirFormats) {
+    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
+    printed.clear();
+    kxtest::ProcStub format("RFORMAT", chooseFormatA);
+    kxtest::ProcStub print("A_PRINT1", recordPrint);
     h.run({{"first menu", "{Enter}"},
            {"date", "{Enter}"},
            {"the voucher: print", "{Down}{F3}"},
@@ -458,6 +467,99 @@ TEST_F(StockEntryPosted, F3PrintsTheVoucherOrTheChecklistThroughTheirFormats) {
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Press <Y> for stock voucher view")) << messages();
     EXPECT_EQ(printed, (std::vector<std::string>{"054A to file s0000001", "065A to file rows 2"}));
+}
+
+// The activity list's dialog: each refusal of the period asks again, Esc at any question leaves
+// with nothing gathered or printed; a full run gathers tprod and prints the "017" format.
+TEST_F(StockEntryPosted, TheActivityListDialog) {
+    postVoucher({{"R", "0", "00003", 10}, {"I", "1", "00004", 4}});
+    printed.clear();
+    kxtest::ProcStub format("RFORMAT", chooseFormatA);
+    kxtest::ProcStub print("A_PRINT1", recordPrint);
+    const int32_t first = kx::rs::DATE1.value().j();
+    // Dates typed with the century.
+    const xb::Settings saved = xb::settings();
+    xb::settings().century = true;
+    xb::settings().dateFormat = "dd/mm/yyyy";
+    const auto typed = [](int32_t j) {
+        std::string digits;
+        for (char ch : xb::dtoc(j))
+            if (ch >= '0' && ch <= '9') digits += ch;
+        return "{Ctrl-Y}" + digits;  // a full date leaves the field
+    };
+    const std::vector<Answer> toHeads = {{"start date", "{Enter}"}, {"last date", "{Enter}"}};
+    const auto with = [&](std::vector<Answer> more) {
+        std::vector<Answer> k = toHeads;
+        k.insert(k.end(), more.begin(), more.end());
+        return k;
+    };
+    const std::vector<Answer> fullRun = with({{"head 1: item", "{Enter}"},
+                                              {"head 2: godown", "{Enter}"},
+                                              {"summary: consolidated", "{Enter}"},
+                                              {"sub total 1", "{Enter}"},
+                                              {"sub total 2", "{Enter}"},
+                                              {"output: view", "{Down}{Down}{Enter}"}});
+    struct Case {
+        const char* what;
+        std::vector<Answer> keys;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"Esc at the start date", {{"start date", "{Esc}"}}, nullptr},
+        {"a start before the year",
+         {{"start date", typed(first - 1)}, {"last date", "{Enter}"}, {"refusal", "{Enter}"}, {"start", "{Esc}"}},
+         "Invalid date "},
+        {"a last date before the start",
+         {{"start date", typed(first + 1)}, {"last date", typed(first)}, {"refusal", "{Enter}"}, {"start", "{Esc}"}},
+         "Last date exceeds the start date"},
+        {"Esc at the first head", with({{"head 1", "{Esc}"}}), nullptr},
+        {"Esc at the summary", with({{"head 1", "{Enter}"}, {"head 2", "{Enter}"}, {"summary", "{Esc}"}}), nullptr},
+        {"Esc at the output",
+         with({{"head 1", "{Enter}"},
+               {"head 2", "{Enter}"},
+               {"summary", "{Enter}"},
+               {"sub total 1", "{Enter}"},
+               {"sub total 2", "{Enter}"},
+               {"output", "{Esc}"}}),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        rec.shots.clear();
+        h.run(c.keys, [] { kx::ISHEET(); });
+        EXPECT_EQ(h.keysLeft(), 0u) << c.what << ": " << h.stoppedAt() << "\n" << messages();
+        if (c.told) {
+            EXPECT_TRUE(warned(c.told)) << c.what << "\n" << messages();
+        }
+        EXPECT_EQ(printed, std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(xb::areaOf("TPROD"), 0) << c.what;
+    }
+    h.run(fullRun, [] { kx::ISHEET(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_EQ(printed, (std::vector<std::string>{"017A to file rows 2"}));
+    EXPECT_EQ(xb::areaOf("TPROD"), 0) << "the work tables are closed after printing";
+    // A format of another kind prints the plain list of the period's rows under X09, Y09, Z09.
+    static std::vector<std::string> headings;
+    headings.clear();
+    kxtest::ProcStub other("RFORMAT", [](xb::Args& a) {
+        a[0] = Value::str("DEFA");
+        return a[0];
+    });
+    kxtest::ProcStub output("OPRINT", [](xb::Args& a) {
+        headings.push_back("OPRINT " + a.text(0));
+        return Value();
+    });
+    kxtest::ProcStub heading("PHEAD", [](xb::Args&) {
+        std::string hdr = xb::Var("HDR").value().s();
+        if (hdr == "Y09" || hdr == "Z09") hdr += " " + xb::alltrim(xb::Var("IS_QTY").value().s());
+        headings.push_back(hdr);
+        return Value();
+    });
+    h.run(fullRun, [] { kx::ISHEET(); });
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"OPRINT 0", "X09", "Y09 10.000", "Y09 4.000", "Z09 14.000", "OPRINT 1"}));
+    EXPECT_EQ(printed.size(), 1u) << "the report driver is not called for the plain list";
+    xb::settings() = saved;
 }
 
 // F8 makes production vouchers from the sale bills picked in the day's bill list: the bill of

@@ -1,0 +1,130 @@
+// The activity list's work tables: rows of a row head + column head + period, the activity and
+// shift columns of the rows' time codes, the grand totals and shares, month-to-date and
+// year-to-date quantities.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "accounts/issue_sheet.h"
+#include "core/fields.h"
+#include "stock_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class ActivityList : public kxtest::StockSet {
+protected:
+    void SetUp() override {
+        StockSet::SetUp();
+        if (HasFatalFailure()) return;
+        // Time codes: R0001 with no activity column, R0002 in activity 3 of shift 2, R0003 out of range.
+        add("area1", {{"ACE", Value::str("R0001")}, {"ANE", Value::str("MORNING")}, {"IAMT", Value::num(0)}});
+        add("area1", {{"ACE", Value::str("R0002")},
+                      {"ANE", Value::str("EVENING")},
+                      {"IAMT", Value::num(3)},
+                      {"ANE2", Value::str("2")}});
+        add("area1", {{"ACE", Value::str("R0003")},
+                      {"ANE", Value::str("NIGHT")},
+                      {"IAMT", Value::num(30)},
+                      {"ANE2", Value::str("7")}});
+    }
+    // An issue of the item from stock head 00001, posted, its godown rows given the time code.
+    void issue(const std::string& date, const char* item, double qty, const char* time, double rate = 0) {
+        stockVoucher(date);
+        stockLine("I", "1", item, qty, rate);
+        ASSERT_EQ(post(), "");
+        // The rows of the voucher just posted: the highest key.
+        xb::dbSelectArea(std::string_view("godown"));
+        std::string last;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted() && kx::ftext("GVR") > last && kx::ftext("GVR")[0] == 's') last = kx::ftext("GVR");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            if (xb::deleted() || kx::ftext("GVR") != last) continue;
+            kx::RECLOCK();
+            xb::fieldPut("TIME", Value::str(time));
+            xb::dbCommit();
+            kx::UN_LOCK();
+        }
+    }
+    // The rows of a work table: row head, column head + period, date, quantity, then each
+    // activity or shift column that holds a quantity.
+    static std::string whole(double v) { return std::to_string(std::lround(v)); }
+    static std::vector<std::string> rows(const char* alias) {
+        std::vector<std::string> out;
+        xb::dbSelectArea(std::string_view(alias));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
+            std::string r = kx::ftextTrim("IIC") + "|" + kx::ftextTrim("IIC1") + "|" + kx::ftextTrim("ENTDT") + " " +
+                            whole(kx::fnum("QTD"));
+            for (int i = 1; i <= 24; ++i)
+                if (const double q = kx::fnum("QTP" + std::to_string(i)); q != 0)
+                    r += " a" + std::to_string(i) + "=" + whole(q) + "(" +
+                         whole(kx::fnum("QTP" + std::to_string(i) + "P")) + "%)";
+            for (int i = 1; i <= 4; ++i)
+                if (const double q = kx::fnum("QTS" + std::to_string(i)); q != 0)
+                    r += " s" + std::to_string(i) + "=" + whole(q);
+            out.push_back(r);
+        }
+        return out;
+    }
+    std::string monthStart() const { return std::max(yearStart, day.substr(0, 6) + "01"); }
+};
+
+// Month-wise, two issues of one item in one month make one row keyed with that month and the
+// sum; a time code whose IAMT is 0, a blank code and a code out of range all count in activity
+// column 1 and shift 1; IAMT 3 with shift "2" in activity 3 and shift 2.
+TEST_F(ActivityList, MonthWiseRowsAndTheColumnsOfTheTimeCodes) {
+    issue(monthStart(), "00003", 2, "R0001");
+    issue(day, "00003", 3, "R0002");
+    issue(day, "00003", 4, "");
+    issue(day, "00004", 1, "R0003");
+    kx::IssueSheet s;
+    s.from = monthStart();
+    s.to = day;
+    s.rowHead = kx::SheetHead::Item;
+    s.columnHead = kx::SheetHead::StockAccount;
+    s.summary = kx::SheetSummary::Month;
+    ASSERT_EQ(kx::buildIssueSheet(s), 2);
+    const std::string month = day.substr(0, 6);
+    EXPECT_EQ(rows("TPROD"),
+              (std::vector<std::string>{
+                  "00003|00001" + month.substr(0, 5) + "|" + month + "01 9 a1=6(86%) a3=3(100%) s1=6 s2=3",
+                  "00004|00001" + month.substr(0, 5) + "|" + month + "01 1 a1=1(14%) s1=1",
+              }));
+    EXPECT_EQ(rows("TPROD1"), (std::vector<std::string>{"|| 10 a1=7(0%) a3=3(0%) s1=7 s2=3"}));
+    xb::dbSelectArea(std::string_view("TPROD"));
+    xb::dbGoTop();
+    EXPECT_EQ(kx::ftextTrim("IIN"), "WIRELESS KEYBOARD");
+}
+
+TEST(ActivityListColumns, AnUnknownTimeCodeCountsInTheFirstColumns) {
+    const kx::SheetColumns c = kx::sheetColumns("");
+    EXPECT_EQ(c.activity, 1);
+    EXPECT_EQ(c.shift, 1);
+}
+
+// Consolidated, by date and by entry; values at the line's rate; the month-to-date and
+// year-to-date rows count what came before the start date too.
+TEST_F(ActivityList, ConsolidatedValuesAndToDateRows) {
+    if (yearStart >= day) GTEST_SKIP() << "the demo day is the first of the year";
+    issue(yearStart, "00003", 5, "", 10);
+    issue(day, "00003", 2, "", 12.5);
+    kx::IssueSheet s;
+    s.from = s.to = day;
+    s.rowHead = kx::SheetHead::Item;
+    s.columnHead = kx::SheetHead::Godown;
+    s.values = s.monthToDate = s.yearToDate = true;
+    ASSERT_EQ(kx::buildIssueSheet(s), 1);
+    xb::dbSelectArea(std::string_view("TPROD"));
+    xb::dbGoTop();
+    EXPECT_DOUBLE_EQ(kx::fnum("QTD"), 2);
+    EXPECT_DOUBLE_EQ(kx::fnum("AMT"), 25);
+    EXPECT_EQ(xb::right(kx::ftext("IIC1"), 5), "00000");
+    double year = 0;
+    xb::dbSelectArea(std::string_view("TPROD2"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+        if (xb::right(kx::ftextTrim("IIC1"), 1) == "Y") year += kx::fnum("QTD");
+    EXPECT_DOUBLE_EQ(year, 7);
+}
+
+}  // namespace
