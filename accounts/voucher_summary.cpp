@@ -128,21 +128,29 @@ void VOUSUMM() {
         BWARN(23, "Incomplete Module :OPRINT");
         return;
     }
-    // The headings read the period and each row from these.
-    xb::declarePublic("VS_HEAD", Value::str(title));
+    printVoucherSummary(title, rows);
+}
+
+void printVoucherSummary(const std::string& title, const std::vector<SummaryRow>& rows) {
+    // The headings read the period and each row from these; each row sets them anew.
+    auto put = [](const char* name, Value v) { books::put(xb::Var(name), std::move(v)); };
+    put("VS_HEAD", Value::str(title));
     xb::callProc("OPRINT", {Value::str("0")});
     ReportHeadings heading;
     heading("s02");
+    double dr = 0, cr = 0;
     for (const SummaryRow& r : rows) {
-        xb::declarePublic("VS_NAME", Value::str(r.name));
-        xb::declarePublic("VS_DR", Value::num(r.debit, 2));
-        xb::declarePublic("VS_CR", Value::num(r.credit, 2));
-        xb::declarePublic("VS_NET", Value::num(r.credit - r.debit, 2));
+        put("VS_NAME", Value::str(r.name));
+        put("VS_DR", Value::num(r.debit, 2));
+        put("VS_CR", Value::num(r.credit, 2));
+        put("VS_NET", Value::num(r.credit - r.debit, 2));
         heading("d02");
+        dr += r.debit;
+        cr += r.credit;
     }
-    xb::declarePublic("VS_DR", Value::num(dr, 2));
-    xb::declarePublic("VS_CR", Value::num(cr, 2));
-    xb::declarePublic("VS_NET", Value::num(cr - dr, 2));
+    put("VS_DR", Value::num(dr, 2));
+    put("VS_CR", Value::num(cr, 2));
+    put("VS_NET", Value::num(cr - dr, 2));
     heading("z20");
     xb::callProc("OPRINT", {Value::str("1")});
 }

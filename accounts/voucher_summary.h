@@ -21,6 +21,8 @@ std::vector<SummaryRow> voucherSummary(std::string_view from, std::string_view t
 
 // Asks the period and grouping, shows the summary and prints it on request.
 void VOUSUMM();
+// Prints the summary's rows under the headings s02, d02 (a row) and z20 (the totals).
+void printVoucherSummary(const std::string& title, const std::vector<SummaryRow>& rows);
 
 extern const xb::ProcTable kVoucherSummaryProcs;
 

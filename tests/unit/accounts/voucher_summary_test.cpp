@@ -1,7 +1,14 @@
 // The voucher summary of a period: postings grouped by series, account or kind of voucher.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "accounts/voucher_summary.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
+#include "runtime/vars/procs.h"
 #include "settlement_fixture.h"
 
 namespace {
@@ -53,6 +60,33 @@ TEST_F(VoucherSummary, GroupsByKindSeriesAndAccount) {
     ASSERT_EQ(kinds.size(), 2u);
     EXPECT_EQ(kinds[0].group, "Crec");
     EXPECT_TRUE(kx::voucherSummary(dayOf(10), dayOf(20), 'S').empty());
+}
+
+// The printed summary gives each row its own figures: the headings read VS_NAME and VS_NET as
+// each row prints, and the totals after the last.
+TEST(VoucherSummaryPrint, EachRowPrintsItsOwnFigures) {
+    static std::vector<std::string> printed;
+    printed.clear();
+    const xb::ProcFn oldOutput = xb::findProc("OPRINT"), oldHeading = xb::findProc("PHEAD");
+    xb::registerProc("OPRINT", [](xb::Args&) { return Value(); });
+    xb::registerProc("PHEAD", [](xb::Args&) {
+        const std::string hdr = xb::Var("HDR").value().s();
+        std::string line = hdr;
+        if (hdr != "s02") line += " " + xb::alltrim(xb::strValue(xb::Var("VS_NET").value()));
+        if (hdr == "d02") line += " " + xb::alltrim(xb::Var("VS_NAME").value().s());
+        printed.push_back(line);
+        return Value();
+    });
+    std::vector<kx::SummaryRow> rows(2);
+    rows[0].name = "CASH RECEIPTS";
+    rows[0].credit = 100;
+    rows[1].name = "JOURNAL";
+    rows[1].debit = 250;
+    kx::printVoucherSummary("Voucher figures", rows);
+    xb::registerProc("OPRINT", oldOutput);
+    xb::registerProc("PHEAD", oldHeading);
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"s02", "d02 100.00 CASH RECEIPTS", "d02 -250.00 JOURNAL", "z20 -150.00"}));
 }
 
 }  // namespace
