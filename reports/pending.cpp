@@ -106,6 +106,35 @@ Party partyOf(const std::string& code, const std::string& last) {
     return p;
 }
 
+// The party's texts, balances and firm on a row of unpaid.
+void fillParty(Bill& b, const Party& p, const Options& o) {
+    b.firm = o.firm;
+    b.partyName = p.name;
+    std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
+    b.name = xb::left(name, 53);
+    b.city = p.city;
+    b.address = p.address;
+    b.area = p.area;
+    b.areaName = p.areaName;
+    b.cucode = p.cucode;
+    b.opening = p.opening;
+    b.balance = p.balance;
+}
+
+// The sort key of a row by the sequence chosen (its party and agent filled).
+std::string sortKey(const Bill& b, Sequence sequence) {
+    switch (sequence) {
+    case Sequence::DalalWise:
+        return xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(b.agent, 5) + xb::padr(b.partyName, 5).substr(0, 5) +
+               xb::padr(b.party, 5);
+    case Sequence::RootWise:
+        return xb::padr(b.areaName, 5).substr(0, 5) + xb::padr(b.area, 5) + xb::padr(b.party, 5);
+    case Sequence::Alphabetic:
+        break;
+    }
+    return xb::padr(b.partyName, 10).substr(0, 10) + xb::padr(b.party, 5);
+}
+
 struct Candidate {
     uint32_t rec;
     std::string key, party, date, agent, due, series, bti;
@@ -245,6 +274,17 @@ std::string orderRefs(const std::string& billKey) {
     return xb::alltrim(text);
 }
 
+Bill partyOnly(const std::string& code, const Options& o) {
+    OpenIfNeeded m("MASTER", "mce"), cu("CUSTOMER", "ccc"), ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    Bill b;
+    b.party = code;
+    b.purchase = o.payables;
+    fillParty(b, partyOf(code, o.last), o);
+    b.seq = sortKey(b, o.sequence);
+    b.fbal = b.balance;
+    return b;
+}
+
 std::vector<Bill> gather(const Options& o) {
     std::vector<Bill> out;
     const bool purchase = o.payables;
@@ -326,18 +366,8 @@ std::vector<Bill> gather(const Options& o) {
         b.number = c.number;
         b.series = c.series;
         b.purchase = purchase;
-        b.firm = o.firm;
         if (!purchase && haveNara && areas::select("NARA1")) b.orders = refsOfSelected(c.key);
-        b.partyName = p.name;
-        std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
-        b.name = xb::left(name, 53);
-        b.city = p.city;
-        b.address = p.address;
-        b.area = p.area;
-        b.areaName = p.areaName;
-        b.cucode = p.cucode;
-        b.opening = p.opening;
-        b.balance = p.balance;
+        fillParty(b, p, o);
         if (!c.agent.empty()) {
             auto a = agentNames.find(c.agent);
             if (a == agentNames.end()) {
@@ -349,22 +379,12 @@ std::vector<Bill> gather(const Options& o) {
         if (purchase) {
             b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
         } else {
+            b.bti = c.bti;
             b.invno = GETBILLNO(c.bti, Value::num(double(c.number), 0));
         }
         b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
         b.days = long(o.today - xb::dateFromDtos(b.refDate));
-        switch (o.sequence) {
-        case Sequence::Alphabetic:
-            b.seq = xb::padr(p.name, 10).substr(0, 10) + xb::padr(c.party, 5);
-            break;
-        case Sequence::DalalWise:
-            b.seq = xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(c.agent, 5) + xb::padr(p.name, 5).substr(0, 5) +
-                    xb::padr(c.party, 5);
-            break;
-        case Sequence::RootWise:
-            b.seq = xb::padr(p.areaName, 5).substr(0, 5) + xb::padr(p.area, 5) + xb::padr(c.party, 5);
-            break;
-        }
+        b.seq = sortKey(b, o.sequence);
         if (!purchase) b.invno = xb::alltrim(b.invno);
         out.push_back(std::move(b));
     }
@@ -420,6 +440,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     }
     xb::dbSelectArea("unpaid");
     for (const Bill& b : bills) {
+        if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
         if (!xb::dbAppend()) return false;
         auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
         put("BSC", Value::str(b.party));
@@ -480,6 +501,7 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         std::array<double, 4> bucket{};
         for (; i < bills.size() && bills[i].party == party && bills[i].name == name; ++i) {
             const Bill& b = bills[i];
+            if (b.key.empty()) continue;  // the party's balance alone
             const bool cr = b.purchase, old = style.oldTexts;
             std::string status;
             if (b.status == "1")

@@ -71,6 +71,16 @@ protected:
         form("0", "S0001", "0000003", 5, 3000, "CF-1");
         form("1", "C0001", "0000011", 8, 4080, "");
     }
+    // The older report over the whole of the last two years, the year having begun 90 days ago.
+    static kx::pending::OldOptions oldOptions() {
+        kx::pending::OldOptions o;
+        o.start = ymd(730);
+        o.last = ymd(0);
+        o.today = xb::today();
+        o.firm = "A";
+        o.yearStart = ymd(90);
+        return o;
+    }
     static void form(const char* flag, const char* party, const char* bill, int daysBack, double amount,
                      const char* number) {
         put("FORMS", {{"FAN", Value::str(flag)},
@@ -218,12 +228,7 @@ TEST_F(PendingRest, OrderReferencesOfABillReachUnpaidTheBodyAndTheLetter) {
 
 TEST_F(PendingRest, TheOldFormatReadsActualOrFifoWithTheMonthlyAverage) {
     bill("PBTEMP", "0000001", 7, 30, 4080, "C0001");
-    kx::pending::OldOptions o;
-    o.start = ymd(730);
-    o.last = ymd(0);
-    o.today = xb::today();
-    o.firm = "A";
-    o.yearStart = ymd(90);
+    kx::pending::OldOptions o = oldOptions();
     struct Case {
         kx::pending::Method method;
         kx::pending::Side side;
@@ -264,6 +269,92 @@ TEST_F(PendingRest, TheOldFormatReadsActualOrFifoWithTheMonthlyAverage) {
     const auto lines = kx::pending::builtInLines(kx::pending::gatherOld(o, {}), kx::pending::limitsInUse(), style);
     EXPECT_TRUE(has(lines, "4080.00 Cr-Unpaid")) << joined(lines);
     EXPECT_TRUE(has(lines, " TOTAL:-13000.00 Dr (M.Avg:10500)")) << joined(lines);
+}
+
+// A party with a balance and no bill listed is shown with its balance alone: with the actual
+// method from the year start or for both sides, with FIFO on the side of its balance; a balance
+// within 10 never.
+TEST_F(PendingRest, APartyWithABalanceButNoBillsShowsItsBalanceAlone) {
+    account("S0003", "ANAND STORES", -700, "KOTA");
+    account("S0002", "BANSAL AND SONS", -5, "KOTA");
+    kx::pending::OldOptions o = oldOptions();
+    using kx::pending::Method;
+    using kx::pending::Side;
+    struct Case {
+        Method method;
+        Side side;
+        int startBack;
+        std::vector<std::string> rows;  // party:bill
+    } cases[] = {
+        {Method::Actual, Side::Receivables, 90, {"S0003:", "C0001:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Actual, Side::Receivables, 730, {"S0001:A-1", "S0001:A-2"}},
+        {Method::Actual, Side::Both, 730, {"S0003:", "C0001:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Fifo, Side::Receivables, 730, {"S0003:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Fifo, Side::Payables, 730, {"C0001:"}},
+    };
+    for (const Case& c : cases) {
+        o.method = c.method;
+        o.side = c.side;
+        o.start = ymd(c.startBack);
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {})) got.push_back(b.party + ":" + b.invno);
+        EXPECT_EQ(got, c.rows) << int(c.method) << int(c.side) << c.startBack;
+    }
+    // The party line with its balance, no bill line, the difference on the total line; unpaid
+    // holds no row for it.
+    const std::vector<Bill> alone = kx::pending::gatherOld(o, {"C0001"});
+    ASSERT_EQ(alone.size(), 1u);
+    kx::pending::ListStyle style;
+    style.oldTexts = true;
+    const auto lines = kx::pending::builtInLines(alone, kx::pending::limitsInUse(), style);
+    ASSERT_EQ(lines.size(), 3u) << joined(lines);
+    EXPECT_TRUE(has(lines, "GUPTA SUPPLIERS:DELHI")) << joined(lines);
+    EXPECT_TRUE(has(lines, "4080.00 Cr")) << joined(lines);
+    EXPECT_TRUE(has(lines, "Diff:-4080.00 TOTAL:-0.00 Dr")) << joined(lines);
+    ASSERT_TRUE(kx::pending::writeUnpaid(alone));
+    ASSERT_TRUE(xb::dbSelectArea("unpaid"));
+    EXPECT_EQ(xb::lastRec(), 0u);
+}
+
+// A due date leaves out the bills due after it: with the actual method they are not read, with
+// FIFO they use up balance without being listed.
+TEST_F(PendingRest, TheOldFormatsDueDateLeavesOutTheBillsDueLater) {
+    kx::pending::OldOptions o = oldOptions();
+    o.due = ymd(30);
+    for (const kx::pending::Method m : {kx::pending::Method::Actual, kx::pending::Method::Fifo}) {
+        o.method = m;
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {}))
+            got.push_back(b.invno + " " + xb::alltrim(kx::MAKESTR(b.pending, 12, 0)));
+        EXPECT_EQ(got, std::vector<std::string>{"A-1 10000"}) << int(m);
+    }
+}
+
+// Agent-wise, a sale bill of a series digit shows the name of its series from the code book
+// ("8" + digit); in party order, or with edition K's specific format, the number keeps its digit.
+TEST_F(PendingRest, AgentWiseBillsOfASeriesDigitShowTheSeriesName) {
+    put("SYSFIRM", {{"VN", Value::str("85")}, {"VV", Value::str("CASH SALE")}});
+    setField("BTEMP", "0000001", "BTI", Value::str("5"));
+    for (const char* key : {"0000001", "0000002"}) setField("BTEMP", key, "D14", Value::str("H0001"));
+    kx::pending::OldOptions o = oldOptions();
+    o.agents = {"H0001"};
+    struct Case {
+        kx::pending::Sequence sequence;
+        std::vector<std::string> numbers;
+        bool specific = false;
+    } cases[] = {
+        {kx::pending::Sequence::DalalWise, {"CASH SALE-1", "A-2"}},
+        {kx::pending::Sequence::Alphabetic, {"'5-1", "A-2"}},
+        // Edition K's specific format: the agent's parties in party order, numbers as they are.
+        {kx::pending::Sequence::DalalWise, {"'5-1", "A-2"}, true},
+    };
+    for (const Case& c : cases) {
+        o.sequence = c.sequence;
+        o.specificFormat = c.specific;
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {})) got.push_back(b.invno);
+        EXPECT_EQ(got, c.numbers) << int(c.sequence) << c.specific;
+    }
 }
 
 // Two firms in one run: the second firm's folder is a copy of the first whose settlements are
