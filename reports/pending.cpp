@@ -22,6 +22,7 @@
 #include "print/bodies.h"
 #include "print/section.h"
 #include "print/words.h"
+#include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -540,6 +541,9 @@ using body::setVar;
 
 std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
 
+// The product index of the edition.
+const char* productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
+
 std::string runDateText(const char* name) {
     const xb::Var v(name);
     if (!v.exists()) return {};
@@ -738,9 +742,15 @@ void REPO020() {
         return std::tie(a.name, a.party, a.date, a.key) < std::tie(b.name, b.party, b.date, b.key);
     });
     const bool disk = rs::SCN1.isTrue();
-    OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic");
-    for (size_t i = 0; i < rows.size();) {
-        const Bill& f = rows[i];
+    // The first row of each party.
+    std::vector<size_t> parties;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i].party != rows[i - 1].party || rows[i].name != rows[i - 1].name) parties.push_back(i);
+    size_t printed = 0;
+    // One party's page: its head, a line a bill with the bill's lines from bills (when there are
+    // tables to read them from) and its totals.
+    auto printParty = [&](size_t at, bool withLines) {
+        const Bill& f = rows[at];
         setVar("H001", xb::rtrim(rs::CN.text()));
         setVar("H002", xb::rtrim(rs::CN1.text()));
         pageNumber();
@@ -756,8 +766,7 @@ void REPO020() {
         setVar("H015", "");
         frame.header();
         PartyTotals t;
-        const std::string party = f.party, name = f.name;
-        for (; i < rows.size() && rows[i].party == party && rows[i].name == name; ++i) {
+        for (size_t i = at; i < rows.size() && rows[i].party == f.party && rows[i].name == f.name; ++i) {
             const Bill& b = rows[i];
             const double in = interest(b.pending, b.days, l.rate);
             setVar("C001", b.invno);
@@ -774,7 +783,7 @@ void REPO020() {
             t.interest += in;
             ++t.count;
             Keep keep;
-            if (keep.select("BILLS")) {
+            if (withLines && keep.select("BILLS")) {
                 SETORDER("BBN");
                 int serial = 0;
                 for (xb::dbSeek(Value::str(b.key), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
@@ -794,8 +803,31 @@ void REPO020() {
         }
         totalsVars(t);
         frame.footer();
-        if (!disk && i < rows.size()) frame.newPage();
+        if (!disk && ++printed < parties.size()) frame.newPage();
+    };
+    // The firms of the rows: a consolidation reads each firm's bill lines from its own folder.
+    const std::string open = xb::left(xb::alltrim(rs::XVN.text()), 1);
+    std::string firms;
+    for (const Bill& b : rows)
+        if (b.firm.size() == 1 && firms.find(b.firm) == std::string::npos) firms += b.firm;
+    if (firms.empty() || firms == open) {
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        for (const size_t at : parties) printParty(at, true);
+        return;
     }
+    std::vector<bool> done(parties.size());
+    detail::eachFirm(firms, [&](char letter) {
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        for (size_t p = 0; p < parties.size(); ++p)
+            if (!done[p] && rows[parties[p]].firm == std::string(1, letter)) {
+                printParty(parties[p], true);
+                done[p] = true;
+            }
+        return true;
+    });
+    // A firm whose folder is gone: its parties without bill lines.
+    for (size_t p = 0; p < parties.size(); ++p)
+        if (!done[p]) printParty(parties[p], false);
 }
 
 namespace {

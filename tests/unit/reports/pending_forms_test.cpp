@@ -71,6 +71,24 @@ protected:
         form("0", "S0001", "0000003", 5, 3000, "CF-1");
         form("1", "C0001", "0000011", 8, 4080, "");
     }
+    // Firm B: a copy of the firm in folder B0000 whose settlements are gone.
+    void secondFirm() {
+        const std::string secondDi = "B0000";
+        const std::filesystem::path from = xb::hostPath(firm), to = from.parent_path() / secondDi;
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + secondDi + "\\bpaid", "bpaid_b", 0));
+        ASSERT_TRUE(xb::dbZap());
+        xb::dbCloseArea();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
+        xb::dbSetIndex("C:\\KX\\sysmain");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("VN", Value::str("cB"));
+        xb::fieldPut("DI", Value::str(secondDi));
+        xb::dbCommit();
+        xb::dbCloseArea();
+        if (!kx::rs::TFIRMS.text().empty()) kx::rs::TFIRMS.set(Value::str(kx::rs::TFIRMS.text() + "B"));
+        ASSERT_EQ(kx::firmFolder('B'), "C:\\KX\\" + secondDi);
+    }
     // The older report over the whole of the last two years, the year having begun 90 days ago.
     static kx::pending::OldOptions oldOptions() {
         kx::pending::OldOptions o;
@@ -316,6 +334,45 @@ TEST_F(PendingRest, APartyWithABalanceButNoBillsShowsItsBalanceAlone) {
     EXPECT_EQ(xb::lastRec(), 0u);
 }
 
+// Format 020 over a consolidation: each firm's bill lines come from its own folder (here firm B
+// alone has a line, for A-2).
+TEST_F(PendingRest, TheStatementReadsEachFirmsBillLinesFromItsOwnFolder) {
+    secondFirm();
+    if (HasFatalFailure()) return;
+    for (const char* folder : {"", "C:\\KX\\B0000"}) {
+        const std::string at = *folder ? std::string(folder) : firm;
+        ASSERT_TRUE(xb::dbUseArea(true, at + "\\bills", "bills_z", 0)) << at;
+        for (const auto& ix : kxtest::tableIndexes("bills")) xb::dbSetIndex(at + "\\" + ix.first);
+        ASSERT_TRUE(xb::dbZap());
+        if (*folder) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("BBN", Value::str("0000002"));
+            xb::fieldPut("BIC", Value::str("X0001"));
+            xb::fieldPut("BQY", Value::num(7, 3));
+            xb::fieldPut("BPE", Value::num(11, 2));
+            xb::dbCommit();
+        }
+        xb::dbCloseArea();
+    }
+    kx::declarePrintRunState();
+    kx::pending::Options o = options();
+    o.consolidated = true;
+    std::vector<Bill> both;
+    ASSERT_TRUE(kx::pending::detail::eachFirm("AB", [&](char letter) {
+        o.firm = std::string(1, letter);
+        for (Bill& b : kx::pending::gather(o)) both.push_back(std::move(b));
+        return true;
+    }));
+    ASSERT_TRUE(kx::pending::writeUnpaid(both));
+    xb::Var("D004").setPublic(Value::str(""));
+    const std::string xdi = kx::rs::XDI.text();
+    kx::pending::REPO020();
+    EXPECT_EQ(xb::alltrim(xb::Var("D004").get().s()), "7.00");
+    EXPECT_EQ(xb::alltrim(xb::Var("D007").get().s()), "77.00");
+
+    EXPECT_EQ(kx::rs::XDI.text(), xdi);
+}
+
 // A due date leaves out the bills due after it: with the actual method they are not read, with
 // FIFO they use up balance without being listed.
 TEST_F(PendingRest, TheOldFormatsDueDateLeavesOutTheBillsDueLater) {
@@ -361,23 +418,8 @@ TEST_F(PendingRest, AgentWiseBillsOfASeriesDigitShowTheSeriesName) {
 // gone; each firm's bills come from its own folder, the names carry the firm letter, and the open
 // firm's folder and tables are back afterwards.
 TEST_F(PendingRest, TwoFirmsAreReadEachFromItsOwnFolder) {
-    const std::string secondDi = "B0000";
-    const std::filesystem::path from = xb::hostPath(firm), to = from.parent_path() / secondDi;
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-    {
-        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + secondDi + "\\bpaid", "bpaid_b", 0));
-        ASSERT_TRUE(xb::dbZap());
-        xb::dbCloseArea();
-        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
-        xb::dbSetIndex("C:\\KX\\sysmain");
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("VN", Value::str("cB"));
-        xb::fieldPut("DI", Value::str(secondDi));
-        xb::dbCommit();
-        xb::dbCloseArea();
-    }
-    if (!kx::rs::TFIRMS.text().empty()) kx::rs::TFIRMS.set(Value::str(kx::rs::TFIRMS.text() + "B"));
-    ASSERT_EQ(kx::firmFolder('B'), "C:\\KX\\" + secondDi);
+    secondFirm();
+    if (HasFatalFailure()) return;
     const std::string xdi = kx::rs::XDI.text();
     const int btempArea = xb::areaOf("BTEMP");
     kx::pending::Options o = options();
