@@ -334,7 +334,8 @@ TEST_F(PendingRest, APartyWithABalanceButNoBillsShowsItsBalanceAlone) {
     EXPECT_EQ(xb::lastRec(), 0u);
 }
 
-// Format 020 over a consolidation: each firm's bill lines come from its own folder (here firm B
+// Format 020 over a consolidation written as the report writes it (unpaid filled firm by firm):
+// each firm's rows are there and each firm's bill lines come from its own folder (here firm B
 // alone has a line, for A-2).
 TEST_F(PendingRest, TheStatementReadsEachFirmsBillLinesFromItsOwnFolder) {
     secondFirm();
@@ -357,13 +358,13 @@ TEST_F(PendingRest, TheStatementReadsEachFirmsBillLinesFromItsOwnFolder) {
     kx::declarePrintRunState();
     kx::pending::Options o = options();
     o.consolidated = true;
-    std::vector<Bill> both;
+    bool written = false;
     ASSERT_TRUE(kx::pending::detail::eachFirm("AB", [&](char letter) {
         o.firm = std::string(1, letter);
-        for (Bill& b : kx::pending::gather(o)) both.push_back(std::move(b));
-        return true;
+        const bool ok = kx::pending::writeUnpaid(kx::pending::gather(o), written);
+        written = true;
+        return ok;
     }));
-    ASSERT_TRUE(kx::pending::writeUnpaid(both));
     xb::Var("D004").setPublic(Value::str(""));
     const std::string xdi = kx::rs::XDI.text();
     kx::pending::REPO020();
