@@ -22,6 +22,7 @@
 #include "print/bodies.h"
 #include "print/section.h"
 #include "print/words.h"
+#include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/strings.h"
@@ -104,6 +105,35 @@ Party partyOf(const std::string& code, const std::string& last) {
     if (!p.area.empty()) p.areaName = xb::rtrim(lookUp("AREA", "ACE", p.area, "ANE"));
     p.balance = BALS(code, last);
     return p;
+}
+
+// The party's texts, balances and firm on a row of unpaid.
+void fillParty(Bill& b, const Party& p, const Options& o) {
+    b.firm = o.firm;
+    b.partyName = p.name;
+    std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
+    b.name = xb::left(name, 53);
+    b.city = p.city;
+    b.address = p.address;
+    b.area = p.area;
+    b.areaName = p.areaName;
+    b.cucode = p.cucode;
+    b.opening = p.opening;
+    b.balance = p.balance;
+}
+
+// The sort key of a row by the sequence chosen (its party and agent filled).
+std::string sortKey(const Bill& b, Sequence sequence) {
+    switch (sequence) {
+    case Sequence::DalalWise:
+        return xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(b.agent, 5) + xb::padr(b.partyName, 5).substr(0, 5) +
+               xb::padr(b.party, 5);
+    case Sequence::RootWise:
+        return xb::padr(b.areaName, 5).substr(0, 5) + xb::padr(b.area, 5) + xb::padr(b.party, 5);
+    case Sequence::Alphabetic:
+        break;
+    }
+    return xb::padr(b.partyName, 10).substr(0, 10) + xb::padr(b.party, 5);
 }
 
 struct Candidate {
@@ -245,6 +275,17 @@ std::string orderRefs(const std::string& billKey) {
     return xb::alltrim(text);
 }
 
+Bill partyOnly(const std::string& code, const Options& o) {
+    OpenIfNeeded m("MASTER", "mce"), cu("CUSTOMER", "ccc"), ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
+    Bill b;
+    b.party = code;
+    b.purchase = o.payables;
+    fillParty(b, partyOf(code, o.last), o);
+    b.seq = sortKey(b, o.sequence);
+    b.fbal = b.balance;
+    return b;
+}
+
 std::vector<Bill> gather(const Options& o) {
     std::vector<Bill> out;
     const bool purchase = o.payables;
@@ -326,18 +367,8 @@ std::vector<Bill> gather(const Options& o) {
         b.number = c.number;
         b.series = c.series;
         b.purchase = purchase;
-        b.firm = o.firm;
         if (!purchase && haveNara && areas::select("NARA1")) b.orders = refsOfSelected(c.key);
-        b.partyName = p.name;
-        std::string name = (o.consolidated ? "(" + o.firm + ") " : std::string()) + p.name + ":" + p.city;
-        b.name = xb::left(name, 53);
-        b.city = p.city;
-        b.address = p.address;
-        b.area = p.area;
-        b.areaName = p.areaName;
-        b.cucode = p.cucode;
-        b.opening = p.opening;
-        b.balance = p.balance;
+        fillParty(b, p, o);
         if (!c.agent.empty()) {
             auto a = agentNames.find(c.agent);
             if (a == agentNames.end()) {
@@ -349,22 +380,12 @@ std::vector<Bill> gather(const Options& o) {
         if (purchase) {
             b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
         } else {
+            b.bti = c.bti;
             b.invno = GETBILLNO(c.bti, Value::num(double(c.number), 0));
         }
         b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
         b.days = long(o.today - xb::dateFromDtos(b.refDate));
-        switch (o.sequence) {
-        case Sequence::Alphabetic:
-            b.seq = xb::padr(p.name, 10).substr(0, 10) + xb::padr(c.party, 5);
-            break;
-        case Sequence::DalalWise:
-            b.seq = xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(c.agent, 5) + xb::padr(p.name, 5).substr(0, 5) +
-                    xb::padr(c.party, 5);
-            break;
-        case Sequence::RootWise:
-            b.seq = xb::padr(p.areaName, 5).substr(0, 5) + xb::padr(p.area, 5) + xb::padr(c.party, 5);
-            break;
-        }
+        b.seq = sortKey(b, o.sequence);
         if (!purchase) b.invno = xb::alltrim(b.invno);
         out.push_back(std::move(b));
     }
@@ -420,6 +441,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep) {
     }
     xb::dbSelectArea("unpaid");
     for (const Bill& b : bills) {
+        if (b.key.empty()) continue;  // a party listed for its balance alone holds no bill
         if (!xb::dbAppend()) return false;
         auto put = [](const char* f, Value v) { xb::fieldPut(f, std::move(v)); };
         put("BSC", Value::str(b.party));
@@ -480,6 +502,7 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         std::array<double, 4> bucket{};
         for (; i < bills.size() && bills[i].party == party && bills[i].name == name; ++i) {
             const Bill& b = bills[i];
+            if (b.key.empty()) continue;  // the party's balance alone
             const bool cr = b.purchase, old = style.oldTexts;
             std::string status;
             if (b.status == "1")
@@ -517,6 +540,9 @@ using body::Frame;
 using body::setVar;
 
 std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
+
+// The product index of the edition.
+const char* productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 std::string runDateText(const char* name) {
     const xb::Var v(name);
@@ -716,9 +742,15 @@ void REPO020() {
         return std::tie(a.name, a.party, a.date, a.key) < std::tie(b.name, b.party, b.date, b.key);
     });
     const bool disk = rs::SCN1.isTrue();
-    OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic");
-    for (size_t i = 0; i < rows.size();) {
-        const Bill& f = rows[i];
+    // The first row of each party.
+    std::vector<size_t> parties;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i].party != rows[i - 1].party || rows[i].name != rows[i - 1].name) parties.push_back(i);
+    size_t printed = 0;
+    // One party's page: its head, a line a bill with the bill's lines from bills (when there are
+    // tables to read them from) and its totals.
+    auto printParty = [&](size_t at, bool withLines) {
+        const Bill& f = rows[at];
         setVar("H001", xb::rtrim(rs::CN.text()));
         setVar("H002", xb::rtrim(rs::CN1.text()));
         pageNumber();
@@ -734,8 +766,7 @@ void REPO020() {
         setVar("H015", "");
         frame.header();
         PartyTotals t;
-        const std::string party = f.party, name = f.name;
-        for (; i < rows.size() && rows[i].party == party && rows[i].name == name; ++i) {
+        for (size_t i = at; i < rows.size() && rows[i].party == f.party && rows[i].name == f.name; ++i) {
             const Bill& b = rows[i];
             const double in = interest(b.pending, b.days, l.rate);
             setVar("C001", b.invno);
@@ -752,7 +783,7 @@ void REPO020() {
             t.interest += in;
             ++t.count;
             Keep keep;
-            if (keep.select("BILLS")) {
+            if (withLines && keep.select("BILLS")) {
                 SETORDER("BBN");
                 int serial = 0;
                 for (xb::dbSeek(Value::str(b.key), 1); !xb::eof() && ftext("BBN") == b.key; xb::dbSkip()) {
@@ -772,8 +803,31 @@ void REPO020() {
         }
         totalsVars(t);
         frame.footer();
-        if (!disk && i < rows.size()) frame.newPage();
+        if (!disk && ++printed < parties.size()) frame.newPage();
+    };
+    // The firms of the rows: a consolidation reads each firm's bill lines from its own folder.
+    const std::string open = xb::left(xb::alltrim(rs::XVN.text()), 1);
+    std::string firms;
+    for (const Bill& b : rows)
+        if (b.firm.size() == 1 && firms.find(b.firm) == std::string::npos) firms += b.firm;
+    if (firms.empty() || firms == open) {
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        for (const size_t at : parties) printParty(at, true);
+        return;
     }
+    std::vector<bool> done(parties.size());
+    detail::eachFirm(firms, [&](char letter) {
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        for (size_t p = 0; p < parties.size(); ++p)
+            if (!done[p] && rows[parties[p]].firm == std::string(1, letter)) {
+                printParty(parties[p], true);
+                done[p] = true;
+            }
+        return true;
+    });
+    // A firm whose folder is gone: its parties without bill lines.
+    for (size_t p = 0; p < parties.size(); ++p)
+        if (!done[p]) printParty(parties[p], false);
 }
 
 namespace {

@@ -54,8 +54,8 @@ struct Options {
 // One row of unpaid.
 struct Bill {
     std::string party, key, date, status, agent, due, name, seq, invno, city, area, areaName, agentName, cucode, firm,
-        refDate, series, partyName;
-    std::string orders;  // the order references of the bill
+        refDate, series, partyName, bti;  // bti: the sale bill's series
+    std::string orders;                   // the order references of the bill
     std::array<std::string, 4> address;
     bool purchase = false;  // a purchase bill (payables)
     double total = 0, notes = 0, pending = 0, balance = 0, opening = 0, fbal = 0, bags = 0, quantity = 0;
@@ -73,6 +73,10 @@ std::string orderRefs(const std::string& billKey);
 
 // The pending bills of the open firm by the options, sorted by sort key (then date and key).
 std::vector<Bill> gather(const Options& o);
+
+// A row standing for a party alone, listed for its balance with no bill: its texts, balances and
+// sort key, the bill key empty (no bill line, no row of unpaid).
+Bill partyOnly(const std::string& code, const Options& o);
 
 // unpaid made afresh in the work folder (emptied) and filled with the bills; false when it cannot
 // be had. With keep the rows are added to those already there (the next firm of a consolidation).
@@ -102,6 +106,10 @@ struct OldOptions {
     bool consolidated = false;
     int32_t today = 0;
     std::string yearStart;  // "yyyymmdd": a balance above 10 takes the party only from it
+    std::string due;        // "yyyymmdd": bills due later are not listed ("" none)
+    // Edition K's "Specific" format: agent-wise lists the agents' parties without grouping them
+    // by agent and without series names.
+    bool specificFormat = false;
     // Dalal-wise: only the parties of bills of these agents.
     std::vector<std::string> agents;
 };

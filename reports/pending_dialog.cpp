@@ -143,8 +143,11 @@ public:
     ~FirmTablesAside() {
         const int here = xb::currentArea();
         for (const Held& h : held_) {
-            xb::dbSelectArea(h.area);
-            if (!xb::dbUseArea(false, folder_ + "\\" + h.file, h.alias)) continue;
+            // An area taken meanwhile (a work table opened while the firms were read) is kept:
+            // the table goes to a free area.
+            const bool taken = !xb::aliasName(h.area).empty();
+            if (!taken) xb::dbSelectArea(h.area);
+            if (!xb::dbUseArea(taken, folder_ + "\\" + h.file, h.alias)) continue;
             for (const std::string& bag : h.bags) xb::dbSetIndex(folder_ + "\\" + bag);
             xb::dbSetOrder(h.order);
             xb::dbGoTo(h.rec);

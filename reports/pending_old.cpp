@@ -2,6 +2,7 @@
 // or the party's balance spread over its bills from the latest back (FIFO), receivables, payables
 // or both, with the monthly average of debits, and its dialog.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
+#include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/taxheads.h"
@@ -43,19 +45,37 @@ bool partyClass(const std::string& code) {
     return !code.empty() && code != "ACASH" && code[0] != '0' && code[0] != '1';
 }
 
-// The bills of one side of the open firm from start to last, each with its settlement balance.
-std::vector<Bill> sideBills(const OldOptions& o, bool purchase, const std::string& start, const std::string& last) {
+// The codes of every account of the open firm.
+std::vector<std::string> allAccounts() {
+    std::vector<std::string> codes;
+    OpenIfNeeded m("MASTER", "mce");
+    Keep keep;
+    if (keep.select("MASTER"))
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) codes.push_back(ftextTrim("MCE"));
+    return codes;
+}
+
+// The new report's options for one side of the open firm from start to last.
+Options sideOptions(const OldOptions& o, bool purchase, const std::string& start, const std::string& last) {
     Options n;
     n.start = start;
     n.last = last;
     n.lastCr = "99999999";
     n.due = last;
-    n.sequence = o.sequence;
+    n.sequence = o.specificFormat && o.sequence == Sequence::DalalWise ? Sequence::Alphabetic : o.sequence;
     n.payables = purchase;
     n.firm = o.firm;
     n.consolidated = o.consolidated;
     n.today = o.today;
-    return gather(n);
+    return n;
+}
+
+// Whether a party with no bill listed is still taken for its balance (Cr positive): either way
+// past 10 with the actual method from the year start or for both sides, on the side chosen past 10
+// with FIFO.
+bool takenForBalance(const OldOptions& o, double balance) {
+    if (o.method == Method::Fifo) return (o.side == Side::Payables ? balance : -balance) > kFloor;
+    return std::fabs(balance) > kFloor && (o.side == Side::Both || o.start == o.yearStart);
 }
 
 }  // namespace
@@ -95,7 +115,9 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
     if (o.method == Method::Actual) {
         for (const bool purchase : {false, true}) {
             if (purchase ? !purchases : !sales) continue;
-            for (Bill& b : sideBills(o, purchase, o.start, o.last))
+            Options n = sideOptions(o, purchase, o.start, o.last);
+            if (!o.due.empty()) n.due = o.due;
+            for (Bill& b : gather(n))
                 if (wanted(b)) out.push_back(std::move(b));
         }
     } else {
@@ -103,7 +125,7 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
         // bills of the period with a total are listed.
         const bool purchase = o.side == Side::Payables;
         std::map<std::string, std::vector<Bill>> byParty;
-        for (Bill& b : sideBills(o, purchase, "00000000", "99999999"))
+        for (Bill& b : gather(sideOptions(o, purchase, "00000000", "99999999")))
             if (wanted(b)) byParty[b.party].push_back(std::move(b));
         for (auto& [party, bills] : byParty) {
             const double balance = bills.front().balance;
@@ -117,10 +139,30 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
                 const double take = std::min(b.pending, areas::round(left, 2));
                 left = areas::round(left - take, 2);
                 if (b.date < o.start || b.date > o.last || b.total == 0 || take <= 0) continue;
+                if (!o.due.empty() && (b.due.empty() ? b.date : b.due) > o.due) continue;
                 b.pending = take;
                 b.status = take < areas::round(b.total + b.notes, 2) ? "1" : "2";
                 out.push_back(std::move(b));
             }
+        }
+    }
+    // Agent-wise, a sale bill of a series digit shows the series' name from the code book.
+    if (o.sequence == Sequence::DalalWise && !o.specificFormat)
+        for (Bill& b : out)
+            if (!b.purchase && b.bti.size() == 1 && std::isdigit(static_cast<unsigned char>(b.bti[0])))
+                b.invno = xb::alltrim(GETBILLNO(b.bti, Value::num(double(b.number), 0), true));
+    // A party with a balance and no bill listed shows its balance alone (with agents chosen only
+    // the parties of their bills are taken).
+    if (agents.empty()) {
+        std::set<std::string> listed;
+        for (const Bill& b : out) listed.insert(b.party);
+        const std::vector<std::string> codes = chosen.empty() ? allAccounts() : parties;
+        const Options n = sideOptions(o, o.side == Side::Payables, o.start, o.last);
+        for (const std::string& code : codes) {
+            if (!partyClass(code) || listed.count(code)) continue;
+            Bill b = partyOnly(code, n);
+            if (!b.partyName.empty() && takenForBalance(o, b.balance)) out.push_back(std::move(b));
+            listed.insert(code);
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const Bill& a, const Bill& b) {
@@ -137,9 +179,11 @@ namespace {
 using namespace detail;
 
 struct OldDialog {
-    Value start, last;
+    Value start, last, due;
+    bool dueAsked = false;  // client types R and V, second edition letter C
     // The options chosen, 0 for the first.
-    int output = 1, option = 1, method = 0, side = 0, sequence = 0, consolidation = 0, ageWise = 0, average = 0;
+    int output = 1, option = 1, method = 0, side = 0, sequence = 0, format = 0, consolidation = 0, ageWise = 0,
+        average = 0;
     Limits limits;
 };
 
@@ -176,6 +220,9 @@ bool askOld(OldDialog& d) {
     const int32_t yearStart = ask::runDate(rs::DATE1), yearEnd = ask::runDate(rs::DATE2);
     d.start = Value::date(yearStart - 730);
     d.last = Value::date(std::min(xb::today(), yearEnd ? yearEnd : xb::today()));
+    d.due = d.last;
+    const std::string client = xb::alltrim(rs::MVLX1.text());
+    d.dueAsked = client == "R" || client == "V" || xb::upper(xb::substr(rs::MVL.text(), 2, 1)) == "C";
     BOX(4, 8, 19, 72);
     auto date = [&](int row, const char* prompt, Value& v, bool last) {
         return [&d, &v, row, prompt, last]() -> Step {
@@ -208,15 +255,28 @@ bool askOld(OldDialog& d) {
             return steps::choose(10, 10, 34, "Status:", "", sides, d.side);
         },
         choice(11, "Sequence:", {"Alphabetic", "Dalal-wise", "Root-wise "}, d.sequence),
-        choice(12, "Consolidation:", noYes, d.consolidation),
         [&]() -> Step {
-            const Step s = steps::choose(13, 10, 34, "Age-wise:", "", noYes, d.ageWise);
+            if (xb::upper(xb::left(rs::MVL.text(), 1)) != "K") return Step::Skip;
+            return steps::choose(12, 10, 34, "Format:", "", {"Default", "Specific"}, d.format);
+        },
+        [&]() -> Step {
+            if (!d.dueAsked) return Step::Skip;
+            for (;;) {
+                xb::dispOutAt(13, 10, "Due Date");
+                if (steps::dateField(13, 34, d.due)) return Step::Back;
+                if (d.due.j() >= yearStart && (!yearEnd || d.due.j() <= yearEnd)) return Step::Next;
+                BWARN(23, " Beyond the financial year:Press any key to acknowledge");
+            }
+        },
+        choice(14, "Consolidation:", noYes, d.consolidation),
+        [&]() -> Step {
+            const Step s = steps::choose(15, 10, 34, "Age-wise:", "", noYes, d.ageWise);
             if (s != Step::Next || d.ageWise == 0) return s;
-            if (askSlabs(13, d.limits)) return Step::Next;
+            if (askSlabs(15, d.limits)) return Step::Next;
             left = true;
             return Step::End;
         },
-        choice(14, "Monthly Avg:", noYes, d.average),
+        choice(16, "Monthly Avg:", noYes, d.average),
     });
     return done && !left;
 }
@@ -236,17 +296,14 @@ void KRPRG10B() {
     o.sequence = Sequence(d.sequence);
     o.today = xb::today();
     o.yearStart = xb::dateToDtos(ask::runDate(rs::DATE1));
+    if (d.dueAsked) o.due = xb::dateToDtos(d.due.j());
+    o.specificFormat = d.format == 1;
     if (o.sequence == Sequence::DalalWise) {
         WARN(23, "Select the agents");
         std::vector<std::string> picked;
         bool all = false;
         if (!pickAccounts(picked, all)) return;
-        if (all) {
-            OpenIfNeeded m("MASTER", "mce");
-            Keep keep;
-            if (keep.select("MASTER"))
-                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) picked.push_back(ftextTrim("MCE"));
-        }
+        if (all) picked = allAccounts();
         for (const std::string& c : picked)
             if (!c.empty() && c[0] == 'H') o.agents.push_back(c);
         if (o.agents.empty()) {
@@ -264,7 +321,7 @@ void KRPRG10B() {
     std::vector<Bill> bills;
     ListStyle style;
     style.ageWise = d.ageWise == 1;
-    style.dalal = o.sequence == Sequence::DalalWise;
+    style.dalal = o.sequence == Sequence::DalalWise && !o.specificFormat;
     style.oldTexts = true;
     const bool read = eachFirm(firms, [&](char letter) {
         o.firm = letter == ' ' || letter == 0 ? std::string() : std::string(1, letter);

@@ -1,6 +1,7 @@
 // The pending-bills dialog on the small firm of pending bills: the built-in list in the viewer,
 // Esc stepping back and leaving at each step, a due date outside the year refused, and the
 // program mode put back however the report ends.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "reports/pending.h"
 #include "reports/procs.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
 #include "runtime/value/settings.h"
 #include "runtime/vars/memvar.h"
 #include "screen_harness.h"
@@ -190,6 +192,33 @@ TEST_F(PendingScreen, TheOldFormatListsTheBillsWithTheMonthlyAverage) {
     EXPECT_TRUE(seen("************** TOTAL:-13000.00 Dr (M.Avg:0)"));
     EXPECT_TRUE(seen("Total pending bills :13000.00"));
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
+}
+
+// For client type R the older report asks the due date after the sequence: a date outside the
+// year is refused, and a bill due after it is not listed.
+TEST_F(PendingScreen, TheOldFormatAsksTheDueDateForClientTypeR) {
+    const std::string client = kx::rs::MVLX1.text();
+    kx::rs::MVLX1.setPublic(Value::str("R"));
+    std::string due = xb::dtocFormat(xb::today() - 30, "dd/mm/yyyy");
+    due.erase(std::remove(due.begin(), due.end(), '/'), due.end());
+    std::vector<kxtest::Answer> keys = {{"report: BILLS (Old format)", "{Down}{Enter}"}};
+    for (const char* f :
+         {"start", "last", "output: VIEW", "option", "method: ACTUAL", "status: RECEIVABLES", "sequence"})
+        keys.push_back({f, "{Enter}"});
+    keys.push_back({"due: outside the year", "{Ctrl-Y}01012020"});
+    keys.push_back({"refusal", "x"});
+    keys.push_back({"due: T-30", "{Ctrl-Y}" + due});
+    for (const char* f : {"consolidation", "age-wise: No", "monthly average: No"}) keys.push_back({f, "{Enter}"});
+    keys.push_back({"parties: all", "A"});
+    keys.push_back({"view: leave", "{Esc}"});
+    const bool ran = run(keys);
+    kx::rs::MVLX1.setPublic(Value::str(client));
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("Due Date"));
+    EXPECT_TRUE(seen(" Beyond the financial year:Press any key to acknowledge"));
+    EXPECT_TRUE(seen(" TOTAL:-10000.00 Dr"));
+    EXPECT_FALSE(seen("PP:5000.00"));
 }
 
 }  // namespace

@@ -71,6 +71,34 @@ protected:
         form("0", "S0001", "0000003", 5, 3000, "CF-1");
         form("1", "C0001", "0000011", 8, 4080, "");
     }
+    // Firm B: a copy of the firm in folder B0000 whose settlements are gone.
+    void secondFirm() {
+        const std::string secondDi = "B0000";
+        const std::filesystem::path from = xb::hostPath(firm), to = from.parent_path() / secondDi;
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + secondDi + "\\bpaid", "bpaid_b", 0));
+        ASSERT_TRUE(xb::dbZap());
+        xb::dbCloseArea();
+        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
+        xb::dbSetIndex("C:\\KX\\sysmain");
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("VN", Value::str("cB"));
+        xb::fieldPut("DI", Value::str(secondDi));
+        xb::dbCommit();
+        xb::dbCloseArea();
+        if (!kx::rs::TFIRMS.text().empty()) kx::rs::TFIRMS.set(Value::str(kx::rs::TFIRMS.text() + "B"));
+        ASSERT_EQ(kx::firmFolder('B'), "C:\\KX\\" + secondDi);
+    }
+    // The older report over the whole of the last two years, the year having begun 90 days ago.
+    static kx::pending::OldOptions oldOptions() {
+        kx::pending::OldOptions o;
+        o.start = ymd(730);
+        o.last = ymd(0);
+        o.today = xb::today();
+        o.firm = "A";
+        o.yearStart = ymd(90);
+        return o;
+    }
     static void form(const char* flag, const char* party, const char* bill, int daysBack, double amount,
                      const char* number) {
         put("FORMS", {{"FAN", Value::str(flag)},
@@ -218,12 +246,7 @@ TEST_F(PendingRest, OrderReferencesOfABillReachUnpaidTheBodyAndTheLetter) {
 
 TEST_F(PendingRest, TheOldFormatReadsActualOrFifoWithTheMonthlyAverage) {
     bill("PBTEMP", "0000001", 7, 30, 4080, "C0001");
-    kx::pending::OldOptions o;
-    o.start = ymd(730);
-    o.last = ymd(0);
-    o.today = xb::today();
-    o.firm = "A";
-    o.yearStart = ymd(90);
+    kx::pending::OldOptions o = oldOptions();
     struct Case {
         kx::pending::Method method;
         kx::pending::Side side;
@@ -266,27 +289,138 @@ TEST_F(PendingRest, TheOldFormatReadsActualOrFifoWithTheMonthlyAverage) {
     EXPECT_TRUE(has(lines, " TOTAL:-13000.00 Dr (M.Avg:10500)")) << joined(lines);
 }
 
+// A party with a balance and no bill listed is shown with its balance alone: with the actual
+// method from the year start or for both sides, with FIFO on the side of its balance; a balance
+// within 10 never.
+TEST_F(PendingRest, APartyWithABalanceButNoBillsShowsItsBalanceAlone) {
+    account("S0003", "ANAND STORES", -700, "KOTA");
+    account("S0002", "BANSAL AND SONS", -5, "KOTA");
+    kx::pending::OldOptions o = oldOptions();
+    using kx::pending::Method;
+    using kx::pending::Side;
+    struct Case {
+        Method method;
+        Side side;
+        int startBack;
+        std::vector<std::string> rows;  // party:bill
+    } cases[] = {
+        {Method::Actual, Side::Receivables, 90, {"S0003:", "C0001:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Actual, Side::Receivables, 730, {"S0001:A-1", "S0001:A-2"}},
+        {Method::Actual, Side::Both, 730, {"S0003:", "C0001:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Fifo, Side::Receivables, 730, {"S0003:", "S0001:A-1", "S0001:A-2"}},
+        {Method::Fifo, Side::Payables, 730, {"C0001:"}},
+    };
+    for (const Case& c : cases) {
+        o.method = c.method;
+        o.side = c.side;
+        o.start = ymd(c.startBack);
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {})) got.push_back(b.party + ":" + b.invno);
+        EXPECT_EQ(got, c.rows) << int(c.method) << int(c.side) << c.startBack;
+    }
+    // The party line with its balance, no bill line, the difference on the total line; unpaid
+    // holds no row for it.
+    const std::vector<Bill> alone = kx::pending::gatherOld(o, {"C0001"});
+    ASSERT_EQ(alone.size(), 1u);
+    kx::pending::ListStyle style;
+    style.oldTexts = true;
+    const auto lines = kx::pending::builtInLines(alone, kx::pending::limitsInUse(), style);
+    ASSERT_EQ(lines.size(), 3u) << joined(lines);
+    EXPECT_TRUE(has(lines, "GUPTA SUPPLIERS:DELHI")) << joined(lines);
+    EXPECT_TRUE(has(lines, "4080.00 Cr")) << joined(lines);
+    EXPECT_TRUE(has(lines, "Diff:-4080.00 TOTAL:-0.00 Dr")) << joined(lines);
+    ASSERT_TRUE(kx::pending::writeUnpaid(alone));
+    ASSERT_TRUE(xb::dbSelectArea("unpaid"));
+    EXPECT_EQ(xb::lastRec(), 0u);
+}
+
+// Format 020 over a consolidation written as the report writes it (unpaid filled firm by firm):
+// each firm's rows are there and each firm's bill lines come from its own folder (here firm B
+// alone has a line, for A-2).
+TEST_F(PendingRest, TheStatementReadsEachFirmsBillLinesFromItsOwnFolder) {
+    secondFirm();
+    if (HasFatalFailure()) return;
+    for (const char* folder : {"", "C:\\KX\\B0000"}) {
+        const std::string at = *folder ? std::string(folder) : firm;
+        ASSERT_TRUE(xb::dbUseArea(true, at + "\\bills", "bills_z", 0)) << at;
+        for (const auto& ix : kxtest::tableIndexes("bills")) xb::dbSetIndex(at + "\\" + ix.first);
+        ASSERT_TRUE(xb::dbZap());
+        if (*folder) {
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("BBN", Value::str("0000002"));
+            xb::fieldPut("BIC", Value::str("X0001"));
+            xb::fieldPut("BQY", Value::num(7, 3));
+            xb::fieldPut("BPE", Value::num(11, 2));
+            xb::dbCommit();
+        }
+        xb::dbCloseArea();
+    }
+    kx::declarePrintRunState();
+    kx::pending::Options o = options();
+    o.consolidated = true;
+    bool written = false;
+    ASSERT_TRUE(kx::pending::detail::eachFirm("AB", [&](char letter) {
+        o.firm = std::string(1, letter);
+        const bool ok = kx::pending::writeUnpaid(kx::pending::gather(o), written);
+        written = true;
+        return ok;
+    }));
+    xb::Var("D004").setPublic(Value::str(""));
+    const std::string xdi = kx::rs::XDI.text();
+    kx::pending::REPO020();
+    EXPECT_EQ(xb::alltrim(xb::Var("D004").get().s()), "7.00");
+    EXPECT_EQ(xb::alltrim(xb::Var("D007").get().s()), "77.00");
+
+    EXPECT_EQ(kx::rs::XDI.text(), xdi);
+}
+
+// A due date leaves out the bills due after it: with the actual method they are not read, with
+// FIFO they use up balance without being listed.
+TEST_F(PendingRest, TheOldFormatsDueDateLeavesOutTheBillsDueLater) {
+    kx::pending::OldOptions o = oldOptions();
+    o.due = ymd(30);
+    for (const kx::pending::Method m : {kx::pending::Method::Actual, kx::pending::Method::Fifo}) {
+        o.method = m;
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {}))
+            got.push_back(b.invno + " " + xb::alltrim(kx::MAKESTR(b.pending, 12, 0)));
+        EXPECT_EQ(got, std::vector<std::string>{"A-1 10000"}) << int(m);
+    }
+}
+
+// Agent-wise, a sale bill of a series digit shows the name of its series from the code book
+// ("8" + digit); in party order, or with edition K's specific format, the number keeps its digit.
+TEST_F(PendingRest, AgentWiseBillsOfASeriesDigitShowTheSeriesName) {
+    put("SYSFIRM", {{"VN", Value::str("85")}, {"VV", Value::str("CASH SALE")}});
+    setField("BTEMP", "0000001", "BTI", Value::str("5"));
+    for (const char* key : {"0000001", "0000002"}) setField("BTEMP", key, "D14", Value::str("H0001"));
+    kx::pending::OldOptions o = oldOptions();
+    o.agents = {"H0001"};
+    struct Case {
+        kx::pending::Sequence sequence;
+        std::vector<std::string> numbers;
+        bool specific = false;
+    } cases[] = {
+        {kx::pending::Sequence::DalalWise, {"CASH SALE-1", "A-2"}},
+        {kx::pending::Sequence::Alphabetic, {"'5-1", "A-2"}},
+        // Edition K's specific format: the agent's parties in party order, numbers as they are.
+        {kx::pending::Sequence::DalalWise, {"'5-1", "A-2"}, true},
+    };
+    for (const Case& c : cases) {
+        o.sequence = c.sequence;
+        o.specificFormat = c.specific;
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {})) got.push_back(b.invno);
+        EXPECT_EQ(got, c.numbers) << int(c.sequence) << c.specific;
+    }
+}
+
 // Two firms in one run: the second firm's folder is a copy of the first whose settlements are
 // gone; each firm's bills come from its own folder, the names carry the firm letter, and the open
 // firm's folder and tables are back afterwards.
 TEST_F(PendingRest, TwoFirmsAreReadEachFromItsOwnFolder) {
-    const std::string secondDi = "B0000";
-    const std::filesystem::path from = xb::hostPath(firm), to = from.parent_path() / secondDi;
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
-    {
-        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + secondDi + "\\bpaid", "bpaid_b", 0));
-        ASSERT_TRUE(xb::dbZap());
-        xb::dbCloseArea();
-        ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
-        xb::dbSetIndex("C:\\KX\\sysmain");
-        ASSERT_TRUE(xb::dbAppend());
-        xb::fieldPut("VN", Value::str("cB"));
-        xb::fieldPut("DI", Value::str(secondDi));
-        xb::dbCommit();
-        xb::dbCloseArea();
-    }
-    if (!kx::rs::TFIRMS.text().empty()) kx::rs::TFIRMS.set(Value::str(kx::rs::TFIRMS.text() + "B"));
-    ASSERT_EQ(kx::firmFolder('B'), "C:\\KX\\" + secondDi);
+    secondFirm();
+    if (HasFatalFailure()) return;
     const std::string xdi = kx::rs::XDI.text();
     const int btempArea = xb::areaOf("BTEMP");
     kx::pending::Options o = options();
