@@ -324,8 +324,7 @@ TEST(MenuRows, TheCheckFindsAMisspeltNameAndAnUnwiredProcedure) {
 // up first and say "Incomplete Module :" or go on without them.
 TEST(Registry, EveryProcedureCalledByNameExists) {
     kx::registerSystemProcs();
-    const std::set<std::string> notBuilt = {"BILLNOTE", "EMAILGET", "HELPDESK", "HIKE1E",   "ISHEET",
-                                            "MRP7",     "ORDER2",   "PLEDGER",  "PLEDGER2", "REPO014"};
+    const std::set<std::string> notBuilt = {"BILLNOTE", "EMAILGET", "HELPDESK", "HIKE1E", "ORDER2"};
     const std::regex call(R"re(\b(?:callProc|findProc|runHotProc|runByName)\("([A-Z][A-Z0-9_]*)")re");
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(KX_SOURCE_DIR)) {
@@ -345,5 +344,10 @@ TEST(Registry, EveryProcedureCalledByNameExists) {
         if (notBuilt.count(n)) continue;
         const xb::ProcEntry* e = xb::procEntry(n);
         EXPECT_TRUE(e && e->fn) << n << " is called by name but not registered";
+    }
+    // A module built since leaves the list, so that its callers are checked again.
+    for (const std::string& n : notBuilt) {
+        const xb::ProcEntry* e = xb::procEntry(n);
+        EXPECT_FALSE(e && e->fn) << n << " is built: take it off the list of modules still to be built";
     }
 }
