@@ -1,16 +1,19 @@
 // The audit log and its day file, the folder and text helpers, and the archive backup with the
 // archiver and upload stand-ins.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include "core/auditlog.h"
 #include "core/backup.h"
 #include "core/procs.h"
+#include "core/screenkit.h"
 #include "runtime/sys/files.h"
 #include "runtime/sys/process.h"
 #include "runtime/value/dates.h"
@@ -188,35 +191,59 @@ TEST_F(Backup, AuditOffOrTableClosedRecordsNothing) {
     EXPECT_FALSE(fs::exists(home / "back_"));
 }
 
+// The waiting writer tells the other node through a pipe when it says it waits, so the other node
+// lets go only then, however slow the machine.
+class WaitSignal : public kx::ScreenKit {
+public:
+    WaitSignal(kx::ScreenKit* inner, int fd) : inner_(inner), fd_(fd) {}
+    void message(int row, std::string_view text) override {
+        inner_->message(row, text);
+        if (text.starts_with("Waiting for unlocking") && ::write(fd_, "w", 1) != 1) ADD_FAILURE() << "pipe";
+    }
+    std::string box(int row, std::string_view text) override { return inner_->box(row, text); }
+
+private:
+    kx::ScreenKit* inner_;
+    int fd_;
+};
+
 TEST_F(Backup, DayFileWriteWaitsForAnotherNodesLock) {
     const fs::path host = xb::hostPath(dayFile(), true);
     fs::create_directories(host.parent_path());
     { std::ofstream(host, std::ios::binary) << "first"; }
-    int ready[2];
+    int ready[2], waiting[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(waiting), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Another node: holds the day file for a moment, then writes its own line.
+        // Another node: holds the day file until the writer waits for it (at most 30 s), then
+        // writes its own line.
         const int fd = ::open(host.c_str(), O_RDWR);
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) ::_exit(1);
         if (::write(ready[1], "x", 1) != 1) ::_exit(1);
-        ::usleep(400000);
+        struct pollfd p {
+            waiting[0], POLLIN, 0
+        };
+        if (::poll(&p, 1, 30000) != 1) ::_exit(2);
         ::lseek(fd, 0, SEEK_END);
         if (::write(fd, "\rnode2", 6) != 6) ::_exit(1);
         ::_exit(0);
     }
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    kx::ScreenKit* const kit = kx::screenKit();
+    WaitSignal signal(kit, waiting[1]);
+    kx::setScreenKit(&signal);
     kx::WRITETXT(dayFile(), Value::array({Value::str("node1")}));
+    kx::setScreenKit(kit);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the writer never waited";
+    for (int fd : {ready[0], ready[1], waiting[0], waiting[1]}) ::close(fd);
     EXPECT_EQ(readFile(host), "first\rnode2\rnode1") << "the two nodes' lines are not interleaved";
     ASSERT_FALSE(Kit::get().warns.empty());
     EXPECT_EQ(Kit::get().warns.front(), "Waiting for unlocking " + dayFile());
