@@ -20,6 +20,11 @@ struct Script {
         for (size_t i = 0; i < answers.size(); ++i)
             steps.push_back([this, i, &visit] {
                 trail += char('a' + i);
+                // A step asked once more than its answers ends the run, marked in the trail.
+                if (visit[i] >= answers[i].size()) {
+                    trail += '!';
+                    return Step::End;
+                }
                 return answers[i][visit[i]++];
             });
         return kx::steps::run(steps);
@@ -39,7 +44,7 @@ TEST(StepRunner, GoesOnBackSkipsAndEnds) {
         {"esc on the first step leaves", {{B}}, false, "a"},
         {"esc goes back one step", {{N, N}, {B, N}, {N}}, true, "ababc"},
         {"a skipped step is passed forward", {{N}, {S}, {N}}, true, "abc"},
-        {"and passed backward on the way back", {{N, N}, {S, S}, {B, N}}, true, "abcbabc"},
+        {"and passed backward on the way back", {{N, N}, {S, S, S}, {B, N}}, true, "abcbabc"},
         {"a skipped first step on the way back leaves", {{S, S}, {B}}, false, "aba"},
         {"an ending step ends", {{N}, {E}, {N}}, false, "ab"},
     };
