@@ -89,12 +89,16 @@ protected:
         term = std::make_unique<xb::HeadlessTerminal>();
 
         tree = dorvu::Tree{home, home, machine};
-        auto quiet = [](const std::string&) {};
-        dorvu::initTree(*dict, tree, quiet);
-        dorvu::PrinterSpec p;
-        p.name = "C:\\KX\\PRINTER.PRN";
-        dorvu::setPrinter(tree, p, quiet);
-        reindexRoot();
+        // Every test starts from the same tree: it is made once a process and copied.
+        struct Template {
+            fs::path path;
+            ~Template() {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        };
+        static const Template made{makeTemplate()};
+        fs::copy(made.path, dir, fs::copy_options::recursive);
 
         xb::clearMemvars();
         kx::declareRunState();
@@ -104,6 +108,25 @@ protected:
         set("C_ZDI", "C:\\KX");
         set("YDI", "C:\\KX");
         set("MVL", "A");
+    }
+    // The installation every test starts from (drive C: with the tables, the printer and the
+    // root indexes), made in a folder of its own.
+    fs::path makeTemplate() {
+        const fs::path made = fs::temp_directory_path() / ("kx_firm_template_" + std::to_string(::getpid()));
+        fs::remove_all(made);
+        fs::create_directories(made);
+        xb::setDriveMapping('C', made);
+        const fs::path th = made / "kx";
+        dorvu::Tree t{th, th, made / "cntr_dir"};
+        auto quiet = [](const std::string&) {};
+        dorvu::initTree(*dict, t, quiet);
+        dorvu::PrinterSpec p;
+        p.name = "C:\\KX\\PRINTER.PRN";
+        dorvu::setPrinter(t, p, quiet);
+        xb::dbCloseAll();
+        dorvu::reindexFolder(*dict, dorvu::Folder::Root, th, quiet);
+        xb::setDriveMapping('C', dir);  // back to this test's own drive
+        return made;
     }
     void TearDown() override {
         xb::setErrorBlock(nullptr);
