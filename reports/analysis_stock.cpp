@@ -64,10 +64,15 @@ public:
     void movements() {
         Keep keep;
         if (!keep.select("GODOWN")) return;
-        if (const int order = GETORDER("GDE", true)) xb::dbSetOrder(order);
+        const int order = GETORDER("GDE", true);
+        xb::dbSetOrder(order);
         std::string shown;
-        for (xb::dbGoTop(); !xb::eof() && ftextRtrim("GDE") <= r_.to; xb::dbSkip()) {
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
             const std::string date = ftextRtrim("GDE"), gvr = xb::alltrim(ftext("GVR"));
+            if (date > r_.to) {
+                if (order) break;  // in date order nothing further is in the period
+                continue;
+            }
             if (xb::deleted() || gvr.find_first_not_of('0') == std::string::npos) continue;
             if (!godownTaken(ftext("GOD"))) continue;
             const Item& it = item(ftext("GPC"));
