@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dates_text.h"
+#include "core/runstate.h"
 #include "reports/analysis_stock.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
@@ -122,6 +123,15 @@ TEST_F(StockSalesStatement, OpeningReceiptsIssuesAndTheSalesByArea) {
         c.change(r);
         EXPECT_EQ(texts(an::gatherStock(r)), c.want) << c.what;
     }
+    // Edition K names the other areas' row its own way.
+    kx::rs::MVL.set(Value::str("K"));
+    xb::dbSelectArea(std::string_view("product"));
+    ASSERT_TRUE(xb::dbCreateIndex(firm + "\\kiic", "IIC"));
+    an::StockRequest r = request();
+    r.items = {"00004"};
+    EXPECT_EQ(texts(an::gatherStock(r)),
+              (std::vector<std::string>{"000000000000004|OPTICAL MOUSE|-10.0|0.0|5.0",
+                                        "zzzzzzzzzz00004|Transfered  to other teritories|0.0|0.0|5.0"}));
 }
 
 TEST_F(StockSalesStatement, PrintedWithItsLayouts) {
