@@ -122,17 +122,17 @@ public:
         });
     }
 
-    // The purchase lines of stock: receipts, before the start adding to the opening.
+    // The purchase lines of stock (STOCK blank, or "0" as a saved bill keeps it; "1" is a line
+    // without stock): receipts, before the start adding to the opening.
     void purchases() {
         const BillLines lines("PBILLS");
-        const bool k = edition() == "K";
         std::string shown;
         eachBill("PBTEMP", "", r_.to, [&](const std::string& key) {
             const std::string date = ftextRtrim("BDE");
             if (date != shown) WARN(23, "Processing purchase data,Dated:" + slashed(shown = date));
             lines.each(key, [&] {
-                const std::string stock = ftext("STOCK");
-                if (!(stock == " " || stock.empty() || (k && stock == "0"))) return;
+                const std::string stock = xb::alltrim(ftext("STOCK"));
+                if (!stock.empty() && stock != "0") return;
                 if (!godownTaken(lineGodown())) return;
                 const Item& it = item(ftext("BIC"));
                 if (it.key.empty()) return;
@@ -257,7 +257,7 @@ void printStock(const StockRequest& r, const std::vector<StockRow>& rows, const 
         for (const StockRow& t : rows) {
             if (t.key.rfind(kItemRow, 0) == 0 || t.key.substr(t.key.size() - 5) != item) continue;
             const std::string a = t.key.rfind(kOtherAreas, 0) == 0 ? std::string() : t.key.substr(0, 5);
-            if (a != area && !a.empty())
+            if (a != area && !xb::alltrim(a).empty())  // parties without an area under no heading
                 lines.push_back({"007", "Area: " + nameOf(CodeKind::Area, a), 0, 0, 0, false, false});
             area = a;
             lines.push_back({"007", t.text, 0, 0, t.issues, true, false});

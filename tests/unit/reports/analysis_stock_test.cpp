@@ -53,7 +53,8 @@ protected:
         put("pbills", {{"BBN", Value::str("z000001")},
                        {"ENT", Value::str("001")},
                        {"BIC", Value::str("00003")},
-                       {"BQY", Value::num(3, 3)}});
+                       {"BQY", Value::num(3, 3)},
+                       {"STOCK", Value::str("0")}});
         put("pbills", {{"BBN", Value::str("z000001")},
                        {"ENT", Value::str("002")},
                        {"BIC", Value::str("00004")},
