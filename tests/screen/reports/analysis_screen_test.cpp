@@ -359,6 +359,24 @@ TEST_F(AnalysisDialogs, StockSalesStatement) {
     const std::string out = printed();
     for (const char* want : {"Stock/Sales statement of lubricants", "Area: MUMBAI CITY", "SHREE GANESH STORES"})
         EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+
+    // Client type "V": the godown statement asks the godowns after the areas.
+    kx::rs::MVLX.set(xb::Value::str("V"));
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", xb::Value::str("D0001"));
+    xb::fieldPut("ANE", xb::Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    std::filesystem::remove(root / "printer.out");
+    std::vector<A> godowns = to;
+    godowns[1] = {"statement: Godown/Area stmt.", "{Down}{Down}{Down}{Down}{Down}{Enter}"};
+    godowns.insert(
+        godowns.end(),
+        {{"customer list: YES", "{Enter}"}, {"all areas", "A"}, {"all godowns", "A"}, {"all six items", "A"}});
+    EXPECT_TRUE(run(godowns, kx::analysis::MRPRG19)) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_NE(printed().find("Godown/Area statement of lubricants"), std::string::npos) << printed();
 }
 
 // Client type "E" names the product by its part number; edition A's client type "u" takes
