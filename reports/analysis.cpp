@@ -69,6 +69,12 @@ bool byItem(Statement s) {
 
 bool grouped(const Request& r) { return r.products == Products::Group; }
 
+// The name of a product group: a stock group's from its list, else (edition K's groups) the code.
+std::string groupName(const std::string& code) {
+    const std::string name = nameOf(CodeKind::Group, code);
+    return name.empty() ? xb::alltrim(code) : name;
+}
+
 // The group of an item by the request's field, read once an item.
 class Groups {
 public:
@@ -179,9 +185,7 @@ std::vector<Row> withTotals(const Request& r, const std::vector<Row>& rows) {
         total.cash += rows[i].cash;
         if (i + 1 < rows.size() && rows[i + 1].key.substr(0, 5) == head) continue;
         total.key = head;
-        total.text = nameOf(dealers ? CodeKind::Account : CodeKind::Group, head);
-        if (total.text.empty()) total.text = xb::alltrim(head);
-        total.text += "  (Total)";
+        total.text = (dealers ? nameOf(CodeKind::Account, head) : groupName(head)) + "  (Total)";
         total.total = true;
         out.push_back(total);
         total = Row{};
@@ -194,7 +198,7 @@ namespace {
 const char* kGrandTotal = "     Grand Total";
 
 // The name of the product the statement is of: the item's, or the group's.
-std::string productName(const Request& r) { return nameOf(grouped(r) ? CodeKind::Group : CodeKind::Item, r.item); }
+std::string productName(const Request& r) { return grouped(r) ? groupName(r.item) : nameOf(CodeKind::Item, r.item); }
 
 // The heading lines and the first column's title of the statement.
 void headings(const Request& r) {
@@ -307,38 +311,60 @@ Step askProducts(Request& r, int& choice) {
     return s;
 }
 
-// The item of the part number (PDCODE), "" when no item has it.
-std::string itemOfPart(const std::string& part) {
+// The code of the first live item whose field holds the text (blanks and case aside), "" when
+// none does.
+std::string itemWith(const std::string& field, const std::string& text) {
     Keep keep;
     if (!keep.select("PRODUCT")) return {};
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted() && xb::upper(ftextTrim("PDCODE")) == part) return ftextTrim("IIC");
+        if (!xb::deleted() && xb::upper(ftextTrim(field)) == text) return ftextTrim("IIC");
     return {};
 }
 
-// Client type "E" names the product by its part number.
-Step askPart(Request& r) {
+// A text asked at row 14 (its prompt on row 23, v holding it) until some item has it in field;
+// upper case, blanks aside. The text taken, "" after Esc.
+std::string askItemText(const std::string& prompt, const std::string& refusal, const std::string& field, Value& v) {
     OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
-    xb::dispOutAt(14, kL, "Part:");
-    Value v = Value::str(xb::padr(seekText("PRODUCT", xb::padr(r.item, 5), "PDCODE"), 20));
     for (;;) {
-        WARN(23, "Enter part no. up to 20 letters");
+        WARN(23, prompt);
         GetsField f;
         f.row = 14;
         f.col = kA;
         GETS(v, f);
-        if (f.esc || f.back) return Step::Back;
-        const std::string part = xb::upper(xb::alltrim(v.isStr() ? v.s() : std::string()));
-        const std::string item = part.empty() ? std::string() : itemOfPart(part);
-        if (item.empty()) {
-            BWARN(23, " Part no. not found" + rs::GM.text());
-            continue;
-        }
-        r.item = item;
-        xb::dispOutAt(14, kA, xb::padr(xb::left(part + ":" + nameOf(CodeKind::Item, item), 30), 30));
-        return Step::Next;
+        if (f.esc || f.back) return {};
+        const std::string text = xb::upper(xb::alltrim(v.isStr() ? v.s() : std::string()));
+        if (!text.empty() && !itemWith(field, text).empty()) return text;
+        BWARN(23, refusal + rs::GM.text());
     }
+}
+
+// Client type "E" names the product by its part number.
+Step askPart(Request& r) {
+    xb::dispOutAt(14, kL, "Part:");
+    Value v = Value::str(xb::padr(seekText("PRODUCT", xb::padr(r.item, 5), "PDCODE"), 20));
+    const std::string part = askItemText("Enter part no. up to 20 letters", " Part no. not found", "PDCODE", v);
+    if (part.empty()) return Step::Back;
+    r.item = itemWith("PDCODE", part);
+    xb::dispOutAt(14, kA, xb::padr(xb::left(part + ":" + nameOf(CodeKind::Item, r.item), 30), 30));
+    return Step::Next;
+}
+
+// The product group of the statements of one product: edition A's stock groups from their list;
+// edition K's groups as its items carry them.
+Step askGroup(Request& r) {
+    xb::dispOutAt(14, kL, "Group:");
+    const std::string prompt = "Enter product group code or search letters", refusal = "Not a valid group code:";
+    if (r.groupField == "IGP3") {
+        if (!askCode(CodeKind::Group, 14, kA, prompt, refusal, r.item)) return Step::Back;
+    } else {
+        Value v = Value::str(xb::padr(r.item, 5));
+        const std::string code = askItemText(prompt, refusal, r.groupField, v);
+        if (code.empty()) return Step::Back;
+        r.item = code;
+    }
+    xb::dispOutAt(14, kA, xb::padr(xb::left(r.item + ":" + groupName(r.item), 30), 30));
+    return Step::Next;
 }
 
 Step askCodes(Request& r) {
@@ -351,11 +377,7 @@ Step askCodes(Request& r) {
         xb::dispOutAt(13, kA, xb::padr(xb::left(r.dealer + ":" + nameOf(CodeKind::Account, r.dealer), 30), 30));
     }
     if (byItem(s) && grouped(r)) {
-        xb::dispOutAt(14, kL, "Group:");
-        if (!askCode(CodeKind::Group, 14, kA, "Enter product group code or search letters",
-                     "Not a valid group code:", r.item))
-            return Step::Back;
-        xb::dispOutAt(14, kA, xb::padr(xb::left(r.item + ":" + nameOf(CodeKind::Group, r.item), 30), 30));
+        if (askGroup(r) == Step::Back) return Step::Back;
     } else if (byItem(s) && rs::MVLX.text() == "E") {
         if (askPart(r) == Step::Back) return Step::Back;
     } else if (byItem(s)) {

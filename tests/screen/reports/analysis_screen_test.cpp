@@ -427,6 +427,37 @@ TEST_F(AnalysisDialogs, PartNumbersAndProductGroups) {
     out = printed();
     EXPECT_NE(out.find("C0001  (Total)"), std::string::npos) << out;
     EXPECT_NE(out.find("     Grand Total                        16.0     12000.00"), std::string::npos) << out;
+
+    // Edition K: Product/Dealer(s) of the group its items carry in IIG; a group no item carries is
+    // refused.
+    kx::rs::MVL.set(xb::Value::str("K"));
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+        ASSERT_TRUE(xb::dbRLock());
+        if (code == "00003" || code == "00004") xb::fieldPut("IIG", xb::Value::str("G1"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    ASSERT_TRUE(xb::dbCreateIndex(firm + "\\kiic", "IIC"));
+    std::filesystem::remove(root / "printer.out");
+    const std::vector<A> group = {{"format-1", "{Enter}"},
+                                  {"statement: Product/Dealer(s)", "{Down}{Down}{Down}{Enter}"},
+                                  {"bill-wise", "B"},
+                                  {"products: Product-group-2", "{Right}{Enter}"},
+                                  {"start", typed(4, 1)},
+                                  {"last", typed(6, 30)},
+                                  {"output: printer", "{Enter}"},
+                                  {"sales", "N"},
+                                  {"group", "{Ctrl-Y}ZZ{Enter}"},
+                                  {"the refusal", "{Enter}"},
+                                  {"group again", "{Ctrl-Y}G1{Enter}"}};
+    EXPECT_TRUE(run(group, kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    out = printed();
+    EXPECT_NE(out.find("Product:G1 w.e.f."), std::string::npos) << out;
+    EXPECT_NE(out.find("     Grand Total                        22.0     15499.50"), std::string::npos) << out;
+    expectTold(group, kx::analysis::MRPRG19, "Not a valid group code:");
 }
 
 }  // namespace
