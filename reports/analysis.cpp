@@ -15,6 +15,7 @@
 #include "print/heading.h"
 #include "print/output.h"
 #include "reports/analysis_crosstab.h"
+#include "reports/analysis_stock.h"
 #include "reports/analysis_work.h"
 #include "reports/balance_dialog.h"
 #include "reports/register_vars.h"
@@ -66,8 +67,31 @@ bool byItem(Statement s) {
     return s == Statement::DealerProduct || s == Statement::ProductDealers || s == Statement::ProductAreas;
 }
 
+bool grouped(const Request& r) { return r.products == Products::Group; }
+
+// The name of a product group: a stock group's from its list, else (edition K's groups) the code.
+std::string groupName(const std::string& code) {
+    const std::string name = nameOf(CodeKind::Group, code);
+    return name.empty() ? xb::alltrim(code) : name;
+}
+
+// The group of an item by the request's field, read once an item.
+class Groups {
+public:
+    explicit Groups(const Request& r) : field_(r.groupField) {}
+    const std::string& of(const std::string& item) {
+        auto it = groups_.find(item);
+        if (it != groups_.end()) return it->second;
+        return groups_.emplace(item, xb::padr(seekText("PRODUCT", xb::padr(item, 5), field_), 5)).first->second;
+    }
+
+private:
+    std::string field_;
+    std::map<std::string, std::string> groups_;
+};
+
 // The key and the text of the row a line of the bill adds to.
-std::pair<std::string, std::string> rowOf(const Request& r, const Bill& b, const std::string& item) {
+std::pair<std::string, std::string> rowOf(const Request& r, const Bill& b, const std::string& item, Groups& groups) {
     const std::string month = b.date.substr(0, 6);
     switch (r.statement) {
     case Statement::DealerProduct:
@@ -75,7 +99,8 @@ std::pair<std::string, std::string> rowOf(const Request& r, const Bill& b, const
         return {b.date + b.key, "Bill no." + b.number + " Dated:" + slashed(b.date)};
     case Statement::DealerProducts:
     case Statement::AreaProducts:
-        return {item, nameOf(CodeKind::Item, item)};
+        // By group: the products of each group together.
+        return {(grouped(r) ? groups.of(item) : std::string()) + item, nameOf(CodeKind::Item, item)};
     case Statement::ProductDealers:
         if (r.monthWise)
             return {xb::padr(b.party, 5) + month, nameOf(CodeKind::Account, b.party) + " " + monthText(month)};
@@ -99,36 +124,72 @@ std::vector<Row> gather(const Request& r) {
         l(r.purchase ? "PBILLS" : "BILLS", r.purchase ? "pbbn" : "bbn");
     const std::vector<Bill> bills = billsOf(r);
     std::map<std::string, Row> rows;
-    const BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
-    for (const Bill& b : bills)
-        billLines.each(b.key, [&] {
-            const std::string item = ftextTrim("BIC");
-            if (byItem(r.statement) && item != r.item) return;
-            const auto [key, text] = rowOf(r, b, item);
-            Row& row = rows[key];
-            row.key = key;
-            row.text = text;
-            const double value = fnum("BAT");
-            row.qty += fnum("BQY");
-            row.value += value;
-            if (b.cash) row.cash += value;
-        });
+    auto add = [&](const std::string& key, const std::string& text, double qty, double value, bool cash) {
+        Row& row = rows[key];
+        row.key = key;
+        row.text = text;
+        row.qty += qty;
+        row.value += value;
+        if (cash) row.cash += value;
+    };
+    if (r.products == Products::Scheme && !byItem(r.statement)) {
+        // A row a scheme: the scheme lines of the bills.
+        OpenIfNeeded c("CBILLS", "cbbn");
+        const BillLines schemeLines("CBILLS", "BBN");
+        for (const Bill& b : bills)
+            schemeLines.each(b.key, [&] {
+                const std::string name = ftextTrim("SCHN");
+                add(name, name, fnum("SCHQ"), fnum("SCHA"), b.cash);
+            });
+    } else {
+        Groups groups(r);
+        const BillLines billLines(r.purchase ? "PBILLS" : "BILLS");
+        for (const Bill& b : bills)
+            billLines.each(b.key, [&] {
+                const std::string item = ftextTrim("BIC");
+                // The statements of one product take its lines, or the lines of the group's items.
+                if (byItem(r.statement) && (grouped(r) ? xb::alltrim(groups.of(item)) : item) != r.item) return;
+                const auto [key, text] = rowOf(r, b, item, groups);
+                add(key, text, fnum("BQY"), fnum("BAT"), b.cash);
+            });
+    }
     std::vector<Row> out;
     Keep keep;
     if (!openVcash("PART1")) return out;
     for (auto& [key, row] : rows) {
         row.value = areas::round(row.value, 2);
         row.cash = areas::round(row.cash, 2);
-        xb::dbAppend();
-        xb::fieldPut("PART", Value::str(row.text));
-        xb::fieldPut("PART1", Value::str(key));
-        xb::fieldPut("CRAT", Value::num(row.qty, 3));
-        xb::fieldPut("DRAT", Value::num(row.value, 2));
-        xb::fieldPut("QU3", Value::num(row.cash, 2));
-        xb::fieldPut("QU", Value::num(row.qty, 3));
+        vcashRow({{"PART", Value::str(row.text)},
+                  {"PART1", Value::str(key)},
+                  {"CRAT", Value::num(row.qty, 3)},
+                  {"DRAT", Value::num(row.value, 2)},
+                  {"QU3", Value::num(row.cash, 2)},
+                  {"QU", Value::num(row.qty, 3)}});
         out.push_back(row);
     }
     xb::dbCommit();
+    return out;
+}
+
+std::vector<Row> withTotals(const Request& r, const std::vector<Row>& rows) {
+    const bool dealers = r.monthWise && r.statement == Statement::ProductDealers;
+    const bool groups = grouped(r) && !byItem(r.statement);
+    if (!dealers && !groups) return rows;
+    std::vector<Row> out;
+    Row total;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        out.push_back(rows[i]);
+        const std::string head = rows[i].key.substr(0, 5);
+        total.qty += rows[i].qty;
+        total.value += rows[i].value;
+        total.cash += rows[i].cash;
+        if (i + 1 < rows.size() && rows[i + 1].key.substr(0, 5) == head) continue;
+        total.key = head;
+        total.text = (dealers ? nameOf(CodeKind::Account, head) : groupName(head)) + "  (Total)";
+        total.total = true;
+        out.push_back(total);
+        total = Row{};
+    }
     return out;
 }
 
@@ -136,11 +197,14 @@ namespace {
 
 const char* kGrandTotal = "     Grand Total";
 
+// The name of the product the statement is of: the item's, or the group's.
+std::string productName(const Request& r) { return grouped(r) ? groupName(r.item) : nameOf(CodeKind::Item, r.item); }
+
 // The heading lines and the first column's title of the statement.
 void headings(const Request& r) {
     const std::string period = " w.e.f." + slashed(r.from) + " to " + slashed(r.to);
     std::string hd1, hd2, first;
-    const std::string product = "Product:" + nameOf(CodeKind::Item, r.item) + period;
+    const std::string product = "Product:" + productName(r) + period;
     switch (r.statement) {
     case Statement::DealerProduct:
         hd1 = "Dealer:" + nameOf(CodeKind::Account, r.dealer);
@@ -186,11 +250,13 @@ void print(const Request& r, const std::vector<Row>& rows, const std::string& fi
     const std::string suffix = r.monthWise ? "1m" : "11";
     headings(r);
     double qty = 0, value = 0, cash = 0;
+    const std::vector<Row> lines = withTotals(r, rows);
     printPages(
-        file, {"h" + suffix, "d" + suffix, "f" + suffix, "contd."}, rows.size(),
+        file, {"h" + suffix, "d" + suffix, "f" + suffix, "contd."}, lines.size(),
         [&](size_t i) {
-            const Row& row = rows[i];
+            const Row& row = lines[i];
             values(row.text, row.qty, row.value, row.cash);
+            if (row.total) return;
             qty += row.qty;
             value += row.value;
             cash += row.cash;
@@ -228,6 +294,79 @@ Step askOutput(const Request& r, Dialog& d) {
     }
 }
 
+// Edition K (and T) takes each statement's products one by one or by one of two product groups;
+// edition A's Dealer/Product(s) and Area/Product(s) by group or scheme too in client type "u".
+Step askProducts(Request& r, int& choice) {
+    const std::string edition = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1));
+    const bool k = edition == "K" || edition == "T";
+    const bool a = edition == "A" && rs::MVLX1.text() == "u" &&
+                   (r.statement == Statement::DealerProducts || r.statement == Statement::AreaProducts);
+    if (!k && !a) return Step::Skip;
+    const Step s = steps::choose(15, kL, kA, "Products:", "To select= " + rs::E.text(),
+                                 k ? std::vector<std::string>{"Individual     ", "Product-group-2", "Product-group-1"}
+                                   : std::vector<std::string>{"Individual", "Group-wise", "Scheme-wise"},
+                                 choice);
+    r.products = choice == 0 ? Products::Individual : a && choice == 2 ? Products::Scheme : Products::Group;
+    r.groupField = k ? (choice == 1 ? "IIG" : "IIG1") : "IGP3";
+    return s;
+}
+
+// The code of the first live item whose field holds the text (blanks and case aside), "" when
+// none does.
+std::string itemWith(const std::string& field, const std::string& text) {
+    Keep keep;
+    if (!keep.select("PRODUCT")) return {};
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::upper(ftextTrim(field)) == text) return ftextTrim("IIC");
+    return {};
+}
+
+// A text asked at row 14 (its prompt on row 23, v holding it) until some item has it in field;
+// upper case, blanks aside. The text taken, "" after Esc.
+std::string askItemText(const std::string& prompt, const std::string& refusal, const std::string& field, Value& v) {
+    OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
+    for (;;) {
+        WARN(23, prompt);
+        GetsField f;
+        f.row = 14;
+        f.col = kA;
+        GETS(v, f);
+        if (f.esc || f.back) return {};
+        const std::string text = xb::upper(xb::alltrim(v.isStr() ? v.s() : std::string()));
+        if (!text.empty() && !itemWith(field, text).empty()) return text;
+        BWARN(23, refusal + rs::GM.text());
+    }
+}
+
+// Client type "E" names the product by its part number.
+Step askPart(Request& r) {
+    xb::dispOutAt(14, kL, "Part:");
+    Value v = Value::str(xb::padr(seekText("PRODUCT", xb::padr(r.item, 5), "PDCODE"), 20));
+    const std::string part = askItemText("Enter part no. up to 20 letters", " Part no. not found", "PDCODE", v);
+    if (part.empty()) return Step::Back;
+    r.item = itemWith("PDCODE", part);
+    xb::dispOutAt(14, kA, xb::padr(xb::left(part + ":" + nameOf(CodeKind::Item, r.item), 30), 30));
+    return Step::Next;
+}
+
+// The product group of the statements of one product: edition A's stock groups from their list;
+// edition K's groups as its items carry them.
+Step askGroup(Request& r) {
+    xb::dispOutAt(14, kL, "Group:");
+    const std::string prompt = "Enter product group code or search letters", refusal = "Not a valid group code:";
+    if (r.groupField == "IGP3") {
+        if (!askCode(CodeKind::Group, 14, kA, prompt, refusal, r.item)) return Step::Back;
+    } else {
+        Value v = Value::str(xb::padr(r.item, 5));
+        const std::string code = askItemText(prompt, refusal, r.groupField, v);
+        if (code.empty()) return Step::Back;
+        r.item = code;
+    }
+    xb::dispOutAt(14, kA, xb::padr(xb::left(r.item + ":" + groupName(r.item), 30), 30));
+    return Step::Next;
+}
+
 Step askCodes(Request& r) {
     const Statement s = r.statement;
     if (s == Statement::DealerProduct || s == Statement::DealerProducts) {
@@ -237,7 +376,11 @@ Step askCodes(Request& r) {
             return Step::Back;
         xb::dispOutAt(13, kA, xb::padr(xb::left(r.dealer + ":" + nameOf(CodeKind::Account, r.dealer), 30), 30));
     }
-    if (byItem(s)) {
+    if (byItem(s) && grouped(r)) {
+        if (askGroup(r) == Step::Back) return Step::Back;
+    } else if (byItem(s) && rs::MVLX.text() == "E") {
+        if (askPart(r) == Step::Back) return Step::Back;
+    } else if (byItem(s)) {
         xb::dispOutAt(14, kL, "Product:");
         if (!askCode(CodeKind::Item, 14, kA, "Enter product code  or search letters", "Not a valid Item code:", r.item))
             return Step::Back;
@@ -255,9 +398,11 @@ Step askCodes(Request& r) {
 bool ask(Request& r, Dialog& d) {
     d.from = rs::DATE1.value();
     d.to = rs::DATE2.value();
-    BOX(8, 20, 15, 75);
+    BOX(8, 20, 16, 75);
     std::vector<std::function<Step()>> s;
+    int products = 0;
     s.push_back([&] { return askMonthWise(r); });
+    s.push_back([&] { return askProducts(r, products); });
     s.push_back([&] {
         return askPeriod(9, kL, kA,
                          {"Start Date", "Last Date", "Enter starting date of REPORT", "Enter ending date of REPORT",
@@ -282,8 +427,9 @@ bool ask(Request& r, Dialog& d) {
 void view(const Request& r, const std::vector<Row>& rows) {
     std::vector<ViewRow> lines;
     double qty = 0, value = 0, cash = 0;
-    for (const Row& row : rows) {
+    for (const Row& row : withTotals(r, rows)) {
         lines.push_back({row.text, row.qty, row.value, row.cash});
+        if (row.total) continue;
         qty += row.qty;
         value += row.value;
         cash += row.cash;
@@ -331,10 +477,7 @@ void format1() {
     xb::dispOutAt(5, 32, "Select Choice");
     const int choice = MENUCH(menu, 1, false);
     if (choice == 0) return;
-    if (choice == 6) {
-        BWARN(23, "Incomplete Module :" + rows[5] + rs::GM.text());
-        return;
-    }
+    if (choice == 6) return stockStatement(rows[5] == "Godown/Area stmt.");
     statement(Statement(choice));
 }
 

@@ -97,10 +97,14 @@ struct Item {
 // The tables of one firm, opened read-only from its folder and closed at the end.
 class FirmTables {
 public:
-    FirmTables(const std::string& folder, bool purchase) {
+    FirmTables(const std::string& folder, Source source) {
         const bool k = editionK();
-        ok_ = open(folder + (purchase ? "\\pbtemp" : "\\btemp"), "XTHEAD", folder + (purchase ? "\\pbde" : "\\bde")) &&
-              open(folder + (purchase ? "\\pbills" : "\\bills"), "XTLINE", folder + (purchase ? "\\pbbn" : "\\bbn")) &&
+        // The headers and lines of the source, each with its order on date and on key + line.
+        static const char* const kTables[][4] = {
+            {"btemp", "bde", "bills", "bbn"}, {"pbtemp", "pbde", "pbills", "pbbn"}, {"mktg", "mkde", "mktg1", "mkbbn"}};
+        const char* const* t = kTables[int(source)];
+        ok_ = open(folder + "\\" + t[0], "XTHEAD", folder + "\\" + t[1]) &&
+              open(folder + "\\" + t[2], "XTLINE", folder + "\\" + t[3]) &&
               open(folder + "\\master", "XTMAST", folder + "\\mce") &&
               open(folder + "\\product", "XTPROD", folder + (k ? "\\kiic" : "\\xiic"));
     }
@@ -133,8 +137,7 @@ public:
             i.group = group(ftext(k ? "IIG" : "IVC"));
             i.group3 = five(ftext("IGP3"));
             i.group5 = five(ftext("IGP5"));
-            const double f = fnum(k ? "IQU" : edition() == "A" ? "IGP6" : "NT2");
-            i.factor = f == 0 ? 1 : f;
+            i.factor = analysis::packFactor();
         }
         return items_.emplace(code, i).first->second;
     }
@@ -163,7 +166,7 @@ struct BillHead {
 };
 
 std::string valueOf(int dim, const BillHead& h, FirmTables& t, const std::string& item, const std::string& line,
-                    const std::string& godown, bool purchase) {
+                    const std::string& godown, bool sales) {
     switch (dim) {
     case Dealers:
         return five(h.party);
@@ -173,7 +176,7 @@ std::string valueOf(int dim, const BillHead& h, FirmTables& t, const std::string
         return t.party(five(h.party)).dist;
     case Dalals:
         if (editionK()) return five(h.broker);
-        return purchase ? std::string() : group(xb::left(line, 1));
+        return sales ? group(xb::left(line, 1)) : std::string();
     case Items:
         return five(item);
     case Group:
@@ -292,10 +295,14 @@ Table build(const Request& r) {
     Members rows(r.rows), cols(r.cols), scope(r.scope);
     const bool allScope = r.scopeDim == OnlyTotal;
     std::map<std::string, Cell> cells;
-    const bool purchase = r.source == Source::Purchase;
-    const bool freeToo = edition() == "A" && !purchase;
+    const bool sales = r.source == Source::Sales;
+    const bool freeToo = edition() == "A" && sales;
+    // Edition K counts responses: a bill is one working line of amount 1 when a dimension is the
+    // response.
+    const bool responses =
+        editionK() && (r.rowDim == OtherGroup || r.colDim == OtherGroup || (!allScope && r.scopeDim == OtherGroup));
     for (const auto& [letter, folder] : folders(r)) {
-        FirmTables t(folder, purchase);
+        FirmTables t(folder, r.source);
         if (folder.empty() || !t.ok()) {
             BWARN(23, "Business unit " + letter + " not found" + rs::GM.text());
             continue;
@@ -303,19 +310,20 @@ Table build(const Request& r) {
         long read = 0;
         const analysis::BillLines billLines("XTLINE");
         analysis::eachBill("XTHEAD", r.from, r.to, [&](const std::string& key) {
-            const BillHead h{key, ftextRtrim("BDE"), ftext("BSC"), ftext("BSC1"), ftext("BSM"), ftext("RESP")};
+            const std::string resp = ftext("RESP");
+            const BillHead h{key,          ftextRtrim("BDE"),
+                             ftext("BSC"), r.source == Source::Marketing ? resp : ftext("BSC1"),
+                             ftext("BSM"), resp};
             if (read++ % 64 == 0) WARN(23, "Processing entry:" + key + " Date: " + slashed(h.date));
-            billLines.each(key, [&] {
-                const std::string item = ftext("BIC"), bgq = ftext("BGQ");
-                const std::string godown = edition() == "A" ? xb::left(ftext("BED"), 5) : ftext("GOD");
-                Member* row = rows.find(valueOf(r.rowDim, h, t, item, bgq, godown, purchase));
+            // One working line: its dimensions' values decide the row, column and scope it adds to.
+            auto add = [&](const std::string& item, const std::string& bgq, const std::string& godown, double qty,
+                           double amount) {
+                Member* row = rows.find(valueOf(r.rowDim, h, t, item, bgq, godown, sales));
                 if (!row) return;
-                Member* col = cols.find(valueOf(r.colDim, h, t, item, bgq, godown, purchase));
+                Member* col = cols.find(valueOf(r.colDim, h, t, item, bgq, godown, sales));
                 if (!col) return;
-                if (!allScope && !scope.find(valueOf(r.scopeDim, h, t, item, bgq, godown, purchase))) return;
-                double qty = fnum("BQY");
-                if (freeToo) qty += fnum("FREE") + fnum("FREE1");
-                const double amount = fnum("BAT"), bulk = qty * t.item(five(item)).factor;
+                if (!allScope && !scope.find(valueOf(r.scopeDim, h, t, item, bgq, godown, sales))) return;
+                const double bulk = item.empty() ? 0 : qty * t.item(five(item)).factor;
                 addTo(*row, amount, qty, bulk);
                 addTo(*col, amount, qty, bulk);
                 Cell& c = cells[row->code + col->code];
@@ -323,6 +331,12 @@ Table build(const Request& r) {
                 c.qty += qty;
                 c.bulk += bulk;
                 c.lines += 1;
+            };
+            if (responses) return add({}, {}, {}, 0, 1);
+            billLines.each(key, [&] {
+                double qty = fnum("BQY");
+                if (freeToo) qty += fnum("FREE") + fnum("FREE1");
+                add(ftext("BIC"), ftext("BGQ"), analysis::lineGodown(), qty, fnum("BAT"));
             });
         });
     }
@@ -339,12 +353,11 @@ Table build(const Request& r) {
         areas::Keep keep;
         if (analysis::openVcash("LEFT(PART,10)")) {
             for (const auto& [key, c] : t.cells) {
-                xb::dbAppend();
-                xb::fieldPut("PART", Value::str(key));
-                xb::fieldPut("CRAT", Value::num(c.amount, 2));
-                xb::fieldPut("DRAT", Value::num(c.qty, 3));
-                xb::fieldPut("QU", Value::num(c.lines, 0));
-                xb::fieldPut("QU1", Value::num(c.bulk, 3));
+                analysis::vcashRow({{"PART", Value::str(key)},
+                                    {"CRAT", Value::num(c.amount, 2)},
+                                    {"DRAT", Value::num(c.qty, 3)},
+                                    {"QU", Value::num(c.lines, 0)},
+                                    {"QU1", Value::num(c.bulk, 3)}});
             }
             xb::dbCommit();
         }
@@ -578,10 +591,6 @@ void MRPRG25() {
     Request r;
     Dialog d;
     if (!askDims(r) || !askRest(r, d)) return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    if (r.source == Source::Marketing) {
-        BWARN(23, "Incomplete Module :MARKETING" + rs::GM.text());
-        return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
-    }
     if (d.from.j() < ask::runDate(rs::DATE1)) {
         std::string firms;
         if (!XCONS1(firms) || firms.empty()) return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);

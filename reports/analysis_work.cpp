@@ -41,6 +41,11 @@ bool openVcash(const std::string& key) {
                          "vcash", key);
 }
 
+void vcashRow(std::initializer_list<std::pair<const char*, xb::Value>> fields) {
+    xb::dbAppend();
+    for (const auto& [name, value] : fields) xb::fieldPut(name, value);
+}
+
 void view(const std::vector<ViewRow>& rows, const std::string& code, const std::string& title, int decA, int decB,
           int decC) {
     areas::Keep keep;
@@ -93,6 +98,8 @@ CodeTable tableOf(CodeKind kind) {
         return {"MASTER", "mce", "MCE", "MNE", "1"};
     case CodeKind::Item:
         return {"PRODUCT", k ? "kiic" : "xiic", "IIC", "IIN", k ? "K" : "I"};
+    case CodeKind::Group:
+        return {"AREA1", "ace1", "ACE", "ANE", "9"};
     case CodeKind::Area:
         break;
     }
@@ -118,12 +125,12 @@ void eachBill(const char* alias, const std::string& from, const std::string& to,
     }
 }
 
-BillLines::BillLines(const char* alias) : area_(xb::areaOf(alias)) {
+BillLines::BillLines(const char* alias, const char* order) : area_(xb::areaOf(alias)) {
     if (area_ == 0) return;
     areas::Keep keep;
     keep.keep(area_);
     xb::dbSelectArea(area_);
-    order_ = GETORDER("BBN+ENT", true);
+    order_ = GETORDER(order, true);
 }
 
 void BillLines::each(const std::string& key, const std::function<void()>& f) const {
@@ -173,7 +180,7 @@ void printPages(const std::string& file, const Printout& p, size_t count, const 
             head();
         }
         fill(i);
-        heading(p.row);
+        heading(p.layoutOf ? p.layoutOf(i) : p.row);
     }
     if (finish) finish();
     if (!p.foot.empty()) heading(p.foot);
@@ -187,6 +194,17 @@ bool askFile(std::string& file, const char* proposed) {
     std::string control = rs::PCONTROL.text(), pdf;
     DISKF(file, ok, control, pdf, proposed);
     return ok;
+}
+
+double packFactor() {
+    const std::string edition = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1));
+    const double f = fnum(edition == "K" ? "IQU" : edition == "A" ? "IGP6" : "NT2");
+    return f == 0 ? 1 : f;
+}
+
+std::string lineGodown() {
+    const bool a = xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "A";
+    return a ? xb::left(ftext("BED"), 5) : ftext("GOD");
 }
 
 std::string nameOf(CodeKind kind, const std::string& code) {
@@ -209,6 +227,7 @@ bool askCode(CodeKind kind, int row, int col, const std::string& prompt, const s
         f.lookup = "Y";
         f.kind = t.lookupKind;
         if (kind == CodeKind::Area) f.group = "0";
+        if (kind == CodeKind::Group) f.group = "C";
         {
             areas::Keep keep;
             keep.select(t.alias);

@@ -129,15 +129,14 @@ long gather(const Request& r) {
     Keep keep;
     if (!analysis::openVcash(billRows(r.kind) ? "VTR" : "LEFT(PART,10)")) return -1;
     for (const auto& [key, row] : rows) {
-        xb::dbAppend();
-        xb::fieldPut("PART", Value::str(row.part));
-        xb::fieldPut("VTR", Value::str(row.vtr));
-        xb::fieldPut("IIC", Value::str(row.iic));
-        xb::fieldPut("CRAT", Value::num(areas::round(row.amount, 2), 2));
-        xb::fieldPut("DRAT", Value::num(row.qty, 3));
-        xb::fieldPut("QU1", Value::num(row.bags, 3));
-        xb::fieldPut("QU", Value::num(row.billBags, 3));
-        xb::fieldPut("QU2", Value::num(double(row.firstLine), 0));
+        analysis::vcashRow({{"PART", Value::str(row.part)},
+                            {"VTR", Value::str(row.vtr)},
+                            {"IIC", Value::str(row.iic)},
+                            {"CRAT", Value::num(areas::round(row.amount, 2), 2)},
+                            {"DRAT", Value::num(row.qty, 3)},
+                            {"QU1", Value::num(row.bags, 3)},
+                            {"QU", Value::num(row.billBags, 3)},
+                            {"QU2", Value::num(double(row.firstLine), 0)}});
     }
     xb::dbCommit();
     return long(rows.size());

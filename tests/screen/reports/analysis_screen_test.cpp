@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runstate.h"
 #include "reports/analysis.h"
 #include "reports/analysis_crosstab.h"
 #include "reports/broker_report.h"
@@ -316,6 +317,147 @@ TEST_F(AnalysisDialogs, Format2StartBeforeTheYearAsksTheFirms) {
     EXPECT_TRUE(run(esc, kx::crosstab::MRPRG25));
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
     EXPECT_EQ(printed(), "");
+}
+
+// The stock and sales statement of client type "k": more than five items without the customer
+// list are refused and nothing prints; with it the statement prints; Esc at the areas ends.
+TEST_F(AnalysisDialogs, StockSalesStatement) {
+    kx::rs::MVLX.set(xb::Value::str("k"));
+    xb::dbSelectArea(std::string_view("product"));
+    for (const char* code : {"00005", "00006"}) {
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("IIC", xb::Value::str(code));
+        xb::fieldPut("IIN", xb::Value::str(std::string("ITEM ") + code));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    const std::vector<A> to = {{"format-1", "{Enter}"},
+                               {"statement: Stock/Sales stmt.", "{Down}{Down}{Down}{Down}{Down}{Enter}"},
+                               {"start", typed(4, 1)},
+                               {"last", typed(6, 30)},
+                               {"output: printer", "{Enter}"}};
+    std::vector<A> six = to;
+    six.insert(six.end(), {{"customer list: NO", "{Right}{Enter}"},
+                           {"all areas", "A"},
+                           {"all six items", "A"},
+                           {"the refusal", "{Enter}"}});
+    EXPECT_TRUE(run(six, kx::analysis::MRPRG19)) << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(printed(), "");
+    expectTold(six, kx::analysis::MRPRG19, "Do not select more than 5 items in one time");
+
+    std::vector<A> esc = to;
+    esc.insert(esc.end(), {{"customer list: YES", "{Enter}"}, {"the areas", "{Esc}"}});
+    EXPECT_TRUE(run(esc, kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(printed(), "");
+
+    std::vector<A> list = to;
+    list.insert(list.end(), {{"customer list: YES", "{Enter}"}, {"all areas", "A"}, {"all six items", "A"}});
+    EXPECT_TRUE(run(list, kx::analysis::MRPRG19)) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    const std::string out = printed();
+    for (const char* want : {"Stock/Sales statement of lubricants", "Area: MUMBAI CITY", "SHREE GANESH STORES"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+
+    // Client type "V": the godown statement asks the godowns after the areas.
+    kx::rs::MVLX.set(xb::Value::str("V"));
+    xb::dbSelectArea(std::string_view("area1"));
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("ACE", xb::Value::str("D0001"));
+    xb::fieldPut("ANE", xb::Value::str("MAIN GODOWN"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    std::filesystem::remove(root / "printer.out");
+    std::vector<A> godowns = to;
+    godowns[1] = {"statement: Godown/Area stmt.", "{Down}{Down}{Down}{Down}{Down}{Enter}"};
+    godowns.insert(
+        godowns.end(),
+        {{"customer list: YES", "{Enter}"}, {"all areas", "A"}, {"all godowns", "A"}, {"all six items", "A"}});
+    EXPECT_TRUE(run(godowns, kx::analysis::MRPRG19)) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    EXPECT_NE(printed().find("Godown/Area statement of lubricants"), std::string::npos) << printed();
+}
+
+// Client type "E" names the product by its part number; edition A's client type "u" takes
+// Dealer/Product(s) by group, each group closed by its total.
+TEST_F(AnalysisDialogs, PartNumbersAndProductGroups) {
+    xb::dbSelectArea(std::string_view("product"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+        ASSERT_TRUE(xb::dbRLock());
+        if (code == "00003") xb::fieldPut("PDCODE", xb::Value::str("KB-100"));
+        if (code == "00003" || code == "00004") xb::fieldPut("IGP3", xb::Value::str("C0001"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    kx::rs::MVLX.set(xb::Value::str("E"));
+    const std::vector<A> part = {{"format-1", "{Enter}"},
+                                 {"statement: Dealer/Product", "{Enter}"},
+                                 {"bill-wise", "B"},
+                                 {"start", typed(4, 1)},
+                                 {"last", typed(6, 30)},
+                                 {"output: printer", "{Enter}"},
+                                 {"sales", "N"},
+                                 {"dealer", "{Ctrl-Y}S0001{Enter}"},
+                                 {"part", "{Ctrl-Y}XX-9{Enter}"},
+                                 {"the refusal", "{Enter}"},
+                                 {"part again", "{Ctrl-Y}KB-100{Enter}"}};
+    EXPECT_TRUE(run(part, kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    std::string out = printed();
+    EXPECT_NE(out.find("Product:WIRELESS KEYBOARD"), std::string::npos) << out;
+    EXPECT_NE(out.find("     Grand Total                         6.0      7500.00"), std::string::npos) << out;
+    expectTold(part, kx::analysis::MRPRG19, " Part no. not found");
+
+    kx::rs::MVLX.set(xb::Value::str(" "));
+    kx::rs::MVLX1.set(xb::Value::str("u"));
+    std::filesystem::remove(root / "printer.out");
+    EXPECT_TRUE(run({{"format-1", "{Enter}"},
+                     {"statement: Dealer/Product(s)", "{Down}{Enter}"},
+                     {"products: Group-wise", "{Right}{Enter}"},
+                     {"start", typed(4, 1)},
+                     {"last", typed(6, 30)},
+                     {"output: printer", "{Enter}"},
+                     {"sales", "N"},
+                     {"dealer", "{Ctrl-Y}S0001{Enter}"}},
+                    kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    out = printed();
+    EXPECT_NE(out.find("C0001  (Total)"), std::string::npos) << out;
+    EXPECT_NE(out.find("     Grand Total                        16.0     12000.00"), std::string::npos) << out;
+
+    // Edition K: Product/Dealer(s) of the group its items carry in IIG; a group no item carries is
+    // refused.
+    kx::rs::MVL.set(xb::Value::str("K"));
+    xb::dbSelectArea(std::string_view("product"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+        ASSERT_TRUE(xb::dbRLock());
+        if (code == "00003" || code == "00004") xb::fieldPut("IIG", xb::Value::str("G1"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    ASSERT_TRUE(xb::dbCreateIndex(firm + "\\kiic", "IIC"));
+    std::filesystem::remove(root / "printer.out");
+    const std::vector<A> group = {{"format-1", "{Enter}"},
+                                  {"statement: Product/Dealer(s)", "{Down}{Down}{Down}{Enter}"},
+                                  {"bill-wise", "B"},
+                                  {"products: Product-group-2", "{Right}{Enter}"},
+                                  {"start", typed(4, 1)},
+                                  {"last", typed(6, 30)},
+                                  {"output: printer", "{Enter}"},
+                                  {"sales", "N"},
+                                  {"group", "{Ctrl-Y}ZZ{Enter}"},
+                                  {"the refusal", "{Enter}"},
+                                  {"group again", "{Ctrl-Y}G1{Enter}"}};
+    EXPECT_TRUE(run(group, kx::analysis::MRPRG19));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << h.dump();
+    out = printed();
+    EXPECT_NE(out.find("Product:G1 w.e.f."), std::string::npos) << out;
+    EXPECT_NE(out.find("     Grand Total                        22.0     15499.50"), std::string::npos) << out;
+    expectTold(group, kx::analysis::MRPRG19, "Not a valid group code:");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/runstate.h"
 #include "reports/analysis.h"
@@ -158,6 +159,100 @@ TEST_F(Analysis, PrintedStatementCarriesTheGrandTotal) {
     kx::analysis::print(r, {big}, "C:\\ANALYSIS.TXT");
     const std::string again = readAll(root / "analysis.txt");
     EXPECT_NE(again.find("1.0    123456.78    123456.78"), std::string::npos) << again;
+}
+
+// Products by group (00003 and 00004 in stock group C0001): the rows of each group followed by
+// their "  (Total)" row, the statements of one product taking the group's items; month-wise
+// Product/Dealer(s) totals each dealer's months; scheme-wise rows from the bills' scheme lines.
+// The grand total counts no total row twice.
+TEST_F(Analysis, GroupsSchemesAndTheirTotals) {
+    xb::dbSelectArea(std::string_view("product"));
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+        if (code != "00003" && code != "00004") continue;
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IGP3", Value::str("C0001"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    if (!xb::areaOf("area1")) open("area1");
+    if (!xb::areaOf("cbills")) open("cbills");
+    auto put = [](const char* alias, std::initializer_list<std::pair<const char*, Value>> values) {
+        xb::dbSelectArea(std::string_view(alias));
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : values) xb::fieldPut(f, v);
+        xb::dbCommit();
+        xb::dbUnlock();
+    };
+    put("area1", {{"ACE", Value::str("C0001")}, {"ANE", Value::str("INPUT DEVICES")}});
+    for (const std::string& bill : {april5, may12})
+        put("cbills", {{"BBN", Value::str(bill)},
+                       {"SCHT", Value::str("A")},
+                       {"SCHN", Value::str("DIWALI OFFER")},
+                       {"SCHQ", Value::num(1, 3)},
+                       {"SCHA", Value::num(bill == april5 ? 100 : 50, 2)}});
+    struct Case {
+        const char* what;
+        Statement statement;
+        kx::analysis::Products products;
+        bool monthWise;
+        std::string item;
+        std::vector<std::string> want;  // "text|qty|value", value with one decimal
+    };
+    const Case cases[] = {
+        {"Dealer/Product(s) of S0001 group-wise",
+         Statement::DealerProducts,
+         kx::analysis::Products::Group,
+         false,
+         "00003",
+         {"WIRELESS KEYBOARD|6|7500.0", "OPTICAL MOUSE|10|4500.0", "INPUT DEVICES  (Total)|16|12000.0"}},
+        {"Product/Dealer(s) of group C0001",
+         Statement::ProductDealers,
+         kx::analysis::Products::Group,
+         false,
+         "C0001",
+         {"SHREE GANESH STORES|16|12000.0", "KAVERI DISTRIBUTORS|5|2249.5", "RAJU ELECTRONICS|1|1250.0"}},
+        {"Product/Dealer(s) of 00003 month-wise",
+         Statement::ProductDealers,
+         kx::analysis::Products::Individual,
+         true,
+         "00003",
+         {"SHREE GANESH STORES April'", "SHREE GANESH STORES May'", "SHREE GANESH STORES  (Total)|6|7500.0",
+          "RAJU ELECTRONICS June'", "RAJU ELECTRONICS  (Total)|1|1250.0"}},
+        {"Dealer/Product(s) of S0001 scheme-wise",
+         Statement::DealerProducts,
+         kx::analysis::Products::Scheme,
+         false,
+         "00003",
+         {"DIWALI OFFER|2|150.0"}},
+    };
+    for (const Case& c : cases) {
+        kx::analysis::Request r = request(c.statement);
+        r.products = c.products;
+        r.groupField = "IGP3";
+        r.monthWise = c.monthWise;
+        r.item = c.item;
+        const std::vector<kx::analysis::Row> rows = kx::analysis::withTotals(r, kx::analysis::gather(r));
+        ASSERT_EQ(rows.size(), c.want.size()) << c.what;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string got = rows[i].text + "|" + xb::alltrim(kx::MAKESTR(rows[i].qty, 10, 0)) + "|" +
+                                    xb::alltrim(kx::MAKESTR(rows[i].value, 12, 1));
+            const std::string& want = c.want[i];  // a month row: its text's beginning
+            if (want.find('|') == std::string::npos)
+                EXPECT_EQ(got.rfind(want, 0), 0u) << c.what << ": " << got;
+            else
+                EXPECT_EQ(got, want) << c.what;
+        }
+    }
+    kx::analysis::Request r = request(Statement::DealerProducts);
+    r.products = kx::analysis::Products::Group;
+    r.groupField = "IGP3";
+    kx::analysis::print(r, kx::analysis::gather(r), "C:\\ANALYSIS.TXT");
+    const std::string out = readAll(root / "analysis.txt");
+    EXPECT_NE(out.find("INPUT DEVICES  (Total)" + std::string(18, ' ') + "16.0     12000.00"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("     Grand Total                        16.0     12000.00"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runstate.h"
 #include "reports/analysis_crosstab.h"
 #include "reports/analysis_work.h"
 #include "runtime/dbf/dbf.h"
@@ -170,6 +171,73 @@ TEST_F(CrossTab, AreaWiseOrder) {
     for (const ct::Member& m : t.rows) got.push_back(m.name);
     EXPECT_EQ(got, (std::vector<std::string>{"RAJU ELECTRONICS (00001)", "SHREE GANESH STORES",
                                              "KAVERI DISTRIBUTORS (00002)"}));
+}
+
+// Marketing entries are read from mktg and mktg1, not from the bills: the dealers' amounts, the
+// responsible person as the broker, and in edition K the responses counted one an entry.
+TEST_F(CrossTab, MarketingEntries) {
+    open("mktg");
+    open("mktg1");
+    struct Entry {
+        const char *key, *party, *resp;
+        int month, day;
+        std::vector<std::pair<const char*, double>> lines;  // item and amount
+    };
+    const Entry entries[] = {{"0000001", "S0001", "R0001", 4, 10, {{"00003", 300}, {"00004", 100}}},
+                             {"0000002", "S0002", "R0001", 5, 15, {{"00003", 50}}},
+                             {"0000003", "S0001", "R0002", 5, 16, {{"00004", 20}}}};
+    for (const Entry& e : entries) {
+        xb::dbSelectArea(std::string_view("mktg"));
+        ASSERT_TRUE(xb::dbAppend());
+        xb::fieldPut("BBN", xb::Value::str(e.key));
+        xb::fieldPut("BDE", xb::Value::str(date(e.month, e.day)));
+        xb::fieldPut("BSC", xb::Value::str(e.party));
+        xb::fieldPut("RESP", xb::Value::str(e.resp));
+        xb::dbCommit();
+        xb::dbUnlock();
+        int n = 0;
+        for (const auto& [item, amount] : e.lines) {
+            xb::dbSelectArea(std::string_view("mktg1"));
+            ASSERT_TRUE(xb::dbAppend());
+            xb::fieldPut("BBN", xb::Value::str(e.key));
+            xb::fieldPut("ENT", xb::Value::str("00" + std::to_string(++n)));
+            xb::fieldPut("BIC", xb::Value::str(item));
+            xb::fieldPut("BQY", xb::Value::num(1, 3));
+            xb::fieldPut("BAT", xb::Value::num(amount, 2));
+            xb::dbCommit();
+            xb::dbUnlock();
+        }
+    }
+    // Edition K reads items through its own code order.
+    xb::dbSelectArea(std::string_view("product"));
+    ASSERT_TRUE(xb::dbCreateIndex(firm + "\\kiic", "IIC"));
+    struct Case {
+        const char* edition;
+        int rowDim;
+        std::vector<std::string> want;  // each row's cells: April, May, June, total
+    };
+    const Case cases[] = {
+        {"A", ct::Dealers, {"S0001:400,20,0,420", "S0002:0,50,0,50"}},
+        {"K", ct::Dalals, {"R0001:400,50,0,450", "R0002:0,20,0,20"}},
+        {"K", ct::OtherGroup, {"R0001:1,1,0,2", "R0002:0,1,0,1"}},
+    };
+    for (const Case& c : cases) {
+        kx::rs::MVL.set(xb::Value::str(c.edition));
+        ct::Request r = request({});
+        r.rowDim = c.rowDim;
+        r.source = ct::Source::Marketing;
+        const ct::Table t = ct::build(r);
+        std::vector<std::string> got;
+        for (const ct::Member& m : t.rows) {
+            std::string cells = m.code + ":";
+            for (const ct::Member& col : t.cols) {
+                auto it = t.cells.find(m.code + col.code);
+                cells += std::to_string(int(it == t.cells.end() ? 0 : it->second.amount)) + ",";
+            }
+            got.push_back(cells + std::to_string(int(m.amount)));
+        }
+        EXPECT_EQ(got, c.want) << c.edition << " rows " << c.rowDim;
+    }
 }
 
 }  // namespace
