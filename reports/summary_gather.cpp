@@ -383,14 +383,20 @@ void Gatherer::bills(bool purchase) {
             if (o_.head == '6') {
                 // The line's cost-centre shares (quantities): each centre's row takes its share of
                 // the quantity and of the line's cost (a sale's first-in first-out cost).
+                const std::vector<Share> shares = costShares((purchase ? "P" : "S") + b.bbn + ftext("ENT"));
+                if (shares.empty()) continue;
                 double cost = amount;
                 if (!purchase) {
                     double issueValue = 0, issued = 0;
                     std::string text;
+                    const int area = xb::currentArea();
+                    const uint32_t rec = xb::recNo();
                     FIFOCOST(c.item, c.goods, "s", b.bbn, ftext("ENT"), issueValue, text, issued);
+                    xb::dbSelectArea(area);
+                    xb::dbGoTo(rec);
                     cost = issueValue;
                 }
-                for (const Share& sh : costShares((purchase ? "P" : "S") + b.bbn + ftext("ENT"))) {
+                for (const Share& sh : shares) {
                     Row& r = centreRow(sh.centre, c);
                     r[purchase ? "PUQY" : "UQY"] += sh.share;
                     r["CC_CRAMT"] += qty != 0 ? sh.share * cost / qty : 0;
