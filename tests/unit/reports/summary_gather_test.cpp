@@ -191,6 +191,20 @@ TEST_F(SummaryGather, CumulativeChargesOfTheDealer) {
     dayTotal(party, 'A', day(5, 3), 30);
     dayTotal(party, 'G', day(4, 5), 70);  // before the group's start
     dayTotal(party, 'G', day(4, 20), 200);
+    // A purchase head "A" billed by the party: its totals are kind "6", class "2A".
+    {
+        kx::ChargeHead c;
+        c.kind = '2';
+        c.letter = 'A';
+        c.name = "PURCHASE A";
+        c.showDate = day(4, 1);
+        std::string why;
+        ASSERT_TRUE(kx::storeChargeHead(c, &why)) << why;
+        append("cash1", {{"CTE", Value::str("6")},
+                         {"CDE", Value::str(party)},
+                         {"DTE", Value::str("2A" + day(5, 20).substr(2))},
+                         {"CRAT", Value::num(150, 2)}});
+    }
     sum::Options o = salesOnly('2');
     o.from = day(5, 1);
     o.to = day(5, 31);
@@ -203,8 +217,9 @@ TEST_F(SummaryGather, CumulativeChargesOfTheDealer) {
     ASSERT_NE(row, nullptr);
     EXPECT_DOUBLE_EQ(row->at("S_CUM_A"), 430);
     EXPECT_DOUBLE_EQ(row->at("S_CUM_T"), 200);
-    EXPECT_DOUBLE_EQ(row->slots[0], 30);    // CE01: the bill's amount
-    EXPECT_DOUBLE_EQ(row->slots[20], 400);  // CE21: before the period
+    EXPECT_DOUBLE_EQ(row->at("CUM_A"), 150);  // the purchase head's, from the purchase totals
+    EXPECT_DOUBLE_EQ(row->slots[0], 30);      // CE01: the bill's amount
+    EXPECT_DOUBLE_EQ(row->slots[20], 400);    // CE21: before the period
 }
 
 // With H037 a charge's slot is its VAT column's (code-book row "i" + the head's VAT group).
