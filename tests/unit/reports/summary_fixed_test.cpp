@@ -303,4 +303,23 @@ TEST_F(SummaryFixedDialog, FixedMenuGoodsHeadsToADiskFile) {
     EXPECT_EQ(xb::areaOf("vcash"), 0);
 }
 
+// The date-wise sales in the viewer: the goods heads' lines, the dates and the totals on screen.
+TEST_F(SummaryFixedDialog, DatewiseSalesInTheViewer) {
+    const std::vector<kxtest::Answer> a = {{"format: default", "{Enter}"},
+                                           {"SELECT CHOICE: DATEWISE SALES", "{Down}{Down}{Enter}"},
+                                           {"start", "{Ctrl-Y}" + date(5, 1)},
+                                           {"end", "{Ctrl-Y}" + date(5, 31)},
+                                           {"output: VIEW", "{Down}{Down}{Enter}"},
+                                           {"sales: all", "{Enter}"},
+                                           {"heads-wise", "N"},
+                                           {"viewer", "{Esc}"}};
+    dialog(a);
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (const char* text :
+         {"Datewise Summary: w.e.f.", "  SALES: SALES LOCAL 18%==2500.00", "Date: 03/05/", "TOTALS:-"})
+        EXPECT_TRUE(seen(text)) << text;
+    EXPECT_EQ(xb::areaOf("vcash"), 0);
+    unchanged();
+}
+
 }  // namespace
