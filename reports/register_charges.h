@@ -34,6 +34,7 @@ struct BillCharge {
     double net = 0, base = 0, cumulative = 0;  // BNET, the base, the party's amount since the class's start
     int slot = 0;                              // the head's reporting slot (1 to 10, 0 none)
     char vatGroup = ' ';                       // the head's VAT column (code-book row "i" + it)
+    char group = '0';                          // the head's charge group (code-book row "v" + it)
     char taxability = 'B';
 };
 

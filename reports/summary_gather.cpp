@@ -141,6 +141,8 @@ private:
                  const std::vector<double>& qty, const std::vector<double>& bags);
     void vouchers();
     void dealerCumulatives();
+    // The slot (1 to 3) of a charge group (the head's group type), 0 when it has none.
+    int groupSlot(char group) const;
     void contraOfLine(bool purchase, const std::string& goods, double amount, bool gst);
     struct Share {
         std::string centre;
@@ -561,6 +563,10 @@ void Gatherer::charges(bool purchase, const std::string& bbn, const std::string&
             r[(p + "AMT_" + c.cls).c_str()] += c.net;
             r[((purchase ? "BASE_" : "S_BASE_") + std::string(1, c.cls)).c_str()] += c.base;
         }
+        if (const int g = groupSlot(c.group)) {
+            r[(p + "AMT_GRP" + std::to_string(g)).c_str()] += c.net;
+            r[((purchase ? "BAS_GRP" : "S_BAS_GRP") + std::to_string(g)).c_str()] += c.base;
+        }
     }
 }
 
@@ -676,10 +682,11 @@ void Gatherer::dealerCumulatives() {
                 };
                 if (h.letter == 'A') r[(p + "CUM_A").c_str()] += total(h.from);
                 if (h.letter == 'T') r[(p + "CUM_TT").c_str()] += total(h.from);
-                if (h.group == '1' || h.group == '2') {
+                // Groups 1 and 2 from the group's start date.
+                if (const int slot = groupSlot(h.group); slot == 1 || slot == 2) {
                     const auto g = groupStart.find(h.group);
                     const std::string from = g != groupStart.end() && !g->second.empty() ? g->second : h.from;
-                    r[(p + (h.group == '1' ? "CUM_T" : "CUM_S")).c_str()] += total(from);
+                    r[(p + (slot == 1 ? "CUM_T" : "CUM_S")).c_str()] += total(from);
                 }
             }
         }
@@ -914,21 +921,29 @@ void Gatherer::run() {
     // The settlements that hold the cost-centre shares, open for the whole run.
     std::unique_ptr<areas::OpenIfNeeded> settled;
     if (o_.head == '6') settled = std::make_unique<areas::OpenIfNeeded>("bpaid", "bpaid1", "bpaid2");
+    // The charge groups' codes: code-book rows "v" by their slot.
+    {
+        areas::Keep keep;
+        if (keep.select("sysfirm")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(1);
+            xb::dbSeek(xb::Value::str("v"), 1);
+            for (; !xb::eof() && xb::left(ftext("VN"), 1) == "v"; xb::dbSkip()) {
+                const int slot = std::atoi(xb::left(ftext("VV1"), 1).c_str());
+                if (slot >= 1 && slot <= 3) g_.groupHeads[size_t(slot - 1)] = xb::right(xb::rtrim(ftext("VN")), 1);
+            }
+        }
+    }
     if (o_.wantSales && o_.sales != 2) bills(false);
     if (o_.wantPurchases && o_.purchases != 2) bills(true);
     if ((o_.wantVouchers && o_.vouchers != 2) || o_.cash) vouchers();
     dealerCumulatives();
-    // The charge groups' codes: code-book rows "v" by their slot.
-    areas::Keep keep;
-    if (keep.select("sysfirm")) {
-        keep.keep(xb::currentArea());
-        xb::dbSetOrder(1);
-        xb::dbSeek(xb::Value::str("v"), 1);
-        for (; !xb::eof() && xb::left(ftext("VN"), 1) == "v"; xb::dbSkip()) {
-            const int slot = std::atoi(xb::left(ftext("VV1"), 1).c_str());
-            if (slot >= 1 && slot <= 3) g_.groupHeads[size_t(slot - 1)] = xb::right(xb::rtrim(ftext("VN")), 1);
-        }
-    }
+}
+
+int Gatherer::groupSlot(char group) const {
+    for (size_t i = 0; i < g_.groupHeads.size(); ++i)
+        if (group != ' ' && group != '0' && g_.groupHeads[i] == std::string(1, group)) return int(i) + 1;
+    return 0;
 }
 
 }  // namespace

@@ -185,8 +185,10 @@ TEST_F(SummaryGather, CumulativeChargesOfTheDealer) {
     chargeHead('A', 1, day(4, 1));
     chargeHead('G', 3, day(4, 1), '1');
     if (!xb::areaOf("sysfirm")) open("sysfirm");
-    append("sysfirm", {{"VN", Value::str("v1")}, {"CHB", Value::str(day(4, 15))}});
+    // Group type "1" in the charge groups' first slot, counted from the 15th of April.
+    append("sysfirm", {{"VN", Value::str("v1")}, {"VV1", Value::str("1")}, {"CHB", Value::str(day(4, 15))}});
     bottomRow(bbn, 'A', "E0001", 30);
+    bottomRow(bbn, 'G', "E0001", 40);
     dayTotal(party, 'A', day(4, 10), 400);
     dayTotal(party, 'A', day(5, 3), 30);
     dayTotal(party, 'G', day(4, 5), 70);  // before the group's start
@@ -217,9 +219,10 @@ TEST_F(SummaryGather, CumulativeChargesOfTheDealer) {
     ASSERT_NE(row, nullptr);
     EXPECT_DOUBLE_EQ(row->at("S_CUM_A"), 430);
     EXPECT_DOUBLE_EQ(row->at("S_CUM_T"), 200);
-    EXPECT_DOUBLE_EQ(row->at("CUM_A"), 150);  // the purchase head's, from the purchase totals
-    EXPECT_DOUBLE_EQ(row->slots[0], 30);      // CE01: the bill's amount
-    EXPECT_DOUBLE_EQ(row->slots[20], 400);    // CE21: before the period
+    EXPECT_DOUBLE_EQ(row->at("CUM_A"), 150);      // the purchase head's, from the purchase totals
+    EXPECT_DOUBLE_EQ(row->at("S_AMT_GRP1"), 40);  // the group's amount in the period
+    EXPECT_DOUBLE_EQ(row->slots[0], 30);          // CE01: the bill's amount
+    EXPECT_DOUBLE_EQ(row->slots[20], 400);        // CE21: before the period
 }
 
 // With H037 a charge's slot is its VAT column's (code-book row "i" + the head's VAT group).
