@@ -34,6 +34,32 @@ namespace kx {
 
 using xb::Value;
 
+namespace reg {
+
+ReportGuard::ReportGuard(std::function<void()> closing)
+    : closing_(std::move(closing)),
+      salF_(rs::SAL_F.value()),
+      gst_(rs::F_GSTSYS.value()),
+      screen_(xb::saveScreen(0, 0, 22, xb::kCols - 1)),
+      message_(xb::saveScreen(23, 0, 23, xb::kCols - 1)),
+      help_(xb::saveScreen(24, 0, 24, xb::kCols - 1)) {}
+
+ReportGuard::~ReportGuard() {
+    if (closing_) closing_();
+    rs::SAL_F.set(salF_);
+    rs::F_GSTSYS.set(gst_);
+    VR00();
+    // The screen comes back; after printing, the message line keeps what the print said (where
+    // it went).
+    if (std::uncaught_exceptions() == 0) {
+        xb::restScreen(0, 0, 22, xb::kCols - 1, screen_);
+        if (!keepMessage) xb::restScreen(23, 0, 23, xb::kCols - 1, message_);
+        xb::restScreen(24, 0, 24, xb::kCols - 1, help_);
+    }
+}
+
+}  // namespace reg
+
 namespace {
 
 std::string ymd(const Value& v) {
@@ -47,41 +73,6 @@ void put(const std::string& name, Value v) {
     else
         xb::declarePublic(name, std::move(v));
 }
-
-// Puts back the user's sale filter, the GST switch and the screen, empties the selection and
-// closes the work table on every way out of a register (an error inside a body included).
-class RegisterGuard {
-public:
-    RegisterGuard()
-        : salF_(rs::SAL_F.value()),
-          gst_(rs::F_GSTSYS.value()),
-          screen_(xb::saveScreen(0, 0, 22, xb::kCols - 1)),
-          message_(xb::saveScreen(23, 0, 23, xb::kCols - 1)),
-          help_(xb::saveScreen(24, 0, 24, xb::kCols - 1)) {}
-    ~RegisterGuard() {
-        reg::closeWorkTable();
-        rs::SAL_F.set(salF_);
-        rs::F_GSTSYS.set(gst_);
-        put("MRP5X_REC", Value::array());
-        put("MRP5Y_REC", Value::array());
-        put("MRP5Z_REC", Value::array());
-        VR00();
-        // The screen comes back; after printing, the message line keeps what the print said
-        // (where it went).
-        if (std::uncaught_exceptions() == 0) {
-            xb::restScreen(0, 0, 22, xb::kCols - 1, screen_);
-            if (!keepMessage) xb::restScreen(23, 0, 23, xb::kCols - 1, message_);
-            xb::restScreen(24, 0, 24, xb::kCols - 1, help_);
-        }
-    }
-    bool keepMessage = false;  // the register was printed
-    RegisterGuard(const RegisterGuard&) = delete;
-    RegisterGuard& operator=(const RegisterGuard&) = delete;
-
-private:
-    Value salF_, gst_;
-    std::string screen_, message_, help_;
-};
 
 using steps::Step;
 constexpr Step kNext = Step::Next, kBack = Step::Back, kSkip = Step::Skip, kEnd = Step::End;
@@ -440,7 +431,13 @@ void Register::run() {
 }
 
 void runRegister(bool purchase) {
-    RegisterGuard guard;
+    // The work table closed and the picked bills and vouchers forgotten on every way out.
+    reg::ReportGuard guard([] {
+        reg::closeWorkTable();
+        put("MRP5X_REC", Value::array());
+        put("MRP5Y_REC", Value::array());
+        put("MRP5Z_REC", Value::array());
+    });
     Register r;
     r.purchase = purchase;
     if (!r.dialog()) return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/value/value.h"
 #include "runtime/vars/procs.h"
 
 namespace kx {
@@ -20,6 +21,23 @@ void REPO011();
 void REPO012();
 
 namespace reg {
+
+// Puts back the user's sale filter, the GST switch, the selection and the screen on every way out
+// of a report's dialog (an error inside a body included), after closing (the report's work
+// tables) has run.
+class ReportGuard {
+public:
+    explicit ReportGuard(std::function<void()> closing = {});
+    ~ReportGuard();
+    ReportGuard(const ReportGuard&) = delete;
+    ReportGuard& operator=(const ReportGuard&) = delete;
+    bool keepMessage = false;  // the report was printed: the message line keeps where it went
+
+private:
+    std::function<void()> closing_;
+    xb::Value salF_, gst_;
+    std::string screen_, message_, help_;
+};
 
 // What the gathering copies.
 struct GatherOptions {

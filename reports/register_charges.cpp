@@ -101,6 +101,8 @@ std::vector<BillCharge> billCharges(bool purchase, const std::string& bbn, const
         c.base = r.wboa;
         if (c.base == 0 && h.rate != 0) c.base = std::round(r.net * 100 / h.rate * 100) / 100;
         c.slot = h.column >= 1 && h.column <= 10 ? int(h.column) : 0;
+        c.vatGroup = h.vatGroup;
+        c.group = h.groupType;
         c.cumulative = partyHeadTotal(side, party, std::string(1, side) + letter, xb::alltrim(h.showDate), date);
         c.taxability = chargeTaxability(r.chargx, c.flag, r.atax, purchase);
         out.push_back(c);

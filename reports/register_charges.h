@@ -33,6 +33,8 @@ struct BillCharge {
     std::string flag, chargx, atax, xvou;      // total flag (character 11 of BOA) and the row's flags
     double net = 0, base = 0, cumulative = 0;  // BNET, the base, the party's amount since the class's start
     int slot = 0;                              // the head's reporting slot (1 to 10, 0 none)
+    char vatGroup = ' ';                       // the head's VAT column (code-book row "i" + it)
+    char group = '0';                          // the head's charge group (code-book row "v" + it)
     char taxability = 'B';
 };
 

@@ -67,36 +67,6 @@ using steps::Step;
 using sum::put;
 using sum::ymd;
 
-// Puts back the user's sale filter, the GST switch, the selection and the screen and closes the
-// summary's tables on every way out (an error inside the body included).
-class SummaryGuard {
-public:
-    SummaryGuard()
-        : salF_(rs::SAL_F.value()),
-          gst_(rs::F_GSTSYS.value()),
-          screen_(xb::saveScreen(0, 0, 22, xb::kCols - 1)),
-          message_(xb::saveScreen(23, 0, 23, xb::kCols - 1)),
-          help_(xb::saveScreen(24, 0, 24, xb::kCols - 1)) {}
-    ~SummaryGuard() {
-        sum::closeWorkTables();
-        rs::SAL_F.set(salF_);
-        rs::F_GSTSYS.set(gst_);
-        VR00();
-        if (std::uncaught_exceptions() == 0) {
-            xb::restScreen(0, 0, 22, xb::kCols - 1, screen_);
-            if (!keepMessage) xb::restScreen(23, 0, 23, xb::kCols - 1, message_);
-            xb::restScreen(24, 0, 24, xb::kCols - 1, help_);
-        }
-    }
-    SummaryGuard(const SummaryGuard&) = delete;
-    SummaryGuard& operator=(const SummaryGuard&) = delete;
-    bool keepMessage = false;
-
-private:
-    Value salF_, gst_;
-    std::string screen_, message_, help_;
-};
-
 // The options of a picker with the code each stands for.
 struct Choice {
     const char* text;
@@ -110,6 +80,8 @@ bool editionA() {
 std::vector<Choice> headChoices() {
     std::vector<Choice> c = {{"Goods head  ", '0'}, {"Tax head    ", '1'}, {"Dealer-wise ", '2'},
                              {"Item-wise   ", '3'}, {"Stock Group", '4'},  {"Other Group", '5'}};
+    // Firms that keep cost centres sum up by them.
+    if (xb::alltrim(rs::I_COSTC.text()) == "1") c.push_back({"Cost centre", '6'});
     if (editionA() && xb::alltrim(rs::I_COSTC.text()) != "1") {
         c.push_back({"Waiters", 'A'});
         c.push_back({"SeriesWise", 'B'});
@@ -181,6 +153,9 @@ FormatScan scanFormat(const std::string& key) {
     o.stockGroups = in(head, {"H025"});
     o.otherGroups = in(head, {"H026"});
     o.cash = in(head, {"H290"}) || in(rows, {"C290"});
+    o.contraSales = in(head, {"H031"});
+    o.contraPurchases = in(head, {"H030"});
+    o.contraVouchers = in(head, {"H029"});
     o.negativeDropped = in(rows, {"C103"});
     o.tdsDetails = in(rows, {"C117"});
     f.tdsColumns = in(rows, {"C061", "C109", "C125", "C117"});
@@ -389,7 +364,7 @@ void Summary::run() {
 }  // namespace
 
 void MRPRG2() {
-    SummaryGuard guard;
+    reg::ReportGuard guard(sum::closeWorkTables);
     // The bill, voucher and master tables the pick lists and the gathering read, open for the run.
     reg::RegisterTables saleTables(false);
     reg::RegisterTables purchaseTables(true);
@@ -407,9 +382,10 @@ void MRPRG2() {
 namespace {
 
 const xb::ProcDef kProcs[] = {
-    {"MRPRG2", xb::adapt<MRPRG2>, xb::PROC_NOT_FROM_TEXT},
-    {"REPO057", xb::adapt<REPO057>, xb::PROC_NOT_FROM_TEXT},
-    {"MRPRG2O", xb::adapt<MRPRG2O>, xb::PROC_NOT_FROM_TEXT},
+    {"MRPRG2", xb::adapt<MRPRG2>, xb::PROC_NOT_FROM_TEXT},   {"REPO057", xb::adapt<REPO057>, xb::PROC_NOT_FROM_TEXT},
+    {"MRPRG2O", xb::adapt<MRPRG2O>, xb::PROC_NOT_FROM_TEXT}, {"RPRG2O", xb::adapt<RPRG2O>, xb::PROC_NOT_FROM_TEXT},
+    {"RPR2", xb::adapt<RPR2>, xb::PROC_NOT_FROM_TEXT},       {"D_OPN", xb::adapt<D_OPN>, xb::PROC_NOT_FROM_TEXT},
+    {"PRPRG2", xb::adapt<PRPRG2>, xb::PROC_NOT_FROM_TEXT},
 };
 
 }  // namespace

@@ -43,7 +43,9 @@ struct Options {
     bool vatSlots = false;  // H037
     bool stockGroups = false, otherGroups = false;  // H025, H026: rows carry their item group
     bool cash = false;                              // C290, H290
-    bool tdsDetails = false;                        // C117
+    // H031, H030, H029: the contra rows of the sales lines, purchase lines and vouchers (tcontra).
+    bool contraSales = false, contraPurchases = false, contraVouchers = false;
+    bool tdsDetails = false;  // C117
 };
 
 // The numeric fields of a summary row, in the order of tsumm.
@@ -74,6 +76,7 @@ struct Gathered {
     bool billNumbersCut = false;
     std::vector<std::string> salesCharges, purchaseCharges;  // letter + class, in order met
     std::array<std::string, 3> groupHeads;                   // GRPHEAD: the charge groups' codes
+    std::map<std::string, double> contra;                    // tcontra: "s"/"p" + account, the amounts on it
 };
 const Gathered& gathered();
 

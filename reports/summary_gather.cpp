@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 
+#include "accounts/fifo.h"
+#include "billing/charges.h"
 #include "core/dates_text.h"
 #include "core/fields.h"
 #include "core/folders.h"
@@ -15,12 +19,14 @@
 #include "core/tables.h"
 #include "core/taxheads.h"
 #include "core/workareas.h"
+#include "masters/chargeheads.h"
 #include "reports/register.h"
 #include "reports/register_charges.h"
 #include "reports/register_vars.h"
 #include "reports/settings.h"
 #include "reports/summary.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
@@ -130,10 +136,21 @@ private:
     LineKey lineKey(const LineCtx& c);
     Row& rowOf(const LineCtx& c, const Item* it);
     void bills(bool purchase);
-    void charges(bool purchase, const std::string& bbn, const std::string& party, const std::string& date,
+    void charges(bool purchase, const std::string& bbn, const std::string& party,
                  const std::vector<std::pair<size_t, double>>& lineRows, const std::vector<std::string>& lineHeads,
                  const std::vector<double>& qty, const std::vector<double>& bags);
     void vouchers();
+    void dealerCumulatives();
+    // The slot (1 to 3) of a charge group (the head's group type), 0 when it has none.
+    int groupSlot(char group) const;
+    void contraOfLine(bool purchase, const std::string& goods, double amount, bool gst);
+    struct Share {
+        std::string centre;
+        double share = 0;
+    };
+    std::vector<Share> costShares(const std::string& key);
+    Row& centreRow(const std::string& centre, const LineCtx& c);
+    std::string billTaxHead(bool purchase, const std::string& bbn);
     std::string partyType(const std::string& party) { return xb::alltrim(names_.of("customer", party, "CA7")); }
 
     const Options& o_;
@@ -141,6 +158,9 @@ private:
     Names names_;
     std::map<std::string, Item> items_;
     std::map<std::string, size_t> index_;
+    std::set<std::string> cumulated_;
+    std::map<char, int> vatSlots_;  // a VAT column's slot (code-book row "i" + column)  // row + side + class + party:
+                                    // the opening cumulative taken
 };
 
 const Item& Gatherer::item(const std::string& code) {
@@ -317,6 +337,8 @@ void Gatherer::bills(bool purchase) {
         std::vector<std::pair<size_t, double>> lineRows;
         std::vector<std::string> lineHeads;
         std::vector<double> qtys, bags;
+        std::string billTax;
+        bool billTaxKnown = false;
         xb::dbSelectArea(std::string_view(lines));
         xb::dbSetOrder(1);
         xb::dbSeek(xb::Value::str(b.bbn), 1);
@@ -331,6 +353,14 @@ void Gatherer::bills(bool purchase) {
             if (xb::alltrim(c.date).empty()) c.date = billDate;
             c.goods = xb::alltrim(ftext("BGC"));
             c.taxHead = xb::alltrim(ftext("BTC"));
+            // A VAT line that carries no tax of its own is summed under the bill's tax row.
+            if (o_.head == '1' && c.date <= "20170630" && fnum("BAX") == 0 && fnum("BAX1") == 0) {
+                if (!billTaxKnown) {
+                    billTax = billTaxHead(purchase, b.bbn);
+                    billTaxKnown = true;
+                }
+                if (!billTax.empty()) c.taxHead = billTax;
+            }
             c.item = xb::alltrim(ftext("BIC"));
             c.godown = xb::alltrim(ftext("BED"));
             c.waiter = ftext("BGQ");
@@ -350,6 +380,30 @@ void Gatherer::bills(bool purchase) {
                 tax = fnum("BAX") + fnum("BVAT");
                 second = fnum("BAX1");
                 base = amount + taxb;
+            }
+            if (purchase ? o_.contraPurchases : o_.contraSales) contraOfLine(purchase, c.goods, amount, gst);
+            if (o_.head == '6') {
+                // The line's cost-centre shares (quantities): each centre's row takes its share of
+                // the quantity and of the line's cost (a sale's first-in first-out cost).
+                const std::vector<Share> shares = costShares((purchase ? "P" : "S") + b.bbn + ftext("ENT"));
+                if (shares.empty()) continue;
+                double cost = amount;
+                if (!purchase) {
+                    double issueValue = 0, issued = 0;
+                    std::string text;
+                    const int area = xb::currentArea();
+                    const uint32_t rec = xb::recNo();
+                    FIFOCOST(c.item, c.goods, "s", b.bbn, ftext("ENT"), issueValue, text, issued);
+                    xb::dbSelectArea(area);
+                    xb::dbGoTo(rec);
+                    cost = issueValue;
+                }
+                for (const Share& sh : shares) {
+                    Row& r = centreRow(sh.centre, c);
+                    r[purchase ? "PUQY" : "UQY"] += sh.share;
+                    r["CC_CRAMT"] += qty != 0 ? sh.share * cost / qty : 0;
+                }
+                continue;
             }
             Row& r = rowOf(c, &it);
             const size_t at = size_t(&r - g_.rows.data());
@@ -414,13 +468,13 @@ void Gatherer::bills(bool purchase) {
             bags.push_back(bag);
         }
         if ((purchase ? o_.purchaseCharges : o_.salesCharges) && !lineRows.empty())
-            charges(purchase, b.bbn, c.party, billDate, lineRows, lineHeads, qtys, bags);
+            charges(purchase, b.bbn, c.party, lineRows, lineHeads, qtys, bags);
     }
 }
 
 // The bill's counted bottom rows: spread over its lines into the charge rows, then added into the
 // slots and classes of the row of its last line.
-void Gatherer::charges(bool purchase, const std::string& bbn, const std::string& party, const std::string& date,
+void Gatherer::charges(bool purchase, const std::string& bbn, const std::string& party,
                        const std::vector<std::pair<size_t, double>>& lineRows,
                        const std::vector<std::string>& lineHeads, const std::vector<double>& qty,
                        const std::vector<double>& bags) {
@@ -477,14 +531,27 @@ void Gatherer::charges(bool purchase, const std::string& bbn, const std::string&
     }
     // The slots and classes of the bill's bottom rows, on the row of its last line.
     if (!o_.slots) return;
-    Row& r = g_.rows[lineRows.back().first];
+    const size_t last = lineRows.back().first;
+    Row& r = g_.rows[last];
     const std::string p = purchase ? "" : "S_";
-    for (const reg::BillCharge& c : reg::billCharges(purchase, bbn, party, date, false, o_.classList)) {
+    // The cumulative amount of a slot is the party's amount of the class before the summary's
+    // period (from the class's start date to the day before the start), taken once a row.
+    const std::string before = xb::dateToDtos(xb::dateFromDtos(o_.from) - 1);
+    for (const reg::BillCharge& c : reg::billCharges(purchase, bbn, party, before, false, o_.classList)) {
         const size_t off = purchase ? 30 : 0;
-        if (c.slot >= 1 && c.slot <= 10) {
-            r.slots[off + size_t(c.slot - 1)] += c.net;
-            r.slots[off + 10 + size_t(c.slot - 1)] += c.base;
-            r.slots[off + 20 + size_t(c.slot - 1)] += c.cumulative;
+        int slot = c.slot;
+        if (o_.vatSlots) {
+            auto known = vatSlots_.find(c.vatGroup);
+            if (known == vatSlots_.end())
+                known = vatSlots_.emplace(c.vatGroup, int(seekNumber("sysfirm", std::string("i") + c.vatGroup, "CHA")))
+                            .first;
+            slot = known->second;
+        }
+        if (slot >= 1 && slot <= 10) {
+            r.slots[off + size_t(slot - 1)] += c.net;
+            r.slots[off + 10 + size_t(slot - 1)] += c.base;
+            const std::string once = std::to_string(last) + (purchase ? "p" : "s") + c.cls + party;
+            if (cumulated_.insert(once).second) r.slots[off + 20 + size_t(slot - 1)] += c.cumulative;
         }
         const char* const codes = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         if (const char* at = std::strchr(codes, c.cls); at && c.cls) {
@@ -495,15 +562,140 @@ void Gatherer::charges(bool purchase, const std::string& bbn, const std::string&
         if (std::find(std::begin(kClassLetters), std::end(kClassLetters), c.cls) != std::end(kClassLetters)) {
             r[(p + "AMT_" + c.cls).c_str()] += c.net;
             r[((purchase ? "BASE_" : "S_BASE_") + std::string(1, c.cls)).c_str()] += c.base;
-            if (c.cls == 'A') r[(p + "CUM_A").c_str()] += c.cumulative;
-            if (c.cls == 'T') r[(p + "CUM_TT").c_str()] += c.cumulative;
+        }
+        if (const int g = groupSlot(c.group)) {
+            r[(p + "AMT_GRP" + std::to_string(g)).c_str()] += c.net;
+            r[((purchase ? "BAS_GRP" : "S_BAS_GRP") + std::to_string(g)).c_str()] += c.base;
+        }
+    }
+}
+
+// The cost-centre shares ("P" rows of bpaid) written under the key (document + line).
+std::vector<Gatherer::Share> Gatherer::costShares(const std::string& key) {
+    std::vector<Share> out;
+    const areas::OpenIfNeeded settled("bpaid", "bpaid1", "bpaid2");
+    areas::Keep keep;
+    if (!keep.select("bpaid")) return out;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    const std::string k = xb::padr(key, 11);
+    xb::dbSeek(xb::Value::str(k), 1);
+    for (; !xb::eof() && ftext("TVR") + ftext("ENT") == k; xb::dbSkip())
+        if (!xb::deleted() && ftext("BILLCODE") == "P") out.push_back({xb::alltrim(ftext("BBN0")), fnum("TAT")});
+    return out;
+}
+
+// The row of a cost centre (an area code) on the line's line key.
+Row& Gatherer::centreRow(const std::string& centre, const LineCtx& c) {
+    const LineKey l = lineKey(c);
+    return row(xb::padr(xb::left(centre, 5), 5) + "00000", names_.of("area", centre, "ANE"), l.key, l.name, nullptr);
+}
+
+// The contra rows of the line under the current record: its goods head with its amount, its tax
+// heads with their taxes (the GST heads of the goods head with the tax of each one's kind; on a VAT
+// line the tax head and second tax head with BAX and BAX1).
+void Gatherer::contraOfLine(bool purchase, const std::string& goods, double amount, bool gst) {
+    const std::string side = purchase ? "p" : "s";
+    auto add = [&](const std::string& account, double a) {
+        if (!account.empty() && a != 0) g_.contra[side + xb::padr(account, 5)] += a;
+    };
+    add(goods, amount);
+    if (!gst) {
+        add(xb::alltrim(ftext("BTC")), fnum("BAX"));
+        add(xb::alltrim(ftext("BTC1")), fnum("BAX1"));
+        return;
+    }
+    const std::vector<TaxHead> heads = taxHeads(goods);
+    if (purchase) {
+        // A purchase line keeps the tax of its first two heads.
+        const double taxes[] = {fnum("BAX"), fnum("BAX1")};
+        for (size_t i = 0; i < heads.size() && i < 2; ++i) add(heads[i].code, taxes[i]);
+        return;
+    }
+    static const std::pair<char, const char*> kParts[] = {
+        {'0', "IGST"}, {'1', "SGST"}, {'2', "CGST"}, {'3', "QTYCESS"}, {'5', "CESS"}};
+    for (const TaxHead& h : heads) {
+        const char part = gstPartOf(h.code);
+        for (const auto& [kind, field] : kParts)
+            if (kind == part) add(h.code, fnum(field));
+    }
+}
+
+// The tax head of the bill's tax row: its first bottom row on a tax account ("T") with an amount;
+// "" when it has none.
+std::string Gatherer::billTaxHead(bool purchase, const std::string& bbn) {
+    areas::Keep keep;
+    if (!keep.select("nara1")) return {};
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    const std::string key = (purchase ? "x" : "s") + bbn + (purchase ? "2" : "3");
+    xb::dbSeek(xb::Value::str(key), 1);
+    for (; !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip()) {
+        const std::string account = xb::alltrim(xb::left(ftext("BGC"), 5));
+        if (!xb::deleted() && xb::left(account, 1) == "T" && fnum("BNET") != 0) return account;
+    }
+    return {};
+}
+
+// Dealer rows: the party's cumulative charges from each class's start date to the last date of
+// the summary, of classes "A" and "T" and of the charge groups 1 and 2, sales (S_CUM_...) and
+// purchases (CUM_...), read once a row from the party's day totals.
+void Gatherer::dealerCumulatives() {
+    if (o_.head != '2' || !o_.slots) return;
+    struct Head {
+        char letter;
+        std::string from;
+        char group;
+    };
+    std::map<char, std::string> groupStart;  // code-book rows "v" + group: the group's start date
+    std::vector<Head> sides[2];              // sales heads, purchase heads
+    {
+        areas::Keep keep;
+        if (!keep.select("sysfirm")) return;
+        keep.keep(xb::currentArea());
+        xb::dbSetOrder(1);
+        std::vector<std::pair<char, char>> found;  // side, letter
+        for (const char side : {'3', '2', 'v'}) {
+            xb::dbSeek(xb::Value::str(std::string(1, side)), 1);
+            for (; !xb::eof() && xb::left(ftext("VN"), 1) == std::string(1, side); xb::dbSkip()) {
+                const std::string vn = xb::rtrim(ftext("VN"));
+                if (xb::deleted() || vn.size() != 2) continue;
+                if (side == 'v')
+                    groupStart[vn[1]] = xb::left(xb::alltrim(ftext("CHB")), 8);
+                else
+                    found.emplace_back(side, vn[1]);
+            }
+        }
+        for (const auto& [side, letter] : found) {
+            const ChargeHead h = readChargeHead(side, letter);
+            sides[side == '3' ? 0 : 1].push_back({letter, xb::alltrim(h.showDate), h.groupType});
+        }
+    }
+    for (Row& r : g_.rows) {
+        const std::string party = xb::alltrim(r.iic);
+        for (int s = 0; s < 2; ++s) {
+            const char side = s == 0 ? '3' : '2';
+            const std::string p = s == 0 ? "S_" : "";
+            for (const Head& h : sides[s]) {
+                const auto total = [&](const std::string& from) {
+                    return partyHeadTotal(side, party, std::string(1, side) + h.letter, from, o_.to);
+                };
+                if (h.letter == 'A') r[(p + "CUM_A").c_str()] += total(h.from);
+                if (h.letter == 'T') r[(p + "CUM_TT").c_str()] += total(h.from);
+                // Groups 1 and 2 from the group's start date.
+                if (const int slot = groupSlot(h.group); slot == 1 || slot == 2) {
+                    const auto g = groupStart.find(h.group);
+                    const std::string from = g != groupStart.end() && !g->second.empty() ? g->second : h.from;
+                    r[(p + (slot == 1 ? "CUM_T" : "CUM_S")).c_str()] += total(from);
+                }
+            }
         }
     }
 }
 
 // The period's vouchers on goods heads, tax heads and parties.
 void Gatherer::vouchers() {
-    if (o_.head != '0' && o_.head != '1' && o_.head != '2' && !o_.cash) return;
+    if (o_.head != '0' && o_.head != '1' && o_.head != '2' && o_.head != '6' && !o_.cash && !o_.contraVouchers) return;
     areas::Keep keep;
     if (!keep.select("trans")) return;
     keep.keep(xb::currentArea());
@@ -529,6 +721,23 @@ void Gatherer::vouchers() {
         } else if (o_.head == '2' && group != 'G' && group != 'T' && group != 'A') {
             counts = true;
         }
+        if (o_.head == '6') {
+            // A voucher line's cost-centre shares: credits and debits by centre.
+            for (const Share& sh : costShares("V" + tvr.substr(1, 7) + ftext("ENT"))) {
+                Row& r = centreRow(sh.centre, c);
+                r[sh.share >= 0 ? "CC_CRAMT" : "CC_DRAMT"] += sh.share >= 0 ? sh.share : -sh.share;
+            }
+            continue;
+        }
+        if (o_.contraVouchers && (kind == "1" || kind == "2") && !account.empty())
+            g_.contra[(kind == "1" ? "s" : "p") + xb::padr(account, 5)] += kind == "1" ? amount : -amount;
+        // The cash report: what the account paid in and was paid, on cash and bank vouchers and
+        // deductions.
+        const std::string settled = ftext("TTE1");
+        if (o_.cash && counts && account != "ACASH" && (settled == "1" || settled == "2" || fnum("ETAT0") != 0)) {
+            Row& r = rowOf(c, nullptr);
+            r[amount >= 0 ? "CASHRECD" : "CASHPMT"] += amount >= 0 ? amount : -amount;
+        }
         if (!counts || (kind != "1" && kind != "2")) continue;
         Row& r = rowOf(c, nullptr);
         if (kind == "1") {
@@ -546,37 +755,161 @@ void Gatherer::vouchers() {
     }
 }
 
-// tsumm: the rows in the order made, with every field the body and a format read.
-bool writeRows(const Gathered& g) {
-    // The stored layout of tsumm (the data dictionary's) where the work folder has none yet.
-    std::vector<WorkField> fields = {{"IIC", 'C', 5, 0},    {"ISH", 'C', 5, 0},      {"IDT", 'C', 8, 0},
-                                     {"INAME", 'C', 40, 0}, {"HLINE", 'C', 40, 0},   {"SLINE", 'C', 40, 0},
-                                     {"FGRP", 'C', 10, 0},  {"UT1", 'C', 5, 0},      {"UT2", 'C', 5, 0},
-                                     {"BULK", 'C', 5, 0},   {"COMM_METH", 'C', 1, 0}};
-    for (const std::string& f : rowFields())
-        if (f != "PSUR") fields.push_back({f.c_str(), 'N', quantityField(f) ? 12 : 13, quantityField(f) ? 3 : 2});
-    const std::string key = "IIC+ISH+IDT" + std::string(g.options.stockGroups || g.options.otherGroups ? "+FGRP" : "");
-    if (!openWorkTable("tsumm", fields, "tsumm", key)) return false;
+// The layout of tsumm (tsumm1 and tsumm2 share it): the keys, names and units, then every numeric
+// field of a row. The line key is 10 wide: rate and waiter keys take all 10.
+const std::vector<WorkField>& summaryLayout() {
+    static const std::vector<WorkField> fields = [] {
+        std::vector<WorkField> f = {{"IIC", 'C', 5, 0},    {"ISH", 'C', 5, 0},      {"IDT", 'C', 10, 0},
+                                    {"INAME", 'C', 40, 0}, {"HLINE", 'C', 40, 0},   {"SLINE", 'C', 40, 0},
+                                    {"FGRP", 'C', 10, 0},  {"UT1", 'C', 5, 0},      {"UT2", 'C', 5, 0},
+                                    {"BULK", 'C', 5, 0},   {"COMM_METH", 'C', 1, 0}};
+        for (const std::string& n : rowFields())
+            if (n != "PSUR") f.push_back({n.c_str(), 'N', quantityField(n) ? 12 : 13, quantityField(n) ? 3 : 2});
+        return f;
+    }();
+    return fields;
+}
+
+// A work table of the summary opened empty; one that a narrower layout left (a line key cut to 8)
+// is made again.
+bool openSummaryTable(const std::string& name, const std::vector<WorkField>& fields, const std::string& key) {
+    if (!openWorkTable(name, fields, name, key)) return false;
+    const bool narrower = std::any_of(fields.begin(), fields.end(), [](const WorkField& f) {
+        const int at = xb::fieldPos(f.name);
+        return at > 0 && xb::fieldInfo(at).len < f.len;
+    });
+    if (!narrower) return true;
+    xb::dbCloseArea();
+    std::error_code ec;
+    std::string folder = xb::rtrim(rs::YDI.text());
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != ':') folder += '\\';
+    std::filesystem::remove(xb::hostPath(folder + name + ".dbf"), ec);
+    return openWorkTable(name, fields, name, key);
+}
+
+// The row's names and values into the new record of the selected table.
+void putRow(const Row& r) {
+    const std::pair<const char*, const std::string*> texts[] = {{"IIC", &r.iic},
+                                                                {"ISH", &r.ish},
+                                                                {"IDT", &r.idt},
+                                                                {"INAME", &r.name},
+                                                                {"HLINE", &r.head},
+                                                                {"SLINE", &r.line},
+                                                                {"FGRP", &r.group},
+                                                                {"UT1", &r.unit1},
+                                                                {"UT2", &r.unit2},
+                                                                {"BULK", &r.bulk},
+                                                                {"COMM_METH", &r.commissionMethod}};
+    for (const auto& [f, v] : texts) xb::fieldPut(f, xb::Value::str(*v));
     const std::vector<std::string>& names = rowFields();
+    for (size_t i = 0; i < names.size() && i < r.v.size(); ++i)
+        if (r.v[i] != 0 && xb::fieldPos(names[i]))
+            xb::fieldPut(names[i], xb::Value::num(r.v[i], quantityField(names[i]) ? 3 : 2));
+}
+
+const char kClassCodes[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Field names that live as long as the run: the slots of bsumm, the classes of csumm and dsumm.
+const std::vector<std::string>& slotNames() {
+    static const std::vector<std::string> n = [] {
+        std::vector<std::string> v;
+        for (const char* side : {"SL_", "PU_"})
+            for (const char* kind : {"AMT", "BASE", "CUMU"})
+                for (int i = 1; i <= 10; ++i) v.push_back(std::string(side) + kind + std::to_string(i));
+        return v;
+    }();
+    return n;
+}
+const std::vector<std::string>& classNames(const char* side) {
+    static std::map<std::string, std::vector<std::string>> known;
+    std::vector<std::string>& v = known[side];
+    if (v.empty())
+        for (const char* kind : {"AMT", "BASE"})
+            for (size_t i = 0; i < 36; ++i) v.push_back(std::string(side) + kind + kClassCodes[i]);
+    return v;
+}
+std::vector<WorkField> amountsLayout(const std::vector<std::string>& names) {
+    std::vector<WorkField> f = {{"SUMMREC", 'N', 8, 0}};
+    for (const std::string& n : names) f.push_back({n.c_str(), 'N', 13, 2});
+    return f;
+}
+
+// The amounts of a summary row (by its record number in tsumm) into a new record of the selected
+// table, when any is not zero.
+bool putAmounts(uint32_t rec, const std::vector<std::string>& names, const double* values) {
+    if (std::all_of(values, values + names.size(), [](double x) { return x == 0; })) return true;
+    if (!xb::dbAppend()) return false;
+    xb::fieldPut("SUMMREC", xb::Value::num(rec, 0));
+    for (size_t i = 0; i < names.size(); ++i)
+        if (values[i] != 0) xb::fieldPut(names[i], xb::Value::num(values[i], 2));
+    return true;
+}
+
+const char* const kWorkTables[] = {"tsumm", "tsumm1", "tsumm2", "bsumm", "csumm", "dsumm", "tcontra"};
+
+// The run's work tables: tsumm the rows in the order made; tsumm1 the item groups' totals; tsumm2
+// the spread charge rows (UT1 letter + class) by summary key; bsumm the slots and csumm, dsumm the
+// sales and purchase classes of each row, found by its record number in tsumm.
+bool writeRows(const Gathered& g) {
+    const Options& o = g.options;
+    const bool groups = o.stockGroups || o.otherGroups;
+    if (!openSummaryTable("tsumm", summaryLayout(), "IIC+ISH+IDT" + std::string(groups ? "+FGRP" : ""))) return false;
     for (const Row& r : g.rows) {
         if (!xb::dbAppend()) return false;
-        const std::pair<const char*, const std::string*> texts[] = {{"IIC", &r.iic},
-                                                                    {"ISH", &r.ish},
-                                                                    {"IDT", &r.idt},
-                                                                    {"INAME", &r.name},
-                                                                    {"HLINE", &r.head},
-                                                                    {"SLINE", &r.line},
-                                                                    {"FGRP", &r.group},
-                                                                    {"UT1", &r.unit1},
-                                                                    {"UT2", &r.unit2},
-                                                                    {"BULK", &r.bulk},
-                                                                    {"COMM_METH", &r.commissionMethod}};
-        for (const auto& [f, v] : texts) xb::fieldPut(f, xb::Value::str(*v));
-        for (size_t i = 0; i < names.size(); ++i)
-            if (r.v[i] != 0 && xb::fieldPos(names[i]))
-                xb::fieldPut(names[i], xb::Value::num(r.v[i], quantityField(names[i]) ? 3 : 2));
+        putRow(r);
     }
     xb::dbCommit();
+    if (groups) {
+        if (!openSummaryTable("tsumm1", summaryLayout(), "FGRP")) return false;
+        for (const auto& [code, r] : g.groups) {
+            if (!xb::dbAppend()) return false;
+            putRow(r);
+            xb::fieldPut("FGRP", xb::Value::str(code));
+        }
+        xb::dbCommit();
+    }
+    if (o.salesCharges || o.purchaseCharges) {
+        if (!openSummaryTable("tsumm2", summaryLayout(), "UT1+IIC+ISH+IDT" + std::string(groups ? "+FGRP" : "")))
+            return false;
+        for (const Row& r : g.rows)
+            for (const auto& [k, amount] : r.charges) {
+                if (!xb::dbAppend()) return false;
+                const std::pair<const char*, std::string> texts[] = {
+                    {"UT1", k}, {"IIC", r.iic}, {"ISH", r.ish}, {"IDT", r.idt}, {"FGRP", r.group}};
+                for (const auto& [f, v] : texts) xb::fieldPut(f, xb::Value::str(v));
+                xb::fieldPut("BNET", xb::Value::num(amount, 2));
+            }
+        xb::dbCommit();
+    }
+    if (o.contraSales || o.contraPurchases || o.contraVouchers) {
+        if (!openSummaryTable("tcontra", {{"ACT", 'C', 1, 0}, {"CONTRA", 'C', 5, 0}, {"IAMT", 'N', 13, 2}},
+                              "ACT+CONTRA"))
+            return false;
+        for (const auto& [k, amount] : g.contra) {
+            if (!xb::dbAppend()) return false;
+            xb::fieldPut("ACT", xb::Value::str(k.substr(0, 1)));
+            xb::fieldPut("CONTRA", xb::Value::str(k.substr(1)));
+            xb::fieldPut("IAMT", xb::Value::num(amount, 2));
+        }
+        xb::dbCommit();
+    }
+    if (o.slots) {
+        const std::vector<std::string>&sl = classNames("SL_"), &pu = classNames("PU_");
+        const struct {
+            const char* name;
+            const std::vector<std::string>& fields;
+            size_t from;
+        } tables[] = {{"bsumm", slotNames(), 0}, {"csumm", sl, 0}, {"dsumm", pu, 72}};
+        for (const auto& t : tables) {
+            if (!openSummaryTable(t.name, amountsLayout(t.fields), "SUMMREC")) return false;
+            for (size_t i = 0; i < g.rows.size(); ++i) {
+                const Row& r = g.rows[i];
+                const double* values = t.fields.size() == 60 ? r.slots.data() : r.classes.data() + t.from;
+                if (!putAmounts(uint32_t(i + 1), t.fields, values)) return false;
+            }
+            xb::dbCommit();
+        }
+    }
     return true;
 }
 
@@ -585,20 +918,32 @@ void Gatherer::run() {
     g_.options = o_;
     // The party's day totals the charges' cumulative amounts read, open for the whole run.
     const areas::OpenIfNeeded totals("cash1", "cde1");
+    // The settlements that hold the cost-centre shares, open for the whole run.
+    std::unique_ptr<areas::OpenIfNeeded> settled;
+    if (o_.head == '6') settled = std::make_unique<areas::OpenIfNeeded>("bpaid", "bpaid1", "bpaid2");
+    // The charge groups' codes: code-book rows "v" by their slot.
+    {
+        areas::Keep keep;
+        if (keep.select("sysfirm")) {
+            keep.keep(xb::currentArea());
+            xb::dbSetOrder(1);
+            xb::dbSeek(xb::Value::str("v"), 1);
+            for (; !xb::eof() && xb::left(ftext("VN"), 1) == "v"; xb::dbSkip()) {
+                const int slot = std::atoi(xb::left(ftext("VV1"), 1).c_str());
+                if (slot >= 1 && slot <= 3) g_.groupHeads[size_t(slot - 1)] = xb::right(xb::rtrim(ftext("VN")), 1);
+            }
+        }
+    }
     if (o_.wantSales && o_.sales != 2) bills(false);
     if (o_.wantPurchases && o_.purchases != 2) bills(true);
     if ((o_.wantVouchers && o_.vouchers != 2) || o_.cash) vouchers();
-    // The charge groups' codes: code-book rows "v" by their slot.
-    areas::Keep keep;
-    if (keep.select("sysfirm")) {
-        keep.keep(xb::currentArea());
-        xb::dbSetOrder(1);
-        xb::dbSeek(xb::Value::str("v"), 1);
-        for (; !xb::eof() && xb::left(ftext("VN"), 1) == "v"; xb::dbSkip()) {
-            const int slot = std::atoi(xb::left(ftext("VV1"), 1).c_str());
-            if (slot >= 1 && slot <= 3) g_.groupHeads[size_t(slot - 1)] = xb::right(xb::rtrim(ftext("VN")), 1);
-        }
-    }
+    dealerCumulatives();
+}
+
+int Gatherer::groupSlot(char group) const {
+    for (size_t i = 0; i < g_.groupHeads.size(); ++i)
+        if (group != ' ' && group != '0' && g_.groupHeads[i] == std::string(1, group)) return int(i) + 1;
+    return 0;
 }
 
 }  // namespace
@@ -671,12 +1016,15 @@ size_t gather(const Options& o) {
 }
 
 void closeWorkTables() {
-    if (const int a = xb::areaOf("tsumm")) {
-        const int caller = xb::currentArea();
-        xb::dbSelectArea(a);
-        xb::dbCloseArea();
-        if (caller != a && caller) xb::dbSelectArea(caller);
-    }
+    const int caller = xb::currentArea();
+    bool callerClosed = false;
+    for (const char* name : kWorkTables)
+        if (const int a = xb::areaOf(name)) {
+            xb::dbSelectArea(a);
+            xb::dbCloseArea();
+            callerClosed = callerClosed || a == caller;
+        }
+    if (caller && !callerClosed) xb::dbSelectArea(caller);
 }
 
 std::string periodFault(const std::string& from, const std::string& to, const std::string& yearStart,
