@@ -1160,6 +1160,7 @@ bool reviewStock4() {
         c.mes2 = "<New Entry>";
         c.gch = at != 0 ? 2 : 1;
         VIEW(c);
+        const int key = int(rs::PROCKEY.number());
         ADDKEYS(std::vector<int>{});
         xb::dbSelectArea(std::string_view("STOCK4"));
         const uint32_t rec = xb::eof() ? 0 : xb::recNo();
@@ -1176,7 +1177,7 @@ bool reviewStock4() {
             if (rec != 0) editRow(rec, voucherAllowed, vouchers, date);
             continue;
         }
-        switch (int(rs::PROCKEY.number())) {
+        switch (key) {
         case xb::K_TAB:
             searchItem();
             if (!xb::eof()) at = xb::recNo();
