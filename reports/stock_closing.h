@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -73,6 +74,16 @@ void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date);
 // NRANGE: a range of figures; false on Esc. rangeRefusal: "Last figure exceeds than start figure".
 bool NRANGE(double& first, double& last);
 std::string rangeRefusal(double first, double last);
+// F4: the refusal of a target firm for the cost master ("Un-authorised Accessing" outside the
+// user's firms TFIRMS), "" when it may be written; copyCosts writes each row shown's rate as the
+// target item's cost price IPE2: the target code is the item link's, else the same code; an item
+// the target lacks is copied whole; one of another name, not linked, is copied under the target's
+// next free code (its highest numeric code + 1 not in use) with a link row when asNew (code, own
+// name, target's name) says so, else its cost is changed. Under the target tables' locks. Returns
+// the items written.
+std::string costMasterRefusal(char target);
+int copyCosts(char target,
+              const std::function<bool(const std::string&, const std::string&, const std::string&)>& asNew);
 // MRP5S: the selection menu of the table.
 void MRP5S();
 

@@ -2,7 +2,10 @@
 // quantity adjustment vouchers, removal of small balances, the price table, the closing-stock
 // sheet and the selection of the table's rows.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -18,7 +21,10 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/tables.h"
 #include "core/workareas.h"
+#include "masters/firms.h"
+#include "masters/recordsave.h"
 #include "print/heading.h"
 #include "print/output.h"
 #include "print/section.h"
@@ -27,6 +33,7 @@
 #include "reports/stock_closing.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
+#include "runtime/sys/files.h"
 #include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
@@ -716,6 +723,182 @@ void MRP5S() {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
+// --- the cost master of another firm (F4) ------------------------------------------------------------
+
+namespace {
+
+// The target firm's item master and item links, open shared with their own indexes while the
+// guard lives.
+class TargetTables {
+public:
+    explicit TargetTables(const std::string& folder) : caller_(xb::currentArea()) {
+        const bool k = editionK();
+        std::vector<std::string> ix;
+        for (const char* i : {k ? "kiic" : "xiic", "xiin", "xiin1", "pdcode", "xigp3", "xigp5"})
+            ix.push_back(folder + "\\" + i);
+        if (!openTable(0, folder + "\\product", "TPRODUCT", ix, true)) return;
+        product_ = xb::currentArea();
+        const std::string link = folder + "\\ilink";
+        if (!xb::fileExists(link + ".dbf")) {
+            xb::dbCreate(link, {{"ISC", 'C', 5, 0}, {"SIC", 'C', 20, 0}, {"CIC", 'C', 5, 0}});
+            xb::dbSelectArea(0);
+            if (xb::dbUseArea(false, link, "TLINKMAKE", 0)) {
+                xb::dbCreateIndex(link, "ISC+SIC");
+                xb::dbCloseArea();
+            }
+        }
+        if (openTable(0, link, "TILINK", {link}, true)) links_ = xb::currentArea();
+        xb::dbSelectArea(caller_);
+    }
+    ~TargetTables() {
+        for (int a : {product_, links_})
+            if (a != 0) {
+                xb::dbSelectArea(a);
+                xb::dbCloseArea();
+            }
+        xb::dbSelectArea(caller_);
+    }
+    bool ok() const { return product_ != 0 && links_ != 0; }
+    TargetTables(const TargetTables&) = delete;
+    TargetTables& operator=(const TargetTables&) = delete;
+
+private:
+    int caller_, product_ = 0, links_ = 0;
+};
+
+// The target's next free item code: its highest numeric code + 1 not in use (5 digits).
+std::string nextFreeCode() {
+    std::set<std::string> used;
+    long highest = 0;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string c = ftextTrim("IIC");
+        used.insert(code5(c));
+        if (!c.empty() && c.size() <= 5 &&
+            std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            highest = std::max(highest, std::atol(c.c_str()));
+    }
+    xb::dbSetOrder(1);
+    for (long n = highest + 1; n <= 99999; ++n) {
+        const std::string c = xb::padl(std::to_string(n), 5, '0');
+        if (!used.count(c)) return c;
+    }
+    return {};
+}
+
+}  // namespace
+
+// The open firm's letter ("cA" or "A" in XVN).
+char ownLetter() {
+    const std::string own = xb::upper(xb::alltrim(rs::XVN.text()));
+    return own.size() >= 2 ? own[1] : own.empty() ? char(0) : own[0];
+}
+
+std::string costMasterRefusal(char target) {
+    const char letter = char(std::toupper(static_cast<unsigned char>(target)));
+    const std::string firms = xb::upper(xb::alltrim(rs::TFIRMS.text()));
+    if (!firms.empty() && firms.find(letter) == std::string::npos) return "Un-authorised Accessing";
+    const std::string folder = firmFolder(letter);
+    if (folder.empty()) return "Not a valid business unit code:";
+    if (letter == ownLetter() || xb::upper(folder) == xb::upper(xb::rtrim(rs::XDI.text())))
+        return "Target business unit must be another firm";
+    return {};
+}
+
+int copyCosts(char target,
+              const std::function<bool(const std::string&, const std::string&, const std::string&)>& asNew) {
+    if (!costMasterRefusal(target).empty()) return 0;
+    const char letter = char(std::toupper(static_cast<unsigned char>(target)));
+    TargetTables tables(firmFolder(letter));
+    if (!tables.ok()) return 0;
+    const std::string isc = std::string{'c', letter, 'c', ownLetter(), '1'};
+    int changed = 0;
+    for (uint32_t rec : visibleRows()) {
+        areas::Keep keep;
+        keep.select("STOCK4");
+        xb::dbGoTo(rec);
+        const std::string item = code5(ftext("CDE"));
+        const double rate = fnum("DRAT");
+        // The item as this firm keeps it, every field by name.
+        FieldValues values;
+        std::string name;
+        {
+            areas::OpenIfNeeded p("PRODUCT", editionK() ? "kiic" : "xiic");
+            if (!keep.select("PRODUCT")) continue;
+            const uint32_t here = xb::recNo();
+            const int order = xb::indexOrd();
+            xb::dbSetOrder(1);
+            if (xb::dbSeek(Value::str(item), 0))
+                for (int i = 1; i <= xb::fieldCount(); ++i) values.emplace_back(xb::fieldName(i), xb::fieldGet(i));
+            name = ftextRtrim("IIN");
+            xb::dbSetOrder(order);
+            xb::dbGoTo(here);
+        }
+        if (values.empty()) continue;
+        WARN(23, "Cost price change:" + name);
+        keep.select("TILINK");
+        xb::dbSetOrder(1);
+        std::string code = item;
+        const bool linked = xb::dbSeek(Value::str(isc + xb::padr(item, 20)), 0);
+        if (linked) code = code5(ftext("CIC"));
+        auto put = [&](const std::string& c) {
+            FieldValues v = values;
+            for (auto& [f, val] : v) {
+                if (xb::upper(f) == "IIC") val = Value::str(c);
+                if (xb::upper(f) == "IPE2") val = Value::num(rate, 4);
+            }
+            if (!fitRefusal(v).empty()) return false;
+            ADDREC();
+            putFields(v);
+            xb::dbCommit();
+            return true;
+        };
+        keep.select("TPRODUCT");
+        xb::dbSetOrder(1);
+        FILELOCK();
+        if (!xb::dbSeek(Value::str(code), 0)) {
+            if (put(code)) ++changed;
+            UN_LOCK();
+            continue;
+        }
+        const std::string theirs = ftextRtrim("IIN");
+        if (!linked && xb::upper(xb::alltrim(theirs)) != xb::upper(xb::alltrim(name))) {
+            UN_LOCK();
+            if (asNew(code, name, theirs)) {
+                FILELOCK();
+                const std::string fresh = nextFreeCode();
+                const bool added = !fresh.empty() && put(fresh);
+                UN_LOCK();
+                if (!added) continue;
+                ++changed;
+                keep.select("TILINK");
+                FILELOCK();
+                if (!xb::dbSeek(Value::str(isc + xb::padr(item, 20)), 0)) {
+                    ADDREC();
+                    xb::fieldPut("ISC", Value::str(isc));
+                    xb::fieldPut("SIC", Value::str(item));
+                    xb::fieldPut("CIC", Value::str(fresh));
+                    xb::dbCommit();
+                }
+                UN_LOCK();
+                continue;
+            }
+            keep.select("TPRODUCT");
+            FILELOCK();
+            if (!xb::dbSeek(Value::str(code), 0)) {
+                UN_LOCK();
+                continue;
+            }
+        }
+        xb::fieldPut("IPE2", Value::num(rate, 4));
+        xb::dbCommit();
+        UN_LOCK();
+        ++changed;
+    }
+    return changed;
+}
+
 }  // namespace kx::stock
 
 // --- the review screen ---------------------------------------------------------------------------
@@ -1048,8 +1231,38 @@ void searchItem() {
     BWARN(23, "Item not found in stock file " + ack());
 }
 
-// F4: the cost master of another firm is not built yet.
-void costMaster() { BWARN(23, "Incomplete Module :Change cost master" + ack()); }
+// F4: the cost prices of the rows shown into another firm's item master.
+void costMaster() {
+    if (xb::upper(BWARN(23, "Wish you change the cost prices by the rates of this sheet,<Y>=To confirm")) != "Y")
+        return;
+    const std::string screen = xb::saveScreen();
+    BOX(18, 10, 20, 70);
+    Value target = Value::str(" ");
+    for (;;) {
+        if (!askAt(19, 12, "Target :", "Enter code of target business unit ,<F1> for firms list", 21, "'!'", target))
+            return xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+        const std::string t = xb::alltrim(target.isStr() ? target.s() : std::string());
+        if (t.empty()) continue;
+        if (const std::string why = costMasterRefusal(t[0]); !why.empty()) {
+            BWARN(23, why + ack());
+            continue;
+        }
+        break;
+    }
+    const char letter = xb::alltrim(target.s())[0];
+    xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
+    copyCosts(letter, [](const std::string& code, const std::string& ownName, const std::string& theirs) {
+        const std::string s = xb::saveScreen();
+        BOX(9, 8, 16, 72);
+        xb::dispOutAt(10, 10, "Caution !");
+        xb::dispOutAt(11, 10, xb::left("Item code:" + xb::alltrim(code) + ":" + ownName, 60));
+        xb::dispOutAt(12, 10, "Differs in Target");
+        xb::dispOutAt(13, 10, xb::left("Itemcode:" + xb::alltrim(code) + ":" + theirs, 60));
+        const std::string k = xb::upper(BWARN(23, "Press <Y> to treat as new item in target,Any key to ignore"));
+        xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, s);
+        return k == "Y";
+    });
+}
 
 // The review screen's table: stock4 in the sequence asked, through an index of the node's folder.
 class ReviewTable {

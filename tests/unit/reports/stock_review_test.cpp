@@ -11,6 +11,7 @@
 
 #include "core/dates_text.h"
 #include "core/inuse.h"
+#include "masters/firms.h"
 #include "print/output.h"
 #include "print/section.h"
 #include "reports/closing.h"
@@ -20,6 +21,7 @@
 #include "runtime/vars/memvar.h"
 #include "select/selection.h"
 #include "support/nodes.h"
+#include "ui/viewcode.h"
 #include "unit/accounts/stock_fixture.h"
 
 namespace {
@@ -349,6 +351,92 @@ TEST_F(StockReview, TwoReviewersOnTwoNodes) {
     kx::removeClaim(kx::closing::kStock4ClaimKind, "stock4");
     EXPECT_EQ(kx::closing::claimStock4(), "");
     kx::closing::releaseStock4();
+}
+
+// F4 into firm B: a same item takes the rate as its cost; an item B lacks is copied whole; one of
+// another name is, when asked, copied under B's next free code (its highest numeric code + 1, not
+// the record count) with a link row, which the next run follows. A firm outside the user's firms
+// is refused.
+TEST_F(StockReview, TheCostMasterOfAnotherFirm) {
+    const std::string b = "B0000";
+    const std::filesystem::path from = xb::hostPath(firm), to = from.parent_path() / b;
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\sysmain", "sysm_b", 1));
+    xb::dbSetIndex("C:\\KX\\sysmain");
+    ASSERT_TRUE(xb::dbAppend());
+    xb::fieldPut("VN", Value::str("cB"));
+    xb::fieldPut("DI", Value::str(b));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    // Firm B: 00001 freed, 00004 under another name.
+    ASSERT_TRUE(xb::dbUseArea(true, "C:\\KX\\" + b + "\\product", "prod_b", 1));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string code = xb::alltrim(xb::fieldGet("IIC").s());
+        xb::rLock();
+        if (code == "00001") {
+            xb::fieldPut("IIC", Value::str("00000"));
+            xb::dbDelete();
+        }
+        if (code == "00004") xb::fieldPut("IIN", Value::str("CORDLESS MOUSE"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    xb::dbCloseArea();
+    auto itemsOfB = [&] {
+        Strings out;
+        xb::dbUseArea(true, "C:\\KX\\" + b + "\\product", "prod_b", 1);
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted())
+                out.push_back(xb::alltrim(xb::fieldGet("IIC").s()) + " " + xb::alltrim(xb::fieldGet("IIN").s()) + " " +
+                              xb::alltrim(kx::MAKESTR(xb::fieldGet("IPE2").n(), 12, 2)));
+        xb::dbCloseArea();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const Strings before = itemsOfB();
+    std::string highest;
+    for (const std::string& i : before) highest = std::max(highest, i.substr(0, 5));
+    const std::string next = xb::padl(std::to_string(std::atol(highest.c_str()) + 1), 5, '0');
+    row("00001", 2, 41000);
+    row("00003", 14, 950);
+    row("00004", 20, 300);
+    int asked = 0;
+    auto yes = [&](const std::string& code, const std::string& own, const std::string& theirs) {
+        ++asked;
+        EXPECT_EQ(code, "00004");
+        EXPECT_EQ(xb::alltrim(own), "OPTICAL MOUSE");
+        EXPECT_EQ(xb::alltrim(theirs), "CORDLESS MOUSE");
+        return true;
+    };
+    EXPECT_EQ(kx::stock::copyCosts('B', yes), 3);
+    EXPECT_EQ(asked, 1);
+    const Strings after = itemsOfB();
+    auto has = [&](const std::string& line) { return std::find(after.begin(), after.end(), line) != after.end(); };
+    EXPECT_TRUE(has("00001 " + xb::alltrim(kx::itemName("00001")) + " 41000.00")) << "copied whole";
+    EXPECT_TRUE(has("00003 WIRELESS KEYBOARD 950.00"));
+    EXPECT_TRUE(has("00004 CORDLESS MOUSE 310.00")) << "its own item kept";
+    EXPECT_TRUE(has(next + " OPTICAL MOUSE 300.00")) << "under the next free code";
+    EXPECT_EQ(after.size(), before.size() + 2);
+    // The link is followed the next time: no question, no new item.
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    xb::dbGoBottom();
+    xb::rLock();
+    xb::fieldPut("DRAT", Value::num(305, 4));
+    xb::dbCommit();
+    xb::dbUnlock();
+    EXPECT_EQ(kx::stock::copyCosts('B', yes), 3);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(itemsOfB().size(), after.size());
+    const Strings again = itemsOfB();
+    EXPECT_NE(std::find(again.begin(), again.end(), next + " OPTICAL MOUSE 305.00"), again.end());
+
+    EXPECT_EQ(kx::stock::costMasterRefusal('A'), "Target business unit must be another firm");
+    kx::rs::TFIRMS.set(Value::str("A"));
+    EXPECT_EQ(kx::stock::costMasterRefusal('B'), "Un-authorised Accessing");
+    kx::rs::TFIRMS.set(Value::str("AB"));
+    EXPECT_EQ(kx::stock::costMasterRefusal('B'), "");
+    kx::rs::TFIRMS.set(Value::str(""));
+    EXPECT_EQ(kx::stock::costMasterRefusal('Q'), "Not a valid business unit code:");
 }
 
 }  // namespace
