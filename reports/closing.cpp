@@ -723,10 +723,19 @@ std::string stock4Date() {
     OpenIfNeeded s("STOCK4", nullptr);
     if (!keep.select("STOCK4")) return {};
     keep.keep(xb::currentArea());
+    // The caller's order and record stay (the review lists the table in its own order).
+    const int order = xb::indexOrd();
+    const uint32_t here = xb::recNo();
+    std::string date;
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted()) return ftextTrim("DTE");
-    return {};
+        if (!xb::deleted()) {
+            date = ftextTrim("DTE");
+            break;
+        }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(here);
+    return date;
 }
 
 void storeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date, HeadStore how) {

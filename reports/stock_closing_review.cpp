@@ -246,12 +246,14 @@ std::string saveStockRow(uint32_t rec, const std::string& item, const std::strin
         std::string date = closing::stock4Date(), method;
         {
             const uint32_t here = xb::recNo();
+            const int order = xb::indexOrd();
             xb::dbSetOrder(0);
             for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
                 if (!xb::deleted()) {
                     method = ftext("METH");
                     break;
                 }
+            xb::dbSetOrder(order);
             xb::dbGoTo(here);
         }
         if (date.empty()) date = xb::dateToDtos(xb::today());

@@ -162,4 +162,35 @@ TEST_F(StockReviewScreen, TheSecondReviewerIsRefused) {
     kx::rs::YDI.set(mine);
 }
 
+// F7 "Qty range" refuses 100 to 50 and narrows the browser to 10 to 15; F8 "Y" then stores the
+// rows shown in the price table; Tab does not find an item the selection leaves out.
+TEST_F(StockReviewScreen, SelectionPriceTableAndSearch) {
+    review({{"selection menu", "{F7}"},
+            {"Qty range", "{Down}{Down}{Down}{Down}{Down}{Down}{Enter}"},
+            {"start 100", "{Ctrl-Y}100{Enter}"},
+            {"last 50", "{Ctrl-Y}50{Enter}"},
+            {"acknowledged", "{Enter}"},
+            {"start 10", "{Ctrl-Y}10{Enter}"},
+            {"last 15", "{Ctrl-Y}15{Enter}"},
+            {"menu left", "{Esc}"},
+            {"price table", "{F8}"},
+            {"all completely", "Y"},
+            {"search", "{Tab}"},
+            {"an item the selection leaves out", "{Ctrl-Y}00004{Enter}"},
+            {"acknowledged", "{Enter}"},
+            {"leave", "{Esc}"}});
+    EXPECT_TRUE(seen("Item not found in stock file "));
+    EXPECT_TRUE(seen("Last figure exceeds than start figure"));
+    EXPECT_TRUE(seen("items:1"));
+    EXPECT_TRUE(seen("<Y>= to update stock table for all items/stock-heads completely"));
+    int rows = 0;
+    for (const kxtest::Seen& r : live("cstock"))
+        if (r.text("DTE") == date && r.text("CTE") == "0") {
+            ++rows;
+            EXPECT_EQ(xb::alltrim(r.text("IIC")), "00003");
+            EXPECT_DOUBLE_EQ(r.num("AMT"), 13300.00);
+        }
+    EXPECT_EQ(rows, 1) << "only the row shown";
+}
+
 }  // namespace
