@@ -98,7 +98,8 @@ std::vector<uint32_t> visibleRows() {
 // What the item master says of an item: the valuation's record, its code-prefix and unit.
 struct ItemFacts : closing::ItemRecord {
     bool found = false;
-    std::string code1, unit;
+    std::string code1, unit, name1;
+    double packs = 0;  // NT2: the units of a pack
 };
 
 ItemFacts itemOf(const std::string& item) {
@@ -115,6 +116,8 @@ ItemFacts itemOf(const std::string& item) {
         f.found = true;
         f.code1 = ftextTrim("PDCODE");
         f.unit = ftextTrim("UT1");
+        f.name1 = ftextRtrim("IIN1");
+        f.packs = fnum("NT2");
     }
     xb::dbSetOrder(order);
     xb::dbGoTo(here);
@@ -493,17 +496,20 @@ void printSheet(bool quantitiesOnly, bool godownWise, const std::string& date) {
         }
         const ItemFacts f = itemOf(l.item);
         const double amount = areas::round(l.qty * l.rate, 2);
-        std::string t = xb::alltrim(rs::MVLX.text()) == "E" ? f.name : itemText(l.item, f);
+        const std::string variant = xb::alltrim(rs::MVLX.text());
+        std::string t = variant == "E" ? f.name1 : itemText(l.item, f);
+        const std::string packs = variant == "N" && f.packs != 0 ? MAKESTR(l.qty / f.packs, 4, 0) : std::string();
         if (quantitiesOnly)
             t = xb::left(t + std::string(60, '.'), 58);
         else
-            t = xb::left(t + "(" + headName(l.head) + ")", 45);
+            t = packs.empty() ? xb::left(t + "(" + headName(l.head) + ")", 45)
+                              : xb::left(t + "(" + headName(l.head) + ")", 40) + "=" + packs;
         setVar("P1", MAKESTR(++serial, 3, 0));
         setVar("P2", t);
         setVar("P3", MAKESTR(l.qty, 10, 2));
         setVar("P4", MAKESTR(l.rate, 10, 2));
         setVar("P5", MAKESTR(amount, 11, 2));
-        setVar("PP3", "");
+        setVar("PP3", packs);
         setVar("PP4", f.unit);
         section(line);
         groupTotal += amount;
@@ -917,8 +923,10 @@ ViewLine reviewLine() {
     const std::string item = viewField("CDE"), head = viewField("CDE1");
     const ItemFacts f = itemOf(item);
     const double qty = viewFieldNum("CRAT"), rate = viewFieldNum("DRAT");
-    std::string text =
-        xb::alltrim(rs::MVLX.text()) == "E" ? (f.code1.empty() ? xb::alltrim(item) : f.code1) : itemText(item, f);
+    const std::string variant = xb::alltrim(rs::MVLX.text());
+    std::string text = variant == "E" ? (f.code1.empty() ? xb::alltrim(item) : f.code1) : itemText(item, f);
+    // Items kept in packs show their number of packs.
+    if (variant == "N" && f.packs != 0) text = xb::left(text, 22) + "=" + MAKESTR(qty / f.packs, 4, 0);
     const std::string god = xb::alltrim(viewField("IGOD"));
     std::string left;
     if (!xb::alltrim(viewField("GOD")).empty())
