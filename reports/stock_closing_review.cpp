@@ -572,20 +572,23 @@ bool NRANGE(double& first, double& last) {
     BOX(14, 29, 17, 70);
     Value a = Value::num(first, 2), b = Value::num(last, 2);
     bool done = false;
-    for (;;) {
-        if (!askAt(15, 31, "Start Figure:", "Enter start no. for the range of figures", 45, "'999999999.99'", a)) break;
+    // Esc on the first figure leaves; on the last it goes back to the first; a last figure below
+    // the first is refused and asked again.
+    while (!done &&
+           askAt(15, 31, "Start Figure:", "Enter start no. for the range of figures", 45, "'999999999.99'", a)) {
         bool back = false;
-        if (!askAt(16, 31, "Last Figure:", "Enter last no. for the range of figures", 45, "'999999999.99'", b, &back) ||
-            back)
-            continue;
-        if (const std::string why = rangeRefusal(a.n(), b.n()); !why.empty()) {
-            BWARN(23, why + ack());
-            continue;
+        while (
+            askAt(16, 31, "Last Figure:", "Enter last no. for the range of figures", 45, "'999999999.99'", b, &back) &&
+            !back) {
+            if (const std::string why = rangeRefusal(a.n(), b.n()); !why.empty()) {
+                BWARN(23, why + ack());
+                continue;
+            }
+            first = a.n();
+            last = b.n();
+            done = true;
+            break;
         }
-        first = a.n();
-        last = b.n();
-        done = true;
-        break;
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
     return done;

@@ -170,6 +170,7 @@ TEST_F(StockReviewScreen, SelectionPriceTableAndSearch) {
             {"start 100", "{Ctrl-Y}100{Enter}"},
             {"last 50", "{Ctrl-Y}50{Enter}"},
             {"acknowledged", "{Enter}"},
+            {"last again: back to the start", "{Esc}"},
             {"start 10", "{Ctrl-Y}10{Enter}"},
             {"last 15", "{Ctrl-Y}15{Enter}"},
             {"menu left", "{Esc}"},
