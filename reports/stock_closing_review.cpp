@@ -596,15 +596,25 @@ bool NRANGE(double& first, double& last) {
 
 namespace {
 
-// The codes picked on a pick list (code, WIND_YSTART), each as code(record) gives it; nothing on
-// Esc, on the all-row (refused) or when nothing was picked.
+// The codes picked on a pick list (code, WIND_YSTART), each as codeOf() gives it for its record;
+// the codes chosen before (before) start marked. Nothing on Esc, on the all-row (refused: the menu
+// closes) or when nothing was picked.
 std::optional<std::vector<std::string>> pickList(const char* code, const char* ystart, std::string (*codeOf)(),
-                                                 bool& closeMenu) {
+                                                 const std::vector<std::string>& before, bool& closeMenu) {
     areas::Keep keep;
     rs::WIND_YSTART.setPublic(Value::str(ystart));
+    std::vector<uint32_t> marked;
+    if (!before.empty() && SAREA(code)) {
+        keep.keep(xb::currentArea());
+        const uint32_t here = xb::recNo();
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+            if (!xb::deleted() && std::find(before.begin(), before.end(), codeOf()) != before.end())
+                marked.push_back(xb::recNo());
+        xb::dbGoTo(here);
+    }
     bool all = false;
     std::vector<uint32_t> recs;
-    const bool picked = finals::pickRecords(code, all, recs);
+    const bool picked = finals::pickRecords(code, all, recs, marked);
     rs::WIND_YSTART.setPublic(Value::str(""));
     if (!picked) return std::nullopt;
     if (all) {
@@ -620,6 +630,25 @@ std::optional<std::vector<std::string>> pickList(const char* code, const char* y
         if (xb::eof() || xb::deleted()) continue;
         const std::string c = codeOf();
         if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+    return out;
+}
+
+// The codes an option holds: a text of codes joined by ",", or an array of codes.
+std::vector<std::string> codesOf(const char* var) {
+    std::vector<std::string> out;
+    const Value* v = xb::findMemvar(var);
+    if (!v) return out;
+    if (v->isArray()) {
+        for (const Value& e : v->a().items)
+            if (e.isStr()) out.push_back(e.s());
+    } else if (v->isStr()) {
+        std::string t = xb::alltrim(v->s());
+        for (size_t at = 0; !t.empty();) {
+            at = t.find(',');
+            out.push_back(t.substr(0, at));
+            t = at == std::string::npos ? std::string() : t.substr(at + 1);
+        }
     }
     return out;
 }
@@ -673,14 +702,17 @@ void MRP5S() {
     };
     auto listInto = [](const char* var, const char* code, const char* ystart, std::string (*codeOf)()) {
         return [=](bool& close) {
+            const std::vector<std::string> before = codesOf(var);
             xb::assignMemvar(var, Value::str(""));
-            if (auto codes = pickList(code, ystart, codeOf, close)) xb::assignMemvar(var, Value::str(joined(*codes)));
+            if (auto codes = pickList(code, ystart, codeOf, before, close))
+                xb::assignMemvar(var, Value::str(joined(*codes)));
         };
     };
     auto arrayInto = [](const char* var, const char* code, const char* ystart, std::string (*codeOf)()) {
         return [=](bool& close) {
+            const std::vector<std::string> before = codesOf(var);
             xb::assignMemvar(var, Value::array());
-            if (auto codes = pickList(code, ystart, codeOf, close)) xb::assignMemvar(var, arrayOf(*codes));
+            if (auto codes = pickList(code, ystart, codeOf, before, close)) xb::assignMemvar(var, arrayOf(*codes));
         };
     };
     auto range = [](const char* a, const char* b) {
@@ -708,9 +740,10 @@ void MRP5S() {
         rows.push_back({"Items listed", listInto("ITEM_S", "5", "", itemCode)});
     }
     rows.push_back({"Spl.Group   ", [](bool& close) {
+                        const std::vector<std::string> before = codesOf("SPL_G");
                         xb::assignMemvar("SPL_G", Value::array());
                         xb::assignMemvar("SPL_I", Value::array());
-                        if (auto codes = pickList("9", "W", areaCode, close)) {
+                        if (auto codes = pickList("9", "W", areaCode, before, close)) {
                             xb::assignMemvar("SPL_G", arrayOf(*codes));
                             xb::assignMemvar("SPL_I", arrayOf(specialGroupItems(*codes)));
                         }

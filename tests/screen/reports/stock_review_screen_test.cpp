@@ -194,4 +194,20 @@ TEST_F(StockReviewScreen, SelectionPriceTableAndSearch) {
     EXPECT_EQ(rows, 1) << "only the row shown";
 }
 
+// A list option opened again starts with the codes chosen before: "G" at once keeps them.
+TEST_F(StockReviewScreen, AListOptionKeepsItsCodesMarked) {
+    review({{"selection menu", "{F7}"},
+            {"Items listed", "{Down 3}{Enter}"},
+            {"the first item, go", "{Enter}G"},
+            {"Items listed again", "{Enter}"},
+            {"go at once", "G"},
+            {"menu left", "{Esc}"},
+            {"leave", "{Esc}"}});
+    const Value* items = xb::findMemvar("ITEM_S");
+    ASSERT_TRUE(items && items->isStr());
+    EXPECT_EQ(xb::alltrim(items->s()).size(), 5u) << items->s();
+    const bool ours = xb::alltrim(items->s()) == "00003" || xb::alltrim(items->s()) == "00004";
+    EXPECT_TRUE(seen(ours ? "items:1" : "items:0")) << items->s();
+}
+
 }  // namespace
