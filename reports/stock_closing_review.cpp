@@ -99,7 +99,8 @@ std::vector<uint32_t> visibleRows() {
 struct ItemFacts : closing::ItemRecord {
     bool found = false;
     std::string code1, unit, name1;
-    double packs = 0;  // NT2: the units of a pack
+    double packs = 0;    // NT2: the units of a pack
+    bool split = false;  // DUT "1": quantities shown in its split units
 };
 
 ItemFacts itemOf(const std::string& item) {
@@ -118,6 +119,7 @@ ItemFacts itemOf(const std::string& item) {
         f.unit = ftextTrim("UT1");
         f.name1 = ftextRtrim("IIN1");
         f.packs = fnum("NT2");
+        f.split = ftextTrim("DUT") == "1";
     }
     xb::dbSetOrder(order);
     xb::dbGoTo(here);
@@ -971,7 +973,7 @@ ViewLine reviewLine() {
     else
         left = xb::padr(xb::left(text, 28), 28) + " " + xb::left(headShort(head), 10);
     l.text = DVIEW2({{0, left},
-                     {40, MAKESTR(qty, 10, f.nodc)},
+                     {40, f.split ? UNIT1X(item, qty, "3", 10) : MAKESTR(qty, 10, f.nodc)},
                      {51, MAKESTR(rate, 12, 3)},
                      {64, MAKESTR(areas::round(qty * rate, 2), 13, 2)}},
                     &l.seps);

@@ -210,4 +210,14 @@ TEST_F(StockReviewScreen, AListOptionKeepsItsCodesMarked) {
     EXPECT_TRUE(seen(ours ? "items:1" : "items:0")) << items->s();
 }
 
+// An item kept in split units (DUT "1") shows its quantity in them: 20 at 12 a box.
+TEST_F(StockReviewScreen, SplitUnitsOnTheLine) {
+    setItem("00004", "DUT", Value::str("1"));
+    setItem("00004", "NT2", Value::num(12));
+    setItem("00004", "UT1", Value::str("PCS"));
+    setItem("00004", "UT2", Value::str("BOX"));
+    review({{"leave", "{Esc}"}});
+    EXPECT_TRUE(seen("1box 8pcs"));
+}
+
 }  // namespace
