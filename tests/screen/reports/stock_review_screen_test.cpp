@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dates_text.h"
+#include "core/inuse.h"
 #include "print/section.h"
 #include "reports/closing.h"
 #include "reports/procs.h"
@@ -112,6 +113,7 @@ TEST_F(StockReviewScreen, TheEditFormChangesARow) {
     EXPECT_TRUE(seen("Stock voucher:"));
     EXPECT_EQ(rows(), (Strings{"00003 12.00", "00004 20.00"}));
     EXPECT_EQ(live("godown").size(), godown);
+    EXPECT_EQ(kx::claimHolder(kx::closing::kStock4ClaimKind, "stock4"), "") << "the claim goes with the screen";
 }
 
 // Del with an issue voucher: the row goes and one issue of its quantity is posted.
@@ -218,6 +220,20 @@ TEST_F(StockReviewScreen, SplitUnitsOnTheLine) {
     setItem("00004", "UT2", Value::str("BOX"));
     review({{"leave", "{Esc}"}});
     EXPECT_TRUE(seen("1box 8pcs"));
+}
+
+// Without stock4 the row is refused before anything is asked.
+TEST_F(StockReviewScreen, WithoutTheTableTheRowIsRefused) {
+    xb::dbSelectArea(std::string_view("STOCK4"));
+    xb::dbCloseArea();
+    std::filesystem::remove(xb::hostPath(firm + "\\stock4.dbf"));
+    bool left = true;
+    EXPECT_TRUE(
+        h.run({{"acknowledged", "{Enter}"}}, [&] { left = kx::stock::closingMenuRow(2, "Modify Stock/Print"); }));
+    dump();
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(seen("Execute LAST LANDING COST option first"));
+    EXPECT_EQ(kx::claimHolder(kx::closing::kStock4ClaimKind, "stock4"), "") << "nothing claimed";
 }
 
 }  // namespace
