@@ -156,6 +156,23 @@ MilkUnits milkUnits(std::string_view item, double qty, double fat, double clr);
 // quantity, fat and CLR; 0 when none applies.
 double proposedProduction(std::string_view product);
 
+// Opens the tables of stock-voucher entry that are not open (firm tables shared with their
+// indexes, the node's work tables trans2, tpacking and tbpaid2), and closes what it opened when it
+// goes: the set TGOD posts with.
+class StockTables {
+public:
+    StockTables();
+    ~StockTables();
+    StockTables(const StockTables&) = delete;
+    StockTables& operator=(const StockTables&) = delete;
+    static bool editionK();
+
+private:
+    static constexpr int kItemArea = 3;
+    int caller_;
+    std::vector<int> opened_;
+};
+
 // AGPRG1: the stock-voucher menu procedure.
 void AGPRG1();
 

@@ -58,77 +58,71 @@ namespace {
 
 using xb::Value;
 
-// Opens the tables of stock-voucher entry that are not open (firm tables shared with their
-// indexes, the node's work tables), and closes what it opened when it goes.
-class StockTables {
-public:
-    StockTables() : caller_(xb::currentArea()) {
-        const std::string x = folders::xdi();
-        std::string y = folders::ydi();
-        if (y.empty()) y = x;
-        // The items first, in work area 3 when it is free, where the stored formulas read them.
-        const std::pair<const char*, std::vector<const char*>> firm[] = {
-            {"PRODUCT", {editionK() ? "kiic" : "xiic"}},
-            {"GODOWN", {"gde", "gvr", "gpc", "gvno"}},
-            {"MASTER", {"mce"}},
-            {"STOCK1", {"cde3", "cde3a"}},
-            {"STOCK2", {"cde4"}},
-            {"PACKING", {"pack1", "pack2"}},
-            {"SYSFIRM", {"sysfirm"}},
-            {"AREA1", {"ace1"}},
-            {"BPROD", {"bprod"}},
-            {"BPAID", {"bpaid1", "bpaid2"}},
-            {"NARA", {"nara"}},
-            {"BILLS", {"bbn"}},
-            {"BTEMP", {"bde", "bbn1"}},
-            {"PBTEMP", {"pbsc", "pbde", "pbbn1"}},
-            {"PBILLS", {"pbbn"}},
-            {"NARA1", {"nara1"}},
-        };
-        for (const auto& [alias, indexes] : firm) {
-            if (xb::areaOf(alias) > 0) continue;
-            xb::dbSelectArea(kItemArea);
-            const bool inItemArea = std::string_view(alias) == "PRODUCT" && !xb::used();
-            if (!inItemArea) xb::dbSelectArea(0);
-            if (!xb::dbUseArea(!inItemArea, x + "\\" + xb::lower(alias), alias, 1)) continue;
-            for (const char* i : indexes) xb::dbSetIndex(x + "\\" + i);
-            xb::dbSetOrder(1);
-            opened_.push_back(xb::currentArea());
-        }
-        // The work tables of the node: the buffer, the lot rows and the cost-centre shares.
-        for (const auto& [alias, from] : {std::pair{"TRANS2", ""}, {"TPACKING", "PACKING"}, {"TBPAID2", "BPAID"}}) {
-            if (xb::areaOf(alias) > 0) continue;
-            const std::string file = y + "\\" + xb::lower(alias);
-            if (!std::string_view(from).empty() && !xb::fileExists(file + ".dbf") && xb::areaOf(from) > 0) {
-                xb::dbSelectArea(std::string_view(from));
-                auto fields = xb::dbStruct();
-                if (std::string_view(alias) == "TPACKING")
-                    fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
-                if (std::string_view(alias) == "TBPAID2") fields.push_back({"BTOT1", 'N', 8, 0});
-                xb::dbCreate(file, fields);
-            }
-            xb::dbSelectArea(0);
-            if (!xb::dbUseArea(true, file, alias, 0)) continue;
-            opened_.push_back(xb::currentArea());
-        }
-        xb::dbSelectArea(caller_);
-    }
-    ~StockTables() {
-        for (int a : opened_) {
-            xb::dbSelectArea(a);
-            xb::dbCloseArea();
-        }
-        xb::dbSelectArea(caller_);
-    }
-    StockTables(const StockTables&) = delete;
-    StockTables& operator=(const StockTables&) = delete;
-    static bool editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
+}  // namespace
 
-private:
-    static constexpr int kItemArea = 3;
-    int caller_;
-    std::vector<int> opened_;
-};
+bool StockTables::editionK() { return xb::upper(xb::alltrim(rs::MVL.text())) == "K"; }
+
+StockTables::StockTables() : caller_(xb::currentArea()) {
+    const std::string x = folders::xdi();
+    std::string y = folders::ydi();
+    if (y.empty()) y = x;
+    // The items first, in work area 3 when it is free, where the stored formulas read them.
+    const std::pair<const char*, std::vector<const char*>> firm[] = {
+        {"PRODUCT", {StockTables::editionK() ? "kiic" : "xiic"}},
+        {"GODOWN", {"gde", "gvr", "gpc", "gvno"}},
+        {"MASTER", {"mce"}},
+        {"STOCK1", {"cde3", "cde3a"}},
+        {"STOCK2", {"cde4"}},
+        {"PACKING", {"pack1", "pack2"}},
+        {"SYSFIRM", {"sysfirm"}},
+        {"AREA1", {"ace1"}},
+        {"BPROD", {"bprod"}},
+        {"BPAID", {"bpaid1", "bpaid2"}},
+        {"NARA", {"nara"}},
+        {"BILLS", {"bbn"}},
+        {"BTEMP", {"bde", "bbn1"}},
+        {"PBTEMP", {"pbsc", "pbde", "pbbn1"}},
+        {"PBILLS", {"pbbn"}},
+        {"NARA1", {"nara1"}},
+    };
+    for (const auto& [alias, indexes] : firm) {
+        if (xb::areaOf(alias) > 0) continue;
+        xb::dbSelectArea(kItemArea);
+        const bool inItemArea = std::string_view(alias) == "PRODUCT" && !xb::used();
+        if (!inItemArea) xb::dbSelectArea(0);
+        if (!xb::dbUseArea(!inItemArea, x + "\\" + xb::lower(alias), alias, 1)) continue;
+        for (const char* i : indexes) xb::dbSetIndex(x + "\\" + i);
+        xb::dbSetOrder(1);
+        opened_.push_back(xb::currentArea());
+    }
+    // The work tables of the node: the buffer, the lot rows and the cost-centre shares.
+    for (const auto& [alias, from] : {std::pair{"TRANS2", ""}, {"TPACKING", "PACKING"}, {"TBPAID2", "BPAID"}}) {
+        if (xb::areaOf(alias) > 0) continue;
+        const std::string file = y + "\\" + xb::lower(alias);
+        if (!std::string_view(from).empty() && !xb::fileExists(file + ".dbf") && xb::areaOf(from) > 0) {
+            xb::dbSelectArea(std::string_view(from));
+            auto fields = xb::dbStruct();
+            if (std::string_view(alias) == "TPACKING")
+                fields.insert(fields.end(), {{"RECT", 'N', 8, 0}, {"P_REC1", 'N', 8, 0}, {"HDF4", 'C', 1, 0}});
+            if (std::string_view(alias) == "TBPAID2") fields.push_back({"BTOT1", 'N', 8, 0});
+            xb::dbCreate(file, fields);
+        }
+        xb::dbSelectArea(0);
+        if (!xb::dbUseArea(true, file, alias, 0)) continue;
+        opened_.push_back(xb::currentArea());
+    }
+    xb::dbSelectArea(caller_);
+}
+
+StockTables::~StockTables() {
+    for (int a : opened_) {
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+    }
+    xb::dbSelectArea(caller_);
+}
+
+namespace {
 
 using Fields = std::vector<std::pair<std::string, Value>>;
 

@@ -2,6 +2,7 @@
 #include "reports/closing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/dates_text.h"
@@ -57,15 +58,7 @@ std::string dayBefore(const std::string& ymd) {
     return j ? xb::dateToDtos(j - 1) : std::string();
 }
 
-// An item of the item master as the valuation reads it.
-struct Item {
-    std::string code, name, pbase;
-    int nodc = 0, rtdc = 2;
-    double ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0, bulk = 1;
-    double bagWeight = 0;  // a bag's weight: edition K items kept by bag weight, else 0
-    double pcost0 = 0;     // the closing rate of the last valuation
-    std::string groups[5];
-};
+using Item = ItemRecord;
 
 // Each item's bag weight, 0 for the items without one.
 using BagWeights = std::map<std::string, double>;
@@ -77,27 +70,10 @@ std::map<std::string, Item> loadItems() {
     if (!keep.select("PRODUCT")) return out;
     keep.keep(xb::currentArea());
     xb::dbSetOrder(0);
-    const bool k = editionK();
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
         if (xb::deleted()) continue;
-        Item it;
-        it.code = code5(ftext("IIC"));
+        Item it = itemRecord();
         if (xb::alltrim(it.code).empty()) continue;
-        it.name = ftextRtrim("IIN");
-        it.pbase = ftextTrim("PBASE");
-        it.nodc = int(fnum("NODC"));
-        it.rtdc = int(fnum("RTDC"));
-        it.ipe1 = fnum("IPE1");
-        it.ipe1a = fnum("IPE1A");
-        it.ipe2 = fnum("IPE2");
-        it.ipe3 = fnum("IPE3");
-        it.pcost0 = fnum("PCOST0");
-        const double f = k ? fnum("IQU") : fnum("IGP6");
-        it.bulk = f > 0 ? f : 1;
-        if (k && ftextTrim("BAGWT") == "1") it.bagWeight = fnum("BWT") * fnum("KGFU");
-        const char* const names[5] = {k ? "IIG" : "IVC", k ? "IIG1" : "IGP1", k ? "IIG1" : "IGP2", k ? "IIV" : "IGP3",
-                                      k ? "IIV" : "IGP5"};
-        for (int i = 0; i < 5; ++i) it.groups[i] = ftextRtrim(names[i]);
         out[it.code] = it;
     }
     return out;
@@ -629,61 +605,6 @@ void writeItemCosts(const std::vector<StockRow>& rows) {
     }
 }
 
-std::string qtyText(double q) { return MAKESTR(q, 12, 2); }
-
-// The heads' totals on date: every stock head's quantity in its account's CA2, and the head rows
-// of cstock of that date zeroed and rewritten under one table lock.
-void writeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date) {
-    {
-        Keep keep;
-        OpenIfNeeded m("MASTER", "mce");
-        if (keep.select("MASTER")) {
-            keep.keep(xb::currentArea());
-            xb::dbSetOrder(0);
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-                const std::string code = code5(ftext("MCE"));
-                if (xb::deleted() || code[0] != '0') continue;
-                auto t = totals.find(code);
-                const std::string want = qtyText(t == totals.end() ? 0 : t->second.qty);
-                const std::string ca2 = ftext("CA2");
-                if (ca2.substr(0, std::min<size_t>(12, ca2.size())) == want) continue;
-                const uint32_t rec = xb::recNo();
-                RECLOCK();
-                xb::dbGoTo(rec);
-                xb::fieldPut("CA2", Value::str(want + (ca2.size() > 12 ? ca2.substr(12) : std::string())));
-                xb::dbCommit();
-                UN_LOCK();
-            }
-        }
-    }
-    Keep keep;
-    OpenIfNeeded c("CSTOCK", "cstock");
-    if (!keep.select("CSTOCK")) return;
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(1);
-    FILELOCK();
-    for (xb::dbSeek(Value::str("100000"), 1); !xb::eof() && ftext("CTE") + ftext("IIC") == "100000"; xb::dbSkip()) {
-        if (ftextTrim("DTE") != date) continue;
-        for (const char* f : {"QTY", "RATE", "AMT", "BQTY"}) xb::fieldPut(f, Value::num(0));
-    }
-    for (const auto& [head, t] : totals) {
-        const std::string key = "100000" + head + date;
-        if (!xb::dbSeek(Value::str(key), 0)) {
-            xb::dbAppend();
-            xb::fieldPut("CTE", Value::str("1"));
-            xb::fieldPut("IIC", Value::str("00000"));
-            xb::fieldPut("ISH", Value::str(head));
-            xb::fieldPut("DTE", Value::str(date));
-        }
-        xb::fieldPut("RATE", Value::num(t.rate, 4));
-        xb::fieldPut("QTY", Value::num(t.qty, 3));
-        xb::fieldPut("AMT", Value::num(t.value, 2));
-        xb::fieldPut("BQTY", Value::num(t.bulk, 3));
-    }
-    xb::dbCommit();
-    UN_LOCK();
-}
-
 StockRow rowFor(const Item& it, const std::string& head) {
     StockRow r;
     r.flag = it.pbase.empty() ? "0" : it.pbase;
@@ -703,6 +624,32 @@ void sortRows(std::vector<StockRow>& rows) {
 }
 
 }  // namespace
+
+ItemRecord itemRecord() {
+    ItemRecord it;
+    const bool k = editionK();
+    it.code = code5(ftext("IIC"));
+    it.name = ftextRtrim("IIN");
+    it.pbase = ftextTrim("PBASE");
+    it.nodc = int(fnum("NODC"));
+    it.rtdc = int(fnum("RTDC"));
+    it.ipe1 = fnum("IPE1");
+    it.ipe1a = fnum("IPE1A");
+    it.ipe2 = fnum("IPE2");
+    it.ipe3 = fnum("IPE3");
+    it.pcost0 = fnum("PCOST0");
+    const double f = k ? fnum("IQU") : fnum("IGP6");
+    it.bulk = f > 0 ? f : 1;
+    if (k && ftextTrim("BAGWT") == "1") it.bagWeight = fnum("BWT") * fnum("KGFU");
+    const std::array<const char*, 5> names = groupFields();
+    for (int i = 0; i < 5; ++i) it.groups[i] = ftextRtrim(names[size_t(i)]);
+    return it;
+}
+
+std::array<const char*, 5> groupFields() {
+    if (editionK()) return {"IIG", "IIG1", "IIG1", "IIV", "IIV"};
+    return {"IVC", "IGP1", "IGP2", "IGP3", "IGP5"};
+}
 
 std::map<std::string, double> bulkFactors() {
     std::map<std::string, double> out;
@@ -770,6 +717,87 @@ std::string priceTableRefusal(std::string_view date) {
 }
 
 const std::map<std::string, HeadTotal>& lastTotals() { return g_lastTotals; }
+
+std::string stock4Date() {
+    Keep keep;
+    OpenIfNeeded s("STOCK4", nullptr);
+    if (!keep.select("STOCK4")) return {};
+    keep.keep(xb::currentArea());
+    // The caller's order and record stay (the review lists the table in its own order).
+    const int order = xb::indexOrd();
+    const uint32_t here = xb::recNo();
+    std::string date;
+    xb::dbSetOrder(0);
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted()) {
+            date = ftextTrim("DTE");
+            break;
+        }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(here);
+    return date;
+}
+
+void storeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date, HeadStore how) {
+    {
+        Keep keep;
+        OpenIfNeeded m("MASTER", "mce");
+        if (keep.select("MASTER")) {
+            keep.keep(xb::currentArea());
+            // The stored quantity, characters 1 to 12 of CA2, under the record lock.
+            auto store = [](double qty) {
+                const std::string want = MAKESTR(qty, 12, 2), ca2 = ftext("CA2");
+                if (ca2.substr(0, std::min<size_t>(12, ca2.size())) == want) return;
+                const uint32_t rec = xb::recNo();
+                RECLOCK();
+                xb::dbGoTo(rec);
+                xb::fieldPut("CA2", Value::str(want + (ca2.size() > 12 ? ca2.substr(12) : std::string())));
+                xb::dbCommit();
+                UN_LOCK();
+            };
+            if (how == HeadStore::Replace) {
+                xb::dbSetOrder(0);
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+                    const std::string code = code5(ftext("MCE"));
+                    if (xb::deleted() || code[0] != '0') continue;
+                    auto t = totals.find(code);
+                    store(t == totals.end() ? 0 : t->second.qty);
+                }
+            } else {
+                xb::dbSetOrder(1);
+                for (const auto& [head, t] : totals)
+                    if (xb::dbSeek(Value::str(head), 0)) store(t.qty);
+            }
+        }
+    }
+    Keep keep;
+    OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(1);
+    FILELOCK();
+    if (how != HeadStore::Merge)
+        for (xb::dbSeek(Value::str("100000"), 1); !xb::eof() && ftext("CTE") + ftext("IIC") == "100000"; xb::dbSkip()) {
+            if (ftextTrim("DTE") != date) continue;
+            for (const char* f : {"QTY", "RATE", "AMT", "BQTY"}) xb::fieldPut(f, Value::num(0));
+        }
+    for (const auto& [head, t] : totals) {
+        const std::string key = "100000" + head + date;
+        if (!xb::dbSeek(Value::str(key), 0)) {
+            xb::dbAppend();
+            xb::fieldPut("CTE", Value::str("1"));
+            xb::fieldPut("IIC", Value::str("00000"));
+            xb::fieldPut("ISH", Value::str(head));
+            xb::fieldPut("DTE", Value::str(date));
+        }
+        xb::fieldPut("RATE", Value::num(t.rate, 4));
+        xb::fieldPut("QTY", Value::num(t.qty, 3));
+        xb::fieldPut("AMT", Value::num(t.value, 2));
+        xb::fieldPut("BQTY", Value::num(t.bulk, 3));
+    }
+    xb::dbCommit();
+    UN_LOCK();
+}
 
 std::string claimStock4() {
     const std::string holder = claimBill("stock4", kStock4ClaimKind);
@@ -873,7 +901,7 @@ RunResult valueFromTotals(std::string_view dateArg, char method, double pct, Neg
         rewriteStock4(rows, date);
     }
     writeItemCosts(rows);
-    writeHeadTotals(totals, date);
+    storeHeadTotals(totals, date, HeadStore::Replace);
     g_lastTotals = totals;
     if (table) {
         xb::dbSelectArea("STOCK4");
@@ -898,7 +926,7 @@ RunResult openingStock() {
         t.value = areas::round(t.value, 2);
         if (t.bulk > 0) t.rate = areas::round(t.value / t.bulk, 2);
     }
-    writeHeadTotals(totals, dayBefore(start));
+    storeHeadTotals(totals, dayBefore(start), HeadStore::Replace);
     g_lastTotals = totals;
     return RunResult::Done;
 }

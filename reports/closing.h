@@ -4,6 +4,7 @@
 // entries (MRPRG7C) and the closing-stock menu's own processing from godown rows and bill lines.
 #pragma once
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -108,6 +109,21 @@ RunResult process(const ProcessChoice& c);
 std::string yearStart();
 std::string yearEnd();
 
+// An item of the item master as the closing stock reads it.
+struct ItemRecord {
+    std::string code, name, pbase;
+    int nodc = 0, rtdc = 2;
+    double ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0, bulk = 1;
+    double bagWeight = 0;  // a bag's weight: edition K items kept by bag weight, else 0
+    double pcost0 = 0;     // the closing rate of the last valuation
+    std::string groups[5];
+};
+// The current record of the item master (selected by the caller).
+ItemRecord itemRecord();
+
+// The item master's fields of the five groups stock4 keeps in GR1 to GR5, in the open edition.
+std::array<const char*, 5> groupFields();
+
 // Each item's factor of the bulk unit (IQU in edition K, else IGP6; 1 when not positive).
 std::map<std::string, double> bulkFactors();
 
@@ -115,6 +131,21 @@ std::map<std::string, double> bulkFactors();
 bool hasPriceTable(std::string_view date);
 // The refusal of "Prev. price table" for a date without a price-table row, "" when there is one.
 std::string priceTableRefusal(std::string_view date);
+
+// How storeHeadTotals treats what the totals do not name.
+enum class HeadStore {
+    Replace,  // a valuation's: every other stock head's stored quantity becomes 0, every head row of the date
+              // is zeroed first
+    Zeroed,   // every head row of the date is zeroed first; other heads keep their stored quantity
+    Merge,    // only the heads given are written
+};
+// Stores the heads' totals on date ("yyyymmdd"): each head's stored quantity (characters 1 to 12 of
+// its account's CA2, under the record lock) and its head row of cstock (added when missing), the
+// rows under the table lock. Storing twice leaves the same table.
+void storeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date, HeadStore how);
+
+// The date of stock4's first live row, "" when it has none.
+std::string stock4Date();
 
 // The head totals the last run wrote (for the callers' tests and reports).
 const std::map<std::string, HeadTotal>& lastTotals();

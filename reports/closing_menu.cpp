@@ -99,18 +99,6 @@ bool pickItems(ProcessChoice& c) {
     return !c.items.empty();
 }
 
-// The first row's date of stock4, "" when it has none.
-std::string stock4Date() {
-    areas::Keep keep;
-    areas::OpenIfNeeded s("STOCK4", nullptr);
-    if (!keep.select("STOCK4")) return {};
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted()) return ftextTrim("DTE");
-    return {};
-}
-
 // The processing dialog; false when left.
 bool askProcess(ProcessChoice& c) {
     const int32_t yStart = xb::dateFromDtos(yearStart()), yEnd = xb::dateFromDtos(yearEnd());

@@ -46,7 +46,7 @@ void putVar(const std::string& name, Value v) {
         xb::declarePublic(name, std::move(v));
 }
 
-bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs) {
+bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs, const std::vector<uint32_t>& marked) {
     areas::Keep keep;
     const std::string screen = xb::saveScreen();
     // The caller's table, for the codes that list it.
@@ -54,6 +54,10 @@ bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs
     if (xb::areaOf("vcash2") == 0 && !openVcash2()) return false;
     xb::dbSelectArea("vcash2");
     xb::dbZap();
+    for (uint32_t r : marked) {
+        xb::dbAppend();
+        xb::fieldPut("NU", Value::num(double(r)));
+    }
     if (!SAREA(code)) return false;
     keep.keep(xb::currentArea());
     WindCall w;

@@ -38,8 +38,10 @@ int pickOption(int row, int col, const std::string& prompt, const std::vector<st
 void putVar(const std::string& name, xb::Value v);
 // The pick list of a window code over the table SAREA selects (the caller's selected table for the
 // codes that list it; vcash2 emptied first), starting at WIND_YSTART: false on
-// Esc; all is set when "A" took every row, else recs holds the marked rows' record numbers.
-bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs);
+// Esc; all is set when "A" took every row, else recs holds the marked rows' record numbers. The
+// records of marked are marked when the list opens.
+bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs,
+                 const std::vector<uint32_t>& marked = {});
 
 // The default of a stock option for a date: "Closing stock as entered" when the closing-stock
 // table holds a price-table row for it, else "Calculate closing stock".

@@ -54,18 +54,6 @@ void finish(std::map<std::string, HeadTotal>& totals, int decimals) {
     }
 }
 
-// The stock4 date: the first row's, "" without a row.
-std::string stock4Date() {
-    areas::Keep keep;
-    areas::OpenIfNeeded s("STOCK4", nullptr);
-    if (!keep.select("STOCK4")) return {};
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(0);
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-        if (!xb::deleted()) return ftextTrim("DTE");
-    return {};
-}
-
 // The totals in the viewer under the heading.
 void showTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date) {
     areas::Keep keep;
@@ -88,24 +76,6 @@ void showTotals(const std::map<std::string, HeadTotal>& totals, const std::strin
     xb::dbCloseArea();
 }
 
-// The notice before the totals are stored: "Y" all heads completely, "X" leaving the others; ""
-// for any other key.
-std::string askStore() {
-    const std::string screen = xb::saveScreen(0, 0, 24, 79);
-    BOX(8, 6, 17, 74);
-    const char* const lines[] = {"Attention please !",
-                                 "You may store stock-head-wise closing balances with cost prices",
-                                 "in a date wise stock-table.",
-                                 "This stock-table may be used in making trading a/c without",
-                                 "recalculating closing stocks.",
-                                 "<Y>= to update stock table for all stock-heads completely",
-                                 "<X>= to update stock table leaving stock-heads not covered in this sheet"};
-    for (int i = 0; i < 7; ++i) xb::dispOutAt(9 + i, 8, lines[i]);
-    const std::string k = xb::upper(BWARN(23, "Y/X or any other key"));
-    xb::restScreen(0, 0, 24, 79, screen);
-    return k == "Y" || k == "X" ? k : std::string();
-}
-
 // Row 3: the closing stock of stock4 into cstock; true when the operator cancelled the menu.
 bool transfer() {
     const std::string sep = rs::V_1.text().empty() ? std::string("\xB3") : rs::V_1.text();
@@ -115,10 +85,11 @@ bool transfer() {
     bool cancelled = false;
     const std::map<std::string, HeadTotal> totals = stock4Totals(k.empty() ? ' ' : k[0], cancelled);
     if (cancelled) return true;
-    const std::string date = stock4Date();
+    const std::string date = closing::stock4Date();
     showTotals(totals, date);
-    const std::string store = askStore();
-    if (!store.empty()) storeHeadTotals(totals, date, store == "Y");
+    const std::string store = askStoreNotice(false);
+    if (!store.empty())
+        closing::storeHeadTotals(totals, date, store == "Y" ? closing::HeadStore::Zeroed : closing::HeadStore::Merge);
     return false;
 }
 
@@ -128,10 +99,29 @@ void opening() {
     const std::string day = xb::dateToDtos(xb::dateFromDtos(closing::yearStart()) - 1);
     showTotals(totals, day);
     const std::string k = xb::upper(BWARN(23, "Press <Y> to update opening stock of stock table "));
-    if (k == "Y" || k == "X") storeHeadTotals(totals, day, k == "Y");
+    if (k == "Y" || k == "X")
+        closing::storeHeadTotals(totals, day, k == "Y" ? closing::HeadStore::Zeroed : closing::HeadStore::Merge);
 }
 
 }  // namespace
+
+std::string askStoreNotice(bool items) {
+    const std::string screen = xb::saveScreen(0, 0, 24, 79);
+    const std::string what = items ? "items/stock-heads" : "stock-heads";
+    BOX(8, 3, 17, 77);
+    const std::string lines[] = {"Attention please !",
+                                 std::string("You may store ") + (items ? "item-wise/" : "") +
+                                     "stock-head-wise closing balances with cost prices",
+                                 "in a date wise stock-table.",
+                                 "This stock-table may be used in making trading a/c without",
+                                 "recalculating closing stocks.",
+                                 "<Y>= to update stock table for all " + what + " completely",
+                                 "<X>= to update stock table leaving " + what + " not covered in this sheet"};
+    for (int i = 0; i < 7; ++i) xb::dispOutAt(9 + i, 4, lines[i]);
+    const std::string k = xb::upper(BWARN(23, "Y/X or any other key"));
+    xb::restScreen(0, 0, 24, 79, screen);
+    return k == "Y" || k == "X" ? k : std::string();
+}
 
 bool hasStock4() { return std::filesystem::exists(xb::hostPath(xb::rtrim(rs::XDI.text()) + "\\stock4.dbf")); }
 
@@ -195,57 +185,14 @@ std::map<std::string, HeadTotal> openingTotals() {
     return totals;
 }
 
-void storeHeadTotals(const std::map<std::string, HeadTotal>& totals, const std::string& date, bool zeroFirst) {
-    {
-        areas::Keep keep;
-        areas::OpenIfNeeded m("MASTER", "mce");
-        if (keep.select("MASTER")) {
-            keep.keep(xb::currentArea());
-            xb::dbSetOrder(1);
-            for (const auto& [head, t] : totals) {
-                if (!xb::dbSeek(Value::str(head), 0)) continue;
-                const std::string ca2 = ftext("CA2");
-                RECLOCK();
-                xb::fieldPut("CA2",
-                             Value::str(MAKESTR(t.qty, 12, 2) + (ca2.size() > 12 ? ca2.substr(12) : std::string())));
-                xb::dbCommit();
-                UN_LOCK();
-            }
-        }
-    }
-    areas::Keep keep;
-    areas::OpenIfNeeded c("CSTOCK", "cstock");
-    if (!keep.select("CSTOCK")) return;
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(1);
-    FILELOCK();
-    if (zeroFirst)
-        for (xb::dbSeek(Value::str("100000"), 1); !xb::eof() && ftext("CTE") + ftext("IIC") == "100000"; xb::dbSkip())
-            if (ftextTrim("DTE") == date)
-                for (const char* f : {"QTY", "RATE", "AMT", "BQTY"}) xb::fieldPut(f, Value::num(0));
-    for (const auto& [head, t] : totals) {
-        if (!xb::dbSeek(Value::str("100000" + head + date), 0)) {
-            xb::dbAppend();
-            xb::fieldPut("CTE", Value::str("1"));
-            xb::fieldPut("IIC", Value::str("00000"));
-            xb::fieldPut("ISH", Value::str(head));
-            xb::fieldPut("DTE", Value::str(date));
-        }
-        xb::fieldPut("RATE", Value::num(t.rate, 4));
-        xb::fieldPut("QTY", Value::num(t.qty, 3));
-        xb::fieldPut("AMT", Value::num(t.value, 2));
-        xb::fieldPut("BQTY", Value::num(t.bulk, 3));
-    }
-    xb::dbCommit();
-    UN_LOCK();
-}
-
 bool closingMenuRow(int row, const std::string& text) {
     if (!hasStock4()) {
         BWARN(23, "Execute LAST LANDING COST option first:Press any key to acknowledge");
         return false;
     }
     switch (row) {
+    case 2:
+        return reviewStock4();
     case 3:
         return transfer();
     case 4:

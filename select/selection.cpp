@@ -438,6 +438,14 @@ FilterTexts buildOrderFilter() {
 
 FilterTexts buildClosingFilter() {
     std::vector<Clause> c;
+    // The item groups stock4 keeps, a code matched whole against the list: edition A GR1 group 0,
+    // GR4 the stock group, GR5 the other group; edition K GR1 group 1, GR2 group 2, GR4 group 3.
+    auto group = [](const char* field, const char* var) {
+        return " (','+alltrim(" + std::string(field) + ")+',') $ (','+" + var + "+',') ";
+    };
+    c.push_back(on("COMP_I", group("gr1", "comp_i")));
+    c.push_back(on("COMP_S", group("gr4", "comp_s")));
+    c.push_back(pick([] { return S("COMP_G"); }, [group] { return group(editionA() ? "gr5" : "gr2", "comp_g"); }));
     c.push_back(on("ITEM_S", " cde $ item_s "));
     c.push_back(on("SPL_I", " ascan(spl_i,cde) > 0.00 "));
     c.push_back(on("STK_G", " ascan(stk_g,cde1) > 0.00 "));

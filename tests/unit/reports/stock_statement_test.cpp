@@ -245,7 +245,9 @@ TEST_F(StockStatement, TheTransferStoresTheHeadsTotals) {
     // The commission heads only: 00001 is a trading head.
     EXPECT_TRUE(kx::stock::stock4Totals('C', cancelled).empty());
     // Stored twice, the table reads the same.
-    for (int i = 0; i < 2; ++i) kx::stock::storeHeadTotals(totals, on(30), i == 0);
+    for (int i = 0; i < 2; ++i)
+        kx::closing::storeHeadTotals(totals, on(30),
+                                     i == 0 ? kx::closing::HeadStore::Zeroed : kx::closing::HeadStore::Merge);
     int rows = 0;
     for (const kxtest::Seen& r : live("cstock"))
         if (r.text("CTE") == "1" && r.text("ISH") == "00001" && r.text("DTE") == on(30)) {

@@ -147,6 +147,18 @@ TEST_F(Filters, OtherBuildersClauses) {
     check("MRP5SS", kx::buildClosingFilter, {{{{"BA_1", N(1)}, {"BA_2", N(2)}}, "crat >= ba_1 .and. crat <= ba_2"}});
 }
 
+// The closing-stock table's group choices: edition A on GR1 (group 0), GR4 (stock group) and GR5
+// (other group), edition K on GR1, GR2 and GR4; each code matched whole.
+TEST_F(Filters, TheClosingTablesGroupChoices) {
+    const std::vector<Memory> groups = {{"COMP_I", S("A,B")}, {"COMP_S", S("C0001")}, {"COMP_G", S("L0002")}};
+    check("MRP5SS", kx::buildClosingFilter,
+          {{groups,
+            "(','+alltrim(gr1)+',') $ (','+comp_i+',')  .and.  (','+alltrim(gr4)+',') $ (','+comp_s+',')  "
+            ".and.  (','+alltrim(gr5)+',') $ (','+comp_g+',')"}});
+    set("MVL", "K");
+    check("MRP5SS", kx::buildClosingFilter, {{{{"COMP_G", S("L0002")}}, "(','+alltrim(gr2)+',') $ (','+comp_g+',')"}});
+}
+
 TEST_F(Filters, AfterVR00EveryBuilderClearsItsFilters) {
     remember({{"DR_1", S("20240401")},
               {"DR_2", S("20240430")},
