@@ -197,11 +197,6 @@ Value emptyOf(const xb::FieldDef& f) {
     }
 }
 
-void setPublic(const std::string& name, Value v) {
-    if (!xb::findMemvar(name)) xb::declarePublic(name, v);
-    xb::assignMemvar(name, std::move(v));
-}
-
 bool openWorkTables(std::string* why) {
     // A work table another copy holds (a copy working in the same folder) cannot be made: the
     // entry refuses with the table's name instead of ending the program.

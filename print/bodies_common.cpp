@@ -61,12 +61,7 @@ std::vector<std::string> variableNamesIn(const std::string& t, std::string_view 
 
 namespace body {
 
-void setVar(const std::string& name, const std::string& text) {
-    if (xb::Value* slot = xb::findMemvar(name))
-        *slot = xb::Value::str(text);
-    else
-        xb::declarePublic(name, xb::Value::str(text));
-}
+void setVar(const std::string& name, const std::string& text) { xb::setPublic(name, xb::Value::str(text)); }
 
 std::string amount12(double v, bool blankZero) {
     if (blankZero && xb::roundHalfAway(v, 2) == 0) return xb::space(12);

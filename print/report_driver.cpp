@@ -34,12 +34,7 @@ std::string fieldText(const char* name) {
 }
 
 // Writes the variable where it is visible, else makes it public.
-void put(const std::string& name, xb::Value v) {
-    if (xb::Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, xb::Value v) { xb::setPublic(name, std::move(v)); }
 
 std::string withExtension(const std::string& file, const std::string& ext) {
     const size_t dot = file.find_last_of(".\\:/");

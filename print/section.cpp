@@ -151,12 +151,7 @@ bool isNumberText(const std::string& t) {
            a.find_first_of("0123456789") != std::string::npos;
 }
 
-void setVar(const std::string& name, xb::Value v) {
-    if (xb::Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void setVar(const std::string& name, xb::Value v) { xb::setPublic(name, std::move(v)); }
 
 // The text a stored line gives: text as it is, numbers and dates as STR and DTOC would.
 std::string asText(const xb::Value& v) {

@@ -56,12 +56,7 @@ double fieldNum(const char* name) {
 }
 
 // Writes the variable where it is visible, else makes it public.
-void put(const std::string& name, xb::Value v) {
-    if (xb::Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, xb::Value v) { xb::setPublic(name, std::move(v)); }
 
 // The file name with the extension: an extension it has (a "." among its last four characters)
 // is replaced, else the extension is added.

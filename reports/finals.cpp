@@ -40,12 +40,7 @@ Type g_type = Type::Detail;
 Sequence g_sequence = Sequence::GroupWise;
 
 // Writes the variable where it is visible, else makes it public.
-void put(const std::string& name, Value v) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, Value v) { xb::setPublic(name, std::move(v)); }
 
 std::string amount13(double v) { return MAKESTR(v, 13, 2); }
 

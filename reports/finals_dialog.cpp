@@ -39,12 +39,7 @@ int pickOption(int row, int col, const std::string& prompt, const std::vector<st
     return got;
 }
 
-void putVar(const std::string& name, Value v) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void putVar(const std::string& name, Value v) { xb::setPublic(name, std::move(v)); }
 
 bool pickRecords(const std::string& code, bool& all, std::vector<uint32_t>& recs, const std::vector<uint32_t>& marked) {
     areas::Keep keep;

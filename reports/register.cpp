@@ -67,12 +67,7 @@ std::string ymd(const Value& v) {
     return v.isStr() ? xb::alltrim(v.s()) : std::string();
 }
 
-void put(const std::string& name, Value v) {
-    if (Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, Value v) { xb::setPublic(name, std::move(v)); }
 
 using steps::Step;
 constexpr Step kNext = Step::Next, kBack = Step::Back, kSkip = Step::Skip, kEnd = Step::End;

@@ -16,12 +16,7 @@ namespace kx::reg {
 
 namespace {
 
-void put(const std::string& name, xb::Value v) {
-    if (xb::Value* slot = xb::findMemvar(name))
-        *slot = std::move(v);
-    else
-        xb::declarePublic(name, std::move(v));
-}
+void put(const std::string& name, xb::Value v) { xb::setPublic(name, std::move(v)); }
 
 std::set<std::string>* gRecorder = nullptr;
 

@@ -98,6 +98,13 @@ void declarePublic(std::string_view name, Value init) {
     s->hasPublic = true;
 }
 
+void setPublic(std::string_view name, Value v) {
+    if (Value* slot = findMemvar(name))
+        *slot = std::move(v);
+    else
+        declarePublic(name, std::move(v));
+}
+
 void declarePrivate(std::string_view name, Value init) {
     MemvarSymbol* s = memvarSymbol(name);
     s->slots.push_back(std::make_unique<Value>(std::move(init)));

@@ -46,6 +46,9 @@ void declarePublic(std::string_view name, Value init = Value::logic(false));
 void declarePrivate(std::string_view name, Value init = Value());
 // The visible slot of name, or nullptr.
 Value* findMemvar(std::string_view name);
+// Writes the visible slot of name, or makes a public of it when none is visible (a report
+// variable that no routine made yet).
+void setPublic(std::string_view name, Value v);
 // Assignment by a name known only at run time: an existing visible slot is written, else a
 // private of the current frame is created (the xBase rule for assignment to an undeclared name).
 Value& assignMemvar(std::string_view name, Value v);
