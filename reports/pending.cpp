@@ -348,7 +348,8 @@ std::vector<Bill> gather(const Options& o) {
         const Candidate& c = found[ci];
         const double due = areas::round(c.total + c.notes, 2);
         const double payments = paid[ci];
-        if (payments >= due) continue;
+        const bool settled = payments >= due;
+        if (settled && !o.paidToo) continue;
         auto it = parties.find(c.party);
         if (it == parties.end()) it = parties.emplace(c.party, partyOf(c.party, o.last)).first;
         const Party& p = it->second;
@@ -356,12 +357,12 @@ std::vector<Bill> gather(const Options& o) {
         b.party = c.party;
         b.key = c.key;
         b.date = c.date;
-        b.status = payments == 0 ? "2" : "1";
+        b.status = settled ? "0" : payments == 0 ? "2" : "1";
         b.agent = c.agent;
         b.due = c.due;
         b.total = c.total;
         b.notes = c.notes;
-        b.pending = areas::round(due - payments, 2);
+        b.pending = settled ? 0 : areas::round(due - payments, 2);
         b.bags = c.bags;
         b.quantity = c.qty;
         b.number = c.number;
@@ -415,6 +416,8 @@ std::vector<Bill> gather(const Options& o) {
         if (!purchase) b.invno = xb::left(b.invno, 15);
     return out;
 }
+
+const char* detail::productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 namespace {
 
@@ -525,6 +528,8 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" +
                         num2(std::fabs(total)) + (total < 0 ? " Cr" : " Dr") +
                         (suffix == style.totalSuffix.end() ? std::string() : suffix->second));
+        if (const auto after = style.afterTotal.find(bills[i - 1].firm + party); after != style.afterTotal.end())
+            lines.push_back(after->second);
         if (style.ageWise) {
             std::string b;
             for (size_t k = 0; k < 4; ++k) b += labels[k] + num0(bucket[k]);
@@ -540,9 +545,6 @@ using body::Frame;
 using body::setVar;
 
 std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
-
-// The product index of the edition.
-const char* productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 std::string runDateText(const char* name) {
     const xb::Var v(name);
@@ -811,13 +813,13 @@ void REPO020() {
     for (const Bill& b : rows)
         if (b.firm.size() == 1 && firms.find(b.firm) == std::string::npos) firms += b.firm;
     if (firms.empty() || firms == open) {
-        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", detail::productIndex());
         for (const size_t at : parties) printParty(at, true);
         return;
     }
     std::vector<bool> done(parties.size());
     detail::eachFirm(firms, [&](char letter) {
-        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", detail::productIndex());
         for (size_t p = 0; p < parties.size(); ++p)
             if (!done[p] && rows[parties[p]].firm == std::string(1, letter)) {
                 printParty(parties[p], true);
