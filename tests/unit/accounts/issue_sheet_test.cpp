@@ -127,4 +127,40 @@ TEST_F(ActivityList, ConsolidatedValuesAndToDateRows) {
     EXPECT_DOUBLE_EQ(year, 7);
 }
 
+// Values by each costing of an issue of 15 after receipts of 10 at 100.00 and 10 at 130.00 before
+// the period: first in, first out 1,650.00 (110.00 a unit), the item master's 90.00 a unit, the
+// last purchase's 125.00 a unit (500.00 for 4); the issue's own rate is 0.
+TEST_F(ActivityList, ValuesByEachCosting) {
+    if (yearStart >= day) GTEST_SKIP() << "the demo day is the first of the year";
+    for (const double rate : {100.0, 130.0}) {
+        stockVoucher(yearStart);
+        stockLine("R", "0", "00003", 10, rate);
+        ASSERT_EQ(post(), "");
+    }
+    issue(day, "00003", 15, "");
+    setItem("00003", "IPE2", Value::num(90, 2));
+    add("pbills", {{"BBN", Value::str("z000009")},
+                   {"ENT", Value::str("001")},
+                   {"BIC", Value::str("00003")},
+                   {"BQY", Value::num(4)},
+                   {"BAT", Value::num(500)},
+                   {"BDE", Value::str(yearStart)}});
+    const struct {
+        int costing;
+        double amount;
+    } cases[] = {{0, 1650}, {1, 1350}, {2, 1875}};
+    for (const auto& c : cases) {
+        kx::IssueSheet s;
+        s.from = s.to = day;
+        s.rowHead = kx::SheetHead::Item;
+        s.columnHead = kx::SheetHead::Godown;
+        s.values = true;
+        s.costing = c.costing;
+        ASSERT_EQ(kx::buildIssueSheet(s), 1) << c.costing;
+        xb::dbSelectArea(std::string_view("TPROD"));
+        xb::dbGoTop();
+        EXPECT_DOUBLE_EQ(kx::fnum("AMT"), c.amount) << c.costing;
+    }
+}
+
 }  // namespace
