@@ -3,6 +3,7 @@
 #include "reports/pending.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -145,11 +146,38 @@ std::string sortKey(const Bill& b, Sequence sequence) {
     return sortKeyOf(sequence, b.partyName, b.party, b.agentName, b.agent, b.areaName, b.area);
 }
 
+// A bill of the period: its record, numbers and where its texts lie in the texts of all the
+// candidates (one buffer, not seven strings a bill: a year holds many).
 struct Candidate {
-    uint32_t rec;
-    std::string key, party, date, agent, due, series, bti;
+    enum Text { Key, Party, Date, Agent, Due, Series, Series1, Texts };
+    uint32_t rec, at;
+    std::array<uint16_t, Texts> len;
     double total, notes, bags, qty;
     long number;
+};
+
+class Candidates {
+public:
+    std::vector<Candidate> rows;
+    // Adds a bill with its texts (key, party, date, agent, due date, series text, series).
+    void add(uint32_t rec, const std::array<std::string, Candidate::Texts>& texts, double total, double notes,
+             double bags, double qty, long number) {
+        Candidate c{rec, uint32_t(texts_.size()), {}, total, notes, bags, qty, number};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            c.len[i] = uint16_t(texts[i].size());
+            texts_ += texts[i];
+        }
+        rows.push_back(c);
+    }
+    std::string_view text(const Candidate& c, Candidate::Text which) const {
+        size_t from = c.at;
+        for (size_t i = 0; i < size_t(which); ++i) from += c.len[i];
+        return std::string_view(texts_).substr(from, c.len[size_t(which)]);
+    }
+    std::string key(size_t i) const { return std::string(text(rows[i], Candidate::Key)); }
+
+private:
+    std::string texts_;
 };
 
 // A settlement row of a candidate bill (its position), in the order the rows are read.
@@ -184,17 +212,21 @@ private:
 
 // The settlement rows of bill kind code ("A" sales, "B" purchases) of the candidates, each
 // candidate's rows in the order of the table (one pass) or of its index (sought).
-std::vector<Settlement> settlementsOf(const std::vector<Candidate>& bills, const std::string& code) {
+std::vector<Settlement> settlementsOf(const Candidates& found, const std::string& code) {
     std::vector<Settlement> out;
     Keep keep;
     if (!keep.select("BPAID")) return out;
     const int order = xb::indexOrd();
+    const std::vector<Candidate>& bills = found.rows;
+    auto keyOf = [&found](uint32_t i) { return found.text(found.rows[i], Candidate::Key); };
     if (onePass(bills.size())) {
         // Candidates by key: positions sorted by key, found by halving.
         std::vector<uint32_t> byKey(bills.size());
         for (uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
-        std::sort(byKey.begin(), byKey.end(),
-                  [&](uint32_t a, uint32_t b) { return std::tie(bills[a].key, a) < std::tie(bills[b].key, b); });
+        std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+            const std::string_view x = keyOf(a), y = keyOf(b);
+            return x < y || (x == y && a < b);
+        });
         const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
                   tat = xb::fieldPos("TAT");
         xb::dbSetOrder(0);
@@ -202,15 +234,15 @@ std::vector<Settlement> settlementsOf(const std::vector<Candidate>& bills, const
             if (ftextAt(billCode) != code || xb::deleted()) continue;
             const std::string key = ftextAt(bbn);
             auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
-                                       [&](uint32_t i, const std::string& k) { return bills[i].key < k; });
+                                       [&](uint32_t i, const std::string& k) { return keyOf(i) < k; });
             // Equal keys (never in one year) take the first candidate, as a map of keys would.
-            if (it != byKey.end() && bills[*it].key == key) out.push_back({*it, ftextAt(tvr), fnumAt(tat)});
+            if (it != byKey.end() && keyOf(*it) == key) out.push_back({*it, ftextAt(tvr), fnumAt(tat)});
         }
     } else {
         SETORDER("BILLCODE");
         for (size_t i = 0; i < bills.size(); ++i)
-            for (xb::dbSeek(Value::str(code + bills[i].key), 0);
-                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == bills[i].key; xb::dbSkip())
+            for (xb::dbSeek(Value::str(code + found.key(i)), 0);
+                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == found.key(i); xb::dbSkip())
                 if (!xb::deleted()) out.push_back({uint32_t(i), ftext("TVR"), fnum("TAT")});
     }
     xb::dbSetOrder(order);
@@ -335,11 +367,11 @@ std::vector<Bill> gather(const Options& o) {
     // The balances of the parties (BALS) read the totals tables: open for the whole gathering.
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
         ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    std::vector<Candidate> found;
+    Candidates found;
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.reserve(size_t(xb::lastRec()));
+        found.rows.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
         const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
         std::unordered_set<uint32_t> picked;
@@ -359,10 +391,10 @@ std::vector<Bill> gather(const Options& o) {
             std::string d6 = xb::rtrim(ftextAt(d6f));
             if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return;
             if (o.picked && !picked.count(xb::recNo())) return;
-            found.push_back({xb::recNo(), std::move(key), xb::rtrim(ftextAt(bsc)), std::move(date),
-                             xb::rtrim(ftextAt(agentf)), std::move(d6), xb::rtrim(ftextAt(bnk2)),
-                             xb::rtrim(ftextAt(bti)), fnumAt(btot), fnumAt(dbcr), fnumAt(bag), fnumAt(qytot),
-                             long(fnumAt(bnk))});
+            found.add(xb::recNo(),
+                      {std::move(key), xb::rtrim(ftextAt(bsc)), std::move(date), xb::rtrim(ftextAt(agentf)),
+                       std::move(d6), xb::rtrim(ftextAt(bnk2)), xb::rtrim(ftextAt(bti))},
+                      fnumAt(btot), fnumAt(dbcr), fnumAt(bag), fnumAt(qytot), long(fnumAt(bnk)));
         };
         // The table holds one year: read in its own order, one pass, the dates tested on each bill.
         xb::dbSetOrder(0);
@@ -377,7 +409,7 @@ std::vector<Bill> gather(const Options& o) {
     for (const Settlement& r : rows) refs.add(r.reference);
     refs.seal();
     const std::vector<std::string> dates = paymentDates(refs);
-    std::vector<double> paid(found.size());
+    std::vector<double> paid(found.rows.size());
     for (const Settlement& r : rows) {
         const std::string& when = dates[refs.find(r.reference)];
         if (!when.empty() && when <= o.lastCr) paid[r.bill] += r.amount;
@@ -389,8 +421,8 @@ std::vector<Bill> gather(const Options& o) {
     // The order references of the sale bills listed: many read in one pass over nara1, a few
     // sought each on its order BBN+BDC.
     std::vector<size_t> listed;
-    for (size_t ci = 0; ci < found.size(); ++ci)
-        if (paid[ci] < areas::round(found[ci].total + found[ci].notes, 2) || o.paidToo) listed.push_back(ci);
+    for (size_t ci = 0; ci < found.rows.size(); ++ci)
+        if (paid[ci] < areas::round(found.rows[ci].total + found.rows[ci].notes, 2) || o.paidToo) listed.push_back(ci);
     std::unordered_map<std::string, std::string> orders;
     if (!purchase) {
         OpenIfNeeded n1("NARA1", "nara1");
@@ -406,7 +438,7 @@ std::vector<Bill> gather(const Options& o) {
                     }
             } else {
                 SETORDER("BBN+BDC");
-                for (const size_t ci : listed) orders[xb::padr("s" + found[ci].key, 8)] = refsOfSelected(found[ci].key);
+                for (const size_t ci : listed) orders[xb::padr("s" + found.key(ci), 8)] = refsOfSelected(found.key(ci));
             }
             xb::dbSetOrder(order);
         }
@@ -422,66 +454,73 @@ std::vector<Bill> gather(const Options& o) {
     const std::string noAgent;
     std::vector<Place> places;
     places.reserve(listed.size());
+    using T = Candidate::Text;
     for (const size_t ci : listed) {
-        const Candidate& c = found[ci];
-        auto it = parties.find(c.party);
-        if (it == parties.end()) it = parties.emplace(c.party, partyOf(c.party, o.last)).first;
+        const Candidate& c = found.rows[ci];
+        const std::string party(found.text(c, T::Party)), agent(found.text(c, T::Agent));
+        auto it = parties.find(party);
+        if (it == parties.end()) it = parties.emplace(party, partyOf(party, o.last)).first;
         const std::string* agentName = &noAgent;
-        if (!c.agent.empty()) {
-            auto a = agentNames.find(c.agent);
+        if (!agent.empty()) {
+            auto a = agentNames.find(agent);
             if (a == agentNames.end()) {
-                const Party ap = partyOf(c.agent, o.last);
-                a = agentNames.emplace(c.agent, ap.name + ":" + ap.city).first;
+                const Party ap = partyOf(agent, o.last);
+                a = agentNames.emplace(agent, ap.name + ":" + ap.city).first;
             }
             agentName = &a->second;
         }
         const Party& p = it->second;
         places.push_back(
-            {ci, &p, agentName, sortKeyOf(o.sequence, p.name, c.party, *agentName, c.agent, p.areaName, p.area)});
+            {ci, &p, agentName, sortKeyOf(o.sequence, p.name, party, *agentName, agent, p.areaName, p.area)});
     }
     std::stable_sort(places.begin(), places.end(), [&found](const Place& x, const Place& y) {
-        const Candidate &a = found[x.ci], &b = found[y.ci];
-        return std::tie(x.seq, a.party, a.date, a.key) < std::tie(y.seq, b.party, b.date, b.key);
+        const Candidate &a = found.rows[x.ci], &b = found.rows[y.ci];
+        if (x.seq != y.seq) return x.seq < y.seq;
+        for (const T t : {T::Party, T::Date, T::Key})
+            if (const int c = found.text(a, t).compare(found.text(b, t)); c != 0) return c < 0;
+        return false;
     });
     out.reserve(places.size());
     for (Place& at : places) {
-        const Candidate& c = found[at.ci];
+        const Candidate& c = found.rows[at.ci];
+        const std::string key(found.text(c, T::Key)), date(found.text(c, T::Date)), series(found.text(c, T::Series)),
+            bti(found.text(c, T::Series1)), dueDate(found.text(c, T::Due));
         const double due = areas::round(c.total + c.notes, 2);
         const double payments = paid[at.ci];
         const bool settled = payments >= due;
         Bill& b = out.emplace_back();
-        b.party = c.party;
-        b.key = c.key;
-        b.date = c.date;
+        b.party = found.text(c, T::Party);
+        b.key = key;
+        b.date = date;
         b.status = settled ? "0" : payments == 0 ? "2" : "1";
-        b.agent = c.agent;
-        b.due = c.due;
+        b.agent = found.text(c, T::Agent);
+        b.due = dueDate;
         b.total = c.total;
         b.notes = c.notes;
         b.pending = settled ? 0 : areas::round(due - payments, 2);
         b.bags = c.bags;
         b.quantity = c.qty;
         b.number = c.number;
-        b.series = c.series;
+        b.series = series;
         b.purchase = purchase;
         if (!purchase)
-            if (const auto text = orders.find(xb::padr("s" + c.key, 8)); text != orders.end())
+            if (const auto text = orders.find(xb::padr("s" + key, 8)); text != orders.end())
                 b.orders = xb::alltrim(text->second);
         fillParty(b, *at.party, o);
         b.agentName = *at.agentName;
         if (purchase) {
-            b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
+            b.invno = (series.empty() ? std::string() : series + "-") + std::to_string(c.number);
         } else {
             // The series part of the printed number, read once a series.
-            b.bti = c.bti;
-            auto label = seriesLabels.find(c.bti);
+            b.bti = bti;
+            auto label = seriesLabels.find(bti);
             if (label == seriesLabels.end()) {
-                const std::string whole = GETBILLNO(c.bti, Value::num(0, 0));
-                label = seriesLabels.emplace(c.bti, whole.substr(0, whole.rfind('-') + 1)).first;
+                const std::string whole = GETBILLNO(bti, Value::num(0, 0));
+                label = seriesLabels.emplace(bti, whole.substr(0, whole.rfind('-') + 1)).first;
             }
             b.invno = xb::alltrim(label->second + xb::alltrim(xb::strNum(double(c.number), 10, 0)));
         }
-        b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
+        b.refDate = o.dueDateAge && !dueDate.empty() ? dueDate : date;
         b.days = long(o.today - xb::dateFromDtos(b.refDate));
         b.seq = std::move(at.seq);
     }
