@@ -19,6 +19,7 @@
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/ui.h"
 
@@ -289,6 +290,48 @@ void FIFOCOST(std::string_view item, std::string_view head, std::string_view kin
     value = std::round(sum * 100) / 100;
     qty = wanted;
     text = last;
+}
+
+double fifoUnitCost(std::string_view item, std::string_view stockHead, std::string_view rowKey, std::string_view line,
+                    double qty) {
+    // Through the registered name, as a print format would reach it.
+    if (qty == 0 || !xb::findProc("FIFOCOST")) return 0;
+    const std::string key = xb::alltrim(rowKey);
+    const std::string kind = key.rfind('P', 0) == 0 ? "y" : key.rfind('x', 0) == 0 ? "x" : "s";
+    Value value = Value::num(0), text = Value::str(""), found = Value::num(0);
+    xb::ArgList args;
+    args.add(Value::str(std::string(item)));
+    args.add(Value::str(std::string(stockHead)));
+    args.add(Value::str(kind));
+    args.add(Value::str(kind == "s" ? key : key.substr(std::min<size_t>(1, key.size()))));
+    args.add(Value::str(std::string(line)));
+    args.addRef(value);
+    args.addRef(text);
+    args.addRef(found);
+    xb::Args a = args.args();
+    xb::callProc("FIFOCOST", a);
+    const double q = found.isNum() && found.n() != 0 ? found.n() : qty;
+    return value.isNum() ? xb::roundHalfAway(value.n() / q, 2) : 0;
+}
+
+double lastPurchaseRate(std::string_view item, std::string_view upTo) {
+    areas::OpenIfNeeded p("PBILLS", "pbbn");
+    areas::Keep keep;
+    if (!keep.select("PBILLS")) return 0;
+    keep.keep(xb::currentArea());
+    xb::dbSetOrder(0);
+    const std::string code = xb::alltrim(item), until = xb::alltrim(upTo);
+    std::string best;
+    double rate = 0;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        if (xb::deleted() || ftextTrim("BIC") != code) continue;
+        const std::string d = ftextTrim("BDE");
+        const double q = fnum("BQY"), a = fnum("BAT");
+        if ((!until.empty() && d > until) || q <= 0 || a <= 0 || d < best) continue;
+        best = d;
+        rate = xb::roundHalfAway(a / q, 2);
+    }
+    return rate;
 }
 
 void dropFifo(std::string_view item) {

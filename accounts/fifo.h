@@ -59,6 +59,17 @@ void FIFOCOST(std::string_view item, std::string_view stockHead, std::string_vie
               std::string_view line, double& value, std::string& text, double& qty, std::string_view date = {},
               double wanted = 0);
 
+// The first-in first-out cost of a unit of an issue of a stock list's row: the row's key ("P" + a
+// purchase bill key, "x" + a sale bill key, else a stock voucher's), its line, item, stock head and
+// quantity, valued from the kept list; 0 when the list holds no value for it.
+double fifoUnitCost(std::string_view item, std::string_view stockHead, std::string_view rowKey, std::string_view line,
+                    double qty);
+
+// The rate of the item's last purchase line dated up to upTo ("" every date) with a positive
+// quantity and amount: amount / quantity to 2 decimals; 0 when none. pbills is opened when it is
+// not open; its order and position are put back.
+double lastPurchaseRate(std::string_view item, std::string_view upTo);
+
 // Drops the kept lists of an item (every item when empty): its stock moved.
 void dropFifo(std::string_view item = {});
 

@@ -2,14 +2,18 @@
 // tprod1 and tprod2, printed through the format of kind "017" by its body, or as a plain list.
 #include "accounts/issue_sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "accounts/books_util.h"
+#include "accounts/fifo.h"
 #include "accounts/stock.h"
 #include "accounts/stock_print.h"
 #include "core/fields.h"
@@ -18,11 +22,13 @@
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "runtime/dbf/dbf.h"
+#include "runtime/term/keys.h"
 #include "runtime/term/screen.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "ui/picklist.h"
 #include "ui/ui.h"
 
 namespace kx {
@@ -123,10 +129,12 @@ struct SheetRow {
 };
 
 struct Item {
-    std::string name, unit, code, group1, group2, group3;
-    double cost = 0;
+    std::string name, unit, code, group0, group1, group2, group3, group5, groupK1, groupK2;
+    double cost = 0, bulk = 0;  // IPE2, IQU
     int decimals = 0;
 };
+
+bool editionK() { return xb::upper(xb::left(xb::alltrim(rs::MVL.text()), 1)) == "K"; }
 
 const Item& itemOf(std::map<std::string, Item>& memo, const std::string& code) {
     auto it = memo.find(code);
@@ -137,8 +145,9 @@ const Item& itemOf(std::map<std::string, Item>& memo, const std::string& code) {
     if (keep.select("PRODUCT")) {
         xb::dbSetOrder(1);
         if (xb::dbSeek(Value::str(key5(code)), 0))
-            item = {ftextTrim("IIN"),  ftextTrim("UT1"),  ftextTrim("PDCODE"), ftextTrim("IGP1"),
-                    ftextTrim("IGP2"), ftextTrim("IGP3"), fnum("IPE2"),        int(fnum("NODC"))};
+            item = {ftextTrim("IIN"),  ftextTrim("UT1"),  ftextTrim("PDCODE"), ftextTrim("IVC"), ftextTrim("IGP1"),
+                    ftextTrim("IGP2"), ftextTrim("IGP3"), ftextTrim("IGP5"),   ftextTrim("IIG"), ftextTrim("IIG1"),
+                    fnum("IPE2"),      fnum("IQU"),       int(fnum("NODC"))};
     }
     return memo.emplace(code, item).first->second;
 }
@@ -161,13 +170,20 @@ std::string headName(SheetHead head, const std::string& code, std::map<std::stri
     return code;
 }
 
+// The group of an item a group head reads (the choice, 0 the first): edition A IVC, IGP3 or IGP5,
+// edition K IIG or IIG1.
+const std::string& groupOf(const Item& item, int choice) {
+    if (editionK()) return choice == 1 ? item.groupK2 : item.groupK1;
+    return choice == 1 ? item.group3 : choice == 2 ? item.group5 : item.group0;
+}
+
 // The code of a head for the current row of the checklist's work table.
-std::string headCode(SheetHead head, std::map<std::string, Item>& items) {
+std::string headCode(SheetHead head, int group, std::map<std::string, Item>& items) {
     switch (head) {
     case SheetHead::Item:
         return ftextTrim("GPC");
     case SheetHead::Group:
-        return xb::padr(itemOf(items, ftextTrim("GPC")).group1, 1) + "0000";
+        return sheetGroupCode(groupOf(itemOf(items, ftextTrim("GPC")), group));
     case SheetHead::StockAccount:
         return ftextTrim("GSH");
     case SheetHead::Godown:
@@ -193,6 +209,58 @@ std::pair<std::string, std::string> periodOf(SheetSummary summary, const std::st
         break;
     }
     return {"00000000", ""};
+}
+
+// The part of the sort key of an item by one key.
+std::string sortPart(SheetSortKey key, const Item& item) {
+    const bool k = editionK();
+    switch (key) {
+    case SheetSortKey::Alphabetic:
+        return xb::padr(item.name, 50);
+    case SheetSortKey::NumericCode: {
+        char n[32];
+        std::snprintf(n, sizeof n, "%020.0f", std::fabs(std::atof(item.code.c_str())));
+        return n;
+    }
+    case SheetSortKey::UserCode:
+        return xb::padr(item.code, 20);
+    case SheetSortKey::Group0:
+        return xb::padr(item.group0, 1);
+    case SheetSortKey::Group1:
+        return k ? xb::padr(item.groupK1, 5) : xb::padr(item.group1, 1);
+    case SheetSortKey::Group2:
+        return k ? xb::padr(item.groupK2, 5) : xb::padr(item.group2, 1);
+    case SheetSortKey::Group3:
+    case SheetSortKey::StockGroup:
+        return xb::padr(item.group3, 5);
+    case SheetSortKey::OtherGroup:
+        return xb::padr(item.group5, 5);
+    }
+    return {};
+}
+
+// The rate of the current checklist row by the costing chosen: a purchase without stock keeps its
+// line's rate; first in, first out values an issue from the item's receipts (the line's rate when
+// the list holds none), the item master gives IPE2, the last purchase its rate up to the last date.
+double rateOf(const IssueSheet& s, std::map<std::string, Item>& items, std::map<std::string, double>& lastRates,
+              double qty) {
+    const double own = fnum("GPE");
+    if (ftext("GOC") == "p") return own;
+    const std::string item = ftextTrim("GPC");
+    switch (s.costing) {
+    case 1:
+        return itemOf(items, item).cost;
+    case 2: {
+        auto it = lastRates.find(item);
+        if (it == lastRates.end()) it = lastRates.emplace(item, lastPurchaseRate(item, s.to)).first;
+        return it->second;
+    }
+    default:
+        break;
+    }
+    if (ftext("GAF") != "1") return own;
+    const double fifo = fifoUnitCost(item, ftextTrim("GSH"), ftextTrim("GVR"), ftext("ENT"), qty);
+    return fifo != 0 ? fifo : own;
 }
 
 }  // namespace
@@ -223,20 +291,25 @@ int buildIssueSheet(const IssueSheet& s) {
     xb::dbSelectArea(std::string_view("TGODOWN"));
 
     std::map<std::string, Item> items;
+    std::map<std::string, double> lastRates;  // by item
+    const std::set<std::string> vouchers(s.vouchers.begin(), s.vouchers.end());
     std::map<std::tuple<std::string, std::string, std::string>, SheetRow> rows;
     std::map<std::string, double> toDate;  // row head (5) + column head (5) + "M" or "Y"
     Sums total;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
         if (xb::deleted()) continue;
         const std::string date = ftext("GDE"), entry = ftext("GVR");
-        const std::string rowHead = headCode(s.rowHead, items), columnHead = headCode(s.columnHead, items);
-        const double qty = fnum("GQY"), bulk = fnum("BQY1");
+        const bool purchase = ftext("GOC") == "p";
+        if (!purchase && !vouchers.empty() && !vouchers.count(ftextTrim("GVR"))) continue;
+        const std::string rowHead = headCode(s.rowHead, s.rowGroup, items),
+                          columnHead = headCode(s.columnHead, s.columnGroup, items);
+        const double qty = fnum("GQY");
+        const double bulk = editionK() ? qty * itemOf(items, ftextTrim("GPC")).bulk : fnum("BQY1");
         const std::string key = xb::padr(rowHead, 5) + xb::padr(columnHead, 5);
         if (date >= monthStart) toDate[key + "M"] += qty;
         toDate[key + "Y"] += qty;
         if (date < s.from) continue;
-        double rate = fnum("GPE");
-        if (s.values && ftext("GOC") != "p" && s.costing == 1) rate = itemOf(items, ftextTrim("GPC")).cost;
+        const double rate = s.values ? rateOf(s, items, lastRates, qty) : 0;
         const double value = s.values ? std::round(rate * qty * 100) / 100 : 0;
         const SheetColumns cols = sheetColumns(ftext("TIME"));
         const auto [period, shown] = periodOf(s.summary, date, entry);
@@ -263,13 +336,26 @@ int buildIssueSheet(const IssueSheet& s) {
         xb::fieldPut("IIC1", Value::str(key.substr(5)));
         xb::fieldPut("QTD", Value::num(qty, 3));
     }
+    // The rows of an item row head by the sort keys, then as gathered.
+    std::vector<std::pair<std::string, const std::tuple<std::string, std::string, std::string>*>> order;
+    for (const auto& entry : rows) {
+        std::string sortKey;
+        if (s.rowHead == SheetHead::Item)
+            for (const SheetSortKey k : s.sortKeys) sortKey += sortPart(k, itemOf(items, entry.second.rowHead));
+        order.emplace_back(sortKey, &entry.first);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && *a.second < *b.second);
+    });
     if (!makeWork("tprod", fields)) return -1;
     int written = 0;
-    for (const auto& [key, r] : rows) {
+    const bool k = editionK();
+    for (const auto& [sortKey, key] : order) {
+        const SheetRow& r = rows.at(*key);
         xb::dbAppend();
         xb::fieldPut("IIC", Value::str(r.rowHead));
-        xb::fieldPut("IIC1", Value::str(xb::padr(r.columnHead, 5) + std::get<2>(key)));
-        xb::fieldPut("KEYM", Value::str(std::get<2>(key)));
+        xb::fieldPut("IIC1", Value::str(xb::padr(r.columnHead, 5) + std::get<2>(*key)));
+        xb::fieldPut("KEYM", Value::str(s.sortKeys.empty() ? std::get<2>(*key) : xb::left(sortKey, 20)));
         xb::fieldPut("IIN", Value::str(headName(s.rowHead, r.rowHead, items)));
         xb::fieldPut("IIN1", Value::str(headName(s.columnHead, r.columnHead, items)));
         xb::fieldPut("ENTNO", Value::str(r.entNo));
@@ -278,17 +364,48 @@ int buildIssueSheet(const IssueSheet& s) {
             const Item& item = itemOf(items, r.rowHead);
             xb::fieldPut("UT1", Value::str(item.unit));
             xb::fieldPut("IPE2", Value::num(item.cost, 4));
+            xb::fieldPut("IQU", Value::num(item.bulk, 4));
             xb::fieldPut("PDCODE1", Value::str(item.code));
             xb::fieldPut("NODC", Value::num(item.decimals));
-            xb::fieldPut("GRP1", Value::str(item.group1));
-            xb::fieldPut("GRP2", Value::str(item.group2));
+            xb::fieldPut("GRP1", Value::str(k ? item.groupK1 : item.group1));
+            xb::fieldPut("GRP2", Value::str(k ? item.groupK2 : item.group2));
             xb::fieldPut("GRP3", Value::str(item.group3));
+            if (!k) {
+                xb::fieldPut("GRP4", Value::str(item.group0));
+                xb::fieldPut("GRP5", Value::str(item.group5));
+            }
         }
         r.sums.write(&total);
         ++written;
     }
     xb::dbGoTop();
     return written;
+}
+
+std::string sheetSortField(const std::vector<SheetSortKey>& keys) {
+    for (const SheetSortKey k : keys) switch (k) {
+        case SheetSortKey::Group0:
+            return "GRP4";
+        case SheetSortKey::Group1:
+            return "GRP1";
+        case SheetSortKey::Group2:
+            return "GRP2";
+        case SheetSortKey::Group3:
+        case SheetSortKey::StockGroup:
+            return "GRP3";
+        case SheetSortKey::OtherGroup:
+            return "GRP5";
+        case SheetSortKey::Alphabetic:
+        case SheetSortKey::NumericCode:
+        case SheetSortKey::UserCode:
+            break;
+        }
+    return {};
+}
+
+std::string sheetGroupCode(const std::string& group) {
+    const std::string g = xb::alltrim(group);
+    return g.size() <= 1 ? xb::padr(g, 1) + "0000" : g;
 }
 
 namespace {
@@ -310,8 +427,9 @@ void printPlainList(const IssueSheet& s, const std::string& file) {
         double qty, bulk;
     };
     std::vector<Line> lines;
+    const std::set<std::string> vouchers(s.vouchers.begin(), s.vouchers.end());
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
-        if (!xb::deleted())
+        if (!xb::deleted() && (vouchers.empty() || ftext("GOC") == "p" || vouchers.count(ftextTrim("GVR"))))
             lines.push_back({xb::dtoc(xb::dateFromDtos(ftext("GDE"))), ftextTrim("GPC"), ftextTrim("GSH"),
                              xb::rtrim(xb::left(ftext("GNN"), 30)), fnum("GQY"), fnum("BQY1")});
     closeWork("TGODOWN");
@@ -344,6 +462,59 @@ void printPlainList(const IssueSheet& s, const std::string& file) {
 
 const std::vector<std::string> kHeads = {"Item", "Groups", "Stock a/c", "Godowns", "Party A/c", "Cost centres"};
 
+// The stock vouchers picked in the list "NN" under the selection's filters: their keys, none when
+// every one was taken; false after Esc.
+bool pickStockVouchers(std::vector<std::string>& keys) {
+    keys.clear();
+    areas::OpenIfNeeded g("GODOWN", "gde", "gvr");
+    std::vector<uint32_t> recs;
+    int count = 0;
+    {
+        areas::Keep keep;
+        WIND4(34, count, "", &recs);
+    }
+    if (xb::lastKey() == xb::K_ESC) return false;
+    if (count < 0 || recs.empty()) return true;
+    areas::Keep keep;
+    if (!keep.select("GODOWN")) return true;
+    std::set<std::string> seen;
+    for (const uint32_t r : recs) {
+        xb::dbGoTo(r);
+        if (xb::eof()) continue;
+        const std::string voucher = ftextTrim("GVR");
+        if (seen.insert(voucher).second) keys.push_back(voucher);
+    }
+    return true;
+}
+
+// The item sort keys, picked in turn on row 14 until Esc; false never (Esc ends the choice).
+bool askSortKeys(std::vector<SheetSortKey>& keys) {
+    const bool k = editionK();
+    const std::vector<std::string> names =
+        k ? std::vector<std::string>{"Alphabetic", "Numeric user code", "User code", "Group-1", "Group-2", "Group-3"}
+          : std::vector<std::string>{"Alphabetic", "Numeric user code", "User code",   "Group-0",
+                                     "Group-1",    "Group-2",           "Stock group", "Other group"};
+    const std::vector<SheetSortKey> meant =
+        k ? std::vector<SheetSortKey>{SheetSortKey::Alphabetic, SheetSortKey::NumericCode, SheetSortKey::UserCode,
+                                      SheetSortKey::Group1,     SheetSortKey::Group2,      SheetSortKey::Group3}
+          : std::vector<SheetSortKey>{SheetSortKey::Alphabetic, SheetSortKey::NumericCode, SheetSortKey::UserCode,
+                                      SheetSortKey::Group0,     SheetSortKey::Group1,      SheetSortKey::Group2,
+                                      SheetSortKey::StockGroup, SheetSortKey::OtherGroup};
+    for (;;) {
+        std::string picked;
+        for (const SheetSortKey key : keys) {
+            const size_t at = size_t(std::find(meant.begin(), meant.end(), key) - meant.begin());
+            picked += (picked.empty() ? "" : "+") + names[at];
+        }
+        xb::dispOutAt(14, 35, xb::padr(picked, 44));
+        const int chosen = chooseOption(15, 35, "Pick the item sort keys in order,<Esc>=End", names, 1);
+        if (chosen == 0) break;
+        const SheetSortKey key = meant[size_t(chosen - 1)];
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ISHEET() {
@@ -355,17 +526,35 @@ void ISHEET() {
     s.monthToDate = formatUses(key, {"C135"});
     s.yearToDate = formatUses(key, {"C136"});
     s.purchases = formatUses(key, {"C137"});
-    xb::clearArea(3, 0, 22, 79);
-    BOX(4, 20, 18, 79);
     const char* const labels[] = {"Start Date:", "Last Date :", "Column Hdg1:", "Column Hdg2:", "Summary Type:",
-                                  "Sub total:1", "Sub total:2", "Costing:",     "Output    :"};
-    for (int i = 0; i < 9; ++i) xb::dispOutAt(5 + i, 22, labels[i]);
+                                  "Sub total:1", "Sub total:2", "Costing:",     "Output    :",  "Sort keys :"};
+    const auto box = [&] {
+        xb::clearArea(3, 0, 22, 79);
+        BOX(4, 20, 18, 79);
+        for (int i = 0; i < 10; ++i) xb::dispOutAt(5 + i, 22, labels[i]);
+    };
+    box();
     if (!askReportPeriod(35, s.from, s.to)) return;
+    // The stock vouchers of the list's filters; the dialog goes on in its box.
+    if (!pickStockVouchers(s.vouchers)) return;
+    box();
+    xb::dispOutAt(5, 35, xb::dtoc(xb::dateFromDtos(s.from)));
+    xb::dispOutAt(6, 35, xb::dtoc(xb::dateFromDtos(s.to)));
     std::vector<std::string> heads(kHeads.begin(), kHeads.end() - 1);
     if (xb::alltrim(rs::I_COSTC.text()) == "1" && ownFormat) heads.push_back(kHeads.back());
-    const int head1 = chooseOption(7, 35, "Select first column head", heads, 1);
+    const std::vector<std::string> groups = editionK() ? std::vector<std::string>{"Group-1", "Group-2"}
+                                                       : std::vector<std::string>{"Group-0", "Stk-Group", "Oth-Group"};
+    // A head, and with "Groups" the group it reads; 0 after Esc.
+    const auto askHead = [&](int row, const char* prompt, int first, int& group) {
+        const int head = chooseOption(row, 35, prompt, heads, first);
+        if (head != 2) return head;
+        const int g = chooseOption(row, 47, "Select the group", groups, 1);
+        group = g - 1;
+        return g == 0 ? 0 : head;
+    };
+    const int head1 = askHead(7, "Select first column head", 1, s.rowGroup);
     if (head1 == 0) return;
-    const int head2 = chooseOption(8, 35, "Select second column head", heads, 4);
+    const int head2 = askHead(8, "Select second column head", 4, s.columnGroup);
     if (head2 == 0) return;
     s.rowHead = SheetHead(head1 - 1);
     s.columnHead = SheetHead(head2 - 1);
@@ -373,6 +562,7 @@ void ISHEET() {
         chooseOption(9, 35, "Select summary type", {"Entry-wise", "Date-wise", "Month-wise", "Consolidated"}, 4);
     if (summary == 0) return;
     s.summary = SheetSummary(summary - 1);
+    if (s.rowHead == SheetHead::Item && !askSortKeys(s.sortKeys)) return;
     const int sub1 = chooseOption(10, 35, "Sub total on first column head", {"No ", "Yes"}, 1);
     if (sub1 == 0) return;
     const int sub2 = chooseOption(11, 35, "Sub total on second column head", {"No ", "Yes"}, 1);
@@ -398,7 +588,7 @@ void ISHEET() {
     xb::Var("MDATE2").setPublic(Value::str(s.to));
     xb::Var("MSUMTYPE").setPublic(Value::str(std::to_string(summary - 1)));
     xb::Var("MHEAD1").setPublic(Value::str(std::to_string(head1 - 1)));
-    xb::Var("MSORTKEY").setPublic(Value::str(""));
+    xb::Var("MSORTKEY").setPublic(Value::str(sheetSortField(s.sortKeys)));
     xb::Var("MSUBT").setPublic(Value::str(sub1 == 2 ? "1" : "0"));
     xb::Var("MSUBT1").setPublic(Value::str(sub2 == 2 ? "1" : "0"));
     printFormat(key, file);

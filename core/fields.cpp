@@ -18,6 +18,13 @@ std::string ftextTrim(std::string_view field) { return xb::alltrim(ftext(field))
 
 double fnum(std::string_view field) { return xb::fieldGet(field).n(); }
 
+std::string ftextAt(int pos) {
+    const xb::Value v = xb::fieldGet(pos);
+    return v.isStr() ? v.s() : std::string();
+}
+
+double fnumAt(int pos) { return xb::fieldGet(pos).n(); }
+
 namespace {
 
 // Stands on the row whose first-order key is key in the table of alias (kept by keep).

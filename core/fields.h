@@ -15,6 +15,10 @@ std::string ftextRtrim(std::string_view field);
 std::string ftextTrim(std::string_view field);
 // The number.
 double fnum(std::string_view field);
+// The same by the field's position (xb::fieldPos, found once for a pass over a table); "" and 0
+// for position 0, a field the table lacks.
+std::string ftextAt(int pos);
+double fnumAt(int pos);
 
 // The field of the row whose first-order key is exactly key, in the table open under alias,
 // trimmed; "" when the key is empty or not found or no area holds the alias. The table's order

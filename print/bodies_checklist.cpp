@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accounts/fifo.h"
 #include "core/fields.h"
 #include "core/locking.h"
 #include "core/runstate.h"
@@ -33,46 +34,6 @@ struct Row {
     std::string key, ent, date, head, item, moved, activity, note, party, godown, series, centre;
     double qty = 0, rate = 0, number = 0;
 };
-
-// The first-in first-out cost a unit of an issue row, by the registered FIFOCOST; 0 when none.
-double fifoRate(const Row& r) {
-    if (!xb::findProc("FIFOCOST") || r.qty == 0) return 0;
-    const std::string kind = r.key.rfind("P", 0) == 0 ? "y" : r.key.rfind("x", 0) == 0 ? "x" : "s";
-    xb::Value value = xb::Value::num(0), text = xb::Value::str(""), qty = xb::Value::num(0);
-    xb::ArgList args;
-    args.add(xb::Value::str(r.item));
-    args.add(xb::Value::str(r.head));
-    args.add(xb::Value::str(kind));
-    args.add(xb::Value::str(kind == "s" ? r.key : r.key.substr(1)));
-    args.add(xb::Value::str(r.ent));
-    args.addRef(value);
-    args.addRef(text);
-    args.addRef(qty);
-    xb::Args a = args.args();
-    xb::callProc("FIFOCOST", a);
-    const double q = qty.isNum() && qty.n() != 0 ? qty.n() : r.qty;
-    return value.isNum() ? xb::roundHalfAway(value.n() / q, 2) : 0;
-}
-
-// The rate of the item's last purchase line dated up to the last date with a positive quantity
-// and amount (amount / quantity); 0 when none.
-double lastPurchaseRate(const std::string& item, const std::string& upTo) {
-    areas::Keep keep;
-    if (!keep.select("pbills")) return 0;
-    keep.keep(xb::currentArea());
-    xb::dbSetOrder(0);
-    std::string best;
-    double rate = 0;
-    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted() || ftextTrim("BIC") != item) continue;
-        const std::string d = ftextTrim("BDE");
-        const double q = fnum("BQY"), a = fnum("BAT");
-        if ((!upTo.empty() && d > upTo) || q <= 0 || a <= 0 || d < best) continue;
-        best = d;
-        rate = xb::roundHalfAway(a / q, 2);
-    }
-    return rate;
-}
 
 void REPO065() {
     body::Frame frame;
@@ -139,7 +100,7 @@ void REPO065() {
             } else {
                 rate = r.rate;
                 if (r.moved == "1") {
-                    if (const double f = fifoRate(r); f != 0) {
+                    if (const double f = fifoUnitCost(r.item, r.head, r.key, r.ent, r.qty); f != 0) {
                         rate = f;
                         areas::Keep keep;
                         if (keep.select("tgodown")) {

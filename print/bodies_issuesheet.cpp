@@ -65,6 +65,7 @@ struct Sums {
 };
 
 struct Row {
+    std::string column;  // the column head as tprod holds it (5 characters, a blank one too)
     std::string iic, iic1, iin, iin1, unit, pd1, pd2, entNo, entDate, sortGroup;
     std::array<std::string, 8> names;  // GRP1, GRP2, GRP3, GSH, GSC, GOD, GRP4, GRP5
     std::array<std::string, 24> readings;
@@ -78,7 +79,7 @@ double toDate(const Row& r, char kind) {
     if (!keep.select("tprod2")) return 0;
     keep.keep(xb::currentArea());
     xb::dbSetOrder(0);
-    const std::string key = xb::padr(r.iic, 5) + xb::padr(xb::left(r.iic1, 5), 5) + std::string(1, kind);
+    const std::string key = xb::padr(r.iic, 5) + r.column + std::string(1, kind);
     double q = 0;
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
         if (!xb::deleted() && xb::left(ftext("IIC") + ftext("IIC1"), 11) == key) q += fnum("QTD");
@@ -108,6 +109,7 @@ void REPO017() {
                 Row r;
                 r.iic = ftextTrim("IIC");
                 r.iic1 = ftextTrim("IIC1");
+                r.column = xb::padr(xb::left(ftext("IIC1"), 5), 5);
                 r.iin = ftextTrim("IIN");
                 r.iin1 = ftextTrim("IIN1");
                 r.unit = ftextTrim("UT1");
@@ -151,7 +153,7 @@ void REPO017() {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const bool newRowHead = i == 0 || rows[i - 1].iic != r.iic;
-        const bool newColumn = newRowHead || xb::left(rows[i - 1].iic1, 5) != xb::left(r.iic1, 5);
+        const bool newColumn = newRowHead || rows[i - 1].column != r.column;
         columnSerial = newRowHead ? 1 : newColumn ? columnSerial + 1 : columnSerial;
         rowSerial = newColumn ? 1 : rowSerial + 1;
         frame.breakIfFull();
@@ -211,14 +213,13 @@ void REPO017() {
             double q = toDate(r, kind);
             if (summary != "3")
                 for (size_t j = i + 1; j < rows.size() && rows[j].iic == r.iic; ++j)
-                    if (xb::left(rows[j].iic1, 5) == xb::left(r.iic1, 5)) q -= rows[j].sums.qtd;
+                    if (rows[j].column == r.column) q -= rows[j].sums.qtd;
             setVar(name, qty(q));
         }
         frame.detail();
         columnSums.add(r.sums);
         rowSums.add(r.sums);
-        const bool lastOfColumn =
-            i + 1 == rows.size() || rows[i + 1].iic != r.iic || xb::left(rows[i + 1].iic1, 5) != xb::left(r.iic1, 5);
+        const bool lastOfColumn = i + 1 == rows.size() || rows[i + 1].iic != r.iic || rows[i + 1].column != r.column;
         const bool lastOfRow = i + 1 == rows.size() || rows[i + 1].iic != r.iic;
         if (lastOfColumn) {
             if (subByColumn) subFooter(frame, columnSums, r.iin1);

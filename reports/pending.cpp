@@ -3,6 +3,7 @@
 #include "reports/pending.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "reports/pending_internal.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "ui/picklist.h"
 
@@ -122,28 +124,65 @@ void fillParty(Bill& b, const Party& p, const Options& o) {
     b.balance = p.balance;
 }
 
-// The sort key of a row by the sequence chosen (its party and agent filled).
-std::string sortKey(const Bill& b, Sequence sequence) {
+// The sort key by the sequence chosen, of a party (name, code, area name and code) and an agent
+// (name and code).
+std::string sortKeyOf(Sequence sequence, const std::string& partyName, const std::string& party,
+                      const std::string& agentName, const std::string& agent, const std::string& areaName,
+                      const std::string& area) {
     switch (sequence) {
     case Sequence::DalalWise:
-        return xb::padr(b.agentName, 5).substr(0, 5) + xb::padr(b.agent, 5) + xb::padr(b.partyName, 5).substr(0, 5) +
-               xb::padr(b.party, 5);
+        return xb::padr(agentName, 5).substr(0, 5) + xb::padr(agent, 5) + xb::padr(partyName, 5).substr(0, 5) +
+               xb::padr(party, 5);
     case Sequence::RootWise:
-        return xb::padr(b.areaName, 5).substr(0, 5) + xb::padr(b.area, 5) + xb::padr(b.party, 5);
+        return xb::padr(areaName, 5).substr(0, 5) + xb::padr(area, 5) + xb::padr(party, 5);
     case Sequence::Alphabetic:
         break;
     }
-    return xb::padr(b.partyName, 10).substr(0, 10) + xb::padr(b.party, 5);
+    return xb::padr(partyName, 10).substr(0, 10) + xb::padr(party, 5);
 }
 
+// The sort key of a row by the sequence chosen (its party and agent filled).
+std::string sortKey(const Bill& b, Sequence sequence) {
+    return sortKeyOf(sequence, b.partyName, b.party, b.agentName, b.agent, b.areaName, b.area);
+}
+
+// A bill of the period: its record, numbers and where its texts lie in the texts of all the
+// candidates (one buffer, not seven strings a bill: a year holds many).
 struct Candidate {
-    uint32_t rec;
-    std::string key, party, date, agent, due, series, bti;
+    enum Text { Key, Party, Date, Agent, Due, Series, Series1, Texts };
+    uint32_t rec, at;
+    std::array<uint16_t, Texts> len;
     double total, notes, bags, qty;
     long number;
 };
 
+class Candidates {
+public:
+    std::vector<Candidate> rows;
+    // Adds a bill with its texts (key, party, date, agent, due date, series text, series).
+    void add(uint32_t rec, const std::array<std::string, Candidate::Texts>& texts, double total, double notes,
+             double bags, double qty, long number) {
+        Candidate c{rec, uint32_t(texts_.size()), {}, total, notes, bags, qty, number};
+        for (size_t i = 0; i < texts.size(); ++i) {
+            c.len[i] = uint16_t(texts[i].size());
+            texts_ += texts[i];
+        }
+        rows.push_back(c);
+    }
+    std::string_view text(const Candidate& c, Candidate::Text which) const {
+        size_t from = c.at;
+        for (size_t i = 0; i < size_t(which); ++i) from += c.len[i];
+        return std::string_view(texts_).substr(from, c.len[size_t(which)]);
+    }
+    std::string key(size_t i) const { return std::string(text(rows[i], Candidate::Key)); }
+
+private:
+    std::string texts_;
+};
+
+// A settlement row of a candidate bill (its position), in the order the rows are read.
 struct Settlement {
+    uint32_t bill;
     std::string reference;
     double amount;
 };
@@ -151,59 +190,93 @@ struct Settlement {
 // Whether a table is best read in one pass for wanted rows out of all: past one row in eight.
 bool onePass(size_t wanted) { return wanted * 8 > size_t(xb::lastRec()); }
 
-// The settlement rows of bill kind code ("A" sales, "B" purchases) of each candidate.
-std::vector<std::vector<Settlement>> settlementsOf(const std::vector<Candidate>& bills, const std::string& code) {
-    std::vector<std::vector<Settlement>> out(bills.size());
+// Texts sorted once and found by halving: no allocation per text, as many a hash map makes.
+class SortedTexts {
+public:
+    void add(std::string text) { texts_.push_back(std::move(text)); }
+    void seal() {
+        std::sort(texts_.begin(), texts_.end());
+        texts_.erase(std::unique(texts_.begin(), texts_.end()), texts_.end());
+    }
+    // The position of the text; npos when absent.
+    size_t find(const std::string& text) const {
+        const auto it = std::lower_bound(texts_.begin(), texts_.end(), text);
+        return it != texts_.end() && *it == text ? size_t(it - texts_.begin()) : std::string::npos;
+    }
+    size_t size() const { return texts_.size(); }
+    const std::string& operator[](size_t i) const { return texts_[i]; }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+// The settlement rows of bill kind code ("A" sales, "B" purchases) of the candidates, each
+// candidate's rows in the order of the table (one pass) or of its index (sought).
+std::vector<Settlement> settlementsOf(const Candidates& found, const std::string& code) {
+    std::vector<Settlement> out;
     Keep keep;
     if (!keep.select("BPAID")) return out;
     const int order = xb::indexOrd();
+    const std::vector<Candidate>& bills = found.rows;
+    auto keyOf = [&found](uint32_t i) { return found.text(found.rows[i], Candidate::Key); };
     if (onePass(bills.size())) {
-        std::unordered_map<std::string, size_t> at;
-        for (size_t i = 0; i < bills.size(); ++i) at.emplace(bills[i].key, i);
+        // Candidates by key: positions sorted by key, found by halving.
+        std::vector<uint32_t> byKey(bills.size());
+        for (uint32_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+            const std::string_view x = keyOf(a), y = keyOf(b);
+            return x < y || (x == y && a < b);
+        });
+        const int billCode = xb::fieldPos("BILLCODE"), bbn = xb::fieldPos("BBN"), tvr = xb::fieldPos("TVR"),
+                  tat = xb::fieldPos("TAT");
         xb::dbSetOrder(0);
         for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-            if (xb::deleted() || ftext("BILLCODE") != code) continue;
-            const auto it = at.find(ftext("BBN"));
-            if (it != at.end()) out[it->second].push_back({ftext("TVR"), fnum("TAT")});
+            if (ftextAt(billCode) != code || xb::deleted()) continue;
+            const std::string key = ftextAt(bbn);
+            auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
+                                       [&](uint32_t i, const std::string& k) { return keyOf(i) < k; });
+            // Equal keys (never in one year) take the first candidate, as a map of keys would.
+            if (it != byKey.end() && keyOf(*it) == key) out.push_back({*it, ftextAt(tvr), fnumAt(tat)});
         }
     } else {
         SETORDER("BILLCODE");
         for (size_t i = 0; i < bills.size(); ++i)
-            for (xb::dbSeek(Value::str(code + bills[i].key), 0);
-                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == bills[i].key; xb::dbSkip())
-                if (!xb::deleted()) out[i].push_back({ftext("TVR"), fnum("TAT")});
+            for (xb::dbSeek(Value::str(code + found.key(i)), 0);
+                 !xb::eof() && ftext("BILLCODE") == code && ftext("BBN") == found.key(i); xb::dbSkip())
+                if (!xb::deleted()) out.push_back({uint32_t(i), ftext("TVR"), fnum("TAT")});
     }
     xb::dbSetOrder(order);
     return out;
 }
 
-// The date each reference of the settlement rows counts from (paymentDate); the vouchers of many
-// references are read in one pass over trans.
-std::unordered_map<std::string, std::string> paymentDates(const std::vector<std::vector<Settlement>>& rows) {
-    std::unordered_map<std::string, std::string> dates;
-    std::unordered_map<std::string, std::string*> vouchers;
-    for (const auto& bill : rows)
-        for (const Settlement& r : bill) {
-            if (dates.count(r.reference)) continue;
-            std::string& d = dates[r.reference];
-            const char kind = r.reference.empty() ? ' ' : r.reference[0];
-            if (kind == 'X' || kind == 'Y' || kind == 'x' || kind == 'y')
-                d = paymentDate(r.reference);
-            else if (!r.reference.empty())
-                vouchers.emplace(r.reference, &d);
-        }
+// The date each reference of the settlement rows counts from (paymentDate), by the position of
+// the reference in refs; the vouchers of many references are read in one pass over trans.
+std::vector<std::string> paymentDates(const SortedTexts& refs) {
+    std::vector<std::string> dates(refs.size());
+    std::vector<size_t> vouchers;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const std::string& r = refs[i];
+        const char kind = r.empty() ? ' ' : r[0];
+        if (kind == 'X' || kind == 'Y' || kind == 'x' || kind == 'y')
+            dates[i] = paymentDate(r);
+        else if (!r.empty())
+            vouchers.push_back(i);
+    }
     Keep keep;
     if (vouchers.empty() || !keep.select("TRANS")) return dates;
     if (!onePass(vouchers.size())) {
-        for (auto& [reference, date] : vouchers) *date = paymentDate(reference);
+        for (const size_t i : vouchers) dates[i] = paymentDate(refs[i]);
         return dates;
     }
+    std::vector<bool> voucher(refs.size());
+    for (const size_t i : vouchers) voucher[i] = true;
+    const int tvr = xb::fieldPos("TVR"), tde = xb::fieldPos("TDE");
     const int order = xb::indexOrd();
     xb::dbSetOrder(0);
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
-        if (xb::deleted()) continue;
-        const auto it = vouchers.find(ftext("TVR"));
-        if (it != vouchers.end() && it->second->empty()) *it->second = ftextRtrim("TDE");
+        const size_t at = refs.find(ftextAt(tvr));
+        if (at == std::string::npos || !voucher[at] || !dates[at].empty() || xb::deleted()) continue;
+        dates[at] = xb::rtrim(ftextAt(tde));
     }
     xb::dbSetOrder(order);
     return dates;
@@ -294,27 +367,34 @@ std::vector<Bill> gather(const Options& o) {
     // The balances of the parties (BALS) read the totals tables: open for the whole gathering.
     OpenIfNeeded bp("BPAID", "bpaid2"), tr("TRANS", "tvr"), m("MASTER", "mce"), cu("CUSTOMER", "ccc"),
         ar("AREA", "ace"), c1("CASH1", "cde1"), c2("CASH2", "cde2");
-    std::vector<Candidate> found;
+    Candidates found;
     {
         Keep keep;
         if (!keep.select(table)) return out;
-        found.reserve(size_t(xb::lastRec()));
+        found.rows.reserve(size_t(xb::lastRec()));
         const int order = xb::indexOrd();
         const bool editionK = xb::upper(xb::left(rs::MVL.text(), 1)) == "K";
         std::unordered_set<uint32_t> picked;
         if (o.picked) picked.insert(o.picked->begin(), o.picked->end());
+        // The fields by their places, found once (a field the table lacks reads empty).
+        const int bbn = xb::fieldPos("BBN"), bde = xb::fieldPos("BDE"), bce = xb::fieldPos("BCE"),
+                  acts = xb::fieldPos("ACTS"), d6f = xb::fieldPos("D6"),
+                  agentf = xb::fieldPos(editionK ? "BSC1" : "D14"), bsc = xb::fieldPos("BSC"),
+                  bnk2 = xb::fieldPos("BNK2"), bti = xb::fieldPos("BTI"), btot = xb::fieldPos("BTOT"),
+                  dbcr = xb::fieldPos("DB_CRAMT"), bag = xb::fieldPos("BAG"), qytot = xb::fieldPos("QYTOT"),
+                  bnk = xb::fieldPos("BNK");
         auto take = [&] {
-            const std::string key = ftext("BBN"), date = ftext("BDE");
-            if (xb::deleted() || key.empty() || key[0] == '*' || key == "0000000") return;
+            std::string key = ftextAt(bbn), date = ftextAt(bde);
+            if (key.empty() || key[0] == '*' || key == "0000000" || xb::deleted()) return;
             if (date < o.start || date > o.last) return;
-            if (ftext("BCE") != "0" || ftext("ACTS") == "1") return;
-            const std::string d6 = xb::rtrim(ftext("D6"));
+            if (ftextAt(bce) != "0" || ftextAt(acts) == "1") return;
+            std::string d6 = xb::rtrim(ftextAt(d6f));
             if (o.due != o.last && (d6.empty() ? date : d6) > o.due) return;
             if (o.picked && !picked.count(xb::recNo())) return;
-            const std::string agent = xb::rtrim(editionK ? ftext("BSC1") : ftext("D14"));
-            found.push_back({xb::recNo(), key, ftextRtrim("BSC"), date, agent, d6, ftextRtrim("BNK2"),
-                             ftextRtrim("BTI"), fnum("BTOT"), fnum("DB_CRAMT"), fnum("BAG"), fnum("QYTOT"),
-                             long(fnum("BNK"))});
+            found.add(xb::recNo(),
+                      {std::move(key), xb::rtrim(ftextAt(bsc)), std::move(date), xb::rtrim(ftextAt(agentf)),
+                       std::move(d6), xb::rtrim(ftextAt(bnk2)), xb::rtrim(ftextAt(bti))},
+                      fnumAt(btot), fnumAt(dbcr), fnumAt(bag), fnumAt(qytot), long(fnumAt(bnk)));
         };
         // The table holds one year: read in its own order, one pass, the dates tested on each bill.
         xb::dbSetOrder(0);
@@ -324,88 +404,125 @@ std::vector<Bill> gather(const Options& o) {
 
     // The settlement rows of the bills, with the date each counts from. Many bills are served by
     // one pass over the settlement rows and the vouchers, a few by seeking each.
-    const std::vector<std::vector<Settlement>> rows = settlementsOf(found, purchase ? "B" : "A");
-    const std::unordered_map<std::string, std::string> dates = paymentDates(rows);
-    std::vector<double> paid(found.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        double sum = 0;
-        for (const Settlement& r : rows[i]) {
-            const auto when = dates.find(r.reference);
-            if (when == dates.end() || when->second.empty() || when->second > o.lastCr) continue;
-            sum += r.amount;
-        }
-        paid[i] = areas::round(sum, 2);
+    const std::vector<Settlement> rows = settlementsOf(found, purchase ? "B" : "A");
+    SortedTexts refs;
+    for (const Settlement& r : rows) refs.add(r.reference);
+    refs.seal();
+    const std::vector<std::string> dates = paymentDates(refs);
+    std::vector<double> paid(found.rows.size());
+    for (const Settlement& r : rows) {
+        const std::string& when = dates[refs.find(r.reference)];
+        if (!when.empty() && when <= o.lastCr) paid[r.bill] += r.amount;
     }
+    for (double& p : paid) p = areas::round(p, 2);
 
     std::map<std::string, Party> parties;
-    std::map<std::string, std::string> agentNames;
-    OpenIfNeeded n1("NARA1", "nara1");
-    Keep nara;  // the order references are read on the order BBN+BDC, put back at the end
-    const bool haveNara = nara.select("NARA1");
-    if (haveNara) SETORDER("BBN+BDC");
-    out.reserve(found.size());
-    for (size_t ci = 0; ci < found.size(); ++ci) {
-        const Candidate& c = found[ci];
-        const double due = areas::round(c.total + c.notes, 2);
-        const double payments = paid[ci];
-        if (payments >= due) continue;
-        auto it = parties.find(c.party);
-        if (it == parties.end()) it = parties.emplace(c.party, partyOf(c.party, o.last)).first;
+    std::map<std::string, std::string> agentNames, seriesLabels;
+    // The order references of the sale bills listed: many read in one pass over nara1, a few
+    // sought each on its order BBN+BDC.
+    std::vector<size_t> listed;
+    for (size_t ci = 0; ci < found.rows.size(); ++ci)
+        if (paid[ci] < areas::round(found.rows[ci].total + found.rows[ci].notes, 2) || o.paidToo) listed.push_back(ci);
+    std::unordered_map<std::string, std::string> orders;
+    if (!purchase) {
+        OpenIfNeeded n1("NARA1", "nara1");
+        Keep nara;
+        if (nara.select("NARA1")) {
+            const int order = xb::indexOrd();
+            if (onePass(listed.size())) {
+                xb::dbSetOrder(0);
+                for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+                    if (ftext("BDC") == "98" && !xb::deleted()) {
+                        const std::string bbn = ftext("BBN");
+                        if (!bbn.empty() && bbn[0] == 's') orders[bbn] += ftext("BGC") + ftext("BOA");
+                    }
+            } else {
+                SETORDER("BBN+BDC");
+                for (const size_t ci : listed) orders[xb::padr("s" + found.key(ci), 8)] = refsOfSelected(found.key(ci));
+            }
+            xb::dbSetOrder(order);
+        }
+    }
+    // Each listed bill's party, agent's name and sort key; the bills sorted by sort key, party,
+    // date and key (ties in the table's order) before their rows are made, so no row moves.
+    struct Place {
+        size_t ci;
+        const Party* party;
+        const std::string* agentName;
+        std::string seq;
+    };
+    const std::string noAgent;
+    std::vector<Place> places;
+    places.reserve(listed.size());
+    using T = Candidate::Text;
+    for (const size_t ci : listed) {
+        const Candidate& c = found.rows[ci];
+        const std::string party(found.text(c, T::Party)), agent(found.text(c, T::Agent));
+        auto it = parties.find(party);
+        if (it == parties.end()) it = parties.emplace(party, partyOf(party, o.last)).first;
+        const std::string* agentName = &noAgent;
+        if (!agent.empty()) {
+            auto a = agentNames.find(agent);
+            if (a == agentNames.end()) {
+                const Party ap = partyOf(agent, o.last);
+                a = agentNames.emplace(agent, ap.name + ":" + ap.city).first;
+            }
+            agentName = &a->second;
+        }
         const Party& p = it->second;
-        Bill b;
-        b.party = c.party;
-        b.key = c.key;
-        b.date = c.date;
-        b.status = payments == 0 ? "2" : "1";
-        b.agent = c.agent;
-        b.due = c.due;
+        places.push_back(
+            {ci, &p, agentName, sortKeyOf(o.sequence, p.name, party, *agentName, agent, p.areaName, p.area)});
+    }
+    std::stable_sort(places.begin(), places.end(), [&found](const Place& x, const Place& y) {
+        const Candidate &a = found.rows[x.ci], &b = found.rows[y.ci];
+        if (x.seq != y.seq) return x.seq < y.seq;
+        for (const T t : {T::Party, T::Date, T::Key})
+            if (const int c = found.text(a, t).compare(found.text(b, t)); c != 0) return c < 0;
+        return false;
+    });
+    out.reserve(places.size());
+    for (Place& at : places) {
+        const Candidate& c = found.rows[at.ci];
+        const std::string key(found.text(c, T::Key)), date(found.text(c, T::Date)), series(found.text(c, T::Series)),
+            bti(found.text(c, T::Series1)), dueDate(found.text(c, T::Due));
+        const double due = areas::round(c.total + c.notes, 2);
+        const double payments = paid[at.ci];
+        const bool settled = payments >= due;
+        Bill& b = out.emplace_back();
+        b.party = found.text(c, T::Party);
+        b.key = key;
+        b.date = date;
+        b.status = settled ? "0" : payments == 0 ? "2" : "1";
+        b.agent = found.text(c, T::Agent);
+        b.due = dueDate;
         b.total = c.total;
         b.notes = c.notes;
-        b.pending = areas::round(due - payments, 2);
+        b.pending = settled ? 0 : areas::round(due - payments, 2);
         b.bags = c.bags;
         b.quantity = c.qty;
         b.number = c.number;
-        b.series = c.series;
+        b.series = series;
         b.purchase = purchase;
-        if (!purchase && haveNara && areas::select("NARA1")) b.orders = refsOfSelected(c.key);
-        fillParty(b, p, o);
-        if (!c.agent.empty()) {
-            auto a = agentNames.find(c.agent);
-            if (a == agentNames.end()) {
-                const Party ap = partyOf(c.agent, o.last);
-                a = agentNames.emplace(c.agent, ap.name + ":" + ap.city).first;
-            }
-            b.agentName = a->second;
-        }
+        if (!purchase)
+            if (const auto text = orders.find(xb::padr("s" + key, 8)); text != orders.end())
+                b.orders = xb::alltrim(text->second);
+        fillParty(b, *at.party, o);
+        b.agentName = *at.agentName;
         if (purchase) {
-            b.invno = (c.series.empty() ? std::string() : c.series + "-") + std::to_string(c.number);
+            b.invno = (series.empty() ? std::string() : series + "-") + std::to_string(c.number);
         } else {
-            b.bti = c.bti;
-            b.invno = GETBILLNO(c.bti, Value::num(double(c.number), 0));
+            // The series part of the printed number, read once a series.
+            b.bti = bti;
+            auto label = seriesLabels.find(bti);
+            if (label == seriesLabels.end()) {
+                const std::string whole = GETBILLNO(bti, Value::num(0, 0));
+                label = seriesLabels.emplace(bti, whole.substr(0, whole.rfind('-') + 1)).first;
+            }
+            b.invno = xb::alltrim(label->second + xb::alltrim(xb::strNum(double(c.number), 10, 0)));
         }
-        b.refDate = o.dueDateAge && !c.due.empty() ? c.due : c.date;
+        b.refDate = o.dueDateAge && !dueDate.empty() ? dueDate : date;
         b.days = long(o.today - xb::dateFromDtos(b.refDate));
-        b.seq = sortKey(b, o.sequence);
-        if (!purchase) b.invno = xb::alltrim(b.invno);
-        out.push_back(std::move(b));
-    }
-    // Sorted through their positions: the rows themselves move once.
-    std::vector<size_t> order(out.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&out](size_t x, size_t y) {
-        const Bill &a = out[x], &b = out[y];
-        return std::tie(a.seq, a.party, a.date, a.key) < std::tie(b.seq, b.party, b.date, b.key);
-    });
-    // The order applied in place, cycle by cycle (no second copy of the rows).
-    for (size_t i = 0; i < order.size(); ++i) {
-        size_t at = i;
-        while (order[at] != i) {
-            const size_t from = order[at];
-            std::swap(out[at], out[from]);
-            order[at] = at;
-            at = from;
-        }
-        order[at] = at;
+        b.seq = std::move(at.seq);
     }
     // Every row of a party carries its balance plus its pending total.
     std::map<std::string, double> pendingOf;
@@ -415,6 +532,8 @@ std::vector<Bill> gather(const Options& o) {
         if (!purchase) b.invno = xb::left(b.invno, 15);
     return out;
 }
+
+const char* detail::productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 namespace {
 
@@ -525,6 +644,8 @@ std::vector<std::string> builtInLines(const std::vector<Bill>& bills, const Limi
         lines.push_back((diff != 0 ? "Diff:" + num2(diff) : std::string(14, '*')) + " TOTAL:-" +
                         num2(std::fabs(total)) + (total < 0 ? " Cr" : " Dr") +
                         (suffix == style.totalSuffix.end() ? std::string() : suffix->second));
+        if (const auto after = style.afterTotal.find(bills[i - 1].firm + party); after != style.afterTotal.end())
+            lines.push_back(after->second);
         if (style.ageWise) {
             std::string b;
             for (size_t k = 0; k < 4; ++k) b += labels[k] + num0(bucket[k]);
@@ -540,9 +661,6 @@ using body::Frame;
 using body::setVar;
 
 std::string slashed(const std::string& ymd) { return body::slashedDate(ymd); }
-
-// The product index of the edition.
-const char* productIndex() { return xb::upper(xb::left(rs::MVL.text(), 1)) == "K" ? "kiic" : "xiic"; }
 
 std::string runDateText(const char* name) {
     const xb::Var v(name);
@@ -811,13 +929,13 @@ void REPO020() {
     for (const Bill& b : rows)
         if (b.firm.size() == 1 && firms.find(b.firm) == std::string::npos) firms += b.firm;
     if (firms.empty() || firms == open) {
-        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", detail::productIndex());
         for (const size_t at : parties) printParty(at, true);
         return;
     }
     std::vector<bool> done(parties.size());
     detail::eachFirm(firms, [&](char letter) {
-        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", productIndex());
+        OpenIfNeeded bl("BILLS", "bbn"), pr("PRODUCT", detail::productIndex());
         for (size_t p = 0; p < parties.size(); ++p)
             if (!done[p] && rows[parties[p]].firm == std::string(1, letter)) {
                 printParty(parties[p], true);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/vars/procs.h"
@@ -49,6 +50,8 @@ struct Options {
     int32_t today = 0;  // the day the age runs to (julian)
     // Record numbers of the bills picked (null: every bill of the period).
     const std::vector<uint32_t>* picked = nullptr;
+    // The bills paid in full are listed too (status "0", nothing pending): the scheme statement.
+    bool paidToo = false;
 };
 
 // One row of unpaid.
@@ -88,6 +91,7 @@ bool writeUnpaid(const std::vector<Bill>& bills, bool keep = false);
 struct ListStyle {
     bool ageWise = false, dalal = false, oldTexts = false;
     std::map<std::string, std::string> totalSuffix;  // by party code
+    std::map<std::string, std::string> afterTotal;   // a line after the total, by firm + party code
 };
 
 // The built-in list: per party a line of 55 "=", the party line, one line per bill, the total
@@ -112,11 +116,21 @@ struct OldOptions {
     bool specificFormat = false;
     // Dalal-wise: only the parties of bills of these agents.
     std::vector<std::string> agents;
+    // The scheme statement: every bill of the period, paid ones too, of each party that has bills
+    // (whatever its balance); no party for its balance alone.
+    bool schemes = false;
 };
 // The pending bills of the parties (codes) of the open firm by the older report's rules: each
 // party's bills by their settlement balance (actual) or its balance spread over its bills from the
 // latest back (FIFO).
 std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>& parties);
+// The quantities of a party's bills by item class (the item's IVC + "0000"), classes in the order
+// they are met.
+using SchemeQuantities = std::vector<std::pair<std::string, double>>;
+// Adds the quantities of the bill's lines (bills, or pbills for a purchase bill) of the open firm.
+void addSchemeQuantities(const Bill& bill, SchemeQuantities& into);
+// "Sch:" + "(" + class + ":" + quantity + " ) " for each class; "" when there is none.
+std::string schemeText(const SchemeQuantities& q);
 // ROUND(debit day totals x 30 / (last - first), 0), first being the year start when the party has
 // an opening balance, else its first debit day; 0 when the days are none.
 long monthlyAverage(const std::string& party, const std::string& yearStart, const std::string& last);

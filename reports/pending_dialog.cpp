@@ -170,7 +170,7 @@ private:
 };
 
 // The built-in list in the viewer: one vcash row a line.
-void view(const std::vector<std::string>& lines, const std::string& last) {
+void view(const std::vector<std::string>& lines, const std::string& title) {
     if (!openWorkTable("vcash",
                        {{"PART", 'C', 100, 0},
                         {"CRAT", 'N', 14, 2},
@@ -188,14 +188,14 @@ void view(const std::vector<std::string>& lines, const std::string& last) {
     }
     xb::dbCommit();
     xb::dbGoTop();
-    SVIEW("l", "Pending Bills :upto:" + last + " Run Date:" + xb::dtoc(xb::today()), "");
+    SVIEW("l", title + " Run Date:" + xb::dtoc(xb::today()), "");
 }
 
 // The built-in list printed in two columns of 60 rows a page: the head "aa6", each row of the
 // two columns "aa7" (PL1 and PL2), "Contd." at column 70 when a page follows.
-void printLines(const std::vector<std::string>& lines, const std::string& upto) {
+void printLines(const std::vector<std::string>& lines, const std::string& title) {
     constexpr size_t kRows = 60;
-    putPublic("KP_UPTO", Value::str(upto));
+    putPublic("KP_TITLE", Value::str(title));
     prs::PG.setPublic(Value::num(1));
     std::string font = "A";
     bool abort = false;
@@ -282,9 +282,9 @@ bool pickBills(bool purchase, const std::string& start, const std::string& last,
     return true;
 }
 
-bool showLines(const std::vector<std::string>& lines, int output, const std::string& upto) {
+bool showLines(const std::vector<std::string>& lines, int output, const std::string& date, const std::string& title) {
     if (output == 2) {
-        view(lines, upto);
+        view(lines, title + date);
         return true;
     }
     std::string file;
@@ -299,7 +299,7 @@ bool showLines(const std::vector<std::string>& lines, int output, const std::str
         rs::SCN1.set(Value::logic(false));
     }
     OPRINT("0");
-    printLines(lines, upto);
+    printLines(lines, title + date);
     OPRINT("1");
     if (rs::SCN1.isTrue()) DVIEW(file);
     rs::SCN1.set(Value::logic(false));

@@ -38,10 +38,15 @@ bool pickAccounts(std::vector<std::string>& codes, bool& all);
 bool pickBills(bool purchase, const std::string& start, const std::string& last, std::vector<uint32_t>& recs);
 
 // The built-in list to its output: output 2 the viewer, 1 the printer, 3 a disk file (asked,
-// proposed "PENDING"); upto the last date shown in the head. False when no file was given.
-bool showLines(const std::vector<std::string>& lines, int output, const std::string& upto);
+// proposed "PENDING"); the head reads title + date (the last date of the pending bills, the start
+// of a scheme statement). False when no file was given.
+bool showLines(const std::vector<std::string>& lines, int output, const std::string& date,
+               const std::string& title = "Pending Bills :upto:");
 
 void putPublic(const char* name, xb::Value v);
+
+// The product index of the edition.
+const char* productIndex();
 
 // The pending tax forms: the party pick list, the issue/receipt question, the dates and the list
 // through the built-in layout or format 028 (list) or 029 (statement).

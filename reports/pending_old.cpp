@@ -11,6 +11,7 @@
 #include "core/fields.h"
 #include "core/formulas_areas.h"
 #include "core/libstate.h"
+#include "core/locking.h"
 #include "core/numbering.h"
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
@@ -80,6 +81,39 @@ bool takenForBalance(const OldOptions& o, double balance) {
 
 }  // namespace
 
+void addSchemeQuantities(const Bill& bill, SchemeQuantities& into) {
+    if (bill.key.empty()) return;
+    const char* lines = bill.purchase ? "PBILLS" : "BILLS";
+    OpenIfNeeded l(lines, bill.purchase ? "pbbn" : "bbn"), p("PRODUCT", detail::productIndex());
+    Keep keep;
+    if (!keep.select(lines)) return;
+    SETORDER("BBN");
+    const std::string key = xb::padr(bill.key, 7);
+    for (xb::dbSeek(Value::str(key), 1); !xb::eof() && ftext("BBN") == key; xb::dbSkip()) {
+        if (xb::deleted()) continue;
+        const std::string item = ftextTrim("BIC");
+        if (item.empty()) continue;
+        const std::string cls = xb::padr(seekText("PRODUCT", item, "IVC"), 1) + "0000";
+        const double qty = fnum("BQY");
+        auto at = std::find_if(into.begin(), into.end(), [&](const auto& c) { return c.first == cls; });
+        if (at == into.end())
+            into.emplace_back(cls, qty);
+        else
+            at->second += qty;
+    }
+}
+
+std::string schemeText(const SchemeQuantities& q) {
+    if (q.empty()) return {};
+    std::string text = "Sch:";
+    for (const auto& [cls, qty] : q) {
+        std::string n = xb::alltrim(MAKESTR(areas::round(qty, 3), 14, 3));
+        while (n.find('.') != std::string::npos && (n.back() == '0' || n.back() == '.')) n.pop_back();
+        text += "(" + cls + ":" + n + " ) ";
+    }
+    return text;
+}
+
 long monthlyAverage(const std::string& party, const std::string& yearStart, const std::string& last) {
     OpenIfNeeded m("MASTER", "mce"), c1("CASH1", "cde1");
     const bool opening = !areas::countsAsZero(seekNumber("MASTER", party, "MOB"));
@@ -117,31 +151,38 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
             if (purchase ? !purchases : !sales) continue;
             Options n = sideOptions(o, purchase, o.start, o.last);
             if (!o.due.empty()) n.due = o.due;
+            n.paidToo = o.schemes;
             for (Bill& b : gather(n))
                 if (wanted(b)) out.push_back(std::move(b));
         }
     } else {
         // The balance is spread from the latest bill back over every bill of the party; only the
         // bills of the period with a total are listed.
+        // The scheme statement lists the bills the balance does not reach as paid.
         const bool purchase = o.side == Side::Payables;
         std::map<std::string, std::vector<Bill>> byParty;
-        for (Bill& b : gather(sideOptions(o, purchase, "00000000", "99999999")))
+        Options n = sideOptions(o, purchase, "00000000", "99999999");
+        n.paidToo = o.schemes;
+        for (Bill& b : gather(n))
             if (wanted(b)) byParty[b.party].push_back(std::move(b));
         for (auto& [party, bills] : byParty) {
             const double balance = bills.front().balance;
             double left = purchase ? balance : -balance;
-            if (left <= kFloor) continue;
+            if (left <= kFloor) {
+                if (!o.schemes) continue;
+                left = 0;
+            }
             std::stable_sort(bills.begin(), bills.end(), [](const Bill& a, const Bill& b) {
                 return std::tie(a.date, a.key) > std::tie(b.date, b.key);
             });
             for (Bill& b : bills) {
-                if (left <= 0) break;
-                const double take = std::min(b.pending, areas::round(left, 2));
+                if (left <= 0 && !o.schemes) break;
+                const double take = left > 0 ? std::min(b.pending, areas::round(left, 2)) : 0;
                 left = areas::round(left - take, 2);
-                if (b.date < o.start || b.date > o.last || b.total == 0 || take <= 0) continue;
+                if (b.date < o.start || b.date > o.last || b.total == 0 || (take <= 0 && !o.schemes)) continue;
                 if (!o.due.empty() && (b.due.empty() ? b.date : b.due) > o.due) continue;
                 b.pending = take;
-                b.status = take < areas::round(b.total + b.notes, 2) ? "1" : "2";
+                b.status = take <= 0 ? "0" : take < areas::round(b.total + b.notes, 2) ? "1" : "2";
                 out.push_back(std::move(b));
             }
         }
@@ -152,8 +193,8 @@ std::vector<Bill> gatherOld(const OldOptions& o, const std::vector<std::string>&
             if (!b.purchase && b.bti.size() == 1 && std::isdigit(static_cast<unsigned char>(b.bti[0])))
                 b.invno = xb::alltrim(GETBILLNO(b.bti, Value::num(double(b.number), 0), true));
     // A party with a balance and no bill listed shows its balance alone (with agents chosen only
-    // the parties of their bills are taken).
-    if (agents.empty()) {
+    // the parties of their bills are taken); the scheme statement takes the parties of its bills.
+    if (agents.empty() && !o.schemes) {
         std::set<std::string> listed;
         for (const Bill& b : out) listed.insert(b.party);
         const std::vector<std::string> codes = chosen.empty() ? allAccounts() : parties;
@@ -286,6 +327,17 @@ bool askOld(OldDialog& d) {
 void KRPRG10B() {
     StateBack back;
     rs::O_PRG.setPublic(Value::str("U"));
+    // Client type "u" chooses between the bills and the scheme statement first.
+    bool schemes = false;
+    if (xb::alltrim(rs::MVLX1.text()) == "u") {
+        Value menu = Value::array();
+        menu.a().items.push_back(Value::str("8|30|BILLS  |"));
+        menu.a().items.push_back(Value::str("9|30|SCHEMES|"));
+        BOX(7, 28, 10, 50);
+        const int kind = MENUCH(menu, 1, false);
+        if (kind == 0) return;
+        schemes = kind == 2;
+    }
     OldDialog d;
     if (!askOld(d)) return;
     OldOptions o;
@@ -298,6 +350,7 @@ void KRPRG10B() {
     o.yearStart = xb::dateToDtos(ask::runDate(rs::DATE1));
     if (d.dueAsked) o.due = xb::dateToDtos(d.due.j());
     o.specificFormat = d.format == 1;
+    o.schemes = schemes;
     if (o.sequence == Sequence::DalalWise) {
         WARN(23, "Select the agents");
         std::vector<std::string> picked;
@@ -332,6 +385,12 @@ void KRPRG10B() {
                 if (!style.totalSuffix.count(b.party))
                     style.totalSuffix[b.party] =
                         " (M.Avg:" + std::to_string(monthlyAverage(b.party, o.yearStart, o.last)) + ")";
+        if (schemes) {
+            std::map<std::string, SchemeQuantities> quantities;
+            for (const Bill& b : some) addSchemeQuantities(b, quantities[b.firm + b.party]);
+            for (const auto& [party, q] : quantities)
+                if (const std::string text = schemeText(q); !text.empty()) style.afterTotal[party] = text;
+        }
         bills.insert(bills.end(), some.begin(), some.end());
         return true;
     });
@@ -342,7 +401,10 @@ void KRPRG10B() {
     double total = 0;
     for (const Bill& b : bills) total += b.purchase ? -b.pending : b.pending;
     lines.push_back("Total pending bills :" + xb::alltrim(MAKESTR(areas::round(total, 2), 14, 2)));
-    showLines(lines, d.output + 1, xb::dtoc(d.last.j()));
+    if (schemes)
+        showLines(lines, d.output + 1, xb::dtoc(d.start.j()), "scheme stmt. w.e.f.:");
+    else
+        showLines(lines, d.output + 1, xb::dtoc(d.last.j()));
 }
 
 }  // namespace kx::pending

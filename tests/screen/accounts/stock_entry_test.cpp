@@ -487,7 +487,8 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
             if (ch >= '0' && ch <= '9') digits += ch;
         return "{Ctrl-Y}" + digits;  // a full date leaves the field
     };
-    const std::vector<Answer> toHeads = {{"start date", "{Enter}"}, {"last date", "{Enter}"}};
+    const std::vector<Answer> toHeads = {
+        {"start date", "{Enter}"}, {"last date", "{Enter}"}, {"stock vouchers: all", "A"}};
     const auto with = [&](std::vector<Answer> more) {
         std::vector<Answer> k = toHeads;
         k.insert(k.end(), more.begin(), more.end());
@@ -496,6 +497,7 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
     const std::vector<Answer> fullRun = with({{"head 1: item", "{Enter}"},
                                               {"head 2: godown", "{Enter}"},
                                               {"summary: consolidated", "{Enter}"},
+                                              {"item sort keys: none", "{Esc}"},
                                               {"sub total 1", "{Enter}"},
                                               {"sub total 2", "{Enter}"},
                                               {"output: view", "{Down}{Down}{Enter}"}});
@@ -512,12 +514,17 @@ TEST_F(StockEntryPosted, TheActivityListDialog) {
         {"a last date before the start",
          {{"start date", typed(first + 1)}, {"last date", typed(first)}, {"refusal", "{Enter}"}, {"start", "{Esc}"}},
          "Last date exceeds the start date"},
+        {"Esc at the stock-voucher list",
+         {{"start date", "{Enter}"}, {"last date", "{Enter}"}, {"stock vouchers", "{Esc}"}},
+         nullptr},
         {"Esc at the first head", with({{"head 1", "{Esc}"}}), nullptr},
+        {"Esc at the group of a group head", with({{"head 1: groups", "{Down}{Enter}"}, {"group", "{Esc}"}}), nullptr},
         {"Esc at the summary", with({{"head 1", "{Enter}"}, {"head 2", "{Enter}"}, {"summary", "{Esc}"}}), nullptr},
         {"Esc at the output",
          with({{"head 1", "{Enter}"},
                {"head 2", "{Enter}"},
                {"summary", "{Enter}"},
+               {"item sort keys", "{Esc}"},
                {"sub total 1", "{Enter}"},
                {"sub total 2", "{Enter}"},
                {"output", "{Esc}"}}),

@@ -194,6 +194,31 @@ TEST_F(PendingScreen, TheOldFormatListsTheBillsWithTheMonthlyAverage) {
     EXPECT_EQ(kx::rs::O_PRG.text(), "3");
 }
 
+// For client type "u" the older report offers BILLS or SCHEMES first (Esc there leaves): the scheme
+// statement lists the paid A-3 too, under its own heading.
+TEST_F(PendingScreen, TheOldFormatOffersTheSchemeStatementToClientTypeU) {
+    const std::string client = kx::rs::MVLX1.text();
+    kx::rs::MVLX1.setPublic(Value::str("u"));
+    const bool left = run({{"report: BILLS (Old format)", "{Down}{Enter}"}, {"bills or schemes", "{Esc}"}});
+    EXPECT_TRUE(left) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("SCHEMES"));
+    EXPECT_FALSE(seen("Printer/View/Diskfile?"));
+    std::vector<kxtest::Answer> keys = {{"report: BILLS (Old format)", "{Down}{Enter}"}, {"schemes", "{Down}{Enter}"}};
+    for (const char* f : {"start", "last", "output: VIEW", "option", "method: ACTUAL", "status: RECEIVABLES",
+                          "sequence", "consolidation", "age-wise: No", "monthly average: No"})
+        keys.push_back({f, "{Enter}"});
+    keys.push_back({"parties: all", "A"});
+    keys.push_back({"view: leave", "{Esc}"});
+    const bool ran = run(keys);
+    kx::rs::MVLX1.setPublic(Value::str(client));
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen("scheme stmt. w.e.f.:"));
+    EXPECT_TRUE(seen("0.00 Paid"));
+    EXPECT_TRUE(seen("PP:5000.00"));
+}
+
 // For client type R the older report asks the due date after the sequence: a date outside the
 // year is refused, and a bill due after it is not listed.
 TEST_F(PendingScreen, TheOldFormatAsksTheDueDateForClientTypeR) {

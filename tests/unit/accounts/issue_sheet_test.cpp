@@ -7,6 +7,7 @@
 
 #include "accounts/issue_sheet.h"
 #include "core/fields.h"
+#include "core/runstate.h"
 #include "stock_fixture.h"
 
 namespace {
@@ -67,6 +68,14 @@ protected:
         }
         return out;
     }
+    // The key of the stock voucher posted last.
+    static std::string lastVoucher() {
+        xb::dbSelectArea(std::string_view("godown"));
+        std::string last;
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            if (!xb::deleted() && kx::ftext("GVR") > last && kx::ftext("GVR")[0] == 's') last = kx::ftext("GVR");
+        return xb::alltrim(last);
+    }
     std::string monthStart() const { return std::max(yearStart, day.substr(0, 6) + "01"); }
 };
 
@@ -125,6 +134,97 @@ TEST_F(ActivityList, ConsolidatedValuesAndToDateRows) {
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
         if (xb::right(kx::ftextTrim("IIC1"), 1) == "Y") year += kx::fnum("QTD");
     EXPECT_DOUBLE_EQ(year, 7);
+}
+
+// The row heads and their order: a group head reads the edition's group chosen (IVC + "0000",
+// a five-character stock group as it is; edition K's IIG); item rows follow the sort keys (the
+// first group key names the field the body groups by); edition K's bulk is the quantity times the
+// item's IQU; the vouchers picked alone count.
+TEST_F(ActivityList, GroupsSortKeysBulkAndPickedVouchers) {
+    issue(day, "00003", 2, "");
+    const std::string first = lastVoucher();
+    issue(day, "00004", 3, "");
+    setItem("00003", "IVC", Value::str("B"));
+    setItem("00004", "IVC", Value::str("A"));
+    setItem("00003", "IGP3", Value::str("S0009"));
+    setItem("00004", "IGP3", Value::str("S0001"));
+    setItem("00003", "IIG", Value::str("K0002"));
+    setItem("00004", "IIG", Value::str("K0001"));
+    setItem("00003", "IQU", Value::num(2.5, 4));
+    const Value edition = kx::rs::MVL.get();
+    struct Case {
+        const char* what;
+        const char* edition;
+        kx::SheetHead row;
+        int group;
+        std::vector<kx::SheetSortKey> keys;
+        bool firstOnly;
+        std::vector<std::string> rows;  // IIC, then QTD and QBD
+    } cases[] = {
+        {"group 0", "A", kx::SheetHead::Group, 0, {}, false, {"A0000 3 0", "B0000 2 0"}},
+        {"stock group", "A", kx::SheetHead::Group, 1, {}, false, {"S0001 3 0", "S0009 2 0"}},
+        {"by item code", "A", kx::SheetHead::Item, 0, {}, false, {"00003 2 0", "00004 3 0"}},
+        {"by group 0", "A", kx::SheetHead::Item, 0, {kx::SheetSortKey::Group0}, false, {"00004 3 0", "00003 2 0"}},
+        {"picked voucher", "A", kx::SheetHead::Item, 0, {}, true, {"00003 2 0"}},
+        {"edition K group", "K", kx::SheetHead::Group, 0, {}, false, {"K0001 3 0", "K0002 2 5"}},
+    };
+    for (const Case& c : cases) {
+        kx::rs::MVL.set(Value::str(c.edition));
+        kx::IssueSheet s;
+        s.from = s.to = day;
+        s.rowHead = c.row;
+        s.rowGroup = c.group;
+        s.columnHead = kx::SheetHead::StockAccount;
+        s.sortKeys = c.keys;
+        if (c.firstOnly) s.vouchers = {first};
+        ASSERT_EQ(kx::buildIssueSheet(s), int(c.rows.size())) << c.what;
+        std::vector<std::string> got;
+        xb::dbSelectArea(std::string_view("TPROD"));
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1))
+            got.push_back(kx::ftextTrim("IIC") + " " + whole(kx::fnum("QTD")) + " " + whole(kx::fnum("QBD")));
+        EXPECT_EQ(got, c.rows) << c.what;
+    }
+    kx::rs::MVL.set(edition);
+    EXPECT_EQ(kx::sheetSortField({kx::SheetSortKey::Alphabetic, kx::SheetSortKey::Group0}), "GRP4");
+    EXPECT_EQ(kx::sheetSortField({kx::SheetSortKey::UserCode}), "");
+    EXPECT_EQ(kx::sheetGroupCode("B"), "B0000");
+    EXPECT_EQ(kx::sheetGroupCode("S0009"), "S0009");
+}
+
+// Values by each costing of an issue of 15 after receipts of 10 at 100.00 and 10 at 130.00 before
+// the period: first in, first out 1,650.00 (110.00 a unit), the item master's 90.00 a unit, the
+// last purchase's 125.00 a unit (500.00 for 4); the issue's own rate is 0.
+TEST_F(ActivityList, ValuesByEachCosting) {
+    if (yearStart >= day) GTEST_SKIP() << "the demo day is the first of the year";
+    for (const double rate : {100.0, 130.0}) {
+        stockVoucher(yearStart);
+        stockLine("R", "0", "00003", 10, rate);
+        ASSERT_EQ(post(), "");
+    }
+    issue(day, "00003", 15, "");
+    setItem("00003", "IPE2", Value::num(90, 2));
+    add("pbills", {{"BBN", Value::str("z000009")},
+                   {"ENT", Value::str("001")},
+                   {"BIC", Value::str("00003")},
+                   {"BQY", Value::num(4)},
+                   {"BAT", Value::num(500)},
+                   {"BDE", Value::str(yearStart)}});
+    const struct {
+        int costing;
+        double amount;
+    } cases[] = {{0, 1650}, {1, 1350}, {2, 1875}};
+    for (const auto& c : cases) {
+        kx::IssueSheet s;
+        s.from = s.to = day;
+        s.rowHead = kx::SheetHead::Item;
+        s.columnHead = kx::SheetHead::Godown;
+        s.values = true;
+        s.costing = c.costing;
+        ASSERT_EQ(kx::buildIssueSheet(s), 1) << c.costing;
+        xb::dbSelectArea(std::string_view("TPROD"));
+        xb::dbGoTop();
+        EXPECT_DOUBLE_EQ(kx::fnum("AMT"), c.amount) << c.costing;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,30 @@ TEST_F(IssueSheet, MonthWiseRowsSubFootersAndTotals) {
     EXPECT_EQ(xb::areaOf("tprod"), 0);
 }
 
+// The month-to-date and year-to-date quantities of a row whose column head is blank (a voucher
+// without a party, by party) come from tprod2's rows of that blank head, month by month less the
+// months that follow.
+TEST_F(IssueSheet, ToDateQuantitiesOfABlankColumnHead) {
+    append("tprod", {{"IIC", Value::str("00003")},
+                     {"IIC1", Value::str("     20250400")},
+                     {"IIN", Value::str("WIRELESS KEYBOARD")},
+                     {"ENTDT", Value::str("20250401")},
+                     {"QTD", Value::num(2, 3)}});
+    append("tprod", {{"IIC", Value::str("00003")},
+                     {"IIC1", Value::str("     20250500")},
+                     {"IIN", Value::str("WIRELESS KEYBOARD")},
+                     {"ENTDT", Value::str("20250501")},
+                     {"QTD", Value::num(3, 3)}});
+    append("tprod2", {{"IIC", Value::str("00003")}, {"IIC1", Value::str("     Y")}, {"QTD", Value::num(7, 3)}});
+    append("tprod2", {{"IIC", Value::str("00003")}, {"IIC1", Value::str("     M")}, {"QTD", Value::num(3, 3)}});
+    kx::body::setVar("MSUMTYPE", "2");
+    format("017", "E", 11, 11);
+    line("017EH", "'TO DATE'+IF(.F.,C135+C136,'')");
+    line("017EC", "C131+' '+C135+' '+C136");
+    EXPECT_EQ(nonEmpty(print("017E")), (std::vector<std::string>{"TO DATE", "Apr'2025      0.000      4.000",
+                                                                 "May'2025      3.000      7.000"}));
+}
+
 // Empty work tables: the header and the footer only.
 TEST_F(IssueSheet, EmptyWorkTablesPrintTheHeaderAndFooterOnly) {
     format("017", "D", 11, 11);

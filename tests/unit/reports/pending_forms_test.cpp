@@ -289,6 +289,63 @@ TEST_F(PendingRest, TheOldFormatReadsActualOrFifoWithTheMonthlyAverage) {
     EXPECT_TRUE(has(lines, " TOTAL:-13000.00 Dr (M.Avg:10500)")) << joined(lines);
 }
 
+// The scheme statement: every bill of the period, the paid A-3 too ("Paid", nothing pending), by
+// either method; no party for its balance alone (C0001); the quantities of the bills' lines summed
+// by the items' classes on a line after the party's total.
+TEST_F(PendingRest, TheSchemeStatementListsEveryBillWithTheQuantitiesOfItsClasses) {
+    if (const int a = xb::areaOf("BILLS")) {
+        xb::dbSelectArea(a);
+        xb::dbCloseArea();
+    }
+    ASSERT_TRUE(xb::dbUseArea(true, firm + "\\bills", "EMPTY", 0));
+    for (const auto& ix : kxtest::tableIndexes("bills")) xb::dbSetIndex(firm + "\\" + ix.first);
+    ASSERT_TRUE(xb::dbZap());
+    xb::dbCloseArea();
+    open("bills", "BILLS");
+    if (xb::areaOf("PRODUCT") == 0) open("product", "PRODUCT");
+    xb::dbSelectArea(std::string_view("PRODUCT"));
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+        const std::string item = xb::rtrim(xb::fieldGet("IIC").s());
+        if (item != "00003" && item != "00004") continue;
+        ASSERT_TRUE(xb::dbRLock());
+        xb::fieldPut("IVC", Value::str(item == "00003" ? "K" : "M"));
+        xb::dbCommit();
+        xb::dbUnlock();
+    }
+    auto line = [](const char* key, const char* ent, const char* item, double qty) {
+        put("BILLS", {{"BBN", Value::str(key)},
+                      {"ENT", Value::str(ent)},
+                      {"BIC", Value::str(item)},
+                      {"BQY", Value::num(qty, 3)}});
+    };
+    line("0000001", "001", "00003", 4);
+    line("0000001", "002", "00004", 10);
+    line("0000003", "001", "00003", 2.5);
+    kx::pending::OldOptions o = oldOptions();
+    o.schemes = true;
+    for (const kx::pending::Method method : {kx::pending::Method::Actual, kx::pending::Method::Fifo}) {
+        o.method = method;
+        std::vector<std::string> got;
+        for (const Bill& b : kx::pending::gatherOld(o, {}))
+            got.push_back(b.party + ":" + b.invno + " " + xb::alltrim(kx::MAKESTR(b.pending, 12, 0)) + " " + b.status);
+        EXPECT_EQ(got, (std::vector<std::string>{"S0001:A-1 10000 2", "S0001:A-2 3000 1", "S0001:A-3 0 0"}))
+            << int(method);
+    }
+    o.method = kx::pending::Method::Actual;
+    const std::vector<Bill> bills = kx::pending::gatherOld(o, {});
+    kx::pending::SchemeQuantities q;
+    for (const Bill& b : bills) kx::pending::addSchemeQuantities(b, q);
+    EXPECT_EQ(kx::pending::schemeText(q), "Sch:(K0000:6.5 ) (M0000:10 ) ");
+    kx::pending::ListStyle style;
+    style.oldTexts = true;
+    style.afterTotal["AS0001"] = kx::pending::schemeText(q);
+    const auto lines = kx::pending::builtInLines(bills, kx::pending::limitsInUse(), style);
+    EXPECT_TRUE(has(lines, "0.00 Paid")) << joined(lines);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 2].find(" TOTAL:-13000.00 Dr") != std::string::npos) << joined(lines);
+    EXPECT_EQ(lines.back(), "Sch:(K0000:6.5 ) (M0000:10 ) ");
+}
+
 // A party with a balance and no bill listed is shown with its balance alone: with the actual
 // method from the year start or for both sides, with FIFO on the side of its balance; a balance
 // within 10 never.
