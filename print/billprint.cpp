@@ -30,6 +30,7 @@
 #include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/gststates.h"
+#include "print/mail.h"
 #include "print/output.h"
 #include "print/pdf.h"
 #include "print/section.h"
@@ -843,6 +844,7 @@ void BILLPRNT() {
     const std::string series = xb::fieldGet("BTI").s(), bbn = xb::fieldGet("BBN").s();
     const double number = xb::fieldGet("BNK").n();
     const std::string date = DTFORMAT(xb::fieldGet("BDE").s());
+    const std::string party = xb::fieldGet("BSC").s(), billDate = xb::fieldGet("BDE").s();
     const std::string shown =
         (std::isalnum(static_cast<unsigned char>(series.empty() ? ' ' : series[0])) ? xb::upper(series)
                                                                                     : std::string()) +
@@ -852,15 +854,15 @@ void BILLPRNT() {
     if (preset > 7) preset = 1;
     if (bypassEntry(series, 72) > 0) xb::keyboard("\r");
     int choice = chooseOutput(billText, preset);
-    if (xb::alltrim(rs::Z_NEXT.text()) == "S" || choice == 5) {
-        if (choice == 5) WARN(23, "Incomplete Module :" + rs::GM.text());
-        choice = 1;
+    if (choice == 5) {
+        std::string message = "Dear Customer, your billNo:" + shown + " dtd:" + mailDate(billDate) +
+                              " Amount:" + trimNum(xb::fieldGet("BTOT").n(), 2) +
+                              " has been generated,Plz acknowledge.";
+        SMSLINE(party, message);
     }
+    if (xb::alltrim(rs::Z_NEXT.text()) == "S" || choice == 5) choice = 1;
     if (choice <= 1) return;
-    if (choice == 6) {
-        WARN(23, "Incomplete Module :" + rs::GM.text());
-        return;
-    }
+    if (choice == 6 && !EMAILGET()) return;
     int copies = std::max(1, bypassEntry(series, 71));
     if (choice == 7 && bypassEntry(series, 71) > 0 && xb::alltrim(rs::MF_TYPE.text()) != "1") {
         bool esc = false;
@@ -872,6 +874,7 @@ void BILLPRNT() {
     const std::string viewFile = viewPrintFile();
     const std::string control = rs::PCONTROL.text();
     const bool desktop = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PRNTYPE.text()) == "3";
+    bool mailed = false;
     for (int c = 0; c < copies; ++c) {
         bps::PH401.set(Value::num(1));
         if (choice >= 3) {
@@ -887,6 +890,14 @@ void BILLPRNT() {
         std::string file;
         if (choice == 2 || choice == 3 || (choice == 7 && desktop)) file = viewFile;
         std::string pdf;
+        if (choice == 6) {
+            MailItem mail;
+            mail.name = xb::alltrim(series) + "_" + trimNum(number, 0);
+            mail.party = party;
+            mail.date = mailDate(billDate);
+            if (!EMAILLIN(mail, false, file)) continue;
+            mailed = true;
+        }
         if (choice == 4) {
             bool disk = false;
             std::string kind = rs::PCONTROL.text();
@@ -905,13 +916,15 @@ void BILLPRNT() {
                            xb::alltrim(rs::MPFONT.text()), &why))
                 WARN(23, why);
         }
-        if (choice == 4 && xb::alltrim(rs::PCONTROL.text()) == "3") {
+        if ((choice == 4 || choice == 6) && xb::alltrim(rs::PCONTROL.text()) == "3") {
             std::string why;
             if (!runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why))
                 WARN(23, "PDF file not made: " + why);
         }
         rs::SCN1.set(Value::logic(false));
     }
+    // The mails of the copies go together.
+    if (mailed) EMAILTXT();
     // The kind asked for a disk file is that file's: a later print to the printer must not go
     // the PDF way (into the work folder's file, never to the printer).
     if (choice == 4) rs::PCONTROL.set(Value::str(control));
