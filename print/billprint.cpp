@@ -714,15 +714,39 @@ bool standOnFormat(const std::string& key) {
 
 // The bill on the built-in layout of the edition, copies PH401 on one output (opened and closed
 // here when open); a purchase bill and edition "K" have none yet.
+// Edition "K"'s menu of what to print of a sale bill on the built-in layout: 1 the bill, 2 to 5
+// the documents of the documents menu; 0 after Esc.
+int editionKDocument() {
+    const std::string saved = xb::saveScreen(9, 26, 16, 56);
+    BOX(9, 26, 15, 54);
+    std::vector<Value> prompts;
+    const char* const texts[] = {"Sales Bill   ", "Insurance declaration", "Gate Pass     ", "Policy wise bills stmt",
+                                 "Form-18 wise bills stmt"};
+    for (int i = 0; i < 5; ++i) prompts.push_back(Value::str(std::to_string(10 + i) + "|28|" + texts[i] + "|"));
+    const int c = MENUCH(Value::array(prompts), 1, false);
+    xb::restScreen(9, 26, 16, 56, saved);
+    return c;
+}
+
 bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
-    if (!sale || xb::alltrim(rs::MVL.text()) != "A") {
-        WARN(23, "Incomplete Module :" + std::string(sale ? "KSPRG" : "ASPRG"));
+    if (!sale) {
+        WARN(23, "Incomplete Module :ASPRG");
         return false;
+    }
+    const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
+    // Edition "K" offers the bill's documents where the firm prints insurance declarations.
+    if (editionK && (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
+        const int c = editionKDocument();
+        if (c == 0) return false;
+        if (c > 1) {
+            printBillDocument(c, xb::alltrim(rs::SBBN.text()));
+            return true;
+        }
     }
     const int copies = std::max(1, int(bps::PH401.number()));
     if (open) OPRINT("0");
     bool ok = true;
-    for (int c = 0; c < copies && ok; ++c) ok = ASPRG(printing, sixInch);
+    for (int c = 0; c < copies && ok; ++c) ok = editionK ? KSPRG("2", printing) : ASPRG(printing, sixInch);
     if (open) OPRINT("1");
     return ok;
 }

@@ -336,9 +336,9 @@ void editDetails(const std::string& bbn) {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
-// Choices 2 to 8: the copies or the policy or book, the view question, the format of the
-// report code chosen and printed by the report driver.
-void printDocument(int choice, const std::string& bbn) {
+}  // namespace
+
+void printBillDocument(int choice, const std::string& bbn) {
     const std::string code = "00" + std::to_string(choice);
     int copies = 1;
     if (choice == 2 || choice == 3) {
@@ -397,6 +397,8 @@ void printDocument(int choice, const std::string& bbn) {
     rs::SCN1.set(xb::Value::logic(false));
 }
 
+namespace {
+
 // HUNDI: the documents menu of the sale bill btemp stands on.
 void HUNDI() {
     Tables t;
@@ -437,7 +439,7 @@ void HUNDI() {
         if (choice == 1)
             editDetails(bbn);
         else
-            printDocument(choice, bbn);
+            printBillDocument(choice, bbn);
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }

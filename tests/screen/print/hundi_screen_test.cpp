@@ -23,6 +23,7 @@
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/billforms.h"
+#include "ui_fixture.h"
 #include "unit/print/format_rows.h"
 
 namespace {
@@ -182,6 +183,44 @@ TEST_F(BillDocumentsMenu, ThePolicyIsPickedFromItsList) {
     EXPECT_NE(printed.find("POLICY TRANSIT POLICY 9"), std::string::npos) << printed;
     EXPECT_NE(printed.find("5000.00"), std::string::npos) << printed;
     EXPECT_NE(printed.find("3820.00"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+// Edition "K", a firm that prints insurance declarations: a bill on the built-in layout first
+// offers its documents, and the gate pass prints.
+TEST_F(BillDocumentsMenu, EditionKOffersTheBillsDocuments) {
+    kx::rs::MVL.set(Value::str("K"));
+    kx::rs::I_FORM.set(Value::str("1"));
+    onBill();
+    kx::RECLOCK();
+    xb::fieldPut("TACT", Value::str("N"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    formatTable("crforms");
+    printtest::formatRow("003", "A", 11, 11);
+    xb::dbCloseArea();
+    const fs::path view = xb::hostPath(kx::folders::ydi() + "\\pfile.prn");
+    fs::remove(view);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    onBill();
+    EXPECT_FALSE(h.run({{"bill on demand: view", "Y"},
+                        {"documents: Gate Pass", "{Down 2}{Enter}"},
+                        {"copies: one", "{Enter}"},
+                        {"view", "Y"}},
+                       [] { kx::FPRINT(); }));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool offered = false;
+    for (const kxtest::Shot& s : rec.shots) offered = offered || (s.has(10, "Sales Bill") && s.has(14, "Form-18 wise"));
+    EXPECT_TRUE(offered);
+    std::ifstream in(view, std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A bill on the built-in layout prints the gate pass's own heading.
+    EXPECT_NE(printed.find("DECLARATION / GATE PASS"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Bill No: A-1"), std::string::npos) << printed;
 }
 
 }  // namespace
