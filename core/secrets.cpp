@@ -36,7 +36,7 @@ std::string installationSecret() {
 
 namespace {
 
-constexpr size_t kSealedWidth = 200;  // SEALED
+constexpr size_t kSealedWidth = 254;  // SEALED
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;

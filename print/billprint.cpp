@@ -30,6 +30,7 @@
 #include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/gststates.h"
+#include "print/mail.h"
 #include "print/output.h"
 #include "print/pdf.h"
 #include "print/section.h"
@@ -713,15 +714,39 @@ bool standOnFormat(const std::string& key) {
 
 // The bill on the built-in layout of the edition, copies PH401 on one output (opened and closed
 // here when open); a purchase bill and edition "K" have none yet.
+// Edition "K"'s menu of what to print of a sale bill on the built-in layout: 1 the bill, 2 to 5
+// the documents of the documents menu; 0 after Esc.
+int editionKDocument() {
+    const std::string saved = xb::saveScreen(9, 26, 16, 56);
+    BOX(9, 26, 15, 54);
+    std::vector<Value> prompts;
+    const char* const texts[] = {"Sales Bill   ", "Insurance declaration", "Gate Pass     ", "Policy wise bills stmt",
+                                 "Form-18 wise bills stmt"};
+    for (int i = 0; i < 5; ++i) prompts.push_back(Value::str(std::to_string(10 + i) + "|28|" + texts[i] + "|"));
+    const int c = MENUCH(Value::array(prompts), 1, false);
+    xb::restScreen(9, 26, 16, 56, saved);
+    return c;
+}
+
 bool builtInLayout(bool sale, bool printing, bool open, bool sixInch = false) {
-    if (!sale || xb::alltrim(rs::MVL.text()) != "A") {
-        WARN(23, "Incomplete Module :" + std::string(sale ? "KSPRG" : "ASPRG"));
+    if (!sale) {
+        WARN(23, "Incomplete Module :ASPRG");
         return false;
+    }
+    const bool editionK = xb::alltrim(rs::MVL.text()) != "A";
+    // Edition "K" offers the bill's documents where the firm prints insurance declarations.
+    if (editionK && (xb::alltrim(rs::MVL0.text()) == "C" || xb::alltrim(rs::I_FORM.text()) == "1")) {
+        const int c = editionKDocument();
+        if (c == 0) return false;
+        if (c > 1) {
+            printBillDocument(c, xb::alltrim(rs::SBBN.text()));
+            return true;
+        }
     }
     const int copies = std::max(1, int(bps::PH401.number()));
     if (open) OPRINT("0");
     bool ok = true;
-    for (int c = 0; c < copies && ok; ++c) ok = ASPRG(printing, sixInch);
+    for (int c = 0; c < copies && ok; ++c) ok = editionK ? KSPRG("2", printing) : ASPRG(printing, sixInch);
     if (open) OPRINT("1");
     return ok;
 }
@@ -843,6 +868,7 @@ void BILLPRNT() {
     const std::string series = xb::fieldGet("BTI").s(), bbn = xb::fieldGet("BBN").s();
     const double number = xb::fieldGet("BNK").n();
     const std::string date = DTFORMAT(xb::fieldGet("BDE").s());
+    const std::string party = xb::fieldGet("BSC").s(), billDate = xb::fieldGet("BDE").s();
     const std::string shown =
         (std::isalnum(static_cast<unsigned char>(series.empty() ? ' ' : series[0])) ? xb::upper(series)
                                                                                     : std::string()) +
@@ -852,15 +878,15 @@ void BILLPRNT() {
     if (preset > 7) preset = 1;
     if (bypassEntry(series, 72) > 0) xb::keyboard("\r");
     int choice = chooseOutput(billText, preset);
-    if (xb::alltrim(rs::Z_NEXT.text()) == "S" || choice == 5) {
-        if (choice == 5) WARN(23, "Incomplete Module :" + rs::GM.text());
-        choice = 1;
+    if (choice == 5) {
+        std::string message = "Dear Customer, your billNo:" + shown + " dtd:" + mailDate(billDate) +
+                              " Amount:" + trimNum(xb::fieldGet("BTOT").n(), 2) +
+                              " has been generated,Plz acknowledge.";
+        SMSLINE(party, message);
     }
+    if (xb::alltrim(rs::Z_NEXT.text()) == "S" || choice == 5) choice = 1;
     if (choice <= 1) return;
-    if (choice == 6) {
-        WARN(23, "Incomplete Module :" + rs::GM.text());
-        return;
-    }
+    if (choice == 6 && !EMAILGET()) return;
     int copies = std::max(1, bypassEntry(series, 71));
     if (choice == 7 && bypassEntry(series, 71) > 0 && xb::alltrim(rs::MF_TYPE.text()) != "1") {
         bool esc = false;
@@ -872,6 +898,7 @@ void BILLPRNT() {
     const std::string viewFile = viewPrintFile();
     const std::string control = rs::PCONTROL.text();
     const bool desktop = xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PRNTYPE.text()) == "3";
+    bool mailed = false;
     for (int c = 0; c < copies; ++c) {
         bps::PH401.set(Value::num(1));
         if (choice >= 3) {
@@ -887,6 +914,14 @@ void BILLPRNT() {
         std::string file;
         if (choice == 2 || choice == 3 || (choice == 7 && desktop)) file = viewFile;
         std::string pdf;
+        if (choice == 6) {
+            MailItem mail;
+            mail.name = xb::alltrim(series) + "_" + trimNum(number, 0);
+            mail.party = party;
+            mail.date = mailDate(billDate);
+            if (!EMAILLIN(mail, false, file)) continue;
+            mailed = true;
+        }
         if (choice == 4) {
             bool disk = false;
             std::string kind = rs::PCONTROL.text();
@@ -905,13 +940,15 @@ void BILLPRNT() {
                            xb::alltrim(rs::MPFONT.text()), &why))
                 WARN(23, why);
         }
-        if (choice == 4 && xb::alltrim(rs::PCONTROL.text()) == "3") {
+        if ((choice == 4 || choice == 6) && xb::alltrim(rs::PCONTROL.text()) == "3") {
             std::string why;
             if (!runPagrel(file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why))
                 WARN(23, "PDF file not made: " + why);
         }
         rs::SCN1.set(Value::logic(false));
     }
+    // The mails of the copies go together.
+    if (mailed) EMAILTXT();
     // The kind asked for a disk file is that file's: a later print to the printer must not go
     // the PDF way (into the work folder's file, never to the printer).
     if (choice == 4) rs::PCONTROL.set(Value::str(control));

@@ -112,6 +112,11 @@ extern const xb::ProcTable kIssueSheetProcs;      // bodies_issuesheet.cpp
 extern const xb::ProcTable kItemListProcs;        // itemlist.cpp
 extern const xb::ProcTable kHundiProcs;           // bodies_hundi.cpp
 
+// A document of the sale bill bbn, choice 2 to 8 of the documents menu (formats "002" to "008"):
+// the copies or the policy or book asked, the view question, the format chosen and printed by
+// the report driver.
+void printBillDocument(int choice, const std::string& bbn);
+
 // The sold quantity of a purchase line (bill key + line): its lots' issues whose sale is found in
 // the firm year that holds the issue's date.
 double REPO12DD(const std::string& purchaseLine);

@@ -4,6 +4,7 @@
 // party sent under one lorry receipt. The run state names the report (QPORT0), the bill (SBBN),
 // the copies (NCPY) and the policy or book (MPOL).
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,41 @@ std::vector<Row> billsWhere(const char* field, const std::string& value) {
     return out;
 }
 
+// A premium posted to an insurance policy: a posting whose DON is the policy, its amount TAT0.
+struct Premium {
+    std::string date;  // "yyyymmdd"
+    double amount = 0;
+};
+
+std::vector<Premium> premiumsOf(const std::string& policy) {
+    std::vector<Premium> out;
+    areas::Keep keep;
+    if (policy.empty() || !keep.select("trans")) return out;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (!xb::deleted() && xb::alltrim(xb::fieldGet("DON").s()) == policy && xb::fieldGet("TVR").s() != "00000000")
+            out.push_back({xb::fieldGet("TDE").s(), xb::fieldGet("TAT0").n()});
+    return out;
+}
+
+// The premiums dated after `after` up to `upTo` (blank: no bound).
+double premiumsBetween(const std::vector<Premium>& premiums, const std::string& after, const std::string& upTo) {
+    double sum = 0;
+    for (const Premium& p : premiums)
+        if ((after.empty() || p.date > after) && (upTo.empty() || p.date <= upTo)) sum += p.amount;
+    return sum;
+}
+
+// The cover a policy leaves for the bill: its amount and premiums less the totals of its other
+// bills; nothing for a policy without an amount (not limited).
+std::optional<double> coverLeft(const std::string& policy, const std::string& bbn) {
+    const double amount = num(Tables::seek("area1", "ACE", policy), "IAMT");
+    if (policy.empty() || amount <= 0) return std::nullopt;
+    double cover = amount + premiumsBetween(premiumsOf(policy), {}, {});
+    for (const Row& b : billsWhere("BINSP", policy))
+        if (text(b, "BBN") != bbn) cover -= num(b, "BTOT");
+    return cover;
+}
+
 // "002" and "003": the bill's details, once a copy, each copy its own page.
 void declaration(body::Frame& frame, const Row& h, int copies) {
     const Row party = Tables::seek("master", "MCE", text(h, "BSC"));
@@ -108,8 +144,9 @@ void declaration(body::Frame& frame, const Row& h, int copies) {
     setVar("H016", placeName(trimmed(h, "D7")));
     setVar("H017", placeName(trimmed(h, "D11")));
     setVar("H018", amountText(std::round(num(h, "BTOT"))));
-    setVar("H019", "");
-    setVar("H020", "");
+    const std::optional<double> cover = coverLeft(trimmed(h, "BINSP"), text(h, "BBN"));
+    setVar("H019", cover ? amountText(*cover) : std::string());
+    setVar("H020", cover ? amountText(*cover - num(h, "BTOT")) : std::string());
     setVar("H021", trimmed(h, "GATEP"));
     setVar("H022", trimmed(h, "ROADP"));
     // A bill on the built-in layout has its own page of the document in sys3.
@@ -137,14 +174,23 @@ void statement(body::Frame& frame, bool policy, const std::string& code) {
     setVar("H001", xb::alltrim(rs::CN.text()));
     setVar("H002", xb::alltrim(rs::CN1.text()));
     setVar("H003", xb::rtrim(text(book, "ANE")));
-    double balance = num(book, "IAMT");
+    const std::vector<Row> bills = billsWhere(policy ? "BINSP" : "B18C", code);
+    // A policy's cover grows by the premiums posted to it: those up to the first bill's date open
+    // it, each later one joins before the first bill dated on or after it.
+    const std::vector<Premium> premiums = policy ? premiumsOf(code) : std::vector<Premium>{};
+    std::string last = bills.empty() ? std::string() : text(bills.front(), "BDE");
+    double balance = num(book, "IAMT") + premiumsBetween(premiums, {}, last);
     setVar("H004", amountText(balance));
     frame.showPage();
     frame.header();
     int serial = 0;
-    for (const Row& h : billsWhere(policy ? "BINSP" : "B18C", code)) {
+    for (const Row& h : bills) {
         frame.breakIfFull();
         const Row party = Tables::seek("master", "MCE", text(h, "BSC"));
+        if (policy && text(h, "BDE") > last) {
+            balance += premiumsBetween(premiums, last, text(h, "BDE"));
+            last = text(h, "BDE");
+        }
         balance -= policy ? num(h, "BTOT") : 1;
         setVar("C001", std::to_string(++serial));
         setVar("C002", policy ? trimmed(h, "BINSU") : trimmed(h, "B18N"));
@@ -203,8 +249,12 @@ void hundi(body::Frame& frame, const Row& h) {
 
 void REPO002() {
     Tables t;
-    for (const auto& [alias, index] :
-         {std::pair{"btemp", "bbn1"}, {"bills", "bbn"}, {"master", "mce"}, {"product", "xiic"}, {"area1", "ace1"}})
+    for (const auto& [alias, index] : {std::pair{"btemp", "bbn1"},
+                                       {"bills", "bbn"},
+                                       {"master", "mce"},
+                                       {"product", "xiic"},
+                                       {"area1", "ace1"},
+                                       {"trans", "tde1"}})
         if (!t.need(alias, index)) return;
     body::Frame frame("H005");
     const std::string code = xb::left(xb::alltrim(body::memText("QPORT0")), 3);
@@ -286,9 +336,9 @@ void editDetails(const std::string& bbn) {
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }
 
-// Choices 2 to 8: the copies or the policy or book, the view question, the format of the
-// report code chosen and printed by the report driver.
-void printDocument(int choice, const std::string& bbn) {
+}  // namespace
+
+void printBillDocument(int choice, const std::string& bbn) {
     const std::string code = "00" + std::to_string(choice);
     int copies = 1;
     if (choice == 2 || choice == 3) {
@@ -312,13 +362,21 @@ void printDocument(int choice, const std::string& bbn) {
         WARN(23, choice == 4 ? "Enter Insurance Policy no for bills stmt." : "Enter Form-18 book no for bills stmt.");
         BOX(11, 20, 13, 60);
         xb::dispOutAt(12, 22, choice == 4 ? "Policy :" : "18 book No.:");
+        // A code of the policies ("M") or books ("N") of area1, or their list at the letters typed.
         xb::Value v = xb::Value::str(std::string(5, ' '));
         GetsField f;
         f.row = 12;
         f.col = 36;
         f.mode = "X";
-        GETS(v, f);
-        if (f.esc || xb::alltrim(v.s()).empty()) return;
+        f.lookup = "Y";
+        f.kind = "f";
+        f.group = choice == 4 ? "M" : "N";
+        {
+            areas::Keep keep;
+            keep.select("area1");
+            GETS(v, f);
+        }
+        if (f.esc || f.back || xb::alltrim(v.s()).empty()) return;
         policy = xb::alltrim(v.s());
     }
     const bool view = xb::upper(BWARN(23, "Press <Y> to view ,Any key to print")) == "Y";
@@ -338,6 +396,8 @@ void printDocument(int choice, const std::string& bbn) {
     A_PRINT1(key);
     rs::SCN1.set(xb::Value::logic(false));
 }
+
+namespace {
 
 // HUNDI: the documents menu of the sale bill btemp stands on.
 void HUNDI() {
@@ -379,7 +439,7 @@ void HUNDI() {
         if (choice == 1)
             editDetails(bbn);
         else
-            printDocument(choice, bbn);
+            printBillDocument(choice, bbn);
     }
     xb::restScreen(0, 0, xb::kRows - 1, xb::kCols - 1, screen);
 }

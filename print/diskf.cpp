@@ -82,6 +82,20 @@ void emptyViewerTable() {
 
 }  // namespace
 
+bool askFileKind(int row, int col, std::string& choice) {
+    SpcCall c;
+    c.options = {"PRN", "TXT", "CSV", "PDF"};
+    c.row = row;
+    c.col = col;
+    c.count = 4;
+    c.help = "Pickup option to select extension of file,To select= \x11\xd9";
+    c.choice = choice.size() == 1 && choice[0] >= '0' && choice[0] <= '3' ? choice : "0";
+    SPC(c);
+    if (c.esc) return false;
+    choice = c.choice;
+    return true;
+}
+
 void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdfName, const std::string& proposed) {
     xb::setPrint(false);
     xb::setDevice("SCREEN");
@@ -136,19 +150,10 @@ void DISKF(std::string& file, bool& disk, std::string& control, std::string& pdf
             }
             step = 2;
         } else {
-            SpcCall c;
-            c.options = {"PRN", "TXT", "CSV", "PDF"};
-            c.row = 14;
-            c.col = 40;
-            c.count = 4;
-            c.help = "Pickup option to select extension of file,To select= \x11\xd9";
-            c.choice = choice;
-            SPC(c);
-            if (c.esc) {
+            if (!askFileKind(14, 40, choice)) {
                 step = 1;
                 continue;
             }
-            choice = c.choice;
             step = 3;
         }
     }

@@ -62,6 +62,8 @@ struct Layout {
     bool challan = false;
     bool gst = false;
     bool sixInch = false;
+    bool editionK = false;       // KSPRG: its own totals, tax texts and no rounding to rupees
+    std::string billKind = "2";  // KSPRG's kind of bill
 
     Row header, account, party;
     std::vector<Row> lines;
@@ -266,11 +268,11 @@ struct Layout {
             }
             dAmount = round2(dAmount);
             const double discRate = num(*d, "BSD");
-            const std::string label = accRate > 0 || discRate > 0 ? "Sub Total:-" : "**Total:**";
+            const std::string label = accRate > 0 || discRate > 0 ? "Sub Total:-" : totalLabel();
             if (!challan && withAmount > 1) {
                 body(rule());
                 body(labelled(label, dAmount));
-                endedTotal = label == "**Total:**";
+                endedTotal = label == totalLabel();
             }
             if (!challan && discRate > 0) {
                 const std::string kind = xb::alltrim(text(*d, "BSD1"));
@@ -282,7 +284,7 @@ struct Layout {
                 } else if (kind == "2") {
                     disc = round2(dQty * discRate);
                     text = "Discount @ " + trimNum(discRate, 2) + " Per unit  ";
-                } else if (kind == "3") {
+                } else if (kind == "3" && !editionK) {
                     disc = round2(dQty * discRate);
                     text = "Scheme @ " + trimNum(discRate, 2) + " Per Ltr ";
                 } else {
@@ -292,7 +294,7 @@ struct Layout {
                 body(labelled(text, -disc));
                 dAmount = round2(dAmount - disc);
                 body(labelled(label, dAmount));
-                endedTotal = label == "**Total:**";
+                endedTotal = label == totalLabel();
             }
             amountSum += dAmount;
             d = dEnd;
@@ -329,7 +331,12 @@ struct Layout {
             const double base = text(acc, "TAXV") == "1" ? mrpValue : amountSum;
             tax = round2(base * accRate * (1 - num(acc, "MTR2") / 100) / 100);
             surcharge = round2(surcharge);
-            if (taxText.find("NOT APPL") == std::string::npos) body(tax != 0 ? labelled(taxText, tax) : taxText);
+            // Edition "K": a tax text of "NONE" prints nothing, one of "NOT APPL" "RST PAID".
+            if (editionK && taxText.find("NOT APPL") != std::string::npos)
+                body("RST PAID");
+            else if (taxText.find("NOT APPL") == std::string::npos &&
+                     !(editionK && taxText.find("NONE") != std::string::npos))
+                body(tax != 0 ? labelled(taxText, tax) : taxText);
             if (surcharge != 0) {
                 const std::string second = xb::rtrim(text(*from, "BTC1"));
                 body(labelled(second.empty() ? std::string("Surcharge") : accountName(second), surcharge));
@@ -337,11 +344,45 @@ struct Layout {
         }
         if (!endedTotal || tax != 0 || surcharge != 0) {
             body(rule());
-            body(labelled("**Total:**", round2(amountSum + tax + surcharge)));
+            body(labelled(totalLabel(), round2(amountSum + tax + surcharge)));
         }
         billTax += tax;
         billSurcharge += surcharge;
         return round2(amountSum + tax + surcharge);
+    }
+
+    // A group's closing total.
+    std::string totalLabel() const { return editionK ? "Total:-" : "**Total:**"; }
+
+    // The heading and footer keys of edition "K" by kind; the 6-inch page for kinds "1" and "4".
+    void kindKeys() {
+        static const std::map<std::string, std::pair<const char*, const char*>> keys = {{"1", {"H7r", "F8R"}},
+                                                                                        {"2", {"H07", "F7R"}},
+                                                                                        {"3", {"V01", "v01"}},
+                                                                                        {"4", {"C7r", "C8R"}},
+                                                                                        {"5", {"C07", "C7R"}}};
+        const auto it = keys.find(billKind);
+        const auto& [head, foot] = it == keys.end() ? keys.at("2") : it->second;
+        headKey = head;
+        footKey = foot;
+    }
+
+    // The heading and footer keys of edition "A"'s variant MVLX on the 12-inch page, each the
+    // default one when sys3 holds no rows of it.
+    void variantKeys() {
+        const std::string v = xb::alltrim(rs::MVLX.text());
+        std::string head = "H7C", foot = "F07";
+        if (v == "k" || v == "I" || xb::alltrim(rs::MFCODE.text()) == "2") {
+            head = "H7i";
+            foot = "F7i";
+        } else if (v == "O" || v == "C") {
+            foot = "F7" + v;
+        } else if (v.size() == 1 && std::string("LmnFpuDH").find(v) != std::string::npos) {
+            head = "H7" + v;
+            foot = "F7" + v;
+        }
+        if (headingExists(head)) headKey = head;
+        if (headingExists(foot)) footKey = foot;
     }
 
     void print() {
@@ -349,17 +390,23 @@ struct Layout {
         const bool small = sixInch && xb::alltrim(rs::X_CL.text()) != "Q";
         headKey = small ? "H7k" : "H7C";
         footKey = small ? "F8k" : "F07";
+        if (editionK)
+            kindKeys();
+        else if (!small)
+            variantKeys();
         if (small) {
             lastRow = 25;
             firstRow = 9;
             nextRow = 10;
         }
         if (xb::alltrim(rs::PRNTYPE.text()) == "1" || xb::alltrim(rs::PCONTROL.text()) == "3") lastRow -= 10;
-        xb::printerOut(small ? std::string("\x1b"
-                                           "C$")
-                             : std::string("\x1b"
-                                           "C") +
-                                   char(72));
+        // Edition "K" sends the 6-inch page's length only; its other kinds keep the page set.
+        if (small || !editionK)
+            xb::printerOut(small ? std::string("\x1b"
+                                               "C$")
+                                 : std::string("\x1b"
+                                               "C") +
+                                       char(72));
         ENG();
         fillHeading();
         heading();
@@ -384,8 +431,9 @@ struct Layout {
                     body(labelled(label, value));
                     net = round2(net + value);
                 }
+            // Edition "A" rounds the net amount to whole rupees.
             const std::string ro = xb::alltrim(rs::M_RO.text());
-            if (ro.empty() || ro == "0" || ro == "3") {
+            if (!editionK && (ro.empty() || ro == "0" || ro == "3")) {
                 const double whole = std::round(net);
                 const double diff = round2(whole - net);
                 if (diff != 0) body(labelled("ROUND OFF:-", diff));
@@ -417,7 +465,10 @@ struct Layout {
 
 }  // namespace
 
-bool ASPRG(bool printing, bool sixInch) {
+namespace {
+
+// Prints the sale bill SBBN on the layout; the print counter advances when printing.
+bool printBuiltIn(Layout& l, bool printing) {
     Tables t;
     for (const auto& [alias, index] : {std::pair{"btemp", "bbn1"},
                                        {"bills", "bbn"},
@@ -427,19 +478,34 @@ bool ASPRG(bool printing, bool sixInch) {
                                        {"sysfirm", "sysfirm"},
                                        {"nara1", "nara1"}})
         if (!t.need(alias, index)) return false;
-    Layout l;
-    l.sixInch = sixInch;
     if (!l.read()) return false;
     l.print();
     if (printing) advancePrintCounter(true);
     return true;
 }
 
+}  // namespace
+
+bool ASPRG(bool printing, bool sixInch) {
+    Layout l;
+    l.sixInch = sixInch;
+    return printBuiltIn(l, printing);
+}
+
+bool KSPRG(const std::string& kind, bool printing) {
+    Layout l;
+    l.editionK = true;
+    l.billKind = xb::alltrim(kind).empty() ? std::string("2") : xb::alltrim(kind);
+    l.sixInch = l.billKind == "1" || l.billKind == "4";
+    return printBuiltIn(l, printing);
+}
+
 namespace {
 
 xb::Value pASPRG(xb::Args&) { return Value::logic(ASPRG(!rs::SCN1.isTrue(), false)); }
+xb::Value pKSPRG(xb::Args& a) { return Value::logic(KSPRG(a.text(0, "2"), !rs::SCN1.isTrue())); }
 
-const xb::ProcDef kProcs[] = {{"ASPRG", pASPRG, xb::PROC_NOT_FROM_TEXT}};
+const xb::ProcDef kProcs[] = {{"ASPRG", pASPRG, xb::PROC_NOT_FROM_TEXT}, {"KSPRG", pKSPRG, xb::PROC_NOT_FROM_TEXT}};
 
 }  // namespace
 

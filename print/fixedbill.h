@@ -13,6 +13,11 @@ namespace kx {
 // the delivery challan, without amounts), on the page of 10 x 6 inches or of 10 x 12 inches.
 // printing: the print counter PFLAG advances. False when there is no such bill.
 bool ASPRG(bool printing, bool sixInch);
+// KSPRG: the built-in layout of edition "K" for the sale bill SBBN, of the kind ("1" and "4" on
+// the 6-inch page; "2" the sale bill, "3", "5"), each with its own heading and footer keys:
+// group totals "Total:-", a tax text of "NONE" printing nothing and of "NOT APPL" "RST PAID", no
+// scheme discount and no rounding to whole rupees.
+bool KSPRG(const std::string& kind, bool printing);
 
 extern const xb::ProcTable kFixedBillProcs;  // fixedbill.cpp
 

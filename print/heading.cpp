@@ -36,18 +36,24 @@ struct Item {
     std::string picture, font;
 };
 
+// Selects sys3 of the program folder (opened when it is not); false when it cannot be opened.
+bool selectHeadings() {
+    if (xb::areaOf("sys3") == 0) {
+        const std::string file = folders::czdi() + "\\sys3";
+        if (!openTable(0, file, "sys3", {folders::czdi() + "\\nn1"})) return false;
+    }
+    areas::select("sys3");
+    xb::dbSetOrder(1);
+    return true;
+}
+
 // The rows of the heading HDR, evaluated (dates with the century while the heading prints).
 std::vector<Item> headingItems() {
     std::vector<Item> items;
     const std::string key = xb::alltrim(HDR.text());
     if (key.empty()) return items;
     areas::Keep keep;
-    if (xb::areaOf("sys3") == 0) {
-        const std::string file = folders::czdi() + "\\sys3";
-        if (!openTable(0, file, "sys3", {folders::czdi() + "\\nn1"})) return items;
-    }
-    keep.select("sys3");
-    xb::dbSetOrder(1);
+    if (!selectHeadings()) return items;
     const bool century = xb::settings().century;
     xb::settings().century = true;
     const bool byExpr = AF1.isTrue();
@@ -90,6 +96,12 @@ std::string fontOff(const std::string& code) {
         {"E", "\x1bH"}, {"F", "\x12\x1bW0"}, {"G", "\x1bP\x1bW0"}, {"U", "\x1bP\x1b-0"}};
     const auto it = off.find(code);
     return it == off.end() ? std::string() : it->second;
+}
+
+bool headingExists(const std::string& key) {
+    const std::string k = xb::alltrim(key);
+    areas::Keep keep;
+    return !k.empty() && selectHeadings() && xb::dbSeek(xb::Value::str(k), 0) && xb::alltrim(fieldText("NN")) == k;
 }
 
 void PHEAD(bool toScreen, std::string& font, int, double& row, bool& abort) {

@@ -11,6 +11,8 @@ namespace kx {
 // Prints the heading HDR in 80 columns whatever width is passed; in CSV output (PCONTROL "2")
 // PHEADCSV runs instead. Rows are counted from row; row becomes the row after the heading.
 void PHEAD(bool toScreen, std::string& font, int width, double& row, bool& abort);
+// Whether sys3 holds rows of the heading key.
+bool headingExists(const std::string& key);
 // The heading HDR as CSV lines, one a heading row.
 void PHEADCSV();
 // The on and off control strings of a sys3 font code ("A".."G", "U").

@@ -9,6 +9,8 @@
 #include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/heading.h"
+#include "print/helpdesk.h"
+#include "print/mail.h"
 #include "print/output.h"
 #include "print/report_driver.h"
 #include "print/section.h"
@@ -24,7 +26,7 @@ std::span<const xb::ProcTable> printProcTables() {
         kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
         kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
         kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
-        kHundiProcs};
+        kHundiProcs,      kMailProcs,           kHelpDeskProcs};
     return tables;
 }
 

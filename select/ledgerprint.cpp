@@ -127,12 +127,12 @@ namespace {
 
 // Ends a statement run: the output the statements left open is closed, a disk file shown, and the
 // work tables closed.
-void endStatements(bool open, bool disk) {
+void endStatements(bool open, bool disk, bool shown = true) {
     if (open) {
         OPRINT("1");
         xb::setPrinterTo("");
         closeFormatCache();
-        if (disk && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
+        if (disk && shown && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
     }
     rs::SCN1.set(Value::logic(false));
     for (const char* t : {"voucher", "vcash"})
@@ -173,11 +173,11 @@ std::string printLedgers(const std::vector<std::string>& accounts, std::string_v
         }
         if (body.empty() || !xb::findProc(body)) {
             if (!open) A_PRINT1(run.format);  // tells which body is missing and leaves no file behind
-            endStatements(open, disk);
+            endStatements(open, disk, !run.mail);
             return "Incomplete Module :" + (body.empty() ? run.format : body);
         }
         if (!writeWorkTables(l, set.size() == 1 ? set.front() : std::string())) {
-            endStatements(open, disk);
+            endStatements(open, disk, !run.mail);
             return "Unable to create vcash";
         }
         if (run.eject || prs::PG.number() <= 0) prs::PG.set(Value::num(prs::PG.number() + 1));
@@ -186,11 +186,11 @@ std::string printLedgers(const std::vector<std::string>& accounts, std::string_v
         // The statement leaves its output open for the next ledger; another report closed its own.
         open = code == "016";
         if (open && !oneOutput) {
-            endStatements(true, disk);
+            endStatements(true, disk, !run.mail);
             open = false;
         }
     }
-    endStatements(open, disk);
+    endStatements(open, disk, !run.mail);
     return {};
 }
 

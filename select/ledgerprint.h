@@ -22,6 +22,8 @@ struct PrintRun {
     bool eject = true;         // each account on a page of its own
     bool pageNumbers = false;  // the page counter is the user's and each account's start page is kept
     std::string file;          // the disk file; "" prints to the printer
+    bool mail = false;         // the file is a mail's attachment (not shown)
+    bool mailPdf = false;      // and the mail attaches its PDF
     bool consolidate = false;  // the accounts as one ledger
     // The bills behind a sales or purchase account's day: '0' none, '1' a line each, '2' their
     // numbers after the day's text.

@@ -25,6 +25,7 @@
 #include "masters/party.h"
 #include "print/diskf.h"
 #include "print/format.h"
+#include "print/mail.h"
 #include "print/output.h"
 #include "print/section.h"
 #include "runtime/dbf/dbf.h"
@@ -707,24 +708,56 @@ std::optional<PageChoice> askPages() {
     return c;
 }
 
-// Where a printed run goes: the printer (out 2) or the disk file asked (3), named after name by
-// default; the mail (4) is called by name. False when nothing is to go out.
-bool askTarget(int out, ledger::PrintRun& run, const std::string& name) {
+// The account and period a mailed run is the ledger of.
+struct MailOf {
+    std::string account, first, last;  // dates "yyyymmdd"
+    bool builtIn = true;               // the built-in ledger, not the account statement's format
+};
+
+// Where a printed run goes: the printer (out 2), the disk file asked (3), named after name by
+// default, or the attachment of the account's mail (4: its file type asked, going back skipping
+// it). False when nothing is to go out.
+bool askTarget(int out, ledger::PrintRun& run, const std::string& name, const MailOf& mail) {
     if (out == 3) {
         bool disk = false;
         std::string control, pdf;
         DISKF(run.file, disk, control, pdf, name);
         return disk && !run.file.empty();
     }
-    if (out == 4) return BWARN(23, "Incomplete Module :EMAILLIN"), false;
+    if (out == 4) {
+        MailItem m;
+        m.kind = '3';
+        m.statement = 5;
+        m.name = xb::alltrim(mail.account);
+        m.party = mail.account;
+        m.from = mailDate(mail.first);
+        m.to = mailDate(mail.last);
+        m.builtIn = mail.builtIn;
+        run.mail = EMAILLIN(m, true, run.file);
+        if (run.mail) run.mailPdf = mailWantsPdf(m);
+        return run.mail;
+    }
     WARN(23, "Printing in progress press <P> to stop print");
     return true;
 }
 
-// The mail of a run to be sent is called by name; false (with its message) when it is missing.
-bool mailAvailable(int out) {
-    if (out == 4 && !xb::findProc("EMAILGET")) return BWARN(23, "Incomplete Module :EMAILGET"), false;
+// The mails of a run to be sent start a new mail parameter file; false (with the settings
+// message) when the firm's mail settings are missing.
+bool mailAvailable(int out) { return out != 4 || EMAILGET(); }
+
+// The PDF of a mailed run's attachment, made when the mail attaches one; false (told) when it
+// cannot be made.
+bool mailPdfMade(const ledger::PrintRun& run) {
+    std::string why;
+    if (run.mailPdf &&
+        !runPagrel(run.file, "2", xb::alltrim(rs::PDFDRIVER.text()), xb::alltrim(rs::MPFONT.text()), &why))
+        return BWARN(23, "Email not sent: PDF file not made: " + why), false;
     return true;
+}
+
+// Sends the mail of a printed run.
+void sendMail(const ledger::PrintRun& run) {
+    if (run.mail && mailPdfMade(run)) EMAILTXT();
 }
 
 // The printed interest of the run: the date-wise sheets, the entry-wise sheets (each account's
@@ -735,10 +768,14 @@ void printedInterest(const std::vector<std::string>& accounts, int report, int r
     target.eject = pages.eject;
     target.pageNumbers = pages.numbers;
     const std::string name = "INT" + xb::alltrim(accounts.front());
+    const MailOf mail{accounts.front(), o.first, o.last};
     if (report == 2 && run == 2) {
         const std::vector<interest::ListRow> rows = dateWiseList(accounts);
         if (rows.empty()) return void(BWARN(23, "Nil entry"));
-        if (askTarget(out, target, name)) ledger::printInterestList(rows, target);
+        if (askTarget(out, target, name, mail)) {
+            ledger::printInterestList(rows, target);
+            sendMail(target);
+        }
         return;
     }
     if (report == 2) {
@@ -748,17 +785,21 @@ void printedInterest(const std::vector<std::string>& accounts, int report, int r
             if (!r.dateWise.lines.empty()) runs.emplace_back(account, std::move(r));
         }
         if (runs.empty()) return void(BWARN(23, "Nil entry"));
-        if (!askTarget(out, target, name)) return;
+        if (!askTarget(out, target, name, mail)) return;
         std::vector<ledger::DateWisePrint> sheets;
         for (const auto& [account, r] : runs) sheets.push_back({&r.dateWise, r.ledger.title});
         if (!ledger::printDateWiseSheets(sheets, runs.front().second.options, target)) return;
+        sendMail(target);
         for (const auto& [account, r] : runs) offerVoucher(account, r.dateWise.interest, r.options);
         return;
     }
     if (run == 2) {
         const std::vector<interest::ListRow> rows = interest::list(accounts, o);
         if (rows.empty()) return void(BWARN(23, "Nil entry"));
-        if (askTarget(out, target, name)) ledger::printInterestList(rows, target);
+        if (askTarget(out, target, name, mail)) {
+            ledger::printInterestList(rows, target);
+            sendMail(target);
+        }
         return;
     }
     struct Party {
@@ -773,11 +814,12 @@ void printedInterest(const std::vector<std::string>& accounts, int report, int r
         if (p.sheet.interest != 0) parties.push_back(std::move(p));
     }
     if (parties.empty()) return void(BWARN(23, "Nil entry"));
-    if (!askTarget(out, target, name)) return;
+    if (!askTarget(out, target, name, mail)) return;
     std::vector<ledger::SheetPrint> sheets;
     for (const Party& p : parties) sheets.push_back({&p.ledger, &p.sheet});
     prs::PG.set(Value::num(pages.start - 1));
     if (!ledger::printInterestSheets(sheets, target)) return;
+    sendMail(target);
     for (const Party& p : parties) offerVoucher(p.account, p.sheet.interest, o);
 }
 
@@ -916,14 +958,24 @@ bool printedLedger(const std::vector<std::string>& accounts, int32_t from, int32
     run.pageNumbers = pages->numbers;
     run.consolidate = consolidate;
     run.billNos = billNos;
-    if (!askTarget(out, run, "LED" + xb::alltrim(accounts.front()))) return false;
-    if (!statement)
-        return ledger::printBuiltInLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run,
-                                           xb::alltrim(PCH.text()) == "3", pages->start);
-    prs::PG.set(Value::num(pages->start - 1));
-    const std::string why = ledger::printLedgers(accounts, xb::dateToDtos(from), xb::dateToDtos(to), run);
-    if (!why.empty()) return BWARN(23, why), false;
-    return true;
+    const std::string first = xb::dateToDtos(from), last = xb::dateToDtos(to);
+    const auto print = [&](const std::vector<std::string>& these) {
+        if (!statement)
+            return ledger::printBuiltInLedgers(these, first, last, run, xb::alltrim(PCH.text()) == "3", pages->start);
+        prs::PG.set(Value::num(pages->start - 1));
+        const std::string why = ledger::printLedgers(these, first, last, run);
+        if (!why.empty()) return BWARN(23, why), false;
+        return true;
+    };
+    if (out != 4) return askTarget(out, run, "LED" + xb::alltrim(accounts.front()), {}) && print(accounts);
+    // By e-mail each account's ledger is its own mail, all sent together.
+    bool mailed = false;
+    for (const std::string& account : accounts) {
+        if (!askTarget(out, run, {}, {account, first, last, !statement}) || !print({account})) continue;
+        if (!mailPdfMade(run)) return false;
+        mailed = true;
+    }
+    return mailed && EMAILTXT();
 }
 
 // The ledger index from the menu: the accounts of a schedule (code order) or all (name order), to

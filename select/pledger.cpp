@@ -748,7 +748,7 @@ bool withTarget(const PrintRun& run, const std::function<bool()>& body) {
     rs::SCN1.set(Value::logic(disk));
     if (disk) rs::MFNAME.set(Value::str(run.file));
     const bool done = body();
-    if (done && disk && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
+    if (done && disk && !run.mail && rs::SCN1.isTrue()) DVIEW(xb::alltrim(rs::MFNAME.text()));
     rs::SCN1.set(Value::logic(false));
     return done;
 }

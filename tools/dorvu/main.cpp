@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "tools/dorvu/billforms.h"
+#include "tools/dorvu/mailsettings.h"
 #include "tools/dorvu/repair.h"
 #include "tools/dorvu/tree.h"
 
@@ -51,6 +52,13 @@ Passwords are read from the first line of standard input, never from the command
               reads and erases <ed>utilyes.flg and repairs the named firm (as repair does)
   demo        DIR      the demo tree with DIR standing for drive C: (--without-bills: no saved bills)
   check-user  --root DIR --code C        (password on stdin) exit 0 when name and password match
+  mail        --root DIR --firm L --sender ADDR --host HOST [--port N] [--alert 0|1]
+              the firm's mail settings; the sender's password (first line of stdin; an empty
+              line keeps none) is sealed in the table secrets of the data root
+  sms         --root DIR --firm L
+              the firm's SMS settings from the first line of stdin, sealed like a password:
+              up to ten "|" parts, the gateway address with @mobile@ and @text@ (parts 1-9)
+              and the on-flag "1" (part 10); an empty line removes them
 
 Common options: --edition A|K (default: the first letter of m_vl, else A), --data DIR (the
 installation data; default: KX_DATA_DIR, else data/ of the source tree).
@@ -330,6 +338,25 @@ int run(const Args& a) {
             }
         };
         if (!answerHandOver(d, t, flags, log, repair)) log("no utilities flag file in " + flags.string());
+        return 0;
+    }
+    if (c == "mail") {
+        const Tree t = treeOf(a);
+        requireTree(t);
+        MailSpec m;
+        m.firm = letterArg(a, "firm");
+        m.sender = a.need("sender");
+        m.host = a.need("host");
+        m.port = a.get("port", "587");
+        m.alert = a.get("alert", "0");
+        m.password = passwordFromStdin();
+        setMailSettings(t, m, log);
+        return 0;
+    }
+    if (c == "sms") {
+        const Tree t = treeOf(a);
+        requireTree(t);
+        setSmsSettings(t, letterArg(a, "firm"), passwordFromStdin(), log);
         return 0;
     }
     throw std::runtime_error("unknown command " + c);

@@ -23,7 +23,7 @@
 namespace dorvu {
 
 std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, const std::string& table) {
-    if (table != "gstr1h" && table != "jsondbf") return {};
+    if (table != "gstr1h" && table != "jsondbf" && table != "xmaster") return {};
     const std::filesystem::path file = dataDir / (table + ".csv");
     std::error_code ec;
     return std::filesystem::exists(file, ec) ? file : std::filesystem::path();

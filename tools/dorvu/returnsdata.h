@@ -8,7 +8,8 @@
 
 namespace dorvu {
 
-// The CSV file of data that fills a returns table ("" for other tables or when the file is missing).
+// The CSV file of data that fills a table of the program folder (the returns tables gstr1h and
+// jsondbf, the help-desk types xmaster; "" for other tables or when the file is missing).
 std::filesystem::path returnsDataFile(const std::filesystem::path& dataDir, const std::string& table);
 
 // Copies the template files of the GSTR-2A and GSTR-4A comparison (data/gstr2tmp.csv,

@@ -510,15 +510,33 @@ fs::path firmFolder(const Tree& t, char letter) {
     return findFile(t.root, lower(di));
 }
 
-void setFirmFlag(const Tree& t, char letter, char flag) {
-    OpenTable sm(sysmainFile(t));
+namespace {
+
+// Stands the open sysmain on the firm's row; throws when there is none.
+void locateFirm(char letter) {
     const std::string up = std::string("c") + char(std::toupper(static_cast<unsigned char>(letter)));
     const std::string low = std::string("c") + char(std::tolower(static_cast<unsigned char>(letter)));
     if (!locate("VN", up) && !locate("VN", low))
         throw std::runtime_error(std::string("no firm ") + letter + " in sysmain");
-    putText("CH2", std::string(1, flag));
-    xb::dbCommit();
 }
+
+}  // namespace
+
+std::string setFirmField(const Tree& t, char letter, const std::string& field, const std::string& value) {
+    OpenTable sm(sysmainFile(t));
+    locateFirm(letter);
+    putText(field, value);
+    xb::dbCommit();
+    return trimRight(getText("VN"));
+}
+
+std::string firmKey(const Tree& t, char letter) {
+    OpenTable sm(sysmainFile(t), false);
+    locateFirm(letter);
+    return trimRight(getText("VN"));
+}
+
+void setFirmFlag(const Tree& t, char letter, char flag) { setFirmField(t, letter, "CH2", std::string(1, flag)); }
 
 void addFirm(const Dictionary& d, const Tree& t, const FirmSpec& f, const Log& log) {
     if (!std::isalnum(static_cast<unsigned char>(f.letter)))
@@ -1248,6 +1266,7 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
                    {"CDL", gstin("27AABCS1429B1Z")},
                    {"CTX", "AABCS1429B"},
                    {"CPE", "022-24300000"},
+                   {"CGM", "acct@shreeganesh.example"},
                    {"PIN", "400028"}});
         appendRow({{"CCC", "S0002"},
                    {"CA1", "45 9TH MAIN"},
@@ -1350,7 +1369,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
     setPrinter(t, p, log);
     // The stand-ins built beside this tool: the archiver of the backups goes into c:\cntr_dir,
     // the PDF-printer probe, the backup service, the cloud upload, the print program and the
-    // two viewers, the GST converters and the e-invoice portal's client into the program folder.
+    // two viewers, the GST converters, the e-invoice portal's client and the mail, SMS and
+    // help-desk senders into the program folder.
     // Without a built archiver an empty placeholder still satisfies the start-up's check.
     std::error_code ec;
     const fs::path tools = fs::read_symlink("/proc/self/exe", ec).parent_path();
@@ -1359,7 +1379,8 @@ void makeDemo(const Dictionary& d, const fs::path& driveC, const Log& log) {
         {"ruddock", t.prog / "ruddock.exe"}, {"pagrel", t.prog / "pagrel.exe"},   {"sarnop", t.prog / "sarnop.exe"},
         {"tolvik", t.prog / "tolvik.exe"},   {"vintrel", t.prog / "vintrel.exe"}, {"sextant", t.prog / "sextant.exe"},
         {"halyard", t.prog / "halyard.exe"}, {"cormant", t.prog / "cormant.exe"}, {"gimbal", t.prog / "gimbal.exe"},
-        {"ossory", t.prog / "ossory.exe"},
+        {"ossory", t.prog / "ossory.exe"},   {"orvane", t.prog / "orvane.exe"},   {"lumbak", t.prog / "lumbak.exe"},
+        {"kelmit", t.prog / "kelmit.exe"},
     };
     for (const auto& [name, target] : standIns) {
         std::error_code cc;

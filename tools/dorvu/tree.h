@@ -63,6 +63,11 @@ int fillBillReferences(const fs::path& firmDir, const Log& log);
 fs::path firmFolder(const Tree& t, char letter);
 // Sets the clean-shutdown flag CH2 of a firm.
 void setFirmFlag(const Tree& t, char letter, char flag);
+// Sets a field of a firm's row of sysmain; returns the row's key ("cA"). Throws when the firm is
+// unknown.
+std::string setFirmField(const Tree& t, char letter, const std::string& field, const std::string& value);
+// The key of a firm's row of sysmain ("cA"); throws when the firm is unknown.
+std::string firmKey(const Tree& t, char letter);
 
 struct UserSpec {
     char code = '1';

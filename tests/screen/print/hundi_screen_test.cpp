@@ -2,6 +2,8 @@
 // receipt and rebate details written back, the copies of a gate pass refused at 0 and left with
 // Esc, and the view answer that prints into the work folder's pfile.prn.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "billing/tablesets.h"
@@ -21,6 +23,8 @@
 #include "screen_harness.h"
 #include "support/demo_firm.h"
 #include "tools/dorvu/billforms.h"
+#include "ui_fixture.h"
+#include "unit/print/format_rows.h"
 
 namespace {
 
@@ -62,6 +66,14 @@ protected:
         return xb::fieldGet(field);
     }
     static void hundi() { xb::callProc("HUNDI"); }
+    // Opens a format table alone for the test's rows (the sale tables may hold it open).
+    void formatTable(const char* t) {
+        if (xb::areaOf(t) != 0) {
+            xb::dbSelectArea(std::string_view(t));
+            xb::dbCloseArea();
+        }
+        open(t);
+    }
 };
 
 TEST_F(BillDocumentsMenu, DetailsCopiesAndView) {
@@ -106,6 +118,109 @@ TEST_F(BillDocumentsMenu, DetailsCopiesAndView) {
         EXPECT_TRUE(h.run("{Down 2}{Enter}{Esc}{Esc}", hundi)) << h.dump();
     }
     EXPECT_FALSE(fs::exists(root / "PRINTER.PRN"));
+}
+
+// Y at "Press <Y> to view ,Any key to print" prints the document into the work folder's
+// pfile.prn, not to the printer.
+TEST_F(BillDocumentsMenu, TheViewAnswerPrintsIntoTheWorkFolder) {
+    formatTable("crforms");
+    printtest::formatRow("003", "A", 11, 11);
+    xb::dbCloseArea();
+    formatTable("chforms");
+    printtest::formatLine("003AH", "'GATE PASS OF '+H004+' FOR '+H014");
+    xb::dbCloseArea();
+    const fs::path view = xb::hostPath(kx::folders::ydi() + "\\pfile.prn");
+    fs::remove(view);
+    kxtest::ScreenHarness h;
+    onBill();
+    // The script ends while the system's viewer shows the file.
+    EXPECT_FALSE(
+        h.run({{"menu: Print Gate pass", "{Down 2}{Enter}"}, {"copies: one", "{Enter}"}, {"view", "Y"}}, hundi));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(h.row(0).find("File View service"), std::string::npos) << h.dump();
+    std::ifstream in(view, std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(printed.find("GATE PASS OF A-"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("FOR SHREE GANESH STORES"), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(root / "PRINTER.PRN"));
+}
+
+// The policy of the policy-wise statement is picked from the list of policies its first letters
+// open.
+TEST_F(BillDocumentsMenu, ThePolicyIsPickedFromItsList) {
+    open("area1", "a1");
+    xb::dbAppend();
+    xb::fieldPut("ACE", Value::str("M0001"));
+    xb::fieldPut("ANE", Value::str("TRANSIT POLICY 9"));
+    xb::fieldPut("IAMT", Value::num(5000, 2));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    onBill();
+    kx::RECLOCK();
+    xb::fieldPut("BINSP", Value::str("M0001"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    formatTable("crforms");
+    printtest::formatRow("004", "A", 11, 11);
+    xb::dbCloseArea();
+    formatTable("chforms");
+    printtest::formatLine("004AH", "'POLICY '+H003+' '+H004");
+    printtest::formatLine("004AC", "C003+' LEFT '+C010");
+    xb::dbCloseArea();
+    const fs::path view = xb::hostPath(kx::folders::ydi() + "\\pfile.prn");
+    fs::remove(view);
+    kxtest::ScreenHarness h;
+    onBill();
+    EXPECT_FALSE(h.run({{"menu: Policy wise bills stmt", "{Down 3}{Enter}"},
+                        {"policy: its first letters", "TRA{Enter}"},
+                        {"the list, at TRANSIT POLICY 9", "{Enter}"},
+                        {"view", "Y"}},
+                       hundi));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_NE(h.row(0).find("File View service"), std::string::npos) << h.dump();
+    std::ifstream in(view, std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(printed.find("POLICY TRANSIT POLICY 9"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("5000.00"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("3820.00"), std::string::npos) << printed;
+}
+
+}  // namespace
+
+namespace {
+
+// Edition "K", a firm that prints insurance declarations: a bill on the built-in layout first
+// offers its documents, and the gate pass prints.
+TEST_F(BillDocumentsMenu, EditionKOffersTheBillsDocuments) {
+    kx::rs::MVL.set(Value::str("K"));
+    kx::rs::I_FORM.set(Value::str("1"));
+    onBill();
+    kx::RECLOCK();
+    xb::fieldPut("TACT", Value::str("N"));
+    xb::dbCommit();
+    kx::UN_LOCK();
+    formatTable("crforms");
+    printtest::formatRow("003", "A", 11, 11);
+    xb::dbCloseArea();
+    const fs::path view = xb::hostPath(kx::folders::ydi() + "\\pfile.prn");
+    fs::remove(view);
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    onBill();
+    EXPECT_FALSE(h.run({{"bill on demand: view", "Y"},
+                        {"documents: Gate Pass", "{Down 2}{Enter}"},
+                        {"copies: one", "{Enter}"},
+                        {"view", "Y"}},
+                       [] { kx::FPRINT(); }));
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    bool offered = false;
+    for (const kxtest::Shot& s : rec.shots) offered = offered || (s.has(10, "Sales Bill") && s.has(14, "Form-18 wise"));
+    EXPECT_TRUE(offered);
+    std::ifstream in(view, std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A bill on the built-in layout prints the gate pass's own heading.
+    EXPECT_NE(printed.find("DECLARATION / GATE PASS"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Bill No: A-1"), std::string::npos) << printed;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include "accounts/procs.h"
 #include "accounts/ventry.h"
+#include "core/copies.h"
+#include "core/runstate_firm.h"
 #include "core/workareas.h"
+#include "print/mail.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/settings.h"
@@ -1351,6 +1354,59 @@ TEST_F(LedgerScreen, F3PrintsTheLedgerShown) {
     const std::string out = diskFile(root, "PORT");
     EXPECT_NE(out.find("T.Total:"), std::string::npos) << out;
     EXPECT_NE(out.find("Balance C/F "), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// "Send Email": the ledger goes to the party as its own mail ("led" + code), the file type asked
+// for it, the file not shown, the mail sent through the mail sender.
+TEST_F(LedgerScreen, TheLedgerGoesByMail) {
+    ledgertest::printRunState(root);
+    ::setenv("KX_DRIVE_C", root.c_str(), 1);
+    ::setenv("KX_ORVANE_DIR", (root / "out").c_str(), 1);
+    kx::rs::XVN.set(Value::str("cA"));
+    kx::onFirmRow([] {
+        xb::fieldPut("EMLPORT", Value::str("billing@demo.example|*|0|localhost|2525"));
+        xb::dbCommit();
+    });
+    open("customer", "cu");
+    xb::dbAppend();
+    xb::fieldPut("CCC", Value::str("P9001"));
+    xb::fieldPut("CGM", Value::str("p9001@party.example"));
+    xb::dbCommit();
+    xb::dbCloseArea();
+    kxtest::ScreenHarness h;
+    kxtest::KeyRecorder rec(h.term());
+    const bool ran = h.run({{"menu: General ledger", "{Down}{Enter}"},
+                            {"account", "P9001"},
+                            {"first date", "{Enter}"},
+                            {"last date", "{Enter}"},
+                            {"output: Send Email", "{Right 3}{Enter}"},
+                            {"page length", "{Enter}"},
+                            {"report: Ledger", "{Enter}"},
+                            {"eject", "{Enter}"},
+                            {"numbers", "{Enter}"},
+                            {"file type: PRN", "{Enter}"},
+                            {"menu", "{Esc}"}},
+                           [] { kx::KRPRG5(); });
+    ::unsetenv("KX_ORVANE_DIR");
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(seen(rec.shots, "File Type"));
+    EXPECT_FALSE(seen(rec.shots, "File View service"));
+    const std::string folder = kx::mailFolder();
+    std::ifstream in(xb::hostPath(folder + "\\email.txt"), std::ios::binary);
+    std::string first, mail;
+    std::getline(in, first);
+    std::getline(in, mail);
+    EXPECT_EQ(mail.rfind("p9001@party.example|" + folder + "\\ledP9001.prn|Ledger w.e.f.:", 0), 0u) << mail;
+    EXPECT_NE(mail.find(" (PARTY P9001)|Dear Sir,^^Please find above ledger statement as attachment.^^For "),
+              std::string::npos)
+        << mail;
+    EXPECT_NE(diskFile(root, "LEDP9001").find("T.Total:"), std::string::npos);
+    EXPECT_NE(diskFile(root, "MAIL1").find("To: p9001@party.example"), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "billing/charges.h"
@@ -26,12 +27,15 @@
 #include "core/runstate.h"
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
+#include "core/tables.h"
+#include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "pdf_tools.h"
 #include "print/billprint.h"
 #include "print/billrows.h"
 #include "print/einvoice_irn.h"
 #include "print/fixedbill.h"
+#include "print/heading.h"
 #include "print/output.h"
 #include "print/pdf.h"
 #include "print/section.h"
@@ -131,6 +135,37 @@ protected:
         DemoFirm::TearDown();
     }
     std::string day(int n) const { return xb::dateToDtos(xb::dateEncode(year, 4, n)); }
+
+    // A printed line with its runs of blanks made one.
+    static std::string squeeze(const std::string& l) {
+        std::string out;
+        for (const char c : xb::alltrim(l))
+            if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+        return out;
+    }
+    // Gives an account of master another name.
+    void renameAccount(const std::string& code, const std::string& name) {
+        if (!xb::dbSelectArea("master")) open("master");
+        if (xb::ordCount() == 0) xb::dbSetIndex(firm + "\\mce");
+        kx::SETORDER("MCE");
+        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
+        kx::RECLOCK();
+        xb::fieldPut("MNE", Value::str(name));
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+    // What a built-in layout prints of the first bill on an output of its own.
+    std::string builtInOfFirst(const std::function<bool()>& layout) {
+        const std::filesystem::path out = root / "out.prn";
+        std::filesystem::remove(out);
+        kx::rs::SBBN.set(Value::str(first));
+        kx::rs::SCN1.set(Value::logic(true));
+        kx::rs::MFNAME.set(Value::str("C:\\out.prn"));
+        kx::OPRINT("0");
+        EXPECT_TRUE(layout());
+        kx::OPRINT("1");
+        return readFile(out);
+    }
 
     // Saves a new bill through the bill-saving routine; its key.
     static std::string save(const std::string& party, const std::string& date, const std::vector<Line>& lines,
@@ -794,28 +829,12 @@ TEST_F(BillPrint, TheBuiltInLayoutPrintsTheBillAsWrittenByHand) {
 // blanks squeezed to one: tax-account groups, free lines, the discount kinds, the round-off and
 // the words, the tax texts, the delivery challan, the page break and the 6-inch page.
 TEST_F(BillPrint, TheBuiltInLayoutCases) {
-    const auto squeeze = [](const std::string& l) {
-        std::string out;
-        for (const char c : xb::alltrim(l))
-            if (c != ' ' || out.empty() || out.back() != ' ') out += c;
-        return out;
-    };
     const auto setLine = [](const std::string& key, int n, const std::vector<std::pair<const char*, Value>>& f) {
         xb::dbSelectArea("bills");
         kx::SETORDER("BBN");
         ASSERT_TRUE(xb::dbSeek(Value::str(key + xb::padl(std::to_string(n), 3, '0')), 0));
         kx::RECLOCK();
         for (const auto& [name, v] : f) xb::fieldPut(name, v);
-        xb::dbCommit();
-        kx::UN_LOCK();
-    };
-    const auto renameAccount = [this](const std::string& code, const std::string& name) {
-        if (!xb::dbSelectArea("master")) open("master");
-        if (xb::ordCount() == 0) xb::dbSetIndex(firm + "\\mce");
-        kx::SETORDER("MCE");
-        ASSERT_TRUE(xb::dbSeek(Value::str(code), 0));
-        kx::RECLOCK();
-        xb::fieldPut("MNE", Value::str(name));
         xb::dbCommit();
         kx::UN_LOCK();
     };
@@ -921,15 +940,7 @@ TEST_F(BillPrint, TheBuiltInLayoutCases) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x0c'), 2);
 
     // The 6-inch page (the bill on demand in edition "A") sends its page length and heading.
-    const std::filesystem::path out = root / "out.prn";
-    std::filesystem::remove(out);
-    kx::rs::SBBN.set(Value::str(first));
-    kx::rs::SCN1.set(Value::logic(true));
-    kx::rs::MFNAME.set(Value::str("C:\\out.prn"));
-    kx::OPRINT("0");
-    EXPECT_TRUE(kx::ASPRG(false, true));
-    kx::OPRINT("1");
-    const std::string small = readFile(out);
+    const std::string small = builtInOfFirst([] { return kx::ASPRG(false, true); });
     EXPECT_EQ(small.find("\x1b"
                          "C"
                          "\x48"),
@@ -944,3 +955,125 @@ TEST_F(BillPrint, TheBuiltInLayoutCases) {
               "Credit Bill                   Bill No: A-1                    Date: " + xb::alltrim(var("H3")));
     EXPECT_EQ(std::count(small.begin(), small.end(), '\x0c'), 1);
 }
+
+namespace {
+
+// Edition "K"'s built-in layout: groups close with "Total:-", the net amount is not rounded to
+// whole rupees, a tax text of "NOT APPL" prints "RST PAID" and one of "NONE" nothing, there is no
+// scheme discount; the sale bill keeps the page length already set, kinds "1" and "4" the 6-inch
+// page, each kind its own heading.
+TEST_F(BillPrint, EditionKsBuiltInLayout) {
+    kx::rs::MVL.set(Value::str("K"));
+    kx::rs::F_GSTSYS.set(Value::str("0"));
+    kx::rs::M_RO.set(Value::str("0"));
+    struct Case {
+        const char* name;
+        std::function<std::string()> bill;
+        std::vector<std::string> shown, notShown;
+    };
+    const std::vector<Case> cases = {
+        {"a net of 1234.56 stays as it is",
+         [&] {
+             return save("S0001", day(6), {{"00001", 1, 1234.56, "G0002"}});
+         },
+         {"SALES LOCAL 18%", "Total:- 1234.56", "Net Amount :- 1234.56",
+          "RUPEES ONE THOUSAND TWO HUNDRED THIRTY FOUR AND PAISE FIFTY SIX ONLY"},
+         {"ROUND OFF:-", "**Total:**"}},
+        {"NOT APPL prints RST PAID",
+         [&] {
+             renameAccount("G0002", "SALES TAX NOT APPL");
+             return save("S0001", day(6), {{"00001", 1, 100, "G0002"}});
+         },
+         {"RST PAID", "Total:- 100.00"},
+         {"SALES TAX NOT APPL"}},
+        {"NONE prints nothing",
+         [&] {
+             renameAccount("G0002", "SALES TAX NONE");
+             return save("S0001", day(6), {{"00001", 1, 100, "G0002"}});
+         },
+         {"Total:- 100.00"},
+         {"SALES TAX NONE", "RST PAID"}},
+        {"a discount of kind 3 is a percentage",
+         [&] {
+             renameAccount("G0002", "SALES LOCAL 18%");
+             const std::string k = save("S0001", day(6), {{"00001", 2, 500, "G0002"}});
+             xb::dbSelectArea("bills");
+             kx::SETORDER("BBN");
+             EXPECT_TRUE(xb::dbSeek(Value::str(k + "001"), 0));
+             kx::RECLOCK();
+             xb::fieldPut("BSD", Value::num(7, 2));
+             xb::fieldPut("BSD1", Value::str("3"));
+             xb::dbCommit();
+             kx::UN_LOCK();
+             return k;
+         },
+         {"Discount on Rs.1000.00 @ 7.00% -70.00", "Sub Total:- 930.00"},
+         {"Scheme @"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = c.bill();
+        const std::string bytes = print(key, "DEF");
+        EXPECT_NE(bytes.rfind("\x1b"
+                              "C",
+                              0),
+                  0u)
+            << "the sale bill keeps the page length set";
+        std::vector<std::string> got;
+        std::string joined;
+        for (const std::string& l : stripped(bytes)) {
+            got.push_back(squeeze(l));
+            joined += got.back() + "\n";
+        }
+        for (const std::string& s : c.shown)
+            EXPECT_NE(std::find(got.begin(), got.end(), s), got.end()) << s << "\n" << joined;
+        for (const std::string& s : c.notShown) EXPECT_EQ(joined.find(s), std::string::npos) << s << "\n" << joined;
+    }
+    // Kinds "1" and "4" on the 6-inch page, each with its heading.
+    for (const char* kind : {"1", "4"}) {
+        SCOPED_TRACE(kind);
+        const std::string small = builtInOfFirst([kind] { return kx::KSPRG(kind, false); });
+        EXPECT_EQ(small.rfind("\x1b"
+                              "C$",
+                              0),
+                  0u);
+        EXPECT_NE(small.find("Bill No: A-1"), std::string::npos);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A variant whose heading rows the installation's sys3 holds prints them; one without prints the
+// default heading "H7C".
+TEST_F(BillPrint, AVariantsHeadingWhenSys3HasIt) {
+    {
+        kx::areas::Keep keep;
+        if (xb::areaOf("sys3") == 0) {
+            ASSERT_TRUE(kx::openTable(0, kx::folders::czdi() + "\\sys3", "sys3", {}));
+        }
+        xb::dbSelectArea(std::string_view("sys3"));
+        ASSERT_TRUE(xb::dbAppend());
+        for (const auto& [f, v] : {std::pair{"NN", "H7L"}, {"ND", "VARIANT L HEADING"}, {"NV", "S"}, {"FONTS", "A"}})
+            xb::fieldPut(f, Value::str(v));
+        xb::fieldPut("NR", Value::num(0));
+        xb::fieldPut("NC", Value::num(0));
+        xb::dbCommit();
+        xb::dbUnlock();
+        xb::dbCloseArea();
+    }
+    ASSERT_TRUE(kx::headingExists("H7L"));
+    EXPECT_FALSE(kx::headingExists("H7m"));
+    for (const auto& [variant, heading, defaultShown] :
+         {std::tuple{"L", "VARIANT L HEADING", false}, {"m", "GSTIN:", true}, {" ", "GSTIN:", true}}) {
+        SCOPED_TRACE(variant);
+        kx::rs::MVLX.set(Value::str(variant));
+        const std::string bytes = print(first, "DEF");
+        EXPECT_NE(bytes.find(heading), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("Sr. Description") != std::string::npos, defaultShown) << bytes;
+        EXPECT_NE(bytes.find("Terms & Conditions:"), std::string::npos) << "the default footer";
+    }
+}
+
+}  // namespace

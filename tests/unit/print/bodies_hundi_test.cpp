@@ -92,4 +92,50 @@ TEST_F(BillDocuments, HundiStatementAndGatePass) {
     EXPECT_EQ(std::count(builtIn.begin(), builtIn.end(), "GATE PASS 101"), 0);
 }
 
+// A policy's statement opens with its amount and the premiums posted up to the first bill, and a
+// premium posted between two bills joins the balance before the later one; the declaration shows
+// the cover the policy leaves for the bill and that cover less the bill.
+TEST_F(BillDocuments, APolicyCountsItsPremiums) {
+    append("area1",
+           {{"ACE", Value::str("P01")}, {"ANE", Value::str("TRANSIT POLICY 9")}, {"IAMT", Value::num(5000, 2)}});
+    const std::pair<const char*, const char*> dates[] = {
+        {"Z000001", "20250405"}, {"Z000002", "20250410"}, {"Z000003", "20250420"}};
+    xb::dbSelectArea("btemp");
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        for (const auto& [bbn, date] : dates)
+            if (xb::fieldGet("BBN").s() == bbn) {
+                ASSERT_TRUE(xb::dbRLock());
+                xb::fieldPut("BINSP", Value::str("P01"));
+                xb::fieldPut("BDE", Value::str(date));
+                xb::dbCommit();
+                xb::dbUnlock();
+            }
+    // Premiums of 300.00 before the first bill, 200.00 between the second and the third, 50.00 of
+    // another policy, and a freed posting row.
+    append("trans", {{"TVR", Value::str("T0000091")},
+                     {"TDE", Value::str("20250401")},
+                     {"DON", Value::str("P01")},
+                     {"TAT0", Value::num(300, 2)}});
+    append("trans", {{"TVR", Value::str("T0000092")},
+                     {"TDE", Value::str("20250415")},
+                     {"DON", Value::str("P01")},
+                     {"TAT0", Value::num(200, 2)}});
+    append("trans", {{"TVR", Value::str("T0000093")},
+                     {"TDE", Value::str("20250402")},
+                     {"DON", Value::str("P02")},
+                     {"TAT0", Value::num(50, 2)}});
+    append("trans", {{"TVR", Value::str("00000000")},
+                     {"TDE", Value::str("20250402")},
+                     {"DON", Value::str("P01")},
+                     {"TAT0", Value::num(999, 2)}});
+    kx::body::setVar("MPOL", "P01");
+    EXPECT_EQ(
+        document("004", "H003+'|'+H004", "C003+'|'+C009+'|'+C010", "B001+'|'+B002"),
+        (std::vector<std::string>{"TRANSIT POLICY 9|     5300.00", "Z-1|     1000.00|     4300.00",
+                                  "Z-2|      500.00|     3800.00", "Z-3|      700.00|     3300.00", "3300.00|3"}));
+    // The bill Z-1: 5000.00 + 500.00 of premiums less the other two bills' 1200.00.
+    EXPECT_EQ(document("002", "H003+'|'+H019+'|'+H020", "", "'FOR '+H012"),
+              (std::vector<std::string>{"TRANSIT POLICY 9|     4300.00|     3300.00", "FOR DEMO TRADERS"}));
+}
+
 }  // namespace

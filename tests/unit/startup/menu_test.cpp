@@ -223,13 +223,13 @@ TEST_F(Copies, LeavingAMasterKeepsTheFlagOfACopyThatDiedMeanwhile) {
 
 TEST_F(Menu, HotKeysOfTheKeyHelpActOnTheMenus) {
     setMenuRow("s01", 'A', {{"DPRG", "NRPRG1"}, {"PX2", ""}});
-    // Alt-B on the top menu and in a sub menu makes the backup; Alt-H, whose help-desk module this
-    // installation lacks, says so; the menus go on (the sub-menu row is still chosen by Enter).
-    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Alt-B}" + "S{Alt-B}{Alt-H}x{Enter}" + kLeave), 0);
+    // Alt-B on the top menu and in a sub menu makes the backup; Alt-H opens the help-desk form,
+    // which Esc leaves; the menus go on (the sub-menu row is still chosen by Enter).
+    EXPECT_EQ(runMain({"A"}, std::string(kAdmin) + "{Alt-B}" + "S{Alt-B}{Alt-H}{Esc}{Enter}" + kLeave), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"AUTOBACK()", "AUTOBACK()", "NRPRG1()"}));
-    bool told = false;
-    for (const Shot& s : rec->shots) told = told || s.has("Incomplete Module ::Press any key to acknowledge");
-    EXPECT_TRUE(told);
+    bool shown = false;
+    for (const Shot& s : rec->shots) shown = shown || s.has("Register Your Call");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(Menu, HandOverToTheReportsProgramAndBack) {

@@ -18,12 +18,14 @@
 
 #include "core/conv.h"
 #include "core/procs.h"
+#include "core/secrets.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/runtime.h"
 #include "runtime/sys/paths.h"
 #include "runtime/value/dates.h"
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
+#include "runtime/vars/memvar.h"
 #include "runtime/vars/procs.h"
 #include "tools/dorvu/dictionary.h"
 #include "tools/dorvu/tree.h"
@@ -963,4 +965,60 @@ TEST(UqcData, EveryCodeOnceWithItsDescription) {
     for (const auto& r : d.uqc().rows) codes.insert(d.uqc().at(r, "CODE"));
     EXPECT_EQ(codes.size(), 45u);
     EXPECT_TRUE(codes.count("NOS"));
+}
+
+// The firm's mail and SMS settings: the address, host, port and alert flag in EMLPORT, the
+// password and the SMS gateway sealed in the data root's secrets, in the clear in no file; bad
+// settings are refused and change nothing.
+TEST_F(Setup, MailAndSmsSettingsAreSealedAndBadOnesRefused) {
+    makeTree();
+    const std::string base = " --root " + q(root) + " --data " + q(data) + " --firm A";
+    const std::string password = "Se|cret\"pw 1";
+    const std::string sms = "https://sms.example/send?key=K3yK3y&to=@mobile@|&msg=@text@||||||||1";
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"mail" + base + " --sender billing.example --host smtp.example", password + "\n"},
+        {"mail" + base + " --sender 'a@b|c' --host smtp.example", password + "\n"},
+        {"mail" + base + " --sender billing@x.example --host ''", password + "\n"},
+        {"mail" + base + " --sender billing@x.example --host smtp.example --port 25x", password + "\n"},
+        {"mail" + base + " --sender billing@x.example --host smtp.example --alert 2", password + "\n"},
+        {"mail --root " + q(root) + " --data " + q(data) + " --firm Q --sender a@b.example --host h", password + "\n"},
+        {"sms" + base, "a|b|c|d|e|f|g|h|i|j|k\n"},
+    };
+    const std::string before = readAll(root / "sysmain.dbf"), secretsBefore = readAll(root / "secrets.dbf");
+    for (const auto& [args, input] : bad) {
+        const Result r = run(args, input);
+        EXPECT_NE(r.code, 0) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("dorvu: "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readAll(root / "sysmain.dbf"), before);
+    EXPECT_EQ(readAll(root / "secrets.dbf"), secretsBefore);
+
+    Result r =
+        run("mail" + base + " --sender billing@x.example --host smtp.x.example --port 2525 --alert 1", password + "\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    r = run("sms" + base, sms + "\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    use("C:\\kx\\sysmain");
+    bool found = false;
+    for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
+        if (xb::alltrim(xb::fieldGet("VN").s()) == "cA") {
+            found = true;
+            EXPECT_EQ(xb::alltrim(xb::fieldGet("EMLPORT").s()), "billing@x.example|*|1|smtp.x.example|2525");
+        }
+    EXPECT_TRUE(found);
+    xb::dbCloseAll();
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        const std::string text = readAll(e.path());
+        EXPECT_EQ(text.find("Se|cret"), std::string::npos) << e.path();
+        EXPECT_EQ(text.find("K3yK3y"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(r.out.find("K3yK3y"), std::string::npos) << r.out;
+    xb::assignMemvar("ZDI", xb::Value::str("C:\\kx"));
+    std::string plain;
+    EXPECT_EQ(kx::readSecret("cA", "MAILPWD", plain), kx::SecretState::kFound);
+    EXPECT_EQ(plain, password);
+    EXPECT_EQ(kx::readSecret("cA", "SMS", plain), kx::SecretState::kFound);
+    EXPECT_EQ(plain, sms);
+    xb::dbCloseAll();
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A bill mailed and a help-desk call registered, as a new user would: the firm's mail settings
+# made with the setup tool (the password on its standard input), log in, Despatch > A.Despatch
+# Mgmt., the demo's bill of the 5th, F3, Email: the mail sender gets the mail parameter file with
+# the bill attached and the password on its standard input only, and the mail log says it went;
+# then Alt-H on the menu, the form, YES: the help-desk client gets the call. The password is on no
+# screen and in no file of the data tree.
+# Arguments: build folder, source folder.
+set -euo pipefail
+BUILD="$1"
+SRC="$2"
+E2E_DEMO_FLAGS=""
+source "$SRC/tests/e2e/e2e_lib.sh"
+e2e_demo_tree "$BUILD" "$SRC"
+
+kx="$WORK/demo/kx"
+password='Sm7p|Pass"word'
+printf '%s\n' "$password" | "$BUILD/tools/dorvu" mail --root "$kx" --firm A \
+    --sender billing@demotraders.example --host smtp.demotraders.example >/dev/null
+e2e_launch mail
+e2e_login
+
+step() { e2e_step "$@"; }
+text() { e2e_text "$1"; }
+no_password() {
+    [[ "$(e2e_capture)" != *"Pass"* ]] || e2e_fail "the password is on the screen"
+}
+
+firm="$(ls -d "$kx"/a???? | head -1)"
+year="20${firm: -4:2}"
+text "D"
+e2e_wait "A.Despatch Mgmt."
+text "A"
+e2e_wait "Enter Billing date"
+text "0504$year"
+e2e_wait "Cr: 51152.00"
+step F3
+e2e_wait "Bill No: A-1"
+text "E"; step Enter
+mails="$WORK/demo/emails"
+for ((i = 0; i < 100; i++)); do
+    grep -qF "|sent" "$mails/emaillog.txt" 2>/dev/null && break
+    e2e_pause 0.1
+done
+grep -qF "acct@shreeganesh.example|Bill no:A_1 Dtd:05/04/${year:2} (SHREE GANESH STORES:DADAR, MUMBAI)|sent" \
+    "$mails/emaillog.txt" || e2e_fail "the mail log does not say the bill went: $(cat "$mails/emaillog.txt" 2>&1)"
+grep -qF "billing@demotraders.example||smtp.demotraders.example|587|" "$mails/email.txt" ||
+    e2e_fail "the mail parameter file lacks its first line"
+grep -qiF "acct@shreeganesh.example|C:\\emails\\A_1.prn|" "$mails/email.txt" ||
+    e2e_fail "the mail parameter file lacks the bill's mail"
+grep -qF "51152.00" "$(find "$mails" -iname a_1.prn | head -1)" || e2e_fail "the attachment lacks the bill's total"
+grep -qF "mails=1	password=given" "$KX_STANDIN_LOG" || e2e_fail "orvane was not called with the password on its input"
+no_password
+e2e_wait "Cr: 51152.00"
+step Escape
+e2e_wait "Enter Billing date"
+step Escape
+e2e_wait "A.Despatch Mgmt."
+
+# The help desk from the menu.
+step M-h
+e2e_wait "Register Your Call"
+text "9820012345"
+text "SAI TRADERS"; step Enter
+text "PUNE"; step Enter
+text "MAHARASHTRA"; step Enter
+text "RAVI"; step Enter
+text "ravi@sai.example"; step Enter
+text "C0000"; step Enter
+text "GST"; step Enter
+text "Returns do not upload"; step Enter
+step Enter; step Enter; step Enter
+e2e_wait "Confirm"
+step Left; step Enter
+for ((i = 0; i < 100; i++)); do
+    grep -qF "kelmit" "$KX_STANDIN_LOG" && break
+    e2e_pause 0.1
+done
+grep -qiF "|9820012345|SAI TRADERS|PUNE|MAHARASHTRA|RAVI|ravi@sai.example|0|2|Returns do not upload|A|N" \
+    "$KX_STANDIN_LOG" || e2e_fail "kelmit did not get the call: $(grep kelmit "$KX_STANDIN_LOG")"
+e2e_wait "A.Despatch Mgmt."
+no_password
+e2e_leave
+if grep -rlF "Pass\"word" "$WORK/demo" "$KX_STANDIN_LOG" >/dev/null; then
+    e2e_fail "the password is in the clear in $(grep -rlF "Pass\"word" "$WORK/demo" "$KX_STANDIN_LOG")"
+fi
+echo "mail and help-desk journey passed"
