@@ -264,20 +264,24 @@ std::string accountRefusal(const std::string& code) {
 // account again.
 bool saleOrderOfLine(const std::string& item, const std::string& party, const std::string& date, std::string& order) {
     if (xb::alltrim(rs::X_CL.text()) != "@" || xb::alltrim(productField(item, "LOTDTL")) != "1") return true;
-    if (xb::findProc("ORDER2") != nullptr) {
-        Value ref = Value::str(order);
-        xb::ArgList args;
-        args.add(Value::str(item));
-        args.addRef(ref);
-        xb::Args a = args.args();
-        xb::callProc("ORDER2", a);
-        order = ref.isStr() ? ref.s() : std::string();
-        return true;
-    }
     const std::vector<SaleOrderLine> orders = pendingSaleOrders(party, item, date);
     if (orders.empty()) {
         if (!yes("Sale order not found for this stock voucher,<Y> to accept any way")) return false;
         order.clear();
+        return true;
+    }
+    if (xb::findProc("ORDER2") != nullptr) {
+        // The order pick of bill lines, for this party and date; the line takes only the order.
+        Value ref = Value::str(order);
+        xb::ArgList args;
+        args.add(Value::str(item));
+        args.addRef(ref);
+        args.add(Value::str(party));
+        args.add(Value::str(date));
+        xb::Args a = args.args();
+        const Value picked = xb::callProc("ORDER2", a);
+        if (picked.isLogic() && !picked.l()) return false;
+        order = ref.isStr() ? ref.s() : std::string();
         return true;
     }
     std::vector<std::string> texts;

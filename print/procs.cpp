@@ -9,6 +9,7 @@
 #include "print/fixedbill.h"
 #include "print/format.h"
 #include "print/heading.h"
+#include "print/kot.h"
 #include "print/output.h"
 #include "print/report_driver.h"
 #include "print/section.h"
@@ -20,11 +21,12 @@ namespace kx {
 
 std::span<const xb::ProcTable> printProcTables() {
     static const xb::ProcTable tables[] = {
-        kWordsProcs,      kSectionProcs,        kOutputProcs,      kFormatProcs,       kHeadingProcs,
-        kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
-        kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
-        kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
-        kHundiProcs};
+        kWordsProcs,        kSectionProcs,     kOutputProcs,       kFormatProcs,
+        kHeadingProcs,      kDiskfProcs,       kViewerProcs,       kBillPrintProcs,
+        kReportDriverProcs, kBodyProcs,        kStatementProcs,    kStockChecklistProcs,
+        kTicketProcs,       kSoldProcs,        kItemListProcs,     kIssueSheetProcs,
+        kEInvoiceProcs,     kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
+        kHundiProcs,        kKotProcs};
     return tables;
 }
 
