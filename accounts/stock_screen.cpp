@@ -211,8 +211,9 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
-// The lot of a stock-voucher line (PACKING's one-lot form): a voucher being changed gives back
-// what its saved rows drew; a slab's size gives the line its quantity.
+// The lots of a stock-voucher line in the lot dialog (PACKING), proposed from the quantity typed:
+// a voucher being changed gives back what its saved rows drew; the line's quantity becomes the
+// sum of its lot rows.
 bool voucherLineLot(uint32_t line, const std::string& movement, const std::string& item, double qty,
                     const std::string& head, const std::string& godown, const std::string& party,
                     const std::string& order, const std::string& sizeRule) {
@@ -228,7 +229,8 @@ bool voucherLineLot(uint32_t line, const std::string& movement, const std::strin
     c.date = xb::alltrim(rs::XDT.text());
     if (xb::upper(xb::alltrim(rs::XCW.text())) == "O") c.givenBack = xb::padr(xb::alltrim(rs::STVR.text()), 8);
     const double typed = qty;
-    if (!lineLot(c, qty)) return false;
+    c.quantity = typed;
+    if (!PACKING(c, qty)) return false;
     if (qty != typed) {
         areas::Keep keep;
         keep.select("TRANS2");
