@@ -298,10 +298,7 @@ Step supplier() {
 
 Step exciseRate() {
     const bool businessA = trimmed(rs::MFCODE) == "a";
-    if (!businessA && !(trimmed(rs::MSALER) == "3" && trimmed(rs::PMANF) == "0")) {
-        line::MEPRATE.setPublic(Value::num(0, 5));
-        return kit::kSkip;
-    }
+    if (!businessA && !(trimmed(rs::MSALER) == "3" && trimmed(rs::PMANF) == "0")) return kit::kSkip;
     double r = line::MEPRATE.number();
     if (Step s = askFigure(kLineRow + 5, "Excise rate", "Enter excise rate of item", r,
                            businessA ? "99999.99999" : "99999.99", "Invalid rate");
@@ -334,10 +331,7 @@ Step costPrice() {
 
 Step extraUnit() {
     const std::string unit = xb::alltrim(productField(trimmed(line::MBIC), "EXTU"));
-    if (unit.empty()) {
-        line::MEXQT.setPublic(Value::num(0, 3));
-        return kit::kSkip;
-    }
+    if (unit.empty()) return kit::kSkip;
     double q = std::fabs(line::MEXQT.number());
     if (Step s =
             askFigure(kLineRow + 5, "Extra unit", "Enter qty in extra unit ", q, "99999999.999", "Invalid quantity ");

@@ -50,7 +50,7 @@ kit::Step freeReplacement();
 // The consignment supplier (series type "2" away from the counter and outside automobile sales,
 // whose type "2" is the job card); the cash account is refused.
 kit::Step supplier();
-// The excise rate (an excise series of a manufacturer, or business "a"); 0 elsewhere.
+// The excise rate (an excise series of a manufacturer, or business "a").
 kit::Step exciseRate();
 // The cost price of the item (variant MVLX1 "%"), written to the master when the operator says so.
 kit::Step costPrice();
