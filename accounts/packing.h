@@ -35,11 +35,6 @@ struct PackingCall {
 // Esc leaves with the rows as they were. False on Esc.
 bool PACKING(const PackingCall& c, double& qty);
 
-// The one lot of a stock-voucher line, which replaces the rows the line had: a receipt names its
-// lot, an issue draws the line's quantity from one. qty may change (a slab's size gives it). False
-// when left without one.
-bool lineLot(const PackingCall& c, double& qty);
-
 // The lot rows of a line as they stand when made; restore() puts them back (rows added since
 // removed, rows removed since recalled).
 class LineLots {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -365,11 +366,11 @@ bool askRowQuantity(const std::string& item, double& qty) {
 }
 
 // One lot row of the line asked. A receipt: its lot description and the details the business
-// keeps. An issue: the lot (its number or description; blank opens the list of open lots when
-// asking), in the line's godown and stock head, drawing no more than the lot has left. qty in: what
-// the row is to take (the line's quantity when not asking); out: what it takes. prefill: the text
+// keeps. An issue: the lot (its number or description; blank opens the list of open lots), in the
+// line's godown and stock head, drawing no more than the lot has left with the line's other rows.
+// qty: what the row takes, proposed from what the line's quantity still wants. prefill: the text
 // first shown. False when left.
-bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, double& qty, Fields& f) {
+bool askLotRow(const PackingCall& c, const std::string& prefill, double& qty, Fields& f) {
     const bool receipt = c.kind == "R";
     for (;;) {
         Value v = Value::str(xb::padr(prefill, receipt ? 25 : 8));
@@ -377,7 +378,7 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
         if (!askStockField(21, 30, receipt ? "Enter Lot no. of the product" : issuePrompt(), v, back) || back)
             return false;
         std::string text = xb::alltrim(v.s());
-        if (!receipt && text.empty() && asking) {
+        if (!receipt && text.empty()) {
             text = pickOpenLot(c);
             if (text.empty()) continue;
         }
@@ -391,7 +392,7 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
             if (!receiptDetails(f, sized, c.item, c.sizeRule)) return false;
             if (sized >= 0) {
                 qty = sized;
-            } else if (asking) {
+            } else {
                 qty = std::max(0.0, c.quantity - lineLotQuantity(c.line));
                 if (!askRowQuantity(c.item, qty)) continue;
             }
@@ -422,20 +423,16 @@ bool askLotRow(const PackingCall& c, const std::string& prefill, bool asking, do
                            c.stockHead,
                            rs::I_GOD.text() == "Y",
                            c.sale && business() == "a",
-                           asking ? int(rowsOf(c.line).size()) : 0};
+                           int(rowsOf(c.line).size())};
         if (const std::string why = lotPickRefusal(pick); !why.empty()) {
             BWARN(23, why);
             continue;
         }
         const double pieces = fnum("IPCS");
-        // Asking, the line's other rows draw on the lot too; replacing, the line's rows go.
-        const double left = lotAvailable(lot, c.date, asking ? 0 : double(c.line), c.givenBack);
-        if (asking) {
-            double proposed = left;
-            if (c.quantity > 0) proposed = std::min(left, c.quantity - lineLotQuantity(c.line));
-            qty = proposed;
-            if (!askRowQuantity(c.item, qty)) continue;
-        }
+        // The line's other rows draw on the lot too.
+        const double left = lotAvailable(lot, c.date, 0, c.givenBack);
+        qty = c.quantity > 0 ? std::min(left, c.quantity - lineLotQuantity(c.line)) : left;
+        if (!askRowQuantity(c.item, qty)) continue;
         if (const std::string why = lotBalanceRefusal(qty, left); !why.empty()) {
             BWARN(23, why);
             continue;
@@ -517,29 +514,9 @@ void settlePendingLots(uint32_t line) {
     }
 }
 
-bool lineLot(const PackingCall& c, double& qty) {
-    // The line's lot as it stands: a lot whose receipt was already issued is not changed.
-    const std::vector<StockRow> before = rowsOf(c.line);
-    for (const StockRow& r : before)
-        if (r.text("HDF4") == "Y") {
-            BWARN(23, "Lot No. already issued ");
-            return true;
-        }
-    // A vehicle is picked on balances counted afresh from its lots' receipts and issues.
-    if (c.kind == "I" && business() == "g") refreshItemLots(c.item);
-    const bool receipt = c.kind == "R";
-    const std::string prefill = before.empty() ? std::string() : before.front().text(receipt ? "LOTDS" : "LOTNO");
-    Fields f;
-    if (!askLotRow(c, xb::alltrim(prefill), false, qty, f)) return false;
-    // The new row replaces the line's rows; a receipt loaded from the firm's table keeps its record
-    // there (and so its lot number).
-    for (const StockRow& r : before) deleteRow(r.rec);
-    addRow(c, f, qty, receipt && !before.empty() ? before.front().num("P_REC1") : 0);
-    return true;
-}
-
 bool PACKING(const PackingCall& c, double& qty) {
     const LineLots was(c.line);
+    std::map<std::string, double> removedReceipts;  // description: the firm record it was loaded from
     const std::string under = xb::saveScreen(0, 0, xb::kRows - 1, xb::kCols - 1);
     const char* caption = business() == "g"   ? "Define Engine/Chassis no. and other details of vehicle"
                           : business() == "e" ? "Select plates of item for issue/sale"
@@ -578,6 +555,9 @@ bool PACKING(const PackingCall& c, double& qty) {
                 BWARN(23, "Lot No. already issued ");
                 continue;
             }
+            // A saved receipt removed here and typed again keeps its record, and so its lot number.
+            if (r.text("ACT") == "R" && r.num("P_REC1") > 0)
+                removedReceipts[xb::alltrim(r.text("LOTDS"))] = r.num("P_REC1");
             deleteRow(r.rec);
             continue;
         }
@@ -588,9 +568,17 @@ bool PACKING(const PackingCall& c, double& qty) {
         }
         double rowQty = 0;
         Fields f;
-        if (!askLotRow(c, {}, true, rowQty, f)) continue;
+        if (!askLotRow(c, {}, rowQty, f)) continue;
         if (xb::upper(BWARN(23, "Confirm entries")) != "Y") continue;
-        addRow(c, f, rowQty, 0);
+        double loadedFrom = 0;
+        if (c.kind == "R")
+            for (const auto& [name, v] : f)
+                if (name == "LOTDS" && v.isStr())
+                    if (auto at = removedReceipts.find(xb::alltrim(v.s())); at != removedReceipts.end()) {
+                        loadedFrom = at->second;
+                        removedReceipts.erase(at);
+                    }
+        addRow(c, f, rowQty, loadedFrom);
         cur = int(rows.size());
     }
 }

@@ -143,6 +143,17 @@ struct SaleOrderLine {
 // The party's order lines of the item dated up to date ("" every date) with a quantity left
 // (ordered less executed above 0), not closed (FLG "0") or freed.
 std::vector<SaleOrderLine> pendingSaleOrders(std::string_view party, std::string_view item, std::string_view date);
+// One line of the customer orders table (order) as the bill lines take it.
+struct OrderLine {
+    std::string ref;  // OEN + OREC1
+    std::string series, date, goods, discountKind, rateUnit, destination, flag;
+    double number = 0, ordered = 0, executed = 0, rate = 0, discount = 0;
+    // Closed (FLG "0") or nothing left to deliver.
+    bool executedInFull() const { return flag == "0" || ordered - executed <= 0.0000005; }
+};
+// Every order line of the party's item dated up to date ("" every date) but freed rows, in the
+// table's order.
+std::vector<OrderLine> orderLines(std::string_view party, std::string_view item, std::string_view date);
 
 // A dairy's milk figures of a line (business "9"): the fat and solids-not-fat units the item's
 // stored formula gives for the quantity, fat and CLR; 0 and 0 elsewhere or for items the formula
@@ -151,6 +162,12 @@ struct MilkUnits {
     double fats = 0, snfs = 0;
 };
 MilkUnits milkUnits(std::string_view item, double qty, double fat, double clr);
+// A dairy's rate of a line of a formula-priced item: the item's rate formula of the quantity, fat,
+// CLR and CLR rate, and the fat rate it worked with; 0 and 0 where the formula does not price it.
+struct MilkPrice {
+    double rate = 0, fatRate = 0;
+};
+MilkPrice milkPrice(std::string_view item, double qty, double fat, double clr, double clrRate);
 // The quantity a dairy's production line of product proposes: the product's production formula
 // (recipe row of the milk item) over the first buffer line of an item the recipe takes, with its
 // quantity, fat and CLR; 0 when none applies.

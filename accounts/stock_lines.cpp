@@ -78,9 +78,8 @@ bool accountAsked() {
     return captions.size() >= size_t(kAccountField) && !xb::alltrim(captions[size_t(kAccountField - 1)]).empty();
 }
 
-std::vector<SaleOrderLine> pendingSaleOrders(std::string_view partyArg, std::string_view itemArg,
-                                             std::string_view date) {
-    std::vector<SaleOrderLine> out;
+std::vector<OrderLine> orderLines(std::string_view partyArg, std::string_view itemArg, std::string_view date) {
+    std::vector<OrderLine> out;
     const std::string party = xb::padr(xb::alltrim(partyArg), 5), item = xb::padr(xb::alltrim(itemArg), 5);
     if (xb::alltrim(party).empty()) return out;
     areas::Keep keep;
@@ -92,16 +91,38 @@ std::vector<SaleOrderLine> pendingSaleOrders(std::string_view partyArg, std::str
     for (xb::dbGoTop(); !xb::eof(); xb::dbSkip(1)) {
         if (xb::deleted() || ftext("OBC") != party || ftext("OPC") != item) continue;
         const std::string oen = ftext("OEN");
-        if (xb::alltrim(oen).empty() || oen == "00000000" || ftextTrim("FLG") == "0") continue;
+        if (xb::alltrim(oen).empty() || oen == "00000000") continue;
         if (!date.empty() && ftext("OOD") > date) continue;
-        const double left = fnum("OQY") - fnum("OEX");
-        if (left <= 0.0000005) continue;
-        char text[96];
-        std::snprintf(text, sizeof text, "%s-%-6.0f %s %12.3f", ftextTrim("VTYPE").c_str(), fnum("VNO"),
-                      xb::dtoc(xb::dateFromDtos(ftext("OOD"))).c_str(), left);
-        out.push_back({xb::padr(oen, 8) + xb::padr(ftext("OREC1"), 3), text, left});
+        OrderLine l;
+        l.ref = xb::padr(oen, 8) + xb::padr(ftext("OREC1"), 3);
+        l.series = ftextTrim("VTYPE");
+        l.number = fnum("VNO");
+        l.date = ftext("OOD");
+        l.goods = ftextTrim("OGS");
+        l.discountKind = ftextTrim("DSE1");
+        l.rateUnit = ftextTrim("RTY");
+        l.destination = ftextTrim("D7");
+        l.flag = ftextTrim("FLG");
+        l.ordered = fnum("OQY");
+        l.executed = fnum("OEX");
+        l.rate = fnum("OPE");
+        l.discount = fnum("DSE");
+        out.push_back(l);
     }
     if (!saved.empty()) xb::dbSetFilter(saved);
+    return out;
+}
+
+std::vector<SaleOrderLine> pendingSaleOrders(std::string_view party, std::string_view item, std::string_view date) {
+    std::vector<SaleOrderLine> out;
+    for (const OrderLine& l : orderLines(party, item, date)) {
+        const double left = l.ordered - l.executed;
+        if (l.flag == "0" || left <= 0.0000005) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s-%-6.0f %s %12.3f", l.series.c_str(), l.number,
+                      xb::dtoc(xb::dateFromDtos(l.date)).c_str(), left);
+        out.push_back({l.ref, text, left});
+    }
     return out;
 }
 
@@ -114,6 +135,17 @@ MilkUnits milkUnits(std::string_view item, double qty, double fat, double clr) {
     const Value f = xb::Var("XFATS").get(), s = xb::Var("XSNFS").get();
     m.fats = f.isNum() ? f.n() : 0;
     m.snfs = s.isNum() ? s.n() : 0;
+    return m;
+}
+
+MilkPrice milkPrice(std::string_view item, double qty, double fat, double clr, double clrRate) {
+    MilkPrice m;
+    if (!dairy()) return m;
+    FormulaTables tables;
+    if (!tables.ok()) return m;
+    m.rate = CALC_EXPR(item, qty, fat, clr, clrRate);
+    const Value f = xb::Var("I_6").get();
+    m.fatRate = f.isNum() ? f.n() : 0;
     return m;
 }
 

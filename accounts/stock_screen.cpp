@@ -205,8 +205,9 @@ bool itemKeepsLots(const std::string& item) {
     return xb::dbSeek(Value::str(xb::padr(item, 5)), 0) && isLotKept(ftext("LOTDTL"));
 }
 
-// The lot of a stock-voucher line (PACKING's one-lot form): a voucher being changed gives back
-// what its saved rows drew; a slab's size gives the line its quantity.
+// The lots of a stock-voucher line in the lot dialog (PACKING), proposed from the quantity typed:
+// a voucher being changed gives back what its saved rows drew; the line's quantity becomes the
+// sum of its lot rows.
 bool voucherLineLot(uint32_t line, const std::string& movement, const std::string& item, double qty,
                     const std::string& head, const std::string& godown, const std::string& party,
                     const std::string& order, const std::string& sizeRule) {
@@ -222,7 +223,8 @@ bool voucherLineLot(uint32_t line, const std::string& movement, const std::strin
     c.date = xb::alltrim(rs::XDT.text());
     if (xb::upper(xb::alltrim(rs::XCW.text())) == "O") c.givenBack = xb::padr(xb::alltrim(rs::STVR.text()), 8);
     const double typed = qty;
-    if (!lineLot(c, qty)) return false;
+    c.quantity = typed;
+    if (!PACKING(c, qty)) return false;
     if (qty != typed) {
         areas::Keep keep;
         keep.select("TRANS2");
@@ -258,20 +260,24 @@ std::string accountRefusal(const std::string& code) {
 // account again.
 bool saleOrderOfLine(const std::string& item, const std::string& party, const std::string& date, std::string& order) {
     if (xb::alltrim(rs::X_CL.text()) != "@" || xb::alltrim(productField(item, "LOTDTL")) != "1") return true;
-    if (xb::findProc("ORDER2") != nullptr) {
-        Value ref = Value::str(order);
-        xb::ArgList args;
-        args.add(Value::str(item));
-        args.addRef(ref);
-        xb::Args a = args.args();
-        xb::callProc("ORDER2", a);
-        order = ref.isStr() ? ref.s() : std::string();
-        return true;
-    }
     const std::vector<SaleOrderLine> orders = pendingSaleOrders(party, item, date);
     if (orders.empty()) {
         if (!yes("Sale order not found for this stock voucher,<Y> to accept any way")) return false;
         order.clear();
+        return true;
+    }
+    if (xb::findProc("ORDER2") != nullptr) {
+        // The order pick of bill lines, for this party and date; the line takes only the order.
+        Value ref = Value::str(order);
+        xb::ArgList args;
+        args.add(Value::str(item));
+        args.addRef(ref);
+        args.add(Value::str(party));
+        args.add(Value::str(date));
+        xb::Args a = args.args();
+        const Value picked = xb::callProc("ORDER2", a);
+        if (picked.isLogic() && !picked.l()) return false;
+        order = ref.isStr() ? ref.s() : std::string();
         return true;
     }
     std::vector<std::string> texts;

@@ -13,6 +13,7 @@
 #include "core/runstate_firm.h"
 #include "core/workareas.h"
 #include "print/bodies.h"
+#include "print/kot.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
@@ -35,46 +36,17 @@ struct TicketLine {
     double qty = 0;
 };
 
-// The current KOT number: the line entry's MKOT, else the highest KOT of the bill's lines.
-int currentKot(const std::vector<std::pair<uint32_t, int>>& kots) {
-    const xb::Value* v = xb::findMemvar("MKOT");
-    if (v && v->isNum() && v->n() >= 1) return static_cast<int>(v->n());
-    int high = 0;
-    for (const auto& [rec, kot] : kots) high = std::max(high, kot);
-    return high;
-}
-
-// The bill's series name and number with the KOT: "name-number/kot".
-std::string ticketNumber(const std::string& billKey, int kot) {
-    std::string series = memText("MBTI");
-    if (series.empty() && !billKey.empty()) series = billKey.substr(0, 1);
-    const std::string name = codeBookName("8" + xb::left(series, 1));
-    return name + "-" + memText("MBNK") + "/" + std::to_string(kot);
-}
-
 void REPO062() {
     body::Frame frame("H004");
     const bool byGroup = FormatNames::has(frame.names().header, "H013");
     const bool pageEach = FormatNames::has(frame.names().header, "H014");
+    const KotTicket ticket = currentKotLines();
     std::vector<TicketLine> lines;
-    std::string billKey;
-    int kot = 0;
+    for (const KotLine& l : ticket.lines) lines.push_back({l.rec, l.item, l.waiter, {}, l.qty});
     {
         areas::Keep keep;
         if (keep.select("tbill")) {
             keep.keep(xb::currentArea());
-            xb::dbClearFilter();
-            xb::dbSetOrder(0);
-            std::vector<std::pair<uint32_t, int>> kots;
-            for (xb::dbGoTop(); !xb::eof(); xb::dbSkip())
-                if (!xb::deleted()) kots.emplace_back(xb::recNo(), static_cast<int>(fnum("KOT")));
-            kot = currentKot(kots);
-            for (const auto& [rec, k] : kots) {
-                if (k != kot) continue;
-                xb::dbGoTo(rec);
-                if (billKey.empty()) billKey = ftextTrim("BBN");
-                lines.push_back({rec, ftextTrim("BIC"), ftextTrim("BGQ"), {}, fnum("BQY")});
-            }
             // One ticket a stock group: the group goes into the line's EXCH.
             for (TicketLine& l : lines) {
                 l.group = seekText("product", l.item, "IGP3");
@@ -104,7 +76,7 @@ void REPO062() {
         setVar("H001", xb::alltrim(rs::CN.text()));
         setVar("H002", xb::alltrim(rs::CN1.text()));
         setVar("H003", xb::alltrim(rs::CN4.text()));
-        setVar("H005", ticketNumber(billKey, kot));
+        setVar("H005", kotTicketNumber(ticket));
         setVar("H006", slashedDate(memText("MBDE")));
         setVar("H009", time);
         setVar("H007", (cash || party == "*") && !cashName.empty() ? cashName : seekText("master", party, "MNE"));
@@ -129,15 +101,7 @@ void REPO062() {
             setVar("C003", xb::strNum(l.qty, 10, std::clamp(decimals, 0, 3)));
             setVar("C004", seekText("product", l.item, "UNIT"));
             frame.detail();
-            areas::Keep keep;
-            if (keep.select("tbill")) {
-                keep.keep(xb::currentArea());
-                xb::dbGoTo(l.rec);
-                RECLOCK();
-                xb::fieldPut("PFLAG", xb::Value::str("A"));
-                xb::dbCommit();
-                xb::dbUnlock();
-            }
+            markKotPrinted(l.rec);
         }
         setVar("B001", std::to_string(serial));
         frame.footer();

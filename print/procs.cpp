@@ -10,6 +10,7 @@
 #include "print/format.h"
 #include "print/heading.h"
 #include "print/helpdesk.h"
+#include "print/kot.h"
 #include "print/mail.h"
 #include "print/output.h"
 #include "print/report_driver.h"
@@ -26,7 +27,7 @@ std::span<const xb::ProcTable> printProcTables() {
         kDiskfProcs,      kViewerProcs,         kBillPrintProcs,   kReportDriverProcs, kBodyProcs,
         kStatementProcs,  kStockChecklistProcs, kTicketProcs,      kSoldProcs,         kItemListProcs,
         kIssueSheetProcs, kEInvoiceProcs,       kEInvoiceIrnProcs, kEInvoiceEwayProcs, kFixedBillProcs,
-        kHundiProcs,      kMailProcs,           kHelpDeskProcs};
+        kHundiProcs,      kMailProcs,           kHelpDeskProcs,    kKotProcs};
     return tables;
 }
 

@@ -26,6 +26,7 @@
 #include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/workareas.h"
+#include "print/kot.h"
 #include "print/output.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/term/keys.h"
@@ -143,6 +144,8 @@ bool grid(bool isNew) {
         std::vector<int> keys{xb::K_F3, '-', xb::K_F4, '+', xb::K_DEL, xb::K_F8, '/', '#', '@', '\\'};
         keys.push_back(counter ? xb::K_F7 : xb::K_F9);
         if (byProducts) keys.push_back(xb::K_F7);
+        // At the counter F6 (or F1) prints the kitchen order ticket and finishes the bill.
+        if (counter) keys.insert(keys.end(), {xb::K_F6, xb::K_F1});
         ADDKEYS(keys);
         VIEW(c);
         if (c.prg == "E") {
@@ -199,7 +202,9 @@ bool grid(bool isNew) {
                 }
                 continue;
             }
-            const bool all = key == xb::K_F4 || key == '+';
+            const bool kot = counter && (key == xb::K_F6 || key == xb::K_F1);
+            if (kot && !printKot()) continue;
+            const bool all = key == xb::K_F4 || key == '+' || kot;
             finishKey() = key;
             if (!all && !linesFinishCheck()) continue;
             rs::ZNW0.setPublic(Value::str(all ? "4" : "3"));
@@ -209,8 +214,14 @@ bool grid(bool isNew) {
             if (accepted) return true;
             continue;
         }
-        // Enter on a line: changed through the line entry.
-        if (!xb::eof()) KLINE(xb::recNo());
+        // Enter on a line: changed through the line entry; a line whose KOT was printed only by
+        // user "0" where the series says so.
+        if (xb::eof()) continue;
+        if (counter && screenOption(65) != 0 && ftextTrim("PFLAG") == "A" && xb::alltrim(rs::MUCODE.text()) != "0") {
+            BWARN(23, "KOT item has been printed");
+            continue;
+        }
+        KLINE(xb::recNo());
     }
 }
 
@@ -229,6 +240,8 @@ void afterSave() {
     const int key = finishKey();
     const bool counter = rs::MVL0.text() == "A";
     const bool all = counter ? key == '+' : (key == xb::K_F4 || key == '+');
+    // A bill finished through its KOT print is saved without taking cash or printing the bill.
+    if (counter && (key == xb::K_F6 || key == xb::K_F1)) return;
     areas::Keep keep;
     if (!onBill(xb::padr(rs::SBBN.text(), 7))) return;
     if (counter) takeCash("Cash received:", fnum("BTOT"));

@@ -39,6 +39,8 @@
 #include "runtime/value/numbers.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
+#include "sales/gridview.h"
+#include "sales/linefields.h"
 #include "sales/units.h"
 #include "ui/picklist.h"
 #include "ui/ui.h"
@@ -653,8 +655,20 @@ void loadLine(uint32_t rec) {
     txt(line::MBGQ, "BGQ");
     txt(line::MPTYPE, "PTYPE");
     txt(line::MWARRANTY, "WARRANTY");
+    txt(line::MOREC1, "OREC1");
+    txt(line::MSUPL, "SUPL");
+    txt(line::MBBH3, "BBH3");
+    txt(line::MERATE, "ERATE");
+    num(line::MKOT, "KOT", 0);
+    num(line::MFREE, "FREE", 1);
+    num(line::MFREE1, "FREE1", 1);
+    num(line::MEPRATE, "EPRATE", 5);
+    num(line::MEXQT, "EXQT", 3);
+    num(line::MCLRRATE, "CLRRATE", 4);
+    num(line::MFATRATE, "FATRATE", 4);
     num(line::MBQY, "BQY", 3);
     num(line::MBQY1, "BQY1", 3);
+    num(line::MBQY2, "BQY2", 3);
     num(line::MBPE, "BPE", 6);
     num(line::MBSD, "BSD", 2);
     num(line::MBAT, "BAT", 2);
@@ -681,17 +695,29 @@ FieldValues lineValues() {
                                {"SIZERULE", &line::MSIZERULE},
                                {"BGQ", &line::MBGQ},
                                {"PTYPE", &line::MPTYPE},
-                               {"WARRANTY", &line::MWARRANTY}})
+                               {"WARRANTY", &line::MWARRANTY},
+                               {"OREC1", &line::MOREC1},
+                               {"SUPL", &line::MSUPL},
+                               {"BBH3", &line::MBBH3},
+                               {"ERATE", &line::MERATE}})
         out.emplace_back(f, Value::str(v->text()));
     for (const auto& [f, v] : {std::pair{"BQY", &line::MBQY},
                                {"BQY1", &line::MBQY1},
+                               {"BQY2", &line::MBQY2},
                                {"BPE", &line::MBPE},
                                {"BSD", &line::MBSD},
                                {"BAT", &line::MBAT},
                                {"BAX", &line::MBAX},
                                {"BAX1", &line::MBAX1},
                                {"BIL", &line::MBIL},
-                               {"MRP", &line::MMRP}})
+                               {"MRP", &line::MMRP},
+                               {"KOT", &line::MKOT},
+                               {"FREE", &line::MFREE},
+                               {"FREE1", &line::MFREE1},
+                               {"EPRATE", &line::MEPRATE},
+                               {"EXQT", &line::MEXQT},
+                               {"CLRRATE", &line::MCLRRATE},
+                               {"FATRATE", &line::MFATRATE}})
         out.emplace_back(f, Value::num(v->number(), 6));
     return out;
 }
@@ -776,8 +802,7 @@ PackingCall lotCall(uint32_t rec) {
     c.line = rec != 0 ? rec : kPendingLine;
     c.item = pad5(line::MBIC.text());
     c.kind = returnSeries() ? "R" : "I";
-    static const xb::Var MOREC1{"MOREC1"};
-    c.order = MOREC1.exists() ? MOREC1.text() : std::string();
+    c.order = line::MOREC1.text();
     c.party = pad5(rs::MBSC.text());
     c.godown = godownsKept() ? xb::alltrim(line::MBED.text()) : std::string();
     c.stockHead = stockHeadOf(xb::alltrim(line::MBGC.text()));
@@ -845,14 +870,14 @@ kit::Step lineGodown(bool saleRates, bool fresh) {
         if ((fresh || code != xb::alltrim(line::MBED.text())) &&
             godownRate(code, line::MBIC.text(), rs::MBSC.text(), billDate(), r))
             line::MBPE.setPublic(Value::num(r, 6));
-        static const xb::Var MSUPL{"MSUPL"};
-        if (xb::alltrim(MSUPL.text()).empty()) MSUPL.setPublic(Value::str(supplier));
+        if (xb::alltrim(line::MSUPL.text()).empty()) line::MSUPL.setPublic(Value::str(supplier));
     }
     line::MBED.setPublic(Value::str(code));
     return kit::kNext;
 }
 
 bool KLINE(uint32_t rec) {
+    MPASSH();
     loadLine(rec);
     const std::string oldItem = line::MBIC.text();
     bool cancelled = false;
@@ -871,7 +896,11 @@ bool KLINE(uint32_t rec) {
             return kit::kAgain;
         line::MBIC.setPublic(Value::str(code));
         xb::dispOutAt(kLineRow, kit::kField + 7, xb::padr(it.name, 30));
-        if (code != oldItem) KITEM();
+        if (code != oldItem) {
+            // Another item leaves the order of the one before.
+            line::MOREC1.setPublic(Value::str(""));
+            KITEM();
+        }
         return kit::kNext;
     };
     const auto sizeRule = [&] {
@@ -979,6 +1008,8 @@ bool KLINE(uint32_t rec) {
             if (!UNIT5(q, details, kLineRow + 2, kit::kField)) return kit::kAgain;
             line::MBBH.setPublic(Value::str(details));
         }
+        // In production a quantity of 0 is the gross less the others.
+        q = linefield::productionQuantity(q);
         if (q == 0) {
             if (yes("<Y>= to cancel item entry")) {
                 cancelled = true;
@@ -986,11 +1017,16 @@ bool KLINE(uint32_t rec) {
             }
             return kit::kAgain;
         }
+        if (const std::string why = linefield::grossRefusal(q); !why.empty()) {
+            kit::refuse(why);
+            return kit::kAgain;
+        }
         if (q < 0 && xb::alltrim(rs::Q_ALLOW.text()) == "N") {
             kit::refuse("negative qty not allowed");
             return kit::kAgain;
         }
         line::MBQY.setPublic(Value::num(returnSeries() != (line::MPTYPE.text() == "1") ? -q : q, 3));
+        linefield::milkRate();
         // The stock warning, when the firm keeps it, lets the operator take the quantity anyway.
         if (xb::alltrim(rs::MFI_WARN.text()) == "1" && !returnSeries() && q > 0 &&
             STOCKCH(line::MBIC.text(), q, line::MBED.text(), line::MBGC.text(), rec) &&
@@ -1098,8 +1134,34 @@ bool KLINE(uint32_t rec) {
     };
     const auto mrp = [&] { return lineMrp(kLineRow + 5); };
     const auto fits = [&] { return lineFits(rec); };
-    const Step done = kit::runChain({item, sizeRule, godown, salesman, lineType, goods, lots, quantity, unitName,
-                                     warranty, rate, discount, netAmount, particulars, mrp, fits});
+    const auto packing = [&] { return linefield::packing(rec == 0); };
+    const Step done = kit::runChain({item,
+                                     linefield::order,
+                                     sizeRule,
+                                     godown,
+                                     salesman,
+                                     lineType,
+                                     linefield::kot,
+                                     goods,
+                                     linefield::gross,
+                                     linefield::lessOrClr,
+                                     lots,
+                                     quantity,
+                                     unitName,
+                                     linefield::freeScheme,
+                                     linefield::freeReplacement,
+                                     warranty,
+                                     rate,
+                                     discount,
+                                     netAmount,
+                                     particulars,
+                                     mrp,
+                                     linefield::supplier,
+                                     linefield::exciseRate,
+                                     linefield::costPrice,
+                                     linefield::extraUnit,
+                                     packing,
+                                     fits});
     if (cancelled) {
         dropLine(rec);
         return false;

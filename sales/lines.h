@@ -21,7 +21,9 @@ namespace line {
 inline const xb::Var MBIC{"MBIC"}, MBIN{"MBIN"}, MBOD1{"MBOD1"}, MBGC{"MBGC"}, MBTC{"MBTC"}, MBTC1{"MBTC1"},
     MBOD{"MBOD"}, MBIL{"MBIL"}, MBPE{"MBPE"}, MBSD{"MBSD"}, MBSD1{"MBSD1"}, MBQY{"MBQY"}, MBQY1{"MBQY1"},
     MBQY2{"MBQY2"}, MBAT{"MBAT"}, MBAX{"MBAX"}, MBAX1{"MBAX1"}, MBED{"MBED"}, MMRP{"MMRP"}, MBBH{"MBBH"},
-    MSIZERULE{"MSIZERULE"}, MBGQ{"MBGQ"}, MPTYPE{"MPTYPE"}, MWARRANTY{"MWARRANTY"};
+    MSIZERULE{"MSIZERULE"}, MBGQ{"MBGQ"}, MPTYPE{"MPTYPE"}, MWARRANTY{"MWARRANTY"}, MOREC1{"MOREC1"}, MKOT{"MKOT"},
+    MFREE{"MFREE"}, MFREE1{"MFREE1"}, MSUPL{"MSUPL"}, MEPRATE{"MEPRATE"}, MEXQT{"MEXQT"}, MBBH3{"MBBH3"},
+    MERATE{"MERATE"}, MCLRRATE{"MCLRRATE"}, MFATRATE{"MFATRATE"};
 }  // namespace line
 
 // The screen option n (1 to 96) of the series configuration B that the driver reads from the code

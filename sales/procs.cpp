@@ -4,6 +4,7 @@
 #include "sales/driver.h"
 #include "sales/gridview.h"
 #include "sales/header.h"
+#include "sales/linefields.h"
 #include "sales/lines.h"
 #include "sales/payments.h"
 #include "sales/purchase.h"
@@ -16,8 +17,8 @@ namespace kx {
 std::span<const xb::ProcTable> salesProcTables() {
     // One entry a file that defines procedures.
     static const xb::ProcTable tables[] = {
-        kHeaderProcs,     kLinesProcs,    kUnitsProcs,    kDriverProcs,
-        kCompletionProcs, kPaymentsProcs, kPurchaseProcs, kRepeatProcs,
+        kHeaderProcs,   kLinesProcs,    kUnitsProcs,  kDriverProcs,    kCompletionProcs,
+        kPaymentsProcs, kPurchaseProcs, kRepeatProcs, kLineFieldProcs, kGridViewProcs,
     };
     return tables;
 }

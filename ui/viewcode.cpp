@@ -253,6 +253,7 @@ const ViewCode* findViewCode(std::string_view code) {
 }
 
 std::string viewHeads(const ViewCode& v) {
+    if (v.headLine) return v.headLine();
     std::string out;
     for (const ViewHead& h : v.heads) {
         if (!h.text) break;

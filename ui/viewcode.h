@@ -59,9 +59,10 @@ struct ViewColumn {
 };
 
 struct ViewCode {
-    std::string_view codes;           // the one-byte codes the row serves
-    ViewLine (*line)() = nullptr;     // the current record's line; null: the columns below
-    std::array<ViewHead, 8> heads{};  // column headings
+    std::string_view codes;               // the one-byte codes the row serves
+    ViewLine (*line)() = nullptr;         // the current record's line; null: the columns below
+    std::array<ViewHead, 8> heads{};      // column headings
+    std::string (*headLine)() = nullptr;  // the heading line chosen at run time, in place of heads
     // The table (or work table) the code lists, as the dictionary names it, and the columns of a
     // line laid out from its fields when the code has no line routine of its own; a row-23 message
     // from the field named.
@@ -92,7 +93,7 @@ using ViewCodeTable = std::span<const ViewCode>;
 void registerViewCodes(ViewCodeTable table);
 // The row of a code, or null.
 const ViewCode* findViewCode(std::string_view code);
-// The heading line of a row's columns.
+// The heading line of a row's columns (its headLine when it has one).
 std::string viewHeads(const ViewCode& v);
 
 // Helpers of the rows' layouts: a field of the current record as text ("" when the table has no

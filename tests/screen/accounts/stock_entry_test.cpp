@@ -32,6 +32,17 @@ namespace {
 using kxtest::Answer;
 using xb::Value;
 
+// The keys of one lot row in the lot dialog of a line: Enter adds the row, its questions, its
+// quantity as proposed (a row whose size or weight gives it asks none), "Confirm entries", then
+// F3 finishes the line's lots.
+std::vector<Answer> lotRow(std::vector<Answer> row, bool asksQty = true) {
+    std::vector<Answer> keys = {{"lots: add a row", "{Enter}"}};
+    keys.insert(keys.end(), row.begin(), row.end());
+    if (asksQty) keys.push_back({"row quantity as proposed", "{Enter}"});
+    keys.insert(keys.end(), {{"confirm entries", "Y"}, {"lots: finish", "{F3}"}});
+    return keys;
+}
+
 class StockEntry : public kxtest::DemoFirm {
 protected:
     kxtest::ScreenHarness h{{.onEmpty = xb::HeadlessTerminal::OnEmpty::Throw}};
@@ -74,10 +85,12 @@ protected:
         xb::dbCloseArea();
         return out;
     }
-    // Runs entry from the first menu through a new voucher's first line, then the keys given.
-    void runNewVoucher(const std::vector<Answer>& more) {
+    // Runs entry from the first menu through a new voucher's first line, then the keys given
+    // (more, then those of then).
+    void runNewVoucher(const std::vector<Answer>& more, const std::vector<Answer>& then = {}) {
         std::vector<Answer> keys = toFirstLine();
         keys.insert(keys.end(), more.begin(), more.end());
+        keys.insert(keys.end(), then.begin(), then.end());
         h.run(keys, [] { kx::AGPRG1(); });
     }
     // The keys to a new voucher's first line.
@@ -809,7 +822,8 @@ TEST_F(StockEntryPosted, TheLotOfAReceiptByTheFirmsBusiness) {
                                           {"stock head", "{Enter}"},  {"quantity", "1{Enter}"},
                                           {"description", "{Enter}"}, {"confirm", "Y"}};
         keys.insert(keys.end(), line.begin(), line.end());
-        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        const std::vector<Answer> lot = lotRow(c.keys, c.business != std::string("e"));
+        keys.insert(keys.end(), lot.begin(), lot.end());
         keys.insert(keys.end(), {{"finish", "{F3}"}, {"series: leave", "{Esc}"}, {"list: leave", "{Esc}"}});
         rec.shots.clear();
         h.run(keys, [] { kx::AGPRG1(); });
@@ -982,19 +996,32 @@ protected:
     }
 };
 
+// The rest of a sale-order line after its quantity: the description, the line confirmed, its lot
+// "LOT A" with pieces, length and detail left blank, the voucher finished and left.
+std::vector<Answer> orderLineEnd() {
+    std::vector<Answer> keys = {{"description", "{Enter}"}, {"confirm", "Y"}};
+    const std::vector<Answer> lot =
+        lotRow({{"lot", "LOT A{Enter}"}, {"pieces", "{Enter}"}, {"length", "{Enter}"}, {"detail", "{Enter}"}});
+    keys.insert(keys.end(), lot.begin(), lot.end());
+    keys.insert(keys.end(), {{"finish", "{F3}"}, {"series: leave", "{Esc}"}, {"list: leave", "{Esc}"}});
+    return keys;
+}
+
 TEST_F(SaleOrderVariant, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
-    runNewVoucher({
-        {"activity R", "R"},        {"item", "00003"},
-        {"stock head", "{Enter}"},  {"account: unknown", "ZZZZZ"},
-        {"refusal", " "},           {"account: no order", "ACASH"},
-        {"not found: change", "N"}, {"account with an order", "C0001"},
-        {"order list", "{Enter}"},  {"quantity", "10{Enter}"},
-        {"description", "{Enter}"}, {"confirm", "Y"},
-        {"lot", "LOT A{Enter}"},    {"pieces", "{Enter}"},
-        {"length", "{Enter}"},      {"detail", "{Enter}"},
-        {"finish", "{F3}"},         {"series: leave", "{Esc}"},
-        {"list: leave", "{Esc}"},
-    });
+    runNewVoucher(
+        {
+            {"activity R", "R"},
+            {"item", "00003"},
+            {"stock head", "{Enter}"},
+            {"account: unknown", "ZZZZZ"},
+            {"refusal", " "},
+            {"account: no order", "ACASH"},
+            {"not found: change", "N"},
+            {"account with an order", "C0001"},
+            {"order list", "{Enter}"},
+            {"quantity", "10{Enter}"},
+        },
+        orderLineEnd());
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Such account not exists ZZZZZ")) << messages();
     EXPECT_TRUE(warned("Sale order not found for this stock voucher,<Y> to accept any way")) << messages();
@@ -1012,24 +1039,17 @@ TEST_F(SaleOrderVariant, TheSaleOrderVariantTakesTheAccountAndThePartysOrder) {
 // The account involved found by the letters of its name: the list of the heads opens at the first
 // name they begin and the head chosen there takes the line and its order.
 TEST_F(SaleOrderVariant, TheAccountIsFoundByItsLetters) {
-    runNewVoucher({
-        {"activity R", "R"},
-        {"item", "00003"},
-        {"stock head", "{Enter}"},
-        {"account: letters", "DECC{Enter}"},
-        {"list: the first match", "{Enter}"},
-        {"order list", "{Enter}"},
-        {"quantity", "10{Enter}"},
-        {"description", "{Enter}"},
-        {"confirm", "Y"},
-        {"lot", "LOT A{Enter}"},
-        {"pieces", "{Enter}"},
-        {"length", "{Enter}"},
-        {"detail", "{Enter}"},
-        {"finish", "{F3}"},
-        {"series: leave", "{Esc}"},
-        {"list: leave", "{Esc}"},
-    });
+    runNewVoucher(
+        {
+            {"activity R", "R"},
+            {"item", "00003"},
+            {"stock head", "{Enter}"},
+            {"account: letters", "DECC{Enter}"},
+            {"list: the first match", "{Enter}"},
+            {"order list", "{Enter}"},
+            {"quantity", "10{Enter}"},
+        },
+        orderLineEnd());
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_FALSE(warned("Such account not exists DECC")) << messages();
     open("godown", "GDCHECK");
@@ -1089,10 +1109,13 @@ TEST_F(StockEntryPosted, ASlabLineTakesItsSizeRule) {
                    {"quantity", "1{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"slab code", "SLAB1{Enter}"},
                    {"Inch*Inch=Ft", "{Enter}"},
                    {"length", "110{Enter}"},
                    {"width", "50{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
                    {"finish", "{F3}"},
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});
@@ -1134,6 +1157,7 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
                    {"quantity", "1{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"chassis", "CH-1{Enter}"},
                    {"engine", "EN-1{Enter}"},
                    {"battery", "BT-1{Enter}"},
@@ -1153,6 +1177,9 @@ TEST_F(StockEntryPosted, AVehicleReceivedInTheNewVehicleSeries) {
                    {"tyres", "T1 T2{Enter}"},
                    {"tyres", "T3 T4{Enter}"},
                    {"freight", "500{Enter}"},
+                   {"row quantity as proposed", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
                    {"finish", "{F3}"},
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});
@@ -1180,6 +1207,7 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
                    {"quantity", "1{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"lot", "L-1{Enter}"},
                    {"pieces", "4{Enter}"},
                    {"length", "2{Enter}"},
@@ -1188,6 +1216,8 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
                    {"refusal", " "},
                    {"tare", "2.5{Enter}"},
                    {"detail", "ROLLS{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
                    {"finish", "{F3}"},
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});
@@ -1202,8 +1232,8 @@ TEST_F(StockEntryPosted, AWeighedLotOfTheSaleOrderVariant) {
     xb::dbCloseArea();
 }
 
-// An edit of a lot line asks its lot again, proposed as it was: a receipt keeps its lot number;
-// a lot whose receipt was already issued is not changed ("Lot No. already issued ").
+// An edit of a lot line shows its lots: a receipt removed and typed again keeps its lot number;
+// a lot whose receipt was already issued cannot be removed ("Lot No. already issued ").
 TEST_F(StockEntryPosted, AnEditOfALotLineKeepsItsLotNumberOrRefusesAnIssuedLot) {
     setItem("00003", "LOTDTL", Value::str("1"));
     postVoucher({{"R", "0", "00003", 10}}, "R", "LOT A");  // lot 00000001
@@ -1213,15 +1243,30 @@ TEST_F(StockEntryPosted, AnEditOfALotLineKeepsItsLotNumberOrRefusesAnIssuedLot) 
     std::vector<Answer> keys = {{"first menu", "{Enter}"}, {"date", "{Enter}"},   {"first voucher", "{Down}{Enter}"},
                                 {"series", "{Enter}"},     {"number", "{Enter}"}, {"its line", "{Down}{Enter}"}};
     keys.insert(keys.end(), line.begin(), line.end());
-    const std::vector<Answer> first = {
-        {"quantity", "{Enter}"}, {"description", "{Enter}"}, {"confirm", "Y"},
-        {"refusal", " "},        {"finish", "{F3}"},         {"third voucher", "{Down}{Down}{Down}{Enter}"},
-        {"series", "{Enter}"},   {"number", "{Enter}"},      {"its line", "{Down}{Enter}"}};
+    const std::vector<Answer> first = {{"quantity", "{Enter}"},
+                                       {"description", "{Enter}"},
+                                       {"confirm", "Y"},
+                                       {"lots: Del on the issued lot", "{Del}"},
+                                       {"refusal", " "},
+                                       {"lots: kept", "{F3}"},
+                                       {"finish", "{F3}"},
+                                       {"third voucher", "{Down}{Down}{Down}{Enter}"},
+                                       {"series", "{Enter}"},
+                                       {"number", "{Enter}"},
+                                       {"its line", "{Down}{Enter}"}};
     keys.insert(keys.end(), first.begin(), first.end());
     keys.insert(keys.end(), line.begin(), line.end());
-    const std::vector<Answer> third = {{"quantity 6", "6{Enter}"}, {"description", "{Enter}"},
-                                       {"confirm", "Y"},           {"lot as it was", "{Enter}"},
-                                       {"finish", "{F3}"},         {"list: leave", "{Esc}"}};
+    const std::vector<Answer> third = {{"quantity 6", "6{Enter}"},
+                                       {"description", "{Enter}"},
+                                       {"confirm", "Y"},
+                                       {"lots: the row of 5 goes", "{Del}"},
+                                       {"lots: add a row", "{Enter}"},
+                                       {"the lot typed again", "LOT B{Enter}"},
+                                       {"row quantity: the 6 proposed", "{Enter}"},
+                                       {"confirm entries", "Y"},
+                                       {"lots: finish", "{F3}"},
+                                       {"finish", "{F3}"},
+                                       {"list: leave", "{Esc}"}};
     keys.insert(keys.end(), third.begin(), third.end());
     h.run(keys, [] { kx::AGPRG1(); });
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
@@ -1336,7 +1381,11 @@ TEST_F(StockEntryPosted, ASlabIsDrawnByOneLineOfTheVoucher) {
                    {"quantity", "10{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"plate", "1{Enter}"},
+                   {"row quantity as proposed", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
                    {"lines: New Entry", "{Home}{Enter}"},
                    {"activity", "I"},
                    {"item", "00003"},
@@ -1344,15 +1393,76 @@ TEST_F(StockEntryPosted, ASlabIsDrawnByOneLineOfTheVoucher) {
                    {"quantity", "5{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"the same plate", "1{Enter}"},
                    {"refusal", " "},
-                   {"leave the line", "{Esc}"},
+                   {"leave the lot row", "{Esc}"},
+                   {"leave the lots and the line", "{Esc}"},
                    {"finish", "{F3}"},
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});
     EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
     EXPECT_TRUE(warned("Lot No. already issued ")) << messages();
     EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 50", "s0000002 I 00003 10"}));
+}
+
+// A line of an item kept by lot takes a list of lot rows, its quantity their sum: a receipt of 10
+// typed as lots of 6 and 4 (the second proposed from what the line still wants) makes two lots;
+// an issue of 8 draws 6 from the first and 2 from the second.
+TEST_F(StockEntryPosted, ALotLineTakesSeveralLots) {
+    setItem("00003", "LOTDTL", Value::str("1"));
+    runNewVoucher({{"activity", "R"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "10{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"lots: add", "{Enter}"},
+                   {"lot", "L1{Enter}"},
+                   {"its quantity", "6{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: add", "{Enter}"},
+                   {"lot", "L2{Enter}"},
+                   {"its quantity: the 4 left", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    runNewVoucher({{"activity", "I"},
+                   {"item", "00003"},
+                   {"stock head", "{Enter}"},
+                   {"quantity", "8{Enter}"},
+                   {"description", "{Enter}"},
+                   {"confirm", "Y"},
+                   {"lots: add", "{Enter}"},
+                   {"lot 1", "1{Enter}"},
+                   {"its quantity: all 6 of it", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: add", "{Enter}"},
+                   {"lot 2", "2{Enter}"},
+                   {"its quantity: the 2 left", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
+                   {"finish", "{F3}"},
+                   {"series: leave", "{Esc}"},
+                   {"list: leave", "{Esc}"}});
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt() << "\n" << messages();
+    std::vector<std::string> rows;
+    open("packing", "PKCHECK");
+    for (uint32_t r = 1; r <= xb::lastRec(); ++r) {
+        xb::dbGoTo(r);
+        if (xb::deleted()) continue;
+        char row[96];
+        std::snprintf(row, sizeof row, "%s %s %s %g %g", kx::ftext("ACT").c_str(), kx::ftext("LOTNO").c_str(),
+                      kx::ftextTrim("LOTDS").c_str(), kx::fnum("IQY"), kx::fnum("IBAL"));
+        rows.push_back(row);
+    }
+    xb::dbCloseArea();
+    EXPECT_EQ(rows, (std::vector<std::string>{"R 00000001 L1 6 0", "R 00000002 L2 4 2", "I 00000001 L1 6 0",
+                                              "I 00000002 L2 2 0"}));
+    EXPECT_EQ(godownRows(), (std::vector<std::string>{"s0000001 R 00003 10", "s0000002 I 00003 8"}));
 }
 
 // A vehicle is picked on its lot's balance counted afresh from the lot's receipt and issues: a
@@ -1376,7 +1486,11 @@ TEST_F(StockEntryPosted, AVehicleIsPickedOnItsRecountedBalance) {
                    {"quantity", "1{Enter}"},
                    {"description", "{Enter}"},
                    {"confirm", "Y"},
+                   {"lots: add a row", "{Enter}"},
                    {"chassis", "1{Enter}"},
+                   {"row quantity as proposed", "{Enter}"},
+                   {"confirm entries", "Y"},
+                   {"lots: finish", "{F3}"},
                    {"finish", "{F3}"},
                    {"series: leave", "{Esc}"},
                    {"list: leave", "{Esc}"}});

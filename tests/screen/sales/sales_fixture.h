@@ -109,14 +109,16 @@ protected:
         kx::indexBillTables();
     }
     // The keys of a new bill for S0001 of one line, 2 x 00003, typed from the billing date up to
-    // the key that finishes the lines.
+    // the key that finishes the lines; the line's KOT taken as offered at the counter (variant
+    // "A"), its packing particulars left blank in business "F".
     static std::vector<kxtest::Answer> typedBill(const std::string& finish) {
         std::vector<kxtest::Answer> s = toTheGrid("S0001");
-        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"},
-                           {"item", "00003"},
-                           {"goods, quantity", "{Enter}2{Enter}"},
-                           {"rate, master rate kept, discount", "{Enter}N{Enter}"},
-                           {"grid: finish", finish}});
+        s.insert(s.end(), {{"grid: a new item", "{Home}{Enter}"}, {"item", "00003"}});
+        if (xb::alltrim(kx::rs::MVL0.text()) == "A") s.push_back({"KOT as offered", "{Enter}"});
+        s.insert(s.end(),
+                 {{"goods, quantity", "{Enter}2{Enter}"}, {"rate, master rate kept, discount", "{Enter}N{Enter}"}});
+        if (xb::alltrim(kx::rs::MFCODE.text()) == "F") s.push_back({"packing", "{Enter}"});
+        s.push_back({"grid: finish", finish});
         return s;
     }
     // The keys of a new bill for party typed from the billing date up to its grid.

@@ -147,6 +147,65 @@ TEST_F(SaleLines, GridLinesAndTitle) {
     EXPECT_EQ(kx::gridTitle(kKey), "Items:2 Estimate:89000.00");
 }
 
+// The grid's columns and headings follow the firm's variant (ITEMHDG): the salesman where
+// salesmen are kept, the KOT at the counter, type and gross in production, fats in a dairy and
+// days in a rent; the line shows its figure under its heading and row 23 the line's details
+// (ITEMDISP).
+TEST_F(SaleLines, TheGridsColumnsFollowTheVariant) {
+    kx::registerGridView();
+    line("00003", 4, 1250, "G0002");
+    xb::dbSelectArea("tbill");
+    xb::dbGoTop();
+    kx::RECLOCK();
+    xb::fieldPut("KOT", Value::num(7, 0));
+    xb::fieldPut("BGQ", Value::str("S"));
+    xb::fieldPut("PTYPE", Value::str("1"));
+    xb::fieldPut("BQY1", Value::num(12.5, 3));
+    xb::fieldPut("BQY2", Value::num(8.5, 3));
+    xb::fieldPut("SUPL", Value::str("C0001"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    struct Case {
+        const char* name;
+        const xb::Var* var;
+        const char* value;
+        const char* head;    // a heading of the variant, "" for none
+        const char* shown;   // its figure on the line
+        const char* detail;  // in the line's details
+    };
+    const Case cases[] = {
+        {"plain", nullptr, "", "", "", "Supplier:C0001"},
+        {"salesmen kept", &kx::rs::I_SALM, "Y", "Slsm", " S ", "Supplier:C0001"},
+        {"the counter", &kx::rs::MVL0, "A", "KOT", " 7", "KOT:7"},
+        {"production", &kx::rs::MVL0, "G", "Gross", "12.500", "Gross:12.500 Less:8.500"},
+        {"a dairy", &kx::rs::MFCODE, "9", "Fats", "12.500", "Fats:12.500 CLR:8.500"},
+        {"a rent", &kx::rs::MFCODE, "h", "Days", "  13", "Supplier:C0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.var) c.var->setPublic(Value::str(c.value));
+        const std::string heads = kx::ITEMHDG();
+        EXPECT_EQ(heads, kx::HVIEW("5"));
+        for (const char* h : {"Sno", "Item", "Quantity", "Rate", "Amount"})
+            EXPECT_NE(heads.find(h), std::string::npos) << h << " in " << heads;
+        for (const char* h : {"Slsm", "KOT", "Typ", "Gross", "Fats", "Days"})
+            EXPECT_EQ(heads.find(h) != std::string::npos,
+                      std::string(c.head) == h || (std::string(c.head) == "Gross" && std::string(h) == "Typ"))
+                << h << " in " << heads;
+        xb::dbSelectArea("tbill");
+        xb::dbGoTop();
+        const kx::ViewLine l = kx::HVIEW1("5");
+        if (*c.head) {
+            const size_t at = heads.find(c.head);
+            EXPECT_NE(l.text.substr(at, 12).find(xb::alltrim(c.shown)), std::string::npos) << l.text << "\n" << heads;
+        }
+        EXPECT_NE(l.text.find("1250.00"), std::string::npos) << l.text;
+        EXPECT_NE(l.msg.find(c.detail), std::string::npos) << l.msg;
+        if (c.var) c.var->setPublic(Value::str(c.var == &kx::rs::I_SALM ? "N" : ""));
+    }
+    EXPECT_EQ(kx::ITEMHDG(), kx::HVIEW("5"));
+}
+
 TEST_F(SaleLines, RateByPriceTypeAndPartyRate) {
     putItem("00001", "IPE1A", 41000);
     putItem("00001", "IPE3", 45000);

@@ -1,0 +1,67 @@
+// The further questions of a sales line that the firm's variant or business asks: the customer's
+// order of the item (ORDER2), the KOT number at the counter, the gross quantity (or fat units or
+// days) with the less-others quantity or the CLR, the free units, the consignment supplier, the
+// excise rate, the cost price, the quantity in the extra unit and the packing particulars. Each
+// question is a step of the line entry (KLINE): kit::kSkip where the firm does not ask it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "masters/areas_kit.h"
+#include "runtime/vars/procs.h"
+
+namespace kx {
+
+// ORDER2: the customer order of item for the party on or before the date (blank: the bill's party
+// MBSC and date MBDE) picked for a line: a line holding an order (ref: OEN + OREC1) asks "Order
+// no:" + series + "-" + number + " already selected,Press <Y> to reselect "; the list of the
+// party's order lines of the item starts at the order whose number is the bill text (MBON) for a
+// line without one; an order executed in full asks "Sales order already executed:Press <Q> to
+// ACCEPT any way". On a sales line (lineTakes) the line takes the order's rate, discount and kind,
+// goods account with its tax heads, rate unit (ERATE) and the bill its destination (MD7). False
+// when left with Esc (ref as it was).
+bool ORDER2(std::string_view item, std::string& ref, std::string_view party = {}, std::string_view date = {},
+            bool lineTakes = true);
+// Whether the party has an order of the item with a quantity still to be delivered on the date.
+bool openOrderOf(std::string_view party, std::string_view item, std::string_view date);
+
+namespace linefield {
+
+// The order of the line (option 12 0 and an open order of the item, or a line with an order).
+kit::Step order();
+// The KOT number at the counter (variant "A"): 1 to 99.
+kit::Step kot();
+// The gross quantity (production, variant "G"), the fat units (a dairy's formula-priced item) or
+// the days (business "h").
+kit::Step gross();
+// Less others from the gross quantity (production) or the CLR (a dairy's formula-priced item).
+kit::Step lessOrClr();
+// After the quantity q (as typed, not negative): production takes gross - less for 0 and refuses a
+// gross below the net (the refusal text, "" when it may stand); a dairy's rate from the item's
+// formula of quantity, fat, CLR and CLR rate.
+std::string grossRefusal(double q);
+double productionQuantity(double q);
+void milkRate();
+// Free units for the scheme and for replacement, where the firm gives free goods (PFREE "1").
+kit::Step freeScheme();
+kit::Step freeReplacement();
+// The consignment supplier (series type "2" away from the counter and outside automobile sales,
+// whose type "2" is the job card); the cash account is refused.
+kit::Step supplier();
+// The excise rate (an excise series of a manufacturer, or business "a").
+kit::Step exciseRate();
+// The cost price of the item (variant MVLX1 "%"), written to the master when the operator says so.
+kit::Step costPrice();
+// The quantity in the item's extra unit, where it has one; negated with the quantity.
+kit::Step extraUnit();
+// The packing particulars (business "F"): under MVLX1 "s" a new line's next serial.
+kit::Step packing(bool fresh);
+
+}  // namespace linefield
+
+// Procedures of linefields.cpp by name.
+extern const xb::ProcTable kLineFieldProcs;
+
+}  // namespace kx

@@ -1,0 +1,253 @@
+// The further fields of a sales line by the firm's variant and business: each asked in its place
+// of the line entry and stored on the work line, with its refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accounts/stock.h"
+#include "core/fields.h"
+#include "core/formulas_areas.h"
+#include "core/locking.h"
+#include "print/output.h"
+#include "runtime/sys/files.h"
+#include "sales/linefields.h"
+#include "sales/lines.h"
+#include "sales_fixture.h"
+
+namespace {
+
+using xb::Value;
+
+class BillLineExtras : public kxtest::SalesScreen {
+protected:
+    // A customer order line of S0001 for item 00003: 10 ordered, executed as given.
+    void orderLine(const std::string& oen, double vno, double executed, const std::string& flag) {
+        xb::dbSelectArea("order");
+        xb::dbAppend();
+        for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{{"OEN", Value::str(oen)},
+                                                                             {"OREC1", Value::str("001")},
+                                                                             {"OBC", Value::str("S0001")},
+                                                                             {"OPC", Value::str("00003")},
+                                                                             {"OOD", Value::str(day)},
+                                                                             {"VTYPE", Value::str("A")},
+                                                                             {"VNO", Value::num(vno)},
+                                                                             {"OQY", Value::num(10)},
+                                                                             {"OEX", Value::num(executed)},
+                                                                             {"OPE", Value::num(77)},
+                                                                             {"DSE", Value::num(5)},
+                                                                             {"DSE1", Value::str("0")},
+                                                                             {"OGS", Value::str("G0002")},
+                                                                             {"RTY", Value::str("1")},
+                                                                             {"FLG", Value::str(flag)}})
+            xb::fieldPut(f, v);
+        xb::dbCommit();
+    }
+    static void itemField(const char* field, const Value& v) {
+        xb::dbSelectArea("product");
+        kx::SETORDER("IIC");
+        ASSERT_TRUE(xb::dbSeek(Value::str("00003"), 0));
+        kx::RECLOCK();
+        xb::fieldPut(field, v);
+        xb::dbCommit();
+        kx::UN_LOCK();
+    }
+};
+
+// A table of the fields: the variant set for the case, the keys after the item, and what the
+// stored line holds.
+TEST_F(BillLineExtras, EachVariantsFieldIsAskedAndStored) {
+    const double rate = kx::itemRateFor("00003", "S0001", day);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const xb::Var*, const char*>> vars;
+        std::vector<kxtest::Answer> keys;  // after the item
+        std::vector<std::pair<const char*, std::string>> texts;
+        std::vector<std::pair<const char*, double>> numbers;
+        const char* message = "";
+    };
+    const std::vector<kxtest::Answer> rateEnd = {{"rate, master rate kept, discount", "{Enter}N{Enter}"}};
+    const auto with = [](std::vector<kxtest::Answer> a, const std::vector<kxtest::Answer>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"the KOT at the counter",
+         {{&kx::rs::MVL0, "A"}},
+         with({{"KOT 0", "0{Enter}"}, {"refused", "{Enter}"}, {"KOT 7", "7{Enter}"}, {"goods, qty", "{Enter}2{Enter}"}},
+              rateEnd),
+         {},
+         {{"KOT", 7}, {"BQY", 2}},
+         "Invaild kot no."},
+        {"gross and less others in production",
+         {{&kx::rs::MVL0, "G"}},
+         with({{"line type", "{Enter}"},
+               {"goods, gross 10", "{Enter}10{Enter}"},
+               {"less 12", "12{Enter}"},
+               {"refused", "{Enter}"},
+               {"less 3", "3{Enter}"},
+               {"quantity 0: gross less others", "0{Enter}"}},
+              rateEnd),
+         {},
+         {{"BQY1", 10}, {"BQY2", 3}, {"BQY", 7}},
+         "Gross qty cannot be less than net qty"},
+        {"days of a rent",
+         {{&kx::rs::MFCODE, "h"}},
+         with({{"goods, days 3", "{Enter}3{Enter}"}, {"quantity", "2{Enter}"}}, rateEnd),
+         {},
+         {{"BQY1", 3}, {"BQY", 2}, {"BAT", kx::areas::round(2 * rate * 3, 2)}}},
+        {"free units",
+         {{&kx::rs::PFREE, "1"}},
+         with({{"goods, quantity", "{Enter}2{Enter}"},
+               {"free for scheme (the field full ends it)", "1.5"},
+               {"for replacement", "1{Enter}"}},
+              rateEnd),
+         {},
+         {{"FREE", 1.5}, {"FREE1", 1}}},
+        {"a consignment supplier",
+         {{&kx::rs::MSALER, "2"}},
+         with(with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd),
+              {{"supplier: cash", "ACASH"}, {"refused", "{Enter}"}, {"supplier", "C0001"}}),
+         {{"SUPL", "C0001"}},
+         {},
+         "Cash in hand can't be a supplier"},
+        {"the excise rate of business a",
+         {{&kx::rs::MFCODE, "a"}},
+         with(with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd), {{"excise rate", "12.5{Enter}"}}),
+         {},
+         {{"EPRATE", 12.5}}},
+        {"the extra unit",
+         {},
+         with(with({{"goods, quantity", "{Enter}2{Enter}"}}, rateEnd), {{"extra unit qty", "4{Enter}"}}),
+         {},
+         {{"EXQT", 4}}},
+        {"the packing serial",
+         {{&kx::rs::MFCODE, "F"}, {&kx::rs::MVLX1, "s"}},
+         {{"goods, quantity", "{Enter}2{Enter}"},
+          {"rate, discount", "{Enter}{Enter}"},
+          {"packing: the next serial", "{Enter}"}},
+         {{"BBH3", "1"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        startBill("S0001", "1");
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(value));
+        const bool extraUnit = std::string(c.name) == "the extra unit";
+        itemField("EXTU", Value::str(extraUnit ? "BOX" : ""));
+        kx::rs::SBBN.set(Value::str("0000999"));
+        xb::dbSelectArea("tbill");
+        xb::dbZap();
+        std::vector<kxtest::Answer> keys = {{"item", "00003"}};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        bool written = false;
+        EXPECT_TRUE(h.run(keys, [&] { written = kx::KLINE(0); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_TRUE(written);
+        for (const auto& [var, value] : c.vars) var->setPublic(Value::str(""));
+        if (*c.message) {
+            EXPECT_TRUE(shown(c.message)) << h.dump();
+        }
+        xb::dbSelectArea("tbill");
+        xb::dbGoTo(1);
+        ASSERT_FALSE(xb::eof());
+        for (const auto& [f, v] : c.texts) EXPECT_EQ(kx::ftextTrim(f), v) << f;
+        for (const auto& [f, v] : c.numbers) EXPECT_NEAR(kx::fnum(f), v, 0.001) << f << h.dump();
+    }
+    itemField("EXTU", Value::str(""));
+}
+
+// A line of an item the party has on order takes the order: its reference, rate, discount and
+// goods account; the order list starts at the order the bill text names; an order executed in
+// full is taken only on "Q"; a line holding an order asks before picking again.
+TEST_F(BillLineExtras, TheLineTakesThePartysOrderOfTheItem) {
+    orderLine("s0000001", 1, 0, "1");
+    orderLine("s0000002", 2, 10, "0");
+    startBill("S0001", "1");
+    xb::assignMemvar("MBON", Value::str("2"));
+    kx::rs::SBBN.set(Value::str("0000999"));
+    xb::dbSelectArea("tbill");
+    xb::dbZap();
+    bool written = false;
+    EXPECT_TRUE(h.run({{"item", "00003"},
+                       {"order list: at order 2 (executed)", "{Enter}"},
+                       {"executed: not accepted", "N"},
+                       {"order 1", "{Up}{Enter}"},
+                       {"goods, quantity", "{Enter}2{Enter}"},
+                       {"rate, master rate kept, discount, its kind", "{Enter}N{Enter}{Enter}"}},
+                      [&] { written = kx::KLINE(0); }))
+        << h.stoppedAt() << "\n"
+        << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(shown("Select sales order for this bill")) << h.dump();
+    EXPECT_TRUE(shown("Sales order already executed:Press <Q> to ACCEPT any way")) << h.dump();
+    xb::dbSelectArea("tbill");
+    xb::dbGoTo(1);
+    EXPECT_EQ(kx::ftext("OREC1"), "s0000001001");
+    EXPECT_NEAR(kx::fnum("BPE"), 77, 0.001);
+    EXPECT_NEAR(kx::fnum("BSD"), 5, 0.001);
+    EXPECT_EQ(kx::ftextTrim("BSD1"), "0");
+    EXPECT_EQ(kx::ftextTrim("ERATE"), "1");
+    EXPECT_NEAR(kx::fnum("BAT"), kx::areas::round(2 * 77 * 0.95, 2), 0.001);
+
+    // Changing the line: the order held is kept on any answer but "Y"; Esc in the list leaves
+    // the order as it was.
+    rec.shots.clear();
+    EXPECT_TRUE(h.run({{"item kept", "{Enter}"},
+                       {"reselect: no", "N"},
+                       {"goods, quantity", "{Enter}{Enter}"},
+                       {"rate, master rate kept, discount, its kind", "{Enter}N{Enter}{Enter}"}},
+                      [&] { written = kx::KLINE(1); }))
+        << h.stoppedAt() << "\n"
+        << h.dump();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    EXPECT_TRUE(shown("Order no:A-1 already selected,Press <Y> to reselect")) << h.dump();
+    xb::dbSelectArea("tbill");
+    xb::dbGoTo(1);
+    EXPECT_EQ(kx::ftext("OREC1"), "s0000001001");
+}
+
+}  // namespace
+
+namespace {
+
+class BillKot : public kxtest::SalesScreen {};
+
+// At the counter F6 in the grid prints the kitchen order ticket of the current KOT (on the
+// built-in layout when the firm has no ticket format), marks its lines printed and saves the bill
+// without taking cash or printing the bill; a printed line is changed only by user "0" where the
+// series says so ("KOT item has been printed").
+TEST_F(BillKot, F6PrintsTheTicketAndSavesTheBill) {
+    kx::rs::MVL0.set(Value::str("A"));
+    kx::takePrinterNotice();
+    std::vector<kxtest::Answer> script = toTheGrid("S0001");
+    script.insert(script.end(), {{"grid: a new item", "{Home}{Enter}"},
+                                 {"item", "00003"},
+                                 {"KOT 4", "4{Enter}"},
+                                 {"goods, quantity", "{Enter}2{Enter}"},
+                                 {"rate, master rate kept, discount", "{Enter}N{Enter}"},
+                                 {"grid: F6 prints the KOT", "{F6}"},
+                                 {"list", "{Esc}"},
+                                 {"billing date", "{Esc}"}});
+    run(script);
+    EXPECT_FALSE(shown("Cash received:")) << h.dump();
+    const std::string key = newestKey();
+    ASSERT_FALSE(key.empty());
+    xb::dbSelectArea("bills");
+    kx::SETORDER("BBN+ENT");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0));
+    EXPECT_NEAR(kx::fnum("KOT"), 4, 0.001);
+    EXPECT_EQ(kx::ftext("PFLAG"), "A");
+    const std::string notice = kx::takePrinterNotice();
+    const std::string file = notice.substr(notice.rfind(' ') + 1);
+    ASSERT_FALSE(file.empty()) << notice;
+    const std::string printed = xb::memoRead(file);
+    EXPECT_NE(printed.find("K.O.T. No.:"), std::string::npos) << notice << "\n" << printed;
+    EXPECT_NE(printed.find("WIRELESS KEYBOARD"), std::string::npos) << printed;
+    kx::rs::MVL0.set(Value::str(""));
+}
+
+}  // namespace
