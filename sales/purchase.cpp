@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/lots.h"
 #include "billing/charges.h"
 #include "billing/purreload.h"
 #include "billing/saving.h"
@@ -519,6 +520,10 @@ bool savePurchase() {
         return false;
     }
     WARN(23, "Please wait !");
+    // The lot table's lock is held from the reversal of the saved copy to the end of the save: the
+    // reversal frees the bill's lot rows and the save takes them back, and no other node may draw
+    // on those lots, or take a freed row for a lot of its own, in between.
+    LotTableLock lots;
     if (rs::XCW.text() == "O") PNRBILL(false);
     return PNTBILL();
 }
