@@ -3,8 +3,6 @@
 // duplicate invoice that does not count the bill being changed, a challan that moves stock only,
 // the supplier's balance against its ledger, and the printed number under the set's index order.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -12,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "billing/posting.h"
 #include "billing/purreload.h"
 #include "billing/saving.h"
 #include "billing/tablesets.h"
@@ -32,6 +29,7 @@
 #include "sales/driver.h"
 #include "sales/purchase.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 
 namespace {
@@ -410,21 +408,6 @@ TEST_F(Purchase, EditKeepsTheKeyAPaymentIsSettledAgainst) {
 
 }  // namespace
 
-namespace {
-
-// The other node of the lock test: asked through a pipe, it tries the lot table's lock once on a
-// table of its own and answers "1" (it got the lock, and let it go) or "0".
-int g_ask = -1, g_answer = -1;
-int g_tries = 0, g_taken = 0;
-void askOtherNode(const std::string&, const std::string&, const std::string&) {
-    char c = 't';
-    if (::write(g_ask, &c, 1) != 1 || ::read(g_answer, &c, 1) != 1) return;
-    ++g_tries;
-    if (c == '1') ++g_taken;
-}
-
-}  // namespace
-
 // An edited purchase is reversed and saved again under one hold of the lot table's lock: another
 // node (a real process with the packing table open on its own) asked at each posting of the save
 // never gets the lock in between, so it can neither draw on a lot the reversal freed nor take a
@@ -437,40 +420,14 @@ TEST_F(Purchase, TheWholeSaveOfAnEditIsUnderTheLotLock) {
     kx::rs::XCW.set(Value::str("O"));
     kx::rs::SBBN.set(Value::str(key));
     kx::rs::FONCE.set(Value::num(head));
-    int ask[2], answer[2];
-    ASSERT_EQ(::pipe(ask), 0);
-    ASSERT_EQ(::pipe(answer), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ask[1]);
-        ::close(answer[0]);
-        if (!xb::dbUseArea(true, firm + "\\packing", "pk2", 1)) ::_exit(3);
-        char c = 0;
-        while (::read(ask[0], &c, 1) == 1) {
-            const bool got = xb::fLock();
-            if (got) xb::dbUnlock();
-            c = got ? '1' : '0';
-            if (::write(answer[1], &c, 1) != 1) ::_exit(4);
-        }
-        ::_exit(0);
-    }
-    ::close(ask[0]);
-    ::close(answer[1]);
-    g_ask = ask[1];
-    g_answer = answer[0];
-    g_tries = g_taken = 0;
-    kx::setAccountRowObserver(askOtherNode);
+    kxtest::LockProbe other(firm + "\\packing");
+    other.watchPostings();
     const bool saved = kx::savePurchase();
-    kx::setAccountRowObserver(nullptr);
-    ::close(ask[1]);  // the other node ends
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(answer[0]);
+    other.stopWatching();
+    EXPECT_TRUE(other.finish());
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_GT(g_tries, 0) << "the save posted nothing";
-    EXPECT_EQ(g_taken, 0) << "the other node took the lot lock in the middle of the save";
+    EXPECT_GT(other.asked, 0) << "the save posted nothing";
+    EXPECT_EQ(other.taken, 0) << "the other node took the lot lock in the middle of the save";
     // The lock is let go at the end: the other node's table is free again.
     xb::dbSelectArea("packing");
     EXPECT_FALSE(xb::fileLocked());
