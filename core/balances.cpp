@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/formulas_areas.h"
 #include "core/locking.h"
+#include "core/runstate_firm.h"
 #include "core/runstate_main.h"
 #include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
@@ -319,9 +320,14 @@ void TOTALPURCH(std::string_view account, double& total) {
     total = areas::round(total + partyBills("PBTEMP", account, [] { return xb::left(ftext("BBN"), 1) != "*"; }), 2);
 }
 
+double cashReceiptLimit() {
+    const double limit = rs::MFI_CASHL.exists() ? rs::MFI_CASHL.number() : 0;
+    return limit > 0 ? limit : kDefaultCashLimit;
+}
+
 void CASHTRAN(std::string_view account, double cashTotal, bool& proceed) {
     proceed = true;
-    if (xb::left(accountName(account), 1) == "*" || cashTotal < 200000) return;
+    if (xb::left(accountName(account), 1) == "*" || cashTotal < cashReceiptLimit()) return;
     Keep keep;
     if (!keep.keepAlias("CUSTOMER")) return;
     areas::select("CUSTOMER");

@@ -6,6 +6,7 @@
 #include "core/firm.h"
 #include "core/firm_internal.h"
 #include "core/runstate_firm.h"
+#include "core/taxheads.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "runtime/vars/memvar.h"
@@ -65,6 +66,7 @@ void declareFirmRunState() {
                           "PMANF", "MDINEX", "MCUSTCODE", "MFI_PAN", "MFI_TDS", "MFI_CID1", "MFI_CID2", "MFI_WARN"})
         text(n, " ");
     pub("INS", Value::logic(false));
+    pub("MFI_CASHL", Value::num(kDefaultCashLimit));
     text("MF_TYPE", " ");
     text("MFCODE", " ");
     text("XBWT", " ");
@@ -182,6 +184,9 @@ void copyFirmRow() {
     // The stock warning on sale lines: "1" warns when a line takes more than the stock holds.
     rs::MFI_WARN.set(xb::Value::str(xb::fieldPos("FI_WARN") > 0 ? ftext("FI_WARN") : std::string(" ")));
     rs::MCUSTCODE.set(xb::Value::str(ftext("CUSTCODE")));
+    // The cash-receipt limit of the PAN question: the firm's own, else the statutory 200,000.
+    const double cashLimit = xb::fieldPos("FI_CASHL") > 0 ? xb::fieldGet("FI_CASHL").n() : 0;
+    rs::MFI_CASHL.set(Value::num(cashLimit > 0 ? cashLimit : kDefaultCashLimit, 2));
 }
 
 void deriveFirmSwitches() {

@@ -27,7 +27,7 @@ inline const xb::Var I_SALE{"I_SALE"}, I_SALM{"I_SALM"}, I_SCRL{"I_SCRL"}, I_SDI
 inline const xb::Var I_SELF{"I_SELF"}, I_SPV{"I_SPV"}, I_STK{"I_STK"}, I_VREF{"I_VREF"}, I__REC{"I__REC"};
 inline const xb::Var MCHEAD{"MCHEAD"}, MCHL1{"MCHL1"}, MCHL2{"MCHL2"}, MCUSTCODE{"MCUSTCODE"}, MDI{"MDI"};
 inline const xb::Var MDINEX{"MDINEX"}, MFI_CID1{"MFI_CID1"}, MFI_CID2{"MFI_CID2"}, MFI_PAN{"MFI_PAN"};
-inline const xb::Var MFI_WARN{"MFI_WARN"};
+inline const xb::Var MFI_WARN{"MFI_WARN"}, MFI_CASHL{"MFI_CASHL"};
 inline const xb::Var MFI_TDS{"MFI_TDS"}, MFNAME{"MFNAME"}, MF_TYPE{"MF_TYPE"}, MPAL{"MPAL"}, MPFONT{"MPFONT"};
 inline const xb::Var MPORT{"MPORT"}, MPRINTER{"MPRINTER"}, MPRNCODES{"MPRNCODES"}, MRST{"MRST"};
 inline const xb::Var MTRADE{"MTRADE"}, MUCODE{"MUCODE"}, MVL00{"MVL00"}, MZFORM{"MZFORM"}, M_BS{"M_BS"};

@@ -101,6 +101,11 @@ double GETBILLBAL(std::string_view key, std::string_view billCode, std::string& 
 void CASHRECP(std::string_view account, double& total);
 void TOTALSALE(std::string_view account, double& total);
 void TOTALPURCH(std::string_view account, double& total);
+// The cash total from which CASHTRAN asks for the PAN unless the firm sets its own (MFI_CASHL).
+inline constexpr double kDefaultCashLimit = 200000;
+// The firm's cash-receipt limit: MFI_CASHL when above 0, else kDefaultCashLimit.
+double cashReceiptLimit();
+// Asks for the party's PAN when its cash total reaches the firm's cash-receipt limit.
 void CASHTRAN(std::string_view account, double cashTotal, bool& proceed);
 // The order number whose key is keyExpr (lower case compared); 0 and a box (unless quiet) when none.
 int GETORDER(std::string_view keyExpr, bool quiet = false);

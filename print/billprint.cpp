@@ -24,6 +24,7 @@
 #include "core/workareas.h"
 #include "masters/chargeheads.h"
 #include "print/billrows.h"
+#include "print/billvars_fill.h"
 #include "print/bodies.h"
 #include "print/diskf.h"
 #include "print/einvoice_irn.h"
@@ -78,6 +79,20 @@ using Switches = FormatNames;
 
 const char* const kWalkIn[] = {"*CAS", "*CRE", "**CAS", "**CRE", "***"};
 
+struct Printer;
+// The printer of the bill being printed: the group procedures a format names refill from it.
+Printer*& activePrinter() {
+    static Printer* p = nullptr;
+    return p;
+}
+struct ActiveGuard {
+    Printer* was;
+    explicit ActiveGuard(Printer* p) : was(activePrinter()) { activePrinter() = p; }
+    ~ActiveGuard() { activePrinter() = was; }
+    ActiveGuard(const ActiveGuard&) = delete;
+    ActiveGuard& operator=(const ActiveGuard&) = delete;
+};
+
 struct Printer {
     bool sale = true;
     bool printing = false;
@@ -90,6 +105,14 @@ struct Printer {
     std::string headerKey, footerKey, detailKey, subKey, breakKey, subFooterKey;
     int lotCount = 16;
     std::set<std::string> unknownReported;
+    // The detail line and the bottom row being printed, for the group procedures a format calls.
+    struct Current {
+        const Row* line = nullptr;
+        int serial = 0;
+        bool last = false;
+    } current;
+    const Charge* currentCharge = nullptr;
+    int printedPage = 1;
 
     std::string side() const { return sale ? "3" : "2"; }
     std::string billPrefix() const { return sale ? "s" : "x"; }
@@ -256,7 +279,7 @@ struct Printer {
                 for (int side = 0; side < 2; ++side) {
                     const std::string src = v.sourceFor(side == 1);
                     const size_t colon = src.find(':');
-                    if (src.size() < 3 || colon == std::string::npos) continue;
+                    if (src.size() < 3 || colon == std::string::npos || !v.blankGroup().empty()) continue;
                     m[size_t(side)][src[0]].push_back({v.name, src.substr(1, colon - 1), src.substr(colon + 1)});
                 }
             return m;
@@ -343,6 +366,7 @@ struct Printer {
         put("H290", xb::alltrim(parts[1]));
         put("H301", xb::alltrim(parts[2]));
         put("H302", xb::alltrim(parts[3]));
+        billvars::fillHeader(header, account, sale);
     }
 
     std::string documentType() const {
@@ -438,6 +462,7 @@ struct Printer {
 
     // The line's variables; last: the bill's last detail line.
     void fillLine(const Row& l, int serial, bool last) {
+        current = {&l, serial, last};
         const Row item = Tables::seek("product", "IIC", text(l, "BIC"));
         fillFromSources('l', l);
         fillFromSources('i', item);
@@ -478,6 +503,7 @@ struct Printer {
         for (size_t i = 0; i < list.size() && int(i) < lotCount; ++i) joined += (i ? "+" : "") + list[i];
         put("C095", joined);
         put("C351", list.empty() ? std::string() : std::to_string(list.size()));
+        billvars::fillLine(l, item, list, lotCount);
     }
 
     // The lines as they print: merged by item, rate and bag size (C172), consecutive lines of
@@ -511,6 +537,7 @@ struct Printer {
     }
 
     void fillCharge(const Charge& c) {
+        currentCharge = &c;
         prs::MFVX2.set(Value::str(c.code));
         if (c.code == "00000") {
             put("D001", c.name);
@@ -600,6 +627,7 @@ struct Printer {
         put("BG62", xb::rtrim(h62));
         put("BG63", xb::rtrim(h63));
         put("BG64", xb::rtrim(h64));
+        billvars::fillFooter(header, lines);
     }
 
     void section(const std::string& k) {
@@ -614,6 +642,7 @@ struct Printer {
         section(breakKey);
         xb::eject();
         ++page;
+        printedPage = page;
         prs::PG.set(Value::num(page));
         put("H047", std::to_string(page));
         put("H095", "Y");
@@ -622,11 +651,13 @@ struct Printer {
 
     // One copy: header, lines, bottom rows, footer.
     void printCopy() {
+        const ActiveGuard guard(this);
         if (mfln > 0)
             xb::printerOut(std::string("\x1b"
                                        "C") +
                            char(int(mfln)));
         int page = 1;
+        printedPage = 1;
         prs::PG.set(Value::num(1));
         blankAll();
         fillFirm();
@@ -1000,10 +1031,48 @@ namespace {
 
 xb::Value pUSPRG(xb::Args&) { return Value::logic(USPRG()); }
 
+// The group procedures stored formats name: each fills its group of variables again from the
+// bill being printed (the printer has filled them before the section; a format calling one gets
+// the same values). Outside a bill print they do nothing and give .F.
+template <void (*fill)(Printer&)>
+xb::Value groupProc(xb::Args&) {
+    Printer* p = activePrinter();
+    if (!p) return Value::logic(false);
+    fill(*p);
+    return Value::logic(true);
+}
+void headerGroup(Printer& p) {
+    p.fillFirm();
+    p.fillHeader(p.printedPage);
+}
+void chargeGroup(Printer& p) {
+    if (p.currentCharge) p.fillCharge(*p.currentCharge);
+}
+void lineGroup(Printer& p) {
+    if (p.current.line) p.fillLine(*p.current.line, p.current.serial, p.current.last);
+}
+void totalsGroup(Printer& p) { p.fillBottom(); }
+// The dairy averages: no table of this system holds dairy lines, so they print blank.
+void dairyGroup(Printer&) {
+    for (const BillVar& v : billVariables())
+        if (v.name.rfind("BM", 0) == 0) put(v.name, " ");
+}
+// Raw-material and long-description rows: no table of this system holds them for a bill.
+void noRows(Printer&) {}
+
 const xb::ProcDef kProcs[] = {
     {"USPRG", pUSPRG, xb::PROC_NOT_FROM_TEXT},
     {"BILLPRNT", xb::adapt<BILLPRNT>, xb::PROC_NOT_FROM_TEXT},
     {"FPRINT", xb::adapt<FPRINT>, xb::PROC_NOT_FROM_TEXT},
+    {"USPRG1", groupProc<headerGroup>},
+    {"USPRG2", groupProc<chargeGroup>},
+    {"USPRG_C", groupProc<lineGroup>},
+    {"USPRG11", groupProc<totalsGroup>},
+    {"USPRG12", groupProc<dairyGroup>},
+    {"USPRG13", groupProc<noRows>},
+    {"USPRG14", groupProc<noRows>},
+    {"USPRG15", groupProc<lineGroup>},
+    {"USPRG_1", groupProc<lineGroup>},
 };
 
 }  // namespace

@@ -100,7 +100,11 @@ std::vector<BillVar> readVariableTable(const fs::path& file, const std::vector<s
         v.size = std::atoi(cells[at + 3].c_str());
         v.dec = std::atoi(cells[at + 4].c_str());
         if (source) v.source = cells[at + 5];
-        if (!v.source.empty() && v.source != "*")
+        if (v.source.rfind("-:", 0) == 0) {
+            const std::string g = v.blankGroup();
+            if (g.empty() || !std::all_of(g.begin(), g.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                throw std::runtime_error(where + "bad feature group \"" + v.source + "\"");
+        } else if (!v.source.empty() && v.source != "*")
             for (const std::string& one : {v.sourceFor(true), v.sourceFor(false)}) {
                 const size_t colon = one.find(':');
                 if (colon == std::string::npos || colon < 1 || colon + 1 == one.size() ||

@@ -17,8 +17,12 @@ struct BillVar {
     int size = 0, dec = 0;
     std::string source;  // "h:FIELD" bill header, "hd:" its date, "la:" a line's amount, "p:FIELD" party's
                          // customer row, "m:FIELD" party's account, "i:FIELD" item, "*" filled by the
-                         // printer, "" a variable without a filler yet (prints blank); a purchase
-                         // bill reads the source after a "|" when one is given ("h:D2|h:Q3")
+                         // printer, "-:group" a variable of a feature no table of the system holds
+                         // rows for (it prints blank; "dairy", "orders", "unnamed" when neither the
+                         // designer's list nor the bill tables name its source); a purchase bill
+                         // reads the source after a "|" when one is given ("h:D2|h:Q3")
+    // The feature group of a variable that prints blank ("" for one with a filler).
+    std::string blankGroup() const { return source.rfind("-:", 0) == 0 ? source.substr(2) : std::string(); }
     // The source on a sale's or a purchase's bill.
     std::string sourceFor(bool sale) const {
         const size_t bar = source.find('|');

@@ -259,6 +259,61 @@ bool uncancelChallan(uint32_t rec) {
     return true;
 }
 
+namespace {
+
+// The sale bills of the date other than self (deleted keys "*" left out), each given to take with
+// the table standing on it; true as soon as take does.
+template <class Take>
+bool anyBillOfDate(std::string_view date, std::string_view self, Take take) {
+    areas::Keep keep;
+    if (!keep.select("btemp")) return false;
+    const int order = xb::indexOrd();
+    const uint32_t rec = xb::recNo();
+    SETORDER("BDE");
+    const std::string d = xb::padr(std::string(date), 8);
+    const bool byDate = xb::upper(xb::indexKey()).starts_with("BDE");
+    bool found = false;
+    if (byDate)
+        xb::dbSeek(Value::str(d), 1);
+    else
+        xb::dbGoTop();
+    for (; !found && !xb::eof() && (!byDate || ftext("BDE") == d); xb::dbSkip()) {
+        if (xb::deleted() || ftext("BDE") != d) continue;
+        const std::string key = ftext("BBN");
+        if (key.empty() || key[0] == '*' || (!self.empty() && xb::alltrim(key) == xb::alltrim(self))) continue;
+        found = take();
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(rec);
+    return found;
+}
+
+}  // namespace
+
+bool billedPreviously(std::string_view party, std::string_view date, std::string_view self) {
+    const std::string p = pad5(party);
+    return anyBillOfDate(date, self, [&] { return ftext("BSC") == p; });
+}
+
+std::string occupiedTableRefusal(std::string_view table, std::string_view date, std::string_view self) {
+    const std::string t = xb::upper(xb::alltrim(std::string(table)));
+    if (t.empty()) return {};
+    const bool occupied = anyBillOfDate(
+        date, self, [&] { return xb::upper(xb::alltrim(ftext("CNAME"))) == t && xb::alltrim(ftext("BCS")) != "0"; });
+    return occupied ? "Table no. " + xb::alltrim(std::string(table)) + " has been already occupied " : std::string();
+}
+
+bool tableBilledPreviously(std::string_view table, std::string_view date, std::string_view self) {
+    const std::string t = xb::upper(xb::alltrim(std::string(table)));
+    return !t.empty() && anyBillOfDate(date, self, [&] { return xb::upper(xb::alltrim(ftext("CNAME"))) == t; });
+}
+
+std::string loadingRefusal(std::string_view code) {
+    const std::string c = xb::alltrim(std::string(code));
+    if (c.empty()) return {};
+    return partyFacts(c).found ? std::string() : "Not a valid loadng:" + c;
+}
+
 std::string creditLimitWarning(std::string_view party) {
     const PartyFacts p = partyFacts(party);
     if (!p.found || p.limit <= 0 || -p.balance <= p.limit) return {};
@@ -436,6 +491,11 @@ struct Header {
         if (!proceed) return kit::kAgain;
         const PartyFacts p = partyFacts(code);
         if (Step s = refused(tcsOption() ? tcsRefusal(code, p.tcsHead) : std::string()); s != kit::kNext) return s;
+        // At the counter a party billed already on the date is billed again only on "Y"; a walk-in
+        // party is told by its table instead.
+        if (counter() && xb::left(p.name, 1) != "*" && billedPreviously(code, billDate(), selfKey()) &&
+            xb::upper(BWARN(23, "Customer has billed previously ,Press <Y> to make new bill")) != "Y")
+            return kit::kAgain;
         put(rs::MBSC, Value::str(code));
         std::string name = xb::padr(p.name + " " + cityOf(code), 35);
         if (p.priceType == "1") name += "(P-II)";
@@ -505,10 +565,50 @@ struct Header {
         if (rs::MBCE.text() != "1") return kit::kSkip;
         std::string name = rs::MCNAME1.text(), first = hdr::MCNAME.text();
         bool back = false;
-        if (!kit::askText(kRow + 4, "Cash name", "Enter Cash Customer name", first, 35, back)) return kit::kBack;
+        // At the counter the cash name is the table: one with an unpaid bill of the date is
+        // occupied, one billed already is billed again only on "Y".
+        const bool table = counter();
+        if (!kit::askText(kRow + 4, table ? "Table" : "Cash name",
+                          table ? "Enter Cash Table name" : "Enter Cash Customer name", first, 35, back))
+            return kit::kBack;
+        if (table) {
+            if (Step s = refused(occupiedTableRefusal(first, billDate(), selfKey())); s != kit::kNext) return s;
+            if (tableBilledPreviously(first, billDate(), selfKey()) &&
+                xb::upper(BWARN(23, "Customer has billed previously ,Press <Y> to make new bill")) != "Y")
+                return kit::kAgain;
+        }
         put(hdr::MCNAME, Value::str(xb::rtrim(first)));
         return kit::kNext;
     }
+    // The members at the table (the counter, which has no manual challans on their rows), kept
+    // where the bill keeps its members.
+    Step members() {
+        if (!counter()) return kit::kSkip;
+        static const xb::Var MB18N{"MB18N"};
+        double n = MB18N.exists() && MB18N.value().isNum() ? MB18N.number() : 0;
+        bool back = false;
+        if (!kit::askNumber(kRow + 14, "Members", "Enter no. of members on the table", n, "999", back))
+            return kit::kBack;
+        if (n < 0) return refused("Invalid no. of members");
+        MB18N.setPublic(Value::num(n, 0));
+        return kit::kNext;
+    }
+    // The loading party: a party code, or blank.
+    Step loading() {
+        static const xb::Var MLOADING{"MLOADING"};
+        if (standsAsIs(kOptLoading)) return kit::kSkip;
+        std::string code = MLOADING.exists() ? xb::alltrim(MLOADING.text()) : std::string();
+        if (Step s = kit::askCode(kRow + 17, "Loading", "Enter Loading party code or search letters", "master", "B",
+                                  code, 5, "X", true);
+            s != kit::kNext)
+            return s;
+        code = xb::upper(xb::alltrim(code));
+        if (Step s = refused(loadingRefusal(code)); s != kit::kNext) return s;
+        MLOADING.setPublic(Value::str(code));
+        return kit::kNext;
+    }
+    static bool counter() { return xb::alltrim(rs::MVL0.text()) == "A"; }
+    static std::string selfKey() { return rs::XCW.text() == "O" ? rs::SBBN.text() : std::string(); }
     Step series(std::string_view help = "Press <F1> for Bill/challan book code list") {
         // The driver proposes the last bill's series; without one, the user's first series.
         std::string s = xb::alltrim(rs::MBTI.text());
@@ -720,12 +820,16 @@ bool run(const std::vector<kit::Question>& qs) {
 
 bool SALEHEAD() {
     Header h;
-    return run({[&] { return h.date(); }, [&] { return h.docType(); }, [&] { return h.party(); },
-                [&] { return h.payment(); }, [&] { return h.cashName(); }, [&] { return h.series(); },
-                [&] { return h.number(); }, [&] { return h.currency(); }, [&] { return h.exportType(); },
-                [&] { return h.consignee(); }, [&] { return h.dueDate(); }, [&] { return h.billText(); },
-                [&] { return h.truck(); }, [&] { return h.arrival(kRow + 12); }, [&] { return h.grNumber(); },
-                [&] { return h.challan(1); }, [&] { return h.challan(2); }, [&] { return h.challan(3); }});
+    return run({[&] { return h.date(); },       [&] { return h.docType(); },
+                [&] { return h.party(); },      [&] { return h.payment(); },
+                [&] { return h.cashName(); },   [&] { return h.series(); },
+                [&] { return h.number(); },     [&] { return h.currency(); },
+                [&] { return h.exportType(); }, [&] { return h.consignee(); },
+                [&] { return h.dueDate(); },    [&] { return h.loading(); },
+                [&] { return h.members(); },    [&] { return h.billText(); },
+                [&] { return h.truck(); },      [&] { return h.arrival(kRow + 12); },
+                [&] { return h.grNumber(); },   [&] { return h.challan(1); },
+                [&] { return h.challan(2); },   [&] { return h.challan(3); }});
 }
 
 bool WEIGHING() {

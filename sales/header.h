@@ -76,8 +76,20 @@ SupplyPlace supplyPlaceOf(std::string_view party);
 // The screen options of the series configuration for the general-trade header fields: 1 or 2
 // accepts the field as it stands without asking it.
 inline constexpr int kOptConsignee = 41, kOptText = 43, kOptGr = 44, kOptChallans = 45;
-// ... and for the due date, the truck and the arrival date and time.
-inline constexpr int kOptDueDate = 42, kOptTruck = 46, kOptArrival = 38;
+// ... and for the due date, the truck and the arrival date and time, and the loading party.
+inline constexpr int kOptDueDate = 42, kOptTruck = 46, kOptArrival = 38, kOptLoading = 39;
+
+// Whether the party has a sale of the date other than self (the key of the bill being changed).
+bool billedPreviously(std::string_view party, std::string_view date, std::string_view self = {});
+// At the counter (MVL0 "A") the cash name is the table: "Table no. " + table + " has been already
+// occupied " when an unpaid sale of the date (BCS not "0") other than self has that cash name,
+// else "".
+std::string occupiedTableRefusal(std::string_view table, std::string_view date, std::string_view self = {});
+// Whether a sale of the date other than self has that cash name (any case).
+bool tableBilledPreviously(std::string_view table, std::string_view date, std::string_view self = {});
+// The refusal of a loading party, "" when blank or a party of the accounts: "Not a valid loadng:"
+// + code.
+std::string loadingRefusal(std::string_view code);
 
 // Asks the date variable var ("yyyymmdd", blank when none) at row, col with help on row 23;
 // false after Esc or a step back, the variable then as it was.

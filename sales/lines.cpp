@@ -1356,8 +1356,6 @@ bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint3
     }
 }
 
-namespace {
-
 // The items marked in the item pick list, in the list's order; false when it was left with Esc.
 bool pickItems(std::vector<std::string>& items) {
     areas::Keep keep;
@@ -1374,11 +1372,8 @@ bool pickItems(std::vector<std::string>& items) {
     return ok;
 }
 
-// A line of item added to the bill in hand by a pick: its defaults (KITEM), qty, then what adjust
-// sets, its amount; the reference field of tbill takes ref. A lot item's line names its lots: it
-// is left to the line entry with a message. True when the line was added.
-template <class Adjust>
-bool addPickedLine(const std::string& item, double qty, const char* refField, const std::string& ref, Adjust adjust) {
+bool addPickedLine(const std::string& item, double qty, const char* refField, const std::string& ref,
+                   const std::function<void(const ItemFacts&)>& adjust, const std::function<void()>& defaults) {
     static const xb::Var MSTOCK{"MSTOCK"};
     const ItemFacts it = itemFacts(item);
     if (!it.found) return false;
@@ -1388,7 +1383,10 @@ bool addPickedLine(const std::string& item, double qty, const char* refField, co
     }
     loadLine(0);
     line::MBIC.setPublic(Value::str(item));
-    KITEM();
+    if (defaults)
+        defaults();
+    else
+        KITEM();
     line::MBQY.setPublic(Value::num(qty, 3));
     adjust(it);
     AITEMCALC();
@@ -1402,53 +1400,6 @@ bool addPickedLine(const std::string& item, double qty, const char* refField, co
         xb::dbUnlock();
     }
     return r != 0;
-}
-
-}  // namespace
-
-bool I_WIND() {
-    static const xb::Var CCH{"CCH"};
-    if (xb::alltrim(CCH.text()) == "x") {
-        BWARN(23, "Incomplete Module :I_WIND" + rs::GM.text());
-        return false;
-    }
-    std::vector<std::string> items;
-    if (!pickItems(items) || items.empty()) return false;
-    double qty = 0, rate = 0, disc = 0;
-    bool back = false;
-    for (;;) {
-        if (!kit::askNumber(kLineRow + 2, "Quantity", "Enter common quantity of items", qty, "999999999.999", back) ||
-            back)
-            return false;
-        if (qty > 0) break;
-        BWARN(23, "Invalid qty");
-    }
-    if (!kit::askNumber(kLineRow + 3, "Rate", "Enter common rate of items in first unit,<0> from master", rate,
-                        "999999999.99", back) ||
-        back)
-        return false;
-    for (;;) {
-        if (!kit::askNumber(kLineRow + 4, "Discount",
-                            "Enter Discount rate of Item,<-1>=To pick item's general discount", disc, "9999.99",
-                            back) ||
-            back)
-            return false;
-        if (disc >= -1 && disc <= 100) break;
-        BWARN(23, "Invalid discount");
-    }
-    bool added = false;
-    for (const std::string& item : items)
-        added |= addPickedLine(item, qty, "CREF", "A", [&](const ItemFacts& it) {
-            if (rate > 0) line::MBPE.setPublic(Value::num(rate, 6));
-            if (disc >= 0) {
-                line::MBSD.setPublic(Value::num(disc, 2));
-                line::MBSD1.setPublic(Value::str(disc == 0 ? "" : "0"));
-            } else if (it.discount != 0) {
-                line::MBSD.setPublic(Value::num(it.discount, 2));
-                line::MBSD1.setPublic(Value::str("0"));
-            }
-        });
-    return added;
 }
 
 bool SPLGITEM(std::string_view group) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,10 +173,20 @@ bool IVIEW();
 // The records of the table alias marked in the pick list of WIND code (vcash2 open, its marks
 // kept), in the list's order; the list comes back while "A" (all) is asked; false on Esc.
 bool pickMarked(std::string_view alias, std::string_view code, std::vector<uint32_t>& picked);
-// I_WIND: several items picked from the item list become lines of the bill in hand with one
-// quantity, rate (0: each item's own) and discount (-1: each item's general discount) typed for
-// them all; the lines are marked CREF "A". Lot items are left to the line entry. On a purchase
-// bill it is not built yet. True when lines were added.
+// The items marked in the item pick list (code "5"), in the list's order; false when it was left
+// with Esc.
+bool pickItems(std::vector<std::string>& items);
+// A line of item added to the bill in hand by a pick: the item's defaults (defaults when given, as
+// a purchase's; else KITEM), the quantity qty, then what adjust sets, its amount; the field
+// refField of tbill takes ref. A lot item's line names its lots: it is left to the line entry with
+// a message. True when the line was added.
+bool addPickedLine(const std::string& item, double qty, const char* refField, const std::string& ref,
+                   const std::function<void(const ItemFacts&)>& adjust, const std::function<void()>& defaults = {});
+// I_WIND: several items picked from the item list become lines of the bill in hand, a sale's or
+// (CCH "x") a purchase's, with the common answers of NORD0: quantity, rate (0: each item's own),
+// discount (-1: each item's general discount) with its base and whether it is shown separately or
+// taken into the rate, the goods account and the godown (blank: each line's own); the lines are
+// marked CREF "A". Lot items are left to the line entry. True when lines were added.
 bool I_WIND();
 // SPLGITEM: the items of the special group (bprod rows "d" + group) become lines of the bill in
 // hand with their quantity in the group (0: one) and their default rate; CHREF = the next sequence

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/lots.h"
 #include "billing/charges.h"
 #include "billing/purreload.h"
 #include "billing/saving.h"
@@ -459,17 +460,26 @@ bool deletePurchase() {
     bool removed = false;
     xb::dbSelectArea(std::string_view("pbtemp"));
     xb::dbGoTo(rec);
-    if (const std::string why = soldLotRefusal(); !why.empty()) {
-        BWARN(23, why + rs::GM.text());
-    } else if (xb::upper(BWARN(23, "Are you sure for cancellation? <Y/N>")) == "Y") {
+    std::string why = soldLotRefusal();
+    if (why.empty() && xb::upper(BWARN(23, "Are you sure for cancellation? <Y/N>")) == "Y") {
+        // The lots are checked again and the purchase reversed under one hold of the lot table's
+        // lock: another node may have sold from them while the question waited, and none may
+        // between the check and the reversal.
+        LotTableLock lots;
         xb::dbSelectArea(std::string_view("pbtemp"));
         xb::dbGoTo(rec);
-        rs::SBBN.set(Value::str(key));
-        rs::FONCE.set(Value::num(rec));
-        PNRBILL(true);
-        WRITETXT(rs::DATELOG.text(), Value::array({Value::str(auditLine("D"))}));
-        removed = true;
+        why = soldLotRefusal();
+        if (why.empty()) {
+            xb::dbSelectArea(std::string_view("pbtemp"));
+            xb::dbGoTo(rec);
+            rs::SBBN.set(Value::str(key));
+            rs::FONCE.set(Value::num(rec));
+            PNRBILL(true);
+            WRITETXT(rs::DATELOG.text(), Value::array({Value::str(auditLine("D"))}));
+            removed = true;
+        }
     }
+    if (!why.empty()) BWARN(23, why + rs::GM.text());
     emptyBillWork();
     releasePurchase(removed ? std::string() : key);
     return removed;
@@ -519,6 +529,10 @@ bool savePurchase() {
         return false;
     }
     WARN(23, "Please wait !");
+    // The lot table's lock is held from the reversal of the saved copy to the end of the save: the
+    // reversal frees the bill's lot rows and the save takes them back, and no other node may draw
+    // on those lots, or take a freed row for a lot of its own, in between.
+    LotTableLock lots;
     if (rs::XCW.text() == "O") PNRBILL(false);
     return PNTBILL();
 }

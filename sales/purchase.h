@@ -122,6 +122,9 @@ bool lineTakesCostCentres(std::string_view goods, std::string_view stock);
 // VCOST for the tbill line rec when it keeps cost centres: its quantity shared over them (link
 // "5", the line's entry). False when the shares were left with Esc.
 bool purchaseLineCosts(uint32_t rec);
+// The purchase defaults of the line's item (MBIC) for the supplier MBSC: name, groups, the
+// purchase account of the supplier's state, the rate by its price type, the account's tax heads.
+void purchaseLineDefaults();
 
 // The key "\\" in the rate of a purchase line (bound while the rate is read): the read ends and
 // the rate is asked as tax paid (TAXPAID).

@@ -423,6 +423,8 @@ uint32_t newestLine() {
 
 }  // namespace
 
+void purchaseLineDefaults() { purchaseItemDefaults(); }
+
 // "\\" in the rate of a purchase line: the rate is taken as tax paid (TAXPAID) once the read ends.
 namespace {
 bool g_taxPaidAsked = false;

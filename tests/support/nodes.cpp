@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "billing/posting.h"
 #include "runtime/dbf/dbf.h"
 
 namespace kxtest {
@@ -44,6 +45,85 @@ void runNodes(int nodes, const std::function<void(int)>& prepare, const std::fun
         ASSERT_EQ(::waitpid(p, &st, 0), p);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "a node did not end cleanly";
     }
+}
+
+namespace {
+LockProbe*& watching() {
+    static LockProbe* p = nullptr;
+    return p;
+}
+void askAtPosting(const std::string&, const std::string&, const std::string&) {
+    if (LockProbe* p = watching()) {
+        ++p->asked;
+        if (p->otherNodeGetsTheLock()) ++p->taken;
+    }
+}
+}  // namespace
+
+LockProbe::LockProbe(const std::string& table) {
+    int ask[2], answer[2];
+    if (::pipe(ask) != 0 || ::pipe(answer) != 0) {
+        ADD_FAILURE() << "pipe";
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork";
+        return;
+    }
+    if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != ask[0] && fd != answer[1]) ::close(fd);
+        if (!xb::dbUseArea(true, table, "lockprobe", 1)) ::_exit(3);
+        char c = 0;
+        while (::read(ask[0], &c, 1) == 1) {
+            const bool got = xb::fLock();
+            if (got) xb::dbUnlock();
+            c = got ? '1' : '0';
+            if (::write(answer[1], &c, 1) != 1) ::_exit(4);
+        }
+        ::_exit(0);
+    }
+    ::close(ask[0]);
+    ::close(answer[1]);
+    ask_ = ask[1];
+    answer_ = answer[0];
+    pid_ = pid;
+}
+
+LockProbe::~LockProbe() {
+    stopWatching();
+    finish();
+}
+
+bool LockProbe::otherNodeGetsTheLock() {
+    char c = 't';
+    if (ask_ < 0 || ::write(ask_, &c, 1) != 1 || ::read(answer_, &c, 1) != 1) {
+        ADD_FAILURE() << "the other node does not answer";
+        return false;
+    }
+    return c == '1';
+}
+
+bool LockProbe::finish() {
+    if (pid_ < 0) return false;
+    ::close(ask_);  // the node ends
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(answer_);
+    pid_ = ask_ = answer_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void LockProbe::watchPostings() {
+    watching() = this;
+    kx::setAccountRowObserver(askAtPosting);
+}
+
+void LockProbe::stopWatching() {
+    if (watching() != this) return;
+    kx::setAccountRowObserver(nullptr);
+    watching() = nullptr;
 }
 
 }  // namespace kxtest

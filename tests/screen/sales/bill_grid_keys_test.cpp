@@ -144,18 +144,26 @@ TEST_F(BillGridKeys, NetAmountAtRateZeroAndTheLinesMrp) {
 }
 
 // "/" in the grid adds the items marked in the item list as lines of one quantity, rate (0: each
-// item's own) and discount, each marked "A"; Esc in the list adds nothing.
+// item's own), discount with its base and how it shows, goods account (blank: each item's own),
+// each marked "A"; Esc in the list adds nothing.
 TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
     struct Case {
         const char* name;
-        const char* rate;  // typed
-        const char* disc;  // typed
-        double common;     // the common rate, 0: each item's own
-        double discount;
+        const char* rate;          // typed
+        const char* disc;          // typed, with the base and the showing when asked
+        const char* goods;         // typed: the common goods account
+        double common;             // the common rate, 0: each item's own
+        double discount;           // the line's discount, -1: the item's general discount
+        double netFactor = 1;      // the rate taken net of a discount into it
+        const char* account = "";  // the lines' goods account, "": each item's own
     };
-    const Case cases[] = {{"each item's own rate", "0", "0", 0, 0},
-                          {"a common rate and discount", "75", "10", 75, 10},
-                          {"each item's general discount", "0", "-1", 0, -1}};
+    const Case cases[] = {
+        {"each item's own rate", "0", "0", "{Enter}", 0, 0},
+        {"a common rate and discount shown apart", "75", "10{Enter}{Enter}", "{Enter}", 75, 10},
+        {"each item's general discount", "0", "-1", "{Enter}", 0, -1},
+        {"a discount taken into the rate", "75", "10{Enter}{Enter}{Down}", "{Enter}", 75, 0, 0.9},
+        {"a common goods account", "0", "0", "G0001", 0, 0, 1, "G0001"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec.shots.clear();
@@ -164,7 +172,8 @@ TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
                            {"item list: the first two marked", "{Enter}{Enter}G"},
                            {"common quantity", "2{Enter}"},
                            {"common rate", std::string(c.rate) + "{Enter}"},
-                           {"common discount", std::string(c.disc) + "{Enter}"},
+                           {"common discount, its base and showing", std::string(c.disc) + "{Enter}"},
+                           {"common goods account", c.goods},
                            {"grid: F4 finishes", "{F4}"},
                            {"list", "{Esc}"},
                            {"billing date", "{Esc}"}});
@@ -178,13 +187,16 @@ TEST_F(BillGridKeys, SeveralItemsFromTheListBecomeLinesOfOneQuantity) {
             ++lines;
             const std::string item = kx::ftextTrim("BIC");
             SCOPED_TRACE(item);
-            const double rate = c.common > 0 ? c.common : kx::itemRateFor(item, "S0001", day);
+            const double rate = (c.common > 0 ? c.common : kx::itemRateFor(item, "S0001", day)) * c.netFactor;
             EXPECT_EQ(kx::ftext("CREF"), "A");
             EXPECT_NEAR(kx::fnum("BQY"), 2, 0.001);
             EXPECT_NEAR(kx::fnum("BPE"), rate, 0.001);
             const double d = c.discount < 0 ? kx::itemFacts(item).discount : c.discount;
             EXPECT_NEAR(kx::fnum("BSD"), d, 0.001);
             EXPECT_NEAR(kx::fnum("BAT"), std::round(2 * rate * (100 - d)) / 100, 0.011);
+            if (*c.account) {
+                EXPECT_EQ(kx::ftextTrim("BGC"), c.account);
+            }
         }
         EXPECT_EQ(lines, 2) << h.dump();
     }

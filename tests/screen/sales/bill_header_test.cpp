@@ -1,10 +1,13 @@
 // The general-trade header's own fields typed through the module: the due date, the truck (a code
 // of the truck list where the business keeps one, else free text) and the arrival date and time,
-// saved into the bill and shown again when it is reopened.
+// saved into the bill and shown again when it is reopened; the counter's table, members and
+// billed customer, and the loading party.
 #include <string>
 #include <vector>
 
 #include "sales/driver.h"
+#include "sales/header.h"
+#include "sales/lines.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -276,3 +279,118 @@ TEST_F(BillHeader, AnExportSeriesAsksTheExportType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets header fields of the saved bill key.
+void setHeader(const std::string& key, const std::vector<std::pair<const char*, std::string>>& fields) {
+    xb::dbSelectArea("btemp");
+    kx::SETORDER("BBN");
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0)) << key;
+    kx::RECLOCK();
+    for (const auto& [f, v] : fields) xb::fieldPut(f, Value::str(v));
+    xb::dbCommit();
+    kx::UN_LOCK();
+}
+
+}  // namespace
+
+// At the counter (variant "A") the header tells a party billed already on the date, takes the
+// table as the cash name (one with an unpaid bill of the date is occupied, one billed already is
+// taken again on "Y") and asks the members at the table; the loading party is a party or blank.
+TEST_F(BillHeader, TheCounterTableMembersAndTheLoadingParty) {
+    saveBill("S0001", "0", {{"00003", 1, 100}});
+    const std::string t1 = saveBill("S0001", "1", {{"00003", 1, 100}});
+    const std::string t2 = saveBill("S0001", "1", {{"00003", 1, 100}});
+    setHeader(t1, {{"CNAME", "T1"}, {"BCS", "1"}});
+    setHeader(t2, {{"CNAME", "T2"}, {"BCS", "0"}});
+    // The checks themselves.
+    EXPECT_TRUE(kx::billedPreviously("S0001", day));
+    EXPECT_FALSE(kx::billedPreviously("S0002", day));
+    EXPECT_EQ(kx::occupiedTableRefusal("t1", day), "Table no. t1 has been already occupied ");
+    EXPECT_EQ(kx::occupiedTableRefusal("T1", day, t1), "") << "the bill's own table";
+    EXPECT_EQ(kx::occupiedTableRefusal("T2", day), "") << "paid";
+    EXPECT_TRUE(kx::tableBilledPreviously("T2", day));
+    EXPECT_FALSE(kx::tableBilledPreviously("T3", day));
+    EXPECT_EQ(kx::loadingRefusal(""), "");
+    EXPECT_EQ(kx::loadingRefusal("S0002"), "");
+    EXPECT_EQ(kx::loadingRefusal("ZZZZZ"), "Not a valid loadng:ZZZZZ");
+
+    struct Case {
+        const char* name;
+        const char* variant;  // MVL0
+        char loadingOption;   // screen option 39
+        std::vector<kxtest::Answer> keys;
+        bool accepted;
+        const char* table;    // MCNAME after
+        double members;       // MB18N after
+        const char* loading;  // MLOADING after
+    };
+    const std::vector<Case> cases = {
+        {"a party billed already, not billed again",
+         "A",
+         '1',
+         {{"date, document", "{Enter}{Enter}"},
+          {"party", "S0001"},
+          {"billed previously: no", "N"},
+          {"party again: leave", "{Esc}{Esc}{Esc}"}},
+         false,
+         "",
+         0,
+         ""},
+        {"an occupied table, then a table billed already taken again",
+         "A",
+         '1',
+         {{"date, document", "{Enter}{Enter}"},
+          {"party", "S0002"},
+          {"payment: cash", "{Down}{Enter}"},
+          {"occupied table", "T1{Enter}"},
+          {"refusal", "x"},
+          {"a table billed already", "T2{Enter}"},
+          {"billed previously: yes", "Y"},
+          {"series, number", "{Enter}{Enter}"},
+          {"members", "4{Enter}"}},
+         true,
+         "T2",
+         4,
+         ""},
+        {"a loading party refused, then one taken",
+         "",
+         '0',
+         {{"date, document", "{Enter}{Enter}"},
+          {"party", "S0002"},
+          {"payment, series, number", "{Enter}{Enter}{Enter}"},
+          {"not a party", "ZZZZZ"},
+          {"refusal", "x"},
+          {"a party", "S0001"}},
+         true,
+         "",
+         0,
+         "S0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        kx::rs::MVL0.set(Value::str(c.variant));
+        seriesOption(kx::kOptLoading, c.loadingOption);
+        kx::loadScreenOptions("A");
+        startBill("", "0");
+        for (const char* v : {"MCNAME", "MLOADING"}) xb::Var{v}.setPublic(Value::str(""));
+        xb::Var{"MB18N"}.setPublic(Value::num(0));
+        bool accepted = !c.accepted;
+        EXPECT_TRUE(h.run(c.keys, [&] { accepted = kx::SALEHEAD(); })) << h.stoppedAt() << "\n" << h.dump();
+        EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(shown("Customer has billed previously ,Press <Y> to make new bill"),
+                  std::string(c.name).find("billed already") != std::string::npos)
+            << h.dump();
+        EXPECT_EQ(shown("Table no. T1 has been already occupied "), *c.table != 0) << h.dump();
+        EXPECT_EQ(shown("Enter no. of members on the table"), c.members > 0) << h.dump();
+        EXPECT_EQ(shown("Not a valid loadng:ZZZZZ"), *c.loading != 0) << h.dump();
+        if (!c.accepted) continue;
+        EXPECT_EQ(xb::alltrim(xb::Var{"MCNAME"}.text()), c.table);
+        EXPECT_EQ(xb::Var{"MB18N"}.number(), c.members);
+        EXPECT_EQ(xb::alltrim(xb::Var{"MLOADING"}.text()), c.loading);
+    }
+    kx::rs::MVL0.set(Value::str(""));
+}

@@ -188,10 +188,16 @@ TEST_F(BillPayments, TheCounterTakesTheCashAfterTheSave) {
         bool printed;  // the output choice is offered
     };
     kx::rs::MVL0.set(Value::str("A"));
+    bool billedBefore = false;
     for (const Case& c : {Case{"+", false}, Case{"-", true}}) {
         SCOPED_TRACE(c.finish);
         rec.shots.clear();
         std::vector<kxtest::Answer> script = typedBill(c.finish);
+        // The counter's header asks the members at the table after the number, and a party
+        // billed already on the date is billed again on "Y".
+        script.insert(script.begin() + 5, {"members at the table", "{Enter}"});
+        if (billedBefore) script.insert(script.begin() + 4, {"billed previously: again", "Y"});
+        billedBefore = true;
         script.insert(script.end(), {{"cash received", "5000{Enter}"}, {"the change", "x"}});
         if (c.printed) script.push_back({"output choice: ignore", "{Esc}"});
         script.push_back({"list", "{Esc}"});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "purchase_fixture.h"
+#include "support/nodes.h"
 
 namespace {
 
@@ -157,3 +158,21 @@ TEST_F(PurchaseList, TabFindsBySupplierInvoice) {
 }
 
 }  // namespace
+
+// Del answered "Y" checks the purchase's lots again and reverses it under one hold of the lot
+// table's lock: another node (a real process with the packing table open on its own) asked at
+// each posting of the reversal never gets the lock in between.
+TEST_F(PurchaseList, DeletionChecksAndReversesUnderTheLotLock) {
+    runModule(module(newPurchase("971")));
+    const std::string key = lastKey();
+    kxtest::LockProbe other(firm + "\\packing");
+    other.watchPostings();
+    runModule(module({{"list: on the purchase, Del", "{Del}"}, {"sure", "Y"}}));
+    other.stopWatching();
+    EXPECT_TRUE(other.finish());
+    EXPECT_GT(other.asked, 0) << "the reversal posted nothing";
+    EXPECT_EQ(other.taken, 0) << "the other node took the lot lock in the middle of the deletion";
+    xb::dbSelectArea("pbtemp");
+    kx::SETORDER("BBN");
+    EXPECT_FALSE(xb::dbSeek(Value::str(key), 0)) << "the purchase is gone";
+}

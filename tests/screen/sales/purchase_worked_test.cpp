@@ -102,3 +102,60 @@ TEST_F(PurchaseWorked, GstPostingsAndStock) {
 }
 
 }  // namespace
+
+namespace {
+
+// "/" in the purchase grid adds the items marked in the item list as purchase lines of one
+// quantity and rate, each on its item's purchase account of the supplier's state and marked "A",
+// and the purchase saves them; Esc at the common quantity adds none.
+TEST_F(PurchaseWorked, SeveralItemsFromTheListBecomePurchaseLines) {
+    struct Pick {
+        const char* name;
+        const char* answers;  // quantity, rate, discount, account
+        int lines;
+    };
+    const Pick cases[] = {
+        {"two items of one quantity and rate", "3{Enter}50{Enter}0{Enter}{Enter}", 2},
+        {"Esc at the quantity", "{Esc}", 0},
+    };
+    int invoice = 900;
+    for (const Pick& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.shots.clear();
+        const std::string previous = lastKey();
+        std::vector<kxtest::Answer> script = {{"billing date", "{Enter}"}, {"list: a new purchase", "{Home}{Enter}"}};
+        for (auto& a : header("C0001", std::to_string(++invoice))) script.push_back(a);
+        script.push_back({"grid: several items", "/"});
+        script.push_back({"item list: the first two marked", "{Enter}{Enter}G"});
+        script.push_back({"common answers", c.answers});
+        if (c.lines == 0)
+            for (auto& a : line("00004", "2")) script.push_back(a);
+        script.push_back({"grid: F4 finishes", "{F4}"});
+        script.push_back({"list", "{Esc}"});
+        script.push_back({"billing date", "{Esc}"});
+        runModule(script);
+        EXPECT_TRUE(shown("Enter common quantity of items")) << h.dump();
+        const std::string key = lastKey();
+        ASSERT_NE(key, previous) << "a purchase was saved";
+        int picked = 0;
+        xb::dbSelectArea("pbills");
+        for (xb::dbGoTop(); !xb::eof(); xb::dbSkip()) {
+            if (xb::deleted() || ftext("BBN") != key || ftext("CREF") != "A") continue;
+            ++picked;
+            const std::string item = xb::alltrim(ftext("BIC"));
+            SCOPED_TRACE(item);
+            EXPECT_NEAR(fnum("BQY"), 3, 0.001);
+            EXPECT_NEAR(fnum("BPE"), 50, 0.001);
+            EXPECT_NEAR(fnum("BAT"), 150, 0.001);
+            const std::string goods = ftext("BGC");
+            xb::dbSelectArea("product");
+            kx::SETORDER("IIC");
+            ASSERT_TRUE(xb::dbSeek(Value::str(item), 0));
+            EXPECT_EQ(goods, ftext("SGSTPURCH"));
+            xb::dbSelectArea("pbills");
+        }
+        EXPECT_EQ(picked, c.lines) << h.dump();
+    }
+}
+
+}  // namespace

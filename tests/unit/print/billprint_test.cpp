@@ -769,7 +769,7 @@ TEST_F(BillPrint, TheVariableTableAndThePrinterAgree) {
     EXPECT_GT(names.size(), 700u);
     for (const kx::BillVar& v : vars) {
         const size_t colon = v.source.find(':');
-        if (colon == std::string::npos) continue;
+        if (colon == std::string::npos || !v.blankGroup().empty()) continue;
         for (const bool sale : {true, false}) {
             // A purchase's own source is checked where one is given.
             const std::string src = v.sourceFor(sale);
@@ -1041,6 +1041,18 @@ TEST_F(BillPrint, EditionKsBuiltInLayout) {
     }
 }
 
+// Sets fields of the row whose key is key in a bill table (under its lock).
+void setFields(const std::string& table, const std::string& order, const std::string& key,
+               const std::vector<std::pair<const char*, Value>>& fields) {
+    ASSERT_TRUE(xb::dbSelectArea(std::string_view(table)));
+    kx::SETORDER(order);
+    ASSERT_TRUE(xb::dbSeek(Value::str(key), 0)) << table << " " << key;
+    kx::RECLOCK();
+    for (const auto& [f, v] : fields) xb::fieldPut(f, v);
+    xb::dbCommit();
+    kx::UN_LOCK();
+}
+
 }  // namespace
 
 namespace {
@@ -1077,3 +1089,66 @@ TEST_F(BillPrint, AVariantsHeadingWhenSys3HasIt) {
 }
 
 }  // namespace
+// A format naming one variable of every group the bill tables hold data for: printed for the
+// first demo bill with its header details, a challan, a discounted line and ten lots filled in,
+// none of them prints blank, and each shows what its source holds.
+TEST_F(BillPrint, EveryGroupWithDataPrintsItsValue) {
+    kx::rs::CN1.set(Value::str("SECOND LINE"));
+    kx::rs::CN2.set(Value::str("ADDRESS TWO"));
+    kx::rs::CN4.set(Value::str("REG 42"));
+    setFields("btemp", "BBN", first,
+              {{"D6", Value::str(day(20))},
+               {"D8", Value::num(12.5, 2)},
+               {"D9", Value::num(3.25, 3)},
+               {"D12", Value::str("1")},
+               {"D13", Value::str("TEXT 13")},
+               {"GATEP", Value::num(77, 0)},
+               {"BAG", Value::num(4, 0)}});
+    setFields("bills", "BBN", first + "002",
+              {{"BSD", Value::num(10, 2)},
+               {"BSD1", Value::str("0")},
+               {"BAT", Value::num(1214.33, 2)},
+               {"CBTI", Value::str("C")},
+               {"CHLN", Value::num(17, 0)},
+               {"CHLD", Value::str(day(3))},
+               {"CHREF", Value::str("1A")}});
+    // A manual challan of the bill and twenty lots on its second line (16 print in C095).
+    xb::dbSelectArea("nara1");
+    xb::dbAppend();
+    xb::fieldPut("BBN", Value::str("s" + first));
+    xb::fieldPut("BDC", Value::str("99"));
+    xb::fieldPut("SUBT", Value::str("1"));
+    xb::fieldPut("BGC", Value::str(day(4).substr(2)));
+    xb::fieldPut("BGC0", Value::str(day(4).substr(0, 2)));
+    xb::fieldPut("BOA", Value::str("1000031"));
+    xb::dbCommit();
+    xb::dbUnlock();
+    std::string lots;
+    for (int i = 1; i <= 20; ++i) lots += (i > 1 ? "," : "") + std::string("L") + std::to_string(i);
+    kx::writeNarration("q" + first, "002", lots);
+    format("G", {{'H', "H002+'|'+H004+'|'+H006+'|'+H040+'|'+H041+'|'+H044+'|'+H045+'|'+H086"},
+                 {'H', "H058+'|'+H059+'|'+H074+'|'+H049+'|'+H050"},
+                 {'H', "H052+'|'+H136+'|'+H272+'|'+H273"},
+                 {'L', "C001+'|'+C012+'|'+C015+'|'+C016+'|'+C017+'|'+C027"},
+                 {'L', "C028+'|'+C029+'|'+C040+'|'+C041+'|'+C042+'|'+C043"},
+                 {'L', "C096"},
+                 {'B', "B022+'|'+B023+'|'+B102+'|'+B103+'|'+B104"}});
+    const std::vector<std::string> got = printed(first, "G");
+    const std::string y = std::to_string(year), yy = y.substr(2) + std::to_string(year + 1).substr(2);
+    std::string joined;
+    for (const std::string& l : got) joined += l + "\n";
+    const std::vector<std::string> want = {
+        "SECOND LINE|ADDRESS TWO|REG 42|12.50|3.25|Yes|TEXT 13|77",
+        // The party owed 15,000.00 before the bill (its opening) and the bill's 51,152.00 more after.
+        "66152.00 Dr|15000.00 Dr|APRIL|31|4-Apr-" + y,
+        "No.: 31 Dtd:4-Apr-" + y + "|15|A" + yy + "|000001",
+        "1  |||||",
+        "||42000.00|42000.00||",
+        // 3 x 449.75 = 1349.25 less the line's 1214.33: a discount of 134.92 at 10 %.
+        "2  ||10.00|%|134.92|C-17",
+        "3-Apr-" + y + "|1A|1349.25|1214.33||",
+        "L17+L18+L19+L20",
+        "4|4.000|51152|00|FIFTY ONE THOUSAND ONE HUNDRED FIFTY TWO ONLY",
+    };
+    EXPECT_EQ(got, want) << joined;
+}

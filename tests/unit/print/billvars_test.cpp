@@ -2,9 +2,11 @@
 // comma, and a damaged table is refused with the line at fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,7 +39,28 @@ TEST(BillVars, TheShippedTableReads) {
     EXPECT_EQ(find("H017")->source, "p:CDL");
     EXPECT_EQ(find("H017")->size, 15);
     ASSERT_TRUE(find("BM09"));
-    EXPECT_EQ(find("BM09")->source, "");
+    EXPECT_EQ(find("BM09")->blankGroup(), "dairy");
+}
+
+// Every variable has a filler (a field, or the printer's own) or names the feature group that
+// leaves it blank: a row without either is a variable nobody decided about.
+TEST(BillVars, EveryVariableHasAFillerOrABlankGroup) {
+    const std::vector<kx::BillVar> vars = kx::readBillVariables(fs::path(KX_SOURCE_DIR) / "data" / "billvars.csv");
+    std::map<std::string, int> groups;
+    for (const kx::BillVar& v : vars) {
+        EXPECT_FALSE(v.source.empty()) << v.name << " has neither a filler nor a blank feature group";
+        if (!v.blankGroup().empty()) ++groups[v.blankGroup()];
+    }
+    for (const auto& [g, n] : groups)
+        EXPECT_TRUE(g == "dairy" || g == "orders" || g == "unnamed") << g << " (" << n << ")";
+    // The variables the printing of a bill names with a meaning are filled.
+    for (const char* name : {"H002", "H004", "H006", "H058", "H059", "H099", "H073", "H074", "H075", "H136",
+                             "H272", "H273", "C004", "C012", "C015", "C016", "C017", "C024", "C027", "C040",
+                             "C047", "C096", "B022", "B023", "B102", "B108", "HG09", "HG11"}) {
+        const auto it = std::find_if(vars.begin(), vars.end(), [&](const kx::BillVar& v) { return v.name == name; });
+        ASSERT_NE(it, vars.end()) << name;
+        EXPECT_TRUE(it->blankGroup().empty() && !it->source.empty()) << name << " " << it->source;
+    }
 }
 
 TEST(BillVars, TheProgramsFindTheInstallationData) {
@@ -62,6 +85,8 @@ TEST(BillVars, ADamagedTableIsRefusedWithItsLine) {
         {kHeader + "H001,\"Firm,C,10,0,*\n", "line 2: a quote is left open"},
         {kHeader + "H001,Firm,C,10,0\n", "line 2: wants 6 columns"},
         {kHeader + "H001,Firm,C,10,0,p:\n", "line 2: bad source \"p:\""},
+        {kHeader + "H001,Firm,C,10,0,-:\n", "line 2: bad feature group \"-:\""},
+        {kHeader + "H001,Firm,C,10,0,-:Dairy\n", "line 2: bad feature group \"-:Dairy\""},
         {kHeader, "no variables"},
     };
     for (const Case& c : cases) {

@@ -188,6 +188,16 @@ const std::set<std::string>& mayBeCalledFromText() {
         "GET_UPDT",
         "PGBRK",
         "INTT",
+        // the bill print's groups of variables, named in stored bill formats
+        "USPRG1",
+        "USPRG2",
+        "USPRG_C",
+        "USPRG11",
+        "USPRG12",
+        "USPRG13",
+        "USPRG14",
+        "USPRG15",
+        "USPRG_1",
     };
     return names;
 }

@@ -20,8 +20,9 @@ protected:
         if (HasFatalFailure()) return;
         configure(kTakenAsTheyStand);
     }
-    static constexpr std::initializer_list<int> kTakenAsTheyStand = {
-        kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptChallans, kx::kOptDueDate, kx::kOptTruck, kx::kOptArrival};
+    static constexpr std::initializer_list<int> kTakenAsTheyStand = {kx::kOptConsignee, kx::kOptText,    kx::kOptGr,
+                                                                     kx::kOptChallans,  kx::kOptDueDate, kx::kOptTruck,
+                                                                     kx::kOptArrival,   kx::kOptLoading};
     // The series configuration B: the options listed are 1 (fields taken as they stand).
     static void configure(std::initializer_list<int> options) {
         std::vector<Value> b(96, Value::num(0));
@@ -220,7 +221,8 @@ TEST_F(SaleHeader, ManualChallans) {
     EXPECT_EQ(kx::challanUse(12).kind, kx::ChallanUse::Cancelled);
     EXPECT_EQ(kx::challanUse(12).rec, gone);
 
-    configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptDueDate, kx::kOptTruck, kx::kOptArrival});
+    configure({kx::kOptConsignee, kx::kOptText, kx::kOptGr, kx::kOptDueDate, kx::kOptTruck, kx::kOptArrival,
+               kx::kOptLoading});
     // First: 11 refused ("N"), then 13; second: 11 accepted; third: 12 freed again.
     term.type("{Enter}{Enter}S0002{Enter}{Enter}{Enter}11{Enter}N13{Enter}{Enter}11{Enter}Y{Enter}12{Enter}Y{Enter}");
     EXPECT_TRUE(screen(kx::SALEHEAD));

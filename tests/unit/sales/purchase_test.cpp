@@ -29,6 +29,7 @@
 #include "sales/driver.h"
 #include "sales/purchase.h"
 #include "support/demo_firm.h"
+#include "support/nodes.h"
 #include "support/tables.h"
 
 namespace {
@@ -406,3 +407,29 @@ TEST_F(Purchase, EditKeepsTheKeyAPaymentIsSettledAgainst) {
 }
 
 }  // namespace
+
+// An edited purchase is reversed and saved again under one hold of the lot table's lock: another
+// node (a real process with the packing table open on its own) asked at each posting of the save
+// never gets the lock in between, so it can neither draw on a lot the reversal freed nor take a
+// freed lot row for a lot of its own.
+TEST_F(Purchase, TheWholeSaveOfAnEditIsUnderTheLotLock) {
+    const std::string key = save();
+    ASSERT_TRUE(onKey(key));
+    const uint32_t head = xb::recNo();
+    kx::PURADD();
+    kx::rs::XCW.set(Value::str("O"));
+    kx::rs::SBBN.set(Value::str(key));
+    kx::rs::FONCE.set(Value::num(head));
+    kxtest::LockProbe other(firm + "\\packing");
+    other.watchPostings();
+    const bool saved = kx::savePurchase();
+    other.stopWatching();
+    EXPECT_TRUE(other.finish());
+    EXPECT_TRUE(saved);
+    EXPECT_GT(other.asked, 0) << "the save posted nothing";
+    EXPECT_EQ(other.taken, 0) << "the other node took the lot lock in the middle of the save";
+    // The lock is let go at the end: the other node's table is free again.
+    xb::dbSelectArea("packing");
+    EXPECT_FALSE(xb::fileLocked());
+    EXPECT_EQ(kx::rs::SBBN.text(), key);
+}

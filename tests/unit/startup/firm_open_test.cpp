@@ -182,6 +182,12 @@ TEST_F(FirmOpen, DerivedSwitchesFollowTheFirmRow) {
     EXPECT_TRUE(xb::findMemvar("F_IRN")->l());
     EXPECT_EQ(xb::findMemvar("TEARDN")->n(), 5);
     EXPECT_EQ(xb::findMemvar("B_DEC")->n(), 0);
+    // The cash-receipt limit: the firm's own, else 200,000.
+    for (const auto& [limit, want] : {std::pair{0.0, 200000.0}, {75000.0, 75000.0}}) {
+        putRow("cA", {{"FI_CASHL", Value::num(limit, 2)}});
+        kx::copyFirmRow();
+        EXPECT_EQ(xb::findMemvar("MFI_CASHL")->n(), want);
+    }
     set("MVL", "K");
     set("ZQTYFLG", "noqty");
     putRow("cA", {{"XCLI", Value::str("a")}});

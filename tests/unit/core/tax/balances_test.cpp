@@ -2,6 +2,7 @@
 // sale totals, the PAN question and the order of a key.
 #include <gtest/gtest.h>
 
+#include "core/runstate_firm.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/value/strings.h"
 #include "tax_fixture.h"
@@ -248,6 +249,7 @@ TEST_F(Balances, PanQuestionOfLargeCash) {
         bool proceed;
         int asked;
         const char* pan;
+        double limit = 0;  // the firm's cash-receipt limit (0: not set, 200,000)
     } cases[] = {
         {"P0001", 199999, {}, {}, true, 0, ""},
         {"P0002", 200000, {}, {}, true, 0, "ABCDE1234F"},  // has a PAN
@@ -255,10 +257,16 @@ TEST_F(Balances, PanQuestionOfLargeCash) {
         {"P0001", 200000, {"          "}, {"N"}, false, 1, ""},
         {"P0001", 200000, {"          "}, {"y"}, true, 1, ""},
         {"P0001", 200000, {"<esc>"}, {"N"}, false, 1, ""},
+        // The firm's own limit moves the question both ways.
+        {"P0001", 60000, {"          "}, {"N"}, false, 1, "", 50000},
+        {"P0001", 49999.99, {}, {}, true, 0, "", 50000},
+        {"P0001", 250000, {}, {}, true, 0, "", 300000},
         {"P0001", 250000, {"AAAPL1234C"}, {}, true, 1, "AAAPL1234C"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.acct) + " " + std::to_string(c.cash));
+        kx::rs::MFI_CASHL.setPublic(Value::num(c.limit));
+        EXPECT_DOUBLE_EQ(kx::cashReceiptLimit(), c.limit > 0 ? c.limit : 200000);
         Kit::get() = Kit{};
         Kit::get().gets = c.gets;
         Kit::get().boxAnswers = c.box;

@@ -1,0 +1,254 @@
+// The bill print variables worked out from the bill's rows beyond the printer's own.
+#include "print/billvars_fill.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dates_text.h"
+#include "core/locking.h"
+#include "core/runstate.h"
+#include "core/runstate_firm.h"
+#include "core/runstate_main.h"
+#include "core/taxheads.h"
+#include "core/workareas.h"
+#include "print/words.h"
+#include "runtime/dbf/dbf.h"
+#include "runtime/value/dates.h"
+#include "runtime/value/numbers.h"
+#include "runtime/value/strings.h"
+#include "runtime/value/value.h"
+
+namespace kx::billvars {
+
+namespace {
+
+// The row readers and number texts of bill printing.
+using namespace billrows;
+
+std::string nameIn(const std::string& table, const std::string& keyField, const std::string& code, const char* field) {
+    if (xb::alltrim(code).empty()) return {};
+    return xb::rtrim(text(Tables::seek(table, keyField, code), field));
+}
+std::string area1Name(const std::string& code) { return nameIn("area1", "ACE", code, "ANE"); }
+std::string codeBookName(const std::string& vn) { return nameIn("sysfirm", "VN", vn, "VV"); }
+
+// A balance, credit-positive, as the amount with " Dr" or " Cr".
+std::string drCr(double balance) { return amount(std::fabs(balance)) + (balance < 0 ? " Dr" : " Cr"); }
+
+std::string upperMonth(int32_t julian) { return xb::upper(xb::cmonth(julian)); }
+
+// The party's balance (credit-positive) just after this bill: the balance up to the bill date
+// less the effect of the same party's later bills of that date that reached the accounts.
+double balanceAfter(const Row& header, bool sale) {
+    const std::string party = text(header, "BSC"), date = text(header, "BDE"), bbn = text(header, "BBN");
+    double bal = BALS(party, date);
+    areas::Keep keep;
+    if (!keep.select(sale ? "btemp" : "pbtemp")) return bal;
+    const uint32_t saved = xb::recNo();
+    const int order = xb::indexOrd();
+    // By the party's order when the table has one open, else through the whole table.
+    SETORDER("BSC");
+    const bool byParty = xb::upper(xb::indexKey()).starts_with("BSC");
+    if (byParty)
+        xb::dbSeek(xb::Value::str(party), 1);
+    else
+        xb::dbGoTop();
+    for (; !xb::eof() && (!byParty || xb::fieldGet("BSC").s() == party); xb::dbSkip()) {
+        if (xb::fieldGet("BSC").s() != party || xb::fieldGet("BDE").s() != date) continue;
+        const std::string k = xb::fieldGet("BBN").s();
+        if (k <= bbn || k.substr(0, 1) == "*" || xb::fieldGet("BCE1").s() == "1") continue;
+        if (sale && xb::fieldGet("BCE").s() != "0") continue;
+        const double t = xb::fieldGet("BTOT").n();
+        bal += sale ? t : -t;  // a later sale had lowered the credit-positive balance
+    }
+    xb::dbSetOrder(order);
+    xb::dbGoTo(saved);
+    return round2(bal);
+}
+
+// The bill's manual challans: number and "dd/mm/yy" date of the nara1 rows "99".
+struct Challan {
+    std::string number, date;
+};
+std::vector<Challan> challansOf(const std::string& bbn, bool sale) {
+    std::vector<Challan> out;
+    areas::Keep keep;
+    if (!keep.select("nara1")) return out;
+    SETORDER("BBN");
+    const std::string k = std::string(sale ? "s" : "x") + bbn;
+    for (xb::dbSeek(xb::Value::str(k), 1); !xb::eof() && xb::fieldGet("BBN").s() == k; xb::dbSkip()) {
+        if (xb::fieldGet("BDC").s() != "99") continue;
+        const long n = std::atol(xb::alltrim(xb::fieldGet("BOA").s()).c_str()) - 1000000;
+        if (n <= 0) continue;
+        const std::string d = xb::fieldGet("BGC0").s() + xb::fieldGet("BGC").s();
+        out.push_back({std::to_string(n), DTFORMAT(xb::alltrim(d))});
+    }
+    return out;
+}
+
+}  // namespace
+
+void fillHeader(const Row& header, const Row& account, bool sale) {
+    put("H002", xb::rtrim(rs::CN1.text()));
+    put("H004", xb::rtrim(rs::CN2.text()));
+    put("H006", xb::rtrim(rs::CN4.text()));
+    if (sale) {
+        // The detail fields D7 to D13 in their order; H039 is not used.
+        put("H037", area1Name(text(header, "D11")));
+        put("H038", area1Name(text(header, "D7")));
+        put("H040", num(header, "D8") == 0 ? std::string() : xb::strNum(num(header, "D8"), 10, 2));
+        put("H041", num(header, "D9") == 0 ? std::string() : xb::strNum(num(header, "D9"), 10, 2));
+        put("H042", num(header, "D9") == 0 ? std::string() : xb::strNum(num(header, "D9"), 9, 2));
+        const std::string d12 = xb::alltrim(text(header, "D12"));
+        put("H044", d12.empty() || d12 == "0" ? "No" : "Yes");
+        put("H045", xb::rtrim(text(header, "D13")));
+        put("H086", num(header, "GATEP") == 0 ? std::string() : trimNum(num(header, "GATEP"), 0));
+    }
+    // The party's balance after this bill and before it; the words of the balance before it.
+    const double after = balanceAfter(header, sale);
+    const bool reached = !(text(header, "BCE1") == "1") && (!sale || text(header, "BCE") == "0");
+    const double before = round2(after + (reached ? (sale ? 1 : -1) * num(header, "BTOT") : 0));
+    put("H058", drCr(after));
+    put("H059", drCr(before));
+    std::string words;
+    WORD0(words, before);
+    put("H099", xb::alltrim(words));
+    put("H073", xb::rtrim(text(account, "CUCODE")));
+    const int32_t date = xb::dateFromDtos(text(header, "BDE"));
+    put("H074", upperMonth(date));
+    put("H075", date == 0 ? std::string() : upperMonth(date - xb::dateDay(date)));
+    put("H102", area1Name(text(account, "DISTRICT")));
+    put("H129", xb::timeText().substr(0, 5));
+    // The manual challans: the first's number and date, the others after it, all of them.
+    const std::vector<Challan> ch = challansOf(text(header, "BBN"), sale);
+    std::string others, all;
+    for (size_t i = 0; i < ch.size(); ++i) {
+        const std::string one = "No.: " + ch[i].number + " Dtd:" + ch[i].date;
+        if (i > 0) others += (others.empty() ? "" : " ") + one;
+        all += (all.empty() ? "" : " ") + one;
+    }
+    put("H049", ch.empty() ? std::string() : ch[0].number);
+    put("H050", ch.empty() ? std::string() : ch[0].date);
+    put("H051", others);
+    put("H052", all);
+    // Days from the bill date to the due date.
+    const int32_t due = xb::dateFromDtos(xb::alltrim(text(header, sale ? "D6" : "Q8")));
+    put("H136", due == 0 || date == 0 ? std::string() : std::to_string(due - date));
+    // The financial year's label (series letter + start and end years) and the six-digit serial.
+    const std::string series = xb::alltrim(sale ? text(header, "BTI") : text(header, "VTYPE"));
+    const auto yy = [](const xb::Value& d) {
+        const int32_t j = d.isDate() ? d.j() : xb::dateFromDtos(xb::alltrim(d.isStr() ? d.s() : std::string()));
+        return j == 0 ? std::string() : xb::right(std::to_string(xb::dateYear(j)), 2);
+    };
+    put("H272", xb::upper(series) + yy(rs::DATE1.value()) + yy(rs::DATE2.value()));
+    const double number = sale ? num(header, "BNK") : num(header, "VNO");
+    put("H273", xb::strZero(number, 6, 0));
+    // The e-commerce operator of the bill: name, GSTIN and second registration.
+    if (sale && xb::alltrim(text(header, "SUPLTYPE")) == "3" && !xb::alltrim(text(header, "EC_OPR")).empty()) {
+        const std::string op = text(header, "EC_OPR");
+        put("HG05", nameIn("master", "MCE", op, "MNE"));
+        put("HG06", xb::alltrim(nameIn("customer", "CCC", op, "CDL")));
+        put("HG07", xb::alltrim(nameIn("customer", "CCC", op, "CDL1")));
+    }
+    // The note's referred invoice and date, and its reason.
+    const std::string doc = xb::alltrim(text(header, "DOCTYPE"));
+    if (!doc.empty() && doc != "0" && !xb::alltrim(text(header, "REF_INV")).empty()) {
+        std::string ref = xb::alltrim(text(header, "REF_INV"));
+        if (ref[0] == '@') ref = xb::alltrim(ref.substr(1));
+        put("HG09", ref);
+        put("HG10", DTFORMAT(xb::alltrim(text(header, "REF_DT"))));
+        put("HG11", codeBookName(xb::alltrim(text(header, "REASON"))));
+    }
+}
+
+void fillLine(const Row& line, const Row& item, const std::vector<std::string>& lots, int lotCount) {
+    const bool editionK = xb::alltrim(rs::MVL.text()) == "K";
+    put("C004", xb::rtrim(text(item, "D3")));
+    put("C005", editionK ? std::string() : xb::rtrim(text(item, "D4")));
+    put("C006", editionK ? std::string() : xb::rtrim(text(item, "D5")));
+    // The second unit and how many first units make one.
+    const std::string unit = xb::alltrim(text(item, "UT1")), unit2 = xb::alltrim(text(item, "UT2"));
+    const double per = num(item, "NT2");
+    put("C009", unit2);
+    put("C010", per > 0 && !unit2.empty() ? trimNum(per, per == std::floor(per) ? 0 : 3) : std::string());
+    // The quantity in whole second units and loose units, or the line's particulars.
+    const double q = num(line, "BQY");
+    std::string inUnits;
+    if (per > 1 && !unit2.empty()) {
+        const double whole = std::trunc(q / per), loose = round2((q - whole * per) * 1000) / 1000;
+        if (whole != 0) inUnits = trimNum(whole, 0) + " " + unit2;
+        if (loose != 0 || whole == 0)
+            inUnits += (inUnits.empty() ? "" : " ") + trimNum(loose, loose == std::floor(loose) ? 0 : 3) + " " + unit;
+    } else {
+        inUnits = xb::rtrim(text(line, "BBH"));
+    }
+    put("C012", inUnits);
+    // The discount: rate, kind and amount (the amount at the rate less the line's amount).
+    const double rate = num(line, "BPE"), bat = num(line, "BAT"), gross = round2(q * rate);
+    const double disc = num(line, "BSD");
+    static const char* const kKinds[] = {"%", "N", "Q", "B"};
+    const std::string kind = xb::alltrim(text(line, "BSD1"));
+    const int k = kind.empty() ? 0 : kind[0] - '0';
+    put("C015", disc == 0 ? std::string() : trimNum(disc, 2));
+    put("C016", disc == 0 || k < 0 || k > 3 ? std::string() : kKinds[k]);
+    put("C017", gross == bat ? std::string() : amount(round2(gross - bat)));
+    // The item's groups by name: class, first and second group (other editions: the two groups).
+    if (!editionK) {
+        put("C024", codeBookName("0" + text(item, "IVC")));
+        put("C025", codeBookName("1" + text(item, "IGP1")));
+        put("C026", codeBookName("7" + text(item, "IGP2")));
+    } else {
+        put("C024", codeBookName("1" + text(item, "IIG")));
+        put("C025", codeBookName("7" + text(item, "IIG1")));
+        put("C026", " ");
+    }
+    // The challan the line came from.
+    for (const char* n : {"C027", "C028", "C029", "C040", "C041", "C042", "C043"}) put(n, "");
+    if (num(line, "CHLN") != 0) {
+        put("C027", xb::alltrim(text(line, "CBTI")) + "-" + trimNum(num(line, "CHLN"), 0));
+        put("C028", DTFORMAT(xb::alltrim(text(line, "CHLD"))));
+        put("C029", xb::alltrim(text(line, "CHREF")));
+    }
+    // The amount and the line total in the taxed or the untaxed column.
+    const bool taxed = GETTAXRATE(text(line, "BGC")) != 0;
+    put(taxed ? "C040" : "C042", amount(gross));
+    put(taxed ? "C041" : "C043", amount(bat));
+    put("C047", num(line, "BAX") == 0 ? std::string() : amount(num(line, "BAX")));
+    put("C048", num(line, "BAX1") == 0 ? std::string() : amount(num(line, "BAX1")));
+    // The lots past the first lotCount, lotCount to a variable.
+    const size_t per1 = size_t(std::max(1, lotCount));
+    for (int v = 0; v < 10; ++v) {
+        std::string joined;
+        for (size_t i = per1 * size_t(v + 1); i < lots.size() && i < per1 * size_t(v + 2); ++i)
+            joined += (joined.empty() ? "" : "+") + lots[i];
+        char name[8];
+        std::snprintf(name, sizeof name, "C%03d", 96 + v);
+        put(name, joined);
+    }
+}
+
+void fillFooter(const Row& header, const std::vector<Row>& lines) {
+    put("B022", num(header, "BAG") == 0 ? std::string() : trimNum(num(header, "BAG"), 0));
+    double qty = 0;
+    for (const Row& l : lines) qty += num(l, "BQY");
+    put("B023", xb::strNum(num(header, "QYTOT") != 0 ? num(header, "QYTOT") : qty, 10, 3));
+    // The amount texts for the words: rupees and paise, each in figures and in words.
+    const double total = std::fabs(num(header, "BTOT"));
+    const double rupees = std::trunc(total + 1e-9);
+    const int paise = int(std::lround((total - rupees) * 100));
+    put("B102", trimNum(rupees, 0));
+    put("B103", xb::strZero(paise, 2, 0));
+    std::string words;
+    WORD0(words, rupees);
+    put("B104", xb::alltrim(words));
+    std::string pw;
+    if (paise > 0) CON_N(xb::strZero(paise, 2, 0), pw);
+    put("B105", xb::alltrim(pw));
+    std::string all;
+    WORD0(all, total);
+    put("B106", xb::alltrim(all));
+    put("B107", num(header, "BTOT") < 0 ? "-" : std::string());
+    put("B108", xb::alltrim(all).empty() ? std::string() : "Rupees " + xb::alltrim(all));
+}
+
+}  // namespace kx::billvars
