@@ -103,6 +103,15 @@ std::map<std::string, Header> headers(const char* alias, const char* seriesField
     return out;
 }
 
+// The costing's view of the line just read.
+void costOf(const FifoEntry& e, Move& m) {
+    m.costReceipt = e.receipt;
+    m.costQty = e.qty1;
+    m.costRate = e.rate;
+    m.costAmount = e.value;
+    m.costText = e.docText;
+}
+
 bool earlier(const Move& a, const Move& b) {
     if (a.date != b.date) return a.date < b.date;
     return a.receipt() && !b.receipt();
@@ -154,6 +163,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         return it->second;
     };
     const bool k = editionK();
+    const bool byChallan = q.challan == ChallanRule::Challan;
 
     areas::OpenIfNeeded g("GODOWN", "gpc"), pb("PBILLS", "pbbn", "pbic"), ph("PBTEMP", "pbbn1"),
         b("BILLS", "bbn", "bic"), bh("BTEMP", "bbn1"), p("PRODUCT", itemIndex());
@@ -178,6 +188,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
         v.rate = fnum("GPE");
         v.rec = xb::recNo();
+        if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
         sink(item, v);
     });
 
@@ -196,7 +207,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.head = headOf(v.goods);
             v.doc = key;
             v.line = ftext("ENT");
-            v.activity = sale ? "s" : "p";
+            v.activity.assign(1, sale ? 's' : 'p');
             auto h = billHeads.find(key);
             if (h != billHeads.end()) v.series = h->second.series;
             v.party = ftextTrim("BSC");
@@ -209,6 +220,10 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.amount = fnum("BAT");
             v.free = fnum("BPE") == 0;
             v.rec = xb::recNo();
+            if (q.values) {
+                costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);
+                if (!sale && q.valueTexts) v.costText = purchaseInvoice(key).text;
+            }
             sink(item, v);
         });
     };
@@ -216,39 +231,52 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
     billLines("BILLS", "BTEMP", "BTI", true);
 }
 
-namespace {
-
-std::string docKey(const std::string& head, char kind, const std::string& doc, const std::string& line) {
-    return head + kind + xb::alltrim(doc) + "|" + xb::alltrim(line);
+FifoEntry costEntry(const Move& m) {
+    FifoEntry e;
+    e.kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
+    e.receipt = m.costReceipt;
+    e.date = m.date;
+    e.qty1 = e.qty = m.costQty;
+    e.rate = m.costRate;
+    e.value = m.costAmount;
+    e.docText = m.costText;
+    return e;
 }
 
-}  // namespace
-
-void FifoValues::value(const std::string& item, Move& m) {
-    auto& list = lists_[item + m.head];
-    if (list.empty()) {
-        const FifoList l = buildFifo(item, m.head, last_);
-        for (const auto* part : {&l.receipts, &l.issues})
-            for (const FifoEntry& e : *part)
-                list[docKey(m.head, e.kind, e.doc, e.line)] = {std::fabs(e.value), texts_ ? e.text : std::string()};
-        if (list.empty()) list[""] = {0, {}};  // built, nothing in it
+std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts) {
+    FifoList list;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].tag = i;
+        (entries[i].receipt ? list.receipts : list.issues).push_back(std::move(entries[i]));
     }
-    const char kind = m.kind == 'V' ? 's' : m.kind == 'P' ? 'y' : 'x';
-    const std::string doc = m.kind == 'V' && m.doc.size() == 8 ? m.doc.substr(1) : m.doc;
-    auto it = list.find(docKey(m.head, kind, doc, m.line));
-    if (it == list.end()) return;
-    m.value = it->second.first;
-    m.valueText = it->second.second;
+    matchFifo(list, decimals, texts);
+    std::vector<std::pair<double, std::string>> out(entries.size());
+    for (std::vector<FifoEntry>* part : {&list.receipts, &list.issues})
+        for (FifoEntry& e : *part) out[e.tag] = {std::fabs(e.value), std::move(e.text)};
+    return out;
 }
 
 std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q) {
     std::map<std::string, std::vector<Move>> out;
     forEachMove(q, [&out](const std::string& item, Move& m) { out[item].push_back(std::move(m)); });
-    FifoValues values(q.last, true);
     for (auto& [item, moves] : out) {
+        if (q.values) {
+            // One list an item and stock head, its movements as read.
+            std::map<std::string, std::vector<Move*>> byHead;
+            for (Move& m : moves) byHead[m.head].push_back(&m);
+            const int decimals = itemFacts(item).decimals;
+            for (auto& [head, list] : byHead) {
+                std::vector<FifoEntry> entries;
+                entries.reserve(list.size());
+                for (const Move* m : list) entries.push_back(costEntry(*m));
+                auto values = valueEntries(std::move(entries), decimals, q.valueTexts);
+                for (size_t i = 0; i < list.size(); ++i) {
+                    list[i]->value = values[i].first;
+                    list[i]->valueText = std::move(values[i].second);
+                }
+            }
+        }
         if (q.ordered) std::stable_sort(moves.begin(), moves.end(), earlier);
-        if (q.values)
-            for (Move& m : moves) values.value(item, m);
     }
     return out;
 }

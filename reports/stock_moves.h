@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "accounts/fifo.h"
+
 namespace kx::stock {
 
 // One document line of an item in a stock head.
@@ -28,6 +30,12 @@ struct Move {
     double rate = 0;    // a stock voucher's rate (GPE)
     double value = 0;   // first-in first-out value (positive) when asked
     std::string valueText;
+    // How the first-in first-out costing counts the line (read when values are asked): a receipt
+    // or an issue, its quantity, rate and amount; a voucher's series-number, "sales" for a sale
+    // return.
+    bool costReceipt = false;
+    double costQty = 0, costRate = 0, costAmount = 0;
+    std::string costText;
     bool opening = false;  // an opening entry (GOC "N")
     bool free = false;     // a bill line without rate
     uint32_t rec = 0;      // record of the source row
@@ -42,8 +50,9 @@ struct MoveQuery {
     std::set<std::string> items;  // empty: every item
     std::string last;             // "yyyymmdd": nothing later
     ChallanRule challan = ChallanRule::BillDate;
-    bool values = false;  // first-in first-out values
-    bool ordered = true;  // each item's movements in date order (else as read)
+    bool values = false;     // first-in first-out values
+    bool valueTexts = true;  // with their matching texts
+    bool ordered = true;     // each item's movements in date order (else as read)
 };
 
 // The item's facts the reports print.
@@ -72,19 +81,12 @@ std::map<std::string, std::vector<Move>> gatherMoves(const MoveQuery& q);
 using MoveSink = std::function<void(const std::string& item, Move& m)>;
 void forEachMove(const MoveQuery& q, const MoveSink& sink);
 
-// The first-in first-out values of movements: one list an item and stock head, built on first
-// use from the documents dated up to last.
-class FifoValues {
-public:
-    FifoValues(std::string last, bool texts) : last_(std::move(last)), texts_(texts) {}
-    // Sets the movement's value (and its matching text when texts are kept).
-    void value(const std::string& item, Move& m);
+// The first-in first-out costing entry of a movement read with values asked.
+FifoEntry costEntry(const Move& m);
 
-private:
-    std::string last_;
-    bool texts_;
-    std::map<std::string, std::map<std::string, std::pair<double, std::string>>> lists_;
-};
+// Values the entries of one item and stock head (the movements in the order read) from their own
+// list; texts: the matching texts too. Returns each entry's value (positive) and text by tag.
+std::vector<std::pair<double, std::string>> valueEntries(std::vector<FifoEntry> entries, int decimals, bool texts);
 
 // The rule of the firm's F_STKDT for the statement and Item Ledger-2 ("1": the challan date).
 ChallanRule firmChallanRule();

@@ -64,15 +64,28 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
     q.last = o.last;
     q.challan = firmChallanRule();
     const std::string startKey = dateKey(o.period, o.start);
+    q.values = o.values;
+    q.valueTexts = false;
+    // A movement to be valued once every movement of its item and stock head is read: its costing
+    // entry and the row value it adds to (with its sign).
+    struct Pending {
+        double* target;
+        double sign;
+        char kind;
+        bool receipt;
+        std::array<char, 8> date;
+        double qty, rate, amount;
+    };
     // Each item's rows by stock head and date key, added up as the movements are read.
     struct ItemRows {
         std::map<std::pair<std::string, std::string>, StatementRow> rows;
+        std::map<std::string, std::vector<Pending>> pending;  // by the movement's own stock head
         bool moved = false;
         double factor = 1;
+        int decimals = 0;
         bool skip = false;
     };
     std::map<std::string, ItemRows> byItem;
-    FifoValues fifo(o.last, false);
     forEachMove(q, [&](const std::string& item, Move& m) {
         auto found = byItem.find(item);
         if (found == byItem.end()) {
@@ -80,18 +93,25 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             ItemRows fresh;
             fresh.skip = !f.found || f.type == "3";
             fresh.factor = f.factor(o.unit);
+            fresh.decimals = f.decimals;
             found = byItem.emplace(item, std::move(fresh)).first;
         }
         ItemRows& mine = found->second;
         if (mine.skip) return;
-        if (o.values) fifo.value(item, m);
         const std::string head = o.consolidate ? "00000" : m.head;
         const double qty = m.qty * mine.factor;
-        const double value = m.receipt() ? m.value : -m.value;
+        // The value goes in with the movement's sign (receipts in, issues out).
+        auto valued = [&](double& target, double sign) {
+            if (!o.values) return;
+            Pending p{&target, sign, m.kind, m.costReceipt, {}, m.costQty, m.costRate, m.costAmount};
+            m.date.copy(p.date.data(), p.date.size());
+            mine.pending[m.head].push_back(p);
+        };
+        const double sign = m.receipt() ? 1 : -1;
         if (m.opening || m.date < o.start) {
             StatementRow& r = mine.rows[{head, startKey}];
             r.opening += qty;
-            r.openingValue += value;
+            valued(r.openingValue, sign);
             return;
         }
         mine.moved = true;
@@ -100,7 +120,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
         switch (m.kind) {
         case 'V': {
             (m.receipt() ? r.receipts : r.issues) += qty;
-            (m.receipt() ? r.receiptValue : r.issueValue) += m.value;
+            valued(m.receipt() ? r.receiptValue : r.issueValue, 1);
             const int col = activityColumn(m.activity);
             if (col >= 0) r.activity[size_t(col)] += qty;
             break;
@@ -109,16 +129,36 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             if (qty < 0) r.purchaseReturns -= qty;
             r.purchases += qty;
             r.purchaseAmount += m.amount;
-            r.purchaseValue += value;
+            valued(r.purchaseValue, sign);
             break;
         default:
             if (qty > 0) r.saleReturns += qty;
             r.sales -= qty;
             r.saleAmount += m.amount;
-            r.saleValue -= value;
+            valued(r.saleValue, -sign);
             break;
         }
     });
+    // First-in first-out values: one list an item and stock head, from the movements read.
+    for (auto& [item, mine] : byItem) {
+        for (auto& [head, pending] : mine.pending) {
+            std::vector<FifoEntry> entries;
+            entries.reserve(pending.size());
+            for (const Pending& p : pending) {
+                Move m;
+                m.kind = p.kind;
+                m.costReceipt = p.receipt;
+                m.date.assign(p.date.data(), p.date.size());
+                m.costQty = p.qty;
+                m.costRate = p.rate;
+                m.costAmount = p.amount;
+                entries.push_back(costEntry(m));
+            }
+            const auto values = valueEntries(std::move(entries), mine.decimals, false);
+            for (size_t i = 0; i < pending.size(); ++i) *pending[i].target += pending[i].sign * values[i].first;
+        }
+        mine.pending.clear();
+    }
 
     std::vector<ItemFacts> items;
     if (o.scope == Scope::All) {
