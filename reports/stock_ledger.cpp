@@ -155,15 +155,6 @@ Party partyOf(const std::string& code) {
 
 std::string numberText(double n) { return xb::alltrim(MAKESTR(n, 10, 0)); }
 
-// The series and number of a stock voucher row.
-std::string voucherNumber(const Move& m) {
-    areas::Keep keep;
-    if (!keep.select("GODOWN") || m.rec == 0 || m.rec > xb::lastRec()) return m.series;
-    keep.keep(xb::currentArea());
-    xb::dbGoTo(m.rec);
-    return ftextTrim("VTYPE") + "-" + numberText(fnum("VNO"));
-}
-
 // Totals of one ledger.
 struct Totals {
     double purchQty = 0, purchValue = 0, recQty = 0, recValue = 0, saleQty = 0, saleCost = 0, saleAmount = 0,
@@ -191,7 +182,17 @@ std::string kindQtys(const std::vector<std::pair<std::string, double>>& kinds, i
     return s;
 }
 
-void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) {
+// The names of the activities a ledger prints, each looked up once.
+struct ActivityNames {
+    std::map<std::string, std::string> names;
+    const std::string& of(const std::string& code) {
+        auto it = names.find(code);
+        if (it == names.end()) it = names.emplace(code, body::codeBookName("5" + code)).first;
+        return it->second;
+    }
+};
+
+void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t, ActivityNames& activities) {
     const Move& m = line.move;
     const int dec = l.facts.decimals;
     for (const char* v :
@@ -209,9 +210,9 @@ void lineValues(const Ledger& l, const LedgerLine& line, bool first, Totals& t) 
     const bool receipt = line.in > 0 || (line.out == 0 && m.receipt());
     std::string kind;
     if (m.kind == 'V') {
-        const std::string activity = body::codeBookName("5" + m.activity);
+        const std::string& activity = activities.of(m.activity);
         setVar("C003", "StkV");
-        setVar("C004", voucherNumber(m));
+        setVar("C004", m.series + "-" + numberText(m.number));
         setVar("C005", xb::dtoc(xb::dateFromDtos(m.billDate)));
         setVar("C015", xb::padr(activity, 11));
         kind = activity;
@@ -319,9 +320,10 @@ void printLedger(body::Frame& frame, const Ledger& l, const LedgerOptions& o) {
     setVar("H018", l.openingText);
     frame.header();
     Totals t;
+    ActivityNames activities;
     bool first = true;
     for (const LedgerLine& line : l.lines) {
-        lineValues(l, line, first, t);
+        lineValues(l, line, first, t, activities);
         first = false;
         frame.breakIfFull();
         frame.detail();

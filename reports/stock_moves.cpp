@@ -187,6 +187,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
         v.rate = fnum("GPE");
+        v.number = fnum("VNO");
         v.rec = xb::recNo();
         if (q.values) costOf(voucherCostEntry(factsOf(item).ipe2, q.valueTexts), v);
         sink(item, v);

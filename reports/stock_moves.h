@@ -28,6 +28,7 @@ struct Move {
     double qty = 0;     // signed: receipts positive, issues negative
     double amount = 0;  // line amount (BAT) of a bill line
     double rate = 0;    // a stock voucher's rate (GPE)
+    double number = 0;  // a stock voucher's number (VNO)
     double value = 0;   // first-in first-out value (positive) when asked
     std::string valueText;
     // How the first-in first-out costing counts the line (read when values are asked): a receipt
