@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "accounts/fifo.h"
 #include "accounts/godown.h"
@@ -42,6 +43,7 @@ ItemFacts factsHere() {
     f.ipe2 = fnum("IPE2");
     f.ipe3 = fnum("IPE3");
     f.ipe1a = k ? 0 : fnum("IPE1A");
+    f.bagWeight = k ? fnum("SBAG") : 0;
     f.lotKind = ftextTrim("LOTDTL");
     f.type = ftextTrim("PBASE");
     const std::string sale = ftextTrim("SGSTSALE");
@@ -162,6 +164,12 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (it == heads.end()) it = heads.emplace(goods, xb::padr(stockHeadOf(goods), 5)).first;
         return it->second;
     };
+    std::map<std::string, bool> exempt;
+    auto exemptHead = [&exempt](const std::string& goods) {
+        auto it = exempt.find(goods);
+        if (it == exempt.end()) it = exempt.emplace(goods, xb::left(seekText("MASTER", goods, "GP1"), 1) == "5").first;
+        return it->second;
+    };
     const bool k = editionK();
     const bool byChallan = q.challan == ChallanRule::Challan;
 
@@ -186,6 +194,7 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
         if (v.godown.empty()) v.godown = ftextTrim("GOD");
         v.narration = ftextRtrim("GNN");
         v.qty = m == "1" ? -fnum("GQY") : fnum("GQY");
+        v.bags = fnum(k ? "BAGS" : "EXQT") * (m == "1" ? -1 : 1);
         v.rate = fnum("GPE");
         v.number = fnum("VNO");
         v.rec = xb::recNo();
@@ -220,6 +229,18 @@ void forEachMove(const MoveQuery& q, const MoveSink& sink) {
             v.qty = counts ? (sale ? -qty : qty) : 0;
             v.amount = fnum("BAT");
             v.free = fnum("BPE") == 0;
+            const double sign = sale ? -1 : 1;
+            if (counts) v.freeQty = v.free ? v.qty : sale && !k ? sign * (fnum("FREE") + fnum("FREE1")) : 0;
+            v.bags = sign * (k ? std::atof(ftextTrim("BED").c_str()) : fnum("EXQT"));
+            if (sale && !k) {
+                v.exValue = fnum("EVALUE");
+                v.exDuty = fnum("EXAMT");
+                v.exCess = fnum("EDCESS");
+                v.exHigherCess = fnum("HEDCESS");
+                v.exAddDuty = fnum("ADDUTY");
+                v.exRate = fnum("EXRATE");
+                v.exempt = exemptHead(v.goods);
+            }
             v.rec = xb::recNo();
             if (q.values) {
                 costOf(sale ? saleCostEntry(byChallan) : purchaseCostEntry(byChallan), v);

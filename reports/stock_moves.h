@@ -37,6 +37,12 @@ struct Move {
     bool costReceipt = false;
     double costQty = 0, costRate = 0, costAmount = 0;
     std::string costText;
+    double freeQty = 0;  // the free part of qty (same sign): FREE + FREE1 of a sale, a line without rate
+    double bags = 0;     // bags, signed as qty (edition K: BAGS, a bill line's count in BED; else EXQT)
+    // Excise figures of a sale line (edition A): value, duty, cess, higher cess, additional duty,
+    // rate; exempt: its goods head is marked excise-exempt (GP1 "5").
+    double exValue = 0, exDuty = 0, exCess = 0, exHigherCess = 0, exAddDuty = 0, exRate = 0;
+    bool exempt = false;
     bool opening = false;  // an opening entry (GOC "N")
     bool free = false;     // a bill line without rate
     uint32_t rec = 0;      // record of the source row
@@ -61,6 +67,7 @@ struct ItemFacts {
     std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;
     int decimals = 0;
     double bulk = 1, second = 1, ipe1 = 0, ipe1a = 0, ipe2 = 0, ipe3 = 0;
+    double bagWeight = 0;  // SBAG (edition K)
     bool found = false;
     // The factor of a reporting unit (1 first, 2 bulk, 3 second): the bulk factor multiplies, the
     // second-unit factor divides; a factor of 0 counts as 1.

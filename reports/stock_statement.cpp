@@ -108,17 +108,30 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             mine.pending[m.head].push_back(p);
         };
         const double sign = m.receipt() ? 1 : -1;
+        const double free = m.freeQty * mine.factor;
         if (m.opening || m.date < o.start) {
             StatementRow& r = mine.rows[{head, startKey}];
             r.opening += qty;
+            r.freeOpening += free;
+            r.bagsOpening += m.bags;
             valued(r.openingValue, sign);
+            if (m.opening || o.cumulative.empty() || m.date < o.cumulative)
+                r.cumOpening += qty;
+            else if (m.kind == 'V')
+                (qty >= 0 ? r.cumReceipts : r.cumIssues) += std::fabs(qty);
+            else if (m.kind == 'P')
+                r.cumPurchases += qty;
+            else
+                r.cumSales -= qty;
             return;
         }
         mine.moved = true;
         mine.rows[{head, startKey}];
         StatementRow& r = mine.rows[{head, dateKey(o.period, m.date)}];
+        (free >= 0 ? r.freeIn : r.freeOut) += std::fabs(free);
         switch (m.kind) {
         case 'V': {
+            (m.bags >= 0 ? r.bagsReceived : r.bagsIssued) += std::fabs(m.bags);
             (m.receipt() ? r.receipts : r.issues) += qty;
             valued(m.receipt() ? r.receiptValue : r.issueValue, 1);
             const int col = activityColumn(m.activity);
@@ -128,13 +141,22 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
         case 'P':
             if (qty < 0) r.purchaseReturns -= qty;
             r.purchases += qty;
+            r.bagsPurchased += m.bags;
             r.purchaseAmount += m.amount;
             valued(r.purchaseValue, sign);
             break;
         default:
             if (qty > 0) r.saleReturns += qty;
             r.sales -= qty;
+            r.bagsSold -= m.bags;
             r.saleAmount += m.amount;
+            if (m.exempt) r.exemptSales += m.amount;
+            r.exciseValue += m.exValue;
+            r.duty += m.exDuty;
+            r.cess += m.exCess;
+            r.higherCess += m.exHigherCess;
+            r.addDuty += m.exAddDuty;
+            if (m.exRate != 0) r.exciseRate = m.exRate;
             valued(r.saleValue, -sign);
             break;
         }
@@ -186,13 +208,15 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             r.facts = f;
             if (before && before->head == r.head) {
                 r.opening = before->closing();
+                r.freeOpening = before->freeClosing();
+                r.bagsOpening = before->bagsClosing();
                 r.openingValue = before->openingValue + before->purchaseValue + before->receiptValue -
                                  before->saleValue - before->issueValue;
             }
             before = &r;
         }
         for (auto& [key, r] : mine.rows)
-            if (o.scope != Scope::NonZero || !r.idle()) rows.push_back(std::move(r));
+            if (o.scope != Scope::NonZero || !r.idle() || !o.cumulative.empty()) rows.push_back(std::move(r));
     }
     auto order = [](const StatementRow& r) {
         return xb::padr(xb::left(r.facts.name, 10), 10) + r.item + r.head + r.date;
@@ -252,7 +276,19 @@ struct Sums {
     std::array<double, kActivities> act{};
     double v[9] = {};  // first-in first-out values C251 .. C259
     double ipe1 = 0, ipe1a = 0, ipe3 = 0;
+    double free[4] = {};  // opening, received, issued, closing (C111 .. C114)
+    double bags[8] = {};  // opening, purchased, received, in, sold, issued, out, closing (C117 .. C124)
+    double bagWeight = 0;
+    double excise[7] = {};  // exempt sales, value, duty, cess, rate, other sales, higher cess (C131 .. C136)
+    double addDuty = 0;
+    double cum[9] = {};  // C137 .. C145
     void add(const Sums& s) {
+        for (int i = 0; i < 4; ++i) free[i] += s.free[i];
+        for (int i = 0; i < 8; ++i) bags[i] += s.bags[i];
+        for (int i = 0; i < 7; ++i) excise[i] += s.excise[i];
+        for (int i = 0; i < 9; ++i) cum[i] += s.cum[i];
+        bagWeight += s.bagWeight;
+        addDuty += s.addDuty;
         for (int i = 0; i < 9; ++i) {
             q[i] += s.q[i];
             v[i] += s.v[i];
@@ -302,6 +338,20 @@ Sums sumsOf(const StatementRow& r) {
     s.ipe1 = std::round(closing * r.facts.ipe1 * 100) / 100;
     s.ipe1a = std::round(closing * r.facts.ipe1a * 100) / 100;
     s.ipe3 = std::round(closing * r.facts.ipe3 * 100) / 100;
+    const double fr[4] = {r.freeOpening, r.freeIn, r.freeOut, r.freeClosing()};
+    std::copy(std::begin(fr), std::end(fr), s.free);
+    const double in = r.bagsOpening + r.bagsPurchased + r.bagsReceived, out = r.bagsSold + r.bagsIssued;
+    const double bg[8] = {r.bagsOpening, r.bagsPurchased, r.bagsReceived, in, r.bagsSold, r.bagsIssued, out, in - out};
+    std::copy(std::begin(bg), std::end(bg), s.bags);
+    s.bagWeight = (in - out) * r.facts.bagWeight;
+    const double ex[7] = {r.exemptSales, r.exciseValue, r.duty, r.cess, r.exciseRate, r.saleAmount - r.exemptSales,
+                          r.higherCess};
+    std::copy(std::begin(ex), std::end(ex), s.excise);
+    s.addDuty = r.addDuty;
+    const double cumIn = r.cumOpening + r.cumPurchases + r.cumReceipts, cumOut = r.cumSales + r.cumIssues;
+    const double cu[9] = {r.cumOpening, r.cumPurchases, r.cumReceipts, cumIn,         r.cumPurchases + r.cumReceipts,
+                          r.cumSales,   r.cumIssues,    cumOut,        cumIn - cumOut};
+    std::copy(std::begin(cu), std::end(cu), s.cum);
     return s;
 }
 
@@ -321,6 +371,19 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second) {
         setVar(var3(letter, 28 + int(i)), qtyText(s.act[i], dec));
         setVar(var3(letter, 73 + int(i)), qtyText(s.act[i] * (bulk == 0 ? 1 : bulk), dec));
     }
+    for (int i = 0; i < 4; ++i) setVar(var3(letter, 111 + i), qtyText(s.free[i], dec));
+    for (int i = 0; i < 8; ++i) {
+        setVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
+        setVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
+    }
+    setVar(var3(letter, 127), qtyText(s.bagWeight, dec));
+    setVar(var3(letter, 128), qtyText(s.q[8] - s.bagWeight, dec));
+    setVar(var3(letter, 157), qtyText(s.bagWeight, dec));
+    for (int i = 0; i < 6; ++i)
+        if (letter == 'C' || i != 4) setVar(var3(letter, 131 + i), amountText(s.excise[i]));
+    setVar(var3(letter, 146), amountText(s.excise[6]));
+    setVar(var3(letter, 147), amountText(s.addDuty));
+    for (int i = 0; i < 9; ++i) setVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
     setVar(var3(letter, 162), rateText(s.sales, s.q[5]));
     setVar(var3(letter, 166), amountText(s.ipe1));
     setVar(var3(letter, 167), amountText(s.ipe1a));
@@ -336,7 +399,8 @@ void heads(const StatementOptions& o) {
     setVar("H004", body::printDate());
     setVar("H005", body::slashedDate(o.start));
     setVar("H006", body::slashedDate(o.last));
-    for (const char* h : {"H007", "H008", "H009", "H010", "H011"}) setVar(h, "");
+    for (const char* h : {"H007", "H008", "H009", "H010"}) setVar(h, "");
+    setVar("H011", o.cumulative.empty() ? std::string() : body::slashedDate(o.cumulative));
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ struct StatementOptions {
     bool consolidate = false;     // the stock heads of an item merged ("00000")
     Scope scope = Scope::NonZero;
     Period period = Period::Summary;
-    bool values = false;  // first-in first-out values
-    int unit = 1;         // 1 first, 2 bulk, 3 second unit
+    bool values = false;     // first-in first-out values
+    std::string cumulative;  // "yyyymmdd": the start of the cumulative figures ("" none)
+    int unit = 1;            // 1 first, 2 bulk, 3 second unit
 };
 
 // The 35 stock-voucher activities with a column: "1" to "9", "A" to "Z".
@@ -41,6 +42,16 @@ struct StatementRow {
     double purchaseAmount = 0, saleAmount = 0;
     double openingValue = 0, purchaseValue = 0, receiptValue = 0, saleValue = 0, issueValue = 0;
     std::array<double, kActivities> activity{};
+    // Free quantities and bags: the opening, what came in and what went out (positive).
+    double freeOpening = 0, freeIn = 0, freeOut = 0;
+    double bagsOpening = 0, bagsPurchased = 0, bagsReceived = 0, bagsSold = 0, bagsIssued = 0;
+    // Excise figures of the sales (edition A); exemptSales: the sales of excise-exempt goods heads.
+    double exemptSales = 0, exciseValue = 0, duty = 0, cess = 0, higherCess = 0, addDuty = 0, exciseRate = 0;
+    // Cumulative figures: the opening at the cumulative start; purchases, receipts, sales and
+    // issues (positive) from it to the day before the start.
+    double cumOpening = 0, cumPurchases = 0, cumReceipts = 0, cumSales = 0, cumIssues = 0;
+    double freeClosing() const { return freeOpening + freeIn - freeOut; }
+    double bagsClosing() const { return bagsOpening + bagsPurchased + bagsReceived - bagsSold - bagsIssued; }
     double closing() const { return opening + purchases + receipts - sales + issues; }
     bool idle() const { return opening == 0 && purchases == 0 && sales == 0 && receipts == 0 && issues == 0; }
 };

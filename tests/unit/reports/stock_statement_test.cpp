@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "print/bodies.h"
 #include "print/section.h"
 #include "reports/stock_closing.h"
 #include "reports/stock_ledger.h"
@@ -21,6 +22,11 @@ using xb::Value;
 std::string var(const char* name) {
     const xb::Value* v = xb::findMemvar(name);
     return v && v->isStr() ? xb::alltrim(v->s()) : std::string();
+}
+
+// Each print variable named holds its text.
+void expectVars(std::initializer_list<std::pair<const char*, const char*>> expected) {
+    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
 }
 
 class StockStatement : public kxtest::StockSet {
@@ -93,15 +99,14 @@ TEST_F(StockStatement, TheWorkedExampleSummaryWithFirstInFirstOutValues) {
     const auto rows = kx::stock::buildStatement(o);
     ASSERT_EQ(rows.size(), 1u);
     print(o, rows);
-    const std::pair<const char*, const char*> expected[] = {
+    expectVars({
         {"C012", "10"},       {"C013", "30"},       {"C014", "0"},        {"C017", "23"},       {"C018", "3"},
         {"C020", "14"},       {"C022", "13160.00"}, {"C023", "28750.00"}, {"C024", "29000.00"}, {"C162", "1250.00"},
         {"C251", "9000.00"},  {"C252", "29000.00"}, {"C256", "21350.00"}, {"C257", "2850.00"},  {"C258", "24200.00"},
         {"C259", "13800.00"}, {"C261", "900.00"},   {"C262", "966.67"},   {"C266", "928.26"},   {"C269", "985.71"},
         {"C274", "7400.00"},  {"C275", "34.66%"},   {"B020", "14"},       {"B256", "21350.00"}, {"B275", "34.66%"},
         {"C005", "00003"},    {"C126", "Y"},
-    };
-    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+    });
 }
 
 TEST_F(StockStatement, MonthWiseTheSecondMonthOpensWithTheFirstsClosing) {
@@ -194,13 +199,25 @@ TEST_F(StockStatement, ItemLedgerTwoOfTheWorkedExample) {
     }
     kx::stock::setLedgers(ledgers, o);
     kx::stock::REPO027();
-    const std::pair<const char*, const char*> expected[] = {
-        {"H009", "10"},       {"H016", "9000.00"},   {"H017", "900.00"},   {"C019", "14"},      {"C103", "13800.00"},
-        {"B122", "21350.00"}, {"B121", "928.26"},    {"B123", "28750.00"}, {"B124", "3"},       {"B125", "950.00"},
-        {"B127", "14"},       {"B128", "985.71"},    {"B129", "13800.00"}, {"B130", "7400.00"}, {"B131", "34.66"},
-        {"C002", "P"},        {"C015", "Purch-Qty"},
-    };
-    for (const auto& [name, value] : expected) EXPECT_EQ(var(name), value) << name;
+    expectVars({
+        {"H009", "10"},
+        {"H016", "9000.00"},
+        {"H017", "900.00"},
+        {"C019", "14"},
+        {"C103", "13800.00"},
+        {"B122", "21350.00"},
+        {"B121", "928.26"},
+        {"B123", "28750.00"},
+        {"B124", "3"},
+        {"B125", "950.00"},
+        {"B127", "14"},
+        {"B128", "985.71"},
+        {"B129", "13800.00"},
+        {"B130", "7400.00"},
+        {"B131", "34.66"},
+        {"C002", "P"},
+        {"C015", "Purch-Qty"},
+    });
 }
 
 TEST_F(StockStatement, ItemLedgerTwoStartedLaterAndWithoutSales) {
@@ -319,6 +336,51 @@ TEST_F(StockStatement, ReturnsOfBusinessFGoBackToTheirSide) {
         EXPECT_EQ(var("C020"), "16");
     }
     kx::rs::MFCODE.set(Value::str(""));
+}
+
+// Free quantities (the free fields of a sale, a line without rate), bags (EXQT), the excise
+// figures of the sales and the cumulative figures from day 4 of a statement from day 11.
+TEST_F(StockStatement, FreeQuantitiesBagsExciseAndCumulativeFigures) {
+    voucherOf(1, "N", "0", 10, 900.00);
+    auto line = [this](const char* table, const char* key, int n, double qty, double rate, kxtest::Fields more) {
+        kxtest::Fields f = {
+            {"BBN", Value::str(key)},        {"ENT", Value::str("001")},
+            {"BIC", Value::str("00003")},    {"BGC", Value::str(std::string(table) == "bills" ? "G0002" : "G0004")},
+            {"BQY", Value::num(qty)},        {"BPE", Value::num(rate)},
+            {"BAT", Value::num(qty * rate)}, {"BDE", Value::str(on(n))}};
+        f.insert(f.end(), more.begin(), more.end());
+        add(table, f);
+    };
+    line("pbills", "z000001", 2, 6, 100, {{"EXQT", Value::num(2)}});  // before the cumulative start
+    line("pbills", "z000002", 5, 4, 0, {{"EXQT", Value::num(1)}});    // free, cumulative
+    line("bills", "x000001", 6, 3, 50, {{"FREE", Value::num(1)}});    // 4 out, 1 free, cumulative
+    line("bills", "x000002", 15, 5, 50,
+         {{"FREE", Value::num(2)},
+          {"FREE1", Value::num(1)},
+          {"EXQT", Value::num(1)},
+          {"EVALUE", Value::num(250)},
+          {"EXAMT", Value::num(30)},
+          {"EDCESS", Value::num(3)},
+          {"HEDCESS", Value::num(1)},
+          {"ADDUTY", Value::num(2)},
+          {"EXRATE", Value::num(12)}});
+    line("pbills", "z000003", 20, 10, 0, {{"EXQT", Value::num(3)}});
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(11);
+    o.cumulative = on(4);
+    o.values = false;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({
+        {"C012", "16"},     {"C013", "10"},     {"C017", "8"},     {"C020", "18"},   {"C137", "16"},
+        {"C138", "4"},      {"C139", "0"},      {"C140", "20"},    {"C141", "4"},    {"C142", "4"},
+        {"C143", "0"},      {"C144", "4"},      {"C145", "16"},    {"C111", "3"},    {"C112", "10"},
+        {"C113", "3"},      {"C114", "10"},     {"C117", "3"},     {"C118", "3"},    {"C119", "0"},
+        {"C120", "6"},      {"C121", "1"},      {"C122", "0"},     {"C123", "1"},    {"C124", "5"},
+        {"C131", "0.00"},   {"C132", "250.00"}, {"C133", "30.00"}, {"C134", "3.00"}, {"C135", "12.00"},
+        {"C136", "250.00"}, {"C146", "1.00"},   {"C147", "2.00"},  {"B137", "16"},   {"B114", "10"},
+        {"B124", "5"},      {"B132", "250.00"},
+    });
+    EXPECT_EQ(var("H011"), xb::alltrim(kx::body::slashedDate(on(4))));
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
