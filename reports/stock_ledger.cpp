@@ -76,6 +76,7 @@ std::vector<Ledger> buildLedgers(const LedgerOptions& o) {
         const double factor = f.factor(o.unit);
         std::map<std::string, Ledger> byHead;
         for (const Move& m : list) {
+            if (!o.choice.passes(m)) continue;
             const std::string head = o.consolidate ? "00000" : m.head;
             Ledger& l = byHead[head];
             if (l.item.empty()) {

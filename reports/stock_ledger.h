@@ -15,6 +15,7 @@ enum class LedgerDetail { Entries, DateWise, MonthWise };
 struct LedgerOptions {
     std::string start, last;      // "yyyymmdd"
     std::set<std::string> items;  // empty: every item
+    MoveChoice choice;            // godowns, stock heads, parties, activities, series
     bool consolidate = false;
     bool moving = false;  // only items with a movement in the period
     LedgerDetail detail = LedgerDetail::Entries;

@@ -127,6 +127,16 @@ double ItemFacts::factor(int unit) const {
     return 1;
 }
 
+bool MoveChoice::passes(const Move& m) const {
+    auto in = [](const std::set<std::string>& chosen, const std::string& code) {
+        return chosen.empty() || chosen.count(xb::alltrim(code)) > 0;
+    };
+    const std::string& letters = m.kind == 'V' ? stockSeries : m.kind == 'P' ? purchaseSeries : saleSeries;
+    const std::string series = xb::alltrim(letters);
+    return in(godowns, m.godown) && in(heads, m.head) && in(parties, m.party) && in(activities, m.activity) &&
+           (series.empty() || (!m.series.empty() && series.find(m.series[0]) != std::string::npos));
+}
+
 ChallanRule firmChallanRule() {
     return xb::alltrim(rs::F_STKDT.text()) == "1" ? ChallanRule::Challan : ChallanRule::BillDate;
 }

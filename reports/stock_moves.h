@@ -62,6 +62,15 @@ struct MoveQuery {
     bool ordered = true;     // each item's movements in date order (else as read)
 };
 
+// The choices a movement must pass (each empty: all): its godown, stock head, party and activity
+// ("s" sales, "p" purchases, a voucher's activity code), and the series letters allowed for
+// sales, purchases and stock vouchers.
+struct MoveChoice {
+    std::set<std::string> godowns{}, heads{}, parties{}, activities{};
+    std::string saleSeries{}, purchaseSeries{}, stockSeries{};
+    bool passes(const Move& m) const;
+};
+
 // The item's facts the reports print.
 struct ItemFacts {
     std::string code, name, userCode, unit1, unitBulk, unit2, saleHead, lotKind, type;

@@ -101,12 +101,17 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
         const std::string head = o.consolidate ? "00000" : m.head;
         const double qty = m.qty * mine.factor;
         // The value goes in with the movement's sign (receipts in, issues out).
-        auto valued = [&](double& target, double sign) {
+        auto valued = [&](double* target, double sign) {
             if (!o.values) return;
-            Pending p{&target, sign, m.kind, m.costReceipt, {}, m.costQty, m.costRate, m.costAmount};
+            Pending p{target, sign, m.kind, m.costReceipt, {}, m.costQty, m.costRate, m.costAmount};
             m.date.copy(p.date.data(), p.date.size());
             mine.pending[m.head].push_back(p);
         };
+        // A movement left out by the choices still takes its place in the first-in first-out list.
+        if (!o.choice.passes(m)) {
+            valued(nullptr, 0);
+            return;
+        }
         const double sign = m.receipt() ? 1 : -1;
         const double free = m.freeQty * mine.factor;
         if (m.opening || m.date < o.start) {
@@ -114,7 +119,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             r.opening += qty;
             r.freeOpening += free;
             r.bagsOpening += m.bags;
-            valued(r.openingValue, sign);
+            valued(&r.openingValue, sign);
             if (m.opening || o.cumulative.empty() || m.date < o.cumulative)
                 r.cumOpening += qty;
             else if (m.kind == 'V')
@@ -133,7 +138,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
         case 'V': {
             (m.bags >= 0 ? r.bagsReceived : r.bagsIssued) += std::fabs(m.bags);
             (m.receipt() ? r.receipts : r.issues) += qty;
-            valued(m.receipt() ? r.receiptValue : r.issueValue, 1);
+            valued(m.receipt() ? &r.receiptValue : &r.issueValue, 1);
             const int col = activityColumn(m.activity);
             if (col >= 0) r.activity[size_t(col)] += qty;
             break;
@@ -143,7 +148,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             r.purchases += qty;
             r.bagsPurchased += m.bags;
             r.purchaseAmount += m.amount;
-            valued(r.purchaseValue, sign);
+            valued(&r.purchaseValue, sign);
             break;
         default:
             if (qty > 0) r.saleReturns += qty;
@@ -157,7 +162,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             r.higherCess += m.exHigherCess;
             r.addDuty += m.exAddDuty;
             if (m.exRate != 0) r.exciseRate = m.exRate;
-            valued(r.saleValue, -sign);
+            valued(&r.saleValue, -sign);
             break;
         }
     });
@@ -177,7 +182,8 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
                 entries.push_back(costEntry(m));
             }
             const auto values = valueEntries(std::move(entries), mine.decimals, false);
-            for (size_t i = 0; i < pending.size(); ++i) *pending[i].target += pending[i].sign * values[i].first;
+            for (size_t i = 0; i < pending.size(); ++i)
+                if (pending[i].target) *pending[i].target += pending[i].sign * values[i].first;
         }
         mine.pending.clear();
     }

@@ -20,6 +20,7 @@ enum class Scope { NonZero, Moving, All };
 struct StatementOptions {
     std::string start, last;      // "yyyymmdd"
     std::set<std::string> items;  // empty: every item
+    MoveChoice choice;            // godowns, stock heads, parties, activities, series
     bool consolidate = false;     // the stock heads of an item merged ("00000")
     Scope scope = Scope::NonZero;
     Period period = Period::Summary;

@@ -383,6 +383,50 @@ TEST_F(StockStatement, FreeQuantitiesBagsExciseAndCumulativeFigures) {
     EXPECT_EQ(var("H011"), xb::alltrim(kx::body::slashedDate(on(4))));
 }
 
+// The choices of godowns, stock heads, parties, activities and series keep a movement or leave it
+// out; the first-in first-out values still come from every movement of the item.
+TEST_F(StockStatement, TheChoicesKeepOrLeaveOutMovements) {
+    april();
+    struct Case {
+        const char* name;
+        kx::stock::MoveChoice choice;
+        size_t rows;
+        double opening, purchases, sales, issues;
+    } cases[] = {
+        {"the item's head", {.heads = {"00001"}}, 1, 10, 30, 23, -3},
+        {"another head", {.heads = {"00002"}}, 0, 0, 0, 0, 0},
+        {"sales only", {.activities = {"s"}}, 1, 0, 0, 23, 0},
+        {"openings and purchases", {.activities = {"N", "p"}}, 1, 10, 30, 0, 0},
+        {"the supplier", {.parties = {"C0001"}}, 1, 0, 30, 0, 0},
+        {"another godown", {.godowns = {"D0009"}}, 0, 0, 0, 0, 0},
+        {"stock series B", {.stockSeries = "B"}, 1, 0, 30, 23, 0},
+        {"sale series X", {.saleSeries = "X"}, 1, 10, 30, 0, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx::stock::StatementOptions o = options(30);
+        o.choice = c.choice;
+        const auto rows = kx::stock::buildStatement(o);
+        ASSERT_EQ(rows.size(), c.rows);
+        if (rows.empty()) continue;
+        EXPECT_EQ(rows[0].opening, c.opening);
+        EXPECT_EQ(rows[0].purchases, c.purchases);
+        EXPECT_EQ(rows[0].sales, c.sales);
+        EXPECT_EQ(rows[0].issues, c.issues);
+        if (c.sales != 0) {
+            EXPECT_DOUBLE_EQ(rows[0].saleValue, 21350.00);
+        }
+    }
+    // Item Ledger-2 passes the same choices.
+    kx::stock::LedgerOptions l = ledgerOptions(on(1), on(30));
+    l.choice.activities = {"s"};
+    const auto ledgers = kx::stock::buildLedgers(l);
+    ASSERT_EQ(ledgers.size(), 1u);
+    EXPECT_EQ(ledgers[0].opening, 0);
+    ASSERT_EQ(ledgers[0].lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(ledgers[0].lines[0].valueOut, 13750.00);
+}
+
 TEST(StockUnits, WholeUnitsAndRemainder) {
     EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
     EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
