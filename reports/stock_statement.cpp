@@ -361,11 +361,13 @@ Sums sumsOf(const StatementRow& r) {
     return s;
 }
 
-// Writes the summed values under the letter ("C" a line, "B" a total).
-void putSums(char letter, const Sums& s, int dec, double bulk, double second) {
+// Writes the summed values under the letter ("C" a line, "B" a total); mixed: the quantities
+// C012 to C107 and C111 to C114 as whole bulk units and remainder.
+void putSums(char letter, const Sums& s, int dec, double bulk, double second, bool mixed = false) {
+    auto qty = [&](double v) { return mixed ? UNIT1XX(v, bulk) : qtyText(v, dec); };
     for (int i = 0; i < 9; ++i) {
-        setVar(var3(letter, 12 + i), qtyText(s.q[i], dec));
-        setVar(var3(letter, 63 + i), qtyText(s.q[i] * (bulk == 0 ? 1 : bulk), dec));
+        setVar(var3(letter, 12 + i), qty(s.q[i]));
+        setVar(var3(letter, 63 + i), qty(s.q[i] * (bulk == 0 ? 1 : bulk)));
         setVar(var3(letter, letter == 'C' ? 180 + i : 280 + i), qtyText(s.q[i] / (second == 0 ? 1 : second), dec));
         setVar(var3(letter, 251 + i), amountText(s.v[i]));
         setVar(var3(letter, 261 + i), rateText(s.v[i], s.q[i]));
@@ -374,10 +376,10 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second) {
     setVar(var3(letter, 23), amountText(s.sales));
     setVar(var3(letter, 24), amountText(s.purchases));
     for (size_t i = 0; i < s.act.size(); ++i) {
-        setVar(var3(letter, 28 + int(i)), qtyText(s.act[i], dec));
-        setVar(var3(letter, 73 + int(i)), qtyText(s.act[i] * (bulk == 0 ? 1 : bulk), dec));
+        setVar(var3(letter, 28 + int(i)), qty(s.act[i]));
+        setVar(var3(letter, 73 + int(i)), qty(s.act[i] * (bulk == 0 ? 1 : bulk)));
     }
-    for (int i = 0; i < 4; ++i) setVar(var3(letter, 111 + i), qtyText(s.free[i], dec));
+    for (int i = 0; i < 4; ++i) setVar(var3(letter, 111 + i), qty(s.free[i]));
     for (int i = 0; i < 8; ++i) {
         setVar(var3(letter, 117 + i), qtyText(s.bags[i], 0));
         setVar(var3(letter, 149 + i), qtyText(s.bags[i], dec));
@@ -445,7 +447,7 @@ void REPO025() {
         setVar("C126", r.item != lastItem ? "Y" : "N");
         lastItem = r.item;
         const Sums s = sumsOf(r);
-        putSums('C', s, f.decimals, f.bulk, f.second);
+        putSums('C', s, f.decimals, f.bulk, f.second, o.unit == 4);
         for (int i = 0; i < 9; ++i) setVar(var3('C', 171 + i), UNIT1XX(s.q[i], f.bulk));
         total.add(s);
         decimals = std::max(decimals, f.decimals);

@@ -26,7 +26,7 @@ struct StatementOptions {
     Period period = Period::Summary;
     bool values = false;     // first-in first-out values
     std::string cumulative;  // "yyyymmdd": the start of the cumulative figures ("" none)
-    int unit = 1;            // 1 first, 2 bulk, 3 second unit
+    int unit = 1;  // 1 first, 2 bulk, 3 second unit, 4 mixed (first unit, printed as bulk units and remainder)
 };
 
 // The 35 stock-voucher activities with a column: "1" to "9", "A" to "Z".

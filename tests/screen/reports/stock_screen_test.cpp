@@ -147,4 +147,42 @@ TEST_F(StockDialog, TheStatementDialogRefusesBadDatesAndStepsBack) {
     EXPECT_FALSE(seen("Making print-file"));
 }
 
+// The statement's choices: with godowns kept the godown question comes; a selective stock-head
+// choice opens the account list (Esc on it asks again); parties and activities are kept whole;
+// "Mixed unit" is offered; selective series ask the three series fields; Esc steps back through
+// every question and leaves without a file.
+TEST_F(StockDialog, TheChoicesOfTheStatementDialog) {
+    kx::rs::I_GOD.set(Value::str("Y"));
+    std::vector<kxtest::Answer> keys = {{"menu: B.Stock stmt.", "{Right}{Enter}"},
+                                        {"every item", "A"},
+                                        {"start", "{Enter}"},
+                                        {"last", "{Enter}"},
+                                        {"consolidate", "{Enter}"},
+                                        {"godowns: all", "{Enter}"},
+                                        {"stock heads: selective", "{Right}{Enter}"},
+                                        {"account list left", "{Esc}"},
+                                        {"stock heads: selective again", "{Enter}"},
+                                        {"the first head marked", "{Enter}G"},
+                                        {"parties: all", "{Enter}"},
+                                        {"activities: all", "{Enter}"},
+                                        {"scope", "{Enter}"},
+                                        {"unit", "{Enter}"},
+                                        {"details", "{Enter}"},
+                                        {"series: selective", "{Right}{Enter}"},
+                                        {"bill series", "Z{Enter}"},
+                                        {"purchase series", "{Enter}"},
+                                        {"stock series", "{Enter}"}};
+    // Back from the output through every question to the menu.
+    for (int i = 0; i < 16; ++i) keys.push_back({"back", "{Esc}"});
+    const bool ran = h.run(keys, kx::stock::NRPRG6);
+    dump();
+    EXPECT_TRUE(ran) << h.stoppedAt();
+    EXPECT_EQ(h.keysLeft(), 0u) << h.stoppedAt();
+    for (const char* text : {"Godowns        :", "Stock-heads    :", "Account list  for selection",
+                             "Party/Dealers  :", "Stk Activities:", "Mixed unit", "Input series   :", "Bill  series: Z",
+                             "Purch series: ", "Stock series: ", "Output         :"})
+        EXPECT_TRUE(seen(text)) << text;
+    EXPECT_FALSE(seen("Making print-file"));
+}
+
 }  // namespace

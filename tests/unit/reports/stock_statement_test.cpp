@@ -427,6 +427,19 @@ TEST_F(StockStatement, TheChoicesKeepOrLeaveOutMovements) {
     EXPECT_DOUBLE_EQ(ledgers[0].lines[0].valueOut, 13750.00);
 }
 
+// "Mixed unit": a line's quantities as whole units and the remainder in bulk units (IGP6 12: 13.5
+// is 13 and 6); the totals stay in the first unit.
+TEST_F(StockStatement, MixedUnitWritesWholeUnitsAndRemainder) {
+    april();
+    sale("x000003", 22, 0.5, 625.00);
+    setItem("00003", "IGP6", Value::num(12));
+    setItem("00003", "NODC", Value::num(1));
+    kx::stock::StatementOptions o = options(30);
+    o.unit = 4;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"C012", "10.0"}, {"C013", "30.0"}, {"C017", "23.6"}, {"C020", "13.6"}, {"B020", "13.5"}});
+}
+
 TEST(StockUnits, WholeUnitsAndRemainder) {
     EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
     EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
