@@ -25,14 +25,14 @@ dialog() {
     e2e_wait "Wish you consolidate"
     e2e_step Enter
     # Godowns are asked only where the firm keeps them; every choice stays "All active".
-    if [[ "$(e2e_capture)" == *"Godowns        :"* ]]; then e2e_step Enter; fi
+    if [[ "$(e2e_capture)" == *"Godowns"* ]]; then e2e_step Enter; fi
     local prompt
-    for prompt in "Stock-heads    :" "Party/Dealers  :" "Stk Activities:" "Items-scope    :" "Reporting qty:" \
-        "Qty details:" "Input series   :"; do
+    for prompt in "Stock-heads" "Party/Dealers" "Stk Activities" "Items-scope" "Reporting qty" "Qty details" \
+        "Input series"; do
         e2e_wait "$prompt"
         e2e_step Enter
     done
-    e2e_wait "Output         :"
+    e2e_wait "Output"
     e2e_step Right Enter
     e2e_wait "Enter file name DOS convention permissible"
     e2e_keys C-y
