@@ -61,6 +61,7 @@ bool pickItems(std::set<std::string>& items) {
 struct FormatNeeds {
     bool values = false;      // first-in first-out values
     bool cumulative = false;  // cumulative figures
+    bool charges = false;     // the bottom charges of the bills
 };
 
 FormatNeeds formatNeeds(const std::string& key) {
@@ -73,6 +74,7 @@ FormatNeeds formatNeeds(const std::string& key) {
             (name[0] == 'C' && (num == 274 || (num >= 251 && num <= 259) || (num >= 261 && num <= 269))))
             needs.values = true;
         if (name[0] == 'C' && ((num >= 137 && num <= 139) || (num >= 142 && num <= 145))) needs.cumulative = true;
+        if (name == "B171" || name == "B172" || name == "B191" || name == "B192") needs.charges = true;
     }
     return needs;
 }
@@ -296,7 +298,9 @@ void statement() {
     o.values = needs.values;
     if (!chooseOutput(d.output, "STOCK")) return;
     WARN(23, "Processing:=");
-    setStatementRows(buildStatement(o), o);
+    StatementBills bills;
+    std::vector<StatementRow> rows = buildStatement(o, needs.charges ? &bills : nullptr);
+    setStatementRows(std::move(rows), o, std::move(bills));
     A_PRINT3(key);
     setStatementRows({}, o);
 }

@@ -43,6 +43,7 @@ std::string dateKey(Period p, const std::string& date) {
 struct Kept {
     std::vector<StatementRow> rows;
     StatementOptions options;
+    StatementBills bills;
 };
 
 Kept& kept() {
@@ -58,7 +59,7 @@ int activityColumn(const std::string& code) {
     return at ? int(at - kActivityCodes) : -1;
 }
 
-std::vector<StatementRow> buildStatement(const StatementOptions& o) {
+std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBills* bills) {
     MoveQuery q;
     q.items = o.items;
     q.last = o.last;
@@ -131,6 +132,7 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
             return;
         }
         mine.moved = true;
+        if (bills && m.kind != 'V') (m.kind == 'S' ? bills->sales : bills->purchases).insert(m.doc);
         mine.rows[{head, startKey}];
         StatementRow& r = mine.rows[{head, dateKey(o.period, m.date)}];
         (free >= 0 ? r.freeIn : r.freeOut) += std::fabs(free);
@@ -232,9 +234,10 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o) {
     return rows;
 }
 
-void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o) {
+void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o, StatementBills bills) {
     kept().rows = std::move(rows);
     kept().options = o;
+    kept().bills = std::move(bills);
 }
 
 std::string UNIT1XX(double qty, double factorArg) {
@@ -413,6 +416,39 @@ void heads(const StatementOptions& o) {
 
 }  // namespace
 
+void REPO025A(const StatementBills& bills) {
+    areas::OpenIfNeeded n("NARA1", "nara1");
+    // Sales: the rows of kind "3" of each bill; purchases kind "2"; summed by charge code.
+    auto side = [](const std::set<std::string>& keys, const char* prefix, char kind, int names, int amounts) {
+        for (int i = 0; i < 10; ++i) {
+            setVar(var3('B', names + i), "");
+            setVar(var3('B', amounts + i), "");
+        }
+        std::map<char, double> sums;
+        {
+            areas::Keep keep;
+            if (!keep.select("NARA1")) return;
+            xb::dbSetOrder(1);
+            for (const std::string& bill : keys) {
+                const std::string key = prefix + bill + kind;
+                for (xb::dbSeek(Value::str(key), 1);
+                     !xb::eof() && xb::left(ftext("BBN") + ftext("BDC"), key.size()) == key; xb::dbSkip(1)) {
+                    const std::string bdc = ftext("BDC");
+                    if (!xb::deleted() && bdc.size() > 1) sums[bdc[1]] += fnum("BNET");
+                }
+            }
+        }
+        int slot = 0;
+        for (const auto& [code, amount] : sums) {
+            setVar(var3('B', names + slot), body::codeBookName(std::string(1, kind) + code));
+            setVar(var3('B', amounts + slot), amountText(amount));
+            if (++slot == 10) break;
+        }
+    };
+    side(bills.sales, "s", '3', 171, 181);
+    side(bills.purchases, "x", '2', 191, 201);
+}
+
 void REPO025() {
     areas::OpenIfNeeded m("MASTER", "mce");
     const Kept& k = kept();
@@ -455,6 +491,7 @@ void REPO025() {
         frame.detail();
     }
     putSums('B', total, decimals, 1, 1);
+    REPO025A(k.bills);
     frame.footer();
     setStatementRows({}, o);
 }

@@ -57,12 +57,23 @@ struct StatementRow {
     bool idle() const { return opening == 0 && purchases == 0 && sales == 0 && receipts == 0 && issues == 0; }
 };
 
-// Builds the statement rows (NRPRG6B, NRPRG6C and the finishing of NRPRG6A), ordered by the first
-// 10 characters of the item name, item, stock head and date key.
-std::vector<StatementRow> buildStatement(const StatementOptions& o);
+// The bills whose lines took part in a statement (their bottom charges are printed).
+struct StatementBills {
+    std::set<std::string> sales, purchases;
+};
 
-// The rows REPO025 prints, with the dialog's options: set by the statement before the engine runs.
-void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o);
+// Builds the statement rows (NRPRG6B, NRPRG6C and the finishing of NRPRG6A), ordered by the first
+// 10 characters of the item name, item, stock head and date key; bills: the bills whose lines
+// were counted in the period.
+std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBills* bills = nullptr);
+
+// The rows REPO025 prints, with the dialog's options and the bills of their bottom charges (none:
+// no charges printed): set by the statement before the engine runs.
+void setStatementRows(std::vector<StatementRow> rows, const StatementOptions& o, StatementBills bills = {});
+
+// REPO025A: the bottom charges of the statement's bills, summed by charge code: sales B171, B172,
+// ... (names) and B181, B182, ... (amounts); purchases B191, ... and B201, ....
+void REPO025A(const StatementBills& bills);
 
 // REPO025: the stock statement through format 025.
 void REPO025();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -438,6 +439,37 @@ TEST_F(StockStatement, MixedUnitWritesWholeUnitsAndRemainder) {
     o.unit = 4;
     print(o, kx::stock::buildStatement(o));
     expectVars({{"C012", "10.0"}, {"C013", "30.0"}, {"C017", "23.6"}, {"C020", "13.6"}, {"B020", "13.5"}});
+}
+
+// The bottom charges of the bills counted in the statement, summed by charge code: a bill outside
+// the period stays out.
+TEST_F(StockStatement, BottomChargesOfTheStatementsBills) {
+    april();
+    sale("x000009", 40, 1, 1250.00);
+    if (xb::areaOf("nara1") == 0) open("nara1");
+    const struct {
+        const char *bill, *kind, *sub;
+        double amount;
+    } charges[] = {{"sx000001", "3A", "0", 100},
+                   {"sx000001", "3B", "0", 20},
+                   {"sx000002", "3A", "0", 50},
+                   {"sx000009", "3A", "0", 1000},
+                   {"xz000001", "2F", "0", 30}};
+    for (const auto& c : charges)
+        add("nara1", {{"BBN", Value::str(c.bill)},
+                      {"BDC", Value::str(c.kind)},
+                      {"SUBT", Value::str(c.sub)},
+                      {"BNET", Value::num(c.amount)}});
+    const kx::stock::StatementOptions o = options(30);
+    kx::stock::StatementBills bills;
+    auto rows = kx::stock::buildStatement(o, &bills);
+    EXPECT_EQ(bills.sales, (std::set<std::string>{"x000001", "x000002"}));
+    EXPECT_EQ(bills.purchases, (std::set<std::string>{"z000001", "z000002"}));
+    kx::stock::setStatementRows(std::move(rows), o, bills);
+    kx::stock::REPO025();
+    expectVars({{"B181", "150.00"}, {"B182", "20.00"}, {"B183", ""}, {"B201", "30.00"}, {"B202", ""}});
+    EXPECT_EQ(var("B171"), xb::alltrim(kx::body::codeBookName("3A")));
+    EXPECT_EQ(var("B191"), xb::alltrim(kx::body::codeBookName("2F")));
 }
 
 TEST(StockUnits, WholeUnitsAndRemainder) {
