@@ -62,6 +62,7 @@ struct FormatNeeds {
     bool values = false;      // first-in first-out values
     bool cumulative = false;  // cumulative figures
     bool charges = false;     // the bottom charges of the bills
+    bool priceTable = false;  // price-table values
 };
 
 FormatNeeds formatNeeds(const std::string& key) {
@@ -75,6 +76,7 @@ FormatNeeds formatNeeds(const std::string& key) {
             needs.values = true;
         if (name[0] == 'C' && ((num >= 137 && num <= 139) || (num >= 142 && num <= 145))) needs.cumulative = true;
         if (name == "B171" || name == "B172" || name == "B191" || name == "B192") needs.charges = true;
+        if ((name[0] == 'C' && num >= 158 && num <= 161) || name == "B159" || name == "B161") needs.priceTable = true;
     }
     return needs;
 }
@@ -296,6 +298,7 @@ void statement() {
     o.unit = d.unit + 1;
     o.period = Period(d.period);
     o.values = needs.values;
+    o.priceTable = needs.priceTable;
     if (!chooseOutput(d.output, "STOCK")) return;
     WARN(23, "Processing:=");
     StatementBills bills;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "accounts/godown.h"
@@ -14,6 +15,7 @@
 #include "core/workareas.h"
 #include "print/bodies.h"
 #include "print/section.h"
+#include "reports/ask.h"
 #include "runtime/dbf/dbf.h"
 #include "runtime/out/printer.h"
 #include "runtime/value/dates.h"
@@ -58,6 +60,46 @@ int activityColumn(const std::string& code) {
     const char* at = std::char_traits<char>::find(kActivityCodes, kActivities, char(std::toupper(code[0])));
     return at ? int(at - kActivityCodes) : -1;
 }
+
+namespace {
+
+// The price-table row of an item in a stock head (every head when consolidated) on a date: its
+// rate and value.
+std::pair<double, double> priceTableOf(const std::string& item, const std::string& head, const std::string& date) {
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return {0, 0};
+    xb::dbSetOrder(1);
+    const std::string key = "0" + xb::padr(item, 5);
+    double rate = 0, value = 0;
+    const bool all = head == "00000";
+    for (xb::dbSeek(Value::str(all ? key : key + head), 1);
+         !xb::eof() && ftext("CTE") + ftext("IIC") == key && (all || ftext("ISH") == head); xb::dbSkip(1)) {
+        if (xb::deleted() || ftext("DTE") != date) continue;
+        rate = fnum("RATE");
+        value += fnum("AMT");
+    }
+    return {rate, value};
+}
+
+// The stored opening value of a stock head (every head when empty): its price-table rows of the
+// date.
+double headOpeningValue(const std::string& head, const std::string& date) {
+    areas::Keep keep;
+    areas::OpenIfNeeded c("CSTOCK", "cstock");
+    if (!keep.select("CSTOCK")) return 0;
+    xb::dbSetOrder(1);
+    const std::string key = "100000" + head;
+    double value = 0;
+    for (xb::dbSeek(Value::str(key), 1);
+         !xb::eof() && xb::left(ftext("CTE") + ftext("IIC") + ftext("ISH"), key.size()) == key; xb::dbSkip(1))
+        if (!xb::deleted() && ftext("DTE") == date) value += fnum("AMT");
+    return value;
+}
+
+std::string dayBefore(const std::string& date) { return xb::dateToDtos(xb::dateFromDtos(date) - 1); }
+
+}  // namespace
 
 std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBills* bills) {
     MoveQuery q;
@@ -226,6 +268,13 @@ std::vector<StatementRow> buildStatement(const StatementOptions& o, StatementBil
         for (auto& [key, r] : mine.rows)
             if (o.scope != Scope::NonZero || !r.idle() || !o.cumulative.empty()) rows.push_back(std::move(r));
     }
+    if (o.priceTable) {
+        const std::string before = dayBefore(o.start);
+        for (StatementRow& r : rows) {
+            std::tie(r.priceOpenRate, r.priceOpenValue) = priceTableOf(r.item, r.head, before);
+            std::tie(r.priceCloseRate, r.priceCloseValue) = priceTableOf(r.item, r.head, o.last);
+        }
+    }
     auto order = [](const StatementRow& r) {
         return xb::padr(xb::left(r.facts.name, 10), 10) + r.item + r.head + r.date;
     };
@@ -290,8 +339,10 @@ struct Sums {
     double bagWeight = 0;
     double excise[7] = {};  // exempt sales, value, duty, cess, rate, other sales, higher cess (C131 .. C136)
     double addDuty = 0;
-    double cum[9] = {};  // C137 .. C145
+    double cum[9] = {};    // C137 .. C145
+    double price[4] = {};  // price-table rate and value before the start, on the last date (C158 .. C161)
     void add(const Sums& s) {
+        for (int i = 0; i < 4; ++i) price[i] += s.price[i];
         for (int i = 0; i < 4; ++i) free[i] += s.free[i];
         for (int i = 0; i < 8; ++i) bags[i] += s.bags[i];
         for (int i = 0; i < 7; ++i) excise[i] += s.excise[i];
@@ -361,6 +412,8 @@ Sums sumsOf(const StatementRow& r) {
     const double cu[9] = {r.cumOpening, r.cumPurchases, r.cumReceipts, cumIn,         r.cumPurchases + r.cumReceipts,
                           r.cumSales,   r.cumIssues,    cumOut,        cumIn - cumOut};
     std::copy(std::begin(cu), std::end(cu), s.cum);
+    const double pr[4] = {r.priceOpenRate, r.priceOpenValue, r.priceCloseRate, r.priceCloseValue};
+    std::copy(std::begin(pr), std::end(pr), s.price);
     return s;
 }
 
@@ -395,6 +448,8 @@ void putSums(char letter, const Sums& s, int dec, double bulk, double second, bo
     setVar(var3(letter, 146), amountText(s.excise[6]));
     setVar(var3(letter, 147), amountText(s.addDuty));
     for (int i = 0; i < 9; ++i) setVar(var3(letter, 137 + i), qtyText(s.cum[i], dec));
+    for (int i = 0; i < 4; ++i)
+        if (letter == 'C' || i % 2 == 1) setVar(var3(letter, 158 + i), amountText(s.price[i]));
     setVar(var3(letter, 162), rateText(s.sales, s.q[5]));
     setVar(var3(letter, 166), amountText(s.ipe1));
     setVar(var3(letter, 167), amountText(s.ipe1a));
@@ -491,6 +546,15 @@ void REPO025() {
         frame.detail();
     }
     putSums('B', total, decimals, 1, 1);
+    // At the year start the opening value is each stock head's stored opening, counted once.
+    const int32_t yearStart = ask::runDate(rs::DATE1);
+    if (o.priceTable && yearStart && o.start <= xb::dateToDtos(yearStart)) {
+        std::set<std::string> heads;
+        for (const StatementRow& r : k.rows) heads.insert(r.head);
+        double opening = 0;
+        for (const std::string& h : heads) opening += headOpeningValue(h == "00000" ? "" : h, dayBefore(o.start));
+        setVar("B159", amountText(opening));
+    }
     REPO025A(k.bills);
     frame.footer();
     setStatementRows({}, o);

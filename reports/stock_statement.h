@@ -24,8 +24,9 @@ struct StatementOptions {
     bool consolidate = false;     // the stock heads of an item merged ("00000")
     Scope scope = Scope::NonZero;
     Period period = Period::Summary;
-    bool values = false;     // first-in first-out values
-    std::string cumulative;  // "yyyymmdd": the start of the cumulative figures ("" none)
+    bool values = false;      // first-in first-out values
+    std::string cumulative;   // "yyyymmdd": the start of the cumulative figures ("" none)
+    bool priceTable = false;  // the price-table rates and values of the day before the start and the last date
     int unit = 1;  // 1 first, 2 bulk, 3 second unit, 4 mixed (first unit, printed as bulk units and remainder)
 };
 
@@ -51,6 +52,9 @@ struct StatementRow {
     // Cumulative figures: the opening at the cumulative start; purchases, receipts, sales and
     // issues (positive) from it to the day before the start.
     double cumOpening = 0, cumPurchases = 0, cumReceipts = 0, cumSales = 0, cumIssues = 0;
+    // The price table's rate and value of the item (cstock item rows) on the day before the start
+    // and on the last date.
+    double priceOpenRate = 0, priceOpenValue = 0, priceCloseRate = 0, priceCloseValue = 0;
     double freeClosing() const { return freeOpening + freeIn - freeOut; }
     double bagsClosing() const { return bagsOpening + bagsPurchased + bagsReceived - bagsSold - bagsIssued; }
     double closing() const { return opening + purchases + receipts - sales + issues; }

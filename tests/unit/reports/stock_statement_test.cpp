@@ -472,6 +472,45 @@ TEST_F(StockStatement, BottomChargesOfTheStatementsBills) {
     EXPECT_EQ(var("B191"), xb::alltrim(kx::body::codeBookName("2F")));
 }
 
+// Price-table values: the item's rows of the day before the start and of the last date; from the
+// year start the opening total is the stock head's stored opening, once however many rows the
+// head has.
+TEST_F(StockStatement, PriceTableValuesAndTheOpeningOfTheYear) {
+    april();
+    sale("x000003", 35, 4, 5000.00);
+    const std::string yearEve = xb::dateToDtos(xb::dateFromDtos(on(1)) - 1);
+    const struct {
+        const char *kind, *item;
+        std::string date;
+        double rate, amount;
+    } prices[] = {{"0", "00003", on(10), 950, 15200},
+                  {"0", "00003", on(30), 985.71, 13800},
+                  {"1", "00000", yearEve, 900, 9000},
+                  {"0", "00003", on(61), 950, 9500}};
+    for (const auto& p : prices)
+        add("cstock", {{"CTE", Value::str(p.kind)},
+                       {"IIC", Value::str(p.item)},
+                       {"ISH", Value::str("00001")},
+                       {"DTE", Value::str(p.date)},
+                       {"RATE", Value::num(p.rate)},
+                       {"AMT", Value::num(p.amount)}});
+    kx::stock::StatementOptions o = options(30);
+    o.start = on(11);
+    o.priceTable = true;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"C158", "950.00"},
+                {"C159", "15200.00"},
+                {"C160", "985.71"},
+                {"C161", "13800.00"},
+                {"B159", "15200.00"},
+                {"B161", "13800.00"}});
+    // Month-wise from the year start: two rows of the head, its opening counted once.
+    o = options(61, kx::stock::Period::MonthWise);
+    o.priceTable = true;
+    print(o, kx::stock::buildStatement(o));
+    expectVars({{"B159", "9000.00"}, {"B161", "19000.00"}});
+}
+
 TEST(StockUnits, WholeUnitsAndRemainder) {
     EXPECT_EQ(kx::stock::UNIT1XX(2.5, 12), "2.6");
     EXPECT_EQ(kx::stock::UNIT1XX(3, 0), "3.0");
